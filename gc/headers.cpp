@@ -1,0 +1,214 @@
+/* headers.cpp - scratch memory and the two-level index from block
+   addresses to block headers. */
+#include "gc_priv.h"
+
+/* ------------------------------------------------------ scratch memory */
+
+#define SCRATCH_CHUNK (64 * 1024)
+
+static ptr_t scratch_free_ptr = 0;
+static ptr_t scratch_end_ptr = 0;
+
+/* A bump allocator for the collector's own tables; never freed, never
+   scanned. Answers 0 when the OS gives no more memory. */
+ptr_t GC_scratch_alloc(word bytes)
+{
+  bytes = (bytes + 7) & ~(word)7;
+  if (bytes <= (word)(scratch_end_ptr - scratch_free_ptr)) {
+    ptr_t result = scratch_free_ptr;
+    scratch_free_ptr += bytes;
+    return result;
+  }
+  if (bytes >= SCRATCH_CHUNK) {
+    word rounded = (bytes + GC_page_size - 1) & ~(GC_page_size - 1);
+    return GC_get_mem(rounded);
+  }
+  ptr_t chunk = GC_get_mem(SCRATCH_CHUNK);
+  if (chunk == 0) {
+    word rounded = (bytes + GC_page_size - 1) & ~(GC_page_size - 1);
+    return GC_get_mem(rounded);
+  }
+  scratch_free_ptr = chunk + bytes;
+  scratch_end_ptr = chunk + SCRATCH_CHUNK;
+  return chunk;
+}
+
+/* -------------------------------------------------------- header index */
+
+bottom_index *GC_top_index[TOP_SZ];
+bottom_index *GC_all_nils = 0;
+bottom_index *GC_all_bottom_indices = 0;
+bottom_index *GC_all_bottom_indices_end = 0;
+
+static hdr *hdr_free_list = 0;
+
+void GC_init_headers(void)
+{
+  GC_all_nils = (bottom_index *)GC_scratch_alloc(sizeof(bottom_index));
+  if (GC_all_nils == 0) GC_exit_startup("Insufficient memory for GC_all_nils\n");
+  memset(GC_all_nils, 0, sizeof(bottom_index));
+  for (int i = 0; i < TOP_SZ; i++) GC_top_index[i] = GC_all_nils;
+}
+
+/* Makes sure the 4 MB region of addr has a real bottom index. */
+static int get_index(word addr)
+{
+  word hi = addr >> (LOG_HBLKSIZE + LOG_BOTTOM_SZ);
+  if (GC_top_index[hi] != GC_all_nils) return 1;
+  bottom_index *r = (bottom_index *)GC_scratch_alloc(sizeof(bottom_index));
+  if (r == 0) return 0;
+  memset(r, 0, sizeof(bottom_index));
+  r->key = hi;
+  /* Insert into the list sorted by key. */
+  bottom_index *prev = 0, *p = GC_all_bottom_indices;
+  while (p != 0 && p->key < hi) {
+    prev = p;
+    p = p->asc_link;
+  }
+  r->desc_link = prev;
+  r->asc_link = p;
+  if (prev == 0) GC_all_bottom_indices = r;
+  else prev->asc_link = r;
+  if (p == 0) GC_all_bottom_indices_end = r;
+  else p->desc_link = r;
+  GC_top_index[hi] = r;
+  return 1;
+}
+
+static hdr *alloc_hdr(void)
+{
+  hdr *result;
+  if (hdr_free_list == 0) {
+    result = (hdr *)GC_scratch_alloc(sizeof(hdr));
+  } else {
+    result = hdr_free_list;
+    hdr_free_list = (hdr *)result->hb_next;
+  }
+  return result;
+}
+
+hdr *GC_install_header(struct hblk *h)
+{
+  if (!get_index((word)h)) return 0;
+  hdr *result = alloc_hdr();
+  if (result == 0) return 0;
+  memset(result, 0, sizeof(hdr));
+  SET_HDR(h, result);
+  return result;
+}
+
+void GC_remove_header(struct hblk *h)
+{
+  hdr *hhdr = HDR(h);
+  hhdr->hb_next = (struct hblk *)hdr_free_list;
+  hdr_free_list = hhdr;
+  SET_HDR(h, 0);
+}
+
+/* Later blocks of a run of sz bytes at h lead back to h. */
+int GC_install_counts(struct hblk *h, word sz)
+{
+  struct hblk *hbp;
+  for (hbp = h; (ptr_t)hbp < (ptr_t)h + sz; hbp += BOTTOM_SZ)
+    if (!get_index((word)hbp)) return 0;
+  if (!get_index((word)h + sz - 1)) return 0;
+  word n = divHBLKSZ(sz);
+  for (word i = 1; i < n; i++) SET_HDR(h + i, (hdr *)(i > MAX_JUMP ? MAX_JUMP : i));
+  return 1;
+}
+
+void GC_remove_counts(struct hblk *h, word sz)
+{
+  word n = divHBLKSZ(sz);
+  for (word i = 1; i < n; i++) SET_HDR(h + i, 0);
+}
+
+/* The header of the run that holds p, stepping back over counts; 0 when
+   p is in no heap block. */
+hdr *GC_find_header(ptr_t p)
+{
+  struct hblk *h = HBLKPTR(p);
+  hdr *hhdr = HDR(h);
+  if (hhdr == 0) return 0;
+  while (IS_FORWARDING_ADDR_OR_NIL(hhdr)) {
+    h = FORWARDED_ADDR(h, hhdr);
+    hhdr = HDR(h);
+    if (hhdr == 0) return 0;
+  }
+  return hhdr;
+}
+
+/* The first block at or after h that starts a run in use, or 0. */
+struct hblk *GC_next_used_block(struct hblk *h)
+{
+  word hi = (word)h >> (LOG_HBLKSIZE + LOG_BOTTOM_SZ);
+  bottom_index *bi = GC_top_index[hi];
+  word j = ((word)h >> LOG_HBLKSIZE) & (BOTTOM_SZ - 1);
+  if (bi == GC_all_nils) {
+    bi = GC_all_bottom_indices;
+    while (bi != 0 && bi->key < hi) bi = bi->asc_link;
+    j = 0;
+  }
+  while (bi != 0) {
+    while (j < BOTTOM_SZ) {
+      hdr *hhdr = bi->index[j];
+      if (IS_FORWARDING_ADDR_OR_NIL(hhdr)) {
+        j++;
+      } else {
+        if (!HBLK_IS_FREE(hhdr))
+          return (struct hblk *)(((bi->key << LOG_BOTTOM_SZ) + j) << LOG_HBLKSIZE);
+        j += divHBLKSZ(hhdr->hb_sz);
+      }
+    }
+    j = 0;
+    bi = bi->asc_link;
+  }
+  return 0;
+}
+
+/* The last block at or before h that has a header, or 0. */
+struct hblk *GC_prev_block(struct hblk *h)
+{
+  word hi = (word)h >> (LOG_HBLKSIZE + LOG_BOTTOM_SZ);
+  bottom_index *bi = GC_top_index[hi];
+  signed_word j = ((word)h >> LOG_HBLKSIZE) & (BOTTOM_SZ - 1);
+  if (bi == GC_all_nils) {
+    bi = GC_all_bottom_indices_end;
+    while (bi != 0 && bi->key > hi) bi = bi->desc_link;
+    j = BOTTOM_SZ - 1;
+  }
+  while (bi != 0) {
+    while (j >= 0) {
+      hdr *hhdr = bi->index[j];
+      if (hhdr == 0) {
+        j--;
+      } else if (IS_FORWARDING_ADDR_OR_NIL(hhdr)) {
+        j -= (signed_word)(word)hhdr;
+      } else {
+        return (struct hblk *)(((bi->key << LOG_BOTTOM_SZ) + (word)j) << LOG_HBLKSIZE);
+      }
+    }
+    j = BOTTOM_SZ - 1;
+    bi = bi->desc_link;
+  }
+  return 0;
+}
+
+/* Calls fn on every block that has a header (in use or free). */
+void GC_apply_to_all_blocks(void (*fn)(struct hblk *h, word client_data), word client_data)
+{
+  for (bottom_index *bi = GC_all_bottom_indices; bi != 0; bi = bi->asc_link) {
+    signed_word j = BOTTOM_SZ - 1;
+    while (j >= 0) {
+      hdr *hhdr = bi->index[j];
+      if (IS_FORWARDING_ADDR_OR_NIL(hhdr)) {
+        j -= (hhdr == 0) ? 1 : (signed_word)(word)hhdr;
+      } else {
+        if (!HBLK_IS_FREE(hhdr))
+          fn((struct hblk *)(((bi->key << LOG_BOTTOM_SZ) + (word)j) << LOG_HBLKSIZE),
+             client_data);
+        j--;
+      }
+    }
+  }
+}

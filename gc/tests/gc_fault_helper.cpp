@@ -1,0 +1,94 @@
+/* Runs one use of the collector named on the command line. Misuses end
+   the process with the collector's message in gc.log; the other modes
+   exit with 0 when the collector behaved, else with a status naming the
+   failed check. */
+#include "gc.h"
+
+#include <stdio.h>
+#include <string.h>
+
+static void *roots[1024];
+static int hook_calls = 0;
+static void count_hook() { hook_calls++; }
+static int fin = 0;
+static void count_fin(void *, void *) { fin++; }
+
+/* Registered or not depending on the mode. */
+static void *volatile plain_static;
+
+static void __attribute__((noinline)) park_in_plain_static()
+{
+  void *p = GC_alloc(64);
+  GC_register_finalizer(p, count_fin, 0, 0, 0);
+  plain_static = p;
+}
+
+static void __attribute__((noinline)) scrub()
+{
+  volatile char buf[32768];
+  for (size_t i = 0; i < sizeof buf; i++) buf[i] = 0;
+}
+
+static int out_of_memory()
+{
+  GC_add_root_range(roots, roots + 1024);
+  GC_out_of_memory_hook = count_hook;
+  const size_t chunk = 32u << 20;
+  int n = 0;
+  while (n < 1024) {
+    void *p = GC_alloc_ptrfree(chunk);
+    if (p == 0) break;
+    roots[n++] = p;
+  }
+  if (n == 0 || n == 1024) return 10;
+  if (hook_calls != 1) return 11;
+  /* Everything dropped, the heap serves the same request again. */
+  for (int i = 0; i < n; i++) roots[i] = 0;
+  GC_collect_now();
+  if (GC_alloc_ptrfree(chunk) == 0) return 12;
+  if (GC_alloc(100) == 0) return 13;
+  GC_dump_heap();
+  return 0;
+}
+
+int main(int argc, char **argv)
+{
+  const char *mode = argc > 1 ? argv[1] : "";
+  GC_registered_statics_only = strcmp(mode, "data-sections") != 0;
+  if (!strcmp(mode, "stubborn-twice")) {
+    void *p = GC_alloc_stubborn(16);
+    GC_end_stubborn_change(p);
+    GC_end_stubborn_change(p);
+  } else if (!strcmp(mode, "stubborn-unknown")) {
+    GC_end_stubborn_change(GC_alloc(16));
+  } else if (!strcmp(mode, "bad-displacement")) {
+    GC_register_displacement(508);
+  } else if (!strcmp(mode, "cleanup-not-start")) {
+    GC_native_register_cleanup((char *)GC_alloc(32) + 8);
+  } else if (!strcmp(mode, "cleanup-twice")) {
+    void *p = GC_alloc(32);
+    GC_native_register_cleanup(p);
+    GC_native_register_cleanup(p);
+  } else if (!strcmp(mode, "link-unaligned")) {
+    char *p = (char *)GC_alloc(32);
+    GC_general_register_disappearing_link((void **)(p + 2), 0);
+  } else if (!strcmp(mode, "out-of-memory")) {
+    return out_of_memory();
+  } else if (!strcmp(mode, "data-sections")) {
+    /* Statics not registered: writable data regions are scanned. */
+    park_in_plain_static();
+    scrub();
+    GC_collect_now();
+    GC_collect_now();
+    if (fin != 0) return 20;
+    plain_static = 0;
+    scrub();
+    GC_collect_now();
+    GC_collect_now();
+    return fin == 1 ? 0 : 21;
+  } else {
+    fprintf(stderr, "unknown mode %s\n", mode);
+    return 99;
+  }
+  return 0; /* not reached for misuses */
+}

@@ -1,0 +1,373 @@
+/* Allocation: size classes, kinds, reuse of dropped memory, explicit
+   freeing, large objects and coalescing of free runs. */
+#include "gc_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <vector>
+
+TEST(Startup, OneCollectionHasHappened) { EXPECT_EQ(gc_no_after_init, 1u); }
+
+TEST(SizeMap, InitialEntries)
+{
+  struct {
+    size_t bytes;
+    unsigned words;
+  } cases[] = {{0, 1}, {1, 1}, {4, 1}, {5, 2}, {8, 2}, {9, 4}, {16, 4}, {17, 6}, {48, 12}, {61, 16}, {64, 16}};
+  for (auto &c : cases) EXPECT_EQ(GC_size_map[c.bytes], c.words) << c.bytes << " bytes";
+}
+
+TEST(SizeMap, ExtendingAFreshMap)
+{
+  unsigned short saved[sizeof GC_size_map / sizeof GC_size_map[0]];
+  memcpy(saved, GC_size_map, sizeof saved);
+  struct {
+    size_t bytes;
+    unsigned words;
+  } fresh[] = {{100, 26}, {300, 78}, {1000, 256}, {2048, 512}};
+  for (auto &c : fresh) {
+    for (size_t i = 65; i <= GC_MAXOBJBYTES; i++) GC_size_map[i] = 0;
+    GC_extend_size_map(c.bytes);
+    EXPECT_EQ(GC_size_map[c.bytes], c.words) << c.bytes << " bytes";
+  }
+  /* A request just above an existing class starts a bigger class. */
+  for (size_t i = 65; i <= GC_MAXOBJBYTES; i++) GC_size_map[i] = 0;
+  GC_extend_size_map(100);
+  GC_extend_size_map(110);
+  EXPECT_EQ(GC_size_map[104], 26);
+  EXPECT_EQ(GC_size_map[110], 30);
+  EXPECT_EQ(GC_size_map[105], 30);
+  memcpy(GC_size_map, saved, sizeof saved);
+}
+
+TEST(Alloc, SmallAndLargeBoundary)
+{
+  struct {
+    size_t bytes;
+    word expect_words;
+  } cases[] = {{0, 1}, {2048, 512}, {2049, 513}};
+  for (auto &c : cases) {
+    void *p = GC_alloc(c.bytes);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(HDR(p)->hb_sz, c.expect_words) << c.bytes;
+  }
+  /* 2049 bytes take a whole block of their own. */
+  char *big = (char *)GC_alloc(2049);
+  EXPECT_EQ(HBLKDISPL(big), 0u);
+  EXPECT_EQ(GC_object_start(big + 2051), big);
+  EXPECT_EQ(GC_object_start(big + 2052), nullptr);
+}
+
+/* Objects of one size filled with a pattern; every tenth stays alive,
+   so that their blocks are swept lazily rather than freed whole. */
+static void *survivors[400];
+
+static void __attribute__((noinline)) fill_and_drop(void *(*alloc)(size_t), size_t size, int n,
+                                                    std::set<word> *dead)
+{
+  for (int i = 0; i < n; i++) {
+    unsigned char *p = (unsigned char *)alloc(size);
+    memset(p, 0xAB, size);
+    if (i % 10 == 0) survivors[i / 10] = p;
+    else dead->insert((word)p);
+  }
+}
+
+static void *alloc_normal(size_t n) { return GC_alloc(n); }
+static void *alloc_ptrfree(size_t n) { return GC_alloc_ptrfree(n); }
+
+TEST(Alloc, DroppedMemoryIsReusedClearedByKind)
+{
+  GC_TEST_ROOT(survivors);
+  struct {
+    const char *name;
+    void *(*alloc)(size_t);
+    bool cleared;
+  } kinds[] = {{"normal", alloc_normal, true}, {"ptrfree", alloc_ptrfree, false}};
+  for (auto &k : kinds) {
+    const size_t size = 40;
+    std::set<word> dead;
+    fill_and_drop(k.alloc, size, 4000, &dead);
+    collect_clean();
+    int reused = 0, zero = 0, kept = 0;
+    for (int i = 0; i < 4000; i++) {
+      unsigned char *p = (unsigned char *)k.alloc(size);
+      if (!dead.count((word)p)) continue;
+      reused++;
+      bool all_zero = true, rest_pattern = true;
+      for (size_t j = 0; j < size; j++) {
+        if (p[j] != 0) all_zero = false;
+        if (j >= 4 && p[j] != 0xAB) rest_pattern = false;
+      }
+      zero += all_zero;
+      kept += rest_pattern;
+    }
+    EXPECT_GT(reused, 3000) << k.name;
+    if (k.cleared) EXPECT_EQ(zero, reused) << k.name;
+    else EXPECT_EQ(kept, reused) << k.name; /* only the link word changed */
+    memset(survivors, 0, sizeof survivors);
+  }
+}
+
+static void __attribute__((noinline)) fill_blocks_and_drop(std::vector<Hidden> *objs)
+{
+  for (int i = 0; i < 2000; i++) objs->push_back(Hidden(GC_alloc(72)));
+}
+
+TEST(Alloc, WhollyDeadBlocksAreFreedByTheCollectionItself)
+{
+  std::vector<Hidden> objs;
+  fill_blocks_and_drop(&objs);
+  collect_clean(1);
+  /* 2000 objects of 72 bytes fill 36 blocks; all but a partly shared
+     first and last one are free at once, before any allocation sweeps. */
+  std::set<word> blocks, free_blocks;
+  for (auto &h : objs) {
+    blocks.insert((word)HBLKPTR(h.get()));
+    if (in_free_block(h.get())) free_blocks.insert((word)HBLKPTR(h.get()));
+  }
+  EXPECT_GE(free_blocks.size() + 2, blocks.size());
+}
+
+static void __attribute__((noinline)) churn(int n)
+{
+  for (int i = 0; i < n; i++) {
+    void *p = GC_alloc(8 + (i % 13) * 24);
+    ((word *)p)[0] = i;
+  }
+}
+
+TEST(Alloc, HeapStaysBoundedUnderChurn)
+{
+  churn(20000);
+  collect_clean();
+  size_t heap = GC_get_heap_size();
+  for (int round = 0; round < 40; round++) churn(20000); /* about 200 KB a round */
+  EXPECT_LE(GC_get_heap_size(), heap + 2 * 1024 * 1024);
+  EXPECT_EQ(heap_problems(), "");
+}
+
+static void __attribute__((noinline)) make_uncollectable(Hidden *unc, Hidden *child, int *fin)
+{
+  void **u = (void **)GC_alloc_uncollectable(16);
+  char *c = (char *)GC_alloc(64);
+  strcpy(c, "still here");
+  GC_register_finalizer(c, count_finalizer, fin, 0, 0);
+  u[0] = c;
+  *unc = Hidden(u);
+  *child = Hidden(c);
+}
+
+static bool __attribute__((noinline)) uncollectable_intact(Hidden unc, Hidden child)
+{
+  return strcmp((char *)child.get(), "still here") == 0 && ((void **)unc.get())[0] == child.get();
+}
+
+TEST(Alloc, UncollectableSurvivesAndKeepsItsReferentAlive)
+{
+  static int fin = 0;
+  Hidden unc, child;
+  make_uncollectable(&unc, &child, &fin);
+  collect_clean(3);
+  EXPECT_EQ(fin, 0);
+  EXPECT_TRUE(uncollectable_intact(unc, child));
+  /* Given back explicitly, it no longer holds the child. */
+  GC_free_object(unc.get());
+  collect_clean(2);
+  EXPECT_EQ(fin, 1);
+}
+
+static void __attribute__((noinline)) make_stubborn(Hidden *out, int *fin, bool finish)
+{
+  char *s = (char *)GC_alloc_stubborn(32);
+  for (int i = 0; i < 32; i++) ASSERT_EQ(s[i], 0);
+  GC_register_finalizer(s, count_finalizer, fin, 0, 0);
+  if (finish) GC_end_stubborn_change(s);
+  *out = Hidden(s);
+}
+
+TEST(Alloc, StubbornObjectsBehaveLikeNormalOnes)
+{
+  for (bool finish : {false, true}) {
+    static int fin;
+    fin = 0;
+    Hidden h;
+    make_stubborn(&h, &fin, finish);
+    collect_clean(2);
+    EXPECT_EQ(fin, 1) << "finished " << finish;
+  }
+  /* Kept reachable, it survives. */
+  static int fin2 = 0;
+  char *s = (char *)GC_alloc_stubborn(32);
+  GC_register_finalizer(s, count_finalizer, &fin2, 0, 0);
+  collect_clean(2);
+  EXPECT_EQ(fin2, 0);
+  GC_end_stubborn_change(s);
+}
+
+TEST(Alloc, FreeObjectGivesMemoryBackAtOnce)
+{
+  GC_free_object(nullptr);
+  /* A small object goes to the head of its free list, cleared. */
+  word *p = (word *)GC_alloc(24);
+  for (int i = 0; i < 6; i++) p[i] = 0x55555555;
+  GC_free_object(p);
+  word *q = (word *)GC_alloc(24);
+  EXPECT_EQ(q, p);
+  for (int i = 0; i < 6; i++) EXPECT_EQ(q[i], 0u);
+}
+
+/* Two large objects that lie next to each other. */
+static bool adjacent_pair(word bytes, char **lo, char **hi)
+{
+  static char *keep[64];
+  static bool registered = false;
+  if (!registered) {
+    GC_TEST_ROOT(keep);
+    registered = true;
+  }
+  char *prev = (char *)GC_alloc_ptrfree(bytes);
+  for (int i = 0; i < 60; i++) {
+    char *next = (char *)GC_alloc_ptrfree(bytes);
+    if (next == prev + bytes || prev == next + bytes) {
+      *lo = prev < next ? prev : next;
+      *hi = prev < next ? next : prev;
+      memset(keep, 0, sizeof keep);
+      return true;
+    }
+    keep[i] = prev;
+    prev = next;
+  }
+  memset(keep, 0, sizeof keep);
+  return false;
+}
+
+TEST(Alloc, FreeingAdjacentLargeObjectsCoalesces)
+{
+  const word bytes = 3 * HBLKSIZE;
+  for (bool low_first : {true, false}) {
+    char *lo, *hi;
+    ASSERT_TRUE(adjacent_pair(bytes, &lo, &hi));
+    word free_before = GC_large_free_bytes;
+    GC_free_object(low_first ? lo : hi);
+    GC_free_object(low_first ? hi : lo);
+    EXPECT_EQ(GC_large_free_bytes, free_before + 2 * bytes);
+    hdr *h = HDR(lo);
+    ASSERT_FALSE(IS_FORWARDING_ADDR_OR_NIL(h));
+    EXPECT_TRUE(HBLK_IS_FREE(h));
+    EXPECT_GE(h->hb_sz, 2 * bytes) << (low_first ? "low first" : "high first");
+    EXPECT_TRUE(in_free_block(hi + 100));
+    EXPECT_EQ(GC_object_start(hi + 100), nullptr);
+    EXPECT_EQ(heap_problems(), "");
+  }
+}
+
+TEST(Heap, LongRunCountsAndObjectStart)
+{
+  const word blocks = 5000;
+  char *p = (char *)GC_alloc_ptrfree(blocks * HBLKSIZE);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ((word)HDR(p + 1 * HBLKSIZE), 1u);
+  EXPECT_EQ((word)HDR(p + 4095 * HBLKSIZE), 4095u);
+  EXPECT_EQ((word)HDR(p + 4999 * HBLKSIZE), 4095u);
+  EXPECT_EQ(GC_object_start(p + 4999 * HBLKSIZE + 17), p);
+  EXPECT_EQ(GC_object_start(p + blocks * HBLKSIZE - 1), p);
+  GC_free_object(p);
+  EXPECT_EQ(GC_object_start(p + 100), nullptr);
+  EXPECT_EQ((word)HDR(p + 4999 * HBLKSIZE), 0u);
+  EXPECT_EQ(heap_problems(), "");
+}
+
+TEST(Heap, ObjectStartEdgeCases)
+{
+  /* Objects of 12 words: 85 fit, the last 16 bytes are an unused tail. */
+  char *o = (char *)GC_alloc(48);
+  ASSERT_EQ(HDR(o)->hb_sz, 12u);
+  char *block = (char *)HBLKPTR(o);
+  EXPECT_EQ(GC_object_start(block + 4080), nullptr);
+  EXPECT_EQ(GC_object_start(block + 4095), nullptr);
+  EXPECT_EQ(GC_object_start(block + 84 * 48 + 47), block + 84 * 48);
+  EXPECT_EQ(GC_object_start(o + 13), o);
+  /* A large object that ends inside its last block. */
+  char *big = (char *)GC_alloc(6000);
+  EXPECT_EQ(GC_object_start(big + 5999), big);
+  EXPECT_EQ(GC_object_start(big + 6000), nullptr);
+  EXPECT_EQ(GC_object_start(big + 4096), big);
+  int local;
+  EXPECT_EQ(GC_object_start(&local), nullptr);
+}
+
+TEST(Heap, InUseBytesCountsWholeBlocks)
+{
+  ASSERT_EQ(GC_fast.freelist[GC_STUBBORN][2], nullptr);
+  size_t before = GC_in_use_bytes();
+  void *p = GC_alloc_stubborn(8);
+  EXPECT_EQ(GC_in_use_bytes(), before + 4096);
+  GC_end_stubborn_change(p);
+}
+
+TEST(Heap, GrowthAddsAtLeastSixteenBlocks)
+{
+  size_t heap = GC_get_heap_size();
+  ASSERT_TRUE(GC_expand_heap(1));
+  EXPECT_EQ(GC_get_heap_size(), heap + 16 * HBLKSIZE);
+  EXPECT_EQ(heap_problems(), "");
+}
+
+static void *held_structure[1];
+
+static void __attribute__((noinline)) build_held(int n)
+{
+  void **prev = 0;
+  for (int i = 0; i < n; i++) {
+    void **c = (void **)GC_alloc(64);
+    c[0] = prev;
+    prev = c;
+  }
+  held_structure[0] = prev;
+}
+
+TEST(Collect, LittleAllocationOverMuchLiveDataDoesNotCollect)
+{
+  GC_TEST_ROOT(held_structure);
+  build_held(60000); /* about 4 MB live */
+  collect_clean(1);
+  GC_word gc = GC_get_gc_no();
+  churn(1000);
+  EXPECT_EQ(GC_get_gc_no(), gc);
+  held_structure[0] = 0;
+}
+
+static std::string read_log()
+{
+  std::string text;
+  FILE *f = fopen("gc.log", "rb");
+  if (!f) return text;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+  fclose(f);
+  return text;
+}
+
+TEST(Collect, HeapReportIsCompleteAndAppends)
+{
+  GC_dump_heap();
+  std::string first = read_log();
+  GC_dump_heap();
+  std::string both = read_log();
+  ASSERT_GT(both.size(), first.size());
+  EXPECT_EQ(both.compare(0, first.size(), first), 0);
+  std::string second = both.substr(first.size());
+  for (const char *s : {"***Static roots:\n", "Total size: ", "\n***Heap sections:\n", "Total heap size: ",
+                        "blacklisted\n", "\n***Free blocks:\n", "Total of ", " bytes on free list\n",
+                        "\n***Blocks in use:\n",
+                        "(kind(0=ptrfree,1=normal,2=unc.,3=stubborn):size_in_bytes, #_marks_set)\n",
+                        "\nblocks = "})
+    EXPECT_NE(second.find(s), std::string::npos) << s;
+  EXPECT_EQ(both.find("INCONSISTENT"), std::string::npos);
+  EXPECT_EQ(both.find("incorrect"), std::string::npos);
+}

@@ -1,0 +1,514 @@
+/* Marking and roots: what keeps an object alive (stack, registers, root
+   ranges, interior pointers where they count), mark-stack overflow,
+   false pointers, black lists and the push-last-roots hook. */
+#include "gc_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+/* An object of `bytes` with a counting finalizer; answers base + offset. */
+static char *__attribute__((noinline)) make_tracked(size_t bytes, size_t offset, int *fin, Hidden *base)
+{
+  char *p = (char *)GC_alloc(bytes);
+  GC_register_finalizer(p, count_finalizer, fin, 0, 0);
+  *base = Hidden(p);
+  return p + offset;
+}
+
+static bool __attribute__((noinline)) starts_at(void *p, Hidden base) { return GC_object_start(p) == base.get(); }
+
+/* Stores a tracked object (or an address inside it) into *slot. */
+static void __attribute__((noinline)) track_into(void **slot, size_t bytes, size_t offset, int *fin)
+{
+  Hidden h;
+  *slot = make_tracked(bytes, offset, fin, &h);
+}
+
+TEST(Roots, StackWordsKeepObjectsAliveWhereverTheyPoint)
+{
+  struct {
+    size_t bytes, offset;
+  } cases[] = {{64, 0}, {64, 20}, {64, 63}, {5 * 4096, 3 * 4096 + 100}, {2049, 2048}};
+  for (auto &c : cases) {
+    static int fin;
+    fin = 0;
+    Hidden base;
+    char *volatile ref = make_tracked(c.bytes, c.offset, &fin, &base);
+    collect_clean();
+    EXPECT_EQ(fin, 0) << c.bytes << "+" << c.offset;
+    EXPECT_TRUE(starts_at(ref, base));
+    ref = 0;
+    collect_clean();
+    EXPECT_EQ(fin, 1) << c.bytes << "+" << c.offset;
+  }
+}
+
+static void collect_clean_thunk() { collect_clean(2); }
+
+/* Keeps the object only in esi across a collection. */
+static void __attribute__((noinline)) collect_holding_in_register(word hidden)
+{
+  void (*fn)() = collect_clean_thunk;
+  __asm__ volatile("movl %0, %%esi\n\t"
+                   "notl %%esi\n\t"
+                   "movl %1, %%eax\n\t"
+                   "movl %%esp, %%edi\n\t"
+                   "andl $-16, %%esp\n\t"
+                   "call *%%eax\n\t"
+                   "movl %%edi, %%esp\n\t"
+                   "xorl %%esi, %%esi\n\t"
+                   :
+                   : "m"(hidden), "m"(fn)
+                   : "eax", "ecx", "edx", "esi", "edi", "memory", "cc");
+}
+
+TEST(Roots, RegisterKeepsObjectAlive)
+{
+  static int fin = 0;
+  Hidden base;
+  make_tracked(40, 12, &fin, &base);
+  collect_holding_in_register(base.bits);
+  EXPECT_EQ(fin, 0);
+  collect_clean();
+  EXPECT_EQ(fin, 1);
+}
+
+static void *root_slots[3];
+static void *unregistered_slot;
+
+TEST(Roots, RootRangesKeepObjectsAliveUntilRemoved)
+{
+  GC_TEST_ROOT(root_slots);
+  static int fin[3];
+  word size_before = GC_root_size;
+  for (int i = 0; i < 3; i++) track_into(&root_slots[i], 32, 0, &fin[i]);
+  collect_clean();
+  for (int i = 0; i < 3; i++) EXPECT_EQ(fin[i], 0) << i;
+  /* Removing the middle slot splits the range. */
+  GC_remove_root_range(&root_slots[1], &root_slots[2]);
+  EXPECT_EQ(GC_root_size, size_before - sizeof(void *));
+  collect_clean();
+  EXPECT_EQ(fin[0], 0);
+  EXPECT_EQ(fin[1], 1);
+  EXPECT_EQ(fin[2], 0);
+  GC_remove_root_range(&root_slots[0], &root_slots[3]);
+  collect_clean();
+  EXPECT_EQ(fin[0], 1);
+  EXPECT_EQ(fin[2], 1);
+  EXPECT_EQ(heap_problems(), "");
+}
+
+TEST(Roots, UnregisteredStaticDoesNotKeepObjectAlive)
+{
+  static int fin = 0;
+  track_into(&unregistered_slot, 32, 0, &fin);
+  collect_clean();
+  EXPECT_EQ(fin, 1);
+  unregistered_slot = 0;
+}
+
+static char merge_area[64];
+
+TEST(Roots, RegisteringMergesRangesAndCountsBytesOnce)
+{
+  int sets = GC_n_root_sets;
+  word size = GC_root_size;
+  char *a = merge_area;
+  struct {
+    int from, to;
+    int new_sets;
+    word new_bytes;
+  } steps[] = {
+      {0, 8, 1, 8},     /* a new set */
+      {0, 8, 1, 8},     /* the same range again */
+      {8, 16, 1, 16},   /* touching: widened */
+      {32, 40, 2, 24},  /* apart: a second set */
+      {12, 36, 1, 40},  /* bridges both: one set */
+      {0, 40, 1, 40},   /* inside */
+  };
+  for (auto &s : steps) {
+    GC_add_root_range(a + s.from, a + s.to);
+    EXPECT_EQ(GC_n_root_sets, sets + s.new_sets) << s.from << ".." << s.to;
+    EXPECT_EQ(GC_root_size, size + s.new_bytes) << s.from << ".." << s.to;
+  }
+  GC_remove_root_range(a, a + sizeof merge_area);
+  EXPECT_EQ(GC_n_root_sets, sets);
+  EXPECT_EQ(GC_root_size, size);
+}
+
+static void *heap_holder[1];
+static void *interior_root[1];
+
+TEST(Mark, InteriorPointersCountOnlyFromStackAndRegisters)
+{
+  GC_TEST_ROOT(heap_holder);
+  GC_TEST_ROOT(interior_root);
+  static int fin_x = 0, fin_y = 0, fin_z = 0;
+  heap_holder[0] = GC_alloc(16);
+  track_into(&((void **)heap_holder[0])[0], 64, 8, &fin_x); /* middle, from the heap */
+  track_into(&interior_root[0], 64, 8, &fin_y);             /* middle, from a root */
+  track_into(&((void **)heap_holder[0])[1], 64, 0, &fin_z); /* start, from the heap */
+  collect_clean();
+  EXPECT_EQ(fin_x, 1);
+  EXPECT_EQ(fin_y, 1);
+  EXPECT_EQ(fin_z, 0);
+  heap_holder[0] = 0;
+  interior_root[0] = 0;
+}
+
+TEST(Mark, RegisteredDisplacementCountsFromTheHeap)
+{
+  static int fin = 0;
+  GC_register_displacement(4);
+  heap_holder[0] = GC_alloc(16);
+  track_into(&((void **)heap_holder[0])[0], 64, 4, &fin);
+  collect_clean();
+  EXPECT_EQ(fin, 0);
+  ((void **)heap_holder[0])[0] = 0;
+  collect_clean();
+  EXPECT_EQ(fin, 1);
+  heap_holder[0] = 0;
+}
+
+/* A chain of 128-word nodes; word 126 links the next node, so marking
+   goes down the chain while the leaves of every node wait on the mark
+   stack: deeper than the stack, it overflows. */
+static void **fat_chain_root[1];
+
+static void __attribute__((noinline)) build_fat_chain(int levels, std::vector<Hidden> *leaves)
+{
+  void **prev = 0;
+  for (int l = 0; l < levels; l++) {
+    void **node = (void **)GC_alloc(128 * sizeof(void *));
+    for (int i = 0; i < 128; i++) {
+      if (i == 126) continue;
+      word *leaf = (word *)GC_alloc(16);
+      leaf[0] = 0x1234;
+      node[i] = leaf;
+      leaves->push_back(Hidden(leaf));
+    }
+    node[126] = prev;
+    prev = node;
+  }
+  fat_chain_root[0] = prev;
+}
+
+static int count_unmarked(const std::vector<Hidden> &leaves)
+{
+  int n = 0;
+  for (auto &h : leaves) n += !GC_is_object_marked(h.get());
+  return n;
+}
+
+TEST(Mark, OverflowingTheMarkStackStillMarksEverything)
+{
+  GC_TEST_ROOT(fat_chain_root);
+  std::vector<Hidden> leaves;
+  word stack_size = GC_mark_stack_size;
+  int levels = (int)(stack_size / 127) + 20;
+  build_fat_chain(levels, &leaves);
+  collect_clean(1);
+  EXPECT_EQ(count_unmarked(leaves), 0);
+  EXPECT_EQ(GC_mark_stack_size, 2 * stack_size);
+  collect_clean(1);
+  EXPECT_EQ(count_unmarked(leaves), 0);
+  for (auto &h : leaves) ASSERT_EQ(*(word *)h.get(), 0x1234u);
+  EXPECT_EQ(heap_problems(), "");
+  fat_chain_root[0] = 0;
+}
+
+TEST(Mark, LongListIsFullyMarked)
+{
+  static void *list_root[1];
+  GC_TEST_ROOT(list_root);
+  void **head = 0;
+  for (int i = 0; i < 200000; i++) {
+    void **c = (void **)GC_alloc(8);
+    c[0] = head;
+    c[1] = (void *)(word)(2 * i + 1);
+    head = c;
+  }
+  list_root[0] = head;
+  head = 0;
+  collect_clean();
+  int n = 0;
+  for (void **c = (void **)list_root[0]; c; c = (void **)c[0]) {
+    ASSERT_EQ((word)c[1], (word)(2 * (199999 - n) + 1));
+    n++;
+  }
+  EXPECT_EQ(n, 200000);
+  list_root[0] = 0;
+}
+
+/* -------------------------------------------------------- false pointers */
+
+struct Cell {
+  Cell *next;
+  word check;
+  word pad[2];
+};
+
+static Cell *live_ring[1];
+static word noise_root[8192];
+
+static word check_of(word i) { return i * 2654435761u; }
+
+static void __attribute__((noinline)) build_ring(int n)
+{
+  Cell *first = 0, *prev = 0;
+  for (int i = 0; i < n; i++) {
+    Cell *c = (Cell *)GC_alloc(sizeof(Cell));
+    c->check = check_of(i);
+    if (prev) prev->next = c;
+    else first = c;
+    prev = c;
+  }
+  prev->next = first;
+  live_ring[0] = first;
+}
+
+static int ring_errors(int n)
+{
+  Cell *c = live_ring[0];
+  for (int i = 0; i < n; i++, c = c->next)
+    if (c == 0 || c->check != check_of(i)) return n - i;
+  return c == live_ring[0] ? 0 : 1;
+}
+
+/* Words that look like pointers: into objects' middles, into free runs,
+   at the edges of the plausible range, and at random. */
+static word noise_word(std::mt19937 &rng, const std::vector<word> &objects)
+{
+  switch (rng() % 5) {
+  case 0:
+    return rng();
+  case 1:
+    return objects[rng() % objects.size()] + (rng() % 64);
+  case 2: {
+    word lo = GC_least_plausible_heap_addr, hi = GC_greatest_plausible_heap_addr;
+    return lo + rng() % (hi - lo);
+  }
+  case 3: {
+    /* Somewhere in a heap section, any block, in use or free. */
+    word s = rng() % GC_n_heap_sects;
+    return (word)GC_heap_sects[s].hs_start + rng() % GC_heap_sects[s].hs_bytes;
+  }
+  default:
+    return (rng() % 2) ? GC_least_plausible_heap_addr + (rng() % 8) : GC_greatest_plausible_heap_addr - (rng() % 8);
+  }
+}
+
+static void __attribute__((noinline)) noisy_garbage(std::mt19937 &rng, std::vector<word> *objects, word *heap_noise,
+                                                    int n)
+{
+  objects->clear();
+  for (int i = 0; i < n; i++) {
+    size_t sz = 8 + rng() % 3000;
+    word *p = (word *)GC_alloc(sz);
+    objects->push_back((word)p);
+    if (rng() % 7 == 0) GC_free_object(p);
+  }
+  for (int i = 0; i < 512; i++) heap_noise[i] = noise_word(rng, *objects);
+}
+
+static void __attribute__((noinline)) collect_with_stack_noise(std::mt19937 &rng, const std::vector<word> &objects)
+{
+  volatile word on_stack[1024];
+  for (int i = 0; i < 1024; i++) on_stack[i] = noise_word(rng, objects);
+  GC_collect_now();
+  __asm__ volatile("" : : "r"(on_stack) : "memory");
+}
+
+TEST(Mark, RandomWordsThatLookLikePointersNeverBreakACollection)
+{
+  GC_TEST_ROOT(live_ring);
+  GC_TEST_ROOT(noise_root);
+  std::mt19937 rng(12345);
+  const int ring = 20000;
+  build_ring(ring);
+  word *heap_noise = (word *)GC_alloc(512 * sizeof(word));
+  noise_root[0] = (word)heap_noise;
+  std::vector<word> objects;
+  for (int round = 0; round < 60; round++) {
+    noisy_garbage(rng, &objects, heap_noise, 300);
+    for (int i = 1; i < 8192; i++) noise_root[i] = noise_word(rng, objects);
+    collect_with_stack_noise(rng, objects);
+    ASSERT_EQ(ring_errors(ring), 0) << "round " << round;
+  }
+  EXPECT_EQ(heap_problems(), "");
+  memset(noise_root, 0, sizeof noise_root);
+  live_ring[0] = 0;
+}
+
+/* ------------------------------------------------------------ black lists */
+
+/* A free run of `blocks` blocks; answers an address in its middle. */
+static char *__attribute__((noinline)) free_run_middle(int blocks)
+{
+  char *p = (char *)GC_alloc_ptrfree(blocks * HBLKSIZE);
+  GC_free_object(p);
+  return p + (blocks / 2) * HBLKSIZE + 12;
+}
+
+TEST(BlackList, FalseStackPointerKeepsItsPageFromBeingHandedOut)
+{
+  static void *keep[256];
+  GC_TEST_ROOT(keep);
+  char *volatile fake = free_run_middle(24);
+  word page = (word)fake & ~(word)HBLKMASK;
+  ASSERT_EQ(HDR(page), nullptr);
+  collect_clean(1);
+  EXPECT_EQ((word)GC_is_black_listed((struct hblk *)page, HBLKSIZE), page + HBLKSIZE);
+  /* Normal objects of one block and blocks of small objects avoid it. */
+  for (int i = 0; i < 256; i++) {
+    char *p = (char *)GC_alloc(i % 2 ? 3000 : 512);
+    keep[i] = p;
+    word b = (word)HBLKPTR(p);
+    ASSERT_NE(b, page) << i;
+  }
+  memset(keep, 0, sizeof keep);
+  fake = 0;
+}
+
+static word blacklist_holder[1];
+
+/* Puts a word with the given low bits, pointing into the middle of a free
+   run, into a heap object; answers the page, hidden. */
+static Hidden __attribute__((noinline)) plant_heap_word(word low_bits)
+{
+  word *holder = (word *)GC_alloc(8);
+  blacklist_holder[0] = (word)holder;
+  word page = (word)free_run_middle(16) & ~(word)HBLKMASK;
+  holder[0] = page + 64 + low_bits;
+  return Hidden((void *)page);
+}
+
+TEST(BlackList, OnlyWordAlignedHeapWordsAreRecorded)
+{
+  GC_TEST_ROOT(blacklist_holder);
+  struct {
+    word low_bits;
+    bool listed;
+  } cases[] = {{1, false}, {3, false}, {0, true}};
+  for (auto &c : cases) {
+    Hidden page = plant_heap_word(c.low_bits);
+    ASSERT_EQ(GC_black_list_bits((word)page.get()) & 3, 0);
+    collect_clean(1);
+    int bits = GC_black_list_bits((word)page.get());
+    EXPECT_EQ(bits & 3, c.listed ? 2 : 0) << "low bits " << c.low_bits << ", tables " << bits;
+    blacklist_holder[0] = 0;
+  }
+}
+
+/* ------------------------------------------------------ push-last-roots */
+
+/* A saved copy of stack words lives in pointer-free memory: only the hook
+   makes what it refers to reachable. */
+static word *saved_copy[1];
+static int hook_calls = 0;
+
+static void push_saved_copy(int)
+{
+  hook_calls++;
+  if (saved_copy[0]) GC_push_all_stack(saved_copy[0], saved_copy[0] + 16);
+  GC_drain_mark_stack();
+}
+
+TEST(PushLastRoots, HookMarksSavedStackCopies)
+{
+  GC_TEST_ROOT(saved_copy);
+  static int fin[3];
+  saved_copy[0] = (word *)GC_alloc_ptrfree(16 * sizeof(word));
+  memset(saved_copy[0], 0, 16 * sizeof(word));
+  track_into((void **)&saved_copy[0][2], 64, 0, &fin[0]);
+  track_into((void **)&saved_copy[0][7], 64, 30, &fin[1]); /* interior counts */
+  track_into((void **)&saved_copy[0][9], 9000, 8000, &fin[2]);
+  GC_push_last_roots_hook = push_saved_copy;
+  hook_calls = 0;
+  collect_clean();
+  EXPECT_GE(hook_calls, 2);
+  for (int i = 0; i < 3; i++) EXPECT_EQ(fin[i], 0) << i;
+  GC_push_last_roots_hook = 0;
+  collect_clean();
+  for (int i = 0; i < 3; i++) EXPECT_EQ(fin[i], 1) << i;
+  saved_copy[0] = 0;
+}
+
+/* Weak-key pairs in pointer-free memory: a value is marked only when its
+   key is, to a fixpoint; the loop stops when marking becomes invalid and
+   is called again after the rescan. */
+struct Pair {
+  word key, value, done;
+};
+static Pair *pairs[1];
+static int npairs = 0;
+static int invalid_seen = 0;
+
+static void mark_pairs(int)
+{
+  hook_calls++;
+  for (int i = 0; i < npairs; i++) pairs[0][i].done = 0;
+  bool changed = true;
+  while (changed) {
+    changed = false;
+    for (int i = 0; i < npairs; i++) {
+      Pair &p = pairs[0][i];
+      if (p.done || !GC_is_object_marked((void *)p.key)) continue;
+      GC_push_all_stack(&p.value, &p.value + 1);
+      GC_drain_mark_stack();
+      p.done = 1;
+      changed = true;
+      if (GC_mark_state_invalid()) {
+        invalid_seen++;
+        return;
+      }
+    }
+  }
+}
+
+static void *key_root[1];
+static int fin_live = 0, fin_dead = 0, fin_chain = 0;
+
+static void __attribute__((noinline)) build_pairs(std::vector<Hidden> *leaves)
+{
+  static int dummy = 0;
+  npairs = 3;
+  pairs[0] = (Pair *)GC_alloc_ptrfree(npairs * sizeof(Pair));
+  Hidden k1, v1, k2, v2;
+  key_root[0] = make_tracked(32, 0, &dummy, &k1);
+  pairs[0][0] = {(word)k1.get(), (word)make_tracked(32, 0, &fin_live, &v1), 0};
+  make_tracked(32, 0, &dummy, &k2);
+  pairs[0][1] = {(word)k2.get(), (word)make_tracked(32, 0, &fin_dead, &v2), 0};
+  /* Value 1 is the key of pair 2, whose value is a structure that
+     overflows the mark stack. */
+  build_fat_chain((int)(GC_mark_stack_size / 127) + 20, leaves);
+  void *chain = fat_chain_root[0];
+  fat_chain_root[0] = 0;
+  GC_register_finalizer(chain, count_finalizer, &fin_chain, 0, 0);
+  pairs[0][2] = {(word)v1.get(), (word)chain, 0};
+}
+
+TEST(PushLastRoots, FixpointOverWeakKeyPairs)
+{
+  GC_TEST_ROOT(pairs);
+  GC_TEST_ROOT(fat_chain_root);
+  GC_TEST_ROOT(key_root);
+  std::vector<Hidden> leaves;
+  build_pairs(&leaves);
+  GC_push_last_roots_hook = mark_pairs;
+  hook_calls = 0;
+  invalid_seen = 0;
+  collect_clean(1);
+  EXPECT_EQ(count_unmarked(leaves), 0);
+  EXPECT_GT(invalid_seen, 0);
+  EXPECT_GT(hook_calls, 1);
+  EXPECT_EQ(fin_live, 0);
+  EXPECT_EQ(fin_chain, 0);
+  EXPECT_EQ(fin_dead, 1);
+  GC_push_last_roots_hook = 0;
+  pairs[0] = 0;
+  key_root[0] = 0;
+}

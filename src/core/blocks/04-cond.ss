@@ -1,0 +1,32 @@
+; cond: (test body ...), (test => receiver), (test), (else body ...)
+(#%define-macro #%cond
+  (#%lambda clauses
+    (#%let ((form (#%cons (#%quote cond) clauses)))
+      (#%if (#%not (#%list? clauses))
+            (#%raise-syntax-error (#%quote cond) "bad syntax (body must contain a list of pairs)" form))
+      (#%if (#%null? clauses)
+            (#%list (#%quote #%void))
+            (#%let ((clause (#%car clauses))
+                    (rest (#%cdr clauses)))
+              (#%if (#%not (#%if (#%pair? clause) (#%list? clause) #f))
+                    (#%raise-syntax-error (#%quote cond) "bad syntax (clause is not a test-value pair)" form clause))
+              (#%let ((test (#%car clause))
+                      (body (#%cdr clause)))
+                (#%if (#%eq? test (#%quote else))
+                      (#%if (#%null? rest)
+                            (#%cons (#%quote #%begin) (#%if (#%null? body) (#%list #t) body))
+                            (#%raise-syntax-error (#%quote cond) "bad syntax (`else' clause must be last)" form clause))
+                      (#%if (#%null? body)
+                            (#%list (#%quote #%or) test (#%cons (#%quote #%cond) rest))
+                            (#%if (#%eq? (#%car body) (#%quote =>))
+                                  (#%if (#%if (#%pair? (#%cdr body)) (#%null? (#%cddr body)) #f)
+                                        (#%let ((t (#%gensym)))
+                                          (#%list (#%quote #%let) (#%list (#%list t test))
+                                                  (#%list (#%quote #%if) t
+                                                          (#%list (#%cadr body) t)
+                                                          (#%cons (#%quote #%cond) rest))))
+                                        (#%raise-syntax-error (#%quote cond) "bad syntax (bad clause form with =>)"
+                                                              form clause))
+                                  (#%list (#%quote #%if) test
+                                          (#%cons (#%quote #%begin) body)
+                                          (#%cons (#%quote #%cond) rest)))))))))))

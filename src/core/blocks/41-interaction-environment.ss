@@ -1,0 +1,2 @@
+; interaction-environment: the current namespace
+(define interaction-environment (#%lambda () (#%current-namespace)))

@@ -1,0 +1,994 @@
+/* Evaluator: application, the evaluator loop over the value stack, the
+   top-level runner with its escape point and barrier cells, continuation of
+   deep computations on fresh native stacks, and the evaluation primitives.
+
+   An activation of scheme_eval_loop owns the value-stack words below its
+   frame base. Every node evaluated in the loop itself is in tail position of
+   the activation, so a closure applied there reuses the frame; operands,
+   tests and let values are evaluated by recursive activations. */
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "scheme.h"
+
+void *scheme_stack_limit;
+Scheme_Object *scheme_empty_argv[1];
+
+
+/* Free value-stack words below which a call moves to a new segment. */
+#define SCHEME_TAIL_COPY_THRESHOLD 5
+
+static Scheme_Object *eval_k(void);
+
+/* ------------------------------------------------------------ helpers */
+
+static inline Scheme_Object *make_closure_now(Scheme_Closure_Compilation_Data *data) {
+  int cs = data->closure_size;
+  Scheme_Closure *c = (Scheme_Closure *)GC_alloc(sizeof(Scheme_Closure) + (cs > 0 ? cs - 1 : 0) * sizeof(void *));
+  c->so.type = scheme_closure_type;
+  c->code = data;
+  if (!cs) c->so.keyex = 1;
+  short *map = data->closure_map;
+  Scheme_Object **stack = MZ_RUNSTACK;
+  for (int i = 0; i < cs; i++) c->vals[i] = stack[map[i]];
+  return (Scheme_Object *)c;
+}
+
+Scheme_Object *scheme_make_closure_now(Scheme_Closure_Compilation_Data *code) { return make_closure_now(code); }
+
+static void raise_wrong_values_for(Scheme_Object *v, int expected, const char *context) {
+  Scheme_Thread *p = scheme_current_thread;
+  if (v == SCHEME_MULTIPLE_VALUES) {
+    int n = (int)SCHEME_MULTIPLE_COUNT(p);
+    Scheme_Object **a = SCHEME_MULTIPLE_ARRAY(p);
+    scheme_raise_wrong_values(context, expected, n, (n == 1) ? (Scheme_Object **)a[0] : a, NULL);
+  }
+  scheme_raise_wrong_values(context, expected, 1, (Scheme_Object **)v, NULL);
+}
+
+void scheme_check_single_value(Scheme_Object *result) {
+  if (result == SCHEME_MULTIPLE_VALUES) raise_wrong_values_for(result, 1, NULL);
+}
+
+static inline int is_reusable_array(Scheme_Thread *p, Scheme_Object **a) {
+  return a && (a == p->tail_buffer || a == p->arg_buffer);
+}
+
+static inline void release_reusable_array(Scheme_Thread *p, Scheme_Object **a) {
+  if (a == p->tail_buffer) p->tail_buffer_used = 0;
+  else if (a == p->arg_buffer) p->arg_buffer_in_use = 0;
+}
+
+/* Moves arguments out of a reusable array before a primitive can reuse it. */
+static Scheme_Object **move_out_of_reusable(Scheme_Thread *p, int argc, Scheme_Object **argv) {
+  Scheme_Object **dest;
+  if (argc < SCHEME_TAIL_COPY_THRESHOLD) {
+    MZ_RUNSTACK -= argc;
+    dest = MZ_RUNSTACK;
+    memcpy(dest, argv, argc * sizeof(Scheme_Object *));
+  } else if (argv == p->tail_buffer) {
+    p->tail_buffer = MALLOC_N(Scheme_Object *, p->tail_buffer_size);
+    dest = argv;
+  } else {
+    p->arg_buffer = MALLOC_N(Scheme_Object *, p->arg_buffer_size);
+    dest = argv;
+  }
+  release_reusable_array(p, argv);
+  return dest;
+}
+
+/* Runs a call on a fresh value-stack segment of `size` words. */
+static Scheme_Object *eval_on_new_segment(Scheme_Object *obj, int argc, Scheme_Object **argv, long size) {
+  Scheme_Thread *p = scheme_current_thread;
+  Scheme_Saved_Stack *saved = MALLOC_ONE(Scheme_Saved_Stack);
+  saved->runstack_start = MZ_RUNSTACK_START;
+  saved->runstack = MZ_RUNSTACK;
+  saved->runstack_size = p->runstack_size;
+  saved->prev = p->runstack_saved;
+  Scheme_Object **rs = MALLOC_N(Scheme_Object *, size);
+  p->runstack_saved = saved;
+  p->runstack_size = size;
+  p->runstack_start = rs;
+  MZ_RUNSTACK_START = rs;
+  MZ_RUNSTACK = rs + size;
+  Scheme_Object *v = scheme_eval_loop(obj, argc, argv, -1);
+  p = scheme_current_thread;
+  p->runstack_saved = saved->prev;
+  p->runstack_size = saved->runstack_size;
+  p->runstack_start = saved->runstack_start;
+  MZ_RUNSTACK_START = saved->runstack_start;
+  MZ_RUNSTACK = saved->runstack;
+  return v;
+}
+
+static inline void use_fuel_with_ran(Scheme_Thread *p) {
+  if (--scheme_fuel_counter <= 0) {
+    scheme_thread_block(0);
+    scheme_current_thread->ran_some = 1;
+  }
+  (void)p;
+}
+
+static int closed_prim_arity_ok(Scheme_Closed_Primitive_Proc *prim, int argc) {
+  if (prim->mina == -2) {
+    Scheme_Closed_Case_Primitive_Proc *cp = (Scheme_Closed_Case_Primitive_Proc *)prim;
+    int n = -prim->maxa;
+    for (int i = 0; i < n; i++) {
+      short mn = cp->cases[2 * i], mx = cp->cases[2 * i + 1];
+      if (argc >= mn && (mx < 0 || argc <= mx)) return 1;
+    }
+    return 0;
+  }
+  return argc >= prim->mina && (prim->maxa < 0 || argc <= prim->maxa);
+}
+
+static void raise_closed_prim_count(Scheme_Closed_Primitive_Proc *prim, int argc, Scheme_Object **argv) {
+  if (prim->mina == -2) {
+    Scheme_Closed_Case_Primitive_Proc *cp = (Scheme_Closed_Case_Primitive_Proc *)prim;
+    scheme_raise_wrong_count((const char *)prim, -2, (short)(intptr_t)cp->cases, argc, argv);
+  }
+  scheme_raise_wrong_count(prim->name, prim->mina, prim->maxa, argc, argv);
+}
+
+/* Evaluates a node in operand position: locals, globals and constants
+   without recursion. */
+static inline Scheme_Object *eval_operand(Scheme_Object *o) {
+  if (SCHEME_INTP(o)) return o;
+  switch (_SCHEME_TYPE(o)) {
+  case scheme_local_type:
+    return MZ_RUNSTACK[SCHEME_LOCAL_POS(o)];
+  case scheme_local_unbox_type:
+    return *(Scheme_Object **)MZ_RUNSTACK[SCHEME_LOCAL_POS(o)];
+  case scheme_variable_type: {
+    Scheme_Object *v = (Scheme_Object *)((Scheme_Bucket *)o)->val;
+    if (!v) scheme_raise_undefined((Scheme_Object *)((Scheme_Bucket *)o)->key);
+    return v;
+  }
+  default:
+    if (_SCHEME_TYPE(o) >= scheme_resurrected_type) return o;
+    return scheme_eval_loop(o, -1, NULL, 1);
+  }
+}
+
+static inline Scheme_Object *eval_by_kind(int kind, Scheme_Object *o) {
+  switch (kind) {
+  case SCHEME_EVAL_CONSTANT:
+    return o;
+  case SCHEME_EVAL_GLOBAL: {
+    Scheme_Object *v = (Scheme_Object *)((Scheme_Bucket *)o)->val;
+    if (!v) scheme_raise_undefined((Scheme_Object *)((Scheme_Bucket *)o)->key);
+    return v;
+  }
+  case SCHEME_EVAL_LOCAL:
+    return MZ_RUNSTACK[SCHEME_LOCAL_POS(o)];
+  case SCHEME_EVAL_LOCAL_UNBOX:
+    return *(Scheme_Object **)MZ_RUNSTACK[SCHEME_LOCAL_POS(o)];
+  default:
+    return scheme_eval_loop(o, -1, NULL, 1);
+  }
+}
+
+/* --------------------------------------------------------- the loop */
+
+Scheme_Object *scheme_eval_loop(Scheme_Object *obj, int num_rands, Scheme_Object **rands, int get_value) {
+  Scheme_Thread *p = scheme_current_thread;
+  Scheme_Object *v;
+  Scheme_Object **old_runstack;
+  long old_cont_mark_stack;
+  short type;
+
+  if (scheme_stack_too_deep()) {
+    if (num_rands > 0) {
+      Scheme_Object **a = MALLOC_N(Scheme_Object *, num_rands);
+      memcpy(a, rands, num_rands * sizeof(Scheme_Object *));
+      release_reusable_array(p, rands);
+      rands = a;
+    }
+    p->ku_p1 = obj;
+    p->ku_p2 = rands;
+    p->ku_i1 = num_rands;
+    p->ku_i2 = get_value;
+    return scheme_handle_stack_overflow(eval_k);
+  }
+
+  old_runstack = MZ_RUNSTACK;
+  old_cont_mark_stack = MZ_CONT_MARK_STACK;
+  MZ_CONT_MARK_POS += 2;
+
+  if (num_rands < 0) goto eval_top;
+
+  if (MZ_RUNSTACK - MZ_RUNSTACK_START < SCHEME_TAIL_COPY_THRESHOLD) {
+    if (is_reusable_array(p, rands)) {
+      Scheme_Object **a = MALLOC_N(Scheme_Object *, num_rands ? num_rands : 1);
+      memcpy(a, rands, num_rands * sizeof(Scheme_Object *));
+      release_reusable_array(p, rands);
+      rands = a;
+    }
+    v = eval_on_new_segment(obj, num_rands, rands, SCHEME_STACK_SIZE);
+    goto returnv;
+  }
+
+apply_top:
+  if (SCHEME_INTP(obj)) goto bad_rator;
+  type = _SCHEME_TYPE(obj);
+
+  if (type == scheme_prim_type) {
+    Scheme_Primitive_Proc *prim = (Scheme_Primitive_Proc *)obj;
+    if (is_reusable_array(p, rands)) rands = move_out_of_reusable(p, num_rands, rands);
+    if (num_rands < prim->mina || (prim->maxa >= 0 && num_rands > prim->maxa))
+      scheme_raise_wrong_count(prim->name, prim->mina, prim->maxa, num_rands, rands);
+    v = prim->prim_val(num_rands, rands);
+  } else if (type == scheme_closure_type) {
+    Scheme_Closure_Compilation_Data *data = ((Scheme_Closure *)obj)->code;
+    int n = data->num_params;
+
+    use_fuel_with_ran(p);
+    p = scheme_current_thread;
+
+    if ((old_runstack - MZ_RUNSTACK_START) < data->max_let_depth + SCHEME_TAIL_COPY_THRESHOLD) {
+      long size = data->max_let_depth + SCHEME_TAIL_COPY_THRESHOLD;
+      if (size < SCHEME_STACK_SIZE) size = SCHEME_STACK_SIZE;
+      if (num_rands) {
+        Scheme_Object **a = MALLOC_N(Scheme_Object *, num_rands);
+        memcpy(a, rands, num_rands * sizeof(Scheme_Object *));
+        release_reusable_array(p, rands);
+        rands = a;
+      }
+      MZ_RUNSTACK = old_runstack;
+      v = eval_on_new_segment(obj, num_rands, rands, size);
+      goto returnv;
+    }
+
+    if (data->so.keyex & CLOS_HAS_REST) {
+      if (num_rands < n - 1) scheme_raise_wrong_count(scheme_get_procedure_name(obj, NULL, 0), n - 1, -1, num_rands, rands);
+      Scheme_Object *rest = scheme_null;
+      p->list_stack_keep = rands;
+      for (int i = num_rands; i-- > n - 1;) rest = scheme_make_pair(rands[i], rest);
+      p->list_stack_keep = NULL;
+      Scheme_Object **stack = old_runstack - n;
+      if (n > 1) memmove(stack, rands, (n - 1) * sizeof(Scheme_Object *));
+      stack[n - 1] = rest;
+      MZ_RUNSTACK = stack;
+    } else {
+      if (num_rands != n) scheme_raise_wrong_count(scheme_get_procedure_name(obj, NULL, 0), n, n, num_rands, rands);
+      Scheme_Object **stack = old_runstack - n;
+      if (n && stack != rands) memmove(stack, rands, n * sizeof(Scheme_Object *));
+      MZ_RUNSTACK = stack;
+    }
+    release_reusable_array(p, rands);
+
+    int cs = data->closure_size;
+    if (cs) {
+      MZ_RUNSTACK -= cs;
+      memcpy(MZ_RUNSTACK, ((Scheme_Closure *)obj)->vals, cs * sizeof(Scheme_Object *));
+    }
+    obj = data->code;
+    goto eval_top;
+  } else if (type == scheme_closed_prim_type) {
+    Scheme_Closed_Primitive_Proc *prim = (Scheme_Closed_Primitive_Proc *)obj;
+    use_fuel_with_ran(p);
+    p = scheme_current_thread;
+    if (is_reusable_array(p, rands)) rands = move_out_of_reusable(p, num_rands, rands);
+    if (!closed_prim_arity_ok(prim, num_rands)) raise_closed_prim_count(prim, num_rands, rands);
+    v = prim->prim_val(prim->data, num_rands, rands);
+  } else if (type == scheme_case_closure_type) {
+    Scheme_Case_Lambda *cl = (Scheme_Case_Lambda *)obj;
+    int count = SCHEME_CASE_COUNT(cl);
+    for (int i = 0; i < count; i++) {
+      Scheme_Closure_Compilation_Data *data = ((Scheme_Closure *)cl->array[i])->code;
+      int n = data->num_params;
+      if ((data->so.keyex & CLOS_HAS_REST) ? (num_rands >= n - 1) : (num_rands == n)) {
+        obj = cl->array[i];
+        goto apply_top;
+      }
+    }
+    scheme_raise_wrong_count((const char *)obj, -1, -1, num_rands, rands);
+  } else if (type == scheme_escaping_cont_type) {
+    scheme_escape_to_continuation(obj, num_rands, rands);
+  } else if (type == scheme_cont_type) {
+    scheme_jump_to_continuation(obj, num_rands, rands);
+  } else {
+  bad_rator:
+    scheme_raise_wrong_rator(obj, num_rands, rands);
+  }
+
+  /* result of a native call */
+handle_result:
+  if (v == SCHEME_TAIL_CALL_WAITING) {
+    p = scheme_current_thread;
+    obj = p->ku_p1;
+    rands = p->ku_p2;
+    num_rands = (int)p->ku_i1;
+    p->ku_p1 = NULL;
+    p->ku_p2 = NULL;
+    MZ_RUNSTACK = old_runstack;
+    /* arguments still on this activation's value stack stay reserved */
+    if (rands >= MZ_RUNSTACK_START && rands < old_runstack) MZ_RUNSTACK = rands;
+    goto apply_top;
+  }
+  if (v == SCHEME_EVAL_WAITING) {
+    p = scheme_current_thread;
+    obj = p->ku_p1;
+    p->ku_p1 = NULL;
+    goto eval_top;
+  }
+  if (!v) v = scheme_void;
+  goto returnv;
+
+eval_top:
+  if (SCHEME_INTP(obj)) {
+    v = obj;
+    goto returnv;
+  }
+  switch (_SCHEME_TYPE(obj)) {
+  case scheme_variable_type:
+    v = (Scheme_Object *)((Scheme_Bucket *)obj)->val;
+    if (!v) scheme_raise_undefined((Scheme_Object *)((Scheme_Bucket *)obj)->key);
+    goto returnv;
+  case scheme_local_type:
+    v = MZ_RUNSTACK[SCHEME_LOCAL_POS(obj)];
+    goto returnv;
+  case scheme_local_unbox_type:
+    v = *(Scheme_Object **)MZ_RUNSTACK[SCHEME_LOCAL_POS(obj)];
+    goto returnv;
+  case scheme_syntax_type: {
+    Scheme_Syntax_Node *n = (Scheme_Syntax_Node *)obj;
+    v = ((Scheme_Syntax_Executer)n->f)(n->data);
+    p = scheme_current_thread;
+    goto handle_result;
+  }
+  case scheme_application_type: {
+    Scheme_App_Rec *app = (Scheme_App_Rec *)obj;
+    int n = app->so.keyex;
+    unsigned char *kinds = SCHEME_APP_EVAL_KINDS(app);
+    Scheme_Object **stack;
+    if (n) {
+      MZ_RUNSTACK -= n;
+      stack = MZ_RUNSTACK;
+    } else
+      stack = scheme_empty_argv;
+    Scheme_Object *rator = eval_by_kind(kinds[0], app->args[0]);
+    for (int i = 0; i < n; i++) stack[i] = eval_by_kind(kinds[i + 1], app->args[i + 1]);
+    obj = rator;
+    rands = stack;
+    num_rands = n;
+    p = scheme_current_thread;
+    goto apply_top;
+  }
+  case scheme_sequence_type: {
+    Scheme_Sequence *seq = (Scheme_Sequence *)obj;
+    int cnt = seq->so.keyex;
+    for (int i = 0; i < cnt - 1; i++) (void)scheme_eval_loop(seq->array[i], -1, NULL, -1);
+    obj = seq->array[cnt - 1];
+    goto eval_top;
+  }
+  case scheme_branch_type: {
+    Scheme_Branch_Rec *b = (Scheme_Branch_Rec *)obj;
+    obj = SCHEME_FALSEP(eval_operand(b->test)) ? b->fbranch : b->tbranch;
+    goto eval_top;
+  }
+  case scheme_unclosed_procedure_type:
+    v = make_closure_now((Scheme_Closure_Compilation_Data *)obj);
+    goto returnv;
+  case scheme_let_value_type: {
+    Scheme_Let_Value *lv = (Scheme_Let_Value *)obj;
+    int c = lv->so.keyex;
+    Scheme_Object **slots = MZ_RUNSTACK + lv->position;
+    if (c == 1) {
+      Scheme_Object *val = eval_operand(lv->value);
+      if (lv->autobox)
+        *(Scheme_Object **)slots[0] = val;
+      else
+        slots[0] = val;
+    } else {
+      Scheme_Object *val = scheme_eval_loop(lv->value, -1, NULL, -1);
+      p = scheme_current_thread;
+      if (val == SCHEME_MULTIPLE_VALUES) {
+        if (SCHEME_MULTIPLE_COUNT(p) != c) raise_wrong_values_for(val, c, "lexical binding");
+        Scheme_Object **a = SCHEME_MULTIPLE_ARRAY(p);
+        for (int i = 0; i < c; i++) {
+          if (lv->autobox)
+            *(Scheme_Object **)slots[i] = a[i];
+          else
+            slots[i] = a[i];
+        }
+      } else {
+        if (c != 1) raise_wrong_values_for(val, c, "lexical binding");
+      }
+    }
+    obj = lv->body;
+    goto eval_top;
+  }
+  case scheme_let_void_type: {
+    Scheme_Let_Void *lv = (Scheme_Let_Void *)obj;
+    int c = lv->so.keyex;
+    MZ_RUNSTACK -= c;
+    Scheme_Object **stack = MZ_RUNSTACK;
+    if (lv->autobox) {
+      for (int i = 0; i < c; i++) stack[i] = scheme_make_value_cell(scheme_undefined);
+    } else {
+      for (int i = 0; i < c; i++) stack[i] = scheme_undefined;
+    }
+    obj = lv->body;
+    goto eval_top;
+  }
+  case scheme_letrec_type: {
+    Scheme_Letrec *lr = (Scheme_Letrec *)obj;
+    int c = lr->so.keyex;
+    Scheme_Object **stack = MZ_RUNSTACK;
+    for (int i = 0; i < c; i++) {
+      Scheme_Closure_Compilation_Data *data = (Scheme_Closure_Compilation_Data *)lr->procs[i];
+      int cs = data->closure_size;
+      Scheme_Closure *cl =
+          (Scheme_Closure *)GC_alloc(sizeof(Scheme_Closure) + (cs > 0 ? cs - 1 : 0) * sizeof(void *));
+      cl->so.type = scheme_closure_type;
+      cl->code = data;
+      if (!cs) cl->so.keyex = 1;
+      stack[i] = (Scheme_Object *)cl;
+    }
+    for (int i = 0; i < c; i++) {
+      Scheme_Closure *cl = (Scheme_Closure *)stack[i];
+      Scheme_Closure_Compilation_Data *data = cl->code;
+      for (int j = 0; j < data->closure_size; j++) cl->vals[j] = stack[data->closure_map[j]];
+    }
+    obj = lr->body;
+    goto eval_top;
+  }
+  case scheme_let_one_type: {
+    Scheme_Let_One *lo = (Scheme_Let_One *)obj;
+    MZ_RUNSTACK -= 1;
+    MZ_RUNSTACK[0] = scheme_undefined;
+    Scheme_Object *val = eval_by_kind(lo->so.keyex, lo->value);
+    MZ_RUNSTACK[0] = val;
+    obj = lo->body;
+    goto eval_top;
+  }
+  case scheme_with_cont_mark_type: {
+    Scheme_With_Continuation_Mark *wcm = (Scheme_With_Continuation_Mark *)obj;
+    Scheme_Object *key = eval_operand(wcm->key);
+    Scheme_Object *val = eval_operand(wcm->val);
+    scheme_set_continuation_mark(key, val);
+    obj = wcm->body;
+    goto eval_top;
+  }
+  default:
+    v = obj;
+    goto returnv;
+  }
+
+returnv:
+  if (v == SCHEME_MULTIPLE_VALUES && get_value > 0) raise_wrong_values_for(v, 1, NULL);
+  MZ_RUNSTACK = old_runstack;
+  MZ_CONT_MARK_STACK = old_cont_mark_stack;
+  MZ_CONT_MARK_POS -= 2;
+  return v;
+}
+
+static Scheme_Object *eval_k(void) {
+  Scheme_Thread *p = scheme_current_thread;
+  Scheme_Object *obj = p->ku_p1;
+  Scheme_Object **argv = p->ku_p2;
+  int argc = (int)p->ku_i1, mode = (int)p->ku_i2;
+  p->ku_p1 = NULL;
+  p->ku_p2 = NULL;
+  return scheme_eval_loop(obj, argc, argv, mode);
+}
+
+/* ------------------------------------------------ tail calls, results */
+
+Scheme_Object *scheme_tail_apply(Scheme_Object *rator, int argc, Scheme_Object **argv) {
+  Scheme_Thread *p = scheme_current_thread;
+  if (argc > p->tail_buffer_size || !p->tail_buffer) {
+    p->tail_buffer = MALLOC_N(Scheme_Object *, argc > 0 ? argc : 1);
+    p->tail_buffer_size = argc > 0 ? argc : 1;
+  }
+  Scheme_Object **a = p->tail_buffer;
+  if (argc) memmove(a, argv, argc * sizeof(Scheme_Object *));
+  p->tail_buffer_used = argc;
+  p->ku_p1 = rator;
+  p->ku_p2 = a;
+  p->ku_i1 = argc;
+  return SCHEME_TAIL_CALL_WAITING;
+}
+
+Scheme_Object *scheme_tail_apply_no_copy(Scheme_Object *rator, int argc, Scheme_Object **argv) {
+  Scheme_Thread *p = scheme_current_thread;
+  p->ku_p1 = rator;
+  p->ku_p2 = argv;
+  p->ku_i1 = argc;
+  return SCHEME_TAIL_CALL_WAITING;
+}
+
+Scheme_Object *scheme_tail_eval(Scheme_Object *code) {
+  scheme_current_thread->ku_p1 = code;
+  return SCHEME_EVAL_WAITING;
+}
+
+Scheme_Object *scheme_resolve_pending_result(Scheme_Object *result) {
+  if (!result) return scheme_void;
+  if (result == SCHEME_EVAL_WAITING) {
+    Scheme_Thread *p = scheme_current_thread;
+    Scheme_Object *code = p->ku_p1;
+    p->ku_p1 = NULL;
+    return scheme_eval_loop(code, -1, NULL, -1);
+  }
+  if (result == SCHEME_TAIL_CALL_WAITING) {
+    Scheme_Thread *p = scheme_current_thread;
+    Scheme_Object *rator = p->ku_p1;
+    Scheme_Object **argv = p->ku_p2;
+    int argc = (int)p->ku_i1;
+    p->ku_p1 = NULL;
+    p->ku_p2 = NULL;
+    return scheme_eval_loop(rator, argc, argv, -1);
+  }
+  return result;
+}
+
+/* --------------------------------------------------- top-level runner */
+
+static inline Scheme_Object *make_barrier_cell(long v) {
+  long *c = (long *)GC_alloc_ptrfree(sizeof(long));
+  *c = v;
+  return (Scheme_Object *)c;
+}
+#define SET_BARRIER(cell, v) \
+  do { \
+    if (cell) *(long *)(cell) = (v); \
+  } while (0)
+
+/* Runs the parked overflow function on the shallow stack of the runner that
+   established the overflow handler. */
+static void __attribute__((noinline)) run_overflow_function(void) {
+  Scheme_Thread *p = scheme_current_thread;
+  Scheme_Overflow *o = MALLOC_ONE(Scheme_Overflow);
+  o->cont = p->overflow_jmp;
+  o->saved_error_buf = p->error_buf;
+  o->prev = p->overflow;
+  p->overflow = o;
+  if (scheme_setjmp(&p->error_buf)) {
+    scheme_current_thread->overflow_reply = NULL;
+  } else {
+    Scheme_Object *k1 = p->ku_p1, **k2 = p->ku_p2;
+    long i1 = p->ku_i1, i2 = p->ku_i2;
+    Scheme_Object *extra[4];
+    memcpy(extra, p->ku_extra, sizeof(extra));
+    scheme_thread_block(0);
+    p = scheme_current_thread;
+    p->ku_p1 = k1;
+    p->ku_p2 = k2;
+    p->ku_i1 = i1;
+    p->ku_i2 = i2;
+    memcpy(p->ku_extra, extra, sizeof(extra));
+    Scheme_Object *r = p->overflow_reply_fun();
+    scheme_current_thread->overflow_reply = r;
+  }
+  p = scheme_current_thread;
+  o = p->overflow;
+  p->error_buf = o->saved_error_buf;
+  p->overflow_jmp = o->cont;
+  p->overflow = o->prev;
+}
+
+Scheme_Object *scheme_handle_stack_overflow(Scheme_Object *(*k)(void)) {
+  Scheme_Thread *p = scheme_current_thread;
+  if (!p->overflow_set) return k();
+  p->overflow_reply_fun = k;
+  p->overflow_reply = NULL;
+  Scheme_Stack_Copy *volatile copy = MALLOC_ONE(Scheme_Stack_Copy);
+  p->overflow_jmp = copy;
+  if (scheme_save_c_stack(copy, p, p->stack_start, NULL)) {
+    p = scheme_current_thread;
+    scheme_discard_stack_copy(copy);
+    Scheme_Object *reply = p->overflow_reply;
+    p->overflow_reply = NULL;
+    if (reply) return reply;
+    scheme_longjmp(&p->error_buf, 1);
+  }
+  scheme_longjmp(&scheme_current_thread->overflow_buf, 1);
+}
+
+Scheme_Object *scheme_top_level_run(Scheme_Object *(*k)(void), int eb) {
+  Scheme_Thread *volatile p = scheme_current_thread;
+  Scheme_Object *volatile save_cont_barrier = p->cont_barrier;
+  Scheme_Object *volatile save_escape_barrier = p->escape_barrier;
+  Scheme_Object *volatile new_cont_barrier, *volatile new_escape_barrier = NULL;
+  void *volatile save_stack_start = p->stack_start;
+  Scheme_Object **volatile save_runstack = MZ_RUNSTACK;
+  Scheme_Object **volatile save_runstack_start = MZ_RUNSTACK_START;
+  volatile long save_mark_stack = MZ_CONT_MARK_STACK, save_mark_pos = MZ_CONT_MARK_POS;
+  volatile long save_runstack_size = p->runstack_size;
+  Scheme_Saved_Stack *volatile save_runstack_saved = p->runstack_saved;
+  Scheme_Comp_Env *volatile save_expansion = p->during_expansion;
+  volatile int set_overflow = 0;
+  Scheme_Jmp_Buf save_overflow_buf, save_error_buf;
+  Scheme_Object *v;
+
+  new_cont_barrier = make_barrier_cell(1);
+  SET_BARRIER(save_cont_barrier, 0);
+  p->cont_barrier = new_cont_barrier;
+  if (eb > 1) {
+    new_escape_barrier = make_barrier_cell(1);
+    SET_BARRIER(save_escape_barrier, 0);
+    p->escape_barrier = new_escape_barrier;
+  }
+
+  if (!p->overflow_set) {
+    p->overflow_set = 1;
+    set_overflow = 1;
+    p->stack_start = __builtin_frame_address(0);
+    scheme_jmpbuf_copy(&save_overflow_buf, &p->overflow_buf);
+    if (scheme_setjmp(&p->overflow_buf)) {
+      /* A deep computation continues here on the shallow stack. */
+      for (;;) {
+        run_overflow_function();
+        if (!scheme_setjmp(&scheme_current_thread->overflow_buf))
+          scheme_restore_c_stack(scheme_current_thread->overflow_jmp);
+      }
+    }
+  }
+
+  scheme_jmpbuf_copy(&save_error_buf, &p->error_buf);
+  if (scheme_setjmp(&p->error_buf)) {
+    p = scheme_current_thread;
+    MZ_RUNSTACK = save_runstack;
+    MZ_RUNSTACK_START = save_runstack_start;
+    MZ_CONT_MARK_STACK = save_mark_stack;
+    MZ_CONT_MARK_POS = save_mark_pos;
+    p->runstack_size = save_runstack_size;
+    p->runstack_saved = save_runstack_saved;
+    p->runstack_start = save_runstack_start;
+    p->during_expansion = save_expansion;
+    SET_BARRIER(new_cont_barrier, 0);
+    SET_BARRIER(save_cont_barrier, 1);
+    p->cont_barrier = save_cont_barrier;
+    if (eb > 1) {
+      SET_BARRIER(new_escape_barrier, 0);
+      SET_BARRIER(save_escape_barrier, 1);
+      p->escape_barrier = save_escape_barrier;
+    }
+    if (set_overflow) {
+      p->overflow_set = 0;
+      scheme_jmpbuf_copy(&p->overflow_buf, &save_overflow_buf);
+    }
+    p->stack_start = save_stack_start;
+    scheme_jmpbuf_copy(&p->error_buf, &save_error_buf);
+    scheme_longjmp(&p->error_buf, 1);
+  }
+
+  v = k();
+
+  p = scheme_current_thread;
+  p->during_expansion = save_expansion;
+  scheme_jmpbuf_copy(&p->error_buf, &save_error_buf);
+  if (set_overflow) {
+    p->overflow_set = 0;
+    scheme_jmpbuf_copy(&p->overflow_buf, &save_overflow_buf);
+  }
+  SET_BARRIER(new_cont_barrier, 0);
+  SET_BARRIER(save_cont_barrier, 1);
+  p->cont_barrier = save_cont_barrier;
+  if (eb > 1) {
+    SET_BARRIER(new_escape_barrier, 0);
+    SET_BARRIER(save_escape_barrier, 1);
+    p->escape_barrier = save_escape_barrier;
+  }
+  p->stack_start = save_stack_start;
+  return v;
+}
+
+/* ------------------------------------------------------ apply and kin */
+
+static Scheme_Object *apply_k(void) {
+  Scheme_Thread *p = scheme_current_thread;
+  Scheme_Object *rator = p->ku_p1;
+  Scheme_Object **argv = p->ku_p2;
+  int argc = (int)p->ku_i1;
+  int multi = (int)p->ku_i2;
+  p->ku_p1 = NULL;
+  p->ku_p2 = NULL;
+  return scheme_eval_loop(rator, argc, argv, multi ? -1 : 1);
+}
+
+static Scheme_Object *do_apply(Scheme_Object *rator, int argc, Scheme_Object **argv, int multi, int eb) {
+  Scheme_Thread *p = scheme_current_thread;
+  p->ku_p1 = rator;
+  p->ku_p2 = argv;
+  p->ku_i1 = argc;
+  p->ku_i2 = multi;
+  return scheme_top_level_run(apply_k, eb);
+}
+
+Scheme_Object *scheme_apply(Scheme_Object *rator, int argc, Scheme_Object **argv) {
+  return do_apply(rator, argc, argv, 0, 0);
+}
+Scheme_Object *scheme_apply_multi(Scheme_Object *rator, int argc, Scheme_Object **argv) {
+  return do_apply(rator, argc, argv, 1, 0);
+}
+Scheme_Object *scheme_apply_barrier(Scheme_Object *rator, int argc, Scheme_Object **argv) {
+  return do_apply(rator, argc, argv, 0, 1);
+}
+Scheme_Object *scheme_apply_multi_barrier(Scheme_Object *rator, int argc, Scheme_Object **argv) {
+  return do_apply(rator, argc, argv, 1, 1);
+}
+
+static Scheme_Object **list_to_args(Scheme_Object *list, int *argc_out, const char *who) {
+  int n = scheme_proper_list_length(list);
+  if (n < 0) {
+    if (who)
+      scheme_raise_bad_syntax(who, NULL, NULL, "bad syntax (illegal use of `.')");
+    scheme_raise_error("bad application form");
+  }
+  Scheme_Object **a = MALLOC_N(Scheme_Object *, n ? n : 1);
+  for (int i = 0; i < n; i++, list = SCHEME_CDR(list)) a[i] = SCHEME_CAR(list);
+  *argc_out = n;
+  return a;
+}
+
+Scheme_Object *scheme_apply_to_list(Scheme_Object *rator, Scheme_Object *list) {
+  int argc;
+  Scheme_Object **a = list_to_args(list, &argc, NULL);
+  return scheme_apply(rator, argc, a);
+}
+
+Scheme_Object *scheme_tail_apply_to_list(Scheme_Object *rator, Scheme_Object *list) {
+  int argc;
+  Scheme_Object **a = list_to_args(list, &argc, NULL);
+  return scheme_tail_apply_no_copy(rator, argc, a);
+}
+
+Scheme_Object *scheme_apply_to_list_now(Scheme_Object *rator, Scheme_Object *list, const char *who) {
+  int argc;
+  Scheme_Object **a = list_to_args(list, &argc, who);
+  return scheme_eval_loop(rator, argc, a, 1);
+}
+
+/* Applies a macro transformer to the parts of a form. */
+Scheme_Object *scheme_apply_macro_to_list(Scheme_Object *rator, Scheme_Object *form, Scheme_Object *list) {
+  int n = scheme_proper_list_length(list);
+  if (n < 0) scheme_raise_bad_syntax("macro application", NULL, form, "bad syntax (illegal use of `.')");
+  if (!SCHEME_TRUEP(scheme_get_or_check_arity(rator, n)))
+    scheme_raise_bad_syntax("macro application", NULL, form, "bad syntax (wrong number of parts)");
+  Scheme_Object **a = MALLOC_N(Scheme_Object *, n ? n : 1);
+  for (int i = 0; i < n; i++, list = SCHEME_CDR(list)) a[i] = SCHEME_CAR(list);
+  return scheme_eval_loop(rator, n, a, 1);
+}
+
+/* --------------------------------------------- direct closed primitives */
+
+static Scheme_Object *closed_prim_k(void) {
+  Scheme_Thread *p = scheme_current_thread;
+  Scheme_Object *rator = p->ku_p1;
+  Scheme_Object **argv = p->ku_p2;
+  int argc = (int)p->ku_i1;
+  int mode = (int)p->ku_i2;
+  p->ku_p1 = NULL;
+  p->ku_p2 = NULL;
+  switch (mode) {
+  case 0: return scheme_call_closed_primitive(rator, argc, argv);
+  case 1: return scheme_call_closed_primitive_checked(rator, argc, argv);
+  case 2: return scheme_call_closed_primitive_multi(rator, argc, argv);
+  default: return scheme_call_closed_primitive_checked_multi(rator, argc, argv);
+  }
+}
+
+static Scheme_Object *call_closed(Scheme_Object *rator, int argc, Scheme_Object **argv, int checked, int multi) {
+  Scheme_Closed_Primitive_Proc *prim = (Scheme_Closed_Primitive_Proc *)rator;
+  if (scheme_stack_too_deep()) {
+    Scheme_Thread *p = scheme_current_thread;
+    Scheme_Object **a = MALLOC_N(Scheme_Object *, argc ? argc : 1);
+    memcpy(a, argv, argc * sizeof(Scheme_Object *));
+    p->ku_p1 = rator;
+    p->ku_p2 = a;
+    p->ku_i1 = argc;
+    p->ku_i2 = (multi ? 2 : 0) + checked;
+    return scheme_handle_stack_overflow(closed_prim_k);
+  }
+  if (checked && !closed_prim_arity_ok(prim, argc)) raise_closed_prim_count(prim, argc, argv);
+  use_fuel_with_ran(scheme_current_thread);
+  long save_mark_stack = MZ_CONT_MARK_STACK;
+  MZ_CONT_MARK_POS += 1;
+  Scheme_Object *v = prim->prim_val(prim->data, argc, argv);
+  if (v == SCHEME_TAIL_CALL_WAITING || v == SCHEME_EVAL_WAITING) v = scheme_resolve_pending_result(v);
+  if (!v) v = scheme_void;
+  MZ_CONT_MARK_STACK = save_mark_stack;
+  MZ_CONT_MARK_POS -= 1;
+  if (!multi && v == SCHEME_MULTIPLE_VALUES) raise_wrong_values_for(v, 1, NULL);
+  return v;
+}
+
+Scheme_Object *scheme_call_closed_primitive(Scheme_Object *p, int argc, Scheme_Object **argv) {
+  return call_closed(p, argc, argv, 0, 0);
+}
+Scheme_Object *scheme_call_closed_primitive_checked(Scheme_Object *p, int argc, Scheme_Object **argv) {
+  return call_closed(p, argc, argv, 1, 0);
+}
+Scheme_Object *scheme_call_closed_primitive_multi(Scheme_Object *p, int argc, Scheme_Object **argv) {
+  return call_closed(p, argc, argv, 0, 1);
+}
+Scheme_Object *scheme_call_closed_primitive_checked_multi(Scheme_Object *p, int argc, Scheme_Object **argv) {
+  return call_closed(p, argc, argv, 1, 1);
+}
+
+/* ------------------------------------------------------------ eval */
+
+/* Evaluates linked code, continuing on a new segment when its frame does
+   not fit. */
+static Scheme_Object *eval_linked(Scheme_Object *code, int depth, int multi) {
+  if ((MZ_RUNSTACK - MZ_RUNSTACK_START) < depth + SCHEME_TAIL_COPY_THRESHOLD) {
+    long size = depth + SCHEME_TAIL_COPY_THRESHOLD;
+    if (size < SCHEME_STACK_SIZE) size = SCHEME_STACK_SIZE;
+    Scheme_Object *v = eval_on_new_segment(code, -1, NULL, size);
+    if (!multi) scheme_check_single_value(v);
+    return v;
+  }
+  return scheme_eval_loop(code, -1, NULL, multi ? -1 : 1);
+}
+
+static Scheme_Object *eval_compiled_direct(Scheme_Object *obj, int multi) {
+  if (!SCHEME_HAS_TYPE(obj, scheme_compilation_top_type)) return scheme_void;
+  Scheme_Compilation_Top *top = (Scheme_Compilation_Top *)obj;
+  return eval_linked(top->code, (unsigned short)top->so.keyex, multi);
+}
+
+Scheme_Object *scheme_eval_compiled_direct(Scheme_Object *code) { return eval_compiled_direct(code, 0); }
+Scheme_Object *scheme_eval_compiled_multi_direct(Scheme_Object *code) { return eval_compiled_direct(code, 1); }
+
+static Scheme_Object *eval_compiled_k(void) {
+  Scheme_Thread *p = scheme_current_thread;
+  Scheme_Object *code = p->ku_p1;
+  int multi = (int)p->ku_i2;
+  p->ku_p1 = NULL;
+  return eval_compiled_direct(code, multi);
+}
+
+static Scheme_Object *run_compiled(Scheme_Object *code, int multi) {
+  Scheme_Thread *p = scheme_current_thread;
+  p->ku_p1 = code;
+  p->ku_i2 = multi;
+  return scheme_top_level_run(eval_compiled_k, 0);
+}
+
+Scheme_Object *scheme_eval_compiled(Scheme_Object *code) { return run_compiled(code, 0); }
+Scheme_Object *scheme_eval_compiled_multi(Scheme_Object *code) { return run_compiled(code, 1); }
+
+static Scheme_Object *eval_linked_k(void) {
+  Scheme_Thread *p = scheme_current_thread;
+  Scheme_Object *code = p->ku_p1;
+  p->ku_p1 = NULL;
+  return scheme_eval_loop(code, -1, NULL, -1);
+}
+
+Scheme_Object *scheme_eval_linked_expr(Scheme_Object *code) {
+  scheme_current_thread->ku_p1 = code;
+  return scheme_top_level_run(eval_linked_k, 0);
+}
+
+Scheme_Object *scheme_eval(Scheme_Object *expr, Scheme_Env *env) {
+  return scheme_eval_compiled(scheme_compile(expr, env, 0));
+}
+
+Scheme_Object *scheme_eval_multi(Scheme_Object *expr, Scheme_Env *env) {
+  return scheme_eval_compiled_multi(scheme_compile(expr, env, 0));
+}
+
+Scheme_Object *scheme_eval_string_all(const char *str, Scheme_Env *env, int mode) {
+  Scheme_Object *port = scheme_make_string_input_port(str);
+  Scheme_Object *result = scheme_void;
+  for (;;) {
+    Scheme_Object *expr = scheme_read(port);
+    if (SCHEME_EOFP(expr)) break;
+    if (mode == -1) return scheme_eval(expr, env);
+    result = scheme_eval_multi(expr, env);
+    if (mode != 1) break;
+  }
+  return result;
+}
+
+Scheme_Object *scheme_eval_string(const char *str, Scheme_Env *env) { return scheme_eval_string_all(str, env, -1); }
+Scheme_Object *scheme_eval_string_multi(const char *str, Scheme_Env *env) {
+  return scheme_eval_string_all(str, env, 0);
+}
+
+/* Compiled built-in blocks are source text for now: every expression is
+   evaluated in turn. */
+Scheme_Object *scheme_eval_compiled_string(const char *str, Scheme_Env *env) {
+  return scheme_eval_string_all(str, env, 1);
+}
+
+/* ------------------------------------------------------ stack limit */
+
+static void __attribute__((noinline)) check_direction(volatile char *outer) {
+  volatile char inner;
+  if (&inner > outer) {
+    const char *msg = "Stack grows UP, not DOWN.\n";
+    if (scheme_console_output)
+      scheme_console_output(msg, (long)strlen(msg));
+    else
+      fputs(msg, stderr);
+    exit(1);
+  }
+}
+
+void scheme_stack_limit_init(void) {
+  volatile char outer;
+  check_direction(&outer);
+  char *base = (char *)GC_get_stack_base();
+  if (!base) base = (char *)&outer;
+  scheme_stack_limit = base - SCHEME_STACK_SAFETY_MARGIN;
+}
+
+/* ----------------------------------------------------- eval primitives */
+
+static Scheme_Object *default_eval_handler_prim;
+
+static Scheme_Object *default_eval_handler(int argc, Scheme_Object **argv) {
+  Scheme_Object *code = scheme_compile(argv[0], scheme_current_namespace(), 0);
+  return scheme_eval_compiled_multi_direct(code);
+}
+
+extern "C" Scheme_Object *scheme_default_eval_handler(void) {
+  if (!default_eval_handler_prim) {
+    REGISTER_SO(default_eval_handler_prim);
+    default_eval_handler_prim =
+        scheme_make_primitive_full(default_eval_handler, 1, "default-eval-handler", 1, 1, 0, 0, -1);
+  }
+  return default_eval_handler_prim;
+}
+
+typedef struct Eval_In_Namespace {
+  Scheme_Object *form;
+  Scheme_Object *ns, *saved;
+} Eval_In_Namespace;
+
+static void eval_ns_pre(void *d) {
+  Eval_In_Namespace *e = (Eval_In_Namespace *)d;
+  e->saved = scheme_current_param(MZCONFIG_ENV);
+  scheme_current_param(MZCONFIG_ENV) = e->ns;
+}
+
+static void eval_ns_post(void *d) {
+  Eval_In_Namespace *e = (Eval_In_Namespace *)d;
+  scheme_current_param(MZCONFIG_ENV) = e->saved;
+}
+
+static Scheme_Object *eval_with_handler(Scheme_Object *form) {
+  Scheme_Object *a[1] = {form};
+  return scheme_apply_multi(scheme_current_param(MZCONFIG_EVAL_HANDLER), 1, a);
+}
+
+static Scheme_Object *eval_ns_action(void *d) { return eval_with_handler(((Eval_In_Namespace *)d)->form); }
+
+
+static Scheme_Object *eval_prim(int argc, Scheme_Object **argv) {
+  if (argc == 1) return eval_with_handler(argv[0]);
+  if (!SCHEME_HAS_TYPE(argv[1], scheme_namespace_type)) scheme_raise_wrong_type("eval", "namespace", 1, argc, argv);
+  Eval_In_Namespace *e = MALLOC_ONE(Eval_In_Namespace);
+  e->form = argv[0];
+  e->ns = argv[1];
+  return scheme_dynamic_wind(eval_ns_pre, eval_ns_action, eval_ns_post, NULL, e);
+}
+
+static Scheme_Object *current_eval(int argc, Scheme_Object **argv) {
+  return scheme_parameter_get_set("eval-handler", scheme_make_integer(MZCONFIG_EVAL_HANDLER), argc, argv, 1, NULL,
+                                  NULL, 0);
+}
+
+static Scheme_Object *enable_break(int argc, Scheme_Object **argv) {
+  Scheme_Object *v = scheme_parameter_get_set("break-enabled", scheme_make_integer(MZCONFIG_ENABLE_BREAK), argc, argv,
+                                              -1, NULL, NULL, 1);
+  if (argc && SCHEME_TRUEP(argv[0])) {
+    Scheme_Thread *p = scheme_current_thread;
+    if (p->external_break && scheme_break_enabled_check()) scheme_thread_block(0);
+  }
+  return v;
+}
+
+void scheme_init_eval(Scheme_Env *env) {
+  scheme_add_global_constant("eval", scheme_make_primitive_full(eval_prim, 1, "eval", 1, 2, 0, 0, -1), env);
+  scheme_add_global_constant("current-eval",
+                             scheme_register_parameter(current_eval, "current-eval", MZCONFIG_EVAL_HANDLER), env);
+  scheme_add_global_constant("break-enabled",
+                             scheme_register_parameter(enable_break, "break-enabled", MZCONFIG_ENABLE_BREAK), env);
+  scheme_init_compile(env);
+}

@@ -1,0 +1,343 @@
+/* The evaluator, compiler, linker, core syntax, namespaces, promises, clock
+   and read-eval-print hooks, and the main thread record.
+
+   Code invariants:
+   - Linked (run-time) code is a tree of the node records below; any word that
+     is a fixnum or a record of type 13 or above evaluates to itself.
+   - Local positions count words from the value-stack top (0 = top).
+   - A native function may return a marker word in place of a value:
+     SCHEME_TAIL_CALL_WAITING after scheme_tail_apply (ku_p1 procedure, ku_p2
+     arguments, ku_i1 count), SCHEME_EVAL_WAITING after scheme_tail_eval (ku_p1
+     code), SCHEME_MULTIPLE_VALUES after storing the value array in ku_p1 and
+     the count in ku_i1. The evaluator consumes it at once. */
+#ifndef CORE_EVAL_H
+#define CORE_EVAL_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ------------------------------------------------------ multiple values */
+
+
+
+static inline Scheme_Object *scheme_return_values(Scheme_Object **vals, int count) {
+  scheme_current_thread->ku_p1 = (Scheme_Object *)vals;
+  scheme_current_thread->ku_i1 = count;
+  return SCHEME_MULTIPLE_VALUES;
+}
+
+/* ------------------------------------------------------ run-time nodes */
+
+/* type 1 / 2: position in keyex */
+#define SCHEME_LOCAL_POS(o) (((Scheme_Object *)(o))->keyex)
+#define MAX_CONST_LOCAL_POS 20
+extern Scheme_Object *scheme_local[MAX_CONST_LOCAL_POS][2];
+Scheme_Object *scheme_make_local(short type, int pos);
+
+typedef Scheme_Object *(*Scheme_Syntax_Executer)(Scheme_Object *data);
+typedef struct Scheme_Link_Info Scheme_Link_Info;
+typedef Scheme_Object *(*Scheme_Syntax_Linker)(Scheme_Object *data, Scheme_Link_Info *info);
+
+/* type 3 (executer) or 17 (linker, compile time only) */
+typedef struct Scheme_Syntax_Node {
+  Scheme_Object so;
+  void *f;
+  Scheme_Object *data;
+} Scheme_Syntax_Node;
+Scheme_Object *scheme_make_syntax_compiled(Scheme_Syntax_Executer f, Scheme_Object *data);
+Scheme_Object *scheme_make_syntax_link(Scheme_Syntax_Linker f, Scheme_Object *data);
+
+/* type 4: keyex = argument count n; args[0] procedure, args[1..n]; then n+1
+   evaluation-kind bytes */
+typedef struct Scheme_App_Rec {
+  Scheme_Object so;
+  Scheme_Object *args[1];
+} Scheme_App_Rec;
+#define SCHEME_APP_EVAL_KINDS(a) ((unsigned char *)&((Scheme_App_Rec *)(a))->args[((Scheme_Object *)(a))->keyex + 1])
+enum { SCHEME_EVAL_CONSTANT = 0, SCHEME_EVAL_GLOBAL = 1, SCHEME_EVAL_LOCAL = 2, SCHEME_EVAL_LOCAL_UNBOX = 3,
+       SCHEME_EVAL_GENERAL = 4 };
+
+/* type 5 and 84 (begin0): keyex = count */
+typedef struct Scheme_Sequence {
+  Scheme_Object so;
+  Scheme_Object *array[1];
+} Scheme_Sequence;
+
+/* type 6 */
+typedef struct Scheme_Branch_Rec {
+  Scheme_Object so;
+  Scheme_Object *test, *tbranch, *fbranch;
+} Scheme_Branch_Rec;
+
+/* type 8: keyex = value count */
+typedef struct Scheme_Let_Value {
+  Scheme_Object so;
+  short position;
+  short autobox;
+  Scheme_Object *value;
+  Scheme_Object *body;
+} Scheme_Let_Value;
+
+/* type 9: keyex = slot count */
+typedef struct Scheme_Let_Void {
+  Scheme_Object so;
+  short autobox;
+  Scheme_Object *body;
+} Scheme_Let_Void;
+
+/* type 10: keyex = procedure count; closures go to positions 0..count-1 */
+typedef struct Scheme_Letrec {
+  Scheme_Object so;
+  Scheme_Object **procs;
+  Scheme_Object *body;
+} Scheme_Letrec;
+
+/* type 11: keyex = evaluation kind of value */
+typedef struct Scheme_Let_One {
+  Scheme_Object so;
+  Scheme_Object *value;
+  Scheme_Object *body;
+} Scheme_Let_One;
+
+/* type 12 */
+typedef struct Scheme_With_Continuation_Mark {
+  Scheme_Object so;
+  Scheme_Object *key, *val, *body;
+} Scheme_With_Continuation_Mark;
+
+/* type 83: keyex = clause count */
+typedef struct Scheme_Case_Lambda_Code {
+  Scheme_Object so;
+  Scheme_Object *name;
+  Scheme_Object *array[1];
+} Scheme_Case_Lambda_Code;
+
+/* type 74: keyex = maximum frame depth */
+typedef struct Scheme_Compilation_Top {
+  Scheme_Object so;
+  Scheme_Object *code;
+} Scheme_Compilation_Top;
+
+/* type 46 */
+typedef struct Scheme_Comp_Info Scheme_Compile_Info;
+typedef Scheme_Object *(*Scheme_Syntax_Compiler)(Scheme_Object *form, Scheme_Comp_Env *env,
+                                                 Scheme_Compile_Info *rec, int drec);
+typedef Scheme_Object *(*Scheme_Syntax_Expander)(Scheme_Object *form, Scheme_Comp_Env *env, int depth);
+typedef struct Scheme_Syntax {
+  Scheme_Object so;
+  Scheme_Syntax_Compiler compiler;
+  Scheme_Syntax_Expander expander;
+} Scheme_Syntax;
+Scheme_Object *scheme_make_syntax(Scheme_Syntax_Compiler c, Scheme_Syntax_Expander e);
+
+/* types 47 <macro>, 61 <id-macro>, 63 <expansion-time-value> */
+typedef struct Scheme_Macro {
+  Scheme_Object so;
+  Scheme_Object *val;
+} Scheme_Macro;
+#define SCHEME_MACRO_VAL(o) (((Scheme_Macro *)(o))->val)
+Scheme_Object *scheme_make_macro(short type, Scheme_Object *val);
+
+/* -------------------------------------------------- compile-time frames */
+
+#define SCHEME_LAMBDA_FRAME 0x08
+#define SCHEME_CAPTURE_BY_REF 0x20
+#define SCHEME_TOPLEVEL_FRAME 0x40
+#define SCHEME_UNIT_FRAME 0x80
+
+#define SCHEME_BINDING_USED 1
+#define SCHEME_BINDING_OPERAND 2
+#define SCHEME_BINDING_IMMUTABLE 4
+#define SCHEME_BINDING_BOXED 8
+
+struct Scheme_Comp_Env {
+  short num_bindings;
+  short flags;
+  Scheme_Env *genv;
+  Scheme_Comp_Env *next; /* parent; null for a namespace's top frame */
+  Scheme_Object **values; /* names */
+  char **use;             /* per binding: use marks by closure level */
+  int *use_len;
+  int *binding_flags;
+  Scheme_Object *constants; /* list of vectors #(name value count) */
+};
+
+struct Scheme_Comp_Info {
+  int max_let_depth;
+  char is_top;       /* outermost compilation */
+  char dont_mark_local_use;
+  Scheme_Object *value_name;
+};
+
+/* lookup flags */
+#define SCHEME_ELIM_CONST 0x01
+#define SCHEME_APP_POS 0x02
+#define SCHEME_SETTING 0x04
+#define SCHEME_ENV_CONSTANTS_OK 0x08
+#define SCHEME_GLOB_ALWAYS_REFERENCE 0x10
+#define SCHEME_LINKING_REF 0x40
+#define SCHEME_DONT_MARK_USE 0x80
+
+Scheme_Comp_Env *scheme_new_compilation_frame(int num_bindings, int flags, Scheme_Comp_Env *env);
+void scheme_add_compilation_binding(int index, Scheme_Object *val, Scheme_Comp_Env *frame);
+void scheme_add_local_constant(Scheme_Object *name, Scheme_Object *val, Scheme_Comp_Env *env);
+void scheme_pop_constant(Scheme_Comp_Env *env);
+Scheme_Comp_Env *scheme_new_frame_for_names(Scheme_Object *names, Scheme_Comp_Env *env, int flags);
+Scheme_Comp_Env *scheme_no_defines(Scheme_Comp_Env *env);
+int scheme_is_toplevel(Scheme_Comp_Env *env);
+void scheme_check_identifier(const char *formname, Scheme_Object *id, const char *where, Scheme_Comp_Env *env,
+                             Scheme_Object *form);
+Scheme_Object *scheme_lookup_binding(Scheme_Object *symbol, Scheme_Comp_Env *env, int flags);
+void scheme_set_binding_immutable(Scheme_Comp_Env *frame, int index);
+Scheme_Comp_Env *scheme_top_compile_env(Scheme_Env *genv);
+
+void scheme_init_compile_recs(Scheme_Compile_Info *src, int drec, Scheme_Compile_Info *dest, int n);
+void scheme_merge_compile_recs(Scheme_Compile_Info *src, int drec, Scheme_Compile_Info *dest, int n);
+void scheme_init_lambda_rec(Scheme_Compile_Info *src, int drec, Scheme_Compile_Info *lam, int dlrec);
+void scheme_compile_rec_done_local(Scheme_Compile_Info *rec, int drec);
+void scheme_clear_value_name(Scheme_Compile_Info *rec, int drec);
+
+Scheme_Object *scheme_compile_expr(Scheme_Object *form, Scheme_Comp_Env *env, Scheme_Compile_Info *rec, int drec);
+Scheme_Object *scheme_compile_body(Scheme_Object *forms, Scheme_Comp_Env *env, Scheme_Compile_Info *rec,
+                                   int drec);
+Scheme_Object *scheme_compile_list(Scheme_Object *forms, Scheme_Comp_Env *env, Scheme_Compile_Info *rec,
+                                   int drec);
+Scheme_Object *scheme_compile_sequence(Scheme_Object *forms, Scheme_Comp_Env *env, Scheme_Compile_Info *rec,
+                                       int drec);
+Scheme_Object *scheme_expand_expr(Scheme_Object *form, Scheme_Comp_Env *env, int depth);
+Scheme_Object *scheme_expand_body(Scheme_Object *forms, Scheme_Comp_Env *env, int depth);
+Scheme_Object *scheme_expand_list(Scheme_Object *forms, Scheme_Comp_Env *env, int depth);
+Scheme_Object *scheme_expand_once_expr(Scheme_Object *form, Scheme_Comp_Env *env, int depth, int barrier);
+Scheme_Object *scheme_expand(Scheme_Object *form, Scheme_Env *env);
+Scheme_Object *scheme_expand_once(Scheme_Object *form, Scheme_Env *env);
+Scheme_Object *scheme_compile_lambda(Scheme_Object *form, Scheme_Object *params, Scheme_Object *body,
+                                     Scheme_Comp_Env *env, Scheme_Compile_Info *rec, int drec);
+Scheme_Object *scheme_make_sequence_compilation(Scheme_Object *seq, int mode);
+Scheme_Object *scheme_make_branch(Scheme_Object *test, Scheme_Object *tbranch, Scheme_Object *fbranch);
+Scheme_Object *scheme_make_application(Scheme_Object *list);
+int scheme_omittable_expr(Scheme_Object *code);
+int scheme_is_compiled_constant(Scheme_Object *code); /* fixnum or record of type 19 or above */
+
+/* linking */
+struct Scheme_Link_Info {
+  int size;      /* run-time words this frame adds */
+  int ct_count;  /* compile-time positions 0..ct_count-1 are this frame's */
+  int count, capacity;
+  int terminal;  /* a lambda frame: positions never pass through */
+  short *old_pos, *new_pos;
+  int *flags;
+  Scheme_Link_Info *next;
+};
+#define SCHEME_INFO_BOXED 1
+Scheme_Link_Info *scheme_link_info_new(Scheme_Link_Info *next, int size, int ct_count, int capacity);
+void scheme_link_info_add_mapping(Scheme_Link_Info *info, int oldp, int newp, int flags);
+int scheme_link_info_lookup(Scheme_Link_Info *info, int pos, int *flags);
+Scheme_Object *scheme_link_expr(Scheme_Object *code, Scheme_Link_Info *info);
+Scheme_Object *scheme_link_list(Scheme_Object *list, Scheme_Link_Info *info);
+int scheme_eval_kind_of(Scheme_Object *linked);
+
+/* ------------------------------------------------------------ syntax */
+
+typedef struct Scheme_Syntax_Registry_Entry {
+  Scheme_Object *tag;
+  Scheme_Syntax_Executer f;
+  int offset;
+} Scheme_Syntax_Registry_Entry;
+void scheme_register_syntax(const char *tag, Scheme_Syntax_Executer f, int offset);
+Scheme_Object *scheme_find_syntax_name(Scheme_Syntax_Executer f, int *offset);
+Scheme_Syntax_Executer scheme_find_syntax_executor(Scheme_Object *tag);
+
+void scheme_set_global_bucket(const char *who, Scheme_Bucket *b, Scheme_Object *val, int set_undef);
+void scheme_init_cond_override(Scheme_Env *env);
+extern Scheme_Object *scheme_compiled_void_code; /* the shared void node */
+extern Scheme_Object *scheme_define_values_syntax, *scheme_lambda_syntax, *scheme_begin_syntax,
+    *scheme_define_macro_syntax, *scheme_define_id_macro_syntax, *scheme_define_expansion_time_syntax;
+Scheme_Object *scheme_void_executer(Scheme_Object *data);
+Scheme_Object *scheme_box_arg_execute(Scheme_Object *data);
+int scheme_is_capturing_lambda(Scheme_Object *code, int flag);
+Scheme_Object *scheme_link_let_void(Scheme_Object *code, Scheme_Link_Info *info);
+void scheme_init_compile(Scheme_Env *env);
+void scheme_init_macro_blocks(Scheme_Env *env);
+
+/* ----------------------------------------------------------- namespaces */
+
+extern Scheme_Env *scheme_builtin_env;
+extern Scheme_Object **scheme_builtin_value_table; /* by built-in index */
+extern Scheme_Hash_Table *scheme_builtin_reverse_table;
+extern int scheme_builtin_count;
+/* Set while the basic environment registers built-ins: new primitives get
+   the built-in flag and scheme_add_global_constant numbers the aliases. */
+extern int scheme_defining_primitives;
+extern int scheme_no_keywords, scheme_callcc_is_callec, scheme_hash_percent_syntax_only,
+    scheme_hash_percent_globals_only;
+Scheme_Env *scheme_make_namespace_record(void);
+void scheme_populate_namespace(Scheme_Env *env);
+Scheme_Env *scheme_get_env(Scheme_Config *c);
+#define scheme_current_namespace() ((Scheme_Env *)scheme_current_param(MZCONFIG_ENV))
+void scheme_set_keyword(Scheme_Object *sym, Scheme_Env *env);
+void scheme_remove_global_symbol(Scheme_Object *sym, Scheme_Env *env);
+void scheme_remove_global(const char *name, Scheme_Env *env);
+void scheme_remove_global_constant(const char *name, Scheme_Env *env);
+#define SCHEME_BUCKET_FLAGS(b) (((Scheme_Bucket_With_Flags *)(b))->flags)
+#define SCHEME_BUCKET_ID(b) (((Scheme_Bucket_With_Flags *)(b))->id)
+#define SCHEME_BUCKET_SYM(b) ((Scheme_Object *)((Scheme_Bucket *)(b))->key)
+#define SCHEME_BUCKET_VAL(b) ((Scheme_Object *)((Scheme_Bucket *)(b))->val)
+extern Scheme_Object *scheme_read_eval_print_loop_proc;
+
+/* ------------------------------------------------------------ evaluator */
+
+Scheme_Object *scheme_eval_compiled_string(const char *str, Scheme_Env *env);
+Scheme_Object *scheme_apply_to_list_now(Scheme_Object *rator, Scheme_Object *list, const char *who);
+Scheme_Object *scheme_apply_macro_to_list(Scheme_Object *rator, Scheme_Object *form, Scheme_Object *list);
+Scheme_Object *scheme_compile_for_eval(Scheme_Object *form, Scheme_Env *env);
+Scheme_Object *scheme_make_closure_now(Scheme_Closure_Compilation_Data *code); /* captures from the stack */
+/* Barrier cells: one word, nonzero while valid. */
+#define SCHEME_BARRIER_VALID(cell) (!(cell) || *(long *)(cell) != 0)
+
+/* One-level overflow continuation record. */
+struct Scheme_Overflow {
+  Scheme_Stack_Copy *cont;
+  Scheme_Jmp_Buf saved_error_buf;
+  struct Scheme_Overflow *prev;
+};
+extern Scheme_Object *scheme_empty_argv[1];
+extern int scheme_folding; /* nonzero while the compiler folds a constant application */
+
+/* -------------------------------------------------------------- promises */
+
+typedef struct Scheme_Promise {
+  Scheme_Object so;
+  char forced;
+  char is_expr;
+  Scheme_Object *val;
+  Scheme_Object **multi_array;
+  int multi_count;
+} Scheme_Promise;
+Scheme_Object *scheme_make_promise(Scheme_Object *thunk);
+Scheme_Object *scheme_make_promise_from_code(Scheme_Object *code);
+Scheme_Object *scheme_make_promise_from_expr(Scheme_Object *expr, Scheme_Env *env);
+Scheme_Object *scheme_force(Scheme_Object *promise);
+
+/* ---------------------------------------------------- clock and loop hooks */
+
+unsigned long scheme_get_milliseconds(void);
+long scheme_get_process_milliseconds(void);
+long scheme_get_seconds(void);
+extern long scheme_total_gc_time;
+Scheme_Object *scheme_read_eval_print_loop(void);
+void scheme_init_repl_hooks(void);
+void scheme_init_time(Scheme_Env *env); /* time primitives, current-print, current-prompt-read */
+
+/* ---------------------------------------------------------------- threads */
+
+Scheme_Thread *scheme_make_thread(Scheme_Config *config, Scheme_Custodian *mgr);
+void scheme_set_tail_buffer_size(int n);
+extern int scheme_tail_buffer_size;
+extern int scheme_break_enabled_check(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,35 @@
+/* Parameterizations: the per-thread table of parameter values.
+
+   The record and the slot numbers are in scheme.h. A parameterization has
+   room only for the slots that existed when it was made, so every
+   scheme_new_config_slot call must come before the first one is made. */
+#ifndef CORE_PARAM_H
+#define CORE_PARAM_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define scheme_current_param(slot) (scheme_current_thread->config->configs[slot])
+
+/* Arity argument of scheme_parameter_get_set besides a procedure arity. */
+#define SCHEME_PARAM_USE_CHECK (-1)
+#define SCHEME_PARAM_USER (-2)
+#define SCHEME_PARAM_CHECK_ON_READ (-3)
+
+Scheme_Config *scheme_make_parameterization(void);
+Scheme_Config *scheme_copy_parameterization(Scheme_Config *source); /* null: current thread's */
+Scheme_Config *scheme_copy_current_parameterization(void);
+int scheme_config_slot_count(void);
+Scheme_Env *scheme_config_namespace(Scheme_Config *c);
+void scheme_init_parameters(Scheme_Env *env); /* make-parameter, parameter?, parameter-procedure=? */
+
+/* Start-up settings copied into the first parameterization. */
+extern int scheme_allow_set_undefined;
+extern int scheme_allow_cond_auto_else;
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

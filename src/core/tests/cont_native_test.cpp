@@ -1,0 +1,513 @@
+// Escape points, saved native stacks and dynamic wind from native code,
+// including jumps inside a Win32 callback with the OS exception chain
+// (fs:[0]) checked afterwards by a real structured exception.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "scheme.h"
+
+namespace {
+
+void *seh_head() {
+  void *h;
+  asm volatile("movl %%fs:0, %0" : "=r"(h));
+  return h;
+}
+
+// An exception registration record as the OS walks it.
+struct SehFrame {
+  SehFrame *next;
+  void *handler;
+};
+
+int fault_value = 4711;
+int faults_handled;
+
+// Turns an access violation of the guarded read into a read of fault_value.
+EXCEPTION_DISPOSITION __cdecl fault_handler(EXCEPTION_RECORD *rec, void *, CONTEXT *ctx, void *) {
+  if (rec->ExceptionCode != EXCEPTION_ACCESS_VIOLATION) return ExceptionContinueSearch;
+  faults_handled++;
+  ctx->Eax = (DWORD)(uintptr_t)&fault_value;
+  return ExceptionContinueExecution;
+}
+
+void push_frame(SehFrame *f) {
+  f->handler = (void *)fault_handler;
+  f->next = (SehFrame *)seh_head();
+  asm volatile("movl %0, %%fs:0" ::"r"(f) : "memory");
+}
+
+void pop_frame(SehFrame *f) { asm volatile("movl %0, %%fs:0" ::"r"(f->next) : "memory"); }
+
+// Reads a word through eax; a handler may redirect eax and retry.
+int __attribute__((noinline)) guarded_read(volatile int *addr) {
+  int v;
+  asm volatile("movl (%%eax), %%ecx" : "=c"(v) : "a"(addr) : "memory");
+  return v;
+}
+
+volatile int *unmapped_page() {
+  static volatile int *page;
+  if (!page) {
+    page = (volatile int *)VirtualAlloc(NULL, 4096, MEM_RESERVE, PAGE_NOACCESS);
+  }
+  return page;
+}
+
+Scheme_Env *the_env;
+Scheme_Env *scheme_basic_env_done() { return the_env; }
+
+class ContNative : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    GC_registered_statics_only = 1;
+    the_env = scheme_basic_env();
+  }
+};
+
+// ---------------------------------------------------------- escape points
+
+void __attribute__((noinline)) jump_from_deeper(Scheme_Jmp_Buf *b, int v) {
+  volatile char pad[300];
+  pad[0] = 1;
+  (void)pad;
+  scheme_longjmp(b, v);
+}
+
+TEST_F(ContNative, LongjmpReturnsTheValueAndKeepsLocals) {
+  Scheme_Jmp_Buf b;
+  volatile int passes = 0;
+  int kept = 12345;  // set before the escape point; must survive the jump
+  int v = scheme_setjmp(&b);
+  passes++;
+  if (v == 0) jump_from_deeper(&b, 7);
+  EXPECT_EQ(v, 7);
+  EXPECT_EQ(kept, 12345);
+  EXPECT_EQ(passes, 2);
+
+  v = scheme_setjmp(&b);
+  if (v == 0) jump_from_deeper(&b, 0);
+  EXPECT_EQ(v, 1);  // a zero value arrives as 1
+}
+
+void __attribute__((noinline)) jump_with_frame_pushed(Scheme_Jmp_Buf *b) {
+  SehFrame f;
+  push_frame(&f);
+  ASSERT_EQ(seh_head(), &f);
+  scheme_longjmp(b, 3);  // the frame is abandoned; the head must be put back
+}
+
+TEST_F(ContNative, LongjmpPutsTheExceptionChainHeadBack) {
+  Scheme_Jmp_Buf b;
+  void *before = seh_head();
+  if (scheme_setjmp(&b) == 0) jump_with_frame_pushed(&b);
+  EXPECT_EQ(seh_head(), before);
+}
+
+// ----------------------------------------------------- saved native stacks
+
+Scheme_Stack_Copy gen;
+void *gen_base;
+int trace[8];
+int ntrace;
+
+void __attribute__((noinline)) gen_body() {
+  volatile int x = 5;
+  int r = scheme_save_c_stack(&gen, NULL, gen_base, NULL);
+  trace[ntrace++] = x * 10 + r;
+  x = x + 1;  // changes only the live frame, not the copy
+}
+
+void __attribute__((noinline)) gen_driver() {
+  gen_body();  // the capturing frame has returned before every resumption
+  if (ntrace < 4) scheme_restore_c_stack(&gen);
+}
+
+void __attribute__((noinline)) gen_run() {
+  volatile char marker[16];
+  marker[0] = 0;
+  gen_base = (void *)(marker + sizeof(marker));
+  ntrace = 0;
+  gen_driver();
+}
+
+TEST_F(ContNative, SavedStackIsResumedAnyNumberOfTimes) {
+  scheme_init_stack_copy(&gen);
+  gen_run();
+  ASSERT_EQ(ntrace, 4);
+  EXPECT_EQ(trace[0], 50);
+  EXPECT_EQ(trace[1], 51);
+  EXPECT_EQ(trace[2], 51);
+  EXPECT_EQ(trace[3], 51);
+  EXPECT_GT(gen.stack_size, 0);
+  scheme_discard_stack_copy(&gen);
+  EXPECT_EQ(gen.stack_copy, nullptr);
+}
+
+// ------------------------------------------------------------ dynamic wind
+
+std::string dw_log;
+Scheme_Object dw_target;  // a marker used as the escape target
+
+void log_pre(void *d) { dw_log += std::string("pre") + (const char *)d + " "; }
+void log_post(void *d) { dw_log += std::string("post") + (const char *)d + " "; }
+Scheme_Object *act_value(void *) {
+  dw_log += "act ";
+  return scheme_make_integer(42);
+}
+Scheme_Object *act_escape(void *) {
+  dw_log += "act ";
+  scheme_current_thread->cjs_jumping_to = &dw_target;
+  scheme_longjmp_to_error_buf();
+}
+Scheme_Object *act_nested_escape(void *d) {
+  return scheme_dynamic_wind(log_pre, act_escape, log_post, NULL, (void *)"2");
+}
+Scheme_Object *catch_target(void *) {
+  if (scheme_current_thread->cjs_jumping_to != &dw_target) return NULL;
+  scheme_clear_escape();
+  dw_log += "caught ";
+  return scheme_make_integer(9);
+}
+
+TEST_F(ContNative, DynamicWindRunsPostOnNormalExit) {
+  dw_log.clear();
+  Scheme_Object *v = scheme_dynamic_wind(log_pre, act_value, log_post, NULL, (void *)"1");
+  EXPECT_EQ(v, scheme_make_integer(42));
+  EXPECT_EQ(dw_log, "pre1 act post1 ");
+  EXPECT_EQ(scheme_current_thread->dw, nullptr);
+}
+
+TEST_F(ContNative, EscapeRunsEveryPostInnermostFirstAndIsCaught) {
+  Scheme_Thread *p = scheme_current_thread;
+  Scheme_Jmp_Buf save;
+  scheme_jmpbuf_copy(&save, &p->error_buf);
+  volatile int reached_top = 0;
+  dw_log.clear();
+  if (scheme_setjmp(&p->error_buf) == 0) {
+    Scheme_Object *v = scheme_dynamic_wind(log_pre, act_nested_escape, log_post, catch_target, (void *)"1");
+    EXPECT_EQ(v, scheme_make_integer(9));
+  } else
+    reached_top = 1;
+  EXPECT_EQ(reached_top, 0);
+  EXPECT_EQ(dw_log, "pre1 pre2 act post2 caught post1 ");
+  EXPECT_EQ(p->dw, nullptr);
+
+  // Without a handler that catches it the escape reaches the outer point.
+  dw_log.clear();
+  if (scheme_setjmp(&p->error_buf) == 0)
+    scheme_dynamic_wind(log_pre, act_nested_escape, log_post, NULL, (void *)"1");
+  else
+    reached_top = 1;
+  EXPECT_EQ(reached_top, 1);
+  EXPECT_EQ(dw_log, "pre1 pre2 act post2 post1 ");
+  EXPECT_EQ(p->dw, nullptr);
+  scheme_jmpbuf_copy(&p->error_buf, &save);
+}
+
+Scheme_Object *act_values(void *) {
+  Scheme_Object *vals[3] = {scheme_make_integer(1), scheme_make_integer(2), scheme_make_integer(3)};
+  return scheme_values(3, vals);
+}
+void post_clobbers_values(void *) {
+  Scheme_Object *vals[2] = {scheme_true, scheme_false};
+  scheme_values(2, vals);
+}
+
+TEST_F(ContNative, DynamicWindKeepsMultipleValuesAcrossPost) {
+  Scheme_Object *v = scheme_dynamic_wind(NULL, act_values, post_clobbers_values, NULL, NULL);
+  ASSERT_EQ(v, SCHEME_MULTIPLE_VALUES);
+  Scheme_Thread *p = scheme_current_thread;
+  ASSERT_EQ(SCHEME_MULTIPLE_COUNT(p), 3);
+  EXPECT_EQ(SCHEME_MULTIPLE_ARRAY(p)[2], scheme_make_integer(3));
+}
+
+// ----------------------------------------------------------- marks
+
+TEST_F(ContNative, MarksOfOneFrameReplaceAndInnerFramesAdd) {
+  Scheme_Object *key = scheme_make_pair(scheme_null, scheme_null);
+  Scheme_Cont_Frame_Data f1, f2;
+  scheme_push_continuation_frame(&f1);
+  scheme_set_continuation_mark(key, scheme_make_integer(1));
+  scheme_set_continuation_mark(key, scheme_make_integer(2));  // same frame: replaces
+  Scheme_Object *set1 = scheme_current_continuation_marks();
+  scheme_push_continuation_frame(&f2);
+  scheme_set_continuation_mark(key, scheme_make_integer(3));
+  Scheme_Object *set2 = scheme_current_continuation_marks();
+  scheme_pop_continuation_frame(&f2);
+  scheme_pop_continuation_frame(&f1);
+
+  Scheme_Object *l1 = scheme_continuation_mark_set_to_list(set1, key);
+  ASSERT_TRUE(SCHEME_PAIRP(l1));
+  EXPECT_EQ(SCHEME_CAR(l1), scheme_make_integer(2));
+  EXPECT_EQ(SCHEME_CDR(l1), scheme_null);
+  Scheme_Object *l2 = scheme_continuation_mark_set_to_list(set2, key);
+  ASSERT_TRUE(SCHEME_PAIRP(l2));
+  EXPECT_EQ(SCHEME_CAR(l2), scheme_make_integer(3));
+  ASSERT_TRUE(SCHEME_PAIRP(SCHEME_CDR(l2)));
+  EXPECT_EQ(SCHEME_CADR(l2), scheme_make_integer(2));
+  // The second set shares the first set's cells below its own.
+  EXPECT_EQ(((Scheme_Cont_Mark_Set *)set2)->chain->next, ((Scheme_Cont_Mark_Set *)set1)->chain);
+}
+
+TEST_F(ContNative, MarkStackGrowsBySegments) {
+  Scheme_Object *key = scheme_make_pair(scheme_null, scheme_null);
+  Scheme_Cont_Frame_Data outer, f;
+  scheme_push_continuation_frame(&outer);
+  for (int i = 0; i < 600; i++) {
+    scheme_push_continuation_frame(&f);
+    scheme_set_continuation_mark(key, scheme_make_integer(i));
+  }
+  Scheme_Object *l = scheme_continuation_mark_set_to_list(scheme_current_continuation_marks(), key);
+  scheme_pop_continuation_frame(&outer);
+  int n = 0;
+  for (; SCHEME_PAIRP(l); l = SCHEME_CDR(l), n++)
+    if (SCHEME_CAR(l) != scheme_make_integer(599 - n)) break;
+  EXPECT_EQ(n, 600);
+  EXPECT_GE(scheme_current_thread->cont_mark_seg_count, 3);
+}
+
+// ------------------------------------------------ inside a Win32 callback
+
+struct CallbackResult {
+  int escape_ok;
+  int resumes;
+  void *head_after_jumps;
+  void *head_at_entry;
+};
+CallbackResult cb;
+Scheme_Stack_Copy cb_copy;
+void *cb_base;
+
+void __attribute__((noinline)) cb_capture() {
+  SehFrame inner;
+  push_frame(&inner);  // a frame that lives inside the saved region
+  int r = scheme_save_c_stack(&cb_copy, NULL, cb_base, NULL);
+  if (r) cb.resumes++;
+  EXPECT_EQ(seh_head(), &inner);  // the resumed copy has its own head back
+  pop_frame(&inner);
+}
+
+void __attribute__((noinline)) cb_jumps() {
+  volatile char marker[16];
+  marker[0] = 0;
+  cb_base = (void *)(marker + sizeof(marker));
+  cb_capture();
+  if (cb.resumes < 3) scheme_restore_c_stack(&cb_copy);
+}
+
+LRESULT CALLBACK test_wndproc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg != WM_USER + 1) return DefWindowProcA(hwnd, msg, wp, lp);
+  cb.head_at_entry = seh_head();
+  Scheme_Jmp_Buf b;
+  if (scheme_setjmp(&b) == 0)
+    jump_with_frame_pushed(&b);
+  else
+    cb.escape_ok = seh_head() == cb.head_at_entry;
+  scheme_init_stack_copy(&cb_copy);
+  cb_jumps();
+  scheme_discard_stack_copy(&cb_copy);
+  cb.head_after_jumps = seh_head();
+
+  // A structured exception raised here must reach a handler on the chain.
+  SehFrame here;
+  push_frame(&here);
+  int v = guarded_read(unmapped_page());
+  pop_frame(&here);
+  return v;
+}
+
+TEST_F(ContNative, JumpsInsideAWindowProcedureKeepTheExceptionChainValid) {
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = test_wndproc;
+  wc.hInstance = GetModuleHandleA(NULL);
+  wc.lpszClassName = "ContNativeTest";
+  RegisterClassA(&wc);
+  HWND w = CreateWindowA("ContNativeTest", "", 0, 0, 0, 10, 10, HWND_MESSAGE, NULL, wc.hInstance, NULL);
+  ASSERT_NE(w, nullptr);
+
+  SehFrame outer;
+  push_frame(&outer);
+  faults_handled = 0;
+  cb = {};
+  LRESULT r = SendMessageA(w, WM_USER + 1, 0, 0);
+  EXPECT_EQ(r, 4711);
+  EXPECT_EQ(cb.escape_ok, 1);
+  EXPECT_EQ(cb.resumes, 3);
+  EXPECT_EQ(cb.head_after_jumps, cb.head_at_entry);
+
+  // After the callback: the chain must lead to the outer frame.
+  EXPECT_EQ(seh_head(), &outer);
+  fault_value = 99;
+  EXPECT_EQ(guarded_read(unmapped_page()), 99);
+  EXPECT_EQ(faults_handled, 2);
+  pop_frame(&outer);
+  DestroyWindow(w);
+}
+
+}  // namespace
+
+namespace {
+
+// ------------------------------------------- saved stacks and the collector
+
+struct Holder {
+  Scheme_Stack_Copy copy;
+};
+Holder *holder;  // a registered root
+int finalized;
+
+void note_finalized(void *, void *) { finalized++; }
+
+void __attribute__((noinline)) clear_some_stack() {
+  volatile char junk[16384];
+  memset((char *)junk, 0, sizeof(junk));
+}
+
+void *hold_base;
+
+void __attribute__((noinline)) collect_a_few() {
+  clear_some_stack();
+  for (int i = 0; i < 4 && !finalized; i++) {
+    GC_collect_now();
+    clear_some_stack();
+  }
+}
+
+void __attribute__((noinline)) save_holding(Scheme_Stack_Copy *copy) {
+  void *volatile obj = GC_alloc(64);
+  GC_register_finalizer(obj, note_finalized, NULL, NULL, NULL);
+  scheme_save_c_stack(copy, NULL, hold_base, NULL);
+  obj = NULL;
+}
+
+void __attribute__((noinline)) hold_run(Scheme_Stack_Copy *copy) {
+  volatile char marker[16];
+  marker[0] = 0;
+  hold_base = (void *)(marker + sizeof(marker));
+  save_holding(copy);
+}
+
+TEST_F(ContNative, SavedStackKeepsWhatItHoldsAliveWhileItsOwnerIs) {
+  static bool registered;
+  if (!registered) {
+    GC_add_root_range(&holder, &holder + 1);
+    registered = true;
+  }
+  holder = (Holder *)GC_alloc(sizeof(Holder));
+  finalized = 0;
+  hold_run(&holder->copy);
+  clear_some_stack();
+  GC_collect_now();
+  GC_collect_now();
+  EXPECT_EQ(finalized, 0);  // only the saved copy refers to it
+
+  holder = NULL;  // the owner, its copy and its buffer become garbage
+  collect_a_few();
+  EXPECT_EQ(finalized, 1);
+}
+
+// Many short-lived copies: buffers are given back, memory stays bounded.
+void __attribute__((noinline)) deep_then_save(int n, Holder *h) {
+  volatile char frame[200];
+  frame[0] = (char)n;
+  if (n > 0)
+    deep_then_save(n - 1, h);
+  else
+    scheme_save_c_stack(&h->copy, NULL, hold_base, NULL);
+}
+
+void __attribute__((noinline)) churn(int times) {
+  volatile char marker[16];
+  marker[0] = 0;
+  hold_base = (void *)(marker + sizeof(marker));
+  for (int i = 0; i < times; i++) {
+    Holder *h = (Holder *)GC_alloc(sizeof(Holder));
+    deep_then_save(40, h);  // about 10 KB per copy
+  }
+}
+
+TEST_F(ContNative, MemoryStaysBoundedOverManySavedStacks) {
+  churn(2000);
+  GC_collect_now();
+  GC_collect_now();
+  size_t base = GC_in_use_bytes();
+  long count0 = scheme_stack_registry_count();
+  churn(100000);
+  GC_collect_now();
+  GC_collect_now();
+  size_t after = GC_in_use_bytes();
+  EXPECT_LT(after, base + 4 * 1024 * 1024) << "in use " << after << " after, " << base << " before";
+  EXPECT_LT(scheme_stack_registry_count(), count0 + 1000);
+}
+
+}  // namespace
+
+namespace {
+
+// Scheme code run from a window procedure: continuations re-entered and an
+// error caught at the callback's edge; then a structured exception.
+struct SchemeCallback {
+  Scheme_Object *result;
+  int error_caught;
+};
+SchemeCallback scb;
+
+LRESULT CALLBACK scheme_wndproc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg != WM_USER + 2) return DefWindowProcA(hwnd, msg, wp, lp);
+  Scheme_Env *env = scheme_basic_env_done();
+  void *head = seh_head();
+  Scheme_Thread *p = scheme_current_thread;
+  Scheme_Jmp_Buf saved;
+  scheme_jmpbuf_copy(&saved, &p->error_buf);
+  if (scheme_setjmp(&scheme_current_thread->error_buf) == 0) {
+    scb.result = scheme_eval_string(
+        "(let ((k #f) (n 0) (acc '()))"
+        "  (let ((v (call/cc (lambda (c) (set! k c) 0))))"
+        "    (set! acc (cons v acc))"
+        "    (set! n (+ n 1))"
+        "    (if (< n 4) (k (* n 10))"
+        "        (list (call/ec (lambda (e) (dynamic-wind void (lambda () (e acc)) void))) n))))",
+        env);
+    scheme_eval_string("(car 1)", env);  // escapes to our point
+  } else
+    scb.error_caught = 1;
+  scheme_jmpbuf_copy(&scheme_current_thread->error_buf, &saved);
+  if (seh_head() != head) return 1;
+  SehFrame here;
+  push_frame(&here);
+  int v = guarded_read(unmapped_page());
+  pop_frame(&here);
+  return v;
+}
+
+TEST_F(ContNative, SchemeContinuationsInsideAWindowProcedure) {
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = scheme_wndproc;
+  wc.hInstance = GetModuleHandleA(NULL);
+  wc.lpszClassName = "ContSchemeTest";
+  RegisterClassA(&wc);
+  HWND w = CreateWindowA("ContSchemeTest", "", 0, 0, 0, 10, 10, HWND_MESSAGE, NULL, wc.hInstance, NULL);
+  ASSERT_NE(w, nullptr);
+  SehFrame outer;
+  push_frame(&outer);
+  faults_handled = 0;
+  fault_value = 4711;
+  scb = {};
+  LRESULT r = SendMessageA(w, WM_USER + 2, 0, 0);
+  EXPECT_EQ(r, 4711);
+  EXPECT_EQ(scb.error_caught, 1);
+  ASSERT_NE(scb.result, nullptr);
+  long len;
+  char *text = scheme_write_to_string(scb.result, &len);
+  EXPECT_STREQ(text, "((30 20 10 0) 4)");
+  EXPECT_EQ(seh_head(), &outer);
+  fault_value = 5;
+  EXPECT_EQ(guarded_read(unmapped_page()), 5);
+  EXPECT_EQ(faults_handled, 2);
+  pop_frame(&outer);
+  DestroyWindow(w);
+}
+
+}  // namespace

@@ -1,0 +1,784 @@
+/* Bignums: sign and magnitude in base 2^30 digits, least significant first. */
+#include "scheme.h"
+#include "data/num_internal.h"
+
+#include <math.h>
+#include <string.h>
+
+#define BASE (1ULL << 30)
+#define MASK SCHEME_BIGDIG_MASK
+
+static Scheme_Object *big_one, *big_minus_one;
+
+/* ------------------------------------------------------------- records */
+
+bigdig *num_alloc_digits(long n) { return (bigdig *)GC_alloc_ptrfree((n > 0 ? n : 1) * sizeof(bigdig)); }
+
+static Scheme_Bignum *alloc_bignum(void) {
+  Scheme_Bignum *b = (Scheme_Bignum *)GC_alloc(sizeof(Scheme_Bignum));
+  b->so.type = scheme_bignum_type;
+  b->so.keyex = 0;
+  return b;
+}
+
+static Scheme_Small_Bignum *alloc_small_bignum(void) {
+  Scheme_Small_Bignum *b = (Scheme_Small_Bignum *)GC_alloc(sizeof(Scheme_Small_Bignum));
+  b->b.so.type = scheme_bignum_type;
+  b->b.so.keyex = 0;
+  b->b.digits = b->room;
+  return b;
+}
+
+static inline long trim(const bigdig *d, long n) {
+  while (n > 0 && !d[n - 1]) n--;
+  return n;
+}
+
+/* A result from a fresh digit array (adopted). The value -2^30 has two
+   digits but fits a fixnum, so normalisation checks for it too. */
+Scheme_Object *num_make_big(int pos, bigdig *d, long len, int norm) {
+  len = trim(d, len);
+  if (norm) {
+    if (len == 0) return scheme_make_integer(0);
+    if (len == 1) return scheme_make_integer(pos ? (long)d[0] : -(long)d[0]);
+    if (len == 2 && !pos && d[0] == 0 && d[1] == 1) return scheme_make_integer(SCHEME_MIN_FIXNUM);
+  }
+  Scheme_Bignum *b = alloc_bignum();
+  b->pos = len ? pos : 1;
+  b->len = len;
+  b->digits = d;
+  return (Scheme_Object *)b;
+}
+
+Scheme_Object *scheme_make_bignum_from_long_long(long long v) {
+  if (v >= SCHEME_MIN_FIXNUM && v <= SCHEME_MAX_FIXNUM) return scheme_make_integer((long)v);
+  unsigned long long m = v < 0 ? (unsigned long long)0 - (unsigned long long)v : (unsigned long long)v;
+  bigdig *d = num_alloc_digits(3);
+  d[0] = (bigdig)(m & MASK);
+  d[1] = (bigdig)((m >> 30) & MASK);
+  d[2] = (bigdig)(m >> 60);
+  return num_make_big(v >= 0, d, 3, 1);
+}
+
+Scheme_Object *num_make_big_from_u64(int pos, unsigned long long m) {
+  bigdig *d = num_alloc_digits(3);
+  d[0] = (bigdig)(m & MASK);
+  d[1] = (bigdig)((m >> 30) & MASK);
+  d[2] = (bigdig)(m >> 60);
+  return num_make_big(pos, d, 3, 1);
+}
+
+Scheme_Object *scheme_make_bignum(long v) {
+  Scheme_Small_Bignum *b = alloc_small_bignum();
+  unsigned long m = v < 0 ? 0UL - (unsigned long)v : (unsigned long)v;
+  b->b.pos = v >= 0;
+  b->room[0] = m & MASK;
+  b->room[1] = m >> 30;
+  b->b.len = m ? (b->room[1] ? 2 : 1) : 0;
+  return (Scheme_Object *)b;
+}
+
+Scheme_Object *scheme_make_bignum_from_unsigned(unsigned long v) {
+  Scheme_Small_Bignum *b = alloc_small_bignum();
+  b->b.pos = 1;
+  b->room[0] = v & MASK;
+  b->room[1] = v >> 30;
+  b->b.len = v ? (b->room[1] ? 2 : 1) : 0;
+  return (Scheme_Object *)b;
+}
+
+Scheme_Object *scheme_make_small_bignum(long v, Scheme_Small_Bignum *s) {
+  unsigned long m = v < 0 ? 0UL - (unsigned long)v : (unsigned long)v;
+  s->b.so.type = scheme_bignum_type;
+  s->b.so.keyex = 0;
+  s->b.pos = v >= 0;
+  s->b.digits = s->room;
+  s->room[0] = m & MASK;
+  s->room[1] = m >> 30;
+  s->b.len = m ? (s->room[1] ? 2 : 1) : 0;
+  return (Scheme_Object *)s;
+}
+
+Scheme_Object *scheme_bignum_normalize(Scheme_Object *n) {
+  if (!SCHEME_BIGNUMP(n)) return n;
+  Scheme_Bignum *b = (Scheme_Bignum *)n;
+  if (b->len == 0) return scheme_make_integer(0);
+  if (b->len == 1) return scheme_make_integer(b->pos ? (long)b->digits[0] : -(long)b->digits[0]);
+  if (b->len == 2 && !b->pos && b->digits[0] == 0 && b->digits[1] == 1) return scheme_make_integer(SCHEME_MIN_FIXNUM);
+  return n;
+}
+
+/* A fixnum or bignum as a bignum view (fixnums in the caller's storage). */
+const Scheme_Bignum *num_as_big(const Scheme_Object *o, Scheme_Small_Bignum *room) {
+  if (SCHEME_INTP(o)) return (Scheme_Bignum *)scheme_make_small_bignum(SCHEME_INT_VAL(o), room);
+  return (const Scheme_Bignum *)o;
+}
+
+/* ---------------------------------------------------------- magnitudes */
+
+static int mag_cmp(const bigdig *a, long na, const bigdig *b, long nb) {
+  if (na != nb) return na < nb ? -1 : 1;
+  for (long i = na - 1; i >= 0; i--)
+    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+  return 0;
+}
+
+/* r has room for max(na, nb) + 1 digits; returns the trimmed length. */
+static long mag_add(const bigdig *a, long na, const bigdig *b, long nb, bigdig *r) {
+  if (na < nb) {
+    const bigdig *t = a; a = b; b = t;
+    long tn = na; na = nb; nb = tn;
+  }
+  bigdig carry = 0;
+  long i;
+  for (i = 0; i < nb; i++) {
+    bigdig s = a[i] + b[i] + carry;
+    r[i] = s & MASK;
+    carry = s >> 30;
+  }
+  for (; i < na; i++) {
+    bigdig s = a[i] + carry;
+    r[i] = s & MASK;
+    carry = s >> 30;
+  }
+  r[na] = carry;
+  return trim(r, na + 1);
+}
+
+/* |a| >= |b|; r has room for na digits. */
+static long mag_sub(const bigdig *a, long na, const bigdig *b, long nb, bigdig *r) {
+  int32_t borrow = 0;
+  long i;
+  for (i = 0; i < nb; i++) {
+    int32_t s = (int32_t)a[i] - (int32_t)b[i] - borrow;
+    if (s < 0) { s += (int32_t)BASE; borrow = 1; } else borrow = 0;
+    r[i] = (bigdig)s;
+  }
+  for (; i < na; i++) {
+    int32_t s = (int32_t)a[i] - borrow;
+    if (s < 0) { s += (int32_t)BASE; borrow = 1; } else borrow = 0;
+    r[i] = (bigdig)s;
+  }
+  return trim(r, na);
+}
+
+/* r must hold na + nb zeroed digits. */
+static void mag_mul(const bigdig *a, long na, const bigdig *b, long nb, bigdig *r) {
+  if (na < nb) {
+    const bigdig *t = a; a = b; b = t;
+    long tn = na; na = nb; nb = tn;
+  }
+  for (long i = 0; i < nb; i++) {
+    uint64_t bi = b[i];
+    if (!bi) continue;
+    SCHEME_USE_FUEL(na);
+    uint64_t carry = 0;
+    bigdig *ri = r + i;
+    for (long j = 0; j < na; j++) {
+      uint64_t t = (uint64_t)a[j] * bi + ri[j] + carry;
+      ri[j] = (bigdig)(t & MASK);
+      carry = t >> 30;
+    }
+    ri[na] = (bigdig)carry;
+  }
+}
+
+/* In place; d below 2^30. Returns the remainder. */
+bigdig num_mag_div_small(bigdig *a, long na, bigdig d) {
+  SCHEME_USE_FUEL(na);
+  uint64_t rem = 0;
+  for (long i = na - 1; i >= 0; i--) {
+    uint64_t cur = (rem << 30) | a[i];
+    uint64_t q = cur / d;
+    a[i] = (bigdig)q;
+    rem = cur - q * d;
+  }
+  return (bigdig)rem;
+}
+
+static inline int bitlen32(bigdig x) { return x ? 32 - __builtin_clz(x) : 0; }
+
+/* Long division of magnitudes (nv >= 2, nu >= nv): q gets nu - nv + 1
+   digits, r gets nv digits (either may be null). */
+static void mag_divmod(const bigdig *u, long nu, const bigdig *v, long nv, bigdig *q, bigdig *r) {
+  int s = 30 - bitlen32(v[nv - 1]);
+  bigdig *vn = num_alloc_digits(nv);
+  bigdig *un = num_alloc_digits(nu + 1);
+  if (s) {
+    for (long i = nv - 1; i > 0; i--) vn[i] = ((v[i] << s) & MASK) | (v[i - 1] >> (30 - s));
+    vn[0] = (v[0] << s) & MASK;
+    un[nu] = u[nu - 1] >> (30 - s);
+    for (long i = nu - 1; i > 0; i--) un[i] = ((u[i] << s) & MASK) | (u[i - 1] >> (30 - s));
+    un[0] = (u[0] << s) & MASK;
+  } else {
+    memcpy(vn, v, nv * sizeof(bigdig));
+    memcpy(un, u, nu * sizeof(bigdig));
+    un[nu] = 0;
+  }
+  uint64_t vtop = vn[nv - 1], vnext = vn[nv - 2];
+  for (long j = nu - nv; j >= 0; j--) {
+    SCHEME_USE_FUEL(nv);
+    uint64_t num = ((uint64_t)un[j + nv] << 30) | un[j + nv - 1];
+    uint64_t qhat = num / vtop;
+    uint64_t rhat = num - qhat * vtop;
+    while (qhat >= BASE || qhat * vnext > ((rhat << 30) | un[j + nv - 2])) {
+      qhat--;
+      rhat += vtop;
+      if (rhat >= BASE) break;
+    }
+    int64_t k = 0, t;
+    for (long i = 0; i < nv; i++) {
+      uint64_t p = qhat * vn[i];
+      t = (int64_t)un[i + j] - k - (int64_t)(p & MASK);
+      un[i + j] = (bigdig)(t & MASK);
+      k = (int64_t)(p >> 30) - (t >> 30);
+    }
+    t = (int64_t)un[j + nv] - k;
+    if (t < 0) {
+      qhat--;
+      int64_t c = 0;
+      for (long i = 0; i < nv; i++) {
+        int64_t x = (int64_t)un[i + j] + vn[i] + c;
+        un[i + j] = (bigdig)(x & MASK);
+        c = x >> 30;
+      }
+      t += c;
+    }
+    un[j + nv] = (bigdig)t;
+    if (q) q[j] = (bigdig)qhat;
+  }
+  if (r) {
+    if (s) {
+      for (long i = 0; i < nv - 1; i++) r[i] = (un[i] >> s) | ((un[i + 1] << (30 - s)) & MASK);
+      r[nv - 1] = un[nv - 1] >> s;
+    } else
+      memcpy(r, un, nv * sizeof(bigdig));
+  }
+}
+
+/* ---------------------------------------------------------- comparison */
+
+int scheme_bignum_eq(const Scheme_Object *a, const Scheme_Object *b) {
+  const Scheme_Bignum *x = (const Scheme_Bignum *)a, *y = (const Scheme_Bignum *)b;
+  return x->pos == y->pos && x->len == y->len && !mag_cmp(x->digits, x->len, y->digits, y->len);
+}
+
+int scheme_bignum_lt(const Scheme_Object *a, const Scheme_Object *b) {
+  const Scheme_Bignum *x = (const Scheme_Bignum *)a, *y = (const Scheme_Bignum *)b;
+  if (x->pos != y->pos) return !x->pos;
+  int c = mag_cmp(x->digits, x->len, y->digits, y->len);
+  return x->pos ? c < 0 : c > 0;
+}
+
+int scheme_bignum_gt(const Scheme_Object *a, const Scheme_Object *b) { return scheme_bignum_lt(b, a); }
+int scheme_bignum_le(const Scheme_Object *a, const Scheme_Object *b) { return !scheme_bignum_gt(a, b); }
+int scheme_bignum_ge(const Scheme_Object *a, const Scheme_Object *b) { return !scheme_bignum_lt(a, b); }
+
+Scheme_Object *scheme_bignum_max(const Scheme_Object *a, const Scheme_Object *b) {
+  return scheme_bignum_normalize((Scheme_Object *)(scheme_bignum_lt(a, b) ? b : a));
+}
+
+Scheme_Object *scheme_bignum_min(const Scheme_Object *a, const Scheme_Object *b) {
+  return scheme_bignum_normalize((Scheme_Object *)(scheme_bignum_lt(a, b) ? a : b));
+}
+
+/* ----------------------------------------------------------- arithmetic */
+
+Scheme_Object *scheme_bignum_negate(const Scheme_Object *n) {
+  const Scheme_Bignum *b = (const Scheme_Bignum *)n;
+  Scheme_Bignum *r = alloc_bignum();
+  r->len = b->len;
+  r->pos = b->len ? !b->pos : 1;
+  if (b->digits == ((const Scheme_Small_Bignum *)b)->room || b->len <= 2) {
+    /* inline room is not shared: the operand may live in caller storage */
+    bigdig *d = num_alloc_digits(b->len);
+    memcpy(d, b->digits, b->len * sizeof(bigdig));
+    r->digits = d;
+  } else
+    r->digits = b->digits;
+  return (Scheme_Object *)r;
+}
+
+Scheme_Object *scheme_bignum_copy(const Scheme_Object *n, long extra) {
+  const Scheme_Bignum *b = (const Scheme_Bignum *)n;
+  Scheme_Bignum *r = alloc_bignum();
+  r->len = b->len;
+  r->pos = b->pos;
+  if (extra > 0 || b->len <= 2) {
+    bigdig *d = num_alloc_digits(b->len + (extra > 0 ? extra - 1 : 0));
+    memcpy(d, b->digits, b->len * sizeof(bigdig));
+    r->digits = d;
+  } else
+    r->digits = b->digits;
+  return (Scheme_Object *)r;
+}
+
+static Scheme_Object *big_add_signed(const Scheme_Bignum *a, int bpos, const Scheme_Bignum *b, int norm) {
+  SCHEME_USE_FUEL(2 * a->len);
+  if (!b->len) {
+    bigdig *d = num_alloc_digits(a->len);
+    memcpy(d, a->digits, a->len * sizeof(bigdig));
+    return num_make_big(a->pos, d, a->len, norm);
+  }
+  if (a->pos == bpos) {
+    long n = (a->len > b->len ? a->len : b->len) + 1;
+    bigdig *d = num_alloc_digits(n);
+    long len = mag_add(a->digits, a->len, b->digits, b->len, d);
+    return num_make_big(a->pos, d, len, norm);
+  }
+  int c = mag_cmp(a->digits, a->len, b->digits, b->len);
+  if (c == 0) return norm ? scheme_make_integer(0) : num_make_big(1, num_alloc_digits(1), 0, 0);
+  if (c > 0) {
+    bigdig *d = num_alloc_digits(a->len);
+    long len = mag_sub(a->digits, a->len, b->digits, b->len, d);
+    return num_make_big(a->pos, d, len, norm);
+  } else {
+    bigdig *d = num_alloc_digits(b->len);
+    long len = mag_sub(b->digits, b->len, a->digits, a->len, d);
+    return num_make_big(bpos, d, len, norm);
+  }
+}
+
+Scheme_Object *scheme_bignum_add(const Scheme_Object *a, const Scheme_Object *b) {
+  return big_add_signed((const Scheme_Bignum *)a, ((const Scheme_Bignum *)b)->pos, (const Scheme_Bignum *)b, 1);
+}
+
+Scheme_Object *scheme_bignum_subtract(const Scheme_Object *a, const Scheme_Object *b) {
+  const Scheme_Bignum *y = (const Scheme_Bignum *)b;
+  return big_add_signed((const Scheme_Bignum *)a, y->len ? !y->pos : 1, y, 1);
+}
+
+static void init_big_ones(void) {
+  if (!big_one) {
+    REGISTER_SO(big_one);
+    REGISTER_SO(big_minus_one);
+    big_one = scheme_make_bignum(1);
+    big_minus_one = scheme_make_bignum(-1);
+  }
+}
+
+Scheme_Object *scheme_bignum_add1(const Scheme_Object *n) {
+  init_big_ones();
+  return scheme_bignum_add(n, big_one);
+}
+
+Scheme_Object *scheme_bignum_sub1(const Scheme_Object *n) {
+  init_big_ones();
+  return scheme_bignum_add(n, big_minus_one);
+}
+
+Scheme_Object *scheme_bignum_multiply(const Scheme_Object *a, const Scheme_Object *b) {
+  const Scheme_Bignum *x = (const Scheme_Bignum *)a, *y = (const Scheme_Bignum *)b;
+  if (!x->len || !y->len) return scheme_make_integer(0);
+  long n = x->len + y->len;
+  bigdig *d = num_alloc_digits(n);
+  if (x->len == 1 || y->len == 1) {
+    /* one pass of the longer operand by a single digit */
+    const Scheme_Bignum *l = x->len == 1 ? y : x;
+    uint64_t m = (x->len == 1 ? x : y)->digits[0], carry = 0;
+    SCHEME_USE_FUEL(l->len);
+    for (long j = 0; j < l->len; j++) {
+      uint64_t t = (uint64_t)l->digits[j] * m + carry;
+      d[j] = (bigdig)(t & MASK);
+      carry = t >> 30;
+    }
+    d[l->len] = (bigdig)carry;
+    return num_make_big(x->pos == y->pos, d, n, 1);
+  }
+  memset(d, 0, n * sizeof(bigdig));
+  mag_mul(x->digits, x->len, y->digits, y->len, d);
+  return num_make_big(x->pos == y->pos, d, n, 1);
+}
+
+void scheme_bignum_divide(const Scheme_Object *n, const Scheme_Object *dv, Scheme_Object **qp, Scheme_Object **rp,
+                          int norm) {
+  const Scheme_Bignum *a = (const Scheme_Bignum *)n, *b = (const Scheme_Bignum *)dv;
+  int qpos = a->pos == b->pos;
+  if (b->len == 1) {
+    bigdig *q = num_alloc_digits(a->len);
+    memcpy(q, a->digits, a->len * sizeof(bigdig));
+    bigdig r = num_mag_div_small(q, a->len, b->digits[0]);
+    if (qp) *qp = num_make_big(qpos, q, a->len, norm);
+    if (rp) {
+      bigdig *rd = num_alloc_digits(1);
+      rd[0] = r;
+      *rp = num_make_big(a->pos, rd, 1, norm);
+    }
+    return;
+  }
+  if (mag_cmp(a->digits, a->len, b->digits, b->len) < 0) {
+    if (qp) *qp = norm ? scheme_make_integer(0) : num_make_big(1, num_alloc_digits(1), 0, 0);
+    if (rp) {
+      bigdig *rd = num_alloc_digits(a->len);
+      memcpy(rd, a->digits, a->len * sizeof(bigdig));
+      *rp = num_make_big(a->pos, rd, a->len, norm);
+    }
+    return;
+  }
+  long qn = a->len - b->len + 1;
+  bigdig *q = qp ? num_alloc_digits(qn) : NULL;
+  bigdig *r = rp ? num_alloc_digits(b->len) : NULL;
+  mag_divmod(a->digits, a->len, b->digits, b->len, q, r);
+  if (qp) *qp = num_make_big(qpos, q, qn, norm);
+  if (rp) *rp = num_make_big(a->pos, r, b->len, norm);
+}
+
+/* Square and multiply over the exponent's bits, most significant first. */
+Scheme_Object *scheme_bignum_power(const Scheme_Object *base, const Scheme_Object *expt) {
+  const Scheme_Bignum *e = (const Scheme_Bignum *)expt;
+  if (!e->pos) {
+    scheme_console_print("positive bignum powers only\n");
+    abort();
+  }
+  Scheme_Object *acc = scheme_make_integer(1);
+  Scheme_Small_Bignum s1, s2;
+  for (long i = e->len - 1; i >= 0; i--) {
+    bigdig dg = e->digits[i];
+    for (int bit = 29; bit >= 0; bit--) {
+      if (acc != scheme_make_integer(1)) {
+        const Scheme_Bignum *a = num_as_big(acc, &s1);
+        acc = scheme_bignum_multiply((Scheme_Object *)a, (Scheme_Object *)a);
+      }
+      if (dg & (1U << bit)) {
+        const Scheme_Bignum *a = num_as_big(acc, &s1);
+        acc = scheme_bignum_multiply((Scheme_Object *)a, (Scheme_Object *)num_as_big(base, &s2));
+      }
+    }
+  }
+  return acc;
+}
+
+/* ------------------------------------------------------------- bitwise */
+
+/* Two's complement of an integer in n digits (n > its length). */
+static void to_twos(const Scheme_Bignum *b, bigdig *out, long n) {
+  memcpy(out, b->digits, b->len * sizeof(bigdig));
+  memset(out + b->len, 0, (n - b->len) * sizeof(bigdig));
+  if (!b->pos) {
+    bigdig carry = 1;
+    for (long i = 0; i < n; i++) {
+      bigdig x = (~out[i] & MASK) + carry;
+      out[i] = x & MASK;
+      carry = x >> 30;
+    }
+  }
+}
+
+static Scheme_Object *from_twos(bigdig *d, long n) {
+  int neg = (d[n - 1] >> 29) & 1;
+  if (neg) {
+    bigdig carry = 1;
+    for (long i = 0; i < n; i++) {
+      bigdig x = (~d[i] & MASK) + carry;
+      d[i] = x & MASK;
+      carry = x >> 30;
+    }
+  }
+  return num_make_big(!neg, d, n, 1);
+}
+
+static Scheme_Object *big_bitop(const Scheme_Object *a, const Scheme_Object *b, int op) {
+  const Scheme_Bignum *x = (const Scheme_Bignum *)a, *y = (const Scheme_Bignum *)b;
+  long n = (x->len > y->len ? x->len : y->len) + 1;
+  SCHEME_USE_FUEL(n);
+  bigdig *d = num_alloc_digits(n), *e = num_alloc_digits(n);
+  to_twos(x, d, n);
+  to_twos(y, e, n);
+  for (long i = 0; i < n; i++) d[i] = op == 0 ? (d[i] & e[i]) : op == 1 ? (d[i] | e[i]) : (d[i] ^ e[i]);
+  return from_twos(d, n);
+}
+
+Scheme_Object *scheme_bignum_and(const Scheme_Object *a, const Scheme_Object *b) { return big_bitop(a, b, 0); }
+Scheme_Object *scheme_bignum_or(const Scheme_Object *a, const Scheme_Object *b) { return big_bitop(a, b, 1); }
+Scheme_Object *scheme_bignum_xor(const Scheme_Object *a, const Scheme_Object *b) { return big_bitop(a, b, 2); }
+
+Scheme_Object *scheme_bignum_not(const Scheme_Object *a) {
+  /* -(a + 1) */
+  init_big_ones();
+  const Scheme_Bignum *x = (const Scheme_Bignum *)a;
+  return big_add_signed((const Scheme_Bignum *)big_minus_one, x->len ? !x->pos : 1, x, 1);
+}
+
+Scheme_Object *scheme_bignum_shift(const Scheme_Object *n, long c) {
+  const Scheme_Bignum *b = (const Scheme_Bignum *)n;
+  if (!b->len) return scheme_make_integer(0);
+  if (c >= 0) {
+    long w = c / 30;
+    int s = (int)(c % 30);
+    long rn = w + b->len + 1;
+    SCHEME_USE_FUEL(rn);
+    bigdig *d = num_alloc_digits(rn);
+    memset(d, 0, rn * sizeof(bigdig));
+    for (long i = 0; i < b->len; i++) {
+      uint64_t v = (uint64_t)b->digits[i] << s;
+      d[w + i] |= (bigdig)(v & MASK);
+      d[w + i + 1] |= (bigdig)(v >> 30);
+    }
+    return num_make_big(b->pos, d, rn, 1);
+  }
+  long k = -c;
+  long w = k / 30;
+  int s = (int)(k % 30);
+  if (w >= b->len) return scheme_make_integer(b->pos ? 0 : -1);
+  long rn = b->len - w;
+  SCHEME_USE_FUEL(b->len);
+  int lost = 0;
+  for (long i = 0; i < w; i++)
+    if (b->digits[i]) { lost = 1; break; }
+  if (s && (b->digits[w] & ((1U << s) - 1))) lost = 1;
+  bigdig *d = num_alloc_digits(rn + 1);
+  for (long i = 0; i < rn; i++) {
+    bigdig lo = b->digits[w + i] >> s;
+    bigdig hi = (s && w + i + 1 < b->len) ? ((b->digits[w + i + 1] << (30 - s)) & MASK) : 0;
+    d[i] = lo | hi;
+  }
+  d[rn] = 0;
+  if (!b->pos && lost) {
+    /* round toward negative infinity: one more in magnitude */
+    bigdig carry = 1;
+    for (long i = 0; i <= rn && carry; i++) {
+      bigdig x = d[i] + carry;
+      d[i] = x & MASK;
+      carry = x >> 30;
+    }
+    rn++;
+  }
+  return num_make_big(b->pos, d, rn, 1);
+}
+
+/* ---------------------------------------------------------- conversions */
+
+long scheme_integer_length(const Scheme_Object *n) {
+  if (SCHEME_INTP(n)) {
+    long v = SCHEME_INT_VAL(n);
+    return bitlen32((bigdig)(v < 0 ? -v : v));
+  }
+  const Scheme_Bignum *b = (const Scheme_Bignum *)n;
+  if (!b->len) return 0;
+  return 30L * (b->len - 1) + bitlen32(b->digits[b->len - 1]);
+}
+
+/* Round m * 2^e (m's top bit at bit 63, `sticky` when nonzero bits were
+   dropped below m) to the nearest double, ties to even. */
+double num_round_to_double(int neg, uint64_t m, long e, int sticky) {
+  long E = 63 + e; /* exponent of the top bit */
+  double r;
+  if (E > 1023)
+    r = HUGE_VAL;
+  else {
+    long keep = E >= -1022 ? 53 : E + 1075;
+    if (keep <= 0) {
+      if (keep == 0 && (m > (1ULL << 63) || sticky))
+        r = ldexp(1.0, -1074);
+      else
+        r = 0.0;
+    } else {
+      int shift = (int)(64 - keep);
+      uint64_t mant = m >> shift;
+      uint64_t rem = m & ((1ULL << shift) - 1);
+      uint64_t half = 1ULL << (shift - 1);
+      if (rem > half || (rem == half && (sticky || (mant & 1)))) mant++;
+      r = ldexp((double)mant, (int)(shift + e));
+    }
+  }
+  return neg ? -r : r;
+}
+
+/* Top 64 bits of a magnitude of `bits` bits (bits >= 64), with a flag for
+   any nonzero bit below them. */
+uint64_t num_top_bits(const bigdig *d, long len, long bits, int *sticky) {
+  long lo = bits - 64;
+  uint64_t m = 0;
+  for (long i = len - 1; i >= 0; i--) {
+    long base = 30L * i;
+    if (base + 30 <= lo) {
+      if (d[i]) *sticky = 1;
+      continue;
+    }
+    if (base >= lo)
+      m |= (uint64_t)d[i] << (base - lo);
+    else {
+      int sh = (int)(lo - base);
+      m |= d[i] >> sh;
+      if (d[i] & ((1U << sh) - 1)) *sticky = 1;
+    }
+  }
+  return m;
+}
+
+double scheme_bignum_to_double(const Scheme_Object *n) {
+  const Scheme_Bignum *b = (const Scheme_Bignum *)n;
+  if (!b->len) return 0.0;
+  long bits = scheme_integer_length(n);
+  int sticky = 0;
+  uint64_t m;
+  if (bits >= 64)
+    m = num_top_bits(b->digits, b->len, bits, &sticky);
+  else {
+    m = 0;
+    for (long i = b->len - 1; i >= 0; i--) m = (m << 30) | b->digits[i];
+    m <<= 64 - bits;
+  }
+  return num_round_to_double(!b->pos, m, bits - 64, sticky);
+}
+
+Scheme_Object *scheme_bignum_from_double(double d) {
+  int neg = d < 0;
+  double a = fabs(d);
+  if (a < 1.0) return scheme_make_integer(0);
+  int e;
+  double f = frexp(a, &e); /* a = f * 2^e, 0.5 <= f < 1 */
+  uint64_t m = (uint64_t)ldexp(f, 53);
+  Scheme_Object *r = num_make_big_from_u64(!neg, m);
+  long sh = e - 53;
+  if (sh) {
+    Scheme_Small_Bignum s;
+    r = scheme_bignum_shift((Scheme_Object *)num_as_big(r, &s), sh);
+  }
+  return r;
+}
+
+/* -------------------------------------------------------------- text */
+
+char *scheme_bignum_to_string(const Scheme_Object *n, int radix) {
+  Scheme_Small_Bignum room;
+  const Scheme_Bignum *b = num_as_big(n, &room);
+  if (radix != 2 && radix != 8 && radix != 10 && radix != 16)
+    scheme_raise_exn(MZEXN_APPLICATION_MISMATCH, scheme_make_integer(radix), "bad bignum radix (%d)", radix);
+  if (!b->len) {
+    char *s = (char *)GC_alloc_ptrfree(2);
+    s[0] = '0';
+    s[1] = 0;
+    return s;
+  }
+  long cap, pos = 0;
+  char *buf;
+  if (radix == 10) {
+    cap = b->len * 10 + 2;
+    buf = (char *)GC_alloc_ptrfree(cap);
+    long len = b->len;
+    bigdig *d = num_alloc_digits(len);
+    memcpy(d, b->digits, len * sizeof(bigdig));
+    while (len) {
+      bigdig r = num_mag_div_small(d, len, 1000000000U);
+      len = trim(d, len);
+      for (int k = 0; k < 9; k++) {
+        buf[pos++] = '0' + r % 10;
+        r /= 10;
+        if (!len && !r) break;
+      }
+    }
+  } else {
+    int bits = radix == 2 ? 1 : radix == 8 ? 3 : 4;
+    long total = scheme_integer_length((Scheme_Object *)b);
+    cap = total / bits + 3;
+    buf = (char *)GC_alloc_ptrfree(cap);
+    for (long bit = 0; bit < total; bit += bits) {
+      unsigned v = 0;
+      for (int k = 0; k < bits; k++) {
+        long p = bit + k;
+        if (p < total && ((b->digits[p / 30] >> (p % 30)) & 1)) v |= 1U << k;
+      }
+      buf[pos++] = "0123456789abcdef"[v];
+    }
+  }
+  while (pos > 1 && buf[pos - 1] == '0') pos--;
+  if (!b->pos) buf[pos++] = '-';
+  buf[pos] = 0;
+  for (long i = 0, j = pos - 1; i < j; i++, j--) {
+    char t = buf[i]; buf[i] = buf[j]; buf[j] = t;
+  }
+  return buf;
+}
+
+static int digit_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+  return 99;
+}
+
+Scheme_Object *scheme_read_bignum(const char *str, int offset, int radix) {
+  if (radix < 0 || radix > 16) return scheme_false;
+  int neg = 0;
+  long i = offset;
+  while (str[i] == '+' || str[i] == '-') {
+    if (str[i] == '-') neg = !neg;
+    i++;
+  }
+  long n = (long)strlen(str + i);
+  if (!n) return scheme_false;
+  if (radix == 10 && n < 10) {
+    long v = 0;
+    for (long k = 0; k < n; k++) {
+      char c = str[i + k];
+      if (c < '0' || c > '9') return scheme_false;
+      v = v * 10 + (c - '0');
+    }
+    return scheme_make_integer(neg ? -v : v);
+  }
+  if (radix < 2) {
+    /* only zeros can be digits */
+    for (long k = 0; k < n; k++)
+      if (digit_value(str[i + k]) >= radix) return scheme_false;
+    return scheme_make_integer(0);
+  }
+  /* digits gathered in chunks that fit a digit: acc = acc * radix^k + chunk */
+  long cap = n / 8 + 2, len = 0;
+  bigdig *d = num_alloc_digits(cap);
+  long k = 0;
+  while (k < n) {
+    bigdig chunk = 0, mul = 1;
+    while (k < n && mul <= (1U << 30) / (unsigned)radix) {
+      int v = digit_value(str[i + k]);
+      if (v >= radix) return scheme_false;
+      chunk = chunk * radix + v;
+      mul *= radix;
+      k++;
+    }
+    SCHEME_USE_FUEL(len);
+    uint64_t carry = chunk;
+    for (long j = 0; j < len; j++) {
+      uint64_t t = (uint64_t)d[j] * mul + carry;
+      d[j] = (bigdig)(t & MASK);
+      carry = t >> 30;
+    }
+    while (carry) {
+      if (len == cap) {
+        bigdig *nd = num_alloc_digits(cap * 2);
+        memcpy(nd, d, len * sizeof(bigdig));
+        d = nd;
+        cap *= 2;
+      }
+      d[len++] = (bigdig)(carry & MASK);
+      carry >>= 30;
+    }
+  }
+  return num_make_big(!neg, d, len, 1);
+}
+
+/* Newton's iteration from above; exact when n is a perfect square. */
+Scheme_Object *scheme_integer_sqrt(const Scheme_Object *n) {
+  long b = scheme_integer_length(n);
+  if (!b) return scheme_make_integer(0);
+  if (SCHEME_INTP(n)) {
+    long v = SCHEME_INT_VAL(n);
+    long r = (long)sqrt((double)v);
+    while (r * r > v) r--;
+    while ((r + 1) * (r + 1) <= v) r++;
+    if (r * r == v) return scheme_make_integer(r);
+    return scheme_make_double(sqrt((double)v));
+  }
+  Scheme_Object *r = scheme_bignum_shift(scheme_make_bignum(1), (b + 1) / 2);
+  Scheme_Object *nn = (Scheme_Object *)n;
+  for (;;) {
+    Scheme_Object *e = scheme_bin_quotient(scheme_bin_plus(nn, scheme_bin_mult(r, r)), scheme_bin_plus(r, r));
+    if (scheme_bin_eq(e, r)) {
+      if (scheme_bin_eq(scheme_bin_mult(r, r), nn)) return r;
+      break;
+    }
+    if (scheme_bin_gt(e, r)) break;
+    r = e;
+  }
+  return scheme_make_double(sqrt(scheme_bignum_to_double(n)));
+}

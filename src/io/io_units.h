@@ -1,0 +1,11 @@
+/* Interfaces of the io units that other units call. Each unit adds
+   its own header here. */
+#ifndef IO_IO_UNITS_H
+#define IO_IO_UNITS_H
+
+#include "io/port.h"
+#include "io/read.h"
+#include "io/print.h"
+#include "io/files.h"
+
+#endif

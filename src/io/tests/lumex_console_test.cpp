@@ -1,0 +1,128 @@
+// lumex.exe as a console program: a program piped into standard input is
+// evaluated; -e, file arguments, argv and the exit status.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+namespace {
+
+std::string lumex_path() {
+  char buf[MAX_PATH];
+  DWORD n = GetModuleFileNameA(nullptr, buf, sizeof buf);
+  std::string p(buf, n);
+  return p.substr(0, p.find_last_of("\\/") + 1) + "lumex.exe";
+}
+
+struct Result {
+  DWORD status;
+  std::string out, err;
+};
+
+/* Drains a pipe on a thread of its own, so neither side can fill up. */
+DWORD WINAPI drain(LPVOID arg) {
+  auto *io = (std::pair<HANDLE, std::string *> *)arg;
+  char buf[4096];
+  DWORD got;
+  while (ReadFile(io->first, buf, sizeof buf, &got, nullptr) && got) io->second->append(buf, got);
+  return 0;
+}
+
+Result run(const std::string &args, const std::string &input) {
+  SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
+  HANDLE in_r, in_w, out_r, out_w, err_r, err_w;
+  CreatePipe(&in_r, &in_w, &sa, 0);
+  CreatePipe(&out_r, &out_w, &sa, 0);
+  CreatePipe(&err_r, &err_w, &sa, 0);
+  SetHandleInformation(in_w, HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(out_r, HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(err_r, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = in_r;
+  si.hStdOutput = out_w;
+  si.hStdError = err_w;
+  PROCESS_INFORMATION pi = {};
+  std::string cmd = "\"" + lumex_path() + "\" " + args;
+  Result r = {999, "", ""};
+  if (!CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+    r.err = "cannot start " + lumex_path();
+    return r;
+  }
+  CloseHandle(in_r);
+  CloseHandle(out_w);
+  CloseHandle(err_w);
+  std::pair<HANDLE, std::string *> o = {out_r, &r.out}, e = {err_r, &r.err};
+  HANDLE t1 = CreateThread(nullptr, 0, drain, &o, 0, nullptr);
+  HANDLE t2 = CreateThread(nullptr, 0, drain, &e, 0, nullptr);
+  DWORD w;
+  if (!input.empty()) WriteFile(in_w, input.data(), (DWORD)input.size(), &w, nullptr);
+  CloseHandle(in_w);
+  if (WaitForSingleObject(pi.hProcess, 60000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 998);
+  WaitForSingleObject(t1, 10000);
+  WaitForSingleObject(t2, 10000);
+  GetExitCodeProcess(pi.hProcess, &r.status);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  CloseHandle(out_r);
+  CloseHandle(err_r);
+  return r;
+}
+
+TEST(LumexConsole, PipedProgramIsEvaluated) {
+  Result r = run("", "(define-values (x) 5)\n(+ x 1)\n(display \"hi\")(newline)\n\"str\" #\\a\n(values 1 2)\n(void)\n");
+  EXPECT_EQ(0u, r.status) << r.err;
+  EXPECT_EQ("6\nhi\n\"str\"\n#\\a\n1\n2\n", r.out);
+  EXPECT_EQ("", r.err);
+}
+
+TEST(LumexConsole, ErrorsAreReportedAndTheLoopGoesOn) {
+  Result r = run("", "(car 1)\n(+ 1 1)\n");
+  EXPECT_EQ(1u, r.status);
+  EXPECT_EQ("2\n", r.out);
+  EXPECT_NE(std::string::npos, r.err.find("car: expects argument of type <pair>; given 1")) << r.err;
+}
+
+TEST(LumexConsole, ReadErrorAtEndOfInput) {
+  Result r = run("", "(list 1\n");
+  EXPECT_EQ(1u, r.status);
+  EXPECT_NE(std::string::npos, r.err.find("read: expected a ')'; started at position 1")) << r.err;
+}
+
+TEST(LumexConsole, DashEPrintsNonVoidResults) {
+  Result r = run("-e \"(values 1 (void) 'a)\" -e \"(display 7)\"", "");
+  EXPECT_EQ(0u, r.status) << r.err;
+  EXPECT_EQ("1\na\n7", r.out);
+}
+
+TEST(LumexConsole, ExitStatusComesFromExit) {
+  EXPECT_EQ(7u, run("-e \"(exit 7)\"", "").status);
+  EXPECT_EQ(3u, run("", "(exit 3)\n(display 'not-reached)\n").status);
+  Result r = run("-e \"(car '())\" -e \"(display 'not-reached)\"", "");
+  EXPECT_EQ(1u, r.status);
+  EXPECT_EQ("", r.out);
+}
+
+TEST(LumexConsole, FileIsLoadedWithArgv) {
+  char dir[MAX_PATH], file[MAX_PATH];
+  GetTempPathA(sizeof dir, dir);
+  GetTempFileNameA(dir, "lmx", 0, file);
+  const char text[] = "#! first line is skipped \\\ncontinued\n(write argv) (newline) (display (string? program))\n";
+  HANDLE h = CreateFileA(file, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD w;
+  WriteFile(h, text, sizeof text - 1, &w, nullptr);
+  CloseHandle(h);
+  Result r = run(std::string("\"") + file + "\" a \"b c\"", "");
+  DeleteFileA(file);
+  EXPECT_EQ(0u, r.status) << r.err;
+  EXPECT_EQ("#2(\"a\" \"b c\")\n#t", r.out);
+}
+
+TEST(LumexConsole, MissingFileFails) {
+  Result r = run("no-such-file-here.ss", "");
+  EXPECT_EQ(1u, r.status);
+  EXPECT_NE(std::string::npos, r.err.find("no-such-file-here.ss")) << r.err;
+}
+
+}  // namespace
