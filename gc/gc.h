@@ -196,11 +196,21 @@ void GC_register_finalizer_skip_self(void *obj, GC_finalization_proc fn, void *d
                                      GC_finalization_proc *ofn, void **odata);
 
 /* The word *link (inside a collected object) is set to 0 when obj becomes
-   unreachable. With obj null the link is restoring: its target is whatever
-   object the link holds at collection time; it reads 0 only while
-   finalization marks. Returns 0 when a new entry was made, else 1. */
+   unreachable. The word must not be scanned itself, or it would keep obj
+   alive: put it in pointer-free memory (a weak cell) or in an object that
+   is unreachable too. Links at addresses outside collected objects are
+   ignored (answer 1).
+   With obj null the link is restoring: its target is whatever object the
+   link holds at collection time. It reads 0 only while finalization
+   marks, so that a finalizable object holding it does not keep its
+   target for a later collection; afterwards it is put back when the
+   target survives (reachable or queued for finalization) and left 0 when
+   the target is reclaimed. Returns 0 when a new entry was made, else 1
+   (the entry's object is replaced, its kind kept). */
 int GC_general_register_disappearing_link(void **link, void *obj);
-/* A late link: cleared only after finalization has decided what survives. */
+/* A late link: cleared only after finalization has decided what survives,
+   so it keeps its target while a pending finalizer keeps the target alive.
+   With obj null it follows the link's content like a restoring link. */
 int GC_register_late_disappearing_link(void **link, void *obj);
 /* Returns 1 if an entry was removed. */
 int GC_unregister_disappearing_link(void **link);

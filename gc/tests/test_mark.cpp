@@ -161,6 +161,7 @@ TEST(Mark, InteriorPointersCountOnlyFromStackAndRegisters)
 
 TEST(Mark, RegisteredDisplacementCountsFromTheHeap)
 {
+  GC_TEST_ROOT(heap_holder);
   static int fin = 0;
   GC_register_displacement(4);
   heap_holder[0] = GC_alloc(16);
@@ -472,23 +473,34 @@ static void mark_pairs(int)
 static void *key_root[1];
 static int fin_live = 0, fin_dead = 0, fin_chain = 0;
 
+/* With the hook installed first: a collection while building must not
+   lose what the pairs already hold. */
 static void __attribute__((noinline)) build_pairs(std::vector<Hidden> *leaves)
 {
   static int dummy = 0;
-  npairs = 3;
-  pairs[0] = (Pair *)GC_alloc_ptrfree(npairs * sizeof(Pair));
+  npairs = 0;
+  pairs[0] = (Pair *)GC_alloc_ptrfree(3 * sizeof(Pair));
+  /* A structure deeper than the mark stack, however much it grew while
+     the structure was built. */
+  int levels;
+  do {
+    leaves->clear();
+    levels = (int)(GC_mark_stack_size / 127) + 20;
+    build_fat_chain(levels, leaves);
+  } while ((word)levels * 127 <= GC_mark_stack_size + 1000);
+  void *chain = fat_chain_root[0];
+  GC_register_finalizer(chain, count_finalizer, &fin_chain, 0, 0);
   Hidden k1, v1, k2, v2;
   key_root[0] = make_tracked(32, 0, &dummy, &k1);
   pairs[0][0] = {(word)k1.get(), (word)make_tracked(32, 0, &fin_live, &v1), 0};
+  npairs = 1;
   make_tracked(32, 0, &dummy, &k2);
   pairs[0][1] = {(word)k2.get(), (word)make_tracked(32, 0, &fin_dead, &v2), 0};
-  /* Value 1 is the key of pair 2, whose value is a structure that
-     overflows the mark stack. */
-  build_fat_chain((int)(GC_mark_stack_size / 127) + 20, leaves);
-  void *chain = fat_chain_root[0];
-  fat_chain_root[0] = 0;
-  GC_register_finalizer(chain, count_finalizer, &fin_chain, 0, 0);
+  npairs = 2;
+  /* Value 1 is the key of pair 2, whose value is the deep structure. */
   pairs[0][2] = {(word)v1.get(), (word)chain, 0};
+  npairs = 3;
+  fat_chain_root[0] = 0;
 }
 
 TEST(PushLastRoots, FixpointOverWeakKeyPairs)
@@ -497,8 +509,9 @@ TEST(PushLastRoots, FixpointOverWeakKeyPairs)
   GC_TEST_ROOT(fat_chain_root);
   GC_TEST_ROOT(key_root);
   std::vector<Hidden> leaves;
-  build_pairs(&leaves);
+  hook_calls = 0;
   GC_push_last_roots_hook = mark_pairs;
+  build_pairs(&leaves);
   hook_calls = 0;
   invalid_seen = 0;
   collect_clean(1);
@@ -510,5 +523,6 @@ TEST(PushLastRoots, FixpointOverWeakKeyPairs)
   EXPECT_EQ(fin_dead, 1);
   GC_push_last_roots_hook = 0;
   pairs[0] = 0;
+  npairs = 0;
   key_root[0] = 0;
 }

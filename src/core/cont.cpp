@@ -389,6 +389,7 @@ typedef struct Stack_Registry {
   void **next_cell; /* holds the next record */
   void **prev_cell; /* holds the previous record */
   int done;         /* contents pushed in this marking */
+  int kept;         /* a continuation may restore it again: never freed early */
 } Stack_Registry;
 
 /* Neither is a root: the list must not keep its records alive. */
@@ -493,6 +494,7 @@ void scheme_init_stack_copy(Scheme_Stack_Copy *copy) { memset(copy, 0, sizeof(*c
 
 void scheme_discard_stack_copy(Scheme_Stack_Copy *copy) {
   Stack_Registry *r = (Stack_Registry *)copy->registry;
+  if (r && r->kept) return; /* the collector frees it with its last continuation */
   if (r) {
     GC_register_finalizer(r, NULL, NULL, NULL, NULL);
     registry_unlink(r);
@@ -685,8 +687,14 @@ Scheme_Object *scheme_call_cc_prim(int argc, Scheme_Object **argv) {
   copy_marks_out(cont, p);
   scheme_jmpbuf_copy(&cont->savebuf, &p->error_buf);
 
+  /* The saved stacks of the overflow frames below this point are restored
+     again each time the continuation returns through them. */
+  for (Scheme_Overflow *o = p->overflow; o; o = o->prev)
+    if (o->cont && o->cont->registry) ((Stack_Registry *)o->cont->registry)->kept = 1;
+
   p->ku_p1 = proc; /* parked across the save */
-  if (scheme_save_c_stack(&cont->buf, cont, p->stack_start, NULL)) return resume_continuation(cont);
+  void *base = p->stack_start ? p->stack_start : (void *)GC_stackbottom;
+  if (scheme_save_c_stack(&cont->buf, cont, base, NULL)) return resume_continuation(cont);
 
   proc = p->ku_p1;
   p->ku_p1 = NULL;

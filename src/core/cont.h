@@ -173,7 +173,8 @@ void scheme_note_stack_limit(struct Scheme_Thread *p, void *addr);
 /* Number of live saved-stack buffers (for diagnostics and tests). */
 long scheme_stack_registry_count(void);
 
-/* The primitives; scheme_init_fun registers them in its own order. */
+/* The primitives (call/ec, call/cc, dynamic-wind and the mark primitives);
+   scheme_init_fun calls scheme_init_cont at their place in its order. */
 void scheme_init_cont(Scheme_Env *env);
 Scheme_Object *scheme_call_ec_prim(int argc, Scheme_Object **argv);
 Scheme_Object *scheme_call_cc_prim(int argc, Scheme_Object **argv);

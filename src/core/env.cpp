@@ -452,7 +452,9 @@ static void build_builtin_namespace(void) {
 
 Scheme_Env *scheme_basic_env(void) {
   if (scheme_main_thread) {
-    /* a fresh start over the same built-ins */
+    /* a fresh start over the same built-ins; finalizers registered in the
+       previous generation no longer run */
+    scheme_reset_finalizations();
     scheme_stack_limit_init();
     scheme_make_thread(NULL, NULL);
     return make_initial_namespace();

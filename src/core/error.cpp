@@ -527,7 +527,8 @@ extern "C" void scheme_raise_error(const char *fmt, ...) {
   if (scheme_starting_up) {
     console_write(b, len);
     console_write("\n", 1);
-    exit(0);
+    /* a failed start is not a success */
+    exit(1);
   }
   scheme_raise_exn(MZEXN_MISC, "%t", b, len);
 }

@@ -218,7 +218,8 @@ Scheme_Object **scheme_make_struct_values(Scheme_Object *type, Scheme_Object **n
     pos++;
   }
   int slot = t->depth ? t->parent_types[t->depth - 1]->num_slots : 0;
-  while (pos < count) {
+  int per_field = !(flags & SCHEME_STRUCT_NO_GET) + !(flags & SCHEME_STRUCT_NO_SET);
+  while (per_field && pos < count) {
     if (!(flags & SCHEME_STRUCT_NO_GET) && pos < count) {
       values[pos] = make_field_proc(t, names[pos], slot, 0);
       pos++;

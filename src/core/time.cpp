@@ -38,14 +38,14 @@ static Scheme_Object *time_apply(int argc, Scheme_Object **argv) {
   if (!SCHEME_PROCP(argv[0])) scheme_raise_wrong_type("time-apply", "procedure", 0, argc, argv);
   int n = scheme_proper_list_length(argv[1]);
   if (n < 0) scheme_raise_wrong_type("time-apply", "proper list", 1, argc, argv);
-  if (SCHEME_FALSEP(scheme_get_or_check_arity(argv[0], n))) {
-    long len;
-    char *s = scheme_make_arity_error_message(argv[0], n, NULL, &len);
-    scheme_raise_exn(MZEXN_APPLICATION_MISMATCH, argv[0], "time-apply: arity mismatch for %t", s, len);
-  }
   Scheme_Object **args = MALLOC_N(Scheme_Object *, n ? n : 1);
   Scheme_Object *l = argv[1];
   for (int i = 0; i < n; i++, l = SCHEME_CDR(l)) args[i] = SCHEME_CAR(l);
+  if (SCHEME_FALSEP(scheme_get_or_check_arity(argv[0], n))) {
+    long len;
+    char *s = scheme_make_arity_error_message(argv[0], n, args, &len);
+    scheme_raise_exn(MZEXN_APPLICATION_MISMATCH, argv[0], "time-apply: arity mismatch for %t", s, len);
+  }
   long gc0 = scheme_total_gc_time, cpu0 = scheme_get_process_milliseconds();
   unsigned long real0 = scheme_get_milliseconds();
   Scheme_Object *v = scheme_eval_loop(argv[0], n, args, -1);

@@ -9,6 +9,10 @@
 
 #include "scheme.h"
 
+/* Units that hang their start-up on the port layer's. */
+extern "C" void scheme_init_os_threads(void) __attribute__((weak));
+extern "C" void scheme_init_subprocess(Scheme_Env *env) __attribute__((weak));
+
 extern "C" {
 
 Scheme_Object *scheme_string_input_port_type, *scheme_string_output_port_type;
@@ -187,6 +191,7 @@ extern "C" int scheme_get_port_chars(Scheme_Object *port, long n, char *buffer, 
         int c = scheme_get_port_char(port);
         if (c < 0) return 0;
         dest[got++] = (char)c;
+        if (ip->kind == scheme_user_input_port_type) return 1; /* exactly one */
       }
       Scheme_Thread *p = current_thread_or_null();
       while (got < n && !ip->closed && scheme_char_ready(port)) {
@@ -454,8 +459,10 @@ extern "C" void scheme_init_port_config(void) {
   scheme_set_param(p->config, MZCONFIG_ERROR_PORT, scheme_orig_stderr_port);
 }
 
-extern "C" void scheme_init_port(Scheme_Env *) {
-  if (scheme_string_input_port_type) return;
+namespace {
+
+void init_port_once() {
+  if (scheme_init_os_threads) scheme_init_os_threads();
 
   REGISTER_SO(scheme_text_symbol);
   REGISTER_SO(scheme_binary_symbol);
@@ -525,4 +532,11 @@ extern "C" void scheme_init_port(Scheme_Env *) {
   atexit(flush_at_exit);
 
   scheme_init_port_config();
+}
+
+}  // namespace
+
+extern "C" void scheme_init_port(Scheme_Env *env) {
+  if (!scheme_string_input_port_type) init_port_once();
+  if (scheme_init_subprocess) scheme_init_subprocess(env);
 }

@@ -125,6 +125,12 @@ void scheme_set_port_flusher(Scheme_Object *kind, Scheme_Flush_Fun f);
 extern Scheme_Object *scheme_text_symbol, *scheme_binary_symbol, *scheme_append_symbol, *scheme_error_symbol,
     *scheme_replace_symbol, *scheme_truncate_symbol, *scheme_truncate_replace_symbol, *scheme_update_symbol;
 
+/* Start-up of neighbours run by scheme_init_port when they exist: the list
+   of auxiliary OS threads (first run only) and the subprocess primitives
+   (every run). */
+void scheme_init_os_threads(void);
+void scheme_init_subprocess(Scheme_Env *env);
+
 /* Puts the original standard ports into the current parameterization. */
 void scheme_init_port_config(void);
 

@@ -38,6 +38,26 @@
       (let ((r (deep 1000)))
         (set! n1 (+ n1 1))
         (if (< n1 50) (k1 n1) (list r n1)))" "(1049 50)")
+    ;; captured beyond the native-stack limit (the evaluator continued on a
+    ;; fresh stack) and re-entered after that stack was unwound
+    ("(set! n1 0)
+      (let ((r (deep 200000)))
+        (set! n1 (+ n1 1))
+        (if (< n1 4) (k1 n1) (list r n1)))" "(200003 4)")
+    ;; the yin-yang puzzle, cut after 40 characters
+    ("(define-values (out stop) (values '() #f))
+      (define-values (emit) (lambda (c)
+         (set! out (cons c out))
+         (if (= (length out) 40) (stop (list->string (reverse out))))))
+      (call/cc (lambda (k) (set! stop k)
+        (let* ((yin ((lambda (cc) (emit #\\@) cc) (call/cc (lambda (c) c))))
+               (yang ((lambda (cc) (emit #\\*) cc) (call/cc (lambda (c) c)))))
+          (yin yang))))" "\"@*@**@***@****@*****@******@*******@****\"")
+    ;; re-entering a continuation captured inside map's procedure
+    ("(set! n1 0)
+      (let ((l (map (lambda (x) (call/cc (lambda (k) (if (= x 2) (set! k2 k)) x))) '(1 2 3))))
+        (set! n1 (+ n1 1))
+        (if (< n1 3) (k2 (* 10 n1)) (list l n1)))" "((1 20 3) 3)")
     ("(call-with-values (lambda () (call/cc (lambda (k) (k 1 2 3)))) list)" "(1 2 3)")
     ("(call-with-values (lambda () (call/cc (lambda (k) (k)))) list)" "()")
     ("(call/cc cons)" error

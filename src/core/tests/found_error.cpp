@@ -328,12 +328,12 @@ TEST(Console, WarningsGoToTheErrorPort) {
   EXPECT_EQ(std::string(s, len), "warning: x 3\n");
 }
 
-TEST(Console, StartUpErrorsEndTheProcessWithStatusZero) {
+TEST(Console, StartUpErrorsEndTheProcessWithStatusOne) {
   env();
   EXPECT_EXIT(
       {
         scheme_starting_up = 1;
         scheme_raise_error("early failure %d", 9);
       },
-      ::testing::ExitedWithCode(0), "early failure 9");
+      ::testing::ExitedWithCode(1), "early failure 9");
 }

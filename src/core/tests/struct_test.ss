@@ -49,6 +49,9 @@
     ("(struct-ref 5 0)" error "struct-ref: expects type <struct> as 1st argument, given: 5; other arguments were: 0")
     ("(struct-length 'a)" error "struct-length: expects argument of type <struct>; given a")
     ("(struct->vector (make-point 1 2))" "#3(struct:point 1 2)")
+    ("(begin (print-struct #t) (let ((text (check-write-text (make-point 1 (make-point 2 3))))) (print-struct #f) text))"
+     "\"#(struct:point 1 #(struct:point 2 3))\"")
+    ("(check-write-text (make-point 1 2))" "\"#<struct:point>\"")
     ("(vector-ref (struct->vector q) 0)" "struct:point3")
     ("(equal? (make-point 1 (list 2)) (make-point 1 (list 2)))" "#t")
     ("(equal? (make-point 1 2) (make-point 1 3))" "#f")
