@@ -110,7 +110,10 @@ extern int GC_registered_statics_only;
 
 /* ----------------------------------------------------------- hook words */
 
-/* Each is read at the moment of use; null when unset. */
+/* Each is read at the moment of use; null when unset. All but the
+   out-of-memory hook run inside a collection: they must not allocate.
+   The out-of-memory hook may escape (longjmp) instead of returning; the
+   allocation then never returns, and the heap stays consistent. */
 extern GC_hook_proc GC_collect_start_hook;   /* before marking */
 extern GC_hook_proc GC_collect_end_hook;     /* after the collection */
 extern GC_hook_proc GC_out_of_memory_hook;   /* heap can grow no more */

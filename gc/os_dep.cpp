@@ -123,12 +123,20 @@ void GC_forget_mutator_state(void)
 
 word GC_mutator_sp(void) { return mutator_sp ? mutator_sp : GC_approx_sp(); }
 
-/* Each register of the collecting thread as a stack word. */
+/* Each register of the collecting thread as a stack word. The scratch
+   registers (eax, ecx, edx) hold nothing of the program's across a call,
+   so they are read now; the callee-saved ones (ebx, ebp, esi, edi) are
+   the program's own as they were when the collection began. */
 void __attribute__((noinline)) GC_push_registers(void)
 {
   word regs[7];
-  if (mutator_sp) memcpy(regs, mutator_regs, sizeof regs);
-  else capture_registers(regs);
+  capture_registers(regs);
+  if (mutator_sp) {
+    regs[1] = mutator_regs[1];
+    regs[4] = mutator_regs[4];
+    regs[5] = mutator_regs[5];
+    regs[6] = mutator_regs[6];
+  }
   for (int i = 0; i < 7; i++) GC_push_one_stack(regs[i]);
 }
 

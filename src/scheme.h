@@ -556,6 +556,9 @@ typedef struct Scheme_Thread {
   /* ports */
   int in_avail_read;
 
+  /* compiled-code reader: the port of the record being read */
+  Scheme_Object *compiled_read_port;
+
   /* room for units that need per-thread state not listed above */
   void *unit_slots[8];
 } Scheme_Thread;

@@ -108,8 +108,9 @@ static void __attribute__((noinline)) churn_phase()
   printf("%lld allocations in %lu ms, %lu collections, peak heap %u KB, in use %u KB\n", allocations,
          (unsigned long)elapsed, (unsigned long)(GC_get_gc_no() - gc_start), (unsigned)(peak_heap / 1024),
          (unsigned)(GC_in_use_bytes() / 1024));
-  /* Live data: 4096 chains of 2.5 nodes of at most 300 bytes each. */
-  EXPECT_LT(peak_heap, (size_t)24 << 20);
+  /* Live data: 4096 chains of 2.5 nodes of about 160 bytes each, under
+     2 MB; the heap must stay within a small multiple of it. */
+  EXPECT_LT(peak_heap, (size_t)12 << 20);
 }
 
 TEST(Stress, TenMillionMixedAllocations)

@@ -346,62 +346,77 @@ TEST(Mark, RandomWordsThatLookLikePointersNeverBreakACollection)
 
 /* ------------------------------------------------------------ black lists */
 
-/* A free run of `blocks` blocks; answers an address in its middle. */
-static char *__attribute__((noinline)) free_run_middle(int blocks)
+/* Pages in the middle of free runs that no table lists, even after a
+   collection: no stale word anywhere points at them. */
+static void *run_keep[12];
+
+static void __attribute__((noinline)) make_free_runs(std::vector<Hidden> *pages)
 {
-  char *p = (char *)GC_alloc_ptrfree(blocks * HBLKSIZE);
-  GC_free_object(p);
-  return p + (blocks / 2) * HBLKSIZE + 12;
+  for (int i = 0; i < 12; i++) run_keep[i] = GC_alloc_ptrfree(16 * HBLKSIZE);
+  for (int i = 0; i < 12; i++) {
+    pages->push_back(Hidden((char *)run_keep[i] + 8 * HBLKSIZE));
+    GC_free_object(run_keep[i]);
+    run_keep[i] = 0;
+  }
+}
+
+static std::vector<Hidden> clean_free_pages(size_t n)
+{
+  GC_TEST_ROOT(run_keep);
+  std::vector<Hidden> candidates, clean;
+  make_free_runs(&candidates);
+  collect_clean(1);
+  for (auto &h : candidates)
+    if (clean.size() < n && HDR(h.get()) == 0 && GC_black_list_bits((word)h.get()) == 0) clean.push_back(h);
+  return clean;
 }
 
 TEST(BlackList, FalseStackPointerKeepsItsPageFromBeingHandedOut)
 {
   static void *keep[256];
   GC_TEST_ROOT(keep);
-  char *volatile fake = free_run_middle(24);
-  word page = (word)fake & ~(word)HBLKMASK;
-  ASSERT_EQ(HDR(page), nullptr);
+  std::vector<Hidden> pages = clean_free_pages(1);
+  ASSERT_EQ(pages.size(), 1u);
+  word page = (word)pages[0].get();
+  char *volatile fake = (char *)page + 12; /* an integer that looks like a pointer */
   collect_clean(1);
+  EXPECT_NE(GC_black_list_bits(page) & 8, 0) << "recorded on the stack list";
   EXPECT_EQ((word)GC_is_black_listed((struct hblk *)page, HBLKSIZE), page + HBLKSIZE);
   /* Normal objects of one block and blocks of small objects avoid it. */
   for (int i = 0; i < 256; i++) {
     char *p = (char *)GC_alloc(i % 2 ? 3000 : 512);
     keep[i] = p;
-    word b = (word)HBLKPTR(p);
-    ASSERT_NE(b, page) << i;
+    ASSERT_NE((word)HBLKPTR(p), page) << i;
   }
   memset(keep, 0, sizeof keep);
   fake = 0;
 }
 
-static word blacklist_holder[1];
+static word blacklist_holder[3];
 
-/* Puts a word with the given low bits, pointing into the middle of a free
-   run, into a heap object; answers the page, hidden. */
-static Hidden __attribute__((noinline)) plant_heap_word(word low_bits)
+static void __attribute__((noinline)) plant_heap_words(const std::vector<Hidden> &pages, const word *low_bits)
 {
-  word *holder = (word *)GC_alloc(8);
-  blacklist_holder[0] = (word)holder;
-  word page = (word)free_run_middle(16) & ~(word)HBLKMASK;
-  holder[0] = page + 64 + low_bits;
-  return Hidden((void *)page);
+  for (int i = 0; i < 3; i++) {
+    word *holder = (word *)GC_alloc(8);
+    holder[0] = (word)pages[i].get() + 64 + low_bits[i];
+    blacklist_holder[i] = (word)holder;
+  }
 }
 
 TEST(BlackList, OnlyWordAlignedHeapWordsAreRecorded)
 {
   GC_TEST_ROOT(blacklist_holder);
-  struct {
-    word low_bits;
-    bool listed;
-  } cases[] = {{1, false}, {3, false}, {0, true}};
-  for (auto &c : cases) {
-    Hidden page = plant_heap_word(c.low_bits);
-    ASSERT_EQ(GC_black_list_bits((word)page.get()) & 3, 0);
-    collect_clean(1);
-    int bits = GC_black_list_bits((word)page.get());
-    EXPECT_EQ(bits & 3, c.listed ? 2 : 0) << "low bits " << c.low_bits << ", tables " << bits;
-    blacklist_holder[0] = 0;
+  const word low_bits[3] = {1, 3, 0};
+  const bool listed[3] = {false, false, true};
+  std::vector<Hidden> pages = clean_free_pages(3);
+  ASSERT_EQ(pages.size(), 3u);
+  plant_heap_words(pages, low_bits);
+  collect_clean(1);
+  for (int i = 0; i < 3; i++) {
+    int bits = GC_black_list_bits((word)pages[i].get());
+    EXPECT_EQ(bits & 3, listed[i] ? 2 : 0) << "low bits " << low_bits[i] << ", tables " << bits;
   }
+  memset(blacklist_holder, 0, sizeof blacklist_holder);
 }
 
 /* ------------------------------------------------------ push-last-roots */

@@ -11,5 +11,6 @@
 #include "core/salloc.h"
 #include "core/error.h"
 #include "core/fun.h"
+#include "core/synreg.h"
 
 #endif

@@ -522,9 +522,8 @@ static const char *find_block_source(const char *file) {
 
 void scheme_init_macro_blocks(Scheme_Env *env) {
   for (unsigned i = 0; i < sizeof(macro_blocks) / sizeof(macro_blocks[0]); i++) {
-    const char *src = find_block_source(macro_blocks[i].file);
-    if (!src) continue;
-    scheme_eval_compiled_string(src, env);
+    /* compiled bytes when the executable carries them, else the source */
+    if (!scheme_eval_macro_block(macro_blocks[i].file, find_block_source(macro_blocks[i].file), env)) continue;
     for (int k = 0; k < 6 && macro_blocks[i].names[k]; k++) {
       const char *name = macro_blocks[i].names[k];
       Scheme_Bucket *plain = scheme_global_bucket(scheme_intern_symbol(name), env);

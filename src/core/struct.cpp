@@ -263,7 +263,7 @@ static Scheme_Object *struct_ref(int argc, Scheme_Object **argv) {
   if (SCHEME_INTP(k))
     neg = SCHEME_INT_VAL(k) < 0;
   else if (SCHEME_BIGNUMP(k))
-    neg = scheme_write_to_string(k, NULL)[0] == '-'; /* the sign of a bignum, without the number unit */
+    neg = !SCHEME_BIGPOS(k);
   if (!SCHEME_EXACT_INTEGERP(k) || neg)
     scheme_raise_wrong_type("struct-ref", "non-negative exact integer", 1, argc, argv);
   int n = SCHEME_STRUCT_NUM_SLOTS(argv[0]);

@@ -7,5 +7,6 @@
 #include "io/read.h"
 #include "io/print.h"
 #include "io/files.h"
+#include "io/cfmt.h"
 
 #endif

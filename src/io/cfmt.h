@@ -1,0 +1,70 @@
+/* The compiled-code format: "#`", a compact byte count and that many bytes
+   of byte-coded items. The writer is the printer's compact mode for
+   compiled-code records (type 74); the reader is entered by the datum
+   reader after "#`" when read-accept-compiled is on.
+
+   Contract with the type readers of the type table:
+   - A reader gets the marshalled form its writer returned and returns the
+     record, or 0 when the form is malformed (the compiled-code reader then
+     raises its read error).
+   - The outermost list cells of a form come from a per-thread block and are
+     reused by later reads: a reader copies what it keeps of them.
+   - Corrupted or truncated input raises exn:read; counts and lengths never
+     lead the reader outside the body or a table. */
+#ifndef IO_CFMT_H
+#define IO_CFMT_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Quote node (type 18): a literal that needs its own graph labels. */
+typedef struct Scheme_Quote_Compilation {
+  Scheme_Object so;
+  Scheme_Object *datum;
+} Scheme_Quote_Compilation;
+
+/* Compiled code after "#`" on the port; graph_table is the enclosing read's
+   label table. */
+Scheme_Object *scheme_read_compiled(Scheme_Object *port, Scheme_Hash_Table **graph_table);
+/* A count in the compact encoding, from the port. */
+long scheme_read_compiled_count(Scheme_Object *port);
+
+/* The whole record of a compiled top-level expression: "#`", the count and
+   the body. */
+char *scheme_write_compiled(Scheme_Object *code, long *len);
+
+/* Short vector (type 91) of count numbers, copied. */
+Scheme_Object *scheme_make_short_vector(int count, const short *items);
+
+/* Built-in globals by registration number, and their values back to the
+   numbered buckets (built on first use from the start-up namespace). */
+Scheme_Object *scheme_builtin_value(long index);
+Scheme_Bucket *scheme_builtin_bucket_of(Scheme_Object *value);
+
+/* Reads and evaluates every compiled record in the bytes, in the current
+   namespace; returns the last result. */
+Scheme_Object *scheme_eval_compiled_bytes(const unsigned char *bytes, long len);
+
+/* Built-in macro blocks compiled at build time: a table that ends with a
+   null name, linked into executables that carry compiled blocks. */
+typedef struct Scheme_Compiled_Block {
+  const char *name;
+  const unsigned char *bytes;
+  long size;
+} Scheme_Compiled_Block;
+extern const Scheme_Compiled_Block scheme_compiled_macro_blocks[];
+
+/* Evaluates one built-in macro block: its compiled bytes when the
+   executable carries them, else its source text (each expression compiled
+   and evaluated in env; when scheme_macro_block_capture is set, each
+   compiled record is handed to it as well). Returns 0 when the block has
+   neither form. */
+int scheme_eval_macro_block(const char *name, const char *source, Scheme_Env *env);
+extern void (*scheme_macro_block_capture)(const char *name, const char *bytes, long len);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
