@@ -307,10 +307,19 @@ struct hblk *GC_alloc_block(word words, int kind, unsigned flags)
 
 /* ------------------------------------------------------ heap sections */
 
+static int sections_full(void)
+{
+  if (GC_n_heap_sects < MAX_HEAP_SECTS) return 0;
+  static int told = 0;
+  if (!told++) GC_err_printf("Too many heap sections: Increase MAXHINCR or MAX_HEAP_SECTS\n");
+  return 1;
+}
+
+/* With the section table full the memory is not added (the heap stops
+   growing; see GC_expand_heap). */
 void GC_add_to_heap(struct hblk *p, word bytes)
 {
-  if (GC_n_heap_sects >= MAX_HEAP_SECTS)
-    GC_abort("Too many heap sections: Increase MAXHINCR or MAX_HEAP_SECTS");
+  if (sections_full()) return;
   hdr *phdr = GC_install_header(p);
   if (phdr == 0) return; /* the memory is lost, nothing else breaks */
   GC_heap_sects[GC_n_heap_sects].hs_start = (ptr_t)p;
@@ -331,6 +340,12 @@ int GC_expand_heap(word n)
 {
   if (n < 16) n = 16;
   if (n >= ((word)1 << 19)) return 0; /* 2 GB: more than the address space */
+  if (sections_full()) return 0;     /* as if the OS had refused */
+  if (GC_os_table_nearly_full()) {
+    static int told = 0;
+    if (!told++) GC_err_printf("Too many heap sections\n");
+    return 0;
+  }
   word bytes = n * HBLKSIZE;
   bytes = (bytes + GC_page_size - 1) & ~(GC_page_size - 1);
   struct hblk *space = (struct hblk *)GC_get_mem(bytes);

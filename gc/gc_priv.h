@@ -275,6 +275,7 @@ word GC_mutator_sp(void);
 word GC_approx_sp(void);
 void GC_register_data_segments(void);
 int GC_is_os_allocation(ptr_t base);
+int GC_os_table_nearly_full(void);
 void GC_os_init(void);
 
 static inline word GC_min(word a, word b) { return a < b ? a : b; }

@@ -23,15 +23,26 @@ void GC_os_init(void)
   GC_win32s = (v & 0x80000000) && (v & 0xff) < 4;
 }
 
+/* A full table of OS allocations is treated like the OS refusing memory:
+   the heap stops growing and allocations take the out-of-memory path,
+   instead of the whole process ending. */
 ptr_t GC_get_mem(word bytes)
 {
-  if (n_os_allocs >= MAX_OS_ALLOCS) GC_abort("Too many heap sections");
+  if (n_os_allocs >= MAX_OS_ALLOCS) {
+    static int told = 0;
+    if (!told++) GC_err_printf("Too many heap sections\n");
+    return 0;
+  }
   ptr_t result = (ptr_t)VirtualAlloc(NULL, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
   if (result == NULL) return 0;
   if (HBLKDISPL(result) != 0) GC_abort("Bad VirtualAlloc result");
   os_allocs[n_os_allocs++] = result;
   return result;
 }
+
+/* Heap growth leaves the last few table entries to scratch memory, so
+   that headers can still be made for the heap that exists. */
+int GC_os_table_nearly_full(void) { return n_os_allocs >= MAX_OS_ALLOCS - 8; }
 
 int GC_is_os_allocation(ptr_t base)
 {

@@ -2,7 +2,7 @@
    the process with the collector's message in gc.log; the other modes
    exit with 0 when the collector behaved, else with a status naming the
    failed check. */
-#include "gc.h"
+#include "gc_priv.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -74,6 +74,19 @@ int main(int argc, char **argv)
     GC_general_register_disappearing_link((void **)(p + 2), 0);
   } else if (!strcmp(mode, "out-of-memory")) {
     return out_of_memory();
+  } else if (!strcmp(mode, "section-limit")) {
+    /* More heap sections than the table holds: growth fails, the heap
+       goes on working. */
+    GC_add_root_range(roots, roots + 1024);
+    roots[0] = GC_alloc(64);
+    int grown = 0;
+    while (grown < 400 && GC_expand_heap(1)) grown++;
+    if (grown == 400) return 30;
+    for (int i = 1; i < 1000; i++) roots[i] = GC_alloc(16 + i % 500);
+    GC_collect_now();
+    if (GC_alloc(100) == 0) return 31;
+    if (GC_alloc_ptrfree(64u << 20) != 0) return 32; /* would need a section */
+    return 0;
   } else if (!strcmp(mode, "data-sections")) {
     /* Statics not registered: writable data regions are scanned. */
     park_in_plain_static();

@@ -86,6 +86,14 @@ TEST(OutOfMemory, ExhaustedAddressSpaceReturnsNullOnceAndTheHeapRecovers)
   EXPECT_EQ(r.log.find("INCONSISTENT"), std::string::npos);
 }
 
+TEST(OutOfMemory, AFullSectionTableStopsGrowthWithoutEndingTheProcess)
+{
+  ChildRun r = run_helper("section-limit");
+  EXPECT_EQ(r.status, 0u) << r.log;
+  EXPECT_NE(r.log.find("Too many heap sections"), std::string::npos) << r.log;
+  EXPECT_NE(r.log.find("Out of Memory!  Returning NIL!\n"), std::string::npos) << r.log;
+}
+
 TEST(Statics, UnregisteredModeScansWritableDataRegions)
 {
   ChildRun r = run_helper("data-sections");

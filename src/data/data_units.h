@@ -8,5 +8,6 @@
 #include "data/list.h"
 #include "data/hash.h"
 #include "data/numbers.h"
+#include "data/regexp.h"
 
 #endif

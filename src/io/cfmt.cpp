@@ -154,6 +154,14 @@ long read_bounded(Body *b, int byte, long long lo, long long hi) {
   return (long)v;
 }
 
+/* A length or element count: every element takes a byte at least, so it
+   may not exceed the bytes left after the count itself. */
+long read_length(Body *b, int byte) {
+  long long v = read_block_count(b, byte);
+  if (v < 0 || v > b->size - b->pos) bad_contents(b, byte);
+  return (long)v;
+}
+
 /* Pair cells of the outermost lists of marshalled forms: a per-thread
    block, reused once the form's reader is done with them. */
 struct Cell_Mark {
@@ -269,7 +277,7 @@ Scheme_Object *read_local(Body *b, short type, long pos, int byte) {
 }
 
 Scheme_Object *read_text(Body *b, int byte) {
-  long n = read_bounded(b, byte, 0, b->size - b->pos);
+  long n = read_length(b, byte);
   Scheme_Object *port = scheme_make_sized_string_input_port((const char *)b->buf + b->pos, n);
   b->pos += n;
   Scheme_Object *v = scheme_read_datum(port, b->ht);
@@ -302,11 +310,11 @@ Scheme_Object *read_item(Body *b, bool spine_from_block) {
       case CPT_TEXT:
         return read_text(b, byte);
       case CPT_SYMBOL: {
-        long n = read_bounded(b, byte, 0, b->size - b->pos);
+        long n = read_length(b, byte);
         return read_symbol(b, n);
       }
       case CPT_STRING: {
-        long n = read_bounded(b, byte, 0, b->size - b->pos);
+        long n = read_length(b, byte);
         Scheme_Object *s = scheme_make_immutable_sized_string((const char *)b->buf + b->pos, n, 1);
         b->pos += n;
         return s;
@@ -329,7 +337,7 @@ Scheme_Object *read_item(Body *b, bool spine_from_block) {
         proper = false;
         break;
       case CPT_LIST:
-        k = read_bounded(b, byte, 0, b->size - b->pos);
+        k = read_length(b, byte);
         proper = false;
         break;
       case CPT_SMALL_PROPER_LIST:
@@ -343,7 +351,7 @@ Scheme_Object *read_item(Body *b, bool spine_from_block) {
         proper = false;
         break;
       case CPT_VECTOR: {
-        k = read_bounded(b, byte, 0, b->size - b->pos);
+        k = read_length(b, byte);
         Scheme_Object *v = scheme_make_vector((int)k, scheme_false);
         for (long i = 0; i < k; i++) SCHEME_VEC_ELS(v)[i] = read_item(b, false);
         return v;
@@ -381,7 +389,7 @@ Scheme_Object *read_item(Body *b, bool spine_from_block) {
       case CPT_SMALL_LOCAL_UNBOX:
         return read_local(b, scheme_local_unbox_type, byte - CPT_SMALL_LOCAL_UNBOX, byte);
       case CPT_SVECTOR:
-        return read_short_vector(b, read_bounded(b, byte, 0, b->size - b->pos), byte);
+        return read_short_vector(b, read_length(b, byte), byte);
       case CPT_SMALL_SVECTOR:
         return read_short_vector(b, byte - CPT_SMALL_SVECTOR, byte);
       case CPT_APPLICATION: {
@@ -444,7 +452,7 @@ Scheme_Object *read_item(Body *b, bool spine_from_block) {
         k = 1;
       } else if (ncls == CPT_LIST) {
         b->pos++;
-        k = read_bounded(b, next, 0, b->size - b->pos);
+        k = read_length(b, next);
       } else if (ncls == CPT_SMALL_PROPER_LIST) {
         b->pos++;
         k = next - CPT_SMALL_PROPER_LIST;
