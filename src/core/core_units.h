@@ -11,6 +11,8 @@
 #include "core/salloc.h"
 #include "core/error.h"
 #include "core/fun.h"
+#include "core/object.h"
+#include "core/unit.h"
 #include "core/synreg.h"
 
 #endif

@@ -429,6 +429,7 @@ static void build_builtin_namespace(void) {
     scheme_install_type_writer(scheme_local_unbox_type, write_local);
     scheme_install_type_reader(scheme_local_unbox_type, read_local_unbox);
   }
+  scheme_install_compiled_forms(); /* code nodes no unit installed itself */
 
   registering = 0;
   scheme_add_global("current-loaded-library-table",
@@ -487,48 +488,21 @@ Scheme_Env *scheme_basic_env(void) {
 
 /* ------------------------------------------------- built-in macro blocks */
 
-extern "C" const char *const scheme_macro_block_sources[];
+#include "core/blocks/blocks.h"
 
-/* M: the block defines "#%" NAME as a macro, NAME gets the same value and
-   the "#%" twin becomes a keyword. P: the block defines NAME, the "#%" twin
-   gets its value as a constant keyword. */
-static const struct {
-  const char *file;
-  char kind;
-  const char *names[6];
-} macro_blocks[] = {
-    {"01-quasiquote", 'M', {"quasiquote"}},
-    {"02-and", 'M', {"and"}},
-    {"03-or", 'M', {"or"}},
-    {"04-cond", 'M', {"cond"}},
-    {"05-case", 'M', {"case"}},
-    {"06-do", 'M', {"do"}},
-    {"07-define", 'M', {"define"}},
-    {"08-set-values", 'M', {"set!-values"}},
-    {"09-delay", 'M', {"delay"}},
-    {"10-let-cc", 'M', {"let/cc"}},
-    {"11-let-ec", 'M', {"let/ec"}},
-    {"12-when", 'M', {"when"}},
-    {"13-unless", 'M', {"unless"}},
-    {"38-port-p", 'P', {"port?"}},
-    {"41-interaction-environment", 'P', {"interaction-environment"}},
-};
-
-static const char *find_block_source(const char *file) {
-  for (int i = 0; scheme_macro_block_sources[i]; i += 2)
-    if (!strcmp(scheme_macro_block_sources[i], file)) return scheme_macro_block_sources[i + 1];
-  return NULL;
-}
-
+/* The table comes from src/core/blocks (blocks.list). M: the block defines
+   "#%" NAME as a macro, NAME gets the same value and the "#%" twin becomes
+   a keyword. P: the block defines NAME, the "#%" twin gets its value as a
+   constant keyword. */
 void scheme_init_macro_blocks(Scheme_Env *env) {
-  for (unsigned i = 0; i < sizeof(macro_blocks) / sizeof(macro_blocks[0]); i++) {
+  for (const Scheme_Macro_Block *blk = scheme_macro_blocks; blk->file; blk++) {
     /* compiled bytes when the executable carries them, else the source */
-    if (!scheme_eval_macro_block(macro_blocks[i].file, find_block_source(macro_blocks[i].file), env)) continue;
-    for (int k = 0; k < 6 && macro_blocks[i].names[k]; k++) {
-      const char *name = macro_blocks[i].names[k];
+    if (!scheme_eval_macro_block(blk->file, blk->source, env)) continue;
+    for (int k = 0; k < SCHEME_MACRO_BLOCK_MAX_NAMES && blk->names[k]; k++) {
+      const char *name = blk->names[k];
       Scheme_Bucket *plain = scheme_global_bucket(scheme_intern_symbol(name), env);
       Scheme_Bucket *hp = scheme_global_bucket(scheme_make_hash_percent_name(name, -1), env);
-      if (macro_blocks[i].kind == 'M') {
+      if (blk->kind == 'M') {
         SCHEME_BUCKET_FLAGS(hp) |= GLOB_IS_KEYWORD;
         plain->val = hp->val;
       } else {
@@ -536,6 +510,6 @@ void scheme_init_macro_blocks(Scheme_Env *env) {
         SCHEME_BUCKET_FLAGS(hp) |= GLOB_IS_CONST | GLOB_IS_KEYWORD;
       }
     }
-    if (!strcmp(macro_blocks[i].file, "04-cond")) scheme_init_cond_override(env);
+    if (!strcmp(blk->file, "04-cond")) scheme_init_cond_override(env);
   }
 }

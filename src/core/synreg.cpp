@@ -17,13 +17,13 @@ Scheme_Object *unknown_symbol, *void_tag_symbol;
    an executor walk the wrong shape. */
 enum Data_Shape {
   SHAPE_ANY,
-  SHAPE_DEFINE,     /* (code bucket ...) */
-  SHAPE_SET,        /* (bucket code flag) */
-  SHAPE_MACRO,      /* (code . bucket) */
-  SHAPE_CASE,       /* case-lambda code */
-  SHAPE_BEGIN0,     /* begin0 sequence */
-  SHAPE_POS_CODE,   /* (position . code) */
-  SHAPE_STRUCT      /* structure definition */
+  SHAPE_DEFINE,   /* (code bucket ...) */
+  SHAPE_SET,      /* (bucket code flag) */
+  SHAPE_MACRO,    /* (code . bucket) */
+  SHAPE_CASE,     /* case-lambda code */
+  SHAPE_BEGIN0,   /* begin0 sequence */
+  SHAPE_POS_CODE, /* (position . code) */
+  SHAPE_STRUCT    /* structure definition */
 };
 
 struct Tag_Shape {
@@ -33,9 +33,9 @@ struct Tag_Shape {
 };
 
 Tag_Shape tag_shapes[] = {
-    {"d", SHAPE_DEFINE, nullptr},  {"!", SHAPE_SET, nullptr},       {"dm", SHAPE_MACRO, nullptr},
-    {"di", SHAPE_MACRO, nullptr},  {"dn", SHAPE_MACRO, nullptr},    {"cl", SHAPE_CASE, nullptr},
-    {"0", SHAPE_BEGIN0, nullptr},  {"be", SHAPE_POS_CODE, nullptr}, {"b", SHAPE_POS_CODE, nullptr},
+    {"d", SHAPE_DEFINE, nullptr}, {"!", SHAPE_SET, nullptr},       {"dm", SHAPE_MACRO, nullptr},
+    {"di", SHAPE_MACRO, nullptr}, {"dn", SHAPE_MACRO, nullptr},    {"cl", SHAPE_CASE, nullptr},
+    {"0", SHAPE_BEGIN0, nullptr}, {"be", SHAPE_POS_CODE, nullptr}, {"b", SHAPE_POS_CODE, nullptr},
     {"k", SHAPE_STRUCT, nullptr},
 };
 

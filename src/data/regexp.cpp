@@ -389,7 +389,7 @@ struct Matcher {
   long len;
   Frame *stack;
   long sp, cap;
-  long steps, memo_after;
+  long long steps, memo_after;
   unsigned long long dense_max;
   /* failure memo: 0 off, 1 one bit per (choice node, position), 2 cache */
   int memo;
@@ -400,7 +400,7 @@ struct Matcher {
 };
 
 void start_memo(Matcher &m) {
-  m.memo_after = LONG_MAX;
+  m.memo_after = LLONG_MAX;
   int *choice = (int *)atomic_or_raise(sizeof(int) * (size_t)m.size);
   memset(choice, 0xff, sizeof(int) * (size_t)m.size);
   long count = 0;
@@ -677,7 +677,7 @@ extern "C" Scheme_Regexp *regexp_compile(const char *pattern, long len) {
 
 extern "C" int regexp_exec_tuned(Scheme_Regexp *r, const char *string, long len, const char **startp,
                                  const char **endp, long memo_after, unsigned long long dense_max_bits,
-                                 long *steps) {
+                                 long long *steps) {
   if (!r || !string || !startp || !endp) rx_error("NULL parameter");
   const unsigned char *prog = (const unsigned char *)r->program;
   if (prog[0] != MAGIC) rx_error("corrupted program");
@@ -707,7 +707,9 @@ extern "C" int regexp_exec_tuned(Scheme_Regexp *r, const char *string, long len,
   m.sp = 0;
   m.cap = 64;
   m.steps = 0;
-  m.memo_after = memo_after < 0 ? LONG_MAX : memo_after;
+  m.memo_after = memo_after == -1  ? LLONG_MAX
+                 : memo_after < -1 ? MEMO_AFTER_BASE + 4 * (long long)len
+                                   : memo_after;
   m.dense_max = dense_max_bits ? dense_max_bits : DENSE_MAX_BITS;
   m.memo = 0;
   m.choice = nullptr;
@@ -745,7 +747,7 @@ extern "C" int regexp_exec_tuned(Scheme_Regexp *r, const char *string, long len,
 }
 
 extern "C" int regexp_exec(Scheme_Regexp *r, const char *string, long len, const char **startp, const char **endp) {
-  return regexp_exec_tuned(r, string, len, startp, endp, MEMO_AFTER_BASE + 4 * len, 0, nullptr);
+  return regexp_exec_tuned(r, string, len, startp, endp, -2, 0, nullptr);
 }
 
 extern "C" char *regsub(Scheme_Regexp *r, const char *src, long srclen, const char *, const char **startp,
@@ -801,38 +803,6 @@ extern "C" char *regsub(Scheme_Regexp *r, const char *src, long srclen, const ch
 
 namespace {
 
-/* Text of an index argument for messages. */
-const char *index_text(Scheme_Object *i) {
-  if (SCHEME_INTP(i)) {
-    char *b = (char *)scheme_malloc_atomic(24);
-    scheme_sprintf(b, 24, "%ld", (long)SCHEME_INT_VAL(i));
-    return b;
-  }
-  return scheme_number_to_string(10, i);
-}
-
-/* An index argument; a positive bignum counts as top. */
-long extract_index(const char *name, int which, int argc, Scheme_Object **argv, long top) {
-  Scheme_Object *i = argv[which];
-  if (SCHEME_INTP(i)) {
-    if (SCHEME_INT_VAL(i) >= 0) return SCHEME_INT_VAL(i);
-  } else if (SCHEME_BIGNUMP(i) && scheme_get_val_as_double(i) > 0) {
-    return top;
-  }
-  scheme_raise_wrong_type(name, "non-negative exact integer", which, argc, argv);
-}
-
-[[noreturn]] void string_index_error(const char *name, const char *prefix, Scheme_Object *idx, long lo, long hi,
-                                     Scheme_Object *str) {
-  if (SCHEME_STRLEN_VAL(str) == 0)
-    scheme_raise_exn(MZEXN_APPLICATION_MISMATCH, idx, "%s: %sindex %s out of range for empty string", name,
-                     prefix, index_text(idx));
-  long len;
-  const char *t = scheme_value_to_error_string(str, 1, &len);
-  scheme_raise_exn(MZEXN_APPLICATION_MISMATCH, idx, "%s: %sindex %s out of range [%d, %d] for string: %t", name,
-                   prefix, index_text(idx), (int)lo, (int)hi, t, len);
-}
-
 Scheme_Regexp *pattern_arg(const char *name, int argc, Scheme_Object **argv) {
   Scheme_Object *p = argv[0];
   if (SCHEME_REGEXPP(p)) return (Scheme_Regexp *)p;
@@ -861,12 +831,12 @@ Scheme_Object *gen_match(const char *name, bool positions, int argc, Scheme_Obje
   Scheme_Object *str = argv[1];
   long len = SCHEME_STRLEN_VAL(str), offset = 0, endset = len;
   if (argc > 2) {
-    offset = extract_index(name, 2, argc, argv, len + 1);
-    if (offset > len) string_index_error(name, "offset ", argv[2], 0, len, str);
+    offset = scheme_get_string_index(name, 2, argc, argv);
+    if (offset < 0 || offset > len) scheme_raise_string_range(name, "offset ", argv[2], 0, len, str);
   }
   if (argc > 3) {
-    endset = extract_index(name, 3, argc, argv, len + 1);
-    if (endset < offset || endset > len) string_index_error(name, "ending ", argv[3], offset, len, str);
+    endset = scheme_get_string_index(name, 3, argc, argv);
+    if (endset < 0 || endset < offset || endset > len) scheme_raise_string_range(name, "ending ", argv[3], offset, len, str);
   }
   r = compiled(r, argv[0]);
   const char **startp = group_array(r), **endp = group_array(r);
@@ -952,13 +922,13 @@ Scheme_Object *gen_replace(bool all, int argc, Scheme_Object **argv) {
     text_add(acc, s + p, ms - p);
     text_add(acc, expansion, elen);
     replaced = true;
+    SCHEME_USE_FUEL(1);
     p = me;
     if (ms == me) {
       if (me == len) return text_string(acc);
       text_add(acc, s + me, 1);
       p = me + 1;
     }
-    SCHEME_USE_FUEL(1);
   }
 }
 

@@ -36,12 +36,13 @@ Scheme_Regexp *regexp_compile(const char *pattern, long len);
 int regexp_exec(Scheme_Regexp *r, const char *subject, long len, const char **startp, const char **endp);
 
 /* regexp_exec with the failure memo tuned: failures are recorded once the
-   search has visited memo_after nodes (0: from the start, -1: never), in a
-   table of at most dense_max_bits bits (0: the default), beyond which a
+   search has visited memo_after nodes (0: from the start; -1: never; below
+   -1: as regexp_exec does, after 4096 plus 4 per subject byte), in a table
+   of at most dense_max_bits bits (0: as regexp_exec does), beyond which a
    fixed-size cache is used. *steps (if not null) receives the nodes
    visited. */
 int regexp_exec_tuned(Scheme_Regexp *r, const char *subject, long len, const char **startp, const char **endp,
-                      long memo_after, unsigned long long dense_max_bits, long *steps);
+                      long memo_after, unsigned long long dense_max_bits, long long *steps);
 
 /* Expands an insertion text against the groups of a match: "&" and "\n"
    (decimal) stand for groups, "\\" and "\&" for the characters. Returns

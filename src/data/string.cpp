@@ -48,9 +48,11 @@ const char *index_text(Scheme_Object *i) {
   return scheme_number_to_string(10, i);
 }
 
+}  // namespace
+
 /* Index value, or -1 for a positive bignum (past any range); non-indices
    raise the type error. */
-long get_index(const char *name, int which, int argc, Scheme_Object **argv) {
+extern "C" long scheme_get_string_index(const char *name, int which, int argc, Scheme_Object **argv) {
   Scheme_Object *i = argv[which];
   if (SCHEME_INTP(i)) {
     if (SCHEME_INT_VAL(i) >= 0) return SCHEME_INT_VAL(i);
@@ -60,7 +62,8 @@ long get_index(const char *name, int which, int argc, Scheme_Object **argv) {
   scheme_raise_wrong_type(name, "non-negative exact integer", which, argc, argv);
 }
 
-void raise_range(const char *name, const char *prefix, Scheme_Object *idx, long lo, long hi, Scheme_Object *str) {
+extern "C" void scheme_raise_string_range(const char *name, const char *prefix, Scheme_Object *idx, long lo,
+                                          long hi, Scheme_Object *str) {
   if (SCHEME_STRLEN_VAL(str) == 0)
     scheme_raise_exn(MZEXN_APPLICATION_MISMATCH, idx, "%s: %sindex %s out of range for empty string", name,
                      prefix, index_text(idx));
@@ -70,10 +73,12 @@ void raise_range(const char *name, const char *prefix, Scheme_Object *idx, long 
                    prefix, index_text(idx), (int)lo, (int)hi, t, len);
 }
 
+namespace {
+
 long ref_index(const char *name, Scheme_Object *str, int which, int argc, Scheme_Object **argv) {
-  long i = get_index(name, which, argc, argv);
+  long i = scheme_get_string_index(name, which, argc, argv);
   long len = SCHEME_STRLEN_VAL(str);
-  if (i < 0 || i >= len) raise_range(name, "", argv[which], 0, len - 1, str);
+  if (i < 0 || i >= len) scheme_raise_string_range(name, "", argv[which], 0, len - 1, str);
   return i;
 }
 
@@ -149,12 +154,12 @@ void scheme_get_substring_indices(const char *name, Scheme_Object *str, int argc
   long len = SCHEME_STRLEN_VAL(str);
   long s = 0, f = len;
   if (argc > spos) {
-    s = get_index(name, spos, argc, argv);
-    if (s < 0 || s > len) raise_range(name, "first ", argv[spos], 0, len, str);
+    s = scheme_get_string_index(name, spos, argc, argv);
+    if (s < 0 || s > len) scheme_raise_string_range(name, "first ", argv[spos], 0, len, str);
   }
   if (argc > fpos) {
-    f = get_index(name, fpos, argc, argv);
-    if (f < 0 || f < s || f > len) raise_range(name, "second ", argv[fpos], s, len, str);
+    f = scheme_get_string_index(name, fpos, argc, argv);
+    if (f < 0 || f < s || f > len) scheme_raise_string_range(name, "second ", argv[fpos], s, len, str);
   }
   *start = s;
   *finish = f;

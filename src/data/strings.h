@@ -18,6 +18,12 @@ Scheme_Object *scheme_append_string(Scheme_Object *a, Scheme_Object *b);
 void scheme_get_substring_indices(const char *name, Scheme_Object *str, int argc, Scheme_Object **argv,
                                   int spos, int fpos, long *start, long *finish);
 int scheme_string_has_null(Scheme_Object *str);
+/* An index argument: its value, or -1 for a positive bignum (past any
+   range); anything else raises the type error. */
+long scheme_get_string_index(const char *name, int which, int argc, Scheme_Object **argv);
+/* The range error of a string index; prefix is "", "first ", "offset " ... */
+[[noreturn]] void scheme_raise_string_range(const char *name, const char *prefix, Scheme_Object *idx, long lo,
+                                            long hi, Scheme_Object *str);
 /* The directive engine: format text (flen -1: up to the NUL) written to
    port; argv[fpos] is the format string, arguments start at argv[offset];
    errors are named procname. */

@@ -13,7 +13,7 @@
 
 namespace {
 
-/* Class bytes; the ranges after CPT_SYMREF carry a small number. */
+/* Class bytes; each range from CPT_SMALL_INT on carries a small number. */
 enum {
   CPT_TEXT = 0,
   CPT_SYMBOL = 1,
@@ -48,8 +48,12 @@ enum {
   CPT_BAD = 240                /* 240..255 */
 };
 
+/* Cells of one block of reusable pairs: enough for the marshalled forms of
+   a whole built-in block without a second allocation. */
 #define PAIR_BLOCK_CELLS 500
+/* First capacity of the symbol-vector table; it doubles when full. */
 #define SYMTAB_START 20
+/* Positions, counts and depths of code nodes are 16-bit. */
 #define MAX_SHORT 32767
 
 unsigned char class_table[256];
@@ -72,7 +76,7 @@ void init_class_table() {
 
 /* ------------------------------------------------------ built-in tables */
 
-Scheme_Object **builtin_values;    /* by built-in index; registered */
+Scheme_Object **builtin_values; /* by built-in index; registered */
 long builtin_values_count;
 Scheme_Hash_Table *builtin_reverse; /* value -> numbered bucket; registered */
 
@@ -122,8 +126,7 @@ struct Body {
 }
 
 [[noreturn]] void bad_type(Body *b, long type) {
-  scheme_raise_exn(MZEXN_READ, b->port, "read (compiled): bad #` type number: %d at %ld", (int)type,
-                   b->base + b->pos);
+  scheme_raise_exn(MZEXN_READ, b->port, "read (compiled): bad #` type number: %d at %ld", (int)type, b->base + b->pos);
 }
 
 inline void need(Body *b, long long n, int byte) {
@@ -141,8 +144,8 @@ long long read_block_count(Body *b, int byte) {
   }
   need(b, 4, byte);
   const unsigned char *s = b->buf + b->pos;
-  unsigned long long v = (unsigned long long)s[0] | ((unsigned long long)s[1] << 8) |
-                         ((unsigned long long)s[2] << 16) | ((unsigned long long)s[3] << 24);
+  unsigned long long v = (unsigned long long)s[0] | ((unsigned long long)s[1] << 8) | ((unsigned long long)s[2] << 16) |
+                         ((unsigned long long)s[3] << 24);
   b->pos += 4;
   return c == 253 ? (long long)v : -(long long)v;
 }
@@ -295,8 +298,10 @@ Scheme_Object *read_symbol(Body *b, long n) {
 
 Scheme_Object *read_item(Body *b, bool spine_from_block) {
   if (scheme_stack_too_deep()) {
-    Read_Park park = {b, spine_from_block};
-    scheme_current_thread->ku_extra[0] = (Scheme_Object *)&park;
+    Read_Park *park = MALLOC_ONE(Read_Park);
+    park->b = b;
+    park->block = spine_from_block;
+    scheme_current_thread->ku_extra[0] = (Scheme_Object *)park;
     return scheme_handle_stack_overflow(read_item_k);
   }
 
@@ -363,14 +368,14 @@ Scheme_Object *read_item(Body *b, bool spine_from_block) {
       case CPT_SMALL_TYPED:
         return read_typed(b, byte - CPT_SMALL_TYPED, byte);
       case CPT_QUOTE: {
-        Scheme_Hash_Table *labels = nullptr;
+        Scheme_Hash_Table **labels = MALLOC_ONE(Scheme_Hash_Table *);
         Scheme_Hash_Table **saved = b->ht;
-        b->ht = &labels;
+        b->ht = labels;
         b->quote_depth++;
         Scheme_Object *v = read_item(b, false);
         b->quote_depth--;
         b->ht = saved;
-        if (labels) v = scheme_resolve_placeholders(v, b->port, labels);
+        if (*labels) v = scheme_resolve_placeholders(v, b->port, *labels);
         return v;
       }
       case CPT_REFERENCE: {
@@ -510,8 +515,7 @@ bool foreign_form_ok(int type, Scheme_Object *form) {
         l = SCHEME_CDR(l);
       }
       int nf = scheme_proper_list_length(l);
-      if (nf < 0 || !fixnum_in(items[1], nf, nf) || !fixnum_in(items[0], 0, MAX_SHORT) ||
-          !SCHEME_SYMBOLP(items[2]))
+      if (nf < 0 || !fixnum_in(items[1], nf, nf) || !fixnum_in(items[0], 0, MAX_SHORT) || !SCHEME_SYMBOLP(items[2]))
         return false;
       for (; SCHEME_PAIRP(l); l = SCHEME_CDR(l))
         if (!SCHEME_SYMBOLP(SCHEME_CAR(l))) return false;
@@ -777,8 +781,12 @@ Scheme_Object *assign_labels_k() {
 /* Numbers the compound values reached twice, in depth-first order. */
 void assign_labels(Writer *w, Scheme_Object *o, Marks *t, long *counter) {
   if (scheme_stack_too_deep()) {
-    Label_Park park = {w, o, t, counter};
-    scheme_current_thread->ku_extra[0] = (Scheme_Object *)&park;
+    Label_Park *park = MALLOC_ONE(Label_Park);
+    park->w = w;
+    park->o = o;
+    park->t = t;
+    park->counter = counter;
+    scheme_current_thread->ku_extra[0] = (Scheme_Object *)park;
     scheme_handle_stack_overflow(assign_labels_k);
     return;
   }
@@ -847,8 +855,11 @@ Scheme_Object *text_value_k() {
 
 void text_value(Writer *w, Text *t, Scheme_Object *o) {
   if (scheme_stack_too_deep()) {
-    Text_Park park = {w, t, o};
-    scheme_current_thread->ku_extra[0] = (Scheme_Object *)&park;
+    Text_Park *park = MALLOC_ONE(Text_Park);
+    park->w = w;
+    park->t = t;
+    park->o = o;
+    scheme_current_thread->ku_extra[0] = (Scheme_Object *)park;
     scheme_handle_stack_overflow(text_value_k);
     return;
   }
@@ -918,10 +929,10 @@ void write_text(Writer *w, Scheme_Object *v) {
   const char *s;
   long n;
   if (w->labels && compound(w, v)) {
-    Text t = {nullptr, 0, 0};
-    text_value(w, &t, v);
-    s = t.s;
-    n = t.len;
+    Text *t = MALLOC_ONE(Text);
+    text_value(w, t, v);
+    s = t->s;
+    n = t->len;
   } else {
     s = scheme_write_to_string(v, &n);
   }
@@ -941,8 +952,7 @@ void write_pair(Writer *w, Scheme_Object *v) {
     if (!(n & 1)) {
       slow = SCHEME_CDR(slow);
       if (slow == l && SCHEME_PAIRP(l) && !w->labels) {
-        Scheme_Quote_Compilation q = {{scheme_quote_compilation_type, 0}, v};
-        write_item(w, (Scheme_Object *)&q);
+        write_item(w, scheme_quote_compound_literal(v));
         return;
       }
     }
@@ -1040,14 +1050,14 @@ void write_typed(Writer *w, short t, Scheme_Object *v) {
   write_item(w, form);
 }
 
-Scheme_Object *minus_v_form() {
-  return scheme_make_pair(scheme_intern_symbol("-v"), scheme_null);
-}
+Scheme_Object *minus_v_form() { return scheme_make_pair(scheme_intern_symbol("-v"), scheme_null); }
 
 void write_item(Writer *w, Scheme_Object *v) {
   if (scheme_stack_too_deep()) {
-    Write_Park park = {w, v};
-    scheme_current_thread->ku_extra[0] = (Scheme_Object *)&park;
+    Write_Park *park = MALLOC_ONE(Write_Park);
+    park->w = w;
+    park->v = v;
+    scheme_current_thread->ku_extra[0] = (Scheme_Object *)park;
     scheme_handle_stack_overflow(write_item_k);
     return;
   }
@@ -1069,8 +1079,8 @@ void write_item(Writer *w, Scheme_Object *v) {
   short t = _SCHEME_TYPE(v);
   if (replaced_by_bucket(t)) {
     make_builtin_tables();
-    Scheme_Object *b = builtin_reverse ? (Scheme_Object *)scheme_lookup_in_table(builtin_reverse, (const char *)v)
-                                       : nullptr;
+    Scheme_Object *b =
+        builtin_reverse ? (Scheme_Object *)scheme_lookup_in_table(builtin_reverse, (const char *)v) : nullptr;
     if (b) {
       v = b;
       t = scheme_variable_type;
@@ -1170,9 +1180,10 @@ void write_item(Writer *w, Scheme_Object *v) {
       Scheme_Object *datum = ((Scheme_Quote_Compilation *)v)->datum;
       Marks *saved = w->labels;
       Marks *labels = make_marks(101);
-      long counter = 2;
+      long *counter = MALLOC_ONE_ATOMIC(long);
+      *counter = 2;
       w->labels = labels;
-      assign_labels(w, datum, labels, &counter);
+      assign_labels(w, datum, labels, counter);
       out_byte(o, CPT_QUOTE);
       write_item(w, datum);
       w->labels = saved;
@@ -1246,15 +1257,17 @@ Scheme_Object *scheme_read_compiled(Scheme_Object *port, Scheme_Hash_Table **gra
   install_forms();
   long n = scheme_read_compiled_count(port);
   if (n < 0) scheme_raise_exn(MZEXN_READ, port, "read (compiled): bad count: %ld != %ld", 0L, n);
-  Body b;
-  b.buf = read_body_bytes(port, n);
-  b.size = n;
-  b.pos = 0;
-  b.base = scheme_input_port_position(port) - n;
-  b.port = port;
-  Scheme_Hash_Table *own = nullptr;
-  b.ht = graph_table ? graph_table : &own;
-  b.quote_depth = 0;
+  /* state that deep items reach from a fresh native stack lives in
+     collector memory, not on this stack */
+  Body *b = MALLOC_ONE(Body);
+  b->buf = read_body_bytes(port, n);
+  b->size = n;
+  b->pos = 0;
+  b->base = scheme_input_port_position(port) - n;
+  b->port = port;
+  b->ht = MALLOC_ONE(Scheme_Hash_Table *);
+  *b->ht = graph_table ? *graph_table : nullptr;
+  b->quote_depth = 0;
 
   Scheme_Thread *p = scheme_current_thread;
   /* a record read inside nested text of another keeps the outer table */
@@ -1264,8 +1277,9 @@ Scheme_Object *scheme_read_compiled(Scheme_Object *port, Scheme_Hash_Table **gra
   p->symtab_size = 0;
   p->symtab_count = 0;
 
-  Scheme_Object *code = read_typed(&b, scheme_compilation_top_type, -1);
-  if (b.pos != b.size) bad_contents(&b, b.buf[b.pos]);
+  Scheme_Object *code = read_typed(b, scheme_compilation_top_type, -1);
+  if (b->pos != b->size) bad_contents(b, b->buf[b->pos]);
+  if (graph_table) *graph_table = *b->ht;
 
   p = scheme_current_thread;
   p->symtab = saved_tab;
@@ -1276,21 +1290,23 @@ Scheme_Object *scheme_read_compiled(Scheme_Object *port, Scheme_Hash_Table **gra
 
 char *scheme_write_compiled(Scheme_Object *code, long *len) {
   install_forms();
-  Writer count_pass = {{nullptr, 0, 0, true}, nullptr, nullptr, true, false};
-  write_body(&count_pass, code);
-  long n = count_pass.out.len;
+  /* in collector memory: deep items reach it from a fresh native stack */
+  Writer *counter = MALLOC_ONE(Writer);
+  counter->out.counting = true;
+  write_body(counter, code);
+  long n = counter->out.len;
 
-  Writer w = {{nullptr, 0, 0, false}, nullptr, nullptr, true, false};
-  w.out.cap = n + 8;
-  w.out.buf = (unsigned char *)scheme_malloc_atomic(w.out.cap);
-  out_byte(&w.out, '#');
-  out_byte(&w.out, '`');
-  out_count(&w.out, n);
-  long header = w.out.len;
-  write_body(&w, code);
-  if (w.out.len - header != n) scheme_raise_error("internal error: compiled code changed while written");
-  if (len) *len = w.out.len;
-  return (char *)w.out.buf;
+  Writer *w = MALLOC_ONE(Writer);
+  w->out.cap = n + 8;
+  w->out.buf = (unsigned char *)scheme_malloc_atomic(w->out.cap);
+  out_byte(&w->out, '#');
+  out_byte(&w->out, '`');
+  out_count(&w->out, n);
+  long header = w->out.len;
+  write_body(w, code);
+  if (w->out.len - header != n) scheme_raise_error("internal error: compiled code changed while written");
+  if (len) *len = w->out.len;
+  return (char *)w->out.buf;
 }
 
 Scheme_Object *scheme_make_short_vector(int count, const short *items) {

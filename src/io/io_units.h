@@ -7,6 +7,7 @@
 #include "io/read.h"
 #include "io/print.h"
 #include "io/files.h"
+#include "io/dynext.h"
 #include "io/cfmt.h"
 
 #endif

@@ -191,7 +191,7 @@ void usage() {
 
 }  // namespace
 
-int main(int argc, char **argv) {
+static int lumex_main(int argc, char **argv) {
   /* Switches that matter before the environment exists. */
   int i = 1;
   for (; i < argc; i++) {
@@ -258,4 +258,11 @@ int main(int argc, char **argv) {
 
   scheme_flush_orig_outputs();
   return status;
+}
+
+/* The program's main function runs through the interpreter's main-function
+   hook. */
+int main(int argc, char **argv) {
+  scheme_main_function_hook = lumex_main;
+  return scheme_image_main(argc, argv);
 }

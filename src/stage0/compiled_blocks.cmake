@@ -29,6 +29,13 @@ else()
   set(LUMEX_WITH_COMPILED_BLOCKS lumex-cblocks)
 endif()
 
+# C++ tests that read the compiled blocks.
+foreach(t cfmt_fuzz_test cfmt_blocks_test)
+  if(TARGET ${t})
+    target_sources(${t} PRIVATE ${COMPILED_BLOCKS_CPP})
+  endif()
+endforeach()
+
 # Scheme-level tests that must also pass with the compiled blocks.
 foreach(t cfmt_blocks cfmt_roundtrip)
   set(f ${CMAKE_CURRENT_LIST_DIR}/../io/tests/${t}.ss)

@@ -63,8 +63,7 @@ bool write_table(const char *path) {
     fprintf(f, "\n};\n");
   }
   fprintf(f, "\nextern \"C\" const Scheme_Compiled_Block scheme_compiled_macro_blocks[] = {\n");
-  for (int i = 0; i < block_count; i++)
-    fprintf(f, "  {\"%s\", block_%d, %ld},\n", blocks[i].name, i, blocks[i].len);
+  for (int i = 0; i < block_count; i++) fprintf(f, "  {\"%s\", block_%d, %ld},\n", blocks[i].name, i, blocks[i].len);
   fprintf(f, "  {0, 0, 0}};\n");
   return fclose(f) == 0;
 }

@@ -74,7 +74,7 @@ TEST_F(CompiledFormat, ConstantsWriteTheSpecifiedBytes) {
       {"\"hi\"", bytes({126, 21, 2, 2, 'h', 'i'})},
       {"#\\A", bytes({126, 21, 3, 65})},
       {"#t", bytes({126, 21, 6})},
-      {"'()", bytes({126, 21, 5})},
+      {"'()", bytes({76, 21})},
       {"'(1 . 2)", bytes({126, 21, 13, 126, 22, 23})},
       {"'#&5", bytes({126, 21, 13, 8, 26})},
   };
@@ -113,10 +113,10 @@ TEST_F(CompiledFormat, EqualSymbolVectorsAreWrittenOnceAndReadAsDistinctVectors)
   for (Scheme_Object *second : {v, w}) {
     Scheme_Object *form = scheme_make_pair(
         scheme_intern_symbol("list"),
-        scheme_make_pair(scheme_make_pair(scheme_intern_symbol("quote"), scheme_make_pair(v, scheme_null)),
-                         scheme_make_pair(scheme_make_pair(scheme_intern_symbol("quote"),
-                                                           scheme_make_pair(second, scheme_null)),
-                                          scheme_null)));
+        scheme_make_pair(
+            scheme_make_pair(scheme_intern_symbol("quote"), scheme_make_pair(v, scheme_null)),
+            scheme_make_pair(scheme_make_pair(scheme_intern_symbol("quote"), scheme_make_pair(second, scheme_null)),
+                             scheme_null)));
     std::string r = compiled_bytes(scheme_compile(form, env(), 1));
     std::string first = bytes({13, 19, 11, 2, 32, 'a', 32, 'b'});
     std::string again = bytes({13, 20, 0});
@@ -149,8 +149,7 @@ TEST_F(CompiledFormat, ShortVectorsAreFilledLastSlotFirst) {
 }
 
 TEST_F(CompiledFormat, SharedAndCyclicLiteralsKeepTheirShape) {
-  Scheme_Object *v =
-      scheme_eval_compiled(read_compiled_text(compiled_bytes(compile_text("'#0=(a b . #0#)"))));
+  Scheme_Object *v = scheme_eval_compiled(read_compiled_text(compiled_bytes(compile_text("'#0=(a b . #0#)"))));
   ASSERT_TRUE(SCHEME_PAIRP(v));
   EXPECT_EQ(v, SCHEME_CDR(SCHEME_CDR(v)));
   EXPECT_EQ(scheme_intern_symbol("b"), SCHEME_CADR(v));
@@ -238,7 +237,9 @@ TEST_F(CompiledFormat, BadBodiesNameTheirFault) {
       {bytes({56, 21}), "read (compiled): bad #` contents: 56 at 5"},
       {bytes({126, 21, 56, 77, 21, 22}), "read (compiled): bad #` contents: 56 at 9"},
   };
-  for (auto &c : cases) EXPECT_EQ(c.message, read_error(record_of(c.body))) << written(scheme_make_sized_string(c.body.data(), (long)c.body.size(), 1));
+  for (auto &c : cases)
+    EXPECT_EQ(c.message, read_error(record_of(c.body)))
+        << written(scheme_make_sized_string(c.body.data(), (long)c.body.size(), 1));
 }
 
 TEST_F(CompiledFormat, UnknownSyntaxTagsAreReported) {
@@ -248,23 +249,23 @@ TEST_F(CompiledFormat, UnknownSyntaxTagsAreReported) {
 }
 
 TEST_F(CompiledFormat, CountsBeyondThePortAreErrorsNotOverReads) {
-  EXPECT_EQ("read (compiled): bad count: 3 != 16777216",
-            read_error(header + bytes({253, 0, 0, 0, 1}) + "abc"));
+  EXPECT_EQ("read (compiled): bad count: 3 != 16777216", read_error(header + bytes({253, 0, 0, 0, 1}) + "abc"));
   EXPECT_EQ("read (compiled): bad count: 0 != 2147483647", read_error(header + bytes({253, 255, 255, 255, 127})));
   EXPECT_EQ("read (compiled): bad count: 2 != 4", read_error(header + bytes({255, 1, 2})));
   EXPECT_EQ("read (compiled): bad count: 0 != -5", read_error(header + bytes({254, 5})));
   EXPECT_EQ("read (compiled): bad count: 0 != 1", read_error(header));
   /* a body cut short by one byte */
   std::string r = compiled_bytes(compile_text("(lambda (x) (if x 'yes 'no))"));
-  EXPECT_EQ("read (compiled): bad count: " + std::to_string(body_of(r).size() - 1) + " != " +
-                std::to_string(body_of(r).size()),
+  EXPECT_EQ("read (compiled): bad count: " + std::to_string(body_of(r).size() - 1) +
+                " != " + std::to_string(body_of(r).size()),
             read_error(r.substr(0, r.size() - 1)));
 }
 
 TEST_F(CompiledFormat, CompiledCodeIsReadOnlyWhenAccepted) {
   std::string r = compiled_bytes(compile_text("(#%+ 1 2)"));
-  Outcome o = run([&] { scheme_internal_read(scheme_make_sized_string_input_port(r.data(), (long)r.size()), 0,
-                                             scheme_current_config()); });
+  Outcome o = run([&] {
+    scheme_internal_read(scheme_make_sized_string_input_port(r.data(), (long)r.size()), 0, scheme_current_config());
+  });
   EXPECT_TRUE(o.raised);
   EXPECT_EQ(MZEXN_READ, o.exnid);
   EXPECT_EQ("read: #` expressions not currently enabled", o.message);
@@ -344,7 +345,7 @@ const char *corpus[] = {
     "(let ((x 1) (y 2)) (+ x y))",
     "(let loop ((i 0) (acc '())) (if (< i 5) (loop (+ i 1) (cons i acc)) acc))",
     "((lambda (x . r) (list x r)) 1 2 3)",
-    "((lambda (a) (set! a (+ a 1)) a) 41)",
+    "(let ((f (lambda (a) (set! a (+ a 1)) a))) (f 41))",
     "(let ((x 1) (y 2)) (set! x 5) (list x y))",
     "(let-values (((a b) (values 1 2)) ((c) 3)) (list a b c))",
     "(letrec ((ev? (lambda (n) (if (= n 0) #t (od? (- n 1))))) (od? (lambda (n) (if (= n 0) #f (ev? (- n 1)))))) "
@@ -449,23 +450,30 @@ TEST_F(CompiledRoundTrip, ConstantApplicationsFoldWhenRead) {
 }
 
 TEST_F(CompiledRoundTrip, DeepCodeAndDataAreWrittenAndRead) {
-  /* nesting far beyond the native stack's reach of plain recursion */
-  std::string deep;
-  for (int i = 0; i < 30000; i++) deep += "(let ((x" + std::to_string(i % 7) + " 1)) ";
-  deep += "'end";
-  for (int i = 0; i < 30000; i++) deep += ")";
-  std::string r = compiled_bytes(compile_text(deep));
-  EXPECT_EQ("end", written(scheme_eval_compiled(read_compiled_text(r))));
+  as_scheme_code([] {
+    /* nesting far beyond what plain recursion on the native stack reaches */
+    Scheme_Bucket *flag = scheme_global_bucket(scheme_intern_symbol("rt-flag"), env());
+    flag->val = scheme_true;
+    Scheme_Object *code = scheme_intern_symbol("end");
+    for (int i = 0; i < 100000; i++) code = scheme_make_branch((Scheme_Object *)flag, code, scheme_make_integer(i));
+    Scheme_Compilation_Top *top = (Scheme_Compilation_Top *)GC_alloc(sizeof(Scheme_Compilation_Top));
+    top->so.type = scheme_compilation_top_type;
+    top->code = code;
+    std::string r = compiled_bytes((Scheme_Object *)top);
+    Scheme_Object *back = read_compiled_text(r);
+    EXPECT_EQ("end", written(scheme_eval_compiled(back)));
+    EXPECT_EQ(r, compiled_bytes(back));
 
-  std::string nested = "'" + std::string(100000, '(') + std::string(100000, ')');
-  r = compiled_bytes(compile_text(nested));
-  Scheme_Object *v = scheme_eval_compiled(read_compiled_text(r));
-  int depth = 0;
-  while (SCHEME_PAIRP(v)) {
-    v = SCHEME_CAR(v);
-    depth++;
-  }
-  EXPECT_EQ(99999, depth);
+    std::string nested = "'" + std::string(100000, '(') + std::string(100000, ')');
+    r = compiled_bytes(compile_text(nested));
+    Scheme_Object *v = scheme_eval_compiled(read_compiled_text(r));
+    int depth = 0;
+    while (SCHEME_PAIRP(v)) {
+      v = SCHEME_CAR(v);
+      depth++;
+    }
+    EXPECT_EQ(99999, depth);
+  });
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,27 @@ Outcome run(F f) {
   return o;
 }
 
+/* Runs f() as Scheme code runs: inside the top-level runner, where deep
+   recursion continues on a fresh native stack. */
+inline std::function<void()> *&pending() {
+  static std::function<void()> *f = nullptr;
+  return f;
+}
+
+inline Scheme_Object *run_pending() {
+  std::function<void()> *f = pending();
+  pending() = nullptr;
+  (*f)();
+  return scheme_void;
+}
+
+template <class F>
+void as_scheme_code(F f) {
+  std::function<void()> fn = f;
+  pending() = &fn;
+  scheme_top_level_run(run_pending, 0);
+}
+
 inline std::string written(Scheme_Object *v) {
   long len;
   char *s = scheme_write_to_string(v, &len);
@@ -105,9 +127,7 @@ inline Scheme_Object *read_text(const std::string &text) {
   return scheme_read(scheme_make_sized_string_input_port(text.data(), (long)text.size()));
 }
 
-inline Scheme_Object *compile_text(const std::string &text) {
-  return scheme_compile(read_text(text), env(), 1);
-}
+inline Scheme_Object *compile_text(const std::string &text) { return scheme_compile(read_text(text), env(), 1); }
 
 /* The bytes `write` gives for a compiled expression. */
 inline std::string compiled_bytes(Scheme_Object *code) {

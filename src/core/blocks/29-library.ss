@@ -1,0 +1,121 @@
+; load/use-compiled and the library procedures: libraries are found in the
+; collections of current-library-collection-paths and kept, once loaded or
+; registered, in the namespace's loaded-library table (boxes holding a
+; registration thunk or the list of the library's values)
+(#%define-values (load/use-compiled require-library/proc require-relative-library/proc provide-library
+                  collection-path)
+  (#%let* ((library-table current-loaded-library-table)
+           (nul (#%string (#%integer->char 0)))
+           (fs-error (#%lambda (path msg . args)
+                       (#%raise (#%make-exn:i/o:filesystem (#%apply #%format msg args) (#%current-continuation-marks)
+                                                           path #f))))
+           (date>=? (#%lambda (a b)
+                      (#%>= (#%file-or-directory-modify-seconds a) (#%file-or-directory-modify-seconds b))))
+           (check-relative (#%lambda (who s)
+                             (#%if (#%not (#%if (#%string? s) (#%relative-path? s) #f))
+                                   (#%raise (#%make-exn:i/o:filesystem
+                                             (#%format "~a: invalid relative path: ~s" who s)
+                                             (#%current-continuation-marks) (#%if (#%string? s) s "")
+                                             (#%quote ill-formed-path))))))
+           (library-key (#%lambda (names)
+                          (#%string->symbol (#%apply #%string-append
+                                                     (#%map (#%lambda (s) (#%string-append s nul)) names)))))
+           (root-name (#%lambda (name)
+                        (#%let loop ((i (#%- (#%string-length name) 1)))
+                          (#%if (#%< i 0)
+                                name
+                                (#%if (#%char=? (#%string-ref name i) #\.)
+                                      (#%substring name 0 i)
+                                      (loop (#%- i 1)))))))
+           (compiled-paths (#%lambda (path)
+                             (#%let-values (((base name dir?) (#%split-path path)))
+                               (#%let ((in-dir (#%lambda parts
+                                                 (#%if (#%string? base)
+                                                       (#%apply #%build-path base parts)
+                                                       (#%apply #%build-path parts))))
+                                       (root (root-name name)))
+                                 (#%values (in-dir "compiled" (#%string-append root ".zo"))
+                                           (in-dir "compiled" "native" "win32" "i386"
+                                                   (#%string-append root ".dll")))))))
+           (newer? (#%lambda (compiled source)
+                     (#%if (#%file-exists? compiled)
+                           (#%if (#%file-exists? source) (date>=? compiled source) #t)
+                           #f)))
+           (load/use-compiled
+            (#%lambda (path)
+              (#%if (#%not (#%string? path)) (#%raise-type-error (#%quote load/use-compiled) "string" path))
+              (#%let-values (((zo native) (compiled-paths path)))
+                (#%let ((use? (#%not (#%eq? (#%use-compiled-file-kinds) (#%quote none)))))
+                  (#%if (#%if use? (#%if (#%defined? (#%quote #%load-extension)) (newer? native path) #f) #f)
+                        ((#%global-defined-value (#%quote #%load-extension)) native)
+                        (#%if (#%if use? (newer? zo path) #f)
+                              (#%load zo)
+                              (#%load path)))))))
+           (find-collection
+            (#%lambda (who coll subs)
+              (#%let ((paths (#%current-library-collection-paths)))
+                (#%let loop ((l paths))
+                  (#%if (#%null? l)
+                        (fs-error coll "~a: collection not found: ~s in any of: ~s" who coll paths)
+                        (#%let ((dir (#%build-path (#%car l) coll)))
+                          (#%if (#%directory-exists? dir)
+                                (#%let subloop ((dir dir) (subs subs))
+                                  (#%if (#%null? subs)
+                                        dir
+                                        (#%let ((d (#%build-path dir (#%car subs))))
+                                          (#%if (#%directory-exists? d)
+                                                (subloop d (#%cdr subs))
+                                                (fs-error d "require-library: collection ~s does not have sub-collection: ~s in: ~s"
+                                                          coll (#%car subs) dir)))))
+                                (loop (#%cdr l)))))))))
+           (load-library
+            (#%lambda (file colls)
+              (#%let* ((dir (find-collection (#%quote require-library) (#%car colls) (#%cdr colls)))
+                       (path (#%build-path dir file)))
+                (#%let-values (((zo native) (compiled-paths path)))
+                  (#%if (#%not (#%if (#%file-exists? path) #t (#%if (#%file-exists? zo) #t (#%file-exists? native))))
+                        (fs-error path "require-library: collection ~s does not have library: ~s in: ~s"
+                                  (#%car colls) file dir)))
+                (#%parameterize ((#%current-require-relative-collection colls))
+                  (#%call-with-values (#%lambda () (load/use-compiled path)) #%list)))))
+           (require-library/proc
+            (#%lambda (file . colls)
+              (#%let ((colls (#%if (#%null? colls) (#%list "kvlib") colls)))
+                (check-relative (#%quote require-library) file)
+                (#%for-each (#%lambda (c) (check-relative (#%quote require-library) c)) colls)
+                (#%let* ((table (library-table))
+                         (key (library-key (#%cons file colls)))
+                         (entry (#%hash-table-get table key (#%lambda () #f)))
+                         (vals (#%if (#%not entry)
+                                     (load-library file colls)
+                                     (#%if (#%procedure? (#%unbox entry))
+                                           (#%parameterize ((#%current-require-relative-collection colls))
+                                             (#%call-with-values (#%unbox entry) #%list))
+                                           (#%unbox entry)))))
+                  (#%if entry
+                        (#%set-box! entry vals)
+                        (#%hash-table-put! table key (#%box vals)))
+                  (#%apply #%values vals)))))
+           (require-relative-library/proc
+            (#%lambda (file . subs)
+              (#%let ((c (#%current-require-relative-collection)))
+                (#%if (#%not c)
+                      (fs-error file "require-relative-library: there is no current collection for library: ~s~a" file
+                                (#%if (#%null? subs) "" (#%format " in sub-collection: ~s" subs))))
+                (#%apply require-library/proc file (#%append c subs)))))
+           (provide-library
+            (#%lambda (thunk file coll . subs)
+              (#%if (#%not (#%if (#%procedure? thunk) (#%procedure-arity-includes? thunk 0) #f))
+                    (#%raise-type-error (#%quote provide-library) "procedure (arity 0)" thunk))
+              (#%for-each (#%lambda (s) (check-relative (#%quote provide-library) s)) (#%list* file coll subs))
+              (#%let ((table (library-table))
+                      (key (library-key (#%list* file coll subs))))
+                (#%if (#%hash-table-get table key (#%lambda () #f))
+                      #f
+                      (#%begin (#%hash-table-put! table key (#%box thunk)) #t)))))
+           (collection-path
+            (#%lambda (coll . subs)
+              (#%for-each (#%lambda (s) (check-relative (#%quote collection-path) s)) (#%cons coll subs))
+              (find-collection (#%quote collection-path) coll subs))))
+    (#%values load/use-compiled require-library/proc require-relative-library/proc provide-library
+              collection-path)))

@@ -1,0 +1,21 @@
+; path-list-string->path-list: a search-path text split at the platform's
+; separator; an empty element stands for the default list
+(#%define-values (path-list-string->path-list)
+  (#%let ((separator (#%case (#%system-type)
+                       ((unix beos oskit) #\:)
+                       ((macos) #\,)
+                       (else #\;))))
+    (#%lambda (s default)
+      (#%if (#%not (#%string? s)) (#%raise-type-error (#%quote path-list-string->path-list) "string" s))
+      (#%if (#%not (#%list? default)) (#%raise-type-error (#%quote path-list-string->path-list) "list" default))
+      (#%let ((element (#%lambda (e)
+                         (#%if (#%string=? e "")
+                               default
+                               (#%if (#%if (#%relative-path? e) #t (#%absolute-path? e)) (#%list e) (#%quote ())))))
+              (len (#%string-length s)))
+        (#%let loop ((start 0) (i 0))
+          (#%if (#%= i len)
+                (element (#%substring s start len))
+                (#%if (#%char=? (#%string-ref s i) separator)
+                      (#%append (element (#%substring s start i)) (loop (#%+ i 1) (#%+ i 1)))
+                      (loop start (#%+ i 1)))))))))

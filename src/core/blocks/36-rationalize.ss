@@ -1,0 +1,28 @@
+; rationalize: the simplest rational within a tolerance
+(#%define-values (rationalize)
+  (#%letrec ((nan? (#%lambda (x) (#%if (#%inexact? x) (#%not (#%= x x)) #f)))
+             (simplest (#%lambda (lo hi)
+                         (#%if (#%> lo hi)
+                               (simplest hi lo)
+                               (#%if (#%= lo hi)
+                                     lo
+                                     (#%if (#%positive? lo)
+                                           (simplest-positive lo hi)
+                                           (#%if (#%negative? hi)
+                                                 (#%- (simplest-positive (#%- hi) (#%- lo)))
+                                                 (#%if (#%if (#%exact? lo) (#%exact? hi) #f) 0 0.0)))))))
+             (simplest-positive (#%lambda (lo hi)
+                                  (#%let ((fl (#%floor lo)))
+                                    (#%if (#%= fl lo)
+                                          fl
+                                          (#%if (#%< fl (#%floor hi))
+                                                (#%+ fl 1)
+                                                (#%+ fl (#%/ 1 (simplest-positive (#%/ 1 (#%- hi fl))
+                                                                                  (#%/ 1 (#%- lo fl)))))))))))
+    (#%lambda (x within)
+      (#%if (#%not (#%real? x)) (#%raise-type-error (#%quote rationalize) "real" x))
+      (#%if (#%not (#%real? within)) (#%raise-type-error (#%quote rationalize) "real" within))
+      (#%let* ((d (#%abs within)) (lo (#%- x d)) (hi (#%+ x d)))
+        (#%if (#%if (nan? lo) #t (nan? hi))
+              +nan.0
+              (simplest lo hi))))))

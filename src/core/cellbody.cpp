@@ -1,0 +1,105 @@
+/* Bodies over run-time cells (class levels and unit bodies): frames,
+   captures and linking, and the partial expansion of body forms. */
+#include <string.h>
+
+#include "scheme.h"
+#include "core/cellbody.h"
+
+Scheme_Comp_Env *scheme_new_cell_frame(Scheme_Object **names, int count, int flags, Scheme_Comp_Env *env) {
+  Scheme_Comp_Env *f = scheme_new_compilation_frame(count, flags | SCHEME_LAMBDA_FRAME, env);
+  for (int i = 0; i < count; i++) scheme_add_compilation_binding(i, names[i], f);
+  return f;
+}
+
+/* The same walk as a lambda's closure map: a use marked at the level of
+   this frame is captured, and its mark moves one level out so that an
+   enclosing lambda captures it too. */
+void scheme_cell_frame_captures(Scheme_Comp_Env *frame, short **map_out, int *count_out) {
+  int cap = 8, count = 0;
+  short *map = (short *)GC_alloc_ptrfree(cap * sizeof(short));
+  int level = 1, offset = 0;
+  for (Scheme_Comp_Env *f = frame->next; f && f->next; f = f->next) {
+    if (f->flags & SCHEME_LAMBDA_FRAME) level++;
+    for (int i = 0; i < f->num_bindings; i++) {
+      if (f->use && f->use[i] && level < f->use_len[i] && f->use[i][level]) {
+        if (count == cap) {
+          short *m2 = (short *)GC_alloc_ptrfree(2 * cap * sizeof(short));
+          memcpy(m2, map, count * sizeof(short));
+          map = m2;
+          cap *= 2;
+        }
+        map[count++] = (short)(offset + i);
+        f->use[i][level] = 0;
+        f->use[i][level - 1] = 1;
+      }
+    }
+    offset += f->num_bindings;
+  }
+  *map_out = map;
+  *count_out = count;
+}
+
+void scheme_cell_link_start(Scheme_Cell_Link *cl, short *ct_map, int ct_count, int num_cells, int extra,
+                            Scheme_Link_Info *outer) {
+  int cs = ct_count;
+  short *map = (short *)GC_alloc_ptrfree((cs ? cs : 1) * sizeof(short));
+  int *cflags = (int *)GC_alloc_ptrfree((cs ? cs : 1) * sizeof(int));
+  for (int i = 0; i < cs; i++) {
+    cflags[i] = 0;
+    map[i] = (short)scheme_link_info_lookup(outer, ct_map[i], &cflags[i]);
+  }
+  int n = num_cells + extra;
+  Scheme_Link_Info *li = scheme_link_info_new(NULL, n + cs, num_cells, num_cells + cs);
+  li->terminal = 1;
+  for (int i = 0; i < num_cells; i++) scheme_link_info_add_mapping(li, i, cs + i, SCHEME_INFO_BOXED);
+  for (int i = 0; i < cs; i++) scheme_link_info_add_mapping(li, num_cells + ct_map[i], i, cflags[i]);
+  cl->info = li;
+  cl->map = map;
+  cl->closure_size = cs;
+  cl->num_cells = num_cells;
+  cl->extra = extra;
+}
+
+Scheme_Object *scheme_cell_link_finish(Scheme_Cell_Link *cl, Scheme_Object *code, int depth, Scheme_Object *name) {
+  Scheme_Closure_Compilation_Data *data =
+      (Scheme_Closure_Compilation_Data *)GC_alloc_stubborn(sizeof(Scheme_Closure_Compilation_Data));
+  data->so.type = scheme_unclosed_procedure_type;
+  data->so.keyex = 0;
+  int n = cl->num_cells + cl->extra;
+  data->num_params = (short)n;
+  long d = (long)n + cl->closure_size + depth;
+  data->max_let_depth = (short)(d > 32000 ? 32000 : d);
+  data->closure_size = (short)cl->closure_size;
+  data->closure_map = cl->map;
+  data->code = code;
+  data->name = name;
+  GC_end_stubborn_change(data);
+  return (Scheme_Object *)data;
+}
+
+static int is_type(Scheme_Object *o, short t) { return o && !SCHEME_INTP(o) && _SCHEME_TYPE(o) == t; }
+
+Scheme_Object *scheme_partial_expand(Scheme_Object *form, Scheme_Comp_Env *env, Scheme_Object **head_val) {
+  for (;;) {
+    *head_val = NULL;
+    if (!SCHEME_PAIRP(form) || !SCHEME_SYMBOLP(SCHEME_CAR(form))) return form;
+    Scheme_Object *v = scheme_lookup_binding(SCHEME_CAR(form), env,
+                                             SCHEME_ENV_CONSTANTS_OK | SCHEME_DONT_MARK_USE | SCHEME_ELIM_CONST);
+    if (is_type(v, scheme_macro_type) || is_type(v, scheme_id_macro_type)) {
+      Scheme_Thread *p = scheme_current_thread;
+      Scheme_Comp_Env *save = p->during_expansion;
+      p->during_expansion = env;
+      if (is_type(v, scheme_macro_type))
+        form = scheme_apply_macro_to_list(SCHEME_MACRO_VAL(v), form, SCHEME_CDR(form));
+      else {
+        Scheme_Object *id = SCHEME_CAR(form);
+        form = scheme_make_pair(scheme_apply_macro_to_list(SCHEME_MACRO_VAL(v), id, scheme_make_pair(id, scheme_null)),
+                                SCHEME_CDR(form));
+      }
+      scheme_current_thread->during_expansion = save;
+      continue;
+    }
+    *head_val = v;
+    return form;
+  }
+}

@@ -1,0 +1,41 @@
+/* Dynamic extensions and the memory image.
+
+   An extension is a DLL that exports "scheme_initialize_internal",
+   "scheme_initialize" and "scheme_reload" and reaches the runtime only
+   through the entry table (io/escheme.h is its side of the table). */
+#ifndef IO_DYNEXT_H
+#define IO_DYNEXT_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define SCHEME_EXTENSION_TABLE_SIZE 314
+
+/* The entry table (SCHEME_EXTENSION_TABLE_SIZE slots), made by
+   scheme_init_dynamic_extension; null before. */
+void **scheme_get_extension_table(void);
+/* Fills a fresh table; slots of units not linked in stay null. */
+void scheme_fill_extension_table(void **table);
+void scheme_fill_absent_extension_entries(void **table);
+void scheme_extension_table_no_op(void);
+
+/* Applies `load-extension` to a string of the path; its result. */
+Scheme_Object *scheme_load_extension(const char *filename);
+
+/* The main-function hook: the program's main function, which
+   scheme_image_main runs (the GUI runtime stores its start-up here). */
+typedef int (*Scheme_Main_Function)(int argc, char **argv);
+extern Scheme_Main_Function scheme_main_function_hook;
+int scheme_image_main(int argc, char **argv);
+
+/* Keeps the first reason given for forbidding a memory image; null is
+   ignored. The recorded reason, "" while there is none. */
+void scheme_disallow_image_save(const char *reason);
+const char *scheme_image_save_disallowed_reason(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
