@@ -559,6 +559,12 @@ typedef struct Scheme_Thread {
   /* compiled-code reader: the port of the record being read */
   Scheme_Object *compiled_read_port;
 
+  /* thread module: the coldest address saved when the thread switches out
+     (stack_start may be lowered by a top-level run), and the thread that
+     made this one inside a no-switch region */
+  void *switch_base;
+  struct Scheme_Thread *made_by;
+
   /* room for units that need per-thread state not listed above */
   void *unit_slots[8];
 } Scheme_Thread;

@@ -11,6 +11,7 @@
 #include "scheme.h"
 
 #define BAD_SYNTAX(name, sub, whole, ...) scheme_raise_bad_syntax(name, sub, whole, __VA_ARGS__)
+#define TOO_LARGE "bad syntax (too many arguments or local variables)"
 
 Scheme_Object *scheme_local[MAX_CONST_LOCAL_POS][2];
 
@@ -289,6 +290,31 @@ int scheme_omittable_expr(Scheme_Object *o) {
   return 0;
 }
 
+/* A sequence node; more elements than a count holds go into nested plain
+   sequences (after the first element of a begin0, which gives the result). */
+static Scheme_Object *make_sequence_node(short type, Scheme_Object **a, int count) {
+  if (count > SCHEME_MAX_CODE_COUNT) {
+    int first = (type == scheme_begin0_sequence_type) ? 1 : 0;
+    int rest = count - first;
+    int chunks = (rest + SCHEME_MAX_CODE_COUNT - 1) / SCHEME_MAX_CODE_COUNT;
+    Scheme_Object **b = MALLOC_N(Scheme_Object *, first + chunks);
+    if (first) b[0] = a[0];
+    for (int c = 0; c < chunks; c++) {
+      int from = first + c * SCHEME_MAX_CODE_COUNT;
+      int n = count - from < SCHEME_MAX_CODE_COUNT ? count - from : SCHEME_MAX_CODE_COUNT;
+      b[first + c] = (n == 1) ? a[from] : make_sequence_node(scheme_sequence_type, a + from, n);
+    }
+    return make_sequence_node(type, b, first + chunks);
+  }
+  Scheme_Sequence *s =
+      (Scheme_Sequence *)GC_alloc_stubborn(sizeof(Scheme_Sequence) + (count - 1) * sizeof(Scheme_Object *));
+  s->so.type = type;
+  s->so.keyex = (short)count;
+  memcpy(s->array, a, count * sizeof(Scheme_Object *));
+  GC_end_stubborn_change(s);
+  return (Scheme_Object *)s;
+}
+
 Scheme_Object *scheme_make_sequence_compilation(Scheme_Object *seq, int mode) {
   /* splice nested sequences, drop omittable elements */
   int count = 0, total = 0;
@@ -299,7 +325,8 @@ Scheme_Object *scheme_make_sequence_compilation(Scheme_Object *seq, int mode) {
   for (Scheme_Object *l = seq; SCHEME_PAIRP(l); l = SCHEME_CDR(l), idx++) {
     Scheme_Object *e = SCHEME_CAR(l);
     int last = SCHEME_NULLP(SCHEME_CDR(l));
-    if (SCHEME_HAS_TYPE(e, scheme_sequence_type) && mode != 0) {
+    /* the first expression of a begin0 gives the result: kept whole */
+    if (SCHEME_HAS_TYPE(e, scheme_sequence_type) && mode != 0 && !(mode == -1 && idx == 0)) {
       Scheme_Sequence *s = (Scheme_Sequence *)e;
       int sc = s->so.keyex;
       if (count + sc >= cap) {
@@ -336,13 +363,7 @@ Scheme_Object *scheme_make_sequence_compilation(Scheme_Object *seq, int mode) {
     if (scheme_omittable_expr(a[0])) return a[0];
     a[count++] = scheme_void;
   }
-  Scheme_Sequence *s =
-      (Scheme_Sequence *)GC_alloc_stubborn(sizeof(Scheme_Sequence) + (count - 1) * sizeof(Scheme_Object *));
-  s->so.type = (mode == -1) ? scheme_begin0_sequence_type : scheme_sequence_type;
-  s->so.keyex = (short)count;
-  memcpy(s->array, a, count * sizeof(Scheme_Object *));
-  GC_end_stubborn_change(s);
-  return (Scheme_Object *)s;
+  return make_sequence_node((mode == -1) ? scheme_begin0_sequence_type : scheme_sequence_type, a, count);
 }
 
 Scheme_Object *scheme_make_branch(Scheme_Object *test, Scheme_Object *tbranch, Scheme_Object *fbranch) {
@@ -486,6 +507,7 @@ static Scheme_Object *compile_application(Scheme_Object *form, Scheme_Comp_Env *
                                           int drec) {
   int len = scheme_proper_list_length(form);
   if (len < 0) BAD_SYNTAX("application", NULL, form, NULL);
+  if (len > SCHEME_MAX_CODE_COUNT) BAD_SYNTAX("application", NULL, form, TOO_LARGE);
   Scheme_Compile_Info *recs = (Scheme_Compile_Info *)GC_alloc(len * sizeof(Scheme_Compile_Info));
   scheme_init_compile_recs(rec, drec, recs, len);
   Scheme_Object *first = scheme_null, *last = NULL;
@@ -547,6 +569,14 @@ static Scheme_Object *compile_expand_expr(Scheme_Object *form, Scheme_Comp_Env *
 
 top:
   if (!SCHEME_PAIRP(form)) {
+    if (rec && SCHEME_HAS_TYPE(form, scheme_closure_form_type)) {
+      /* an extension's procedure code: a closure of it, like a lambda
+         that captures nothing */
+      Scheme_Closure_Compilation_Data *data = ((Scheme_Closure_Form *)form)->code;
+      if (data && SCHEME_HAS_TYPE(data, scheme_unclosed_procedure_type) && !data->closure_size)
+        return scheme_make_closure(data, 0);
+      return form;
+    }
     if (!SCHEME_SYMBOLP(form)) return form;
     int flags = SCHEME_ENV_CONSTANTS_OK;
     if (app_position) flags |= SCHEME_APP_POS;
@@ -695,10 +725,6 @@ Scheme_Object *scheme_compile_sequence(Scheme_Object *forms, Scheme_Comp_Env *en
 
 /* ------------------------------------------------------------ bodies */
 
-static Scheme_Object *make_list2(Scheme_Object *a, Scheme_Object *b) {
-  return scheme_make_pair(a, scheme_make_pair(b, scheme_null));
-}
-
 static Scheme_Object *compile_expand_body(Scheme_Object *forms, Scheme_Comp_Env *env, Scheme_Compile_Info *rec,
                                           int drec, int depth) {
   if (SCHEME_NULLP(forms)) return scheme_null;
@@ -718,7 +744,7 @@ static Scheme_Object *compile_expand_body(Scheme_Object *forms, Scheme_Comp_Env 
     }
     if (hv == scheme_define_values_syntax) {
       Scheme_Object *clauses = scheme_null, *last = NULL;
-      Scheme_Object *rest = forms;
+      Scheme_Object *rest = scheme_make_pair(first, SCHEME_CDR(forms)); /* already expanded */
       for (;;) {
         Scheme_Object *f = SCHEME_CAR(rest);
         Scheme_Object *fhv;
@@ -731,11 +757,16 @@ static Scheme_Object *compile_expand_body(Scheme_Object *forms, Scheme_Comp_Env 
           if (SCHEME_NULLP(rest)) break;
           continue;
         }
-        if (fhv != scheme_define_values_syntax) break;
+        if (fhv != scheme_define_values_syntax) {
+          /* the expanded form, so that its macros do not run twice */
+          rest = scheme_make_pair(f, SCHEME_CDR(rest));
+          break;
+        }
         Scheme_Object *clause = SCHEME_CDR(f);
-        if (scheme_proper_list_length(clause) != 2)
+        if (scheme_proper_list_length(clause) < 0)
           BAD_SYNTAX("define-values (internal)", NULL, f, "bad syntax (illegal use of `.')");
-        Scheme_Object *names = SCHEME_CAR(clause);
+        /* a clause of the wrong length is reported by letrec-values */
+        Scheme_Object *names = SCHEME_PAIRP(clause) ? SCHEME_CAR(clause) : scheme_null;
         for (Scheme_Object *l = names; !SCHEME_NULLP(l); l = SCHEME_CDR(l)) {
           if (!SCHEME_PAIRP(l) || !SCHEME_SYMBOLP(SCHEME_CAR(l)))
             BAD_SYNTAX("define-values (internal)", SCHEME_PAIRP(l) ? SCHEME_CAR(l) : l, f,
@@ -840,6 +871,7 @@ Scheme_Object *scheme_compile_lambda(Scheme_Object *form, Scheme_Object *params,
   semi->code = code;
   semi->name = name;
   semi->max_let_depth = n + lam.max_let_depth + cs;
+  if (semi->max_let_depth > SCHEME_MAX_CODE_COUNT) BAD_SYNTAX("lambda", NULL, form, TOO_LARGE);
   rec[drec].max_let_depth = 0;
   return (Scheme_Object *)semi;
 }
@@ -887,7 +919,7 @@ static Scheme_Object *link_lambda(Closure_Semi *semi, Scheme_Link_Info *info) {
   data->so.keyex = semi->so.keyex & CLOS_HAS_REST;
   if (SCHEME_INTP(body) || _SCHEME_TYPE(body) >= scheme_prim_type) data->so.keyex |= CLOS_FOLDABLE;
   data->num_params = (short)n;
-  data->max_let_depth = (short)(semi->max_let_depth > 32000 ? 32000 : semi->max_let_depth);
+  data->max_let_depth = (short)semi->max_let_depth;
   data->closure_size = (short)cs;
   data->closure_map = map;
   data->code = body;
@@ -962,6 +994,36 @@ Scheme_Object *scheme_link_list(Scheme_Object *list, Scheme_Link_Info *info) {
 
 
 
+/* A let-value whose body does nothing (a local set!) takes the elements
+   after it as its body, so that they run without a nested evaluation. Built
+   from the end, so that long bodies do not recurse. */
+static Scheme_Object *linked_sequence(Scheme_Object **els, int n) {
+  Scheme_Object *result = NULL;
+  int hi = n;
+  for (int i = n - 2; i >= -1; i--) {
+    if (i >= 0 && !(SCHEME_HAS_TYPE(els[i], scheme_let_value_type) &&
+                    scheme_omittable_expr(((Scheme_Let_Value *)els[i])->body)))
+      continue;
+    int count = hi - (i + 1) + (result ? 1 : 0);
+    Scheme_Object *group;
+    if (count == 1) {
+      group = result ? result : els[i + 1];
+    } else {
+      Scheme_Object **g = MALLOC_N(Scheme_Object *, count);
+      memcpy(g, els + i + 1, (hi - (i + 1)) * sizeof(Scheme_Object *));
+      if (result) g[count - 1] = result;
+      group = make_sequence_node(scheme_sequence_type, g, count);
+    }
+    if (i < 0) return group;
+    Scheme_Let_Value *lv = MALLOC_ONE(Scheme_Let_Value);
+    *lv = *(Scheme_Let_Value *)els[i];
+    lv->body = group;
+    result = (Scheme_Object *)lv;
+    hi = i;
+  }
+  return result;
+}
+
 Scheme_Object *scheme_link_expr(Scheme_Object *code, Scheme_Link_Info *info) {
   if (SCHEME_INTP(code)) return code;
   switch (_SCHEME_TYPE(code)) {
@@ -987,13 +1049,10 @@ Scheme_Object *scheme_link_expr(Scheme_Object *code, Scheme_Link_Info *info) {
   case scheme_begin0_sequence_type: {
     Scheme_Sequence *s = (Scheme_Sequence *)code;
     int n = s->so.keyex;
-    Scheme_Sequence *ns =
-        (Scheme_Sequence *)GC_alloc_stubborn(sizeof(Scheme_Sequence) + (n - 1) * sizeof(Scheme_Object *));
-    ns->so.type = s->so.type;
-    ns->so.keyex = (short)n;
-    for (int i = 0; i < n; i++) ns->array[i] = scheme_link_expr(s->array[i], info);
-    GC_end_stubborn_change(ns);
-    return (Scheme_Object *)ns;
+    Scheme_Object **els = MALLOC_N(Scheme_Object *, n);
+    for (int i = 0; i < n; i++) els[i] = scheme_link_expr(s->array[i], info);
+    if (s->so.type == scheme_sequence_type) return linked_sequence(els, n);
+    return make_sequence_node(scheme_begin0_sequence_type, els, n);
   }
   case scheme_branch_type: {
     Scheme_Branch_Rec *b = (Scheme_Branch_Rec *)code;
@@ -1038,10 +1097,11 @@ static Scheme_Object *compile_k_top(void) {
   rec.max_let_depth = 0;
   rec.value_name = NULL;
   Scheme_Object *code = scheme_compile_expr(form, genv->init, &rec, 0);
+  if (rec.max_let_depth > SCHEME_MAX_CODE_COUNT) BAD_SYNTAX("compile", NULL, form, TOO_LARGE);
   code = scheme_link_expr(code, scheme_link_info_new(NULL, 0, 0, 0));
   Scheme_Compilation_Top *top = (Scheme_Compilation_Top *)GC_alloc(sizeof(Scheme_Compilation_Top));
   top->so.type = scheme_compilation_top_type;
-  top->so.keyex = (short)(rec.max_let_depth > 32000 ? 32000 : rec.max_let_depth);
+  top->so.keyex = (short)rec.max_let_depth;
   top->code = code;
   return (Scheme_Object *)top;
 }

@@ -14,5 +14,6 @@
 #include "core/object.h"
 #include "core/unit.h"
 #include "core/synreg.h"
+#include "core/thread.h"
 
 #endif

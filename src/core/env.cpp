@@ -457,6 +457,7 @@ Scheme_Env *scheme_basic_env(void) {
        previous generation no longer run */
     scheme_reset_finalizations();
     scheme_stack_limit_init();
+    scheme_main_thread = NULL; /* the next thread made is the new main thread */
     scheme_make_thread(NULL, NULL);
     return make_initial_namespace();
   }

@@ -78,15 +78,67 @@ static Scheme_Object **move_out_of_reusable(Scheme_Thread *p, int argc, Scheme_O
   return dest;
 }
 
+/* ------------------------------------------- memory of deep computations */
+
+/* A deep computation grows by value-stack segments and native-stack copies
+   until the heap can grow no more. Then the allocation raises the
+   out-of-memory error instead of failing, after giving back a reserve so
+   that the handlers of the error still find room; the reserve is made again
+   once the outermost runner has been left. */
+#define DEEP_RESERVE_BYTES (4L << 20)
+static void *deep_reserve;
+static int deep_reserve_spent, deep_reserve_registered;
+static GC_hook_proc deep_saved_hook;
+static Scheme_Jmp_Buf deep_reserve_escape;
+
+static void deep_reserve_failed(void) { scheme_longjmp(&deep_reserve_escape, 1); }
+
+static void make_deep_reserve(void) {
+  if (deep_reserve || deep_reserve_spent) return;
+  if (!deep_reserve_registered) {
+    REGISTER_SO(deep_reserve);
+    deep_reserve_registered = 1;
+  }
+  GC_hook_proc saved = GC_out_of_memory_hook;
+  GC_out_of_memory_hook = deep_reserve_failed;
+  if (!scheme_setjmp(&deep_reserve_escape)) deep_reserve = GC_alloc_ptrfree(DEEP_RESERVE_BYTES);
+  GC_out_of_memory_hook = saved;
+}
+
+static void deep_out_of_memory(void) {
+  GC_out_of_memory_hook = deep_saved_hook;
+  if (deep_reserve) {
+    GC_free_object(deep_reserve);
+    deep_reserve = NULL;
+  }
+  deep_reserve_spent = 1;
+  scheme_raise_out_of_memory(NULL, NULL);
+}
+
+static GC_hook_proc deep_alloc_begin(void) {
+  GC_hook_proc saved = GC_out_of_memory_hook;
+  deep_saved_hook = saved;
+  GC_out_of_memory_hook = deep_out_of_memory;
+  return saved;
+}
+
+static Scheme_Object **alloc_segment(long size) {
+  GC_hook_proc saved = deep_alloc_begin();
+  Scheme_Object **rs = MALLOC_N(Scheme_Object *, size);
+  GC_out_of_memory_hook = saved;
+  if (!rs) scheme_raise_out_of_memory(NULL, NULL);
+  return rs;
+}
+
 /* Runs a call on a fresh value-stack segment of `size` words. */
 static Scheme_Object *eval_on_new_segment(Scheme_Object *obj, int argc, Scheme_Object **argv, long size) {
   Scheme_Thread *p = scheme_current_thread;
+  Scheme_Object **rs = alloc_segment(size);
   Scheme_Saved_Stack *saved = MALLOC_ONE(Scheme_Saved_Stack);
   saved->runstack_start = MZ_RUNSTACK_START;
   saved->runstack = MZ_RUNSTACK;
   saved->runstack_size = p->runstack_size;
   saved->prev = p->runstack_saved;
-  Scheme_Object **rs = MALLOC_N(Scheme_Object *, size);
   p->runstack_saved = saved;
   p->runstack_size = size;
   p->runstack_start = rs;
@@ -573,11 +625,14 @@ static void __attribute__((noinline)) run_overflow_function(void) {
 Scheme_Object *scheme_handle_stack_overflow(Scheme_Object *(*k)(void)) {
   Scheme_Thread *p = scheme_current_thread;
   if (!p->overflow_set) return k();
+  make_deep_reserve();
   p->overflow_reply_fun = k;
   p->overflow_reply = NULL;
   Scheme_Stack_Copy *volatile copy = MALLOC_ONE(Scheme_Stack_Copy);
   p->overflow_jmp = copy;
+  GC_hook_proc saved_hook = deep_alloc_begin();
   if (scheme_save_c_stack(copy, p, p->stack_start, NULL)) {
+    /* resumed: the hook was put back when the copy was made */
     p = scheme_current_thread;
     scheme_discard_stack_copy(copy);
     Scheme_Object *reply = p->overflow_reply;
@@ -585,6 +640,7 @@ Scheme_Object *scheme_handle_stack_overflow(Scheme_Object *(*k)(void)) {
     if (reply) return reply;
     scheme_longjmp(&p->error_buf, 1);
   }
+  GC_out_of_memory_hook = saved_hook;
   scheme_longjmp(&scheme_current_thread->overflow_buf, 1);
 }
 
@@ -650,6 +706,7 @@ Scheme_Object *scheme_top_level_run(Scheme_Object *(*k)(void), int eb) {
     if (set_overflow) {
       p->overflow_set = 0;
       scheme_jmpbuf_copy(&p->overflow_buf, &save_overflow_buf);
+      deep_reserve_spent = 0;
     }
     p->stack_start = save_stack_start;
     scheme_jmpbuf_copy(&p->error_buf, &save_error_buf);
@@ -664,6 +721,7 @@ Scheme_Object *scheme_top_level_run(Scheme_Object *(*k)(void), int eb) {
   if (set_overflow) {
     p->overflow_set = 0;
     scheme_jmpbuf_copy(&p->overflow_buf, &save_overflow_buf);
+    deep_reserve_spent = 0;
   }
   SET_BARRIER(new_cont_barrier, 0);
   SET_BARRIER(save_cont_barrier, 1);

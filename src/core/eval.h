@@ -32,6 +32,9 @@ static inline Scheme_Object *scheme_return_values(Scheme_Object **vals, int coun
 /* type 1 / 2: position in keyex */
 #define SCHEME_LOCAL_POS(o) (((Scheme_Object *)(o))->keyex)
 #define MAX_CONST_LOCAL_POS 20
+/* Counts, positions and frame depths of code nodes are 16-bit: the compiler
+   refuses frames deeper than this and splits longer sequences. */
+#define SCHEME_MAX_CODE_COUNT 32000
 extern Scheme_Object *scheme_local[MAX_CONST_LOCAL_POS][2];
 Scheme_Object *scheme_make_local(short type, int pos);
 
@@ -309,7 +312,7 @@ extern int scheme_folding; /* nonzero while the compiler folds a constant applic
 typedef struct Scheme_Promise {
   Scheme_Object so;
   char forced;
-  char is_expr;
+  char is_expr; /* 0 a thunk, 1 linked code, 2 a compiled-code record */
   Scheme_Object *val;
   Scheme_Object **multi_array;
   int multi_count;

@@ -64,6 +64,7 @@ Scheme_Config *scheme_make_parameterization(void) {
   s[MZCONFIG_REQUIRE_COLLECTION] = scheme_false;
   s[MZCONFIG_LOAD_DIRECTORY] = scheme_false;
   s[MZCONFIG_CURRENT_DIRECTORY] = current_directory_string();
+  s[MZCONFIG_MANAGER] = (Scheme_Object *)scheme_get_root_custodian();
   return c;
 }
 

@@ -15,21 +15,31 @@ static Scheme_Object *alloc_promise(Scheme_Object *val, int is_expr) {
 Scheme_Object *scheme_make_promise(Scheme_Object *thunk) { return alloc_promise(thunk, 0); }
 Scheme_Object *scheme_make_promise_from_code(Scheme_Object *code) { return alloc_promise(code, 1); }
 
+/* The compiled record is kept whole: its frame depth says how much value
+   stack the code needs when it is forced. */
 Scheme_Object *scheme_make_promise_from_expr(Scheme_Object *expr, Scheme_Env *env) {
-  Scheme_Object *code = scheme_compile(expr, env, 0);
-  return alloc_promise(((Scheme_Compilation_Top *)code)->code, 1);
+  return alloc_promise(scheme_compile(expr, env, 0), 2);
 }
 
 Scheme_Object *scheme_force(Scheme_Object *o) {
   Scheme_Promise *p = (Scheme_Promise *)o;
   if (!p->forced) {
-    Scheme_Object *v = p->is_expr ? scheme_eval_loop(p->val, -1, NULL, -1) : scheme_eval_loop(p->val, 0, NULL, -1);
+    Scheme_Object *v;
+    if (p->is_expr == 2)
+      v = scheme_eval_compiled_multi_direct(p->val);
+    else if (p->is_expr)
+      v = scheme_eval_loop(p->val, -1, NULL, -1);
+    else
+      v = scheme_eval_loop(p->val, 0, NULL, -1);
     if (!p->forced) {
       if (v == SCHEME_MULTIPLE_VALUES) {
         Scheme_Thread *t = scheme_current_thread;
-        p->multi_count = (int)SCHEME_MULTIPLE_COUNT(t);
-        p->multi_array = MALLOC_N(Scheme_Object *, p->multi_count ? p->multi_count : 1);
-        memcpy(p->multi_array, SCHEME_MULTIPLE_ARRAY(t), p->multi_count * sizeof(Scheme_Object *));
+        int n = (int)SCHEME_MULTIPLE_COUNT(t);
+        Scheme_Object **src = SCHEME_MULTIPLE_ARRAY(t);
+        Scheme_Object **a = MALLOC_N(Scheme_Object *, n ? n : 1);
+        memcpy(a, src, n * sizeof(Scheme_Object *));
+        p->multi_array = a;
+        p->multi_count = n;
       }
       p->val = v;
       p->forced = 1;

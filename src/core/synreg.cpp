@@ -46,8 +46,8 @@ inline bool fixnum_in(Scheme_Object *o, long lo, long hi) {
   return SCHEME_INTP(o) && SCHEME_INT_VAL(o) >= lo && SCHEME_INT_VAL(o) <= hi;
 }
 
-/* The first n elements of a proper list into items; false when it is not a
-   list of exactly n (or, with at_least, at least n) elements. */
+/* The first n elements of a list into items and the rest into *rest; false
+   when the list has fewer than n pairs. */
 bool take(Scheme_Object *l, int n, Scheme_Object **items, Scheme_Object **rest) {
   for (int i = 0; i < n; i++) {
     if (!SCHEME_PAIRP(l)) return false;
@@ -149,7 +149,11 @@ Scheme_Object *read_syntax(Scheme_Object *form) {
   if (!f) raise_syntax_read("unknown compiled syntax: %S", tag);
   int offset = 0;
   scheme_find_syntax_name(f, &offset);
-  Scheme_Object *data = copy_cells(SCHEME_CDR(form), offset);
+  /* the cells before the literal tail are the reader's; a list of buckets
+     is copied whole, in case it was not written as a literal */
+  Scheme_Object *data = SCHEME_CDR(form);
+  int n = scheme_proper_list_length(data);
+  data = copy_cells(data, (n >= 0 && n <= MAX_SHORT) ? n : offset);
   if (!data_ok(tag, data)) return nullptr;
   return scheme_make_syntax_compiled(f, data);
 }

@@ -94,9 +94,11 @@ static void bad_form(const char *name, Scheme_Object *form, int parts) {
 }
 
 static void dup_check(const char *name, Scheme_Object **syms, int n, const char *what, Scheme_Object *form) {
-  for (int i = 1; i < n; i++)
-    for (int j = 0; j < i; j++)
-      if (syms[i] == syms[j]) BAD_SYNTAX(name, syms[i], form, "duplicate %s name", what);
+  if (n < 2) return;
+  Scheme_Dup_Check c;
+  memset(&c, 0, sizeof(c));
+  scheme_begin_dup_symbol_check(&c);
+  for (int i = 0; i < n; i++) scheme_dup_symbol_check(&c, name, syms[i], what, form, 0);
 }
 
 static int is_type(Scheme_Object *o, short t) { return o && !SCHEME_INTP(o) && _SCHEME_TYPE(o) == t; }
@@ -212,6 +214,7 @@ static Scheme_Object *case_lambda_syntax(Scheme_Object *form, Scheme_Comp_Env *e
   case_lambda_check(form);
   Scheme_Object *clauses = SCHEME_CDR(form);
   int n = scheme_list_length(clauses);
+  if (n > SCHEME_MAX_CODE_COUNT) BAD_SYNTAX("case-lambda", NULL, form, "bad syntax (too many clauses)");
   if (n == 1) {
     Scheme_Object *c = SCHEME_CAR(clauses);
     return scheme_compile_lambda(form, SCHEME_CAR(c), SCHEME_CDR(c), env, rec, drec);
@@ -313,8 +316,9 @@ static Scheme_Object *begin0_execute(Scheme_Object *data) {
   if (v == SCHEME_MULTIPLE_VALUES) {
     Scheme_Thread *p = scheme_current_thread;
     mc = SCHEME_MULTIPLE_COUNT(p);
+    Scheme_Object **src = SCHEME_MULTIPLE_ARRAY(p);
     mv = MALLOC_N(Scheme_Object *, mc ? mc : 1);
-    memcpy(mv, SCHEME_MULTIPLE_ARRAY(p), mc * sizeof(Scheme_Object *));
+    memcpy(mv, src, mc * sizeof(Scheme_Object *));
   }
   for (int i = 1; i < n; i++) (void)scheme_eval_loop(s->array[i], -1, NULL, -1);
   if (mv) return scheme_return_values(mv, (int)mc);
@@ -521,9 +525,14 @@ static Scheme_Object *box_value_execute(Scheme_Object *data) {
   Scheme_Object *v = scheme_eval_loop(SCHEME_CDR(data), -1, NULL, -1);
   if (v == SCHEME_MULTIPLE_VALUES) {
     Scheme_Thread *p = scheme_current_thread;
-    if (index < SCHEME_MULTIPLE_COUNT(p)) {
-      Scheme_Object **a = SCHEME_MULTIPLE_ARRAY(p);
+    int n = (int)SCHEME_MULTIPLE_COUNT(p);
+    if (index < n) {
+      /* the array may be shared (a continuation can deliver it again) */
+      Scheme_Object **src = SCHEME_MULTIPLE_ARRAY(p);
+      Scheme_Object **a = MALLOC_N(Scheme_Object *, n);
+      memcpy(a, src, n * sizeof(Scheme_Object *));
       a[index] = scheme_make_value_cell(a[index]);
+      return scheme_return_values(a, n);
     }
     return v;
   }
@@ -658,7 +667,7 @@ Scheme_Object *scheme_link_let_void(Scheme_Object *code, Scheme_Link_Info *info)
 
 /* Normalised clauses: list of ((id ...) expr). */
 static Scheme_Object *parse_let_clauses(const char *name, Scheme_Object *form, Scheme_Object *bindings, int values,
-                                        int star, Scheme_Comp_Env *env) {
+                                        int star, Scheme_Comp_Env *env, int expanding) {
   if (scheme_proper_list_length(bindings) < 0) BAD_SYNTAX(name, bindings, form, NULL);
   Scheme_Object *first = scheme_null, *last = NULL;
   int total = 0;
@@ -672,8 +681,10 @@ static Scheme_Object *parse_let_clauses(const char *name, Scheme_Object *form, S
       for (Scheme_Object *x = ids; SCHEME_PAIRP(x); x = SCHEME_CDR(x)) {
         scheme_check_identifier(name, SCHEME_CAR(x), NULL, env, form);
         for (Scheme_Object *y = SCHEME_CDR(x); SCHEME_PAIRP(y); y = SCHEME_CDR(y))
-          if (SCHEME_CAR(y) == SCHEME_CAR(x))
+          if (SCHEME_CAR(y) == SCHEME_CAR(x)) {
+            if (expanding) BAD_SYNTAX(name, SCHEME_CAR(x), form, "duplicate clause binding name");
             BAD_SYNTAX(name, SCHEME_CAR(x), form, "multiple bindings of `%S' in the same clause", SCHEME_CAR(x));
+          }
       }
       total += n;
     } else {
@@ -802,7 +813,7 @@ static Scheme_Object *let_compile(int kind, Scheme_Object *form, Scheme_Comp_Env
   int values = kind >= LET_VALUES;
   int star = kind == LET_STAR || kind == LET_STAR_VALUES;
   int recursive = kind == LET_REC || kind == LET_REC_VALUES;
-  Scheme_Object *clauses = parse_let_clauses(name, form, SCHEME_CADR(form), values, star, env);
+  Scheme_Object *clauses = parse_let_clauses(name, form, SCHEME_CADR(form), values, star, env, 0);
   Scheme_Object *body = SCHEME_CDDR(form);
   if (star && SCHEME_PAIRP(clauses) && SCHEME_PAIRP(SCHEME_CDR(clauses))) {
     /* one clause now, the rest in a nested let*-values */
@@ -821,7 +832,7 @@ static Scheme_Object *let_expand(int kind, Scheme_Object *form, Scheme_Comp_Env 
   int values = kind >= LET_VALUES;
   int star = kind == LET_STAR || kind == LET_STAR_VALUES;
   int recursive = kind == LET_REC || kind == LET_REC_VALUES;
-  Scheme_Object *clauses = parse_let_clauses(name, form, SCHEME_CADR(form), values, star, env);
+  Scheme_Object *clauses = parse_let_clauses(name, form, SCHEME_CADR(form), values, star, env, 1);
   Scheme_Object *body = SCHEME_CDDR(form);
   if (star) {
     if (SCHEME_NULLP(clauses)) return cons(let_values_symbol, cons(scheme_null, scheme_expand_body(body, scheme_new_compilation_frame(0, 0, env), depth)));

@@ -21,8 +21,9 @@ long scheme_get_process_milliseconds(void) { return (long)((double)clock() * 100
 
 long scheme_get_seconds(void) { return (long)time(NULL); }
 
+/* the clock's top bit does not fit a fixnum */
 static Scheme_Object *current_milliseconds(int argc, Scheme_Object **argv) {
-  return scheme_make_integer((long)(scheme_get_milliseconds() & 0x3fffffff));
+  return scheme_make_integer((long)scheme_get_milliseconds());
 }
 static Scheme_Object *current_process_milliseconds(int argc, Scheme_Object **argv) {
   return scheme_make_integer(scheme_get_process_milliseconds());
@@ -32,6 +33,39 @@ static Scheme_Object *current_gc_milliseconds(int argc, Scheme_Object **argv) {
 }
 static Scheme_Object *current_seconds(int argc, Scheme_Object **argv) {
   return scheme_make_integer_value(scheme_get_seconds());
+}
+
+static Scheme_Object *seconds_to_date(int argc, Scheme_Object **argv) {
+  Scheme_Object *secs = argv[0];
+  if (!SCHEME_EXACT_INTEGERP(secs)) scheme_raise_wrong_type("seconds->date", "exact integer", 0, argc, argv);
+  long v;
+  struct tm local, *tm = NULL;
+  if (scheme_get_int_val(secs, &v) && v >= -2147483647L - 1 && v <= 2147483647L) {
+    time_t t = (time_t)v;
+    struct tm *r = localtime(&t);
+    if (r) {
+      local = *r;
+      tm = &local;
+    }
+  }
+  if (!tm)
+    scheme_raise_exn(MZEXN_APPLICATION_MISMATCH, secs, "seconds->date: integer %s is out-of-range",
+                     scheme_number_to_string(10, secs));
+  int dst = tm->tm_isdst != 0;
+  _tzset();
+  long offset = -(long)_timezone + (dst ? 3600 : 0);
+  Scheme_Object *f[10];
+  f[0] = scheme_make_integer(tm->tm_sec);
+  f[1] = scheme_make_integer(tm->tm_min);
+  f[2] = scheme_make_integer(tm->tm_hour);
+  f[3] = scheme_make_integer(tm->tm_mday);
+  f[4] = scheme_make_integer(tm->tm_mon + 1);
+  f[5] = scheme_make_integer(tm->tm_year + 1900);
+  f[6] = scheme_make_integer(tm->tm_wday);
+  f[7] = scheme_make_integer(tm->tm_yday);
+  f[8] = scheme_bool(dst);
+  f[9] = scheme_make_integer(offset);
+  return scheme_make_struct_instance(scheme_date, 10, f);
 }
 
 static Scheme_Object *time_apply(int argc, Scheme_Object **argv) {
@@ -155,6 +189,8 @@ void scheme_init_time(Scheme_Env *env) {
       scheme_make_primitive_with_arity(current_gc_milliseconds, "current-gc-milliseconds", 0, 0), env);
   scheme_add_global_constant("current-seconds",
                              scheme_make_primitive_with_arity(current_seconds, "current-seconds", 0, 0), env);
+  scheme_add_global_constant("seconds->date",
+                             scheme_make_primitive_with_arity(seconds_to_date, "seconds->date", 1, 1), env);
   scheme_add_global_constant("time-apply", scheme_make_primitive_full(time_apply, 1, "time-apply", 2, 2, 0, 4, 4), env);
   scheme_add_global_constant("current-print",
                              scheme_register_parameter(current_print, "current-print", MZCONFIG_PRINT_HANDLER), env);

@@ -78,36 +78,50 @@ void init_class_table() {
 
 Scheme_Object **builtin_values; /* by built-in index; registered */
 long builtin_values_count;
-Scheme_Hash_Table *builtin_reverse; /* value -> numbered bucket; registered */
+/* value -> constant protected bucket of the start-up namespace, numbered
+   ones first; registered */
+Scheme_Hash_Table *builtin_reverse;
+long builtin_reverse_globals; /* the namespace's bucket count it was made at */
 
+/* Rank of a bucket as the name of its value: the earliest numbered one,
+   then any other constant keyword; 0 for none. */
+long bucket_rank(Scheme_Bucket *b) {
+  int flags = SCHEME_BUCKET_FLAGS(b);
+  if (flags & GLOB_HAS_REF_ID) return SCHEME_BUCKET_ID(b) > 0 ? SCHEME_BUCKET_ID(b) : 0;
+  if ((flags & (GLOB_IS_CONST | GLOB_IS_KEYWORD)) == (GLOB_IS_CONST | GLOB_IS_KEYWORD)) return 0x10000;
+  return 0;
+}
+
+/* Made on first use; while start-up still adds protected names (the macro
+   blocks), remade when the namespace has grown. */
 void make_builtin_tables() {
-  if (builtin_reverse || !scheme_builtin_env) return;
-  REGISTER_SO(builtin_values);
-  REGISTER_SO(builtin_reverse);
+  if (!scheme_builtin_env) return;
+  Scheme_Hash_Table *t = scheme_builtin_env->globals;
+  if (builtin_reverse && builtin_reverse_globals == t->count && builtin_values_count == scheme_builtin_count) return;
+  if (!builtin_reverse) {
+    REGISTER_SO(builtin_values);
+    REGISTER_SO(builtin_reverse);
+  }
   long n = scheme_builtin_count;
   Scheme_Object **values = MALLOC_N(Scheme_Object *, n + 1);
   memset(values, 0, sizeof(Scheme_Object *) * (n + 1));
   Scheme_Hash_Table *rev = scheme_make_hash_table(10, SCHEME_hash_ptr, 0, 0);
-  Scheme_Hash_Table *t = scheme_builtin_env->globals;
   for (int i = 0; i < t->size; i++) {
     Scheme_Bucket *b = t->buckets[i];
-    if (!b || (intptr_t)b == 1 || !b->val) continue;
-    if (!(SCHEME_BUCKET_FLAGS(b) & GLOB_HAS_REF_ID)) continue;
-    long id = SCHEME_BUCKET_ID(b);
-    if (id < 1 || id > n) continue;
-    values[id] = (Scheme_Object *)b->val;
+    if (!b || (intptr_t)b == 1 || !b->val || SCHEME_INTP((Scheme_Object *)b->val)) continue;
+    long rank = bucket_rank(b);
+    if (!rank) continue;
+    if (rank <= n && (SCHEME_BUCKET_FLAGS(b) & GLOB_HAS_REF_ID)) values[rank] = (Scheme_Object *)b->val;
     Scheme_Bucket *old = (Scheme_Bucket *)scheme_lookup_in_table(rev, (const char *)b->val);
-    /* the earliest registration names a value bound twice */
-    if (!old || SCHEME_BUCKET_ID(old) > id) {
-      if (old)
-        scheme_change_in_table(rev, (const char *)b->val, b);
-      else
-        scheme_add_to_table(rev, (const char *)b->val, b, 0);
-    }
+    if (!old)
+      scheme_add_to_table(rev, (const char *)b->val, b, 0);
+    else if (rank < bucket_rank(old))
+      scheme_change_in_table(rev, (const char *)b->val, b);
   }
   builtin_values = values;
   builtin_values_count = n;
   builtin_reverse = rev;
+  builtin_reverse_globals = t->count;
 }
 
 /* ------------------------------------------------------------ reading */
@@ -761,6 +775,124 @@ bool labelled(Writer *w, Scheme_Object *o) {
   return m >= 2 || m < 0;
 }
 
+/* Cycles in data outside a quoted datum (which only damaged or foreign
+   forms give): such data is written as a quoted datum, with labels. A walk
+   of at most 50 values first, then one with a table. */
+enum Cycle_Test { NO_CYCLE, CYCLE, GAVE_UP };
+
+Cycle_Test quick_cycle(Writer *w, Scheme_Object *o, int *budget, Scheme_Object **path, int depth) {
+  for (;;) {
+    if (--*budget < 0) return GAVE_UP;
+    if (!compound(w, o)) return NO_CYCLE;
+    for (int i = 0; i < depth; i++)
+      if (path[i] == o) return CYCLE;
+    if (depth >= 52) return GAVE_UP;
+    path[depth++] = o;
+    switch (_SCHEME_TYPE(o)) {
+      case scheme_pair_type: {
+        Cycle_Test c = quick_cycle(w, SCHEME_CAR(o), budget, path, depth);
+        if (c != NO_CYCLE) return c;
+        o = SCHEME_CDR(o);
+        continue;
+      }
+      case scheme_box_type:
+        o = SCHEME_BOX_VAL(o);
+        continue;
+      case scheme_vector_type:
+        for (int i = 0; i < SCHEME_VEC_SIZE(o); i++) {
+          Cycle_Test c = quick_cycle(w, SCHEME_VEC_ELS(o)[i], budget, path, depth);
+          if (c != NO_CYCLE) return c;
+        }
+        return NO_CYCLE;
+      default: {
+        Scheme_Structure *st = (Scheme_Structure *)o;
+        for (int i = st->stype->num_slots; i--;) {
+          Cycle_Test c = quick_cycle(w, st->slots[i], budget, path, depth);
+          if (c != NO_CYCLE) return c;
+        }
+        return NO_CYCLE;
+      }
+    }
+  }
+}
+
+bool full_cycle(Writer *w, Scheme_Object *o, Marks *t);
+
+struct Cycle_Park {
+  Writer *w;
+  Scheme_Object *o;
+  Marks *t;
+};
+
+Scheme_Object *full_cycle_k() {
+  Scheme_Thread *p = scheme_current_thread;
+  Cycle_Park *park = (Cycle_Park *)p->ku_extra[0];
+  p->ku_extra[0] = nullptr;
+  return full_cycle(park->w, park->o, park->t) ? scheme_true : scheme_false;
+}
+
+/* Marks: 1 on the current path, 2 explored. */
+bool full_cycle(Writer *w, Scheme_Object *o, Marks *t) {
+  if (scheme_stack_too_deep()) {
+    Cycle_Park *park = MALLOC_ONE(Cycle_Park);
+    park->w = w;
+    park->o = o;
+    park->t = t;
+    scheme_current_thread->ku_extra[0] = (Scheme_Object *)park;
+    return SCHEME_TRUEP(scheme_handle_stack_overflow(full_cycle_k));
+  }
+  Scheme_Object *start = o;
+  bool found = false;
+  for (;;) {
+    if (!compound(w, o)) break;
+    long *m = mark_slot(t, o, true);
+    if (*m == 1) {
+      found = true;
+      break;
+    }
+    if (*m == 2) break;
+    *m = 1;
+    short type = _SCHEME_TYPE(o);
+    if (type == scheme_pair_type) {
+      if (full_cycle(w, SCHEME_CAR(o), t)) {
+        found = true;
+        break;
+      }
+      o = SCHEME_CDR(o);
+    } else if (type == scheme_box_type) {
+      o = SCHEME_BOX_VAL(o);
+    } else if (type == scheme_vector_type) {
+      for (int i = 0; i < SCHEME_VEC_SIZE(o) && !found; i++) found = full_cycle(w, SCHEME_VEC_ELS(o)[i], t);
+      break;
+    } else {
+      Scheme_Structure *st = (Scheme_Structure *)o;
+      for (int i = st->stype->num_slots; i-- && !found;) found = full_cycle(w, st->slots[i], t);
+      break;
+    }
+  }
+  if (found) return true;
+  /* the chain this call walked is explored */
+  for (o = start; compound(w, o) && mark_get(t, o) == 1;) {
+    *mark_slot(t, o, false) = 2;
+    short type = _SCHEME_TYPE(o);
+    if (type == scheme_pair_type)
+      o = SCHEME_CDR(o);
+    else if (type == scheme_box_type)
+      o = SCHEME_BOX_VAL(o);
+    else
+      break;
+  }
+  return false;
+}
+
+bool cyclic(Writer *w, Scheme_Object *o) {
+  int budget = 50;
+  Scheme_Object *path[53];
+  Cycle_Test c = quick_cycle(w, o, &budget, path, 0);
+  if (c != GAVE_UP) return c == CYCLE;
+  return full_cycle(w, o, make_marks(101));
+}
+
 void assign_labels(Writer *w, Scheme_Object *o, Marks *t, long *counter);
 
 struct Label_Park {
@@ -942,20 +1074,13 @@ void write_text(Writer *w, Scheme_Object *v) {
 }
 
 void write_pair(Writer *w, Scheme_Object *v) {
-  /* the run of unlabelled pairs along the cdrs; a cycle found on the way
-     is written as a quoted datum, which gives it labels */
+  /* the run of unlabelled pairs along the cdrs (outside a quoted datum the
+     data has no cycle) */
   long n = 0;
-  Scheme_Object *l = v, *slow = v;
+  Scheme_Object *l = v;
   while (SCHEME_PAIRP(l) && (l == v || !labelled(w, l))) {
     n++;
     l = SCHEME_CDR(l);
-    if (!(n & 1)) {
-      slow = SCHEME_CDR(slow);
-      if (slow == l && SCHEME_PAIRP(l) && !w->labels) {
-        write_item(w, scheme_quote_compound_literal(v));
-        return;
-      }
-    }
   }
   if (SCHEME_PAIRP(l)) {
     /* stopped at a labelled pair */
@@ -1037,7 +1162,7 @@ Scheme_Object *case_lambda_as_code(Scheme_Object *v) {
 
 void write_typed(Writer *w, short t, Scheme_Object *v) {
   if (t > _scheme_last_type_ - 1) {
-    scheme_warning("internal error: bad type with writer");
+    if (!w->out.counting) scheme_warning("internal error: bad type with writer");
     return;
   }
   Scheme_Object *form = scheme_type_writers[t](v);
@@ -1085,6 +1210,10 @@ void write_item(Writer *w, Scheme_Object *v) {
       v = b;
       t = scheme_variable_type;
     }
+  }
+  if (!w->labels && compound(w, v) && cyclic(w, v)) {
+    write_item(w, scheme_quote_compound_literal(v));
+    return;
   }
   switch (t) {
     case scheme_closure_type:

@@ -37,8 +37,9 @@ char *scheme_write_compiled(Scheme_Object *code, long *len);
 /* Short vector (type 91) of count numbers, copied. */
 Scheme_Object *scheme_make_short_vector(int count, const short *items);
 
-/* Built-in globals by registration number, and their values back to the
-   numbered buckets (built on first use from the start-up namespace). */
+/* Built-in globals by registration number, and values back to the constant
+   keyword bucket of the start-up namespace that names them, numbered ones
+   first (made on first use). */
 Scheme_Object *scheme_builtin_value(long index);
 Scheme_Bucket *scheme_builtin_bucket_of(Scheme_Object *value);
 

@@ -201,6 +201,14 @@ extern "C" Scheme_Object *scheme_make_file_output_port(FILE *fp) {
   return make_output(fp, 0);
 }
 
+extern "C" FILE *scheme_file_port_stream(Scheme_Object *port) {
+  if (SCHEME_INPORTP(port) && SCHEME_INPORT(port)->kind == scheme_file_input_port_type)
+    return ((File_Input *)SCHEME_INPORT(port)->data)->f;
+  if (SCHEME_OUTPORTP(port) && SCHEME_OUTPORT(port)->kind == scheme_file_output_port_type)
+    return ((File_Output *)SCHEME_OUTPORT(port)->data)->f;
+  return nullptr;
+}
+
 extern "C" void scheme_install_exit_flush(void) {
   if (exit_flush_installed) return;
   exit_flush_installed = true;

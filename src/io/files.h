@@ -84,6 +84,8 @@ char *scheme_current_directory_text(long *len);
 Scheme_Object *scheme_make_named_file_input_port(FILE *fp, const char *name);
 Scheme_Object *scheme_make_file_input_port(FILE *fp);
 Scheme_Object *scheme_make_file_output_port(FILE *fp);
+/* The stream of a runtime-stream port (null for other ports and once closed). */
+FILE *scheme_file_port_stream(Scheme_Object *port);
 /* Openers behind the primitives: argv[0] the path, modes from argv[offset]. */
 Scheme_Object *scheme_open_input_file(const char *name, int offset, int argc, Scheme_Object **argv);
 Scheme_Object *scheme_open_output_file(const char *name, int offset, int argc, Scheme_Object **argv);

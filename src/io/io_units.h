@@ -9,5 +9,8 @@
 #include "io/files.h"
 #include "io/dynext.h"
 #include "io/cfmt.h"
+#include "io/tport.h"
+#include "io/subproc.h"
+#include "io/tcp.h"
 
 #endif

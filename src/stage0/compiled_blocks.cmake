@@ -18,8 +18,9 @@ add_custom_command(OUTPUT ${COMPILED_BLOCKS_CPP}
   COMMENT "Compiling the built-in macro blocks with lumex-stage0"
   VERBATIM)
 
-file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/../schminc.h _use_compiled_macros
-     REGEX "^#define USE_COMPILED_MACROS[ \t]+1")
+set(_schminc ${CMAKE_CURRENT_LIST_DIR}/../schminc.h)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_schminc})
+file(STRINGS ${_schminc} _use_compiled_macros REGEX "^#define USE_COMPILED_MACROS[ \t]+1")
 if(_use_compiled_macros AND TARGET lumex)
   target_sources(lumex PRIVATE ${COMPILED_BLOCKS_CPP})
   set(LUMEX_WITH_COMPILED_BLOCKS lumex)

@@ -351,7 +351,7 @@
                                               (vars (flatten prefix elems)))
                                        (#%list (#%if (#%eq? kind (#%quote import))
                                                      (#%map (#%lambda (v) (symbol-append tag ":" v)) vars)
-                                                     (#%list (#%cons tag vars)))
+                                                     (#%if (#%null? vars) (#%quote ()) (#%list (#%cons tag vars))))
                                                (#%cons (#%if (identifier? path) path (#%car (#%reverse path))) elems))))
                                    (#%list-ref l 4))))
                  (linkages (#%map linkage links))

@@ -162,6 +162,25 @@ TEST_F(CompiledFormat, SharedAndCyclicLiteralsKeepTheirShape) {
   EXPECT_EQ(vec, SCHEME_VEC_ELS(vec)[1]);
 }
 
+TEST_F(CompiledFormat, CyclicDataOutsideAQuoteIsWrittenWithLabels) {
+  /* forms of other units may carry literal data unquoted */
+  Scheme_Object *a = scheme_make_pair(scheme_null, scheme_null);
+  SCHEME_CAR(a) = a;
+  Scheme_Object *d = scheme_make_pair(scheme_intern_symbol("d"), scheme_null);
+  SCHEME_CDR(d) = d;
+  Scheme_Object *vec = scheme_make_vector(2, scheme_false);
+  SCHEME_VEC_ELS(vec)[1] = vec;
+  for (Scheme_Object *v : {a, d, vec}) {
+    Scheme_Compilation_Top *top = (Scheme_Compilation_Top *)GC_alloc(sizeof(Scheme_Compilation_Top));
+    top->so.type = scheme_compilation_top_type;
+    top->code = v;
+    Scheme_Object *back = nullptr;
+    as_scheme_code(
+        [&] { back = ((Scheme_Compilation_Top *)read_compiled_text(compiled_bytes((Scheme_Object *)top)))->code; });
+    EXPECT_EQ(written(v), written(back));
+  }
+}
+
 TEST_F(CompiledFormat, NumbersWithoutACompactFormTravelAsText) {
   for (const char *n : {"1.5", "-0.0", "123456789012345678901234567890", "2/3", "1+2i"}) {
     std::string r = compiled_bytes(compile_text(std::string("'") + n));
@@ -194,6 +213,11 @@ TEST_F(CompiledFormat, BuiltinsAreWrittenByTheirRegistrationNumber) {
   std::string idb = id < 253 ? bytes({id}) : bytes({253, id & 255, id >> 8, 0, 0});
   EXPECT_EQ(bytes({126, 21, 14}) + idb, body_of(r));
   EXPECT_EQ(car, scheme_eval_compiled(read_compiled_text(r)));
+  /* a constant of a procedure block has no number: its bucket's name is
+     written, and read back as the current namespace's bucket */
+  std::string pr = compiled_bytes(compile_text("(#%port? 5)"));
+  EXPECT_NE(std::string::npos, pr.find(bytes({50, 31 + 7}) + "#%port?"));
+  EXPECT_EQ("#f", written(scheme_eval_compiled(read_compiled_text(pr))));
   /* numbers outside the table are bad contents */
   EXPECT_EQ("read (compiled): bad #` contents: 14 at 7", read_error(record_of(bytes({126, 21, 14, 0}))));
   long beyond = scheme_builtin_count + 1;
@@ -431,6 +455,39 @@ TEST_F(CompiledRoundTrip, EveryKindOfNodeEvaluatesAsBefore) {
   for (const char *tag : {"d", "!", "dm", "di", "dn", "cl", "e", "0", "be", "b", "k"})
     EXPECT_TRUE(tags_seen.count(tag)) << "no syntax node " << tag;
   scheme_set_param(scheme_current_config(), MZCONFIG_COND_AUTO_ELSE, cond_param);
+}
+
+Scheme_Type_Reader saved_reader;
+Scheme_Type_Writer saved_writer;
+Scheme_Object *collecting_reader(Scheme_Object *form) {
+  GC_collect_now();
+  return saved_reader(form);
+}
+Scheme_Object *collecting_writer(Scheme_Object *o) {
+  GC_collect_now();
+  return saved_writer(o);
+}
+
+TEST_F(CompiledRoundTrip, CollectionsInTheMiddleOfReadsAndWritesLoseNothing) {
+  /* a collection at every procedure: partly read lists, the reusable cells,
+     the symbol-vector table and the writer's tables must all survive */
+  const char *src =
+      "(list (let loop ((i 0) (acc '())) (if (< i 30) (loop (+ i 1) (cons (vector 'p 'q i) acc)) (length acc))) "
+      "'#(p q r) '#(p q r) (map (lambda (x) (* x x)) '(1 2 3)) ((lambda (a b) (list b a)) 1 2) "
+      "(let ((f (case-lambda ((x) x) ((x . r) r)))) (list (f 1) (f 1 2))) '#0=(a . #0#) 1.25)";
+  std::string expect = written(scheme_eval_compiled(compile_text(src)));
+  std::string r = compiled_bytes(compile_text(src));
+  saved_reader = scheme_type_readers[scheme_unclosed_procedure_type];
+  saved_writer = scheme_type_writers[scheme_unclosed_procedure_type];
+  scheme_type_readers[scheme_unclosed_procedure_type] = collecting_reader;
+  scheme_type_writers[scheme_unclosed_procedure_type] = collecting_writer;
+  for (int i = 0; i < 20; i++) {
+    Scheme_Object *code = read_compiled_text(r);
+    EXPECT_EQ(r, compiled_bytes(code));
+    EXPECT_EQ(expect, written(scheme_eval_compiled(code)));
+  }
+  scheme_type_readers[scheme_unclosed_procedure_type] = saved_reader;
+  scheme_type_writers[scheme_unclosed_procedure_type] = saved_writer;
 }
 
 TEST_F(CompiledRoundTrip, ConstantApplicationsFoldWhenRead) {

@@ -40,6 +40,7 @@
     ("(rt ''(123456789012345678901234567890 2/3 -0.5 1+2i))" "(123456789012345678901234567890 2/3 -0.5 1+2i)")
     ("(let ((v (rt ''#0=(a b . #0#)))) (eq? v (cddr v)))" "#t")
     ("(let ((v (rt ''(#1=(x) #1#)))) (eq? (car v) (cadr v)))" "#t")
+    ("(let ((v ((rt '(lambda () '#2=(#2# . #2#)))))) (and (eq? v (car v)) (eq? v (cdr v))))" "#t")
     ("(let ((v (rt ''(#(p q) #(p q))))) (list v (eq? (car v) (cadr v))))" "((#2(p q) #2(p q)) #f)")
     ("(rt '(define cfmt-g 10))" "#<void>")
     ("(begin (rt '(set! cfmt-g (+ cfmt-g 1))) cfmt-g)" "11")

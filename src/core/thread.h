@@ -1,0 +1,179 @@
+/* Threads, the scheduler, custodians, semaphores, will executors,
+   make-namespace, the list of auxiliary OS threads and the wait sets handed
+   to the sleep hook.
+
+   Scheme threads are cooperative and share the one OS thread of the
+   interpreter. A thread's native stack is the part of the process stack
+   between its switch base and its current position; it is copied out when
+   another thread runs and copied back when it runs again. Threads switch
+   only inside scheme_thread_block.
+
+   The run ring: the newest thread is its head (scheme_first_thread), the
+   main thread is always last (the only thread without a successor).
+   Suspended threads are out of the ring; killed threads leave it at their
+   next turn; ended threads have state 0.
+
+   Collection callbacks: scheme_gc_start_callback and scheme_gc_end_callback
+   are the collector's start and end hooks. They must not allocate. */
+#ifndef CORE_THREAD_H
+#define CORE_THREAD_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* State flags of a thread (the `running` field); 0 means ended. */
+#define MZTHREAD_RUNNING 0x1
+#define MZTHREAD_SUSPENDED 0x2
+#define MZTHREAD_KILLED 0x4
+#define MZTHREAD_NEED_KILL_CLEANUP 0x8
+
+/* Block descriptors. */
+#define SCHEME_BLOCK_NONE 0
+#define SCHEME_BLOCK_INTERNAL_PORT 1
+#define SCHEME_BLOCK_OS_PORT 2
+#define SCHEME_BLOCK_SLEEP 10
+#define SCHEME_BLOCK_GENERAL (-1)
+
+extern Scheme_Thread *scheme_first_thread; /* head of the run ring */
+
+/* Threads. A null custodian means the current one. */
+Scheme_Object *scheme_start_thread(Scheme_Object *thunk, Scheme_Config *config);
+Scheme_Object *scheme_start_thread_with_custodian(Scheme_Object *thunk, Scheme_Config *config,
+                                                  Scheme_Custodian *mgr);
+void scheme_swap_thread(Scheme_Thread *target);
+void scheme_suspend_thread(Scheme_Thread *p);
+void scheme_resume_thread(Scheme_Thread *p);
+void scheme_kill_thread(Scheme_Thread *p);
+void scheme_break_thread(Scheme_Thread *p); /* null: the main thread */
+void scheme_begin_no_thread_switch(void);
+void scheme_end_no_thread_switch(void);
+int scheme_in_main_thread(void);
+void scheme_check_threads(void);
+/* All threads blocked: collects what they wait for and, with sleep_now,
+   calls the sleep hook. Answers whether it slept (or would sleep). */
+int scheme_check_sleep(int need_activity, int sleep_now);
+/* Whether breaks are taken now by the thread. */
+int scheme_thread_breaks_enabled(Scheme_Thread *p);
+Scheme_Custodian *scheme_thread_custodian(Scheme_Thread *p); /* null once it left */
+
+int scheme_new_thread_local_index(void);
+void scheme_set_thread_local(int index, void *value);
+void *scheme_get_thread_local(int index); /* 0 when never set */
+
+/* Collector hooks installed when the main thread is made. */
+void scheme_gc_start_callback(void);
+void scheme_gc_end_callback(void);
+
+/* Sleep hook: seconds to wait (0: no limit) and the wait sets, null when
+   there is nothing to wait for. The GUI runtime replaces it. */
+extern void (*scheme_sleep)(float seconds, void *fds);
+
+/* Thread primitives that other units call directly. */
+Scheme_Object *scheme_thread_wait(Scheme_Object *thread);
+Scheme_Object *scheme_call_in_nested_thread(Scheme_Object *thunk, Scheme_Custodian *mgr);
+
+/* ------------------------------------------------------------ custodians */
+
+/* Type 70. The links are one-word pointer-free boxes, so the tree keeps
+   nothing alive. */
+struct Scheme_Custodian {
+  Scheme_Object so;
+  int count; /* slots in use, up to the highest occupied one */
+  int alloc;
+  Scheme_Object ***boxes; /* value boxes: pointer-free, or scanned for a rescued must-close value */
+  Scheme_Custodian_Reference **mrefs;
+  Scheme_Close_Custodian_Client *closers;
+  void **data;
+  Scheme_Custodian **parent, **sibling, **children;
+};
+
+/* The cell returned by scheme_add_managed: a one-word pointer-free box
+   holding the custodian that manages the value, null when none. */
+struct Scheme_Custodian_Reference {
+  Scheme_Custodian *m;
+};
+
+typedef void (*Scheme_Close_Managed_Fun)(Scheme_Object *o, Scheme_Close_Custodian_Client f, void *data);
+
+#define SCHEME_CUSTODIANP(o) SCHEME_HAS_TYPE(o, scheme_manager_type)
+
+extern Scheme_Custodian *scheme_root_custodian;
+Scheme_Custodian *scheme_make_custodian(Scheme_Custodian *parent); /* null: a root */
+Scheme_Custodian *scheme_get_root_custodian(void);                 /* made on first use */
+void scheme_shutdown_custodian(Scheme_Custodian *m);
+/* The walk behind shutdown (null: the root). With f, every value is
+   removed and handed to f instead of being closed. Answers whether the
+   current thread was killed. */
+int scheme_close_managed(Scheme_Custodian *m, Scheme_Close_Managed_Fun f);
+int scheme_custodian_is_ancestor(Scheme_Custodian *ancestor, Scheme_Custodian *m); /* or the same */
+void scheme_init_custodian(Scheme_Env *env);
+
+/* ------------------------------------------------------------ semaphores */
+
+typedef struct Scheme_Sema_Waiter {
+  Scheme_Thread *p;
+  int in_line;
+  struct Scheme_Sema_Waiter *prev, *next;
+} Scheme_Sema_Waiter;
+
+/* Type 56. */
+typedef struct Scheme_Sema {
+  Scheme_Object so;
+  long value;
+  Scheme_Sema_Waiter *first, *last;
+} Scheme_Sema;
+
+#define SCHEME_SEMAP(o) SCHEME_HAS_TYPE(o, scheme_sema_type)
+
+/* ------------------------------------------------- namespaces and wills */
+
+typedef void (*Scheme_Namespace_Populate)(Scheme_Env *env);
+void scheme_add_namespace_option(Scheme_Object *symbol, Scheme_Namespace_Populate f);
+Scheme_Object *scheme_make_namespace(int argc, Scheme_Object **argv);
+void scheme_init_namespace_prims(Scheme_Env *env);
+void scheme_init_will(Scheme_Env *env);
+
+/* ---------------------------------------------- auxiliary OS threads */
+
+typedef struct Scheme_Os_Thread_Node {
+  void *thread;
+  void *second; /* a short-lived probe thread of the same port, or null */
+  struct Scheme_Os_Thread_Node *prev, *next;
+} Scheme_Os_Thread_Node;
+
+Scheme_Os_Thread_Node *scheme_register_os_thread(void *thread_handle);
+void scheme_unregister_os_thread(Scheme_Os_Thread_Node *n);
+void scheme_set_os_thread_second_handle(Scheme_Os_Thread_Node *n, void *handle);
+void scheme_clear_os_thread_second_handle(Scheme_Os_Thread_Node *n);
+/* Collection start and end: every listed thread stops and goes on. */
+void scheme_suspend_os_threads(void);
+void scheme_resume_os_threads(void);
+
+/* ------------------------------------------------------------ wait sets */
+
+/* Three wait sets (0 read, 1 write, 2 exceptions). Each: a Winsock set of
+   up to 64 sockets, the count of distinct members, Win32 wait handles with
+   a re-post flag each (1: a semaphore that a completed wait consumed and
+   that must be posted again), and a message-queue wake mask. Only the read
+   set's handles and wake mask are waited on. */
+void *scheme_alloc_fd_sets(int count, int permanent);
+void scheme_init_fd_sets(void *fds, int flag);
+void *scheme_get_fd_set(void *fds, int n);
+void scheme_fd_set_zero(void *set);
+void scheme_fd_set_add(void *set, int socket);
+void scheme_fd_set_remove(void *set, int socket);
+int scheme_fd_set_contains(void *set, int socket);
+void scheme_fd_set_add_handle(void *set, void *handle, int repost);
+void scheme_fd_set_add_wake_mask(void *set, unsigned long mask);
+int scheme_fd_set_handle_count(void *set);
+void *scheme_fd_set_handle(void *set, int i);
+int scheme_fd_set_socket_count(void *set);
+/* The default sleep hook. */
+void scheme_default_sleep(float seconds, void *fds);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
