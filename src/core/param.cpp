@@ -65,6 +65,7 @@ Scheme_Config *scheme_make_parameterization(void) {
   s[MZCONFIG_LOAD_DIRECTORY] = scheme_false;
   s[MZCONFIG_CURRENT_DIRECTORY] = current_directory_string();
   s[MZCONFIG_MANAGER] = (Scheme_Object *)scheme_get_root_custodian();
+  s[MZCONFIG_RANDOM_STATE] = scheme_make_random_state(scheme_get_milliseconds());
   return c;
 }
 

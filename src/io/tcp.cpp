@@ -1,0 +1,543 @@
+/* TCP: tcp-connect, tcp-listen, tcp-accept, tcp-accept-ready?, tcp-close,
+   tcp-listener?, tcp-addresses, and the connection ports. All sockets are
+   non-blocking; a thread that would block waits through the scheduler. */
+#include <winsock2.h>
+#include <windows.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "scheme.h"
+
+namespace {
+
+const int TCP_BUFFER = 512;
+
+/* Shared by the two ports of a connection. */
+struct Tcp_Connection {
+  short refcount; /* one per open port */
+  char *buffer;   /* pointer-free */
+  short pos, len; /* unread bytes: buffer[pos..len) */
+  short eof;
+  int s;
+};
+
+/* ------------------------------------------------------ Winsock start-up */
+
+bool winsock_started;
+
+/* Open sockets, closed at exit; 0 marks a free entry. */
+SOCKET *open_sockets;
+int open_socket_room;
+
+void close_open_sockets() {
+  for (int i = 0; i < open_socket_room; i++)
+    if (open_sockets[i]) closesocket(open_sockets[i]);
+  open_socket_room = 0;
+  if (winsock_started) WSACleanup();
+  winsock_started = false;
+}
+
+void ensure_winsock(const char *name) {
+  if (winsock_started) return;
+  WSADATA data;
+  if (WSAStartup(MAKEWORD(1, 1), &data))
+    scheme_raise_exn(MZEXN_MISC_UNSUPPORTED, "%s: not supported on this machine (no winsock driver)", name);
+  winsock_started = true;
+  atexit(close_open_sockets);
+}
+
+void remember_socket(SOCKET s) {
+  for (int i = 0; i < open_socket_room; i++)
+    if (!open_sockets[i]) {
+      open_sockets[i] = s;
+      return;
+    }
+  int room = open_socket_room ? open_socket_room * 2 : 32;
+  SOCKET *a = (SOCKET *)scheme_malloc_atomic(sizeof(SOCKET) * room);
+  memset(a, 0, sizeof(SOCKET) * room);
+  if (open_socket_room) memcpy(a, open_sockets, sizeof(SOCKET) * open_socket_room);
+  a[open_socket_room] = s;
+  open_sockets = a;
+  open_socket_room = room;
+}
+
+void forget_socket(SOCKET s) {
+  for (int i = 0; i < open_socket_room; i++)
+    if (open_sockets[i] == s) {
+      open_sockets[i] = 0;
+      return;
+    }
+}
+
+void set_nonblocking(SOCKET s) {
+  u_long on = 1;
+  ioctlsocket(s, FIONBIO, &on);
+}
+
+/* Zero-timeout select: 1 when the socket is in the first set, -1 when
+   only in the exception set, 0 when neither. */
+int poll_socket(int s, bool write) {
+  fd_set a, e;
+  FD_ZERO(&a);
+  FD_ZERO(&e);
+  FD_SET((SOCKET)s, &a);
+  FD_SET((SOCKET)s, &e);
+  timeval zero = {0, 0};
+  int r = select(0, write ? nullptr : &a, write ? &a : nullptr, &e, &zero);
+  if (r == SOCKET_ERROR) return -1;
+  if (FD_ISSET((SOCKET)s, &a)) return 1;
+  if (FD_ISSET((SOCKET)s, &e)) return -1;
+  return 0;
+}
+
+int socket_of_fixnum(Scheme_Object *o) { return (int)SCHEME_INT_VAL(o); }
+
+void add_to_sets(int s, void *fds, int first) {
+  scheme_fd_set_add(scheme_get_fd_set(fds, first), s);
+  scheme_fd_set_add(scheme_get_fd_set(fds, 2), s);
+}
+
+int socket_error_code(int s) {
+  int e = 0;
+  int len = sizeof e;
+  if (getsockopt((SOCKET)s, SOL_SOCKET, SO_ERROR, (char *)&e, &len) || !e) e = WSAGetLastError();
+  return e;
+}
+
+/* ----------------------------------------------------- connection ports */
+
+Tcp_Connection *conn_of(void *port, bool output) {
+  return (Tcp_Connection *)(output ? SCHEME_OUTPORT(port)->data : SCHEME_INPORT(port)->data);
+}
+
+void release_connection(Tcp_Connection *c) {
+  if (--c->refcount > 0) return;
+  forget_socket((SOCKET)c->s);
+  closesocket((SOCKET)c->s);
+  c->s = -1;
+}
+
+int tcp_char_ready(Scheme_Input_Port *ip) {
+  Tcp_Connection *c = (Tcp_Connection *)ip->data;
+  if (c->pos < c->len || c->eof || ip->closed) return 1;
+  return poll_socket(c->s, false) != 0;
+}
+
+void tcp_needs_wakeup(Scheme_Input_Port *ip, void *fds) {
+  Tcp_Connection *c = (Tcp_Connection *)ip->data;
+  if (c->s >= 0) add_to_sets(c->s, fds, 0);
+}
+
+/* Blocks the current Scheme thread on an OS-level port (descriptor 2). */
+void block_on_port(Scheme_Input_Port *ip) {
+  Scheme_Thread *volatile p = scheme_current_thread;
+  Scheme_Jmp_Buf save;
+  scheme_jmpbuf_copy(&save, &p->error_buf);
+  p->block_descriptor = 2;
+  p->blocker = (Scheme_Object *)ip;
+  if (scheme_setjmp(&p->error_buf)) {
+    p->block_descriptor = 0;
+    p->blocker = nullptr;
+    scheme_jmpbuf_copy(&p->error_buf, &save);
+    scheme_longjmp(&p->error_buf, 1);
+  }
+  while (!tcp_char_ready(ip)) scheme_thread_block(0);
+  p->block_descriptor = 0;
+  p->blocker = nullptr;
+  p->ran_some = 1;
+  scheme_jmpbuf_copy(&p->error_buf, &save);
+}
+
+int tcp_get_char(Scheme_Input_Port *ip) {
+  Tcp_Connection *c = (Tcp_Connection *)ip->data;
+  for (;;) {
+    if (c->eof) return -1;
+    if (c->pos < c->len) return (unsigned char)c->buffer[c->pos++];
+    if (!tcp_char_ready(ip)) {
+      if (scheme_in_avail_read()) return -1;
+      block_on_port(ip);
+      if (ip->closed) scheme_raise_closed_port("#<primitive:get-port-char>", (Scheme_Object *)ip, 0);
+      continue;
+    }
+    int n;
+    do {
+      n = recv((SOCKET)c->s, c->buffer, TCP_BUFFER, 0);
+    } while (n == SOCKET_ERROR && WSAGetLastError() == WSAEINTR);
+    if (n == 0) {
+      c->eof = 1;
+      return -1;
+    }
+    if (n == SOCKET_ERROR) {
+      int e = WSAGetLastError();
+      if (e == WSAEWOULDBLOCK && !scheme_in_avail_read()) continue; /* readiness was stale */
+      if (scheme_in_avail_read()) return -1;
+      scheme_raise_exn(MZEXN_I_O_PORT_READ, (Scheme_Object *)ip, "tcp-read: error reading (%e)", e);
+    }
+    c->len = (short)n;
+    c->pos = 1;
+    return (unsigned char)c->buffer[0];
+  }
+}
+
+long tcp_block_read(Scheme_Input_Port *ip, char *buffer, long n, int) {
+  Tcp_Connection *c = (Tcp_Connection *)ip->data;
+  long k = c->len - c->pos;
+  if (k > n) k = n;
+  if (k <= 0) return 0;
+  memcpy(buffer, c->buffer + c->pos, (size_t)k);
+  c->pos = (short)(c->pos + k);
+  return k;
+}
+
+void tcp_close_input(Scheme_Input_Port *ip) {
+  Tcp_Connection *c = (Tcp_Connection *)ip->data;
+  if (c->s >= 0) shutdown((SOCKET)c->s, 0 /* receiving */);
+  release_connection(c);
+}
+
+int tcp_writable(Scheme_Object *port) {
+  Scheme_Output_Port *op = SCHEME_OUTPORT(port);
+  Tcp_Connection *c = (Tcp_Connection *)op->data;
+  if (op->closed || c->s < 0) return 1;
+  return poll_socket(c->s, true) != 0;
+}
+
+void tcp_write_wakeup(Scheme_Object *port, void *fds) {
+  Tcp_Connection *c = (Tcp_Connection *)SCHEME_OUTPORT(port)->data;
+  if (c->s >= 0) add_to_sets(c->s, fds, 1);
+}
+
+/* Sends len bytes (avail: returns after the first bytes taken). */
+long tcp_send(Scheme_Output_Port *op, const char *s, long len, bool avail) {
+  Tcp_Connection *c = (Tcp_Connection *)op->data;
+  long total = 0;
+  while (len > 0) {
+    int sent;
+    do {
+      sent = send((SOCKET)c->s, s, (int)len, 0);
+    } while (sent == SOCKET_ERROR && WSAGetLastError() == WSAEINTR);
+    if (sent > 0) {
+      s += sent;
+      len -= sent;
+      total += sent;
+      if (avail) return total;
+      continue;
+    }
+    int e = sent == 0 ? WSAEWOULDBLOCK : WSAGetLastError();
+    if (e == WSAEMSGSIZE && len > 1) {
+      long half = len / 2;
+      total += tcp_send(op, s, half, false);
+      return total + tcp_send(op, s + half, len - half, false);
+    }
+    if (e == WSAEWOULDBLOCK || e == WSAEINPROGRESS) {
+      scheme_block_until(tcp_writable, tcp_write_wakeup, (Scheme_Object *)op, 0);
+      if (op->closed) scheme_raise_closed_port("#<primitive:write-port-string>", (Scheme_Object *)op, 1);
+      continue;
+    }
+    scheme_raise_exn(MZEXN_I_O_PORT_WRITE, (Scheme_Object *)op, "tcp-write: error writing (%e)", e);
+  }
+  return total;
+}
+
+void tcp_write_string(const char *str, long offset, long len, Scheme_Output_Port *op) {
+  if (len > 0) tcp_send(op, str + offset, len, false);
+}
+
+void tcp_close_output(Scheme_Output_Port *op) {
+  Tcp_Connection *c = (Tcp_Connection *)op->data;
+  if (c->s >= 0) shutdown((SOCKET)c->s, 1 /* sending */);
+  release_connection(c);
+}
+
+/* The two ports of a fresh connection (two values). */
+Scheme_Object *make_connection_ports(SOCKET s, const char *name) {
+  Tcp_Connection *c = MALLOC_ONE(Tcp_Connection);
+  c->refcount = 2;
+  c->buffer = (char *)scheme_malloc_atomic(TCP_BUFFER);
+  c->pos = c->len = 0;
+  c->eof = 0;
+  c->s = (int)s;
+  Scheme_Input_Port *ip = scheme_make_input_port(scheme_tcp_input_port_type, c, tcp_get_char, nullptr,
+                                                 tcp_char_ready, tcp_close_input, tcp_needs_wakeup, 1);
+  long n = (long)strlen(name);
+  ip->name = (char *)scheme_malloc_atomic(n + 1);
+  memcpy(ip->name, name, n + 1);
+  Scheme_Output_Port *op =
+      scheme_make_output_port(scheme_tcp_output_port_type, c, tcp_write_string, tcp_close_output, 1);
+  remember_socket(s);
+  Scheme_Object *v[2] = {(Scheme_Object *)ip, (Scheme_Object *)op};
+  return scheme_values(2, v);
+}
+
+/* ------------------------------------------------------------ arguments */
+
+int port_number_arg(const char *name, int i, int argc, Scheme_Object **argv) {
+  Scheme_Object *o = argv[i];
+  if (!SCHEME_INTP(o) || SCHEME_INT_VAL(o) < 1 || SCHEME_INT_VAL(o) > 65535)
+    scheme_raise_wrong_type(name, "exact integer in [1, 65535]", i, argc, argv);
+  return (int)SCHEME_INT_VAL(o);
+}
+
+Scheme_Tcp_Listener *listener_arg(const char *name, int argc, Scheme_Object **argv) {
+  if (!SCHEME_TCP_LISTENERP(argv[0])) scheme_raise_wrong_type(name, "tcp-listener", 0, argc, argv);
+  return (Scheme_Tcp_Listener *)argv[0];
+}
+
+/* ------------------------------------------------------------ tcp-connect */
+
+int connect_done(Scheme_Object *sock) { return poll_socket(socket_of_fixnum(sock), true); }
+
+void connect_wakeup(Scheme_Object *sock, void *fds) { add_to_sets(socket_of_fixnum(sock), fds, 1); }
+
+/* 1 connected, -1 failed; an escape during the wait closes the socket. */
+int wait_for_connect(SOCKET s) {
+  Scheme_Thread *volatile p = scheme_current_thread;
+  Scheme_Jmp_Buf save;
+  scheme_jmpbuf_copy(&save, &p->error_buf);
+  if (scheme_setjmp(&p->error_buf)) {
+    closesocket(s);
+    scheme_jmpbuf_copy(&p->error_buf, &save);
+    scheme_longjmp(&p->error_buf, 1);
+  }
+  int r = scheme_block_until(connect_done, connect_wakeup, scheme_make_integer((intptr_t)s), 0);
+  scheme_jmpbuf_copy(&p->error_buf, &save);
+  return r;
+}
+
+Scheme_Object *tcp_connect(int argc, Scheme_Object **argv) {
+  const char *name = "tcp-connect";
+  if (!SCHEME_STRINGP(argv[0])) scheme_raise_wrong_type(name, "string", 0, argc, argv);
+  int port = port_number_arg(name, 1, argc, argv);
+  ensure_winsock(name);
+  const char *host = SCHEME_STR_VAL(argv[0]);
+  int step = 1, err = 0;
+  const char *extra = "";
+
+  struct hostent *he = gethostbyname(host);
+  if (!he) {
+    err = WSAGetLastError();
+    extra = "; host not found";
+  } else {
+    unsigned long addr;
+    memcpy(&addr, he->h_addr_list[0], sizeof addr);
+    step = 2;
+    struct protoent *proto = getprotobyname("tcp");
+    if (!proto) {
+      err = WSAGetLastError();
+    } else {
+      step = 3;
+      SOCKET s = socket(AF_INET, SOCK_STREAM, proto->p_proto);
+      if (s == INVALID_SOCKET) {
+        err = WSAGetLastError();
+      } else {
+        step = 4;
+        set_nonblocking(s);
+        struct sockaddr_in sa;
+        memset(&sa, 0, sizeof sa);
+        sa.sin_family = AF_INET;
+        sa.sin_port = htons((u_short)port);
+        sa.sin_addr.s_addr = addr;
+        int ok = 1;
+        if (connect(s, (struct sockaddr *)&sa, sizeof sa) == SOCKET_ERROR) {
+          err = WSAGetLastError();
+          if (err == WSAEWOULDBLOCK) {
+            if (wait_for_connect(s) < 0) {
+              ok = 0;
+              err = socket_error_code((int)s);
+            }
+          } else {
+            ok = 0;
+          }
+        }
+        if (ok && send(s, "", 0, 0) == SOCKET_ERROR) {
+          ok = 0;
+          err = WSAGetLastError();
+        }
+        if (ok) return make_connection_ports(s, host);
+        closesocket(s);
+      }
+    }
+  }
+  scheme_raise_exn(MZEXN_I_O_TCP, "tcp-connect: connection to %s, port %d failed%s (at step %d: %E)", host, port,
+                   extra, step, err);
+}
+
+/* ---------------------------------------------------------- listeners */
+
+void close_listener(Scheme_Tcp_Listener *l) {
+  forget_socket((SOCKET)l->s);
+  closesocket((SOCKET)l->s);
+  l->s = -1;
+}
+
+void custodian_close_listener(Scheme_Object *o, void *) {
+  Scheme_Tcp_Listener *l = (Scheme_Tcp_Listener *)o;
+  if (l->s >= 0) close_listener(l);
+}
+
+Scheme_Object *tcp_listen(int argc, Scheme_Object **argv) {
+  const char *name = "tcp-listen";
+  int port = port_number_arg(name, 0, argc, argv);
+  int backlog = 4;
+  if (argc > 1) {
+    if (!SCHEME_INTP(argv[1]) || SCHEME_INT_VAL(argv[1]) < 1)
+      scheme_raise_wrong_type(name, "small positive integer", 1, argc, argv);
+    backlog = (int)SCHEME_INT_VAL(argv[1]);
+  }
+  ensure_winsock(name);
+  int err;
+  SOCKET s = INVALID_SOCKET;
+  struct protoent *proto = getprotobyname("tcp");
+  if (!proto) {
+    err = WSAGetLastError();
+  } else {
+    s = socket(AF_INET, SOCK_STREAM, proto->p_proto);
+    if (s == INVALID_SOCKET) {
+      err = WSAGetLastError();
+    } else {
+      set_nonblocking(s);
+      struct sockaddr_in sa;
+      memset(&sa, 0, sizeof sa);
+      sa.sin_family = AF_INET;
+      sa.sin_port = htons((u_short)port);
+      sa.sin_addr.s_addr = htonl(INADDR_ANY);
+      if (bind(s, (struct sockaddr *)&sa, sizeof sa) != SOCKET_ERROR && listen(s, backlog) != SOCKET_ERROR) {
+        Scheme_Tcp_Listener *l = (Scheme_Tcp_Listener *)scheme_malloc(sizeof(Scheme_Tcp_Listener));
+        l->type = scheme_listener_type;
+        l->s = (int)s;
+        l->mref = scheme_add_managed(nullptr, (Scheme_Object *)l, custodian_close_listener, nullptr, 1);
+        remember_socket(s);
+        return (Scheme_Object *)l;
+      }
+      err = WSAGetLastError();
+      closesocket(s);
+    }
+  }
+  scheme_raise_exn(MZEXN_I_O_TCP, "tcp-listen: listen on %d failed (%e)", port, err);
+}
+
+int listener_ready(Scheme_Object *o) {
+  Scheme_Tcp_Listener *l = (Scheme_Tcp_Listener *)o;
+  if (l->s < 0) return 1; /* closed meanwhile: the waiter reports it */
+  return poll_socket(l->s, false) != 0;
+}
+
+void listener_wakeup(Scheme_Object *o, void *fds) {
+  Scheme_Tcp_Listener *l = (Scheme_Tcp_Listener *)o;
+  if (l->s >= 0) add_to_sets(l->s, fds, 0);
+}
+
+Scheme_Object *tcp_accept_ready_p(int argc, Scheme_Object **argv) {
+  Scheme_Tcp_Listener *l = listener_arg("tcp-accept-ready?", argc, argv);
+  ensure_winsock("tcp-accept-ready?");
+  if (l->s < 0) scheme_raise_exn(MZEXN_I_O_TCP, "tcp-accept-ready?: listener is closed");
+  return scheme_bool(poll_socket(l->s, false) != 0);
+}
+
+Scheme_Object *tcp_accept(int argc, Scheme_Object **argv) {
+  Scheme_Tcp_Listener *l = listener_arg("tcp-accept", argc, argv);
+  ensure_winsock("tcp-accept");
+  for (;;) {
+    if (l->s < 0) scheme_raise_exn(MZEXN_I_O_TCP, "tcp-accept: listener is closed");
+    if (!listener_ready((Scheme_Object *)l)) scheme_block_until(listener_ready, listener_wakeup, (Scheme_Object *)l, 0);
+    if (l->s < 0) scheme_raise_exn(MZEXN_I_O_TCP, "tcp-accept: listener is closed");
+    struct sockaddr_in sa;
+    int len = sizeof sa;
+    SOCKET s = accept((SOCKET)l->s, (struct sockaddr *)&sa, &len);
+    if (s == INVALID_SOCKET) {
+      int e = WSAGetLastError();
+      if (e == WSAEWOULDBLOCK) continue; /* the connection went away before it was taken */
+      scheme_raise_exn(MZEXN_I_O_TCP, "tcp-accept: accept from listener failed (%e)", e);
+    }
+    set_nonblocking(s);
+    return make_connection_ports(s, "TCP");
+  }
+}
+
+Scheme_Object *tcp_close(int argc, Scheme_Object **argv) {
+  Scheme_Tcp_Listener *l = listener_arg("tcp-close", argc, argv);
+  ensure_winsock("tcp-close");
+  if (l->s < 0) scheme_raise_exn(MZEXN_I_O_TCP, "tcp-close: listener was already closed");
+  close_listener(l);
+  if (l->mref) {
+    scheme_remove_managed(l->mref, (Scheme_Object *)l);
+    l->mref = nullptr;
+  }
+  return scheme_void;
+}
+
+Scheme_Object *tcp_listener_p(int, Scheme_Object **argv) { return scheme_bool(SCHEME_TCP_LISTENERP(argv[0])); }
+
+/* --------------------------------------------------------- tcp-addresses */
+
+Scheme_Object *dotted(struct sockaddr_in *sa) {
+  unsigned char *b = (unsigned char *)&sa->sin_addr;
+  char text[32];
+  scheme_sprintf(text, sizeof text, "%d.%d.%d.%d", (int)b[0], (int)b[1], (int)b[2], (int)b[3]);
+  return scheme_make_string(text);
+}
+
+Scheme_Object *tcp_addresses(int argc, Scheme_Object **argv) {
+  Scheme_Object *port = argv[0];
+  Tcp_Connection *c;
+  int closed;
+  if (SCHEME_INPORTP(port) && SCHEME_INPORT(port)->kind == scheme_tcp_input_port_type) {
+    c = conn_of(port, false);
+    closed = SCHEME_INPORT(port)->closed;
+  } else if (SCHEME_OUTPORTP(port) && SCHEME_OUTPORT(port)->kind == scheme_tcp_output_port_type) {
+    c = conn_of(port, true);
+    closed = SCHEME_OUTPORT(port)->closed;
+  } else {
+    scheme_raise_wrong_type("tcp-addresses", "tcp-port", 0, argc, argv);
+  }
+  if (closed || c->s < 0) scheme_raise_exn(MZEXN_APPLICATION_MISMATCH, port, "tcp-addresses: port is closed");
+  struct sockaddr_in here, there;
+  int len = sizeof here;
+  if (getsockname((SOCKET)c->s, (struct sockaddr *)&here, &len))
+    scheme_raise_exn(MZEXN_I_O_TCP, "tcp-addresses: could not get local address (%e)", WSAGetLastError());
+  len = sizeof there;
+  if (getpeername((SOCKET)c->s, (struct sockaddr *)&there, &len))
+    scheme_raise_exn(MZEXN_I_O_TCP, "tcp-addresses: could not get peer address (%e)", WSAGetLastError());
+  Scheme_Object *v[2] = {dotted(&here), dotted(&there)};
+  return scheme_values(2, v);
+}
+
+bool rooted;
+
+}  // namespace
+
+/* ------------------------------------------------------------ interfaces */
+
+extern "C" long scheme_tcp_write_avail(Scheme_Output_Port *op, const char *str, long offset, long len) {
+  if (op->closed) scheme_raise_closed_port("write-string-avail", (Scheme_Object *)op, 1);
+  if (len <= 0) return 0;
+  long n = tcp_send(op, str + offset, len, true);
+  op->position += n;
+  return n;
+}
+
+extern "C" int scheme_tcp_socket_of(Scheme_Object *o) {
+  if (SCHEME_TCP_LISTENERP(o)) return ((Scheme_Tcp_Listener *)o)->s;
+  if (SCHEME_INPORTP(o) && SCHEME_INPORT(o)->kind == scheme_tcp_input_port_type) return conn_of(o, false)->s;
+  if (SCHEME_OUTPORTP(o) && SCHEME_OUTPORT(o)->kind == scheme_tcp_output_port_type) return conn_of(o, true)->s;
+  return -1;
+}
+
+extern "C" void scheme_init_network(Scheme_Env *env) {
+  if (!rooted) {
+    rooted = true;
+    REGISTER_SO(open_sockets);
+    if (scheme_tcp_input_port_type) scheme_set_port_block_reader(scheme_tcp_input_port_type, tcp_block_read);
+  }
+  scheme_add_global_constant("tcp-connect", scheme_make_primitive_full(tcp_connect, 1, "tcp-connect", 2, 2, 0, 2, 2),
+                             env);
+  scheme_add_global_constant("tcp-listen", scheme_make_primitive_with_arity(tcp_listen, "tcp-listen", 1, 2), env);
+  scheme_add_global_constant("tcp-accept", scheme_make_primitive_full(tcp_accept, 1, "tcp-accept", 1, 1, 0, 2, 2), env);
+  scheme_add_global_constant("tcp-accept-ready?",
+                             scheme_make_primitive_with_arity(tcp_accept_ready_p, "tcp-accept-ready?", 1, 1), env);
+  scheme_add_global_constant("tcp-close", scheme_make_primitive_with_arity(tcp_close, "tcp-close", 1, 1), env);
+  scheme_add_global_constant("tcp-listener?", scheme_make_folding_primitive(tcp_listener_p, "tcp-listener?", 1, 1, 1),
+                             env);
+  scheme_add_global_constant("tcp-addresses",
+                             scheme_make_primitive_full(tcp_addresses, 1, "tcp-addresses", 1, 1, 0, 2, 2), env);
+}
