@@ -190,7 +190,9 @@ void GC_register_data_segments(void)
     if (next <= p) break;
     DWORD prot = mi.Protect & ~(PAGE_GUARD | PAGE_NOCACHE);
     /* Written image data reads as write-copy on some systems. */
-    int usable = mi.State == MEM_COMMIT &&
+    /* A guard page (the growth end of another thread's stack) must never
+       be read by this thread. */
+    int usable = mi.State == MEM_COMMIT && !(mi.Protect & PAGE_GUARD) &&
                  (prot == PAGE_READWRITE || prot == PAGE_EXECUTE_READWRITE || prot == PAGE_WRITECOPY ||
                   prot == PAGE_EXECUTE_WRITECOPY) &&
                  (ptr_t)mi.AllocationBase != stack_region &&

@@ -564,6 +564,7 @@ typedef struct Scheme_Thread {
      made this one inside a no-switch region */
   void *switch_base;
   struct Scheme_Thread *made_by;
+  int all_index; /* slot in the thread module's weak table of threads, -1 when none */
 
   /* room for units that need per-thread state not listed above */
   void *unit_slots[8];

@@ -77,6 +77,49 @@ Scheme_Object *scheme_cell_link_finish(Scheme_Cell_Link *cl, Scheme_Object *code
   return (Scheme_Object *)data;
 }
 
+/* ------------------------------------------------- compiled-code forms */
+
+Scheme_Object *scheme_cell_quote(Scheme_Object *v) { return scheme_quote_compound_literal(v); }
+
+long scheme_cell_fixnum(Scheme_Object *v, long lo, long hi) {
+  if (!SCHEME_INTP(v)) return -1;
+  long n = SCHEME_INT_VAL(v);
+  return (n < lo || n > hi) ? -1 : n;
+}
+
+Scheme_Object *scheme_cell_code_fields(Scheme_Object *d) {
+  Scheme_Closure_Compilation_Data *data = (Scheme_Closure_Compilation_Data *)d;
+  Scheme_Object *map = scheme_null;
+  for (int i = data->closure_size; i-- > 0;) map = scheme_make_pair(scheme_make_integer(data->closure_map[i]), map);
+  return scheme_make_pair(scheme_make_integer(data->num_params),
+                          scheme_make_pair(scheme_make_integer(data->max_let_depth),
+                                           scheme_make_pair(scheme_make_integer(data->closure_size), map)));
+}
+
+Scheme_Object *scheme_cell_code_from_fields(Scheme_Object *fields, Scheme_Object *code, Scheme_Object *name) {
+  long v[3];
+  for (int i = 0; i < 3; i++) {
+    if (!SCHEME_PAIRP(fields)) return NULL;
+    v[i] = scheme_cell_fixnum(SCHEME_CAR(fields), 0, 32000);
+    if (v[i] < 0) return NULL;
+    fields = SCHEME_CDR(fields);
+  }
+  if (scheme_proper_list_length(fields) != v[2]) return NULL;
+  Scheme_Cell_Link cl;
+  cl.closure_size = (int)v[2];
+  cl.map = (short *)GC_alloc_ptrfree((v[2] ? v[2] : 1) * sizeof(short));
+  for (int i = 0; i < v[2]; i++, fields = SCHEME_CDR(fields)) {
+    long p = scheme_cell_fixnum(SCHEME_CAR(fields), 0, 32000);
+    if (p < 0) return NULL;
+    cl.map[i] = (short)p;
+  }
+  cl.num_cells = (int)v[0];
+  cl.extra = 0;
+  cl.info = NULL;
+  long depth = v[1] - v[0] - v[2];
+  return scheme_cell_link_finish(&cl, code, depth < 0 ? 0 : (int)depth, name);
+}
+
 static int is_type(Scheme_Object *o, short t) { return o && !SCHEME_INTP(o) && _SCHEME_TYPE(o) == t; }
 
 Scheme_Object *scheme_partial_expand(Scheme_Object *form, Scheme_Comp_Env *env, Scheme_Object **head_val) {

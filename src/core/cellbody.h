@@ -38,6 +38,16 @@ void scheme_cell_link_start(Scheme_Cell_Link *cl, short *ct_map, int ct_count, i
    body's own maximum frame depth. */
 Scheme_Object *scheme_cell_link_finish(Scheme_Cell_Link *cl, Scheme_Object *code, int depth, Scheme_Object *name);
 
+/* Compiled-code forms: the fields of body procedure code other than its
+   code, as a list (parameter-count frame-depth closure-size position ...),
+   and the procedure code rebuilt from them (null when malformed). */
+Scheme_Object *scheme_cell_code_fields(Scheme_Object *data);
+Scheme_Object *scheme_cell_code_from_fields(Scheme_Object *fields, Scheme_Object *code, Scheme_Object *name);
+/* Quotes compound literals in code positions of a written form. */
+Scheme_Object *scheme_cell_quote(Scheme_Object *v);
+/* Reading helpers: a fixnum within [lo, hi], else -1. */
+long scheme_cell_fixnum(Scheme_Object *v, long lo, long hi);
+
 /* Expands the head of a body form until it is not a macro use; *head_val
    gets the value the head names (a syntax value, or null). */
 Scheme_Object *scheme_partial_expand(Scheme_Object *form, Scheme_Comp_Env *env, Scheme_Object **head_val);

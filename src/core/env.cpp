@@ -27,6 +27,7 @@ void scheme_init_error_escape_proc(Scheme_Thread *p) __attribute__((weak));
 void scheme_init_random(Scheme_Env *env) __attribute__((weak));
 void scheme_init_namespace(Scheme_Env *env) __attribute__((weak));
 void scheme_init_class_syntax(Scheme_Env *env) __attribute__((weak));
+void scheme_init_error_config(void) __attribute__((weak));
 }
 #pragma weak scheme_init_symbol_table
 #pragma weak scheme_init_type
@@ -451,15 +452,34 @@ static void build_builtin_namespace(void) {
   scheme_defining_primitives = 0;
 }
 
+static void close_for_restart(Scheme_Object *o, Scheme_Close_Custodian_Client close, void *data) {
+  if (!close || o == scheme_orig_stdin_port || o == scheme_orig_stdout_port || o == scheme_orig_stderr_port) return;
+  close(o, data);
+}
+
 Scheme_Env *scheme_basic_env(void) {
   if (scheme_main_thread) {
-    /* a fresh start over the same built-ins; finalizers registered in the
-       previous generation no longer run */
+    /* a fresh start over the same built-ins: what the previous generation
+       opened is closed (the original standard ports stay open), and its
+       finalizers no longer run */
+    scheme_close_managed(NULL, close_for_restart);
+    scheme_main_thread = NULL; /* the next thread made is the new main thread */
     scheme_reset_finalizations();
     scheme_stack_limit_init();
-    scheme_main_thread = NULL; /* the next thread made is the new main thread */
+    scheme_reset_stack_registry();
     scheme_make_thread(NULL, NULL);
-    return make_initial_namespace();
+    Scheme_Env *env = make_initial_namespace();
+    Scheme_Config *c = scheme_current_thread->config;
+    scheme_init_port_config();
+    scheme_init_load_config();
+    scheme_init_port_fun_config();
+    if (scheme_init_error_config)
+      scheme_init_error_config();
+    else
+      scheme_init_error_handlers(c);
+    scheme_init_exception_handler(c);
+    memset(&scheme_current_thread->error_buf, 0, sizeof(Scheme_Jmp_Buf));
+    return env;
   }
 
   scheme_starting_up = 1;

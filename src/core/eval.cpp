@@ -83,8 +83,8 @@ static Scheme_Object **move_out_of_reusable(Scheme_Thread *p, int argc, Scheme_O
 /* A deep computation grows by value-stack segments and native-stack copies
    until the heap can grow no more. Then the allocation raises the
    out-of-memory error instead of failing, after giving back a reserve so
-   that the handlers of the error still find room; the reserve is made again
-   once the outermost runner has been left. */
+   that the handlers of the error still find room. The reserve is made again
+   by the next deep computation that starts after the failed one ended. */
 #define DEEP_RESERVE_BYTES (4L << 20)
 static void *deep_reserve;
 static int deep_reserve_spent, deep_reserve_registered;
@@ -113,6 +113,15 @@ static void deep_out_of_memory(void) {
   }
   deep_reserve_spent = 1;
   scheme_raise_out_of_memory(NULL, NULL);
+}
+
+/* A runner is left while no deep computation is in progress: after one ran
+   out of memory, its stack copies are garbage now; collecting at once gives
+   the heap back before anything else needs it. */
+static void deep_runner_done(Scheme_Thread *p) {
+  if (!deep_reserve_spent || p->overflow) return;
+  deep_reserve_spent = 0;
+  GC_collect_now();
 }
 
 static GC_hook_proc deep_alloc_begin(void) {
@@ -706,10 +715,10 @@ Scheme_Object *scheme_top_level_run(Scheme_Object *(*k)(void), int eb) {
     if (set_overflow) {
       p->overflow_set = 0;
       scheme_jmpbuf_copy(&p->overflow_buf, &save_overflow_buf);
-      deep_reserve_spent = 0;
     }
     p->stack_start = save_stack_start;
     scheme_jmpbuf_copy(&p->error_buf, &save_error_buf);
+    deep_runner_done(p);
     scheme_longjmp(&p->error_buf, 1);
   }
 
@@ -721,7 +730,6 @@ Scheme_Object *scheme_top_level_run(Scheme_Object *(*k)(void), int eb) {
   if (set_overflow) {
     p->overflow_set = 0;
     scheme_jmpbuf_copy(&p->overflow_buf, &save_overflow_buf);
-    deep_reserve_spent = 0;
   }
   SET_BARRIER(new_cont_barrier, 0);
   SET_BARRIER(save_cont_barrier, 1);
@@ -732,6 +740,7 @@ Scheme_Object *scheme_top_level_run(Scheme_Object *(*k)(void), int eb) {
     p->escape_barrier = save_escape_barrier;
   }
   p->stack_start = save_stack_start;
+  deep_runner_done(p);
   return v;
 }
 

@@ -435,8 +435,8 @@ static Scheme_Object *class_syntax(Scheme_Object *form, Scheme_Comp_Env *env, Sc
 
   int pub = 0, priv = 0, ref = 0;
   for (Decl *x = p.decls; x; x = x->next, c++) {
-    d->names[c] = x->external;
-    d->internal[c] = x->internal;
+    d->names[c] = x->external ? x->external : scheme_false;
+    d->internal[c] = x->internal ? x->internal : scheme_false;
     d->kinds[c] = x->kind;
     int pos = -1;
     switch (x->kind) {
@@ -567,6 +567,140 @@ static Scheme_Object *class_expand(Scheme_Object *form, Scheme_Comp_Env *env, in
   return cons(class_star_names_symbol, cons(ts, cons(sup, cons(ins, cons(vars, first)))));
 }
 
+/* ------------------------------------------------ compiled-code forms */
+
+/* type 78: (maximum minimum init-count public private references
+   super-init-name name superclass-code (interface-code ...)
+   (name internal kind index ...) fields step ...), a step
+   (kind position index [code]); code is quoted when it is a compound
+   literal. Reading checks every count and position. */
+static Scheme_Object *write_class_data(Scheme_Object *obj) {
+  Scheme_Class_Data *d = (Scheme_Class_Data *)obj;
+  Scheme_Closure_Compilation_Data *code = (Scheme_Closure_Compilation_Data *)d->body_code;
+  Scheme_Object *steps = ((Scheme_Syntax_Node *)code->code)->data;
+  Scheme_Object *ins = scheme_null, *clauses = scheme_null, *rest = scheme_null;
+  for (int i = d->num_interfaces; i-- > 0;) ins = cons(scheme_cell_quote(d->interface_exprs[i]), ins);
+  for (int i = d->num_clauses; i-- > 0;)
+    clauses = cons(d->names[i], cons(d->internal[i], cons(scheme_make_integer(d->kinds[i]),
+                                                          cons(scheme_make_integer(d->index[i]), clauses))));
+  for (int i = SCHEME_VEC_SIZE(steps) - 2; i-- > 0;) {
+    Scheme_Object **st = SCHEME_VEC_ELS(SCHEME_VEC_ELS(steps)[i]);
+    Scheme_Object *l = st[2] ? cons(scheme_cell_quote(st[2]), scheme_null) : scheme_null;
+    rest = cons(cons(st[0], cons(st[1], cons(st[3], l))), rest);
+  }
+  rest = cons(scheme_cell_code_fields(d->body_code), rest);
+  rest = cons(clauses, rest);
+  rest = cons(ins, rest);
+  rest = cons(scheme_cell_quote(d->super_expr), rest);
+  rest = cons(d->defname ? d->defname : scheme_null, rest);
+  rest = cons(d->super_init_name, rest);
+  short nums[6] = {d->max_init, d->min_init, d->num_init_vars, d->num_public, d->num_private, d->num_ref};
+  for (int i = 6; i-- > 0;) rest = cons(scheme_make_integer(nums[i]), rest);
+  return rest;
+}
+
+static int next(Scheme_Object **l, Scheme_Object **out) {
+  if (!SCHEME_PAIRP(*l)) return 0;
+  *out = SCHEME_CAR(*l);
+  *l = SCHEME_CDR(*l);
+  return 1;
+}
+
+static Scheme_Object *read_class_data(Scheme_Object *form) {
+  long nums[6];
+  for (int i = 0; i < 6; i++) {
+    Scheme_Object *v;
+    if (!next(&form, &v) || !SCHEME_INTP(v)) return NULL;
+    nums[i] = SCHEME_INT_VAL(v);
+    if (nums[i] < (i == 0 ? -1 : 0) || nums[i] > 32000) return NULL;
+  }
+  Scheme_Object *sname, *defname, *sup, *ins, *clauses, *fields;
+  if (!next(&form, &sname) || !next(&form, &defname) || !next(&form, &sup) || !next(&form, &ins) ||
+      !next(&form, &clauses) || !next(&form, &fields))
+    return NULL;
+  if (!SCHEME_SYMBOLP(sname) || !(SCHEME_NULLP(defname) || SCHEME_SYMBOLP(defname))) return NULL;
+  int ni = scheme_proper_list_length(ins), nc4 = scheme_proper_list_length(clauses);
+  int nsteps = scheme_proper_list_length(form);
+  if (ni < 0 || nc4 < 0 || nc4 % 4 || nsteps < 0) return NULL;
+  if (nums[1] > nums[2] || (nums[0] >= 0 && nums[0] != nums[2]) || (nums[0] < 0 && nums[1] >= nums[2] + 1))
+    return NULL;
+
+  Scheme_Class_Data *d = MALLOC_ONE(Scheme_Class_Data);
+  d->so.type = scheme_class_data_type;
+  d->max_init = (short)nums[0];
+  d->min_init = (short)nums[1];
+  d->num_init_vars = (short)nums[2];
+  d->num_public = (short)nums[3];
+  d->num_private = (short)nums[4];
+  d->num_ref = (short)nums[5];
+  d->super_init_name = sname;
+  d->defname = SCHEME_NULLP(defname) ? NULL : defname;
+  d->super_expr = sup;
+  d->num_interfaces = (short)ni;
+  d->interface_exprs = MALLOC_N(Scheme_Object *, ni ? ni : 1);
+  for (int i = 0; i < ni; i++, ins = SCHEME_CDR(ins)) d->interface_exprs[i] = SCHEME_CAR(ins);
+  int nc = nc4 / 4;
+  d->num_clauses = nc;
+  d->names = MALLOC_N(Scheme_Object *, nc ? nc : 1);
+  d->internal = MALLOC_N(Scheme_Object *, nc ? nc : 1);
+  d->kinds = MALLOC_N_ATOMIC(short, nc ? nc : 1);
+  d->index = MALLOC_N_ATOMIC(short, nc ? nc : 1);
+  int counts[7] = {0, 0, 0, 0, 0, 0, 0};
+  for (int i = 0; i < nc; i++) {
+    Scheme_Object *n, *in, *k, *x;
+    if (!next(&clauses, &n) || !next(&clauses, &in) || !next(&clauses, &k) || !next(&clauses, &x)) return NULL;
+    long kind = scheme_cell_fixnum(k, 0, 6), index = scheme_cell_fixnum(x, 0, 32000);
+    if (kind < 0 || index < 0 || (kind != SCHEME_CLAUSE_SEQUENCE && (!SCHEME_SYMBOLP(n) || !SCHEME_SYMBOLP(in))))
+      return NULL;
+    long limit = (kind <= SCHEME_CLAUSE_OVERRIDE)                           ? nums[3]
+                 : (kind == SCHEME_CLAUSE_PRIVATE)                          ? nums[4]
+                 : (kind == SCHEME_CLAUSE_INHERIT || kind == SCHEME_CLAUSE_RENAME) ? nums[5]
+                 : (kind == SCHEME_CLAUSE_INIT)                             ? nums[2]
+                                                                            : 1;
+    if (index >= limit) return NULL;
+    counts[kind]++;
+    d->names[i] = n;
+    d->internal[i] = in;
+    d->kinds[i] = (short)kind;
+    d->index[i] = (short)index;
+  }
+  if (counts[0] + counts[1] != nums[3] || counts[2] != nums[4] || counts[3] + counts[4] != nums[5] ||
+      counts[6] != nums[2])
+    return NULL;
+
+  Scheme_Object *steps = scheme_make_vector(nsteps + 2, scheme_false);
+  Scheme_Object *step_list = form;
+  for (int i = 0; i < nsteps; i++, form = SCHEME_CDR(form)) {
+    Scheme_Object *st = SCHEME_CAR(form), *kind, *pos, *index, *code = NULL;
+    if (!next(&st, &kind) || !next(&st, &pos) || !next(&st, &index)) return NULL;
+    if (SCHEME_PAIRP(st)) {
+      code = SCHEME_CAR(st);
+      if (!SCHEME_NULLP(SCHEME_CDR(st))) return NULL;
+    } else if (!SCHEME_NULLP(st))
+      return NULL;
+    long k = scheme_cell_fixnum(kind, 0, 3);
+    if (k < 0 || scheme_cell_fixnum(index, 0, 32000) < 0 || scheme_cell_fixnum(pos, 0, 32000) < 0) return NULL;
+    if (!code && (k == STEP_EFFECT || k == STEP_DEFAULT)) return NULL;
+    SCHEME_VEC_ELS(steps)[i] = make_step((int)k, (int)SCHEME_INT_VAL(pos), code, (int)SCHEME_INT_VAL(index));
+  }
+  (void)step_list;
+  Scheme_Object *body = scheme_cell_code_from_fields(fields, scheme_make_syntax_compiled(class_body_execute, steps),
+                                                     d->defname);
+  if (!body) return NULL;
+  Scheme_Closure_Compilation_Data *cd = (Scheme_Closure_Compilation_Data *)body;
+  int ncells = nums[2] + 2 + nums[3] + nums[4] + nums[5];
+  if (cd->num_params != ncells + 2) return NULL;
+  for (int i = 0; i < nsteps; i++) {
+    long p = SCHEME_INT_VAL(SCHEME_VEC_ELS(SCHEME_VEC_ELS(steps)[i])[1]);
+    if (p < cd->closure_size || p >= cd->closure_size + ncells) return NULL;
+  }
+  SCHEME_VEC_ELS(steps)[nsteps] = scheme_make_integer(cd->closure_size + ncells);
+  SCHEME_VEC_ELS(steps)[nsteps + 1] = scheme_make_integer(cd->closure_size + ncells + 1);
+  d->body_code = body;
+  d->num_cells = ncells;
+  return (Scheme_Object *)d;
+}
+
 /* ----------------------------------------------------------------- init */
 
 void scheme_init_class_syntax(Scheme_Env *env) {
@@ -579,6 +713,8 @@ void scheme_init_class_syntax(Scheme_Env *env) {
       *syms[i] = scheme_intern_symbol(names[i]);
     }
     scheme_register_syntax("dc", class_execute, 1);
+    scheme_install_type_writer(scheme_class_data_type, write_class_data);
+    scheme_install_type_reader(scheme_class_data_type, read_class_data);
   }
   scheme_add_global_keyword("class*/names", scheme_make_syntax(class_syntax, class_expand), env);
 }

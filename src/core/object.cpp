@@ -5,6 +5,7 @@
 
 #include "scheme.h"
 #include "core/object.h"
+#include "core/cellbody.h"
 
 #define BAD_SYNTAX(name, sub, whole, ...) scheme_raise_bad_syntax(name, sub, whole, __VA_ARGS__)
 
@@ -724,6 +725,46 @@ static Scheme_Object *interface_expand(Scheme_Object *form, Scheme_Comp_Env *env
   return cons(interface_symbol, cons(scheme_expand_list(SCHEME_CADR(form), env, depth), SCHEME_CDDR(form)));
 }
 
+/* type 90: (name-count superinterface-count name (name ...) (code ...)) */
+static Scheme_Object *write_interface_data(Scheme_Object *obj) {
+  Scheme_Interface_Data *d = (Scheme_Interface_Data *)obj;
+  Scheme_Object *names = scheme_null, *codes = scheme_null;
+  for (int i = d->num_names; i-- > 0;) names = cons(d->names[i], names);
+  for (int i = d->num_supers; i-- > 0;) codes = cons(scheme_cell_quote(d->super_exprs[i]), codes);
+  return cons(scheme_make_integer(d->num_names),
+              cons(scheme_make_integer(d->num_supers),
+                   cons(d->defname ? d->defname : scheme_null, cons(names, cons(codes, scheme_null)))));
+}
+
+static Scheme_Object *read_interface_data(Scheme_Object *form) {
+  if (scheme_proper_list_length(form) != 5) return NULL;
+  long nn = scheme_cell_fixnum(SCHEME_CAR(form), 0, 32000);
+  long ns = scheme_cell_fixnum(SCHEME_CADR(form), 0, 32000);
+  Scheme_Object *name = SCHEME_CADDR(form);
+  Scheme_Object *names = SCHEME_CAR(SCHEME_CDR(SCHEME_CDDR(form)));
+  Scheme_Object *codes = SCHEME_CAR(SCHEME_CDDR(SCHEME_CDDR(form)));
+  if (nn < 0 || ns < 0 || !(SCHEME_NULLP(name) || SCHEME_SYMBOLP(name)) || scheme_proper_list_length(names) != nn ||
+      scheme_proper_list_length(codes) != ns)
+    return NULL;
+  Scheme_Interface_Data *d = MALLOC_ONE(Scheme_Interface_Data);
+  d->so.type = scheme_interface_data_type;
+  d->num_names = (short)nn;
+  d->num_supers = (short)ns;
+  d->defname = SCHEME_NULLP(name) ? NULL : name;
+  d->names = MALLOC_N(Scheme_Object *, nn ? nn : 1);
+  d->super_exprs = MALLOC_N(Scheme_Object *, ns ? ns : 1);
+  for (int i = 0; i < nn; i++, names = SCHEME_CDR(names)) {
+    if (!SCHEME_SYMBOLP(SCHEME_CAR(names))) return NULL;
+    d->names[i] = SCHEME_CAR(names);
+  }
+  for (int i = 0; i < ns; i++, codes = SCHEME_CDR(codes)) d->super_exprs[i] = SCHEME_CAR(codes);
+  /* symbol order is an address order of this process */
+  sort_names(d->names, NULL, (int)nn);
+  for (int i = 1; i < nn; i++)
+    if (d->names[i] == d->names[i - 1]) return NULL;
+  return (Scheme_Object *)d;
+}
+
 /* ------------------------------------------------------ primitive classes */
 
 extern "C" Scheme_Object *scheme_make_prim_class(const char *name, Scheme_Object *supv, Scheme_Closed_Prim init,
@@ -884,6 +925,8 @@ extern "C" void scheme_init_object(Scheme_Env *env) {
     c->equiv_intf = make_class_interface(c);
     scheme_object_class = (Scheme_Object *)c;
     scheme_register_syntax("if", interface_execute, 1);
+    scheme_install_type_writer(scheme_interface_data_type, write_interface_data);
+    scheme_install_type_reader(scheme_interface_data_type, read_interface_data);
   }
   add_prim(env, "make-object", make_object_prim, 1, -1, 0);
   add_prim(env, "ivar/proc", ivar_proc, 2, 2, 0);

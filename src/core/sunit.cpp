@@ -164,7 +164,11 @@ extern "C" void scheme_init_unitsig(Scheme_Env *env) {
                   {"invoke-unit/sig", 4},
                   {"unit->unit-with-signature", 5},
                   {"unit->unit/sig", 5}};
-  REGISTER_SO(unitsig_transformers);
+  static int registered;
+  if (!registered) {
+    REGISTER_SO(unitsig_transformers);
+    registered = 1;
+  }
   for (unsigned i = 0; i < sizeof(keywords) / sizeof(keywords[0]); i++) {
     Scheme_Object *p = scheme_make_closed_primitive_with_arity(unitsig_transform, (void *)(intptr_t)keywords[i].index,
                                                                "unitsig", 0, -1);

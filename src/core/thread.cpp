@@ -52,6 +52,11 @@ static Scheme_Object *user_break_prim;
 static void (*chained_gc_start)(void);
 static void (*chained_gc_end)(void);
 
+/* Every thread that has not ended, suspended ones included, through weak
+   links: a pointer-free array whose slots the collector clears. */
+static Scheme_Thread **all_threads;
+static int all_count, all_alloc;
+
 /* ------------------------------------------------------------ helpers */
 
 static void *seh_head(void) {
@@ -142,6 +147,41 @@ static int is_ready(Scheme_Thread *t) {
 
 /* ------------------------------------------------------- thread records */
 
+static void track_thread(Scheme_Thread *p) {
+  if (all_count == all_alloc) {
+    int live = 0;
+    for (int i = 0; i < all_count; i++) live += all_threads[i] != NULL;
+    int n = live * 2 + 16;
+    Scheme_Thread **a = (Scheme_Thread **)GC_alloc_ptrfree(n * sizeof(void *));
+    int k = 0;
+    for (int i = 0; i < all_count; i++) {
+      Scheme_Thread *t = all_threads[i];
+      GC_unregister_disappearing_link((void **)&all_threads[i]);
+      if (!t) continue;
+      a[k] = t;
+      t->all_index = k;
+      GC_register_late_disappearing_link((void **)&a[k], t);
+      k++;
+    }
+    all_threads = a;
+    all_count = k;
+    all_alloc = n;
+  }
+  all_threads[all_count] = p;
+  p->all_index = all_count;
+  GC_register_late_disappearing_link((void **)&all_threads[all_count], p);
+  all_count++;
+}
+
+static void untrack_thread(Scheme_Thread *p) {
+  int i = p->all_index;
+  if (i >= 0 && i < all_count && all_threads[i] == p) {
+    GC_unregister_disappearing_link((void **)&all_threads[i]);
+    all_threads[i] = NULL;
+  }
+  p->all_index = -1;
+}
+
 static void register_self(Scheme_Thread *p, Scheme_Custodian *mgr) {
   Scheme_Object **cell = (Scheme_Object **)GC_alloc_ptrfree(2 * sizeof(void *));
   ((Scheme_Object *)cell)->type = scheme_thread_type;
@@ -162,6 +202,7 @@ static void make_main_thread(Scheme_Thread *p) {
     REGISTER_SO(scheme_current_runstack_start);
     REGISTER_SO(nested_exn_handler);
     REGISTER_SO(user_break_prim);
+    REGISTER_SO(all_threads);
     interpreter_os_thread = GetCurrentThreadId();
     outermost_seh = find_outermost_seh();
     if (GC_collect_start_hook != scheme_gc_start_callback) {
@@ -212,6 +253,7 @@ Scheme_Thread *scheme_make_thread(Scheme_Config *config, Scheme_Custodian *mgr) 
   }
   if (!is_main) ring_push(p);
   register_self(p, mgr);
+  track_thread(p);
   return p;
 }
 
@@ -228,6 +270,7 @@ static void free_object(void *o) {
 static void scheme_remove_thread(Scheme_Thread *r) {
   r->running = 0;
   ring_unlink(r);
+  untrack_thread(r);
   if (r == scheme_current_thread) {
     store_registers(r);
     MZ_RUNSTACK = NULL;
@@ -727,6 +770,7 @@ Scheme_Object *scheme_call_in_nested_thread(Scheme_Object *thunk, Scheme_Custodi
 
   Scheme_Thread *np = MALLOC_ONE(Scheme_Thread);
   np->so.type = scheme_thread_type;
+  np->all_index = -1; /* it shares its caller's stacks */
   np->running = MZTHREAD_RUNNING;
   np->ran_some = 1;
   store_registers(p);
@@ -860,8 +904,9 @@ static void grow_tail_buffer(Scheme_Thread *t, int n) {
 void scheme_set_tail_buffer_size(int n) {
   if (n <= scheme_tail_buffer_size) return;
   scheme_tail_buffer_size = n;
+  for (int i = 0; i < all_count; i++)
+    if (all_threads[i]) grow_tail_buffer(all_threads[i], n);
   for (Scheme_Thread *t = scheme_first_thread; t; t = t->next) grow_tail_buffer(t, n);
-  if (scheme_current_thread) grow_tail_buffer(scheme_current_thread, n);
 }
 
 /* -------------------------------------------------- collection callbacks */
@@ -895,8 +940,11 @@ void scheme_gc_start_callback(void) {
   Scheme_Thread *cur = scheme_current_thread;
   if (cur && cur->running) store_registers(cur);
   if (scheme_fuel_counter) {
-    for (Scheme_Thread *t = scheme_first_thread; t; t = t->next) clear_unused_stacks(t);
-    if (cur && !in_ring(cur)) clear_unused_stacks(cur);
+    for (int i = 0; i < all_count; i++)
+      if (all_threads[i]) clear_unused_stacks(all_threads[i]);
+    /* nested threads are in the ring only */
+    for (Scheme_Thread *t = scheme_first_thread; t; t = t->next)
+      if (t->nester) clear_unused_stacks(t);
   }
   scheme_fuel_counter = 0;
   scheme_suspend_os_threads();

@@ -152,6 +152,8 @@ void scheme_resume_os_threads(void);
 
 /* ------------------------------------------------------------ wait sets */
 
+/* Implemented by the port layer (io/waitset.cpp). */
+
 /* Three wait sets (0 read, 1 write, 2 exceptions). Each: a Winsock set of
    up to 64 sockets, the count of distinct members, Win32 wait handles with
    a re-post flag each (1: a semaphore that a completed wait consumed and

@@ -805,6 +805,249 @@ extern "C" Scheme_Object *scheme_invoke_unit(Scheme_Object *unit, int argc, Sche
   return v;
 }
 
+/* ================================================ compiled-code forms */
+
+/* Each form is a list; code in it is quoted when it is a compound literal,
+   so that reading gives the code back. Readers check every count and
+   position, and return null for a malformed form. */
+
+static Scheme_Object *Q(Scheme_Object *v) { return scheme_cell_quote(v); }
+
+static int take(Scheme_Object **l, Scheme_Object **out) {
+  if (!SCHEME_PAIRP(*l)) return 0;
+  *out = SCHEME_CAR(*l);
+  *l = SCHEME_CDR(*l);
+  return 1;
+}
+
+static int take_fixnum(Scheme_Object **l, long lo, long hi, long *out) {
+  Scheme_Object *v;
+  if (!take(l, &v) || !SCHEME_INTP(v)) return 0;
+  long n = SCHEME_INT_VAL(v);
+  if (n < lo || n > hi) return 0;
+  *out = n;
+  return 1;
+}
+
+static Scheme_Object *name_out(Scheme_Object *name) { return name ? name : scheme_null; }
+static int name_in(Scheme_Object *v, Scheme_Object **out) {
+  if (SCHEME_NULLP(v)) {
+    *out = NULL;
+    return 1;
+  }
+  *out = v;
+  return SCHEME_SYMBOLP(v);
+}
+
+static Scheme_Object *symbol_list(Scheme_Object **a, int n) {
+  Scheme_Object *l = scheme_null;
+  for (int i = n; i-- > 0;) l = cons(a[i], l);
+  return l;
+}
+
+static Scheme_Object **symbol_array(Scheme_Object *l, int n) {
+  if (scheme_proper_list_length(l) != n) return NULL;
+  Scheme_Object **a = MALLOC_N(Scheme_Object *, n ? n : 1);
+  for (int i = 0; i < n; i++, l = SCHEME_CDR(l)) {
+    if (!SCHEME_SYMBOLP(SCHEME_CAR(l))) return NULL;
+    a[i] = SCHEME_CAR(l);
+  }
+  return a;
+}
+
+/* type 86: (imports exports internals name (export ...) fields step ...),
+   a step (0 code name position ...) or (1 code) */
+static Scheme_Object *write_unit_body(Scheme_Object *obj) {
+  Unit_Body_Data *d = (Unit_Body_Data *)obj;
+  Scheme_Closure_Compilation_Data *code = (Scheme_Closure_Compilation_Data *)d->body;
+  Scheme_Object *steps = ((Scheme_Syntax_Node *)code->code)->data;
+  List_Builder b;
+  lb_init(&b);
+  lb_add(&b, scheme_make_integer(d->num_imports));
+  lb_add(&b, scheme_make_integer(d->num_exports));
+  lb_add(&b, scheme_make_integer(d->num_internal));
+  lb_add(&b, name_out(d->name));
+  lb_add(&b, symbol_list(d->exports, d->num_exports));
+  lb_add(&b, scheme_cell_code_fields(d->body));
+  for (int i = 0; i < SCHEME_VEC_SIZE(steps); i++) {
+    Scheme_Object **st = SCHEME_VEC_ELS(SCHEME_VEC_ELS(steps)[i]);
+    int len = SCHEME_VEC_SIZE(SCHEME_VEC_ELS(steps)[i]);
+    List_Builder sb;
+    lb_init(&sb);
+    lb_add(&sb, st[0]);
+    lb_add(&sb, Q(st[1]));
+    for (int k = 2; k < len; k++) lb_add(&sb, st[k]);
+    lb_add(&b, sb.first);
+  }
+  return b.first;
+}
+
+static Scheme_Object *read_unit_body(Scheme_Object *form) {
+  long ni, ne, nint;
+  Scheme_Object *name, *exports, *fields, *v;
+  if (!take_fixnum(&form, 0, 32000, &ni) || !take_fixnum(&form, 0, 32000, &ne) ||
+      !take_fixnum(&form, 0, 32000, &nint) || !take(&form, &v) || !name_in(v, &name) || !take(&form, &exports) ||
+      !take(&form, &fields))
+    return NULL;
+  Scheme_Object **ex = symbol_array(exports, (int)ne);
+  if (!ex) return NULL;
+  int nsteps = scheme_proper_list_length(form);
+  if (nsteps < 0) return NULL;
+  long limit = 32000;
+  Scheme_Object *steps = scheme_make_vector(nsteps, scheme_false);
+  for (int i = 0; i < nsteps; i++, form = SCHEME_CDR(form)) {
+    Scheme_Object *st = SCHEME_CAR(form);
+    int len = scheme_proper_list_length(st);
+    if (len < 2) return NULL;
+    long kind = scheme_cell_fixnum(SCHEME_CAR(st), 0, 1);
+    if (kind < 0 || (kind == 1 && len != 2) || (kind == 0 && len < 3)) return NULL;
+    Scheme_Object *nv = scheme_make_vector(len, scheme_false);
+    for (int k = 0; k < len; k++, st = SCHEME_CDR(st)) {
+      Scheme_Object *e = SCHEME_CAR(st);
+      if (k >= 3 && scheme_cell_fixnum(e, 0, limit) < 0) return NULL;
+      if (k == 2 && !SCHEME_SYMBOLP(e) && !SCHEME_FALSEP(e)) return NULL;
+      SCHEME_VEC_ELS(nv)[k] = e;
+    }
+    SCHEME_VEC_ELS(steps)[i] = nv;
+  }
+  Scheme_Object *body =
+      scheme_cell_code_from_fields(fields, scheme_make_syntax_compiled(unit_body_execute, steps), name);
+  if (!body) return NULL;
+  Scheme_Closure_Compilation_Data *cd = (Scheme_Closure_Compilation_Data *)body;
+  if (cd->num_params != ni + ne + nint) return NULL;
+  long top = cd->num_params + cd->closure_size;
+  for (int i = 0; i < nsteps; i++) {
+    Scheme_Object *st = SCHEME_VEC_ELS(steps)[i];
+    for (int k = 3; k < SCHEME_VEC_SIZE(st); k++)
+      if (SCHEME_INT_VAL(SCHEME_VEC_ELS(st)[k]) < cd->closure_size || SCHEME_INT_VAL(SCHEME_VEC_ELS(st)[k]) >= top)
+        return NULL;
+  }
+  Unit_Body_Data *d = MALLOC_ONE(Unit_Body_Data);
+  d->so.type = scheme_unit_body_data_type;
+  d->num_imports = (short)ni;
+  d->num_exports = (short)ne;
+  d->num_internal = (short)nint;
+  d->exports = ex;
+  d->body = body;
+  d->name = name;
+  return (Scheme_Object *)d;
+}
+
+/* type 88: (imports exports subs name (tag name external ...) (code ...)
+   (tag ...) (link ...) ...), a link the flat (tag name ...) of one
+   sub-unit, tag -1 with the compound's import index */
+static Scheme_Object *write_compound(Scheme_Object *obj) {
+  Compound_Data *d = (Compound_Data *)obj;
+  List_Builder b, x, c;
+  lb_init(&b);
+  lb_init(&x);
+  lb_init(&c);
+  lb_add(&b, scheme_make_integer(d->num_imports));
+  lb_add(&b, scheme_make_integer(d->num_exports));
+  lb_add(&b, scheme_make_integer(d->num_subs));
+  lb_add(&b, name_out(d->name));
+  for (int e = 0; e < d->num_exports; e++) {
+    lb_add(&x, scheme_make_integer(d->export_tag[e]));
+    lb_add(&x, d->export_name[e]);
+    lb_add(&x, d->export_ext[e]);
+  }
+  lb_add(&b, x.first);
+  for (int j = 0; j < d->num_subs; j++) lb_add(&c, Q(d->exprs[j]));
+  lb_add(&b, c.first);
+  lb_add(&b, symbol_list(d->tags, d->num_subs));
+  for (int j = 0; j < d->num_subs; j++) {
+    List_Builder l;
+    lb_init(&l);
+    for (int k = 0; k < d->link_count[j]; k++) {
+      lb_add(&l, scheme_make_integer(d->link_tag[j][k]));
+      lb_add(&l, d->link_name[j][k]);
+    }
+    lb_add(&b, l.first);
+  }
+  return b.first;
+}
+
+static Scheme_Object *read_compound(Scheme_Object *form) {
+  long ni, ne, ns;
+  Scheme_Object *name, *v, *exports, *codes, *tags;
+  if (!take_fixnum(&form, 0, 32000, &ni) || !take_fixnum(&form, 0, 32000, &ne) ||
+      !take_fixnum(&form, 0, 32000, &ns) || !take(&form, &v) || !name_in(v, &name) || !take(&form, &exports) ||
+      !take(&form, &codes) || !take(&form, &tags))
+    return NULL;
+  if (scheme_proper_list_length(exports) != 3 * ne || scheme_proper_list_length(codes) != ns ||
+      scheme_proper_list_length(form) != ns)
+    return NULL;
+  Compound_Data *d = MALLOC_ONE(Compound_Data);
+  d->so.type = scheme_unit_compound_data_type;
+  d->num_imports = (short)ni;
+  d->num_exports = (short)ne;
+  d->num_subs = (short)ns;
+  d->name = name;
+  d->tags = symbol_array(tags, (int)ns);
+  if (!d->tags) return NULL;
+  d->export_tag = MALLOC_N_ATOMIC(short, ne ? ne : 1);
+  d->export_name = MALLOC_N(Scheme_Object *, ne ? ne : 1);
+  d->export_ext = MALLOC_N(Scheme_Object *, ne ? ne : 1);
+  for (int e = 0; e < ne; e++) {
+    long t;
+    Scheme_Object *in, *out;
+    if (!take_fixnum(&exports, 0, ns - 1, &t) || !take(&exports, &in) || !take(&exports, &out) ||
+        !SCHEME_SYMBOLP(in) || !SCHEME_SYMBOLP(out))
+      return NULL;
+    d->export_tag[e] = (short)t;
+    d->export_name[e] = in;
+    d->export_ext[e] = out;
+  }
+  d->exprs = MALLOC_N(Scheme_Object *, ns ? ns : 1);
+  for (int j = 0; j < ns; j++, codes = SCHEME_CDR(codes)) d->exprs[j] = SCHEME_CAR(codes);
+  d->link_count = MALLOC_N_ATOMIC(short, ns ? ns : 1);
+  d->link_tag = MALLOC_N(short *, ns ? ns : 1);
+  d->link_name = MALLOC_N(Scheme_Object **, ns ? ns : 1);
+  for (int j = 0; j < ns; j++, form = SCHEME_CDR(form)) {
+    Scheme_Object *l = SCHEME_CAR(form);
+    int len = scheme_proper_list_length(l);
+    if (len < 0 || len % 2) return NULL;
+    int n = len / 2;
+    d->link_count[j] = (short)n;
+    d->link_tag[j] = MALLOC_N_ATOMIC(short, n ? n : 1);
+    d->link_name[j] = MALLOC_N(Scheme_Object *, n ? n : 1);
+    for (int k = 0; k < n; k++) {
+      long t;
+      Scheme_Object *nm;
+      if (!take_fixnum(&l, -1, ns - 1, &t) || !take(&l, &nm)) return NULL;
+      if (t < 0 ? scheme_cell_fixnum(nm, 0, ni - 1) < 0 : !SCHEME_SYMBOLP(nm)) return NULL;
+      d->link_tag[j][k] = (short)t;
+      d->link_name[j][k] = nm;
+    }
+  }
+  return (Scheme_Object *)d;
+}
+
+/* type 89: (imports code reference ...), a reference a local or a global */
+static Scheme_Object *write_invoke(Scheme_Object *obj) {
+  Invoke_Data *d = (Invoke_Data *)obj;
+  Scheme_Object *l = scheme_null;
+  for (int i = d->num_imports; i-- > 0;) l = cons(d->refs[i], l);
+  return cons(scheme_make_integer(d->num_imports), cons(Q(d->expr), l));
+}
+
+static Scheme_Object *read_invoke(Scheme_Object *form) {
+  long n;
+  Scheme_Object *expr;
+  if (!take_fixnum(&form, 0, 32000, &n) || !take(&form, &expr) || scheme_proper_list_length(form) != n) return NULL;
+  Invoke_Data *d = MALLOC_ONE(Invoke_Data);
+  d->so.type = scheme_invoke_unit_data_type;
+  d->num_imports = (int)n;
+  d->expr = expr;
+  d->refs = MALLOC_N(Scheme_Object *, n + 1);
+  for (int i = 0; i < n; i++, form = SCHEME_CDR(form)) {
+    Scheme_Object *r = SCHEME_CAR(form);
+    if (!SCHEME_HAS_TYPE(r, scheme_variable_type) && !SCHEME_HAS_TYPE(r, scheme_local_type)) return NULL;
+    d->refs[i] = r;
+  }
+  return (Scheme_Object *)d;
+}
+
 /* =========================================================== init */
 
 static Scheme_Object *unit_p(int argc, Scheme_Object **argv) { return scheme_bool(SCHEME_UNITP(argv[0])); }
@@ -824,6 +1067,12 @@ extern "C" void scheme_init_unit(Scheme_Env *env) {
     scheme_register_syntax("m", make_unit_execute, 1);
     scheme_register_syntax("cm", make_compound_execute, 1);
     scheme_register_syntax("im", invoke_execute, 1);
+    scheme_install_type_writer(scheme_unit_body_data_type, write_unit_body);
+    scheme_install_type_reader(scheme_unit_body_data_type, read_unit_body);
+    scheme_install_type_writer(scheme_unit_compound_data_type, write_compound);
+    scheme_install_type_reader(scheme_unit_compound_data_type, read_compound);
+    scheme_install_type_writer(scheme_invoke_unit_data_type, write_invoke);
+    scheme_install_type_reader(scheme_invoke_unit_data_type, read_invoke);
   }
   scheme_add_global_keyword("unit", scheme_make_syntax(unit_syntax, unit_expand), env);
   scheme_add_global_keyword("compound-unit", scheme_make_syntax(compound_syntax, compound_expand), env);

@@ -12,6 +12,9 @@
 /* Units that hang their start-up on the port layer's. */
 extern "C" void scheme_init_os_threads(void) __attribute__((weak));
 extern "C" void scheme_init_subprocess(Scheme_Env *env) __attribute__((weak));
+extern "C" Scheme_Object *scheme_make_threaded_input_port(FILE *fp, const char *name, int threaded)
+    __attribute__((weak));
+extern "C" Scheme_Object *scheme_make_threaded_output_port(FILE *fp, int threaded) __attribute__((weak));
 
 extern "C" {
 
@@ -432,7 +435,11 @@ void handle_write_string(const char *str, long offset, long len, Scheme_Output_P
 
 void handle_close_output(Scheme_Output_Port *op) { handle_flush(op); }
 
+/* With the threaded-port unit linked, the standard ports are threaded
+   ports over the runtime's streams (the output streams in binary mode, so
+   that the bytes written are the bytes that arrive). */
 Scheme_Object *make_std_input() {
+  if (scheme_make_threaded_input_port) return scheme_make_threaded_input_port(stdin, "STDIN", 1);
   Handle_Port *d = make_handle_data(GetStdHandle(STD_INPUT_HANDLE));
   d->text = !scheme_binary_mode_stdio;
   Scheme_Input_Port *ip = scheme_make_input_port(handle_input_kind, d, handle_get_char, nullptr, handle_char_ready,
@@ -442,6 +449,11 @@ Scheme_Object *make_std_input() {
 }
 
 Scheme_Object *make_std_output(DWORD which, bool unbuffered) {
+  if (scheme_make_threaded_output_port) {
+    FILE *f = which == STD_OUTPUT_HANDLE ? stdout : stderr;
+    _setmode(_fileno(f), _O_BINARY);
+    return scheme_make_threaded_output_port(f, 1);
+  }
   Handle_Port *d = make_handle_data(GetStdHandle(which));
   d->text = unbuffered ? 1 : 0;
   return (Scheme_Object *)scheme_make_output_port(handle_output_kind, d, handle_write_string, handle_close_output, 0);

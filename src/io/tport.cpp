@@ -99,6 +99,7 @@ struct Tin {
   HANDLE request_sema; /* asks the reader for more characters */
   HANDLE ready_sema;   /* characters arrived for a waiting sleep */
   DWORD handle_type;
+  int console;         /* a character device that is a console */
   HANDLE console_wake; /* ends a console wait on close */
   volatile LONG probe_ok;
   HANDLE probe_sema;
@@ -123,11 +124,12 @@ DWORD WINAPI probe_thread(LPVOID arg) {
 /* Waits until the stream has data (or end of file); false once closed. */
 bool wait_for_data(Tin *d) {
   HANDLE h = (HANDLE)_get_osfhandle(_fileno(d->f));
-  if (d->handle_type == FILE_TYPE_CHAR) {
+  if (d->console) {
     HANDLE hs[2] = {h, d->console_wake};
     WaitForMultipleObjectsEx(2, hs, FALSE, INFINITE, TRUE);
     return !d->status;
   }
+  if (d->handle_type == FILE_TYPE_CHAR) return !d->status; /* other devices (NUL, COM1): read */
   for (;;) {
     if (d->status) return false;
     DWORD avail = 0;
@@ -168,7 +170,7 @@ DWORD WINAPI reader_thread(LPVOID arg) {
         if (ferror(d->f)) {
           int e = errno;
           d->status = e ? e : 1;
-        } else if (d->handle_type == FILE_TYPE_CHAR) {
+        } else if (d->console) {
           Sleep(100);
           if (ctrl_flag) { /* the end of file came from Ctrl+C */
             clearerr(d->f);
@@ -449,7 +451,10 @@ extern "C" Scheme_Object *scheme_make_threaded_input_port(FILE *fp, const char *
     }
   }
   d->f = f;
-  d->handle_type = GetFileType((HANDLE)_get_osfhandle(_fileno(f)));
+  HANDLE h = (HANDLE)_get_osfhandle(_fileno(f));
+  d->handle_type = GetFileType(h);
+  DWORD mode;
+  d->console = d->handle_type == FILE_TYPE_CHAR && GetConsoleMode(h, &mode);
 #ifdef _UCRT
   setvbuf(f, nullptr, _IONBF, 0);
 #endif

@@ -2,8 +2,10 @@
 (#%define-macro #%do
   (#%lambda args
     (#%let ((form (#%cons (#%quote do) args)))
-      (#%if (#%not (#%if (#%list? args) (#%>= (#%length args) 2) #f))
+      (#%if (#%not (#%if (#%pair? args) (#%pair? (#%cdr args)) #f))
             (#%raise-syntax-error (#%quote do) "bad syntax" form))
+      (#%if (#%not (#%list? (#%cddr args)))
+            (#%raise-syntax-error (#%quote do) "bad syntax (improper body)" form))
       (#%let ((bindings (#%car args))
               (test+result (#%cadr args))
               (body (#%cddr args))
@@ -16,8 +18,10 @@
                       (#%if (#%not (#%symbol? (#%car b)))
                             (#%raise-syntax-error (#%quote do) "bad syntax (variable must be an identifier)" form b)))
                     bindings)
-        (#%if (#%not (#%if (#%pair? test+result) (#%list? test+result) #f))
+        (#%if (#%not (#%list? test+result))
               (#%raise-syntax-error (#%quote do) "bad syntax (bad test and result)" form test+result))
+        (#%if (#%null? test+result)
+              (#%raise-syntax-error (#%quote do) "bad syntax (test/result part)" form test+result))
         (#%list (#%quote #%let) loop
                 (#%map (#%lambda (b) (#%list (#%car b) (#%cadr b))) bindings)
                 (#%list (#%quote #%if) (#%car test+result)

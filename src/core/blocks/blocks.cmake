@@ -1,6 +1,7 @@
 # Built-in macro blocks: blocks.list names them in evaluation order; each
 # NN-name.ss becomes the source text of its entry in the generated table
-# (blocks.h), evaluated when the basic environment is built.
+# (blocks.h), evaluated when the basic environment is built. unitsig.ss, the
+# signed-unit library, is embedded beside them and loaded on first use.
 file(GLOB MACRO_BLOCK_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.ss)
 set(MACRO_BLOCKS_CPP ${CMAKE_CURRENT_BINARY_DIR}/macro_blocks.cpp)
 add_custom_command(OUTPUT ${MACRO_BLOCKS_CPP}

@@ -198,4 +198,39 @@
     ("(call-with-values (lambda () (time-apply values (list 1 2))) (lambda (r a b c) r))" "(1 2)")
     ("(time-apply car (list 1 2))" error "time-apply: arity mismatch for car: expects 1 argument, given 2: 1 2")))
 
+(check-table "sequences and bodies"
+  '(("(define b0 0) (begin0 (begin (set! b0 1) 2) 3)" "2")
+    ("(define b1 0) (list (begin0 (begin (set! b1 (+ b1 1)) b1) (set! b1 10)) b1)" "(1 10)")
+    ("(define (b0f) (let ((x 1)) (begin0 x (set! x 2) (set! x 3)))) (b0f)" "1")
+    ("(let ((n 0)) (set! n (+ n 1)) (set! n (* n 10)) (list n (begin (set! n 5) n)))" "(10 5)")
+    ("(define (cnt) (let ((a 0) (b 0)) (set! a 1) (set! b (+ a 1)) (set! a (+ a b)) (list a b))) (cnt)" "(3 2)")
+    ("(define (sf x) (define (g) (set! x (+ x 1)) x) (define (h) x) (g) (list (g) (h))) (sf 0)" "(2 2)")
+    ("(define (sg a . r) (set! a (length r)) (lambda () (list a r))) ((sg 9 8 7))" "(2 (8 7))")
+    ("(let ((k #f) (n 0)) (let-values (((a b) (call/cc (lambda (c) (set! k c) (values 1 2))))) (set! a (+ a 10)) (set! n (+ n 1)) (if (< n 3) (k 1 2) (list a b n))))" "(11 2 3)")
+    ("(define (cf x) (case-lambda (() x) ((y) (set! x y) x))) (let ((g (cf 1))) (g 5) (g))" "5")
+    ("(lambda () (define-values (x)) 1)" error "letrec-values: bad syntax at: ((x)) in: (#%letrec-values (((x))) 1)")
+    ("(lambda () (define-values (x) . 1) 1)" error "define-values (internal): bad syntax (illegal use of `.') in: (define-values (x) . 1)")
+    ("(define mcount 0) (define-macro countme (lambda () (set! mcount (+ mcount 1)) ''v)) ((lambda () (define-values (y) 1) (countme))) mcount" "1")
+    ("(define mcount2 0) (define-macro defme (lambda () (set! mcount2 (+ mcount2 1)) '(define-values (z) 5))) (list ((lambda () (defme) z)) mcount2)" "(5 1)")
+    ("(expand-defmacro '(let-values (((a a) 1)) a))" error "let-values: duplicate clause binding name at: a in: (let-values (((a a) 1)) a)")
+    ("(define-macro m2a (lambda () '(m2b))) (define-macro m2b (lambda () 5)) (list (expand-defmacro-once '(m2a)) (expand-defmacro '(m2a)))" "((m2b) 5)")
+    ("(compiled-expression? (compile '(#%car 5)))" "#t")
+    ("(eval (compile '(#%car 5)))" error "car: expects argument of type <pair>; given 5")))
+
+(check-table "unit bodies"
+  '(("(invoke-unit (unit (import) (export) (car (list 7))))" "7")
+    ("(invoke-unit (unit (import) (export) (#%car (list 8))))" "8")
+    ("(let ((car cdr)) (invoke-unit (unit (import) (export) (car (list 1 2)))))" "(2)")
+    ("(unit (import) (export) (no-such-global-here))" error "unit: used an unbound or non-primitive global in: no-such-global-here")
+    ("(define ub-g 5) (unit (import) (export) ub-g)" error "unit: used an unbound or non-primitive global in: ub-g")
+    ("(unit (import) (export) (set! car 1))" error "set!: cannot mutate a global from within a unit at: car in: (set! car 1)")))
+
+(check-table "promises and eval handlers"
+  '(("(define pr-n 0) (define pr2 #f) (set! pr2 (make-promise (lambda () (set! pr-n (+ pr-n 1)) (if (= pr-n 1) (begin (force pr2) 'outer) 'inner)))) (list (force pr2) (force pr2) pr-n)" "(inner inner 2)")
+    ("(define pe-n 0) (define pe (make-promise (lambda () (set! pe-n (+ pe-n 1)) (if (= pe-n 1) (car 5) 'ok)))) (call/ec (lambda (k) (current-exception-handler (lambda (e) (k 0))) (force pe))) (list (force pe) pe-n)" "(ok 2)")
+    ("(call-with-values (lambda () (force (make-promise (lambda () (values))))) list)" "()")
+    ("(make-promise (lambda (x) x))" error "make-promise: expects argument of type <procedure (arity 0)>; given #<procedure>")
+    ("(let ((old (current-eval))) (current-eval (lambda (x) (old (list 'quote x)))) (let ((r (eval '(+ 1 2)))) (current-eval old) r))" "(+ 1 2)")
+    ("(current-eval 5)" error "eval-handler: expects argument of type <procedure (arity 1)>; given 5")))
+
 (report)

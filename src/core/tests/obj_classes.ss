@@ -197,4 +197,21 @@
     ("(expand-defmacro '(class*/names (t s) object% () ((a (when 1 2))) (public (x (unless 1 2))) (inherit y) (sequence (and 1 2))))"
      "(#%class*/names (t s) object% () ((a (#%if 1 (#%begin 2)))) (public (x (#%if 1 (#%void) (#%begin 2)))) (inherit y) (sequence (#%if 1 2 #f)))")))
 
+(define-values (rt)
+  (lambda (e)
+    (let ((p (open-output-string)))
+      (write (compile e) p)
+      (parameterize ((read-accept-compiled #t)) (eval (read (open-input-string (get-output-string p))))))))
+
+(check-table "compiled code"
+  '(("(let ((c (rt '(let ((k 9)) (class*/names (this si) object% () (a (b 2) . r) (public (x (list a b r k))) (private (p 1)) (rename) (sequence (si)))))))
+       (list (ivar/proc (make-object c 1 2 3) 'x) (ivar/proc (make-object c 1) 'x) (class-initialization-arity c)))"
+     "((1 2 (3) 9) (1 2 () 9) #<struct:arity-at-least>)")
+    ("(rt '(define rt-c% (class*/names (this si) loud% () () (inherit n) (rename (sb bump)) (override (bump (lambda () (list 'over (sb) n)))) (sequence (si 1)))))" "#<void>")
+    ("((ivar/proc (make-object rt-c%) 'bump))" "(over (1 2) 1)")
+    ("rt-c%" "#<class:rt-c%>")
+    ("(begin (rt '(define rt-i (interface (i1) zz yy))) (list rt-i (interface->ivar-names rt-i) (interface-extension? rt-i i1)))"
+     "(#<interface:rt-i> (bump zz yy) #t)")
+    ("(rt '(make-object (class*/names (this si) object% () (a) (sequence (si)))))" error "class initialization: expects 1 argument, given 0")))
+
 (report)

@@ -101,4 +101,20 @@
      "(#%compound-unit (import i) (link (a ((#%unit (import) (export)) i))) (export))")
     ("(expand-defmacro '(invoke-unit (when 1 2) x y))" "(#%invoke-unit (#%if 1 (#%begin 2)) x y)")))
 
+(define-values (rt)
+  (lambda (e)
+    (let ((p (open-output-string)))
+      (write (compile e) p)
+      (parameterize ((read-accept-compiled #t)) (eval (read (open-input-string (get-output-string p))))))))
+
+(check-table "compiled code"
+  '(("(rt '(invoke-unit (unit (import) (export) (define x '(1 2)) (list x 3))))" "((1 2) 3)")
+    ("(rt '(let ((k 2)) (invoke-unit (compound-unit (import a) (link (A ((unit (import q) (export r) (define (r) (list q k))) a)) (B ((unit (import r) (export) (r)) (A r)))) (export)) gx)))"
+     "(10 2)")
+    ("(rt '(invoke-unit counter@ gx))" "11")
+    ("(rt '(let ((v 5)) (invoke-unit (unit (import w) (export) w) v)))" "5")
+    ("(rt '(define rt-u (unit (import) (export (a b)) (define-values (a c) (values 1 2)) c)))" "#<void>")
+    ("(list rt-u (invoke-unit rt-u))" "(#<unit:rt-u> 2)")
+    ("(rt '(compound-unit (import) (link (A (5))) (export)))" error "compound-unit: not a unit for `a' in compound unit; provided 5")))
+
 (report)

@@ -77,7 +77,7 @@
     ("(let ((p (open-input-file \"nul\")))
         (let ((r (list (file-stream-port? p) (read-char p))))
           (close-input-port p)
-          r))" "(#t #<eof>)")
+          r))" "(#f #<eof>)")
     ;; end of file is not final: text appended later is read
     ("(write-file \"grow.txt\" \"a\")
       (let ((in (open-input-file \"grow.txt\")))

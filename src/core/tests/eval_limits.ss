@@ -1,0 +1,34 @@
+(load "check.ss")
+
+;; Proper tail calls run in constant space, however long the loop.
+(check-table "tail calls"
+  '(("(define (tail-loop n) (if (= n 0) 'done (tail-loop (- n 1)))) (tail-loop 10000000)" "done")
+    ("(define (ping n) (if (= n 0) 'done (pong (- n 1)))) (define (pong n) (apply ping (list n))) (ping 1000000)" "done")
+    ("(define (t2 n) (cond ((= n 0) 'done) (else (and #t (or #f (t2 (- n 1))))))) (t2 1000000)" "done")
+    ("(define (wl n) (if (= n 0) 'done (with-continuation-mark 'k n (wl (- n 1))))) (wl 1000000)" "done")
+    ("(let loop ((i 0)) (if (< i 1000000) (let ((j (+ i 1))) (loop j)) i))" "1000000")))
+
+;; Deep non-tail recursion moves to new value-stack segments and continues
+;; the native stack on fresh stacks; escapes and errors leave it cleanly.
+(check-table "deep recursion"
+  '(("(define (deep n) (if (= n 0) 0 (+ 1 (deep (- n 1))))) (deep 100000)" "100000")
+    ("(define (build n) (if (= n 0) '() (cons n (build (- n 1))))) (length (build 100000))" "100000")
+    ("(define (wide n) (if (= n 0) 0 (let ((a 1) (b 2) (c 3)) (+ a b c (wide (- n 1)) (- c a b))))) (wide 100000)" "600000")
+    ("(define (deep-esc n k) (if (= n 0) (k 'out) (+ 1 (deep-esc (- n 1) k)))) (call/ec (lambda (k) (deep-esc 100000 k)))" "out")
+    ("(define (deep-err n) (if (= n 0) (car 5) (+ 1 (deep-err (- n 1))))) (deep-err 100000)" error "car: expects argument of type <pair>; given 5")
+    ("(define (deepk n) (if (= n 0) (call/cc (lambda (k) k)) (let ((r (deepk (- n 1)))) r))) (procedure? (deepk 100000))" "#t")
+    ("(eval (let loop ((i 0) (e 0)) (if (= i 10000) e (loop (+ i 1) (list '+ 1 e)))))" "10000")))
+
+;; Code nodes count in 16 bits: longer sequences are split, larger frames
+;; are refused at compile time.
+(check-table "large code"
+  '(("(length (eval (cons 'list (vector->list (make-vector 30000 1)))))" "30000")
+    ("(length ((eval (list 'lambda '() (cons 'list (vector->list (make-vector 30000 1)))))))" "30000")
+    ("(define sq 0) (eval (cons 'begin (vector->list (make-vector 40000 '(set! sq (+ sq 1)))))) sq" "40000")
+    ("(eval (list 'let '((n 0)) (cons 'begin (vector->list (make-vector 40000 '(set! n (+ n 1))))) 'n))" "40000")
+    ("(call-with-values (lambda () (eval (list 'begin0 '(values 1 2) (cons 'begin (vector->list (make-vector 40000 '(set! sq 0))))))) list)" "(1 2)")
+    ("(eval (cons 'list (vector->list (make-vector 40000 1))))" error "application: bad syntax (too many arguments or local variables) in: (list 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1...")
+    ("(eval (let loop ((i 0) (e 0)) (if (= i 20000) e (loop (+ i 1) (list '+ 1 e)))))" error "compile: bad syntax (too many arguments or local variables) in: (+ 1 (+ 1 (+ 1 (+ 1 (+ 1 (+ 1 (+ 1 (+...")
+    ("(eval (list 'lambda '() (let loop ((i 0) (e 0)) (if (= i 20000) e (loop (+ i 1) (list '+ 1 e))))))" error "lambda: bad syntax (too many arguments or local variables) in: (lambda () (+ 1 (+ 1 (+ 1 (+ 1 (+ 1 (...")))
+
+(report)

@@ -1,0 +1,125 @@
+/* Native entry points of the evaluator and the basic environment: the
+   string evaluators, compiling an extension's closure form, and building
+   the basic environment a second time. */
+#include <gtest/gtest.h>
+
+#include <process.h>
+#include <stdio.h>
+#include <string>
+
+#include "scheme.h"
+
+namespace {
+
+int statics_only = (GC_registered_statics_only = 1);
+
+Scheme_Env *first_env() {
+  static Scheme_Env *e = nullptr;
+  if (!e) {
+    REGISTER_SO(e);
+    e = scheme_basic_env();
+  }
+  return e;
+}
+
+std::string written(Scheme_Object *v) {
+  long len;
+  char *s = scheme_write_to_string(v, &len);
+  return std::string(s, len);
+}
+
+/* Runs Scheme text with an escape point of its own; "escaped" when an
+   error reached it. */
+std::string eval_text(const char *text, Scheme_Env *env) {
+  Scheme_Thread *p = scheme_current_thread;
+  Scheme_Jmp_Buf save = p->error_buf;
+  std::string r;
+  if (scheme_setjmp(&p->error_buf)) {
+    r = "escaped";
+  } else {
+    r = written(scheme_eval_string(text, env));
+  }
+  scheme_current_thread->error_buf = save;
+  return r;
+}
+
+/* The message of the error a text raises, through a handler of its own. */
+std::string error_of(const char *expr, Scheme_Env *env) {
+  std::string text = std::string("(call/ec (lambda (k) (current-exception-handler (lambda (e) (k (exn-message e)))) ") +
+                     expr + "))";
+  return eval_text(text.c_str(), env);
+}
+
+TEST(EvalStrings, ModesTakeTheFirstOrEveryExpression) {
+  Scheme_Env *env = first_env();
+  EXPECT_EQ("3", eval_text("(+ 1 2) (+ 3 4)", env));
+  EXPECT_EQ("#<void>", eval_text("", env));
+  Scheme_Thread *p = scheme_current_thread;
+  Scheme_Jmp_Buf save = p->error_buf;
+  ASSERT_EQ(0, scheme_setjmp(&p->error_buf));
+  /* several values only where the mode allows them */
+  Scheme_Object *v = scheme_eval_string_multi("(values 1 2) 5", env);
+  EXPECT_EQ(SCHEME_MULTIPLE_VALUES, v);
+  EXPECT_EQ(2, SCHEME_MULTIPLE_COUNT(scheme_current_thread));
+  v = scheme_eval_string_all("(define es-a 1) (set! es-a (+ es-a 1)) (values es-a 7)", env, 1);
+  ASSERT_EQ(SCHEME_MULTIPLE_VALUES, v);
+  EXPECT_EQ("2", written(SCHEME_MULTIPLE_ARRAY(scheme_current_thread)[0]));
+  scheme_current_thread->error_buf = save;
+  EXPECT_EQ("escaped", eval_text("(values 1 2)", env));
+}
+
+TEST(EvalClosureForm, CompilesToAClosureOverItsCode) {
+  Scheme_Env *env = first_env();
+  Scheme_Object *proc = scheme_eval_string("(lambda (x) (* x 10))", env);
+  ASSERT_TRUE(SCHEME_CLOSUREP(proc));
+  Scheme_Object *form =
+      scheme_make_closure_form((Scheme_Object *)((Scheme_Closure *)proc)->code, scheme_false);
+  Scheme_Object *code = scheme_compile(form, env, 0);
+  Scheme_Object *made = scheme_eval_compiled(code);
+  ASSERT_TRUE(SCHEME_CLOSUREP(made));
+  Scheme_Object *arg = scheme_make_integer(4);
+  EXPECT_EQ("40", written(scheme_apply(made, 1, &arg)));
+}
+
+TEST(EvalRestart, ASecondBasicEnvironmentStartsAfresh) {
+  Scheme_Env *env1 = first_env();
+  static Scheme_Object *port = nullptr;
+  REGISTER_SO(port);
+  char path[64];
+  snprintf(path, sizeof(path), "eval-restart-%d.tmp", (int)_getpid());
+  std::string open = std::string("(define restart-port (open-output-file \"") + path + "\" 'replace))";
+  ASSERT_EQ("#<void>", eval_text(open.c_str(), env1));
+  ASSERT_EQ("#<void>", eval_text("(define restart-probe 1)", env1));
+  ASSERT_EQ("#<void>", eval_text("(current-output-port (open-output-string))", env1));
+  port = scheme_lookup_global(scheme_intern_symbol("restart-port"), env1);
+  ASSERT_TRUE(port && SCHEME_OUTPORTP(port));
+  Scheme_Thread *old_main = scheme_main_thread;
+
+  Scheme_Env *env2 = scheme_basic_env();
+  ASSERT_NE(env1, env2);
+  EXPECT_NE(old_main, scheme_main_thread);
+  EXPECT_EQ(scheme_main_thread, scheme_current_thread);
+  EXPECT_EQ((Scheme_Object *)env2, scheme_get_param(scheme_current_thread->config, MZCONFIG_ENV));
+
+  /* the previous generation's port is closed, the standard ports are not */
+  EXPECT_TRUE(SCHEME_OUTPORT(port)->closed);
+  EXPECT_FALSE(SCHEME_OUTPORT(scheme_orig_stdout_port)->closed);
+  Scheme_Config *c = scheme_current_thread->config;
+  EXPECT_EQ(scheme_orig_stdin_port, scheme_get_param(c, MZCONFIG_INPUT_PORT));
+  EXPECT_EQ(scheme_orig_stdout_port, scheme_get_param(c, MZCONFIG_OUTPUT_PORT));
+  EXPECT_EQ(scheme_orig_stderr_port, scheme_get_param(c, MZCONFIG_ERROR_PORT));
+  for (int slot : {MZCONFIG_LOAD_HANDLER, MZCONFIG_PORT_PRINT_HANDLER, MZCONFIG_ERROR_DISPLAY_HANDLER,
+                   MZCONFIG_ERROR_ESCAPE_HANDLER, MZCONFIG_EXIT_HANDLER, MZCONFIG_EXN_HANDLER,
+                   MZCONFIG_INIT_EXN_HANDLER, MZCONFIG_ERROR_PRINT_VALUE_HANDLER})
+    EXPECT_TRUE(scheme_get_param(c, slot) != nullptr) << "slot " << slot;
+
+  /* built-ins are there, the old definitions are not */
+  EXPECT_EQ("#f", eval_text("(defined? 'restart-probe)", env2));
+  EXPECT_EQ("(1 2)", eval_text("(list (car '(1)) (#%car '(2)))", env2));
+  EXPECT_EQ("\"car: expects argument of type <pair>; given 5\"", error_of("(car 5)", env2));
+  eval_text("(define (restart-deep n) (if (= n 0) 0 (+ 1 (restart-deep (- n 1)))))", env2);
+  EXPECT_EQ("100000", eval_text("(restart-deep 100000)", env2));
+  remove(path);
+}
+
+}  // namespace
