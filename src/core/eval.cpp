@@ -85,6 +85,7 @@ static Scheme_Object **move_out_of_reusable(Scheme_Thread *p, int argc, Scheme_O
    out-of-memory error instead of failing, after giving back a reserve so
    that the handlers of the error still find room. The reserve is made again
    by the next deep computation that starts after the failed one ended. */
+/* room for a few native-stack copies (up to 1 MB each) while the handlers run */
 #define DEEP_RESERVE_BYTES (4L << 20)
 static void *deep_reserve;
 static int deep_reserve_spent, deep_reserve_registered;
@@ -1019,16 +1020,15 @@ static void eval_ns_post(void *d) {
   scheme_current_param(MZCONFIG_ENV) = e->saved;
 }
 
-static Scheme_Object *eval_with_handler(Scheme_Object *form) {
-  Scheme_Object *a[1] = {form};
-  return scheme_apply_multi(scheme_current_param(MZCONFIG_EVAL_HANDLER), 1, a);
+/* The handler runs in the evaluator itself, not behind a continuation
+   barrier: continuations may jump into and out of an eval. */
+static Scheme_Object *eval_ns_action(void *d) {
+  Scheme_Object *a[1] = {((Eval_In_Namespace *)d)->form};
+  return scheme_eval_loop(scheme_current_param(MZCONFIG_EVAL_HANDLER), 1, a, -1);
 }
 
-static Scheme_Object *eval_ns_action(void *d) { return eval_with_handler(((Eval_In_Namespace *)d)->form); }
-
-
 static Scheme_Object *eval_prim(int argc, Scheme_Object **argv) {
-  if (argc == 1) return eval_with_handler(argv[0]);
+  if (argc == 1) return scheme_tail_apply(scheme_current_param(MZCONFIG_EVAL_HANDLER), 1, argv);
   if (!SCHEME_HAS_TYPE(argv[1], scheme_namespace_type)) scheme_raise_wrong_type("eval", "namespace", 1, argc, argv);
   Eval_In_Namespace *e = MALLOC_ONE(Eval_In_Namespace);
   e->form = argv[0];

@@ -92,12 +92,6 @@ static void raise_base(Scheme_Thread *p, void *addr) {
   if ((char *)addr > (char *)p->switch_base) p->switch_base = addr;
 }
 
-static int in_ring(Scheme_Thread *p) {
-  for (Scheme_Thread *t = scheme_first_thread; t; t = t->next)
-    if (t == p) return 1;
-  return 0;
-}
-
 static void ring_unlink(Scheme_Thread *p) {
   if (p->prev)
     p->prev->next = p->next;
@@ -294,6 +288,12 @@ static void scheme_remove_thread(Scheme_Thread *r) {
   r->cont_mark_seg_count = 0;
   r->blocker = NULL;
   r->init_thunk = NULL;
+  r->tail_buffer = NULL;
+  r->tail_buffer_size = 0;
+  r->arg_buffer = NULL;
+  r->arg_buffer_size = 0;
+  r->user_tls = NULL;
+  r->user_tls_size = 0;
   if (r != scheme_current_thread) scheme_discard_stack_copy(&r->jmpup_buf);
   if (r->mref) {
     scheme_remove_managed(r->mref, r->self_cell);
@@ -470,24 +470,38 @@ int scheme_check_sleep(int need_activity, int sleep_now) {
   return 1;
 }
 
-/* The next thread to run after p, or null. */
-static Scheme_Thread *choose_thread(Scheme_Thread *p) {
-  int from_p = in_ring(p);
-  Scheme_Thread *t = from_p ? p->next : scheme_first_thread;
-  if (!t) t = scheme_first_thread;
-  int guard = 0;
-  for (Scheme_Thread *u = scheme_first_thread; u; u = u->next) guard++;
-  for (; guard-- > 0 && t && t != p; t = t->next ? t->next : scheme_first_thread) {
-    if (t->nestee) continue;
-    if (t->running & MZTHREAD_KILLED) {
-      if (!(t->running & MZTHREAD_NEED_KILL_CLEANUP) && !t->nester && t != scheme_main_thread) {
-        scheme_remove_thread(t);
-        return NULL;
-      }
-      return t;
+/* Whether t, which may be chosen, should run now; a killed thread that
+   needs nothing more is taken out of the ring instead. */
+static int wants_turn(Scheme_Thread *t, int *removed) {
+  if (t->nestee) return 0;
+  if (t->running & MZTHREAD_KILLED) {
+    if (!(t->running & MZTHREAD_NEED_KILL_CLEANUP) && !t->nester && t != scheme_main_thread) {
+      scheme_remove_thread(t);
+      *removed = 1;
+      return 0;
     }
-    if (t->external_break && scheme_thread_breaks_enabled(t)) return t;
-    if (is_ready(t)) return t;
+    return 1;
+  }
+  if (t->external_break && scheme_thread_breaks_enabled(t)) return 1;
+  return is_ready(t);
+}
+
+/* The next thread to run after p: the walk goes from p's successor,
+   wrapping to the head, back to p; it ends at a killed thread. */
+static Scheme_Thread *choose_thread(Scheme_Thread *p) {
+  int removed = 0;
+  int p_in_ring = p->running && !(p->running & MZTHREAD_SUSPENDED);
+  if (!p_in_ring) {
+    for (Scheme_Thread *t = scheme_first_thread; t; t = t->next) {
+      if (wants_turn(t, &removed)) return t;
+      if (removed) return NULL;
+    }
+    return NULL;
+  }
+  for (Scheme_Thread *t = p->next ? p->next : scheme_first_thread; t != p;
+       t = t->next ? t->next : scheme_first_thread) {
+    if (wants_turn(t, &removed)) return t;
+    if (removed) return NULL;
   }
   return NULL;
 }

@@ -4,6 +4,7 @@
 #include <string.h>
 #include <sys/timeb.h>
 #include <time.h>
+#include <windows.h>
 
 #include "scheme.h"
 
@@ -17,7 +18,16 @@ unsigned long scheme_get_milliseconds(void) {
   return (unsigned long)t.time * 1000 + t.millitm;
 }
 
-long scheme_get_process_milliseconds(void) { return (long)((double)clock() * 1000.0 / CLOCKS_PER_SEC); }
+/* Processor time (user and kernel) of the process; the runtime library's
+   clock() counts wall time here. */
+long scheme_get_process_milliseconds(void) {
+  FILETIME created, ended, kernel, user;
+  if (!GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user))
+    return (long)((double)clock() * 1000.0 / CLOCKS_PER_SEC);
+  unsigned long long k = ((unsigned long long)kernel.dwHighDateTime << 32) | kernel.dwLowDateTime;
+  unsigned long long u = ((unsigned long long)user.dwHighDateTime << 32) | user.dwLowDateTime;
+  return (long)((k + u) / 10000);
+}
 
 long scheme_get_seconds(void) { return (long)time(NULL); }
 

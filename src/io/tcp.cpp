@@ -523,6 +523,13 @@ extern "C" int scheme_tcp_socket_of(Scheme_Object *o) {
   return -1;
 }
 
+extern "C" int scheme_tcp_open_socket_count(void) {
+  int n = 0;
+  for (int i = 0; i < open_socket_room; i++)
+    if (open_sockets[i]) n++;
+  return n;
+}
+
 extern "C" void scheme_init_network(Scheme_Env *env) {
   if (!rooted) {
     rooted = true;

@@ -44,4 +44,22 @@
     ("(let ((ns (make-namespace))) (eval '(define nsv 3) ns) (list (eval 'nsv ns) (defined? 'nsv)))" "(3 #f)")
     ("(let ((ns (make-namespace)) (before (current-namespace))) (call/ec (lambda (k) (current-exception-handler (lambda (e) (k 1))) (eval '(car 5) ns))) (eq? before (current-namespace)))" "#t")))
 
+;; The exception types and fields behind the messages.
+(define-values (exn-of)
+  (lambda (thunk test)
+    (call/ec (lambda (k) (current-exception-handler (lambda (e) (k (test e)))) (thunk) 'no-error))))
+
+(check-table "exception types"
+  '(("(exn-of (lambda () (global-defined-value '#%car 5)) (lambda (e) (list (exn:variable:keyword? e) (exn:variable-id e))))" "(#t #%car)")
+    ("(exn-of (lambda () (undefine '#%cdr)) (lambda (e) (list (exn:variable:keyword? e) (exn:variable-id e))))" "(#t #%cdr)")
+    ("(exn-of (lambda () (eval '(set! undefined-qq 1))) (lambda (e) (list (exn:variable? e) (exn:variable:keyword? e) (exn:variable-id e))))" "(#t #f undefined-qq)")
+    ("(exn-of (lambda () (global-defined-value 'undefined-qr)) (lambda (e) (list (exn:variable? e) (exn:variable-id e))))" "(#t undefined-qr)")
+    ("(exn-of (lambda () (seconds->date (expt 2 40))) (lambda (e) (list (exn:application:mismatch? e) (exn:application-value e))))" "(#t 1099511627776)")
+    ("(exn-of (lambda () (time-apply car '(1 2))) (lambda (e) (list (exn:application:mismatch? e) (exn:application-value e))))" "(#t #<primitive:car>)")
+    ("(exn-of (lambda () (eval '(define-macro m 5))) exn:misc?)" "#t")
+    ("(exn-of (lambda () (local-expansion-top-level?)) exn:misc?)" "#t")
+    ("(exn-of (lambda () (parameterize ((compile-allow-cond-fallthrough #f)) (eval '(cond)))) exn:else?)" "#t")
+    ("(exn-of (lambda () (eval '(if))) (lambda (e) (list (exn:syntax? e) (exn:syntax-expr e))))" "(#t (if))")
+    ("(exn-of (lambda () (eval '(let-values (((a b) (values 1))) a))) (lambda (e) (list (exn:application:arity? e) (exn:application-value e) (exn:application:arity-expected e))))" "(#t 1 2)")))
+
 (report)

@@ -50,6 +50,12 @@ std::string error_of(const char *expr, Scheme_Env *env) {
   return eval_text(text.c_str(), env);
 }
 
+Scheme_Object *escape_now(int argc, Scheme_Object **argv) {
+  (void)argc;
+  (void)argv;
+  scheme_longjmp(&scheme_current_thread->error_buf, 1);
+}
+
 TEST(EvalStrings, ModesTakeTheFirstOrEveryExpression) {
   Scheme_Env *env = first_env();
   EXPECT_EQ("3", eval_text("(+ 1 2) (+ 3 4)", env));
@@ -79,6 +85,37 @@ TEST(EvalClosureForm, CompilesToAClosureOverItsCode) {
   ASSERT_TRUE(SCHEME_CLOSUREP(made));
   Scheme_Object *arg = scheme_make_integer(4);
   EXPECT_EQ("40", written(scheme_apply(made, 1, &arg)));
+}
+
+TEST(EvalRepl, TheLoopReadsEvaluatesAndPrintsUntilTheEnd) {
+  first_env();
+  Scheme_Config *c = scheme_current_thread->config;
+  Scheme_Object *saved[3] = {scheme_get_param(c, MZCONFIG_INPUT_PORT), scheme_get_param(c, MZCONFIG_OUTPUT_PORT),
+                             scheme_get_param(c, MZCONFIG_ERROR_PORT)};
+  Scheme_Object *out = scheme_make_string_output_port();
+  Scheme_Object *err = scheme_make_string_output_port();
+  scheme_set_param(c, MZCONFIG_INPUT_PORT, scheme_make_string_input_port("(+ 1 2) (car 5) (values) 'x"));
+  scheme_set_param(c, MZCONFIG_OUTPUT_PORT, out);
+  scheme_set_param(c, MZCONFIG_ERROR_PORT, err);
+  Scheme_Object *r = scheme_read_eval_print_loop();
+  c = scheme_current_thread->config;
+  scheme_set_param(c, MZCONFIG_INPUT_PORT, saved[0]);
+  scheme_set_param(c, MZCONFIG_OUTPUT_PORT, saved[1]);
+  scheme_set_param(c, MZCONFIG_ERROR_PORT, saved[2]);
+  EXPECT_EQ("#<void>", written(r));
+  long len;
+  char *s = scheme_get_string_output(out, &len);
+  EXPECT_EQ("> 3\n> > > x\n> ", std::string(s, len));
+  s = scheme_get_string_output(err, &len);
+  EXPECT_NE(std::string::npos, std::string(s, len).find("car: expects argument of type <pair>; given 5"));
+
+  /* an escape that leaves the loop ends it with the word 1 */
+  Scheme_Object *escaping = scheme_make_primitive_with_arity(escape_now, "escape-now", 0, 0);
+  Scheme_Object *old_read = scheme_get_param(c, MZCONFIG_PROMPT_READ_HANDLER);
+  scheme_set_param(c, MZCONFIG_PROMPT_READ_HANDLER, escaping);
+  r = scheme_read_eval_print_loop();
+  scheme_set_param(scheme_current_thread->config, MZCONFIG_PROMPT_READ_HANDLER, old_read);
+  EXPECT_EQ((Scheme_Object *)1, r);
 }
 
 TEST(EvalRestart, ASecondBasicEnvironmentStartsAfresh) {

@@ -51,6 +51,14 @@
              (tb (thread (lambda () (let loop () (set! b (+ b 1)) (if (or (< a 20000) (< b 20000)) (loop)))))))
         (thread-wait ta) (thread-wait tb)
         (list (>= a 20000) (>= b 20000)))" "(#t #t)")
+    ;; while every thread waits or sleeps the process uses almost no CPU
+    ("(let* ((s (make-semaphore)) (t (thread (lambda () (semaphore-wait s))))
+             (u (thread (lambda () (sleep 100))))
+             (c0 (current-process-milliseconds)) (w0 (current-milliseconds)))
+        (sleep 0.5)
+        (let ((cpu (- (current-process-milliseconds) c0)) (wall (- (current-milliseconds) w0)))
+          (kill-thread t) (kill-thread u)
+          (list (>= wall 490) (< (* 4 cpu) wall))))" "(#t #t)")
     ;; a sleeping thread wakes up by itself
     ("(let ((t (thread (lambda () (sleep 0.05) (note 'woke))))) (thread-wait t) (take-trail))" "(woke)")
     ;; sleep of a real number of any kind

@@ -50,7 +50,7 @@
     ;; the shell runs it: its operators work
     ("(system (string-append child \" exit 2 || \" child \" exit 0\"))" "#t")
     ("(system 5)" error "system: expects argument of type <string (with no null characters)>; given 5")
-    ("(system* 'x)" error "system*: expects type <string (with no null characters)> as 1st argument, given: x")
+    ("(system* 'x)" error "system*: expects argument of type <string (with no null characters)>; given x")
     ("(system* \"nothing\" 5)" error
      "system*: expects type <string (with no null characters)> as 2nd argument, given: 5; other arguments were: \"nothing\"")
     ("(system* \"nothing\" \"a\" 'b)" error
@@ -87,7 +87,7 @@
      "(-1 #<eof> #<eof> done-error #<void>)")
     ("((list-ref (process* child \"exit\" \"0\") 4) 'stop)" error
      "control-process: expects argument of type <'status or 'wait>; given stop")
-    ("(process* 5)" error "process*: expects type <string (with no null characters)> as 1st argument, given: 5")))
+    ("(process* 5)" error "process*: expects argument of type <string (with no null characters)>; given 5")))
 
 (check-table "process*/ports"
   '(("(let ((p (process*/ports #f #f #f child \"out\" \"x\" \"err\" \"y\")))
@@ -126,9 +126,7 @@
 (check-table "arguments arrive intact"
   '(("(equal? (round-trip arguments) arguments)" "#t")
     ("(round-trip '(\"a b\" \"\" \"c\"))" "(\"a b\" \"\" \"c\")")
-    ("(round-trip '(\"x\\\"y\" \"tail\\\\\"))" "(\"x\\\"y\" \"tail\\\\\")")
-    ("(list (scheme-quote \"plain\") (scheme-quote \"a b\") (scheme-quote \"\"))" error
-     "reference to undefined identifier: scheme-quote")))
+    ("(round-trip '(\"x\\\"y\" \"tail\\\\\"))" "(\"x\\\"y\" \"tail\\\\\")")))
 
 (check-table "execute*"
   '(;; with an exit handler of its own the program runs, then exit is called

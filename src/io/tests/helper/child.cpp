@@ -51,14 +51,12 @@ int main(int argc, char **argv) {
     } else if (!strcmp(a, "err") && i + 1 < argc) {
       fputs(argv[++i], stderr);
     } else if (!strcmp(a, "echo") || !strcmp(a, "drain")) {
+      /* each piece as it arrives */
       char buf[4096];
-      size_t n;
+      int n;
       fflush(stdout);
-      while ((n = fread(buf, 1, sizeof buf, stdin)) > 0)
-        if (a[0] == 'e') {
-          fwrite(buf, 1, n, stdout);
-          fflush(stdout);
-        }
+      while ((n = _read(0, buf, sizeof buf)) > 0)
+        if (a[0] == 'e') _write(1, buf, n);
     } else if (!strcmp(a, "exit") && i + 1 < argc) {
       fflush(stdout);
       return atoi(argv[++i]);

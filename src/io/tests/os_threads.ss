@@ -1,0 +1,85 @@
+;; Threaded handle ports under the scheduler: a thread that waits on a pipe
+;; leaves the others running, waits end when data arrives or the port is
+;; closed, and writers of one port take turns. The pipes are those of
+;; lumex-child.exe processes; threads wait for each other on semaphores.
+(load "check.ss")
+
+(define-values (here) (let-values (((base name dir?) (split-path program))) base))
+(define-values (child) (build-path here "lumex-child.exe"))
+
+(define-values (error-text)
+  (lambda (thunk)
+    (call/ec (lambda (k) (with-handlers ((void (lambda (e) (k (exn-message e))))) (thunk) 'no-error)))))
+
+(define-values (drain)
+  (lambda (in)
+    (let ((out (open-output-string)))
+      (let loop ()
+        (let ((c (read-char in)))
+          (if (eof-object? c)
+              (get-output-string out)
+              (begin (write-char c out) (loop))))))))
+
+(define-values (finish)
+  (lambda (p)
+    (if (cadr p) (close-output-port (cadr p)))
+    ((list-ref p 4) 'wait)))
+
+(check-table "threaded ports"
+  '(("(let ((p (process* child \"exit\" \"0\")))
+       (let ((r (list (car p) (cadr p) (file-stream-port? (car p)) (file-stream-port? (cadr p)))))
+         (finish p) r))" "(#<file-input-port> #<file-output-port> #f #f)")
+    ("(list (file-stream-port? (current-input-port)) (file-stream-port? (current-output-port)))" "(#f #f)")
+    ;; while one thread waits on the pipe, another counts to the end
+    ("(let* ((p (process* child \"echo\")) (got #f) (counted 0) (done (make-semaphore))
+             (reader (thread (lambda () (set! got (read-line (car p))))))
+             (counter (thread (lambda () (let loop () (set! counted (+ counted 1)) (if (< counted 50000) (loop))) (semaphore-post done)))))
+       (semaphore-wait done)
+       (let ((before got))
+         (display \"ping\" (cadr p)) (newline (cadr p))
+         (thread-wait reader)
+         (finish p)
+         (list before counted got)))" "(#f 50000 \"ping\")")
+    ;; end of file once the child's output ends, and again after
+    ("(let ((p (process* child \"out\" \"ab\")))
+       (let* ((a (read-char (car p))) (b (read-char (car p))) (e1 (read-char (car p))) (e2 (read-char (car p))))
+         (finish p)
+         (list a b e1 e2)))" "(#\\a #\\b #<eof> #<eof>)")
+    ;; char-ready? asks for input without waiting for it
+    ("(let ((p (process* child \"echo\")))
+       (let ((r (char-ready? (car p))))
+         (display \"x\" (cadr p)) (newline (cadr p))
+         (let ((c (read-char (car p))))
+           (finish p)
+           (list r c (char-ready? (car p))))))" "(#f #\\x #t)")
+    ;; a thread blocked reading wakes when another thread closes the port
+    ("(let* ((p (process* child \"echo\")) (r #f)
+             (t (thread (lambda () (set! r (error-text (lambda () (read-char (car p)))))))))
+       (sleep)
+       (close-input-port (car p))
+       (thread-wait t)
+       (finish p)
+       r)" "\"#<primitive:get-port-char>: input port is closed\"")
+    ;; two threads writing to one port: each string arrives whole
+    ("(let* ((p (process* child \"echo\")) (a (make-string 3000 #\\a)) (b (make-string 3000 #\\b))
+             (t1 (thread (lambda () (display a (cadr p)))))
+             (t2 (thread (lambda () (display b (cadr p))))))
+       (thread-wait t1) (thread-wait t2)
+       (close-output-port (cadr p))
+       (let ((back (drain (car p))))
+         ((list-ref p 4) 'wait)
+         (list (string-length back) (if (member back (list (string-append a b) (string-append b a))) #t #f))))"
+     "(6000 #t)")
+    ;; writing to a child that has ended
+    ("(let ((p (process* child \"exit\" \"0\")))
+       ((list-ref p 4) 'wait)
+       (let ((r (error-text (lambda () (display \"late\" (cadr p)) (newline (cadr p))))))
+         (close-input-port (car p))
+         r))" "\"error writing to file port (Invalid argument; errno=22)\"")
+    ;; a closed threaded port
+    ("(let ((p (process* child \"exit\" \"0\"))) (finish p) (close-input-port (car p)) (read-char (car p)))" error
+     "#<primitive:get-port-char>: input port is closed")
+    ("(let ((p (process* child \"exit\" \"0\"))) (finish p) (write-char #\\a (cadr p)))" error
+     "write-char: output port is closed")))
+
+(report)
