@@ -61,6 +61,9 @@ DWORD WINAPI select_thread(LPVOID arg) {
 /* While more than 64 sockets are watched, the ones that did not fit are
    polled by the scheduler at this interval. */
 const DWORD OVERFLOW_POLL_MS = 20;
+/* A select thread that has not ended this long after its dummy socket
+   was closed is left to end by itself. */
+const DWORD SELECT_END_WAIT_MS = 5000;
 /* Room MsgWaitForMultipleObjects leaves for handles, less the sleep's own two. */
 const int MAX_WAIT_HANDLES = MAXIMUM_WAIT_OBJECTS - 1 - 2;
 
@@ -202,7 +205,8 @@ extern "C" void scheme_default_sleep(float seconds, void *fds) {
       rp[count] = 0;
       r = MsgWaitForMultipleObjects((DWORD)count + 1, hs, FALSE, ms, rd->wake_mask);
       closesocket(dummy); /* ends a select that is still running */
-      WaitForSingleObject(th, INFINITE);
+      if (WaitForSingleObject(th, SELECT_END_WAIT_MS) != WAIT_OBJECT_0)
+        job = nullptr; /* still in select: it keeps its copies (it touches nothing else) */
       scheme_unregister_os_thread(entry);
       CloseHandle(th);
     } else {

@@ -7,6 +7,8 @@
    Exit status: the value given to `exit`, 1 after an uncaught error,
    else 0. The standard ports are the interpreter's own ports over the
    process's handles. */
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <windows.h>
 
@@ -260,9 +262,21 @@ static int lumex_main(int argc, char **argv) {
   return status;
 }
 
+/* The heap can grow no more and no guarded allocation is in progress: the
+   process cannot go on. */
+static void lumex_out_of_memory(void) {
+  static const char msg[] = "out of memory\n";
+  fwrite(msg, 1, sizeof(msg) - 1, stderr);
+  fflush(stderr);
+  _exit(1);
+}
+
 /* The program's main function runs through the interpreter's main-function
    hook. */
 int main(int argc, char **argv) {
+  /* Only registered roots count; set before the first allocation. */
+  GC_registered_statics_only = 1;
+  GC_out_of_memory_hook = lumex_out_of_memory;
   scheme_main_function_hook = lumex_main;
   return scheme_image_main(argc, argv);
 }

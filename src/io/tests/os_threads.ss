@@ -76,6 +76,14 @@
        (let ((r (error-text (lambda () (display \"late\" (cadr p)) (newline (cadr p))))))
          (close-input-port (car p))
          r))" "\"error writing to file port (Invalid argument; errno=22)\"")
+    ;; a custodian shutdown closes the ports of a process
+    ("(let* ((c (make-custodian)) (p (parameterize ((current-custodian c)) (process* child \"echo\"))))
+       (display \"unflushed\" (cadr p))
+       (custodian-shutdown-all c)
+       ((list-ref p 4) 'wait)
+       (list (error-text (lambda () (read-char (car p)))) (error-text (lambda () (display 1 (cadr p))))
+             ((list-ref p 4) 'status)))"
+     "(\"#<primitive:get-port-char>: input port is closed\" \"display: output port is closed\" done-ok)")
     ;; a closed threaded port
     ("(let ((p (process* child \"exit\" \"0\"))) (finish p) (close-input-port (car p)) (read-char (car p)))" error
      "#<primitive:get-port-char>: input port is closed")

@@ -144,6 +144,23 @@
          (tcp-close (list-ref c 4))
          (list (<= 1 n 3) (substring buf 0 1))))" "(#t \"a\")")))
 
+(check-table "custodians"
+  '(("(let* ((c (make-custodian)) (l (parameterize ((current-custodian c)) (let-values (((l port) (fresh-listener))) l))))
+       (custodian-shutdown-all c)
+       (list (error-text (lambda () (tcp-accept l))) (error-text (lambda () (tcp-close l)))))"
+     "(\"tcp-accept: listener is closed\" \"tcp-close: listener was already closed\")")
+    ;; shutting a custodian down closes both ports of its connections
+    ("(let-values (((l port) (fresh-listener)))
+       (let* ((c (make-custodian))
+              (ports (parameterize ((current-custodian c)) (call-with-values (lambda () (tcp-connect \"127.0.0.1\" port)) list))))
+         (let-values (((si so) (tcp-accept l)))
+           (custodian-shutdown-all c)
+           (let ((r (list (error-text (lambda () (read-char (car ports)))) (error-text (lambda () (display 1 (cadr ports))))
+                          (read-char si))))
+             (close-input-port si) (close-output-port so) (tcp-close l)
+             r))))"
+     "(\"#<primitive:get-port-char>: input port is closed\" \"display: output port is closed\" #<eof>)")))
+
 (check-table "waiting threads"
   '(;; a thread blocked in tcp-accept does not stop the others
     ("(let-values (((l port) (fresh-listener)))
