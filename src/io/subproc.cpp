@@ -133,7 +133,7 @@ Scheme_Object *control_process(void *data, int argc, Scheme_Object **argv) {
   scheme_raise_wrong_type("control-process", "'status or 'wait", 0, argc, argv);
 }
 
-/* ------------------------------------------------------------- helpers */
+/* ------------------------------------------------------------ pieces */
 
 FILE *given_stream(const char *name, Scheme_Object **argv, int argc, int i, bool output) {
   Scheme_Object *p = argv[i];

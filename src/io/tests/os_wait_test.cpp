@@ -21,6 +21,7 @@
 
 namespace {
 
+int statics_only = (GC_registered_statics_only = 1); /* as in lumex */
 Scheme_Env *the_env;
 
 Scheme_Env *env() {
