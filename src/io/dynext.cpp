@@ -122,44 +122,8 @@ Scheme_Object *default_load_extension_handler(int argc, Scheme_Object **argv) {
 
 /* -------------------------------------------------------- load-extension */
 
-struct Load_Dir {
-  Scheme_Object *dir;
-  Scheme_Object *saved;
-  Scheme_Object *path;
-  Scheme_Config *config;
-};
-
-void load_dir_pre(void *data) {
-  Load_Dir *l = (Load_Dir *)data;
-  l->saved = scheme_get_param(l->config, MZCONFIG_LOAD_DIRECTORY);
-  scheme_set_param(l->config, MZCONFIG_LOAD_DIRECTORY, l->dir);
-}
-
-Scheme_Object *load_dir_act(void *data) {
-  Load_Dir *l = (Load_Dir *)data;
-  Scheme_Object *handler = scheme_get_param(scheme_current_config(), MZCONFIG_LOAD_EXTENSION_HANDLER);
-  if (!handler) handler = default_handler;
-  return scheme_apply_multi(handler, 1, &l->path);
-}
-
-void load_dir_post(void *data) {
-  Load_Dir *l = (Load_Dir *)data;
-  scheme_set_param(l->config, MZCONFIG_LOAD_DIRECTORY, l->saved);
-}
-
 Scheme_Object *load_extension_prim(int argc, Scheme_Object **argv) {
-  if (!SCHEME_STRINGP(argv[0])) scheme_raise_wrong_type("load-extension", "string", 0, argc, argv);
-  char *path = scheme_expand_filename(SCHEME_STR_VAL(argv[0]), SCHEME_STRLEN_VAL(argv[0]), "load-extension", nullptr);
-  Scheme_Object *base;
-  int isdir;
-  scheme_split_pathname(path, (long)strlen(path), &base, &isdir);
-  Load_Dir *l = MALLOC_ONE(Load_Dir);
-  l->dir = SCHEME_STRINGP(base)
-               ? scheme_make_immutable_sized_string(SCHEME_STR_VAL(base), SCHEME_STRLEN_VAL(base), 1)
-               : scheme_false;
-  l->path = scheme_make_string(path);
-  l->config = scheme_current_config();
-  return scheme_dynamic_wind(load_dir_pre, load_dir_act, load_dir_post, nullptr, l);
+  return scheme_load_through_handler("load-extension", argc, argv, MZCONFIG_LOAD_EXTENSION_HANDLER, default_handler);
 }
 
 Scheme_Object *current_load_extension(int argc, Scheme_Object **argv) {

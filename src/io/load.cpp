@@ -19,6 +19,8 @@ struct Load_Dir {
   Scheme_Object *saved;
   Scheme_Object *path;
   Scheme_Config *config;
+  int handler_slot;
+  Scheme_Object *default_handler;
 };
 
 void load_dir_pre(void *data) {
@@ -29,8 +31,8 @@ void load_dir_pre(void *data) {
 
 Scheme_Object *load_dir_act(void *data) {
   Load_Dir *l = (Load_Dir *)data;
-  Scheme_Object *handler = scheme_get_param(scheme_current_config(), MZCONFIG_LOAD_HANDLER);
-  if (!handler) handler = scheme_default_load_handler;
+  Scheme_Object *handler = scheme_get_param(scheme_current_config(), l->handler_slot);
+  if (!handler) handler = l->default_handler;
   return scheme_apply_multi(handler, 1, &l->path);
 }
 
@@ -39,9 +41,15 @@ void load_dir_post(void *data) {
   scheme_set_param(l->config, MZCONFIG_LOAD_DIRECTORY, l->saved);
 }
 
-Scheme_Object *load_prim(int argc, Scheme_Object **argv) {
-  if (!SCHEME_STRINGP(argv[0])) scheme_raise_wrong_type("load", "string", 0, argc, argv);
-  char *filename = scheme_expand_filename(SCHEME_STR_VAL(argv[0]), SCHEME_STRLEN_VAL(argv[0]), "load", nullptr);
+}  // namespace
+
+/* Applies the handler in parameter slot handler_slot (default_handler when
+   unset) to the expanded path, with current-load-relative-directory set to
+   the path's directory for the call and restored on every exit. */
+Scheme_Object *scheme_load_through_handler(const char *name, int argc, Scheme_Object **argv, int handler_slot,
+                                           Scheme_Object *default_handler) {
+  if (!SCHEME_STRINGP(argv[0])) scheme_raise_wrong_type(name, "string", 0, argc, argv);
+  char *filename = scheme_expand_filename(SCHEME_STR_VAL(argv[0]), SCHEME_STRLEN_VAL(argv[0]), name, nullptr);
   Scheme_Object *base;
   int isdir;
   scheme_split_pathname(filename, (long)strlen(filename), &base, &isdir);
@@ -51,7 +59,15 @@ Scheme_Object *load_prim(int argc, Scheme_Object **argv) {
                : scheme_false;
   l->path = scheme_make_string(filename);
   l->config = scheme_current_config();
+  l->handler_slot = handler_slot;
+  l->default_handler = default_handler;
   return scheme_dynamic_wind(load_dir_pre, load_dir_act, load_dir_post, nullptr, l);
+}
+
+namespace {
+
+Scheme_Object *load_prim(int argc, Scheme_Object **argv) {
+  return scheme_load_through_handler("load", argc, argv, MZCONFIG_LOAD_HANDLER, scheme_default_load_handler);
 }
 
 /* ------------------------------------------------------ the load handler */
