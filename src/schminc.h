@@ -4,7 +4,7 @@
 
 /* The built-in macro blocks are compiled code that refers to built-ins by
    registration index; start-up checks that exactly this many exist. */
-#define USE_COMPILED_MACROS 0
+#define USE_COMPILED_MACROS 1
 #define EXPECTED_PRIM_COUNT 598
 
 /* Words of a fresh value-stack segment. */
