@@ -16,8 +16,6 @@
 Scheme_Custodian *scheme_root_custodian;
 int scheme_closing_by_custodian;
 
-extern "C" int scheme_mark_thread_killed(Scheme_Thread *p);
-
 static Scheme_Custodian **make_link(Scheme_Custodian *v) {
   Scheme_Custodian **b = (Scheme_Custodian **)GC_alloc_ptrfree(sizeof(void *));
   *b = v;

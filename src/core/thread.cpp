@@ -654,8 +654,7 @@ void scheme_resume_thread(Scheme_Thread *r) {
 
 /* --------------------------------------------------------------- killing */
 
-/* The first step of a kill; answers whether the thread was marked. */
-extern "C" int scheme_mark_thread_killed(Scheme_Thread *p) {
+int scheme_mark_thread_killed(Scheme_Thread *p) {
   if (!p->running || (p->running & MZTHREAD_KILLED)) return 0;
   if (p->nestee) scheme_break_thread(p->nestee);
   scheme_resume_thread(p);

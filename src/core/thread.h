@@ -107,6 +107,9 @@ void scheme_shutdown_custodian(Scheme_Custodian *m);
    current thread was killed. */
 int scheme_close_managed(Scheme_Custodian *m, Scheme_Close_Managed_Fun f);
 int scheme_custodian_is_ancestor(Scheme_Custodian *ancestor, Scheme_Custodian *m); /* or the same */
+/* The first step of a kill (callbacks run, custodian left, flag set);
+   answers whether the thread was marked. */
+int scheme_mark_thread_killed(Scheme_Thread *p);
 void scheme_init_custodian(Scheme_Env *env);
 
 /* ------------------------------------------------------------ semaphores */

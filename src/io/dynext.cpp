@@ -49,6 +49,16 @@ void fill_primitive_entries() {
 
 /* ------------------------------------------------------------- loading */
 
+
+/* A module that is refused after its internal initialisation ran may have
+   registered roots in its own data: they go with the module. */
+void free_module(HMODULE m) {
+  IMAGE_DOS_HEADER *dos = (IMAGE_DOS_HEADER *)m;
+  IMAGE_NT_HEADERS *nt = (IMAGE_NT_HEADERS *)((char *)m + dos->e_lfanew);
+  GC_remove_root_range(m, (char *)m + nt->OptionalHeader.SizeOfImage);
+  FreeLibrary(m);
+}
+
 Scheme_Object *load_into_namespace(const char *path) {
   Scheme_Env *env = scheme_current_namespace();
   long len = (long)strlen(path);
@@ -70,7 +80,7 @@ Scheme_Object *load_into_namespace(const char *path) {
     Internal_Init internal = (Internal_Init)GetProcAddress(module, "scheme_initialize_internal");
     if (!internal) {
       err = GetLastError();
-      FreeLibrary(module);
+      free_module(module);
       scheme_raise_exn(MZEXN_I_O_FILESYSTEM, scheme_make_string(path), scheme_false,
                        "load-extension: \"%s\" is not an extension (%E)", path, (int)err);
     }
@@ -80,7 +90,7 @@ Scheme_Object *load_into_namespace(const char *path) {
     if (!version || strcmp(version, LUMEX_VERSION)) {
       /* The text lives in the module: copy it before the module goes. */
       const char *answer = version ? scheme_strdup(version) : "";
-      FreeLibrary(module);
+      free_module(module);
       scheme_raise_exn(MZEXN_I_O_FILESYSTEM, scheme_make_string(path), scheme_intern_symbol("wrong-version"),
                        "load-extension: bad version %s (not %s) from \"%s\"", answer, LUMEX_VERSION, path);
     }
@@ -88,7 +98,7 @@ Scheme_Object *load_into_namespace(const char *path) {
     init = (Extension_Entry)GetProcAddress(module, "scheme_initialize");
     reload = (Extension_Entry)GetProcAddress(module, "scheme_reload");
     if (!init || !reload) {
-      FreeLibrary(module);
+      free_module(module);
       scheme_raise_exn(MZEXN_I_O_FILESYSTEM, scheme_make_string(path), scheme_false,
                        "load-extension: no %s in \"%s\"", init ? "scheme_reload" : "scheme_initialize", path);
     }

@@ -549,6 +549,30 @@ TEST_F(ThrNative, CloseManagedWithAFunctionHandsValuesOverAndRemovesThem) {
   EXPECT_TRUE(SCHEME_PAIRP(a) && SCHEME_PAIRP(c));
 }
 
+// ------------------------------------------------------ namespace options
+
+int populated;
+
+void populate_extra(Scheme_Env *e) {
+  populated++;
+  scheme_add_global("extra-option-binding", scheme_make_integer(42), e);
+}
+
+TEST_F(ThrNative, AddedNamespaceOptionsPopulateNewNamespaces) {
+  scheme_add_namespace_option(scheme_intern_symbol("thr-extra"), populate_extra);
+  populated = 0;
+  EXPECT_EQ(eval_text("(eval 'extra-option-binding (make-namespace 'thr-extra))"), "42");
+  EXPECT_EQ(eval_text("(eval '(car '(1)) (make-namespace 'thr-extra 'thr-extra))"), "1");
+  EXPECT_EQ(populated, 3);
+  // not for an empty namespace, nor without the option
+  EXPECT_EQ(eval_text("(eval 'extra-option-binding (make-namespace 'empty 'thr-extra))"),
+            "<error: reference to undefined identifier: extra-option-binding>");
+  EXPECT_EQ(eval_text("(eval 'extra-option-binding (make-namespace))"),
+            "<error: reference to undefined identifier: extra-option-binding>");
+  EXPECT_EQ(populated, 3);
+  EXPECT_EQ(eval_text("(defined? 'extra-option-binding)"), "#f");
+}
+
 // ------------------------------------------------- auxiliary OS threads
 
 volatile long ticks;

@@ -32,6 +32,8 @@
          (string-append "load-extension: bad version 102 (not 103) from " (quoted "ext_bad_version.dll")))
    (list "(load-extension \"ext_bad_version.dll\")" 'error
          (string-append "load-extension: bad version 102 (not 103) from " (quoted "ext_bad_version.dll")))
+   ;; the refused module's root went with it
+   (list "(begin (collect-garbage) (collect-garbage) 'collected)" "collected")
    (list "(load-extension \"ext_null_version.dll\")" 'error
          (string-append "load-extension: bad version  (not 103) from " (quoted "ext_null_version.dll")))
    (list "(load-extension \"ext_no_reload.dll\")" 'error

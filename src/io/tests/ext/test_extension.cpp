@@ -92,6 +92,8 @@ Scheme_Object *init_result(int, Scheme_Object **) { return scheme_intern_symbol(
 EXPORT const char *scheme_initialize_internal(Scheme_Extension_Table *table) {
   scheme_extension_table = table;
 #if defined(EXT_BAD_VERSION)
+  /* a root in the module's data, which goes when the module is refused */
+  scheme_register_extension_global(&kept, sizeof(kept));
   return "102";
 #elif defined(EXT_NULL_VERSION)
   return nullptr;
