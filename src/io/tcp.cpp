@@ -128,25 +128,6 @@ void tcp_needs_wakeup(Scheme_Input_Port *ip, void *fds) {
   if (c->s >= 0) add_to_sets(c->s, fds, 0);
 }
 
-/* Blocks the current Scheme thread on an OS-level port (descriptor 2). */
-void block_on_port(Scheme_Input_Port *ip) {
-  Scheme_Thread *volatile p = scheme_current_thread;
-  Scheme_Jmp_Buf save;
-  scheme_jmpbuf_copy(&save, &p->error_buf);
-  p->block_descriptor = 2;
-  p->blocker = (Scheme_Object *)ip;
-  if (scheme_setjmp(&p->error_buf)) {
-    p->block_descriptor = 0;
-    p->blocker = nullptr;
-    scheme_jmpbuf_copy(&p->error_buf, &save);
-    scheme_longjmp(&p->error_buf, 1);
-  }
-  while (!tcp_char_ready(ip)) scheme_thread_block(0);
-  p->block_descriptor = 0;
-  p->blocker = nullptr;
-  p->ran_some = 1;
-  scheme_jmpbuf_copy(&p->error_buf, &save);
-}
 
 int tcp_get_char(Scheme_Input_Port *ip) {
   Tcp_Connection *c = (Tcp_Connection *)ip->data;
@@ -155,7 +136,7 @@ int tcp_get_char(Scheme_Input_Port *ip) {
     if (c->pos < c->len) return (unsigned char)c->buffer[c->pos++];
     if (!tcp_char_ready(ip)) {
       if (scheme_in_avail_read()) return -1;
-      block_on_port(ip);
+      scheme_block_on_os_port(ip);
       if (ip->closed) scheme_raise_closed_port("#<primitive:get-port-char>", (Scheme_Object *)ip, 0);
       continue;
     }

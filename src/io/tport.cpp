@@ -70,9 +70,11 @@ bool stream_buffer_empty(FILE *f) {
 #endif
 }
 
+}  // namespace
+
 /* Blocks the current Scheme thread on an OS-level port (descriptor 2)
    until it is ready or closed. */
-void block_on_port(Scheme_Input_Port *ip) {
+extern "C" void scheme_block_on_os_port(Scheme_Input_Port *ip) {
   Scheme_Thread *volatile p = scheme_current_thread;
   Scheme_Jmp_Buf save;
   scheme_jmpbuf_copy(&save, &p->error_buf);
@@ -90,6 +92,8 @@ void block_on_port(Scheme_Input_Port *ip) {
   p->ran_some = 1;
   scheme_jmpbuf_copy(&p->error_buf, &save);
 }
+
+namespace {
 
 /* ------------------------------------------------- threaded input port */
 
@@ -212,7 +216,7 @@ int tin_char_ready(Scheme_Input_Port *ip) {
 int tin_get_char(Scheme_Input_Port *ip) {
   Tin *d = (Tin *)ip->data;
   if (!tin_char_ready(ip)) {
-    block_on_port(ip);
+    scheme_block_on_os_port(ip);
     if (ip->closed) scheme_raise_closed_port("#<primitive:get-port-char>", (Scheme_Object *)ip, 0);
   }
   if (!d->avail) {

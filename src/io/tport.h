@@ -23,6 +23,9 @@ Scheme_Object *scheme_make_threaded_input_port(FILE *fp, const char *name, int t
 Scheme_Object *scheme_make_threaded_output_port(FILE *fp, int threaded);
 /* A flush-only write through the writer thread. */
 void scheme_flush_threaded_output(Scheme_Object *port);
+/* Blocks the current Scheme thread on an OS-level port (block descriptor 2)
+   until it is ready or closed. */
+void scheme_block_on_os_port(Scheme_Input_Port *ip);
 
 #ifdef __cplusplus
 }
