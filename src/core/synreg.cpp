@@ -58,21 +58,6 @@ bool take(Scheme_Object *l, int n, Scheme_Object **items, Scheme_Object **rest) 
   return true;
 }
 
-/* A fresh copy of the first n cells of a list; the rest is shared. */
-Scheme_Object *copy_cells(Scheme_Object *l, int n) {
-  Scheme_Object *head = scheme_null, *last = nullptr;
-  for (; n > 0 && SCHEME_PAIRP(l); n--, l = SCHEME_CDR(l)) {
-    Scheme_Object *c = cons(SCHEME_CAR(l), scheme_null);
-    if (last)
-      SCHEME_CDR(last) = c;
-    else
-      head = c;
-    last = c;
-  }
-  if (!last) return l;
-  SCHEME_CDR(last) = l;
-  return head;
-}
 
 [[noreturn]] void raise_syntax_read(const char *msg, Scheme_Object *tag) {
   Scheme_Object *port = scheme_current_thread->compiled_read_port;
@@ -153,7 +138,7 @@ Scheme_Object *read_syntax(Scheme_Object *form) {
      is copied whole, in case it was not written as a literal */
   Scheme_Object *data = SCHEME_CDR(form);
   int n = scheme_proper_list_length(data);
-  data = copy_cells(data, (n >= 0 && n <= MAX_SHORT) ? n : offset);
+  data = scheme_copy_list_cells(data, (n >= 0 && n <= MAX_SHORT) ? n : offset);
   if (!data_ok(tag, data)) return nullptr;
   return scheme_make_syntax_compiled(f, data);
 }

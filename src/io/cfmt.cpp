@@ -490,21 +490,6 @@ Scheme_Object *read_item(Body *b, bool spine_from_block) {
   }
 }
 
-/* A fresh copy of a list's first n cells; the rest is shared. */
-Scheme_Object *copy_cells(Scheme_Object *l, long n) {
-  Scheme_Object *head = scheme_null, *last = nullptr;
-  for (; n > 0 && SCHEME_PAIRP(l); n--, l = SCHEME_CDR(l)) {
-    Scheme_Object *c = scheme_make_pair(SCHEME_CAR(l), scheme_null);
-    if (last)
-      SCHEME_CDR(last) = c;
-    else
-      head = c;
-    last = c;
-  }
-  if (!last) return l;
-  SCHEME_CDR(last) = l;
-  return head;
-}
 
 bool fixnum_in(Scheme_Object *o, long lo, long hi) {
   return SCHEME_INTP(o) && SCHEME_INT_VAL(o) >= lo && SCHEME_INT_VAL(o) <= hi;
@@ -543,7 +528,7 @@ bool foreign_form_ok(int type, Scheme_Object *form) {
 Scheme_Object *apply_type_reader(Body *b, int type, Scheme_Object *form, int byte) {
   if (!foreign_form_ok(type, form)) bad_contents(b, byte);
   /* the structure reader keeps its field list */
-  if (type == scheme_struct_info_type) form = copy_cells(form, 0x7FFFFFFF);
+  if (type == scheme_struct_info_type) form = scheme_copy_list_cells(form, 0x7FFFFFFF);
   Scheme_Object *port = scheme_current_thread->compiled_read_port;
   scheme_current_thread->compiled_read_port = b->port;
   Scheme_Object *v = scheme_type_readers[type](form);
@@ -1498,3 +1483,19 @@ int scheme_eval_macro_block(const char *name, const char *source, Scheme_Env *en
 }
 
 }  // extern "C"
+
+/* A fresh copy of a list's first n cells; the rest is shared. */
+extern "C" Scheme_Object *scheme_copy_list_cells(Scheme_Object *l, long n) {
+  Scheme_Object *head = scheme_null, *last = nullptr;
+  for (; n > 0 && SCHEME_PAIRP(l); n--, l = SCHEME_CDR(l)) {
+    Scheme_Object *c = scheme_make_pair(SCHEME_CAR(l), scheme_null);
+    if (last)
+      SCHEME_CDR(last) = c;
+    else
+      head = c;
+    last = c;
+  }
+  if (!last) return l;
+  SCHEME_CDR(last) = l;
+  return head;
+}

@@ -64,6 +64,10 @@ extern const Scheme_Compiled_Block scheme_compiled_macro_blocks[];
 int scheme_eval_macro_block(const char *name, const char *source, Scheme_Env *env);
 extern void (*scheme_macro_block_capture)(const char *name, const char *bytes, long len);
 
+/* A fresh copy of a list's first n cells; the rest is shared (type readers
+   copy the reusable cells they keep). */
+Scheme_Object *scheme_copy_list_cells(Scheme_Object *l, long n);
+
 #ifdef __cplusplus
 }
 #endif
