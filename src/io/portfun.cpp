@@ -643,6 +643,8 @@ Scheme_Object *write_string_avail(int argc, Scheme_Object **argv) {
   }
   if (op->kind == scheme_pipe_write_port_type)
     return scheme_make_integer(scheme_pipe_write_avail(op, SCHEME_STR_VAL(argv[0]), start, finish - start));
+  if (op->kind == scheme_tcp_output_port_type)
+    return scheme_make_integer(scheme_tcp_write_avail(op, SCHEME_STR_VAL(argv[0]), start, finish - start));
   scheme_write_port_string(SCHEME_STR_VAL(argv[0]), start, finish - start, port);
   return scheme_make_integer(finish - start);
 }

@@ -183,4 +183,23 @@
        (close-input-port (car c)) (close-output-port (cadr c)) (close-output-port (cadddr c)) (tcp-close (list-ref c 4))
        r)" "\"#<primitive:get-port-char>: input port is closed\"")))
 
+(check-table "available-mode writes"
+  ;; write-string-avail writes what the socket takes at once (at least one
+  ;; character here), and exactly that much arrives
+  '(("(let* ((c (connection)) (n (write-string-avail \"hello\" (cadr c) 1 4)))
+       (close-output-port (cadr c))
+       (let ((got (drain (caddr c))))
+         (for-each (lambda (p) (if (input-port? p) (close-input-port p) (if (output-port? p) (close-output-port p) (tcp-close p)))) c)
+         (list (<= 1 n 3) (string=? got (substring \"hello\" 1 (+ 1 n))))))"
+     "(#t #t)")
+    ;; nobody reads: only part of a large string fits, and the call returns
+    ("(let* ((c (connection)) (n (write-string-avail (make-string 4000000 #\\a) (cadr c))))
+       (for-each (lambda (p) (if (input-port? p) (close-input-port p) (if (output-port? p) (close-output-port p) (tcp-close p)))) c)
+       (< 0 n 4000000))"
+     "#t")
+    ("(let* ((c (connection)) (n (write-string-avail \"\" (cadr c))))
+       (for-each (lambda (p) (if (input-port? p) (close-input-port p) (if (output-port? p) (close-output-port p) (tcp-close p)))) c)
+       n)"
+     "0")))
+
 (report)
