@@ -604,50 +604,6 @@ void out_count(Out *o, long v) {
   }
 }
 
-/* Pointer-keyed marks (graph labels of a quoted datum): 1 seen once, label
-   n + 2, written label -(n + 2). */
-struct Marks {
-  long size, count;
-  Scheme_Object **keys; /* scanned */
-  long *vals;
-};
-
-Marks *make_marks(long size) {
-  Marks *m = MALLOC_ONE(Marks);
-  m->size = size;
-  m->count = 0;
-  m->keys = MALLOC_N(Scheme_Object *, size);
-  memset(m->keys, 0, sizeof(Scheme_Object *) * size);
-  m->vals = MALLOC_N_ATOMIC(long, size);
-  return m;
-}
-
-long *mark_slot(Marks *m, Scheme_Object *o, bool add) {
-  unsigned long i = (((unsigned long)(uintptr_t)o >> 2) * 2654435761UL) % (unsigned long)m->size;
-  for (;;) {
-    if (m->keys[i] == o) return &m->vals[i];
-    if (!m->keys[i]) break;
-    i = (i + 1) % (unsigned long)m->size;
-  }
-  if (!add) return nullptr;
-  if (2 * (m->count + 1) > m->size) {
-    Marks *n = make_marks(2 * m->size + 1);
-    for (long j = 0; j < m->size; j++)
-      if (m->keys[j]) *mark_slot(n, m->keys[j], true) = m->vals[j];
-    *m = *n;
-    return mark_slot(m, o, true);
-  }
-  m->keys[i] = o;
-  m->vals[i] = 0;
-  m->count++;
-  return &m->vals[i];
-}
-
-long mark_get(Marks *m, Scheme_Object *o) {
-  long *s = mark_slot(m, o, false);
-  return s ? *s : 0;
-}
-
 /* All-symbol vectors written so far in a record, keyed by their contents. */
 struct Vec_Table {
   long size, count;
@@ -720,7 +676,7 @@ void vec_add(Vec_Table *t, Scheme_Object *v) {
 struct Writer {
   Out out;
   Vec_Table *symtab;
-  Marks *labels; /* of the quoted datum being written, or null */
+  Scheme_Mark_Table *labels; /* of the quoted datum being written, or null */
   bool pbox, pstruct;
 };
 
@@ -739,201 +695,12 @@ Scheme_Object *write_item_k() {
   return scheme_void;
 }
 
-bool compound(Writer *w, Scheme_Object *o) {
-  if (SCHEME_INTP(o)) return false;
-  switch (_SCHEME_TYPE(o)) {
-    case scheme_pair_type:
-    case scheme_vector_type:
-      return true;
-    case scheme_box_type:
-      return w->pbox;
-    case scheme_structure_type:
-      return w->pstruct;
-    default:
-      return false;
-  }
-}
+inline bool compound(Writer *w, Scheme_Object *o) { return scheme_graph_node(o, w->pbox, w->pstruct); }
 
 bool labelled(Writer *w, Scheme_Object *o) {
   if (!w->labels || !compound(w, o)) return false;
-  long m = mark_get(w->labels, o);
+  long m = scheme_mark_table_get(w->labels, o);
   return m >= 2 || m < 0;
-}
-
-/* Cycles in data outside a quoted datum (which only damaged or foreign
-   forms give): such data is written as a quoted datum, with labels. A walk
-   of at most 50 values first, then one with a table. */
-enum Cycle_Test { NO_CYCLE, CYCLE, GAVE_UP };
-
-Cycle_Test quick_cycle(Writer *w, Scheme_Object *o, int *budget, Scheme_Object **path, int depth) {
-  for (;;) {
-    if (--*budget < 0) return GAVE_UP;
-    if (!compound(w, o)) return NO_CYCLE;
-    for (int i = 0; i < depth; i++)
-      if (path[i] == o) return CYCLE;
-    if (depth >= 52) return GAVE_UP;
-    path[depth++] = o;
-    switch (_SCHEME_TYPE(o)) {
-      case scheme_pair_type: {
-        Cycle_Test c = quick_cycle(w, SCHEME_CAR(o), budget, path, depth);
-        if (c != NO_CYCLE) return c;
-        o = SCHEME_CDR(o);
-        continue;
-      }
-      case scheme_box_type:
-        o = SCHEME_BOX_VAL(o);
-        continue;
-      case scheme_vector_type:
-        for (int i = 0; i < SCHEME_VEC_SIZE(o); i++) {
-          Cycle_Test c = quick_cycle(w, SCHEME_VEC_ELS(o)[i], budget, path, depth);
-          if (c != NO_CYCLE) return c;
-        }
-        return NO_CYCLE;
-      default: {
-        Scheme_Structure *st = (Scheme_Structure *)o;
-        for (int i = st->stype->num_slots; i--;) {
-          Cycle_Test c = quick_cycle(w, st->slots[i], budget, path, depth);
-          if (c != NO_CYCLE) return c;
-        }
-        return NO_CYCLE;
-      }
-    }
-  }
-}
-
-bool full_cycle(Writer *w, Scheme_Object *o, Marks *t);
-
-struct Cycle_Park {
-  Writer *w;
-  Scheme_Object *o;
-  Marks *t;
-};
-
-Scheme_Object *full_cycle_k() {
-  Scheme_Thread *p = scheme_current_thread;
-  Cycle_Park *park = (Cycle_Park *)p->ku_extra[0];
-  p->ku_extra[0] = nullptr;
-  return full_cycle(park->w, park->o, park->t) ? scheme_true : scheme_false;
-}
-
-/* Marks: 1 on the current path, 2 explored. */
-bool full_cycle(Writer *w, Scheme_Object *o, Marks *t) {
-  if (scheme_stack_too_deep()) {
-    Cycle_Park *park = MALLOC_ONE(Cycle_Park);
-    park->w = w;
-    park->o = o;
-    park->t = t;
-    scheme_current_thread->ku_extra[0] = (Scheme_Object *)park;
-    return SCHEME_TRUEP(scheme_handle_stack_overflow(full_cycle_k));
-  }
-  Scheme_Object *start = o;
-  bool found = false;
-  for (;;) {
-    if (!compound(w, o)) break;
-    long *m = mark_slot(t, o, true);
-    if (*m == 1) {
-      found = true;
-      break;
-    }
-    if (*m == 2) break;
-    *m = 1;
-    short type = _SCHEME_TYPE(o);
-    if (type == scheme_pair_type) {
-      if (full_cycle(w, SCHEME_CAR(o), t)) {
-        found = true;
-        break;
-      }
-      o = SCHEME_CDR(o);
-    } else if (type == scheme_box_type) {
-      o = SCHEME_BOX_VAL(o);
-    } else if (type == scheme_vector_type) {
-      for (int i = 0; i < SCHEME_VEC_SIZE(o) && !found; i++) found = full_cycle(w, SCHEME_VEC_ELS(o)[i], t);
-      break;
-    } else {
-      Scheme_Structure *st = (Scheme_Structure *)o;
-      for (int i = st->stype->num_slots; i-- && !found;) found = full_cycle(w, st->slots[i], t);
-      break;
-    }
-  }
-  if (found) return true;
-  /* the chain this call walked is explored */
-  for (o = start; compound(w, o) && mark_get(t, o) == 1;) {
-    *mark_slot(t, o, false) = 2;
-    short type = _SCHEME_TYPE(o);
-    if (type == scheme_pair_type)
-      o = SCHEME_CDR(o);
-    else if (type == scheme_box_type)
-      o = SCHEME_BOX_VAL(o);
-    else
-      break;
-  }
-  return false;
-}
-
-bool cyclic(Writer *w, Scheme_Object *o) {
-  int budget = 50;
-  Scheme_Object *path[53];
-  Cycle_Test c = quick_cycle(w, o, &budget, path, 0);
-  if (c != GAVE_UP) return c == CYCLE;
-  return full_cycle(w, o, make_marks(101));
-}
-
-void assign_labels(Writer *w, Scheme_Object *o, Marks *t, long *counter);
-
-struct Label_Park {
-  Writer *w;
-  Scheme_Object *o;
-  Marks *t;
-  long *counter;
-};
-
-Scheme_Object *assign_labels_k() {
-  Scheme_Thread *p = scheme_current_thread;
-  Label_Park *park = (Label_Park *)p->ku_extra[0];
-  p->ku_extra[0] = nullptr;
-  assign_labels(park->w, park->o, park->t, park->counter);
-  return scheme_void;
-}
-
-/* Numbers the compound values reached twice, in depth-first order. */
-void assign_labels(Writer *w, Scheme_Object *o, Marks *t, long *counter) {
-  if (scheme_stack_too_deep()) {
-    Label_Park *park = MALLOC_ONE(Label_Park);
-    park->w = w;
-    park->o = o;
-    park->t = t;
-    park->counter = counter;
-    scheme_current_thread->ku_extra[0] = (Scheme_Object *)park;
-    scheme_handle_stack_overflow(assign_labels_k);
-    return;
-  }
-  for (;;) {
-    if (!compound(w, o)) return;
-    long *m = mark_slot(t, o, true);
-    if (*m == 1) {
-      *m = (*counter)++;
-      return;
-    }
-    if (*m >= 2) return;
-    *m = 1;
-    switch (_SCHEME_TYPE(o)) {
-      case scheme_pair_type:
-        assign_labels(w, SCHEME_CAR(o), t, counter);
-        o = SCHEME_CDR(o);
-        continue;
-      case scheme_box_type:
-        o = SCHEME_BOX_VAL(o);
-        continue;
-      case scheme_vector_type:
-        for (int i = 0; i < SCHEME_VEC_SIZE(o); i++) assign_labels(w, SCHEME_VEC_ELS(o)[i], t, counter);
-        return;
-      default: {
-        Scheme_Structure *s = (Scheme_Structure *)o;
-        for (int i = s->stype->num_slots; i--;) assign_labels(w, s->slots[i], t, counter);
-        return;
-      }
-    }
-  }
 }
 
 /* Text of a value inside a quoted datum, with the datum's labels. */
@@ -982,7 +749,7 @@ void text_value(Writer *w, Text *t, Scheme_Object *o) {
   }
   char num[40];
   if (w->labels && compound(w, o)) {
-    long *m = mark_slot(w->labels, o, false);
+    long *m = scheme_mark_table_slot(w->labels, o, false);
     if (m && *m >= 2) {
       scheme_sprintf(num, sizeof(num), "#%ld=", *m - 2);
       text_add(t, num, (long)strlen(num));
@@ -1196,7 +963,7 @@ void write_item(Writer *w, Scheme_Object *v) {
       t = scheme_variable_type;
     }
   }
-  if (!w->labels && compound(w, v) && cyclic(w, v)) {
+  if (!w->labels && compound(w, v) && scheme_graph_cyclic(v, w->pbox, w->pstruct)) {
     write_item(w, scheme_quote_compound_literal(v));
     return;
   }
@@ -1292,12 +1059,12 @@ void write_item(Writer *w, Scheme_Object *v) {
       break;
     case scheme_quote_compilation_type: {
       Scheme_Object *datum = ((Scheme_Quote_Compilation *)v)->datum;
-      Marks *saved = w->labels;
-      Marks *labels = make_marks(101);
+      Scheme_Mark_Table *saved = w->labels;
+      Scheme_Mark_Table *labels = scheme_make_mark_table(101);
       long *counter = MALLOC_ONE_ATOMIC(long);
       *counter = 2;
       w->labels = labels;
-      assign_labels(w, datum, labels, counter);
+      scheme_graph_assign_labels(datum, w->pbox, w->pstruct, labels, counter);
       out_byte(o, CPT_QUOTE);
       write_item(w, datum);
       w->labels = saved;

@@ -5,6 +5,7 @@
 
 #include "io/port.h"
 #include "io/read.h"
+#include "io/graph.h"
 #include "io/print.h"
 #include "io/files.h"
 #include "io/dynext.h"

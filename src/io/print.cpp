@@ -12,80 +12,19 @@ extern "C" const char *scheme_get_unit_name(Scheme_Object *u, int *len) __attrib
 
 namespace {
 
-/* Pointer-keyed marks: 0 absent, 1 seen once (or on the current path),
-   2 explored (cycle tests), label n + 2, written label -(n + 2). */
-struct Mark_Table {
-  long size, count;
-  Scheme_Object **keys; /* scanned */
-  long *vals;           /* pointer-free */
-};
-
-Mark_Table *make_table(long size) {
-  Mark_Table *t = MALLOC_ONE(Mark_Table);
-  t->size = size;
-  t->count = 0;
-  t->keys = MALLOC_N(Scheme_Object *, size);
-  memset(t->keys, 0, sizeof(Scheme_Object *) * size);
-  t->vals = MALLOC_N_ATOMIC(long, size);
-  return t;
-}
-
-inline unsigned long hash_ptr(Scheme_Object *o) { return ((unsigned long)(uintptr_t)o >> 2) * 2654435761UL; }
-
-long *table_slot(Mark_Table *t, Scheme_Object *o, bool add) {
-  unsigned long i = hash_ptr(o) % (unsigned long)t->size;
-  for (;;) {
-    if (t->keys[i] == o) return &t->vals[i];
-    if (!t->keys[i]) break;
-    i = (i + 1) % (unsigned long)t->size;
-  }
-  if (!add) return nullptr;
-  if (2 * (t->count + 1) > t->size) {
-    Mark_Table *n = make_table(t->size * 2 + 1);
-    for (long j = 0; j < t->size; j++)
-      if (t->keys[j]) *table_slot(n, t->keys[j], true) = t->vals[j];
-    *t = *n;
-    return table_slot(t, o, true);
-  }
-  t->keys[i] = o;
-  t->vals[i] = 0;
-  t->count++;
-  return &t->vals[i];
-}
-
-long table_get(Mark_Table *t, Scheme_Object *o) {
-  long *s = table_slot(t, o, false);
-  return s ? *s : 0;
-}
-
-void table_set(Mark_Table *t, Scheme_Object *o, long v) { *table_slot(t, o, true) = v; }
-
 struct Print_State {
   char *buf; /* pointer-free; null: characters are only counted */
   long len, cap;
   long maxl; /* 0: unlimited */
   Scheme_Object *port;
   bool write, graph, pstruct, pbox, pveclen, bar;
-  Mark_Table *labels;
+  Scheme_Mark_Table *labels;
   bool done;
   int nest;
   long counter; /* next label number + 2 */
 };
 
-bool compound(Print_State *pp, Scheme_Object *o) {
-  if (SCHEME_INTP(o)) return false;
-  switch (_SCHEME_TYPE(o)) {
-    case scheme_pair_type:
-    case scheme_vector_type:
-      return true;
-    case scheme_box_type:
-      return pp->pbox;
-    case scheme_structure_type:
-      return pp->pstruct;
-    default:
-      return false;
-  }
-}
+inline bool compound(Print_State *pp, Scheme_Object *o) { return scheme_graph_node(o, pp->pbox, pp->pstruct); }
 
 void flush_to_port(Print_State *pp) {
   if (pp->len) {
@@ -123,165 +62,24 @@ void append(Print_State *pp, const char *s, long n) {
 
 inline void append_str(Print_State *pp, const char *s) { append(pp, s, (long)strlen(s)); }
 
-/* ----------------------------------------------------- cycles and labels */
-
-enum Cycle { NO_CYCLE, CYCLE, GAVE_UP };
-
-/* At most 51 values, with the current path in a fixed array. */
-Cycle quick_cycle(Print_State *pp, Scheme_Object *o, int *budget, Scheme_Object **path, int depth) {
-  for (;;) {
-    if (--*budget < 0) return GAVE_UP;
-    if (!compound(pp, o)) return NO_CYCLE;
-    for (int i = 0; i < depth; i++)
-      if (path[i] == o) return CYCLE;
-    if (depth >= 52) return GAVE_UP;
-    path[depth++] = o;
-    switch (_SCHEME_TYPE(o)) {
-      case scheme_pair_type: {
-        Cycle c = quick_cycle(pp, SCHEME_CAR(o), budget, path, depth);
-        if (c != NO_CYCLE) return c;
-        o = SCHEME_CDR(o);
-        continue;
-      }
-      case scheme_box_type:
-        o = SCHEME_BOX_VAL(o);
-        continue;
-      case scheme_vector_type:
-        for (int i = 0; i < SCHEME_VEC_SIZE(o); i++) {
-          Cycle c = quick_cycle(pp, SCHEME_VEC_ELS(o)[i], budget, path, depth);
-          if (c != NO_CYCLE) return c;
-        }
-        return NO_CYCLE;
-      default: { /* structure */
-        Scheme_Structure *s = (Scheme_Structure *)o;
-        for (int i = s->stype->num_slots; i--;) {
-          Cycle c = quick_cycle(pp, s->slots[i], budget, path, depth);
-          if (c != NO_CYCLE) return c;
-        }
-        return NO_CYCLE;
-      }
-    }
-  }
-}
-
-bool full_cycle(Print_State *pp, Scheme_Object *o, Mark_Table *t);
-
 /* The continuations on a fresh stack take their arguments from the thread
    record: the old stack is copied away while they run, so nothing there
    may be referred to. */
-void park(Print_State *pp, Scheme_Object *o, Mark_Table *t) {
+void park(Print_State *pp, Scheme_Object *o, Scheme_Mark_Table *t) {
   Scheme_Thread *p = scheme_current_thread;
   p->ku_extra[0] = (Scheme_Object *)pp;
   p->ku_extra[1] = o;
   p->ku_extra[2] = (Scheme_Object *)t;
 }
 
-void unpark(Print_State **pp, Scheme_Object **o, Mark_Table **t) {
+void unpark(Print_State **pp, Scheme_Object **o, Scheme_Mark_Table **t) {
   Scheme_Thread *p = scheme_current_thread;
   *pp = (Print_State *)p->ku_extra[0];
   *o = p->ku_extra[1];
-  *t = (Mark_Table *)p->ku_extra[2];
+  *t = (Scheme_Mark_Table *)p->ku_extra[2];
   p->ku_extra[0] = p->ku_extra[1] = p->ku_extra[2] = nullptr;
 }
 
-Scheme_Object *full_cycle_k() {
-  Print_State *pp;
-  Scheme_Object *o;
-  Mark_Table *t;
-  unpark(&pp, &o, &t);
-  return full_cycle(pp, o, t) ? scheme_true : scheme_false;
-}
-
-/* Marks: 1 on the current path, 2 explored without a cycle. */
-bool full_cycle(Print_State *pp, Scheme_Object *o, Mark_Table *t) {
-  if (scheme_stack_too_deep()) {
-    park(pp, o, t);
-    return SCHEME_TRUEP(scheme_handle_stack_overflow(full_cycle_k));
-  }
-  Scheme_Object *start = o;
-  for (;;) {
-    if (!compound(pp, o)) break;
-    long m = table_get(t, o);
-    if (m == 1) return true;
-    if (m == 2) break;
-    table_set(t, o, 1);
-    int type = _SCHEME_TYPE(o);
-    if (type == scheme_pair_type) {
-      if (full_cycle(pp, SCHEME_CAR(o), t)) return true;
-      o = SCHEME_CDR(o);
-    } else if (type == scheme_box_type) {
-      o = SCHEME_BOX_VAL(o);
-    } else if (type == scheme_vector_type) {
-      for (int i = 0; i < SCHEME_VEC_SIZE(o); i++)
-        if (full_cycle(pp, SCHEME_VEC_ELS(o)[i], t)) return true;
-      break;
-    } else {
-      Scheme_Structure *s = (Scheme_Structure *)o;
-      for (int i = s->stype->num_slots; i--;)
-        if (full_cycle(pp, s->slots[i], t)) return true;
-      break;
-    }
-  }
-  /* Explored: mark the chain walked by this call. */
-  for (o = start; compound(pp, o) && table_get(t, o) == 1;) {
-    table_set(t, o, 2);
-    int type = _SCHEME_TYPE(o);
-    if (type == scheme_pair_type)
-      o = SCHEME_CDR(o);
-    else if (type == scheme_box_type)
-      o = SCHEME_BOX_VAL(o);
-    else
-      break;
-  }
-  return false;
-}
-
-void assign_labels(Print_State *pp, Scheme_Object *o, Mark_Table *t);
-
-Scheme_Object *assign_labels_k() {
-  Print_State *pp;
-  Scheme_Object *o;
-  Mark_Table *t;
-  unpark(&pp, &o, &t);
-  assign_labels(pp, o, t);
-  return scheme_void;
-}
-
-/* Numbers values reached a second time, in depth-first order. */
-void assign_labels(Print_State *pp, Scheme_Object *o, Mark_Table *t) {
-  if (scheme_stack_too_deep()) {
-    park(pp, o, t);
-    scheme_handle_stack_overflow(assign_labels_k);
-    return;
-  }
-  for (;;) {
-    if (!compound(pp, o)) return;
-    long m = table_get(t, o);
-    if (m == 1) {
-      table_set(t, o, pp->counter++);
-      return;
-    }
-    if (m >= 2) return;
-    table_set(t, o, 1);
-    switch (_SCHEME_TYPE(o)) {
-      case scheme_pair_type:
-        assign_labels(pp, SCHEME_CAR(o), t);
-        o = SCHEME_CDR(o);
-        continue;
-      case scheme_box_type:
-        o = SCHEME_BOX_VAL(o);
-        continue;
-      case scheme_vector_type:
-        for (int i = 0; i < SCHEME_VEC_SIZE(o); i++) assign_labels(pp, SCHEME_VEC_ELS(o)[i], t);
-        return;
-      default: {
-        Scheme_Structure *s = (Scheme_Structure *)o;
-        for (int i = s->stype->num_slots; i--;) assign_labels(pp, s->slots[i], t);
-        return;
-      }
-    }
-  }
-}
 
 /* ---------------------------------------------------------- one value */
 
@@ -290,7 +88,7 @@ void print_value(Print_State *pp, Scheme_Object *o);
 Scheme_Object *print_value_k() {
   Print_State *pp;
   Scheme_Object *o;
-  Mark_Table *t;
+  Scheme_Mark_Table *t;
   unpark(&pp, &o, &t);
   print_value(pp, o);
   return scheme_void;
@@ -299,7 +97,7 @@ Scheme_Object *print_value_k() {
 /* True when o has a label (written or not). */
 bool labelled(Print_State *pp, Scheme_Object *o) {
   if (!pp->labels || !compound(pp, o)) return false;
-  long m = table_get(pp->labels, o);
+  long m = scheme_mark_table_get(pp->labels, o);
   return m >= 2 || m < 0;
 }
 
@@ -404,11 +202,11 @@ void print_value(Print_State *pp, Scheme_Object *o) {
   }
   char b[64];
   if (pp->labels && compound(pp, o)) {
-    long m = table_get(pp->labels, o);
+    long m = scheme_mark_table_get(pp->labels, o);
     if (m >= 2) {
       scheme_sprintf(b, sizeof(b), "#%ld=", m - 2);
       append_str(pp, b);
-      table_set(pp->labels, o, -m);
+      scheme_mark_table_set(pp->labels, o, -m);
     } else if (m < 0) {
       scheme_sprintf(b, sizeof(b), "#%ld#", -m - 2);
       append_str(pp, b);
@@ -629,19 +427,11 @@ char *print_to_buffer(Scheme_Object *obj, long *len, int write, Scheme_Object *p
   pp->nest = 0;
 
   bool labels = pp->graph;
-  if (!labels && compound(pp, obj)) {
-    int budget = 50;
-    Scheme_Object *path[53];
-    Cycle c = quick_cycle(pp, obj, &budget, path, 0);
-    if (c == CYCLE)
-      labels = true;
-    else if (c == GAVE_UP)
-      labels = full_cycle(pp, obj, make_table(101));
-  }
+  if (!labels && compound(pp, obj)) labels = scheme_graph_cyclic(obj, pp->pbox, pp->pstruct);
   if (labels) {
-    pp->labels = make_table(101);
+    pp->labels = scheme_make_mark_table(101);
     pp->counter = 2;
-    assign_labels(pp, obj, pp->labels);
+    scheme_graph_assign_labels(obj, pp->pbox, pp->pstruct, pp->labels, &pp->counter);
   }
 
   print_value(pp, obj);
