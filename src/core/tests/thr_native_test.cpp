@@ -11,72 +11,18 @@
 #include <string>
 
 #include "scheme.h"
+#include "tests/native_support.h"
 
 namespace {
 
-int statics_only = (GC_registered_statics_only = 1);
-Scheme_Env *the_env;
-
-Scheme_Env *env() {
-  if (!the_env) {
-    the_env = scheme_basic_env();
-    REGISTER_SO(the_env);
-  }
-  return the_env;
-}
-
-std::string last_error;
-
-Scheme_Object *record_error(int argc, Scheme_Object **argv) {
-  Scheme_Object *e = argv[0];
-  last_error = scheme_is_exn(e) ? SCHEME_STR_VAL(SCHEME_EXN_MESSAGE(e)) : "non-exception raised";
-  scheme_longjmp(&scheme_current_thread->error_buf, 1);
-}
-
-// Evaluates every expression of the text; null when an error escaped.
-Scheme_Object *run(const char *text) {
-  env();
-  Scheme_Thread *p = scheme_current_thread;
-  Scheme_Jmp_Buf saved;
-  Scheme_Object *old_handler = scheme_get_param(p->config, MZCONFIG_EXN_HANDLER);
-  static Scheme_Object *handler;
-  if (!handler) {
-    REGISTER_SO(handler);
-    handler = scheme_make_primitive_with_arity(record_error, "record-error", 1, 1);
-  }
-  scheme_set_param(p->config, MZCONFIG_EXN_HANDLER, handler);
-  scheme_jmpbuf_copy(&saved, &p->error_buf);
-  Scheme_Object *volatile v = NULL;
-  last_error.clear();
-  if (!scheme_setjmp(&p->error_buf)) v = scheme_eval_string_all(text, env(), 1);
-  p = scheme_current_thread;
-  scheme_jmpbuf_copy(&p->error_buf, &saved);
-  scheme_set_param(p->config, MZCONFIG_EXN_HANDLER, old_handler);
-  return v;
-}
-
-std::string written(Scheme_Object *v) {
-  if (!v) return "<error: " + last_error + ">";
-  long len;
-  char *s = scheme_write_to_string(v, &len);
-  return std::string(s, len);
-}
-
-std::string eval_text(const char *text) { return written(run(text)); }
+using native_support::env;
+using native_support::eval_text;
+using native_support::last_error;
+using native_support::process_cpu_ms;
+using native_support::run;
 
 void define_prim(const char *name, Scheme_Prim f, int mina, int maxa) {
   scheme_add_global(name, scheme_make_primitive_with_arity(f, name, mina, maxa), env());
-}
-
-double process_cpu_ms() {
-  FILETIME c, e, k, u;
-  GetProcessTimes(GetCurrentProcess(), &c, &e, &k, &u);
-  ULARGE_INTEGER kk, uu;
-  kk.LowPart = k.dwLowDateTime;
-  kk.HighPart = k.dwHighDateTime;
-  uu.LowPart = u.dwLowDateTime;
-  uu.HighPart = u.dwHighDateTime;
-  return (double)(kk.QuadPart + uu.QuadPart) / 10000.0;
 }
 
 // ------------------------------------------------------- the sleep hook
