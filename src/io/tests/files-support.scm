@@ -15,9 +15,8 @@
                 (loop (+ i k) (+ i k) (string-append acc (substring s start i) to))
                 (loop (+ i 1) start acc)))))))
 
-(define-values (test-dir)
-  (build-path (find-system-path 'temp-dir)
-              (string-append "lumex-files-" (number->string (current-milliseconds)))))
+;; Set by enter-test-dir: the first name that no other run holds.
+(define-values (test-dir) #f)
 
 (define-values (start-dir) (current-directory))
 
@@ -86,10 +85,20 @@
           (delete-directory path))
         (if (file-exists? path) (delete-file path) (void)))))
 
+;; Tables of several files may start in the same millisecond: making the
+;; directory is the test of who owns a name.
 (define-values (enter-test-dir)
   (lambda ()
-    (make-directory test-dir)
-    (current-directory test-dir)))
+    (let loop ((k 0))
+      (let ((dir (build-path (find-system-path 'temp-dir)
+                             (string-append "lumex-files-" (number->string (current-milliseconds))
+                                            "-" (number->string k)))))
+        (if (call/ec (lambda (fail)
+                       (with-handlers ((exn:i/o:filesystem? (lambda (e) (fail #f))))
+                         (make-directory dir)
+                         #t)))
+            (begin (set! test-dir dir) (current-directory dir))
+            (loop (+ k 1)))))))
 
 (define-values (finish-test-dir)
   (lambda ()
