@@ -17,7 +17,7 @@ void nyInitTheStyleList()
 {
   if (the_style_list) return;
   int size = 10;
-  if (ny_read_setting_int("defaultFontSize", &size)) nyDefaultFontSize = size;
+  if (ny_read_setting_int("defaultFontSize", &size) && size > 0) nyDefaultFontSize = size;
   GC_add_root_range(&the_style_list, &the_style_list + 1);
   the_style_list = new nyStyleList();
 }

@@ -1,6 +1,8 @@
 /* The toolkit services behind styles and measuring. */
 #include "editor/toolkit_glue.h"
 
+#include <cstdlib>
+
 #include "toolkit/draw/brush.h"
 #include "toolkit/draw/colour.h"
 #include "toolkit/draw/drawing_lists.h"
@@ -46,8 +48,15 @@ nyPen *ny_find_pen(nyColour *c, float width, int style) { return nyStock.pen_lis
 
 nyBrush *ny_find_brush(nyColour *c, int style) { return nyStock.brush_list->FindOrCreateBrush(c, style); }
 
+/* An empty text counts as absent, as does a file that is not there. */
 bool ny_read_setting_int(const char *key, int *value)
 {
   if (!nyTheApp) return false;
-  return nyGetResource(nyTheApp->GetAppName(), key, value) != 0;
+  char *text = nullptr;
+  if (!nyGetResource(nyTheApp->GetAppName(), key, &text) || !text || !*text) return false;
+  char *end = nullptr;
+  long n = strtol(text, &end, 10);
+  if (end == text) return false;
+  *value = (int)n;
+  return true;
 }
