@@ -16,6 +16,7 @@
 #include "editor/style_list.h"
 #include "editor/text_snip.h"
 #include "editor/undo_record.h"
+#include "gc.h"
 #include "toolkit/tests/runtime_stand_in.h"
 
 namespace {
@@ -193,6 +194,7 @@ TEST_F(TextEditTest, RandomEditsAgreeWithAPlainModel)
       int a = rng() % (len + 1);
       e->SetPosition(a, a + (int)(rng() % 5));  // merges snips at the old ends
     }
+    if (step % 150 == 0) GC_collect_now();  // everything lives in collected memory
     ASSERT_EQ(structure_problems(e), "") << "step " << step;
     ASSERT_EQ(text_of(e), model) << "step " << step;
   }
