@@ -52,6 +52,13 @@ enum {
   nyDISPLAY_CARET_BLINK_OFF = 1 << 7,
 };
 
+/* Key codes of the moves, and the kinds of move. */
+enum {
+  nyKEY_PAGE_UP = 311, nyKEY_PAGE_DOWN, nyKEY_END, nyKEY_HOME, nyKEY_LEFT, nyKEY_UP, nyKEY_RIGHT,
+  nyKEY_DOWN,
+};
+enum { nyMOVE_SIMPLE = 1, nyMOVE_LINE, nyMOVE_PAGE, nyMOVE_WORD };
+
 class nyMediaEdit : public nyMediaBuffer {
  public:
   explicit nyMediaEdit(float line_spacing = 1.0f, float *tabs = nullptr, int tab_count = 0);
@@ -115,6 +122,8 @@ class nyMediaEdit : public nyMediaBuffer {
   void SetPosition(int start, int end = -1, bool at_eol = false, bool scroll = true, int kind = 0);
   void SetPositionBiasScroll(int bias, int start, int end = -1, bool at_eol = false,
                              bool scroll = true, int kind = 0);
+  /* Moves by position or line (kind 1 or 2); extend keeps the other end. */
+  void MovePosition(int code, bool extend = false, int kind = nyMOVE_SIMPLE);
   bool GetAnchor() const { return state_flags & nyEDIT_ANCHOR; }
   void HideCaret(bool hide);
   bool IsCaretHidden() const { return !(state_flags & nyEDIT_CARET_SHOWN); }
