@@ -1,0 +1,213 @@
+/* The editor base as a view sees it: a recording admin with a memory
+   context, caret ownership between the editor and an embedded snip, the
+   edit-operation dispatcher, style lists, keyboard moves. */
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "editor/media_admin.h"
+#include "editor/media_edit.h"
+#include "editor/snip.h"
+#include "editor/style_list.h"
+#include "toolkit/draw/memory_dc.h"
+
+namespace {
+
+/* An admin that shows the editor nowhere and records what it is asked. */
+class RecordingAdmin : public nyMediaAdmin {
+ public:
+  RecordingAdmin() : dc(new nyMemoryDC()) { standard = 1; }
+  nyDC *GetDC(float *x, float *y) override
+  {
+    if (x) *x = 7;
+    if (y) *y = 9;
+    return dc;
+  }
+  void GetView(float *x, float *y, float *w, float *h, bool) override
+  {
+    if (x) *x = 0;
+    if (y) *y = 0;
+    if (w) *w = 300;
+    if (h) *h = 200;
+  }
+  bool ScrollTo(float, float, float, float, bool, int) override { return false; }
+  void GrabCaret(int distance) override { log += "grab " + std::to_string(distance) + "; "; }
+  void Resized(bool) override {}
+  void NeedsUpdate(float, float, float, float) override {}
+  void UpdateCursor() override { log += "cursor; "; }
+  void GetMaxView(float *x, float *y, float *w, float *h, bool full) override { GetView(x, y, w, h, full); }
+  bool IsRefreshDelayed() override { return false; }
+  bool PopupMenu(void *, float, float) override { return false; }
+  nyDC *dc;
+  std::string log;
+};
+
+class TestSnipClass : public nySnipClass {
+ public:
+  nySnip *Read(nyEditorStreamIn *) override { return nullptr; }
+};
+
+/* A snip that takes events and records caret and edit requests. */
+class CaretSnip : public nySnip {
+ public:
+  CaretSnip(nySnipClass *c, bool events)
+  {
+    snipclass = c;
+    if (events) flags |= SNIP_HANDLES_EVENTS;
+  }
+  void OwnCaret(bool own) override { log += own ? "own; " : "lose; "; }
+  void DoEditOperation(int op, bool, long) override { log += "op " + std::to_string(op) + "; "; }
+  bool CanDoEditOperation(int, bool) override { return true; }
+  std::string log;
+};
+
+std::string text_of(nyMediaEdit *e)
+{
+  int n = 0;
+  char *t = e->GetText(0, -1, false, false, &n);
+  return std::string(t, n);
+}
+
+class BufferTest : public ::testing::Test {
+ protected:
+  void SetUp() override { nyEditorLibraryInit(); }
+};
+
+TEST_F(BufferTest, TheAdminGivesContextAndView)
+{
+  nyMediaEdit *e = new nyMediaEdit();
+  float w = -1, h = -1;
+  EXPECT_EQ(e->GetDC(), nullptr);
+  e->GetViewSize(&w, &h);
+  EXPECT_EQ(w, 0);
+  RecordingAdmin *a = new RecordingAdmin();
+  e->SetAdmin(a);
+  EXPECT_EQ(e->GetDC(), a->dc);
+  e->GetViewSize(&w, &h);
+  EXPECT_EQ(w, 300);
+  EXPECT_EQ(h, 200);
+  e->SetCursor(nullptr, true);
+  EXPECT_EQ(a->log, "cursor; ");
+  e->OwnCaret(true);
+  EXPECT_TRUE(e->flags & nyBUFFER_OWNS_CARET);
+  e->SetAdmin(nullptr);
+  EXPECT_FALSE(e->flags & nyBUFFER_OWNS_CARET);
+}
+
+TEST_F(BufferTest, CaretOwnershipMovesBetweenEditorAndSnip)
+{
+  nyMediaEdit *e = new nyMediaEdit();
+  RecordingAdmin *a = new RecordingAdmin();
+  e->SetAdmin(a);
+  TestSnipClass *c = new TestSnipClass();
+  CaretSnip *outside = new CaretSnip(c, true), *inside = new CaretSnip(c, true), *plain = new CaretSnip(c, false);
+  e->Insert("ab");
+  e->Insert(inside, 1);
+  e->Insert(plain, 0);
+
+  EXPECT_FALSE(e->SetCaretOwner(outside, 0));  // not in this editor
+  EXPECT_EQ(e->GetFocusSnip(), nullptr);
+  a->log.clear();
+  e->OwnCaret(true);
+  EXPECT_TRUE(e->SetCaretOwner(inside, 0));
+  EXPECT_EQ(e->GetFocusSnip(), inside);
+  EXPECT_EQ(inside->log, "own; ");
+  EXPECT_FALSE(e->OwnCaret(false));  // the snip shows the caret, not the editor
+  EXPECT_EQ(inside->log, "own; lose; ");
+  EXPECT_FALSE(e->SetCaretOwner(inside, 2));  // already the owner: only the grab
+  EXPECT_NE(a->log.find("grab 2; "), std::string::npos);
+
+  // The dispatcher passes recursive operations to the caret owner.
+  e->DoEditOperation(nyEDIT_SELECT_ALL, true);
+  EXPECT_NE(inside->log.find("op 11; "), std::string::npos);
+  EXPECT_NE(e->GetStartPosition(), 0);  // the editor itself selected nothing
+  e->ClearUndos();
+  EXPECT_TRUE(e->CanDoEditOperation(nyEDIT_UNDO, true));
+  EXPECT_FALSE(e->CanDoEditOperation(nyEDIT_UNDO, false));
+
+  // A snip without events is no owner: the editor takes the caret back.
+  EXPECT_TRUE(e->SetCaretOwner(plain, 0));
+  EXPECT_EQ(e->GetFocusSnip(), nullptr);
+  EXPECT_FALSE(e->SetCaretOwner(nullptr, 0));
+
+  // Deleting the owner takes the caret from it and updates the cursor.
+  EXPECT_TRUE(e->SetCaretOwner(inside, 0));
+  inside->log.clear();
+  a->log.clear();
+  e->Delete(0, e->LastPosition());
+  EXPECT_EQ(e->GetFocusSnip(), nullptr);
+  EXPECT_EQ(inside->log, "lose; ");
+  EXPECT_NE(a->log.find("cursor; "), std::string::npos);
+}
+
+TEST_F(BufferTest, StyleListsAlwaysHoldStandard)
+{
+  nyMediaEdit *e = new nyMediaEdit();
+  nyStyleList *l = new nyStyleList();
+  EXPECT_EQ(l->FindNamedStyle("Standard"), nullptr);
+  e->SetStyleList(l);
+  EXPECT_EQ(e->GetStyleList(), l);
+  nyStyle *standard = l->FindNamedStyle("Standard");
+  ASSERT_NE(standard, nullptr);
+  int n = l->Number();
+  nyMediaEdit *f = new nyMediaEdit();
+  f->SetStyleList(l);
+  EXPECT_EQ(l->Number(), n);
+  EXPECT_EQ(l->FindNamedStyle("Standard"), standard);
+}
+
+TEST_F(BufferTest, MovesByPositionAndLineWithTheAnchorRules)
+{
+  nyMediaEdit *e = new nyMediaEdit();
+  e->Insert("one two\nthree");
+  struct Step { int code; bool extend; int kind; int start, end; };
+  e->SetPosition(2, 5);
+  const Step steps[] = {
+      {nyKEY_LEFT, false, nyMOVE_SIMPLE, 2, 2},   // collapses to the start
+      {nyKEY_LEFT, false, nyMOVE_SIMPLE, 1, 1},
+      {nyKEY_RIGHT, true, nyMOVE_SIMPLE, 1, 2},
+      {nyKEY_RIGHT, false, nyMOVE_SIMPLE, 2, 2},  // collapses to the end
+      {nyKEY_RIGHT, false, nyMOVE_LINE, 7, 7},    // before the newline
+      {nyKEY_RIGHT, false, nyMOVE_SIMPLE, 8, 8},
+      {nyKEY_RIGHT, false, nyMOVE_LINE, 13, 13},
+      {nyKEY_LEFT, false, nyMOVE_LINE, 8, 8},
+      {nyKEY_HOME, false, nyMOVE_SIMPLE, 0, 0},
+      {nyKEY_LEFT, false, nyMOVE_SIMPLE, 0, 0},
+      {nyKEY_END, false, nyMOVE_SIMPLE, 13, 13},
+      {nyKEY_RIGHT, false, nyMOVE_SIMPLE, 13, 13},
+  };
+  for (const Step &s : steps) {
+    e->MovePosition(s.code, s.extend, s.kind);
+    EXPECT_EQ(e->GetStartPosition(), s.start) << s.code;
+    EXPECT_EQ(e->GetEndPosition(), s.end) << s.code;
+  }
+
+  // Shift+End, then Shift+Home twice: back to the old range, then to 0.
+  e->SetPosition(2, 5);
+  e->MovePosition(nyKEY_END, true);
+  EXPECT_EQ(e->GetStartPosition(), 2);
+  EXPECT_EQ(e->GetEndPosition(), 13);
+  e->MovePosition(nyKEY_HOME, true);
+  EXPECT_EQ(e->GetStartPosition(), 2);
+  EXPECT_EQ(e->GetEndPosition(), 5);
+  e->MovePosition(nyKEY_HOME, true);
+  EXPECT_EQ(e->GetStartPosition(), 0);
+  EXPECT_EQ(e->GetEndPosition(), 5);
+
+  // With the anchor on, plain moves extend.
+  e->SetPosition(3, 3);
+  e->SetAnchor(true);
+  e->MovePosition(nyKEY_RIGHT);
+  e->MovePosition(nyKEY_RIGHT);
+  EXPECT_EQ(e->GetStartPosition(), 3);
+  EXPECT_EQ(e->GetEndPosition(), 5);
+  EXPECT_TRUE(e->GetAnchor());
+  e->MovePosition(nyKEY_HOME);
+  EXPECT_EQ(e->GetStartPosition(), 3);
+  EXPECT_EQ(e->GetEndPosition(), 3);
+  e->MovePosition(nyKEY_HOME);
+  EXPECT_EQ(e->GetStartPosition(), 0);
+  EXPECT_EQ(e->GetEndPosition(), 3);
+}
+
+}  // namespace
