@@ -10,8 +10,25 @@
 #include "editor/text_snip.h"
 #include "editor/undo_record.h"
 #include "gc.h"
+#include "toolkit/draw/bitmap.h"
+#include "toolkit/draw/memory_dc.h"
 
 int nyMediaBuffer::buffer_count = 0;
+nyMemoryDC *nyMediaBuffer::offscreen_dc = nullptr;
+nyBitmap *nyMediaBuffer::offscreen_bitmap = nullptr;
+int nyMediaBuffer::offscreen_width = 0, nyMediaBuffer::offscreen_height = 0;
+bool nyMediaBuffer::offscreen_in_use = false;
+nyMediaBuffer *nyMediaBuffer::last_offscreen_user = nullptr;
+
+static void register_offscreen_roots()
+{
+  static bool done = false;
+  if (done) return;
+  done = true;
+  GC_add_root_range(&nyMediaBuffer::offscreen_dc, &nyMediaBuffer::offscreen_dc + 1);
+  GC_add_root_range(&nyMediaBuffer::offscreen_bitmap, &nyMediaBuffer::offscreen_bitmap + 1);
+  GC_add_root_range(&nyMediaBuffer::last_offscreen_user, &nyMediaBuffer::last_offscreen_user + 1);
+}
 
 void nyEditorLibraryInit()
 {
@@ -40,6 +57,12 @@ nyMediaBuffer::nyMediaBuffer() : nyObject(false)
   undo_ring = new_ring(max_undos);
   redo_ring = new_ring(max_undos);
   flags = nyBUFFER_LOAD_OVERWRITES_STYLES;
+  if (!offscreen_dc) {
+    register_offscreen_roots();
+    offscreen_bitmap = nullptr;
+    offscreen_dc = new nyMemoryDC();
+    offscreen_width = offscreen_height = 0;
+  }
   inactive_caret_threshold = 1;
   buffer_count++;
 }
@@ -48,8 +71,53 @@ nyMediaBuffer::~nyMediaBuffer()
 {
   keymap = nullptr;
   if (style_list) style_list->ForgetNotification(style_list_key);
-  buffer_count--;
+  if (--buffer_count == 0 && offscreen_dc) {
+    offscreen_dc->SetBitmap(nullptr);
+    delete offscreen_dc;
+    offscreen_dc = nullptr;
+    delete offscreen_bitmap;
+    offscreen_bitmap = nullptr;
+    last_offscreen_user = nullptr;
+  }
   ClearUndos();
+}
+
+bool nyMediaBuffer::ReadyOffscreen(float w, float h)
+{
+  if (w > 2000 || h > 2000 || offscreen_in_use || !offscreen_dc) return false;
+  if (offscreen_height >= h && offscreen_width >= w) return false;
+  offscreen_width = (int)w;
+  offscreen_height = (int)h;
+  nyBitmap *fresh = new nyBitmap(offscreen_width, offscreen_height, 0);
+  offscreen_dc->SetBitmap(nullptr);
+  delete offscreen_bitmap;
+  offscreen_bitmap = fresh;
+  if (fresh->Ok()) offscreen_dc->SetBitmap(fresh);
+  return true;
+}
+
+void nyMediaBuffer::DisplayOrigin(float *x, float *y)
+{
+  float ox = 0, oy = 0;
+  if (admin) admin->GetDC(&ox, &oy);
+  *x = -ox;
+  *y = -oy;
+}
+
+void nyMediaBuffer::GlobalToLocal(float *x, float *y)
+{
+  float ox, oy;
+  DisplayOrigin(&ox, &oy);
+  if (x) *x -= ox;
+  if (y) *y -= oy;
+}
+
+void nyMediaBuffer::LocalToGlobal(float *x, float *y)
+{
+  float ox, oy;
+  DisplayOrigin(&ox, &oy);
+  if (x) *x += ox;
+  if (y) *y += oy;
 }
 
 void nyMediaBuffer::StyleNotice(nyStyle *s, void *data)

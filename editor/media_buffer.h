@@ -11,8 +11,10 @@
 
 #include "toolkit/draw/object.h"
 
+class nyBitmap;
 class nyDC;
 class nyCursor;
+class nyMemoryDC;
 class nyKeymap;
 class nyMediaAdmin;
 class nySnip;
@@ -107,6 +109,15 @@ class nyMediaBuffer : public nyObject {
   int UndoCount() const;
   nyUndoRecord *UndoAt(int i) const;
 
+  /* Between the coordinates of the outermost view and the buffer's own;
+     either coordinate may be null. */
+  void GlobalToLocal(float *x, float *y);
+  void LocalToGlobal(float *x, float *y);
+
+  /* Makes the shared offscreen bitmap at least w by h (at most 2000 each);
+     true only when it replaced the bitmap. */
+  static bool ReadyOffscreen(float w, float h);
+
   /* True when no snip holds the caret (the buffer redraws its own). */
   bool DoOwnCaret(bool own);
   /* True when the buffer's own caret display changed hands. */
@@ -131,12 +142,20 @@ class nyMediaBuffer : public nyObject {
   nyDC *print_dc;
 
   static int buffer_count;
+  // One memory context and bitmap shared by all buffers for flicker-free
+  // drawing; made by the first buffer, dropped with the last.
+  static nyMemoryDC *offscreen_dc;
+  static nyBitmap *offscreen_bitmap;
+  static int offscreen_width, offscreen_height;
+  static bool offscreen_in_use;
+  static nyMediaBuffer *last_offscreen_user;
 
  protected:
   nyMediaBuffer();
   void SetFlag(int bit, bool on) { flags = on ? flags | bit : flags & ~bit; }
 
  private:
+  void DisplayOrigin(float *x, float *y);
   void PerformRing(nyUndoRecord **ring, int &start, int &end);
   static void StyleNotice(nyStyle *s, void *data);
 };

@@ -9,6 +9,7 @@
 #include "editor/media_edit.h"
 #include "editor/snip.h"
 #include "editor/style_list.h"
+#include "toolkit/draw/bitmap.h"
 #include "toolkit/draw/memory_dc.h"
 
 namespace {
@@ -92,6 +93,38 @@ TEST_F(BufferTest, TheAdminGivesContextAndView)
   EXPECT_TRUE(e->flags & nyBUFFER_OWNS_CARET);
   e->SetAdmin(nullptr);
   EXPECT_FALSE(e->flags & nyBUFFER_OWNS_CARET);
+}
+
+TEST_F(BufferTest, CoordinatesAndTheSharedOffscreen)
+{
+  nyMediaEdit *e = new nyMediaEdit();
+  float x = 10, y = 10;
+  e->GlobalToLocal(&x, &y);
+  EXPECT_EQ(x, 10);
+  e->SetAdmin(new RecordingAdmin());  // shows editor position (7, 9) at its origin
+  e->GlobalToLocal(&x, nullptr);
+  EXPECT_EQ(x, 17);
+  EXPECT_EQ(y, 10);
+  e->GlobalToLocal(nullptr, &y);
+  EXPECT_EQ(y, 19);
+  e->LocalToGlobal(&x, &y);
+  EXPECT_EQ(x, 10);
+  EXPECT_EQ(y, 10);
+
+  nyMediaBuffer::offscreen_width = nyMediaBuffer::offscreen_height = 0;
+  EXPECT_TRUE(nyMediaBuffer::ReadyOffscreen(2000, 2000));
+  EXPECT_FALSE(nyMediaBuffer::ReadyOffscreen(2000.5f, 10));
+  EXPECT_FALSE(nyMediaBuffer::ReadyOffscreen(100, 100));  // big enough already
+  nyMediaBuffer::offscreen_width = nyMediaBuffer::offscreen_height = 0;
+  EXPECT_TRUE(nyMediaBuffer::ReadyOffscreen(500, 100));
+  EXPECT_TRUE(nyMediaBuffer::ReadyOffscreen(100, 300));
+  ASSERT_NE(nyMediaBuffer::offscreen_bitmap, nullptr);
+  EXPECT_EQ(nyMediaBuffer::offscreen_bitmap->GetWidth(), 100);
+  EXPECT_EQ(nyMediaBuffer::offscreen_bitmap->GetHeight(), 300);
+  EXPECT_EQ(nyMediaBuffer::offscreen_dc->GetBitmap(), nyMediaBuffer::offscreen_bitmap);
+  nyMediaBuffer::offscreen_in_use = true;
+  EXPECT_FALSE(nyMediaBuffer::ReadyOffscreen(1000, 1000));
+  nyMediaBuffer::offscreen_in_use = false;
 }
 
 TEST_F(BufferTest, CaretOwnershipMovesBetweenEditorAndSnip)
