@@ -387,6 +387,57 @@ TEST_F(TextEditTest, ChangeRecordsGroupTypingAndDeleting)
   EXPECT_EQ(structure_problems(e), "");
 }
 
+TEST_F(TextEditTest, HistoryRingsKeepTheirBounds)
+{
+  nyMediaEdit *e = new nyMediaEdit();
+  for (int i = 0; i < 100; i++) e->Insert("x", i);  // each its own step
+  EXPECT_EQ(e->UndoCount(), 99);
+  int undone = 0;
+  while (e->CanDoEditOperation(nyEDIT_UNDO, false)) e->Undo(), undone++;
+  EXPECT_EQ(undone, 99);
+  EXPECT_EQ(text_of(e), "x");  // the oldest step fell off the ring
+
+  // An ordinary change after an undo empties the redo ring.
+  EXPECT_TRUE(e->CanDoEditOperation(nyEDIT_REDO, false));
+  e->Insert("y", 0);
+  EXPECT_FALSE(e->CanDoEditOperation(nyEDIT_REDO, false));
+
+  // Shrinking keeps the oldest steps.
+  e->ClearUndos();
+  for (int i = 0; i < 10; i++) e->Insert((std::string(1, 'A' + i)).c_str(), e->LastPosition());
+  ASSERT_EQ(e->UndoCount(), 10);
+  nyUndoRecord *oldest = e->UndoAt(0);
+  e->SetMaxUndoHistory(5);
+  EXPECT_EQ(e->UndoCount(), 4);
+  EXPECT_EQ(e->UndoAt(0), oldest);
+  e->SetMaxUndoHistory(50);
+  EXPECT_EQ(e->UndoCount(), 4);
+
+  e->SetMaxUndoHistory(1);
+  e->Insert("z", 0);
+  EXPECT_EQ(e->UndoCount(), 0);
+  e->Undo();
+  EXPECT_EQ(e->GetCharacter(0), 'z');
+  e->SetMaxUndoHistory(0);
+  e->Insert("w", 0);
+  EXPECT_EQ(e->UndoCount(), 0);
+  EXPECT_FALSE(e->CanDoEditOperation(nyEDIT_UNDO, false));
+}
+
+TEST_F(TextEditTest, SavedStateMakesOlderUnmodifyRecordsInert)
+{
+  nyMediaEdit *e = new nyMediaEdit();
+  e->Insert("a");
+  EXPECT_TRUE(e->IsModified());
+  e->SetModified(false);  // as after saving
+  e->Insert("b");
+  e->Undo();
+  EXPECT_FALSE(e->IsModified());  // back to the saved state
+  e->Undo();
+  EXPECT_EQ(text_of(e), "");
+  EXPECT_TRUE(e->IsModified());  // the first record no longer marks it unmodified
+}
+
 TEST_F(TextEditTest, DeletingEverythingAndStickyStyles)
 {
   nyMediaEdit *e = new nyMediaEdit();
