@@ -49,76 +49,48 @@ nyMediaLine *nyMediaLine::Make()
 
 /* ------------------------------------------------------------ lookups */
 
-nyMediaLine *nyMediaLine::find_by_line(nyMediaLine *node, int n)
+/* Descends by one kind of sum: left subtree while v lies in it, this line
+   while v lies in its own part, else the right subtree; the last line
+   reached when v lies beyond. */
+template <typename T, typename Left, typename Own>
+static nyMediaLine *find_by(nyMediaLine *node, T v, Left left_sum, Own own)
 {
-  nyMediaLine *nil = Nil();
+  nyMediaLine *nil = nyMediaLine::Nil();
   while (node != nil) {
-    if (n < node->left_lines) {
-      if (node->left == nil) return node;
-      node = node->left;
-    } else if (n == node->left_lines) {
-      return node;
-    } else {
-      n -= node->left_lines + 1;
-      if (node->right == nil) return node;
-      node = node->right;
-    }
-  }
-  return nullptr;
-}
-
-nyMediaLine *nyMediaLine::find_by_position(nyMediaLine *node, int p)
-{
-  nyMediaLine *nil = Nil();
-  while (node != nil) {
-    if (p < node->left_positions) {
+    if (v < left_sum(node)) {
       if (node->left == nil) return node;
       node = node->left;
       continue;
     }
-    p -= node->left_positions;
-    if (p < node->positions) return node;
-    p -= node->positions;
+    v -= left_sum(node);
+    if (v < own(node)) return node;
+    v -= own(node);
     if (node->right == nil) return node;
     node = node->right;
   }
   return nullptr;
 }
 
-nyMediaLine *nyMediaLine::find_by_scroll_step(nyMediaLine *node, int s)
+nyMediaLine *nyMediaLine::find_by_line(nyMediaLine *root, int n)
 {
-  nyMediaLine *nil = Nil();
-  while (node != nil) {
-    if (s < node->left_scroll_steps) {
-      if (node->left == nil) return node;
-      node = node->left;
-      continue;
-    }
-    s -= node->left_scroll_steps;
-    if (s < node->scroll_steps) return node;
-    s -= node->scroll_steps;
-    if (node->right == nil) return node;
-    node = node->right;
-  }
-  return nullptr;
+  return find_by(root, n, [](nyMediaLine *l) { return l->left_lines; }, [](nyMediaLine *) { return 1; });
 }
 
-nyMediaLine *nyMediaLine::find_by_y(nyMediaLine *node, float y)
+nyMediaLine *nyMediaLine::find_by_position(nyMediaLine *root, int p)
 {
-  nyMediaLine *nil = Nil();
-  while (node != nil) {
-    if (y < node->left_height) {
-      if (node->left == nil) return node;
-      node = node->left;
-      continue;
-    }
-    y -= node->left_height;
-    if (y < node->height) return node;
-    y -= node->height;
-    if (node->right == nil) return node;
-    node = node->right;
-  }
-  return nullptr;
+  return find_by(root, p, [](nyMediaLine *l) { return l->left_positions; },
+                 [](nyMediaLine *l) { return l->positions; });
+}
+
+nyMediaLine *nyMediaLine::find_by_scroll_step(nyMediaLine *root, int s)
+{
+  return find_by(root, s, [](nyMediaLine *l) { return l->left_scroll_steps; },
+                 [](nyMediaLine *l) { return l->scroll_steps; });
+}
+
+nyMediaLine *nyMediaLine::find_by_y(nyMediaLine *root, float y)
+{
+  return find_by(root, y, [](nyMediaLine *l) { return l->left_height; }, [](nyMediaLine *l) { return l->height; });
 }
 
 nyMediaLine *nyMediaLine::find_paragraph_start(nyMediaLine *node, int k, int *left_over)
@@ -142,49 +114,44 @@ nyMediaLine *nyMediaLine::find_paragraph_start(nyMediaLine *node, int k, int *le
 
 /* -------------------------------------------------------------- ranks */
 
+/* The sum over all earlier lines: the line's left sum plus, for every
+   ancestor that holds it on the right, that ancestor's left sum and own
+   value. */
+template <typename T, typename Left, typename Own>
+static T rank(nyMediaLine *line, Left left_sum, Own own)
+{
+  nyMediaLine *nil = nyMediaLine::Nil();
+  T n = left_sum(line);
+  for (nyMediaLine *node = line; node->parent != nil; node = node->parent)
+    if (node == node->parent->right) n += left_sum(node->parent) + own(node->parent);
+  return n;
+}
+
 int nyMediaLine::line_index()
 {
-  nyMediaLine *nil = Nil();
-  int n = left_lines;
-  for (nyMediaLine *node = this; node->parent != nil; node = node->parent)
-    if (node == node->parent->right) n += node->parent->left_lines + 1;
-  return n;
+  return rank<int>(this, [](nyMediaLine *l) { return l->left_lines; }, [](nyMediaLine *) { return 1; });
 }
 
 int nyMediaLine::line_start_position()
 {
-  nyMediaLine *nil = Nil();
-  int n = left_positions;
-  for (nyMediaLine *node = this; node->parent != nil; node = node->parent)
-    if (node == node->parent->right) n += node->parent->left_positions + node->parent->positions;
-  return n;
+  return rank<int>(this, [](nyMediaLine *l) { return l->left_positions; }, [](nyMediaLine *l) { return l->positions; });
 }
 
 int nyMediaLine::line_start_scroll_step()
 {
-  nyMediaLine *nil = Nil();
-  int n = left_scroll_steps;
-  for (nyMediaLine *node = this; node->parent != nil; node = node->parent)
-    if (node == node->parent->right) n += node->parent->left_scroll_steps + node->parent->scroll_steps;
-  return n;
+  return rank<int>(this, [](nyMediaLine *l) { return l->left_scroll_steps; },
+                   [](nyMediaLine *l) { return l->scroll_steps; });
 }
 
 float nyMediaLine::line_top()
 {
-  nyMediaLine *nil = Nil();
-  float y = left_height;
-  for (nyMediaLine *node = this; node->parent != nil; node = node->parent)
-    if (node == node->parent->right) y += node->parent->left_height + node->parent->height;
-  return y;
+  return rank<float>(this, [](nyMediaLine *l) { return l->left_height; }, [](nyMediaLine *l) { return l->height; });
 }
 
 int nyMediaLine::line_paragraph()
 {
-  nyMediaLine *nil = Nil();
-  int n = left_paragraphs;
-  for (nyMediaLine *node = this; node->parent != nil; node = node->parent)
-    if (node == node->parent->right)
-      n += node->parent->left_paragraphs + (node->parent->StartsParagraph() ? 1 : 0);
+  int n = rank<int>(this, [](nyMediaLine *l) { return l->left_paragraphs; },
+                    [](nyMediaLine *l) { return l->StartsParagraph() ? 1 : 0; });
   return StartsParagraph() ? n : n - 1;
 }
 

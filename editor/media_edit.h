@@ -191,6 +191,7 @@ class nyMediaEdit : public nyMediaBuffer {
   void split_at(int p);
   void merge_at(int p);
   void link_snip(nySnip *snip, int start);
+  void replace_snip(nySnip *old, nySnip *fresh);
   void insert_run(const char *text, int length, int &pos);
   void insert_special(char c, int &pos);
   void release(nySnip *snip, bool for_good);

@@ -94,13 +94,7 @@ void nyMediaEdit::merge_at(int p)
       if (merged->IsOwned()) merged = new nySnip();
       merged->count = total;
       merged->style = b->style;
-      nySnip *next = b->next;
-      unlink_snip(b);
-      release(b, true);
-      link_before(merged, next);
-      adopt(merged);
-      merged->line = line;
-      if (b_last) line->last_snip = merged;
+      replace_snip(b, merged);
     }
     if (line->first_snip == a) line->first_snip = merged;
     unlink_snip(a);
@@ -124,6 +118,21 @@ void nyMediaEdit::SplitSnip(int pos)
 
 /* ----------------------------------------------------------- linking */
 
+/* Puts a free snip in the place of one of the chain, in its line roles too. */
+void nyMediaEdit::replace_snip(nySnip *old, nySnip *fresh)
+{
+  nySnip *next = old->next;
+  nyMediaLine *line = old->line;
+  bool was_first = line->first_snip == old, was_last = line->last_snip == old;
+  unlink_snip(old);
+  release(old, true);
+  link_before(fresh, next);
+  adopt(fresh);
+  fresh->line = line;
+  if (was_first) line->first_snip = fresh;
+  if (was_last) line->last_snip = fresh;
+}
+
 /* Links a free snip in at start, where a snip boundary falls, and gives it
    its line: a hard newline ends the line it joins; after a last snip that
    ends a line it starts a new last line; otherwise it joins the line of
@@ -131,14 +140,8 @@ void nyMediaEdit::SplitSnip(int pos)
 void nyMediaEdit::link_snip(nySnip *snip, int start)
 {
   if (len == 0 && snip_count == 1 && first_snip->count == 0) {
-    nySnip *empty = first_snip;
-    nyMediaLine *line = empty->line;
-    unlink_snip(empty);
-    release(empty, true);
-    link_before(snip, nullptr);
-    adopt(snip);
-    snip->line = line;
-    line->first_snip = line->last_snip = snip;
+    nyMediaLine *line = first_snip->line;
+    replace_snip(first_snip, snip);
     recount_line(line);
     return;
   }

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "editor/editor_types.h"
+#include "editor/pointer_array.h"
 #include "editor/style_delta.h"
 #include "editor/style_list.h"
 #include "editor/toolkit_glue.h"
@@ -29,17 +30,7 @@ nyStyle::~nyStyle()
   shift_style = nullptr;
 }
 
-void nyStyle::AddChild(nyStyle *s)
-{
-  if (child_count == child_capacity) {
-    int cap = child_capacity ? 2 * child_capacity : 4;
-    nyStyle **a = static_cast<nyStyle **>(GC_native_new(cap * sizeof(nyStyle *)));
-    for (int i = 0; i < child_count; i++) a[i] = children[i];
-    children = a;
-    child_capacity = cap;
-  }
-  children[child_count++] = s;
-}
+void nyStyle::AddChild(nyStyle *s) { ny_array_append(children, child_count, child_capacity, s); }
 
 void nyStyle::RemoveChild(nyStyle *s)
 {

@@ -111,14 +111,20 @@ nyStyleDelta *nyStyleDelta::SetDeltaFace(const char *name, int fam)
   return this;
 }
 
+/* The colour replaces the base's: no scaling, the components added. */
+static void set_colour(nyMultColor *mult, nyAddColor *add, nyColour *c)
+{
+  unsigned char r, g, b;
+  ny_colour_get(c, &r, &g, &b);
+  mult->Set(0, 0, 0);
+  add->Set(r, g, b);
+}
+
 nyStyleDelta *nyStyleDelta::SetDeltaBackground(nyColour *c)
 {
   transparent_text_backing_on = 0;
   transparent_text_backing_off = 1;
-  unsigned char r, g, b;
-  ny_colour_get(c, &r, &g, &b);
-  background_mult->Set(0, 0, 0);
-  background_add->Set(r, g, b);
+  set_colour(background_mult, background_add, c);
   return this;
 }
 
@@ -126,16 +132,13 @@ nyStyleDelta *nyStyleDelta::SetDeltaBackground(const char *name)
 {
   transparent_text_backing_on = 0;
   transparent_text_backing_off = 1;
-  if (nyColour *c = ny_find_colour(name)) SetDeltaBackground(c);
+  if (nyColour *c = ny_find_colour(name)) set_colour(background_mult, background_add, c);
   return this;
 }
 
 nyStyleDelta *nyStyleDelta::SetDeltaForeground(nyColour *c)
 {
-  unsigned char r, g, b;
-  ny_colour_get(c, &r, &g, &b);
-  foreground_mult->Set(0, 0, 0);
-  foreground_add->Set(r, g, b);
+  set_colour(foreground_mult, foreground_add, c);
   return this;
 }
 

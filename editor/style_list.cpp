@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "editor/editor_types.h"
+#include "editor/pointer_array.h"
 #include "editor/style.h"
 #include "editor/style_delta.h"
 #include "editor/toolkit_glue.h"
@@ -58,17 +59,7 @@ void nyStyleList::Clear()
   observer_count = observer_capacity = 0;
 }
 
-void nyStyleList::Append(nyStyle *s)
-{
-  if (count == capacity) {
-    int cap = capacity ? 2 * capacity : 8;
-    nyStyle **a = static_cast<nyStyle **>(GC_native_new(cap * sizeof(nyStyle *)));
-    for (int i = 0; i < count; i++) a[i] = styles[i];
-    styles = a;
-    capacity = cap;
-  }
-  styles[count++] = s;
-}
+void nyStyleList::Append(nyStyle *s) { ny_array_append(styles, count, capacity, s, 8); }
 
 void nyStyleList::CopyFrom(nyStyleList *other)
 {
@@ -241,14 +232,7 @@ void *nyStyleList::NotifyOnChange(nyStyleNotifyProc f, void *data, bool late_wea
       observers[i] = r;
       return r;
     }
-  if (observer_count == observer_capacity) {
-    int cap = observer_capacity ? 2 * observer_capacity : 4;
-    nyStyleObserver **a = static_cast<nyStyleObserver **>(GC_native_new(cap * sizeof(void *)));
-    for (int i = 0; i < observer_count; i++) a[i] = observers[i];
-    observers = a;
-    observer_capacity = cap;
-  }
-  observers[observer_count++] = r;
+  ny_array_append(observers, observer_count, observer_capacity, r);
   return r;
 }
 

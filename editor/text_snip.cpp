@@ -288,10 +288,7 @@ void nyTabSnip::GetExtent(nyDC *dc, float x, float y, float *w, float *h, float 
 
 float nyTabSnip::PartialOffset(nyDC *dc, float x, float y, int offset)
 {
-  if (offset == 0) return 0;
-  float w = 0;
-  GetExtent(dc, x, y, &w, nullptr, nullptr, nullptr, nullptr, nullptr);
-  return w;
+  return nySnip::PartialOffset(dc, x, y, offset);
 }
 
 void nyTabSnip::Draw(nyDC *, float, float, float, float, float, float, float, float, int) {}

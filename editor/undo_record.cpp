@@ -3,6 +3,7 @@
 #include "editor/undo_record.h"
 
 #include "editor/media_edit.h"
+#include "editor/pointer_array.h"
 #include "editor/snip.h"
 #include "gc.h"
 
@@ -24,17 +25,7 @@ bool nyUndoTextInsertRecord::Undo(nyMediaBuffer *b)
   return cont;
 }
 
-void nyUndoTextDeleteRecord::AddSnip(nySnip *s)
-{
-  if (snip_count == snip_capacity) {
-    int cap = snip_capacity ? 2 * snip_capacity : 2;
-    nySnip **a = static_cast<nySnip **>(GC_native_new(cap * sizeof(nySnip *)));
-    for (int i = 0; i < snip_count; i++) a[i] = snips[i];
-    snips = a;
-    snip_capacity = cap;
-  }
-  snips[snip_count++] = s;
-}
+void nyUndoTextDeleteRecord::AddSnip(nySnip *s) { ny_array_append(snips, snip_count, snip_capacity, s, 2); }
 
 bool nyUndoTextDeleteRecord::Undo(nyMediaBuffer *b)
 {

@@ -62,13 +62,6 @@ class CaretSnip : public nySnip {
   std::string log;
 };
 
-std::string text_of(nyMediaEdit *e)
-{
-  int n = 0;
-  char *t = e->GetText(0, -1, false, false, &n);
-  return std::string(t, n);
-}
-
 class BufferTest : public ::testing::Test {
  protected:
   void SetUp() override { nyEditorLibraryInit(); }
