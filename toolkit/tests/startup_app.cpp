@@ -4,14 +4,20 @@
    until a timer stops it, and exits with status 7.
 
    With STARTUP_APP_TAKE_CLASS set, that window class is registered before
-   WinMain runs, so that the toolkit's registration of it fails. */
+   WinMain runs, so that the toolkit's registration of it fails. With
+   STARTUP_APP_ASK=n it first asks to continue about a message of n
+   characters; with STARTUP_APP_FATAL=n it ends through a fatal error whose
+   message has n characters. */
 #include <windows.h>
 
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <string>
+
 #include "scheme.h"
 #include "toolkit/draw/settings.h"
+#include "toolkit/draw/system.h"
 #include "toolkit/runtime_services.h"
 #include "toolkit/windows/application.h"
 #include "toolkit/windows/startup.h"
@@ -57,8 +63,23 @@ static void CALLBACK tick(HWND, UINT, UINT_PTR id, DWORD)
 class StartupApp : public nyApplication {
 public:
   StartupApp() { SetAppName("tolvin"); }
+  int OnExit() override
+  {
+    printf("on exit\n");
+    fflush(stdout);
+    return 0;
+  }
   int Initialize() override
   {
+    if (const char *n = getenv("STARTUP_APP_ASK")) {
+      std::string message(atoi(n), 'q');
+      nyAskContinue(message.c_str(), "Question");
+      printf("continued\n");
+    }
+    if (const char *n = getenv("STARTUP_APP_FATAL")) {
+      std::string message(atoi(n), 'm');
+      nyFatalError(message.c_str(), "Title");
+    }
     printf("app %s class %s\n", GetAppName(), GetClassName());
     printf("settings %s\n", nyGetResourceFile());
     printf("argc %d\n", argc);

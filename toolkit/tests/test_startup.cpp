@@ -60,12 +60,13 @@ std::string environment_block(const std::map<std::string, const char *> &overrid
 
 struct BoxSearch {
   DWORD pid;
+  int button;
   std::vector<std::string> *boxes;
 };
 
 BOOL CALLBACK collect_text(HWND child, LPARAM data)
 {
-  char cls[64], text[1024];
+  char cls[64], text[4096];
   GetClassNameA(child, cls, sizeof cls);
   if (_stricmp(cls, "Static") == 0 && GetWindowTextA(child, text, sizeof text) > 0) {
     std::string *out = (std::string *)data;
@@ -86,15 +87,17 @@ BOOL CALLBACK close_boxes(HWND hwnd, LPARAM data)
   std::string text;
   EnumChildWindows(hwnd, collect_text, (LPARAM)&text);
   search->boxes->push_back(std::string(title) + "|" + text);
-  PostMessageA(hwnd, WM_COMMAND, IDOK, 0);
+  PostMessageA(hwnd, WM_COMMAND, search->button, 0);
   PostMessageA(hwnd, WM_CLOSE, 0, 0);
   return TRUE;
 }
 
 /* Runs the program with the arguments and environment overrides; boxes it
-   shows are read and closed; it is killed after the time limit. */
+   shows are read and answered with the button, then closed; it is killed
+   after the time limit. */
 ChildResult run_child(const std::string &exe, const std::string &args,
-                      const std::map<std::string, const char *> &env, DWORD limit_ms = 20000)
+                      const std::map<std::string, const char *> &env, int button = IDOK,
+                      DWORD limit_ms = 20000)
 {
   ChildResult result;
   SECURITY_ATTRIBUTES sa = {sizeof(sa), nullptr, TRUE};
@@ -127,7 +130,7 @@ ChildResult run_child(const std::string &exe, const std::string &args,
       result.out.append(buf, got);
     }
     if (WaitForSingleObject(pi.hProcess, 50) == WAIT_OBJECT_0) break;
-    BoxSearch search = {pi.dwProcessId, &result.boxes};
+    BoxSearch search = {pi.dwProcessId, button, &result.boxes};
     EnumWindows(close_boxes, (LPARAM)&search);
     if (GetTickCount() - start > limit_ms) {
       TerminateProcess(pi.hProcess, 255);
@@ -235,4 +238,38 @@ TEST_F(Startup, AClassThatCannotBeRegisteredEndsTheProcess)
     ASSERT_EQ(r.boxes.size(), 1u) << c.taken;
     EXPECT_NE(r.boxes[0].find(c.message), std::string::npos) << r.boxes[0];
   }
+}
+
+TEST_F(Startup, TheContinueQuestion)
+{
+  ChildResult yes = run_child(kApp, "", {{"STARTUP_APP_ASK", "20"}}, IDYES);
+  ASSERT_EQ(yes.boxes.size(), 1u);
+  EXPECT_EQ(yes.boxes[0], "Question|" + std::string(20, 'q') + "\nContinue?");
+  EXPECT_NE(yes.out.find("continued"), std::string::npos);
+  EXPECT_NE(yes.out.find("main loop ended"), std::string::npos);
+
+  ChildResult no = run_child(kApp, "", {{"STARTUP_APP_ASK", "20"}}, IDNO);
+  EXPECT_TRUE(no.finished);
+  EXPECT_EQ(no.out.find("continued"), std::string::npos);
+  EXPECT_NE(no.out.find("on exit"), std::string::npos); /* the application's OnExit ran */
+  ASSERT_EQ(no.boxes.size(), 2u);
+  EXPECT_NE(no.boxes[1].find("Exiting"), std::string::npos) << no.boxes[1];
+}
+
+TEST_F(Startup, LongMessagesAreCutToTheScratchBuffer)
+{
+  ChildResult ask = run_child(kApp, "", {{"STARTUP_APP_ASK", "5000"}}, IDYES);
+  ASSERT_EQ(ask.boxes.size(), 1u);
+  EXPECT_NE(ask.out.find("continued"), std::string::npos);
+  std::string text = ask.boxes[0].substr(ask.boxes[0].find('|') + 1);
+  EXPECT_EQ(text.size(), 1499u);
+  EXPECT_TRUE(text == std::string(1499 - 10, 'q') + "\nContinue?"); /* the question stays */
+
+  ChildResult fatal = run_child(kApp, "", {{"STARTUP_APP_FATAL", "5000"}});
+  EXPECT_TRUE(fatal.finished);
+  EXPECT_EQ(fatal.out.find("main loop"), std::string::npos);
+  ASSERT_EQ(fatal.boxes.size(), 1u);
+  text = fatal.boxes[0].substr(fatal.boxes[0].find('|') + 1);
+  EXPECT_EQ(text.size(), 1499u);
+  EXPECT_TRUE(text == "Title: " + std::string(1499 - 7, 'm'));
 }
