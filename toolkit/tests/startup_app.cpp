@@ -7,7 +7,8 @@
    WinMain runs, so that the toolkit's registration of it fails. With
    STARTUP_APP_ASK=n it first asks to continue about a message of n
    characters; with STARTUP_APP_FATAL=n it ends through a fatal error whose
-   message has n characters. */
+   message has n characters; with STARTUP_APP_BAD_FIND set it searches a
+   list by a string key that its nodes do not have. */
 #include <windows.h>
 
 #include <stdio.h>
@@ -16,6 +17,7 @@
 #include <string>
 
 #include "scheme.h"
+#include "toolkit/draw/list.h"
 #include "toolkit/draw/settings.h"
 #include "toolkit/draw/system.h"
 #include "toolkit/runtime_services.h"
@@ -75,6 +77,12 @@ public:
       std::string message(atoi(n), 'q');
       nyAskContinue(message.c_str(), "Question");
       printf("continued\n");
+    }
+    if (getenv("STARTUP_APP_BAD_FIND")) {
+      nyList *list = new nyList;
+      list->Append(this);
+      list->Find("key");
+      printf("searched\n");
     }
     if (const char *n = getenv("STARTUP_APP_FATAL")) {
       std::string message(atoi(n), 'm');

@@ -240,6 +240,17 @@ TEST_F(Startup, AClassThatCannotBeRegisteredEndsTheProcess)
   }
 }
 
+TEST_F(Startup, AStringSearchOverNodesWithoutStringKeysIsFatal)
+{
+  ChildResult r = run_child(kApp, "", {{"STARTUP_APP_BAD_FIND", "1"}});
+  EXPECT_TRUE(r.finished);
+  EXPECT_EQ(r.out.find("searched"), std::string::npos);
+  ASSERT_EQ(r.boxes.size(), 1u);
+  EXPECT_NE(r.boxes[0].find("Nyvel Fatal Error: nyList: string key not present, probably did not Append correctly!"),
+            std::string::npos)
+      << r.boxes[0];
+}
+
 TEST_F(Startup, TheContinueQuestion)
 {
   ChildResult yes = run_child(kApp, "", {{"STARTUP_APP_ASK", "20"}}, IDYES);
