@@ -47,9 +47,12 @@ static void report_class(const char *name)
     printf("class %s missing\n", name);
     return;
   }
-  printf("class %s style=0x%x extra=%d class_extra=%d cursor=%d icon=%d background=%ld proc=%d\n", name,
+  char background[32];
+  if (wc.hbrBackground == (HBRUSH)GetStockObject(LTGRAY_BRUSH)) snprintf(background, sizeof background, "light-grey");
+  else snprintf(background, sizeof background, "%ld", (long)(LONG_PTR)wc.hbrBackground);
+  printf("class %s style=0x%x extra=%d class_extra=%d cursor=%d icon=%d background=%s proc=%d\n", name,
          (unsigned)wc.style, wc.cbWndExtra, wc.cbClsExtra, wc.hCursor != nullptr, wc.hIcon != nullptr,
-         (long)(LONG_PTR)wc.hbrBackground, wc.lpfnWndProc != nullptr);
+         background, wc.lpfnWndProc != nullptr);
 }
 
 static int ticks;

@@ -171,11 +171,12 @@ TEST_F(Startup, RegistersTheWindowClassesAndRunsTheMainLoop)
   EXPECT_EQ(r.status, 7u) << r.out;
   EXPECT_TRUE(r.boxes.empty());
 
-  const std::string f = "style=0x3 extra=4 class_extra=0 cursor=0 icon=0 background=";
+  const std::string f = "style=0x3 extra=4 class_extra=0 cursor=0 icon=1 background=";
   EXPECT_EQ(line_of(r.out, "class nyFrameClass "), f + "16 proc=1");          /* COLOR_BTNFACE + 1 */
   EXPECT_EQ(line_of(r.out, "class nyMDIFrameClass "), f + "13 proc=1");       /* COLOR_APPWORKSPACE + 1 */
   EXPECT_EQ(line_of(r.out, "class nyMDIChildFrameClass "), f + "16 proc=1");
-  EXPECT_EQ(line_of(r.out, "class nyPanelClass ").substr(0, f.size()), f);   /* the stock light grey */
+  EXPECT_EQ(line_of(r.out, "class nyPanelClass "),
+            "style=0x3 extra=4 class_extra=0 cursor=0 icon=0 background=light-grey proc=1");
   EXPECT_EQ(line_of(r.out, "class nyCanvasClass "),
             "style=0x2b extra=4 class_extra=0 cursor=0 icon=0 background=6 proc=1"); /* +DBLCLKS, OWNDC */
   for (const char *c : {"nyBUTTON", "nyCOMBOBOX", "nyLISTBOX", "nyEDIT", "nySTATIC"})
