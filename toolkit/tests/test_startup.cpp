@@ -280,4 +280,8 @@ TEST_F(Startup, LongMessagesAreCutToTheScratchBuffer)
   text = fatal.boxes[0].substr(fatal.boxes[0].find('|') + 1);
   EXPECT_EQ(text.size(), 1499u);
   EXPECT_TRUE(text == "Title: " + std::string(1499 - 7, 'm'));
+
+  ChildResult shared = run_child(kApp, "", {{"STARTUP_APP_FATAL_FROM_SCRATCH", "read into the scratch buffer"}});
+  ASSERT_EQ(shared.boxes.size(), 1u);
+  EXPECT_NE(shared.boxes[0].find("|Title: read into the scratch buffer"), std::string::npos) << shared.boxes[0];
 }
