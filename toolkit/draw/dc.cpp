@@ -188,26 +188,32 @@ bool nyDC::BeginBrush(HDC dc) {
   return true;
 }
 
-void nyDC::UsePen(HDC dc, nyPen* p) {
-  HPEN h = p ? p->SelectablePen() : null_pen();
-  if (h == selected_pen_handle_ && p == selected_pen_) return;
+namespace {
+
+// Selects the native pen or brush h of the object unless it is selected
+// already, and keeps the object's list of users true.
+template <typename Object, typename Handle>
+void select_cached(nyDC* owner, HDC dc, Object* object, Handle h, Object** selected,
+                   Handle* selected_handle) {
+  if (h == *selected_handle && object == *selected) return;
   SelectObject(dc, h);
-  selected_pen_handle_ = h;
-  if (p == selected_pen_) return;
-  if (selected_pen_) selected_pen_->users.Remove(this);
-  if (p) p->users.Add(this);
-  selected_pen_ = p;
+  *selected_handle = h;
+  if (object == *selected) return;
+  if (*selected) (*selected)->users.Remove(owner);
+  if (object) object->users.Add(owner);
+  *selected = object;
+}
+
+}  // namespace
+
+void nyDC::UsePen(HDC dc, nyPen* p) {
+  select_cached(this, dc, p, p ? p->SelectablePen() : null_pen(), &selected_pen_,
+                &selected_pen_handle_);
 }
 
 void nyDC::UseBrush(HDC dc, nyBrush* b) {
-  HBRUSH h = b ? b->SelectableBrush() : null_brush();
-  if (h == selected_brush_handle_ && b == selected_brush_) return;
-  SelectObject(dc, h);
-  selected_brush_handle_ = h;
-  if (b == selected_brush_) return;
-  if (selected_brush_) selected_brush_->users.Remove(this);
-  if (b) b->users.Add(this);
-  selected_brush_ = b;
+  select_cached(this, dc, b, b ? b->SelectableBrush() : null_brush(), &selected_brush_,
+                &selected_brush_handle_);
 }
 
 void nyDC::UseFont(HDC dc, nyFont* f) {

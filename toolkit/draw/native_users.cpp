@@ -14,20 +14,14 @@ void nyNativeUsers::Remove(nyDC* dc) {
   if (list_) list_->Remove(dc);
 }
 
-void nyNativeUsers::ReleasePen() {
+void nyNativeUsers::Release(void (nyDC::*drop)()) {
   if (!list_) return;
   while (nyChildNode* node = list_->NextNode(nullptr)) {
     nyDC* dc = static_cast<nyDC*>(node->Data());
     list_->Remove(dc);
-    dc->DropNativePen();
+    (dc->*drop)();
   }
 }
 
-void nyNativeUsers::ReleaseBrush() {
-  if (!list_) return;
-  while (nyChildNode* node = list_->NextNode(nullptr)) {
-    nyDC* dc = static_cast<nyDC*>(node->Data());
-    list_->Remove(dc);
-    dc->DropNativeBrush();
-  }
-}
+void nyNativeUsers::ReleasePen() { Release(&nyDC::DropNativePen); }
+void nyNativeUsers::ReleaseBrush() { Release(&nyDC::DropNativeBrush); }

@@ -17,6 +17,7 @@ class nyNativeUsers {
   void ReleaseBrush();
 
  private:
+  void Release(void (nyDC::*drop)());
   nyChildList* list_ = nullptr;
 };
 
