@@ -25,30 +25,25 @@ void nyReleaseScratchBuffer() { scratch = nullptr; }
 
 char *nyScratchBuffer() { return scratch; }
 
-/* "A: B" or "A\nContinue?" within the scratch buffer, or a fresh copy of
-   the right size when there is none yet. */
-static char *format_bounded(const char *format, const char *a, const char *b)
-{
-  char *out = scratch;
-  size_t size = kScratchSize;
-  if (!out) {
-    size = strlen(a) + (b ? strlen(b) : 0) + 16;
-    out = (char *)GC_alloc_ptrfree(size);
-  }
-  snprintf(out, size, format, a, b);
-  return out;
-}
+/* The texts below are made in a buffer of their own, as long as the
+   scratch buffer: a message that itself lies in the scratch buffer stays
+   intact, and nothing is left in shared storage. */
+static const char kQuestion[] = "\nContinue?";
 
 void nyFatalError(const char *message, const char *title)
 {
-  const char *text = format_bounded("%s: %s", title ? title : "", message ? message : "");
+  char text[kScratchSize];
+  snprintf(text, sizeof text, "%s: %s", title ? title : "", message ? message : "");
   FatalAppExitA(0, text);
   ExitProcess(1);
 }
 
+/* The question keeps its last line whatever the message's length. */
 void nyAskContinue(const char *message, const char *caption)
 {
-  const char *text = format_bounded("%s\nContinue?", message ? message : "", nullptr);
+  char text[kScratchSize];
+  snprintf(text, sizeof text, "%.*s%s", (int)(sizeof text - sizeof kQuestion), message ? message : "",
+           kQuestion);
   if (MessageBoxA(nullptr, text, caption, MB_ICONERROR | MB_YESNO) == IDNO) nyFatalExit();
 }
 
