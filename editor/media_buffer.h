@@ -46,6 +46,10 @@ class nyMediaBuffer : public nyObject {
  public:
   ~nyMediaBuffer() override;
 
+  /* Insert at the running read or paste position, which advances. */
+  virtual bool ReadInsert(nySnip *snip) = 0;
+  virtual void InsertPasteSnip(nySnip *snip, void *data) = 0;
+  virtual void InsertPasteString(char *text) = 0;
   virtual void SettingAdmin(nyMediaAdmin *) {}
   virtual void InitNewAdmin() {}
   virtual bool OwnCaret(bool own) = 0;

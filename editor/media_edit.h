@@ -65,6 +65,9 @@ class nyMediaEdit : public nyMediaBuffer {
   ~nyMediaEdit() override;
 
   // Base operations.
+  bool ReadInsert(nySnip *snip) override;
+  void InsertPasteSnip(nySnip *snip, void *data) override;
+  void InsertPasteString(char *text) override;
   bool OwnCaret(bool own) override;
   bool SetCaretOwner(nySnip *snip, int distance) override;
   void Resized(nySnip *snip, bool redraw_now) override;
@@ -174,6 +177,7 @@ class nyMediaEdit : public nyMediaBuffer {
   float *tabs;
   int tab_count;
   float tab_width;
+  int read_pos, paste_start;
   int last_paste_start, last_paste_end;
 
  protected:

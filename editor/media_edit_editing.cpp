@@ -386,6 +386,37 @@ void nyMediaEdit::Insert(nySnip *snip, int start, int end, bool scroll)
 
 void nyMediaEdit::Insert(nySnip *snip) { Insert(snip, start_pos, end_pos, true); }
 
+/* ------------------------------------------------------- paste slots */
+
+bool nyMediaEdit::ReadInsert(nySnip *snip)
+{
+  int n = snip ? snip->GetCount() : 0;
+  if (!snip || !insert_core(snip, nullptr, 0, read_pos, -1, true)) return false;
+  read_pos += n;
+  return true;
+}
+
+void nyMediaEdit::InsertPasteSnip(nySnip *snip, void *data)
+{
+  int at = read_pos;
+  if (ReadInsert(snip) && data) SetSnipData(FindSnip(at, 1), data);
+}
+
+/* CR LF pairs fold into LF, in place. */
+void nyMediaEdit::InsertPasteString(char *text)
+{
+  if (!text) return;
+  int k = 0;
+  for (int i = 0; text[i]; i++) {
+    if (text[i] == '\r' && text[i + 1] == '\n') continue;
+    text[k++] = text[i];
+  }
+  text[k] = 0;
+  int before = len;
+  insert_core(nullptr, text, k, read_pos, -1, true);
+  read_pos += len - before;
+}
+
 /* ----------------------------------------------------------- deletion */
 
 void nyMediaEdit::delete_core(int start, int end, bool with_undo, bool scroll)

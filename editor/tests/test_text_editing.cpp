@@ -387,6 +387,23 @@ TEST_F(TextEditTest, ChangeRecordsGroupTypingAndDeleting)
   EXPECT_EQ(structure_problems(e), "");
 }
 
+TEST_F(TextEditTest, PasteSlotsInsertAtTheRunningPosition)
+{
+  nyMediaEdit *e = new nyMediaEdit();
+  e->Insert("[]");
+  e->read_pos = 1;
+  char pasted[] = "x\r\ny\rz";
+  e->InsertPasteString(pasted);
+  EXPECT_EQ(text_of(e), "[x\ny\nz]");  // CR LF folds to one newline, a lone CR still counts
+  EXPECT_EQ(e->read_pos, 6);
+  EXPECT_TRUE(e->ReadInsert(new nyTextSnip("ab", 2)));
+  EXPECT_EQ(e->read_pos, 8);
+  EXPECT_FALSE(e->ReadInsert(e->first_snip));  // already owned
+  e->InsertPasteSnip(new nyTextSnip("!", 1), nullptr);
+  EXPECT_EQ(text_of(e), "[x\ny\nzab!]");
+  EXPECT_EQ(structure_problems(e), "");
+}
+
 TEST_F(TextEditTest, HistoryRingsKeepTheirBounds)
 {
   nyMediaEdit *e = new nyMediaEdit();
