@@ -10,6 +10,7 @@
 #include "editor/style.h"
 #include "editor/style_delta.h"
 #include "editor/style_list.h"
+#include "gc.h"
 #include "toolkit/draw/colour.h"
 #include "toolkit/draw/font.h"
 #include "toolkit/draw/memory_dc.h"
@@ -154,6 +155,16 @@ TEST_F(StyleTest, CollapseFoldsExactlyOrRefuses)
        [] { auto d = new nyStyleDelta(); d->foreground_add->Set(0, 7, 0); return d; }, false},
       {"underline toggle over underline set", [] { return new nyStyleDelta(nyCHANGE_TOGGLE_UNDERLINE); },
        [] { return new nyStyleDelta(nyCHANGE_UNDERLINE, 1); }, false},
+      {"alignment set over another alignment", [] { auto d = new nyStyleDelta(); d->alignment_on = 2, d->alignment_off = 0; return d; },
+       [] { return new nyStyleDelta(nyCHANGE_ALIGNMENT, 0); }, false},
+      {"alignment over untouched alignment", [] { return new nyStyleDelta(nyCHANGE_ALIGNMENT, 2); },
+       [] { return new nyStyleDelta(); }, true},
+      {"backing toggle over backing off",
+       [] { auto d = new nyStyleDelta(); d->transparent_text_backing_on = d->transparent_text_backing_off = 1; return d; },
+       [] { return (new nyStyleDelta())->SetDeltaBackground(new nyColour(0, 0, 0)); }, false},
+      {"colour scale of a channel the other leaves alone",
+       [] { auto d = new nyStyleDelta(); d->background_mult->Set(0.5f, 1, 1); return d; },
+       [] { auto d = new nyStyleDelta(); d->background_add->Set(0, 9, 9); return d; }, true},
   };
   for (const CollapseCase &c : cases) {
     SCOPED_TRACE(c.what);
@@ -206,6 +217,20 @@ TEST_F(StyleTest, ListSharesStylesByContentAndFoldsUnnamedBases)
   EXPECT_EQ(l->FindOrCreateJoinStyle(a, d), j);
   // The shift's whole chain up to the basic style, on top of a.
   EXPECT_EQ(j->GetSize(), a->GetSize() + 3);
+
+  // A join follows a new shift style; a shift that would lead back is refused.
+  nyStyle *italic = l->FindOrCreateStyle(nullptr, new nyStyleDelta(nyCHANGE_ITALIC));
+  j->SetShiftStyle(italic);
+  EXPECT_EQ(j->GetShiftStyle(), italic);
+  EXPECT_EQ(j->GetStyle(), 93);
+  EXPECT_EQ(j->GetSize(), a->GetSize());
+  nyStyle *on_j = l->FindOrCreateJoinStyle(l->BasicStyle(), j);
+  j->SetShiftStyle(on_j);
+  EXPECT_EQ(j->GetShiftStyle(), italic);
+  nyStyleDelta *nothing = new nyStyleDelta(nyCHANGE_BOLD);
+  j->GetDelta(nothing);
+  EXPECT_TRUE(nothing->Equal(new nyStyleDelta()));
+  EXPECT_EQ(a->GetShiftStyle(), l->BasicStyle());
 }
 
 TEST_F(StyleTest, NamedStylesAndConversion)
@@ -294,6 +319,48 @@ TEST_F(StyleTest, ObserversHearEachChangeThenTheEndOfTheBatch)
   nyStyle *fresh = list->FindOrCreateStyle(nullptr, new nyStyleDelta(nyCHANGE_BOLD));
   EXPECT_NE(fresh, nullptr);
   EXPECT_TRUE(heard.empty());
+}
+
+struct Seen {
+  int calls = 0, with_data = 0;
+};
+Seen seen_notices;
+void count_notice(nyStyle *, void *data)
+{
+  seen_notices.calls++;
+  if (data) seen_notices.with_data++;
+}
+
+void __attribute__((noinline)) register_dropped_observer(nyStyleList *l)
+{
+  // The datum is reachable from nothing but the registration.
+  l->NotifyOnChange(count_notice, new nyStyleDelta(), true);
+}
+
+void __attribute__((noinline)) scrub()
+{
+  volatile char buf[32 * 1024];
+  for (size_t i = 0; i < sizeof buf; i++) buf[i] = 0;
+}
+
+TEST_F(StyleTest, AWeakRegistrationDoesNotKeepItsDatumAlive)
+{
+  nyStyleList *l = new nyStyleList();
+  register_dropped_observer(l);
+  for (int i = 0; i < 3; i++) scrub(), GC_collect_now();
+  seen_notices = Seen();
+  l->NotifyChange(nullptr);
+  EXPECT_EQ(seen_notices.calls, 1);
+  EXPECT_EQ(seen_notices.with_data, 0);
+
+  // A strong registration keeps it; the cleared one's place is reused.
+  nyStyleDelta *kept = new nyStyleDelta();
+  l->NotifyOnChange(count_notice, kept, false);
+  for (int i = 0; i < 3; i++) scrub(), GC_collect_now();
+  seen_notices = Seen();
+  l->NotifyChange(nullptr);
+  EXPECT_EQ(seen_notices.calls, 1);
+  EXPECT_EQ(seen_notices.with_data, 1);
 }
 
 TEST_F(StyleTest, SwitchToSetsOnlyWhatDiffers)
