@@ -147,4 +147,7 @@ struct nyMediaLine {
   static bool wrap_walk(nyMediaLine *node, WrapProc wrap, void *data);
 };
 
+// The record's layout is fixed: 96 bytes on this 32-bit platform.
+static_assert(sizeof(void *) != 4 || sizeof(nyMediaLine) == 96, "line record layout");
+
 #endif

@@ -55,6 +55,8 @@ class nyMediaBuffer : public nyObject {
   virtual bool OwnCaret(bool own) = 0;
   virtual nyDC *GetDC();
   virtual void GetViewSize(float *w, float *h);
+  /* True when the view scrolled to show the rectangle of the snip. */
+  virtual bool ScrollTo(nySnip *snip, float x, float y, float w, float h, bool refresh, int bias) = 0;
   virtual bool SetCaretOwner(nySnip *snip, int distance) = 0;
   virtual void Resized(nySnip *snip, bool redraw_now) = 0;
   virtual bool Recounted(nySnip *snip, bool redraw_now) = 0;

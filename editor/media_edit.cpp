@@ -372,8 +372,19 @@ void nyMediaEdit::SetPositionBiasScroll(int bias, int start, int end, bool at_eo
 
 void nyMediaEdit::SelectAll() { SetPosition(0, len); }
 
-/* Scrolling needs the layout: the request is kept and carried out by the
-   next redraw. */
+/* Scrolling needs the layout: requests are kept and carried out by the
+   next redraw (a later request replaces an earlier one). */
+bool nyMediaEdit::ScrollTo(nySnip *snip, float x, float y, float w, float h, bool, int bias)
+{
+  if (State(nyEDIT_FLOW_LOCKED)) return false;
+  delayed_scroll_start = -1;
+  delayed_scroll_snip = snip;
+  delayed_scroll_x = x, delayed_scroll_y = y, delayed_scroll_w = w, delayed_scroll_h = h;
+  delayed_scroll_bias = bias;
+  SetState(nyEDIT_DELAYED_SCROLL_TO_SNIP, true);
+  return false;
+}
+
 bool nyMediaEdit::scroll_to_range(int start, bool at_eol, bool, int end, int bias)
 {
   if (State(nyEDIT_FLOW_LOCKED)) return false;

@@ -69,6 +69,7 @@ class nyMediaEdit : public nyMediaBuffer {
   void InsertPasteSnip(nySnip *snip, void *data) override;
   void InsertPasteString(char *text) override;
   bool OwnCaret(bool own) override;
+  bool ScrollTo(nySnip *snip, float x, float y, float w, float h, bool refresh, int bias) override;
   bool SetCaretOwner(nySnip *snip, int distance) override;
   void Resized(nySnip *snip, bool redraw_now) override;
   bool Recounted(nySnip *snip, bool redraw_now) override;
@@ -172,6 +173,8 @@ class nyMediaEdit : public nyMediaBuffer {
   nyStyle *caret_style;
   int refresh_start, refresh_end;
   int delayed_scroll_start, delayed_scroll_end, delayed_scroll_bias;
+  nySnip *delayed_scroll_snip;
+  float delayed_scroll_x, delayed_scroll_y, delayed_scroll_w, delayed_scroll_h;
   int file_format;
   float between_threshold;
   float *tabs;

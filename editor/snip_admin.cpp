@@ -48,10 +48,9 @@ void nyMediaSnipAdmin::GetView(float *x, float *y, float *w, float *h, nySnip *s
   if (h) *h = vh;
 }
 
-bool nyMediaSnipAdmin::ScrollTo(nySnip *s, float, float, float, float, bool, int)
+bool nyMediaSnipAdmin::ScrollTo(nySnip *s, float x, float y, float w, float h, bool refresh, int bias)
 {
-  // Scrolling to a snip needs the layout of its editor.
-  return Owns(s) && false;
+  return Owns(s) && editor->ScrollTo(s, x, y, w, h, refresh, bias);
 }
 
 void nyMediaSnipAdmin::SetCaretOwner(nySnip *s, int distance)

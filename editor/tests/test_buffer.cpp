@@ -5,9 +5,11 @@
 
 #include <string>
 
+#include "editor/line_tree.h"
 #include "editor/media_admin.h"
 #include "editor/media_edit.h"
 #include "editor/snip.h"
+#include "editor/snip_admin.h"
 #include "editor/style_list.h"
 #include "toolkit/draw/bitmap.h"
 #include "toolkit/draw/memory_dc.h"
@@ -164,6 +166,30 @@ TEST_F(BufferTest, CaretOwnershipMovesBetweenEditorAndSnip)
   EXPECT_EQ(e->GetFocusSnip(), nullptr);
   EXPECT_EQ(inside->log, "lose; ");
   EXPECT_NE(a->log.find("cursor; "), std::string::npos);
+}
+
+TEST_F(BufferTest, TheSnipAdminServesOnlyItsOwnSnips)
+{
+  nyMediaEdit *a = new nyMediaEdit(), *b = new nyMediaEdit();
+  TestSnipClass *c = new TestSnipClass();
+  CaretSnip *mine = new CaretSnip(c, false), *theirs = new CaretSnip(c, false);
+  a->Insert("xy");
+  a->Insert(mine, 1);
+  b->Insert(theirs, 0);
+  nySnipAdmin *admin = mine->GetAdmin();
+  ASSERT_EQ(admin->GetEditor(), a);
+  EXPECT_FALSE(admin->Recounted(theirs, true));
+  EXPECT_FALSE(admin->ReleaseSnip(theirs));
+  EXPECT_FALSE(admin->ScrollTo(theirs, 0, 0, 1, 1, true, 0));
+  EXPECT_EQ(b->LastPosition(), 1);
+
+  // An owned snip that changes its count: the editor recounts its line.
+  mine->SetCount(4);
+  EXPECT_EQ(a->LastPosition(), 6);
+  EXPECT_EQ(a->LineRoot()->positions, 6);
+  EXPECT_TRUE(admin->ReleaseSnip(mine));
+  EXPECT_EQ(a->LastPosition(), 2);
+  EXPECT_FALSE(mine->IsOwned());
 }
 
 TEST_F(BufferTest, StyleListsAlwaysHoldStandard)
