@@ -8,6 +8,7 @@
 
 #include "editor/line_tree.h"
 #include "editor/text_snip.h"
+#include "editor/tests/collected_vector.h"
 #include "gc.h"
 
 namespace {
@@ -30,7 +31,7 @@ struct Sums {
   int black_height = 0;
 };
 
-Sums check_subtree(L *n, std::string &problems, std::vector<L *> &order)
+Sums check_subtree(L *n, std::string &problems, CollectedVector<L> &order)
 {
   L *nil = L::Nil();
   Sums s;
@@ -72,17 +73,17 @@ Sums check_subtree(L *n, std::string &problems, std::vector<L *> &order)
 }
 
 /* Every structural invariant plus agreement with the model; "" when sound. */
-std::string check(L *root, const std::vector<L *> &lines, const std::vector<ModelLine> &model)
+std::string check(L *root, const CollectedVector<L> &lines, const std::vector<ModelLine> &model)
 {
   std::string problems;
-  std::vector<L *> order;
+  CollectedVector<L> order;
   if (root != L::Nil()) {
     if (root->IsRed()) problems += "red root\n";
     if (root->parent != L::Nil()) problems += "root has a parent\n";
   }
   check_subtree(root, problems, order);
   if (order != lines) return problems + "in-order walk differs from the model's order\n";
-  for (size_t i = 0; i < lines.size(); i++) {
+  for (int i = 0; i < lines.size(); i++) {
     L *l = lines[i];
     if (l->prev != (i ? lines[i - 1] : nullptr) || l->next != (i + 1 < lines.size() ? lines[i + 1] : nullptr))
       problems += "line order links wrong\n";
@@ -100,7 +101,7 @@ TEST_F(LineTreeTest, RandomEditsAgreeWithAPlainModelAfterEveryStep)
 {
   std::mt19937 rng(12345);
   L *root = L::Nil();
-  std::vector<L *> lines;
+  CollectedVector<L> lines;
   std::vector<ModelLine> model;
   lines.push_back(L::insert_first(root));
   model.push_back({});
@@ -114,13 +115,13 @@ TEST_F(LineTreeTest, RandomEditsAgreeWithAPlainModelAfterEveryStep)
       bool before = rng() % 2;
       L *l = lines[i]->insert_line(root, before);
       int at = before ? i : i + 1;
-      lines.insert(lines.begin() + at, l);
+      lines.insert(at, l);
       ModelLine m;
       m.calc = true;
       model.insert(model.begin() + at, m);
     } else if (op < 6) {
       lines[i]->delete_line(root);
-      lines.erase(lines.begin() + i);
+      lines.erase(i);
       model.erase(model.begin() + i);
     } else if (op == 6) {
       int p = rng() % 80;
@@ -143,6 +144,7 @@ TEST_F(LineTreeTest, RandomEditsAgreeWithAPlainModelAfterEveryStep)
       else
         lines[i]->mark_wrap();
     }
+    if (step % 500 == 0) GC_collect_now();  // the records live in collected memory
     std::string problems = check(root, lines, model);
     ASSERT_EQ(problems, "") << "after step " << step;
 
@@ -176,7 +178,7 @@ TEST_F(LineTreeTest, AppendingAThousandLinesKeepsIndexAndBalance)
 {
   L *root = L::Nil();
   L *last = L::insert_first(root);
-  std::vector<L *> lines{last};
+  CollectedVector<L> lines{last};
   for (int i = 1; i < 1000; i++) lines.push_back(last = last->insert_line(root, false));
   std::vector<ModelLine> model(lines.size());
   EXPECT_EQ(check(root, lines, model), "");
@@ -240,10 +242,10 @@ TEST_F(LineTreeTest, EqualWidthsNameTheLineItselfAndDeletingAMiddleLineKeepsStar
 TEST_F(LineTreeTest, MeasureAndWrapDriversVisitMarkedLinesInOrder)
 {
   L *root = L::Nil();
-  std::vector<L *> lines{L::insert_first(root)};
+  CollectedVector<L> lines{L::insert_first(root)};
   for (int i = 1; i < 50; i++) lines.push_back(lines.back()->insert_line(root, false));
   std::vector<int> seen;
-  struct Ctx { std::vector<L *> *lines; std::vector<int> *seen; int stop_at; };
+  struct Ctx { CollectedVector<L> *lines; std::vector<int> *seen; int stop_at; };
   auto index_of = [](L *l) { return l->line_index(); };
   (void)index_of;
   Ctx ctx{&lines, &seen, -1};

@@ -10,6 +10,7 @@
 #include "editor/style.h"
 #include "editor/style_delta.h"
 #include "editor/style_list.h"
+#include "editor/tests/collected_vector.h"
 #include "gc.h"
 #include "toolkit/draw/colour.h"
 #include "toolkit/draw/font.h"
@@ -294,18 +295,18 @@ TEST_F(StyleTest, StylesFollowTheirBaseAndRefuseCycles)
 }
 
 struct Heard {
-  std::vector<nyStyle *> *styles;
+  CollectedVector<nyStyle> *styles;
 };
 void record_notice(nyStyle *s, void *data) { static_cast<Heard *>(data)->styles->push_back(s); }
 
 TEST_F(StyleTest, ObserversHearEachChangeThenTheEndOfTheBatch)
 {
-  std::vector<nyStyle *> heard;
+  CollectedVector<nyStyle> heard;
   Heard h{&heard};
   nyStyle *child = Derive(ten, nyCHANGE_BOLD);
   void *key = list->NotifyOnChange(record_notice, &h, false);
   ten->SetDelta(new nyStyleDelta(nyCHANGE_BIGGER, 1));
-  EXPECT_EQ(heard, (std::vector<nyStyle *>{child, ten, nullptr}));
+  EXPECT_TRUE(heard == (CollectedVector<nyStyle>{child, ten, nullptr}));
 
   heard.clear();
   list->ForgetNotification(key);
