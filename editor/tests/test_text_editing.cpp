@@ -4,6 +4,7 @@
    range. */
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -212,6 +213,42 @@ TEST_F(TextEditTest, RandomEditsAgreeWithAPlainModel)
   e->Erase();
   EXPECT_EQ(e->NumberOfSnips(), 1);
   EXPECT_EQ(structure_problems(e), "");
+}
+
+/* Every insertion and deletion is its own step: undoing k steps gives the
+   text of k steps before, redoing them gives it back. */
+TEST_F(TextEditTest, RandomUndoAndRedoRestoreEarlierTexts)
+{
+  std::mt19937 rng(4242);
+  nyMediaEdit *e = new nyMediaEdit();
+  std::vector<std::string> history{""};
+  const char alphabet[] = "xyz\n\t ";
+  for (int step = 0; step < 400; step++) {
+    const std::string &now = history.back();
+    int len = (int)now.size();
+    if (rng() % 3 || len == 0) {
+      int at = rng() % (len + 1), n = 1 + rng() % 8;
+      std::string piece;
+      for (int i = 0; i < n; i++) piece += alphabet[rng() % (sizeof alphabet - 1)];
+      e->Insert(piece.c_str(), at);
+      history.push_back(now.substr(0, at) + piece + now.substr(at));
+    } else {
+      int a = rng() % len, b = a + 1 + rng() % 6;
+      if (b > len) b = len;
+      e->Delete(a, b);
+      history.push_back(now.substr(0, a) + now.substr(b));
+    }
+    ASSERT_EQ(text_of(e), history.back());
+    if (rng() % 25 == 0) {
+      int k = 1 + rng() % std::min<int>(8, (int)history.size() - 1);
+      for (int i = 0; i < k; i++) e->Undo();
+      ASSERT_EQ(text_of(e), history[history.size() - 1 - k]) << "undo " << k << " at " << step;
+      ASSERT_EQ(structure_problems(e), "");
+      for (int i = 0; i < k; i++) e->Redo();
+      ASSERT_EQ(text_of(e), history.back()) << "redo " << k << " at " << step;
+      ASSERT_EQ(structure_problems(e), "");
+    }
+  }
 }
 
 TEST_F(TextEditTest, GetTextOverEveryRange)
