@@ -4,6 +4,7 @@
 #define EDITOR_EDITOR_TYPES_H
 
 #include "toolkit/draw/object.h"
+#include "toolkit/draw/type_tree.h"  // nyInitEditorTypes adds the names of these numbers
 
 enum nyEditorType : short {
   nyTYPE_MEDIA_CANVAS = 344,
@@ -34,8 +35,5 @@ enum nyEditorType : short {
 inline void ny_set_type(nyObject *o, short type) { o->type_number = type; }
 inline short ny_get_type(const nyObject *o) { return o->type_number; }
 
-/* nyInitEditorTypes (toolkit) adds the names of these numbers. */
-#include "toolkit/draw/type_tree.h"
-void nyInitEditorTypes();
 
 #endif

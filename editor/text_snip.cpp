@@ -313,9 +313,8 @@ nyTextSnipClass::nyTextSnipClass()
   required = 1;
 }
 
-/* Snips come back from streams through the stream readers, which are not
-   part of this library yet: a class without a reader answers null, which
-   readers treat as an unreadable record. */
+/* The class reads no record of its own yet and answers null, which
+   stream readers treat as an unreadable record. */
 nySnip *nyTextSnipClass::Read(nyEditorStreamIn *) { return nullptr; }
 
 nyTabSnipClass::nyTabSnipClass()
