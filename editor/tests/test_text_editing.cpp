@@ -109,6 +109,15 @@ class HookedEdit : public nyMediaEdit {
   bool allow_insert = true, allow_delete = true, edit_inside = false;
 };
 
+/* Snip factories that hand out snips the editor must not take. */
+class BadFactoryEdit : public nyMediaEdit {
+ public:
+  nyTextSnip *OnNewStringSnip() override { return new nyTextSnip("junk", 4); }
+  nyTabSnip *OnNewTabSnip() override { return other->OnNewTabSnip() ? owned_tab : nullptr; }
+  nyMediaEdit *other = nullptr;
+  nyTabSnip *owned_tab = nullptr;
+};
+
 class TextEditTest : public ::testing::Test {
  protected:
   void SetUp() override
@@ -439,6 +448,22 @@ TEST_F(TextEditTest, PasteSlotsInsertAtTheRunningPosition)
   e->InsertPasteSnip(new nyTextSnip("!", 1), nullptr);
   EXPECT_EQ(text_of(e), "[x\ny\nzab!]");
   EXPECT_EQ(structure_problems(e), "");
+}
+
+TEST_F(TextEditTest, FactorySnipsThatAreNotFreshAndEmptyAreReplaced)
+{
+  BadFactoryEdit *e = new BadFactoryEdit();
+  nyMediaEdit *owner = new nyMediaEdit();
+  owner->Insert("\t");
+  e->other = owner;
+  e->owned_tab = static_cast<nyTabSnip *>(owner->first_snip);
+  e->Insert("a\tb");
+  EXPECT_EQ(text_of(e), "a\tb");
+  EXPECT_EQ(e->FindSnip(1, 1)->GetSnipclass(), the_tab_snip_class);
+  EXPECT_NE(e->FindSnip(1, 1), e->owned_tab);
+  EXPECT_EQ(text_of(owner), "\t");
+  EXPECT_EQ(structure_problems(e), "");
+  EXPECT_EQ(structure_problems(owner), "");
 }
 
 TEST_F(TextEditTest, HistoryRingsKeepTheirBounds)
