@@ -1,7 +1,11 @@
 /* Style deltas, styles and style lists: the arithmetic of every field,
    collapsing, sharing by content, named styles, conversion between lists,
    observers and styles following their base. */
+#include <windows.h>
+
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 #include <string>
 #include <vector>
@@ -10,11 +14,13 @@
 #include "editor/style.h"
 #include "editor/style_delta.h"
 #include "editor/style_list.h"
+#include "editor/toolkit_glue.h"
 #include "editor/tests/collected_vector.h"
 #include "gc.h"
 #include "toolkit/draw/colour.h"
 #include "toolkit/draw/font.h"
 #include "toolkit/draw/memory_dc.h"
+#include "toolkit/draw/settings.h"
 
 namespace {
 
@@ -171,7 +177,9 @@ TEST_F(StyleTest, CollapseFoldsExactlyOrRefuses)
     SCOPED_TRACE(c.what);
     nyStyleDelta *t = c.this_delta(), *before = c.this_delta();
     EXPECT_EQ(t->Collapse(c.other()), c.folds);
-    if (!c.folds) EXPECT_TRUE(t->Equal(before));
+    if (!c.folds) {
+      EXPECT_TRUE(t->Equal(before));
+    }
   }
   nyStyleDelta *b = new nyStyleDelta(nyCHANGE_BIGGER, 3);
   ASSERT_TRUE(b->Collapse(new nyStyleDelta(nyCHANGE_BIGGER, 2)));
@@ -362,6 +370,31 @@ TEST_F(StyleTest, AWeakRegistrationDoesNotKeepItsDatumAlive)
   l->NotifyChange(nullptr);
   EXPECT_EQ(seen_notices.calls, 1);
   EXPECT_EQ(seen_notices.with_data, 1);
+}
+
+TEST_F(StyleTest, TheDefaultFontSizeSettingCountsOnlyWhenGiven)
+{
+  char dir[MAX_PATH];
+  GetTempPathA(sizeof dir, dir);
+  std::string path = std::string(dir) + "editor-settings-" + std::to_string(GetCurrentProcessId()) + ".ini";
+  FILE *f = fopen(path.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  fputs("[tolvin]\ndefaultFontSize=14\nemptyKey=\nwordKey=big\n", f);
+  fclose(f);
+  std::string saved = nyGetResourceFile() ? nyGetResourceFile() : "";
+  nySetResourceFile(path.c_str());
+  int v = -1;
+  EXPECT_TRUE(ny_read_setting_int("defaultFontSize", &v));
+  EXPECT_EQ(v, 14);
+  for (const char *key : {"emptyKey", "wordKey", "missingKey"}) {
+    v = -1;
+    EXPECT_FALSE(ny_read_setting_int(key, &v)) << key;
+    EXPECT_EQ(v, -1) << key;
+  }
+  nySetResourceFile(nullptr);
+  EXPECT_FALSE(ny_read_setting_int("defaultFontSize", &v));  // no settings file at all
+  nySetResourceFile(saved.empty() ? nullptr : saved.c_str());
+  DeleteFileA(path.c_str());
 }
 
 TEST_F(StyleTest, SwitchToSetsOnlyWhatDiffers)
