@@ -352,6 +352,8 @@ static Scheme_Object *gen1(Scheme_Object *(*f)(int, Scheme_Object **), Scheme_Ob
   return f(1, a);
 }
 
+static const double LN_2 = 0.69314718055994530942, PI = 3.14159265358979323846;
+
 static Scheme_Object *i_times(Scheme_Object *z) { return scheme_bin_mult(scheme_plus_i, z); }
 
 Scheme_Object *scheme_exp_prim(Scheme_Object *z) {
@@ -415,6 +417,11 @@ Scheme_Object *scheme_log_prim(Scheme_Object *z) {
   if (z == scheme_make_integer(0)) scheme_raise_exn(MZEXN_APPLICATION_DIVIDE_BY_ZERO, z, "log: undefined for 0");
   if (SCHEME_COMPLEXP(z)) return complex_log(z);
   double d = scheme_real_to_double(z);
+  if (!SCHEME_DBLP(z) && (d == 0.0 || MZ_IS_INFINITY(d))) {
+    /* an exact value beyond the double range */
+    if (num_exact_sign(z) < 0) return complex_log(z);
+    return scheme_make_double(num_exact_log2(z) * LN_2);
+  }
   if (MZ_IS_NAN(d)) return scheme_nan_object;
   if (MZ_IS_POS_INFINITY(d)) return scheme_inf_object;
   if (MZ_IS_NEG_INFINITY(d)) return scheme_nan_object;
@@ -594,7 +601,17 @@ static Scheme_Object *general_power(Scheme_Object *b, Scheme_Object *e) {
   if (ke == NK_DBL && MZ_IS_NAN(SCHEME_DBL_VAL(e))) return scheme_nan_object;
   if (kb == NK_DBL && MZ_IS_NAN(SCHEME_DBL_VAL(b))) return scheme_nan_object;
   double bd = scheme_real_to_double(b), ed = scheme_real_to_double(e);
-  if (bd < 0 && ke != NK_FIX && ke != NK_BIG && !(ke == NK_DBL && ed == floor(ed)) && !MZ_IS_INFINITY(ed))
+  int integral = ke == NK_FIX || ke == NK_BIG || (ke == NK_DBL && ed == floor(ed));
+  if (kb <= NK_RAT && (bd == 0.0 || MZ_IS_INFINITY(bd)) && !MZ_IS_INFINITY(ed)) {
+    /* an exact base beyond the double range: |b|^e = 2^(e log2 |b|) */
+    if (ed == 0.5) return gen1(scheme_exact_to_inexact, gen1(scheme_sqrt, b));
+    double l = ed * num_exact_log2(b);
+    double m = l > 2000 ? HUGE_VAL : l < -2000 ? 0.0 : ldexp(exp2(l - floor(l)), (int)floor(l));
+    if (bd > 0) return scheme_make_double(m);
+    if (integral) return scheme_make_double(fmod(ed, 2.0) != 0.0 ? -m : m);
+    return scheme_make_complex(scheme_make_double(m * cos(PI * ed)), scheme_make_double(m * sin(PI * ed)));
+  }
+  if (bd < 0 && !integral && !MZ_IS_INFINITY(ed))
     return scheme_complex_power(raise_to_complex(b), raise_to_complex(e));
   return scheme_make_double(pow(bd, ed));
 }
