@@ -12,7 +12,15 @@ static Scheme_Object *big_one, *big_minus_one;
 
 /* ------------------------------------------------------------- records */
 
-bigdig *num_alloc_digits(long n) { return (bigdig *)GC_alloc_ptrfree((n > 0 ? n : 1) * sizeof(bigdig)); }
+static void *alloc_digit_space(size_t bytes) { return GC_alloc_ptrfree(bytes); }
+
+/* Long digit arrays come from the program's numbers: when the heap cannot
+   hold one, the out-of-memory error is raised instead of failing. */
+bigdig *num_alloc_digits(long n) {
+  if (n <= 1024) return (bigdig *)GC_alloc_ptrfree((n > 0 ? n : 1) * sizeof(bigdig));
+  if ((unsigned long)n > ((unsigned long)-1 >> 1) / sizeof(bigdig)) scheme_raise_out_of_memory(NULL, NULL);
+  return (bigdig *)scheme_malloc_or_raise(alloc_digit_space, (size_t)n * sizeof(bigdig));
+}
 
 static Scheme_Bignum *alloc_bignum(void) {
   Scheme_Bignum *b = (Scheme_Bignum *)GC_alloc(sizeof(Scheme_Bignum));

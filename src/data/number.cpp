@@ -567,6 +567,25 @@ static Scheme_Object *raise_to_complex(Scheme_Object *v) {
   return scheme_make_complex_raw(v, scheme_make_integer(0));
 }
 
+/* An exact power whose result would have 2^30 bits or more is refused at
+   once, as the shifts refuse such results: it cannot be held anyway, and
+   computing it would take very long. */
+#define MAX_POWER_BITS (1L << 30)
+
+static void check_power_size(Scheme_Object *b, Scheme_Object *e) {
+  Scheme_Object *n = b, *d = scheme_make_integer(1);
+  if (num_kind(b) == NK_RAT) {
+    n = SCHEME_RAT_NUM(b);
+    d = SCHEME_RAT_DEN(b);
+  }
+  if (n == scheme_make_integer(0)) return;
+  double ln = num_integer_log2(n), ld = num_integer_log2(d);
+  double bits = ln > ld ? ln : ld;
+  if (bits == 0.0) return; /* a base of 1 or -1 */
+  if (!SCHEME_INTP(e) || bits * (double)SCHEME_INT_VAL(e) >= (double)MAX_POWER_BITS)
+    scheme_raise_out_of_memory("expt", NULL);
+}
+
 static Scheme_Object *general_power(Scheme_Object *b, Scheme_Object *e) {
   if (e == scheme_make_integer(0)) return scheme_make_integer(1);
   int kb = num_kind(b), ke = num_kind(e);
@@ -580,6 +599,7 @@ static Scheme_Object *general_power(Scheme_Object *b, Scheme_Object *e) {
     if (ke == NK_DBL && MZ_IS_NAN(SCHEME_DBL_VAL(e))) return scheme_nan_object;
     return scheme_complex_power(raise_to_complex(b), raise_to_complex(e));
   }
+  if (kb <= NK_RAT && ke <= NK_BIG) check_power_size(b, e);
   if (kb <= NK_BIG && ke <= NK_BIG) {
     if (b == scheme_make_integer(2) && SCHEME_INTP(e) && SCHEME_INT_VAL(e) < 30)
       return scheme_make_integer(1L << SCHEME_INT_VAL(e));

@@ -55,6 +55,8 @@
     ("(expt 0+1i 2)" "-1") ("(real? (expt 2 0+1i))" "#f") ("(expt 2 100)" "1267650600228229401496703205376")
     ("(expt -2 63)" "-9223372036854775808") ("(expt 1/2 0.5)" "0.7071067811865476") ("(expt 2.0 3)" "8.0")
     ("(expt 1 'x)" error "expt: expects type <number> as 2nd argument, given: x; other arguments were: 1")
+    ("(expt 10 4000000000)" error "expt: out of memory ") ("(expt 1/3 1000000000)" error "expt: out of memory ")
+    ("(expt -1 (expt 10 30))" "1")
     ("(expt +nan.0 0)" "1") ("(expt 0 +nan.0)" "+nan.0") ("(expt -8.0 1/3)" "1.0000000000000002+1.7320508075688772i")))
 
 ;; Exact operands beyond the double range, results within it.
