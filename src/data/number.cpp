@@ -399,9 +399,18 @@ Scheme_Object *scheme_angle_of(Scheme_Object *z) {
   return num_exact_sign(z) > 0 ? scheme_make_integer(0) : scheme_pi;
 }
 
+/* sqrt(x^2 + y^2) in extended precision, whose range holds every square of
+   a double: nothing overflows or underflows in between. */
+static double scaled_hypot(double x, double y) {
+  if (MZ_IS_INFINITY(x) || MZ_IS_INFINITY(y)) return HUGE_VAL;
+  long double lx = x, ly = y;
+  return (double)sqrtl(lx * lx + ly * ly);
+}
+
 static Scheme_Object *magnitude_of(Scheme_Object *z) {
   if (SCHEME_COMPLEXP(z)) {
     Scheme_Object *r = SCHEME_CPX_R(z), *i = SCHEME_CPX_I(z);
+    if (SCHEME_DBLP(r) || SCHEME_DBLP(i)) return scheme_make_double(scaled_hypot(scheme_real_to_double(r), scheme_real_to_double(i)));
     return gen1(scheme_sqrt, scheme_bin_plus(scheme_bin_mult(r, r), scheme_bin_mult(i, i)));
   }
   return gen1(scheme_abs, z);
