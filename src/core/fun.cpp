@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "scheme.h"
+#include "core/codecheck.h"
 
 extern "C" {
 Scheme_Object *scheme_void_prim;
@@ -509,7 +510,11 @@ static Scheme_Object *read_procedure_code(Scheme_Object *list) {
   code->code = body;
   code->name = SCHEME_NULLP(items[3]) ? NULL : items[3];
   scheme_end_stubborn_change(code);
-  if (!code->closure_size) return scheme_make_closure(code, 0);
+  if (!code->closure_size) {
+    /* callable as read: its body is checked now */
+    if (!scheme_check_procedure_body(code)) return NULL;
+    return scheme_make_closure(code, 0);
+  }
   return (Scheme_Object *)code;
 }
 
