@@ -191,6 +191,120 @@ static void mag_mul(const bigdig *a, long na, const bigdig *b, long nb, bigdig *
   }
 }
 
+/* ------------------------------------------------- fast multiplication */
+
+/* Below this many digits in the shorter operand, schoolbook multiplication
+   is faster than splitting (measured on this representation). */
+#define KARATSUBA_DIGITS 40
+
+/* r[0..na) += a[0..na) with carry out into r[na...]; r is long enough. */
+static void mag_add_into(bigdig *r, const bigdig *a, long na) {
+  bigdig carry = 0;
+  long i;
+  for (i = 0; i < na; i++) {
+    bigdig s = r[i] + a[i] + carry;
+    r[i] = s & MASK;
+    carry = s >> 30;
+  }
+  for (; carry; i++) {
+    bigdig s = r[i] + carry;
+    r[i] = s & MASK;
+    carry = s >> 30;
+  }
+}
+
+/* r[0..nr) -= a[0..na), the result known to be non-negative. */
+static void mag_sub_from(bigdig *r, long nr, const bigdig *a, long na) {
+  int32_t borrow = 0;
+  long i;
+  for (i = 0; i < na; i++) {
+    int32_t s = (int32_t)r[i] - (int32_t)a[i] - borrow;
+    if (s < 0) { s += (int32_t)BASE; borrow = 1; } else borrow = 0;
+    r[i] = (bigdig)s;
+  }
+  for (; borrow && i < nr; i++) {
+    int32_t s = (int32_t)r[i] - borrow;
+    if (s < 0) { s += (int32_t)BASE; borrow = 1; } else borrow = 0;
+    r[i] = (bigdig)s;
+  }
+}
+
+/* Scratch digits karatsuba needs for operands of at most n digits. */
+static long karatsuba_scratch(long n) {
+  long total = 0;
+  while (n >= KARATSUBA_DIGITS) {
+    long k = (n + 1) / 2;
+    total += 4 * (k + 1) + 2;
+    n = k + 1;
+  }
+  return total + 2 * n + 8;
+}
+
+/* r (na + nb digits, zeroed) = a * b, na >= nb. Karatsuba's three half-size
+   products; an operand much shorter than the other is taken against pieces
+   of the longer one. `tmp` holds karatsuba_scratch(na) digits. */
+static void mag_mul_fast(const bigdig *a, long na, const bigdig *b, long nb, bigdig *r, bigdig *tmp) {
+  if (nb < KARATSUBA_DIGITS) {
+    if (nb) mag_mul(a, na, b, nb, r);
+    return;
+  }
+  if (2 * nb <= na) {
+    /* pieces of nb digits of a, each product added in at its place */
+    bigdig *piece = tmp;
+    bigdig *rest = tmp + 2 * nb;
+    for (long at = 0; at < na; at += nb) {
+      long n = na - at < nb ? na - at : nb;
+      memset(piece, 0, (n + nb) * sizeof(bigdig));
+      if (n >= nb)
+        mag_mul_fast(a + at, n, b, nb, piece, rest);
+      else
+        mag_mul_fast(b, nb, a + at, n, piece, rest);
+      mag_add_into(r + at, piece, trim(piece, n + nb));
+    }
+    return;
+  }
+  long k = (na + 1) / 2; /* low halves of k digits; nb > k */
+  const bigdig *a0 = a, *a1 = a + k, *b0 = b, *b1 = b + k;
+  long na0 = trim(a0, k), nb0 = trim(b0, k), na1 = na - k, nb1 = nb - k;
+  bigdig *sa = tmp, *sb = tmp + k + 1, *z1 = tmp + 2 * (k + 1), *rest = z1 + 2 * (k + 1);
+  long nsa = mag_add(a0, na0, a1, na1, sa);
+  long nsb = mag_add(b0, nb0, b1, nb1, sb);
+  memset(z1, 0, (nsa + nsb) * sizeof(bigdig));
+  if (nsa >= nsb)
+    mag_mul_fast(sa, nsa, sb, nsb, z1, rest);
+  else
+    mag_mul_fast(sb, nsb, sa, nsa, z1, rest);
+  long nz1 = trim(z1, nsa + nsb);
+  /* z0 = a0 b0 in r[0, 2k), z2 = a1 b1 in r[2k, na + nb) */
+  if (na0 >= nb0)
+    mag_mul_fast(a0, na0, b0, nb0, r, rest);
+  else
+    mag_mul_fast(b0, nb0, a0, na0, r, rest);
+  if (na1 >= nb1)
+    mag_mul_fast(a1, na1, b1, nb1, r + 2 * k, rest);
+  else
+    mag_mul_fast(b1, nb1, a1, na1, r + 2 * k, rest);
+  /* z1 - z0 - z2, then into r at k */
+  mag_sub_from(z1, nz1, r, trim(r, 2 * k));
+  mag_sub_from(z1, nz1, r + 2 * k, trim(r + 2 * k, na1 + nb1));
+  mag_add_into(r + k, z1, trim(z1, nz1));
+}
+
+/* r (na + nb digits) = a * b by the fastest method for the sizes. */
+static void mag_mul_any(const bigdig *a, long na, const bigdig *b, long nb, bigdig *r) {
+  if (na < nb) {
+    const bigdig *t = a; a = b; b = t;
+    long tn = na; na = nb; nb = tn;
+  }
+  memset(r, 0, (na + nb) * sizeof(bigdig));
+  if (nb < KARATSUBA_DIGITS) {
+    mag_mul(a, na, b, nb, r);
+    return;
+  }
+  bigdig *tmp = num_alloc_digits(karatsuba_scratch(na));
+  mag_mul_fast(a, na, b, nb, r, tmp);
+}
+
 /* In place; d below 2^30. Returns the remainder. */
 bigdig num_mag_div_small(bigdig *a, long na, bigdig d) {
   SCHEME_USE_FUEL(na);
@@ -393,8 +507,7 @@ Scheme_Object *scheme_bignum_multiply(const Scheme_Object *a, const Scheme_Objec
     d[l->len] = (bigdig)carry;
     return num_make_big(x->pos == y->pos, d, n, 1);
   }
-  memset(d, 0, n * sizeof(bigdig));
-  mag_mul(x->digits, x->len, y->digits, y->len, d);
+  mag_mul_any(x->digits, x->len, y->digits, y->len, d);
   return num_make_big(x->pos == y->pos, d, n, 1);
 }
 
