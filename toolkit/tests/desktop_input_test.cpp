@@ -25,15 +25,18 @@ void Key(WORD vk, bool up)
   ::SendInput(1, &in, sizeof in);
 }
 
-// Presses the keys in order and lets them go in reverse.
-void Type(std::initializer_list<WORD> keys)
+// Presses the keys in order and lets them go in reverse; then handles
+// input until the log holds `lines` key events (at most two seconds).
+void Type(std::initializer_list<WORD> keys, size_t lines)
 {
   for (WORD k : keys) Key(k, false);
   for (auto k = std::rbegin(keys); k != std::rend(keys); ++k) Key(*k, true);
-  for (int i = 0; i < 5; i++) {
-    ::Sleep(20);
+  for (int i = 0; i < 200 && Lines(event_log, " char ").size() < lines; i++) {
+    ::Sleep(10);
     PumpMessages();
   }
+  ::Sleep(20);
+  PumpMessages();
 }
 
 void Mouse(DWORD flags, int x = 0, int y = 0)
@@ -44,7 +47,7 @@ void Mouse(DWORD flags, int x = 0, int y = 0)
   in.mi.dy = y * 65535 / (::GetSystemMetrics(SM_CYSCREEN) - 1);
   in.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE;
   ::SendInput(1, &in, sizeof in);
-  for (int i = 0; i < 3; i++) {
+  for (int i = 0; i < 10; i++) {
     ::Sleep(20);
     PumpMessages();
   }
@@ -75,10 +78,10 @@ TEST_F(DesktopInput, TypedKeysCarryTheirModifiers)
 {
   b->SetFocus();
   ASSERT_EQ(b->GetHWND(), ::GetFocus());
-  Type({VK_CONTROL, 'A'});
-  Type({VK_SHIFT, VK_LEFT});
-  Type({VK_RETURN});
-  Type({VK_BACK});
+  Type({VK_CONTROL, 'A'}, 1);
+  Type({VK_SHIFT, VK_LEFT}, 2);
+  Type({VK_RETURN}, 3);
+  Type({VK_BACK}, 4);
   std::vector<std::string> want = {"3 char 97 control", "3 char 315 shift", "3 char 13",
                                    "3 char 8"};
   EXPECT_EQ(want, Lines(TakeLog(), " char "));
