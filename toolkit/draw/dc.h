@@ -156,7 +156,6 @@ class nyDC : public nyDCBase {
   float text_height_ = 0;  // of the selected font
   COLORREF text_colour_ = CLR_INVALID;
   int background_mode_ = 0;
-  bool update_cp_ = false;  // text is drawn at the current position
   void ForgetSelections();
   HDC borrowed_ = nullptr;  // the canvas window's context while borrowed
   int borrow_depth_ = 0;

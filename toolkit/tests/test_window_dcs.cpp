@@ -81,6 +81,17 @@ TEST_F(DrawTest, ScreenAndPrinterContexts)
   EXPECT_EQ(1, screen->StartDoc("not a printer"));
   delete screen;
 
+  /* The display as the platform reports it. */
+  HDC desktop = GetDC(nullptr);
+  EXPECT_EQ(GetDeviceCaps(desktop, PLANES) * GetDeviceCaps(desktop, BITSPIXEL), nyDisplayDepth());
+  int dw = 0, dh = 0;
+  nyDisplaySize(&dw, &dh);
+  EXPECT_GT(dw, 0);
+  EXPECT_LE(dw, GetDeviceCaps(desktop, HORZRES));
+  EXPECT_LE(dh, GetDeviceCaps(desktop, VERTRES));
+  EXPECT_EQ(1, nyColourDisplay()); /* a 24-bit display */
+  ReleaseDC(nullptr, desktop);
+
   /* A printer context around a native context made elsewhere: points. */
   HDC reference = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
   nyPrinterDC *wrapped = new nyPrinterDC(reference);
