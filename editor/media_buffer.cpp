@@ -135,6 +135,8 @@ void nyMediaBuffer::SetAdmin(nyMediaAdmin *a)
     SetFlag(nyBUFFER_OWNS_CARET, false);
 }
 
+void nyMediaBuffer::OnLocalChar(nyKeyEvent *e) { OnDefaultChar(e); }
+
 nyDC *nyMediaBuffer::GetDC() { return admin ? admin->GetDC(nullptr, nullptr) : nullptr; }
 
 void nyMediaBuffer::GetViewSize(float *w, float *h)

@@ -16,6 +16,7 @@ class nyDC;
 class nyCursor;
 class nyMemoryDC;
 class nyKeymap;
+class nyKeyEvent;
 class nyMediaAdmin;
 class nySnip;
 class nyStyle;
@@ -52,6 +53,7 @@ class nyMediaBuffer : public nyObject {
   virtual void InsertPasteString(char *text) = 0;
   virtual void SettingAdmin(nyMediaAdmin *) {}
   virtual void InitNewAdmin() {}
+  virtual void OnChar(nyKeyEvent *e) = 0;
   virtual bool OwnCaret(bool own) = 0;
   virtual nyDC *GetDC();
   virtual void GetViewSize(float *w, float *h);
@@ -69,6 +71,9 @@ class nyMediaBuffer : public nyObject {
   virtual void Insert(nySnip *snip) = 0;
   /* False when the snip is not in the buffer. */
   virtual bool GetSnipLocation(nySnip *snip, float *x, float *y, bool bottom_right) = 0;
+  virtual void OnDefaultChar(nyKeyEvent *e) = 0;
+  /* The keymap first, then OnDefaultChar; without a keymap only the latter. */
+  virtual void OnLocalChar(nyKeyEvent *e);
   virtual void SetStyleList(nyStyleList *list);
   virtual void StyleHasChanged(nyStyle *style) = 0;
   virtual int BeginEditSequence(bool undoable = true) = 0;

@@ -68,6 +68,8 @@ class nyMediaEdit : public nyMediaBuffer {
   bool ReadInsert(nySnip *snip) override;
   void InsertPasteSnip(nySnip *snip, void *data) override;
   void InsertPasteString(char *text) override;
+  void OnChar(nyKeyEvent *e) override;
+  void OnDefaultChar(nyKeyEvent *e) override;
   bool OwnCaret(bool own) override;
   bool ScrollTo(nySnip *snip, float x, float y, float w, float h, bool refresh, int bias) override;
   bool SetCaretOwner(nySnip *snip, int distance) override;

@@ -1,8 +1,11 @@
-/* Moving the caret and extending the selection from the keyboard: home,
-   end, left and right by position or by line, with the anchor rules. */
+/* The keyboard: the default key table (typing, deleting, moving) and the
+   moves home, end, left and right by position or by line, with the anchor
+   rules. */
 #include "editor/line_tree.h"
 #include "editor/media_edit.h"
+#include "editor/media_admin.h"
 #include "editor/snip.h"
+#include "toolkit/windows/event.h"
 
 /* Where the line holding pos starts, and where its visible text ends
    (before its newline). */
@@ -94,4 +97,47 @@ void nyMediaEdit::MovePosition(int code, bool extend, int kind)
     anchor_start = b;
     anchor_end = p;
   }
+}
+
+/* ---------------------------------------------------------------- keys */
+
+void nyMediaEdit::OnChar(nyKeyEvent *e)
+{
+  if (!admin) return;
+  if (caret_snip && (caret_snip->GetFlags() & SNIP_HANDLES_EVENTS)) {
+    float ox = 0, oy = 0, sx = 0, sy = 0;
+    nyDC *dc = admin->GetDC(&ox, &oy);
+    if (dc && GetSnipLocation(caret_snip, &sx, &sy, false)) caret_snip->OnChar(dc, sx - ox, sy - oy, sx, sy, e);
+    return;
+  }
+  OnLocalChar(e);
+}
+
+void nyMediaEdit::OnDefaultChar(nyKeyEvent *e)
+{
+  if (!admin) return;
+  long code = e->KeyCode();
+  char ch;
+  if (code == 8 || code == 127) {
+    Delete();
+    return;
+  }
+  if (code >= nyKEY_PAGE_UP && code <= nyKEY_DOWN) {
+    MovePosition((int)code, e->ShiftDown(), nyMOVE_SIMPLE);
+    return;
+  }
+  if (code >= 325 && code <= 334) {  // the numeric keypad's digits
+    ch = (char)('0' + code - 325);
+  } else if (code >= 335 && code <= 340 && code != 337) {  // its operators and point
+    static const char keypad[] = "*+?-./";
+    ch = keypad[code - 335];
+  } else if (code == 9 || code == 13 || (code >= 32 && code <= 255)) {
+    ch = (char)code;
+  } else {
+    return;
+  }
+  if ((display_flags & nyDISPLAY_OVERWRITE) && start_pos == end_pos && start_pos < len)
+    Insert(ch, start_pos, start_pos + 1);
+  else
+    Insert(ch);
 }

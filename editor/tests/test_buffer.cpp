@@ -13,6 +13,7 @@
 #include "editor/style_list.h"
 #include "toolkit/draw/bitmap.h"
 #include "toolkit/draw/memory_dc.h"
+#include "toolkit/windows/event.h"
 
 namespace {
 
@@ -60,9 +61,21 @@ class CaretSnip : public nySnip {
   }
   void OwnCaret(bool own) override { log += own ? "own; " : "lose; "; }
   void DoEditOperation(int op, bool, long) override { log += "op " + std::to_string(op) + "; "; }
+  void OnChar(nyDC *, float x, float y, float, float, nyKeyEvent *) override
+  {
+    log += "char at " + std::to_string((int)x) + "," + std::to_string((int)y) + "; ";
+  }
   bool CanDoEditOperation(int, bool) override { return true; }
   std::string log;
 };
+
+nyKeyEvent *key(long code, bool shift = false)
+{
+  nyKeyEvent *k = new nyKeyEvent(nyEVENT_CHAR);
+  k->key_code = code;
+  k->shift_down = shift;
+  return k;
+}
 
 class BufferTest : public ::testing::Test {
  protected:
@@ -145,6 +158,11 @@ TEST_F(BufferTest, CaretOwnershipMovesBetweenEditorAndSnip)
   EXPECT_FALSE(e->SetCaretOwner(inside, 2));  // already the owner: only the grab
   EXPECT_NE(a->log.find("grab 2; "), std::string::npos);
 
+  // Keys go to the snip that owns the caret, placed in the admin's context.
+  e->OnChar(key('q'));
+  EXPECT_NE(inside->log.find("char at -7,-9; "), std::string::npos);
+  EXPECT_EQ(e->LastPosition(), 4);
+
   // The dispatcher passes recursive operations to the caret owner.
   e->DoEditOperation(nyEDIT_SELECT_ALL, true);
   EXPECT_NE(inside->log.find("op 11; "), std::string::npos);
@@ -190,6 +208,44 @@ TEST_F(BufferTest, TheSnipAdminServesOnlyItsOwnSnips)
   EXPECT_TRUE(admin->ReleaseSnip(mine));
   EXPECT_EQ(a->LastPosition(), 2);
   EXPECT_FALSE(mine->IsOwned());
+}
+
+TEST_F(BufferTest, TheDefaultKeyTable)
+{
+  nyMediaEdit *e = new nyMediaEdit();
+  e->OnChar(key('a'));  // without an admin nothing happens
+  EXPECT_EQ(e->LastPosition(), 0);
+  e->SetAdmin(new RecordingAdmin());
+  struct Case { long code; bool shift; const char *text; int caret; };
+  const Case cases[] = {
+      {'a', false, "a", 1},          {13, false, "a\n", 2},         {9, false, "a\n\t", 3},
+      {325 + 7, false, "a\n\t7", 4},  {337, false, "a\n\t7", 4},    {338, false, "a\n\t7-", 5},
+      {335, false, "a\n\t7-*", 6},   {340, false, "a\n\t7-*/", 7},  {8, false, "a\n\t7-*", 6},
+      {315, false, "a\n\t7-*", 5},   {127, false, "a\n\t7*", 4},    {313, false, "a\n\t7*", 5},
+      {314, true, "a\n\t7*", 0},     {400, false, "a\n\t7*", 0},    {1, false, "a\n\t7*", 0},
+  };
+  for (const Case &c : cases) {
+    e->OnChar(key(c.code, c.shift));
+    int n = 0;
+    char *t = e->GetText(0, -1, false, false, &n);
+    EXPECT_EQ(std::string(t, n), c.text) << c.code;
+    EXPECT_EQ(e->GetStartPosition(), c.caret) << c.code;
+  }
+  EXPECT_EQ(e->GetEndPosition(), 5);  // shift+home extended
+
+  // Overwrite mode replaces the character after the caret; each
+  // replacement's deletion starts a step of its own.
+  e->SetPosition(0, 0);
+  e->SetOverwriteMode(true);
+  e->ClearUndos();
+  e->OnChar(key('b'));
+  e->OnChar(key('c'));
+  int n = 0;
+  char *t = e->GetText(0, -1, false, false, &n);
+  EXPECT_EQ(std::string(t, n), "bc\t7*");
+  e->Undo();
+  t = e->GetText(0, -1, false, false, &n);
+  EXPECT_EQ(std::string(t, n), "b\n\t7*");
 }
 
 TEST_F(BufferTest, StyleListsAlwaysHoldStandard)
