@@ -51,6 +51,7 @@ bool nyStyle::GetUnderlined() { return ny_font_spec(font).underlined; }
 
 void nyStyle::GetDelta(nyStyleDelta *into)
 {
+  if (!into) return;
   if (IsJoin() || !delta)
     into->SetDelta(nyCHANGE_NOTHING);
   else
@@ -59,7 +60,7 @@ void nyStyle::GetDelta(nyStyleDelta *into)
 
 void nyStyle::SetDelta(nyStyleDelta *d)
 {
-  if (IsJoin() || !delta || !base_style || (list && this == list->BasicStyle())) return;
+  if (!d || IsJoin() || !delta || !base_style || (list && this == list->BasicStyle())) return;
   delta->Copy(d);
   Update(nullptr, nullptr, true, true);
 }
@@ -106,6 +107,7 @@ static bool same_rgb(nyColour *a, nyColour *b)
 
 void nyStyle::SwitchTo(nyDC *dc, nyStyle *prev)
 {
+  if (!dc) return;
   if (!prev || prev->font != font) dc->SetFont(font);
   if (!prev || !same_rgb(prev->foreground, foreground)) dc->SetTextForeground(foreground);
   if (!prev || !same_rgb(prev->background, background)) dc->SetTextBackground(background);
@@ -116,6 +118,10 @@ void nyStyle::SwitchTo(nyDC *dc, nyStyle *prev)
 
 void nyStyle::Measure(nyDC *dc)
 {
+  if (!dc) {
+    text_width = text_height = text_descent = text_space = 0;
+    return;
+  }
   if (dc == metrics_dc) return;
   metrics_dc = dc;
   float w = 0, h = 0, d = 0, s = 0;

@@ -194,6 +194,7 @@ static void merge_channel(float &mult, short &add, float omult, short oadd)
 
 bool nyStyleDelta::Collapse(nyStyleDelta *o)
 {
+  if (!o) return false;
   if (scales(size_mult) && o->size_add != 0) return false;
   nyMultColor *mults[2] = {foreground_mult, background_mult};
   nyAddColor *oadds[2] = {o->foreground_add, o->background_add};
@@ -247,6 +248,7 @@ static bool same_add(const nyAddColor *a, const nyAddColor *b)
 
 bool nyStyleDelta::Equal(nyStyleDelta *o)
 {
+  if (!o) return false;
   bool faces = (!face && !o->face) || (face && o->face && !strcmp(face, o->face));
   return family == o->family && faces && size_mult == o->size_mult && size_add == o->size_add &&
          weight_on == o->weight_on && weight_off == o->weight_off && style_on == o->style_on &&
@@ -263,6 +265,7 @@ bool nyStyleDelta::Equal(nyStyleDelta *o)
 
 void nyStyleDelta::Copy(nyStyleDelta *o)
 {
+  if (!o) return;
   family = o->family;
   face = copy_text(o->face);
   size_mult = o->size_mult;

@@ -132,6 +132,7 @@ nyStyle *nyStyleList::FindOrCreateJoinStyle(nyStyle *base, nyStyle *shift)
 
 static char *copy_name(const char *n)
 {
+  if (!n) n = "";
   size_t len = strlen(n);
   char *c = static_cast<char *>(GC_alloc_ptrfree(len + 1));
   memcpy(c, n, len + 1);
@@ -141,6 +142,7 @@ static char *copy_name(const char *n)
 nyStyle *nyStyleList::NamedStyle(const char *name, nyStyle *like, bool replace)
 {
   like = Fix(like);
+  if (!name) name = "";
   nyStyle *s = FindNamedStyle(name);
   bool fresh = false;
   if (s) {

@@ -149,7 +149,7 @@ void nyTextSnip::Draw(nyDC *dc, float x, float y, float, float, float, float, fl
 
 void nyTextSnip::Insert(const char *text, int length, int position)
 {
-  if (length <= 0) return;
+  if (length <= 0 || !text) return;
   if (position < 0) position = 0;
   if (position > count) position = count;
   if (capacity < count + length) {

@@ -415,6 +415,14 @@ TEST_F(StyleTest, SwitchToSetsOnlyWhatDiffers)
   Derive(ten, nyCHANGE_ITALIC)->SwitchTo(dc, bold);
   EXPECT_NE(dc->GetFont(), marker);
 
+  // Missing arguments change nothing and measure nothing.
+  bold->SwitchTo(nullptr, nullptr);
+  bold->SetDelta(nullptr);
+  bold->GetDelta(nullptr);
+  EXPECT_EQ(bold->GetTextWidth(nullptr), 0);
+  nyStyle *unnamed = list->NewNamedStyle(nullptr, bold);
+  EXPECT_EQ(unnamed, list->FindNamedStyle(""));
+
   float w = bold->GetTextWidth(dc), h = bold->GetTextHeight(dc);
   float ew = 0, eh = 0, d = 0, s = 0;
   dc->GetTextExtent(" ", &ew, &eh, &d, &s, bold->GetFont(), 0, 0);
