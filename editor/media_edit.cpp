@@ -241,7 +241,7 @@ void nyMediaEdit::NeedsUpdate(nySnip *snip, float, float, float, float)
 
 void nyMediaEdit::StyleHasChanged(nyStyle *style)
 {
-  if (style) state_flags |= (1 << 13) | nyEDIT_GRAPHICS_INVALID;
+  if (style) state_flags |= nyEDIT_SNIP_SIZES_INVALID | nyEDIT_GRAPHICS_INVALID;
 }
 
 /* -------------------------------------------------------------- caret */
