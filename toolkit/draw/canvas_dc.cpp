@@ -44,6 +44,7 @@ void nyCanvasDC::SetBackground(nyColour* colour) {
   if (!colour || !native_window) return;
   window_background_ = nyStock.brush_list->FindOrCreateBrush(colour, nySOLID);
   if (window_background_) native_window->SetBackgroundBrush(window_background_->GetNativeBrush(), 0);
+  native_window->background_colour = colour->value;
 }
 
 void nyCanvasDC::GetSize(float* w, float* h) {

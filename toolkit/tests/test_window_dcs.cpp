@@ -7,6 +7,7 @@
 #include "toolkit/draw/brush.h"
 #include "toolkit/draw/canvas_dc.h"
 #include "toolkit/draw/colour.h"
+#include "toolkit/draw/drawing_lists.h"
 #include "toolkit/draw/pen.h"
 #include "toolkit/draw/printer_dc.h"
 #include "toolkit/draw/stock.h"
@@ -42,6 +43,11 @@ TEST_F(DrawTest, CanvasContextsDrawOnTheirWindowMovedByTheScrollPosition)
   canvas->Clear();
   EXPECT_EQ(rgb(0, 90, 0), target.Pixel(5, 5));
   EXPECT_EQ(rgb(0, 90, 0), target.Pixel(client.right - 1, client.bottom - 1));
+  /* The window takes the colour and its listed solid brush as its own
+     background. */
+  nyBrush *listed = nyStock.brush_list->FindOrCreateBrush(new nyColour(0, 90, 0), nySOLID);
+  EXPECT_EQ(listed->GetNativeBrush(), native_window->background_brush);
+  EXPECT_EQ(RGB(0, 90, 0), native_window->background_colour);
 
   /* Scrolled by 3 units of 10 pixels: logical 35 lands on 5. */
   nyPen *red = new nyPen(new nyColour(200, 0, 0), 0, nySOLID);
