@@ -17,6 +17,8 @@
 #include "toolkit/draw/string_utils.h"
 #include "toolkit/draw/stock.h"
 #include "toolkit/draw/type_tree.h"
+#include "toolkit/windows/native_window.h"
+#include "toolkit/windows/window.h"
 
 namespace {
 
@@ -131,8 +133,9 @@ void nyDC::SelectInitialObjects(HDC dc) {
 
 HDC nyDC::Acquire() {
   HDC dc = native;
-  if (!dc && canvas) {
-    if (!borrowed_) borrowed_ = GetDC(canvas);
+  nyNativeWindow* window = dc ? nullptr : CanvasNativeWindow();
+  if (window) {
+    if (!borrowed_) borrowed_ = window->GetHDC();
     if (borrowed_) borrow_depth_++;
     dc = borrowed_;
   }
@@ -155,13 +158,22 @@ void nyDC::Release() {
     ForgetSelections();
     selected_pen_handle_ = null_pen();
     selected_brush_handle_ = null_brush();
-    ReleaseDC(canvas, borrowed_);
+    if (nyNativeWindow* window = CanvasNativeWindow()) window->ReleaseHDC();
     borrowed_ = nullptr;
   }
 }
 
+nyNativeWindow* nyDC::CanvasNativeWindow() const {
+  nyWindow* window = GetCanvas();
+  return window ? window->GetNativeWindow() : nullptr;
+}
+
 POINT nyDC::Native(float x, float y) {
-  if (canvas) return {(LONG)x - scroll_x, (LONG)y - scroll_y};
+  if (nyNativeWindow* window = CanvasNativeWindow()) {
+    int nx, ny;
+    window->LogicalToDevice((int)x, (int)y, &nx, &ny);
+    return {nx, ny};
+  }
   return {(LONG)floorf(x), (LONG)floorf(y)};
 }
 
@@ -640,7 +652,7 @@ void nyDC::Clear() {
   HDC dc = Acquire();
   if (!dc) return;
   RECT area = {0, 0, 0, 0};
-  if (canvas) GetClientRect(canvas, &area);
+  if (nyWindow* window = GetCanvas()) GetClientRect(window->GetHWND(), &area);
   else if (selected_bitmap) area = {0, 0, selected_bitmap->width, selected_bitmap->height};
   ::SetMapMode(dc, MM_TEXT);
   SetViewportOrgEx(dc, 0, 0, nullptr);

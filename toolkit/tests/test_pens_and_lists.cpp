@@ -223,3 +223,35 @@ TEST_F(DrawTest, FontListSharesEqualFonts)
   EXPECT_GE(face->font_id, 100);
   EXPECT_EQ(nyMODERN, face->family);
 }
+
+namespace {
+
+/* Sets a fresh pen, brush and font that only the context then holds. */
+__attribute__((noinline)) void set_fresh_objects(nyDC *dc)
+{
+  dc->SetPen(new nyPen(new nyColour(0, 0, 180), 0, nySOLID));
+  dc->SetBrush(new nyBrush(new nyColour(180, 0, 0), nySOLID));
+  dc->SetFont(new nyFont(11, nySWISS, nyNORMAL, nyNORMAL, 0));
+}
+
+} // namespace
+
+TEST_F(DrawTest, ObjectsAContextHoldsLiveThroughCollections)
+{
+  set_fresh_objects(dc());
+  collect_clean(3);
+  dc()->DrawRectangle(10, 10, 10, 10);
+  EXPECT_EQ(rgb(0, 0, 180), Pixel(10, 15));
+  EXPECT_EQ(rgb(180, 0, 0), Pixel(15, 15));
+  float w, h;
+  dc()->GetTextExtent("abc", &w, &h, nullptr, nullptr, nullptr, 0, 0);
+  EXPECT_GT(w, 0);
+  EXPECT_EQ(11, dc()->GetFont()->point_size);
+  /* Once the context lets them go, they go. */
+  HPEN pen = dc()->GetPen()->GetNativePen();
+  dc()->SetPen(nyStock.black_pen);
+  dc()->SetBrush(nyStock.white_brush);
+  dc()->DrawRectangle(0, 0, 2, 2); /* selects the new ones natively */
+  collect_clean(3);
+  EXPECT_EQ(0u, GetObjectType(pen));
+}
