@@ -10,6 +10,7 @@
 #include "toolkit/draw/child_list.h"
 #include "toolkit/runtime_services.h"
 #include "toolkit/tests/recording_window.h"
+#include "toolkit/windows/input.h"
 #include "toolkit/windows/event.h"
 
 namespace {
@@ -229,6 +230,39 @@ TEST_F(WindowState, NativeWindowsWithoutToolkitWindowGetDefaultProcessing)
   EXPECT_TRUE(TakeLog().empty());
 }
 
+TEST_F(WindowState, PositionsFarOffScreenStopAtMinus10000)
+{
+  RecordingWindow *w = Top(1);
+  ::MoveWindow(w->GetHWND(), -20000, -5000, 100, 100, FALSE);
+  int x, y;
+  w->GetPosition(&x, &y);
+  EXPECT_EQ(-10000, x);
+  EXPECT_EQ(-5000, y);
+  RecordingWindow *child = new RecordingWindow(2, w, nyTYPE_CANVAS, 7, 9, 20, 20);
+  child->GetPosition(&x, &y);  // in the parent's client coordinates
+  EXPECT_EQ(7, x);
+  EXPECT_EQ(9, y);
+
+  ::MoveWindow(w->GetHWND(), 40, 40, 100, 100, FALSE);
+  ::SetWindowPos(w->GetHWND(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  int sx = 1, sy = 1;
+  child->ClientToScreen(&sx, &sy);
+  EXPECT_EQ(w, nyFindTopLevelWindowAt(sx, sy));
+}
+
+TEST_F(WindowState, TheSharedWindowDCIsCounted)
+{
+  nyNativeWindow *n = Top(1)->native_window;
+  HDC first = n->GetHDC();
+  EXPECT_EQ(first, n->GetHDC());
+  EXPECT_EQ(2, n->dc_use_count);
+  n->ReleaseHDC();
+  n->ReleaseHDC();
+  n->ReleaseHDC();  // one too many
+  EXPECT_EQ(0, n->dc_use_count);
+  EXPECT_EQ(nullptr, n->shared_dc);
+}
+
 class Scrolling : public WindowState {
 protected:
   void SetUp() override
@@ -265,6 +299,25 @@ TEST_F(Scrolling, UnitsAreClampedToTheRange)
                                    "2 scroll 10055 2 7"};
   EXPECT_EQ(want, TakeLog());
   EXPECT_EQ(7, native->position_y);
+}
+
+TEST_F(Scrolling, TheNativeRangeTakesThePageIn)
+{
+  native->auto_scroll = 0;
+  view->SetScrollPage(1, 10);
+  view->SetScrollRange(1, 100);
+  view->SetScrollPage(1, 10);
+  SCROLLINFO si = {sizeof si, SIF_ALL};
+  ::GetScrollInfo(view->GetHWND(), SB_HORZ, &si);
+  EXPECT_EQ(0, si.nMin);
+  EXPECT_EQ(109, si.nMax);
+  EXPECT_EQ(10u, si.nPage);
+  EXPECT_EQ(100, view->GetScrollRange(1));
+
+  native->auto_scroll = 1;  // programs may not move the bars now
+  EXPECT_EQ(0, view->SetScrollPos(1, 5));
+  EXPECT_EQ(5, view->SetScrollPos(-1, 5));
+  EXPECT_EQ(0, view->GetScrollRange(1));
 }
 
 TEST_F(Scrolling, ThumbPositionHasAll32Bits)
