@@ -57,21 +57,15 @@ void Mouse(DWORD flags, int x = 0, int y = 0)
   }
 }
 
-class DesktopInput : public testing::Test {
+class DesktopInput : public WindowTest {
 protected:
   void SetUp() override
   {
-    frame = new RecordingWindow(1, nullptr, nyTYPE_FRAME, 50, 50, 300, 250);
-    a = new RecordingWindow(2, frame, nyTYPE_CANVAS, 10, 10, 100, 80);
-    b = new RecordingWindow(3, frame, nyTYPE_CANVAS, 150, 10, 100, 80);
+    frame = Hold(new RecordingWindow(1, nullptr, nyTYPE_FRAME, 50, 50, 300, 250));
+    a = Hold(new RecordingWindow(2, frame, nyTYPE_CANVAS, 10, 10, 100, 80));
+    b = Hold(new RecordingWindow(3, frame, nyTYPE_CANVAS, 150, 10, 100, 80));
     a->focusable = b->focusable = 1;
     ::SetForegroundWindow(frame->GetHWND());
-    PumpMessages();
-    TakeLog();
-  }
-  void TearDown() override
-  {
-    delete frame;
     PumpMessages();
     TakeLog();
   }

@@ -4,6 +4,8 @@
 #include <stdarg.h>
 #include <stdio.h>
 
+#include "gc.h"
+
 #include "toolkit/draw/child_list.h"
 #include "toolkit/runtime_services.h"
 #include "toolkit/windows/event.h"
@@ -116,6 +118,27 @@ nyWindow *RecordingWindow::FindFocusTarget()
 }
 
 int RecordingWrapper::OnClose() { return window ? window->OnClose() : 0; }
+
+WindowTest::WindowTest() { GC_add_root_range(held, held + kHeld); }
+WindowTest::~WindowTest() { GC_remove_root_range(held, held + kHeld); }
+
+void WindowTest::TearDown()
+{
+  for (RecordingWindow *&w : held) {
+    if (w && w->type_number != -1 && !w->parent) delete w;
+    w = nullptr;
+  }
+  PumpMessages();
+  TakeLog();
+}
+
+RecordingWindow *WindowTest::Hold(RecordingWindow *window)
+{
+  for (RecordingWindow *&w : held)
+    if (!w) return w = window;
+  ADD_FAILURE() << "a test holds at most " << kHeld << " windows";
+  return window;
+}
 
 void PumpMessages()
 {

@@ -3,6 +3,8 @@
 #ifndef TOOLKIT_TESTS_RECORDING_WINDOW_H
 #define TOOLKIT_TESTS_RECORDING_WINDOW_H
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -45,6 +47,20 @@ public:
 class RecordingWrapper : public nyNativeSubWindow {
 public:
   int OnClose() override;
+};
+
+// Tests of windows. The windows a test holds are reachable for the
+// collector (the fixture itself lives where it does not look); at the end
+// every held top-level window still alive is destroyed with its children.
+class WindowTest : public testing::Test {
+protected:
+  WindowTest();
+  ~WindowTest() override;
+  void TearDown() override;
+  RecordingWindow *Hold(RecordingWindow *window);
+
+  static const int kHeld = 16;
+  RecordingWindow *held[kHeld] = {};
 };
 
 // Runs the thread's messages until none is left.

@@ -32,18 +32,12 @@ std::vector<std::string> MouseLines(const std::vector<std::string> &log)
 
 LPARAM KeyData(int scan, bool alt = false) { return (scan << 16) | 1 | (alt ? 1 << 29 : 0); }
 
-class WindowInput : public testing::Test {
+class WindowInput : public WindowTest {
 protected:
   void SetUp() override
   {
-    frame = new RecordingWindow(1);
-    child = new RecordingWindow(2, frame, nyTYPE_CANVAS, 10, 10, 100, 80);
-    TakeLog();
-  }
-  void TearDown() override
-  {
-    delete frame;
-    PumpMessages();
+    frame = Hold(new RecordingWindow(1));
+    child = Hold(new RecordingWindow(2, frame, nyTYPE_CANVAS, 10, 10, 100, 80));
     TakeLog();
   }
   LRESULT Send(UINT message, WPARAM wparam, LPARAM lparam)

@@ -86,21 +86,13 @@ TEST(WindowTree, WeakEntriesGoAfterACollection)
   EXPECT_EQ(kept, list->NextNode(nullptr)->Data());
 }
 
-class WindowState : public testing::Test {
+class WindowState : public WindowTest {
 protected:
-  void TearDown() override
-  {
-    for (RecordingWindow *w : made) delete w;
-    PumpMessages();
-    TakeLog();
-  }
   RecordingWindow *Top(int id, int type = nyTYPE_FRAME)
   {
-    made.push_back(new RecordingWindow(id, nullptr, type));
-    return made.back();
+    return Hold(new RecordingWindow(id, nullptr, type));
   }
   static bool Enabled(nyWindow *w) { return ::IsWindowEnabled(w->GetHWND()); }
-  std::vector<RecordingWindow *> made;
 };
 
 TEST_F(WindowState, EnablingCountsInternalDisables)
@@ -268,7 +260,7 @@ protected:
   void SetUp() override
   {
     frame = Top(1);
-    view = new RecordingWindow(2, frame, nyTYPE_CANVAS, 0, 0, 100, 150);
+    view = Hold(new RecordingWindow(2, frame, nyTYPE_CANVAS, 0, 0, 100, 150));
     native = view->native_window;
     TakeLog();
   }
