@@ -11,14 +11,6 @@
 
 namespace {
 
-std::vector<std::string> Lines(const std::vector<std::string> &log, const char *word)
-{
-  std::vector<std::string> picked;
-  for (const std::string &line : log)
-    if (line.find(word) != std::string::npos) picked.push_back(line);
-  return picked;
-}
-
 void Key(WORD vk, bool up)
 {
   INPUT in = {};

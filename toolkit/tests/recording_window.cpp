@@ -146,6 +146,14 @@ void PumpMessages()
   while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) dispatch_native_message(&msg);
 }
 
+std::vector<std::string> Lines(const std::vector<std::string> &log, const char *word)
+{
+  std::vector<std::string> picked;
+  for (const std::string &line : log)
+    if (line.find(word) != std::string::npos) picked.push_back(line);
+  return picked;
+}
+
 std::vector<std::string> TakeLog()
 {
   std::vector<std::string> log;

@@ -66,6 +66,9 @@ protected:
 // Runs the thread's messages until none is left.
 void PumpMessages();
 
+// The lines of a log that hold a word.
+std::vector<std::string> Lines(const std::vector<std::string> &log, const char *word);
+
 // The log since the last call, cleared.
 std::vector<std::string> TakeLog();
 

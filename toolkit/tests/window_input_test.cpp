@@ -12,14 +12,6 @@
 
 namespace {
 
-std::vector<std::string> Lines(const std::vector<std::string> &log, const char *word)
-{
-  std::vector<std::string> picked;
-  for (const std::string &line : log)
-    if (line.find(word) != std::string::npos) picked.push_back(line);
-  return picked;
-}
-
 // Mouse events other than enter and leave.
 std::vector<std::string> MouseLines(const std::vector<std::string> &log)
 {

@@ -255,6 +255,48 @@ TEST_F(WindowState, TheSharedWindowDCIsCounted)
   EXPECT_EQ(nullptr, n->shared_dc);
 }
 
+TEST_F(WindowState, ADialogGivesItsOnlyCanvasTheClientArea)
+{
+  RecordingWindow *dialog = Top(1, nyTYPE_DIALOG_BOX);
+  RecordingWindow *canvas = new RecordingWindow(2, dialog, nyTYPE_CANVAS, 3, 3, 10, 10);
+  ::MoveWindow(dialog->GetHWND(), 10, 10, 320, 240, TRUE);
+  int cw, ch, w, h, x, y;
+  dialog->GetClientSize(&cw, &ch);
+  canvas->GetSize(&w, &h);
+  canvas->GetPosition(&x, &y);
+  EXPECT_EQ(cw, w);
+  EXPECT_EQ(ch, h);
+  EXPECT_EQ(0, x + y);
+
+  new RecordingWindow(3, dialog, nyTYPE_CANVAS, 3, 3, 10, 10);  // two children: left alone
+  ::MoveWindow(dialog->GetHWND(), 10, 10, 200, 150, TRUE);
+  canvas->GetSize(&w, &h);
+  EXPECT_EQ(cw, w);
+}
+
+TEST_F(WindowState, ControlColoursForButtonsAndStatics)
+{
+  RecordingWindow *w = Top(1);
+  nyNativeWindow *n = w->native_window;
+  HDC dc = ::GetDC(w->GetHWND());
+  for (int kind = 0; kind <= 6; kind++) {
+    HBRUSH answer = n->OnCtlColor(dc, nullptr, kind, 0, 0, 0);
+    EXPECT_EQ(kind == 3 || kind == 6 ? n->background_brush : nullptr, answer) << kind;
+  }
+  EXPECT_EQ(::GetSysColor(COLOR_BTNFACE), ::GetBkColor(dc));
+
+  n->own_colours = 1;
+  n->transparent_background = 1;
+  EXPECT_EQ(n->background_brush, n->OnCtlColor(dc, nullptr, 6, 0, 0, 0));
+  EXPECT_EQ(TRANSPARENT, ::GetBkMode(dc));
+  n->transparent_background = 0;
+  n->background_colour = RGB(1, 2, 3);
+  n->OnCtlColor(dc, nullptr, 6, 0, 0, 0);
+  EXPECT_EQ(OPAQUE, ::GetBkMode(dc));
+  EXPECT_EQ(RGB(1, 2, 3), ::GetBkColor(dc));
+  ::ReleaseDC(w->GetHWND(), dc);
+}
+
 class Scrolling : public WindowState {
 protected:
   void SetUp() override
