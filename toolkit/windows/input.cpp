@@ -344,6 +344,8 @@ void nyNativeWindow::OnChar(WORD key, LPARAM lparam, int is_character)
   int force_control = 0;
   int scan = (lparam >> 16) & 0xff;
   if (is_character) {
+    // Codes from 256 on are toolkit key codes, never characters.
+    if (code > 255) return;
     if (code >= 1 && code <= 26 && code != 8 && code != 9 && code != 13) {
       code += 96;
       force_control = 1;
