@@ -117,6 +117,17 @@ nyWindow *RecordingWindow::FindFocusTarget()
   return nyWindow::FindFocusTarget();
 }
 
+int RecordingWindow::OnNativeCommand(int code, int command_id)
+{
+  Log(id, "command %d %d", code, command_id);
+  return 1;
+}
+
+void RecordingWindow::OnControlScroll(int code, int position)
+{
+  Log(id, "control-scroll %d %d", code, position);
+}
+
 int RecordingWrapper::OnClose() { return window ? window->OnClose() : 0; }
 
 WindowTest::WindowTest() { GC_add_root_range(held, held + kHeld); }

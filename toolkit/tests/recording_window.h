@@ -34,6 +34,8 @@ public:
   int PreOnEvent(nyWindow *target, nyMouseEvent *event) override;
   int PreOnChar(nyWindow *target, nyKeyEvent *event) override;
   nyWindow *FindFocusTarget() override;
+  int OnNativeCommand(int code, int id) override;
+  void OnControlScroll(int code, int position) override;
 
   int id;
   int allow_close = 1;

@@ -10,7 +10,9 @@
 #include "toolkit/draw/child_list.h"
 #include "toolkit/runtime_services.h"
 #include "toolkit/tests/recording_window.h"
+#include "toolkit/draw/int_map.h"
 #include "toolkit/windows/input.h"
+#include "toolkit/windows/startup.h"
 #include "toolkit/windows/event.h"
 
 namespace {
@@ -295,6 +297,55 @@ TEST_F(WindowState, ControlColoursForButtonsAndStatics)
   EXPECT_EQ(OPAQUE, ::GetBkMode(dc));
   EXPECT_EQ(RGB(1, 2, 3), ::GetBkColor(dc));
   ::ReleaseDC(w->GetHWND(), dc);
+}
+
+TEST_F(WindowState, CommandsFindTheirItemThroughPanels)
+{
+  // frame 1: panel 2 (holding item 4), canvas 3 (holding item 5), item 6.
+  RecordingWindow *frame = Top(1);
+  RecordingWindow *panel = new RecordingWindow(2, frame, nyTYPE_PANEL);
+  RecordingWindow *canvas = new RecordingWindow(3, frame, nyTYPE_CANVAS);
+  RecordingWindow *in_panel = new RecordingWindow(4, panel, 8);
+  RecordingWindow *in_canvas = new RecordingWindow(5, canvas, 8);
+  RecordingWindow *direct = new RecordingWindow(6, frame, 14);
+  in_panel->control_id = 0x1234;
+  in_canvas->control_id = 0x2345;
+  direct->control_id = 0x3456;
+  TakeLog();
+  HWND h = frame->GetHWND();
+  ::SendMessageA(h, WM_COMMAND, MAKEWPARAM(0x1234, BN_CLICKED), 0);
+  ::SendMessageA(h, WM_COMMAND, MAKEWPARAM(0x3456, 5), 0);
+  ::SendMessageA(h, WM_COMMAND, MAKEWPARAM(0x2345, 0), 0);  // canvases are not searched
+  ::SendMessageA(h, WM_COMMAND, MAKEWPARAM(0x7777, 0), 0);
+
+  // A popup menu waiting for its command takes the next one, once.
+  nyTracking.pending_command_target = direct;
+  ::SendMessageA(h, WM_COMMAND, MAKEWPARAM(0x1234, 0), 0);
+  EXPECT_EQ(nullptr, nyTracking.pending_command_target);
+  std::vector<std::string> want = {"4 command 0 4660", "6 command 5 341078", "6 command 0 4660"};
+  EXPECT_EQ(want, TakeLog());
+}
+
+TEST_F(WindowState, ScrollBarsOfSlidersReachTheSliderWithAll32Bits)
+{
+  RecordingWindow *frame = Top(1);
+  RecordingWindow *view = new RecordingWindow(2, frame);
+  RecordingWindow *slider = new RecordingWindow(3, view, 13);
+  HWND bar = ::CreateWindowExA(0, "SCROLLBAR", nullptr, WS_CHILD | SBS_VERT, 0, 0, 20, 100,
+                               view->GetHWND(), nullptr, ::GetModuleHandleA(nullptr), nullptr);
+  ::SetScrollRange(bar, SB_CTL, 0, 100000, FALSE);
+  ::SetScrollPos(bar, SB_CTL, 70000, FALSE);
+  TakeLog();
+  ::SendMessageA(view->GetHWND(), WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 70000 & 0xffff),
+                 (LPARAM)bar);  // not a slider's bar yet: nothing
+  nyScrollControlTable->Put((unsigned long)bar, slider);
+  ::SendMessageA(view->GetHWND(), WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 70000 & 0xffff),
+                 (LPARAM)bar);
+  ::SendMessageA(view->GetHWND(), WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), (LPARAM)bar);
+  nyScrollControlTable->Delete((unsigned long)bar);
+  ::DestroyWindow(bar);
+  std::vector<std::string> want = {"3 control-scroll 5 70000", "3 control-scroll 1 0"};
+  EXPECT_EQ(want, TakeLog());
 }
 
 class Scrolling : public WindowState {
