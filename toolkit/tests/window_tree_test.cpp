@@ -10,6 +10,7 @@
 #include "toolkit/draw/child_list.h"
 #include "toolkit/runtime_services.h"
 #include "toolkit/tests/recording_window.h"
+#include "toolkit/draw/font.h"
 #include "toolkit/draw/int_map.h"
 #include "toolkit/windows/input.h"
 #include "toolkit/windows/startup.h"
@@ -346,6 +347,28 @@ TEST_F(WindowState, ScrollBarsOfSlidersReachTheSliderWithAll32Bits)
   ::DestroyWindow(bar);
   std::vector<std::string> want = {"3 control-scroll 5 70000", "3 control-scroll 1 0"};
   EXPECT_EQ(want, TakeLog());
+}
+
+TEST_F(WindowState, TextExtentsInTheWindowsOrAGivenFont)
+{
+  RecordingWindow *w = Top(1);
+  float width, height, descent = -1, leading = -1;
+  w->GetTextExtent("", &width, &height, &descent, &leading, nullptr, 0);
+  EXPECT_EQ(0, width);  // measured as one blank, reported as nothing
+  EXPECT_GT(height, 0);
+  EXPECT_GE(descent, 0);
+  EXPECT_GE(leading, 0);
+
+  float small_width, small_height, big_width, big_height;
+  w->GetTextExtent("Tolvin", &small_width, &small_height, nullptr, nullptr,
+                   new nyFont(8, "Arial", nySWISS, nyNORMAL, nyNORMAL, 0), 0);
+  w->SetFont(new nyFont(30, "Arial", nySWISS, nyNORMAL, nyNORMAL, 0));
+  w->GetTextExtent("Tolvin", &big_width, &big_height, nullptr, nullptr, nullptr, 0);
+  EXPECT_GT(big_width, 2 * small_width);
+  EXPECT_GT(big_height, 2 * small_height);
+  int char_width, line_height;
+  nyGetCharSize(w->GetHWND(), &char_width, &line_height, w->GetFont());
+  EXPECT_GE(line_height, big_height);
 }
 
 class Scrolling : public WindowState {
