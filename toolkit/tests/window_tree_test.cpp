@@ -155,6 +155,17 @@ TEST_F(WindowState, ModalModeRestoresEachWindowsOwnState)
   EXPECT_TRUE(Enabled(b));
 }
 
+TEST_F(WindowState, ADialogDestroyedWhileModalLetsTheOthersGo)
+{
+  RecordingWindow *a = Top(1);
+  RecordingWindow *dialog = new RecordingWindow(2, nullptr, nyTYPE_DIALOG_BOX);
+  dialog->MakeModal(1);
+  EXPECT_FALSE(Enabled(a));
+  delete dialog;
+  EXPECT_TRUE(Enabled(a));
+  EXPECT_EQ(0, a->disable_depth);
+}
+
 TEST_F(WindowState, OnlyFramesAndDialogsGoModal)
 {
   RecordingWindow *frame = Top(1), *other = Top(2);
