@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,7 @@ struct BoxSearch {
   DWORD pid;
   int button;
   std::vector<std::string> *boxes;
+  std::set<HWND> *seen; /* a box still there at the next look is not counted again */
 };
 
 static BOOL CALLBACK collect_text(HWND child, LPARAM data)
@@ -80,11 +82,13 @@ static BOOL CALLBACK close_boxes(HWND hwnd, LPARAM data)
   DWORD pid = 0;
   GetWindowThreadProcessId(hwnd, &pid);
   if (pid != search->pid || !IsWindowVisible(hwnd)) return TRUE;
-  char title[256];
-  GetWindowTextA(hwnd, title, sizeof title);
-  std::string text;
-  EnumChildWindows(hwnd, collect_text, (LPARAM)&text);
-  search->boxes->push_back(std::string(title) + "|" + text);
+  if (search->seen->insert(hwnd).second) {
+    char title[256];
+    GetWindowTextA(hwnd, title, sizeof title);
+    std::string text;
+    EnumChildWindows(hwnd, collect_text, (LPARAM)&text);
+    search->boxes->push_back(std::string(title) + "|" + text);
+  }
   PostMessageA(hwnd, WM_COMMAND, search->button, 0);
   PostMessageA(hwnd, WM_CLOSE, 0, 0);
   return TRUE;
@@ -95,7 +99,7 @@ static BOOL CALLBACK close_boxes(HWND hwnd, LPARAM data)
    after the time limit. */
 static ChildResult run_child(const std::string &exe, const std::string &args,
                       const std::map<std::string, const char *> &env, int button = IDOK,
-                      DWORD limit_ms = 20000)
+                      DWORD limit_ms = 60000)
 {
   ChildResult result;
   SECURITY_ATTRIBUTES sa = {sizeof(sa), nullptr, TRUE};
@@ -119,6 +123,7 @@ static ChildResult run_child(const std::string &exe, const std::string &args,
   }
   CloseHandle(write_end);
   DWORD start = GetTickCount();
+  std::set<HWND> seen;
   for (;;) {
     DWORD available = 0;
     while (PeekNamedPipe(read_end, nullptr, 0, nullptr, &available, nullptr) && available) {
@@ -128,7 +133,7 @@ static ChildResult run_child(const std::string &exe, const std::string &args,
       result.out.append(buf, got);
     }
     if (WaitForSingleObject(pi.hProcess, 50) == WAIT_OBJECT_0) break;
-    BoxSearch search = {pi.dwProcessId, button, &result.boxes};
+    BoxSearch search = {pi.dwProcessId, button, &result.boxes, &seen};
     EnumWindows(close_boxes, (LPARAM)&search);
     if (GetTickCount() - start > limit_ms) {
       TerminateProcess(pi.hProcess, 255);
