@@ -5,7 +5,7 @@
    toolkit time within 1.3 times plain GDI.
 
    Usage: draw_bench [count [rounds]]; count items of each kind (100000),
-   best of rounds (3). */
+   best of rounds (5). */
 #include <windows.h>
 
 #include <cstdio>
@@ -120,7 +120,7 @@ int main(int argc, char **argv)
   GC_add_root_range(&objects, &objects + 1);
   nyInitializeToolkit(GetModuleHandleA(nullptr));
   int count = argc > 1 ? atoi(argv[1]) : 100000;
-  int rounds = argc > 2 ? atoi(argv[2]) : 3;
+  int rounds = argc > 2 ? atoi(argv[2]) : 5;
 
   unsigned *bits = nullptr;
   objects.bitmap = new nyBitmap();

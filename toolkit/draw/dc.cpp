@@ -17,6 +17,8 @@
 #include "toolkit/draw/string_utils.h"
 #include "toolkit/draw/stock.h"
 #include "toolkit/draw/type_tree.h"
+#include "toolkit/windows/native_window.h"
+#include "toolkit/windows/window.h"
 
 namespace {
 
@@ -56,13 +58,14 @@ bool platform_is_nt() {
 }
 
 // Viewport and window extents whose ratio is the scale: the window extent
-// is a power of two and the viewport extent the scale times it, rounded,
-// as large as both may be.
+// is the smallest power of two that makes the viewport extent, the scale
+// times it, a whole number (a float scale has at most 24 significant bits),
+// or as large as both may be. Scale 1 maps 1 to 1.
 void exact_extents(double scale, int* viewport, int* window) {
   double a = fabs(scale);
   if (!(a > 0) || !isfinite(a)) a = 1;
   double w = 1;
-  while (w * 2 <= kMaxExtent && a * w * 2 <= kMaxExtent) w *= 2;
+  while (a * w != floor(a * w) && w * 2 <= kMaxExtent && a * w * 2 <= kMaxExtent) w *= 2;
   double v = floor(a * w + 0.5);
   if (v < 1) v = 1;
   if (v > kMaxExtent * 8) v = kMaxExtent * 8;
@@ -111,7 +114,6 @@ void nyDC::ForgetSelections() {
   selected_font_ = nullptr;
   text_colour_ = CLR_INVALID;
   background_mode_ = 0;
-  update_cp_ = false;
 }
 
 void nyDC::SelectInitialObjects(HDC dc) {
@@ -131,8 +133,9 @@ void nyDC::SelectInitialObjects(HDC dc) {
 
 HDC nyDC::Acquire() {
   HDC dc = native;
-  if (!dc && canvas) {
-    if (!borrowed_) borrowed_ = GetDC(canvas);
+  nyNativeWindow* window = dc ? nullptr : CanvasNativeWindow();
+  if (window) {
+    if (!borrowed_) borrowed_ = window->GetHDC();
     if (borrowed_) borrow_depth_++;
     dc = borrowed_;
   }
@@ -155,13 +158,22 @@ void nyDC::Release() {
     ForgetSelections();
     selected_pen_handle_ = null_pen();
     selected_brush_handle_ = null_brush();
-    ReleaseDC(canvas, borrowed_);
+    if (nyNativeWindow* window = CanvasNativeWindow()) window->ReleaseHDC();
     borrowed_ = nullptr;
   }
 }
 
+nyNativeWindow* nyDC::CanvasNativeWindow() const {
+  nyWindow* window = GetCanvas();
+  return window ? window->GetNativeWindow() : nullptr;
+}
+
 POINT nyDC::Native(float x, float y) {
-  if (canvas) return {(LONG)x - scroll_x, (LONG)y - scroll_y};
+  if (nyNativeWindow* window = CanvasNativeWindow()) {
+    int nx, ny;
+    window->LogicalToDevice((int)x, (int)y, &nx, &ny);
+    return {nx, ny};
+  }
   return {(LONG)floorf(x), (LONG)floorf(y)};
 }
 
@@ -622,14 +634,14 @@ void nyDC::DrawText(const char* text, float x, float y, int, int offset) {
   COLORREF previous_background = 0;
   if (paint_background) previous_background = SetBkColor(dc, text_background->value);
   SetLogicalFunction(dc, nySOLID);
-  if (!update_cp_) {
-    SetTextAlign(dc, TA_UPDATECP | TA_LEFT | TA_TOP);
-    update_cp_ = true;
-  }
+  // The alignment goes back afterwards: a window's own context is shared
+  // with its painting code.
+  UINT align = SetTextAlign(dc, TA_UPDATECP | TA_LEFT | TA_TOP);
   POINT p = Native(x, y), end;
   MoveToEx(dc, p.x, p.y, nullptr);
   TextOutA(dc, 0, 0, s, length);
   GetCurrentPositionEx(dc, &end);
+  SetTextAlign(dc, align);
   if (paint_background) SetBkColor(dc, previous_background);
   CalcBoundingBox(x, y);
   CalcBoundingBox(x + (float)(end.x - p.x), y + height);
@@ -640,7 +652,7 @@ void nyDC::Clear() {
   HDC dc = Acquire();
   if (!dc) return;
   RECT area = {0, 0, 0, 0};
-  if (canvas) GetClientRect(canvas, &area);
+  if (nyWindow* window = GetCanvas()) GetClientRect(window->GetHWND(), &area);
   else if (selected_bitmap) area = {0, 0, selected_bitmap->width, selected_bitmap->height};
   ::SetMapMode(dc, MM_TEXT);
   SetViewportOrgEx(dc, 0, 0, nullptr);

@@ -18,8 +18,11 @@
 #include <windows.h>
 
 #include "toolkit/draw/dc_base.h"
+#include "toolkit/draw/weak_link.h"
 
 class nyMemoryDC;
+class nyNativeWindow;
+class nyWindow;
 
 class nyDC : public nyDCBase {
  public:
@@ -98,10 +101,11 @@ class nyDC : public nyDCBase {
 
   enum { kRectangle, kRoundedRectangle, kEllipse };
 
-  // The canvas window (a native window handle, or null) and its scroll
-  // offset in pixels, which points drawn on a canvas are moved by.
-  HWND canvas = nullptr;
-  int scroll_x = 0, scroll_y = 0;
+  // The canvas window this context draws on, or null. The window's scroll
+  // position moves the points drawn on it.
+  nyWindow* GetCanvas() const { return static_cast<nyWindow*>(canvas.Get()); }
+  nyNativeWindow* CanvasNativeWindow() const;
+  nyWeakLink canvas;  // does not keep the window alive
   nyBitmap* selected_bitmap = nullptr;
   char* output_file = nullptr;
   HDC native = nullptr;
@@ -156,7 +160,6 @@ class nyDC : public nyDCBase {
   float text_height_ = 0;  // of the selected font
   COLORREF text_colour_ = CLR_INVALID;
   int background_mode_ = 0;
-  bool update_cp_ = false;  // text is drawn at the current position
   void ForgetSelections();
   HDC borrowed_ = nullptr;  // the canvas window's context while borrowed
   int borrow_depth_ = 0;

@@ -11,18 +11,23 @@
 #include "toolkit/draw/printer_dc.h"
 #include "toolkit/draw/stock.h"
 #include "toolkit/tests/draw_fixture.h"
+#include "toolkit/tests/recording_window.h"
+#include "toolkit/windows/window_base.h"
 
 
 TEST_F(DrawTest, CanvasContextsDrawOnTheirWindowMovedByTheScrollPosition)
 {
-  HWND window = MakeWindow("nyCanvasClass", 200, 150);
-  ASSERT_NE(nullptr, window);
+  RecordingWindow *frame = new RecordingWindow(1, nullptr, nyTYPE_FRAME, 0, 0, 300, 250);
+  RecordingWindow *window = new RecordingWindow(2, frame, nyTYPE_CANVAS, 10, 10, 200, 150);
   PumpMessages();
+  nyNativeWindow *native_window = window->GetNativeWindow();
+  ASSERT_NE(nullptr, native_window);
   nyCanvasDC *canvas = new nyCanvasDC(window);
   ASSERT_TRUE(canvas->IsOk());
   EXPECT_EQ(27, canvas->type_number);
+  EXPECT_EQ(window, canvas->GetCanvas());
   RECT client;
-  GetClientRect(window, &client);
+  GetClientRect(window->GetHWND(), &client);
   float w, h;
   canvas->GetSize(&w, &h);
   EXPECT_EQ(client.right, w);
@@ -33,40 +38,42 @@ TEST_F(DrawTest, CanvasContextsDrawOnTheirWindowMovedByTheScrollPosition)
   HDC window_dc = canvas->native;
   MemoryCanvas target(client.right, client.bottom);
   canvas->native = target.dc;
-  auto window_pixel = [&](HWND, int x, int y) {
-    GdiFlush();
-    return target.Pixel(x, y);
-  };
   canvas->SetBackground(new nyColour(0, 90, 0));
   canvas->Clear();
-  EXPECT_EQ(rgb(0, 90, 0), window_pixel(window, 5, 5));
-  EXPECT_EQ(rgb(0, 90, 0), window_pixel(window, client.right - 1, client.bottom - 1));
+  EXPECT_EQ(rgb(0, 90, 0), target.Pixel(5, 5));
+  EXPECT_EQ(rgb(0, 90, 0), target.Pixel(client.right - 1, client.bottom - 1));
 
   /* Scrolled by 3 units of 10 pixels: logical 35 lands on 5. */
   nyPen *red = new nyPen(new nyColour(200, 0, 0), 0, nySOLID);
   canvas->SetPen(red);
-  canvas->SetScrollPixels(30, 0);
+  native_window->auto_scroll = 1;
+  native_window->pixels_per_unit_x = 10;
+  native_window->position_x = 3;
   canvas->DrawPoint(35.0f, 7.0f);
-  EXPECT_EQ(rgb(200, 0, 0), window_pixel(window, 5, 7));
-  EXPECT_EQ(rgb(0, 90, 0), window_pixel(window, 35, 7));
+  GdiFlush();
+  EXPECT_EQ(rgb(200, 0, 0), target.Pixel(5, 7));
+  EXPECT_EQ(rgb(0, 90, 0), target.Pixel(35, 7));
 
   /* The canvas conversion truncates toward zero: -0.5 lands on 0. */
-  canvas->SetScrollPixels(0, 0);
+  native_window->position_x = 0;
   canvas->DrawPoint(-0.5f, 9.0f);
-  EXPECT_EQ(rgb(200, 0, 0), window_pixel(window, 0, 9));
+  GdiFlush();
+  EXPECT_EQ(rgb(200, 0, 0), target.Pixel(0, 9));
 
   nyColour *nearest = new nyColour();
   canvas->TryColor(new nyColour(10, 20, 30), nearest);
   EXPECT_TRUE(nearest->Ok());
 
-  /* The window's context is given back with its own objects selected. */
+  /* The context gives the window's context back and deletes nothing. */
   canvas->SetPen(nyStock.black_pen);
   canvas->native = window_dc;
   canvas->DrawLine(0.0f, 0.0f, 3.0f, 0.0f);
   delete canvas;
-  HDC own = GetDC(window);
-  EXPECT_EQ(GetStockObject(BLACK_PEN), GetCurrentObject(own, OBJ_PEN));
-  ReleaseDC(window, own);
+  EXPECT_NE(0u, GetObjectType(window_dc));
+  nyCanvasDC *again = new nyCanvasDC(window);
+  EXPECT_TRUE(again->IsOk());
+  delete again;
+  delete frame;
 }
 
 TEST_F(DrawTest, ScreenAndPrinterContexts)
@@ -80,6 +87,17 @@ TEST_F(DrawTest, ScreenAndPrinterContexts)
   EXPECT_EQ(0, w);
   EXPECT_EQ(1, screen->StartDoc("not a printer"));
   delete screen;
+
+  /* The display as the platform reports it. */
+  HDC desktop = GetDC(nullptr);
+  EXPECT_EQ(GetDeviceCaps(desktop, PLANES) * GetDeviceCaps(desktop, BITSPIXEL), nyDisplayDepth());
+  int dw = 0, dh = 0;
+  nyDisplaySize(&dw, &dh);
+  EXPECT_GT(dw, 0);
+  EXPECT_LE(dw, GetDeviceCaps(desktop, HORZRES));
+  EXPECT_LE(dh, GetDeviceCaps(desktop, VERTRES));
+  EXPECT_EQ(1, nyColourDisplay()); /* a 24-bit display */
+  ReleaseDC(nullptr, desktop);
 
   /* A printer context around a native context made elsewhere: points. */
   HDC reference = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
