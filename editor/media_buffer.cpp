@@ -3,6 +3,7 @@
 #include "editor/media_buffer.h"
 
 #include "editor/editor_types.h"
+#include "editor/keymap.h"
 #include "editor/line_tree.h"
 #include "editor/media_admin.h"
 #include "editor/snip.h"
@@ -135,7 +136,14 @@ void nyMediaBuffer::SetAdmin(nyMediaAdmin *a)
     SetFlag(nyBUFFER_OWNS_CARET, false);
 }
 
-void nyMediaBuffer::OnLocalChar(nyKeyEvent *e) { OnDefaultChar(e); }
+void nyMediaBuffer::OnLocalChar(nyKeyEvent *e)
+{
+  if (keymap) {
+    if (keymap->HandleKeyEvent(this, e)) return;
+    keymap->BreakSequence();
+  }
+  OnDefaultChar(e);
+}
 
 nyDC *nyMediaBuffer::GetDC() { return admin ? admin->GetDC(nullptr, nullptr) : nullptr; }
 
