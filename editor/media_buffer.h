@@ -22,6 +22,7 @@ class nySnip;
 class nyStyle;
 class nyStyleList;
 class nyUndoRecord;
+struct Scheme_Object;
 
 enum {
   nyBUFFER_OWNS_CARET = 1 << 0,
@@ -111,6 +112,8 @@ class nyMediaBuffer : public nyObject {
 
   // Change history.
   void AppendUndo(nyUndoRecord *r);
+  /* Records a Scheme procedure of no arguments as an undo step. */
+  void AddUndo(Scheme_Object *procedure);
   void Undo();
   void Redo();
   void ClearUndos();

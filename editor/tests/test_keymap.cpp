@@ -2,32 +2,13 @@
    grabs, click counting, drags, and the Scheme errors with their texts. */
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
 #include "editor/keymap.h"
-#include "scheme.h"
+#include "editor/tests/scheme_env.h"
 #include "toolkit/windows/event.h"
 
 namespace {
-
-Scheme_Env *env = nullptr;
-std::function<void()> native_body;
-
-Scheme_Object *run_native(int, Scheme_Object **)
-{
-  native_body();
-  return scheme_false;
-}
-
-/* Runs body under a Scheme exn:misc handler: the error's message, or ""
-   when nothing was raised. */
-std::string scheme_error_of(std::function<void()> body)
-{
-  native_body = body;
-  Scheme_Object *r = scheme_eval_string("(with-handlers ((exn:misc? exn-message)) (run-native) \"\")", env);
-  return SCHEME_STR_VAL(r);
-}
 
 bool record(void *, nyEvent *, void *data)
 {
@@ -37,12 +18,7 @@ bool record(void *, nyEvent *, void *data)
 
 class KeymapTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite()
-  {
-    if (env) return;
-    env = scheme_basic_env();
-    scheme_add_global("run-native", scheme_make_primitive_with_arity(run_native, "run-native", 0, 0), env);
-  }
+  static void SetUpTestSuite() { editor_test_env(); }
 
   /* Each named function appends "name; " to the log. */
   void Functions(nyKeymap *k, std::initializer_list<const char *> names)
