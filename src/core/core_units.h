@@ -3,17 +3,17 @@
 #ifndef CORE_CORE_UNITS_H
 #define CORE_CORE_UNITS_H
 
-#include "core/param.h"
+#include "core/parameter.h"
 #include "core/eval.h"
-#include "core/cont.h"
-#include "core/struct.h"
-#include "core/exn.h"
-#include "core/salloc.h"
+#include "core/continuation.h"
+#include "core/structure.h"
+#include "core/exception.h"
+#include "core/memory.h"
 #include "core/error.h"
-#include "core/fun.h"
+#include "core/procedure.h"
 #include "core/object.h"
 #include "core/unit.h"
-#include "core/synreg.h"
+#include "core/marshal.h"
 #include "core/thread.h"
 
 #endif

@@ -5,7 +5,7 @@
 
 #include "scheme.h"
 #include "core/object.h"
-#include "core/cellbody.h"
+#include "core/cell_body.h"
 
 #define BAD_SYNTAX(name, sub, whole, ...) scheme_raise_bad_syntax(name, sub, whole, __VA_ARGS__)
 

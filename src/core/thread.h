@@ -155,7 +155,7 @@ void scheme_resume_os_threads(void);
 
 /* ------------------------------------------------------------ wait sets */
 
-/* Implemented by the port layer (io/waitset.cpp). */
+/* Implemented by the port layer (io/wait_set.cpp). */
 
 /* Three wait sets (0 read, 1 write, 2 exceptions). Each: a Winsock set of
    up to 64 sockets, the count of distinct members, Win32 wait handles with

@@ -8,7 +8,7 @@
 
 #include "scheme.h"
 #include "core/unit.h"
-#include "core/cellbody.h"
+#include "core/cell_body.h"
 
 #define BAD_SYNTAX(name, sub, whole, ...) scheme_raise_bad_syntax(name, sub, whole, __VA_ARGS__)
 

@@ -1,6 +1,6 @@
 /* Bignums: sign and magnitude in base 2^30 digits, least significant first. */
 #include "scheme.h"
-#include "data/num_internal.h"
+#include "data/number_internal.h"
 
 #include <math.h>
 #include <string.h>

@@ -1,7 +1,7 @@
 /* Complex numbers: a real and an imaginary part of any real kind, with the
    generic operations applied to the parts (so exact ones stay exact). */
 #include "scheme.h"
-#include "data/num_internal.h"
+#include "data/number_internal.h"
 
 #include <math.h>
 

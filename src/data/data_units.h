@@ -3,11 +3,11 @@
 #ifndef DATA_DATA_UNITS_H
 #define DATA_DATA_UNITS_H
 
-#include "data/strings.h"
+#include "data/string.h"
 
 #include "data/list.h"
 #include "data/hash.h"
-#include "data/numbers.h"
+#include "data/number.h"
 #include "data/regexp.h"
 
 #endif

@@ -2,7 +2,7 @@
    exactness, parity, gcd/lcm, rounding, transcendental functions, powers,
    rectangular and polar parts, bitwise operations and shifts. */
 #include "scheme.h"
-#include "data/num_internal.h"
+#include "data/number_internal.h"
 
 #include <math.h>
 #include <signal.h>

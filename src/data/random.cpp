@@ -1,7 +1,7 @@
 /* Pseudo-random generators: additive lagged Fibonacci over 31 words (taps
    31 and 3), seeded by the minimal-standard multiplicative generator. */
 #include "scheme.h"
-#include "data/num_internal.h"
+#include "data/number_internal.h"
 
 static Scheme_Random_State *alloc_state(void) {
   Scheme_Random_State *rs = (Scheme_Random_State *)GC_alloc_ptrfree(sizeof(Scheme_Random_State));

@@ -1,7 +1,7 @@
 /* Rationals: exact non-integers in lowest terms, written with the generic
    integer operations so either part may be a fixnum or a bignum. */
 #include "scheme.h"
-#include "data/num_internal.h"
+#include "data/number_internal.h"
 
 #include <math.h>
 

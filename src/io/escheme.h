@@ -48,7 +48,7 @@ typedef struct Scheme_Extension_Table {
 #define EXT_VALUE(n, member, value) Scheme_Object *member;
 #define EXT_ADDR(n, member, type, addr) __typeof__(type) member;
 #define EXT_OWN(n, name, type, function) __typeof__(type) name;
-#include "io/ext_entries.h"
+#include "io/extension_entries.h"
 #undef EXT_FUNC
 #undef EXT_ABSENT
 #undef EXT_PRIM
@@ -72,7 +72,7 @@ typedef struct Scheme_Extension_Table {
 #define EXT_VALUE(n, member, value) EXT_CHECK(n, member)
 #define EXT_ADDR(n, member, type, addr) EXT_CHECK(n, member)
 #define EXT_OWN(n, name, type, function) EXT_CHECK(n, name)
-#include "io/ext_entries.h"
+#include "io/extension_entries.h"
 #undef EXT_FUNC
 #undef EXT_ABSENT
 #undef EXT_PRIM

@@ -9,11 +9,11 @@
 #define EXT_VALUE(n, member, value)
 #define EXT_ADDR(n, member, type, addr)
 #define EXT_OWN(n, name, type, function)
-#include "io/ext_entries.h"
+#include "io/extension_entries.h"
 #undef EXT_ABSENT
 
 extern "C" void scheme_fill_absent_extension_entries(void **t) {
 #define EXT_ABSENT(n, name) t[n] = (void *)&name;
-#include "io/ext_entries.h"
+#include "io/extension_entries.h"
 #undef EXT_ABSENT
 }

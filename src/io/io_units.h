@@ -8,10 +8,10 @@
 #include "io/graph.h"
 #include "io/print.h"
 #include "io/files.h"
-#include "io/dynext.h"
-#include "io/cfmt.h"
-#include "io/tport.h"
-#include "io/subproc.h"
+#include "io/extension.h"
+#include "io/compiled_code.h"
+#include "io/threaded_port.h"
+#include "io/subprocess.h"
 #include "io/tcp.h"
 
 #endif

@@ -31,14 +31,14 @@ else()
 endif()
 
 # C++ tests that read the compiled blocks.
-foreach(t cfmt_fuzz_test cfmt_blocks_test)
+foreach(t compiled_code_fuzz_test compiled_blocks_test)
   if(TARGET ${t})
     target_sources(${t} PRIVATE ${COMPILED_BLOCKS_CPP})
   endif()
 endforeach()
 
 # Scheme-level tests that must also pass with the compiled blocks.
-foreach(t cfmt_blocks cfmt_roundtrip)
+foreach(t compiled_blocks compiled_code_roundtrip)
   set(f ${CMAKE_CURRENT_LIST_DIR}/../io/tests/${t}.ss)
   if(EXISTS ${f})
     add_test(NAME ss-${t}-compiled-blocks COMMAND ${LUMEX_WITH_COMPILED_BLOCKS} ${f}

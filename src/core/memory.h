@@ -1,6 +1,6 @@
 /* Memory layer: finalization records shared by several users of one object. */
-#ifndef CORE_SALLOC_H
-#define CORE_SALLOC_H
+#ifndef CORE_MEMORY_H
+#define CORE_MEMORY_H
 
 #ifdef __cplusplus
 extern "C" {

@@ -3,8 +3,8 @@
    An extension is a DLL that exports "scheme_initialize_internal",
    "scheme_initialize" and "scheme_reload" and reaches the runtime only
    through the entry table (io/escheme.h is its side of the table). */
-#ifndef IO_DYNEXT_H
-#define IO_DYNEXT_H
+#ifndef IO_EXTENSION_H
+#define IO_EXTENSION_H
 
 #ifdef __cplusplus
 extern "C" {

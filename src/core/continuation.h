@@ -18,8 +18,8 @@
    them by itself: the push-last-roots hook and the eager-level hook push the
    contents of every buffer whose owner is reachable, with stack strictness,
    until no further buffer becomes reachable. */
-#ifndef CORE_CONT_H
-#define CORE_CONT_H
+#ifndef CORE_CONTINUATION_H
+#define CORE_CONTINUATION_H
 
 #ifdef __cplusplus
 extern "C" {

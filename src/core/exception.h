@@ -9,8 +9,8 @@
    error text is being displayed, 2 the error escape handler runs, 5 errors
    escape at once without being shown. exception_handler_state is 1 exactly
    while the current exception handler runs. */
-#ifndef CORE_EXN_H
-#define CORE_EXN_H
+#ifndef CORE_EXCEPTION_H
+#define CORE_EXCEPTION_H
 
 #ifdef __cplusplus
 extern "C" {

@@ -7,8 +7,8 @@
      its sign on the numerator;
    - a complex number whose imaginary part is exact 0 is its real part; one
      whose imaginary part is an inexact zero (or NaN) has type 32. */
-#ifndef DATA_NUMBERS_H
-#define DATA_NUMBERS_H
+#ifndef DATA_NUMBER_H
+#define DATA_NUMBER_H
 
 #include <stdint.h>
 

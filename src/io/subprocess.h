@@ -1,8 +1,8 @@
 /* Subprocesses: `system`, `system*`, `execute*`, `process*`,
    `process*` with ports (and the shell forms that this platform refuses), the
    process control procedure, OS pipes and command-line quoting. */
-#ifndef IO_SUBPROC_H
-#define IO_SUBPROC_H
+#ifndef IO_SUBPROCESS_H
+#define IO_SUBPROCESS_H
 
 #ifdef __cplusplus
 extern "C" {

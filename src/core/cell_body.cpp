@@ -3,7 +3,7 @@
 #include <string.h>
 
 #include "scheme.h"
-#include "core/cellbody.h"
+#include "core/cell_body.h"
 
 Scheme_Comp_Env *scheme_new_cell_frame(Scheme_Object **names, int count, int flags, Scheme_Comp_Env *env) {
   Scheme_Comp_Env *f = scheme_new_compilation_frame(count, flags | SCHEME_LAMBDA_FRAME, env);

@@ -1,7 +1,7 @@
 /* Generic arithmetic: the two-operand operations over every pair of number
    kinds, and the primitives + - * / add1 sub1 abs quotient remainder modulo. */
 #include "scheme.h"
-#include "data/num_internal.h"
+#include "data/number_internal.h"
 
 #include <math.h>
 

@@ -1,7 +1,7 @@
 /* Numeric comparison: = < > <= >=, zero? positive? negative?, max and min.
    Mixed exact and inexact operands are compared as doubles. */
 #include "scheme.h"
-#include "data/num_internal.h"
+#include "data/number_internal.h"
 
 #include <math.h>
 

@@ -2,8 +2,8 @@
 
    A string's characters are always followed by a NUL byte; NUL may also
    occur inside. Characters are 8-bit and compared as unsigned bytes. */
-#ifndef DATA_STRINGS_H
-#define DATA_STRINGS_H
+#ifndef DATA_STRING_H
+#define DATA_STRING_H
 
 #ifdef __cplusplus
 extern "C" {

@@ -38,7 +38,7 @@ void fill_primitive_entries() {
 #define EXT_VALUE(n, member, value)
 #define EXT_ADDR(n, member, type, addr)
 #define EXT_OWN(n, name, type, function)
-#include "io/ext_entries.h"
+#include "io/extension_entries.h"
 #undef EXT_FUNC
 #undef EXT_ABSENT
 #undef EXT_PRIM

@@ -123,7 +123,7 @@ TEST(ExtensionTable, OnlyAbsentUnitsLeaveSlotsEmpty) {
 #define EXT_VALUE(n, member, value) EXPECT_EQ((void *)(value), t[n]) << "slot " << n;
 #define EXT_ADDR(n, member, type, addr) EXPECT_EQ((void *)(addr), t[n]) << "slot " << n;
 #define EXT_OWN(n, name, type, function) EXPECT_TRUE(t[n]) << "slot " << n;
-#include "io/ext_entries.h"
+#include "io/extension_entries.h"
 #undef EXT_FUNC
 #undef EXT_ABSENT
 #undef EXT_PRIM

@@ -1,7 +1,7 @@
 /* Number text: the number parser shared by the reader and string->number,
    the printer's number-to-string, and the random-number primitives. */
 #include "scheme.h"
-#include "data/num_internal.h"
+#include "data/number_internal.h"
 
 #include <math.h>
 #include <stdarg.h>

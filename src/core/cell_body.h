@@ -7,8 +7,8 @@
    `extra` plain parameters, and which captures the variables of the
    surrounding frames like a lambda. Running a body means applying the
    closure made from that code to the cells. */
-#ifndef CORE_CELLBODY_H
-#define CORE_CELLBODY_H
+#ifndef CORE_CELL_BODY_H
+#define CORE_CELL_BODY_H
 
 #ifdef __cplusplus
 extern "C" {

@@ -3,8 +3,8 @@
    The record and the slot numbers are in scheme.h. A parameterization has
    room only for the slots that existed when it was made, so every
    scheme_new_config_slot call must come before the first one is made. */
-#ifndef CORE_PARAM_H
-#define CORE_PARAM_H
+#ifndef CORE_PARAMETER_H
+#define CORE_PARAMETER_H
 
 #ifdef __cplusplus
 extern "C" {

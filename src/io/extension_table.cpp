@@ -1,5 +1,5 @@
 /* The runtime entry table of dynamic extensions: slot contents in slot
-   order (io/ext_entries.h). */
+   order (io/extension_entries.h). */
 #include <string.h>
 
 #include "scheme.h"
@@ -17,7 +17,7 @@ Scheme_Object *scheme_extension_make_char(int c) { return scheme_make_char(c); }
 #define EXT_ADDR(n, member, type, addr) +1
 #define EXT_OWN(n, name, type, function) +1
 constexpr int entry_count = 0
-#include "io/ext_entries.h"
+#include "io/extension_entries.h"
     ;
 #undef EXT_FUNC
 #undef EXT_ABSENT
@@ -34,7 +34,7 @@ static_assert(entry_count == SCHEME_EXTENSION_TABLE_SIZE, "one line per slot");
 #define EXT_ADDR(n, member, type, addr) +(n)
 #define EXT_OWN(n, name, type, function) +(n)
 constexpr long entry_index_sum = 0
-#include "io/ext_entries.h"
+#include "io/extension_entries.h"
     ;
 #undef EXT_FUNC
 #undef EXT_ABSENT
@@ -59,7 +59,7 @@ extern "C" void scheme_fill_extension_table(void **t) {
 #define EXT_VALUE(n, member, value) t[n] = (void *)(value);
 #define EXT_ADDR(n, member, type, addr) t[n] = (void *)(addr);
 #define EXT_OWN(n, name, type, function) t[n] = (void *)&(function);
-#include "io/ext_entries.h"
+#include "io/extension_entries.h"
 #undef EXT_FUNC
 #undef EXT_ABSENT
 #undef EXT_PRIM

@@ -3,8 +3,8 @@
    sequence, branch, let, letrec, case-lambda, with-continuation-mark and
    top-level records, and how the reader rebuilds them. The tag registry
    itself is scheme_register_syntax and its two lookups (eval.h). */
-#ifndef CORE_SYNREG_H
-#define CORE_SYNREG_H
+#ifndef CORE_MARSHAL_H
+#define CORE_MARSHAL_H
 
 #ifdef __cplusplus
 extern "C" {

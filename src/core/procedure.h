@@ -1,6 +1,6 @@
 /* Procedures: what the environment and other units need beyond scheme.h. */
-#ifndef CORE_FUN_H
-#define CORE_FUN_H
+#ifndef CORE_PROCEDURE_H
+#define CORE_PROCEDURE_H
 
 #ifdef __cplusplus
 extern "C" {

@@ -11,8 +11,8 @@
      reused by later reads: a reader copies what it keeps of them.
    - Corrupted or truncated input raises exn:read; counts and lengths never
      lead the reader outside the body or a table. */
-#ifndef IO_CFMT_H
-#define IO_CFMT_H
+#ifndef IO_COMPILED_CODE_H
+#define IO_COMPILED_CODE_H
 
 #ifdef __cplusplus
 extern "C" {

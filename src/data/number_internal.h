@@ -1,6 +1,6 @@
 /* Helpers shared by the number units only. */
-#ifndef DATA_NUM_INTERNAL_H
-#define DATA_NUM_INTERNAL_H
+#ifndef DATA_NUMBER_INTERNAL_H
+#define DATA_NUMBER_INTERNAL_H
 
 #include "scheme.h"
 

@@ -8,8 +8,8 @@
    The reader and writer threads are registered in the auxiliary-thread
    list (core/thread.h), which collections suspend; they never allocate
    collected memory and never call into Scheme. */
-#ifndef IO_TPORT_H
-#define IO_TPORT_H
+#ifndef IO_THREADED_PORT_H
+#define IO_THREADED_PORT_H
 
 #include <stdio.h>
 

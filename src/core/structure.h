@@ -4,8 +4,8 @@
    A type of depth d has d + 1 ancestors; entry i is its ancestor at depth i
    and the last entry is the type itself, so an instance test is a single
    comparison. A subtype's slots follow its parent's. */
-#ifndef CORE_STRUCT_H
-#define CORE_STRUCT_H
+#ifndef CORE_STRUCTURE_H
+#define CORE_STRUCTURE_H
 
 #ifdef __cplusplus
 extern "C" {
