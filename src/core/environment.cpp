@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "scheme.h"
+#include "core/primitive_table.h"
 
 int scheme_starting_up;
 Scheme_Env *scheme_builtin_env;
@@ -19,45 +20,6 @@ Scheme_Object *scheme_read_eval_print_loop_proc;
 static int registering;
 static char *hp_buffer;
 static int hp_buffer_size;
-
-/* Unit initialisations that may not exist yet in a build are skipped. */
-extern "C" {
-void scheme_init_stack_registry(void) __attribute__((weak));
-void scheme_init_error_escape_proc(Scheme_Thread *p) __attribute__((weak));
-void scheme_init_random(Scheme_Env *env) __attribute__((weak));
-void scheme_init_namespace(Scheme_Env *env) __attribute__((weak));
-void scheme_init_class_syntax(Scheme_Env *env) __attribute__((weak));
-void scheme_init_error_config(void) __attribute__((weak));
-}
-#pragma weak scheme_init_symbol_table
-#pragma weak scheme_init_type
-#pragma weak scheme_init_fun
-#pragma weak scheme_init_symbol
-#pragma weak scheme_init_list
-#pragma weak scheme_init_number
-#pragma weak scheme_init_numarith
-#pragma weak scheme_init_numcomp
-#pragma weak scheme_init_numstr
-#pragma weak scheme_init_port
-#pragma weak scheme_init_port_fun
-#pragma weak scheme_init_network
-#pragma weak scheme_init_string
-#pragma weak scheme_init_vector
-#pragma weak scheme_init_char
-#pragma weak scheme_init_bool
-#pragma weak scheme_init_error
-#pragma weak scheme_init_struct
-#pragma weak scheme_init_unit
-#pragma weak scheme_init_exn
-#pragma weak scheme_init_sema
-#pragma weak scheme_init_read
-#pragma weak scheme_init_print
-#pragma weak scheme_init_dynamic_extension
-#pragma weak scheme_init_image
-#pragma weak scheme_init_regexp
-#pragma weak scheme_init_object
-#pragma weak scheme_install_type_reader
-#pragma weak scheme_install_type_writer
 
 /* ------------------------------------------------------------ records */
 
@@ -125,6 +87,17 @@ void scheme_add_global_constant_symbol(Scheme_Object *name, Scheme_Object *val, 
 
 void scheme_add_global_constant(const char *name, Scheme_Object *val, Scheme_Env *env) {
   scheme_add_global_constant_symbol(scheme_intern_symbol(name), val, env);
+}
+
+void scheme_add_primitive_table(const Scheme_Primitive_Def *defs, int count, Scheme_Env *env) {
+  for (int i = 0; i < count; i++) {
+    const Scheme_Primitive_Def &d = defs[i];
+    int multi = d.flags & SCHEME_PRIM_MULTI_RESULT;
+    scheme_add_global_constant(d.name,
+                               scheme_make_primitive_full(d.f, 1, d.name, d.mina, d.maxa, d.flags & SCHEME_PRIM_FOLDING,
+                                                          multi ? 0 : 1, multi ? -1 : 1),
+                               env);
+  }
 }
 
 void scheme_add_global_keyword(const char *name, Scheme_Object *val, Scheme_Env *env) {
@@ -345,10 +318,19 @@ static Scheme_Object *read_local_unbox(Scheme_Object *obj) {
 
 /* ------------------------------------------------------ basic env */
 
-#define RUN_INIT(f) \
-  do { \
-    if (f) f(env); \
-  } while (0)
+/* Every unit's initialisation, in registration order: compiled code names
+   built-ins by their index, so this order is fixed (core/builtins.list). */
+static void (*const unit_inits[])(Scheme_Env *) = {
+    scheme_init_type,   scheme_init_fun,      scheme_init_symbol,     scheme_init_list,
+    scheme_init_number, scheme_init_numarith, scheme_init_numcomp,    scheme_init_numstr,
+    scheme_init_random, scheme_init_port,     scheme_init_port_fun,   scheme_init_network,
+    scheme_init_string, scheme_init_format,   scheme_init_system,     scheme_init_vector,
+    scheme_init_char,   scheme_init_bool,     scheme_init_syntax,     scheme_init_eval,
+    scheme_init_error,  scheme_init_promise,  scheme_init_struct,     scheme_init_unit,
+    scheme_init_exn,    scheme_init_thread,   scheme_init_sema,       scheme_init_read,
+    scheme_init_print,  scheme_init_file,     scheme_init_dynamic_extension, scheme_init_image,
+    scheme_init_regexp, init_env_primitives,  scheme_init_class_syntax, scheme_init_object,
+};
 
 static void make_builtin_tables(void) {
   Scheme_Hash_Table *t = scheme_builtin_env->globals;
@@ -372,7 +354,7 @@ static Scheme_Env *make_initial_namespace(void) {
   Scheme_Env *env = scheme_make_namespace_record();
   scheme_populate_namespace(env);
   scheme_set_param(scheme_current_thread->config, MZCONFIG_ENV, (Scheme_Object *)env);
-  if (scheme_init_error_escape_proc) scheme_init_error_escape_proc(scheme_current_thread);
+  scheme_init_error_escape_proc(scheme_current_thread);
   return env;
 }
 
@@ -385,51 +367,15 @@ static void build_builtin_namespace(void) {
   registering = 1;
   scheme_builtin_count = 0;
 
-  if (scheme_init_symbol_table) scheme_init_symbol_table();
-  RUN_INIT(scheme_init_type);
-  RUN_INIT(scheme_init_fun);
-  RUN_INIT(scheme_init_symbol);
-  RUN_INIT(scheme_init_list);
-  RUN_INIT(scheme_init_number);
-  RUN_INIT(scheme_init_numarith);
-  RUN_INIT(scheme_init_numcomp);
-  RUN_INIT(scheme_init_numstr);
-  RUN_INIT(scheme_init_random);
-  RUN_INIT(scheme_init_port);
-  RUN_INIT(scheme_init_port_fun);
-  RUN_INIT(scheme_init_network);
-  RUN_INIT(scheme_init_string);
-  RUN_INIT(scheme_init_vector);
-  RUN_INIT(scheme_init_char);
-  RUN_INIT(scheme_init_bool);
-  scheme_init_syntax(env);
-  scheme_init_eval(env);
-  RUN_INIT(scheme_init_error);
-  scheme_init_promise(env);
-  RUN_INIT(scheme_init_struct);
-  RUN_INIT(scheme_init_unit);
-  RUN_INIT(scheme_init_exn);
-  scheme_init_thread(env);
-  RUN_INIT(scheme_init_sema);
-  RUN_INIT(scheme_init_read);
-  RUN_INIT(scheme_init_print);
-  RUN_INIT(scheme_init_file);
-  RUN_INIT(scheme_init_dynamic_extension);
-  RUN_INIT(scheme_init_image);
-  RUN_INIT(scheme_init_regexp);
+  scheme_init_symbol_table();
+  for (void (*init)(Scheme_Env *) : unit_inits) init(env);
 
-  init_env_primitives(env);
-  RUN_INIT(scheme_init_class_syntax);
-  RUN_INIT(scheme_init_object);
-
-  if (scheme_install_type_writer && scheme_install_type_reader) {
-    scheme_install_type_writer(scheme_variable_type, write_variable);
-    scheme_install_type_reader(scheme_variable_type, read_variable);
-    scheme_install_type_writer(scheme_local_type, write_local);
-    scheme_install_type_reader(scheme_local_type, read_local);
-    scheme_install_type_writer(scheme_local_unbox_type, write_local);
-    scheme_install_type_reader(scheme_local_unbox_type, read_local_unbox);
-  }
+  scheme_install_type_writer(scheme_variable_type, write_variable);
+  scheme_install_type_reader(scheme_variable_type, read_variable);
+  scheme_install_type_writer(scheme_local_type, write_local);
+  scheme_install_type_reader(scheme_local_type, read_local);
+  scheme_install_type_writer(scheme_local_unbox_type, write_local);
+  scheme_install_type_reader(scheme_local_unbox_type, read_local_unbox);
   scheme_install_compiled_forms(); /* code nodes no unit installed itself */
 
   registering = 0;
@@ -473,17 +419,14 @@ Scheme_Env *scheme_basic_env(void) {
     scheme_init_port_config();
     scheme_init_load_config();
     scheme_init_port_fun_config();
-    if (scheme_init_error_config)
-      scheme_init_error_config();
-    else
-      scheme_init_error_handlers(c);
+    scheme_init_error_config();
     scheme_init_exception_handler(c);
     memset(&scheme_current_thread->error_buf, 0, sizeof(Scheme_Jmp_Buf));
     return env;
   }
 
   scheme_starting_up = 1;
-  if (scheme_init_stack_registry) scheme_init_stack_registry();
+  scheme_init_stack_registry();
   REGISTER_SO(hp_buffer);
   scheme_stack_limit_init();
   scheme_make_thread(NULL, NULL);

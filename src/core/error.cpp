@@ -735,7 +735,7 @@ extern "C" void scheme_warning(const char *fmt, ...) {
 
 /* The first thread's error handlers: exit (slot 7), display (slot 5) and
    value->string (slot 6). */
-extern "C" void scheme_init_error_config(void) {
+void scheme_init_error_config(void) {
   Scheme_Thread *p = scheme_current_thread;
   if (!p || !p->config) return;
   scheme_init_error_handlers(p->config);

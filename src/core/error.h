@@ -12,6 +12,9 @@ char *scheme_prepare_message(long *len, const char *fmt, va_list args);
 /* The shared default-error-value->string-handler primitive (made by
    scheme_init_error at start-up), for the initial parameterization. */
 Scheme_Object *scheme_get_default_error_value_to_string_handler(void);
+/* The current thread's error handlers and value printer, at start-up and
+   at a fresh start. */
+void scheme_init_error_config(void);
 
 #ifdef __cplusplus
 }

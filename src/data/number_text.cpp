@@ -1,5 +1,5 @@
 /* Number text: the number parser shared by the reader and string->number,
-   the printer's number-to-string, and the random-number primitives. */
+   and the printer's number-to-string. */
 #include "scheme.h"
 #include "data/number_internal.h"
 
@@ -555,64 +555,9 @@ static Scheme_Object *string_to_number(int argc, Scheme_Object **argv) {
   return scheme_read_number(SCHEME_STR_VAL(s), SCHEME_STRLEN_VAL(s), 0, 0, dec, radix, 0, NULL, NULL, 0);
 }
 
-static Scheme_Object *current_random_state(void) {
-  Scheme_Object *rs = scheme_current_param(MZCONFIG_RANDOM_STATE);
-  if (!rs || !SCHEME_HAS_TYPE(rs, scheme_random_state_type)) {
-    /* a parameterization made without a generator gets one on first use */
-    rs = scheme_make_random_state(scheme_get_milliseconds());
-    scheme_set_param(scheme_current_thread->config, MZCONFIG_RANDOM_STATE, rs);
-  }
-  return rs;
-}
-
-static int random_bound(Scheme_Object *o, long lo, long *v) {
-  long k;
-  if (!scheme_get_int_val(o, &k) || k < lo) return 0;
-  *v = k;
-  return 1;
-}
-
-static Scheme_Object *random_prim(int argc, Scheme_Object **argv) {
-  long k;
-  if (!random_bound(argv[0], 1, &k)) scheme_raise_wrong_type("random", "exact integer in [1, 2147483647]", 0, argc, argv);
-  return scheme_make_integer_value(scheme_random_next(current_random_state()) % k);
-}
-
-static Scheme_Object *random_seed_prim(int argc, Scheme_Object **argv) {
-  long k;
-  if (!random_bound(argv[0], 0, &k))
-    scheme_raise_wrong_type("random-seed", "exact integer in [0, 2147483647]", 0, argc, argv);
-  scheme_seed_random_state((unsigned long)k, current_random_state());
-  return scheme_void;
-}
-
-static Scheme_Object *make_random_prim(int argc, Scheme_Object **argv) {
-  return scheme_make_random_state(scheme_get_milliseconds());
-}
-
-static Scheme_Object *random_state_p(int argc, Scheme_Object **argv) {
-  return scheme_bool(SCHEME_HAS_TYPE(argv[0], scheme_random_state_type));
-}
-
-static Scheme_Object *current_random_prim(int argc, Scheme_Object **argv) {
-  return scheme_parameter_get_set("current-pseudo-random-generator", scheme_make_integer(MZCONFIG_RANDOM_STATE), argc,
-                                  argv, SCHEME_PARAM_USE_CHECK, random_state_p, "pseudo-random-generator", 0);
-}
-
 void scheme_init_numstr(Scheme_Env *env) {
   scheme_add_global_constant("number->string",
                              scheme_make_primitive_with_arity(number_to_string, "number->string", 1, 2), env);
   scheme_add_global_constant("string->number",
                              scheme_make_folding_primitive(string_to_number, "string->number", 1, 2, 1), env);
-  scheme_add_global_constant("random", scheme_make_primitive_with_arity(random_prim, "random", 1, 1), env);
-  scheme_add_global_constant("random-seed", scheme_make_primitive_with_arity(random_seed_prim, "random-seed", 1, 1),
-                             env);
-  scheme_add_global_constant(
-      "make-pseudo-random-generator",
-      scheme_make_primitive_with_arity(make_random_prim, "make-pseudo-random-generator", 0, 0), env);
-  scheme_add_global_constant("pseudo-random-generator?",
-                             scheme_make_primitive_with_arity(random_state_p, "pseudo-random-generator?", 1, 1), env);
-  scheme_add_global_constant(
-      "current-pseudo-random-generator",
-      scheme_register_parameter(current_random_prim, "current-pseudo-random-generator", MZCONFIG_RANDOM_STATE), env);
 }

@@ -1,0 +1,40 @@
+/* The one form in which an initialisation defines primitives: a table of
+   rows, registered in row order.
+
+   Compiled code names built-ins by their registration index, so the order
+   of rows (and of the initialisations, see environment.cpp) is part of the
+   compiled-code format; core/builtins.list holds it and a test checks it. */
+#ifndef CORE_PRIMITIVE_TABLE_H
+#define CORE_PRIMITIVE_TABLE_H
+
+#include "scheme.h"
+
+enum {
+  SCHEME_PRIM_FOLDING = 1,     /* the compiler may apply it to constant arguments */
+  SCHEME_PRIM_MULTI_RESULT = 2 /* may return any number of values */
+};
+
+typedef struct Scheme_Primitive_Def {
+  const char *name;
+  Scheme_Prim f;
+  short mina, maxa; /* argument counts; maxa -1: no upper bound */
+  short flags;      /* SCHEME_PRIM_FOLDING, SCHEME_PRIM_MULTI_RESULT */
+} Scheme_Primitive_Def;
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Each row becomes a permanent primitive bound as a global constant. */
+void scheme_add_primitive_table(const Scheme_Primitive_Def *defs, int count, Scheme_Env *env);
+
+#ifdef __cplusplus
+}
+
+template <int N>
+inline void scheme_add_primitives(const Scheme_Primitive_Def (&defs)[N], Scheme_Env *env) {
+  scheme_add_primitive_table(defs, N, env);
+}
+#endif
+
+#endif
