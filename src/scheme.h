@@ -701,6 +701,7 @@ void scheme_init_type(Scheme_Env *env);
 void scheme_init_fun(Scheme_Env *env);
 void scheme_init_symbol(Scheme_Env *env);
 void scheme_init_list(Scheme_Env *env);
+void scheme_init_hash(Scheme_Env *env);
 void scheme_init_number(Scheme_Env *env);
 void scheme_init_numarith(Scheme_Env *env);
 void scheme_init_numcomp(Scheme_Env *env);

@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include "scheme.h"
+#include "core/primitive_table.h"
 
 #define BAD_SYNTAX(name, sub, whole, ...) scheme_raise_bad_syntax(name, sub, whole, __VA_ARGS__)
 #define TOO_LARGE "bad syntax (too many arguments or local variables)"
@@ -1217,6 +1218,18 @@ static Scheme_Object *allow_cond_fallthrough(int argc, Scheme_Object **argv) {
                                   -1, NULL, NULL, 1);
 }
 
+static const Scheme_Primitive_Def compile_prims[] = {
+    {"compile", compile_prim, 1, 1},
+    {"compiled-expression?", compiled_p, 1, 1, SCHEME_PRIM_FOLDING},
+    {"expand-defmacro", expand_prim, 1, 1},
+    {"expand-defmacro-once", expand_once_prim, 1, 1},
+    {"local-expand-defmacro", local_expand_prim, 1, 2},
+    SCHEME_RESULTS_DEF("local-expand-body-expression", local_expand_body_prim, 1, 2, 2),
+    {"built-in-name", built_in_name, 1, 1},
+    SCHEME_PARAMETER_DEF("compile-allow-cond-fallthrough", allow_cond_fallthrough, MZCONFIG_COND_AUTO_ELSE),
+    SCHEME_PARAMETER_DEF("compile-allow-set!-undefined", allow_set_undefined, MZCONFIG_ALLOW_SET_UNDEFINED),
+};
+
 void scheme_init_compile(Scheme_Env *env) {
   if (!scheme_local[0][0]) {
     init_shared_locals();
@@ -1235,28 +1248,5 @@ void scheme_init_compile(Scheme_Env *env) {
     let_exp_time_symbol = scheme_intern_symbol("#%let-expansion-time");
     begin_symbol = scheme_intern_symbol("begin");
   }
-  scheme_add_global_constant("compile", scheme_make_primitive_with_arity(compile_prim, "compile", 1, 1), env);
-  scheme_add_global_constant("compiled-expression?",
-                             scheme_make_folding_primitive(compiled_p, "compiled-expression?", 1, 1, 1), env);
-  scheme_add_global_constant("expand-defmacro",
-                             scheme_make_primitive_with_arity(expand_prim, "expand-defmacro", 1, 1), env);
-  scheme_add_global_constant("expand-defmacro-once",
-                             scheme_make_primitive_with_arity(expand_once_prim, "expand-defmacro-once", 1, 1), env);
-  scheme_add_global_constant(
-      "local-expand-defmacro",
-      scheme_make_primitive_with_arity(local_expand_prim, "local-expand-defmacro", 1, 2), env);
-  scheme_add_global_constant("local-expand-body-expression",
-                             scheme_make_primitive_full(local_expand_body_prim, 1, "local-expand-body-expression", 1,
-                                                        2, 0, 2, 2),
-                             env);
-  scheme_add_global_constant("built-in-name",
-                             scheme_make_primitive_with_arity(built_in_name, "built-in-name", 1, 1), env);
-  scheme_add_global_constant("compile-allow-cond-fallthrough",
-                             scheme_register_parameter(allow_cond_fallthrough, "compile-allow-cond-fallthrough",
-                                                       MZCONFIG_COND_AUTO_ELSE),
-                             env);
-  scheme_add_global_constant("compile-allow-set!-undefined",
-                             scheme_register_parameter(allow_set_undefined, "compile-allow-set!-undefined",
-                                                       MZCONFIG_ALLOW_SET_UNDEFINED),
-                             env);
+  scheme_add_primitives(compile_prims, env);
 }

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "scheme.h"
+#include "core/primitive_table.h"
 
 /* ------------------------------------------------------------ escape points */
 
@@ -742,6 +743,13 @@ void scheme_jump_to_continuation(Scheme_Object *k, int argc, Scheme_Object **arg
 
 /* ----------------------------------------------------------------- set-up */
 
+static const Scheme_Primitive_Def continuation_prims[] = {
+    {"dynamic-wind", scheme_dynamic_wind_prim, 3, 3, SCHEME_PRIM_MULTI_RESULT},
+    {"current-continuation-marks", current_cont_marks_prim, 0, 0},
+    {"continuation-mark-set->list", cont_mark_set_to_list_prim, 2, 2},
+    {"continuation-mark-set?", cont_mark_set_p_prim, 1, 1, SCHEME_PRIM_FOLDING},
+};
+
 void scheme_init_cont(Scheme_Env *env) {
   Scheme_Object *o;
   o = scheme_make_primitive_full(scheme_call_ec_prim, 1, "call-with-escape-continuation", 1, 1, 0, 0, -1);
@@ -750,15 +758,5 @@ void scheme_init_cont(Scheme_Env *env) {
   o = scheme_make_primitive_full(scheme_call_cc_prim, 1, "call-with-current-continuation", 1, 1, 0, 0, -1);
   scheme_add_global_constant("call-with-current-continuation", o, env);
   scheme_add_global_constant("call/cc", o, env);
-  scheme_add_global_constant(
-      "dynamic-wind", scheme_make_primitive_full(scheme_dynamic_wind_prim, 1, "dynamic-wind", 3, 3, 0, 0, -1), env);
-  scheme_add_global_constant(
-      "current-continuation-marks",
-      scheme_make_primitive_with_arity(current_cont_marks_prim, "current-continuation-marks", 0, 0), env);
-  scheme_add_global_constant(
-      "continuation-mark-set->list",
-      scheme_make_primitive_with_arity(cont_mark_set_to_list_prim, "continuation-mark-set->list", 2, 2), env);
-  scheme_add_global_constant(
-      "continuation-mark-set?",
-      scheme_make_folding_primitive(cont_mark_set_p_prim, "continuation-mark-set?", 1, 1, 1), env);
+  scheme_add_primitives(continuation_prims, env);
 }

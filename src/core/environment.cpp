@@ -92,11 +92,17 @@ void scheme_add_global_constant(const char *name, Scheme_Object *val, Scheme_Env
 void scheme_add_primitive_table(const Scheme_Primitive_Def *defs, int count, Scheme_Env *env) {
   for (int i = 0; i < count; i++) {
     const Scheme_Primitive_Def &d = defs[i];
-    int multi = d.flags & SCHEME_PRIM_MULTI_RESULT;
-    scheme_add_global_constant(d.name,
-                               scheme_make_primitive_full(d.f, 1, d.name, d.mina, d.maxa, d.flags & SCHEME_PRIM_FOLDING,
-                                                          multi ? 0 : 1, multi ? -1 : 1),
-                               env);
+    const char *pname = d.procedure_name ? d.procedure_name : d.name;
+    if (d.flags & SCHEME_PRIM_PARAMETER) {
+      scheme_add_global_constant(d.name, scheme_register_parameter(d.f, pname, d.slot), env);
+      continue;
+    }
+    int minr = 1, maxr = 1;
+    if (d.flags & SCHEME_PRIM_MULTI_RESULT) minr = 0, maxr = -1;
+    if (d.flags & SCHEME_PRIM_RESULTS) minr = maxr = d.results;
+    Scheme_Object *prim =
+        scheme_make_primitive_full(d.f, 1, pname, d.mina, d.maxa, d.flags & SCHEME_PRIM_FOLDING, minr, maxr);
+    scheme_add_global_constant(d.name, prim, env);
   }
 }
 
@@ -277,29 +283,21 @@ static Scheme_Object *current_loaded_library_table(int argc, Scheme_Object **arg
   return (Scheme_Object *)scheme_current_namespace()->loaded_libraries;
 }
 
+static const Scheme_Primitive_Def environment_prims[] = {
+    {"keyword-name", keyword_name, 1, 1},
+    {"keyword-name?", keyword_name_p, 1, 1},
+    {"undefine", undefine, 1, 1},
+    {"make-global-value-list", make_global_value_list, 0, 0},
+    {"defined?", defined_p, 1, 1},
+    {"global-defined-value", global_defined_value, 1, 2},
+    {"local-expansion-time-value", local_exp_time_value, 1, 1},
+    {"global-expansion-time-value", global_exp_time_value, 1, 1},
+    {"local-expansion-time-bound?", local_exp_time_bound_p, 1, 1},
+    {"local-expansion-top-level?", local_exp_top_level_p, 0, 0},
+};
+
 static void init_env_primitives(Scheme_Env *env) {
-  scheme_add_global_constant("keyword-name", scheme_make_primitive_with_arity(keyword_name, "keyword-name", 1, 1), env);
-  scheme_add_global_constant("keyword-name?",
-                             scheme_make_primitive_with_arity(keyword_name_p, "keyword-name?", 1, 1), env);
-  scheme_add_global_constant("undefine", scheme_make_primitive_with_arity(undefine, "undefine", 1, 1), env);
-  scheme_add_global_constant("make-global-value-list",
-                             scheme_make_primitive_with_arity(make_global_value_list, "make-global-value-list", 0, 0),
-                             env);
-  scheme_add_global_constant("defined?", scheme_make_primitive_with_arity(defined_p, "defined?", 1, 1), env);
-  scheme_add_global_constant("global-defined-value",
-                             scheme_make_primitive_with_arity(global_defined_value, "global-defined-value", 1, 2), env);
-  scheme_add_global_constant(
-      "local-expansion-time-value",
-      scheme_make_primitive_with_arity(local_exp_time_value, "local-expansion-time-value", 1, 1), env);
-  scheme_add_global_constant(
-      "global-expansion-time-value",
-      scheme_make_primitive_with_arity(global_exp_time_value, "global-expansion-time-value", 1, 1), env);
-  scheme_add_global_constant(
-      "local-expansion-time-bound?",
-      scheme_make_primitive_with_arity(local_exp_time_bound_p, "local-expansion-time-bound?", 1, 1), env);
-  scheme_add_global_constant(
-      "local-expansion-top-level?",
-      scheme_make_primitive_with_arity(local_exp_top_level_p, "local-expansion-top-level?", 0, 0), env);
+  scheme_add_primitives(environment_prims, env);
 }
 
 /* --------------------------------------- compiled forms of references */
@@ -321,7 +319,7 @@ static Scheme_Object *read_local_unbox(Scheme_Object *obj) {
 /* Every unit's initialisation, in registration order: compiled code names
    built-ins by their index, so this order is fixed (core/builtins.list). */
 static void (*const unit_inits[])(Scheme_Env *) = {
-    scheme_init_type,   scheme_init_fun,      scheme_init_symbol,     scheme_init_list,
+    scheme_init_type,   scheme_init_fun,      scheme_init_symbol,     scheme_init_list,     scheme_init_hash,
     scheme_init_number, scheme_init_numarith, scheme_init_numcomp,    scheme_init_numstr,
     scheme_init_random, scheme_init_port,     scheme_init_port_fun,   scheme_init_network,
     scheme_init_string, scheme_init_format,   scheme_init_system,     scheme_init_vector,

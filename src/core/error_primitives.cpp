@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "scheme.h"
+#include "core/primitive_table.h"
 
 void (*scheme_exit)(int status);
 int scheme_exit_status;
@@ -204,30 +205,20 @@ static Scheme_Object *error_escape_handler(int argc, Scheme_Object **argv) {
                                   argv, 0, NULL, NULL, 0);
 }
 
+static const Scheme_Primitive_Def error_primitives_prims[] = {
+    {"error", error_prim, 1, -1},
+    {"raise-syntax-error", raise_syntax_error, 2, 4},
+    {"raise-type-error", raise_type_error, 3, 3},
+    {"raise-mismatch-error", raise_mismatch_error, 3, 3},
+    SCHEME_PARAMETER_DEF("error-display-handler", error_display_handler, MZCONFIG_ERROR_DISPLAY_HANDLER),
+    SCHEME_PARAMETER_DEF("error-value->string-handler", error_value_string_handler, MZCONFIG_ERROR_PRINT_VALUE_HANDLER),
+    SCHEME_PARAMETER_DEF("exit-handler", exit_handler, MZCONFIG_EXIT_HANDLER),
+    SCHEME_PARAMETER_DEF("error-print-width", error_print_width, MZCONFIG_ERROR_PRINT_WIDTH),
+    SCHEME_PARAMETER_DEF("error-escape-handler", error_escape_handler, MZCONFIG_ERROR_ESCAPE_HANDLER),
+    {"exit", exit_prim, 0, 1},
+};
+
 void scheme_init_error_fun(Scheme_Env *env) {
   make_shared_handlers();
-  scheme_add_global_constant("error", scheme_make_primitive_with_arity(error_prim, "error", 1, -1), env);
-  scheme_add_global_constant(
-      "raise-syntax-error", scheme_make_primitive_with_arity(raise_syntax_error, "raise-syntax-error", 2, 4), env);
-  scheme_add_global_constant("raise-type-error",
-                             scheme_make_primitive_with_arity(raise_type_error, "raise-type-error", 3, 3), env);
-  scheme_add_global_constant(
-      "raise-mismatch-error", scheme_make_primitive_with_arity(raise_mismatch_error, "raise-mismatch-error", 3, 3),
-      env);
-  scheme_add_global_constant(
-      "error-display-handler",
-      scheme_register_parameter(error_display_handler, "error-display-handler", MZCONFIG_ERROR_DISPLAY_HANDLER), env);
-  scheme_add_global_constant("error-value->string-handler",
-                             scheme_register_parameter(error_value_string_handler, "error-value->string-handler",
-                                                       MZCONFIG_ERROR_PRINT_VALUE_HANDLER),
-                             env);
-  scheme_add_global_constant("exit-handler",
-                             scheme_register_parameter(exit_handler, "exit-handler", MZCONFIG_EXIT_HANDLER), env);
-  scheme_add_global_constant(
-      "error-print-width",
-      scheme_register_parameter(error_print_width, "error-print-width", MZCONFIG_ERROR_PRINT_WIDTH), env);
-  scheme_add_global_constant(
-      "error-escape-handler",
-      scheme_register_parameter(error_escape_handler, "error-escape-handler", MZCONFIG_ERROR_ESCAPE_HANDLER), env);
-  scheme_add_global_constant("exit", scheme_make_primitive_with_arity(exit_prim, "exit", 0, 1), env);
+  scheme_add_primitives(error_primitives_prims, env);
 }

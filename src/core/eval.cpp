@@ -11,6 +11,7 @@
 #include <string.h>
 
 #include "scheme.h"
+#include "core/primitive_table.h"
 
 void *scheme_stack_limit;
 Scheme_Object *scheme_empty_argv[1];
@@ -1051,11 +1052,13 @@ static Scheme_Object *enable_break(int argc, Scheme_Object **argv) {
   return v;
 }
 
+static const Scheme_Primitive_Def eval_prims[] = {
+    {"eval", eval_prim, 1, 2, SCHEME_PRIM_MULTI_RESULT},
+    SCHEME_PARAMETER_DEF("current-eval", current_eval, MZCONFIG_EVAL_HANDLER),
+    SCHEME_PARAMETER_DEF("break-enabled", enable_break, MZCONFIG_ENABLE_BREAK),
+};
+
 void scheme_init_eval(Scheme_Env *env) {
-  scheme_add_global_constant("eval", scheme_make_primitive_full(eval_prim, 1, "eval", 1, 2, 0, 0, -1), env);
-  scheme_add_global_constant("current-eval",
-                             scheme_register_parameter(current_eval, "current-eval", MZCONFIG_EVAL_HANDLER), env);
-  scheme_add_global_constant("break-enabled",
-                             scheme_register_parameter(enable_break, "break-enabled", MZCONFIG_ENABLE_BREAK), env);
+  scheme_add_primitives(eval_prims, env);
   scheme_init_compile(env);
 }

@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "scheme.h"
+#include "core/primitive_table.h"
 
 Scheme_Exn_Info *scheme_exn_table;
 
@@ -288,6 +289,12 @@ static void make_exn_table(void) {
       scheme_make_primitive_with_arity(def_exn_handler, "default-exception-handler", 1, 1);
 }
 
+static const Scheme_Primitive_Def exception_prims[] = {
+    SCHEME_PARAMETER_DEF("current-exception-handler", current_exn_handler, MZCONFIG_EXN_HANDLER),
+    SCHEME_PARAMETER_DEF("initial-exception-handler", initial_exn_handler, MZCONFIG_INIT_EXN_HANDLER),
+    {"raise", raise_prim, 1, 1},
+};
+
 void scheme_init_exn(Scheme_Env *env) {
   int first = !scheme_exn_table;
   if (first) make_exn_table();
@@ -296,13 +303,7 @@ void scheme_init_exn(Scheme_Env *env) {
     for (int j = 0; j < scheme_exn_table[i].count; j++)
       scheme_add_global_constant_symbol(scheme_exn_table[i].names[j], scheme_exn_table[i].values[j], env);
 
-  scheme_add_global_constant(
-      "current-exception-handler",
-      scheme_register_parameter(current_exn_handler, "current-exception-handler", MZCONFIG_EXN_HANDLER), env);
-  scheme_add_global_constant(
-      "initial-exception-handler",
-      scheme_register_parameter(initial_exn_handler, "initial-exception-handler", MZCONFIG_INIT_EXN_HANDLER), env);
-  scheme_add_global_constant("raise", scheme_make_primitive_with_arity(raise_prim, "raise", 1, 1), env);
+  scheme_add_primitives(exception_prims, env);
 
   if (first && scheme_current_thread && scheme_current_thread->config)
     scheme_init_exception_handler(scheme_current_thread->config);

@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "scheme.h"
+#include "core/primitive_table.h"
 
 /* ---------------------------------------------------------------- roots */
 
@@ -300,11 +301,12 @@ static Scheme_Object *dump_memory_stats(int argc, Scheme_Object **argv) {
   return scheme_void;
 }
 
+static const Scheme_Primitive_Def memory_prims[] = {
+    {"collect-garbage", collect_garbage, 0, 0},
+    {"current-memory-use", current_memory_use, 0, 0},
+    {"dump-memory-stats", dump_memory_stats, 0, 1},
+};
+
 extern "C" void scheme_init_memory(Scheme_Env *env) {
-  scheme_add_global_constant("collect-garbage",
-                             scheme_make_primitive_with_arity(collect_garbage, "collect-garbage", 0, 0), env);
-  scheme_add_global_constant(
-      "current-memory-use", scheme_make_primitive_with_arity(current_memory_use, "current-memory-use", 0, 0), env);
-  scheme_add_global_constant(
-      "dump-memory-stats", scheme_make_primitive_with_arity(dump_memory_stats, "dump-memory-stats", 0, 1), env);
+  scheme_add_primitives(memory_prims, env);
 }

@@ -10,6 +10,7 @@
 #endif
 
 #include "scheme.h"
+#include "core/primitive_table.h"
 
 int scheme_allow_set_undefined = 0;
 int scheme_allow_cond_auto_else = 1;
@@ -181,11 +182,12 @@ static Scheme_Object *parameter_procedure_eq(int argc, Scheme_Object **argv) {
   return scheme_bool(argv[0] == argv[1]);
 }
 
+static const Scheme_Primitive_Def parameter_prims[] = {
+    {"make-parameter", make_parameter, 1, 2},
+    {"parameter?", parameter_p, 1, 1, SCHEME_PRIM_FOLDING},
+    {"parameter-procedure=?", parameter_procedure_eq, 2, 2},
+};
+
 void scheme_init_parameters(Scheme_Env *env) {
-  scheme_add_global_constant("make-parameter", scheme_make_primitive_with_arity(make_parameter, "make-parameter", 1, 2),
-                             env);
-  scheme_add_global_constant("parameter?", scheme_make_folding_primitive(parameter_p, "parameter?", 1, 1, 1), env);
-  scheme_add_global_constant("parameter-procedure=?",
-                             scheme_make_primitive_with_arity(parameter_procedure_eq, "parameter-procedure=?", 2, 2),
-                             env);
+  scheme_add_primitives(parameter_prims, env);
 }

@@ -32,4 +32,15 @@ extern int scheme_allow_cond_auto_else;
 }
 #endif
 
+/* The body of a parameter whose value is any value, read as a boolean. */
+#define SCHEME_BOOLEAN_PARAMETER(fname, sname, slot)                                                    \
+  Scheme_Object *fname(int argc, Scheme_Object **argv) {                                              \
+    return scheme_parameter_get_set(sname, scheme_make_integer(slot), argc, argv, -1, nullptr, nullptr, 1); \
+  }
+
+/* Sets a slot of a parameterization that has no value yet. */
+inline void scheme_set_initial_param(Scheme_Config *config, int slot, Scheme_Object *v) {
+  if (config && !scheme_get_param(config, slot)) scheme_set_param(config, slot, v);
+}
+
 #endif

@@ -11,21 +11,35 @@
 
 enum {
   SCHEME_PRIM_FOLDING = 1,     /* the compiler may apply it to constant arguments */
-  SCHEME_PRIM_MULTI_RESULT = 2 /* may return any number of values */
+  SCHEME_PRIM_MULTI_RESULT = 2, /* may return any number of values */
+  SCHEME_PRIM_PARAMETER = 4,    /* a parameter procedure over config slot `slot` */
+  SCHEME_PRIM_RESULTS = 8       /* returns exactly `results` values */
 };
 
 typedef struct Scheme_Primitive_Def {
   const char *name;
   Scheme_Prim f;
   short mina, maxa; /* argument counts; maxa -1: no upper bound */
-  short flags;      /* SCHEME_PRIM_FOLDING, SCHEME_PRIM_MULTI_RESULT */
+  short flags;      /* SCHEME_PRIM_... */
+  short slot;       /* of a parameter */
+  short results;    /* with SCHEME_PRIM_RESULTS */
+  const char *procedure_name; /* when it differs from the bound name */
 } Scheme_Primitive_Def;
+
+/* A row for a primitive that returns n values. */
+#define SCHEME_RESULTS_DEF(name, f, mina, maxa, n) {name, f, mina, maxa, SCHEME_PRIM_RESULTS, 0, n, nullptr}
+
+/* A row for a parameter procedure; f is its get/set body. */
+#define SCHEME_PARAMETER_DEF(name, f, slot) {name, f, 0, 1, SCHEME_PRIM_PARAMETER, slot, 0, nullptr}
+#define SCHEME_RENAMED_PARAMETER_DEF(name, procedure_name, f, slot) \
+  {name, f, 0, 1, SCHEME_PRIM_PARAMETER, slot, 0, procedure_name}
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-/* Each row becomes a permanent primitive bound as a global constant. */
+/* Each row becomes a permanent primitive (or parameter) bound as a global
+   constant. */
 void scheme_add_primitive_table(const Scheme_Primitive_Def *defs, int count, Scheme_Env *env);
 
 #ifdef __cplusplus

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "scheme.h"
+#include "core/primitive_table.h"
 
 extern "C" {
 Scheme_Object *scheme_void_prim;
@@ -515,17 +516,31 @@ static Scheme_Object *read_procedure_code(Scheme_Object *list) {
 
 /* ------------------------------------------------------------- start-up */
 
-static void add_prim(Scheme_Env *env, Scheme_Prim f, const char *name, int mina, int maxa) {
-  scheme_add_global_constant(name, scheme_make_primitive_with_arity(f, name, mina, maxa), env);
-}
+static const Scheme_Primitive_Def procedure_prims[] = {
+    {"procedure?", procedure_p, 1, 1, SCHEME_PRIM_FOLDING},
+    {"apply", apply_prim, 2, -1, SCHEME_PRIM_MULTI_RESULT},
+    {"map", map_prim, 2, -1},
+    {"for-each", for_each_prim, 2, -1},
+    {"andmap", andmap_prim, 2, -1},
+    {"ormap", ormap_prim, 2, -1},
+    {"call-with-values", call_with_values, 2, 2, SCHEME_PRIM_MULTI_RESULT},
+    {"values", values_prim, 0, -1, SCHEME_PRIM_MULTI_RESULT},
+};
 
-static void add_folding(Scheme_Env *env, Scheme_Prim f, const char *name, int mina, int maxa) {
-  scheme_add_global_constant(name, scheme_make_folding_primitive(f, name, mina, maxa, 1), env);
-}
-
-static void add_multi(Scheme_Env *env, Scheme_Prim f, const char *name, int mina, int maxa) {
-  scheme_add_global_constant(name, scheme_make_primitive_full(f, 1, name, mina, maxa, 0, 0, -1), env);
-}
+static const Scheme_Primitive_Def procedure_query_prims[] = {
+    {"void?", void_p, 1, 1, SCHEME_PRIM_FOLDING},
+    {"inferred-name", inferred_name, 1, 1, SCHEME_PRIM_FOLDING},
+    {"arity", arity_prim, 1, 1, SCHEME_PRIM_FOLDING},
+    {"procedure-arity-includes?", arity_includes, 2, 2, SCHEME_PRIM_FOLDING},
+    {"primitive?", primitive_p, 1, 1, SCHEME_PRIM_FOLDING},
+    {"primitive-closure?", primitive_closure_p, 1, 1, SCHEME_PRIM_FOLDING},
+    {"primitive-name", primitive_name, 1, 1, SCHEME_PRIM_FOLDING},
+    {"primitive-result-arity", primitive_result_arity, 1, 1, SCHEME_PRIM_FOLDING},
+    {"syntax?", syntax_p, 1, 1, SCHEME_PRIM_FOLDING},
+    {"macro?", macro_p, 1, 1, SCHEME_PRIM_FOLDING},
+    {"id-macro?", id_macro_p, 1, 1, SCHEME_PRIM_FOLDING},
+    {"expansion-time-value?", exp_time_p, 1, 1, SCHEME_PRIM_FOLDING},
+};
 
 extern "C" void scheme_init_fun(Scheme_Env *env) {
   if (scheme_starting_up) {
@@ -533,30 +548,12 @@ extern "C" void scheme_init_fun(Scheme_Env *env) {
     scheme_tail_call_waiting = SCHEME_TAIL_CALL_WAITING;
   }
 
-  add_folding(env, procedure_p, "procedure?", 1, 1);
-  add_multi(env, apply_prim, "apply", 2, -1);
-  add_prim(env, map_prim, "map", 2, -1);
-  add_prim(env, for_each_prim, "for-each", 2, -1);
-  add_prim(env, andmap_prim, "andmap", 2, -1);
-  add_prim(env, ormap_prim, "ormap", 2, -1);
-  add_multi(env, call_with_values, "call-with-values", 2, 2);
-  add_multi(env, values_prim, "values", 0, -1);
+  scheme_add_primitives(procedure_prims, env);
 
   if (!scheme_void_prim) REGISTER_SO(scheme_void_prim);
   scheme_void_prim = scheme_make_folding_primitive(void_prim, "void", 0, -1, 1);
   scheme_add_global_constant("void", scheme_void_prim, env);
-  add_folding(env, void_p, "void?", 1, 1);
-  add_folding(env, inferred_name, "inferred-name", 1, 1);
-  add_folding(env, arity_prim, "arity", 1, 1);
-  add_folding(env, arity_includes, "procedure-arity-includes?", 2, 2);
-  add_folding(env, primitive_p, "primitive?", 1, 1);
-  add_folding(env, primitive_closure_p, "primitive-closure?", 1, 1);
-  add_folding(env, primitive_name, "primitive-name", 1, 1);
-  add_folding(env, primitive_result_arity, "primitive-result-arity", 1, 1);
-  add_folding(env, syntax_p, "syntax?", 1, 1);
-  add_folding(env, macro_p, "macro?", 1, 1);
-  add_folding(env, id_macro_p, "id-macro?", 1, 1);
-  add_folding(env, exp_time_p, "expansion-time-value?", 1, 1);
+  scheme_add_primitives(procedure_query_prims, env);
 
   scheme_install_type_writer(scheme_unclosed_procedure_type, write_procedure_code);
   scheme_install_type_reader(scheme_unclosed_procedure_type, read_procedure_code);

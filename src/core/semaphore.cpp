@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "scheme.h"
+#include "core/primitive_table.h"
 #include "core/thread.h"
 
 #define SEMA_MAX 2147483647L
@@ -196,17 +197,15 @@ static Scheme_Object *sema_wait_break(int argc, Scheme_Object **argv) {
   return scheme_void;
 }
 
+static const Scheme_Primitive_Def semaphore_prims[] = {
+    {"make-semaphore", make_sema, 0, 1},
+    {"semaphore?", sema_p, 1, 1, SCHEME_PRIM_FOLDING},
+    {"semaphore-post", sema_post, 1, 1},
+    {"semaphore-try-wait?", sema_try_wait, 1, 1},
+    {"semaphore-wait", sema_wait, 1, 1},
+    {"semaphore-wait/enable-break", sema_wait_break, 1, 1},
+};
+
 void scheme_init_sema(Scheme_Env *env) {
-  scheme_add_global_constant("make-semaphore", scheme_make_primitive_with_arity(make_sema, "make-semaphore", 0, 1),
-                             env);
-  scheme_add_global_constant("semaphore?", scheme_make_folding_primitive(sema_p, "semaphore?", 1, 1, 1), env);
-  scheme_add_global_constant("semaphore-post", scheme_make_primitive_with_arity(sema_post, "semaphore-post", 1, 1),
-                             env);
-  scheme_add_global_constant("semaphore-try-wait?",
-                             scheme_make_primitive_with_arity(sema_try_wait, "semaphore-try-wait?", 1, 1), env);
-  scheme_add_global_constant("semaphore-wait", scheme_make_primitive_with_arity(sema_wait, "semaphore-wait", 1, 1),
-                             env);
-  scheme_add_global_constant(
-      "semaphore-wait/enable-break",
-      scheme_make_primitive_with_arity(sema_wait_break, "semaphore-wait/enable-break", 1, 1), env);
+  scheme_add_primitives(semaphore_prims, env);
 }

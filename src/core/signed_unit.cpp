@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "scheme.h"
+#include "core/primitive_table.h"
 #include "core/unit.h"
 
 extern "C" const char *const scheme_unitsig_library_source;
@@ -150,6 +151,10 @@ static Scheme_Object *verify_signature_match(int argc, Scheme_Object **argv) {
 
 /* ---------------------------------------------------------------- init */
 
+static const Scheme_Primitive_Def signed_unit_prims[] = {
+    {"verify-signature-match", verify_signature_match, 6, 6},
+};
+
 extern "C" void scheme_init_unitsig(Scheme_Env *env) {
   static const struct {
     const char *name;
@@ -174,7 +179,5 @@ extern "C" void scheme_init_unitsig(Scheme_Env *env) {
                                                                "unitsig", 0, -1);
     scheme_add_global_keyword(keywords[i].name, scheme_make_macro(scheme_macro_type, p), env);
   }
-  scheme_add_global_constant("verify-signature-match",
-                             scheme_make_primitive_with_arity(verify_signature_match, "verify-signature-match", 6, 6),
-                             env);
+  scheme_add_primitives(signed_unit_prims, env);
 }

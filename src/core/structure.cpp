@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "scheme.h"
+#include "core/primitive_table.h"
 
 Scheme_Object *scheme_arity_at_least, *scheme_date, *scheme_unit_with_signature;
 
@@ -441,6 +442,18 @@ static void bind_all(Scheme_Object **names, Scheme_Object **values, int count, S
   for (int i = 0; i < count; i++) scheme_add_global_constant_symbol(names[i], values[i], env);
 }
 
+static const Scheme_Primitive_Def structure_prims[] = {
+    {"struct?", struct_p, 1, 1, SCHEME_PRIM_FOLDING},
+    {"struct-type?", struct_type_p, 1, 1, SCHEME_PRIM_FOLDING},
+    {"struct-length", struct_length, 1, 1, SCHEME_PRIM_FOLDING},
+    {"struct-ref", struct_ref, 2, 2},
+    {"struct->vector", struct_to_vector, 1, 1},
+    {"struct-setter-procedure?", setter_p, 1, 1},
+    {"struct-getter-procedure?", getter_p, 1, 1},
+    {"struct-predicate-procedure?", pred_p, 1, 1},
+    {"struct-constructor-procedure?", constr_p, 1, 1},
+};
+
 void scheme_init_struct(Scheme_Env *env) {
   if (!scheme_arity_at_least) {
     REGISTER_SO(struct_symbol);
@@ -468,26 +481,7 @@ void scheme_init_struct(Scheme_Env *env) {
                  &uws_count);
   }
 
-  scheme_add_global_constant("struct?", scheme_make_folding_primitive(struct_p, "struct?", 1, 1, 1), env);
-  scheme_add_global_constant("struct-type?", scheme_make_folding_primitive(struct_type_p, "struct-type?", 1, 1, 1),
-                             env);
-  scheme_add_global_constant("struct-length",
-                             scheme_make_folding_primitive(struct_length, "struct-length", 1, 1, 1), env);
-  scheme_add_global_constant("struct-ref", scheme_make_primitive_with_arity(struct_ref, "struct-ref", 2, 2), env);
-  scheme_add_global_constant("struct->vector",
-                             scheme_make_primitive_with_arity(struct_to_vector, "struct->vector", 1, 1), env);
-  scheme_add_global_constant(
-      "struct-setter-procedure?",
-      scheme_make_primitive_with_arity(setter_p, "struct-setter-procedure?", 1, 1), env);
-  scheme_add_global_constant(
-      "struct-getter-procedure?",
-      scheme_make_primitive_with_arity(getter_p, "struct-getter-procedure?", 1, 1), env);
-  scheme_add_global_constant(
-      "struct-predicate-procedure?",
-      scheme_make_primitive_with_arity(pred_p, "struct-predicate-procedure?", 1, 1), env);
-  scheme_add_global_constant(
-      "struct-constructor-procedure?",
-      scheme_make_primitive_with_arity(constr_p, "struct-constructor-procedure?", 1, 1), env);
+  scheme_add_primitives(structure_prims, env);
 
   scheme_add_global_keyword("struct", scheme_make_syntax(struct_syntax, struct_expand), env);
 

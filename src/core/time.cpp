@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include "scheme.h"
+#include "core/primitive_table.h"
 
 long scheme_total_gc_time;
 
@@ -186,25 +187,19 @@ Scheme_Object *scheme_read_eval_print_loop(void) {
 
 static Scheme_Env *time_done_env;
 
+static const Scheme_Primitive_Def time_prims[] = {
+    {"current-milliseconds", current_milliseconds, 0, 0},
+    {"current-process-milliseconds", current_process_milliseconds, 0, 0},
+    {"current-gc-milliseconds", current_gc_milliseconds, 0, 0},
+    {"current-seconds", current_seconds, 0, 0},
+    {"seconds->date", seconds_to_date, 1, 1},
+    SCHEME_RESULTS_DEF("time-apply", time_apply, 2, 2, 4),
+    SCHEME_PARAMETER_DEF("current-print", current_print, MZCONFIG_PRINT_HANDLER),
+    SCHEME_PARAMETER_DEF("current-prompt-read", current_prompt_read, MZCONFIG_PROMPT_READ_HANDLER),
+};
+
 void scheme_init_time(Scheme_Env *env) {
   if (time_done_env == env) return;
   time_done_env = env;
-  scheme_add_global_constant("current-milliseconds",
-                             scheme_make_primitive_with_arity(current_milliseconds, "current-milliseconds", 0, 0), env);
-  scheme_add_global_constant(
-      "current-process-milliseconds",
-      scheme_make_primitive_with_arity(current_process_milliseconds, "current-process-milliseconds", 0, 0), env);
-  scheme_add_global_constant(
-      "current-gc-milliseconds",
-      scheme_make_primitive_with_arity(current_gc_milliseconds, "current-gc-milliseconds", 0, 0), env);
-  scheme_add_global_constant("current-seconds",
-                             scheme_make_primitive_with_arity(current_seconds, "current-seconds", 0, 0), env);
-  scheme_add_global_constant("seconds->date",
-                             scheme_make_primitive_with_arity(seconds_to_date, "seconds->date", 1, 1), env);
-  scheme_add_global_constant("time-apply", scheme_make_primitive_full(time_apply, 1, "time-apply", 2, 2, 0, 4, 4), env);
-  scheme_add_global_constant("current-print",
-                             scheme_register_parameter(current_print, "current-print", MZCONFIG_PRINT_HANDLER), env);
-  scheme_add_global_constant(
-      "current-prompt-read",
-      scheme_register_parameter(current_prompt_read, "current-prompt-read", MZCONFIG_PROMPT_READ_HANDLER), env);
+  scheme_add_primitives(time_prims, env);
 }

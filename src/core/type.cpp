@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "scheme.h"
+#include "core/primitive_table.h"
 
 extern "C" {
 
@@ -305,12 +306,16 @@ static Scheme_Object *equal_prim(int argc, Scheme_Object **argv) {
   return scheme_bool(scheme_equal(argv[0], argv[1]));
 }
 
+static const Scheme_Primitive_Def type_prims[] = {
+    {"boolean?", boolean_p, 1, 1, SCHEME_PRIM_FOLDING},
+    {"eq?", eq_prim, 2, 2, SCHEME_PRIM_FOLDING},
+    {"eqv?", eqv_prim, 2, 2, SCHEME_PRIM_FOLDING},
+    {"equal?", equal_prim, 2, 2},
+};
+
 extern "C" void scheme_init_bool(Scheme_Env *env) {
   if (!scheme_not_prim) REGISTER_SO(scheme_not_prim);
   scheme_not_prim = scheme_make_folding_primitive(not_prim, "not", 1, 1, 1);
   scheme_add_global_constant("not", scheme_not_prim, env);
-  scheme_add_global_constant("boolean?", scheme_make_folding_primitive(boolean_p, "boolean?", 1, 1, 1), env);
-  scheme_add_global_constant("eq?", scheme_make_folding_primitive(eq_prim, "eq?", 2, 2, 1), env);
-  scheme_add_global_constant("eqv?", scheme_make_folding_primitive(eqv_prim, "eqv?", 2, 2, 1), env);
-  scheme_add_global_constant("equal?", scheme_make_folding_primitive(equal_prim, "equal?", 2, 2, 0), env);
+  scheme_add_primitives(type_prims, env);
 }

@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "scheme.h"
+#include "core/primitive_table.h"
 #include "core/unit.h"
 #include "core/cell_body.h"
 
@@ -1052,6 +1053,10 @@ static Scheme_Object *read_invoke(Scheme_Object *form) {
 
 static Scheme_Object *unit_p(int argc, Scheme_Object **argv) { return scheme_bool(SCHEME_UNITP(argv[0])); }
 
+static const Scheme_Primitive_Def unit_prims[] = {
+    {"unit?", unit_p, 1, 1, SCHEME_PRIM_FOLDING},
+};
+
 extern "C" void scheme_init_unit(Scheme_Env *env) {
   if (!import_symbol) {
     Scheme_Object **syms[] = {&import_symbol, &export_symbol, &link_symbol, &unit_symbol,
@@ -1077,6 +1082,6 @@ extern "C" void scheme_init_unit(Scheme_Env *env) {
   scheme_add_global_keyword("unit", scheme_make_syntax(unit_syntax, unit_expand), env);
   scheme_add_global_keyword("compound-unit", scheme_make_syntax(compound_syntax, compound_expand), env);
   scheme_add_global_keyword("invoke-unit", scheme_make_syntax(invoke_syntax, invoke_expand), env);
-  scheme_add_global_constant("unit?", scheme_make_folding_primitive(unit_p, "unit?", 1, 1, 1), env);
+  scheme_add_primitives(unit_prims, env);
   scheme_init_unitsig(env);
 }

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "scheme.h"
+#include "core/primitive_table.h"
 #include "core/thread.h"
 
 /* ------------------------------------------------------------ namespaces */
@@ -113,6 +114,12 @@ static Scheme_Object *current_namespace(int argc, Scheme_Object **argv) {
                                   SCHEME_PARAM_USE_CHECK, namespace_p, "namespace", 0);
 }
 
+static const Scheme_Primitive_Def will_executor_prims[] = {
+    {"make-namespace", scheme_make_namespace, 0, -1},
+    {"namespace?", namespace_p, 1, 1, SCHEME_PRIM_FOLDING},
+    SCHEME_PARAMETER_DEF("current-namespace", current_namespace, MZCONFIG_ENV),
+};
+
 void scheme_init_namespace_prims(Scheme_Env *env) {
   if (!option_symbols) {
     REGISTER_SO(option_symbols);
@@ -121,11 +128,7 @@ void scheme_init_namespace_prims(Scheme_Env *env) {
     for (int i = 0; i < OPT_COUNT; i++) s[i] = scheme_intern_symbol(option_names[i]);
     option_symbols = s;
   }
-  scheme_add_global_constant("make-namespace",
-                             scheme_make_primitive_with_arity(scheme_make_namespace, "make-namespace", 0, -1), env);
-  scheme_add_global_constant("namespace?", scheme_make_folding_primitive(namespace_p, "namespace?", 1, 1, 1), env);
-  scheme_add_global_constant("current-namespace",
-                             scheme_register_parameter(current_namespace, "current-namespace", MZCONFIG_ENV), env);
+  scheme_add_primitives(will_executor_prims, env);
 }
 
 /* ---------------------------------------------------------- will executors */
@@ -213,16 +216,14 @@ static Scheme_Object *will_execute(int argc, Scheme_Object **argv) {
   return run_will(w);
 }
 
+static const Scheme_Primitive_Def will_executor_prims_2[] = {
+    {"make-will-executor", make_will_executor, 0, 0},
+    {"will-executor?", will_executor_p, 1, 1, SCHEME_PRIM_FOLDING},
+    {"will-register", will_register, 3, 3},
+    {"will-try-execute", will_try_execute, 1, 1, SCHEME_PRIM_MULTI_RESULT},
+    {"will-execute", will_execute, 1, 1, SCHEME_PRIM_MULTI_RESULT},
+};
+
 void scheme_init_will(Scheme_Env *env) {
-  scheme_add_global_constant("make-will-executor",
-                             scheme_make_primitive_with_arity(make_will_executor, "make-will-executor", 0, 0), env);
-  scheme_add_global_constant("will-executor?",
-                             scheme_make_folding_primitive(will_executor_p, "will-executor?", 1, 1, 1), env);
-  scheme_add_global_constant("will-register", scheme_make_primitive_with_arity(will_register, "will-register", 3, 3),
-                             env);
-  scheme_add_global_constant(
-      "will-try-execute",
-      scheme_make_primitive_full(will_try_execute, 1, "will-try-execute", 1, 1, 0, 0, -1), env);
-  scheme_add_global_constant("will-execute",
-                             scheme_make_primitive_full(will_execute, 1, "will-execute", 1, 1, 0, 0, -1), env);
+  scheme_add_primitives(will_executor_prims_2, env);
 }

@@ -1,6 +1,7 @@
 /* Generic arithmetic: the two-operand operations over every pair of number
    kinds, and the primitives + - * / add1 sub1 abs quotient remainder modulo. */
 #include "scheme.h"
+#include "core/primitive_table.h"
 #include "data/number_internal.h"
 
 #include <math.h>
@@ -399,15 +400,19 @@ static Scheme_Object *remainder_prim(int argc, Scheme_Object **argv) {
 }
 static Scheme_Object *modulo_prim(int argc, Scheme_Object **argv) { return rem_mod_prim("modulo", 0, argc, argv); }
 
+static const Scheme_Primitive_Def arithmetic_prims[] = {
+    {"add1", scheme_add1, 1, 1, SCHEME_PRIM_FOLDING},
+    {"sub1", scheme_sub1, 1, 1, SCHEME_PRIM_FOLDING},
+    {"+", plus_prim, 0, -1, SCHEME_PRIM_FOLDING},
+    {"-", minus_prim, 1, -1, SCHEME_PRIM_FOLDING},
+    {"*", mult_prim, 0, -1, SCHEME_PRIM_FOLDING},
+    {"/", div_prim, 1, -1, SCHEME_PRIM_FOLDING},
+    {"abs", scheme_abs, 1, 1, SCHEME_PRIM_FOLDING},
+    {"quotient", quotient_prim, 2, 2, SCHEME_PRIM_FOLDING},
+    {"remainder", remainder_prim, 2, 2, SCHEME_PRIM_FOLDING},
+    {"modulo", modulo_prim, 2, 2, SCHEME_PRIM_FOLDING},
+};
+
 void scheme_init_numarith(Scheme_Env *env) {
-  scheme_add_global_constant("add1", scheme_make_folding_primitive(scheme_add1, "add1", 1, 1, 1), env);
-  scheme_add_global_constant("sub1", scheme_make_folding_primitive(scheme_sub1, "sub1", 1, 1, 1), env);
-  scheme_add_global_constant("+", scheme_make_folding_primitive(plus_prim, "+", 0, -1, 1), env);
-  scheme_add_global_constant("-", scheme_make_folding_primitive(minus_prim, "-", 1, -1, 1), env);
-  scheme_add_global_constant("*", scheme_make_folding_primitive(mult_prim, "*", 0, -1, 1), env);
-  scheme_add_global_constant("/", scheme_make_folding_primitive(div_prim, "/", 1, -1, 1), env);
-  scheme_add_global_constant("abs", scheme_make_folding_primitive(scheme_abs, "abs", 1, 1, 1), env);
-  scheme_add_global_constant("quotient", scheme_make_folding_primitive(quotient_prim, "quotient", 2, 2, 1), env);
-  scheme_add_global_constant("remainder", scheme_make_folding_primitive(remainder_prim, "remainder", 2, 2, 1), env);
-  scheme_add_global_constant("modulo", scheme_make_folding_primitive(modulo_prim, "modulo", 2, 2, 1), env);
+  scheme_add_primitives(arithmetic_prims, env);
 }

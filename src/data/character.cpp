@@ -2,6 +2,7 @@
    primitives. Classification and case follow the POSIX locale: only ASCII
    letters, digits and white space belong to a class. */
 #include "scheme.h"
+#include "core/primitive_table.h"
 
 /* Static records: no pointers inside, so the collector need not see them. */
 Scheme_Char scheme_char_constants[256];
@@ -121,40 +122,33 @@ Scheme_Object *char_downcase(int argc, Scheme_Object **argv) {
   return scheme_make_char(downcase(char_arg("char-downcase", argc, argv)));
 }
 
-struct CharPrim {
-  const char *name;
-  Scheme_Prim f;
-  int mina, maxa;
-};
-
-const CharPrim char_prims[] = {
-    {"char?", char_p, 1, 1},
-    {"char=?", char_eq, 1, -1},
-    {"char<?", char_lt, 1, -1},
-    {"char>?", char_gt, 1, -1},
-    {"char<=?", char_le, 1, -1},
-    {"char>=?", char_ge, 1, -1},
-    {"char-ci=?", char_eq_ci, 1, -1},
-    {"char-ci<?", char_lt_ci, 1, -1},
-    {"char-ci>?", char_gt_ci, 1, -1},
-    {"char-ci<=?", char_le_ci, 1, -1},
-    {"char-ci>=?", char_ge_ci, 1, -1},
-    {"char-alphabetic?", char_alphabetic, 1, 1},
-    {"char-numeric?", char_numeric, 1, 1},
-    {"char-whitespace?", char_whitespace, 1, 1},
-    {"char-upper-case?", char_upper_case, 1, 1},
-    {"char-lower-case?", char_lower_case, 1, 1},
-    {"char->integer", char_to_integer, 1, 1},
-    {"integer->char", integer_to_char, 1, 1},
-    {"char->latin-1-integer", char_to_latin1_integer, 1, 1},
-    {"latin-1-integer->char", latin1_integer_to_char, 1, 1},
-    {"char-upcase", char_upcase, 1, 1},
-    {"char-downcase", char_downcase, 1, 1},
+const Scheme_Primitive_Def char_prims[] = {
+    {"char?", char_p, 1, 1, SCHEME_PRIM_FOLDING},
+    {"char=?", char_eq, 1, -1, SCHEME_PRIM_FOLDING},
+    {"char<?", char_lt, 1, -1, SCHEME_PRIM_FOLDING},
+    {"char>?", char_gt, 1, -1, SCHEME_PRIM_FOLDING},
+    {"char<=?", char_le, 1, -1, SCHEME_PRIM_FOLDING},
+    {"char>=?", char_ge, 1, -1, SCHEME_PRIM_FOLDING},
+    {"char-ci=?", char_eq_ci, 1, -1, SCHEME_PRIM_FOLDING},
+    {"char-ci<?", char_lt_ci, 1, -1, SCHEME_PRIM_FOLDING},
+    {"char-ci>?", char_gt_ci, 1, -1, SCHEME_PRIM_FOLDING},
+    {"char-ci<=?", char_le_ci, 1, -1, SCHEME_PRIM_FOLDING},
+    {"char-ci>=?", char_ge_ci, 1, -1, SCHEME_PRIM_FOLDING},
+    {"char-alphabetic?", char_alphabetic, 1, 1, SCHEME_PRIM_FOLDING},
+    {"char-numeric?", char_numeric, 1, 1, SCHEME_PRIM_FOLDING},
+    {"char-whitespace?", char_whitespace, 1, 1, SCHEME_PRIM_FOLDING},
+    {"char-upper-case?", char_upper_case, 1, 1, SCHEME_PRIM_FOLDING},
+    {"char-lower-case?", char_lower_case, 1, 1, SCHEME_PRIM_FOLDING},
+    {"char->integer", char_to_integer, 1, 1, SCHEME_PRIM_FOLDING},
+    {"integer->char", integer_to_char, 1, 1, SCHEME_PRIM_FOLDING},
+    {"char->latin-1-integer", char_to_latin1_integer, 1, 1, SCHEME_PRIM_FOLDING},
+    {"latin-1-integer->char", latin1_integer_to_char, 1, 1, SCHEME_PRIM_FOLDING},
+    {"char-upcase", char_upcase, 1, 1, SCHEME_PRIM_FOLDING},
+    {"char-downcase", char_downcase, 1, 1, SCHEME_PRIM_FOLDING},
 };
 
 }  // namespace
 
 extern "C" void scheme_init_char(Scheme_Env *env) {
-  for (const CharPrim &p : char_prims)
-    scheme_add_global_constant(p.name, scheme_make_folding_primitive(p.f, p.name, p.mina, p.maxa, 1), env);
+  scheme_add_primitives(char_prims, env);
 }

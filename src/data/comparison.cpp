@@ -1,6 +1,7 @@
 /* Numeric comparison: = < > <= >=, zero? positive? negative?, max and min.
    Mixed exact and inexact operands are compared as doubles. */
 #include "scheme.h"
+#include "core/primitive_table.h"
 #include "data/number_internal.h"
 
 #include <math.h>
@@ -241,15 +242,19 @@ static Scheme_Object *max_min_prim(const char *name, int want_max, int argc, Sch
 static Scheme_Object *max_prim(int argc, Scheme_Object **argv) { return max_min_prim("max", 1, argc, argv); }
 static Scheme_Object *min_prim(int argc, Scheme_Object **argv) { return max_min_prim("min", 0, argc, argv); }
 
+static const Scheme_Primitive_Def comparison_prims[] = {
+    {"=", eq_prim, 1, -1, SCHEME_PRIM_FOLDING},
+    {"<", lt_prim, 1, -1, SCHEME_PRIM_FOLDING},
+    {">", gt_prim, 1, -1, SCHEME_PRIM_FOLDING},
+    {"<=", le_prim, 1, -1, SCHEME_PRIM_FOLDING},
+    {">=", ge_prim, 1, -1, SCHEME_PRIM_FOLDING},
+    {"zero?", scheme_zero_p, 1, 1, SCHEME_PRIM_FOLDING},
+    {"positive?", scheme_positive_p, 1, 1, SCHEME_PRIM_FOLDING},
+    {"negative?", scheme_negative_p, 1, 1, SCHEME_PRIM_FOLDING},
+    {"max", max_prim, 1, -1, SCHEME_PRIM_FOLDING},
+    {"min", min_prim, 1, -1, SCHEME_PRIM_FOLDING},
+};
+
 void scheme_init_numcomp(Scheme_Env *env) {
-  scheme_add_global_constant("=", scheme_make_folding_primitive(eq_prim, "=", 1, -1, 1), env);
-  scheme_add_global_constant("<", scheme_make_folding_primitive(lt_prim, "<", 1, -1, 1), env);
-  scheme_add_global_constant(">", scheme_make_folding_primitive(gt_prim, ">", 1, -1, 1), env);
-  scheme_add_global_constant("<=", scheme_make_folding_primitive(le_prim, "<=", 1, -1, 1), env);
-  scheme_add_global_constant(">=", scheme_make_folding_primitive(ge_prim, ">=", 1, -1, 1), env);
-  scheme_add_global_constant("zero?", scheme_make_folding_primitive(scheme_zero_p, "zero?", 1, 1, 1), env);
-  scheme_add_global_constant("positive?", scheme_make_folding_primitive(scheme_positive_p, "positive?", 1, 1, 1), env);
-  scheme_add_global_constant("negative?", scheme_make_folding_primitive(scheme_negative_p, "negative?", 1, 1, 1), env);
-  scheme_add_global_constant("max", scheme_make_folding_primitive(max_prim, "max", 1, -1, 1), env);
-  scheme_add_global_constant("min", scheme_make_folding_primitive(min_prim, "min", 1, -1, 1), env);
+  scheme_add_primitives(comparison_prims, env);
 }

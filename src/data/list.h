@@ -17,9 +17,6 @@ int scheme_nonneg_exact_integer_p(Scheme_Object *o);
 /* Decimal text of an exact integer, for messages. */
 char *scheme_exact_integer_text(Scheme_Object *o);
 
-/* Registers the hash-table primitives (called by scheme_init_list). */
-void scheme_init_hash_prims(Scheme_Env *env);
-
 #ifdef __cplusplus
 }
 #endif

@@ -1,6 +1,7 @@
 /* Number text: the number parser shared by the reader and string->number,
    and the printer's number-to-string. */
 #include "scheme.h"
+#include "core/primitive_table.h"
 #include "data/number_internal.h"
 
 #include <math.h>
@@ -555,9 +556,11 @@ static Scheme_Object *string_to_number(int argc, Scheme_Object **argv) {
   return scheme_read_number(SCHEME_STR_VAL(s), SCHEME_STRLEN_VAL(s), 0, 0, dec, radix, 0, NULL, NULL, 0);
 }
 
+static const Scheme_Primitive_Def number_text_prims[] = {
+    {"number->string", number_to_string, 1, 2},
+    {"string->number", string_to_number, 1, 2, SCHEME_PRIM_FOLDING},
+};
+
 void scheme_init_numstr(Scheme_Env *env) {
-  scheme_add_global_constant("number->string",
-                             scheme_make_primitive_with_arity(number_to_string, "number->string", 1, 2), env);
-  scheme_add_global_constant("string->number",
-                             scheme_make_folding_primitive(string_to_number, "string->number", 1, 2, 1), env);
+  scheme_add_primitives(number_text_prims, env);
 }

@@ -98,11 +98,9 @@ static const Scheme_Primitive_Def random_prims[] = {
     {"random-seed", random_seed_prim, 1, 1},
     {"make-pseudo-random-generator", make_random_prim, 0, 0},
     {"pseudo-random-generator?", random_state_p, 1, 1},
+    SCHEME_PARAMETER_DEF("current-pseudo-random-generator", current_random_prim, MZCONFIG_RANDOM_STATE),
 };
 
 void scheme_init_random(Scheme_Env *env) {
   scheme_add_primitives(random_prims, env);
-  scheme_add_global_constant(
-      "current-pseudo-random-generator",
-      scheme_register_parameter(current_random_prim, "current-pseudo-random-generator", MZCONFIG_RANDOM_STATE), env);
 }

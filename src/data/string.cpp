@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "scheme.h"
+#include "core/primitive_table.h"
 
 namespace {
 
@@ -344,13 +345,7 @@ Scheme_Object *string_to_immutable(int argc, Scheme_Object **argv) {
   return scheme_make_immutable_sized_string(SCHEME_STR_VAL(s), SCHEME_STRLEN_VAL(s), 1);
 }
 
-struct StrPrim {
-  const char *name;
-  Scheme_Prim f;
-  int mina, maxa;
-};
-
-const StrPrim string_prims[] = {
+const Scheme_Primitive_Def string_prims[] = {
     {"string?", string_p, 1, 1},
     {"make-string", make_string, 1, 2},
     {"string", string, 0, -1},
@@ -383,6 +378,5 @@ extern "C" void scheme_init_string(Scheme_Env *env) {
     REGISTER_SO(empty_string);
     empty_string = scheme_alloc_string(0, 0);
   }
-  for (const StrPrim &p : string_prims)
-    scheme_add_global_constant(p.name, scheme_make_primitive_with_arity(p.f, p.name, p.mina, p.maxa), env);
+  scheme_add_primitives(string_prims, env);
 }

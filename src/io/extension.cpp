@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "scheme.h"
+#include "core/primitive_table.h"
 
 namespace {
 
@@ -154,6 +155,11 @@ extern "C" Scheme_Object *scheme_load_extension(const char *filename) {
   return load_extension_prim(1, &s);
 }
 
+static const Scheme_Primitive_Def extension_prims[] = {
+    {"load-extension", load_extension_prim, 1, 1, SCHEME_PRIM_MULTI_RESULT},
+    SCHEME_PARAMETER_DEF("current-load-extension", current_load_extension, MZCONFIG_LOAD_EXTENSION_HANDLER),
+};
+
 extern "C" void scheme_init_dynamic_extension(Scheme_Env *env) {
   if (!extension_table) {
     REGISTER_SO(extension_table);
@@ -172,10 +178,5 @@ extern "C" void scheme_init_dynamic_extension(Scheme_Env *env) {
   if (p && p->config && !scheme_get_param(p->config, MZCONFIG_LOAD_EXTENSION_HANDLER))
     scheme_set_param(p->config, MZCONFIG_LOAD_EXTENSION_HANDLER, default_handler);
 
-  scheme_add_global_constant(
-      "load-extension", scheme_make_primitive_full(load_extension_prim, 1, "load-extension", 1, 1, 0, 0, -1), env);
-  scheme_add_global_constant(
-      "current-load-extension",
-      scheme_register_parameter(current_load_extension, "current-load-extension", MZCONFIG_LOAD_EXTENSION_HANDLER),
-      env);
+  scheme_add_primitives(extension_prims, env);
 }

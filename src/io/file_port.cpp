@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include "scheme.h"
+#include "core/primitive_table.h"
 
 /* Threaded handle ports, when their unit is linked. */
 extern "C" Scheme_Object *scheme_make_threaded_input_port(FILE *fp, const char *name, int threaded)
@@ -512,13 +513,7 @@ Scheme_Object *file_position(int argc, Scheme_Object **argv) {
   return scheme_void;
 }
 
-struct PortPrim {
-  const char *name;
-  Scheme_Prim f;
-  int mina, maxa;
-};
-
-const PortPrim file_port_prims[] = {
+const Scheme_Primitive_Def file_port_prims[] = {
     {"open-input-file", open_input_file, 1, 2},
     {"open-output-file", open_output_file, 1, 3},
     {"call-with-input-file", call_with_input_file, 2, 3},
@@ -534,7 +529,6 @@ const PortPrim file_port_prims[] = {
 extern "C" void scheme_init_file_ports(Scheme_Env *env) {
   ensure_kind_services();
   scheme_install_exit_flush();
-  for (const PortPrim &p : file_port_prims)
-    scheme_add_global_constant(p.name, scheme_make_primitive_with_arity(p.f, p.name, p.mina, p.maxa), env);
+  scheme_add_primitives(file_port_prims, env);
   scheme_note_file_ports_registered(env);
 }

@@ -2,6 +2,7 @@
    and the image primitives, which check their arguments and then report
    that images are not supported. */
 #include "scheme.h"
+#include "core/primitive_table.h"
 
 extern "C" {
 Scheme_Main_Function scheme_main_function_hook;
@@ -49,10 +50,11 @@ extern "C" void scheme_disallow_image_save(const char *reason) {
 
 extern "C" const char *scheme_image_save_disallowed_reason(void) { return disallow_reason ? disallow_reason : ""; }
 
+static const Scheme_Primitive_Def image_prims[] = {
+    {"write-image-to-file", write_image_to_file, 1, 2},
+    {"read-image-from-file", read_image_from_file, 2, 2},
+};
+
 extern "C" void scheme_init_image(Scheme_Env *env) {
-  scheme_add_global_constant("write-image-to-file",
-                             scheme_make_primitive_with_arity(write_image_to_file, "write-image-to-file", 1, 2), env);
-  scheme_add_global_constant("read-image-from-file",
-                             scheme_make_primitive_with_arity(read_image_from_file, "read-image-from-file", 2, 2),
-                             env);
+  scheme_add_primitives(image_prims, env);
 }

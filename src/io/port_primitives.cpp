@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "scheme.h"
+#include "core/primitive_table.h"
 
 namespace {
 
@@ -801,51 +802,44 @@ Scheme_Object *default_global_print_handler_prim(int argc, Scheme_Object **argv)
   return scheme_port_write(2, argv);
 }
 
-struct PortPrim {
-  const char *name;
-  Scheme_Prim f;
-  int mina, maxa;
-  int slot; /* >= 0: a parameter of that slot */
-};
-
-const PortPrim port_prims[] = {
-    {"input-port?", input_port_p, 1, 1, -1},
-    {"output-port?", output_port_p, 1, 1, -1},
-    {"current-input-port", current_input_port, 0, 1, MZCONFIG_INPUT_PORT},
-    {"current-output-port", current_output_port, 0, 1, MZCONFIG_OUTPUT_PORT},
-    {"current-error-port", current_error_port, 0, 1, MZCONFIG_ERROR_PORT},
-    {"open-input-string", open_input_string, 1, 1, -1},
-    {"open-output-string", open_output_string, 0, 0, -1},
-    {"get-output-string", get_output_string, 1, 1, -1},
-    {"close-input-port", close_input_port, 1, 1, -1},
-    {"close-output-port", close_output_port, 1, 1, -1},
-    {"make-input-port", make_input_port, 3, 4, -1},
-    {"make-output-port", make_output_port, 2, 2, -1},
-    {"make-pipe", make_pipe, 0, 1, -1},
-    {"read", read_prim, 0, 1, -1},
-    {"read-char", read_char, 0, 1, -1},
-    {"peek-char", peek_char, 0, 1, -1},
-    {"read-line", read_line, 0, 2, -1},
-    {"read-string", read_string, 1, 2, -1},
-    {"read-string-avail!", read_string_avail, 1, 4, -1},
-    {"read-string-avail!/enable-break", read_string_avail_break, 1, 4, -1},
-    {"write-string-avail", write_string_avail, 1, 4, -1},
-    {"write-string-avail/enable-break", write_string_avail_break, 1, 4, -1},
-    {"eof-object?", eof_object_p, 1, 1, -1},
-    {"char-ready?", char_ready_p, 0, 1, -1},
-    {"write", write_prim, 1, 2, -1},
-    {"display", display_prim, 1, 2, -1},
-    {"print", print_prim, 1, 2, -1},
-    {"newline", newline_prim, 0, 1, -1},
-    {"write-char", write_char_prim, 1, 2, -1},
-    {"port-read-handler", port_read_handler, 1, 2, -1},
-    {"port-display-handler", port_display_handler, 1, 2, -1},
-    {"port-write-handler", port_write_handler, 1, 2, -1},
-    {"port-print-handler", port_print_handler, 1, 2, -1},
-    {"global-port-print-handler", global_port_print_handler, 0, 1, MZCONFIG_PORT_PRINT_HANDLER},
-    {"flush-output", flush_output, 0, 1, -1},
-    {"transcript-on", transcript_on, 1, 1, -1},
-    {"transcript-off", transcript_off, 0, 0, -1},
+const Scheme_Primitive_Def port_prims[] = {
+    {"input-port?", input_port_p, 1, 1},
+    {"output-port?", output_port_p, 1, 1},
+    SCHEME_PARAMETER_DEF("current-input-port", current_input_port, MZCONFIG_INPUT_PORT),
+    SCHEME_PARAMETER_DEF("current-output-port", current_output_port, MZCONFIG_OUTPUT_PORT),
+    SCHEME_PARAMETER_DEF("current-error-port", current_error_port, MZCONFIG_ERROR_PORT),
+    {"open-input-string", open_input_string, 1, 1},
+    {"open-output-string", open_output_string, 0, 0},
+    {"get-output-string", get_output_string, 1, 1},
+    {"close-input-port", close_input_port, 1, 1},
+    {"close-output-port", close_output_port, 1, 1},
+    {"make-input-port", make_input_port, 3, 4},
+    {"make-output-port", make_output_port, 2, 2},
+    {"make-pipe", make_pipe, 0, 1},
+    {"read", read_prim, 0, 1},
+    {"read-char", read_char, 0, 1},
+    {"peek-char", peek_char, 0, 1},
+    {"read-line", read_line, 0, 2},
+    {"read-string", read_string, 1, 2},
+    {"read-string-avail!", read_string_avail, 1, 4},
+    {"read-string-avail!/enable-break", read_string_avail_break, 1, 4},
+    {"write-string-avail", write_string_avail, 1, 4},
+    {"write-string-avail/enable-break", write_string_avail_break, 1, 4},
+    {"eof-object?", eof_object_p, 1, 1},
+    {"char-ready?", char_ready_p, 0, 1},
+    {"write", write_prim, 1, 2},
+    {"display", display_prim, 1, 2},
+    {"print", print_prim, 1, 2},
+    {"newline", newline_prim, 0, 1},
+    {"write-char", write_char_prim, 1, 2},
+    {"port-read-handler", port_read_handler, 1, 2},
+    {"port-display-handler", port_display_handler, 1, 2},
+    {"port-write-handler", port_write_handler, 1, 2},
+    {"port-print-handler", port_print_handler, 1, 2},
+    SCHEME_PARAMETER_DEF("global-port-print-handler", global_port_print_handler, MZCONFIG_PORT_PRINT_HANDLER),
+    {"flush-output", flush_output, 0, 1},
+    {"transcript-on", transcript_on, 1, 1},
+    {"transcript-off", transcript_off, 0, 0},
 };
 
 }  // namespace
@@ -882,9 +876,5 @@ extern "C" void scheme_init_port_fun(Scheme_Env *env) {
     scheme_init_port_fun_config();
   }
   scheme_add_global_constant("eof", scheme_eof, env);
-  for (const PortPrim &p : port_prims) {
-    Scheme_Object *v = p.slot >= 0 ? scheme_register_parameter(p.f, p.name, p.slot)
-                                   : scheme_make_primitive_with_arity(p.f, p.name, p.mina, p.maxa);
-    scheme_add_global_constant(p.name, v, env);
-  }
+  scheme_add_primitives(port_prims, env);
 }

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "scheme.h"
+#include "core/primitive_table.h"
 
 extern "C" char *scheme_write_compiled(Scheme_Object *code, long *len) __attribute__((weak));
 extern "C" const char *scheme_get_class_name(Scheme_Object *c, int *len) __attribute__((weak));
@@ -554,6 +555,31 @@ Scheme_Object *scheme_quote_compound_literal(Scheme_Object *v) {
   return v;
 }
 
-void scheme_init_print(Scheme_Env *) {}
-
 }  // extern "C"
+
+/* ------------------------------------------------------------ parameters */
+
+namespace {
+
+SCHEME_BOOLEAN_PARAMETER(print_graph, "print-graph", MZCONFIG_PRINT_GRAPH)
+SCHEME_BOOLEAN_PARAMETER(print_struct, "print-struct", MZCONFIG_PRINT_STRUCT)
+SCHEME_BOOLEAN_PARAMETER(print_box, "print-box", MZCONFIG_PRINT_BOX)
+SCHEME_BOOLEAN_PARAMETER(print_vec, "print-vector-length", MZCONFIG_PRINT_VEC_SHORTHAND)
+
+const Scheme_Primitive_Def print_params[] = {
+    SCHEME_PARAMETER_DEF("print-graph", print_graph, MZCONFIG_PRINT_GRAPH),
+    SCHEME_PARAMETER_DEF("print-struct", print_struct, MZCONFIG_PRINT_STRUCT),
+    SCHEME_PARAMETER_DEF("print-box", print_box, MZCONFIG_PRINT_BOX),
+    SCHEME_PARAMETER_DEF("print-vector-length", print_vec, MZCONFIG_PRINT_VEC_SHORTHAND),
+};
+
+}  // namespace
+
+extern "C" void scheme_init_print(Scheme_Env *env) {
+  Scheme_Config *config = scheme_current_thread ? scheme_current_thread->config : nullptr;
+  scheme_set_initial_param(config, MZCONFIG_PRINT_GRAPH, scheme_false);
+  scheme_set_initial_param(config, MZCONFIG_PRINT_STRUCT, scheme_false);
+  scheme_set_initial_param(config, MZCONFIG_PRINT_BOX, scheme_true);
+  scheme_set_initial_param(config, MZCONFIG_PRINT_VEC_SHORTHAND, scheme_true);
+  scheme_add_primitives(print_params, env);
+}

@@ -13,6 +13,7 @@
 #include <string.h>
 
 #include "scheme.h"
+#include "core/primitive_table.h"
 
 namespace {
 
@@ -419,6 +420,18 @@ bool symbols_ready;
 
 }  // namespace
 
+static const Scheme_Primitive_Def subprocess_prims[] = {
+    {"process", process_prim, 1, 1},
+    {"process/ports", process_ports_prim, 4, 4},
+    {"system", system_prim, 1, 1},
+    {"execute", execute_prim, 1, 1},
+    {"process*", process_star_prim, 1, -1},
+    {"process*/ports", process_star_ports_prim, 4, -1},
+    {"system*", system_star_prim, 1, -1},
+    {"execute*", execute_star_prim, 1, -1},
+    {"send-event", send_event_prim, 3, 5},
+};
+
 extern "C" void scheme_init_subprocess(Scheme_Env *env) {
   if (!symbols_ready) {
     symbols_ready = true;
@@ -435,15 +448,5 @@ extern "C" void scheme_init_subprocess(Scheme_Env *env) {
     done_error_symbol = scheme_intern_symbol("done-error");
     unknown_symbol = scheme_intern_symbol("unknown");
   }
-  scheme_add_global_constant("process", scheme_make_primitive_with_arity(process_prim, "process", 1, 1), env);
-  scheme_add_global_constant("process/ports",
-                             scheme_make_primitive_with_arity(process_ports_prim, "process/ports", 4, 4), env);
-  scheme_add_global_constant("system", scheme_make_primitive_with_arity(system_prim, "system", 1, 1), env);
-  scheme_add_global_constant("execute", scheme_make_primitive_with_arity(execute_prim, "execute", 1, 1), env);
-  scheme_add_global_constant("process*", scheme_make_primitive_with_arity(process_star_prim, "process*", 1, -1), env);
-  scheme_add_global_constant("process*/ports",
-                             scheme_make_primitive_with_arity(process_star_ports_prim, "process*/ports", 4, -1), env);
-  scheme_add_global_constant("system*", scheme_make_primitive_with_arity(system_star_prim, "system*", 1, -1), env);
-  scheme_add_global_constant("execute*", scheme_make_primitive_with_arity(execute_star_prim, "execute*", 1, -1), env);
-  scheme_add_global_constant("send-event", scheme_make_primitive_with_arity(send_event_prim, "send-event", 3, 5), env);
+  scheme_add_primitives(subprocess_prims, env);
 }

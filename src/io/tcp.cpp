@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "scheme.h"
+#include "core/primitive_table.h"
 
 namespace {
 
@@ -511,21 +512,21 @@ extern "C" int scheme_tcp_open_socket_count(void) {
   return n;
 }
 
+static const Scheme_Primitive_Def tcp_prims[] = {
+    SCHEME_RESULTS_DEF("tcp-connect", tcp_connect, 2, 2, 2),
+    {"tcp-listen", tcp_listen, 1, 2},
+    SCHEME_RESULTS_DEF("tcp-accept", tcp_accept, 1, 1, 2),
+    {"tcp-accept-ready?", tcp_accept_ready_p, 1, 1},
+    {"tcp-close", tcp_close, 1, 1},
+    {"tcp-listener?", tcp_listener_p, 1, 1, SCHEME_PRIM_FOLDING},
+    SCHEME_RESULTS_DEF("tcp-addresses", tcp_addresses, 1, 1, 2),
+};
+
 extern "C" void scheme_init_network(Scheme_Env *env) {
   if (!rooted) {
     rooted = true;
     REGISTER_SO(open_sockets);
     if (scheme_tcp_input_port_type) scheme_set_port_block_reader(scheme_tcp_input_port_type, tcp_block_read);
   }
-  scheme_add_global_constant("tcp-connect", scheme_make_primitive_full(tcp_connect, 1, "tcp-connect", 2, 2, 0, 2, 2),
-                             env);
-  scheme_add_global_constant("tcp-listen", scheme_make_primitive_with_arity(tcp_listen, "tcp-listen", 1, 2), env);
-  scheme_add_global_constant("tcp-accept", scheme_make_primitive_full(tcp_accept, 1, "tcp-accept", 1, 1, 0, 2, 2), env);
-  scheme_add_global_constant("tcp-accept-ready?",
-                             scheme_make_primitive_with_arity(tcp_accept_ready_p, "tcp-accept-ready?", 1, 1), env);
-  scheme_add_global_constant("tcp-close", scheme_make_primitive_with_arity(tcp_close, "tcp-close", 1, 1), env);
-  scheme_add_global_constant("tcp-listener?", scheme_make_folding_primitive(tcp_listener_p, "tcp-listener?", 1, 1, 1),
-                             env);
-  scheme_add_global_constant("tcp-addresses",
-                             scheme_make_primitive_full(tcp_addresses, 1, "tcp-addresses", 1, 1, 0, 2, 2), env);
+  scheme_add_primitives(tcp_prims, env);
 }
