@@ -319,15 +319,18 @@ static Scheme_Object *read_local_unbox(Scheme_Object *obj) {
 /* Every unit's initialisation, in registration order: compiled code names
    built-ins by their index, so this order is fixed (core/builtins.list). */
 static void (*const unit_inits[])(Scheme_Env *) = {
-    scheme_init_type,   scheme_init_fun,      scheme_init_symbol,     scheme_init_list,     scheme_init_hash,
-    scheme_init_number, scheme_init_numarith, scheme_init_numcomp,    scheme_init_numstr,
-    scheme_init_random, scheme_init_port,     scheme_init_port_fun,   scheme_init_network,
-    scheme_init_string, scheme_init_format,   scheme_init_system,     scheme_init_vector,
-    scheme_init_char,   scheme_init_bool,     scheme_init_syntax,     scheme_init_eval,
-    scheme_init_error,  scheme_init_promise,  scheme_init_struct,     scheme_init_unit,
-    scheme_init_exn,    scheme_init_thread,   scheme_init_sema,       scheme_init_read,
-    scheme_init_print,  scheme_init_file,     scheme_init_dynamic_extension, scheme_init_image,
-    scheme_init_regexp, init_env_primitives,  scheme_init_class_syntax, scheme_init_object,
+    scheme_init_type,     scheme_init_fun,        scheme_init_cont,       scheme_init_time,
+    scheme_init_memory,   scheme_init_symbol,     scheme_init_list,       scheme_init_hash,
+    scheme_init_number,   scheme_init_numarith,   scheme_init_numcomp,    scheme_init_numstr,
+    scheme_init_random,   scheme_init_port,       scheme_init_subprocess, scheme_init_port_fun,
+    scheme_init_network,  scheme_init_string,     scheme_init_format,     scheme_init_system,
+    scheme_init_vector,   scheme_init_char,       scheme_init_bool,       scheme_init_syntax,
+    scheme_init_eval,     scheme_init_compile,    scheme_init_error,      scheme_init_promise,
+    scheme_init_struct,   scheme_init_unit,       scheme_init_unitsig,    scheme_init_exn,
+    scheme_init_thread,   scheme_init_custodian,  scheme_init_parameters, scheme_init_namespace_prims,
+    scheme_init_will,     scheme_init_sema,       scheme_init_read,       scheme_init_print,
+    scheme_init_file,     scheme_init_dynamic_extension, scheme_init_image, scheme_init_regexp,
+    init_env_primitives,  scheme_init_class_syntax, scheme_init_object,
 };
 
 static void make_builtin_tables(void) {

@@ -1060,5 +1060,4 @@ static const Scheme_Primitive_Def eval_prims[] = {
 
 void scheme_init_eval(Scheme_Env *env) {
   scheme_add_primitives(eval_prims, env);
-  scheme_init_compile(env);
 }

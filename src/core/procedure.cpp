@@ -557,8 +557,4 @@ extern "C" void scheme_init_fun(Scheme_Env *env) {
 
   scheme_install_type_writer(scheme_unclosed_procedure_type, write_procedure_code);
   scheme_install_type_reader(scheme_unclosed_procedure_type, read_procedure_code);
-
-  scheme_init_cont(env);
-  scheme_init_time(env);
-  scheme_init_memory(env);
 }

@@ -1075,8 +1075,4 @@ static const Scheme_Primitive_Def thread_prims[] = {
 
 void scheme_init_thread(Scheme_Env *env) {
   scheme_add_primitives(thread_prims, env);
-  scheme_init_custodian(env);
-  scheme_init_parameters(env);
-  scheme_init_namespace_prims(env);
-  scheme_init_will(env);
 }

@@ -1083,5 +1083,4 @@ extern "C" void scheme_init_unit(Scheme_Env *env) {
   scheme_add_global_keyword("compound-unit", scheme_make_syntax(compound_syntax, compound_expand), env);
   scheme_add_global_keyword("invoke-unit", scheme_make_syntax(invoke_syntax, invoke_expand), env);
   scheme_add_primitives(unit_prims, env);
-  scheme_init_unitsig(env);
 }

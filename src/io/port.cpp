@@ -11,7 +11,6 @@
 
 /* Units that hang their start-up on the port layer's. */
 extern "C" void scheme_init_os_threads(void) __attribute__((weak));
-extern "C" void scheme_init_subprocess(Scheme_Env *env) __attribute__((weak));
 extern "C" Scheme_Object *scheme_make_threaded_input_port(FILE *fp, const char *name, int threaded)
     __attribute__((weak));
 extern "C" Scheme_Object *scheme_make_threaded_output_port(FILE *fp, int threaded) __attribute__((weak));
@@ -550,5 +549,4 @@ void init_port_once() {
 
 extern "C" void scheme_init_port(Scheme_Env *env) {
   if (!scheme_string_input_port_type) init_port_once();
-  if (scheme_init_subprocess) scheme_init_subprocess(env);
 }
