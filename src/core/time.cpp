@@ -11,7 +11,6 @@
 
 long scheme_total_gc_time;
 
-extern "C" void scheme_flush_output_port(Scheme_Object *port) __attribute__((weak));
 
 unsigned long scheme_get_milliseconds(void) {
   struct timeb t;
@@ -131,7 +130,7 @@ static Scheme_Object *default_print_handler(int argc, Scheme_Object **argv) {
 static Scheme_Object *default_prompt_read_handler(int argc, Scheme_Object **argv) {
   Scheme_Object *out = scheme_current_param(MZCONFIG_OUTPUT_PORT);
   scheme_write_string("> ", 2, out);
-  if (scheme_flush_output_port) scheme_flush_output_port(out);
+  scheme_flush_output_port(out);
   return scheme_read(scheme_current_param(MZCONFIG_INPUT_PORT));
 }
 

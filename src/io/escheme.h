@@ -43,14 +43,14 @@ extern "C" {
 
 typedef struct Scheme_Extension_Table {
 #define EXT_FUNC(n, name) __typeof__(&(name)) name;
-#define EXT_ABSENT(n, name) void *name;
+#define EXT_NULL(n, name) void *name;
 #define EXT_PRIM(n, member, prim) Scheme_Prim member;
 #define EXT_VALUE(n, member, value) Scheme_Object *member;
 #define EXT_ADDR(n, member, type, addr) __typeof__(type) member;
 #define EXT_OWN(n, name, type, function) __typeof__(type) name;
 #include "io/extension_entries.h"
 #undef EXT_FUNC
-#undef EXT_ABSENT
+#undef EXT_NULL
 #undef EXT_PRIM
 #undef EXT_VALUE
 #undef EXT_ADDR
@@ -67,14 +67,14 @@ typedef struct Scheme_Extension_Table {
 #define EXT_CHECK(n, member) \
   ESCHEME_STATIC_ASSERT(offsetof(Scheme_Extension_Table, member) == (n) * sizeof(void *), "slot " #n);
 #define EXT_FUNC(n, name) EXT_CHECK(n, name)
-#define EXT_ABSENT(n, name) EXT_CHECK(n, name)
+#define EXT_NULL(n, name) EXT_CHECK(n, name)
 #define EXT_PRIM(n, member, prim) EXT_CHECK(n, member)
 #define EXT_VALUE(n, member, value) EXT_CHECK(n, member)
 #define EXT_ADDR(n, member, type, addr) EXT_CHECK(n, member)
 #define EXT_OWN(n, name, type, function) EXT_CHECK(n, name)
 #include "io/extension_entries.h"
 #undef EXT_FUNC
-#undef EXT_ABSENT
+#undef EXT_NULL
 #undef EXT_PRIM
 #undef EXT_VALUE
 #undef EXT_ADDR

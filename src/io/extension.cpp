@@ -30,7 +30,7 @@ Scheme_Object *default_handler;
 void fill_primitive_entries() {
   if (!scheme_builtin_env) return;
 #define EXT_FUNC(n, name)
-#define EXT_ABSENT(n, name)
+#define EXT_NULL(n, name)
 #define EXT_PRIM(n, member, prim) \
   if (!extension_table[n]) { \
     Scheme_Object *v = scheme_lookup_global(scheme_intern_symbol("#%" prim), scheme_builtin_env); \
@@ -41,7 +41,7 @@ void fill_primitive_entries() {
 #define EXT_OWN(n, name, type, function)
 #include "io/extension_entries.h"
 #undef EXT_FUNC
-#undef EXT_ABSENT
+#undef EXT_NULL
 #undef EXT_PRIM
 #undef EXT_VALUE
 #undef EXT_ADDR

@@ -15,9 +15,8 @@ extern "C" {
 /* The entry table (SCHEME_EXTENSION_TABLE_SIZE slots), made by
    scheme_init_dynamic_extension; null before. */
 void **scheme_get_extension_table(void);
-/* Fills a fresh table; slots of units not linked in stay null. */
+/* Fills a fresh table; the EXT_NULL slots stay null. */
 void scheme_fill_extension_table(void **table);
-void scheme_fill_absent_extension_entries(void **table);
 void scheme_extension_table_no_op(void);
 
 /* Applies `load-extension` to a string of the path; its result. */

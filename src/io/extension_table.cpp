@@ -11,7 +11,7 @@ Scheme_Object *scheme_extension_make_char(int c) { return scheme_make_char(c); }
 
 /* The list must name every slot once, in order. */
 #define EXT_FUNC(n, name) +1
-#define EXT_ABSENT(n, name) +1
+#define EXT_NULL(n, name) +1
 #define EXT_PRIM(n, member, prim) +1
 #define EXT_VALUE(n, member, value) +1
 #define EXT_ADDR(n, member, type, addr) +1
@@ -20,7 +20,7 @@ constexpr int entry_count = 0
 #include "io/extension_entries.h"
     ;
 #undef EXT_FUNC
-#undef EXT_ABSENT
+#undef EXT_NULL
 #undef EXT_PRIM
 #undef EXT_VALUE
 #undef EXT_ADDR
@@ -28,7 +28,7 @@ constexpr int entry_count = 0
 static_assert(entry_count == SCHEME_EXTENSION_TABLE_SIZE, "one line per slot");
 
 #define EXT_FUNC(n, name) +(n)
-#define EXT_ABSENT(n, name) +(n)
+#define EXT_NULL(n, name) +(n)
 #define EXT_PRIM(n, member, prim) +(n)
 #define EXT_VALUE(n, member, value) +(n)
 #define EXT_ADDR(n, member, type, addr) +(n)
@@ -37,7 +37,7 @@ constexpr long entry_index_sum = 0
 #include "io/extension_entries.h"
     ;
 #undef EXT_FUNC
-#undef EXT_ABSENT
+#undef EXT_NULL
 #undef EXT_PRIM
 #undef EXT_VALUE
 #undef EXT_ADDR
@@ -50,21 +50,20 @@ static_assert(entry_index_sum == (long)SCHEME_EXTENSION_TABLE_SIZE * (SCHEME_EXT
 extern "C" void scheme_extension_table_no_op(void) {}
 
 /* Slots named after primitives are filled by the extensions unit once the
-   primitives exist; absent functions by scheme_fill_absent_extension_entries. */
+   primitives exist. */
 extern "C" void scheme_fill_extension_table(void **t) {
   memset(t, 0, SCHEME_EXTENSION_TABLE_SIZE * sizeof(void *));
 #define EXT_FUNC(n, name) t[n] = (void *)&(name);
-#define EXT_ABSENT(n, name)
+#define EXT_NULL(n, name)
 #define EXT_PRIM(n, member, prim)
 #define EXT_VALUE(n, member, value) t[n] = (void *)(value);
 #define EXT_ADDR(n, member, type, addr) t[n] = (void *)(addr);
 #define EXT_OWN(n, name, type, function) t[n] = (void *)&(function);
 #include "io/extension_entries.h"
 #undef EXT_FUNC
-#undef EXT_ABSENT
+#undef EXT_NULL
 #undef EXT_PRIM
 #undef EXT_VALUE
 #undef EXT_ADDR
 #undef EXT_OWN
-  scheme_fill_absent_extension_entries(t);
 }

@@ -10,10 +10,6 @@
 #include "scheme.h"
 #include "core/primitive_table.h"
 
-/* Threaded handle ports, when their unit is linked. */
-extern "C" Scheme_Object *scheme_make_threaded_input_port(FILE *fp, const char *name, int threaded)
-    __attribute__((weak));
-extern "C" Scheme_Object *scheme_make_threaded_output_port(FILE *fp, int threaded) __attribute__((weak));
 
 namespace {
 
@@ -281,7 +277,7 @@ extern "C" Scheme_Object *scheme_open_input_file(const char *name, int offset, i
     scheme_filename_error(name, "cannot open input file", filename, e);
   }
   scheme_file_open_count++;
-  if (regular || !scheme_make_threaded_input_port) return make_input(fp, filename, regular, 1);
+  if (regular) return make_input(fp, filename, regular, 1);
   return scheme_make_threaded_input_port(fp, filename, 1);
 }
 
@@ -350,7 +346,7 @@ extern "C" Scheme_Object *scheme_open_output_file(const char *name, int offset, 
     scheme_filename_error(name, "cannot open output file", filename, e);
   }
   scheme_file_open_count++;
-  if (scheme_is_regular_file(filename) || !scheme_make_threaded_output_port) return make_output(fp, 1);
+  if (scheme_is_regular_file(filename)) return make_output(fp, 1);
   return scheme_make_threaded_output_port(fp, 1);
 }
 

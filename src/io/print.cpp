@@ -6,10 +6,6 @@
 #include "scheme.h"
 #include "core/primitive_table.h"
 
-extern "C" char *scheme_write_compiled(Scheme_Object *code, long *len) __attribute__((weak));
-extern "C" const char *scheme_get_class_name(Scheme_Object *c, int *len) __attribute__((weak));
-extern "C" const char *scheme_get_interface_name(Scheme_Object *c, int *len) __attribute__((weak));
-extern "C" const char *scheme_get_unit_name(Scheme_Object *u, int *len) __attribute__((weak));
 
 namespace {
 
@@ -315,25 +311,25 @@ void print_value(Print_State *pp, Scheme_Object *o) {
     }
     case scheme_object_type: {
       int len = 0;
-      const char *name = scheme_get_class_name ? scheme_get_class_name(((Scheme_Object **)o)[1], &len) : nullptr;
+      const char *name = scheme_get_class_name(((Scheme_Object **)o)[1], &len);
       print_named(pp, "object", name, name ? (len > 0 ? len : (long)strlen(name)) : 0);
       break;
     }
     case scheme_class_type: {
       int len = 0;
-      const char *name = scheme_get_class_name ? scheme_get_class_name(o, &len) : nullptr;
+      const char *name = scheme_get_class_name(o, &len);
       print_named(pp, "class", name, name ? (len > 0 ? len : (long)strlen(name)) : 0);
       break;
     }
     case scheme_interface_type: {
       int len = 0;
-      const char *name = scheme_get_interface_name ? scheme_get_interface_name(o, &len) : nullptr;
+      const char *name = scheme_get_interface_name(o, &len);
       print_named(pp, "interface", name, name ? (len > 0 ? len : (long)strlen(name)) : 0);
       break;
     }
     case scheme_unit_type: {
       int len = 0;
-      const char *name = scheme_get_unit_name ? scheme_get_unit_name(o, &len) : nullptr;
+      const char *name = scheme_get_unit_name(o, &len);
       print_named(pp, "unit", name, name ? (len > 0 ? len : (long)strlen(name)) : 0);
       break;
     }
@@ -344,14 +340,12 @@ void print_value(Print_State *pp, Scheme_Object *o) {
       append(pp, SCHEME_SYM_VAL(kind), SCHEME_SYM_LEN(kind));
       break;
     }
-    case scheme_compilation_top_type:
-      if (scheme_write_compiled) {
-        long len;
-        char *bytes = scheme_write_compiled(o, &len);
-        append(pp, bytes, len);
-        break;
-      }
-      /* fall through */
+    case scheme_compilation_top_type: {
+      long len;
+      char *bytes = scheme_write_compiled(o, &len);
+      append(pp, bytes, len);
+      break;
+    }
     default: {
       const char *tn = scheme_get_type_name(type);
       append(pp, "#", 1);

@@ -6,8 +6,6 @@
 #include "scheme.h"
 #include "core/primitive_table.h"
 
-extern "C" Scheme_Object *scheme_read_compiled(Scheme_Object *port, Scheme_Hash_Table **graph_table)
-    __attribute__((weak));
 
 extern "C" {
 Scheme_Object *scheme_quote_symbol, *scheme_quasiquote_symbol, *scheme_unquote_symbol,
@@ -425,7 +423,6 @@ Scheme_Object *read_hash(Scheme_Object *port, Scheme_Hash_Table **ht, ReadParams
       return read_char_lit(port);
     case '`':
       if (!rp->compiled) scheme_raise_exn(MZEXN_READ, port, "read: #` expressions not currently enabled");
-      if (!scheme_read_compiled) scheme_raise_exn(MZEXN_READ, port, "read (compiled): not supported in this build");
       return scheme_read_compiled(port, ht);
     case '|':
       skip_block_comment(port);

@@ -110,27 +110,24 @@ TEST(ExtensionTable, SlotsHoldTheRuntimeEntries) {
   EXPECT_EQ(scheme_make_char(255), make_char(255));
 }
 
-/* Only slots of units that are not linked in may be empty. */
-TEST(ExtensionTable, OnlyAbsentUnitsLeaveSlotsEmpty) {
+/* Every slot is filled except the ones the runtime leaves null. */
+TEST(ExtensionTable, EverySlotIsFilledButTheNullOnes) {
   env();
   void **t = scheme_get_extension_table();
   ASSERT_TRUE(t);
-  std::string empty;
-#define EXT_FUNC(n, name) EXPECT_TRUE(t[n]) << "slot " << n << " " #name;
-#define EXT_ABSENT(n, name) \
-  if (!t[n]) empty += " " #name;
+#define EXT_FUNC(n, name) EXPECT_EQ((void *)&(name), t[n]) << "slot " << n << " " #name;
+#define EXT_NULL(n, name) EXPECT_FALSE(t[n]) << "slot " << n << " " #name;
 #define EXT_PRIM(n, member, prim)
 #define EXT_VALUE(n, member, value) EXPECT_EQ((void *)(value), t[n]) << "slot " << n;
 #define EXT_ADDR(n, member, type, addr) EXPECT_EQ((void *)(addr), t[n]) << "slot " << n;
 #define EXT_OWN(n, name, type, function) EXPECT_TRUE(t[n]) << "slot " << n;
 #include "io/extension_entries.h"
 #undef EXT_FUNC
-#undef EXT_ABSENT
+#undef EXT_NULL
 #undef EXT_PRIM
 #undef EXT_VALUE
 #undef EXT_ADDR
 #undef EXT_OWN
-  if (!empty.empty()) printf("entry-table slots of units not linked in:%s\n", empty.c_str());
 }
 
 /* ------------------------------------------------------------ failures */
