@@ -68,6 +68,19 @@ Scheme_Object *scheme_make_syntax_link(Scheme_Syntax_Linker f, Scheme_Object *da
   return (Scheme_Object *)n;
 }
 
+/* A pair, vector, box or structure literal wrapped as a quote node, so that
+   code slots hold it as data; other values stand for themselves. */
+Scheme_Object *scheme_quote_compound_literal(Scheme_Object *v) {
+  if (SCHEME_PAIRP(v) || SCHEME_VECTORP(v) || SCHEME_BOXP(v) || SCHEME_HAS_TYPE(v, scheme_structure_type)) {
+    Scheme_Object *q = (Scheme_Object *)MALLOC_N(Scheme_Object *, 2);
+    q->type = scheme_quote_compilation_type;
+    q->keyex = 0;
+    ((Scheme_Object **)q)[1] = v;
+    return q;
+  }
+  return v;
+}
+
 int scheme_is_compiled_constant(Scheme_Object *code) {
   return SCHEME_INTP(code) || _SCHEME_TYPE(code) >= scheme_internal_type;
 }

@@ -15,5 +15,7 @@
 #include "core/unit.h"
 #include "core/marshal.h"
 #include "core/thread.h"
+#include "core/macro_blocks.h"
+#include "core/repl.h"
 
 #endif

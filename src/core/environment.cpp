@@ -8,6 +8,7 @@
 
 #include "scheme.h"
 #include "core/primitive_table.h"
+#include "core/repl.h"
 
 int scheme_starting_up;
 Scheme_Env *scheme_builtin_env;
@@ -319,18 +320,54 @@ static Scheme_Object *read_local_unbox(Scheme_Object *obj) {
 /* Every unit's initialisation, in registration order: compiled code names
    built-ins by their index, so this order is fixed (core/builtins.list). */
 static void (*const unit_inits[])(Scheme_Env *) = {
-    scheme_init_type,     scheme_init_fun,        scheme_init_cont,       scheme_init_time,
-    scheme_init_memory,   scheme_init_symbol,     scheme_init_list,       scheme_init_hash,
-    scheme_init_number,   scheme_init_numarith,   scheme_init_numcomp,    scheme_init_numstr,
-    scheme_init_random,   scheme_init_port,       scheme_init_subprocess, scheme_init_port_fun,
-    scheme_init_network,  scheme_init_string,     scheme_init_format,     scheme_init_system,
-    scheme_init_vector,   scheme_init_char,       scheme_init_bool,       scheme_init_syntax,
-    scheme_init_eval,     scheme_init_compile,    scheme_init_error,      scheme_init_promise,
-    scheme_init_struct,   scheme_init_unit,       scheme_init_unitsig,    scheme_init_exn,
-    scheme_init_thread,   scheme_init_custodian,  scheme_init_parameters, scheme_init_namespace_prims,
-    scheme_init_will,     scheme_init_sema,       scheme_init_read,       scheme_init_print,
-    scheme_init_file,     scheme_init_dynamic_extension, scheme_init_image, scheme_init_regexp,
-    init_env_primitives,  scheme_init_class_syntax, scheme_init_object,
+    scheme_init_type,              /* core/type.cpp */
+    scheme_init_fun,               /* core/procedure.cpp */
+    scheme_init_cont,              /* core/continuation.cpp */
+    scheme_init_time,              /* core/time.cpp */
+    scheme_init_repl,              /* core/repl.cpp */
+    scheme_init_memory,            /* core/memory.cpp */
+    scheme_init_symbol,            /* data/symbol.cpp */
+    scheme_init_list,              /* data/list.cpp */
+    scheme_init_hash,              /* data/hash.cpp */
+    scheme_init_number,            /* data/number.cpp */
+    scheme_init_numarith,          /* data/arithmetic.cpp */
+    scheme_init_numcomp,           /* data/comparison.cpp */
+    scheme_init_numstr,            /* data/number_text.cpp */
+    scheme_init_random,            /* data/random.cpp */
+    scheme_init_port,              /* io/port.cpp */
+    scheme_init_subprocess,        /* io/subprocess.cpp */
+    scheme_init_port_fun,          /* io/port_primitives.cpp */
+    scheme_init_network,           /* io/tcp.cpp */
+    scheme_init_string,            /* data/string.cpp */
+    scheme_init_format,            /* io/format.cpp */
+    scheme_init_system,            /* io/system.cpp */
+    scheme_init_vector,            /* data/vector.cpp */
+    scheme_init_char,              /* data/character.cpp */
+    scheme_init_bool,              /* core/type.cpp */
+    scheme_init_syntax,            /* core/syntax.cpp */
+    scheme_init_eval,              /* core/eval.cpp */
+    scheme_init_compile,           /* core/compile.cpp */
+    scheme_init_error,             /* core/error.cpp */
+    scheme_init_promise,           /* core/promise.cpp */
+    scheme_init_struct,            /* core/structure.cpp */
+    scheme_init_unit,              /* core/unit.cpp */
+    scheme_init_unitsig,           /* core/signed_unit.cpp */
+    scheme_init_exn,               /* core/exception.cpp */
+    scheme_init_thread,            /* core/thread.cpp */
+    scheme_init_custodian,         /* core/custodian.cpp */
+    scheme_init_parameters,        /* core/parameter.cpp */
+    scheme_init_namespace_prims,   /* core/namespace.cpp */
+    scheme_init_will,              /* core/will_executor.cpp */
+    scheme_init_sema,              /* core/semaphore.cpp */
+    scheme_init_read,              /* io/read.cpp */
+    scheme_init_print,             /* io/print.cpp */
+    scheme_init_file,              /* io/file.cpp */
+    scheme_init_dynamic_extension, /* io/extension.cpp */
+    scheme_init_image,             /* io/image.cpp */
+    scheme_init_regexp,            /* data/regexp.cpp */
+    init_env_primitives,           /* core/environment.cpp */
+    scheme_init_class_syntax,      /* core/class_syntax.cpp */
+    scheme_init_object,            /* core/object.cpp */
 };
 
 static void make_builtin_tables(void) {
@@ -449,32 +486,4 @@ Scheme_Env *scheme_basic_env(void) {
   /* the caller sets its own escape point before running Scheme code */
   memset(&scheme_current_thread->error_buf, 0, sizeof(Scheme_Jmp_Buf));
   return env;
-}
-
-/* ------------------------------------------------- built-in macro blocks */
-
-#include "core/blocks/blocks.h"
-
-/* The table comes from src/core/blocks (blocks.list). M: the block defines
-   "#%" NAME as a macro, NAME gets the same value and the "#%" twin becomes
-   a keyword. P: the block defines NAME, the "#%" twin gets its value as a
-   constant keyword. */
-void scheme_init_macro_blocks(Scheme_Env *env) {
-  for (const Scheme_Macro_Block *blk = scheme_macro_blocks; blk->file; blk++) {
-    /* compiled bytes when the executable carries them, else the source */
-    if (!scheme_eval_macro_block(blk->file, blk->source, env)) continue;
-    for (int k = 0; k < SCHEME_MACRO_BLOCK_MAX_NAMES && blk->names[k]; k++) {
-      const char *name = blk->names[k];
-      Scheme_Bucket *plain = scheme_global_bucket(scheme_intern_symbol(name), env);
-      Scheme_Bucket *hp = scheme_global_bucket(scheme_make_hash_percent_name(name, -1), env);
-      if (blk->kind == 'M') {
-        SCHEME_BUCKET_FLAGS(hp) |= GLOB_IS_KEYWORD;
-        plain->val = hp->val;
-      } else {
-        hp->val = plain->val;
-        SCHEME_BUCKET_FLAGS(hp) |= GLOB_IS_CONST | GLOB_IS_KEYWORD;
-      }
-    }
-    if (!strcmp(blk->file, "04-cond")) scheme_init_cond_override(env);
-  }
 }

@@ -221,6 +221,7 @@ Scheme_Object *scheme_make_branch(Scheme_Object *test, Scheme_Object *tbranch, S
 Scheme_Object *scheme_make_application(Scheme_Object *list);
 int scheme_omittable_expr(Scheme_Object *code);
 int scheme_is_compiled_constant(Scheme_Object *code); /* fixnum or record of type 19 or above */
+Scheme_Object *scheme_quote_compound_literal(Scheme_Object *v);
 
 /* linking */
 struct Scheme_Link_Info {
@@ -261,7 +262,6 @@ Scheme_Object *scheme_box_arg_execute(Scheme_Object *data);
 int scheme_is_capturing_lambda(Scheme_Object *code, int flag);
 Scheme_Object *scheme_link_let_void(Scheme_Object *code, Scheme_Link_Info *info);
 void scheme_init_compile(Scheme_Env *env);
-void scheme_init_macro_blocks(Scheme_Env *env);
 
 /* ----------------------------------------------------------- namespaces */
 
@@ -328,9 +328,8 @@ unsigned long scheme_get_milliseconds(void);
 long scheme_get_process_milliseconds(void);
 long scheme_get_seconds(void);
 extern long scheme_total_gc_time;
-Scheme_Object *scheme_read_eval_print_loop(void);
-void scheme_init_repl_hooks(void);
-void scheme_init_time(Scheme_Env *env); /* time primitives, current-print, current-prompt-read */
+
+void scheme_init_time(Scheme_Env *env); /* the clock primitives */
 
 /* ---------------------------------------------------------------- threads */
 

@@ -10,6 +10,7 @@
 #endif
 
 #include "scheme.h"
+#include "core/repl.h"
 #include "core/primitive_table.h"
 
 int scheme_allow_set_undefined = 0;
@@ -20,8 +21,6 @@ static Scheme_Object **slot_prims; /* cached parameter primitive of each slot */
 static int slot_prims_size;
 
 extern "C" Scheme_Object *scheme_default_eval_handler(void);
-extern "C" Scheme_Object *scheme_default_print_handler(void);
-extern "C" Scheme_Object *scheme_default_prompt_read_handler(void);
 
 int scheme_new_config_slot(void) { return config_slot_count++; }
 int scheme_config_slot_count(void) { return config_slot_count; }

@@ -1,6 +1,6 @@
 /* The compiled-code format: the compact writer of compiled-code records and
    the reader of "#`" bodies, the built-in tables they share, short vectors,
-   and the evaluation of the built-in macro blocks from compiled bytes.
+   and the evaluation of compiled bytes.
 
    A body is read into memory in one piece and decoded from there; every
    count and length is checked against the bytes left, so a truncated or
@@ -1220,33 +1220,6 @@ Scheme_Object *scheme_eval_compiled_bytes(const unsigned char *bytes, long len) 
     result = scheme_eval_compiled_multi(code);
   }
   return result;
-}
-
-extern const Scheme_Compiled_Block scheme_compiled_macro_blocks[] __attribute__((weak));
-void (*scheme_macro_block_capture)(const char *name, const char *bytes, long len);
-
-int scheme_eval_macro_block(const char *name, const char *source, Scheme_Env *env) {
-  if (scheme_compiled_macro_blocks) {
-    for (const Scheme_Compiled_Block *blk = scheme_compiled_macro_blocks; blk->name; blk++)
-      if (!strcmp(blk->name, name)) {
-        scheme_eval_compiled_bytes(blk->bytes, blk->size);
-        return 1;
-      }
-  }
-  if (!source) return 0;
-  Scheme_Object *port = scheme_make_string_input_port(source);
-  for (;;) {
-    Scheme_Object *expr = scheme_internal_read(port, 0, scheme_current_config());
-    if (SCHEME_EOFP(expr)) break;
-    Scheme_Object *code = scheme_compile(expr, env, 1);
-    if (scheme_macro_block_capture) {
-      long n;
-      char *bytes = scheme_write_compiled(code, &n);
-      scheme_macro_block_capture(name, bytes, n);
-    }
-    scheme_eval_compiled_multi(code);
-  }
-  return 1;
 }
 
 }  // extern "C"

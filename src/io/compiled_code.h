@@ -47,23 +47,6 @@ Scheme_Bucket *scheme_builtin_bucket_of(Scheme_Object *value);
    namespace; returns the last result. */
 Scheme_Object *scheme_eval_compiled_bytes(const unsigned char *bytes, long len);
 
-/* Built-in macro blocks compiled at build time: a table that ends with a
-   null name, linked into executables that carry compiled blocks. */
-typedef struct Scheme_Compiled_Block {
-  const char *name;
-  const unsigned char *bytes;
-  long size;
-} Scheme_Compiled_Block;
-extern const Scheme_Compiled_Block scheme_compiled_macro_blocks[];
-
-/* Evaluates one built-in macro block: its compiled bytes when the
-   executable carries them, else its source text (each expression compiled
-   and evaluated in env; when scheme_macro_block_capture is set, each
-   compiled record is handed to it as well). Returns 0 when the block has
-   neither form. */
-int scheme_eval_macro_block(const char *name, const char *source, Scheme_Env *env);
-extern void (*scheme_macro_block_capture)(const char *name, const char *bytes, long len);
-
 /* A fresh copy of a list's first n cells; the rest is shared (type readers
    copy the reusable cells they keep). */
 Scheme_Object *scheme_copy_list_cells(Scheme_Object *l, long n);

@@ -538,17 +538,6 @@ void scheme_debug_print(Scheme_Object *obj) {
   scheme_flush_output_port(scheme_orig_stdout_port);
 }
 
-Scheme_Object *scheme_quote_compound_literal(Scheme_Object *v) {
-  if (SCHEME_PAIRP(v) || SCHEME_VECTORP(v) || SCHEME_BOXP(v) || SCHEME_HAS_TYPE(v, scheme_structure_type)) {
-    Scheme_Object *q = (Scheme_Object *)MALLOC_N(Scheme_Object *, 2);
-    q->type = scheme_quote_compilation_type;
-    q->keyex = 0;
-    ((Scheme_Object **)q)[1] = v;
-    return q;
-  }
-  return v;
-}
-
 }  // extern "C"
 
 /* ------------------------------------------------------------ parameters */

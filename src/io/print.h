@@ -17,7 +17,6 @@ void scheme_internal_display(Scheme_Object *obj, Scheme_Object *port, Scheme_Con
 void scheme_debug_print(Scheme_Object *obj);
 char *scheme_print_to_buffer(Scheme_Object *obj, long *len, int write, Scheme_Object *port, long maxl,
                              Scheme_Thread *p, Scheme_Config *config);
-Scheme_Object *scheme_quote_compound_literal(Scheme_Object *v);
 
 /* Compact mode (compiled-code format) is entered for type 74 values; the
    compiled-code unit provides it. Returns its bytes. */
