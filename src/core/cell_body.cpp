@@ -2,9 +2,13 @@
    captures and linking, and the partial expansion of body forms. */
 #include <string.h>
 
-#include "scheme.h"
+#include "scheme_value.h"
 #include "core/cell_body.h"
-
+#include "core/compile.h"
+#include "core/eval.h"
+#include "core/thread.h"
+#include "core/type.h"
+#include "data/list.h"
 Scheme_Comp_Env *scheme_new_cell_frame(Scheme_Object **names, int count, int flags, Scheme_Comp_Env *env) {
   Scheme_Comp_Env *f = scheme_new_compilation_frame(count, flags | SCHEME_LAMBDA_FRAME, env);
   for (int i = 0; i < count; i++) scheme_add_compilation_binding(i, names[i], f);

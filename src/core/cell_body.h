@@ -10,6 +10,9 @@
 #ifndef CORE_CELL_BODY_H
 #define CORE_CELL_BODY_H
 
+#include "scheme_value.h"
+#include "core/eval.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif

@@ -8,10 +8,22 @@
    rest variable, then every clause in source order. */
 #include <string.h>
 
-#include "scheme.h"
-#include "core/object.h"
+#include "scheme_value.h"
+#include "core/class_syntax.h"
 #include "core/cell_body.h"
-
+#include "core/compile.h"
+#include "core/environment.h"
+#include "core/error.h"
+#include "core/eval.h"
+#include "core/memory.h"
+#include "core/object.h"
+#include "core/syntax.h"
+#include "core/thread.h"
+#include "core/type.h"
+#include "data/hash.h"
+#include "data/list.h"
+#include "data/symbol.h"
+#include "data/vector.h"
 #define BAD_SYNTAX(name, sub, whole, ...) scheme_raise_bad_syntax(name, sub, whole, __VA_ARGS__)
 
 static Scheme_Object *class_star_names_symbol, *public_symbol, *override_symbol, *private_symbol, *inherit_symbol,

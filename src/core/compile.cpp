@@ -8,9 +8,23 @@
    through a chain of link infos, one per run-time frame. */
 #include <string.h>
 
-#include "scheme.h"
+#include "scheme_value.h"
+#include "core/compile.h"
+#include "core/environment.h"
+#include "core/error.h"
+#include "core/eval.h"
+#include "core/exception.h"
+#include "core/memory.h"
+#include "core/parameter.h"
 #include "core/primitive_table.h"
-
+#include "core/procedure.h"
+#include "core/syntax.h"
+#include "core/thread.h"
+#include "core/type.h"
+#include "data/hash.h"
+#include "data/list.h"
+#include "data/symbol.h"
+#include "data/vector.h"
 #define BAD_SYNTAX(name, sub, whole, ...) scheme_raise_bad_syntax(name, sub, whole, __VA_ARGS__)
 #define TOO_LARGE "bad syntax (too many arguments or local variables)"
 
@@ -1005,8 +1019,6 @@ Scheme_Object *scheme_link_list(Scheme_Object *list, Scheme_Link_Info *info) {
   }
   return first;
 }
-
-
 
 /* A let-value whose body does nothing (a local set!) takes the elements
    after it as its body, so that they run without a nested evaluation. Built

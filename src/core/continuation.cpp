@@ -2,9 +2,17 @@
    continuations, continuation marks and saved native stacks. */
 #include <string.h>
 
-#include "scheme.h"
+#include "scheme_value.h"
+#include "core/continuation.h"
+#include "core/environment.h"
+#include "core/error.h"
+#include "core/eval.h"
+#include "core/exception.h"
 #include "core/primitive_table.h"
-
+#include "core/procedure.h"
+#include "core/thread.h"
+#include "core/type.h"
+#include "data/list.h"
 /* ------------------------------------------------------------ escape points */
 
 /* scheme_setjmp(buf): saves ebp, ebx, esi, edi, the stack pointer of the

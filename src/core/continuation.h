@@ -21,6 +21,9 @@
 #ifndef CORE_CONTINUATION_H
 #define CORE_CONTINUATION_H
 
+#include "scheme_value.h"
+#include "core/eval.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -184,6 +187,12 @@ Scheme_Object *scheme_dynamic_wind_prim(int argc, Scheme_Object **argv);
    one when it does. */
 int scheme_breaks_enabled(void);
 void scheme_check_break_now(void);
+
+Scheme_Object *scheme_dynamic_wind(Scheme_DW_Fun pre, Scheme_DW_Action act, Scheme_DW_Fun post,
+                                   Scheme_DW_Action jmp_handler, void *data);
+
+/* Escape protocol: jump to the current thread's error escape point. */
+void scheme_longjmp_to_error_buf(void) __attribute__((noreturn));
 
 #ifdef __cplusplus
 }

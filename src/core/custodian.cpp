@@ -10,10 +10,14 @@
    parent. */
 #include <string.h>
 
-#include "scheme.h"
+#include "scheme_value.h"
+#include "core/custodian.h"
+#include "core/error.h"
+#include "core/memory.h"
+#include "core/parameter.h"
 #include "core/primitive_table.h"
 #include "core/thread.h"
-
+#include "core/type.h"
 Scheme_Custodian *scheme_root_custodian;
 int scheme_closing_by_custodian;
 

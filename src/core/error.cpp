@@ -7,8 +7,22 @@
 #include <string.h>
 #include <windows.h>
 
-#include "scheme.h"
-
+#include "scheme_value.h"
+#include "core/error.h"
+#include "core/continuation.h"
+#include "core/environment.h"
+#include "core/error_primitives.h"
+#include "core/eval.h"
+#include "core/exception.h"
+#include "core/memory.h"
+#include "core/procedure.h"
+#include "core/thread.h"
+#include "core/type.h"
+#include "data/list.h"
+#include "data/string.h"
+#include "data/symbol.h"
+#include "io/port.h"
+#include "io/print.h"
 /* error-print-width when the parameter holds a bignum or cannot be read. */
 #define WIDTH_FOR_BIGNUM 10000
 #define WIDTH_DEFAULT 40

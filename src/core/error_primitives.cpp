@@ -5,9 +5,22 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "scheme.h"
+#include "scheme_value.h"
+#include "core/error_primitives.h"
+#include "core/error.h"
+#include "core/eval.h"
+#include "core/exception.h"
+#include "core/memory.h"
+#include "core/parameter.h"
 #include "core/primitive_table.h"
-
+#include "core/procedure.h"
+#include "core/thread.h"
+#include "core/type.h"
+#include "data/string.h"
+#include "io/format.h"
+#include "io/port.h"
+#include "io/port_primitives.h"
+#include "io/print.h"
 void (*scheme_exit)(int status);
 int scheme_exit_status;
 

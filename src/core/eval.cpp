@@ -10,12 +10,23 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "scheme.h"
+#include "scheme_value.h"
+#include "core/eval.h"
+#include "core/compile.h"
+#include "core/continuation.h"
+#include "core/environment.h"
+#include "core/error.h"
+#include "core/memory.h"
+#include "core/parameter.h"
 #include "core/primitive_table.h"
-
+#include "core/procedure.h"
+#include "core/thread.h"
+#include "core/type.h"
+#include "data/list.h"
+#include "io/port_primitives.h"
+#include "io/read.h"
 void *scheme_stack_limit;
 Scheme_Object *scheme_empty_argv[1];
-
 
 /* Free value-stack words below which a call moves to a new segment. */
 #define SCHEME_TAIL_COPY_THRESHOLD 5

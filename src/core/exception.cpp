@@ -5,9 +5,21 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "scheme.h"
+#include "scheme_value.h"
+#include "core/exception.h"
+#include "core/continuation.h"
+#include "core/environment.h"
+#include "core/error.h"
+#include "core/eval.h"
+#include "core/memory.h"
+#include "core/parameter.h"
 #include "core/primitive_table.h"
-
+#include "core/procedure.h"
+#include "core/structure.h"
+#include "core/thread.h"
+#include "core/type.h"
+#include "data/string.h"
+#include "data/symbol.h"
 Scheme_Exn_Info *scheme_exn_table;
 
 static Scheme_Object *default_exn_handler;

@@ -1,5 +1,4 @@
-/* Exceptions, the raise core, and the error primitives, handler parameters
-   and exit.
+/* Exceptions: the fixed hierarchy and the raise core.
 
    Exceptions are structure instances of 30 fixed types rooted at `exn`;
    slot 0 is the message (an immutable string), slot 1 the continuation
@@ -11,6 +10,9 @@
    while the current exception handler runs. */
 #ifndef CORE_EXCEPTION_H
 #define CORE_EXCEPTION_H
+
+#include "scheme_value.h"
+#include "core/structure.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -45,19 +47,11 @@ void scheme_display_error_and_escape(const char *text, long len) __attribute__((
 
 void scheme_init_exception_handler(Scheme_Config *c);
 
-/* Error primitives, handler parameters and exit (bound by scheme_init_error
-   in every namespace through scheme_init_error_fun). */
-void scheme_init_error_fun(Scheme_Env *env);
-extern Scheme_Object *scheme_default_exit_handler;
-extern Scheme_Object *scheme_default_error_escape_handler;
-Scheme_Object *scheme_make_default_error_display_handler(void);
-/* Puts the default error escape handler (slot 27) into a thread's
-   parameterization. */
-void scheme_init_error_escape_proc(Scheme_Thread *p);
-/* Stores the default exit handler (slot 7) and a new default error display
-   handler (slot 5). */
-void scheme_init_error_handlers(Scheme_Config *c);
-extern int scheme_exit_status;
+void scheme_init_exn(Scheme_Env *env);
+
+/* Raise an exception: index, one value per field after message and marks,
+   then a format and its arguments (formatted by scheme_vsprintf). */
+void scheme_raise_exn(int exnid, ...) __attribute__((noreturn));
 
 #ifdef __cplusplus
 }

@@ -3,10 +3,19 @@
    and the names it defines get their "#%" twins. */
 #include <string.h>
 
-#include "scheme.h"
-#include "core/blocks/blocks.h"
+#include "scheme_value.h"
 #include "core/macro_blocks.h"
-
+#include "core/blocks/blocks.h"
+#include "core/compile.h"
+#include "core/environment.h"
+#include "core/eval.h"
+#include "core/syntax.h"
+#include "core/thread.h"
+#include "core/type.h"
+#include "data/symbol.h"
+#include "io/compiled_code.h"
+#include "io/port_primitives.h"
+#include "io/read.h"
 extern "C" {
 
 /* Only executables built after the blocks were compiled carry the table

@@ -2,7 +2,7 @@
 #ifndef CORE_MACRO_BLOCKS_H
 #define CORE_MACRO_BLOCKS_H
 
-#include "scheme.h"
+#include "scheme_value.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -5,8 +5,19 @@
    malformed form. */
 #include <string.h>
 
-#include "scheme.h"
-
+#include "scheme_value.h"
+#include "core/marshal.h"
+#include "core/compile.h"
+#include "core/eval.h"
+#include "core/exception.h"
+#include "core/memory.h"
+#include "core/procedure.h"
+#include "core/syntax.h"
+#include "core/thread.h"
+#include "core/type.h"
+#include "data/list.h"
+#include "data/symbol.h"
+#include "io/compiled_code.h"
 namespace {
 
 #define MAX_SHORT 32767
@@ -57,7 +68,6 @@ bool take(Scheme_Object *l, int n, Scheme_Object **items, Scheme_Object **rest) 
   if (rest) *rest = l;
   return true;
 }
-
 
 [[noreturn]] void raise_syntax_read(const char *msg, Scheme_Object *tag) {
   Scheme_Object *port = scheme_current_thread->compiled_read_port;

@@ -6,6 +6,8 @@
 #ifndef CORE_MARSHAL_H
 #define CORE_MARSHAL_H
 
+#include "scheme_value.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif

@@ -5,9 +5,12 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "scheme.h"
+#include "scheme_value.h"
+#include "core/memory.h"
+#include "core/error.h"
 #include "core/primitive_table.h"
-
+#include "core/type.h"
+#include "data/number.h"
 /* ---------------------------------------------------------------- roots */
 
 extern "C" void scheme_register_static(void *ptr, long size) {

@@ -2,6 +2,8 @@
 #ifndef CORE_MEMORY_H
 #define CORE_MEMORY_H
 
+#include "scheme_value.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -18,6 +20,47 @@ void scheme_run_finalizers_of(void *o, void *cell);
 void scheme_reset_finalizations(void);
 /* Registers collect-garbage, current-memory-use, dump-memory-stats. */
 void scheme_init_memory(Scheme_Env *env);
+
+void scheme_register_static(void *ptr, long size);
+
+void scheme_register_extension_global(void *ptr, long size);
+
+void scheme_keep_alive(Scheme_Object *v);
+
+void scheme_release_keep_alive(Scheme_Object *v);
+
+void *scheme_checked_malloc(long count, long size);
+
+void *scheme_malloc_eternal(long size);
+
+char *scheme_strdup(const char *s);
+
+char *scheme_strdup_eternal(const char *s);
+
+void *scheme_malloc_or_raise(void *(*allocator)(size_t), size_t size);
+
+void scheme_end_stubborn_change(void *p);
+
+void scheme_collect_garbage(void);
+
+void scheme_weak_reference(void **p);
+
+void scheme_weak_reference_indirect(void **p, void *v);
+
+void scheme_unweak_reference(void **p);
+
+void scheme_add_finalizer(void *p, Scheme_Finalizer_Fun f, void *data);
+
+void scheme_add_finalizer_once(void *p, Scheme_Finalizer_Fun f, void *data);
+
+void scheme_add_will_finalizer(void *p, Scheme_Finalizer_Fun f, void *data);
+
+void scheme_add_will_finalizer_once(void *p, Scheme_Finalizer_Fun f, void *data);
+
+void scheme_set_finalizer(void *p, Scheme_Finalizer_Fun f, void *data, Scheme_Finalizer_Fun *oldf,
+                          void **olddata);
+
+void scheme_remove_all_finalization(void *p);
 
 #ifdef __cplusplus
 }

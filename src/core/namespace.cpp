@@ -2,10 +2,16 @@
    parts of the system), namespace? and the current-namespace parameter. */
 #include <string.h>
 
-#include "scheme.h"
+#include "scheme_value.h"
+#include "core/namespace.h"
+#include "core/environment.h"
+#include "core/error.h"
+#include "core/memory.h"
+#include "core/parameter.h"
 #include "core/primitive_table.h"
 #include "core/thread.h"
-
+#include "core/type.h"
+#include "data/symbol.h"
 enum { OPT_KEYWORDS, OPT_NO_KEYWORDS, OPT_CALLCC_EC, OPT_CALLCC_NOT_EC, OPT_HP_SYNTAX, OPT_ALL_SYNTAX,
        OPT_HP_GLOBALS, OPT_ALL_GLOBALS, OPT_EMPTY, OPT_COUNT };
 

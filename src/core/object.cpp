@@ -3,11 +3,22 @@
    form; the object primitives. */
 #include <string.h>
 
-#include "scheme.h"
-#include "core/primitive_table.h"
+#include "scheme_value.h"
 #include "core/object.h"
 #include "core/cell_body.h"
-
+#include "core/compile.h"
+#include "core/environment.h"
+#include "core/error.h"
+#include "core/eval.h"
+#include "core/exception.h"
+#include "core/memory.h"
+#include "core/primitive_table.h"
+#include "core/procedure.h"
+#include "core/syntax.h"
+#include "core/type.h"
+#include "data/hash.h"
+#include "data/list.h"
+#include "data/symbol.h"
 #define BAD_SYNTAX(name, sub, whole, ...) scheme_raise_bad_syntax(name, sub, whole, __VA_ARGS__)
 
 Scheme_Object *scheme_object_class;

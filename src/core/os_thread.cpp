@@ -9,9 +9,10 @@
 #include <stdlib.h>
 #include <windows.h>
 
-#include "scheme.h"
+#include "scheme_value.h"
+#include "core/os_thread.h"
+#include "core/error.h"
 #include "core/thread.h"
-
 static Scheme_Os_Thread_Node *os_threads;
 static Scheme_Os_Thread_Node *spare;
 static CRITICAL_SECTION list_lock;

@@ -9,10 +9,23 @@
 #include <unistd.h>
 #endif
 
-#include "scheme.h"
-#include "core/repl.h"
+#include "scheme_value.h"
+#include "core/parameter.h"
+#include "core/custodian.h"
+#include "core/error.h"
+#include "core/eval.h"
+#include "core/memory.h"
 #include "core/primitive_table.h"
-
+#include "core/procedure.h"
+#include "core/repl.h"
+#include "core/thread.h"
+#include "core/time.h"
+#include "core/type.h"
+#include "data/hash.h"
+#include "data/list.h"
+#include "data/random.h"
+#include "data/string.h"
+#include "data/symbol.h"
 int scheme_allow_set_undefined = 0;
 int scheme_allow_cond_auto_else = 1;
 

@@ -6,6 +6,9 @@
 #ifndef CORE_PARAMETER_H
 #define CORE_PARAMETER_H
 
+#include "scheme_value.h"
+#include "core/thread.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -27,6 +30,17 @@ void scheme_init_parameters(Scheme_Env *env); /* make-parameter, parameter?, par
 /* Start-up settings copied into the first parameterization. */
 extern int scheme_allow_set_undefined;
 extern int scheme_allow_cond_auto_else;
+
+/* Built-in parameters. A parameter primitive calls scheme_parameter_get_set
+   with its slot as a fixnum. arity >= 0: the value must be a procedure of
+   that arity; -1: check (called with argc 1) validates, null answer (or #f
+   for a non-boolean parameter) is the type error `expected`. */
+Scheme_Object *scheme_register_parameter(Scheme_Prim function, const char *name, int slot);
+
+Scheme_Object *scheme_parameter_get_set(const char *name, Scheme_Object *slot, int argc, Scheme_Object **argv,
+                                        int arity, Scheme_Prim check, const char *expected, int is_boolean);
+
+int scheme_new_config_slot(void);
 
 #ifdef __cplusplus
 }

@@ -4,9 +4,21 @@
    call-with-values, void, arity queries, ...). */
 #include <string.h>
 
-#include "scheme.h"
+#include "scheme_value.h"
+#include "core/procedure.h"
+#include "core/compile.h"
+#include "core/environment.h"
+#include "core/error.h"
+#include "core/eval.h"
+#include "core/exception.h"
+#include "core/memory.h"
 #include "core/primitive_table.h"
-
+#include "core/structure.h"
+#include "core/thread.h"
+#include "core/type.h"
+#include "data/list.h"
+#include "data/string.h"
+#include "data/symbol.h"
 extern "C" {
 Scheme_Object *scheme_void_prim;
 

@@ -2,9 +2,15 @@
    values included. */
 #include <string.h>
 
-#include "scheme.h"
+#include "scheme_value.h"
+#include "core/promise.h"
+#include "core/compile.h"
+#include "core/error.h"
+#include "core/eval.h"
 #include "core/primitive_table.h"
-
+#include "core/procedure.h"
+#include "core/thread.h"
+#include "core/type.h"
 static Scheme_Object *alloc_promise(Scheme_Object *val, int is_expr) {
   Scheme_Promise *p = MALLOC_ONE(Scheme_Promise);
   p->so.type = scheme_promise_type;

@@ -1,9 +1,19 @@
 /* The read-eval-print hooks: current-print and current-prompt-read with
    their default handlers, and the native entry to the loop procedure. */
-#include "scheme.h"
-#include "core/primitive_table.h"
+#include "scheme_value.h"
 #include "core/repl.h"
-
+#include "core/environment.h"
+#include "core/eval.h"
+#include "core/memory.h"
+#include "core/parameter.h"
+#include "core/primitive_table.h"
+#include "core/procedure.h"
+#include "core/thread.h"
+#include "core/type.h"
+#include "data/symbol.h"
+#include "io/port.h"
+#include "io/print.h"
+#include "io/read.h"
 static Scheme_Object *default_print_handler_prim, *default_prompt_read_prim;
 
 static Scheme_Object *default_print_handler(int argc, Scheme_Object **argv) {

@@ -3,7 +3,7 @@
 #ifndef CORE_REPL_H
 #define CORE_REPL_H
 
-#include "scheme.h"
+#include "scheme_value.h"
 
 #ifdef __cplusplus
 extern "C" {

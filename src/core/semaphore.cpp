@@ -6,10 +6,16 @@
    leaves the ring, waits through scheme_block_until instead. */
 #include <string.h>
 
-#include "scheme.h"
+#include "scheme_value.h"
+#include "core/semaphore.h"
+#include "core/continuation.h"
+#include "core/error.h"
+#include "core/exception.h"
 #include "core/primitive_table.h"
 #include "core/thread.h"
-
+#include "core/type.h"
+#include "data/number.h"
+#include "data/number_text.h"
 #define SEMA_MAX 2147483647L
 
 Scheme_Object *scheme_make_semaphore(long count) {

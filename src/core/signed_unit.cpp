@@ -5,10 +5,19 @@
    (sub-unit name . signature). */
 #include <string.h>
 
-#include "scheme.h"
+#include "scheme_value.h"
+#include "core/signed_unit.h"
+#include "core/environment.h"
+#include "core/error.h"
+#include "core/eval.h"
+#include "core/exception.h"
+#include "core/memory.h"
+#include "core/parameter.h"
 #include "core/primitive_table.h"
-#include "core/unit.h"
-
+#include "core/procedure.h"
+#include "core/syntax.h"
+#include "core/thread.h"
+#include "core/type.h"
 extern "C" const char *const scheme_unitsig_library_source;
 
 /* The library's six transformers, made on the first expansion. */

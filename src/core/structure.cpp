@@ -3,9 +3,23 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "scheme.h"
+#include "scheme_value.h"
+#include "core/structure.h"
+#include "core/compile.h"
+#include "core/environment.h"
+#include "core/error.h"
+#include "core/eval.h"
+#include "core/exception.h"
+#include "core/memory.h"
 #include "core/primitive_table.h"
-
+#include "core/procedure.h"
+#include "core/syntax.h"
+#include "core/type.h"
+#include "data/list.h"
+#include "data/number.h"
+#include "data/symbol.h"
+#include "data/vector.h"
+#include "io/print.h"
 Scheme_Object *scheme_arity_at_least, *scheme_date, *scheme_unit_with_signature;
 
 /* Names and values of the built-in types, rebound in every namespace. */

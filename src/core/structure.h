@@ -7,6 +7,8 @@
 #ifndef CORE_STRUCTURE_H
 #define CORE_STRUCTURE_H
 
+#include "scheme_value.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -65,6 +67,8 @@ Scheme_Object *scheme_make_arity_at_least(int n);
 
 /* The `struct` form: compile, link-time executer and marshal forms. */
 Scheme_Object *scheme_struct_execute(Scheme_Object *data);
+
+void scheme_init_struct(Scheme_Env *env);
 
 #ifdef __cplusplus
 }

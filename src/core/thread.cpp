@@ -21,10 +21,24 @@
 #include <string.h>
 #include <windows.h>
 
-#include "scheme.h"
-#include "core/primitive_table.h"
+#include "scheme_value.h"
 #include "core/thread.h"
-
+#include "core/continuation.h"
+#include "core/custodian.h"
+#include "core/error.h"
+#include "core/error_primitives.h"
+#include "core/eval.h"
+#include "core/exception.h"
+#include "core/memory.h"
+#include "core/os_thread.h"
+#include "core/parameter.h"
+#include "core/primitive_table.h"
+#include "core/procedure.h"
+#include "core/time.h"
+#include "core/type.h"
+#include "data/number.h"
+#include "io/port.h"
+#include "io/wait_set.h"
 Scheme_Thread *scheme_current_thread;
 Scheme_Thread *scheme_main_thread;
 Scheme_Thread *scheme_first_thread;

@@ -4,11 +4,20 @@
 #include <time.h>
 #include <windows.h>
 
-#include "scheme.h"
+#include "scheme_value.h"
+#include "core/time.h"
+#include "core/error.h"
+#include "core/eval.h"
+#include "core/exception.h"
 #include "core/primitive_table.h"
-
+#include "core/procedure.h"
+#include "core/structure.h"
+#include "core/thread.h"
+#include "core/type.h"
+#include "data/list.h"
+#include "data/number.h"
+#include "data/number_text.h"
 long scheme_total_gc_time;
-
 
 unsigned long scheme_get_milliseconds(void) {
   struct timeb t;

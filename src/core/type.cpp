@@ -2,9 +2,16 @@
    eq?, eqv?, equal? with not and boolean?. */
 #include <string.h>
 
-#include "scheme.h"
+#include "scheme_value.h"
+#include "core/type.h"
+#include "core/environment.h"
+#include "core/eval.h"
+#include "core/memory.h"
 #include "core/primitive_table.h"
-
+#include "core/procedure.h"
+#include "core/structure.h"
+#include "core/thread.h"
+#include "data/comparison.h"
 extern "C" {
 
 /* Constant records: a header alone, compared by identity. The start-up code

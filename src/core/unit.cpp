@@ -6,11 +6,24 @@
    whose steps run the body's clauses in order. */
 #include <string.h>
 
-#include "scheme.h"
-#include "core/primitive_table.h"
+#include "scheme_value.h"
 #include "core/unit.h"
 #include "core/cell_body.h"
-
+#include "core/compile.h"
+#include "core/environment.h"
+#include "core/error.h"
+#include "core/eval.h"
+#include "core/exception.h"
+#include "core/memory.h"
+#include "core/parameter.h"
+#include "core/primitive_table.h"
+#include "core/syntax.h"
+#include "core/thread.h"
+#include "core/type.h"
+#include "data/hash.h"
+#include "data/list.h"
+#include "data/symbol.h"
+#include "data/vector.h"
 #define BAD_SYNTAX(name, sub, whole, ...) scheme_raise_bad_syntax(name, sub, whole, __VA_ARGS__)
 
 static Scheme_Object *import_symbol, *export_symbol, *link_symbol, *unit_symbol, *compound_unit_symbol,

@@ -2,10 +2,15 @@
    unreachable, and run by will-execute and will-try-execute. */
 #include <string.h>
 
-#include "scheme.h"
+#include "scheme_value.h"
+#include "core/will_executor.h"
+#include "core/error.h"
+#include "core/eval.h"
+#include "core/memory.h"
 #include "core/primitive_table.h"
-#include "core/thread.h"
-
+#include "core/procedure.h"
+#include "core/semaphore.h"
+#include "core/type.h"
 typedef struct Will {
   Scheme_Object *o;
   Scheme_Object *proc;

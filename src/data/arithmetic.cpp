@@ -1,8 +1,15 @@
 /* Generic arithmetic: the two-operand operations over every pair of number
    kinds, and the primitives + - * / add1 sub1 abs quotient remainder modulo. */
-#include "scheme.h"
+#include "scheme_value.h"
+#include "data/arithmetic.h"
+#include "core/error.h"
+#include "core/exception.h"
 #include "core/primitive_table.h"
+#include "data/bignum.h"
+#include "data/complex.h"
+#include "data/number.h"
 #include "data/number_internal.h"
+#include "data/rational.h"
 
 #include <math.h>
 

@@ -1,9 +1,11 @@
 /* Characters: the 256 shared character records and the character
    primitives. Classification and case follow the POSIX locale: only ASCII
    letters, digits and white space belong to a class. */
-#include "scheme.h"
+#include "scheme_value.h"
+#include "data/character.h"
+#include "core/error.h"
 #include "core/primitive_table.h"
-
+#include "core/type.h"
 /* Static records: no pointers inside, so the collector need not see them. */
 Scheme_Char scheme_char_constants[256];
 

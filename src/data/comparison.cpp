@@ -1,8 +1,15 @@
 /* Numeric comparison: = < > <= >=, zero? positive? negative?, max and min.
    Mixed exact and inexact operands are compared as doubles. */
-#include "scheme.h"
+#include "scheme_value.h"
+#include "data/comparison.h"
+#include "core/error.h"
 #include "core/primitive_table.h"
+#include "core/type.h"
+#include "data/bignum.h"
+#include "data/complex.h"
+#include "data/number.h"
 #include "data/number_internal.h"
+#include "data/rational.h"
 
 #include <math.h>
 

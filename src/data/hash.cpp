@@ -3,9 +3,17 @@
    variables. Also the duplicate-name checker and the hash-table primitives. */
 #include <string.h>
 
-#include "scheme.h"
+#include "scheme_value.h"
+#include "data/hash.h"
+#include "core/error.h"
+#include "core/eval.h"
+#include "core/exception.h"
+#include "core/memory.h"
 #include "core/primitive_table.h"
-
+#include "core/procedure.h"
+#include "core/type.h"
+#include "data/list.h"
+#include "data/symbol.h"
 /* Table sizes; a table is at most half full before it moves to the next. */
 const long scheme_hash_primes[] = {7,        31,       127,       257,       521,       1031,      2053,
                                    4099,     8209,     16411,     32779,     65543,     131101,    262147,

@@ -3,9 +3,18 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "scheme.h"
+#include "scheme_value.h"
+#include "data/list.h"
+#include "core/environment.h"
+#include "core/error.h"
+#include "core/exception.h"
+#include "core/memory.h"
 #include "core/primitive_table.h"
-
+#include "core/thread.h"
+#include "core/type.h"
+#include "data/arithmetic.h"
+#include "data/number.h"
+#include "data/number_text.h"
 /* ------------------------------------------------ exact-integer arguments */
 
 extern "C" int scheme_nonneg_exact_integer_p(Scheme_Object *o) {

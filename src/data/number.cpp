@@ -1,9 +1,21 @@
 /* Number primitives: shared constants, native conversions, predicates,
    exactness, parity, gcd/lcm, rounding, transcendental functions, powers,
    rectangular and polar parts, bitwise operations and shifts. */
-#include "scheme.h"
+#include "scheme_value.h"
+#include "data/number.h"
+#include "core/error.h"
+#include "core/exception.h"
+#include "core/memory.h"
 #include "core/primitive_table.h"
+#include "core/type.h"
+#include "data/arithmetic.h"
+#include "data/bignum.h"
+#include "data/comparison.h"
+#include "data/complex.h"
 #include "data/number_internal.h"
+#include "data/number_text.h"
+#include "data/rational.h"
+#include "data/symbol.h"
 
 #include <math.h>
 #include <signal.h>

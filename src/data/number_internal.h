@@ -2,8 +2,8 @@
 #ifndef DATA_NUMBER_INTERNAL_H
 #define DATA_NUMBER_INTERNAL_H
 
-#include "scheme.h"
-
+#include "scheme_value.h"
+#include "data/number.h"
 bigdig *num_alloc_digits(long n);
 Scheme_Object *num_make_big(int pos, bigdig *d, long len, int norm);
 Scheme_Object *num_make_big_from_u64(int pos, unsigned long long m);

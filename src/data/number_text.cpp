@@ -1,8 +1,20 @@
 /* Number text: the number parser shared by the reader and string->number,
    and the printer's number-to-string. */
-#include "scheme.h"
+#include "scheme_value.h"
+#include "data/number_text.h"
+#include "core/error.h"
+#include "core/exception.h"
+#include "core/parameter.h"
 #include "core/primitive_table.h"
+#include "core/thread.h"
+#include "core/type.h"
+#include "data/arithmetic.h"
+#include "data/bignum.h"
+#include "data/complex.h"
+#include "data/number.h"
 #include "data/number_internal.h"
+#include "data/rational.h"
+#include "data/string.h"
 
 #include <math.h>
 #include <stdarg.h>

@@ -1,10 +1,15 @@
 /* Pseudo-random generators: additive lagged Fibonacci over 31 words (taps
    31 and 3), seeded by the minimal-standard multiplicative generator, and
    the random-number primitives. */
-#include "scheme.h"
+#include "scheme_value.h"
+#include "data/random.h"
+#include "core/error.h"
+#include "core/parameter.h"
 #include "core/primitive_table.h"
-#include "data/number_internal.h"
-
+#include "core/thread.h"
+#include "core/time.h"
+#include "core/type.h"
+#include "data/number.h"
 static Scheme_Random_State *alloc_state(void) {
   Scheme_Random_State *rs = (Scheme_Random_State *)GC_alloc_ptrfree(sizeof(Scheme_Random_State));
   rs->so.type = scheme_random_state_type;

@@ -1,6 +1,12 @@
 /* Rationals: exact non-integers in lowest terms, written with the generic
    integer operations so either part may be a fixnum or a bignum. */
-#include "scheme.h"
+#include "scheme_value.h"
+#include "data/rational.h"
+#include "data/arithmetic.h"
+#include "data/bignum.h"
+#include "data/comparison.h"
+#include "data/complex.h"
+#include "data/number.h"
 #include "data/number_internal.h"
 
 #include <math.h>

@@ -19,9 +19,16 @@
 #include <stddef.h>
 #include <string.h>
 
-#include "scheme.h"
+#include "scheme_value.h"
+#include "data/regexp.h"
+#include "core/error.h"
+#include "core/exception.h"
+#include "core/memory.h"
 #include "core/primitive_table.h"
-
+#include "core/thread.h"
+#include "core/type.h"
+#include "data/list.h"
+#include "data/string.h"
 namespace {
 
 enum : unsigned char {

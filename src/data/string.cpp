@@ -4,9 +4,17 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "scheme.h"
+#include "scheme_value.h"
+#include "data/string.h"
+#include "core/error.h"
+#include "core/exception.h"
+#include "core/memory.h"
 #include "core/primitive_table.h"
-
+#include "core/type.h"
+#include "data/character.h"
+#include "data/list.h"
+#include "data/number.h"
+#include "data/number_text.h"
 namespace {
 
 Scheme_Object *empty_string;        /* shared result of (string-append) */

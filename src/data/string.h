@@ -5,6 +5,8 @@
 #ifndef DATA_STRING_H
 #define DATA_STRING_H
 
+#include "scheme_value.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -24,18 +26,17 @@ long scheme_get_string_index(const char *name, int which, int argc, Scheme_Objec
 /* The range error of a string index; prefix is "", "first ", "offset " ... */
 [[noreturn]] void scheme_raise_string_range(const char *name, const char *prefix, Scheme_Object *idx, long lo,
                                             long hi, Scheme_Object *str);
-/* The directive engine: format text (flen -1: up to the NUL) written to
-   port; argv[fpos] is the format string, arguments start at argv[offset];
-   errors are named procname. */
-void scheme_do_format(const char *procname, Scheme_Object *port, const char *format, long flen, int fpos,
-                      int offset, int argc, Scheme_Object **argv);
-char *scheme_format(const char *format, long flen, int argc, Scheme_Object **argv, long *rlen);
-void scheme_printf(const char *format, long flen, int argc, Scheme_Object **argv);
-const char *scheme_version(void);
-const char *scheme_banner(void);
-void scheme_set_banner(const char *s);
-const char *scheme_system_library_subpath(void);
 int scheme_strncmp(const char *a, const char *b, int n);
+
+void scheme_init_string(Scheme_Env *env);
+
+Scheme_Object *scheme_make_string(const char *chars);
+
+Scheme_Object *scheme_make_sized_string(const char *chars, long len, int copy);
+
+Scheme_Object *scheme_make_immutable_sized_string(const char *chars, long len, int copy);
+
+Scheme_Object *scheme_alloc_string(long size, char fill);
 
 #ifdef __cplusplus
 }

@@ -5,9 +5,16 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "scheme.h"
+#include "scheme_value.h"
+#include "data/symbol.h"
+#include "core/error.h"
+#include "core/memory.h"
 #include "core/primitive_table.h"
-
+#include "core/thread.h"
+#include "core/type.h"
+#include "data/hash.h"
+#include "data/number_text.h"
+#include "data/string.h"
 extern "C" {
 int scheme_case_sensitive;
 long scheme_longest_symbol_length;

@@ -1,8 +1,14 @@
 /* Vectors: the record, the shared empty vector, list conversions and the
    vector primitives. */
-#include "scheme.h"
+#include "scheme_value.h"
+#include "data/vector.h"
+#include "core/environment.h"
+#include "core/error.h"
+#include "core/exception.h"
+#include "core/memory.h"
 #include "core/primitive_table.h"
-
+#include "core/type.h"
+#include "data/list.h"
 /* All vectors of length 0 are this one record. */
 static Scheme_Object *empty_vector;
 

@@ -9,8 +9,30 @@
    fresh native stack when the current one is deep. */
 #include <string.h>
 
-#include "scheme.h"
-
+#include "scheme_value.h"
+#include "io/compiled_code.h"
+#include "core/compile.h"
+#include "core/environment.h"
+#include "core/error.h"
+#include "core/eval.h"
+#include "core/exception.h"
+#include "core/marshal.h"
+#include "core/memory.h"
+#include "core/structure.h"
+#include "core/syntax.h"
+#include "core/thread.h"
+#include "core/type.h"
+#include "data/character.h"
+#include "data/hash.h"
+#include "data/list.h"
+#include "data/string.h"
+#include "data/symbol.h"
+#include "data/vector.h"
+#include "io/graph.h"
+#include "io/port.h"
+#include "io/port_primitives.h"
+#include "io/print.h"
+#include "io/read.h"
 namespace {
 
 /* Class bytes; each range from CPT_SMALL_INT on carries a small number. */
@@ -489,7 +511,6 @@ Scheme_Object *read_item(Body *b, bool spine_from_block) {
     return head;
   }
 }
-
 
 bool fixnum_in(Scheme_Object *o, long lo, long hi) {
   return SCHEME_INTP(o) && SCHEME_INT_VAL(o) >= lo && SCHEME_INT_VAL(o) <= hi;

@@ -14,6 +14,8 @@
 #ifndef IO_COMPILED_CODE_H
 #define IO_COMPILED_CODE_H
 
+#include "scheme_value.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -50,6 +52,13 @@ Scheme_Object *scheme_eval_compiled_bytes(const unsigned char *bytes, long len);
 /* A fresh copy of a list's first n cells; the rest is shared (type readers
    copy the reusable cells they keep). */
 Scheme_Object *scheme_copy_list_cells(Scheme_Object *l, long n);
+
+/* Compact mode (compiled-code format) is entered for type 74 values; the
+   compiled-code unit provides it. Returns its bytes. */
+char *scheme_write_compiled(Scheme_Object *code, long *len);
+
+/* Compiled code after "#`" (the compiled-code unit). */
+Scheme_Object *scheme_read_compiled(Scheme_Object *port, Scheme_Hash_Table **graph_table);
 
 #ifdef __cplusplus
 }

@@ -3,8 +3,25 @@
 #include <string.h>
 #include <windows.h>
 
-#include "scheme.h"
+#include "scheme_value.h"
+#include "io/extension.h"
+#include "core/environment.h"
+#include "core/error.h"
+#include "core/eval.h"
+#include "core/exception.h"
+#include "core/memory.h"
+#include "core/parameter.h"
 #include "core/primitive_table.h"
+#include "core/procedure.h"
+#include "core/thread.h"
+#include "core/type.h"
+#include "data/hash.h"
+#include "data/string.h"
+#include "data/symbol.h"
+#include "io/extension_table.h"
+#include "io/image.h"
+#include "io/load.h"
+#include "io/path.h"
 
 namespace {
 

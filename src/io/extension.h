@@ -6,6 +6,8 @@
 #ifndef IO_EXTENSION_H
 #define IO_EXTENSION_H
 
+#include "scheme_value.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -15,9 +17,6 @@ extern "C" {
 /* The entry table (SCHEME_EXTENSION_TABLE_SIZE slots), made by
    scheme_init_dynamic_extension; null before. */
 void **scheme_get_extension_table(void);
-/* Fills a fresh table; the EXT_NULL slots stay null. */
-void scheme_fill_extension_table(void **table);
-void scheme_extension_table_no_op(void);
 
 /* Applies `load-extension` to a string of the path; its result. */
 Scheme_Object *scheme_load_extension(const char *filename);
@@ -25,13 +24,8 @@ Scheme_Object *scheme_load_extension(const char *filename);
 /* The main-function hook: the program's main function, which
    scheme_image_main runs (the GUI runtime stores its start-up here). */
 typedef int (*Scheme_Main_Function)(int argc, char **argv);
-extern Scheme_Main_Function scheme_main_function_hook;
-int scheme_image_main(int argc, char **argv);
 
-/* Keeps the first reason given for forbidding a memory image; null is
-   ignored. The recorded reason, "" while there is none. */
-void scheme_disallow_image_save(const char *reason);
-const char *scheme_image_save_disallowed_reason(void);
+void scheme_init_dynamic_extension(Scheme_Env *env);
 
 #ifdef __cplusplus
 }

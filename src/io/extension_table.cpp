@@ -2,7 +2,9 @@
    order (io/extension_entries.h). */
 #include <string.h>
 
+/* The table names functions of every file: it sees the whole interface. */
 #include "scheme.h"
+#include "io/extension_table.h"
 
 namespace {
 

@@ -9,9 +9,24 @@
 #include <string.h>
 #include <windows.h>
 
-#include "scheme.h"
+#include "scheme_value.h"
+#include "io/file.h"
+#include "core/continuation.h"
+#include "core/error.h"
+#include "core/exception.h"
+#include "core/memory.h"
+#include "core/parameter.h"
 #include "core/primitive_table.h"
-
+#include "core/thread.h"
+#include "core/type.h"
+#include "data/list.h"
+#include "data/number.h"
+#include "data/number_text.h"
+#include "data/string.h"
+#include "data/symbol.h"
+#include "io/file_port.h"
+#include "io/load.h"
+#include "io/path.h"
 namespace {
 
 Scheme_Object *exec_file_name, *default_exec_file_name;

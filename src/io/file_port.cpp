@@ -7,10 +7,27 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "scheme.h"
+#include "scheme_value.h"
+#include "io/file_port.h"
+#include "core/continuation.h"
+#include "core/error.h"
+#include "core/eval.h"
+#include "core/exception.h"
+#include "core/memory.h"
 #include "core/primitive_table.h"
-
-
+#include "core/procedure.h"
+#include "core/thread.h"
+#include "core/type.h"
+#include "data/number.h"
+#include "data/number_text.h"
+#include "data/string.h"
+#include "data/symbol.h"
+#include "io/file.h"
+#include "io/path.h"
+#include "io/port.h"
+#include "io/port_primitives.h"
+#include "io/print.h"
+#include "io/threaded_port.h"
 namespace {
 
 struct File_Input {

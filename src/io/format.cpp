@@ -3,9 +3,19 @@
 #include <ctype.h>
 #include <string.h>
 
-#include "scheme.h"
+#include "scheme_value.h"
+#include "io/format.h"
+#include "core/error.h"
+#include "core/exception.h"
+#include "core/parameter.h"
 #include "core/primitive_table.h"
-
+#include "core/thread.h"
+#include "core/type.h"
+#include "data/complex.h"
+#include "data/number_text.h"
+#include "data/string.h"
+#include "io/port.h"
+#include "io/port_primitives.h"
 namespace {
 
 const char *err_text(Scheme_Object *v, long *len) { return scheme_value_to_error_string(v, 1, len); }

@@ -1,9 +1,16 @@
 /* Memory images: the main-function hook, the reason that forbids an image,
    and the image primitives, which check their arguments and then report
    that images are not supported. */
-#include "scheme.h"
+#include "scheme_value.h"
+#include "io/image.h"
+#include "core/error.h"
+#include "core/exception.h"
+#include "core/memory.h"
 #include "core/primitive_table.h"
-
+#include "core/procedure.h"
+#include "core/type.h"
+#include "io/extension.h"
+#include "io/path.h"
 extern "C" {
 Scheme_Main_Function scheme_main_function_hook;
 }

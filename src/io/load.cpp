@@ -2,9 +2,25 @@
    handler that reads and evaluates a file, and the load parameters. */
 #include <string.h>
 
-#include "scheme.h"
+#include "scheme_value.h"
+#include "io/load.h"
+#include "core/continuation.h"
+#include "core/error.h"
+#include "core/eval.h"
+#include "core/exception.h"
+#include "core/memory.h"
+#include "core/parameter.h"
 #include "core/primitive_table.h"
-
+#include "core/procedure.h"
+#include "core/thread.h"
+#include "core/type.h"
+#include "data/string.h"
+#include "data/symbol.h"
+#include "io/file.h"
+#include "io/file_port.h"
+#include "io/path.h"
+#include "io/port.h"
+#include "io/read.h"
 extern "C" {
 Scheme_Object *scheme_default_load_handler;
 }

@@ -3,9 +3,18 @@
 #include <ctype.h>
 #include <string.h>
 
-#include "scheme.h"
+#include "scheme_value.h"
+#include "io/path.h"
+#include "core/error.h"
+#include "core/eval.h"
+#include "core/exception.h"
+#include "core/memory.h"
 #include "core/primitive_table.h"
-
+#include "core/type.h"
+#include "data/list.h"
+#include "data/string.h"
+#include "data/symbol.h"
+#include "io/file.h"
 extern "C" {
 Scheme_Object *scheme_ill_formed_path_symbol, *scheme_already_exists_symbol;
 Scheme_Object *scheme_up_symbol, *scheme_same_symbol, *scheme_relative_symbol;

@@ -7,8 +7,16 @@
 #include <string.h>
 #include <windows.h>
 
-#include "scheme.h"
-
+#include "scheme_value.h"
+#include "io/port.h"
+#include "core/custodian.h"
+#include "core/exception.h"
+#include "core/memory.h"
+#include "core/os_thread.h"
+#include "core/thread.h"
+#include "core/type.h"
+#include "data/symbol.h"
+#include "io/threaded_port.h"
 /* Units that hang their start-up on the port layer's. */
 
 extern "C" {

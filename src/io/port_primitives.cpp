@@ -3,9 +3,30 @@
    parameters. */
 #include <string.h>
 
-#include "scheme.h"
+#include "scheme_value.h"
+#include "io/port_primitives.h"
+#include "core/continuation.h"
+#include "core/environment.h"
+#include "core/error.h"
+#include "core/eval.h"
+#include "core/exception.h"
+#include "core/memory.h"
+#include "core/parameter.h"
 #include "core/primitive_table.h"
-
+#include "core/procedure.h"
+#include "core/semaphore.h"
+#include "core/thread.h"
+#include "core/type.h"
+#include "data/character.h"
+#include "data/list.h"
+#include "data/number.h"
+#include "data/number_text.h"
+#include "data/string.h"
+#include "data/symbol.h"
+#include "io/port.h"
+#include "io/print.h"
+#include "io/read.h"
+#include "io/tcp.h"
 namespace {
 
 Scheme_Object *default_read_handler, *default_display_handler, *default_write_handler, *default_print_handler,

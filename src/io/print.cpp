@@ -3,10 +3,24 @@
    cyclic pairs, vectors, boxes and structures. */
 #include <string.h>
 
-#include "scheme.h"
+#include "scheme_value.h"
+#include "io/print.h"
+#include "core/error.h"
+#include "core/eval.h"
+#include "core/object.h"
+#include "core/parameter.h"
 #include "core/primitive_table.h"
-
-
+#include "core/procedure.h"
+#include "core/structure.h"
+#include "core/thread.h"
+#include "core/type.h"
+#include "core/unit.h"
+#include "data/number_text.h"
+#include "data/symbol.h"
+#include "io/compiled_code.h"
+#include "io/graph.h"
+#include "io/port.h"
+#include "io/port_primitives.h"
 namespace {
 
 struct Print_State {
@@ -76,7 +90,6 @@ void unpark(Print_State **pp, Scheme_Object **o, Scheme_Mark_Table **t) {
   *t = (Scheme_Mark_Table *)p->ku_extra[2];
   p->ku_extra[0] = p->ku_extra[1] = p->ku_extra[2] = nullptr;
 }
-
 
 /* ---------------------------------------------------------- one value */
 

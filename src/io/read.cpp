@@ -3,10 +3,25 @@
    read as placeholders and resolved once the whole datum is in. */
 #include <string.h>
 
-#include "scheme.h"
+#include "scheme_value.h"
+#include "io/read.h"
+#include "core/error.h"
+#include "core/eval.h"
+#include "core/exception.h"
+#include "core/memory.h"
+#include "core/parameter.h"
 #include "core/primitive_table.h"
-
-
+#include "core/thread.h"
+#include "core/type.h"
+#include "data/character.h"
+#include "data/hash.h"
+#include "data/list.h"
+#include "data/number_text.h"
+#include "data/string.h"
+#include "data/symbol.h"
+#include "data/vector.h"
+#include "io/compiled_code.h"
+#include "io/port.h"
 extern "C" {
 Scheme_Object *scheme_quote_symbol, *scheme_quasiquote_symbol, *scheme_unquote_symbol,
     *scheme_unquote_splicing_symbol;

@@ -12,9 +12,28 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "scheme.h"
+#include "scheme_value.h"
+#include "io/subprocess.h"
+#include "core/environment.h"
+#include "core/error.h"
+#include "core/error_primitives.h"
+#include "core/eval.h"
+#include "core/exception.h"
+#include "core/memory.h"
+#include "core/parameter.h"
 #include "core/primitive_table.h"
-
+#include "core/procedure.h"
+#include "core/thread.h"
+#include "core/type.h"
+#include "data/list.h"
+#include "data/number.h"
+#include "data/symbol.h"
+#include "io/file.h"
+#include "io/file_port.h"
+#include "io/path.h"
+#include "io/port.h"
+#include "io/threaded_port.h"
+#include "io/wait_set.h"
 namespace {
 
 Scheme_Object *status_symbol, *wait_symbol, *running_symbol, *done_ok_symbol, *done_error_symbol, *unknown_symbol;

@@ -4,6 +4,8 @@
 #ifndef IO_SUBPROCESS_H
 #define IO_SUBPROCESS_H
 
+#include "scheme_value.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -19,6 +21,8 @@ int scheme_make_os_pipe(int fds[2]);
 /* The text itself, or a quoted copy, so that a spawned program's runtime
    reads it back as exactly one argument. */
 const char *scheme_quote_argument(const char *text);
+
+void scheme_init_subprocess(Scheme_Env *env);
 
 #ifdef __cplusplus
 }

@@ -3,9 +3,15 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "scheme.h"
+#include "scheme_value.h"
+#include "io/system.h"
+#include "core/error.h"
+#include "core/memory.h"
 #include "core/primitive_table.h"
-
+#include "core/type.h"
+#include "data/hash.h"
+#include "data/string.h"
+#include "data/symbol.h"
 namespace {
 
 Scheme_Object *platform_path;    /* "win32\i386", one mutable object */

@@ -6,9 +6,20 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "scheme.h"
+#include "scheme_value.h"
+#include "io/tcp.h"
+#include "core/custodian.h"
+#include "core/error.h"
+#include "core/exception.h"
+#include "core/memory.h"
 #include "core/primitive_table.h"
-
+#include "core/procedure.h"
+#include "core/thread.h"
+#include "core/type.h"
+#include "data/string.h"
+#include "io/port.h"
+#include "io/threaded_port.h"
+#include "io/wait_set.h"
 namespace {
 
 const int TCP_BUFFER = 512;
@@ -128,7 +139,6 @@ void tcp_needs_wakeup(Scheme_Input_Port *ip, void *fds) {
   Tcp_Connection *c = (Tcp_Connection *)ip->data;
   if (c->s >= 0) add_to_sets(c->s, fds, 0);
 }
-
 
 int tcp_get_char(Scheme_Input_Port *ip) {
   Tcp_Connection *c = (Tcp_Connection *)ip->data;

@@ -14,8 +14,15 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "scheme.h"
-
+#include "scheme_value.h"
+#include "io/threaded_port.h"
+#include "core/custodian.h"
+#include "core/exception.h"
+#include "core/os_thread.h"
+#include "core/thread.h"
+#include "io/file_port.h"
+#include "io/port.h"
+#include "io/wait_set.h"
 /* ------------------------------------------------------- shared pieces */
 
 namespace {

@@ -11,6 +11,9 @@
 #ifndef IO_THREADED_PORT_H
 #define IO_THREADED_PORT_H
 
+#include "scheme_value.h"
+#include "io/port.h"
+
 #include <stdio.h>
 
 #ifdef __cplusplus

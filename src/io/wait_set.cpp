@@ -11,8 +11,11 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "scheme.h"
-
+#include "scheme_value.h"
+#include "io/wait_set.h"
+#include "core/os_thread.h"
+#include "core/thread.h"
+#include "io/port.h"
 namespace {
 
 /* laid out as a Winsock fd_set, then the rest */
@@ -30,7 +33,6 @@ struct Scheme_Fd_Set {
 static_assert(offsetof(Scheme_Fd_Set, fd_count) == offsetof(fd_set, fd_count), "fd_set layout");
 static_assert(offsetof(Scheme_Fd_Set, fd_array) == offsetof(fd_set, fd_array), "fd_set layout");
 static_assert(FD_SETSIZE == 64, "wait sets hold 64 sockets");
-
 
 inline Scheme_Fd_Set *as_set(void *fd) { return (Scheme_Fd_Set *)fd; }
 

@@ -4,7 +4,7 @@
 #ifndef CORE_BLOCKS_BLOCKS_H
 #define CORE_BLOCKS_BLOCKS_H
 
-#include "scheme.h"
+#include "scheme_value.h"
 
 #ifdef __cplusplus
 extern "C" {
