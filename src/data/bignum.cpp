@@ -21,7 +21,15 @@ static Scheme_Object *big_one, *big_minus_one;
 
 /* ------------------------------------------------------------- records */
 
-bigdig *num_alloc_digits(long n) { return (bigdig *)GC_alloc_ptrfree((n > 0 ? n : 1) * sizeof(bigdig)); }
+static void *alloc_digit_space(size_t bytes) { return GC_alloc_ptrfree(bytes); }
+
+/* Long digit arrays come from the program's numbers: when the heap cannot
+   hold one, the out-of-memory error is raised instead of failing. */
+bigdig *num_alloc_digits(long n) {
+  if (n <= 1024) return (bigdig *)GC_alloc_ptrfree((n > 0 ? n : 1) * sizeof(bigdig));
+  if ((unsigned long)n > ((unsigned long)-1 >> 1) / sizeof(bigdig)) scheme_raise_out_of_memory(NULL, NULL);
+  return (bigdig *)scheme_malloc_or_raise(alloc_digit_space, (size_t)n * sizeof(bigdig));
+}
 
 static Scheme_Bignum *alloc_bignum(void) {
   Scheme_Bignum *b = (Scheme_Bignum *)GC_alloc(sizeof(Scheme_Bignum));
@@ -631,6 +639,16 @@ double scheme_bignum_to_double(const Scheme_Object *n) {
   return num_round_to_double(!b->pos, m, bits - 64, sticky);
 }
 
+double num_integer_log2(const Scheme_Object *n) {
+  if (SCHEME_INTP(n)) return log2(fabs((double)SCHEME_INT_VAL(n)));
+  const Scheme_Bignum *b = (const Scheme_Bignum *)n;
+  long bits = scheme_integer_length(n);
+  if (bits < 64) return log2(fabs(scheme_bignum_to_double(n)));
+  int sticky = 0;
+  uint64_t m = num_top_bits(b->digits, b->len, bits, &sticky);
+  return log2((double)m) + (double)(bits - 64);
+}
+
 Scheme_Object *scheme_bignum_from_double(double d) {
   int neg = d < 0;
   double a = fabs(d);
@@ -789,5 +807,8 @@ Scheme_Object *scheme_integer_sqrt(const Scheme_Object *n) {
     if (scheme_bin_gt(e, r)) break;
     r = e;
   }
-  return scheme_make_double(sqrt(scheme_bignum_to_double(n)));
+  /* r is the root rounded down; beyond the double range only r converts */
+  double d = scheme_bignum_to_double(n);
+  if (MZ_IS_POS_INFINITY(d)) return scheme_make_double(scheme_bignum_to_double(r));
+  return scheme_make_double(sqrt(d));
 }
