@@ -9,54 +9,19 @@
 #include "core/thread.h"
 #include "core/type.h"
 #include "data/list.h"
+
 Scheme_Comp_Env *scheme_new_cell_frame(Scheme_Object **names, int count, int flags, Scheme_Comp_Env *env) {
   Scheme_Comp_Env *f = scheme_new_compilation_frame(count, flags | SCHEME_LAMBDA_FRAME, env);
   for (int i = 0; i < count; i++) scheme_add_compilation_binding(i, names[i], f);
   return f;
 }
 
-/* The same walk as a lambda's closure map: a use marked at the level of
-   this frame is captured, and its mark moves one level out so that an
-   enclosing lambda captures it too. */
-void scheme_cell_frame_captures(Scheme_Comp_Env *frame, short **map_out, int *count_out) {
-  int cap = 8, count = 0;
-  short *map = (short *)GC_alloc_ptrfree(cap * sizeof(short));
-  int level = 1, offset = 0;
-  for (Scheme_Comp_Env *f = frame->next; f && f->next; f = f->next) {
-    if (f->flags & SCHEME_LAMBDA_FRAME) level++;
-    for (int i = 0; i < f->num_bindings; i++) {
-      if (f->use && f->use[i] && level < f->use_len[i] && f->use[i][level]) {
-        if (count == cap) {
-          short *m2 = (short *)GC_alloc_ptrfree(2 * cap * sizeof(short));
-          memcpy(m2, map, count * sizeof(short));
-          map = m2;
-          cap *= 2;
-        }
-        map[count++] = (short)(offset + i);
-        f->use[i][level] = 0;
-        f->use[i][level - 1] = 1;
-      }
-    }
-    offset += f->num_bindings;
-  }
-  *map_out = map;
-  *count_out = count;
-}
-
 void scheme_cell_link_start(Scheme_Cell_Link *cl, short *ct_map, int ct_count, int num_cells, int extra,
                             Scheme_Link_Info *outer) {
   int cs = ct_count;
-  short *map = (short *)GC_alloc_ptrfree((cs ? cs : 1) * sizeof(short));
-  int *cflags = (int *)GC_alloc_ptrfree((cs ? cs : 1) * sizeof(int));
-  for (int i = 0; i < cs; i++) {
-    cflags[i] = 0;
-    map[i] = (short)scheme_link_info_lookup(outer, ct_map[i], &cflags[i]);
-  }
-  int n = num_cells + extra;
-  Scheme_Link_Info *li = scheme_link_info_new(NULL, n + cs, num_cells, num_cells + cs);
-  li->terminal = 1;
+  short *map;
+  Scheme_Link_Info *li = scheme_link_closure_frame(outer, ct_map, cs, num_cells, num_cells + extra, &map);
   for (int i = 0; i < num_cells; i++) scheme_link_info_add_mapping(li, i, cs + i, SCHEME_INFO_BOXED);
-  for (int i = 0; i < cs; i++) scheme_link_info_add_mapping(li, num_cells + ct_map[i], i, cflags[i]);
   cl->info = li;
   cl->map = map;
   cl->closure_size = cs;

@@ -20,10 +20,6 @@ extern "C" {
 /* A frame of `count` cell bindings named by `names`. */
 Scheme_Comp_Env *scheme_new_cell_frame(Scheme_Object **names, int count, int flags, Scheme_Comp_Env *env);
 
-/* After compiling everything in the frame: the compile-time positions
-   (counted from the frame's parent) that the body captures. */
-void scheme_cell_frame_captures(Scheme_Comp_Env *frame, short **map_out, int *count_out);
-
 /* Link state of one body. */
 typedef struct Scheme_Cell_Link {
   Scheme_Link_Info *info; /* link the body's pieces in this */
@@ -31,7 +27,7 @@ typedef struct Scheme_Cell_Link {
   int closure_size, num_cells, extra;
 } Scheme_Cell_Link;
 
-/* Starts linking: `ct_map`/`ct_count` from scheme_cell_frame_captures,
+/* Starts linking: `ct_map`/`ct_count` from scheme_frame_captures,
    `outer` the link info where the closure is made. */
 void scheme_cell_link_start(Scheme_Cell_Link *cl, short *ct_map, int ct_count, int num_cells, int extra,
                             Scheme_Link_Info *outer);

@@ -497,7 +497,7 @@ static Scheme_Object *class_syntax(Scheme_Object *form, Scheme_Comp_Env *env, Sc
   d->body_depth = lam.max_let_depth;
   d->num_cells = ncells;
   int cs;
-  scheme_cell_frame_captures(frame, &d->ct_map, &cs);
+  scheme_frame_captures(frame, &d->ct_map, &cs);
   d->ct_count = cs;
   return scheme_make_syntax_link(class_link, (Scheme_Object *)d);
 }

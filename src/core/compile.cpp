@@ -247,15 +247,17 @@ Scheme_Object *scheme_lookup_binding(Scheme_Object *symbol, Scheme_Comp_Env *env
   return (Scheme_Object *)b;
 }
 
-/* Positions outside a lambda frame that its body captures. */
-static void frame_captures(Scheme_Comp_Env *frame, short **map_out, int *count_out) {
+/* Positions outside a lambda (or cell-body) frame that its body captures:
+   a use marked at the level of this frame is captured, and its mark moves
+   one level out so that an enclosing lambda captures it too. */
+void scheme_frame_captures(Scheme_Comp_Env *frame, short **map_out, int *count_out) {
   int cap = 8, count = 0;
   short *map = (short *)GC_alloc_ptrfree(cap * sizeof(short));
   int level = 1, offset = 0;
   for (Scheme_Comp_Env *f = frame->next; f && f->next; f = f->next) {
     if (f->flags & SCHEME_LAMBDA_FRAME) level++;
     for (int i = 0; i < f->num_bindings; i++) {
-      if (f->use[i] && level < f->use_len[i] && f->use[i][level]) {
+      if (f->use && f->use[i] && level < f->use_len[i] && f->use[i][level]) {
         if (count == cap) {
           short *m2 = (short *)GC_alloc_ptrfree(2 * cap * sizeof(short));
           memcpy(m2, map, count * sizeof(short));
@@ -894,7 +896,7 @@ Scheme_Object *scheme_compile_lambda(Scheme_Object *form, Scheme_Object *params,
   semi->param_flags = MALLOC_N_ATOMIC(int, n ? n : 1);
   for (int i = 0; i < n; i++) semi->param_flags[i] = frame->binding_flags[i];
   int cs;
-  frame_captures(frame, &semi->closure_map, &cs);
+  scheme_frame_captures(frame, &semi->closure_map, &cs);
   semi->closure_size = (short)cs;
   semi->code = code;
   semi->name = name;
@@ -924,17 +926,24 @@ static Scheme_Object *make_closure_constant(Scheme_Closure_Compilation_Data *dat
   return (Scheme_Object *)c;
 }
 
-static Scheme_Object *link_lambda(Closure_Semi *semi, Scheme_Link_Info *info) {
-  int n = semi->num_params, cs = semi->closure_size;
+Scheme_Link_Info *scheme_link_closure_frame(Scheme_Link_Info *outer, const short *captures, int cs, int bindings,
+                                            int size, short **map_out) {
   short *map = (short *)GC_alloc_ptrfree((cs ? cs : 1) * sizeof(short));
   int *cflags = (int *)GC_alloc_ptrfree((cs ? cs : 1) * sizeof(int));
-  for (int i = 0; i < cs; i++) map[i] = (short)scheme_link_info_lookup(info, semi->closure_map[i], &cflags[i]);
-
-  Scheme_Link_Info *li = scheme_link_info_new(NULL, n + cs, n, n + cs);
+  for (int i = 0; i < cs; i++) map[i] = (short)scheme_link_info_lookup(outer, captures[i], &cflags[i]);
+  Scheme_Link_Info *li = scheme_link_info_new(NULL, size + cs, bindings, bindings + cs);
   li->terminal = 1;
+  for (int i = 0; i < cs; i++) scheme_link_info_add_mapping(li, bindings + captures[i], i, cflags[i]);
+  *map_out = map;
+  return li;
+}
+
+static Scheme_Object *link_lambda(Closure_Semi *semi, Scheme_Link_Info *info) {
+  int n = semi->num_params, cs = semi->closure_size;
+  short *map;
+  Scheme_Link_Info *li = scheme_link_closure_frame(info, semi->closure_map, cs, n, n, &map);
   for (int i = 0; i < n; i++)
     scheme_link_info_add_mapping(li, i, cs + i, (semi->param_flags[i] & SCHEME_BINDING_BOXED) ? SCHEME_INFO_BOXED : 0);
-  for (int i = 0; i < cs; i++) scheme_link_info_add_mapping(li, n + semi->closure_map[i], i, cflags[i]);
 
   Scheme_Object *body = scheme_link_expr(semi->code, li);
   for (int i = n; i-- > 0;)

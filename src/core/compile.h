@@ -94,6 +94,17 @@ Scheme_Object *scheme_quote_compound_literal(Scheme_Object *v);
 Scheme_Link_Info *scheme_link_info_new(Scheme_Link_Info *next, int size, int ct_count, int capacity);
 
 void scheme_link_info_add_mapping(Scheme_Link_Info *info, int oldp, int newp, int flags);
+/* The terminal link info of a body that closes over `captures` (cs
+   compile-time positions past its `bindings` own ones) and has `size`
+   stack slots besides the closure: each capture is looked up in outer, its
+   run-time position goes to the closure map (*map_out), and the capture is
+   mapped to its slot in the closure. The caller maps the bindings. */
+/* After compiling everything in a lambda or cell-body frame: the
+   compile-time positions (counted from the frame's parent) its body
+   captures. */
+void scheme_frame_captures(Scheme_Comp_Env *frame, short **map_out, int *count_out);
+Scheme_Link_Info *scheme_link_closure_frame(Scheme_Link_Info *outer, const short *captures, int cs, int bindings,
+                                            int size, short **map_out);
 
 int scheme_link_info_lookup(Scheme_Link_Info *info, int pos, int *flags);
 

@@ -13,6 +13,7 @@
 #include "core/thread.h"
 #include "core/type.h"
 #include "data/list.h"
+
 /* ------------------------------------------------------------ escape points */
 
 /* scheme_setjmp(buf): saves ebp, ebx, esi, edi, the stack pointer of the

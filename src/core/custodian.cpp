@@ -18,6 +18,7 @@
 #include "core/primitive_table.h"
 #include "core/thread.h"
 #include "core/type.h"
+
 Scheme_Custodian *scheme_root_custodian;
 int scheme_closing_by_custodian;
 

@@ -59,6 +59,7 @@
 #include "io/subprocess.h"
 #include "io/system.h"
 #include "io/tcp.h"
+
 int scheme_starting_up;
 Scheme_Env *scheme_builtin_env;
 Scheme_Object **scheme_builtin_value_table;

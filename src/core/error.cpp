@@ -23,6 +23,7 @@
 #include "data/symbol.h"
 #include "io/port.h"
 #include "io/print.h"
+
 /* error-print-width when the parameter holds a bignum or cannot be read. */
 #define WIDTH_FOR_BIGNUM 10000
 #define WIDTH_DEFAULT 40

@@ -21,6 +21,7 @@
 #include "io/port.h"
 #include "io/port_primitives.h"
 #include "io/print.h"
+
 void (*scheme_exit)(int status);
 int scheme_exit_status;
 

@@ -25,6 +25,7 @@
 #include "data/list.h"
 #include "io/port_primitives.h"
 #include "io/read.h"
+
 void *scheme_stack_limit;
 Scheme_Object *scheme_empty_argv[1];
 

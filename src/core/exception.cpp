@@ -20,6 +20,7 @@
 #include "core/type.h"
 #include "data/string.h"
 #include "data/symbol.h"
+
 Scheme_Exn_Info *scheme_exn_table;
 
 static Scheme_Object *default_exn_handler;

@@ -16,6 +16,7 @@
 #include "io/compiled_code.h"
 #include "io/port_primitives.h"
 #include "io/read.h"
+
 extern "C" {
 
 /* Only executables built after the blocks were compiled carry the table

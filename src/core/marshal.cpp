@@ -18,6 +18,7 @@
 #include "data/list.h"
 #include "data/symbol.h"
 #include "io/compiled_code.h"
+
 namespace {
 
 #define MAX_SHORT 32767

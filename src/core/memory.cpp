@@ -11,6 +11,7 @@
 #include "core/primitive_table.h"
 #include "core/type.h"
 #include "data/number.h"
+
 /* ---------------------------------------------------------------- roots */
 
 extern "C" void scheme_register_static(void *ptr, long size) {

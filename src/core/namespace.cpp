@@ -12,6 +12,7 @@
 #include "core/thread.h"
 #include "core/type.h"
 #include "data/symbol.h"
+
 enum { OPT_KEYWORDS, OPT_NO_KEYWORDS, OPT_CALLCC_EC, OPT_CALLCC_NOT_EC, OPT_HP_SYNTAX, OPT_ALL_SYNTAX,
        OPT_HP_GLOBALS, OPT_ALL_GLOBALS, OPT_EMPTY, OPT_COUNT };
 

@@ -13,6 +13,7 @@
 #include "core/os_thread.h"
 #include "core/error.h"
 #include "core/thread.h"
+
 static Scheme_Os_Thread_Node *os_threads;
 static Scheme_Os_Thread_Node *spare;
 static CRITICAL_SECTION list_lock;

@@ -26,6 +26,7 @@
 #include "data/random.h"
 #include "data/string.h"
 #include "data/symbol.h"
+
 int scheme_allow_set_undefined = 0;
 int scheme_allow_cond_auto_else = 1;
 

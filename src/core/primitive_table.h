@@ -8,6 +8,7 @@
 #define CORE_PRIMITIVE_TABLE_H
 
 #include "scheme_value.h"
+
 enum {
   SCHEME_PRIM_FOLDING = 1,     /* the compiler may apply it to constant arguments */
   SCHEME_PRIM_MULTI_RESULT = 2, /* may return any number of values */

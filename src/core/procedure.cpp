@@ -19,6 +19,7 @@
 #include "data/list.h"
 #include "data/string.h"
 #include "data/symbol.h"
+
 extern "C" {
 Scheme_Object *scheme_void_prim;
 

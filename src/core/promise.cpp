@@ -11,6 +11,7 @@
 #include "core/procedure.h"
 #include "core/thread.h"
 #include "core/type.h"
+
 static Scheme_Object *alloc_promise(Scheme_Object *val, int is_expr) {
   Scheme_Promise *p = MALLOC_ONE(Scheme_Promise);
   p->so.type = scheme_promise_type;

@@ -14,6 +14,7 @@
 #include "io/port.h"
 #include "io/print.h"
 #include "io/read.h"
+
 static Scheme_Object *default_print_handler_prim, *default_prompt_read_prim;
 
 static Scheme_Object *default_print_handler(int argc, Scheme_Object **argv) {

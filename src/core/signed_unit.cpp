@@ -18,6 +18,7 @@
 #include "core/syntax.h"
 #include "core/thread.h"
 #include "core/type.h"
+
 extern "C" const char *const scheme_unitsig_library_source;
 
 /* The library's six transformers, made on the first expansion. */

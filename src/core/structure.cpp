@@ -20,6 +20,7 @@
 #include "data/symbol.h"
 #include "data/vector.h"
 #include "io/print.h"
+
 Scheme_Object *scheme_arity_at_least, *scheme_date, *scheme_unit_with_signature;
 
 /* Names and values of the built-in types, rebound in every namespace. */

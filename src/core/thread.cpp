@@ -39,6 +39,7 @@
 #include "data/number.h"
 #include "io/port.h"
 #include "io/wait_set.h"
+
 Scheme_Thread *scheme_current_thread;
 Scheme_Thread *scheme_main_thread;
 Scheme_Thread *scheme_first_thread;

@@ -17,6 +17,7 @@
 #include "data/list.h"
 #include "data/number.h"
 #include "data/number_text.h"
+
 long scheme_total_gc_time;
 
 unsigned long scheme_get_milliseconds(void) {

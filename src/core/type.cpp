@@ -12,6 +12,7 @@
 #include "core/structure.h"
 #include "core/thread.h"
 #include "data/comparison.h"
+
 extern "C" {
 
 /* Constant records: a header alone, compared by identity. The start-up code

@@ -394,7 +394,7 @@ static Scheme_Object *unit_syntax(Scheme_Object *form, Scheme_Comp_Env *env, Sch
   d->ct_steps = steps;
   d->depth = lam.max_let_depth;
   int cs;
-  scheme_cell_frame_captures(uf.frame, &d->ct_map, &cs);
+  scheme_frame_captures(uf.frame, &d->ct_map, &cs);
   d->ct_count = cs;
   return scheme_make_syntax_link(unit_link, (Scheme_Object *)d);
 }

@@ -11,6 +11,7 @@
 #include "core/procedure.h"
 #include "core/semaphore.h"
 #include "core/type.h"
+
 typedef struct Will {
   Scheme_Object *o;
   Scheme_Object *proc;

@@ -120,21 +120,7 @@ static Scheme_Object *generic_op(int op, const Scheme_Object *a, const Scheme_Ob
       }
       case NK_RAT: {
         Scheme_Rational ra, rb;
-        const Scheme_Object *x = a, *y = b;
-        if (ka != NK_RAT) {
-          ra.so.type = scheme_rational_type;
-          ra.so.keyex = 0;
-          ra.num = (Scheme_Object *)a;
-          ra.denom = scheme_make_integer(1);
-          x = (Scheme_Object *)&ra;
-        }
-        if (kb != NK_RAT) {
-          rb.so.type = scheme_rational_type;
-          rb.so.keyex = 0;
-          rb.num = (Scheme_Object *)b;
-          rb.denom = scheme_make_integer(1);
-          y = (Scheme_Object *)&rb;
-        }
+        const Scheme_Object *x = num_as_rational(a, &ra), *y = num_as_rational(b, &rb);
         switch (op) {
           case OP_PLUS: return scheme_rational_add(x, y);
           case OP_MINUS: return scheme_rational_subtract(x, y);
@@ -153,21 +139,7 @@ static Scheme_Object *generic_op(int op, const Scheme_Object *a, const Scheme_Ob
                              (kb == NK_DBL && MZ_IS_NAN(SCHEME_DBL_VAL(b)))))
           return scheme_nan_object;
         Scheme_Complex ca, cb;
-        const Scheme_Object *x = a, *y = b;
-        if (ka != NK_CPX) {
-          ca.so.type = scheme_complex_type;
-          ca.so.keyex = 0;
-          ca.r = (Scheme_Object *)a;
-          ca.i = scheme_make_integer(0);
-          x = (Scheme_Object *)&ca;
-        }
-        if (kb != NK_CPX) {
-          cb.so.type = scheme_complex_type;
-          cb.so.keyex = 0;
-          cb.r = (Scheme_Object *)b;
-          cb.i = scheme_make_integer(0);
-          y = (Scheme_Object *)&cb;
-        }
+        const Scheme_Object *x = num_as_complex(a, &ca), *y = num_as_complex(b, &cb);
         switch (op) {
           case OP_PLUS: return scheme_complex_add(x, y);
           case OP_MINUS: return scheme_complex_subtract(x, y);

@@ -6,6 +6,7 @@
 #include "core/error.h"
 #include "core/primitive_table.h"
 #include "core/type.h"
+
 /* Static records: no pointers inside, so the collector need not see them. */
 Scheme_Char scheme_char_constants[256];
 

@@ -65,20 +65,8 @@ static int cmp_real(const Scheme_Object *a, const Scheme_Object *b) {
     return scheme_bignum_lt(x, y) ? C_LT : C_GT;
   }
   Scheme_Rational ra, rb;
-  if (ka != NK_RAT) {
-    ra.so.type = scheme_rational_type;
-    ra.so.keyex = 0;
-    ra.num = (Scheme_Object *)a;
-    ra.denom = scheme_make_integer(1);
-    a = (Scheme_Object *)&ra;
-  }
-  if (kb != NK_RAT) {
-    rb.so.type = scheme_rational_type;
-    rb.so.keyex = 0;
-    rb.num = (Scheme_Object *)b;
-    rb.denom = scheme_make_integer(1);
-    b = (Scheme_Object *)&rb;
-  }
+  a = num_as_rational(a, &ra);
+  b = num_as_rational(b, &rb);
   if (ka == NK_RAT && kb == NK_RAT && scheme_rational_eq(a, b)) return C_EQ;
   return scheme_rational_lt(a, b) ? C_LT : C_GT;
 }
@@ -102,21 +90,7 @@ static int num_eq(const Scheme_Object *a, const Scheme_Object *b) {
   if (ka == NK_CPX || kb == NK_CPX) {
     if ((ka == NK_DBL && MZ_IS_NAN(SCHEME_DBL_VAL(a))) || (kb == NK_DBL && MZ_IS_NAN(SCHEME_DBL_VAL(b)))) return 0;
     Scheme_Complex ca, cb;
-    if (ka != NK_CPX) {
-      ca.so.type = scheme_complex_type;
-      ca.so.keyex = 0;
-      ca.r = (Scheme_Object *)a;
-      ca.i = scheme_make_integer(0);
-      a = (Scheme_Object *)&ca;
-    }
-    if (kb != NK_CPX) {
-      cb.so.type = scheme_complex_type;
-      cb.so.keyex = 0;
-      cb.r = (Scheme_Object *)b;
-      cb.i = scheme_make_integer(0);
-      b = (Scheme_Object *)&cb;
-    }
-    return scheme_complex_eq(a, b);
+    return scheme_complex_eq(num_as_complex(a, &ca), num_as_complex(b, &cb));
   }
   return cmp_real(a, b) == C_EQ;
 }

@@ -14,6 +14,7 @@
 #include "core/type.h"
 #include "data/list.h"
 #include "data/symbol.h"
+
 /* Table sizes; a table is at most half full before it moves to the next. */
 const long scheme_hash_primes[] = {7,        31,       127,       257,       521,       1031,      2053,
                                    4099,     8209,     16411,     32779,     65543,     131101,    262147,

@@ -15,6 +15,7 @@
 #include "data/arithmetic.h"
 #include "data/number.h"
 #include "data/number_text.h"
+
 /* ------------------------------------------------ exact-integer arguments */
 
 extern "C" int scheme_nonneg_exact_integer_p(Scheme_Object *o) {

@@ -633,11 +633,7 @@ static Scheme_Object *general_power(Scheme_Object *b, Scheme_Object *e) {
     if (ke <= NK_BIG) return scheme_generic_integer_power(b, e);
     if (kb == NK_RAT) return scheme_rational_power(b, e);
     Scheme_Rational rb;
-    rb.so.type = scheme_rational_type;
-    rb.so.keyex = 0;
-    rb.num = b;
-    rb.denom = scheme_make_integer(1);
-    return scheme_rational_power((Scheme_Object *)&rb, e);
+    return scheme_rational_power(num_as_rational(b, &rb), e);
   }
   /* a double on either side */
   if (ke == NK_DBL && MZ_IS_NAN(SCHEME_DBL_VAL(e))) return scheme_nan_object;

@@ -4,6 +4,7 @@
 
 #include "scheme_value.h"
 #include "data/number.h"
+
 bigdig *num_alloc_digits(long n);
 Scheme_Object *num_make_big(int pos, bigdig *d, long len, int norm);
 Scheme_Object *num_make_big_from_u64(int pos, unsigned long long m);
@@ -18,6 +19,30 @@ double num_exact_log2(const Scheme_Object *x);
 
 /* Kinds of the tower, in raising order. */
 enum { NK_FIX = 0, NK_BIG = 1, NK_RAT = 2, NK_DBL = 3, NK_CPX = 4, NK_NONE = 9 };
+
+static inline int num_kind(const Scheme_Object *o);
+
+/* An exact integer seen as the rational o/1 (built in the caller's room);
+   a rational as itself. */
+static inline const Scheme_Object *num_as_rational(const Scheme_Object *o, Scheme_Rational *room) {
+  if (num_kind(o) == NK_RAT) return o;
+  room->so.type = scheme_rational_type;
+  room->so.keyex = 0;
+  room->num = (Scheme_Object *)o;
+  room->denom = scheme_make_integer(1);
+  return (Scheme_Object *)room;
+}
+
+/* A real seen as the complex number o+0i (built in the caller's room); a
+   complex number as itself. */
+static inline const Scheme_Object *num_as_complex(const Scheme_Object *o, Scheme_Complex *room) {
+  if (num_kind(o) == NK_CPX) return o;
+  room->so.type = scheme_complex_type;
+  room->so.keyex = 0;
+  room->r = (Scheme_Object *)o;
+  room->i = scheme_make_integer(0);
+  return (Scheme_Object *)room;
+}
 
 static inline int num_kind(const Scheme_Object *o) {
   if (SCHEME_INTP(o)) return NK_FIX;

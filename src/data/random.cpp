@@ -10,6 +10,7 @@
 #include "core/time.h"
 #include "core/type.h"
 #include "data/number.h"
+
 static Scheme_Random_State *alloc_state(void) {
   Scheme_Random_State *rs = (Scheme_Random_State *)GC_alloc_ptrfree(sizeof(Scheme_Random_State));
   rs->so.type = scheme_random_state_type;

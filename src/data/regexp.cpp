@@ -29,6 +29,7 @@
 #include "core/type.h"
 #include "data/list.h"
 #include "data/string.h"
+
 namespace {
 
 enum : unsigned char {

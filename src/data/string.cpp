@@ -15,6 +15,7 @@
 #include "data/list.h"
 #include "data/number.h"
 #include "data/number_text.h"
+
 namespace {
 
 Scheme_Object *empty_string;        /* shared result of (string-append) */

@@ -15,6 +15,7 @@
 #include "data/hash.h"
 #include "data/number_text.h"
 #include "data/string.h"
+
 extern "C" {
 int scheme_case_sensitive;
 long scheme_longest_symbol_length;

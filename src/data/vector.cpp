@@ -9,6 +9,7 @@
 #include "core/primitive_table.h"
 #include "core/type.h"
 #include "data/list.h"
+
 /* All vectors of length 0 are this one record. */
 static Scheme_Object *empty_vector;
 

@@ -33,6 +33,7 @@
 #include "io/port_primitives.h"
 #include "io/print.h"
 #include "io/read.h"
+
 namespace {
 
 /* Class bytes; each range from CPT_SMALL_INT on carries a small number. */

@@ -20,6 +20,7 @@ Scheme_Object *scheme_extension_make_char(int c) { return scheme_make_char(c); }
 #define EXT_OWN(n, name, type, function) +1
 constexpr int entry_count = 0
 #include "io/extension_entries.h"
+
     ;
 #undef EXT_FUNC
 #undef EXT_NULL
@@ -37,6 +38,7 @@ static_assert(entry_count == SCHEME_EXTENSION_TABLE_SIZE, "one line per slot");
 #define EXT_OWN(n, name, type, function) +(n)
 constexpr long entry_index_sum = 0
 #include "io/extension_entries.h"
+
     ;
 #undef EXT_FUNC
 #undef EXT_NULL

@@ -27,6 +27,7 @@
 #include "io/file_port.h"
 #include "io/load.h"
 #include "io/path.h"
+
 namespace {
 
 Scheme_Object *exec_file_name, *default_exec_file_name;

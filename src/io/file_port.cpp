@@ -28,6 +28,7 @@
 #include "io/port_primitives.h"
 #include "io/print.h"
 #include "io/threaded_port.h"
+
 namespace {
 
 struct File_Input {

@@ -16,6 +16,7 @@
 #include "data/string.h"
 #include "io/port.h"
 #include "io/port_primitives.h"
+
 namespace {
 
 const char *err_text(Scheme_Object *v, long *len) { return scheme_value_to_error_string(v, 1, len); }

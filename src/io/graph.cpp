@@ -7,6 +7,7 @@
 #include "core/structure.h"
 #include "core/thread.h"
 #include "core/type.h"
+
 extern "C" Scheme_Mark_Table *scheme_make_mark_table(long size) {
   Scheme_Mark_Table *t = MALLOC_ONE(Scheme_Mark_Table);
   t->size = size;

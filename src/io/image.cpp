@@ -11,6 +11,7 @@
 #include "core/type.h"
 #include "io/extension.h"
 #include "io/path.h"
+
 extern "C" {
 Scheme_Main_Function scheme_main_function_hook;
 }

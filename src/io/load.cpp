@@ -21,6 +21,7 @@
 #include "io/path.h"
 #include "io/port.h"
 #include "io/read.h"
+
 extern "C" {
 Scheme_Object *scheme_default_load_handler;
 }

@@ -15,6 +15,7 @@
 #include "data/string.h"
 #include "data/symbol.h"
 #include "io/file.h"
+
 extern "C" {
 Scheme_Object *scheme_ill_formed_path_symbol, *scheme_already_exists_symbol;
 Scheme_Object *scheme_up_symbol, *scheme_same_symbol, *scheme_relative_symbol;

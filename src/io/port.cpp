@@ -17,6 +17,7 @@
 #include "core/type.h"
 #include "data/symbol.h"
 #include "io/threaded_port.h"
+
 /* Units that hang their start-up on the port layer's. */
 
 extern "C" {

@@ -27,6 +27,7 @@
 #include "io/print.h"
 #include "io/read.h"
 #include "io/tcp.h"
+
 namespace {
 
 Scheme_Object *default_read_handler, *default_display_handler, *default_write_handler, *default_print_handler,

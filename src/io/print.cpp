@@ -21,6 +21,7 @@
 #include "io/graph.h"
 #include "io/port.h"
 #include "io/port_primitives.h"
+
 namespace {
 
 struct Print_State {

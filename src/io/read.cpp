@@ -22,6 +22,7 @@
 #include "data/vector.h"
 #include "io/compiled_code.h"
 #include "io/port.h"
+
 extern "C" {
 Scheme_Object *scheme_quote_symbol, *scheme_quasiquote_symbol, *scheme_unquote_symbol,
     *scheme_unquote_splicing_symbol;

@@ -34,6 +34,7 @@
 #include "io/port.h"
 #include "io/threaded_port.h"
 #include "io/wait_set.h"
+
 namespace {
 
 Scheme_Object *status_symbol, *wait_symbol, *running_symbol, *done_ok_symbol, *done_error_symbol, *unknown_symbol;

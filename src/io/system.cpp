@@ -12,6 +12,7 @@
 #include "data/hash.h"
 #include "data/string.h"
 #include "data/symbol.h"
+
 namespace {
 
 Scheme_Object *platform_path;    /* "win32\i386", one mutable object */

@@ -20,6 +20,7 @@
 #include "io/port.h"
 #include "io/threaded_port.h"
 #include "io/wait_set.h"
+
 namespace {
 
 const int TCP_BUFFER = 512;

@@ -23,6 +23,7 @@
 #include "io/file_port.h"
 #include "io/port.h"
 #include "io/wait_set.h"
+
 /* ------------------------------------------------------- shared pieces */
 
 namespace {

@@ -16,6 +16,7 @@
 #include "core/os_thread.h"
 #include "core/thread.h"
 #include "io/port.h"
+
 namespace {
 
 /* laid out as a Winsock fd_set, then the rest */
