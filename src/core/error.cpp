@@ -521,6 +521,18 @@ extern "C" char *scheme_make_arity_error_message(Scheme_Object *proc, int argc, 
 
 /* ----------------------------------------------------- raising functions */
 
+/* Formats the optional detail of a variadic raising function (whose last
+   named parameter is fmt) into d and dlen; without fmt they stay as set. */
+#define FORMAT_DETAIL(fmt, d, dlen)                    \
+  do {                                                 \
+    if (fmt) {                                         \
+      va_list args_;                                   \
+      va_start(args_, fmt);                            \
+      d = scheme_prepare_message(&(dlen), fmt, args_); \
+      va_end(args_);                                   \
+    }                                                  \
+  } while (0)
+
 extern "C" void scheme_raise_error(const char *fmt, ...) {
   long size;
   char *b = take_error_buffer(&size);
@@ -610,19 +622,9 @@ extern "C" void scheme_raise_arg_mismatch(const char *name, const char *msg, Sch
 
 extern "C" void scheme_raise_bad_syntax(const char *name, Scheme_Object *form, Scheme_Object *detail_form,
                                         const char *fmt, ...) {
-  long dlen;
-  char *d;
-  if (fmt) {
-    long size;
-    d = take_error_buffer(&size);
-    va_list args;
-    va_start(args, fmt);
-    dlen = scheme_vsprintf(d, size, fmt, args);
-    va_end(args);
-  } else {
-    d = (char *)"bad syntax";
-    dlen = 10;
-  }
+  long dlen = 10;
+  char *d = (char *)"bad syntax";
+  FORMAT_DETAIL(fmt, d, dlen);
   long w = scheme_get_error_print_width();
   long len;
   char *s;
@@ -673,14 +675,7 @@ extern "C" void scheme_raise_wrong_values(const char *context, int expected, int
                                           const char *fmt, ...) {
   long dlen = 0;
   char *d = (char *)"";
-  if (fmt) {
-    long size;
-    d = take_error_buffer(&size);
-    va_list args;
-    va_start(args, fmt);
-    dlen = scheme_vsprintf(d, size, fmt, args);
-    va_end(args);
-  }
+  FORMAT_DETAIL(fmt, d, dlen);
   Text t = {NULL, 0, 0};
   if (got > 0) {
     Scheme_Object **vals = got == 1 ? (Scheme_Object **)&argv : argv;
@@ -713,14 +708,7 @@ extern "C" void scheme_raise_wrong_values(const char *context, int expected, int
 extern "C" void scheme_raise_out_of_memory(const char *where, const char *fmt, ...) {
   long dlen = 0;
   char *d = (char *)"";
-  if (fmt) {
-    long size;
-    d = take_error_buffer(&size);
-    va_list args;
-    va_start(args, fmt);
-    dlen = scheme_vsprintf(d, size, fmt, args);
-    va_end(args);
-  }
+  FORMAT_DETAIL(fmt, d, dlen);
   long len;
   char *s = compose(&len, "%s%sout of memory %t", where ? where : "", where ? ": " : "", d, dlen);
   scheme_raise_exn(MZEXN_MISC_OUT_OF_MEMORY, "%t", s, len);
