@@ -8,14 +8,13 @@
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include "tests/native_support.h"
+#include "tests/support.h"
 
 namespace {
 
 /* Names by registration index, from the "#%" buckets of the built-in namespace. */
 std::vector<std::string> registered_names() {
-  native_support::env();
+  test_support::env();
   std::vector<std::string> names(scheme_builtin_count + 1);
   Scheme_Hash_Table *t = scheme_builtin_env->globals;
   for (int i = 0; i < t->size; i++) {

@@ -2,15 +2,14 @@
 #include <errno.h>
 
 #include <vector>
+#include "tests/support.h"
 
-#include "core/tests/found_support.h"
-
-using found::catch_error;
-using found::env;
-using found::PrintWidth;
-using found::Raised;
-using found::str;
-using found::sym;
+using test_support::catch_error;
+using test_support::env;
+using test_support::PrintWidth;
+using test_support::Raised;
+using test_support::str;
+using test_support::sym;
 
 static std::string fmt(long size, const char *f, ...) {
   std::vector<char> buf(size > 0 ? size : 1, 'X');
@@ -143,7 +142,7 @@ TEST(Messages, WrongCount) {
     EXPECT_EQ(r.field(2), scheme_make_integer(c.argc));
   }
   Raised r = catch_error([&] { scheme_raise_wrong_count("p", 1, 3, 0, args); });
-  EXPECT_EQ(found::written(r.field(3)), "(1 2 3)");
+  EXPECT_EQ(test_support::written(r.field(3)), "(1 2 3)");
   r = catch_error([&] { scheme_raise_wrong_count("p", 2, 2, 3, NULL); });
   EXPECT_EQ(r.message, "p: expects 2 arguments, given 3");
   EXPECT_EQ(r.field(3), scheme_make_integer(2));
@@ -162,7 +161,7 @@ TEST(Messages, CaseLambdaCounts) {
   Raised r = catch_error([&] { scheme_raise_case_lambda_wrong_count("f", 3, args, 2, 1, 1, 0, 0); });
   EXPECT_EQ(r.message, "f: no clause matching 3 arguments: 1 2 3");
   EXPECT_EQ(r.exnid, MZEXN_APPLICATION_ARITY);
-  EXPECT_EQ(found::written(r.field(3)), "(1 0)");
+  EXPECT_EQ(test_support::written(r.field(3)), "(1 0)");
   r = catch_error([&] { scheme_raise_case_lambda_wrong_count("f", 1, args, 1, 2, 2); });
   EXPECT_EQ(r.message, "f: no clause matching 1 argument: 1");
 

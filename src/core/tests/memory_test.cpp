@@ -2,13 +2,12 @@
    finalization records, never-collected memory and out-of-memory raising. */
 #include <string>
 #include <vector>
+#include "tests/support.h"
 
-#include "core/tests/found_support.h"
-
-using found::catch_error;
-using found::collect;
-using found::env;
-using found::Raised;
+using test_support::catch_error;
+using test_support::collect;
+using test_support::env;
+using test_support::Raised;
 
 /* A weak box whose value is referenced only by what `hold` does with it. */
 template <class F>

@@ -1,12 +1,12 @@
 /* Procedure records, arity values and tests, names, values, and the
    compiled form of procedure code. */
-#include "core/tests/found_support.h"
+#include "tests/support.h"
 
-using found::catch_error;
-using found::env;
-using found::Raised;
-using found::sym;
-using found::written;
+using test_support::catch_error;
+using test_support::env;
+using test_support::Raised;
+using test_support::sym;
+using test_support::written;
 
 static Scheme_Object *ret_first(int argc, Scheme_Object **argv) { return argc ? argv[0] : scheme_void; }
 static Scheme_Object *closed_ret(void *data, int argc, Scheme_Object **argv) { return (Scheme_Object *)data; }
@@ -68,14 +68,14 @@ TEST(Primitives, ConstructorsAndFlags) {
 }
 
 TEST(Primitives, BuiltInsAreMarked) {
-  Scheme_Object *car = found::global("car");
+  Scheme_Object *car = test_support::global("car");
   EXPECT_TRUE(car->keyex & SCHEME_PRIM_IS_PRIMITIVE);
-  EXPECT_TRUE(found::global("void")->keyex & SCHEME_PRIM_IS_FOLDING);
-  EXPECT_EQ(found::global("void"), scheme_void_prim);
-  Scheme_Object *values = found::global("values");
+  EXPECT_TRUE(test_support::global("void")->keyex & SCHEME_PRIM_IS_FOLDING);
+  EXPECT_EQ(test_support::global("void"), scheme_void_prim);
+  Scheme_Object *values = test_support::global("values");
   EXPECT_TRUE(values->keyex & SCHEME_PRIM_IS_MULTI_RESULT);
-  EXPECT_TRUE(found::global("apply")->keyex & SCHEME_PRIM_IS_MULTI_RESULT);
-  EXPECT_TRUE(found::global("call-with-values")->keyex & SCHEME_PRIM_IS_MULTI_RESULT);
+  EXPECT_TRUE(test_support::global("apply")->keyex & SCHEME_PRIM_IS_MULTI_RESULT);
+  EXPECT_TRUE(test_support::global("call-with-values")->keyex & SCHEME_PRIM_IS_MULTI_RESULT);
 }
 
 TEST(Closures, CaptureFromTheValueStack) {
@@ -181,13 +181,13 @@ TEST(Arity, CheckProcedureArity) {
 TEST(Names, ProcedureNames) {
   env();
   int len;
-  EXPECT_STREQ(scheme_get_procedure_name(found::global("car"), &len, 0), "car");
+  EXPECT_STREQ(scheme_get_procedure_name(test_support::global("car"), &len, 0), "car");
   EXPECT_EQ(len, 3);
-  EXPECT_STREQ(scheme_get_procedure_name(found::global("car"), &len, 1), "procedure car");
+  EXPECT_STREQ(scheme_get_procedure_name(test_support::global("car"), &len, 1), "procedure car");
   EXPECT_EQ(len, 13);
   EXPECT_STREQ(scheme_get_procedure_name(scheme_make_closure(make_code(0, 0, sym("clo"), 0), 0), &len, 0), "clo");
   EXPECT_EQ(scheme_get_procedure_name(scheme_make_closure(make_code(0, 0, NULL, 0), 0), &len, 0), nullptr);
-  EXPECT_STREQ(scheme_get_procedure_name(make_case_lambda({found::global("car")}, sym("cl")), &len, 0), "cl");
+  EXPECT_STREQ(scheme_get_procedure_name(make_case_lambda({test_support::global("car")}, sym("cl")), &len, 0), "cl");
   EXPECT_STREQ(scheme_get_procedure_name(scheme_make_closed_primitive_with_arity(closed_ret, NULL, "cp", 0, 0), &len,
                                          0),
                "cp");
@@ -200,11 +200,11 @@ TEST(Names, ArityMessageOfAProcedure) {
   env();
   long len;
   Scheme_Object *args[2] = {scheme_make_integer(1), scheme_make_integer(2)};
-  EXPECT_STREQ(scheme_make_arity_error_message(found::global("car"), 2, NULL, &len),
+  EXPECT_STREQ(scheme_make_arity_error_message(test_support::global("car"), 2, NULL, &len),
                "car: expects 1 argument, given 2");
   EXPECT_STREQ(scheme_make_arity_error_message(scheme_make_closure(make_code(3, 1, sym("r"), 0), 0), 1, args, &len),
                "r: expects at least 2 arguments, given 1: 1");
-  EXPECT_STREQ(scheme_make_arity_error_message(make_case_lambda({found::global("car")}, NULL), 2, args, &len),
+  EXPECT_STREQ(scheme_make_arity_error_message(make_case_lambda({test_support::global("car")}, NULL), 2, args, &len),
                "#<case-lambda-procedure>: no clause matching 2 arguments: 1 2");
 }
 

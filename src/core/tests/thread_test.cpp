@@ -11,15 +11,15 @@
 #include <string>
 
 #include "scheme.h"
-#include "tests/native_support.h"
+#include "tests/support.h"
 
 namespace {
 
-using native_support::env;
-using native_support::eval_text;
-using native_support::last_error;
-using native_support::process_cpu_ms;
-using native_support::run;
+using test_support::env;
+using test_support::eval_text;
+using test_support::last_error;
+using test_support::process_cpu_ms;
+using test_support::run;
 
 void define_prim(const char *name, Scheme_Prim f, int mina, int maxa) {
   scheme_add_global(name, scheme_make_primitive_with_arity(f, name, mina, maxa), env());

@@ -1,8 +1,8 @@
 /* The value word, the type table and the equality predicates. */
-#include "core/tests/found_support.h"
+#include "tests/support.h"
 
-using found::env;
-using found::str;
+using test_support::env;
+using test_support::str;
 
 TEST(ValueWord, OneWordFixnumsAreTwoNPlusOne) {
   EXPECT_EQ(sizeof(Scheme_Object *), 4u);
@@ -124,7 +124,7 @@ TEST(Equality, EqvOnNumbersAndValues) {
       {scheme_make_pair(scheme_null, scheme_null), scheme_make_pair(scheme_null, scheme_null), 0},
   };
   for (auto &c : cases) {
-    EXPECT_EQ(scheme_eqv(c.a, c.b), c.eqv) << found::written(c.a) << " " << found::written(c.b);
+    EXPECT_EQ(scheme_eqv(c.a, c.b), c.eqv) << test_support::written(c.a) << " " << test_support::written(c.b);
     EXPECT_EQ(scheme_eqv(c.b, c.a), c.eqv);
     EXPECT_GE(scheme_equal(c.a, c.b), c.eqv);
   }
@@ -156,7 +156,7 @@ TEST(Equality, EqualWalksStructure) {
       {scheme_make_box(one), scheme_make_box(str("1")), 0},
       {l({one}), scheme_make_vector(1, one), 0},
   };
-  for (auto &c : cases) EXPECT_EQ(scheme_equal(c.a, c.b), c.equal) << found::written(c.a) << " " << found::written(c.b);
+  for (auto &c : cases) EXPECT_EQ(scheme_equal(c.a, c.b), c.equal) << test_support::written(c.a) << " " << test_support::written(c.b);
 }
 
 TEST(Equality, StructuresCompareSlotBySlot) {
@@ -179,7 +179,7 @@ static Scheme_Object *nest_cars(long depth, Scheme_Object *leaf) {
 /* Run under the evaluator's top-level runner, which continues deep native
    recursion on fresh stacks. */
 TEST(Equality, DeepCarsContinueOnFreshStacks) {
-  Scheme_Object *equal = found::global("equal?");
+  Scheme_Object *equal = test_support::global("equal?");
   Scheme_Object *ab[2] = {nest_cars(1000000, scheme_null), nest_cars(1000000, scheme_null)};
   EXPECT_EQ(scheme_apply(equal, 2, ab), scheme_true);
   ab[1] = nest_cars(1000000, scheme_make_integer(1));
@@ -206,13 +206,13 @@ TEST(Equality, LongListsRunInALoop) {
 
 TEST(Equality, Primitives) {
   Scheme_Object *args[2] = {scheme_false, scheme_make_integer(0)};
-  EXPECT_EQ(scheme_apply(found::global("not"), 1, args), scheme_true);
-  EXPECT_EQ(scheme_apply(found::global("not"), 1, args + 1), scheme_false);
-  EXPECT_EQ(scheme_apply(found::global("boolean?"), 1, args), scheme_true);
-  EXPECT_EQ(scheme_apply(found::global("boolean?"), 1, args + 1), scheme_false);
-  EXPECT_EQ(found::global("not"), scheme_not_prim);
-  Scheme_Object *folding[] = {found::global("not"), found::global("boolean?"), found::global("eq?"),
-                              found::global("eqv?")};
+  EXPECT_EQ(scheme_apply(test_support::global("not"), 1, args), scheme_true);
+  EXPECT_EQ(scheme_apply(test_support::global("not"), 1, args + 1), scheme_false);
+  EXPECT_EQ(scheme_apply(test_support::global("boolean?"), 1, args), scheme_true);
+  EXPECT_EQ(scheme_apply(test_support::global("boolean?"), 1, args + 1), scheme_false);
+  EXPECT_EQ(test_support::global("not"), scheme_not_prim);
+  Scheme_Object *folding[] = {test_support::global("not"), test_support::global("boolean?"), test_support::global("eq?"),
+                              test_support::global("eqv?")};
   for (auto p : folding) EXPECT_TRUE(p->keyex & SCHEME_PRIM_IS_FOLDING);
-  EXPECT_FALSE(found::global("equal?")->keyex & SCHEME_PRIM_IS_FOLDING);
+  EXPECT_FALSE(test_support::global("equal?")->keyex & SCHEME_PRIM_IS_FOLDING);
 }

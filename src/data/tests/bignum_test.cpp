@@ -1,12 +1,12 @@
 /* Exact integer arithmetic across the fixnum boundary and on random
    bignums, checked against 64-bit arithmetic and algebraic identities. */
-#include "data/tests/num_test_util.h"
+#include "tests/support.h"
 
 #include <random>
 
-using namespace numtest;
+using namespace test_support;
 
-static ::testing::Environment *const env = ::testing::AddGlobalTestEnvironment(new Env);
+static ::testing::Environment *const basic_environment = ::testing::AddGlobalTestEnvironment(new BasicEnvironment);
 
 static Scheme_Object *ll(long long v) { return scheme_make_bignum_from_long_long(v); }
 

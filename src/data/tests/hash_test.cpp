@@ -2,13 +2,12 @@
    constants) and the duplicate-name checker. */
 #include <string>
 #include <vector>
+#include "tests/support.h"
 
-#include "core/tests/found_support.h"
-
-using found::catch_error;
-using found::env;
-using found::Raised;
-using found::sym;
+using test_support::catch_error;
+using test_support::env;
+using test_support::Raised;
+using test_support::sym;
 
 static const long primes[] = {7, 31, 127, 257, 521, 1031, 2053, 4099, 8209};
 
@@ -88,7 +87,7 @@ TEST(HashTables, TextKeysCompareByContent) {
 TEST(HashTables, PointerKeysCompareByIdentity) {
   env();
   Scheme_Hash_Table *t = scheme_make_hash_table(0, SCHEME_hash_ptr, 0, 0);
-  Scheme_Object *a = found::str("k"), *b = found::str("k");
+  Scheme_Object *a = test_support::str("k"), *b = test_support::str("k");
   scheme_add_to_table(t, (const char *)a, scheme_make_integer(1), 0);
   EXPECT_EQ(scheme_lookup_in_table(t, (const char *)a), scheme_make_integer(1));
   EXPECT_EQ(scheme_lookup_in_table(t, (const char *)b), nullptr);
@@ -134,7 +133,7 @@ TEST(HashTables, WeakKeysDisappear) {
   scheme_add_to_table(t, (const char *)live, scheme_make_integer(1), 0);
   add_dying_keys(t, 40);
   EXPECT_EQ(t->count, 41);
-  found::collect();
+  test_support::collect();
   EXPECT_EQ(scheme_lookup_in_table(t, (const char *)live), scheme_make_integer(1));
   int cleared = 0;
   for (long i = 0; i < t->size; i++) {
@@ -161,10 +160,10 @@ TEST(HashTables, WeakKeysDisappear) {
 }
 
 TEST(HashTables, RemovedValuesLeaveTheBucket) {
-  Scheme_Object *t = scheme_apply(found::global("make-hash-table"), 0, NULL);
+  Scheme_Object *t = scheme_apply(test_support::global("make-hash-table"), 0, NULL);
   Scheme_Object *args[3] = {t, sym("k"), scheme_make_integer(1)};
-  scheme_apply(found::global("hash-table-put!"), 3, args);
-  scheme_apply(found::global("hash-table-remove!"), 2, args);
+  scheme_apply(test_support::global("hash-table-put!"), 3, args);
+  scheme_apply(test_support::global("hash-table-remove!"), 2, args);
   Scheme_Bucket *b = scheme_hash_find_bucket((Scheme_Hash_Table *)t, (const char *)sym("k"), 0);
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->val, nullptr);

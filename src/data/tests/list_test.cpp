@@ -1,10 +1,10 @@
 /* Native list, box and vector operations. */
-#include "core/tests/found_support.h"
+#include "tests/support.h"
 
-using found::catch_error;
-using found::env;
-using found::Raised;
-using found::written;
+using test_support::catch_error;
+using test_support::env;
+using test_support::Raised;
+using test_support::written;
 
 static Scheme_Object *ints(int n) {
   Scheme_Object *a[16];
@@ -57,7 +57,7 @@ TEST(Lists, AppendAndMap) {
   Raised e = catch_error([] { scheme_append_lists(scheme_make_integer(5), scheme_null); });
   EXPECT_EQ(e.message, "append: expects argument of type <proper list>; given 5");
 
-  EXPECT_EQ(written(scheme_map_syntax_list("let", tag, ints(2), (void *)found::sym("t"))), "((t . 1) (t . 2))");
+  EXPECT_EQ(written(scheme_map_syntax_list("let", tag, ints(2), (void *)test_support::sym("t"))), "((t . 1) (t . 2))");
   EXPECT_EQ(written(scheme_map_list(twice, ints(3))), "(2 4 6)");
   Scheme_Object *bad = scheme_make_pair(scheme_make_integer(1), scheme_make_integer(2));
   e = catch_error([&] { scheme_map_syntax_list("let", tag, bad, NULL); });
@@ -78,11 +78,11 @@ TEST(Boxes, BoxesAndWeakBoxes) {
 
   Scheme_Object *wb = scheme_make_weak_box(scheme_make_integer(9));
   EXPECT_EQ(SCHEME_TYPE(wb), scheme_weak_box_type);
-  found::collect();
+  test_support::collect();
   EXPECT_EQ(((Scheme_Weak_Box *)wb)->val, scheme_make_integer(9)) << "a fixnum is never collected";
   Scheme_Object *kept = ints(2);
   Scheme_Object *wk = scheme_make_weak_box(kept);
-  found::collect();
+  test_support::collect();
   EXPECT_EQ(((Scheme_Weak_Box *)wk)->val, kept);
 }
 

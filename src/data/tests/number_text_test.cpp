@@ -1,13 +1,13 @@
 /* Number text round trips checked against exact arithmetic: random doubles
    print with digits that read back to the same double, decimal texts read
    to the nearest double, and random integers survive every radix. */
-#include "data/tests/num_test_util.h"
+#include "tests/support.h"
 
 #include <random>
 
-using namespace numtest;
+using namespace test_support;
 
-static ::testing::Environment *const env = ::testing::AddGlobalTestEnvironment(new Env);
+static ::testing::Environment *const basic_environment = ::testing::AddGlobalTestEnvironment(new BasicEnvironment);
 
 extern "C" int __mingw_snprintf(char *, size_t, const char *, ...);
 

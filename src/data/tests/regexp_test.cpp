@@ -3,7 +3,7 @@
    backtracking model on random patterns (with and without the failure
    memo), and nested repetitions that plain backtracking cannot finish,
    run under a watchdog that ends the process if a search hangs. */
-#include "core/tests/found_support.h"
+#include "tests/support.h"
 
 #include <stddef.h>
 #include <stdio.h>
@@ -20,7 +20,7 @@
 
 namespace {
 
-using found::catch_error;
+using test_support::catch_error;
 
 Scheme_Regexp *compile(const std::string &p) { return regexp_compile(p.data(), (long)p.size()); }
 
@@ -95,7 +95,7 @@ class Watchdog {
 /* ------------------------------------------------------------ program */
 
 TEST(RxProgram, NodesAndLinks) {
-  found::env();
+  test_support::env();
   struct Case {
     const char *pattern;
     std::vector<unsigned char> bytes;
@@ -123,7 +123,7 @@ TEST(RxProgram, NodesAndLinks) {
 }
 
 TEST(RxProgram, SearchHints) {
-  found::env();
+  test_support::env();
   struct Case {
     std::string pattern;
     int groups;
@@ -158,7 +158,7 @@ TEST(RxProgram, SearchHints) {
 }
 
 TEST(RxProgram, GroupsFromFiftyUseLongNodes) {
-  found::env();
+  test_support::env();
   std::string p;
   for (int i = 0; i < 52; i++) p += "(a)";
   Scheme_Regexp *r = compile(p);
@@ -200,7 +200,7 @@ Scheme_Regexp *copy_of(Scheme_Regexp *r) {
 }
 
 TEST(RxEngine, InternalErrors) {
-  found::env();
+  test_support::env();
   const char *sp[4], *ep[4];
   long n;
   struct Case {
@@ -234,7 +234,7 @@ TEST(RxEngine, InternalErrors) {
       {"null groups", [&] { regsub(compile("a"), "&", 1, "a", nullptr, nullptr, &n); }, "regexp: NULL parm to regsub"},
   };
   for (auto &c : cases) {
-    found::Raised e = catch_error(c.run);
+    test_support::Raised e = catch_error(c.run);
     EXPECT_TRUE(e.raised) << c.what;
     EXPECT_EQ(e.exnid, MZEXN_MISC) << c.what;
     EXPECT_EQ(e.message, c.message) << c.what;
@@ -425,7 +425,7 @@ struct Model {
 };
 
 TEST(RxEngine, AgreesWithBacktrackingModel) {
-  found::env();
+  test_support::env();
   Gen gen{std::mt19937(20240611)};
   int compared = 0;
   for (int i = 0; i < 2500; i++) {
@@ -439,7 +439,7 @@ TEST(RxEngine, AgreesWithBacktrackingModel) {
       print(top[j], pattern, groups);
     }
     Scheme_Regexp *r = nullptr;
-    found::Raised e = catch_error([&] { r = compile(pattern); });
+    test_support::Raised e = catch_error([&] { r = compile(pattern); });
     ASSERT_FALSE(e.raised) << pattern << ": " << e.message;
     ASSERT_EQ(r->nsubexp, groups) << pattern;
     for (int j = 0; j < 6; j++) {
@@ -464,7 +464,7 @@ TEST(RxEngine, AgreesWithBacktrackingModel) {
 /* Only regexp-replace* charges fuel: one unit per replacement. The
    primitives are called directly, so no application is charged. */
 TEST(RxPrimitives, ReplaceAllChargesOneUnitPerReplacement) {
-  found::env();
+  test_support::env();
   struct Case {
     const char *prim, *pattern, *subject, *insert;
     long units;
@@ -478,20 +478,20 @@ TEST(RxPrimitives, ReplaceAllChargesOneUnitPerReplacement) {
       {"regexp-match", "(a)(n)", "banana", nullptr, 0, "(\"an\" \"a\" \"n\")"},
   };
   for (auto &c : cases) {
-    Scheme_Primitive_Proc *p = (Scheme_Primitive_Proc *)found::global(c.prim);
+    Scheme_Primitive_Proc *p = (Scheme_Primitive_Proc *)test_support::global(c.prim);
     ASSERT_TRUE(SCHEME_PRIMP((Scheme_Object *)p)) << c.prim;
-    Scheme_Object *args[3] = {found::str(c.pattern), found::str(c.subject), c.insert ? found::str(c.insert) : nullptr};
+    Scheme_Object *args[3] = {test_support::str(c.pattern), test_support::str(c.subject), c.insert ? test_support::str(c.insert) : nullptr};
     scheme_fuel_counter = 1000000;
     Scheme_Object *v = p->prim_val(c.insert ? 3 : 2, args);
     EXPECT_EQ(1000000 - scheme_fuel_counter, c.units) << c.prim << " " << c.pattern;
-    EXPECT_EQ(found::written(v), c.result) << c.prim << " " << c.pattern;
+    EXPECT_EQ(test_support::written(v), c.result) << c.prim << " " << c.pattern;
   }
 }
 
 /* ------------------------------------------------------ nested repetition */
 
 TEST(RxEngine, NestedRepetitionFinishesInPolynomialSteps) {
-  found::env();
+  test_support::env();
   struct Case {
     const char *pattern;
     std::string subject;
@@ -528,7 +528,7 @@ TEST(RxEngine, NestedRepetitionFinishesInPolynomialSteps) {
 }
 
 TEST(RxEngine, MemoIsWhatBoundsTheSearch) {
-  found::env();
+  test_support::env();
   Scheme_Regexp *r = compile("(x+x+)+y");
   std::string s(18, 'x');
   Found plain, memo;
@@ -545,11 +545,11 @@ TEST(RxEngine, MemoIsWhatBoundsTheSearch) {
 /* The backtracking state does not live on the native stack: a loop over a
    long subject keeps its passes on the explicit stack, across collections. */
 TEST(RxEngine, LongSubjectsAndCollections) {
-  found::env();
+  test_support::env();
   std::string s;
   for (int i = 0; i < 300000; i++) s += "ab";
   Scheme_Regexp *r = compile("(a|b)*(ab)*$");
-  found::collect();
+  test_support::collect();
   Found f;
   {
     Watchdog guard(120, "(a|b)*(ab)*$ on 600000 bytes");

@@ -2,10 +2,9 @@
    form of symbol names. */
 #include <string>
 #include <vector>
+#include "tests/support.h"
 
-#include "core/tests/found_support.h"
-
-using found::env;
+using test_support::env;
 
 TEST(Symbols, InterningAndFolding) {
   env();
@@ -66,7 +65,7 @@ TEST(Symbols, UnreferencedSymbolsAreCollected) {
   env();
   Scheme_Object *kept = scheme_intern_symbol("kept-symbol-0");
   Scheme_Object *boxes = intern_unreferenced("gone-symbol-", 20000);
-  found::collect();
+  test_support::collect();
   int collected = 0;
   for (Scheme_Object *l = boxes; SCHEME_PAIRP(l); l = SCHEME_CDR(l))
     collected += ((Scheme_Weak_Box *)SCHEME_CAR(l))->val == NULL;

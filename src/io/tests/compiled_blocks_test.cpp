@@ -1,8 +1,8 @@
 // The built-in macro blocks compiled at build time: the executable carries
 // them in the compiled-code format and start-up reads them from there.
-#include "cfmt_test_util.h"
+#include "tests/support.h"
 
-using namespace cfmt_test;
+using namespace test_support;
 
 namespace {
 
@@ -58,17 +58,17 @@ TEST_F(CompiledBlocks, ABlockBeginsAsTheExistingReadersExpect) {
 TEST_F(CompiledBlocks, StartUpReadsTheCompiledBytesNotTheSource) {
   /* a source that cannot run: the compiled bytes are used */
   scheme_global_bucket(scheme_intern_symbol("port?"), env())->val = nullptr;
-  Outcome o = run([] { scheme_eval_macro_block("38-port-p", "(car)", env()); });
+  Raised o = catch_error([] { scheme_eval_macro_block("38-port-p", "(car)", env()); });
   EXPECT_FALSE(o.raised) << o.message;
   Scheme_Object *v = nullptr;
-  o = run([&] { v = scheme_eval_string("(list (port? (current-output-port)) (port? 5))", env()); });
+  o = catch_error([&] { v = scheme_eval_string("(list (port? (current-output-port)) (port? 5))", env()); });
   EXPECT_FALSE(o.raised) << o.message;
   EXPECT_EQ("(#t #f)", written(v));
   /* a macro block's keyword stays protected */
-  o = run([] { scheme_eval_macro_block("02-and", "(car)", env()); });
+  o = catch_error([] { scheme_eval_macro_block("02-and", "(car)", env()); });
   EXPECT_EQ("define-macro: cannot redefine keyword: #%and", o.message);
   /* a block without compiled bytes runs from its source */
-  o = run([] { scheme_eval_macro_block("99-not-compiled", "(define cb-from-source 'yes)", env()); });
+  o = catch_error([] { scheme_eval_macro_block("99-not-compiled", "(define cb-from-source 'yes)", env()); });
   EXPECT_FALSE(o.raised) << o.message;
   EXPECT_EQ("yes", written(scheme_lookup_global(scheme_intern_symbol("cb-from-source"), env())));
   EXPECT_EQ(0, scheme_eval_macro_block("99-not-compiled", nullptr, env()));
@@ -83,7 +83,7 @@ void capture(const char *name, const char *bytes, long len) {
 
 TEST_F(CompiledBlocks, TheBuildStageCapturesWhatItCompiles) {
   scheme_macro_block_capture = capture;
-  Outcome o = run([] {
+  Raised o = catch_error([] {
     scheme_eval_macro_block("98-captured", "(define cb-one 1) (define-macro cb-twice (lambda (x) (list '+ x x)))",
                             env());
   });
@@ -94,7 +94,7 @@ TEST_F(CompiledBlocks, TheBuildStageCapturesWhatItCompiles) {
   scheme_lookup_global(scheme_intern_symbol("cb-one"), env());
   scheme_global_bucket(scheme_intern_symbol("cb-one"), env())->val = nullptr;
   Scheme_Object *v = nullptr;
-  o = run([&] {
+  o = catch_error([&] {
     scheme_eval_compiled_bytes((const unsigned char *)captured_bytes.data(), (long)captured_bytes.size());
     v = scheme_eval_string("(cb-twice cb-one)", env());
   });

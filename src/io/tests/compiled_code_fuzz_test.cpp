@@ -3,10 +3,9 @@
 // of compiled expressions). Each must read as compiled code or raise a read
 // error; none may crash, hang or over-read.
 #include <random>
+#include "tests/support.h"
 
-#include "cfmt_test_util.h"
-
-using namespace cfmt_test;
+using namespace test_support;
 
 namespace {
 
@@ -53,7 +52,7 @@ std::vector<std::string> &records() {
   return r;
 }
 
-bool acceptable(const Outcome &o) {
+bool acceptable(const Raised &o) {
   if (o.exnid != MZEXN_READ && o.exnid != MZEXN_READ_EOF) return false;
   const std::string &m = o.message;
   for (const char *p : {"read (compiled): ", "read: ", "read-number: ", "unknown compiled syntax: ",
@@ -69,7 +68,7 @@ struct Tally {
 /* Reads a damaged record; what reads must also write again. */
 void check(const std::string &bytes, Tally *t) {
   t->cases++;
-  Outcome o = run([&] {
+  Raised o = catch_error([&] {
     as_scheme_code([&] {
       Scheme_Object *v = read_compiled_text(bytes);
       if (SCHEME_HAS_TYPE(v, scheme_compilation_top_type)) compiled_bytes(v);

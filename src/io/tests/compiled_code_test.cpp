@@ -2,10 +2,9 @@
 // round trips of every kind of compiled node, and the read errors of bad
 // bodies.
 #include <set>
+#include "tests/support.h"
 
-#include "cfmt_test_util.h"
-
-using namespace cfmt_test;
+using namespace test_support;
 
 namespace {
 
@@ -29,7 +28,7 @@ std::string record_of(const std::string &body) {
 }
 
 std::string read_error(const std::string &record) {
-  Outcome o = run([&] { read_compiled_text(record); });
+  Raised o = catch_error([&] { read_compiled_text(record); });
   EXPECT_TRUE(o.raised);
   EXPECT_EQ(MZEXN_READ, o.exnid) << o.message;
   return o.message;
@@ -287,7 +286,7 @@ TEST_F(CompiledFormat, CountsBeyondThePortAreErrorsNotOverReads) {
 
 TEST_F(CompiledFormat, CompiledCodeIsReadOnlyWhenAccepted) {
   std::string r = compiled_bytes(compile_text("(#%+ 1 2)"));
-  Outcome o = run([&] {
+  Raised o = catch_error([&] {
     scheme_internal_read(scheme_make_sized_string_input_port(r.data(), (long)r.size()), 0, scheme_current_config());
   });
   EXPECT_TRUE(o.raised);
@@ -434,17 +433,17 @@ TEST_F(CompiledRoundTrip, EveryKindOfNodeEvaluatesAsBefore) {
   count<84>(table);
   for (const char *src : corpus) {
     std::string direct, again;
-    Outcome d = run([&] { direct = written(scheme_eval_compiled_multi(compile_text(src))); });
+    Raised d = catch_error([&] { direct = written(scheme_eval_compiled_multi(compile_text(src))); });
     std::string r;
-    Outcome w = run([&] { r = compiled_bytes(compile_text(src)); });
+    Raised w = catch_error([&] { r = compiled_bytes(compile_text(src)); });
     ASSERT_FALSE(w.raised) << src << ": " << w.message;
-    Outcome a = run([&] { again = written(scheme_eval_compiled_multi(read_compiled_text(r))); });
+    Raised a = catch_error([&] { again = written(scheme_eval_compiled_multi(read_compiled_text(r))); });
     EXPECT_EQ(d.raised, a.raised) << src;
     EXPECT_EQ(d.message, a.message) << src;
     EXPECT_EQ(direct, again) << src;
     /* written again, the code read back gives the same bytes */
     std::string r2;
-    Outcome w2 = run([&] { r2 = compiled_bytes(read_compiled_text(r)); });
+    Raised w2 = catch_error([&] { r2 = compiled_bytes(read_compiled_text(r)); });
     EXPECT_FALSE(w2.raised) << src << ": " << w2.message;
     EXPECT_EQ(r, r2) << src;
   }

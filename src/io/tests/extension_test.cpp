@@ -7,17 +7,16 @@
 #include <stdio.h>
 #include <string.h>
 #include <string>
-
-#include "../../core/tests/found_support.h"
+#include "tests/support.h"
 
 namespace {
 
-using found::catch_error;
-using found::env;
-using found::global;
-using found::Raised;
-using found::str;
-using found::written;
+using test_support::catch_error;
+using test_support::env;
+using test_support::global;
+using test_support::Raised;
+using test_support::str;
+using test_support::written;
 
 std::string program_dir() {
   char buf[MAX_PATH + 1];
@@ -250,13 +249,13 @@ TEST(ExtensionLoad, RegisteredExtensionStaticIsARoot) {
   REGISTER_SO(kept_weak);
   scheme_load_extension(dll("ext_good.dll").c_str());
   keep_fresh_vector();
-  found::collect();
-  found::collect();
+  test_support::collect();
+  test_support::collect();
   EXPECT_EQ("#4(7) kept", weakly_kept());
 
   drop_kept();
-  found::collect();
-  found::collect();
+  test_support::collect();
+  test_support::collect();
   EXPECT_EQ("gone", weakly_kept());
 }
 

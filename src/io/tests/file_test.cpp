@@ -6,17 +6,16 @@
 #include <stdio.h>
 #include <string.h>
 #include <string>
-
-#include "../../core/tests/found_support.h"
+#include "tests/support.h"
 
 namespace {
 
-using found::catch_error;
-using found::env;
-using found::global;
-using found::Raised;
-using found::str;
-using found::written;
+using test_support::catch_error;
+using test_support::env;
+using test_support::global;
+using test_support::Raised;
+using test_support::str;
+using test_support::written;
 
 std::string temp_name(const char *stem) {
   char dir[MAX_PATH + 1];

@@ -2,16 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <string.h>
+#include "tests/support.h"
 
-#include "port_test_util.h"
-
-using io_test::raises;
+using test_support::raises;
 
 namespace {
 
 class PortCore : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { io_test::env(); }
+  static void SetUpTestSuite() { test_support::env(); }
 };
 
 Scheme_Object *str_in(const char *s) { return scheme_make_sized_string_input_port(s, (long)strlen(s)); }
@@ -105,7 +104,7 @@ TEST_F(PortCore, PeekWithoutPeekFunctionReadsAndUngets) {
   EXPECT_EQ('q', scheme_get_port_char(p));
   EXPECT_EQ(1, *n);
   EXPECT_TRUE(scheme_char_ready(p)); /* no ready function: ready */
-  EXPECT_EQ("#<test-port>", io_test::written(p));
+  EXPECT_EQ("#<test-port>", test_support::written(p));
   EXPECT_EQ(std::string("stdin"), ((Scheme_Input_Port *)p)->name);
 }
 
@@ -235,8 +234,8 @@ TEST_F(PortCore, ClosedPipeInputSwallowsWrites) {
 TEST_F(PortCore, KindsPrintedAlikeAreDistinct) {
   EXPECT_NE(scheme_file_input_port_type, scheme_threaded_file_input_port_type);
   EXPECT_STREQ(SCHEME_SYM_VAL(scheme_file_input_port_type), SCHEME_SYM_VAL(scheme_threaded_file_input_port_type));
-  EXPECT_EQ("#<file-input-port>", io_test::written(scheme_orig_stdin_port));
-  EXPECT_EQ("#<file-output-port>", io_test::written(scheme_orig_stdout_port));
+  EXPECT_EQ("#<file-input-port>", test_support::written(scheme_orig_stdin_port));
+  EXPECT_EQ("#<file-output-port>", test_support::written(scheme_orig_stdout_port));
   EXPECT_TRUE(SCHEME_EOFP(scheme_eof));
   EXPECT_EQ(scheme_eof_type, SCHEME_TYPE(scheme_eof));
 }

@@ -18,15 +18,15 @@
 #include <string>
 
 #include "scheme.h"
-#include "tests/native_support.h"
+#include "tests/support.h"
 
 namespace {
 
-using native_support::env;
-using native_support::eval_text;
-using native_support::last_error;
-using native_support::process_cpu_ms;
-using native_support::run;
+using test_support::env;
+using test_support::eval_text;
+using test_support::last_error;
+using test_support::process_cpu_ms;
+using test_support::run;
 
 // CPU and wall time of one wait.
 struct Usage {
