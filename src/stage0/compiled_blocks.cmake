@@ -42,6 +42,6 @@ foreach(t compiled_blocks compiled_code_roundtrip)
   set(f ${CMAKE_CURRENT_LIST_DIR}/../io/tests/${t}.ss)
   if(EXISTS ${f})
     add_test(NAME ss-${t}-compiled-blocks COMMAND ${LUMEX_WITH_COMPILED_BLOCKS} ${f}
-             WORKING_DIRECTORY ${CMAKE_CURRENT_LIST_DIR}/../tests)
+             WORKING_DIRECTORY ${SCHEME_SS_TEST_DIR})
   endif()
 endforeach()

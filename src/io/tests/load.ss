@@ -1,5 +1,5 @@
 (load "check.ss")
-(load (build-path (current-load-relative-directory) "files-support.scm"))
+(load "file_support.ss")
 
 ;; Loading this file itself: the directory of the file being loaded.
 (define-values (own-dir) (current-load-relative-directory))

@@ -1,5 +1,5 @@
 (load "check.ss")
-(load (build-path (current-load-relative-directory) "files-support.scm"))
+(load "file_support.ss")
 
 (define-values (nul-path) (string #\a (integer->char 0) #\b))
 (define-values (split) (lambda (p) (call-with-values (lambda () (split-path p)) list)))
