@@ -3,19 +3,7 @@
 ;; programs run are lumex-child.exe (built beside lumex.exe) and lumex.exe
 ;; itself.
 (load "check.ss")
-
-(define-values (here) (let-values (((base name dir?) (split-path program))) base))
-(define-values (child) (build-path here "lumex-child.exe"))
-
-;; every character of a port, up to its end
-(define-values (drain)
-  (lambda (in)
-    (let ((out (open-output-string)))
-      (let loop ()
-        (let ((c (read-char in)))
-          (if (eof-object? c)
-              (get-output-string out)
-              (begin (write-char c out) (loop))))))))
+(load "port_support.ss")
 
 ;; the lines a child writes for its arguments (args action)
 (define-values (round-trip)

@@ -4,6 +4,7 @@
 ;; sleeping a guessed time. Port numbers are picked at run time (other runs
 ;; may share the machine).
 (load "check.ss")
+(load "port_support.ss")
 
 (define-values (next-port) (+ 20000 (modulo (current-milliseconds) 20000)))
 
@@ -22,19 +23,6 @@
       (let-values (((ci co) (tcp-connect "127.0.0.1" port)))
         (let-values (((si so) (tcp-accept l)))
           (list ci co si so l))))))
-
-(define-values (error-text)
-  (lambda (thunk)
-    (call/ec (lambda (k) (with-handlers ((void (lambda (e) (k (exn-message e))))) (thunk) 'no-error)))))
-
-(define-values (drain)
-  (lambda (in)
-    (let ((out (open-output-string)))
-      (let loop ()
-        (let ((c (read-char in)))
-          (if (eof-object? c)
-              (get-output-string out)
-              (begin (write-char c out) (loop))))))))
 
 (define-values (text-tail)
   (lambda (s n) (substring s (- (string-length s) n) (string-length s))))
