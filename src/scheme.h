@@ -8,6 +8,7 @@
 
 #include "core/cell_body.h"
 #include "core/class_syntax.h"
+#include "core/code_check.h"
 #include "core/compile.h"
 #include "core/continuation.h"
 #include "core/custodian.h"

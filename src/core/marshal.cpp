@@ -7,6 +7,7 @@
 
 #include "scheme_value.h"
 #include "core/marshal.h"
+#include "core/code_check.h"
 #include "core/compile.h"
 #include "core/eval.h"
 #include "core/exception.h"
@@ -336,6 +337,7 @@ Scheme_Object *read_top(Scheme_Object *form) {
   top->so.type = scheme_compilation_top_type;
   top->so.keyex = (short)SCHEME_INT_VAL(SCHEME_CAR(form));
   top->code = SCHEME_CDR(form);
+  if (!scheme_check_top_code(top->code, top->so.keyex)) return nullptr;
   return (Scheme_Object *)top;
 }
 
