@@ -424,7 +424,7 @@ typedef struct Scheme_Stack_Copy {
   void *stack_copy;  /* collector memory holding the bytes */
   long stack_max;    /* capacity of stack_copy */
   Scheme_Jmp_Buf buf; /* resume point */
-  void *registry;     /* registry record of stack_copy (continuation unit) */
+  void *registry;     /* registry record of stack_copy (core/continuation) */
   struct Scheme_Stack_Copy *parent; /* older copy holding the stack above this one, or 0 */
 } Scheme_Stack_Copy;
 
@@ -552,15 +552,12 @@ typedef struct Scheme_Thread {
   /* compiled-code reader: the port of the record being read */
   Scheme_Object *compiled_read_port;
 
-  /* thread module: the coldest address saved when the thread switches out
+  /* core/thread: the coldest address saved when the thread switches out
      (stack_start may be lowered by a top-level run), and the thread that
      made this one inside a no-switch region */
   void *switch_base;
   struct Scheme_Thread *made_by;
-  int all_index; /* slot in the thread module's weak table of threads, -1 when none */
-
-  /* room for units that need per-thread state not listed above */
-  void *unit_slots[8];
+  int all_index; /* slot in the weak table of threads (core/thread) of threads, -1 when none */
 } Scheme_Thread;
 
 /* The values behind a scheme_multiple_values result (values buffer, shared
@@ -719,7 +716,7 @@ typedef struct Scheme_Output_Port Scheme_Output_Port;
 
 /* ------------------------------------------------------------ evaluator */
 
-/* Dynamic wind with native pre/action/post functions (continuation unit). */
+/* Dynamic wind with native pre/action/post functions (core/continuation). */
 typedef void (*Scheme_DW_Fun)(void *data);
 typedef Scheme_Object *(*Scheme_DW_Action)(void *data);
 

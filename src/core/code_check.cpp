@@ -25,7 +25,7 @@ struct Frame {
 };
 
 /* Executors of syntax nodes and their checkers: the core forms are found
-   by tag on first use, other units register theirs. */
+   by tag on first use, other files register theirs. */
 #define MAX_CHECKERS 32
 struct Checker_Entry {
   Scheme_Syntax_Executer f;

@@ -1150,8 +1150,6 @@ Scheme_Object *scheme_compile(Scheme_Object *form, Scheme_Env *env, int writeabl
   return scheme_top_level_run(compile_k_top, 0);
 }
 
-Scheme_Object *scheme_compile_for_eval(Scheme_Object *form, Scheme_Env *env) { return scheme_compile(form, env, 0); }
-
 static Scheme_Object *expand_k(void) {
   Scheme_Thread *p = scheme_current_thread;
   Scheme_Object *form = p->ku_p1;

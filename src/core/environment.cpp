@@ -1,7 +1,7 @@
 /* Namespaces, global buckets and their protection flags, registration of
    built-ins with their "#%" aliases, copying of built-ins into new
    namespaces, the environment primitives, and the basic environment that
-   runs every unit's initialisation in a fixed order. */
+   runs every file's initialisation in a fixed order. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -367,9 +367,9 @@ static Scheme_Object *read_local_unbox(Scheme_Object *obj) {
 
 /* ------------------------------------------------------ basic env */
 
-/* Every unit's initialisation, in registration order: compiled code names
+/* Every file's initialisation, in registration order: compiled code names
    built-ins by their index, so this order is fixed (core/builtins.list). */
-static void (*const unit_inits[])(Scheme_Env *) = {
+static void (*const initialisations[])(Scheme_Env *) = {
     scheme_init_type,              /* core/type.cpp */
     scheme_init_fun,               /* core/procedure.cpp */
     scheme_init_cont,              /* core/continuation.cpp */
@@ -456,7 +456,7 @@ static void build_builtin_namespace(void) {
   scheme_builtin_count = 0;
 
   scheme_init_symbol_table();
-  for (void (*init)(Scheme_Env *) : unit_inits) init(env);
+  for (void (*init)(Scheme_Env *) : initialisations) init(env);
 
   scheme_install_type_writer(scheme_variable_type, write_variable);
   scheme_install_type_reader(scheme_variable_type, read_variable);

@@ -1,6 +1,6 @@
 /* Namespaces, global buckets and their protection flags, registration of
    built-ins with their "#%" aliases, copying of built-ins into new namespaces,
-   the environment primitives, and the basic environment that runs every unit's
+   the environment primitives, and the basic environment that runs every file's
    initialisation in a fixed order. */
 #ifndef CORE_ENVIRONMENT_H
 #define CORE_ENVIRONMENT_H

@@ -199,10 +199,6 @@ static Scheme_Object *default_value_to_string(int argc, Scheme_Object **argv) {
   return scheme_make_sized_string(s, len, 1);
 }
 
-extern "C" Scheme_Object *scheme_get_default_error_value_to_string_handler(void) {
-  return default_value_to_string_handler;
-}
-
 /* ----------------------------------------------------- formatted printing */
 
 typedef struct {

@@ -818,12 +818,6 @@ Scheme_Object *scheme_tail_apply_to_list(Scheme_Object *rator, Scheme_Object *li
   return scheme_tail_apply_no_copy(rator, argc, a);
 }
 
-Scheme_Object *scheme_apply_to_list_now(Scheme_Object *rator, Scheme_Object *list, const char *who) {
-  int argc;
-  Scheme_Object **a = list_to_args(list, &argc, who);
-  return scheme_eval_loop(rator, argc, a, 1);
-}
-
 /* Applies a macro transformer to the parts of a form. */
 Scheme_Object *scheme_apply_macro_to_list(Scheme_Object *rator, Scheme_Object *form, Scheme_Object *list) {
   int n = scheme_proper_list_length(list);

@@ -214,7 +214,6 @@ extern Scheme_Object *scheme_define_values_syntax, *scheme_lambda_syntax, *schem
 /* ------------------------------------------------------------ evaluator */
 
 Scheme_Object *scheme_eval_compiled_string(const char *str, Scheme_Env *env);
-Scheme_Object *scheme_apply_to_list_now(Scheme_Object *rator, Scheme_Object *list, const char *who);
 Scheme_Object *scheme_apply_macro_to_list(Scheme_Object *rator, Scheme_Object *form, Scheme_Object *list);
 Scheme_Object *scheme_make_closure_now(Scheme_Closure_Compilation_Data *code); /* captures from the stack */
 /* Barrier cells: one word, nonzero while valid. */

@@ -37,8 +37,6 @@ static int slot_prims_size;
 extern "C" Scheme_Object *scheme_default_eval_handler(void);
 
 int scheme_new_config_slot(void) { return config_slot_count++; }
-int scheme_config_slot_count(void) { return config_slot_count; }
-
 static Scheme_Config *alloc_config(int count) {
   Scheme_Config *c = (Scheme_Config *)GC_alloc(sizeof(Scheme_Config) + (count - 1) * sizeof(Scheme_Object *));
   c->so.type = scheme_config_type;

@@ -23,7 +23,6 @@ extern "C" {
 Scheme_Config *scheme_make_parameterization(void);
 Scheme_Config *scheme_copy_parameterization(Scheme_Config *source); /* null: current thread's */
 Scheme_Config *scheme_copy_current_parameterization(void);
-int scheme_config_slot_count(void);
 Scheme_Env *scheme_config_namespace(Scheme_Config *c);
 void scheme_init_parameters(Scheme_Env *env); /* make-parameter, parameter?, parameter-procedure=? */
 

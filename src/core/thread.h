@@ -70,7 +70,7 @@ void scheme_gc_end_callback(void);
    there is nothing to wait for. The GUI runtime replaces it. */
 extern void (*scheme_sleep)(float seconds, void *fds);
 
-/* Thread primitives that other units call directly. */
+/* Thread primitives that other files call directly. */
 Scheme_Object *scheme_thread_wait(Scheme_Object *thread);
 Scheme_Object *scheme_call_in_nested_thread(Scheme_Object *thunk, Scheme_Custodian *mgr);
 

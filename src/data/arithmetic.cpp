@@ -371,9 +371,6 @@ static Scheme_Object *rem_mod_prim(const char *name, int rem, int argc, Scheme_O
   return rem_mod(a, b, rem);
 }
 
-Scheme_Object *scheme_bin_remainder(const Scheme_Object *a, const Scheme_Object *b) { return rem_mod(a, b, 1); }
-Scheme_Object *scheme_bin_modulo(const Scheme_Object *a, const Scheme_Object *b) { return rem_mod(a, b, 0); }
-
 static Scheme_Object *remainder_prim(int argc, Scheme_Object **argv) {
   return rem_mod_prim("remainder", 1, argc, argv);
 }

@@ -29,9 +29,7 @@ Scheme_Object *scheme_sub1(int argc, Scheme_Object **argv);
 
 Scheme_Object *scheme_bin_quotient(const Scheme_Object *a, const Scheme_Object *b);
 
-Scheme_Object *scheme_bin_remainder(const Scheme_Object *a, const Scheme_Object *b);
 
-Scheme_Object *scheme_bin_modulo(const Scheme_Object *a, const Scheme_Object *b);
 
 #ifdef __cplusplus
 }

@@ -1,4 +1,4 @@
-/* Helpers shared by the number units only. */
+/* Helpers shared by the number files only. */
 #ifndef DATA_NUMBER_INTERNAL_H
 #define DATA_NUMBER_INTERNAL_H
 
@@ -81,7 +81,7 @@ Scheme_Object *num_negate(const Scheme_Object *n);
 /* Remainder/quotient of exact integers, truncating. */
 Scheme_Object *num_int_quotient(const Scheme_Object *a, const Scheme_Object *b);
 Scheme_Object *num_int_remainder(const Scheme_Object *a, const Scheme_Object *b);
-/* Parameter slots read by this unit. */
+/* Parameter slots read by the number files. */
 Scheme_Object *num_read_decimal_as_inexact(void);
 
 #define NUM_SLOT_READ_DECIMAL_AS_INEXACT 18

@@ -12,7 +12,7 @@ extern "C" {
 
 extern int scheme_case_sensitive;
 
-/* Unit initialisations, run by scheme_basic_env in a fixed order. */
+/* Makes the symbol table; the first initialisation of start-up. */
 void scheme_init_symbol_table(void);
 
 void scheme_init_symbol(Scheme_Env *env);

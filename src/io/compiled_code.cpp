@@ -517,7 +517,7 @@ bool fixnum_in(Scheme_Object *o, long lo, long hi) {
   return SCHEME_INTP(o) && SCHEME_INT_VAL(o) >= lo && SCHEME_INT_VAL(o) <= hi;
 }
 
-/* The forms of types whose readers live in other units, checked before
+/* The forms of types whose readers live in other files, checked before
    their readers see them. */
 bool foreign_form_ok(int type, Scheme_Object *form) {
   switch (type) {

@@ -54,10 +54,10 @@ Scheme_Object *scheme_eval_compiled_bytes(const unsigned char *bytes, long len);
 Scheme_Object *scheme_copy_list_cells(Scheme_Object *l, long n);
 
 /* Compact mode (compiled-code format) is entered for type 74 values; the
-   compiled-code unit provides it. Returns its bytes. */
+   compiled-code writer provides it. Returns its bytes. */
 char *scheme_write_compiled(Scheme_Object *code, long *len);
 
-/* Compiled code after "#`" (the compiled-code unit). */
+/* Compiled code after "#`" (the compiled-code reader). */
 Scheme_Object *scheme_read_compiled(Scheme_Object *port, Scheme_Hash_Table **graph_table);
 
 #ifdef __cplusplus

@@ -337,7 +337,7 @@ Scheme_Object *cwd_check(int, Scheme_Object **argv) {
 }
 
 /* The value must be an immutable string: a parameterization made before
-   this unit ran may hold none, or a mutable one. */
+   this file's initialisation ran may hold none, or a mutable one. */
 void ensure_current_directory() {
   Scheme_Thread *p = scheme_current_thread;
   if (!p || !p->config) return;
@@ -561,8 +561,8 @@ extern "C" void scheme_init_file(Scheme_Env *env) {
   scheme_init_load_config();
 }
 
-/* The file-port and load units note the namespace they registered in, so
-   that they are registered once whichever unit runs first. */
+/* The file-port and load files note the namespace they registered in, so
+   that they are registered once whichever initialisation runs first. */
 static void note_registered(Scheme_Env **slot, Scheme_Env *env) {
   static bool rooted;
   if (!rooted) {

@@ -35,7 +35,7 @@ void scheme_install_exit_flush(void);
    (scheme_init_path), the file-system primitives and parameters, and then
    the file-port primitives (scheme_init_file_ports) and the load primitives
    (scheme_init_load) unless those already ran for the same namespace: the
-   port unit may call them from its own initialisation instead. Each notes
+   port file may call them from its own initialisation instead. Each notes
    its namespace itself. */
 void scheme_init_file_ports(Scheme_Env *env);
 

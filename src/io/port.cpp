@@ -18,7 +18,7 @@
 #include "data/symbol.h"
 #include "io/threaded_port.h"
 
-/* Units that hang their start-up on the port layer's. */
+/* Files that hang their start-up on the port layer's. */
 
 extern "C" {
 

@@ -28,7 +28,7 @@ void scheme_make_pipe_with_limit(Scheme_Object **in, Scheme_Object **out, long l
 void scheme_make_pipe(Scheme_Object **in, Scheme_Object **out);
 
 /* Pipe write in available mode (returns the count written); for
-   write-string-avail and the TCP unit's kin. */
+   write-string-avail and their TCP kin. */
 long scheme_pipe_write_avail(Scheme_Output_Port *port, const char *str, long offset, long len);
 
 long scheme_string_port_get_position(Scheme_Object *port);

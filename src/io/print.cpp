@@ -543,10 +543,6 @@ char *scheme_display_to_string(Scheme_Object *obj, long *len) {
 char *scheme_write_to_string_w_max(Scheme_Object *obj, long *len, long maxl) {
   return scheme_write_to_string_limited(obj, len, maxl);
 }
-char *scheme_display_to_string_w_max(Scheme_Object *obj, long *len, long maxl) {
-  return scheme_display_to_string_limited(obj, len, maxl);
-}
-
 void scheme_debug_print(Scheme_Object *obj) {
   scheme_write(obj, scheme_orig_stdout_port);
   scheme_flush_output_port(scheme_orig_stdout_port);

@@ -509,13 +509,6 @@ extern "C" long scheme_tcp_write_avail(Scheme_Output_Port *op, const char *str, 
   return n;
 }
 
-extern "C" int scheme_tcp_socket_of(Scheme_Object *o) {
-  if (SCHEME_TCP_LISTENERP(o)) return ((Scheme_Tcp_Listener *)o)->s;
-  if (SCHEME_INPORTP(o) && SCHEME_INPORT(o)->kind == scheme_tcp_input_port_type) return conn_of(o, false)->s;
-  if (SCHEME_OUTPORTP(o) && SCHEME_OUTPORT(o)->kind == scheme_tcp_output_port_type) return conn_of(o, true)->s;
-  return -1;
-}
-
 extern "C" int scheme_tcp_open_socket_count(void) {
   int n = 0;
   for (int i = 0; i < open_socket_room; i++)

@@ -25,8 +25,6 @@ typedef struct Scheme_Tcp_Listener {
 /* Write in available mode: waits until the socket takes something, then
    returns the count it took (for write-string-avail). */
 long scheme_tcp_write_avail(Scheme_Output_Port *op, const char *str, long offset, long len);
-/* The socket of a TCP port or listener, -1 for anything else. */
-int scheme_tcp_socket_of(Scheme_Object *o);
 /* Sockets of listeners and connections not closed yet (diagnostics). */
 int scheme_tcp_open_socket_count(void);
 

@@ -1,6 +1,6 @@
 /* Threaded handle ports: input and output ports over runtime streams whose
    reads and writes are done by an OS thread of their own (registered in
-   the thread module's auxiliary-thread list), and the console Ctrl
+   the list of auxiliary OS threads, core/os_thread), and the console Ctrl
    handler.
 
    The records shared with an OS thread live in the C heap (they hold no

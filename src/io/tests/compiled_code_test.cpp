@@ -162,7 +162,7 @@ TEST_F(CompiledFormat, SharedAndCyclicLiteralsKeepTheirShape) {
 }
 
 TEST_F(CompiledFormat, CyclicDataOutsideAQuoteIsWrittenWithLabels) {
-  /* forms of other units may carry literal data unquoted */
+  /* forms of other files may carry literal data unquoted */
   Scheme_Object *a = scheme_make_pair(scheme_null, scheme_null);
   SCHEME_CAR(a) = a;
   Scheme_Object *d = scheme_make_pair(scheme_intern_symbol("d"), scheme_null);
