@@ -10,19 +10,22 @@
 #include "scheme_value.h"
 
 enum {
-  SCHEME_PRIM_FOLDING = 1,     /* the compiler may apply it to constant arguments */
+  SCHEME_PRIM_FOLDING = 1,      /* the compiler may apply it to constant arguments */
   SCHEME_PRIM_MULTI_RESULT = 2, /* may return any number of values */
   SCHEME_PRIM_PARAMETER = 4,    /* a parameter procedure over config slot `slot` */
   SCHEME_PRIM_RESULTS = 8       /* returns exactly `results` values */
 };
 
+/* A plain row is {"name", f, mina, maxa} or {"name", f, mina, maxa, flags};
+   the macros below make the other kinds. */
+
 typedef struct Scheme_Primitive_Def {
   const char *name;
   Scheme_Prim f;
-  short mina, maxa; /* argument counts; maxa -1: no upper bound */
-  short flags;      /* SCHEME_PRIM_... */
-  short slot;       /* of a parameter */
-  short results;    /* with SCHEME_PRIM_RESULTS */
+  short mina, maxa;           /* argument counts; maxa -1: no upper bound */
+  short flags;                /* SCHEME_PRIM_... */
+  short slot;                 /* of a parameter */
+  short results;              /* with SCHEME_PRIM_RESULTS */
   const char *procedure_name; /* when it differs from the bound name */
 } Scheme_Primitive_Def;
 
