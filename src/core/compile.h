@@ -120,7 +120,6 @@ int scheme_is_capturing_lambda(Scheme_Object *code, int flag);
 
 void scheme_init_compile(Scheme_Env *env);
 
-
 #ifdef __cplusplus
 }
 #endif

@@ -4,7 +4,6 @@
 
 #include "scheme_value.h"
 #include "core/continuation.h"
-#include "core/environment.h"
 #include "core/error.h"
 #include "core/eval.h"
 #include "core/exception.h"
@@ -753,6 +752,10 @@ void scheme_jump_to_continuation(Scheme_Object *k, int argc, Scheme_Object **arg
 /* ----------------------------------------------------------------- set-up */
 
 static const Scheme_Primitive_Def continuation_prims[] = {
+    {"call-with-escape-continuation", scheme_call_ec_prim, 1, 1, SCHEME_PRIM_MULTI_RESULT},
+    SCHEME_ALIAS_DEF("call/ec"),
+    {"call-with-current-continuation", scheme_call_cc_prim, 1, 1, SCHEME_PRIM_MULTI_RESULT},
+    SCHEME_ALIAS_DEF("call/cc"),
     {"dynamic-wind", scheme_dynamic_wind_prim, 3, 3, SCHEME_PRIM_MULTI_RESULT},
     {"current-continuation-marks", current_cont_marks_prim, 0, 0},
     {"continuation-mark-set->list", cont_mark_set_to_list_prim, 2, 2},
@@ -760,12 +763,5 @@ static const Scheme_Primitive_Def continuation_prims[] = {
 };
 
 void scheme_init_cont(Scheme_Env *env) {
-  Scheme_Object *o;
-  o = scheme_make_primitive_full(scheme_call_ec_prim, 1, "call-with-escape-continuation", 1, 1, 0, 0, -1);
-  scheme_add_global_constant("call-with-escape-continuation", o, env);
-  scheme_add_global_constant("call/ec", o, env);
-  o = scheme_make_primitive_full(scheme_call_cc_prim, 1, "call-with-current-continuation", 1, 1, 0, 0, -1);
-  scheme_add_global_constant("call-with-current-continuation", o, env);
-  scheme_add_global_constant("call/cc", o, env);
   scheme_add_primitives(continuation_prims, env);
 }

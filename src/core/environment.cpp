@@ -140,23 +140,6 @@ void scheme_add_global_constant(const char *name, Scheme_Object *val, Scheme_Env
   scheme_add_global_constant_symbol(scheme_intern_symbol(name), val, env);
 }
 
-void scheme_add_primitive_table(const Scheme_Primitive_Def *defs, int count, Scheme_Env *env) {
-  for (int i = 0; i < count; i++) {
-    const Scheme_Primitive_Def &d = defs[i];
-    const char *pname = d.procedure_name ? d.procedure_name : d.name;
-    if (d.flags & SCHEME_PRIM_PARAMETER) {
-      scheme_add_global_constant(d.name, scheme_register_parameter(d.f, pname, d.slot), env);
-      continue;
-    }
-    int minr = 1, maxr = 1;
-    if (d.flags & SCHEME_PRIM_MULTI_RESULT) minr = 0, maxr = -1;
-    if (d.flags & SCHEME_PRIM_RESULTS) minr = maxr = d.results;
-    Scheme_Object *prim =
-        scheme_make_primitive_full(d.f, 1, pname, d.mina, d.maxa, d.flags & SCHEME_PRIM_FOLDING, minr, maxr);
-    scheme_add_global_constant(d.name, prim, env);
-  }
-}
-
 void scheme_add_global_keyword(const char *name, Scheme_Object *val, Scheme_Env *env) {
   Scheme_Bucket *hb = scheme_global_bucket(scheme_make_hash_percent_name(name, -1), env);
   hb->val = val;

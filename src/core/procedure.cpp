@@ -551,9 +551,7 @@ static const Scheme_Primitive_Def procedure_prims[] = {
     {"ormap", ormap_prim, 2, -1},
     {"call-with-values", call_with_values, 2, 2, SCHEME_PRIM_MULTI_RESULT},
     {"values", values_prim, 0, -1, SCHEME_PRIM_MULTI_RESULT},
-};
-
-static const Scheme_Primitive_Def procedure_query_prims[] = {
+    {"void", void_prim, 0, -1, SCHEME_PRIM_FOLDING},
     {"void?", void_p, 1, 1, SCHEME_PRIM_FOLDING},
     {"inferred-name", inferred_name, 1, 1, SCHEME_PRIM_FOLDING},
     {"arity", arity_prim, 1, 1, SCHEME_PRIM_FOLDING},
@@ -575,11 +573,8 @@ extern "C" void scheme_init_fun(Scheme_Env *env) {
   }
 
   scheme_add_primitives(procedure_prims, env);
-
   if (!scheme_void_prim) REGISTER_SO(scheme_void_prim);
-  scheme_void_prim = scheme_make_folding_primitive(void_prim, "void", 0, -1, 1);
-  scheme_add_global_constant("void", scheme_void_prim, env);
-  scheme_add_primitives(procedure_query_prims, env);
+  scheme_void_prim = scheme_builtin_primitive("void", env);
 
   scheme_install_type_writer(scheme_unclosed_procedure_type, write_procedure_code);
   scheme_install_type_reader(scheme_unclosed_procedure_type, read_procedure_code);

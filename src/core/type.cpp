@@ -8,7 +8,6 @@
 #include "core/eval.h"
 #include "core/memory.h"
 #include "core/primitive_table.h"
-#include "core/procedure.h"
 #include "core/structure.h"
 #include "core/thread.h"
 #include "data/comparison.h"
@@ -315,6 +314,7 @@ static Scheme_Object *equal_prim(int argc, Scheme_Object **argv) {
 }
 
 static const Scheme_Primitive_Def type_prims[] = {
+    {"not", not_prim, 1, 1, SCHEME_PRIM_FOLDING},
     {"boolean?", boolean_p, 1, 1, SCHEME_PRIM_FOLDING},
     {"eq?", eq_prim, 2, 2, SCHEME_PRIM_FOLDING},
     {"eqv?", eqv_prim, 2, 2, SCHEME_PRIM_FOLDING},
@@ -322,8 +322,7 @@ static const Scheme_Primitive_Def type_prims[] = {
 };
 
 extern "C" void scheme_init_bool(Scheme_Env *env) {
-  if (!scheme_not_prim) REGISTER_SO(scheme_not_prim);
-  scheme_not_prim = scheme_make_folding_primitive(not_prim, "not", 1, 1, 1);
-  scheme_add_global_constant("not", scheme_not_prim, env);
   scheme_add_primitives(type_prims, env);
+  if (!scheme_not_prim) REGISTER_SO(scheme_not_prim);
+  scheme_not_prim = scheme_builtin_primitive("not", env);
 }

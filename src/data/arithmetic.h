@@ -29,8 +29,6 @@ Scheme_Object *scheme_sub1(int argc, Scheme_Object **argv);
 
 Scheme_Object *scheme_bin_quotient(const Scheme_Object *a, const Scheme_Object *b);
 
-
-
 #ifdef __cplusplus
 }
 #endif

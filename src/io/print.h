@@ -33,7 +33,6 @@ char *scheme_display_to_string(Scheme_Object *obj, long *len);
 /* maxl 0: no limit; otherwise the text is cut to maxl characters. */
 char *scheme_write_to_string_w_max(Scheme_Object *obj, long *len, long maxl);
 
-
 #ifdef __cplusplus
 }
 #endif
