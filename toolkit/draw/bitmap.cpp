@@ -84,7 +84,11 @@ nyBitmap::nyBitmap(const char* bits, int w, int h) {
       data[y * out_row + i] = (unsigned char)~r;
     }
   Adopt(CreateBitmap(w, h, 1, 1, data));
-  if (ok) depth = 1;
+  if (ok) {
+    width = w;
+    height = h;
+    depth = 1;
+  }
 }
 
 nyBitmap::nyBitmap(int w, int h, int monochrome) {
@@ -161,6 +165,26 @@ int nyBitmap::Create(int w, int h, int d) {
     Adopt(CreateBitmap(w, h, d, 1, nullptr));
     depth = d;
   }
+  return ok;
+}
+
+int nyBitmap::CreateDIB(int w, int h, unsigned** bits) {
+  Release();
+  width = w;
+  height = h;
+  *bits = nullptr;
+  if (w <= 0 || h <= 0) return 0;
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = -h;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* p = nullptr;
+  Adopt(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &p, nullptr, 0));
+  depth = 32;
+  *bits = static_cast<unsigned*>(p);
   return ok;
 }
 

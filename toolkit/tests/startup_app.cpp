@@ -7,15 +7,21 @@
    WinMain runs, so that the toolkit's registration of it fails. With
    STARTUP_APP_ASK=n it first asks to continue about a message of n
    characters; with STARTUP_APP_FATAL=n it ends through a fatal error whose
-   message has n characters. */
+   message has n characters; with STARTUP_APP_BAD_FIND set it searches a
+   list by a string key that its nodes do not have; with
+   STARTUP_APP_FATAL_FROM_SCRATCH=text the fatal error's message is that
+   text in the scratch buffer. */
 #include <windows.h>
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <string>
 
+#include "gc.h"
 #include "scheme.h"
+#include "toolkit/draw/list.h"
 #include "toolkit/draw/settings.h"
 #include "toolkit/draw/system.h"
 #include "toolkit/runtime_services.h"
@@ -45,9 +51,12 @@ static void report_class(const char *name)
     printf("class %s missing\n", name);
     return;
   }
-  printf("class %s style=0x%x extra=%d class_extra=%d cursor=%d icon=%d background=%ld proc=%d\n", name,
+  char background[32];
+  if (wc.hbrBackground == (HBRUSH)GetStockObject(LTGRAY_BRUSH)) snprintf(background, sizeof background, "light-grey");
+  else snprintf(background, sizeof background, "%ld", (long)(LONG_PTR)wc.hbrBackground);
+  printf("class %s style=0x%x extra=%d class_extra=%d cursor=%d icon=%d background=%s proc=%d\n", name,
          (unsigned)wc.style, wc.cbWndExtra, wc.cbClsExtra, wc.hCursor != nullptr, wc.hIcon != nullptr,
-         (long)(LONG_PTR)wc.hbrBackground, wc.lpfnWndProc != nullptr);
+         background, wc.lpfnWndProc != nullptr);
 }
 
 static int ticks;
@@ -76,9 +85,24 @@ public:
       nyAskContinue(message.c_str(), "Question");
       printf("continued\n");
     }
+    if (getenv("STARTUP_APP_BAD_FIND")) {
+      nyList *list = new nyList;
+      list->Append(this);
+      list->Find("key");
+      printf("searched\n");
+    }
+    if (const char *text = getenv("STARTUP_APP_FATAL_FROM_SCRATCH")) {
+      snprintf(nyScratchBuffer(), kScratchSize, "%s", text);
+      nyFatalError(nyScratchBuffer(), "Title");
+    }
     if (const char *n = getenv("STARTUP_APP_FATAL")) {
       std::string message(atoi(n), 'm');
       nyFatalError(message.c_str(), "Title");
+    }
+    /* What start-up made must live through collections and reuse. */
+    for (int i = 0; i < 3; i++) {
+      GC_collect_now();
+      for (int j = 0; j < 20000; j++) memset(GC_alloc_ptrfree(48), 'Z', 48);
     }
     printf("app %s class %s\n", GetAppName(), GetClassName());
     printf("settings %s\n", nyGetResourceFile());
