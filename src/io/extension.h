@@ -2,7 +2,7 @@
 
    An extension is a DLL that exports "scheme_initialize_internal",
    "scheme_initialize" and "scheme_reload" and reaches the runtime only
-   through the entry table (io/escheme.h is its side of the table). */
+   through the entry table (io/extension_api.h is its side of the table). */
 #ifndef IO_EXTENSION_H
 #define IO_EXTENSION_H
 

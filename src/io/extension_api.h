@@ -32,8 +32,8 @@
    - scheme_setjmp is called through a pointer, so the compiler does not
      know that it returns twice: locals changed after it and read after a
      jump must be volatile. */
-#ifndef IO_ESCHEME_H
-#define IO_ESCHEME_H
+#ifndef IO_EXTENSION_API_H
+#define IO_EXTENSION_API_H
 
 #include "scheme.h"
 
@@ -58,14 +58,14 @@ typedef struct Scheme_Extension_Table {
 } Scheme_Extension_Table;
 
 #ifdef __cplusplus
-#define ESCHEME_STATIC_ASSERT(c, m) static_assert(c, m)
+#define EXTENSION_STATIC_ASSERT(c, m) static_assert(c, m)
 #else
-#define ESCHEME_STATIC_ASSERT(c, m) _Static_assert(c, m)
+#define EXTENSION_STATIC_ASSERT(c, m) _Static_assert(c, m)
 #endif
 
 /* Every slot sits at the position its line names. */
 #define EXT_CHECK(n, member) \
-  ESCHEME_STATIC_ASSERT(offsetof(Scheme_Extension_Table, member) == (n) * sizeof(void *), "slot " #n);
+  EXTENSION_STATIC_ASSERT(offsetof(Scheme_Extension_Table, member) == (n) * sizeof(void *), "slot " #n);
 #define EXT_FUNC(n, name) EXT_CHECK(n, name)
 #define EXT_NULL(n, name) EXT_CHECK(n, name)
 #define EXT_PRIM(n, member, prim) EXT_CHECK(n, member)
@@ -80,7 +80,7 @@ typedef struct Scheme_Extension_Table {
 #undef EXT_ADDR
 #undef EXT_OWN
 #undef EXT_CHECK
-ESCHEME_STATIC_ASSERT(sizeof(Scheme_Extension_Table) == 314 * sizeof(void *), "314 slots");
+EXTENSION_STATIC_ASSERT(sizeof(Scheme_Extension_Table) == 314 * sizeof(void *), "314 slots");
 
 extern Scheme_Extension_Table *scheme_extension_table;
 
