@@ -170,11 +170,33 @@ static long mag_sub(const bigdig *a, long na, const bigdig *b, long nb, bigdig *
   return trim(r, na);
 }
 
-/* r must hold na + nb zeroed digits. */
+/* r must hold na + nb zeroed digits. Column by column: the products of a
+   column (each below 2^60) are summed fifteen at a time in 64 bits before
+   their carry is taken out, so the inner loop only multiplies and adds. */
 static void mag_mul(const bigdig *a, long na, const bigdig *b, long nb, bigdig *r) {
   if (na < nb) {
     const bigdig *t = a; a = b; b = t;
     long tn = na; na = nb; nb = tn;
+  }
+  if (nb >= 8) {
+    SCHEME_USE_FUEL(na * nb / 64 + 1);
+    uint64_t carry = 0;
+    for (long k = 0; k < na + nb - 1; k++) {
+      long lo = k - (nb - 1) > 0 ? k - (nb - 1) : 0, hi = k < na - 1 ? k : na - 1; /* i in [lo, hi] of a */
+      uint64_t acc = carry & MASK, over = carry >> 30;
+      long i = lo;
+      while (i <= hi) {
+        long end = hi - i < 15 ? hi : i + 14;
+        const bigdig *bp = b + (k - i);
+        for (; i <= end; i++, bp--) acc += (uint64_t)a[i] * *bp;
+        over += acc >> 30;
+        acc &= MASK;
+      }
+      r[k] = (bigdig)acc;
+      carry = over;
+    }
+    r[na + nb - 1] = (bigdig)carry;
+    return;
   }
   for (long i = 0; i < nb; i++) {
     uint64_t bi = b[i];
@@ -195,7 +217,7 @@ static void mag_mul(const bigdig *a, long na, const bigdig *b, long nb, bigdig *
 
 /* Below this many digits in the shorter operand, schoolbook multiplication
    is faster than splitting (measured on this representation). */
-#define KARATSUBA_DIGITS 40
+#define KARATSUBA_DIGITS 64
 
 /* r[0..na) += a[0..na) with carry out into r[na...]; r is long enough. */
 static void mag_add_into(bigdig *r, const bigdig *a, long na) {

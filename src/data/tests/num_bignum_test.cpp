@@ -143,7 +143,7 @@ static Scheme_Object *random_digits(std::mt19937_64 &rng, int n) {
    product's value modulo a prime computed from the digits. */
 TEST(Bignum, LongProductsAgreeWithDivisionAndResidues) {
   std::mt19937_64 rng(23);
-  const int digits[] = {30, 39, 40, 41, 80, 81, 150, 333, 700, 1500, 4000};
+  const int digits[] = {7, 8, 30, 63, 64, 65, 128, 129, 333, 700, 1500, 4000};
   const Scheme_Object *prime = scheme_make_integer(1000000007);
   for (int la : digits)
     for (int lb : digits) {
