@@ -863,11 +863,14 @@ static Scheme_Object *reciprocal(Scheme_Object *d) {
   long n = scheme_integer_length(d);
   Scheme_Object *two_2n = power_of_two(2 * n);
   if (n <= 30 * PLAIN_TEXT_DIGITS) return scheme_bin_quotient(two_2n, d);
+  /* x0 = rh 2^(n-h) from the top h bits; e = 2^(2n) - d x0 is about n/2
+     bits long, so every product here has a half-length operand */
   long h = n / 2 + 4;
-  Scheme_Object *x = shift_int(reciprocal(shift_int(d, h - n)), n - h);
-  Scheme_Object *e = scheme_bin_minus(two_2n, scheme_bin_mult(d, x));
-  x = scheme_bin_plus(x, shift_int(scheme_bin_mult(x, e), -2 * n));
-  e = scheme_bin_minus(two_2n, scheme_bin_mult(d, x));
+  Scheme_Object *rh = reciprocal(shift_int(d, h - n));
+  Scheme_Object *e = scheme_bin_minus(two_2n, shift_int(scheme_bin_mult(d, rh), n - h));
+  Scheme_Object *step = shift_int(scheme_bin_mult(rh, e), -(n + h));
+  Scheme_Object *x = scheme_bin_plus(shift_int(rh, n - h), step);
+  e = scheme_bin_minus(e, scheme_bin_mult(d, step));
   Scheme_Object *zero = scheme_make_integer(0), *one = scheme_make_integer(1);
   while (scheme_bin_lt(e, zero)) {
     x = scheme_bin_minus(x, one);
@@ -885,7 +888,8 @@ static void divide_by_power(Radix_Powers *rp, int k, Scheme_Object *a, Scheme_Ob
   Scheme_Object *d = pow_at(rp, k);
   if (!rp->inv[k]) rp->inv[k] = reciprocal(d);
   long n = scheme_integer_length(d);
-  Scheme_Object *qq = shift_int(scheme_bin_mult(a, rp->inv[k]), -2 * n);
+  /* the top n + 1 bits of a suffice: the quotient is at most 2 short */
+  Scheme_Object *qq = shift_int(scheme_bin_mult(shift_int(a, 1 - n), rp->inv[k]), -(n + 1));
   Scheme_Object *rr = scheme_bin_minus(a, scheme_bin_mult(qq, d));
   while (!scheme_bin_lt(rr, d)) {
     rr = scheme_bin_minus(rr, d);
