@@ -3,6 +3,7 @@
 #include "data/num_internal.h"
 
 #include <math.h>
+#include <stdlib.h>
 #include <string.h>
 
 #define BASE (1ULL << 30)
@@ -312,6 +313,124 @@ static void mag_mul_fast(const bigdig *a, long na, const bigdig *b, long nb, big
   mag_add_into(r + k, z1, trim(z1, nz1));
 }
 
+/* ---------------------------------------------------- FFT products */
+
+/* Operands whose shorter one has this many digits or more are multiplied
+   through a floating-point Fourier transform: each 30-bit digit becomes
+   three 10-bit pieces, the pieces' convolution is computed with doubles and
+   rounded back. With at most 2^22 points every sum stays below 2^42, far
+   inside a double's 53 bits; the rounding error is measured, and a product
+   whose error could reach a unit falls back to the split method. */
+#define FFT_DIGITS 3000
+#define FFT_MAX_POINTS (1L << 22)
+
+typedef struct { double re, im; } fft_point;
+
+/* e^(-2 pi i k / n) for k < n/2, from one octant of sines and cosines. */
+static void fft_twiddles(fft_point *tw, long n) {
+  const double pi = 3.14159265358979323846;
+  long q = n / 4;
+  for (long k = 0; k <= n / 8; k++) {
+    double t = 2 * pi * (double)k / (double)n, c = cos(t), s = sin(t);
+    tw[k].re = c;
+    tw[k].im = -s;
+    tw[q - k].re = s;
+    tw[q - k].im = -c;
+    if (q + k < n / 2) {
+      tw[q + k].re = -s;
+      tw[q + k].im = -c;
+    }
+    if (k > 0) {
+      tw[n / 2 - k].re = -c;
+      tw[n / 2 - k].im = -s;
+    }
+  }
+}
+
+/* In place, forward (e^-), n a power of two of at least 8. */
+static void fft(fft_point *z, long n, const fft_point *tw) {
+  for (long i = 1, j = 0; i < n; i++) {
+    long bit = n >> 1;
+    for (; j & bit; bit >>= 1) j ^= bit;
+    j |= bit;
+    if (i < j) {
+      fft_point t = z[i];
+      z[i] = z[j];
+      z[j] = t;
+    }
+  }
+  for (long len = 2; len <= n; len <<= 1) {
+    long half = len / 2, step = n / len;
+    for (long i = 0; i < n; i += len)
+      for (long j = 0; j < half; j++) {
+        const fft_point w = tw[j * step];
+        fft_point *u = z + i + j, *v = u + half;
+        double vr = v->re * w.re - v->im * w.im, vi = v->re * w.im + v->im * w.re;
+        v->re = u->re - vr;
+        v->im = u->im - vi;
+        u->re += vr;
+        u->im += vi;
+      }
+  }
+}
+
+static inline double piece(const bigdig *d, long n, long k) {
+  long i = k / 3;
+  return i < n ? (double)((d[i] >> (10 * (k % 3))) & 1023) : 0.0;
+}
+
+/* r (na + nb digits) = a * b; false when the transform cannot be used. */
+static int mag_mul_fft(const bigdig *a, long na, const bigdig *b, long nb, bigdig *r) {
+  long pieces = 3 * (na + nb), n = 8;
+  while (n < pieces) n <<= 1;
+  if (n > FFT_MAX_POINTS) return 0;
+  fft_point *z = (fft_point *)malloc(sizeof(fft_point) * (size_t)n);
+  fft_point *tw = (fft_point *)malloc(sizeof(fft_point) * (size_t)(n / 2));
+  if (!z || !tw) {
+    free(z);
+    free(tw);
+    return 0;
+  }
+  fft_twiddles(tw, n);
+  /* both operands in one transform: a in the real parts, b in the imaginary */
+  for (long k = 0; k < n; k++) {
+    z[k].re = piece(a, na, k);
+    z[k].im = piece(b, nb, k);
+  }
+  fft(z, n, tw);
+  /* A_k = (Z_k + conj Z_-k) / 2, B_k = (Z_k - conj Z_-k) / 2i, and the
+     product's transform A_k B_k, conjugated for the inverse transform */
+  for (long k = 0; k <= n / 2; k++) {
+    long j = (n - k) & (n - 1);
+    fft_point zk = z[k], zj = z[j];
+    double ar = (zk.re + zj.re) / 2, ai = (zk.im - zj.im) / 2;
+    double br = (zk.im + zj.im) / 2, bi = (zj.re - zk.re) / 2;
+    double pr = ar * br - ai * bi, pi = ar * bi + ai * br;
+    z[k].re = pr;
+    z[k].im = -pi;
+    z[j].re = pr; /* the other half is the conjugate */
+    z[j].im = pi;
+  }
+  fft(z, n, tw);
+  /* round to integers, carry 10 bits at a time, pack three per digit */
+  double worst = 0.0;
+  uint64_t carry = 0;
+  long nr = na + nb;
+  memset(r, 0, (size_t)nr * sizeof(bigdig));
+  for (long k = 0; k < pieces; k++) {
+    double v = z[k].re / (double)n, c = floor(v + 0.5);
+    double err = fabs(v - c);
+    if (err > worst) worst = err;
+    carry += (uint64_t)(c < 0 ? 0 : c);
+    r[k / 3] |= (bigdig)(carry & 1023) << (10 * (k % 3));
+    carry >>= 10;
+  }
+  free(z);
+  free(tw);
+  SCHEME_USE_FUEL(pieces);
+  return worst < 0.25 && carry == 0;
+}
+
 /* r (na + nb digits) = a * b by the fastest method for the sizes. */
 static void mag_mul_any(const bigdig *a, long na, const bigdig *b, long nb, bigdig *r) {
   if (na < nb) {
@@ -323,6 +442,8 @@ static void mag_mul_any(const bigdig *a, long na, const bigdig *b, long nb, bigd
     mag_mul(a, na, b, nb, r);
     return;
   }
+  if (nb >= FFT_DIGITS && mag_mul_fft(a, na, b, nb, r)) return;
+  memset(r, 0, (na + nb) * sizeof(bigdig));
   bigdig *tmp = num_alloc_digits(karatsuba_scratch(na));
   mag_mul_fast(a, na, b, nb, r, tmp);
 }
