@@ -448,15 +448,23 @@ static void mag_mul_any(const bigdig *a, long na, const bigdig *b, long nb, bigd
   mag_mul_fast(a, na, b, nb, r, tmp);
 }
 
+/* hi:lo / d with hi < d, so the quotient fits 32 bits: one divide
+   instruction instead of the runtime's 64-bit division. */
+static inline uint32_t div_2by1(uint32_t hi, uint32_t lo, uint32_t d, uint32_t *rem) {
+  uint32_t q, r;
+  __asm__("divl %4" : "=a"(q), "=d"(r) : "a"(lo), "d"(hi), "rm"(d));
+  *rem = r;
+  return q;
+}
+
 /* In place; d below 2^30. Returns the remainder. */
 bigdig num_mag_div_small(bigdig *a, long na, bigdig d) {
   SCHEME_USE_FUEL(na);
-  uint64_t rem = 0;
+  uint32_t rem = 0;
   for (long i = na - 1; i >= 0; i--) {
-    uint64_t cur = (rem << 30) | a[i];
-    uint64_t q = cur / d;
-    a[i] = (bigdig)q;
-    rem = cur - q * d;
+    /* rem * 2^30 + a[i] as a 64-bit pair */
+    uint32_t lo = (rem << 30) | a[i], hi = rem >> 2;
+    a[i] = div_2by1(hi, lo, d, &rem);
   }
   return (bigdig)rem;
 }
