@@ -143,7 +143,7 @@ static Scheme_Object *random_digits(std::mt19937_64 &rng, int n) {
    product's value modulo a prime computed from the digits. */
 TEST(Bignum, LongProductsAgreeWithDivisionAndResidues) {
   std::mt19937_64 rng(23);
-  const int digits[] = {30, 39, 40, 41, 80, 81, 150, 333, 700, 1500, 4000};
+  const int digits[] = {7, 8, 30, 63, 64, 65, 128, 129, 333, 700, 1500, 2999, 3000, 4000};
   const Scheme_Object *prime = scheme_make_integer(1000000007);
   for (int la : digits)
     for (int lb : digits) {
@@ -159,12 +159,23 @@ TEST(Bignum, LongProductsAgreeWithDivisionAndResidues) {
       /* a square, and all-ones digits that carry through every piece */
       ASSERT_TRUE(scheme_bin_eq(call("quotient", scheme_bin_mult(a, a), a), a));
     }
-  Scheme_Object *ones = scheme_bin_minus(call("expt", scheme_make_integer(2), scheme_make_integer(30 * 3000)),
+  /* transforms of many points: residues modulo two primes */
+  for (int len : {20000, 90000}) {
+    Scheme_Object *a = random_digits(rng, len), *b = random_digits(rng, len - 77);
+    Scheme_Object *p = scheme_bin_mult(a, b);
+    for (long q : {1000000007L, 998244353L}) {
+      Scheme_Object *m = scheme_make_integer(q);
+      ASSERT_TRUE(scheme_bin_eq(call("modulo", p, m),
+                                call("modulo", scheme_bin_mult(call("modulo", a, m), call("modulo", b, m)), m)))
+          << len;
+    }
+  }
+  Scheme_Object *ones = scheme_bin_minus(call("expt", scheme_make_integer(2), scheme_make_integer(30 * 5000)),
                                          scheme_make_integer(1));
   Scheme_Object *sq = scheme_bin_mult(ones, ones); /* (2^n - 1)^2 = 2^2n - 2^(n+1) + 1 */
   Scheme_Object *expect = scheme_bin_plus(
-      scheme_bin_minus(call("expt", scheme_make_integer(2), scheme_make_integer(60 * 3000)),
-                       call("expt", scheme_make_integer(2), scheme_make_integer(30 * 3000 + 1))),
+      scheme_bin_minus(call("expt", scheme_make_integer(2), scheme_make_integer(60 * 5000)),
+                       call("expt", scheme_make_integer(2), scheme_make_integer(30 * 5000 + 1))),
       scheme_make_integer(1));
   EXPECT_TRUE(scheme_bin_eq(sq, expect));
 }

@@ -527,6 +527,38 @@ TEST(RxEngine, NestedRepetitionFinishesInPolynomialSteps) {
   }
 }
 
+/* A simple repetition that fails at one start fails at every later start
+   inside the same run: a search over a long run is linear in the subject. */
+TEST(RxEngine, RepetitionOverALongRunIsLinear) {
+  found::env();
+  struct Case {
+    const char *pattern;
+    std::string subject, result;
+  };
+  const long n = 200000;
+  std::string xs(n, 'x'), e = std::to_string(n + 1), at_end = "(" + e + " " + e + ")";
+  Case cases[] = {
+      {"x*$", xs + "y", at_end},
+      {"x+$", xs + "y", "#f"},
+      {"[xz]*$", xs + "y", at_end},
+      {"[^y]+z", xs + "y", "#f"},
+      {"x*x*$", xs + "y", at_end},
+      {"(x*)$", xs + "y", at_end + at_end},
+      {"x*y$", xs + "yx", "#f"},
+      {"x*$", xs, "(0 " + std::to_string(n) + ")"},
+  };
+  for (auto &c : cases) {
+    std::string what = std::string(c.pattern) + " on " + std::to_string(c.subject.size()) + " bytes";
+    Found f;
+    {
+      Watchdog guard(120, what);
+      f = search(compile(c.pattern), c.subject);
+    }
+    EXPECT_EQ(show(f), c.result) << what;
+    EXPECT_LT(f.steps, 20LL * n) << what;
+  }
+}
+
 TEST(RxEngine, MemoIsWhatBoundsTheSearch) {
   test_support::env();
   Scheme_Regexp *r = compile("(x+x+)+y");
