@@ -530,7 +530,7 @@ TEST(RxEngine, NestedRepetitionFinishesInPolynomialSteps) {
 /* A simple repetition that fails at one start fails at every later start
    inside the same run: a search over a long run is linear in the subject. */
 TEST(RxEngine, RepetitionOverALongRunIsLinear) {
-  found::env();
+  test_support::env();
   struct Case {
     const char *pattern;
     std::string subject, result;
