@@ -1,0 +1,72 @@
+/* The runtime's own Scheme primitives: eventspaces, their parameters,
+   queue-callback, yield and the break key. */
+#include "runtime/startup.h"
+
+#include "runtime/callback_queue.h"
+#include "runtime/dispatch.h"
+#include "runtime/eventspace.h"
+#include "runtime/sleep_hook.h"
+
+namespace {
+
+Scheme_Object *eventspace_check(int, Scheme_Object **argv) { return scheme_bool(EVENTSPACEP(argv[0])); }
+
+Scheme_Object *current_eventspace_prim(int argc, Scheme_Object **argv) {
+  return scheme_parameter_get_set("current-eventspace", scheme_make_integer(current_eventspace_slot), argc, argv,
+                                  SCHEME_PARAM_USE_CHECK, eventspace_check, "eventspace", 0);
+}
+
+Scheme_Object *event_dispatch_handler_prim(int argc, Scheme_Object **argv) {
+  return scheme_parameter_get_set("event-dispatch-handler", scheme_make_integer(event_dispatch_handler_slot), argc,
+                                  argv, 1, nullptr, nullptr, 0);
+}
+
+Scheme_Object *make_eventspace_prim(int, Scheme_Object **) { return (Scheme_Object *)make_eventspace(nullptr); }
+
+Scheme_Object *eventspace_p(int, Scheme_Object **argv) { return scheme_bool(EVENTSPACEP(argv[0])); }
+
+Scheme_Object *eventspace_shutdown_p(int argc, Scheme_Object **argv) {
+  if (!EVENTSPACEP(argv[0])) scheme_raise_wrong_type("eventspace-shutdown?", "eventspace", 0, argc, argv);
+  return scheme_bool(is_eventspace_shutdown((Eventspace *)argv[0]));
+}
+
+int semaphore_taken(void *sema) { return scheme_wait_semaphore((Scheme_Object *)sema, 1); }
+
+Scheme_Object *yield_prim(int argc, Scheme_Object **argv) {
+  if (!argc) {
+    yield_events();
+  } else if (argv[0] == scheme_intern_symbol("wait")) {
+    wait_until_idle();
+  } else if (SCHEME_SEMAP(argv[0])) {
+    yield_until(semaphore_taken, argv[0]);
+  } else {
+    scheme_raise_wrong_type("yield", "semaphore or 'wait", 0, argc, argv);
+  }
+  return scheme_void;
+}
+
+Scheme_Object *check_for_break_prim(int, Scheme_Object **) { return scheme_bool(check_for_break()); }
+
+void add(Scheme_Env *env, const char *name, Scheme_Prim f, int mina, int maxa) {
+  scheme_add_global_constant(name, scheme_make_primitive_with_arity(f, name, mina, maxa), env);
+}
+
+}  // namespace
+
+void install_runtime_primitives(Scheme_Env *env) {
+  add(env, "make-eventspace", make_eventspace_prim, 0, 0);
+  scheme_add_global_constant("current-eventspace",
+                             scheme_register_parameter(current_eventspace_prim, "current-eventspace",
+                                                       current_eventspace_slot),
+                             env);
+  scheme_add_global_constant("event-dispatch-handler",
+                             scheme_register_parameter(event_dispatch_handler_prim, "event-dispatch-handler",
+                                                       event_dispatch_handler_slot),
+                             env);
+  add(env, "eventspace?", eventspace_p, 1, 1);
+  add(env, "eventspace-shutdown?", eventspace_shutdown_p, 1, 1);
+  add(env, "queue-callback", queue_callback, 1, 2);
+  scheme_add_global_constant("middle-queue-key", middle_queue_key, env);
+  add(env, "yield", yield_prim, 0, 1);
+  add(env, "check-for-break", check_for_break_prim, 0, 0);
+}

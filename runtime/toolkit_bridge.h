@@ -1,0 +1,18 @@
+/* The few places where the runtime asks the toolkit about its windows: the
+   eventspace of a native window, shown top-level windows, pending mouse
+   leaves and the pre-translation of messages. */
+#ifndef RUNTIME_TOOLKIT_BRIDGE_H
+#define RUNTIME_TOOLKIT_BRIDGE_H
+
+#include <windows.h>
+
+struct Eventspace;
+struct LeaveEvent;
+
+/* Asks the toolkit to queue leave events; 1 when it queued some. */
+int check_pending_leave(void);
+void send_leave_event(LeaveEvent *e);
+/* The application's pre-translation; true when it consumed the message. */
+bool filter_message(MSG *msg);
+
+#endif
