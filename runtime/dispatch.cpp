@@ -92,7 +92,7 @@ int deliver_ready_event(Delivery_Mode mode) {
       es->chosen_message = msg;
       hand_over_event(es);
     } else {
-      dispatch_window_message(&msg);
+      dispatch_native_message(&msg);
     }
     return 1;
   }
@@ -131,7 +131,7 @@ void dispatch_chosen_event(Eventspace *es) {
     fire_timer(t);
   } else {
     MSG msg = es->chosen_message;
-    run_guarded([](void *m) { dispatch_window_message((MSG *)m); }, &msg);
+    run_guarded([](void *m) { dispatch_native_message((MSG *)m); }, &msg);
   }
 }
 

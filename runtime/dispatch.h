@@ -47,8 +47,6 @@ Scheme_Object *default_event_dispatch_handler(int argc, Scheme_Object **argv);
 
 /* Window messages (window_messages.cpp). */
 int peek_window_message(bool test_only, bool current_only, MSG *msg, Eventspace **found);
-void dispatch_window_message(MSG *msg);
-extern DWORD last_message_time;
 
 void start_handler_thread(Eventspace *es, Scheme_Custodian *custodian);
 

@@ -5,10 +5,14 @@
 #include "runtime/dispatch.h"
 #include "runtime/startup.h"
 #include "runtime/tolvin_timer.h"
+#include "runtime/toolkit_bridge.h"
+#include "toolkit/draw/child_list.h"
+#include "toolkit/windows/application.h"
 
 short eventspace_type;
 Eventspace *main_eventspace;
 Eventspace *startup_override;
+WindowListLink *window_list_chain;
 int current_eventspace_slot, event_dispatch_handler_slot, current_ps_setup_slot;
 
 /* What the eventspace's custodian manages (pointer-free): a late weak
@@ -20,9 +24,27 @@ struct CustodianBox {
 
 namespace {
 
+void finalize_window_holder(void *obj, void *) {
+  WindowHolder *holder = (WindowHolder *)obj;
+  WindowListLink *link = holder->link;
+  if (!link) return;
+  if (link->prev)
+    link->prev->next = link->next;
+  else if (window_list_chain == link)
+    window_list_chain = link->next;
+  if (link->next) link->next->prev = link->prev;
+  link->next = link->prev = nullptr;
+  holder->link = nullptr;
+  int position = 0;
+  while (nyChildNode *node = link->windows->Next(&position))
+    if (void *window = node->Data()) delete (nyCollectable *)window;
+}
+
 Eventspace *alloc_eventspace() {
   Eventspace *es = (Eventspace *)GC_native_new(sizeof(Eventspace));
   es->so.type = eventspace_type;
+  es->top_level_windows = new nyChildList;
+  es->holder = (WindowHolder *)GC_native_new(sizeof(WindowHolder));
   return es;
 }
 
@@ -42,6 +64,7 @@ void init_eventspace_module(void) {
   done = true;
   REGISTER_SO(main_eventspace);
   REGISTER_SO(startup_override);
+  REGISTER_SO(window_list_chain);
   init_callback_queues();
   init_timer_list();
   current_eventspace_slot = scheme_new_config_slot();
@@ -59,6 +82,13 @@ Eventspace *init_eventspace(Eventspace *es, Scheme_Config *config) {
   es->busy_count = 0;
   es->shutdown = 0;
   es->modal_window = nullptr;
+  WindowListLink *link = (WindowListLink *)GC_native_new(sizeof(WindowListLink));
+  link->windows = es->top_level_windows;
+  link->next = window_list_chain;
+  if (window_list_chain) window_list_chain->prev = link;
+  window_list_chain = link;
+  es->holder->link = link;
+  scheme_set_finalizer(es->holder, finalize_window_holder, nullptr, nullptr, nullptr);
   if (!config) {
     config = scheme_copy_current_parameterization();
     scheme_set_param(config, current_eventspace_slot, (Scheme_Object *)es);
@@ -77,7 +107,8 @@ Eventspace *init_eventspace(Eventspace *es, Scheme_Config *config) {
 
 Eventspace *make_eventspace(Scheme_Config *config) { return init_eventspace(nullptr, config); }
 
-Eventspace *eventspace_of(nyWindow *) {
+Eventspace *eventspace_of(nyWindowBase *window) {
+  if (Eventspace *es = stored_eventspace(window)) return es;
   if (startup_override) return startup_override;
   Scheme_Thread *p = scheme_current_thread;
   if (!p || !p->config || current_eventspace_slot >= (int)p->config->so.keyex) return nullptr;
@@ -85,7 +116,7 @@ Eventspace *eventspace_of(nyWindow *) {
   return v && EVENTSPACEP(v) ? (Eventspace *)v : nullptr;
 }
 
-Eventspace *get_current_eventspace(void) { return eventspace_of(nullptr); }
+Eventspace *get_current_eventspace(void) { return nyTheApp ? eventspace_of(nullptr) : nullptr; }
 
 Eventspace *require_current_eventspace(const char *who) {
   Eventspace *es = get_current_eventspace();
@@ -96,17 +127,17 @@ Eventspace *require_current_eventspace(const char *who) {
 int in_main_eventspace(void) { return get_current_eventspace() == main_eventspace; }
 int is_eventspace_shutdown(Eventspace *es) { return es->shutdown; }
 
-nyChildList *get_top_level_window_list(nyWindow *window) {
+nyChildList *get_top_level_window_list(nyWindowBase *window) {
   Eventspace *es = eventspace_of(window);
   return es ? es->top_level_windows : nullptr;
 }
 
-nyWindow *get_modal_window(nyWindow *window) {
+nyWindowBase *get_modal_window(nyWindowBase *window) {
   Eventspace *es = eventspace_of(window);
   return es ? es->modal_window : nullptr;
 }
 
-void push_modal_window(nyWindow *window, nyWindow *dialog) {
+void push_modal_window(nyWindowBase *window, nyWindowBase *dialog) {
   Eventspace *es = eventspace_of(window);
   if (es->modal_window) {
     ModalNode *n = (ModalNode *)GC_native_new(sizeof(ModalNode));
@@ -117,7 +148,7 @@ void push_modal_window(nyWindow *window, nyWindow *dialog) {
   es->modal_window = dialog;
 }
 
-void pop_modal_window(nyWindow *window, nyWindow *dialog) {
+void pop_modal_window(nyWindowBase *window, nyWindowBase *dialog) {
   Eventspace *es = eventspace_of(window);
   if (es->modal_window == dialog) es->modal_window = nullptr;
   for (ModalNode **link = &es->modal_stack; *link;) {

@@ -16,14 +16,14 @@
 #include <windows.h>
 
 #include "scheme.h"
+#include "toolkit/runtime_services.h"
 
-class nyWindow;
 class nyChildList;
 class TolvinTimer;
 struct WindowHolder;
 struct ModalNode;
-struct LeaveEvent;
 struct CustodianBox;
+typedef LeaveEventRecord LeaveEvent;
 
 struct Eventspace {
   Scheme_Object so;            /* type "<eventspace>" */
@@ -33,7 +33,7 @@ struct Eventspace {
   nyChildList *top_level_windows;
   void *snip_classes;
   void *data_classes;
-  nyWindow *modal_window;
+  nyWindowBase *modal_window;
   ModalNode *modal_stack;      /* earlier modal windows, most recent first */
   Scheme_Config *parameterization;
   short dispatch_pending;      /* an event was chosen and waits for the dispatch handler */
@@ -53,16 +53,19 @@ struct Eventspace {
 };
 
 struct ModalNode {
-  nyWindow *window;
+  nyWindowBase *window;
   ModalNode *next;
 };
 
-/* A mouse-leave record queued for an eventspace. */
-struct LeaveEvent {
-  nyWindow *window;
-  int x, y;
-  int flags;
-  LeaveEvent *next;
+/* The eventspace's hold on its top-level list: reachable only from the
+   eventspace, so its finalizer runs once the eventspace is gone, and then
+   deletes the eventspace's frames and dialogs. */
+struct WindowListLink {
+  nyChildList *windows;
+  WindowListLink *next, *prev;
+};
+struct WindowHolder {
+  WindowListLink *link;
 };
 
 extern short eventspace_type;
@@ -84,19 +87,11 @@ void init_eventspace_module(void);
 Eventspace *init_eventspace(Eventspace *record, Scheme_Config *config);
 Eventspace *make_eventspace(Scheme_Config *config);
 
-Eventspace *eventspace_of(nyWindow *window);
-Eventspace *get_current_eventspace(void);
 /* Raises "%s: the current eventspace has been shutdown". */
 Eventspace *require_current_eventspace(const char *who);
-int in_main_eventspace(void);
 int is_eventspace_shutdown(Eventspace *es);
-
-nyChildList *get_top_level_window_list(nyWindow *window);
-nyWindow *get_modal_window(nyWindow *window);
-void push_modal_window(nyWindow *window, nyWindow *dialog);
-void pop_modal_window(nyWindow *window, nyWindow *dialog);
-int get_busy_count(void);
-void set_busy_count(int n);
+/* The head of the chain of every eventspace's top-level list. */
+extern WindowListLink *window_list_chain;
 
 /* Whether a window of its top-level list is shown. */
 int has_shown_top_level_window(Eventspace *es);

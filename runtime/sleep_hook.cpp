@@ -38,8 +38,8 @@ void stop_keep_alive_timer(void) {
   keep_alive_id = 0;
 }
 
-void set_keep_alive_timer(int enable) {
-  keep_alive_enabled = enable != 0;
+void set_keep_alive_timer(int on) {
+  keep_alive_enabled = on != 0;
   if (keep_alive_enabled)
     start_keep_alive_timer();
   else
@@ -76,7 +76,7 @@ void gui_sleep(float seconds, void *fds) {
     sleep_for_input(seconds, fds);
 }
 
-void queue_leave_event(Eventspace *es, nyWindow *window, int x, int y, int flags) {
+LeaveEventRecord *queue_leave_event(Eventspace *es, nyWindowBase *window, int x, int y, int flags) {
   LeaveEvent *e = (LeaveEvent *)GC_native_new(sizeof(LeaveEvent));
   e->window = window;
   e->x = x;
@@ -85,6 +85,7 @@ void queue_leave_event(Eventspace *es, nyWindow *window, int x, int y, int flags
   LeaveEvent **tail = &es->leave_events;
   while (*tail) tail = &(*tail)->next;
   *tail = e;
+  return e;
 }
 
 int check_for_break(void) {

@@ -9,19 +9,16 @@
 
 #include <windows.h>
 
-struct Eventspace;
-class nyWindow;
+#include "toolkit/runtime_services.h"
 
 /* The interpreter's sleep, kept when gui_sleep replaces it. */
 extern void (*kept_sleep)(float seconds, void *fds);
 void gui_sleep(float seconds, void *fds);
 void sleep_for_input(float seconds, void *fds);
 
-void set_keep_alive_timer(int enable);
 void start_keep_alive_timer(void);
 void stop_keep_alive_timer(void);
 
-void queue_leave_event(Eventspace *es, nyWindow *window, int x, int y, int flags);
 int check_for_break(void);
 
 #endif

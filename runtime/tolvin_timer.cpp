@@ -18,7 +18,8 @@ void init_timer_list(void) {
   REGISTER_SO(timer_list);
 }
 
-TolvinTimer::TolvinTimer() : one_shot(0), interval(-1), expiry(0), next(nullptr), prev(nullptr) {
+TolvinTimer::TolvinTimer() : expiry(0), next(nullptr), prev(nullptr) {
+  interval = -1;
   eventspace_cell = (Eventspace **)GC_alloc_ptrfree(sizeof(Eventspace *));
   *eventspace_cell = eventspace_of(nullptr);
   if (*eventspace_cell) GC_general_register_disappearing_link((void **)eventspace_cell, *eventspace_cell);
@@ -61,8 +62,6 @@ void TolvinTimer::Stop() {
   unlink_timer(this);
   interval = -1;
 }
-
-void TolvinTimer::Notify() {}
 
 namespace {
 

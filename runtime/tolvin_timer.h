@@ -12,26 +12,22 @@
 #include <stdint.h>
 
 #include "scheme.h"
+#include "toolkit/windows/timer.h"
 
 struct Eventspace;
 
-class TolvinTimer {
+/* one_shot: 1 one-shot, 0 periodic, -1 while its notification runs;
+   interval: milliseconds, -1 when stopped. */
+class TolvinTimer : public nyTimer {
  public:
   TolvinTimer();
-  virtual ~TolvinTimer();
+  ~TolvinTimer() override;
   /* Answers 0 and changes nothing when the timer is running. An interval
      of 0 or less becomes 1. */
-  virtual int Start(int milliseconds, int one_shot);
-  virtual void Stop();
-  virtual void Notify();
-  int Interval() const { return interval; }
+  int Start(int milliseconds, int one_shot) override;
+  void Stop() override;
   Eventspace *GetEventspace() const { return *eventspace_cell; }
 
-  static void *operator new(size_t n) { return GC_native_new(n); }
-  static void operator delete(void *p) { GC_native_delete(p); }
-
-  int one_shot;  /* 1 one-shot, 0 periodic, -1 while its notification runs */
-  int interval;  /* milliseconds; -1 when stopped */
   uint64_t expiry;
   Eventspace **eventspace_cell; /* pointer-free cell: a weak link, so a timer does not keep its eventspace */
   TolvinTimer *next, *prev;

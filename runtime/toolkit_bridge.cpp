@@ -2,13 +2,17 @@
 #include "runtime/toolkit_bridge.h"
 
 #include "runtime/eventspace.h"
+#include "toolkit/draw/child_list.h"
 
 int check_pending_leave(void) { return 0; }
 
-void send_leave_event(LeaveEvent *) {}
-
-bool filter_message(MSG *) { return false; }
+Eventspace *stored_eventspace(nyWindowBase *) { return nullptr; }
 
 Eventspace *eventspace_of_native_window(HWND) { return nullptr; }
 
-int has_shown_top_level_window(Eventspace *) { return 0; }
+int has_shown_top_level_window(Eventspace *es) {
+  int position = 0;
+  while (nyChildNode *node = es->top_level_windows->Next(&position))
+    if (node->IsShown() && node->Data()) return 1;
+  return 0;
+}

@@ -7,12 +7,12 @@
 #include <windows.h>
 
 struct Eventspace;
-struct LeaveEvent;
+class nyWindowBase;
 
 /* Asks the toolkit to queue leave events; 1 when it queued some. */
 int check_pending_leave(void);
-void send_leave_event(LeaveEvent *e);
-/* The application's pre-translation; true when it consumed the message. */
-bool filter_message(MSG *msg);
+/* The eventspace a frame or dialog box stored when it was made, or null
+   for other windows. */
+Eventspace *stored_eventspace(nyWindowBase *window);
 
 #endif

@@ -6,11 +6,11 @@
 #include "runtime/eventspace.h"
 #include "runtime/sleep_hook.h"
 #include "runtime/toolkit_bridge.h"
+#include "toolkit/windows/application.h"
+#include "toolkit/windows/window_procs.h"
 
 DWORD last_message_time;
 
-/* The private message that carries a LeaveEvent. */
-const UINT LEAVE_MESSAGE = 0x511;
 
 namespace {
 
@@ -32,7 +32,7 @@ BOOL CALLBACK check_window_for_message(HWND window, LPARAM data) {
       es->leave_events = e->next;
       MSG m = {};
       m.hwnd = window;
-      m.message = LEAVE_MESSAGE;
+      m.message = kLeaveMessage;
       m.lParam = (LPARAM)e;
       *s->msg = m;
     }
@@ -70,13 +70,13 @@ int peek_window_message(bool test_only, bool current_only, MSG *msg, Eventspace 
   return 1;
 }
 
-void dispatch_window_message(MSG *msg) {
-  if (msg->message == LEAVE_MESSAGE) {
+void dispatch_native_message(MSG *msg) {
+  if (msg->message == kLeaveMessage) {
     LeaveEvent *e = (LeaveEvent *)msg->lParam;
-    send_leave_event(e);
+    nySendLeaveEvent(e->window, e->x, e->y, e->flags);
     return;
   }
-  if (filter_message(msg)) return;
+  if (nyTheApp && nyTheApp->FilterMessage(msg)) return;
   TranslateMessage(msg);
   last_message_time = msg->time;
   DispatchMessageA(msg);
