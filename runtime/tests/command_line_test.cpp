@@ -12,7 +12,7 @@
 
 #include "runtime/baked_area.h"
 #include "runtime/command_line.h"
-#include "tests/native_support.h"
+#include "runtime/tests/runtime_fixture.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ void capture_console(const char *fmt, va_list args) {
 }
 
 StartupRecord *finished;
-Scheme_Env *test_env() { return native_support::env(); }
+Scheme_Env *test_env() { return runtime_fixture::env(); }
 int record_finish(StartupRecord *r) {
   finished = r;
   return 42;
@@ -43,7 +43,7 @@ Outcome run(std::vector<const char *> args) {
   std::vector<char *> argv;
   argv.push_back((char *)"tolvin");
   for (const char *a : args) argv.push_back((char *)a);
-  native_support::env();
+  runtime_fixture::env();
   console.clear();
   finished = nullptr;
   void (*saved)(const char *, va_list) = scheme_console_printf;
@@ -55,7 +55,7 @@ Outcome run(std::vector<const char *> args) {
   if (finished) {
     for (int i = 0; i < finished->count; i++)
       o.entries.push_back(std::string(finished->kinds[i] ? "L " : "E ") + finished->texts[i]);
-    o.argv = native_support::eval_text("(vector->list argv)");
+    o.argv = runtime_fixture::eval("(vector->list argv)");
     o.flags = std::string(finished->no_init_file ? "q" : "") + (finished->no_repl ? "v" : "") +
               (finished->script ? "r" : "") + (finished->final_wait ? "w" : "");
   }
@@ -131,7 +131,7 @@ TEST(CommandLine, LanguageSwitchesSetTheInterpreterFlags) {
     int seen = -1;
     finished = nullptr;
     std::vector<char *> argv = {(char *)"tolvin", (char *)c.sw};
-    native_support::env();
+    runtime_fixture::env();
     void (*saved)(const char *, va_list) = scheme_console_printf;
     scheme_console_printf = capture_console;
     parse_command_line(2, argv.data(), test_env, [](StartupRecord *) { return 0; });
@@ -250,7 +250,7 @@ TEST(CommandLine, ProgramNameEndsInExe) {
                             {".exe", ".exe.exe"},      {"a.ex", "a.ex.exe"}};
   for (auto &c : cases) EXPECT_STREQ(program_name_of(c[0]), c[1]);
   run({});
-  EXPECT_EQ(native_support::eval_text("program"), "\"tolvin.exe\"");
+  EXPECT_EQ(runtime_fixture::eval("program"), "\"tolvin.exe\"");
 }
 
 // ------------------------------------------------------------ baked area
