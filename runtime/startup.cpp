@@ -100,8 +100,11 @@ int run_startup_entries(StartupRecord *record, void (*repl)(void)) {
 }
 
 void start_repl(void) {
-  const char *text = scheme_lookup_global(scheme_intern_symbol("graphical-read-eval-print-loop"), gui_environment)
-                         ? "(graphical-read-eval-print-loop)"
+  Scheme_Object *graphical = scheme_lookup_global(scheme_intern_symbol("graphical-read-eval-print-loop"), gui_environment);
+  /* the textual loop needs an input to read: without one it ends at once */
+  HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  if (!graphical && (!in || in == INVALID_HANDLE_VALUE || GetFileType(in) == FILE_TYPE_UNKNOWN)) return;
+  const char *text = graphical ? "(graphical-read-eval-print-loop)"
                          : "(read-eval-print-loop)";
   scheme_eval_string(text, gui_environment);
 }

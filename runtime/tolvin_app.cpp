@@ -44,9 +44,9 @@ int TolvinApp::Initialize() {
   scheme_console_output = console_write;
   startup_override = main_eventspace;
 
+  /* help (0) or a command-line error (1): the message is out, nothing more
+     to do (without a console window there is nothing left to show) */
   int status = parse_command_line(argc, argv, make_gui_environment, enter_main_loop);
-  /* help (0) or a command-line error (1): nothing more to do */
-  if (!gui_environment) make_gui_environment();
   gui_exit(status);
   return status;
 }
