@@ -25,30 +25,38 @@ void nyReleaseScratchBuffer() { scratch = nullptr; }
 
 char *nyScratchBuffer() { return scratch; }
 
-/* "A: B" or "A\nContinue?" within the scratch buffer, or a fresh copy of
-   the right size when there is none yet. */
-static char *format_bounded(const char *format, const char *a, const char *b)
+/* The text in the scratch buffer, cut to its size, or in a fresh copy
+   when there is no buffer yet. The question keeps its last line whatever
+   the message's length. */
+static char *scratch_or_copy(size_t needed, size_t *size)
 {
-  char *out = scratch;
-  size_t size = kScratchSize;
-  if (!out) {
-    size = strlen(a) + (b ? strlen(b) : 0) + 16;
-    out = (char *)GC_alloc_ptrfree(size);
+  if (scratch) {
+    *size = kScratchSize;
+    return scratch;
   }
-  snprintf(out, size, format, a, b);
-  return out;
+  *size = needed;
+  return (char *)GC_alloc_ptrfree(needed);
 }
+
+static const char kQuestion[] = "\nContinue?";
 
 void nyFatalError(const char *message, const char *title)
 {
-  const char *text = format_bounded("%s: %s", title ? title : "", message ? message : "");
+  if (!title) title = "";
+  if (!message) message = "";
+  size_t size;
+  char *text = scratch_or_copy(strlen(title) + strlen(message) + 3, &size);
+  snprintf(text, size, "%s: %s", title, message);
   FatalAppExitA(0, text);
   ExitProcess(1);
 }
 
 void nyAskContinue(const char *message, const char *caption)
 {
-  const char *text = format_bounded("%s\nContinue?", message ? message : "", nullptr);
+  if (!message) message = "";
+  size_t size;
+  char *text = scratch_or_copy(strlen(message) + sizeof(kQuestion), &size);
+  snprintf(text, size, "%.*s%s", (int)(size - sizeof(kQuestion)), message, kQuestion);
   if (MessageBoxA(nullptr, text, caption, MB_ICONERROR | MB_YESNO) == IDNO) nyFatalExit();
 }
 

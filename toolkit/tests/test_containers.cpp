@@ -6,6 +6,7 @@
 #include "toolkit/draw/int_map.h"
 #include "toolkit/draw/list.h"
 #include "toolkit/draw/string_list.h"
+#include "toolkit/draw/type_tree.h"
 #include "scheme.h"
 #include "toolkit/tests/toolkit_fixture.h"
 
@@ -328,6 +329,8 @@ static void __attribute__((noinline)) fill_rooted()
     list->Append(key, value);
   }
   table_root[0]->Put("list", list);
+  static int value;
+  for (unsigned long k = 1; k <= 3000; k++) map_root[0]->Put(k * 4, &value);
 }
 
 static bool __attribute__((noinline)) rooted_intact()
@@ -339,7 +342,10 @@ static bool __attribute__((noinline)) rooted_intact()
     if (!value || !value->Member(key)) return false;
   }
   nyList *list = (nyList *)table_root[0]->Get("list");
-  return list && list->Number() == 200 && list->Find("k199");
+  if (!list || list->Number() != 200 || !list->Find("k199")) return false;
+  for (unsigned long k = 1; k <= 3000; k++)
+    if (!map_root[0]->Get(k * 4)) return false;
+  return map_root[0]->Count() == 3000;
 }
 
 TEST(Containers, SurviveCollectionsThroughRegisteredRoots)
@@ -350,5 +356,7 @@ TEST(Containers, SurviveCollectionsThroughRegisteredRoots)
   collect_clean(3);
   for (int i = 0; i < 5000; i++) GC_alloc(64); /* reuse whatever was freed */
   EXPECT_TRUE(rooted_intact());
+  EXPECT_STREQ(nyGetTypeName(42), "font"); /* the type tree lives in a root too */
   table_root[0] = nullptr;
+  map_root[0] = nullptr;
 }

@@ -140,6 +140,9 @@ TEST(ObjectRoot, WithoutCleanupTheCollectorRunsNoDestructor)
 
 static Scheme_Class_Object *wrapper_root[1];
 
+/* Reads a field of a destroyed object: its memory stays until collected. */
+static Scheme_Class_Object *__attribute__((noinline)) wrapper_after_delete(nyObject *p) { return p->wrapper; }
+
 TEST(ObjectRoot, DestructionInvalidatesTheLinkedWrapper)
 {
   scheme_register_extension_global(wrapper_root, sizeof(wrapper_root));
@@ -152,7 +155,7 @@ TEST(ObjectRoot, DestructionInvalidatesTheLinkedWrapper)
   delete p;
   EXPECT_EQ(w->primflag, -1);
   EXPECT_EQ(w->primdata, nullptr);
-  EXPECT_EQ(p->wrapper, nullptr);
+  EXPECT_EQ(wrapper_after_delete(p), nullptr);
 
   /* Without a wrapper, destruction touches none. */
   w->primflag = 1;

@@ -71,6 +71,11 @@ public:
 /* The application, or null before the runtime made it. */
 extern nyApplication *nyTheApp;
 
+/* The toolkit window of the wrapper registered for the handle, or null. */
+nyWindowBase *nyFindWindowOfHandle(HWND hwnd);
+/* nyFindWindowOfHandle of the platform's active window. */
+nyWindowBase *nyGetActiveWindow();
+
 /* Dispatches events while the application reports pending ones; 1. */
 int nyYield();
 /* Stores argc and argv in the application and calls its Initialize; 0. */

@@ -9,6 +9,7 @@
 #include "scheme.h"
 #include "toolkit/draw/int_map.h"
 #include "toolkit/draw/settings.h"
+#include "toolkit/draw/stock.h"
 #include "toolkit/draw/string_utils.h"
 #include "toolkit/draw/system.h"
 #include "toolkit/draw/type_tree.h"
@@ -34,10 +35,17 @@ static const char kFatalTitle[] = "Nyvel Fatal Error";
 void nyCommonInit()
 {
   nyInitScratchBuffer();
+  nyInitFontNameDirectory();
+  nyInitColourDatabase();
+  nyInitStockObjects();
   nyInitStandardTypes();
 }
 
-void nyCommonCleanUp() { nyReleaseScratchBuffer(); }
+void nyCommonCleanUp()
+{
+  nyCleanupStockObjects();
+  nyReleaseScratchBuffer();
+}
 
 struct ClassSpec {
   const char *name;

@@ -32,9 +32,4 @@ void nySendLeaveEvent(nyWindowBase *window, int x, int y, int flags);
    ancestor's, else the arrow). */
 void nyUpdateCursor();
 
-/* The toolkit window of the wrapper registered for the handle, or null. */
-nyWindowBase *nyFindWindowOfHandle(HWND hwnd);
-/* nyFindWindowOfHandle of the platform's active window. */
-nyWindowBase *nyGetActiveWindow();
-
 #endif
