@@ -1,4 +1,6 @@
 /* The sleep hook and the keep-alive timer. */
+#include <winsock2.h>
+
 #include "runtime/sleep_hook.h"
 
 #include "scheme.h"
@@ -15,6 +17,9 @@ namespace {
 /* The keep-alive period: often enough that background threads move while
    Windows runs a modal loop of its own, rare enough to cost nothing. */
 const UINT KEEP_ALIVE_MS = 100;
+/* A sleep that had to leave a socket out of its exception set lasts at
+   most this long, so the scheduler polls that socket meanwhile. */
+const float DROPPED_SOCKET_POLL_SECONDS = 0.02f;
 
 UINT_PTR keep_alive_id;
 bool keep_alive_enabled = true;
@@ -50,6 +55,15 @@ void sleep_for_input(float seconds, void *fds) {
   if (check_pending_leave()) return;
   stop_keep_alive_timer();
   if (fds) {
+    /* The select thread ends when an extra socket in its exception set is
+       closed. A full exception set has no room for it: this sleep leaves
+       out the set's last socket and stays short instead. */
+    void *ex = scheme_get_fd_set(fds, 2);
+    if (scheme_fd_set_socket_count(ex) >= FD_SETSIZE) {
+      fd_set *set = (fd_set *)ex; /* the wait set starts with a Winsock set */
+      scheme_fd_set_remove(ex, (int)set->fd_array[set->fd_count - 1]);
+      if (seconds == 0 || seconds > DROPPED_SOCKET_POLL_SECONDS) seconds = DROPPED_SOCKET_POLL_SECONDS;
+    }
     /* any window input ends the wait, beside what the sleeping threads watch */
     scheme_fd_set_add_wake_mask(scheme_get_fd_set(fds, 0), QS_ALLINPUT);
     kept_sleep(seconds, fds);

@@ -3,6 +3,7 @@
 // rules, yield and waiting, timer starts and re-arming, 64-bit expiries,
 // the sleep's wake-up time, and Scheme threads inside a native modal loop
 // with the exception chain kept.
+#include <winsock2.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -337,6 +338,43 @@ TEST_F(Dispatch, SleepEndsAtTheEarliestTimerOfAReadyEventspaceOrAtInput) {
   while (PeekMessageA(&m, (HWND)-1, 0, 0, PM_REMOVE)) {
   }
   t->Stop();
+}
+
+DWORD WINAPI post_later(void *thread_id) {
+  Sleep(100);
+  PostThreadMessageA((DWORD)(uintptr_t)thread_id, WM_USER, 0, 0);
+  return 0;
+}
+
+TEST_F(Dispatch, SleepWithWatchedSocketsEndsItsSelectThreadAtInput) {
+  WSADATA wsa;
+  WSAStartup(MAKEWORD(1, 1), &wsa);
+  struct {
+    const char *what;
+    int read, except;
+  } cases[] = {{"a socket to read", 1, 0}, {"a full exception set", 0, 64}};
+  for (auto &c : cases) {
+    void *fds = scheme_alloc_fd_sets(3, 0);
+    scheme_init_fd_sets(fds, 1);
+    std::vector<SOCKET> socks;
+    for (int i = 0; i < c.read + c.except; i++) {
+      SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+      ASSERT_NE(s, INVALID_SOCKET);
+      socks.push_back(s);
+      scheme_fd_set_add(scheme_get_fd_set(fds, i < c.read ? 0 : 2), (int)s);
+    }
+    HANDLE poster = CreateThread(nullptr, 0, post_later, (void *)(uintptr_t)GetCurrentThreadId(), 0, nullptr);
+    DWORD t0 = GetTickCount();
+    gui_sleep(0, fds);
+    DWORD took = GetTickCount() - t0;
+    WaitForSingleObject(poster, 5000);
+    CloseHandle(poster);
+    EXPECT_LT(took, 2000u) << c.what;
+    for (SOCKET s : socks) closesocket(s);
+    MSG m;
+    while (PeekMessageA(&m, (HWND)-1, 0, 0, PM_REMOVE)) {
+    }
+  }
 }
 
 // ------------------------------------- Scheme threads in a native modal loop
