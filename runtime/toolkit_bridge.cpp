@@ -3,12 +3,31 @@
 
 #include "runtime/eventspace.h"
 #include "toolkit/draw/child_list.h"
+#include "toolkit/draw/object.h"
+#include "toolkit/draw/type_tree.h"
+#include "toolkit/windows/window_procs.h"
+
+/* Type numbers of the type tree. */
+const short FRAME_TYPE = 7;
+const short DIALOG_BOX_TYPE = 2;
 
 int check_pending_leave(void) { return 0; }
 
 Eventspace *stored_eventspace(nyWindowBase *) { return nullptr; }
 
-Eventspace *eventspace_of_native_window(HWND) { return nullptr; }
+Eventspace *eventspace_of_native_window(HWND window) {
+  for (;;) {
+    while (HWND parent = GetParent(window)) window = parent;
+    HWND owner = GetWindow(window, GW_OWNER);
+    if (!owner) break;
+    window = owner;
+  }
+  nyWindowBase *w = nyFindWindowOfHandle(window);
+  if (!w) return nullptr;
+  short type = ((nyObject *)w)->type_number;
+  if (nyIsKindOf(type, FRAME_TYPE) || nyIsKindOf(type, DIALOG_BOX_TYPE)) return stored_eventspace(w);
+  return nullptr;
+}
 
 int has_shown_top_level_window(Eventspace *es) {
   int position = 0;
