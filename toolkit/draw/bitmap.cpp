@@ -84,7 +84,11 @@ nyBitmap::nyBitmap(const char* bits, int w, int h) {
       data[y * out_row + i] = (unsigned char)~r;
     }
   Adopt(CreateBitmap(w, h, 1, 1, data));
-  if (ok) depth = 1;
+  if (ok) {
+    width = w;
+    height = h;
+    depth = 1;
+  }
 }
 
 nyBitmap::nyBitmap(int w, int h, int monochrome) {

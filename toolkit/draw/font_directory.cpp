@@ -102,35 +102,27 @@ struct NameContext {
 };
 
 // Keyed lookup: every key from the most to the least specific, settings
-// values before built-in defaults. False when nothing was found.
+// values before built-in defaults. False when nothing was found. Only a
+// value with text counts as found in the settings (without any settings
+// file every read answers an empty text, which would hide every face).
 bool keyed_lookup(const std::string& prefix, const std::vector<std::string>& pieces,
                   std::string* out) {
   const char* section = nyTheApp ? nyTheApp->GetAppName() : "tolvin";
   const char* fallback = nullptr;
-  bool found_empty = false;
   int k = (int)pieces.size();
   for (unsigned m = 0; m < (1u << k); m++) {
     std::string key = prefix;
     for (int j = 0; j < k; j++) key += (m & (1u << j)) ? std::string("_") : pieces[j];
     char* value = nullptr;
-    if (nyGetResource(section, key.c_str(), &value, nullptr)) {
-      if (value && *value) {
-        *out = value;
-        return true;
-      }
-      found_empty = true;
+    if (nyGetResource(section, key.c_str(), &value, nullptr) && value && *value) {
+      *out = value;
+      return true;
     }
     if (!fallback) fallback = builtin_value(key);
   }
-  if (fallback) {
-    *out = fallback;
-    return true;
-  }
-  if (found_empty) {
-    out->clear();
-    return true;
-  }
-  return false;
+  if (!fallback) return false;
+  *out = fallback;
+  return true;
 }
 
 std::string expand(std::string text, const NameContext& ctx, int depth);

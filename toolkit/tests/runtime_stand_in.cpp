@@ -31,17 +31,27 @@ static std::string errors;
 static std::set<HGDIOBJ> gdi_objects; /* handles, not collected pointers */
 static int keep_alive = -1;
 
+static Eventspace *current_eventspace; /* null: the_eventspace */
+static Eventspace *other_eventspaces[4];
+
+static Eventspace *new_eventspace()
+{
+  Eventspace *e = (Eventspace *)GC_alloc(sizeof(Eventspace));
+  e->top_levels = new nyChildList;
+  e->modal_stack = new nyList;
+  return e;
+}
+
 static Eventspace *eventspace()
 {
   if (!the_eventspace) {
     scheme_register_extension_global(&the_eventspace, sizeof(the_eventspace));
     scheme_register_extension_global(&current_ps_setup, sizeof(current_ps_setup));
-    Eventspace *e = (Eventspace *)GC_alloc(sizeof(Eventspace));
-    e->top_levels = new nyChildList;
-    e->modal_stack = new nyList;
-    the_eventspace = e;
+    scheme_register_extension_global(&current_eventspace, sizeof(current_eventspace));
+    scheme_register_extension_global(&other_eventspaces, sizeof(other_eventspaces));
+    the_eventspace = new_eventspace();
   }
-  return the_eventspace;
+  return current_eventspace ? current_eventspace : the_eventspace;
 }
 
 DWORD last_message_time;
@@ -204,6 +214,30 @@ int registered_gdi_count() { return (int)gdi_objects.size(); }
 bool is_gdi_registered(HGDIOBJ handle) { return gdi_objects.count(handle) != 0; }
 int keep_alive_state() { return keep_alive; }
 int modal_stack_depth() { return eventspace()->modal_stack->Number(); }
+
+Eventspace *make_eventspace()
+{
+  eventspace();
+  for (Eventspace *&slot : other_eventspaces)
+    if (!slot) return slot = new_eventspace();
+  return nullptr;
+}
+
+void set_current_eventspace(Eventspace *e) { current_eventspace = e; }
+
+int deliver_leave_events(Eventspace *e)
+{
+  Eventspace *saved = current_eventspace;
+  current_eventspace = e;
+  int n = 0;
+  MSG message;
+  while (take_leave(&message)) {
+    dispatch_native_message(&message);
+    n++;
+  }
+  current_eventspace = saved;
+  return n;
+}
 
 void reset_eventspace()
 {

@@ -10,6 +10,7 @@
 #include <string>
 
 class nyWindowBase;
+struct Eventspace;
 
 namespace stand_in {
 
@@ -22,6 +23,14 @@ bool is_gdi_registered(HGDIOBJ handle);
 int keep_alive_state();
 /* Number of entries on the eventspace's stack of modal windows. */
 int modal_stack_depth();
+/* Up to four more eventspaces, each with its own top-level list and
+   leave queue; the current one is the first unless another is set
+   (null: the first again). */
+Eventspace *make_eventspace();
+void set_current_eventspace(Eventspace *eventspace);
+/* Delivers the eventspace's queued leave records as its handler thread
+   would, in its turn; answers how many. */
+int deliver_leave_events(Eventspace *eventspace);
 /* Drops the eventspace's modal window, stack, busy count and leave queue. */
 void reset_eventspace();
 

@@ -13,9 +13,11 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <string>
 
+#include "gc.h"
 #include "scheme.h"
 #include "toolkit/draw/list.h"
 #include "toolkit/draw/settings.h"
@@ -90,6 +92,11 @@ public:
     if (const char *n = getenv("STARTUP_APP_FATAL")) {
       std::string message(atoi(n), 'm');
       nyFatalError(message.c_str(), "Title");
+    }
+    /* What start-up made must live through collections and reuse. */
+    for (int i = 0; i < 3; i++) {
+      GC_collect_now();
+      for (int j = 0; j < 20000; j++) memset(GC_alloc_ptrfree(48), 'Z', 48);
     }
     printf("app %s class %s\n", GetAppName(), GetClassName());
     printf("settings %s\n", nyGetResourceFile());

@@ -110,9 +110,12 @@ void ToolkitTest::UsePrivateHome()
 
 HWND ToolkitTest::MakeWindow(const char *class_name, int w, int h)
 {
-  HWND hwnd = CreateWindowExA(0, class_name, "toolkit test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10,
-                              w, h, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-  if (hwnd) windows_.push_back(hwnd);
+  HWND hwnd = CreateWindowExA(0, class_name, "toolkit test", WS_OVERLAPPEDWINDOW, 10, 10, w, h, nullptr,
+                              nullptr, GetModuleHandleA(nullptr), nullptr);
+  if (hwnd) {
+    windows_.push_back(hwnd);
+    ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+  }
   return hwnd;
 }
 

@@ -34,6 +34,8 @@ int nyToolkitMain(HINSTANCE instance, const char *command_line, int show_command
   nySetResourceFile(nySettingsFilePath(getenv("HOMEDRIVE"), getenv("HOMEPATH"), exe));
 
   int argc = nySplitCommandLine(1, &argv, &capacity, text);
+  /* The words lie in the text block; the first word is written at its
+     start, so argv[1] keeps the whole block alive. */
   if (nyTheApp) {
     nyTheApp->instance = instance;
     nyTheApp->show_command = show_command;
