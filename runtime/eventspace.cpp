@@ -84,6 +84,9 @@ Eventspace *init_eventspace(Eventspace *es, Scheme_Config *config) {
   es->modal_window = nullptr;
   WindowListLink *link = (WindowListLink *)GC_native_new(sizeof(WindowListLink));
   link->windows = es->top_level_windows;
+  link->eventspace_cell = (Eventspace **)GC_alloc_ptrfree(sizeof(Eventspace *));
+  *link->eventspace_cell = es;
+  GC_general_register_disappearing_link((void **)link->eventspace_cell, es);
   link->next = window_list_chain;
   if (window_list_chain) window_list_chain->prev = link;
   window_list_chain = link;

@@ -62,6 +62,7 @@ struct ModalNode {
    deletes the eventspace's frames and dialogs. */
 struct WindowListLink {
   nyChildList *windows;
+  Eventspace **eventspace_cell; /* pointer-free cell, a weak link to the list's eventspace */
   WindowListLink *next, *prev;
 };
 struct WindowHolder {

@@ -5,15 +5,24 @@
 #include "toolkit/draw/child_list.h"
 #include "toolkit/draw/object.h"
 #include "toolkit/draw/type_tree.h"
-#include "toolkit/windows/window_procs.h"
+#include "toolkit/windows/application.h"
+#include "toolkit/windows/input.h"
 
 /* Type numbers of the type tree. */
 const short FRAME_TYPE = 7;
 const short DIALOG_BOX_TYPE = 2;
 
-int check_pending_leave(void) { return 0; }
+int check_pending_leave(void) { return nyCheckPendingLeave(); }
 
-Eventspace *stored_eventspace(nyWindowBase *) { return nullptr; }
+Eventspace *stored_eventspace(nyWindowBase *window) {
+  if (!window) return nullptr;
+  for (WindowListLink *link = window_list_chain; link; link = link->next) {
+    int position = 0;
+    while (nyChildNode *node = link->windows->Next(&position))
+      if (node->Data() == window) return *link->eventspace_cell;
+  }
+  return nullptr;
+}
 
 Eventspace *eventspace_of_native_window(HWND window) {
   for (;;) {

@@ -11,8 +11,7 @@ class nyWindowBase;
 
 /* Asks the toolkit to queue leave events; 1 when it queued some. */
 int check_pending_leave(void);
-/* The eventspace a frame or dialog box stored when it was made, or null
-   for other windows. */
+/* The eventspace whose top-level list holds the window, or null. */
 Eventspace *stored_eventspace(nyWindowBase *window);
 
 #endif

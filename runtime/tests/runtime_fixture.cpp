@@ -5,6 +5,7 @@
 #include "runtime/startup.h"
 #include "runtime/tolvin_timer.h"
 #include "toolkit/windows/application.h"
+#include "toolkit/windows/startup.h"
 
 namespace runtime_fixture {
 
@@ -31,6 +32,7 @@ Scheme_Env *env() {
   if (!the_env) {
     (void)statics_only;
     init_startup_roots();
+    nyInitializeToolkit(GetModuleHandleA(nullptr));
     if (!nyTheApp) new nyApplication;
     the_env = make_gui_environment();
     app_started = 1;

@@ -1,0 +1,126 @@
+// Window messages and eventspaces: each frame's messages run in the
+// handler thread of the eventspace it was made in, also while another
+// eventspace's handler is busy in a long callback; a high-priority
+// callback goes before a waiting message; windows of no eventspace are
+// served by the main thread.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "runtime/callback_queue.h"
+#include "runtime/dispatch.h"
+#include "runtime/eventspace.h"
+#include "runtime/tests/runtime_fixture.h"
+#include "toolkit/tests/recording_window.h"
+#include "toolkit/windows/event.h"
+
+namespace {
+
+using runtime_fixture::pump_until;
+
+// A frame that remembers which Scheme thread handled its last mouse event.
+class ThreadNotingFrame : public RecordingWindow {
+ public:
+  explicit ThreadNotingFrame(int id) : RecordingWindow(id) {}
+  void OnEvent(nyMouseEvent *event) override {
+    handled_by = scheme_current_thread;
+    order.push_back("message " + std::to_string(id));
+    RecordingWindow::OnEvent(event);
+  }
+  Scheme_Thread *handled_by = nullptr;
+  static std::vector<std::string> order;
+};
+std::vector<std::string> ThreadNotingFrame::order;
+
+Eventspace *with_current(Eventspace *es) {
+  scheme_set_param(scheme_current_config(), current_eventspace_slot, (Scheme_Object *)es);
+  return es;
+}
+
+void click(RecordingWindow *w) { PostMessageA(w->GetHWND(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5)); }
+
+volatile int release_busy;
+int released(Scheme_Object *) { return release_busy; }
+Scheme_Object *busy_callback(int, Scheme_Object **) {
+  ThreadNotingFrame::order.push_back("busy");
+  scheme_block_until(released, nullptr, nullptr, 0);
+  ThreadNotingFrame::order.push_back("busy done");
+  return scheme_void;
+}
+Scheme_Object *high_callback(int, Scheme_Object **) {
+  ThreadNotingFrame::order.push_back("high");
+  return scheme_void;
+}
+
+ThreadNotingFrame *frame_a, *frame_b;
+
+TEST(WindowDispatch, EachFramesMessagesRunInItsEventspacesHandlerThread) {
+  runtime_fixture::env();
+  ThreadNotingFrame::order.clear();
+  Eventspace *a = make_eventspace(nullptr), *b = make_eventspace(nullptr);
+  with_current(a);
+  frame_a = new ThreadNotingFrame(1);
+  with_current(b);
+  frame_b = new ThreadNotingFrame(2);
+  with_current(main_eventspace);
+  EXPECT_EQ(eventspace_of(frame_a), a);
+  EXPECT_EQ(eventspace_of(frame_b), b);
+  EXPECT_EQ(eventspace_of_native_window(frame_b->GetHWND()), b);
+  PumpMessages(); // creation traffic
+
+  // b's handler sits in a long callback while a's frame is clicked
+  release_busy = 0;
+  queue_callback_thunk(b, scheme_make_primitive_with_arity(busy_callback, "busy", 0, 0), HIGH_QUEUE);
+  ASSERT_TRUE(pump_until([] { return !ThreadNotingFrame::order.empty(); }));
+  click(frame_b);
+  click(frame_a);
+  ASSERT_TRUE(pump_until([] { return frame_a->handled_by != nullptr; }));
+  EXPECT_EQ(frame_b->handled_by, nullptr); // its eventspace is busy
+  release_busy = 1;
+  ASSERT_TRUE(pump_until([] { return frame_b->handled_by != nullptr; }));
+
+  EXPECT_EQ(frame_a->handled_by, a->handler);
+  EXPECT_EQ(frame_b->handled_by, b->handler);
+  EXPECT_NE(a->handler, b->handler);
+  EXPECT_NE(frame_a->handled_by, scheme_current_thread);
+  EXPECT_EQ(ThreadNotingFrame::order,
+            (std::vector<std::string>{"busy", "message 1", "busy done", "message 2"}));
+
+  // a waiting message goes after a high-priority callback of its eventspace
+  ThreadNotingFrame::order.clear();
+  click(frame_a);
+  queue_callback_thunk(a, scheme_make_primitive_with_arity(high_callback, "high", 0, 0), HIGH_QUEUE);
+  ASSERT_TRUE(pump_until([] { return ThreadNotingFrame::order.size() >= 2; }));
+  EXPECT_EQ(ThreadNotingFrame::order, (std::vector<std::string>{"high", "message 1"}));
+
+  delete frame_a;
+  delete frame_b;
+  PumpMessages();
+}
+
+LRESULT CALLBACK plain_proc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_USER + 7) {
+    ThreadNotingFrame::order.push_back(scheme_current_thread == scheme_main_thread ? "plain in main" : "plain elsewhere");
+    return 0;
+  }
+  return DefWindowProcA(h, m, w, l);
+}
+
+TEST(WindowDispatch, WindowsOfNoEventspaceAreServedByTheMainThread) {
+  runtime_fixture::env();
+  ThreadNotingFrame::order.clear();
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = plain_proc;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = "RuntimePlainWindow";
+  RegisterClassA(&wc);
+  HWND plain = CreateWindowA("RuntimePlainWindow", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(eventspace_of_native_window(plain), nullptr);
+  PostMessageA(plain, WM_USER + 7, 0, 0);
+  ASSERT_TRUE(pump_until([] { return !ThreadNotingFrame::order.empty(); }));
+  EXPECT_EQ(ThreadNotingFrame::order, (std::vector<std::string>{"plain in main"}));
+  DestroyWindow(plain);
+}
+
+}  // namespace
