@@ -8,6 +8,7 @@
 #include "runtime/toolkit_bridge.h"
 #include "toolkit/draw/child_list.h"
 #include "toolkit/windows/application.h"
+#include "toolkit/windows/window_base.h"
 
 short eventspace_type;
 Eventspace *main_eventspace;
@@ -48,10 +49,26 @@ Eventspace *alloc_eventspace() {
   return es;
 }
 
+/* The window's Scheme wrapper, if any, reports the shutdown from now on. */
+void shut_down_window_wrapper(nyWindowBase *window, void *) {
+  if (Scheme_Class_Object *wrapper = window->wrapper) {
+    wrapper->primflag = -2;
+    wrapper->primdata = nullptr;
+    window->wrapper = nullptr;
+  }
+}
+
 void shutdown_eventspace(Scheme_Object *o, void *) {
   Eventspace *es = ((CustodianBox *)o)->eventspace;
   if (!es) return;
   es->shutdown = 1;
+  int position = 0;
+  while (nyChildNode *node = es->top_level_windows->Next(&position)) {
+    nyWindowBase *window = (nyWindowBase *)node->Data();
+    if (!window) continue;
+    window->ForEachChild(shut_down_window_wrapper, nullptr);
+    if (window->IsShown()) window->Show(0);
+  }
   stop_eventspace_timers(es);
   remove_eventspace_callbacks(es);
 }

@@ -98,6 +98,40 @@ TEST(WindowDispatch, EachFramesMessagesRunInItsEventspacesHandlerThread) {
   PumpMessages();
 }
 
+TEST(WindowDispatch, MainEventspaceWindowsGoToAHandlerThreadOfTheirOwn) {
+  runtime_fixture::env();
+  with_current(main_eventspace);
+  ThreadNotingFrame *frame = new ThreadNotingFrame(3);
+  PumpMessages();
+  click(frame);
+  ASSERT_TRUE(pump_until([] { return !ThreadNotingFrame::order.empty() && ThreadNotingFrame::order.back() == "message 3"; }));
+  EXPECT_NE(frame->handled_by, scheme_main_thread);
+  EXPECT_EQ(frame->handled_by, main_eventspace->handler); // started by the first message
+  delete frame;
+  PumpMessages();
+}
+
+TEST(WindowDispatch, ShuttingDownAnEventspaceHidesItsWindows) {
+  runtime_fixture::env();
+  Scheme_Custodian *c = scheme_make_custodian(nullptr);
+  Scheme_Config *config = scheme_current_config();
+  Scheme_Object *previous = scheme_get_param(config, MZCONFIG_MANAGER);
+  scheme_set_param(config, MZCONFIG_MANAGER, (Scheme_Object *)c);
+  Eventspace *es = make_eventspace(nullptr);
+  scheme_set_param(config, MZCONFIG_MANAGER, previous);
+  with_current(es);
+  ThreadNotingFrame *frame = new ThreadNotingFrame(4);
+  frame->Show(1);
+  with_current(main_eventspace);
+  EXPECT_TRUE(IsWindowVisible(frame->GetHWND()));
+  scheme_shutdown_custodian(c);
+  EXPECT_TRUE(es->shutdown);
+  EXPECT_FALSE(IsWindowVisible(frame->GetHWND()));
+  EXPECT_FALSE(frame->IsShown());
+  delete frame;
+  PumpMessages();
+}
+
 LRESULT CALLBACK plain_proc(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (m == WM_USER + 7) {
     ThreadNotingFrame::order.push_back(scheme_current_thread == scheme_main_thread ? "plain in main" : "plain elsewhere");
