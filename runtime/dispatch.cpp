@@ -150,6 +150,11 @@ int handler_wait_done(Scheme_Object *data) {
   return !es->waiting || (es->wait_predicate && es->wait_predicate(es->wait_data));
 }
 
+int main_wait_done(Scheme_Object *data) {
+  Eventspace *es = (Eventspace *)data;
+  return es->wait_predicate(es->wait_data) || has_own_event(es);
+}
+
 /* The queue whose first callback of the eventspace runs, or -1. */
 int own_callback_queue(Eventspace *es, int queue) {
   return find_queued_callback(queue, same_eventspace, es, true) ? queue : -1;
@@ -176,6 +181,15 @@ void handle_one_event(Eventspace *es, int (*predicate)(void *), void *data) {
     es->chosen_queue = LOW_QUEUE + 1;
   } else {
     if (es == main_eventspace) {
+      /* the main thread is never handed events: it waits for one of its
+         own or for the predicate, and the caller looks again */
+      if (predicate) {
+        es->wait_predicate = predicate;
+        es->wait_data = data;
+        scheme_block_until(main_wait_done, nullptr, (Scheme_Object *)es, 0);
+        es->wait_predicate = nullptr;
+        es->wait_data = nullptr;
+      }
       scheme_current_thread->config = saved;
       return;
     }

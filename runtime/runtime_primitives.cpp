@@ -30,7 +30,18 @@ Scheme_Object *eventspace_shutdown_p(int argc, Scheme_Object **argv) {
   return scheme_bool(is_eventspace_shutdown((Eventspace *)argv[0]));
 }
 
-int semaphore_taken(void *sema) { return scheme_wait_semaphore((Scheme_Object *)sema, 1); }
+/* The wait of yield on a semaphore: the predicate is asked again after it
+   answered true, so the count it took is remembered. */
+struct Semaphore_Wait {
+  Scheme_Object *sema;
+  int taken;
+};
+
+int semaphore_taken(void *data) {
+  Semaphore_Wait *w = (Semaphore_Wait *)data;
+  if (!w->taken) w->taken = scheme_wait_semaphore(w->sema, 1);
+  return w->taken;
+}
 
 Scheme_Object *yield_prim(int argc, Scheme_Object **argv) {
   if (!argc) {
@@ -38,7 +49,8 @@ Scheme_Object *yield_prim(int argc, Scheme_Object **argv) {
   } else if (argv[0] == scheme_intern_symbol("wait")) {
     wait_until_idle();
   } else if (SCHEME_SEMAP(argv[0])) {
-    yield_until(semaphore_taken, argv[0]);
+    Semaphore_Wait w = {argv[0], 0};
+    yield_until(semaphore_taken, &w);
   } else {
     scheme_raise_wrong_type("yield", "semaphore or 'wait", 0, argc, argv);
   }

@@ -266,6 +266,42 @@ TEST_F(Dispatch, YieldWaitReturnsOnceTheEventspaceIsIdle) {
   std::string log = eval("(reverse log)");
   EXPECT_NE(log.find("a c b a-done"), std::string::npos) << log;
   EXPECT_NE(log.find("other"), std::string::npos) << log;
+
+  // yield on a semaphore handles the eventspace's events until it can be taken
+  EXPECT_EQ(eval("(set! log '())"
+                 "(define s (make-semaphore))"
+                 "(parameterize ([current-eventspace es])"
+                 "  (queue-callback (lambda ()"
+                 "    (queue-callback (lambda () (note 'posting) (semaphore-post s)) #f)"
+                 "    (yield s)"
+                 "    (note 'taken))))"
+                 "'ok"),
+            "ok");
+  ASSERT_TRUE(pump_until([] { return eval("(length log)") == "2"; }));
+  EXPECT_EQ(eval("(reverse log)"), "(posting taken)");
+  EXPECT_EQ(eval("(semaphore-try-wait? s)"), "#f"); // the one count was taken by yield
+}
+
+double cpu_ms() {
+  FILETIME c, e, k, u;
+  GetProcessTimes(GetCurrentProcess(), &c, &e, &k, &u);
+  return ((double)k.dwLowDateTime + (double)u.dwLowDateTime + 4294967296.0 * (k.dwHighDateTime + u.dwHighDateTime)) /
+         10000.0;
+}
+
+TEST_F(Dispatch, YieldOnASemaphoreInTheMainThreadWaitsWithoutSpinning) {
+  Scheme_Thread *handler = main_eventspace->handler;
+  main_eventspace->handler = scheme_current_thread; // the main thread as its handler
+  double c0 = cpu_ms();
+  DWORD t0 = GetTickCount();
+  EXPECT_EQ(eval("(define s (make-semaphore))"
+                 "(thread (lambda () (sleep 0.3) (semaphore-post s)))"
+                 "(yield s) 'done"),
+            "done");
+  double wall = (double)(GetTickCount() - t0), cpu = cpu_ms() - c0;
+  main_eventspace->handler = handler;
+  EXPECT_GE(wall, 250.0);
+  EXPECT_LT(cpu, wall * 0.5) << cpu << " ms of processor time in " << wall << " ms";
 }
 
 TEST_F(Dispatch, CustomDispatchHandlerSeesTheEventRunAfterItReturnsOrRaises) {

@@ -210,7 +210,11 @@ nyWindow *nyFindTopLevelWindowAt(int x, int y)
 void nyUpdateCursor()
 {
   nyNativeWindow *n = WrapperUnderMouse();
-  if (!n || nyTracking.pending_command_target || !n->window) return;
+  if (nyTracking.pending_command_target) return;
+  if (!n || !n->window) {
+    ::SetCursor(nyStandardArrowCursor());
+    return;
+  }
   for (nyWindowBase *w = n->window; w; w = w->GetParent()) {
     if (w->cursor) {
       ::SetCursor(nyNativeCursorHandle(w->cursor));
