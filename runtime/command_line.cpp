@@ -264,6 +264,7 @@ int parse_command_line(int argc, char **argv, Environment_Maker make_env, Startu
   atexit(flush_outputs_at_exit);
 
   Scheme_Env *env = make_env();
+  scheme_set_exec_file(s.program); /* what (find-system-path 'exec-file) answers */
   Scheme_Object *args = scheme_make_vector(s.n, scheme_false);
   for (int i = 0; i < s.n; i++) SCHEME_VEC_ELS(args)[i] = scheme_make_string(s.q[i]);
   scheme_add_global("argv", args, env);

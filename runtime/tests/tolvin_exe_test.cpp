@@ -209,8 +209,9 @@ size_t section_offset(const std::string &image, const char *name, size_t *size) 
   return 0;
 }
 
-std::string patched_image(const char *name, const std::vector<std::string> &entries, signed char first_length = 0) {
-  std::string image = read_file(TOLVIN);
+std::string patched_image(const char *name, const std::vector<std::string> &entries, signed char first_length = 0,
+                          const std::string &payload = "") {
+  std::string image = read_file(TOLVIN) + payload;
   size_t size = 0, at = section_offset(image, ".tolvarg", &size);
   if (!at) return "";
   std::string area(64, ' ');
@@ -244,6 +245,16 @@ TEST(TolvinExe, BakedAreaIsItsOwnSectionAndGoesBeforeTheUsersArguments) {
   Outcome r = run(baked, {"-e", "(exit 4)", "x"});
   EXPECT_EQ(r.status, 3u) << r.err;
   EXPECT_EQ(r.out, "(-e (exit 4) x)"); // after the baked "--" the user's arguments are argv
+
+  // the shipped form: the loader of code appended to the image itself
+  size_t start = image.size();
+  std::string payload = "#! a first line that is skipped\n(display \"payload \") (display (vector->list argv)) (exit 6)";
+  std::string shipped = patched_image("shipped.exe",
+                                      {"-k", std::to_string(start), std::to_string(start + payload.size()), "-mvq-"},
+                                      0, payload);
+  Outcome p = run(shipped, {"a", "-b"});
+  EXPECT_EQ(p.status, 6u) << p.err;
+  EXPECT_EQ(p.out, "payload (a -b)");
 
   std::string damaged = patched_image("damaged.exe", {"-mv"}, (signed char)-3);
   Outcome d = run(damaged, {"-e", "(exit 4)"});
