@@ -2,10 +2,16 @@
    queue-callback, yield and the break key. */
 #include "runtime/startup.h"
 
+#include <windows.h>
+#include <string.h>
+
+#include <string>
+
 #include "runtime/callback_queue.h"
 #include "runtime/dispatch.h"
 #include "runtime/eventspace.h"
 #include "runtime/sleep_hook.h"
+#include "toolkit/windows/application.h"
 
 namespace {
 
@@ -59,6 +65,36 @@ Scheme_Object *yield_prim(int argc, Scheme_Object **argv) {
 
 Scheme_Object *check_for_break_prim(int, Scheme_Object **) { return scheme_bool(check_for_break()); }
 
+/* The home directory (HOMEDRIVE and HOMEPATH, when both are set and name a
+   directory), else the executable's directory, joined with the file. */
+Scheme_Object *find_graphical_system_path(int argc, Scheme_Object **argv) {
+  const char *file = nullptr;
+  if (argv[0] == scheme_intern_symbol("init-file"))
+    file = "\\tolvinrc.ss";
+  else if (argv[0] == scheme_intern_symbol("setup-file"))
+    file = "\\tolvin.ini";
+  else
+    scheme_raise_wrong_type("find-graphical-system-path", "graphical path symbol", 0, argc, argv);
+  std::string dir;
+  char drive[MAX_PATH], path[MAX_PATH];
+  DWORD attributes = INVALID_FILE_ATTRIBUTES;
+  DWORD nd = GetEnvironmentVariableA("HOMEDRIVE", drive, sizeof drive);
+  DWORD np = GetEnvironmentVariableA("HOMEPATH", path, sizeof path);
+  bool drive_set = nd < sizeof drive && (nd || GetLastError() != ERROR_ENVVAR_NOT_FOUND);
+  bool path_set = np > 0 && np < sizeof path;
+  if (drive_set && path_set) {
+    dir = std::string(drive, nd) + path;
+    attributes = GetFileAttributesA(dir.c_str());
+  }
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    const char *exe = nyTheApp && nyTheApp->argc > 0 ? nyTheApp->argv[0] : "";
+    const char *cut = strrchr(exe, '\\');
+    dir = cut && cut > exe ? std::string(exe, cut - exe) : "";
+  }
+  if (!dir.empty() && (dir.back() == '/' || dir.back() == '\\')) file++;
+  return scheme_make_string((dir + file).c_str());
+}
+
 void add(Scheme_Env *env, const char *name, Scheme_Prim f, int mina, int maxa) {
   scheme_add_global_constant(name, scheme_make_primitive_with_arity(f, name, mina, maxa), env);
 }
@@ -81,4 +117,5 @@ void install_runtime_primitives(Scheme_Env *env) {
   scheme_add_global_constant("middle-queue-key", middle_queue_key, env);
   add(env, "yield", yield_prim, 0, 1);
   add(env, "check-for-break", check_for_break_prim, 0, 0);
+  add(env, "find-graphical-system-path", find_graphical_system_path, 1, 1);
 }

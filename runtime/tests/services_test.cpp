@@ -16,6 +16,7 @@
 #include "runtime/startup.h"
 #include "runtime/tests/runtime_fixture.h"
 #include "toolkit/runtime_services.h"
+#include "toolkit/windows/application.h"
 
 namespace {
 
@@ -127,6 +128,43 @@ TEST_F(Services, GuardedAllocationAnswersNullWhenMemoryRunsOut) {
   EXPECT_NE(small, nullptr);
   EXPECT_NE(big, nullptr);
   EXPECT_EQ(GC_object_start(big), big);
+}
+
+TEST_F(Services, GraphicalSystemPathsLieInTheHomeElseBesideTheExecutable) {
+  char exe[MAX_PATH];
+  GetModuleFileNameA(nullptr, exe, sizeof exe);
+  char *argv[] = {exe};
+  int saved_argc = nyTheApp->argc;
+  char **saved_argv = nyTheApp->argv;
+  nyTheApp->argc = 1;
+  nyTheApp->argv = argv;
+  std::string exe_dir(exe, strrchr(exe, '\\') - exe);
+  char saved_drive[MAX_PATH], saved_path[MAX_PATH];
+  bool had_drive = GetEnvironmentVariableA("HOMEDRIVE", saved_drive, sizeof saved_drive) > 0;
+  bool had_path = GetEnvironmentVariableA("HOMEPATH", saved_path, sizeof saved_path) > 0;
+  struct {
+    const char *drive, *path, *kind, *expected;
+  } cases[] = {
+      {"C:", "\\", "init-file", "C:\\tolvinrc.ss"},
+      {"C:", "\\windows", "setup-file", "C:\\windows\\tolvin.ini"},
+      {"C:", "\\no such folder", "init-file", nullptr}, // beside the executable
+      {nullptr, "\\", "init-file", nullptr},
+  };
+  for (auto &c : cases) {
+    SetEnvironmentVariableA("HOMEDRIVE", c.drive);
+    SetEnvironmentVariableA("HOMEPATH", c.path);
+    std::string expected = c.expected ? c.expected : exe_dir + "\\" + (c.kind[0] == 'i' ? "tolvinrc.ss" : "tolvin.ini");
+    Scheme_Object *find = scheme_lookup_global(scheme_intern_symbol("find-graphical-system-path"), runtime_fixture::env());
+    Scheme_Object *kind = scheme_intern_symbol(c.kind);
+    EXPECT_EQ(SCHEME_STR_VAL(scheme_apply(find, 1, &kind)), expected)
+        << c.path;
+  }
+  SetEnvironmentVariableA("HOMEDRIVE", had_drive ? saved_drive : nullptr);
+  SetEnvironmentVariableA("HOMEPATH", had_path ? saved_path : nullptr);
+  nyTheApp->argc = saved_argc;
+  nyTheApp->argv = saved_argv;
+  EXPECT_EQ(runtime_fixture::eval("(find-graphical-system-path 'other)"),
+            "<error: find-graphical-system-path: expects argument of type <graphical path symbol>; given other>");
 }
 
 }  // namespace

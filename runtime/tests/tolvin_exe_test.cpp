@@ -185,6 +185,26 @@ TEST(TolvinExe, HelpAndCommandLineErrors) {
   EXPECT_EQ(image.err, "Image loading (with --restore or -R<file>) is not supported.\n");
 }
 
+TEST(TolvinExe, InitFileLoadsFromTheHomeUnlessTurnedOff) {
+  std::string home = temp_dir() + "\\home";
+  CreateDirectoryA(home.c_str(), nullptr);
+  std::string init = home + "\\tolvinrc.ss";
+  HANDLE h = CreateFileA(init.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  const char text[] = "(define from-init 'yes)";
+  DWORD n;
+  WriteFile(h, text, sizeof text - 1, &n, nullptr);
+  CloseHandle(h);
+  SetEnvironmentVariableA("HOMEPATH", home.c_str());
+  Outcome loaded = run(TOLVIN, {"-mv", "-e", "(display from-init)"});
+  Outcome skipped = run(TOLVIN, {"-mvq", "-e", "(display from-init)"});
+  SetEnvironmentVariableA("HOMEPATH", temp_dir().c_str());
+  DeleteFileA(init.c_str());
+  EXPECT_EQ(loaded.status, 0u) << loaded.err;
+  EXPECT_EQ(loaded.out, "yes");
+  EXPECT_EQ(skipped.status, 1u);
+  EXPECT_NE(skipped.err.find("from-init"), std::string::npos) << skipped.err;
+}
+
 // ---------------------------------------------------- patched baked areas
 
 std::string read_file(const std::string &path) {
