@@ -416,6 +416,13 @@ int GC_collect_or_expand(word needed_blocks, int ignore_off_page)
     else blocks_to_get = 512;
   }
   if (GC_expand_heap(blocks_to_get) || GC_expand_heap(needed_blocks)) return 1;
+  /* The heap can grow no more: what was allocated since the last
+     collection may be garbage already (a failed huge request leaves its
+     operands behind), so collect once before giving up. */
+  if (GC_words_allocd > 0) {
+    GC_try_to_collect();
+    return 1;
+  }
   GC_fail_count++;
   if (GC_out_of_memory_hook) GC_out_of_memory_hook();
   GC_warn("Out of Memory!  Returning NIL!\n", 0);

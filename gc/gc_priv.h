@@ -99,7 +99,9 @@ ptr_t GC_scratch_alloc(word bytes);
 
 /* ------------------------------------------------------ heap sections */
 
-#define MAX_HEAP_SECTS 256
+/* Growth steps are at most 2 MB for small requests, so a heap that fills the
+   2 GB address space needs about 1000 sections. */
+#define MAX_HEAP_SECTS 4096
 
 struct GC_heap_section {
   ptr_t hs_start;

@@ -7,7 +7,8 @@
 
 word GC_page_size = 0;
 
-#define MAX_OS_ALLOCS 256
+/* every heap section plus the 64 KB chunks of scratch memory */
+#define MAX_OS_ALLOCS 8192
 
 static ptr_t os_allocs[MAX_OS_ALLOCS];
 static int n_os_allocs = 0;

@@ -5,7 +5,7 @@
    toolkit time within 1.3 times plain GDI.
 
    Usage: draw_bench [count [rounds]]; count items of each kind (100000),
-   best of rounds (3). */
+   best of rounds (5). */
 #include <windows.h>
 
 #include <cstdio>
@@ -47,24 +47,13 @@ struct Scene {
   }
 };
 
-HBITMAP make_dib(void **bits)
-{
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = kSize;
-  info.bmiHeader.biHeight = -kSize;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, bits, nullptr, 0);
-}
-
 struct Objects {
   nyBitmap *bitmap;
   nyMemoryDC *dc;
   nyPen *pen;
   nyBrush *brush;
   nyFont *font;
+  nyBitmap *gdi_bitmap; /* behind the plain GDI context */
 };
 Objects objects; /* a registered root */
 
@@ -131,14 +120,11 @@ int main(int argc, char **argv)
   GC_add_root_range(&objects, &objects + 1);
   nyInitializeToolkit(GetModuleHandleA(nullptr));
   int count = argc > 1 ? atoi(argv[1]) : 100000;
-  int rounds = argc > 2 ? atoi(argv[2]) : 3;
+  int rounds = argc > 2 ? atoi(argv[2]) : 5;
 
-  void *bits = nullptr;
+  unsigned *bits = nullptr;
   objects.bitmap = new nyBitmap();
-  objects.bitmap->native = make_dib(&bits);
-  objects.bitmap->width = objects.bitmap->height = kSize;
-  objects.bitmap->depth = 32;
-  objects.bitmap->ok = 1;
+  objects.bitmap->CreateDIB(kSize, kSize, &bits);
   objects.dc = new nyMemoryDC();
   objects.dc->SetBitmap(objects.bitmap);
   objects.pen = nyStock.pen_list->FindOrCreatePen("NAVY", 0, nySOLID);
@@ -149,10 +135,11 @@ int main(int argc, char **argv)
   objects.dc->SetFont(objects.font);
 
   /* Plain GDI: the same kind of context with the same native objects. */
-  void *gdi_bits = nullptr;
+  unsigned *gdi_bits = nullptr;
   HDC gdi = CreateCompatibleDC(nullptr);
-  HBITMAP gdi_bitmap = make_dib(&gdi_bits);
-  SelectObject(gdi, gdi_bitmap);
+  objects.gdi_bitmap = new nyBitmap();
+  objects.gdi_bitmap->CreateDIB(kSize, kSize, &gdi_bits);
+  SelectObject(gdi, objects.gdi_bitmap->native);
   SelectObject(gdi, objects.pen->GetNativePen());
   SelectObject(gdi, objects.brush->GetNativeBrush());
   SelectObject(gdi, objects.font->GetInternalFont(gdi, 1));
@@ -165,6 +152,5 @@ int main(int argc, char **argv)
   double ratio = compare("whole scene", gdi, count, kAll, rounds);
   printf("whole scene ratio %.3f: %s (goal: at most 1.3)\n", ratio, ratio <= 1.3 ? "within" : "OUTSIDE");
   DeleteDC(gdi);
-  DeleteObject(gdi_bitmap);
   return 0;
 }

@@ -80,8 +80,8 @@ int main(int argc, char **argv)
     GC_add_root_range(roots, roots + 1024);
     roots[0] = GC_alloc(64);
     int grown = 0;
-    while (grown < 400 && GC_expand_heap(1)) grown++;
-    if (grown == 400) return 30;
+    while (grown < 4200 && GC_expand_heap(1)) grown++;
+    if (grown == 4200) return 30;
     for (int i = 1; i < 1000; i++) roots[i] = GC_alloc(16 + i % 500);
     GC_collect_now();
     if (GC_alloc(100) == 0) return 31;

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "scheme.h"
+#include "core/codecheck.h"
 
 extern "C" {
 Scheme_Object *scheme_void_prim;
@@ -332,7 +333,11 @@ static Scheme_Object *do_map(const char *name, int kind, int argc, Scheme_Object
   }
   for (int i = 0; i < k; i++) cursors[i] = argv[i + 1];
 
-  Scheme_Object *result, *last = NULL;
+  /* A continuation captured in f can return into this loop again: the
+     state of the loop lives in locals (restored with the stack) and in
+     data that is never changed once made, so results already returned
+     stay as they were. map collects its results in reverse. */
+  Scheme_Object *result;
   switch (kind) {
     case MAP_MAP:
       result = scheme_null;
@@ -349,21 +354,20 @@ static Scheme_Object *do_map(const char *name, int kind, int argc, Scheme_Object
   }
 
   while (!SCHEME_NULLP(cursors[0])) {
+    if (k > MAP_LOCAL_LISTS) {
+      Scheme_Object **next = MALLOC_N(Scheme_Object *, k);
+      memcpy(next, cursors, k * sizeof(Scheme_Object *));
+      cursors = next;
+    }
     for (int i = 0; i < k; i++) {
       args[i] = SCHEME_CAR(cursors[i]);
       cursors[i] = SCHEME_CDR(cursors[i]);
     }
     Scheme_Object *v = scheme_eval_loop(f, k, args, kind == MAP_FOR_EACH ? -1 : 1);
     switch (kind) {
-      case MAP_MAP: {
-        Scheme_Object *pr = scheme_make_pair(v, scheme_null);
-        if (last)
-          SCHEME_CDR(last) = pr;
-        else
-          result = pr;
-        last = pr;
+      case MAP_MAP:
+        result = scheme_make_pair(v, result);
         break;
-      }
       case MAP_ANDMAP:
         if (SCHEME_FALSEP(v)) return scheme_false;
         result = v;
@@ -374,6 +378,11 @@ static Scheme_Object *do_map(const char *name, int kind, int argc, Scheme_Object
       default:
         break;
     }
+  }
+  if (kind == MAP_MAP) {
+    Scheme_Object *l = scheme_null;
+    for (; !SCHEME_NULLP(result); result = SCHEME_CDR(result)) l = scheme_make_pair(SCHEME_CAR(result), l);
+    return l;
   }
   return result;
 }
@@ -509,7 +518,11 @@ static Scheme_Object *read_procedure_code(Scheme_Object *list) {
   code->code = body;
   code->name = SCHEME_NULLP(items[3]) ? NULL : items[3];
   scheme_end_stubborn_change(code);
-  if (!code->closure_size) return scheme_make_closure(code, 0);
+  if (!code->closure_size) {
+    /* callable as read: its body is checked now */
+    if (!scheme_check_procedure_body(code)) return NULL;
+    return scheme_make_closure(code, 0);
+  }
   return (Scheme_Object *)code;
 }
 

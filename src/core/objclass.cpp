@@ -11,6 +11,7 @@
 #include "scheme.h"
 #include "core/object.h"
 #include "core/cellbody.h"
+#include "core/codecheck.h"
 
 #define BAD_SYNTAX(name, sub, whole, ...) scheme_raise_bad_syntax(name, sub, whole, __VA_ARGS__)
 
@@ -701,6 +702,41 @@ static Scheme_Object *read_class_data(Scheme_Object *form) {
   return (Scheme_Object *)d;
 }
 
+/* ---------------------------------------------------------- code checks */
+
+static int check_class_steps(Scheme_Object *data, Scheme_Code_Check *ck) {
+  if (!data || !SCHEME_VECTORP(data) || SCHEME_VEC_SIZE(data) < 2) return 0;
+  Scheme_Object **steps = SCHEME_VEC_ELS(data);
+  int n = SCHEME_VEC_SIZE(data) - 2;
+  if (!SCHEME_INTP(steps[n]) || !SCHEME_INTP(steps[n + 1]) || !scheme_check_slot(ck, SCHEME_INT_VAL(steps[n]), 0) ||
+      !scheme_check_slot(ck, SCHEME_INT_VAL(steps[n + 1]), 0))
+    return 0;
+  for (int i = 0; i < n; i++) {
+    if (!steps[i] || !SCHEME_VECTORP(steps[i]) || SCHEME_VEC_SIZE(steps[i]) != 4) return 0;
+    Scheme_Object **st = SCHEME_VEC_ELS(steps[i]);
+    if (!SCHEME_INTP(st[0]) || !SCHEME_INTP(st[1]) || !SCHEME_INTP(st[3])) return 0;
+    long kind = SCHEME_INT_VAL(st[0]);
+    if (kind < STEP_ASSIGN || kind > STEP_REST) return 0;
+    if (kind != STEP_REST && (st[2] || kind != STEP_ASSIGN) && !scheme_check_expr(ck, st[2])) return 0;
+    if (kind != STEP_EFFECT && !scheme_check_slot(ck, SCHEME_INT_VAL(st[1]), 1)) return 0;
+  }
+  return 1;
+}
+
+/* the body's parameters are its cells, then the argument count and the
+   rest list */
+static int check_class(Scheme_Object *data, Scheme_Code_Check *ck) {
+  if (!SCHEME_HAS_TYPE(data, scheme_class_data_type)) return 0;
+  Scheme_Class_Data *d = (Scheme_Class_Data *)data;
+  if (!scheme_check_expr(ck, d->super_expr)) return 0;
+  for (int i = 0; i < d->num_interfaces; i++)
+    if (!scheme_check_expr(ck, d->interface_exprs[i])) return 0;
+  Scheme_Object *body = d->body_code;
+  if (!SCHEME_HAS_TYPE(body, scheme_unclosed_procedure_type)) return 0;
+  int n = ((Scheme_Closure_Compilation_Data *)body)->num_params;
+  return n >= 2 && scheme_check_closure_code(ck, body, n - 2);
+}
+
 /* ----------------------------------------------------------------- init */
 
 void scheme_init_class_syntax(Scheme_Env *env) {
@@ -713,6 +749,8 @@ void scheme_init_class_syntax(Scheme_Env *env) {
       *syms[i] = scheme_intern_symbol(names[i]);
     }
     scheme_register_syntax("dc", class_execute, 1);
+    scheme_register_syntax_checker(class_execute, check_class);
+    scheme_register_syntax_checker(class_body_execute, check_class_steps);
     scheme_install_type_writer(scheme_class_data_type, write_class_data);
     scheme_install_type_reader(scheme_class_data_type, read_class_data);
   }

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "scheme.h"
+#include "core/codecheck.h"
 #include "core/object.h"
 #include "core/cellbody.h"
 
@@ -671,6 +672,14 @@ static Scheme_Object *interface_execute(Scheme_Object *data) {
   return scheme_create_interface(data, supers);
 }
 
+static int check_interface(Scheme_Object *data, Scheme_Code_Check *ck) {
+  if (!SCHEME_HAS_TYPE(data, scheme_interface_data_type)) return 0;
+  Scheme_Interface_Data *d = (Scheme_Interface_Data *)data;
+  for (int i = 0; i < d->num_supers; i++)
+    if (!scheme_check_expr(ck, d->super_exprs[i])) return 0;
+  return 1;
+}
+
 static Scheme_Object *interface_link(Scheme_Object *data, Scheme_Link_Info *info) {
   Scheme_Interface_Data *d = (Scheme_Interface_Data *)data;
   Scheme_Interface_Data *nd = MALLOC_ONE(Scheme_Interface_Data);
@@ -925,6 +934,7 @@ extern "C" void scheme_init_object(Scheme_Env *env) {
     c->equiv_intf = make_class_interface(c);
     scheme_object_class = (Scheme_Object *)c;
     scheme_register_syntax("if", interface_execute, 1);
+    scheme_register_syntax_checker(interface_execute, check_interface);
     scheme_install_type_writer(scheme_interface_data_type, write_interface_data);
     scheme_install_type_reader(scheme_interface_data_type, read_interface_data);
   }

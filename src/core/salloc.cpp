@@ -290,7 +290,7 @@ static Scheme_Object *collect_garbage(int argc, Scheme_Object **argv) {
 }
 
 static Scheme_Object *current_memory_use(int argc, Scheme_Object **argv) {
-  return scheme_make_integer(GC_in_use_bytes());
+  return scheme_make_integer_value_from_unsigned(GC_in_use_bytes());
 }
 
 static Scheme_Object *dump_memory_stats(int argc, Scheme_Object **argv) {

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "scheme.h"
+#include "core/codecheck.h"
 
 Scheme_Object *scheme_arity_at_least, *scheme_date, *scheme_unit_with_signature;
 
@@ -342,6 +343,12 @@ Scheme_Object *scheme_struct_execute(Scheme_Object *data) {
   return scheme_values(info->count, values);
 }
 
+static int check_struct(Scheme_Object *data, Scheme_Code_Check *ck) {
+  if (!SCHEME_HAS_TYPE(data, scheme_struct_info_type)) return 0;
+  Struct_Info *info = (Struct_Info *)data;
+  return !info->parent_expr || scheme_check_expr(ck, info->parent_expr);
+}
+
 static Scheme_Object *struct_link(Scheme_Object *data, Scheme_Link_Info *li) {
   Struct_Info *info = (Struct_Info *)data;
   if (info->parent_expr) info->parent_expr = scheme_link_expr(info->parent_expr, li);
@@ -446,6 +453,7 @@ void scheme_init_struct(Scheme_Env *env) {
     REGISTER_SO(struct_symbol);
     struct_symbol = scheme_intern_symbol("#%struct");
     scheme_register_syntax("k", scheme_struct_execute, 1);
+    scheme_register_syntax_checker(scheme_struct_execute, check_struct);
     scheme_install_type_writer(scheme_struct_info_type, write_struct_info);
     scheme_install_type_reader(scheme_struct_info_type, read_struct_info);
     REGISTER_SO(scheme_arity_at_least);

@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "scheme.h"
+#include "core/codecheck.h"
 
 namespace {
 
@@ -325,6 +326,7 @@ Scheme_Object *read_top(Scheme_Object *form) {
   top->so.type = scheme_compilation_top_type;
   top->so.keyex = (short)SCHEME_INT_VAL(SCHEME_CAR(form));
   top->code = SCHEME_CDR(form);
+  if (!scheme_check_top_code(top->code, top->so.keyex)) return nullptr;
   return (Scheme_Object *)top;
 }
 

@@ -12,7 +12,15 @@ static Scheme_Object *big_one, *big_minus_one;
 
 /* ------------------------------------------------------------- records */
 
-bigdig *num_alloc_digits(long n) { return (bigdig *)GC_alloc_ptrfree((n > 0 ? n : 1) * sizeof(bigdig)); }
+static void *alloc_digit_space(size_t bytes) { return GC_alloc_ptrfree(bytes); }
+
+/* Long digit arrays come from the program's numbers: when the heap cannot
+   hold one, the out-of-memory error is raised instead of failing. */
+bigdig *num_alloc_digits(long n) {
+  if (n <= 1024) return (bigdig *)GC_alloc_ptrfree((n > 0 ? n : 1) * sizeof(bigdig));
+  if ((unsigned long)n > ((unsigned long)-1 >> 1) / sizeof(bigdig)) scheme_raise_out_of_memory(NULL, NULL);
+  return (bigdig *)scheme_malloc_or_raise(alloc_digit_space, (size_t)n * sizeof(bigdig));
+}
 
 static Scheme_Bignum *alloc_bignum(void) {
   Scheme_Bignum *b = (Scheme_Bignum *)GC_alloc(sizeof(Scheme_Bignum));
@@ -181,6 +189,120 @@ static void mag_mul(const bigdig *a, long na, const bigdig *b, long nb, bigdig *
     }
     ri[na] = (bigdig)carry;
   }
+}
+
+/* ------------------------------------------------- fast multiplication */
+
+/* Below this many digits in the shorter operand, schoolbook multiplication
+   is faster than splitting (measured on this representation). */
+#define KARATSUBA_DIGITS 40
+
+/* r[0..na) += a[0..na) with carry out into r[na...]; r is long enough. */
+static void mag_add_into(bigdig *r, const bigdig *a, long na) {
+  bigdig carry = 0;
+  long i;
+  for (i = 0; i < na; i++) {
+    bigdig s = r[i] + a[i] + carry;
+    r[i] = s & MASK;
+    carry = s >> 30;
+  }
+  for (; carry; i++) {
+    bigdig s = r[i] + carry;
+    r[i] = s & MASK;
+    carry = s >> 30;
+  }
+}
+
+/* r[0..nr) -= a[0..na), the result known to be non-negative. */
+static void mag_sub_from(bigdig *r, long nr, const bigdig *a, long na) {
+  int32_t borrow = 0;
+  long i;
+  for (i = 0; i < na; i++) {
+    int32_t s = (int32_t)r[i] - (int32_t)a[i] - borrow;
+    if (s < 0) { s += (int32_t)BASE; borrow = 1; } else borrow = 0;
+    r[i] = (bigdig)s;
+  }
+  for (; borrow && i < nr; i++) {
+    int32_t s = (int32_t)r[i] - borrow;
+    if (s < 0) { s += (int32_t)BASE; borrow = 1; } else borrow = 0;
+    r[i] = (bigdig)s;
+  }
+}
+
+/* Scratch digits karatsuba needs for operands of at most n digits. */
+static long karatsuba_scratch(long n) {
+  long total = 0;
+  while (n >= KARATSUBA_DIGITS) {
+    long k = (n + 1) / 2;
+    total += 4 * (k + 1) + 2;
+    n = k + 1;
+  }
+  return total + 2 * n + 8;
+}
+
+/* r (na + nb digits, zeroed) = a * b, na >= nb. Karatsuba's three half-size
+   products; an operand much shorter than the other is taken against pieces
+   of the longer one. `tmp` holds karatsuba_scratch(na) digits. */
+static void mag_mul_fast(const bigdig *a, long na, const bigdig *b, long nb, bigdig *r, bigdig *tmp) {
+  if (nb < KARATSUBA_DIGITS) {
+    if (nb) mag_mul(a, na, b, nb, r);
+    return;
+  }
+  if (2 * nb <= na) {
+    /* pieces of nb digits of a, each product added in at its place */
+    bigdig *piece = tmp;
+    bigdig *rest = tmp + 2 * nb;
+    for (long at = 0; at < na; at += nb) {
+      long n = na - at < nb ? na - at : nb;
+      memset(piece, 0, (n + nb) * sizeof(bigdig));
+      if (n >= nb)
+        mag_mul_fast(a + at, n, b, nb, piece, rest);
+      else
+        mag_mul_fast(b, nb, a + at, n, piece, rest);
+      mag_add_into(r + at, piece, trim(piece, n + nb));
+    }
+    return;
+  }
+  long k = (na + 1) / 2; /* low halves of k digits; nb > k */
+  const bigdig *a0 = a, *a1 = a + k, *b0 = b, *b1 = b + k;
+  long na0 = trim(a0, k), nb0 = trim(b0, k), na1 = na - k, nb1 = nb - k;
+  bigdig *sa = tmp, *sb = tmp + k + 1, *z1 = tmp + 2 * (k + 1), *rest = z1 + 2 * (k + 1);
+  long nsa = mag_add(a0, na0, a1, na1, sa);
+  long nsb = mag_add(b0, nb0, b1, nb1, sb);
+  memset(z1, 0, (nsa + nsb) * sizeof(bigdig));
+  if (nsa >= nsb)
+    mag_mul_fast(sa, nsa, sb, nsb, z1, rest);
+  else
+    mag_mul_fast(sb, nsb, sa, nsa, z1, rest);
+  long nz1 = trim(z1, nsa + nsb);
+  /* z0 = a0 b0 in r[0, 2k), z2 = a1 b1 in r[2k, na + nb) */
+  if (na0 >= nb0)
+    mag_mul_fast(a0, na0, b0, nb0, r, rest);
+  else
+    mag_mul_fast(b0, nb0, a0, na0, r, rest);
+  if (na1 >= nb1)
+    mag_mul_fast(a1, na1, b1, nb1, r + 2 * k, rest);
+  else
+    mag_mul_fast(b1, nb1, a1, na1, r + 2 * k, rest);
+  /* z1 - z0 - z2, then into r at k */
+  mag_sub_from(z1, nz1, r, trim(r, 2 * k));
+  mag_sub_from(z1, nz1, r + 2 * k, trim(r + 2 * k, na1 + nb1));
+  mag_add_into(r + k, z1, trim(z1, nz1));
+}
+
+/* r (na + nb digits) = a * b by the fastest method for the sizes. */
+static void mag_mul_any(const bigdig *a, long na, const bigdig *b, long nb, bigdig *r) {
+  if (na < nb) {
+    const bigdig *t = a; a = b; b = t;
+    long tn = na; na = nb; nb = tn;
+  }
+  memset(r, 0, (na + nb) * sizeof(bigdig));
+  if (nb < KARATSUBA_DIGITS) {
+    mag_mul(a, na, b, nb, r);
+    return;
+  }
+  bigdig *tmp = num_alloc_digits(karatsuba_scratch(na));
+  mag_mul_fast(a, na, b, nb, r, tmp);
 }
 
 /* In place; d below 2^30. Returns the remainder. */
@@ -385,8 +507,7 @@ Scheme_Object *scheme_bignum_multiply(const Scheme_Object *a, const Scheme_Objec
     d[l->len] = (bigdig)carry;
     return num_make_big(x->pos == y->pos, d, n, 1);
   }
-  memset(d, 0, n * sizeof(bigdig));
-  mag_mul(x->digits, x->len, y->digits, y->len, d);
+  mag_mul_any(x->digits, x->len, y->digits, y->len, d);
   return num_make_big(x->pos == y->pos, d, n, 1);
 }
 
@@ -622,6 +743,16 @@ double scheme_bignum_to_double(const Scheme_Object *n) {
   return num_round_to_double(!b->pos, m, bits - 64, sticky);
 }
 
+double num_integer_log2(const Scheme_Object *n) {
+  if (SCHEME_INTP(n)) return log2(fabs((double)SCHEME_INT_VAL(n)));
+  const Scheme_Bignum *b = (const Scheme_Bignum *)n;
+  long bits = scheme_integer_length(n);
+  if (bits < 64) return log2(fabs(scheme_bignum_to_double(n)));
+  int sticky = 0;
+  uint64_t m = num_top_bits(b->digits, b->len, bits, &sticky);
+  return log2((double)m) + (double)(bits - 64);
+}
+
 Scheme_Object *scheme_bignum_from_double(double d) {
   int neg = d < 0;
   double a = fabs(d);
@@ -636,6 +767,208 @@ Scheme_Object *scheme_bignum_from_double(double d) {
     r = scheme_bignum_shift((Scheme_Object *)num_as_big(r, &s), sh);
   }
   return r;
+}
+
+static int digit_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+  return 99;
+}
+
+/* ------------------------------------------ divide-and-conquer radix */
+
+/* Long numbers convert to and from text by halves: a number is split by a
+   power radix^(c 2^k) into two halves of equal text length, each converted
+   on its own. The powers, and for division their reciprocals, are made once
+   per conversion (kept between conversions for radix 10). Quotients by a
+   power use its reciprocal (Barrett): two products instead of a long
+   division. */
+
+#define POW_LEVELS 32
+/* Numbers of at most this many digits use the one-pass methods. */
+#define PLAIN_TEXT_DIGITS 60
+
+typedef struct Radix_Powers {
+  int radix;
+  long chunk;                       /* c: digits of radix^c below 2^30 */
+  Scheme_Object **pow;              /* pow[k] = radix^(c 2^k) */
+  Scheme_Object **inv;              /* floor(2^(2 bits(pow[k])) / pow[k]) */
+} Radix_Powers;
+
+static Scheme_Object *dec_pow[POW_LEVELS], *dec_inv[POW_LEVELS];
+static int dec_registered;
+
+static Scheme_Object *shift_int(Scheme_Object *x, long c) {
+  Scheme_Small_Bignum room;
+  if (x == scheme_make_integer(0)) return x;
+  return scheme_bignum_shift((Scheme_Object *)num_as_big(x, &room), c);
+}
+
+static Scheme_Object *power_of_two(long e) { return shift_int(scheme_make_integer(1), e); }
+
+static void radix_powers_init(Radix_Powers *rp, int radix, Scheme_Object **pow, Scheme_Object **inv) {
+  rp->radix = radix;
+  rp->chunk = 0;
+  long v = 1;
+  while (v <= (long)(BASE / radix)) {
+    v *= radix;
+    rp->chunk++;
+  }
+  rp->pow = pow;
+  rp->inv = inv;
+  if (!pow[0]) pow[0] = scheme_make_integer(v);
+}
+
+static Radix_Powers *decimal_powers(Radix_Powers *rp) {
+  if (!dec_registered) {
+    REGISTER_SO(dec_pow);
+    REGISTER_SO(dec_inv);
+    dec_registered = 1;
+  }
+  radix_powers_init(rp, 10, dec_pow, dec_inv);
+  return rp;
+}
+
+static Scheme_Object *pow_at(Radix_Powers *rp, int k) {
+  if (!rp->pow[k]) rp->pow[k] = scheme_bin_mult(pow_at(rp, k - 1), pow_at(rp, k - 1));
+  return rp->pow[k];
+}
+
+/* floor(2^(2n) / d) for d of n bits: Newton's step from the reciprocal of
+   d's top half, then a few unit corrections. */
+static Scheme_Object *reciprocal(Scheme_Object *d) {
+  long n = scheme_integer_length(d);
+  Scheme_Object *two_2n = power_of_two(2 * n);
+  if (n <= 30 * PLAIN_TEXT_DIGITS) return scheme_bin_quotient(two_2n, d);
+  long h = n / 2 + 4;
+  Scheme_Object *x = shift_int(reciprocal(shift_int(d, h - n)), n - h);
+  Scheme_Object *e = scheme_bin_minus(two_2n, scheme_bin_mult(d, x));
+  x = scheme_bin_plus(x, shift_int(scheme_bin_mult(x, e), -2 * n));
+  e = scheme_bin_minus(two_2n, scheme_bin_mult(d, x));
+  Scheme_Object *zero = scheme_make_integer(0), *one = scheme_make_integer(1);
+  while (scheme_bin_lt(e, zero)) {
+    x = scheme_bin_minus(x, one);
+    e = scheme_bin_plus(e, d);
+  }
+  while (!scheme_bin_lt(e, d)) {
+    x = scheme_bin_plus(x, one);
+    e = scheme_bin_minus(e, d);
+  }
+  return x;
+}
+
+/* q, r of a (non-negative, below 2^(2 bits(pow[k]))) by pow[k]. */
+static void divide_by_power(Radix_Powers *rp, int k, Scheme_Object *a, Scheme_Object **q, Scheme_Object **r) {
+  Scheme_Object *d = pow_at(rp, k);
+  if (!rp->inv[k]) rp->inv[k] = reciprocal(d);
+  long n = scheme_integer_length(d);
+  Scheme_Object *qq = shift_int(scheme_bin_mult(a, rp->inv[k]), -2 * n);
+  Scheme_Object *rr = scheme_bin_minus(a, scheme_bin_mult(qq, d));
+  while (!scheme_bin_lt(rr, d)) {
+    rr = scheme_bin_minus(rr, d);
+    qq = scheme_bin_plus(qq, scheme_make_integer(1));
+  }
+  *q = qq;
+  *r = rr;
+}
+
+static long int_digits(Scheme_Object *x) { return SCHEME_INTP(x) ? 1 : ((Scheme_Bignum *)x)->len; }
+
+/* Exactly `width` decimal characters of x (< 10^width, width a multiple of
+   9), leading zeros included, by repeated division by 10^9. */
+static void emit_plain(Scheme_Object *x, char *out, long width) {
+  Scheme_Small_Bignum room;
+  const Scheme_Bignum *b = num_as_big(x, &room);
+  long len = b->len;
+  bigdig *d = num_alloc_digits(len);
+  memcpy(d, b->digits, len * sizeof(bigdig));
+  long pos = width;
+  while (len && pos > 0) {
+    bigdig r = num_mag_div_small(d, len, 1000000000U);
+    len = trim(d, len);
+    for (int k = 0; k < 9 && pos > 0; k++) {
+      out[--pos] = '0' + r % 10;
+      r /= 10;
+    }
+  }
+  while (pos > 0) out[--pos] = '0';
+}
+
+/* Exactly `width` = 9 * 2^(k+1) characters of x < pow[k]^2. */
+static void emit_decimal(Radix_Powers *rp, Scheme_Object *x, int k, char *out, long width) {
+  if (k < 0 || int_digits(x) <= PLAIN_TEXT_DIGITS) {
+    emit_plain(x, out, width);
+    return;
+  }
+  Scheme_Object *q, *r;
+  divide_by_power(rp, k, x, &q, &r);
+  emit_decimal(rp, q, k - 1, out, width / 2);
+  emit_decimal(rp, r, k - 1, out + width / 2, width / 2);
+}
+
+/* Decimal text of a long magnitude; *n receives its length. */
+static char *decimal_text(const Scheme_Bignum *b, long *n) {
+  Radix_Powers rp;
+  decimal_powers(&rp);
+  bigdig *d = num_alloc_digits(b->len);
+  memcpy(d, b->digits, b->len * sizeof(bigdig));
+  Scheme_Object *x = num_make_big(1, d, b->len, 1);
+  long bits = scheme_integer_length(x);
+  int k = 0;
+  while (bits > 2 * scheme_integer_length(pow_at(&rp, k)) - 2) k++;
+  long width = rp.chunk << (k + 1);
+  char *buf = (char *)GC_alloc_ptrfree(width + 2);
+  emit_decimal(&rp, x, k, buf, width);
+  buf[width] = 0;
+  long z = 0;
+  while (z < width - 1 && buf[z] == '0') z++;
+  *n = width - z;
+  return buf + z;
+}
+
+/* Non-negative value of n digits (all valid) at one chunk per pass. */
+static Scheme_Object *read_plain(const char *str, long n, int radix) {
+  long cap = n / 8 + 2, len = 0;
+  bigdig *d = num_alloc_digits(cap);
+  long k = 0;
+  while (k < n) {
+    bigdig chunk = 0, mul = 1;
+    while (k < n && mul <= (1U << 30) / (unsigned)radix) {
+      chunk = chunk * radix + digit_value(str[k]);
+      mul *= radix;
+      k++;
+    }
+    SCHEME_USE_FUEL(len);
+    uint64_t carry = chunk;
+    for (long j = 0; j < len; j++) {
+      uint64_t t = (uint64_t)d[j] * mul + carry;
+      d[j] = (bigdig)(t & MASK);
+      carry = t >> 30;
+    }
+    while (carry) {
+      if (len == cap) {
+        bigdig *nd = num_alloc_digits(cap * 2);
+        memcpy(nd, d, len * sizeof(bigdig));
+        d = nd;
+        cap *= 2;
+      }
+      d[len++] = (bigdig)(carry & MASK);
+      carry >>= 30;
+    }
+  }
+  return num_make_big(1, d, len, 1);
+}
+
+/* The same by halves: high part times radix^(c 2^k), plus the low part. */
+static Scheme_Object *read_halves(Radix_Powers *rp, const char *str, long n) {
+  if (n <= rp->chunk * PLAIN_TEXT_DIGITS) return read_plain(str, n, rp->radix);
+  int k = 0;
+  while ((rp->chunk << (k + 1)) < n) k++;
+  long m = rp->chunk << k; /* m < n <= 2m */
+  Scheme_Object *hi = read_halves(rp, str, n - m);
+  Scheme_Object *lo = read_halves(rp, str + n - m, m);
+  return scheme_bin_plus(scheme_bin_mult(hi, pow_at(rp, k)), lo);
 }
 
 /* -------------------------------------------------------------- text */
@@ -653,6 +986,15 @@ char *scheme_bignum_to_string(const Scheme_Object *n, int radix) {
   }
   long cap, pos = 0;
   char *buf;
+  if (radix == 10 && b->len > PLAIN_TEXT_DIGITS) {
+    long n;
+    char *t = decimal_text(b, &n);
+    if (b->pos) return t;
+    char *r = (char *)GC_alloc_ptrfree(n + 2);
+    r[0] = '-';
+    memcpy(r + 1, t, n + 1);
+    return r;
+  }
   if (radix == 10) {
     cap = b->len * 10 + 2;
     buf = (char *)GC_alloc_ptrfree(cap);
@@ -691,13 +1033,6 @@ char *scheme_bignum_to_string(const Scheme_Object *n, int radix) {
   return buf;
 }
 
-static int digit_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
-  return 99;
-}
-
 Scheme_Object *scheme_read_bignum(const char *str, int offset, int radix) {
   if (radix < 0 || radix > 16) return scheme_false;
   int neg = 0;
@@ -723,38 +1058,24 @@ Scheme_Object *scheme_read_bignum(const char *str, int offset, int radix) {
       if (digit_value(str[i + k]) >= radix) return scheme_false;
     return scheme_make_integer(0);
   }
-  /* digits gathered in chunks that fit a digit: acc = acc * radix^k + chunk */
-  long cap = n / 8 + 2, len = 0;
-  bigdig *d = num_alloc_digits(cap);
-  long k = 0;
-  while (k < n) {
-    bigdig chunk = 0, mul = 1;
-    while (k < n && mul <= (1U << 30) / (unsigned)radix) {
-      int v = digit_value(str[i + k]);
-      if (v >= radix) return scheme_false;
-      chunk = chunk * radix + v;
-      mul *= radix;
-      k++;
+  for (long k = 0; k < n; k++)
+    if (digit_value(str[i + k]) >= radix) return scheme_false;
+  Scheme_Object *v;
+  if (n <= 9 * PLAIN_TEXT_DIGITS)
+    v = read_plain(str + i, n, radix);
+  else {
+    Radix_Powers rp;
+    Scheme_Object *pow[POW_LEVELS], *inv[POW_LEVELS];
+    if (radix == 10)
+      decimal_powers(&rp);
+    else {
+      memset(pow, 0, sizeof(pow));
+      memset(inv, 0, sizeof(inv));
+      radix_powers_init(&rp, radix, pow, inv);
     }
-    SCHEME_USE_FUEL(len);
-    uint64_t carry = chunk;
-    for (long j = 0; j < len; j++) {
-      uint64_t t = (uint64_t)d[j] * mul + carry;
-      d[j] = (bigdig)(t & MASK);
-      carry = t >> 30;
-    }
-    while (carry) {
-      if (len == cap) {
-        bigdig *nd = num_alloc_digits(cap * 2);
-        memcpy(nd, d, len * sizeof(bigdig));
-        d = nd;
-        cap *= 2;
-      }
-      d[len++] = (bigdig)(carry & MASK);
-      carry >>= 30;
-    }
+    v = read_halves(&rp, str + i, n);
   }
-  return num_make_big(!neg, d, len, 1);
+  return neg ? scheme_bin_minus(scheme_make_integer(0), v) : v;
 }
 
 /* Newton's iteration from above; exact when n is a perfect square. */
@@ -780,5 +1101,8 @@ Scheme_Object *scheme_integer_sqrt(const Scheme_Object *n) {
     if (scheme_bin_gt(e, r)) break;
     r = e;
   }
-  return scheme_make_double(sqrt(scheme_bignum_to_double(n)));
+  /* r is the root rounded down; beyond the double range only r converts */
+  double d = scheme_bignum_to_double(n);
+  if (MZ_IS_POS_INFINITY(d)) return scheme_make_double(scheme_bignum_to_double(r));
+  return scheme_make_double(sqrt(d));
 }

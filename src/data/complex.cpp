@@ -56,9 +56,30 @@ Scheme_Object *scheme_complex_multiply(const Scheme_Object *x, const Scheme_Obje
                              scheme_bin_plus(scheme_bin_mult(a, d), scheme_bin_mult(b, c)));
 }
 
+/* Smith's division: the divisor is scaled by its larger part, so no
+   intermediate overflows or underflows where the quotient is representable. */
+static Scheme_Object *inexact_divide(double a, double b, double c, double d) {
+  double re, im;
+  if (fabs(c) >= fabs(d)) {
+    double r = d / c, den = c + d * r;
+    re = (a + b * r) / den;
+    im = (b - a * r) / den;
+  } else {
+    double r = c / d, den = c * r + d;
+    re = (a * r + b) / den;
+    im = (b * r - a) / den;
+  }
+  return scheme_make_complex(scheme_make_double(re), scheme_make_double(im));
+}
+
 Scheme_Object *scheme_complex_divide(const Scheme_Object *x, const Scheme_Object *y) {
   Scheme_Object *a = SCHEME_CPX_R(x), *b = SCHEME_CPX_I(x), *c = SCHEME_CPX_R(y), *d = SCHEME_CPX_I(y);
   if (a == scheme_make_integer(0) && b == scheme_make_integer(0)) return scheme_make_integer(0);
+  if (SCHEME_DBLP(a) || SCHEME_DBLP(b) || SCHEME_DBLP(c) || SCHEME_DBLP(d)) {
+    double cd = scheme_real_to_double(c), dd = scheme_real_to_double(d);
+    if (cd != 0.0 || dd != 0.0)
+      return inexact_divide(scheme_real_to_double(a), scheme_real_to_double(b), cd, dd);
+  }
   Scheme_Object *n = scheme_bin_plus(scheme_bin_mult(c, c), scheme_bin_mult(d, d));
   Scheme_Object *r = scheme_bin_div(scheme_bin_plus(scheme_bin_mult(a, c), scheme_bin_mult(b, d)), n);
   Scheme_Object *i = scheme_bin_div(scheme_bin_minus(scheme_bin_mult(b, c), scheme_bin_mult(a, d)), n);

@@ -11,6 +11,10 @@ const Scheme_Bignum *num_as_big(const Scheme_Object *o, Scheme_Small_Bignum *roo
 bigdig num_mag_div_small(bigdig *a, long na, bigdig d);
 double num_round_to_double(int neg, uint64_t m, long e, int sticky);
 uint64_t num_top_bits(const bigdig *d, long len, long bits, int *sticky);
+/* log2 |n| of a non-zero exact integer, finite whatever its size */
+double num_integer_log2(const Scheme_Object *n);
+/* log2 |x| of a non-zero exact rational or integer */
+double num_exact_log2(const Scheme_Object *x);
 
 /* Kinds of the tower, in raising order. */
 enum { NK_FIX = 0, NK_BIG = 1, NK_RAT = 2, NK_DBL = 3, NK_CPX = 4, NK_NONE = 9 };

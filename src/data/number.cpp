@@ -352,6 +352,8 @@ static Scheme_Object *gen1(Scheme_Object *(*f)(int, Scheme_Object **), Scheme_Ob
   return f(1, a);
 }
 
+static const double LN_2 = 0.69314718055994530942, PI = 3.14159265358979323846;
+
 static Scheme_Object *i_times(Scheme_Object *z) { return scheme_bin_mult(scheme_plus_i, z); }
 
 Scheme_Object *scheme_exp_prim(Scheme_Object *z) {
@@ -397,9 +399,18 @@ Scheme_Object *scheme_angle_of(Scheme_Object *z) {
   return num_exact_sign(z) > 0 ? scheme_make_integer(0) : scheme_pi;
 }
 
+/* sqrt(x^2 + y^2) in extended precision, whose range holds every square of
+   a double: nothing overflows or underflows in between. */
+static double scaled_hypot(double x, double y) {
+  if (MZ_IS_INFINITY(x) || MZ_IS_INFINITY(y)) return HUGE_VAL;
+  long double lx = x, ly = y;
+  return (double)sqrtl(lx * lx + ly * ly);
+}
+
 static Scheme_Object *magnitude_of(Scheme_Object *z) {
   if (SCHEME_COMPLEXP(z)) {
     Scheme_Object *r = SCHEME_CPX_R(z), *i = SCHEME_CPX_I(z);
+    if (SCHEME_DBLP(r) || SCHEME_DBLP(i)) return scheme_make_double(scaled_hypot(scheme_real_to_double(r), scheme_real_to_double(i)));
     return gen1(scheme_sqrt, scheme_bin_plus(scheme_bin_mult(r, r), scheme_bin_mult(i, i)));
   }
   return gen1(scheme_abs, z);
@@ -415,6 +426,11 @@ Scheme_Object *scheme_log_prim(Scheme_Object *z) {
   if (z == scheme_make_integer(0)) scheme_raise_exn(MZEXN_APPLICATION_DIVIDE_BY_ZERO, z, "log: undefined for 0");
   if (SCHEME_COMPLEXP(z)) return complex_log(z);
   double d = scheme_real_to_double(z);
+  if (!SCHEME_DBLP(z) && (d == 0.0 || MZ_IS_INFINITY(d))) {
+    /* an exact value beyond the double range */
+    if (num_exact_sign(z) < 0) return complex_log(z);
+    return scheme_make_double(num_exact_log2(z) * LN_2);
+  }
   if (MZ_IS_NAN(d)) return scheme_nan_object;
   if (MZ_IS_POS_INFINITY(d)) return scheme_inf_object;
   if (MZ_IS_NEG_INFINITY(d)) return scheme_nan_object;
@@ -560,6 +576,25 @@ static Scheme_Object *raise_to_complex(Scheme_Object *v) {
   return scheme_make_complex_raw(v, scheme_make_integer(0));
 }
 
+/* An exact power whose result would have 2^30 bits or more is refused at
+   once, as the shifts refuse such results: it cannot be held anyway, and
+   computing it would take very long. */
+#define MAX_POWER_BITS (1L << 30)
+
+static void check_power_size(Scheme_Object *b, Scheme_Object *e) {
+  Scheme_Object *n = b, *d = scheme_make_integer(1);
+  if (num_kind(b) == NK_RAT) {
+    n = SCHEME_RAT_NUM(b);
+    d = SCHEME_RAT_DEN(b);
+  }
+  if (n == scheme_make_integer(0)) return;
+  double ln = num_integer_log2(n), ld = num_integer_log2(d);
+  double bits = ln > ld ? ln : ld;
+  if (bits == 0.0) return; /* a base of 1 or -1 */
+  if (!SCHEME_INTP(e) || bits * (double)SCHEME_INT_VAL(e) >= (double)MAX_POWER_BITS)
+    scheme_raise_out_of_memory("expt", NULL);
+}
+
 static Scheme_Object *general_power(Scheme_Object *b, Scheme_Object *e) {
   if (e == scheme_make_integer(0)) return scheme_make_integer(1);
   int kb = num_kind(b), ke = num_kind(e);
@@ -573,6 +608,7 @@ static Scheme_Object *general_power(Scheme_Object *b, Scheme_Object *e) {
     if (ke == NK_DBL && MZ_IS_NAN(SCHEME_DBL_VAL(e))) return scheme_nan_object;
     return scheme_complex_power(raise_to_complex(b), raise_to_complex(e));
   }
+  if (kb <= NK_RAT && ke <= NK_BIG) check_power_size(b, e);
   if (kb <= NK_BIG && ke <= NK_BIG) {
     if (b == scheme_make_integer(2) && SCHEME_INTP(e) && SCHEME_INT_VAL(e) < 30)
       return scheme_make_integer(1L << SCHEME_INT_VAL(e));
@@ -594,7 +630,17 @@ static Scheme_Object *general_power(Scheme_Object *b, Scheme_Object *e) {
   if (ke == NK_DBL && MZ_IS_NAN(SCHEME_DBL_VAL(e))) return scheme_nan_object;
   if (kb == NK_DBL && MZ_IS_NAN(SCHEME_DBL_VAL(b))) return scheme_nan_object;
   double bd = scheme_real_to_double(b), ed = scheme_real_to_double(e);
-  if (bd < 0 && ke != NK_FIX && ke != NK_BIG && !(ke == NK_DBL && ed == floor(ed)) && !MZ_IS_INFINITY(ed))
+  int integral = ke == NK_FIX || ke == NK_BIG || (ke == NK_DBL && ed == floor(ed));
+  if (kb <= NK_RAT && (bd == 0.0 || MZ_IS_INFINITY(bd)) && !MZ_IS_INFINITY(ed)) {
+    /* an exact base beyond the double range: |b|^e = 2^(e log2 |b|) */
+    if (ed == 0.5) return gen1(scheme_exact_to_inexact, gen1(scheme_sqrt, b));
+    double l = ed * num_exact_log2(b);
+    double m = l > 2000 ? HUGE_VAL : l < -2000 ? 0.0 : ldexp(exp2(l - floor(l)), (int)floor(l));
+    if (bd > 0) return scheme_make_double(m);
+    if (integral) return scheme_make_double(fmod(ed, 2.0) != 0.0 ? -m : m);
+    return scheme_make_complex(scheme_make_double(m * cos(PI * ed)), scheme_make_double(m * sin(PI * ed)));
+  }
+  if (bd < 0 && !integral && !MZ_IS_INFINITY(ed))
     return scheme_complex_power(raise_to_complex(b), raise_to_complex(e));
   return scheme_make_double(pow(bd, ed));
 }

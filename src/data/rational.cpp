@@ -153,7 +153,15 @@ Scheme_Object *scheme_rational_sqrt(const Scheme_Object *r) {
     Scheme_Object *d = scheme_integer_sqrt(SCHEME_RAT_DEN(r));
     if (!SCHEME_DBLP(d)) return (Scheme_Object *)alloc_rational(n, d);
   }
-  return scheme_make_double(sqrt(scheme_rational_to_double(r)));
+  double d = scheme_rational_to_double(r);
+  if (d == 0.0 || MZ_IS_POS_INFINITY(d)) return scheme_make_double(exp2(0.5 * num_exact_log2(r)));
+  return scheme_make_double(sqrt(d));
+}
+
+double num_exact_log2(const Scheme_Object *x) {
+  if (SCHEME_HAS_TYPE(x, scheme_rational_type))
+    return num_integer_log2(SCHEME_RAT_NUM(x)) - num_integer_log2(SCHEME_RAT_DEN(x));
+  return num_integer_log2(x);
 }
 
 /* Square and multiply over the bits of n (exact, non-negative), most

@@ -2,6 +2,7 @@
    modes, the runtime-stream port kinds, file-position, and the exit
    handler that closes open file output ports. */
 #include <errno.h>
+#include <fcntl.h>
 #include <io.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -20,6 +21,7 @@ struct File_Input {
   FILE *f;
   int regular; /* opened on a regular file by open-input-file */
   int counted; /* in scheme_file_open_count */
+  int text;    /* CR LF reads as LF; the stream itself is binary */
 };
 
 /* Open file output ports form a list (rooted below) so that the exit
@@ -51,10 +53,19 @@ void clear_eof(FILE *f) {
   fseek(f, 0, SEEK_CUR);
 }
 
+/* A CR just read in text mode: LF when an LF follows (taken too). */
+int fold_line_end(FILE *f) {
+  int n = getc(f);
+  if (n == '\n') return '\n';
+  if (n != EOF) ungetc(n, f);
+  return '\r';
+}
+
 int file_get_char(Scheme_Input_Port *ip) {
   File_Input *d = (File_Input *)ip->data;
   if (ip->closed) scheme_raise_closed_port("#<primitive:get-port-char>", (Scheme_Object *)ip, 0);
   int c = getc(d->f);
+  if (c == '\r' && d->text) return fold_line_end(d->f);
   if (c != EOF) return c;
   if (ferror(d->f)) {
     int e = errno;
@@ -88,6 +99,15 @@ long file_block_read(Scheme_Input_Port *ip, char *buffer, long n, int) {
       clear_eof(d->f);
     }
   }
+  if (d->text && got) {
+    long k = 0;
+    for (long i = 0; i < (long)got; i++) {
+      if (buffer[i] == '\r' && i + 1 < (long)got && buffer[i + 1] == '\n') continue;
+      buffer[k++] = buffer[i];
+    }
+    if (buffer[k - 1] == '\r') buffer[k - 1] = (char)fold_line_end(d->f);
+    got = (size_t)k;
+  }
   return (long)got;
 }
 
@@ -96,6 +116,8 @@ Scheme_Object *make_input(FILE *fp, const char *name, int regular, int counted) 
   d->f = fp;
   d->regular = regular;
   d->counted = counted;
+  /* the runtime's text mode would also end the stream at a Ctrl-Z byte */
+  d->text = (_setmode(_fileno(fp), _O_BINARY) & _O_TEXT) != 0;
   Scheme_Input_Port *ip = scheme_make_input_port(scheme_file_input_port_type, d, file_get_char, nullptr,
                                                  file_char_ready, file_close_input, nullptr, 1);
   ip->name = copy_text(name);

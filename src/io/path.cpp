@@ -320,9 +320,10 @@ extern "C" Scheme_Object *scheme_split_pathname(const char *s, long len, Scheme_
     nstart = last + 1;
     *base = scheme_make_sized_string(s, nstart, 1);
   } else if (root > 0) {
-    /* "c:name": the name is taken relative to the drive. */
-    nstart = root;
-    *base = scheme_make_sized_string(s, root, 1);
+    /* "c:name": a drive followed directly by a name is a root itself */
+    *base = scheme_false;
+    *isdir = 1;
+    return scheme_make_sized_string(s, len, 1);
   } else {
     nstart = 0;
     *base = scheme_relative_symbol;

@@ -113,6 +113,7 @@ struct Tin {
   volatile int requested;  /* characters the reader may still deliver, counted from the top */
   volatile int avail;      /* delivered and not consumed */
   volatile int status;     /* 0; errno of a failed read; 1 closed */
+  int text;                /* CR LF reads as LF; the stream itself is binary */
   int buffer[TBUF];        /* next to consume: buffer[requested - 1]; -1 is end of file */
 };
 
@@ -170,6 +171,14 @@ DWORD WINAPI reader_thread(LPVOID arg) {
       if (room <= 0) break;
       if (stream_buffer_empty(d->f) && !wait_for_data(d)) return 0;
       int c = getc(d->f);
+      if (c == '\r' && d->text) {
+        int n = getc(d->f);
+        if (n == '\n')
+          c = '\n';
+        else if (n != EOF)
+          ungetc(n, d->f);
+      }
+      if (c == 0x1A && d->console) c = EOF; /* Ctrl+Z typed at a console ends the input */
       if (c == EOF) {
         if (ferror(d->f)) {
           int e = errno;
@@ -455,6 +464,8 @@ extern "C" Scheme_Object *scheme_make_threaded_input_port(FILE *fp, const char *
     }
   }
   d->f = f;
+  /* the runtime's text mode would also end the stream at a Ctrl-Z byte */
+  d->text = (_setmode(_fileno(f), _O_BINARY) & _O_TEXT) != 0;
   HANDLE h = (HANDLE)_get_osfhandle(_fileno(f));
   d->handle_type = GetFileType(h);
   DWORD mode;

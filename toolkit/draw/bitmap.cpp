@@ -168,6 +168,26 @@ int nyBitmap::Create(int w, int h, int d) {
   return ok;
 }
 
+int nyBitmap::CreateDIB(int w, int h, unsigned** bits) {
+  Release();
+  width = w;
+  height = h;
+  *bits = nullptr;
+  if (w <= 0 || h <= 0) return 0;
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = -h;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* p = nullptr;
+  Adopt(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &p, nullptr, 0));
+  depth = 32;
+  *bits = static_cast<unsigned*>(p);
+  return ok;
+}
+
 int nyBitmap::LoadFile(const char* path, long type) {
   if (use_mark != 0 || !path) return 0;
   if (type == 0) type = guess_image_type(path);

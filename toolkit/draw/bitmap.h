@@ -56,6 +56,9 @@ class nyBitmap : public nyObject {
   ~nyBitmap() override;
 
   virtual int Create(int width, int height, int depth);
+  // A 32-bit top-down DIB section whose pixels (0x00RRGGBB words) the
+  // caller may read and write directly.
+  int CreateDIB(int width, int height, unsigned** bits);
   virtual int LoadFile(const char* path, long type);
   virtual int SaveFile(const char* path, int type, nyColourMap* colour_map);
 

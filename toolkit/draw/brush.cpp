@@ -36,6 +36,7 @@ nyBrush::nyBrush(const char* name, int s) {
 }
 
 nyBrush::~nyBrush() {
+  users.ReleaseBrush();
   if (native_) delete_gdi_object(native_);
   native_ = nullptr;
   nyReplaceStipple(&stipple, nullptr);
@@ -49,6 +50,7 @@ void nyBrush::ChangeBrush() {
   cached_style_ = style;
   cached_stipple_ = stipple;
   cached_value_ = colour->value;
+  users.ReleaseBrush();
   if (native_) delete_gdi_object(native_);
   if (HasOkStipple()) native_ = CreatePatternBrush(stipple->native);
   else if (nyHatchKind(style) >= 0) native_ = CreateHatchBrush(nyHatchKind(style), colour->value);

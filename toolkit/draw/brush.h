@@ -41,6 +41,8 @@ class nyBrush : public nyBrushBase {
   void ChangeBrush();
   HBRUSH GetNativeBrush() const { return native_; }
   HBRUSH SelectableBrush() const;
+  // The contexts that have the native brush selected.
+  nyNativeUsers users;
 
  private:
   HBRUSH native_ = nullptr;

@@ -1,8 +1,12 @@
 // Canvas and screen contexts.
 #include "toolkit/draw/canvas_dc.h"
 
+#include "toolkit/draw/brush.h"
 #include "toolkit/draw/colour.h"
+#include "toolkit/draw/drawing_lists.h"
 #include "toolkit/draw/stock.h"
+#include "toolkit/windows/native_window.h"
+#include "toolkit/windows/window.h"
 
 namespace {
 
@@ -12,33 +16,41 @@ constexpr short kCanvasDCType = 27;
 
 nyCanvasDC::nyCanvasDC() { type_number = kCanvasDCType; }
 
-nyCanvasDC::nyCanvasDC(HWND window) {
+nyCanvasDC::nyCanvasDC(nyWindow* window) {
   type_number = kCanvasDCType;
-  canvas = window;
+  canvas.Set(window);
+  on_window_ = true;
   SetBrush(nyStock.white_brush);
   SetPen(nyStock.black_pen);
-  native = window ? GetDC(window) : nullptr;
+  nyNativeWindow* native_window = CanvasNativeWindow();
+  native = native_window ? native_window->GetHDC() : nullptr;
   ok = native != nullptr;
 }
 
 nyCanvasDC::~nyCanvasDC() {
-  if (canvas && native) {
+  nyNativeWindow* native_window = CanvasNativeWindow();
+  if (native_window && native) {
     SelectInitialObjects(native);
-    ReleaseDC(canvas, native);
-    native = nullptr;
+    native_window->ReleaseHDC();
   }
+  // The window's context is the window's, even once the window is gone:
+  // the context forgets it and deletes nothing.
+  if (on_window_) native = nullptr;
 }
 
-void nyCanvasDC::SetScrollPixels(int x, int y) {
-  scroll_x = x;
-  scroll_y = y;
+void nyCanvasDC::SetBackground(nyColour* colour) {
+  nyDC::SetBackground(colour);
+  nyNativeWindow* native_window = CanvasNativeWindow();
+  if (!colour || !native_window) return;
+  window_background_ = nyStock.brush_list->FindOrCreateBrush(colour, nySOLID);
+  if (window_background_) native_window->SetBackgroundBrush(window_background_->GetNativeBrush(), 0);
 }
 
 void nyCanvasDC::GetSize(float* w, float* h) {
-  RECT client = {0, 0, 0, 0};
-  if (canvas) GetClientRect(canvas, &client);
-  *w = (float)client.right;
-  *h = (float)client.bottom;
+  int iw = 0, ih = 0;
+  if (nyWindow* window = GetCanvas()) window->GetClientSize(&iw, &ih);
+  *w = (float)iw;
+  *h = (float)ih;
 }
 
 void nyCanvasDC::TryColor(nyColour* colour, nyColour* colour_out) {

@@ -6,18 +6,26 @@
 
 #include "toolkit/draw/dc.h"
 
+class nyBrush;
+
 class nyCanvasDC : public nyDC {
  public:
   // Without a window: the base of the memory and screen contexts.
   nyCanvasDC();
-  // On a canvas window (a window whose class keeps its own native context).
-  explicit nyCanvasDC(HWND window);
+  // On a canvas window, held weakly; takes one use of the window's native
+  // context (GetHDC) until it is destroyed.
+  explicit nyCanvasDC(nyWindow* canvas);
   ~nyCanvasDC() override;
 
+  void SetBackground(nyColour* colour) override;
   void GetSize(float* w, float* h) override;
   void TryColor(nyColour* colour, nyColour* colour_out) override;
-  // The canvas's scroll position in pixels; drawn points move by it.
-  void SetScrollPixels(int x, int y);
+
+ private:
+  // The solid brush the canvas window paints its background with; held
+  // here so that it lives as long as the window uses it.
+  nyBrush* window_background_ = nullptr;
+  bool on_window_ = false;
 };
 
 class nyScreenDC : public nyCanvasDC {

@@ -17,6 +17,8 @@
 #include "toolkit/draw/string_utils.h"
 #include "toolkit/draw/stock.h"
 #include "toolkit/draw/type_tree.h"
+#include "toolkit/windows/native_window.h"
+#include "toolkit/windows/window.h"
 
 namespace {
 
@@ -56,13 +58,14 @@ bool platform_is_nt() {
 }
 
 // Viewport and window extents whose ratio is the scale: the window extent
-// is a power of two and the viewport extent the scale times it, rounded,
-// as large as both may be.
+// is the smallest power of two that makes the viewport extent, the scale
+// times it, a whole number (a float scale has at most 24 significant bits),
+// or as large as both may be. Scale 1 maps 1 to 1.
 void exact_extents(double scale, int* viewport, int* window) {
   double a = fabs(scale);
   if (!(a > 0) || !isfinite(a)) a = 1;
   double w = 1;
-  while (w * 2 <= kMaxExtent && a * w * 2 <= kMaxExtent) w *= 2;
+  while (a * w != floor(a * w) && w * 2 <= kMaxExtent && a * w * 2 <= kMaxExtent) w *= 2;
   double v = floor(a * w + 0.5);
   if (v < 1) v = 1;
   if (v > kMaxExtent * 8) v = kMaxExtent * 8;
@@ -101,7 +104,20 @@ nyDC::~nyDC() {
   }
 }
 
+void nyDC::ForgetSelections() {
+  if (selected_pen_) selected_pen_->users.Remove(this);
+  if (selected_brush_) selected_brush_->users.Remove(this);
+  selected_pen_ = nullptr;
+  selected_brush_ = nullptr;
+  selected_pen_handle_ = nullptr;
+  selected_brush_handle_ = nullptr;
+  selected_font_ = nullptr;
+  text_colour_ = CLR_INVALID;
+  background_mode_ = 0;
+}
+
 void nyDC::SelectInitialObjects(HDC dc) {
+  ForgetSelections();
   if (old_bitmap) SelectObject(dc, old_bitmap);
   if (old_pen) SelectObject(dc, old_pen);
   if (old_brush) SelectObject(dc, old_brush);
@@ -117,8 +133,9 @@ void nyDC::SelectInitialObjects(HDC dc) {
 
 HDC nyDC::Acquire() {
   HDC dc = native;
-  if (!dc && canvas) {
-    if (!borrowed_) borrowed_ = GetDC(canvas);
+  nyNativeWindow* window = dc ? nullptr : CanvasNativeWindow();
+  if (window) {
+    if (!borrowed_) borrowed_ = window->GetHDC();
     if (borrowed_) borrow_depth_++;
     dc = borrowed_;
   }
@@ -126,6 +143,8 @@ HDC nyDC::Acquire() {
   if (!replaced_pen_) {
     old_pen = (HPEN)SelectObject(dc, null_pen());
     old_brush = (HBRUSH)SelectObject(dc, null_brush());
+    selected_pen_handle_ = null_pen();
+    selected_brush_handle_ = null_brush();
     replaced_pen_ = true;
   }
   return dc;
@@ -133,13 +152,28 @@ HDC nyDC::Acquire() {
 
 void nyDC::Release() {
   if (borrowed_ && --borrow_depth_ == 0) {
-    ReleaseDC(canvas, borrowed_);
+    // A borrowed context goes back with the null pen and brush selected.
+    SelectObject(borrowed_, null_pen());
+    SelectObject(borrowed_, null_brush());
+    ForgetSelections();
+    selected_pen_handle_ = null_pen();
+    selected_brush_handle_ = null_brush();
+    if (nyNativeWindow* window = CanvasNativeWindow()) window->ReleaseHDC();
     borrowed_ = nullptr;
   }
 }
 
+nyNativeWindow* nyDC::CanvasNativeWindow() const {
+  nyWindow* window = GetCanvas();
+  return window ? window->GetNativeWindow() : nullptr;
+}
+
 POINT nyDC::Native(float x, float y) {
-  if (canvas) return {(LONG)x - scroll_x, (LONG)y - scroll_y};
+  if (nyNativeWindow* window = CanvasNativeWindow()) {
+    int nx, ny;
+    window->LogicalToDevice((int)x, (int)y, &nx, &ny);
+    return {nx, ny};
+  }
   return {(LONG)floorf(x), (LONG)floorf(y)};
 }
 
@@ -150,23 +184,71 @@ void nyDC::SetLogicalFunction(HDC dc, int style) {
   logical_function = function;
 }
 
-bool nyDC::BeginPen(HDC dc) {
+bool nyDC::BeginPen(HDC dc, bool outline) {
   if (!pen || pen->style == nyTRANSPARENT) return false;
-  SelectObject(dc, pen->SelectablePen());
+  UsePen(dc, pen);
+  if (outline) UseBrush(dc, nullptr);
   SetLogicalFunction(dc, pen->style);
   return true;
 }
 
-void nyDC::EndPen(HDC dc) { SelectObject(dc, null_pen()); }
-
 bool nyDC::BeginBrush(HDC dc) {
   if (!brush || brush->style == nyTRANSPARENT) return false;
-  SelectObject(dc, brush->SelectableBrush());
+  UseBrush(dc, brush);
+  UsePen(dc, nullptr);
   SetLogicalFunction(dc, brush->style);
   return true;
 }
 
-void nyDC::EndBrush(HDC dc) { SelectObject(dc, null_brush()); }
+namespace {
+
+// Selects the native pen or brush h of the object unless it is selected
+// already, and keeps the object's list of users true.
+template <typename Object, typename Handle>
+void select_cached(nyDC* owner, HDC dc, Object* object, Handle h, Object** selected,
+                   Handle* selected_handle) {
+  if (h == *selected_handle && object == *selected) return;
+  SelectObject(dc, h);
+  *selected_handle = h;
+  if (object == *selected) return;
+  if (*selected) (*selected)->users.Remove(owner);
+  if (object) object->users.Add(owner);
+  *selected = object;
+}
+
+}  // namespace
+
+void nyDC::UsePen(HDC dc, nyPen* p) {
+  select_cached(this, dc, p, p ? p->SelectablePen() : null_pen(), &selected_pen_,
+                &selected_pen_handle_);
+}
+
+void nyDC::UseBrush(HDC dc, nyBrush* b) {
+  select_cached(this, dc, b, b ? b->SelectableBrush() : null_brush(), &selected_brush_,
+                &selected_brush_handle_);
+}
+
+void nyDC::UseFont(HDC dc, nyFont* f) {
+  HFONT h = f->GetInternalFont(dc, screen_font);
+  if (h == selected_font_) return;
+  HFONT previous = (HFONT)SelectObject(dc, h);
+  if (!old_font) old_font = previous;
+  selected_font_ = h;
+  TEXTMETRICA tm;
+  text_height_ = GetTextMetricsA(dc, &tm) ? (float)tm.tmHeight : 0;
+}
+
+void nyDC::DropNativePen() {
+  if (HDC dc = native ? native : borrowed_) SelectObject(dc, null_pen());
+  selected_pen_ = nullptr;
+  selected_pen_handle_ = null_pen();
+}
+
+void nyDC::DropNativeBrush() {
+  if (HDC dc = native ? native : borrowed_) SelectObject(dc, null_brush());
+  selected_brush_ = nullptr;
+  selected_brush_handle_ = null_brush();
+}
 
 bool nyDC::StippleFills() {
   return brush && brush->style != nyTRANSPARENT && brush->HasOkStipple();
@@ -292,7 +374,6 @@ void nyDC::FloodFill(float x, float y, nyColour* colour, int style) {
     POINT p = Native(x, y);
     ExtFloodFill(dc, p.x, p.y, colour ? colour->value : 0,
                  style == 1 ? FLOODFILLSURFACE : FLOODFILLBORDER);
-    EndBrush(dc);
   }
   CalcBoundingBox(x, y);
   Release();
@@ -328,7 +409,6 @@ void nyDC::DrawLine(float x1, float y1, float x2, float y2) {
     }
     MoveToEx(dc, a.x, a.y, nullptr);
     LineTo(dc, b.x, b.y);
-    EndPen(dc);
   }
   CalcBoundingBox(x1, y1);
   CalcBoundingBox(x2, y2);
@@ -348,7 +428,6 @@ void nyDC::DrawCrossHair(float x, float y) {
     LineTo(dc, p.x + 2000, p.y);
     MoveToEx(dc, p.x, p.y - 2000, nullptr);
     LineTo(dc, p.x, p.y + 2000);
-    EndPen(dc);
   }
   CalcBoundingBox(x - 2000, y - 2000);
   CalcBoundingBox(x + 2000, y + 2000);
@@ -369,11 +448,9 @@ void nyDC::DrawArc(float x, float y, float w, float h, float start, float end) {
     if (HRGN shape = PathRegion(dc)) StippleFill(shape);
   } else if (BeginBrush(dc)) {
     Pie(dc, a.x, a.y, b.x, b.y, xs, ys, xe, ye);
-    EndBrush(dc);
   }
   if (BeginPen(dc)) {
     Arc(dc, a.x, a.y, b.x, b.y, xs, ys, xe, ye);
-    EndPen(dc);
   }
   CalcBoundingBox(x, y);
   CalcBoundingBox(x + w, y + h);
@@ -403,7 +480,6 @@ void nyDC::DrawLines(int n, nyIntPoint* points, int dx, int dy) {
   }
   BeginPen(dc);
   Polyline(dc, native_points, n);
-  EndPen(dc);
   Release();
 }
 
@@ -419,7 +495,6 @@ void nyDC::DrawLines(int n, nyPoint* points, float dx, float dy) {
   }
   BeginPen(dc);
   Polyline(dc, native_points, n);
-  EndPen(dc);
   Release();
 }
 
@@ -440,11 +515,9 @@ void nyDC::DrawPolygon(int n, nyPoint* points, float dx, float dy, int fill) {
     if (HRGN shape = PathRegion(dc)) StippleFill(shape);
   } else if (BeginBrush(dc)) {
     Polygon(dc, native_points, n);
-    EndBrush(dc);
   }
-  if (BeginPen(dc)) {
+  if (BeginPen(dc, true)) {
     Polygon(dc, native_points, n);
-    EndPen(dc);
   }
   SetPolyFillMode(dc, previous);
   Release();
@@ -468,17 +541,28 @@ void nyDC::DrawBox(int shape, float x, float y, float w, float h, int corner) {
   HDC dc = Acquire();
   if (!dc) return;
   POINT a = Native(x, y), b = Native(x + w, y + h);
+  if (shape == kRectangle && pen && pen->style == nySOLID && brush &&
+      brush->style != nyTRANSPARENT && !nyIsXorStyle(brush->style) && !StippleFills()) {
+    // A solid outline over a plain fill: one call gives the same pixels,
+    // since the fill would reach no further than the outline.
+    UsePen(dc, pen);
+    UseBrush(dc, brush);
+    SetLogicalFunction(dc, nySOLID);
+    Rectangle(dc, a.x, a.y, b.x, b.y);
+    CalcBoundingBox(x, y);
+    CalcBoundingBox(x + w, y + h);
+    Release();
+    return;
+  }
   if (StippleFills()) {
     BeginPath(dc);
     draw_shape(dc, shape, a.x, a.y, b.x + 1, b.y + 1, corner);
     if (HRGN region = PathRegion(dc)) StippleFill(region);
   } else if (BeginBrush(dc)) {
     draw_shape(dc, shape, a.x, a.y, b.x + 1, b.y + 1, corner);
-    EndBrush(dc);
   }
-  if (BeginPen(dc)) {
+  if (BeginPen(dc, true)) {
     draw_shape(dc, shape, a.x, a.y, b.x, b.y, corner);
-    EndPen(dc);
   }
   CalcBoundingBox(x, y);
   CalcBoundingBox(x + w, y + h);
@@ -519,26 +603,48 @@ void nyDC::StippleFill(HRGN shape) {
   Release();
 }
 
-void nyDC::DrawText(const char* text, float x, float y, int combine, int offset) {
+// The text is drawn at the current position, which the platform then moves
+// to its end: that gives the width for the bounding box without measuring
+// the text again.
+void nyDC::DrawText(const char* text, float x, float y, int, int offset) {
+  if (!text) return;
   HDC dc = Acquire();
-  if (!dc || !text) return;
+  if (!dc) return;
   int length = (int)strlen(text);
   if (offset < 0 || offset > length) offset = length;
   const char* s = text + offset;
   length -= offset;
-  if (font) SetFont(font);
-  if (text_foreground->ok) SetTextColor(dc, text_foreground->value);
+  if (font) UseFont(dc, font);
+  float height = text_height_;
+  if (!font || !selected_font_) {
+    TEXTMETRICA tm;
+    height = GetTextMetricsA(dc, &tm) ? (float)tm.tmHeight : 0;
+  }
+  if (text_foreground->ok && text_foreground->value != text_colour_) {
+    SetTextColor(dc, text_foreground->value);
+    text_colour_ = text_foreground->value;
+  }
+  int mode = text_mode == nyTEXT_TRANSPARENT ? TRANSPARENT : OPAQUE;
+  if (mode != background_mode_) {
+    SetBkMode(dc, mode);
+    background_mode_ = mode;
+  }
+  // The text background shows only in opaque mode.
+  bool paint_background = mode == OPAQUE && text_background->ok;
   COLORREF previous_background = 0;
-  if (text_background->ok) previous_background = SetBkColor(dc, text_background->value);
-  SetBkMode(dc, text_mode == nyTEXT_TRANSPARENT ? TRANSPARENT : OPAQUE);
+  if (paint_background) previous_background = SetBkColor(dc, text_background->value);
   SetLogicalFunction(dc, nySOLID);
-  POINT p = Native(x, y);
-  TextOutA(dc, p.x, p.y, s, length);
-  if (text_background->ok) SetBkColor(dc, previous_background);
-  SIZE size = {0, 0};
-  GetTextExtentPoint32A(dc, length ? s : " ", length ? length : 1, &size);
+  // The alignment goes back afterwards: a window's own context is shared
+  // with its painting code.
+  UINT align = SetTextAlign(dc, TA_UPDATECP | TA_LEFT | TA_TOP);
+  POINT p = Native(x, y), end;
+  MoveToEx(dc, p.x, p.y, nullptr);
+  TextOutA(dc, 0, 0, s, length);
+  GetCurrentPositionEx(dc, &end);
+  SetTextAlign(dc, align);
+  if (paint_background) SetBkColor(dc, previous_background);
   CalcBoundingBox(x, y);
-  CalcBoundingBox(x + (length ? size.cx : 0), y + size.cy);
+  CalcBoundingBox(x + (float)(end.x - p.x), y + height);
   Release();
 }
 
@@ -546,7 +652,7 @@ void nyDC::Clear() {
   HDC dc = Acquire();
   if (!dc) return;
   RECT area = {0, 0, 0, 0};
-  if (canvas) GetClientRect(canvas, &area);
+  if (nyWindow* window = GetCanvas()) GetClientRect(window->GetHWND(), &area);
   else if (selected_bitmap) area = {0, 0, selected_bitmap->width, selected_bitmap->height};
   ::SetMapMode(dc, MM_TEXT);
   SetViewportOrgEx(dc, 0, 0, nullptr);
@@ -605,11 +711,11 @@ void nyDC::SetFont(nyFont* f) {
   font = f;
   HDC dc = Acquire();
   if (!dc) return;
-  if (!f) {
-    if (old_font) SelectObject(dc, old_font);
-  } else {
-    HFONT previous = (HFONT)SelectObject(dc, f->GetInternalFont(dc, screen_font));
-    if (!old_font) old_font = previous;
+  if (f) {
+    UseFont(dc, f);
+  } else if (old_font) {
+    SelectObject(dc, old_font);
+    selected_font_ = nullptr;
   }
   Release();
 }
@@ -769,6 +875,7 @@ int nyDC::Blit(float x, float y, float w, float h, nyBitmap* bitmap, float sourc
     int sx = (int)floorf(source_x), sy = (int)floorf(source_y);
     int wi = (int)w, hi = (int)h;
     DWORD rop = SRCCOPY;
+    text_colour_ = CLR_INVALID;  // the blit sets its own
     SetTextColor(dc, nyStock.black->value);
     if (bitmap->depth == 1) {
       if (style == nySOLID) {

@@ -4,8 +4,10 @@
 // Three rules hold for every primitive:
 // - the native context is obtained and released around each operation (a
 //   context without one of its own borrows its canvas window's);
-// - between operations the null pen and the null brush stay selected; the
-//   real pen or brush is selected only for the call that needs it;
+// - a context keeps the native pen and brush it last drew with selected
+//   (the null ones where a call needs none), so that a run of drawing calls
+//   selects nothing; a pen or brush about to delete its native object has
+//   every context that holds it select the null one first (nyNativeUsers);
 // - the logical coordinate system (origins, map mode, scales) is handed to
 //   the platform as an anisotropic mapping, so primitives pass logical
 //   coordinates, rounded down. The mapping's extents are chosen so that
@@ -16,8 +18,11 @@
 #include <windows.h>
 
 #include "toolkit/draw/dc_base.h"
+#include "toolkit/draw/weak_link.h"
 
 class nyMemoryDC;
+class nyNativeWindow;
+class nyWindow;
 
 class nyDC : public nyDCBase {
  public:
@@ -90,13 +95,17 @@ class nyDC : public nyDCBase {
   void SetSystemScale(float x, float y);
 
   HDC GetHDC() const { return native; }
+  // A pen's or brush's native object is about to go: the null one in its place.
+  void DropNativePen();
+  void DropNativeBrush();
 
   enum { kRectangle, kRoundedRectangle, kEllipse };
 
-  // The canvas window (a native window handle, or null) and its scroll
-  // offset in pixels, which points drawn on a canvas are moved by.
-  HWND canvas = nullptr;
-  int scroll_x = 0, scroll_y = 0;
+  // The canvas window this context draws on, or null. The window's scroll
+  // position moves the points drawn on it.
+  nyWindow* GetCanvas() const { return static_cast<nyWindow*>(canvas.Get()); }
+  nyNativeWindow* CanvasNativeWindow() const;
+  nyWeakLink canvas;  // does not keep the window alive
   nyBitmap* selected_bitmap = nullptr;
   char* output_file = nullptr;
   HDC native = nullptr;
@@ -121,12 +130,16 @@ class nyDC : public nyDCBase {
   void SetLogicalFunction(HDC dc, int style);
   // The clipping region (or none) into the native context.
   void ApplyClip();
-  // Selects the pen or brush for one call; answers false when there is
-  // none to draw with.
-  bool BeginPen(HDC dc);
-  void EndPen(HDC dc);
+  // Selects the pen (and the null brush) or the brush (and the null pen)
+  // for a call; answers false when there is none to draw with.
+  // outline: the call would fill too, so the null brush goes in.
+  bool BeginPen(HDC dc, bool outline = false);
   bool BeginBrush(HDC dc);
-  void EndBrush(HDC dc);
+  // Select a native pen, brush or font unless it is selected already; a
+  // null pen or brush selects the null one.
+  void UsePen(HDC dc, nyPen* p);
+  void UseBrush(HDC dc, nyBrush* b);
+  void UseFont(HDC dc, nyFont* f);
   // Whether the brush fills by tiling its stipple instead.
   bool StippleFills();
   // Tiles the brush's stipple over a native region (device units), which
@@ -138,6 +151,16 @@ class nyDC : public nyDCBase {
   void DrawBox(int shape, float x, float y, float w, float h, int corner);
 
  private:
+  // What is selected in the native context now.
+  nyPen* selected_pen_ = nullptr;
+  HPEN selected_pen_handle_ = nullptr;
+  nyBrush* selected_brush_ = nullptr;
+  HBRUSH selected_brush_handle_ = nullptr;
+  HFONT selected_font_ = nullptr;
+  float text_height_ = 0;  // of the selected font
+  COLORREF text_colour_ = CLR_INVALID;
+  int background_mode_ = 0;
+  void ForgetSelections();
   HDC borrowed_ = nullptr;  // the canvas window's context while borrowed
   int borrow_depth_ = 0;
   bool replaced_pen_ = false;

@@ -3,6 +3,7 @@
 
 #include "toolkit/draw/bitmap.h"
 #include "toolkit/draw/stock.h"
+#include "toolkit/windows/native_window.h"
 
 namespace {
 
@@ -23,9 +24,10 @@ nyMemoryDC::nyMemoryDC(nyDC* other) {
   type_number = kMemoryDCType;
   HDC base = other ? other->GetHDC() : nullptr;
   HDC borrowed = nullptr;
-  if (!base && other && other->canvas) base = borrowed = GetDC(other->canvas);
+  nyNativeWindow* window = other && !base ? other->CanvasNativeWindow() : nullptr;
+  if (window) base = borrowed = window->GetHDC();
   native = CreateCompatibleDC(base);
-  if (borrowed) ReleaseDC(other->canvas, borrowed);
+  if (borrowed) window->ReleaseHDC();
   ok = native != nullptr;
   SetBrush(nyStock.white_brush);
   SetPen(nyStock.black_pen);

@@ -89,6 +89,7 @@ nyPen::nyPen(const char* name, float w, int s) {
 }
 
 nyPen::~nyPen() {
+  users.ReleasePen();
   if (native_) delete_gdi_object(native_);
   native_ = nullptr;
   nyReplaceStipple(&stipple, nullptr);
@@ -111,6 +112,7 @@ void nyPen::ChangePen() {
   cached_value_ = colour->value;
   cached_dash_count_ = dash_count;
   cached_dashes_ = copy_dashes(dash_count, dashes);
+  users.ReleasePen();
   if (native_) delete_gdi_object(native_);
 
   int code = pen_style_code(style);

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include "toolkit/draw/native_users.h"
 #include "toolkit/draw/object.h"
 
 class nyBitmap;
@@ -79,6 +80,8 @@ class nyPen : public nyPenBase {
   HPEN GetNativePen() const { return native_; }
   // The native pen, or the stock null pen when there is none.
   HPEN SelectablePen() const;
+  // The contexts that have the native pen selected.
+  nyNativeUsers users;
 
  private:
   bool MatchesCache() const;

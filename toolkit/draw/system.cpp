@@ -25,38 +25,25 @@ void nyReleaseScratchBuffer() { scratch = nullptr; }
 
 char *nyScratchBuffer() { return scratch; }
 
-/* The text in the scratch buffer, cut to its size, or in a fresh copy
-   when there is no buffer yet. The question keeps its last line whatever
-   the message's length. */
-static char *scratch_or_copy(size_t needed, size_t *size)
-{
-  if (scratch) {
-    *size = kScratchSize;
-    return scratch;
-  }
-  *size = needed;
-  return (char *)GC_alloc_ptrfree(needed);
-}
-
+/* The texts below are made in a buffer of their own, as long as the
+   scratch buffer: a message that itself lies in the scratch buffer stays
+   intact, and nothing is left in shared storage. */
 static const char kQuestion[] = "\nContinue?";
 
 void nyFatalError(const char *message, const char *title)
 {
-  if (!title) title = "";
-  if (!message) message = "";
-  size_t size;
-  char *text = scratch_or_copy(strlen(title) + strlen(message) + 3, &size);
-  snprintf(text, size, "%s: %s", title, message);
+  char text[kScratchSize];
+  snprintf(text, sizeof text, "%s: %s", title ? title : "", message ? message : "");
   FatalAppExitA(0, text);
   ExitProcess(1);
 }
 
+/* The question keeps its last line whatever the message's length. */
 void nyAskContinue(const char *message, const char *caption)
 {
-  if (!message) message = "";
-  size_t size;
-  char *text = scratch_or_copy(strlen(message) + sizeof(kQuestion), &size);
-  snprintf(text, size, "%.*s%s", (int)(size - sizeof(kQuestion)), message, kQuestion);
+  char text[kScratchSize];
+  snprintf(text, sizeof text, "%.*s%s", (int)(sizeof text - sizeof kQuestion), message ? message : "",
+           kQuestion);
   if (MessageBoxA(nullptr, text, caption, MB_ICONERROR | MB_YESNO) == IDNO) nyFatalExit();
 }
 

@@ -2,18 +2,14 @@
 // child restored on activation, and a real drag held by the capture.
 #include <gtest/gtest.h>
 
+#include "toolkit/draw/cursor.h"
+#include "toolkit/runtime_services.h"
 #include "toolkit/tests/recording_window.h"
+#include "toolkit/tests/runtime_stand_in.h"
+#include "toolkit/windows/input.h"
 #include "toolkit/windows/event.h"
 
 namespace {
-
-std::vector<std::string> Lines(const std::vector<std::string> &log, const char *word)
-{
-  std::vector<std::string> picked;
-  for (const std::string &line : log)
-    if (line.find(word) != std::string::npos) picked.push_back(line);
-  return picked;
-}
 
 void Key(WORD vk, bool up)
 {
@@ -25,15 +21,18 @@ void Key(WORD vk, bool up)
   ::SendInput(1, &in, sizeof in);
 }
 
-// Presses the keys in order and lets them go in reverse.
-void Type(std::initializer_list<WORD> keys)
+// Presses the keys in order and lets them go in reverse; then handles
+// input until the log holds `lines` key events (at most two seconds).
+void Type(std::initializer_list<WORD> keys, size_t lines)
 {
   for (WORD k : keys) Key(k, false);
   for (auto k = std::rbegin(keys); k != std::rend(keys); ++k) Key(*k, true);
-  for (int i = 0; i < 5; i++) {
-    ::Sleep(20);
+  for (int i = 0; i < 200 && Lines(event_log, " char ").size() < lines; i++) {
+    ::Sleep(10);
     PumpMessages();
   }
+  ::Sleep(20);
+  PumpMessages();
 }
 
 void Mouse(DWORD flags, int x = 0, int y = 0)
@@ -44,27 +43,21 @@ void Mouse(DWORD flags, int x = 0, int y = 0)
   in.mi.dy = y * 65535 / (::GetSystemMetrics(SM_CYSCREEN) - 1);
   in.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE;
   ::SendInput(1, &in, sizeof in);
-  for (int i = 0; i < 3; i++) {
+  for (int i = 0; i < 10; i++) {
     ::Sleep(20);
     PumpMessages();
   }
 }
 
-class DesktopInput : public testing::Test {
+class DesktopInput : public WindowTest {
 protected:
   void SetUp() override
   {
-    frame = new RecordingWindow(1, nullptr, nyTYPE_FRAME, 50, 50, 300, 250);
-    a = new RecordingWindow(2, frame, nyTYPE_CANVAS, 10, 10, 100, 80);
-    b = new RecordingWindow(3, frame, nyTYPE_CANVAS, 150, 10, 100, 80);
+    frame = Hold(new RecordingWindow(1, nullptr, nyTYPE_FRAME, 50, 50, 300, 250));
+    a = Hold(new RecordingWindow(2, frame, nyTYPE_CANVAS, 10, 10, 100, 80));
+    b = Hold(new RecordingWindow(3, frame, nyTYPE_CANVAS, 150, 10, 100, 80));
     a->focusable = b->focusable = 1;
     ::SetForegroundWindow(frame->GetHWND());
-    PumpMessages();
-    TakeLog();
-  }
-  void TearDown() override
-  {
-    delete frame;
     PumpMessages();
     TakeLog();
   }
@@ -75,10 +68,10 @@ TEST_F(DesktopInput, TypedKeysCarryTheirModifiers)
 {
   b->SetFocus();
   ASSERT_EQ(b->GetHWND(), ::GetFocus());
-  Type({VK_CONTROL, 'A'});
-  Type({VK_SHIFT, VK_LEFT});
-  Type({VK_RETURN});
-  Type({VK_BACK});
+  Type({VK_CONTROL, 'A'}, 1);
+  Type({VK_SHIFT, VK_LEFT}, 2);
+  Type({VK_RETURN}, 3);
+  Type({VK_BACK}, 4);
   std::vector<std::string> want = {"3 char 97 control", "3 char 315 shift", "3 char 13",
                                    "3 char 8"};
   EXPECT_EQ(want, Lines(TakeLog(), " char "));
@@ -121,6 +114,46 @@ TEST_F(DesktopInput, ADragOutsideTheCanvasKeepsComingToIt)
       buttons_and_motion.push_back(line);
   EXPECT_EQ(want, buttons_and_motion);
   EXPECT_EQ(nullptr, ::GetCapture());
+}
+
+TEST_F(DesktopInput, TheWindowUnderTheMouseShowsItsOwnOrItsAncestorsCursor)
+{
+  POINT origin = {0, 0};
+  ::ClientToScreen(a->GetHWND(), &origin);
+  ::SetCursorPos(origin.x + 5, origin.y + 5);
+  nyCursor *cross = new nyCursor(nyCURSOR_CROSS);
+  nyCursor *ibeam = new nyCursor(nyCURSOR_IBEAM);
+  nyCursor *missing = new nyCursor("no such cursor", 0x40);
+  ASSERT_FALSE(missing->Ok());
+
+  EXPECT_EQ(nullptr, frame->SetCursor(cross));
+  EXPECT_EQ(cross->GetHCURSOR(), ::GetCursor()) << "the frame's cursor serves its children";
+  EXPECT_EQ(nullptr, a->SetCursor(ibeam));
+  EXPECT_EQ(ibeam->GetHCURSOR(), ::GetCursor());
+  EXPECT_EQ(ibeam, a->SetCursor(missing));  // refused: the cursor stays
+  EXPECT_EQ(ibeam, a->cursor);
+  EXPECT_EQ(ibeam, a->SetCursor(nullptr));
+  EXPECT_EQ(cross->GetHCURSOR(), ::GetCursor());
+  frame->SetCursor(nullptr);
+  EXPECT_EQ(::LoadCursorA(nullptr, IDC_ARROW), ::GetCursor());
+}
+
+TEST_F(DesktopInput, LeavingEveryToolkitWindowQueuesTheLeaves)
+{
+  POINT origin = {0, 0};
+  ::ClientToScreen(a->GetHWND(), &origin);
+  ::SetCursorPos(origin.x + 5, origin.y + 5);
+  ::SendMessageA(a->GetHWND(), WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+  EXPECT_EQ(0, nyCheckPendingLeave()) << "the mouse is still in the window";
+  RECT r;
+  ::GetWindowRect(frame->GetHWND(), &r);
+  ::SetCursorPos(r.right + 100, r.bottom + 100);
+  TakeLog();
+  EXPECT_EQ(1, nyCheckPendingLeave());
+  EXPECT_EQ(0, nyCheckPendingLeave());
+  EXPECT_EQ(2, stand_in::deliver_leave_events(get_current_eventspace()));
+  std::vector<std::string> want = {"2 event 10038 -10,-10", "1 event 10038 -10,-10"};
+  EXPECT_EQ(want, Lines(TakeLog(), " event "));
 }
 
 }  // namespace

@@ -5,22 +5,8 @@
 
 nyBitmap *MakeDibBitmap(int width, int height, unsigned **bits)
 {
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void *p = nullptr;
-  HBITMAP native = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &p, nullptr, 0);
   nyBitmap *bitmap = new nyBitmap();
-  bitmap->native = native;
-  bitmap->width = width;
-  bitmap->height = height;
-  bitmap->depth = 32;
-  bitmap->ok = native != nullptr;
-  *bits = static_cast<unsigned *>(p);
+  bitmap->CreateDIB(width, height, bits);
   for (int i = 0; i < width * height; i++) (*bits)[i] = kWhite;
   return bitmap;
 }

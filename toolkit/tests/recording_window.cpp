@@ -4,6 +4,8 @@
 #include <stdarg.h>
 #include <stdio.h>
 
+#include "gc.h"
+
 #include "toolkit/draw/child_list.h"
 #include "toolkit/runtime_services.h"
 #include "toolkit/windows/event.h"
@@ -115,12 +117,52 @@ nyWindow *RecordingWindow::FindFocusTarget()
   return nyWindow::FindFocusTarget();
 }
 
+int RecordingWindow::OnNativeCommand(int code, int command_id)
+{
+  Log(id, "command %d %d", code, command_id);
+  return 1;
+}
+
+void RecordingWindow::OnControlScroll(int code, int position)
+{
+  Log(id, "control-scroll %d %d", code, position);
+}
+
 int RecordingWrapper::OnClose() { return window ? window->OnClose() : 0; }
+
+WindowTest::WindowTest() { GC_add_root_range(held, held + kHeld); }
+WindowTest::~WindowTest() { GC_remove_root_range(held, held + kHeld); }
+
+void WindowTest::TearDown()
+{
+  for (RecordingWindow *&w : held) {
+    if (w && w->type_number != -1 && !w->parent) delete w;
+    w = nullptr;
+  }
+  PumpMessages();
+  TakeLog();
+}
+
+RecordingWindow *WindowTest::Hold(RecordingWindow *window)
+{
+  for (RecordingWindow *&w : held)
+    if (!w) return w = window;
+  ADD_FAILURE() << "a test holds at most " << kHeld << " windows";
+  return window;
+}
 
 void PumpMessages()
 {
   MSG msg;
   while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) dispatch_native_message(&msg);
+}
+
+std::vector<std::string> Lines(const std::vector<std::string> &log, const char *word)
+{
+  std::vector<std::string> picked;
+  for (const std::string &line : log)
+    if (line.find(word) != std::string::npos) picked.push_back(line);
+  return picked;
 }
 
 std::vector<std::string> TakeLog()

@@ -3,6 +3,8 @@
 #ifndef TOOLKIT_TESTS_RECORDING_WINDOW_H
 #define TOOLKIT_TESTS_RECORDING_WINDOW_H
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -32,6 +34,8 @@ public:
   int PreOnEvent(nyWindow *target, nyMouseEvent *event) override;
   int PreOnChar(nyWindow *target, nyKeyEvent *event) override;
   nyWindow *FindFocusTarget() override;
+  int OnNativeCommand(int code, int id) override;
+  void OnControlScroll(int code, int position) override;
 
   int id;
   int allow_close = 1;
@@ -47,8 +51,25 @@ public:
   int OnClose() override;
 };
 
+// Tests of windows. The windows a test holds are reachable for the
+// collector (the fixture itself lives where it does not look); at the end
+// every held top-level window still alive is destroyed with its children.
+class WindowTest : public testing::Test {
+protected:
+  WindowTest();
+  ~WindowTest() override;
+  void TearDown() override;
+  RecordingWindow *Hold(RecordingWindow *window);
+
+  static const int kHeld = 16;
+  RecordingWindow *held[kHeld] = {};
+};
+
 // Runs the thread's messages until none is left.
 void PumpMessages();
+
+// The lines of a log that hold a word.
+std::vector<std::string> Lines(const std::vector<std::string> &log, const char *word);
 
 // The log since the last call, cleared.
 std::vector<std::string> TakeLog();

@@ -8,7 +8,9 @@
    STARTUP_APP_ASK=n it first asks to continue about a message of n
    characters; with STARTUP_APP_FATAL=n it ends through a fatal error whose
    message has n characters; with STARTUP_APP_BAD_FIND set it searches a
-   list by a string key that its nodes do not have. */
+   list by a string key that its nodes do not have; with
+   STARTUP_APP_FATAL_FROM_SCRATCH=text the fatal error's message is that
+   text in the scratch buffer. */
 #include <windows.h>
 
 #include <stdio.h>
@@ -88,6 +90,10 @@ public:
       list->Append(this);
       list->Find("key");
       printf("searched\n");
+    }
+    if (const char *text = getenv("STARTUP_APP_FATAL_FROM_SCRATCH")) {
+      snprintf(nyScratchBuffer(), kScratchSize, "%s", text);
+      nyFatalError(nyScratchBuffer(), "Title");
     }
     if (const char *n = getenv("STARTUP_APP_FATAL")) {
       std::string message(atoi(n), 'm');

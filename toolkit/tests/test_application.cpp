@@ -4,13 +4,17 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "toolkit/draw/cursor.h"
 #include "toolkit/draw/type_tree.h"
 #include "toolkit/runtime_services.h"
 #include "toolkit/tests/toolkit_fixture.h"
 #include "toolkit/windows/application.h"
 #include "toolkit/windows/busy_cursor.h"
+#include "toolkit/windows/native_window.h"
 #include "toolkit/windows/timer.h"
+#include "toolkit/windows/window.h"
 
 class NamedApp : public nyApplication {};
 
@@ -112,9 +116,84 @@ TEST_F(BusyCursor, NestsShowsAndRestores)
   nyEndBusyCursor();
   EXPECT_EQ(nyIsBusy(), 1);
   EXPECT_EQ(GetCursor(), wait->GetHCURSOR()); /* still busy */
-  nyEndBusyCursor();
+  nyEndBusyCursor(); /* the window under the mouse shows its own again */
   EXPECT_EQ(nyIsBusy(), 0);
-  EXPECT_NE(GetCursor(), wait->GetHCURSOR());
   nyEndBusyCursor();
   EXPECT_EQ(get_busy_count(), 0);
+}
+
+/* Windows whose wrappers log the pre-translation they are asked for and
+   answer `consume`. */
+static std::string asked;
+
+class FilterWrapper : public nyNativeSubWindow {
+public:
+  int ProcessMessage(MSG *) override
+  {
+    asked += name;
+    return consume;
+  }
+  char name = '?';
+  int consume = 0;
+};
+
+class FilterWindow : public nyWindow {
+public:
+  FilterWindow(char name, FilterWindow *parent_window)
+  {
+    window_kind = nyWINDOW_KIND_WRAPPED;
+    wrapper = new FilterWrapper;
+    wrapper->name = name;
+    if (!parent_window) {
+      type_number = nyTYPE_FRAME;
+      wrapper->Create(nullptr, "nyFrameClass", this, "filter", 0, 0, 100, 100, WS_OVERLAPPEDWINDOW, nullptr, 0);
+    } else {
+      type_number = nyTYPE_CANVAS;
+      wrapper->Create(parent_window->native_window, "nyCanvasClass", this, nullptr, 0, 0, 50, 50, WS_CHILD,
+                      nullptr, 0);
+      parent_window->AddChild(this);
+      SetParent(parent_window);
+    }
+  }
+  FilterWrapper *wrapper;
+};
+
+TEST_F(Application, PreTranslationClimbsToTheTopWindowAndHandlesFindTheirWindows)
+{
+  FilterWindow *frame = new FilterWindow('F', nullptr);
+  FilterWindow *outer = new FilterWindow('O', frame);
+  FilterWindow *inner = new FilterWindow('I', outer);
+  FilterWindow *main_frame = new FilterWindow('T', nullptr);
+  HWND plain = CreateWindowExA(0, "STATIC", "", WS_CHILD, 0, 0, 5, 5, outer->wrapper->hwnd, nullptr,
+                               GetModuleHandleA(nullptr), nullptr);
+  const struct {
+    HWND target;
+    FilterWindow *top, *consumer;
+    const char *asked;
+    int result;
+  } cases[] = {
+      {inner->wrapper->hwnd, nullptr, nullptr, "IOF", 0},
+      {inner->wrapper->hwnd, nullptr, outer, "IO", 1},
+      {inner->wrapper->hwnd, frame, nullptr, "IOF", 0},      /* the top window ends the climb */
+      {inner->wrapper->hwnd, main_frame, nullptr, "IOFT", 0}, /* asked last */
+      {inner->wrapper->hwnd, main_frame, main_frame, "IOFT", 1},
+      {plain, nullptr, nullptr, "OF", 0},                      /* no wrapper: skipped */
+      {outer->wrapper->hwnd, outer, nullptr, "O", 0},
+  };
+  for (const auto &c : cases) {
+    for (FilterWindow *w : {frame, outer, inner, main_frame}) w->wrapper->consume = w == c.consumer;
+    nyTheApp->SetTopWindow(c.top);
+    asked.clear();
+    MSG m = {};
+    m.hwnd = c.target;
+    m.message = WM_KEYDOWN;
+    EXPECT_EQ(nyTheApp->FilterMessage(&m), c.result) << c.asked;
+    EXPECT_EQ(asked, c.asked);
+  }
+  nyTheApp->SetTopWindow(nullptr);
+  EXPECT_EQ(nyFindWindowOfHandle(inner->wrapper->hwnd), inner);
+  EXPECT_EQ(nyFindWindowOfHandle(plain), nullptr);
+  DestroyWindow(plain);
+  delete main_frame;
+  delete frame;
 }

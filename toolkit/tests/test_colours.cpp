@@ -197,6 +197,26 @@ TEST_F(ColourTest, CursorsByIdentifierAndName)
       EXPECT_FALSE(cursor->Ok());
     }
   }
+  /* The hand and the bullseye are the program's own resources. */
+  HINSTANCE self = GetModuleHandleA(nullptr);
+  struct Own {
+    int id;
+    const char *name;
+  };
+  for (const Own &o : {Own{nyCURSOR_HAND, "nyCURSOR_HAND"}, Own{nyCURSOR_BULLSEYE, "nyCURSOR_BULLSEYE"}}) {
+    SCOPED_TRACE(o.name);
+    nyCursor *cursor = new nyCursor(o.id);
+    EXPECT_TRUE(cursor->Ok());
+    EXPECT_EQ(LoadCursorA(self, o.name), cursor->GetHCURSOR());
+    EXPECT_NE(LoadCursorA(nullptr, IDC_ARROW), cursor->GetHCURSOR());
+    ICONINFO info;
+    ASSERT_TRUE(GetIconInfo(cursor->GetHCURSOR(), &info));
+    EXPECT_FALSE(info.fIcon);
+    EXPECT_EQ(o.id == nyCURSOR_HAND ? 7u : 15u, info.xHotspot);
+    if (info.hbmMask) DeleteObject(info.hbmMask);
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+  }
+  EXPECT_TRUE((new nyCursor("nyCURSOR_HAND", nyBITMAP_TYPE_PICT))->Ok());
   EXPECT_FALSE((new nyCursor("nyCURSOR_HAND", nyBITMAP_TYPE_XPM))->Ok()); /* no 0x40 bit */
   EXPECT_FALSE((new nyCursor("absent", nyBITMAP_TYPE_PICT))->Ok());
   EXPECT_FALSE((new nyCursor("bits", 16, 16, 0, 0))->Ok());

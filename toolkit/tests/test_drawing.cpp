@@ -50,6 +50,28 @@ TEST_F(DrawTest, ThinLinesAreOnePixelWideAndKeepTheirLastPoint)
   EXPECT_EQ(kWhite, Pixel(50, 14));
 }
 
+TEST_F(DrawTest, CrossHairsPixelsAndFloodFills)
+{
+  dc()->SetPen(nyStock.black_pen);
+  dc()->DrawCrossHair(20, 30);
+  EXPECT_EQ(64, Count(kBlack, 0, 30, 64, 31));
+  EXPECT_EQ(64, Count(kBlack, 20, 0, 21, 64));
+  EXPECT_FLOAT_EQ(-1980, dc()->MinX());
+  EXPECT_FLOAT_EQ(2030, dc()->MaxY());
+
+  nyColour *read = new nyColour();
+  EXPECT_EQ(1, dc()->GetPixel(20, 5, read));
+  EXPECT_TRUE(read->Ok());
+  EXPECT_EQ(0UL, read->value);
+  dc()->GetPixel(5, 5, read);
+  EXPECT_EQ(0xFFFFFFUL, read->value);
+
+  /* Filling up to the black border fills one quarter of the bitmap. */
+  dc()->SetBrush(brush_of(0, 0, 200));
+  dc()->FloodFill(5, 5, nyStock.black, 0);
+  EXPECT_EQ(20 * 30, Count(rgb(0, 0, 200), 0, 0, 64, 64));
+}
+
 TEST_F(DrawTest, FillsCoverTheOutlineAndTransparentObjectsDrawNothing)
 {
   struct Case {

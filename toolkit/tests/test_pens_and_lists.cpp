@@ -76,6 +76,48 @@ TEST_F(DrawTest, NativePensAreRebuiltOnlyWhenTheyChange)
   EXPECT_NE(nullptr, named->GetNativeBrush());
 }
 
+TEST_F(DrawTest, APenRebuiltWhileAnotherContextHoldsItIsLetGoThere)
+{
+  /* Contexts keep the pen they drew with selected; a rebuild through
+     another context must not leave the old native pen stuck there. */
+  unsigned *other_bits;
+  nyBitmap *other_bitmap = MakeDibBitmap(16, 16, &other_bits);
+  nyMemoryDC *other = new nyMemoryDC();
+  other->SetBitmap(other_bitmap);
+  nyPen *pen = new nyPen(nyStock.black, 0, nySOLID);
+  nyBrush *brush = new nyBrush(nyStock.black, nySOLID);
+  dc()->SetPen(pen);
+  dc()->SetBrush(brush);
+  dc()->DrawRectangle(0, 0, 4, 4);
+  HPEN old_pen = pen->GetNativePen();
+  HBRUSH old_brush = brush->GetNativeBrush();
+  pen->SetColour(0, 0, 200);
+  brush->SetColour(0, 200, 0);
+  other->SetPen(pen);
+  other->SetBrush(brush);
+  EXPECT_FALSE(handle_alive(old_pen));
+  EXPECT_FALSE(handle_alive(old_brush));
+  dc()->SetPen(pen);
+  dc()->SetBrush(brush);
+  dc()->DrawRectangle(10, 10, 6, 6);
+  EXPECT_EQ(rgb(0, 0, 200), Pixel(10, 12));
+  EXPECT_EQ(rgb(0, 200, 0), Pixel(12, 12));
+
+  /* A destroyed pen is let go by the context that held it. */
+  nyPen *short_lived = new nyPen(new nyColour(200, 0, 0), 0, nySOLID);
+  other->SetPen(short_lived);
+  other->DrawLine(0.0f, 0.0f, 5.0f, 0.0f);
+  HPEN native = short_lived->GetNativePen();
+  other->SetPen(nyStock.black_pen);
+  delete short_lived;
+  EXPECT_FALSE(handle_alive(native));
+  other->DrawLine(0.0f, 2.0f, 5.0f, 2.0f);
+  GdiFlush();
+  EXPECT_EQ(kBlack, other_bits[2 * 16 + 3] & 0xFFFFFF);
+  delete other;
+  delete other_bitmap;
+}
+
 TEST_F(DrawTest, NativePenKinds)
 {
   struct Case {

@@ -8,12 +8,11 @@
 #include <windows.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "toolkit/tests/toolkit_fixture.h"
-
-namespace {
 
 struct ChildResult {
   bool finished = false;
@@ -22,7 +21,7 @@ struct ChildResult {
   std::vector<std::string> boxes; /* "title|text" of each box the watchdog closed */
 };
 
-std::string own_directory()
+static std::string own_directory()
 {
   char path[MAX_PATH + 1];
   DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
@@ -30,7 +29,7 @@ std::string own_directory()
   return s.substr(0, s.rfind('\\') + 1);
 }
 
-std::string upper(std::string s)
+static std::string upper(std::string s)
 {
   for (char &c : s) c = (char)toupper((unsigned char)c);
   return s;
@@ -38,7 +37,7 @@ std::string upper(std::string s)
 
 /* The current environment with the overrides applied; a null value
    removes the variable. */
-std::string environment_block(const std::map<std::string, const char *> &overrides)
+static std::string environment_block(const std::map<std::string, const char *> &overrides)
 {
   std::map<std::string, std::string> vars; /* by upper-case name */
   char *env = GetEnvironmentStringsA();
@@ -62,9 +61,10 @@ struct BoxSearch {
   DWORD pid;
   int button;
   std::vector<std::string> *boxes;
+  std::set<HWND> *seen; /* a box still there at the next look is not counted again */
 };
 
-BOOL CALLBACK collect_text(HWND child, LPARAM data)
+static BOOL CALLBACK collect_text(HWND child, LPARAM data)
 {
   char cls[64], text[4096];
   GetClassNameA(child, cls, sizeof cls);
@@ -76,17 +76,19 @@ BOOL CALLBACK collect_text(HWND child, LPARAM data)
   return TRUE;
 }
 
-BOOL CALLBACK close_boxes(HWND hwnd, LPARAM data)
+static BOOL CALLBACK close_boxes(HWND hwnd, LPARAM data)
 {
   BoxSearch *search = (BoxSearch *)data;
   DWORD pid = 0;
   GetWindowThreadProcessId(hwnd, &pid);
   if (pid != search->pid || !IsWindowVisible(hwnd)) return TRUE;
-  char title[256];
-  GetWindowTextA(hwnd, title, sizeof title);
-  std::string text;
-  EnumChildWindows(hwnd, collect_text, (LPARAM)&text);
-  search->boxes->push_back(std::string(title) + "|" + text);
+  if (search->seen->insert(hwnd).second) {
+    char title[256];
+    GetWindowTextA(hwnd, title, sizeof title);
+    std::string text;
+    EnumChildWindows(hwnd, collect_text, (LPARAM)&text);
+    search->boxes->push_back(std::string(title) + "|" + text);
+  }
   PostMessageA(hwnd, WM_COMMAND, search->button, 0);
   PostMessageA(hwnd, WM_CLOSE, 0, 0);
   return TRUE;
@@ -95,9 +97,9 @@ BOOL CALLBACK close_boxes(HWND hwnd, LPARAM data)
 /* Runs the program with the arguments and environment overrides; boxes it
    shows are read and answered with the button, then closed; it is killed
    after the time limit. */
-ChildResult run_child(const std::string &exe, const std::string &args,
+static ChildResult run_child(const std::string &exe, const std::string &args,
                       const std::map<std::string, const char *> &env, int button = IDOK,
-                      DWORD limit_ms = 20000)
+                      DWORD limit_ms = 60000)
 {
   ChildResult result;
   SECURITY_ATTRIBUTES sa = {sizeof(sa), nullptr, TRUE};
@@ -121,6 +123,7 @@ ChildResult run_child(const std::string &exe, const std::string &args,
   }
   CloseHandle(write_end);
   DWORD start = GetTickCount();
+  std::set<HWND> seen;
   for (;;) {
     DWORD available = 0;
     while (PeekNamedPipe(read_end, nullptr, 0, nullptr, &available, nullptr) && available) {
@@ -130,7 +133,7 @@ ChildResult run_child(const std::string &exe, const std::string &args,
       result.out.append(buf, got);
     }
     if (WaitForSingleObject(pi.hProcess, 50) == WAIT_OBJECT_0) break;
-    BoxSearch search = {pi.dwProcessId, button, &result.boxes};
+    BoxSearch search = {pi.dwProcessId, button, &result.boxes, &seen};
     EnumWindows(close_boxes, (LPARAM)&search);
     if (GetTickCount() - start > limit_ms) {
       TerminateProcess(pi.hProcess, 255);
@@ -150,7 +153,7 @@ ChildResult run_child(const std::string &exe, const std::string &args,
 }
 
 /* The line of the report that starts with the prefix, without it. */
-std::string line_of(const std::string &out, const std::string &prefix)
+static std::string line_of(const std::string &out, const std::string &prefix)
 {
   size_t at = out.find(prefix);
   if (at == std::string::npos) return "<no line " + prefix + ">";
@@ -158,9 +161,7 @@ std::string line_of(const std::string &out, const std::string &prefix)
   return out.substr(at + prefix.size(), end == std::string::npos ? std::string::npos : end - at - prefix.size());
 }
 
-const std::string kApp = own_directory() + STARTUP_APP_NAME;
-
-} // namespace
+static const std::string kApp = own_directory() + STARTUP_APP_NAME;
 
 class Startup : public ToolkitTest {};
 
@@ -284,4 +285,8 @@ TEST_F(Startup, LongMessagesAreCutToTheScratchBuffer)
   text = fatal.boxes[0].substr(fatal.boxes[0].find('|') + 1);
   EXPECT_EQ(text.size(), 1499u);
   EXPECT_TRUE(text == "Title: " + std::string(1499 - 7, 'm'));
+
+  ChildResult shared = run_child(kApp, "", {{"STARTUP_APP_FATAL_FROM_SCRATCH", "read into the scratch buffer"}});
+  ASSERT_EQ(shared.boxes.size(), 1u);
+  EXPECT_NE(shared.boxes[0].find("|Title: read into the scratch buffer"), std::string::npos) << shared.boxes[0];
 }

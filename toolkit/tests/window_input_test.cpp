@@ -12,14 +12,6 @@
 
 namespace {
 
-std::vector<std::string> Lines(const std::vector<std::string> &log, const char *word)
-{
-  std::vector<std::string> picked;
-  for (const std::string &line : log)
-    if (line.find(word) != std::string::npos) picked.push_back(line);
-  return picked;
-}
-
 // Mouse events other than enter and leave.
 std::vector<std::string> MouseLines(const std::vector<std::string> &log)
 {
@@ -32,18 +24,12 @@ std::vector<std::string> MouseLines(const std::vector<std::string> &log)
 
 LPARAM KeyData(int scan, bool alt = false) { return (scan << 16) | 1 | (alt ? 1 << 29 : 0); }
 
-class WindowInput : public testing::Test {
+class WindowInput : public WindowTest {
 protected:
   void SetUp() override
   {
-    frame = new RecordingWindow(1);
-    child = new RecordingWindow(2, frame, nyTYPE_CANVAS, 10, 10, 100, 80);
-    TakeLog();
-  }
-  void TearDown() override
-  {
-    delete frame;
-    PumpMessages();
+    frame = Hold(new RecordingWindow(1));
+    child = Hold(new RecordingWindow(2, frame, nyTYPE_CANVAS, 10, 10, 100, 80));
     TakeLog();
   }
   LRESULT Send(UINT message, WPARAM wparam, LPARAM lparam)
@@ -70,11 +56,14 @@ const KeyCase kKeyCases[] = {
     {WM_CHAR, 9, KeyData(0x0f), "2 char 9"},
     {WM_CHAR, 8, KeyData(0x0e), "2 char 8"},
     {WM_CHAR, 'q', KeyData(0x10), "2 char 113"},
+    {WM_CHAR, 0xe9, KeyData(0x1a), "2 char 233"},
+    {WM_CHAR, 307, KeyData(0), ""},  // not a character: would read as the control key
     {WM_KEYDOWN, VK_BACK, KeyData(0x0e), ""},
     {WM_KEYDOWN, VK_RETURN, KeyData(0x1c), ""},
     {WM_KEYDOWN, VK_ESCAPE, KeyData(0x01), ""},
     {WM_KEYDOWN, VK_SHIFT, KeyData(0x2a), ""},
     {WM_KEYDOWN, VK_CONTROL, KeyData(0x1d), ""},
+    {WM_KEYDOWN, VK_MENU, KeyData(0x38), ""},
     {WM_KEYDOWN, 'A', KeyData(0x1e), ""},
     {WM_KEYDOWN, VK_DELETE, KeyData(0x53), "2 char 127"},
     {WM_KEYDOWN, VK_F1, KeyData(0x3b), "2 char 341"},

@@ -10,6 +10,10 @@
 #include "toolkit/draw/child_list.h"
 #include "toolkit/runtime_services.h"
 #include "toolkit/tests/recording_window.h"
+#include "toolkit/draw/font.h"
+#include "toolkit/draw/int_map.h"
+#include "toolkit/windows/input.h"
+#include "toolkit/windows/startup.h"
 #include "toolkit/windows/event.h"
 
 namespace {
@@ -85,21 +89,13 @@ TEST(WindowTree, WeakEntriesGoAfterACollection)
   EXPECT_EQ(kept, list->NextNode(nullptr)->Data());
 }
 
-class WindowState : public testing::Test {
+class WindowState : public WindowTest {
 protected:
-  void TearDown() override
-  {
-    for (RecordingWindow *w : made) delete w;
-    PumpMessages();
-    TakeLog();
-  }
   RecordingWindow *Top(int id, int type = nyTYPE_FRAME)
   {
-    made.push_back(new RecordingWindow(id, nullptr, type));
-    return made.back();
+    return Hold(new RecordingWindow(id, nullptr, type));
   }
   static bool Enabled(nyWindow *w) { return ::IsWindowEnabled(w->GetHWND()); }
-  std::vector<RecordingWindow *> made;
 };
 
 TEST_F(WindowState, EnablingCountsInternalDisables)
@@ -157,6 +153,17 @@ TEST_F(WindowState, ModalModeRestoresEachWindowsOwnState)
   EXPECT_TRUE(Enabled(inner));
   outer->MakeModal(0);  // not modal any more: nothing
   EXPECT_TRUE(Enabled(b));
+}
+
+TEST_F(WindowState, ADialogDestroyedWhileModalLetsTheOthersGo)
+{
+  RecordingWindow *a = Top(1);
+  RecordingWindow *dialog = new RecordingWindow(2, nullptr, nyTYPE_DIALOG_BOX);
+  dialog->MakeModal(1);
+  EXPECT_FALSE(Enabled(a));
+  delete dialog;
+  EXPECT_TRUE(Enabled(a));
+  EXPECT_EQ(0, a->disable_depth);
 }
 
 TEST_F(WindowState, OnlyFramesAndDialogsGoModal)
@@ -229,12 +236,158 @@ TEST_F(WindowState, NativeWindowsWithoutToolkitWindowGetDefaultProcessing)
   EXPECT_TRUE(TakeLog().empty());
 }
 
+TEST_F(WindowState, PositionsFarOffScreenStopAtMinus10000)
+{
+  RecordingWindow *w = Top(1);
+  ::MoveWindow(w->GetHWND(), -20000, -5000, 100, 100, FALSE);
+  int x, y;
+  w->GetPosition(&x, &y);
+  EXPECT_EQ(-10000, x);
+  EXPECT_EQ(-5000, y);
+  RecordingWindow *child = new RecordingWindow(2, w, nyTYPE_CANVAS, 7, 9, 20, 20);
+  child->GetPosition(&x, &y);  // in the parent's client coordinates
+  EXPECT_EQ(7, x);
+  EXPECT_EQ(9, y);
+
+  ::MoveWindow(w->GetHWND(), 40, 40, 100, 100, FALSE);
+  ::SetWindowPos(w->GetHWND(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  int sx = 1, sy = 1;
+  child->ClientToScreen(&sx, &sy);
+  EXPECT_EQ(w, nyFindTopLevelWindowAt(sx, sy));
+}
+
+TEST_F(WindowState, TheSharedWindowDCIsCounted)
+{
+  nyNativeWindow *n = Top(1)->native_window;
+  HDC first = n->GetHDC();
+  EXPECT_EQ(first, n->GetHDC());
+  EXPECT_EQ(2, n->dc_use_count);
+  n->ReleaseHDC();
+  n->ReleaseHDC();
+  n->ReleaseHDC();  // one too many
+  EXPECT_EQ(0, n->dc_use_count);
+  EXPECT_EQ(nullptr, n->shared_dc);
+}
+
+TEST_F(WindowState, ADialogGivesItsOnlyCanvasTheClientArea)
+{
+  RecordingWindow *dialog = Top(1, nyTYPE_DIALOG_BOX);
+  RecordingWindow *canvas = new RecordingWindow(2, dialog, nyTYPE_CANVAS, 3, 3, 10, 10);
+  ::MoveWindow(dialog->GetHWND(), 10, 10, 320, 240, TRUE);
+  int cw, ch, w, h, x, y;
+  dialog->GetClientSize(&cw, &ch);
+  canvas->GetSize(&w, &h);
+  canvas->GetPosition(&x, &y);
+  EXPECT_EQ(cw, w);
+  EXPECT_EQ(ch, h);
+  EXPECT_EQ(0, x + y);
+
+  new RecordingWindow(3, dialog, nyTYPE_CANVAS, 3, 3, 10, 10);  // two children: left alone
+  ::MoveWindow(dialog->GetHWND(), 10, 10, 200, 150, TRUE);
+  canvas->GetSize(&w, &h);
+  EXPECT_EQ(cw, w);
+}
+
+TEST_F(WindowState, ControlColoursForButtonsAndStatics)
+{
+  RecordingWindow *w = Top(1);
+  nyNativeWindow *n = w->native_window;
+  HDC dc = ::GetDC(w->GetHWND());
+  for (int kind = 0; kind <= 6; kind++) {
+    HBRUSH answer = n->OnCtlColor(dc, nullptr, kind, 0, 0, 0);
+    EXPECT_EQ(kind == 3 || kind == 6 ? n->background_brush : nullptr, answer) << kind;
+  }
+  EXPECT_EQ(::GetSysColor(COLOR_BTNFACE), ::GetBkColor(dc));
+
+  n->own_colours = 1;
+  n->transparent_background = 1;
+  EXPECT_EQ(n->background_brush, n->OnCtlColor(dc, nullptr, 6, 0, 0, 0));
+  EXPECT_EQ(TRANSPARENT, ::GetBkMode(dc));
+  n->transparent_background = 0;
+  n->background_colour = RGB(1, 2, 3);
+  n->OnCtlColor(dc, nullptr, 6, 0, 0, 0);
+  EXPECT_EQ(OPAQUE, ::GetBkMode(dc));
+  EXPECT_EQ(RGB(1, 2, 3), ::GetBkColor(dc));
+  ::ReleaseDC(w->GetHWND(), dc);
+}
+
+TEST_F(WindowState, CommandsFindTheirItemThroughPanels)
+{
+  // frame 1: panel 2 (holding item 4), canvas 3 (holding item 5), item 6.
+  RecordingWindow *frame = Top(1);
+  RecordingWindow *panel = new RecordingWindow(2, frame, nyTYPE_PANEL);
+  RecordingWindow *canvas = new RecordingWindow(3, frame, nyTYPE_CANVAS);
+  RecordingWindow *in_panel = new RecordingWindow(4, panel, 8);
+  RecordingWindow *in_canvas = new RecordingWindow(5, canvas, 8);
+  RecordingWindow *direct = new RecordingWindow(6, frame, 14);
+  in_panel->control_id = 0x1234;
+  in_canvas->control_id = 0x2345;
+  direct->control_id = 0x3456;
+  TakeLog();
+  HWND h = frame->GetHWND();
+  ::SendMessageA(h, WM_COMMAND, MAKEWPARAM(0x1234, BN_CLICKED), 0);
+  ::SendMessageA(h, WM_COMMAND, MAKEWPARAM(0x3456, 5), 0);
+  ::SendMessageA(h, WM_COMMAND, MAKEWPARAM(0x2345, 0), 0);  // canvases are not searched
+  ::SendMessageA(h, WM_COMMAND, MAKEWPARAM(0x7777, 0), 0);
+
+  // A popup menu waiting for its command takes the next one, once.
+  nyTracking.pending_command_target = direct;
+  ::SendMessageA(h, WM_COMMAND, MAKEWPARAM(0x1234, 0), 0);
+  EXPECT_EQ(nullptr, nyTracking.pending_command_target);
+  std::vector<std::string> want = {"4 command 0 4660", "6 command 5 341078", "6 command 0 4660"};
+  EXPECT_EQ(want, TakeLog());
+}
+
+TEST_F(WindowState, ScrollBarsOfSlidersReachTheSliderWithAll32Bits)
+{
+  RecordingWindow *frame = Top(1);
+  RecordingWindow *view = new RecordingWindow(2, frame);
+  RecordingWindow *slider = new RecordingWindow(3, view, 13);
+  HWND bar = ::CreateWindowExA(0, "SCROLLBAR", nullptr, WS_CHILD | SBS_VERT, 0, 0, 20, 100,
+                               view->GetHWND(), nullptr, ::GetModuleHandleA(nullptr), nullptr);
+  ::SetScrollRange(bar, SB_CTL, 0, 100000, FALSE);
+  ::SetScrollPos(bar, SB_CTL, 70000, FALSE);
+  TakeLog();
+  ::SendMessageA(view->GetHWND(), WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 70000 & 0xffff),
+                 (LPARAM)bar);  // not a slider's bar yet: nothing
+  nyScrollControlTable->Put((unsigned long)bar, slider);
+  ::SendMessageA(view->GetHWND(), WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 70000 & 0xffff),
+                 (LPARAM)bar);
+  ::SendMessageA(view->GetHWND(), WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), (LPARAM)bar);
+  nyScrollControlTable->Delete((unsigned long)bar);
+  ::DestroyWindow(bar);
+  std::vector<std::string> want = {"3 control-scroll 5 70000", "3 control-scroll 1 0"};
+  EXPECT_EQ(want, TakeLog());
+}
+
+TEST_F(WindowState, TextExtentsInTheWindowsOrAGivenFont)
+{
+  RecordingWindow *w = Top(1);
+  float width, height, descent = -1, leading = -1;
+  w->GetTextExtent("", &width, &height, &descent, &leading, nullptr, 0);
+  EXPECT_EQ(0, width);  // measured as one blank, reported as nothing
+  EXPECT_GT(height, 0);
+  EXPECT_GE(descent, 0);
+  EXPECT_GE(leading, 0);
+
+  float small_width, small_height, big_width, big_height;
+  w->GetTextExtent("Tolvin", &small_width, &small_height, nullptr, nullptr,
+                   new nyFont(8, "Arial", nySWISS, nyNORMAL, nyNORMAL, 0), 0);
+  w->SetFont(new nyFont(30, "Arial", nySWISS, nyNORMAL, nyNORMAL, 0));
+  w->GetTextExtent("Tolvin", &big_width, &big_height, nullptr, nullptr, nullptr, 0);
+  EXPECT_GT(big_width, 2 * small_width);
+  EXPECT_GT(big_height, 2 * small_height);
+  int char_width, line_height;
+  nyGetCharSize(w->GetHWND(), &char_width, &line_height, w->GetFont());
+  EXPECT_GE(line_height, big_height);
+}
+
 class Scrolling : public WindowState {
 protected:
   void SetUp() override
   {
     frame = Top(1);
-    view = new RecordingWindow(2, frame, nyTYPE_CANVAS, 0, 0, 100, 150);
+    view = Hold(new RecordingWindow(2, frame, nyTYPE_CANVAS, 0, 0, 100, 150));
     native = view->native_window;
     TakeLog();
   }
@@ -265,6 +418,25 @@ TEST_F(Scrolling, UnitsAreClampedToTheRange)
                                    "2 scroll 10055 2 7"};
   EXPECT_EQ(want, TakeLog());
   EXPECT_EQ(7, native->position_y);
+}
+
+TEST_F(Scrolling, TheNativeRangeTakesThePageIn)
+{
+  native->auto_scroll = 0;
+  view->SetScrollPage(1, 10);
+  view->SetScrollRange(1, 100);
+  view->SetScrollPage(1, 10);
+  SCROLLINFO si = {sizeof si, SIF_ALL};
+  ::GetScrollInfo(view->GetHWND(), SB_HORZ, &si);
+  EXPECT_EQ(0, si.nMin);
+  EXPECT_EQ(109, si.nMax);
+  EXPECT_EQ(10u, si.nPage);
+  EXPECT_EQ(100, view->GetScrollRange(1));
+
+  native->auto_scroll = 1;  // programs may not move the bars now
+  EXPECT_EQ(0, view->SetScrollPos(1, 5));
+  EXPECT_EQ(5, view->SetScrollPos(-1, 5));
+  EXPECT_EQ(0, view->GetScrollRange(1));
 }
 
 TEST_F(Scrolling, ThumbPositionHasAll32Bits)

@@ -73,6 +73,8 @@ extern nyApplication *nyTheApp;
 
 /* The toolkit window of the wrapper registered for the handle, or null. */
 nyWindowBase *nyFindWindowOfHandle(HWND hwnd);
+/* The same lookup under the name the editor and the bindings use. */
+inline nyWindowBase *nyWindowFromHandle(HWND hwnd) { return nyFindWindowOfHandle(hwnd); }
 /* nyFindWindowOfHandle of the platform's active window. */
 nyWindowBase *nyGetActiveWindow();
 

@@ -2,7 +2,10 @@
 // scroll bars.
 #include "toolkit/windows/window_internal.h"
 
+#include "toolkit/draw/cursor.h"
+#include "toolkit/draw/font.h"
 #include "toolkit/draw/int_map.h"
+#include "toolkit/draw/stock.h"
 #include "toolkit/windows/startup.h"
 #include "toolkit/windows/window.h"
 
@@ -24,10 +27,21 @@ void nyControlScroll(HWND control, int code, int position)
   slider->OnControlScroll(code, position);
 }
 
-// Fonts and cursors are drawing objects with native handles of their own;
-// until a window is given one it uses the platform's.
-HFONT nyNativeFontHandle(nyFont *, HDC) { return nullptr; }
-int nyCursorIsValid(nyCursor *) { return 0; }
-HCURSOR nyNativeCursorHandle(nyCursor *) { return ::LoadCursorA(nullptr, IDC_ARROW); }
-HCURSOR nyStandardArrowCursor() { return ::LoadCursorA(nullptr, IDC_ARROW); }
-HCURSOR nyBusyCursor() { return ::LoadCursorA(nullptr, IDC_WAIT); }
+HFONT nyNativeFontHandle(nyFont *font, HDC dc) { return font ? font->GetInternalFont(dc, 1) : nullptr; }
+
+int nyCursorIsValid(nyCursor *cursor) { return cursor && cursor->Ok(); }
+
+HCURSOR nyNativeCursorHandle(nyCursor *cursor)
+{
+  HCURSOR native = cursor ? cursor->GetHCURSOR() : nullptr;
+  return native ? native : nyStandardArrowCursor();
+}
+
+static HCURSOR StockOr(nyCursor *stock, LPCSTR system)
+{
+  if (stock && stock->GetHCURSOR()) return stock->GetHCURSOR();
+  return ::LoadCursorA(nullptr, system);
+}
+
+HCURSOR nyStandardArrowCursor() { return StockOr(nyStock.standard_cursor, IDC_ARROW); }
+HCURSOR nyBusyCursor() { return StockOr(nyStock.hourglass_cursor, IDC_WAIT); }

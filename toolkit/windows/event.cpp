@@ -39,37 +39,32 @@ nyMouseEvent::nyMouseEvent(int type)
   control_down = shift_down = alt_down = meta_down = 0;
 }
 
-int nyMouseEvent::ButtonDown(int button)
+// The answer for a button number: one of three, any of them for -1, and
+// 0 for numbers that name no button.
+static int ForButton(int button, int left, int middle, int right)
 {
   switch (button) {
-  case nyBUTTON_ANY: return LeftDown() || MiddleDown() || RightDown();
-  case nyBUTTON_LEFT: return LeftDown();
-  case nyBUTTON_MIDDLE: return MiddleDown();
-  case nyBUTTON_RIGHT: return RightDown();
+  case nyBUTTON_ANY: return left || middle || right;
+  case nyBUTTON_LEFT: return left;
+  case nyBUTTON_MIDDLE: return middle;
+  case nyBUTTON_RIGHT: return right;
   default: return 0;
   }
+}
+
+int nyMouseEvent::ButtonDown(int button)
+{
+  return ForButton(button, LeftDown(), MiddleDown(), RightDown());
 }
 
 int nyMouseEvent::ButtonDClick(int button)
 {
-  switch (button) {
-  case nyBUTTON_ANY: return LeftDClick() || MiddleDClick() || RightDClick();
-  case nyBUTTON_LEFT: return LeftDClick();
-  case nyBUTTON_MIDDLE: return MiddleDClick();
-  case nyBUTTON_RIGHT: return RightDClick();
-  default: return 0;
-  }
+  return ForButton(button, LeftDClick(), MiddleDClick(), RightDClick());
 }
 
 int nyMouseEvent::ButtonUp(int button)
 {
-  switch (button) {
-  case nyBUTTON_ANY: return LeftUp() || MiddleUp() || RightUp();
-  case nyBUTTON_LEFT: return LeftUp();
-  case nyBUTTON_MIDDLE: return MiddleUp();
-  case nyBUTTON_RIGHT: return RightUp();
-  default: return 0;
-  }
+  return ForButton(button, LeftUp(), MiddleUp(), RightUp());
 }
 
 int nyMouseEvent::Button(int button)
@@ -79,13 +74,7 @@ int nyMouseEvent::Button(int button)
 
 int nyMouseEvent::ButtonIsDown(int button)
 {
-  switch (button) {
-  case nyBUTTON_ANY: return LeftIsDown() || MiddleIsDown() || RightIsDown();
-  case nyBUTTON_LEFT: return LeftIsDown();
-  case nyBUTTON_MIDDLE: return MiddleIsDown();
-  case nyBUTTON_RIGHT: return RightIsDown();
-  default: return 0;
-  }
+  return ForButton(button, LeftIsDown(), MiddleIsDown(), RightIsDown());
 }
 
 int nyMouseEvent::Dragging()

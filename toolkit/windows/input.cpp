@@ -3,6 +3,7 @@
 #include "toolkit/windows/input.h"
 
 #include "toolkit/runtime_services.h"
+#include "toolkit/windows/busy_cursor.h"
 #include "toolkit/windows/event.h"
 #include "toolkit/windows/native_window.h"
 #include "toolkit/windows/startup.h"
@@ -209,8 +210,10 @@ nyWindow *nyFindTopLevelWindowAt(int x, int y)
 
 void nyUpdateCursor()
 {
-  nyNativeWindow *n = WrapperUnderMouse();
   if (nyTracking.pending_command_target) return;
+  nyNativeWindow *n = WrapperUnderMouse();
+  // Away from our windows the arrow stands in, so that no busy cursor
+  // stays behind.
   if (!n || !n->window) {
     ::SetCursor(nyStandardArrowCursor());
     return;
@@ -228,7 +231,7 @@ nyCursor *nyWindow::SetCursor(nyCursor *new_cursor)
 {
   nyCursor *previous = cursor;
   if (!new_cursor || nyCursorIsValid(new_cursor)) cursor = new_cursor;
-  if (get_busy_count() <= 0) nyUpdateCursor();
+  if (!nyIsBusy()) nyUpdateCursor();
   return previous;
 }
 
@@ -313,7 +316,7 @@ void nyNativeWindow::OnRButtonDClick(int x, int y, UINT f) { OnButton(3, 2, x, y
 
 void nyNativeWindow::OnMouseMove(int x, int y, UINT flags)
 {
-  if (get_busy_count() > 0) ::SetCursor(nyBusyCursor());
+  if (nyIsBusy()) ::SetCursor(nyBusyCursor());
   else nyUpdateCursor();
   nyWindow *w = window;
   if (w) TrackCrossing(w, x, y, flags);
@@ -341,6 +344,8 @@ void nyNativeWindow::OnChar(WORD key, LPARAM lparam, int is_character)
   int force_control = 0;
   int scan = (lparam >> 16) & 0xff;
   if (is_character) {
+    // Codes from 256 on are toolkit key codes, never characters.
+    if (code > 255) return;
     if (code >= 1 && code <= 26 && code != 8 && code != 9 && code != 13) {
       code += 96;
       force_control = 1;

@@ -338,6 +338,9 @@ void nyNativeWindow::DestroyNativeWindow()
       }
     }
   }
+  if (shared_dc) ::ReleaseDC(h, shared_dc);  // uses left open go with the window
+  shared_dc = nullptr;
+  dc_use_count = 0;
   if (!from_template) ::SetWindowLongPtrA(h, 0, 0);
   hwnd = nullptr;
   ::DestroyWindow(h);

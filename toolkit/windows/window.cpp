@@ -361,43 +361,38 @@ int nyWindow::SetScrollPos(int orientation, int position)
   return now;
 }
 
-static void ApplyScrollRange(HWND h, int bar, int range, int page)
+// Stores a direction's unit count and page (-1 keeps one) and sets the
+// native bar to 0 .. range + page - 1; refused (answering the flag) while
+// the toolkit scrolls the window itself.
+static int SetScrollShape(nyWindow *window, int orientation, int range, int page)
 {
+  nyNativeWindow *w = window->native_window;
+  HWND h = window->GetHWND();
+  if (!w || !h) return 0;
+  if (w->auto_scroll) return w->auto_scroll;
+  int horizontal = orientation == 1;
+  long &units = horizontal ? w->units_x : w->units_y;
+  long &page_units = horizontal ? w->page_units_x : w->page_units_y;
+  if (range >= 0) units = range;
+  if (page >= 0) page_units = page > units + 1 ? units + 1 : page;
   SCROLLINFO si;
   si.cbSize = sizeof si;
   si.fMask = SIF_PAGE | SIF_RANGE | SIF_DISABLENOSCROLL;
   si.nMin = 0;
-  si.nMax = range + page - 1;
-  si.nPage = page;
-  ::SetScrollInfo(h, bar, &si, TRUE);
+  si.nMax = units + page_units - 1;
+  si.nPage = page_units;
+  ::SetScrollInfo(h, BarOf(orientation), &si, TRUE);
+  return 0;
 }
 
 int nyWindow::SetScrollRange(int orientation, int range)
 {
-  nyNativeWindow *w = native_window;
-  HWND h = GetHWND();
-  if (!w || !h) return 0;
-  if (w->auto_scroll) return w->auto_scroll;
-  int horizontal = orientation == 1;
-  ApplyScrollRange(h, BarOf(orientation), range, horizontal ? w->page_units_x : w->page_units_y);
-  if (horizontal) w->units_x = range;
-  else w->units_y = range;
-  return 0;
+  return SetScrollShape(this, orientation, range < 0 ? 0 : range, -1);
 }
 
 int nyWindow::SetScrollPage(int orientation, int page)
 {
-  nyNativeWindow *w = native_window;
-  HWND h = GetHWND();
-  if (!w || !h) return 0;
-  if (w->auto_scroll) return w->auto_scroll;
-  int horizontal = orientation == 1;
-  int range = horizontal ? w->units_x : w->units_y;
-  if (page > range + 1) page = range + 1;
-  if (horizontal) w->page_units_x = page;
-  else w->page_units_y = page;
-  ApplyScrollRange(h, BarOf(orientation), range, page);
-  return 0;
+  return SetScrollShape(this, orientation, -1, page < 0 ? 0 : page);
 }
 
 int nyWindow::GetScrollPos(int orientation)

@@ -22,12 +22,12 @@ nyNativeWindow *TakeBeingCreated(HWND hwnd)
   return created;
 }
 
-// Keys whose press is not delivered: shift and control always; the keys
-// that arrive again as characters (WM_CHAR) are left to it.
+// Keys whose press is not delivered: shift, control and Alt always; the
+// keys that arrive again as characters (WM_CHAR) are left to it.
 int KeyLeftToCharacter(WPARAM key)
 {
   switch (key) {
-  case VK_SHIFT: case VK_CONTROL:
+  case VK_SHIFT: case VK_CONTROL: case VK_MENU:
   case VK_BACK: case VK_TAB: case VK_RETURN: case VK_ESCAPE: case VK_SPACE:
     return 1;
   default:

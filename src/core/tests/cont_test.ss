@@ -58,6 +58,16 @@
       (let ((l (map (lambda (x) (call/cc (lambda (k) (if (= x 2) (set! k2 k)) x))) '(1 2 3))))
         (set! n1 (+ n1 1))
         (if (< n1 3) (k2 (* 10 n1)) (list l n1)))" "((1 20 3) 3)")
+    ;; ... and the lists map returned before stay as they were
+    ("(set! trail '())
+      (let ((l (map (lambda (x) (call/cc (lambda (k) (if (= x 2) (set! k2 k)) x))) '(1 2 3))))
+        (note l)
+        (if (< (length trail) 3) (k2 (* 10 (length trail))) (trail-of)))" "((1 2 3) (1 10 3) (1 20 3))")
+    ("(set! trail '())
+      (let ((l (map (lambda (a b c d e f) (call/cc (lambda (k) (if (= a 2) (set! k2 k)) (list a f))))
+                    '(1 2 3) '(1 2 3) '(1 2 3) '(1 2 3) '(1 2 3) '(4 5 6))))
+        (note l)
+        (if (< (length trail) 2) (k2 'x) (trail-of)))" "(((1 4) (2 5) (3 6)) ((1 4) x (3 6)))")
     ("(call-with-values (lambda () (call/cc (lambda (k) (k 1 2 3)))) list)" "(1 2 3)")
     ("(call-with-values (lambda () (call/cc (lambda (k) (k)))) list)" "()")
     ("(call/cc cons)" error

@@ -74,6 +74,15 @@
     ("(/ 1+2i 3+4i)" "11/25+2/25i") ("(/ 2 1+1i)" "1-1i") ("(/ 1.0+2.0i 2)" "0.5+1.0i")
     ("(/ (expt 2 40) 2.0)" "549755813888.0")))
 
+;; Inexact complex parts near the ends of the double range: no overflow or
+;; underflow in between where the result is representable.
+(check-table "inexact complex magnitude and division"
+  '(("(magnitude 1e300+1e300i)" "1.4142135623730952e+300") ("(= (magnitude 3e-320+4e-320i) 5e-320)" "#t")
+    ("(magnitude -3e200-4e200i)" "4.9999999999999995e+200") ("(magnitude -1e200-1e200i)" "1.414213562373095e+200") ("(magnitude 3e-200+4e-200i)" "5e-200")
+    ("(/ 1e-300+1e-300i 4e-300+4e-300i)" "0.25+0.0i") ("(/ 1e300+2e300i 3e300-1e300i)" "0.1+0.7i")
+    ("(/ 1e300+1e300i 1e300+1e300i)" "1.0+0.0i") ("(/ 2 1e300+1e300i)" "1e-300-1e-300i")
+    ("(/ 1e300+1e300i 2)" "5e+299+5e+299i") ("(/ 1.0+2.0i 0.0+1.0i)" "2.0-1.0i")))
+
 (check-table "primitives"
   '(("(+)" "0") ("(*)" "1") ("(/ 2)" "1/2") ("(- 5)" "-5") ("(- 1/2)" "-1/2") ("(- 1+2i)" "-1-2i")
     ("(+ 1 2 3 4)" "10") ("(- 10 1 2 3)" "4") ("(* 1 2 3 4)" "24") ("(/ 60 2 3)" "10")

@@ -130,6 +130,45 @@ TEST(Bignum, RandomIdentities) {
   }
 }
 
+/* A random integer of about n 30-bit digits, read from hexadecimal text. */
+static Scheme_Object *random_digits(std::mt19937_64 &rng, int n) {
+  std::string s = (rng() & 1) ? "-" : "";
+  s += "123456789abcdef"[rng() % 15];
+  for (int k = 1; k < n * 15 / 2; k++) s += "0123456789abcdef"[rng() % 16];
+  return scheme_read_bignum(s.c_str(), 0, 16);
+}
+
+/* Long operands take the split multiplication: products of every balance of
+   lengths around its thresholds, checked by the long division and by the
+   product's value modulo a prime computed from the digits. */
+TEST(Bignum, LongProductsAgreeWithDivisionAndResidues) {
+  std::mt19937_64 rng(23);
+  const int digits[] = {30, 39, 40, 41, 80, 81, 150, 333, 700, 1500, 4000};
+  const Scheme_Object *prime = scheme_make_integer(1000000007);
+  for (int la : digits)
+    for (int lb : digits) {
+      if (lb > la) continue;
+      Scheme_Object *a = random_digits(rng, la), *b = random_digits(rng, lb);
+      Scheme_Object *p = scheme_bin_mult(a, b);
+      ASSERT_TRUE(normal(p));
+      ASSERT_TRUE(scheme_bin_eq(call("quotient", p, b), a)) << la << " x " << lb;
+      ASSERT_TRUE(scheme_bin_eq(call("remainder", p, b), scheme_make_integer(0)));
+      Scheme_Object *ra = call("modulo", a, (Scheme_Object *)prime), *rb = call("modulo", b, (Scheme_Object *)prime);
+      ASSERT_TRUE(scheme_bin_eq(call("modulo", p, (Scheme_Object *)prime),
+                                call("modulo", scheme_bin_mult(ra, rb), (Scheme_Object *)prime)));
+      /* a square, and all-ones digits that carry through every piece */
+      ASSERT_TRUE(scheme_bin_eq(call("quotient", scheme_bin_mult(a, a), a), a));
+    }
+  Scheme_Object *ones = scheme_bin_minus(call("expt", scheme_make_integer(2), scheme_make_integer(30 * 3000)),
+                                         scheme_make_integer(1));
+  Scheme_Object *sq = scheme_bin_mult(ones, ones); /* (2^n - 1)^2 = 2^2n - 2^(n+1) + 1 */
+  Scheme_Object *expect = scheme_bin_plus(
+      scheme_bin_minus(call("expt", scheme_make_integer(2), scheme_make_integer(60 * 3000)),
+                       call("expt", scheme_make_integer(2), scheme_make_integer(30 * 3000 + 1))),
+      scheme_make_integer(1));
+  EXPECT_TRUE(scheme_bin_eq(sq, expect));
+}
+
 TEST(Bignum, PowersAndFactorials) {
   Scheme_Object *f = scheme_make_integer(1);
   for (int i = 2; i <= 100; i++) f = scheme_bin_mult(f, scheme_make_integer(i));

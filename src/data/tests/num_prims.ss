@@ -47,7 +47,7 @@
   '(("(sqrt 16)" "4") ("(sqrt 15)" "3.872983346207417") ("(sqrt -4)" "0+2i") ("(sqrt 1/4)" "1/2") ("(sqrt -4.0)" "0+2.0i")
     ("(sqrt 4/9)" "2/3") ("(exact? (sqrt 2/9))" "#f") ("(sqrt (expt 10 40))" "100000000000000000000")
     ("(exact? (sqrt (+ 1 (expt 10 40))))" "#f") ("(sqrt -3-4i)" "1-2i") ("(sqrt 3+4i)" "2+1i")
-    ("(sqrt (make-rectangular 4.0 0.0))" "2.0+0.0i") ("(sqrt (expt 10 401))" "+inf.0")
+    ("(sqrt (make-rectangular 4.0 0.0))" "2.0+0.0i") ("(sqrt (expt 10 401))" "3.1622776601683794e+200")
     ("(expt 2 10)" "1024") ("(expt 2 -2)" "1/4") ("(expt 0 0)" "1") ("(expt 0.0 0)" "1") ("(expt 0 0.0)" "1.0")
     ("(expt 0.0 -1)" "+inf.0") ("(expt -0.0 -1)" "-inf.0") ("(expt -0.0 3)" "-0.0") ("(expt -0.0 2)" "0.0")
     ("(expt 0 -1)" error "expt: undefined for 0 and -1") ("(expt 0 -1.5)" error "expt: undefined for 0 and -1.5")
@@ -55,7 +55,24 @@
     ("(expt 0+1i 2)" "-1") ("(real? (expt 2 0+1i))" "#f") ("(expt 2 100)" "1267650600228229401496703205376")
     ("(expt -2 63)" "-9223372036854775808") ("(expt 1/2 0.5)" "0.7071067811865476") ("(expt 2.0 3)" "8.0")
     ("(expt 1 'x)" error "expt: expects type <number> as 2nd argument, given: x; other arguments were: 1")
+    ("(expt 10 4000000000)" error "expt: out of memory ") ("(expt 1/3 1000000000)" error "expt: out of memory ")
+    ("(expt -1 (expt 10 30))" "1")
     ("(expt +nan.0 0)" "1") ("(expt 0 +nan.0)" "+nan.0") ("(expt -8.0 1/3)" "1.0000000000000002+1.7320508075688772i")))
+
+;; Exact operands beyond the double range, results within it.
+(define-values (near?) (lambda (x y) (< (magnitude (- x y)) (* 1e-12 (magnitude y)))))
+(check-table "huge exact operands"
+  '(("(near? (log (expt 10 400)) 921.0340371976183)" "#t")
+    ("(near? (log (/ 1 (expt 10 400))) -921.0340371976183)" "#t")
+    ("(near? (real-part (log (- (expt 10 400)))) 921.0340371976183)" "#t")
+    ("(near? (log (/ (expt 10 400) 3)) 919.9354249089502)" "#t")
+    ("(sqrt (* 7 (expt 10 600)))" "2.6457513110645905e+300")
+    ("(near? (sqrt (/ (expt 10 401) 3)) 1.8257418583505536e+200)" "#t")
+    ("(near? (expt (expt 10 400) 0.5) 1e200)" "#t")
+    ("(near? (expt (expt 10 400) -0.75) 1e-300)" "#t")
+    ("(near? (expt (- (expt 10 400)) 0.5) 0+1e200i)" "#t")
+    ("(near? (expt (/ 1 (expt 10 400)) 0.5) 1e-200)" "#t")
+    ("(expt (expt 10 400) 1.5)" "+inf.0")))
 
 (check-table "complex parts"
   '(("(make-rectangular 1 0)" "1") ("(make-rectangular 1 2)" "1+2i") ("(make-rectangular 1 2.0)" "1.0+2.0i")

@@ -139,6 +139,46 @@ TEST(NumberText, IntegersSurviveEveryRadix) {
   }
 }
 
+/* Long texts are read and printed by halves: random digit strings of
+   lengths around the split points read back to their own text, have the
+   value of their digits modulo a prime (reckoned here digit by digit), and
+   agree with the hexadecimal text, which is converted bit by bit. */
+TEST(NumberText, LongDecimalTextsByHalves) {
+  std::mt19937_64 rng(7);
+  const long lengths[] = {539, 540, 541, 1151, 1152, 1153, 2305, 4608, 9217, 30000};
+  const uint64_t prime = 1000000007;
+  for (long len : lengths)
+    for (int zeros = 0; zeros < 3; zeros++) {
+      std::string s;
+      uint64_t mod = 0;
+      for (long k = 0; k < len; k++) {
+        /* runs of zeros and nines cross the halves' borders */
+        char c = zeros == 1 ? (k % 97 < 40 ? '0' : '9') : (char)('0' + rng() % 10);
+        if (k == 0 && c == '0') c = '7';
+        s += c;
+        mod = (mod * 10 + (uint64_t)(c - '0')) % prime;
+      }
+      if (zeros == 2) s = "-" + s;
+      Scheme_Object *n = scheme_read_bignum(s.c_str(), 0, 10);
+      ASSERT_TRUE(SCHEME_BIGNUMP(n)) << len;
+      ASSERT_EQ(text(n), s) << len;
+      Scheme_Object *m = call("modulo", call("abs", n), scheme_make_integer((long)prime));
+      ASSERT_EQ(text(m), std::to_string(mod)) << len;
+      std::string hex = text(n, 16);
+      ASSERT_TRUE(scheme_bin_eq(num(hex.c_str(), 16), n)) << len;
+    }
+  /* powers of ten: a one and zeros that must all be printed */
+  for (long e : {539L, 540L, 4607L, 4608L, 20000L}) {
+    Scheme_Object *p = call("expt", scheme_make_integer(10), scheme_make_integer(e));
+    ASSERT_EQ(text(p), "1" + std::string(e, '0'));
+    ASSERT_EQ(text(scheme_bin_minus(p, scheme_make_integer(1))), std::string(e, '9'));
+  }
+  EXPECT_TRUE(scheme_read_bignum((std::string(3000, '1') + "x").c_str(), 0, 10) == scheme_false);
+  EXPECT_TRUE(scheme_bin_eq(scheme_read_bignum(std::string(3000, '2').c_str(), 0, 3),
+                            scheme_bin_minus(call("expt", scheme_make_integer(3), scheme_make_integer(3000)),
+                                             scheme_make_integer(1))));
+}
+
 TEST(NumberText, ExactConversionsRoundCorrectly) {
   std::mt19937_64 rng(99);
   for (int i = 0; i < 1500; i++) {
