@@ -12,6 +12,8 @@
 #include "runtime/eventspace.h"
 #include "runtime/tests/runtime_fixture.h"
 #include "toolkit/tests/recording_window.h"
+#include "toolkit/windows/application.h"
+#include "toolkit/windows/busy_cursor.h"
 #include "toolkit/windows/event.h"
 
 namespace {
@@ -130,6 +132,65 @@ TEST(WindowDispatch, ShuttingDownAnEventspaceHidesItsWindows) {
   EXPECT_FALSE(frame->IsShown());
   delete frame;
   PumpMessages();
+}
+
+// The toolkit over the real services: busy counts and modal runs belong to
+// an eventspace, and nyYield inside a handler runs that eventspace's events.
+Eventspace *busy_space;
+int busy_seen[3];
+Scheme_Object *busy_probe(int, Scheme_Object **) {
+  nyBeginBusyCursor(nullptr);
+  nyBeginBusyCursor(nullptr);
+  busy_seen[0] = busy_space->busy_count;
+  busy_seen[1] = main_eventspace->busy_count;
+  nyEndBusyCursor();
+  nyEndBusyCursor();
+  busy_seen[2] = nyIsBusy() + 1;
+  return scheme_void;
+}
+
+Scheme_Object *inner_callback(int, Scheme_Object **) {
+  ThreadNotingFrame::order.push_back("inner");
+  return scheme_void;
+}
+Scheme_Object *yielding_callback(int, Scheme_Object **) {
+  ThreadNotingFrame::order.push_back("outer");
+  queue_callback_thunk(get_current_eventspace(), scheme_make_primitive_with_arity(inner_callback, "inner", 0, 0), LOW_QUEUE);
+  nyYield();
+  ThreadNotingFrame::order.push_back("outer done");
+  return scheme_void;
+}
+
+TEST(WindowDispatch, ToolkitBusyCountsModalRunsAndYieldUseTheRealEventspaces) {
+  runtime_fixture::env();
+  busy_space = make_eventspace(nullptr);
+  busy_seen[2] = 0;
+  queue_callback_thunk(busy_space, scheme_make_primitive_with_arity(busy_probe, "busy-probe", 0, 0), HIGH_QUEUE);
+  ASSERT_TRUE(pump_until([] { return busy_seen[2] != 0; }));
+  EXPECT_EQ(busy_seen[0], 2);
+  EXPECT_EQ(busy_seen[1], 0);
+  EXPECT_EQ(busy_seen[2], 1); // not busy any more
+
+  Eventspace *a = make_eventspace(nullptr), *b = make_eventspace(nullptr);
+  with_current(a);
+  ThreadNotingFrame *modal = new ThreadNotingFrame(5), *same = new ThreadNotingFrame(6);
+  with_current(b);
+  ThreadNotingFrame *other = new ThreadNotingFrame(7);
+  with_current(main_eventspace);
+  modal->MakeModal(1);
+  EXPECT_FALSE(IsWindowEnabled(same->GetHWND())); // the same eventspace's other frame
+  EXPECT_TRUE(IsWindowEnabled(other->GetHWND())); // another eventspace's frame
+  modal->MakeModal(0);
+  EXPECT_TRUE(IsWindowEnabled(same->GetHWND()));
+  delete modal;
+  delete same;
+  delete other;
+  PumpMessages();
+
+  ThreadNotingFrame::order.clear();
+  queue_callback_thunk(a, scheme_make_primitive_with_arity(yielding_callback, "yielding", 0, 0), HIGH_QUEUE);
+  ASSERT_TRUE(pump_until([] { return ThreadNotingFrame::order.size() >= 3; }));
+  EXPECT_EQ(ThreadNotingFrame::order, (std::vector<std::string>{"outer", "inner", "outer done"}));
 }
 
 LRESULT CALLBACK plain_proc(HWND h, UINT m, WPARAM w, LPARAM l) {
