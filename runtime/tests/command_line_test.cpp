@@ -242,7 +242,10 @@ TEST(CommandLine, BannerOnlyWithoutTheRepl) {
   EXPECT_EQ(run({"-mv"}).console, "");
   EXPECT_EQ(run({"-r", "f.ss"}).console, "");
   EXPECT_EQ(run({}).console, "");
-  EXPECT_EQ(tolvin_banner, std::string("Tolvin version 103, ") + (tolvin_banner + 20));
+  std::string banner = tolvin_banner;
+  EXPECT_EQ(banner.rfind("Tolvin version 103, ", 0), 0u);
+  EXPECT_EQ(banner.back(), '\n');
+  EXPECT_STREQ(scheme_banner(), tolvin_banner); // the interpreter's banner too
 }
 
 TEST(CommandLine, ProgramNameEndsInExe) {
