@@ -29,12 +29,23 @@ bool winsock_started;
 SOCKET *open_sockets;
 int open_socket_room;
 
+/* Set once the process has begun to exit and its sockets are closed. */
+volatile bool closed_at_exit;
+
 void close_open_sockets() {
+  closed_at_exit = true;
   for (int i = 0; i < open_socket_room; i++)
     if (open_sockets[i]) closesocket(open_sockets[i]);
   open_socket_room = 0;
   if (winsock_started) WSACleanup();
   winsock_started = false;
+}
+
+/* A Scheme thread that finds its socket gone because the process is
+   exiting (the flushing at exit can still run threads) waits for the end
+   instead of reporting an error. */
+void wait_if_exiting() {
+  while (closed_at_exit) scheme_thread_block(1.0f);
 }
 
 void ensure_winsock(const char *name) {
@@ -152,6 +163,7 @@ int tcp_get_char(Scheme_Input_Port *ip) {
       int e = WSAGetLastError();
       if (e == WSAEWOULDBLOCK && !scheme_in_avail_read()) continue; /* readiness was stale */
       if (scheme_in_avail_read()) return -1;
+      wait_if_exiting();
       scheme_raise_exn(MZEXN_I_O_PORT_READ, (Scheme_Object *)ip, "tcp-read: error reading (%e)", e);
     }
     c->len = (short)n;
@@ -215,6 +227,7 @@ long tcp_send(Scheme_Output_Port *op, const char *s, long len, bool avail) {
       if (op->closed) scheme_raise_closed_port("#<primitive:write-port-string>", (Scheme_Object *)op, 1);
       continue;
     }
+    wait_if_exiting();
     scheme_raise_exn(MZEXN_I_O_PORT_WRITE, (Scheme_Object *)op, "tcp-write: error writing (%e)", e);
   }
   return total;
@@ -428,6 +441,7 @@ Scheme_Object *tcp_accept(int argc, Scheme_Object **argv) {
     if (s == INVALID_SOCKET) {
       int e = WSAGetLastError();
       if (e == WSAEWOULDBLOCK) continue; /* the connection went away before it was taken */
+      wait_if_exiting();
       scheme_raise_exn(MZEXN_I_O_TCP, "tcp-accept: accept from listener failed (%e)", e);
     }
     set_nonblocking(s);
