@@ -10,13 +10,15 @@
 
 namespace {
 
-const int TCP_BUFFER = 512;
+/* Bytes taken from the socket per receive: a loopback connection moves
+   data in large pieces. */
+const int TCP_BUFFER = 65536;
 
 /* Shared by the two ports of a connection. */
 struct Tcp_Connection {
   short refcount; /* one per open port */
   char *buffer;   /* pointer-free */
-  short pos, len; /* unread bytes: buffer[pos..len) */
+  int pos, len;   /* unread bytes: buffer[pos..len) */
   short eof;
   int s;
 };
@@ -166,19 +168,34 @@ int tcp_get_char(Scheme_Input_Port *ip) {
       wait_if_exiting();
       scheme_raise_exn(MZEXN_I_O_PORT_READ, (Scheme_Object *)ip, "tcp-read: error reading (%e)", e);
     }
-    c->len = (short)n;
+    c->len = n;
     c->pos = 1;
     return (unsigned char)c->buffer[0];
   }
 }
 
+/* The buffered bytes, then what the socket has now (it never blocks);
+   errors are left to the character reader, which reports them. */
 long tcp_block_read(Scheme_Input_Port *ip, char *buffer, long n, int) {
   Tcp_Connection *c = (Tcp_Connection *)ip->data;
   long k = c->len - c->pos;
   if (k > n) k = n;
-  if (k <= 0) return 0;
-  memcpy(buffer, c->buffer + c->pos, (size_t)k);
-  c->pos = (short)(c->pos + k);
+  if (k > 0) {
+    memcpy(buffer, c->buffer + c->pos, (size_t)k);
+    c->pos += (int)k;
+  }
+  if (k < 0) k = 0;
+  if (k < n && !c->eof && c->s >= 0 && !ip->closed) {
+    int want = n - k > 0x7FFFFFFF ? 0x7FFFFFFF : (int)(n - k);
+    int got;
+    do {
+      got = recv((SOCKET)c->s, buffer + k, want, 0);
+    } while (got == SOCKET_ERROR && WSAGetLastError() == WSAEINTR);
+    if (got > 0)
+      k += got;
+    else if (got == 0)
+      c->eof = 1;
+  }
   return k;
 }
 
