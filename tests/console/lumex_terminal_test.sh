@@ -5,8 +5,21 @@
 # Usage: lumex_terminal_test.sh LUMEX_EXE WINE_RUN
 set -u
 exe=$1 wine_run=$2
-sock=lumex-term-$$
-trap 'tmux -L "$sock" kill-server 2>/dev/null' EXIT
+sock=lumex-term
+TMUX_TMPDIR=$(mktemp -d)
+export TMUX_TMPDIR
+# the interpreter is asked to end first: a Wine process can outlive its terminal
+finish() {
+  tmux -L "$sock" send-keys -t t C-u "(exit)" Enter 2>/dev/null
+  for _ in $(seq 50); do
+    tmux -L "$sock" has-session -t t 2>/dev/null || break
+    [ "$(tmux -L "$sock" list-panes -t t -F '#{pane_current_command}' 2>/dev/null)" = sleep ] && break
+    sleep 0.1
+  done
+  tmux -L "$sock" kill-server 2>/dev/null
+  rm -rf "$TMUX_TMPDIR"
+}
+trap finish EXIT
 
 tmux -L "$sock" -f /dev/null new-session -d -s t -x 100 -y 30 \
   "TOLVIN_NO_XVFB=1 '$wine_run' '$exe'; sleep 30" || { echo "tmux did not start"; exit 1; }
