@@ -154,7 +154,7 @@ static long mag_add(const bigdig *a, long na, const bigdig *b, long nb, bigdig *
   return trim(r, na + 1);
 }
 
-/* |a| >= |b|; r has room for na digits. */
+/* |a| >= |b|; r has room for na digits (r may be a). */
 static long mag_sub(const bigdig *a, long na, const bigdig *b, long nb, bigdig *r) {
   int32_t borrow = 0;
   long i;
@@ -236,22 +236,6 @@ static void mag_add_into(bigdig *r, const bigdig *a, long na) {
   }
 }
 
-/* r[0..nr) -= a[0..na), the result known to be non-negative. */
-static void mag_sub_from(bigdig *r, long nr, const bigdig *a, long na) {
-  int32_t borrow = 0;
-  long i;
-  for (i = 0; i < na; i++) {
-    int32_t s = (int32_t)r[i] - (int32_t)a[i] - borrow;
-    if (s < 0) { s += (int32_t)BASE; borrow = 1; } else borrow = 0;
-    r[i] = (bigdig)s;
-  }
-  for (; borrow && i < nr; i++) {
-    int32_t s = (int32_t)r[i] - borrow;
-    if (s < 0) { s += (int32_t)BASE; borrow = 1; } else borrow = 0;
-    r[i] = (bigdig)s;
-  }
-}
-
 /* Scratch digits karatsuba needs for operands of at most n digits. */
 static long karatsuba_scratch(long n) {
   long total = 0;
@@ -308,9 +292,9 @@ static void mag_mul_fast(const bigdig *a, long na, const bigdig *b, long nb, big
   else
     mag_mul_fast(b1, nb1, a1, na1, r + 2 * k, rest);
   /* z1 - z0 - z2, then into r at k */
-  mag_sub_from(z1, nz1, r, trim(r, 2 * k));
-  mag_sub_from(z1, nz1, r + 2 * k, trim(r + 2 * k, na1 + nb1));
-  mag_add_into(r + k, z1, trim(z1, nz1));
+  nz1 = mag_sub(z1, nz1, r, trim(r, 2 * k), z1);
+  nz1 = mag_sub(z1, nz1, r + 2 * k, trim(r + 2 * k, na1 + nb1), z1);
+  mag_add_into(r + k, z1, nz1);
 }
 
 /* ---------------------------------------------------- FFT products */
