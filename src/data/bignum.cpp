@@ -916,9 +916,9 @@ static int digit_value(char c) {
 /* Long numbers convert to and from text by halves: a number is split by a
    power radix^(c 2^k) into two halves of equal text length, each converted
    on its own. The powers, and for division their reciprocals, are made once
-   per conversion (kept between conversions for radix 10). Quotients by a
-   power use its reciprocal (Barrett): two products instead of a long
-   division. */
+   per conversion (the shorter decimal ones are kept between conversions).
+   Quotients by a power use its reciprocal (Barrett): two products instead
+   of a long division. */
 
 #define POW_LEVELS 32
 /* Numbers of at most this many digits use the one-pass methods. */
@@ -931,7 +931,11 @@ typedef struct Radix_Powers {
   Scheme_Object **inv;              /* floor(2^(2 bits(pow[k])) / pow[k]) */
 } Radix_Powers;
 
-static Scheme_Object *dec_pow[POW_LEVELS], *dec_inv[POW_LEVELS];
+/* Decimal powers kept between conversions: up to 10^(9 2^13), 30 KB. The
+   longer ones belong to one conversion, so that printing a huge number
+   does not hold memory of its size afterwards. */
+#define KEPT_POW_LEVELS 14
+static Scheme_Object *dec_pow[KEPT_POW_LEVELS], *dec_inv[KEPT_POW_LEVELS];
 static int dec_registered;
 
 static Scheme_Object *shift_int(Scheme_Object *x, long c) {
@@ -955,14 +959,27 @@ static void radix_powers_init(Radix_Powers *rp, int radix, Scheme_Object **pow, 
   if (!pow[0]) pow[0] = scheme_make_integer(v);
 }
 
-static Radix_Powers *decimal_powers(Radix_Powers *rp) {
-  if (!dec_registered) {
-    REGISTER_SO(dec_pow);
-    REGISTER_SO(dec_inv);
-    dec_registered = 1;
+/* pow and inv: POW_LEVELS entries of the caller's, filled from the kept
+   decimal powers when radix is 10, else empty. */
+static void radix_powers(Radix_Powers *rp, int radix, Scheme_Object **pow, Scheme_Object **inv) {
+  memset(pow, 0, sizeof(Scheme_Object *) * POW_LEVELS);
+  memset(inv, 0, sizeof(Scheme_Object *) * POW_LEVELS);
+  if (radix == 10) {
+    if (!dec_registered) {
+      REGISTER_SO(dec_pow);
+      REGISTER_SO(dec_inv);
+      dec_registered = 1;
+    }
+    memcpy(pow, dec_pow, sizeof(dec_pow));
+    memcpy(inv, dec_inv, sizeof(dec_inv));
   }
-  radix_powers_init(rp, 10, dec_pow, dec_inv);
-  return rp;
+  radix_powers_init(rp, radix, pow, inv);
+}
+
+static void keep_powers(const Radix_Powers *rp) {
+  if (rp->radix != 10) return;
+  memcpy(dec_pow, rp->pow, sizeof(dec_pow));
+  memcpy(dec_inv, rp->inv, sizeof(dec_inv));
 }
 
 static Scheme_Object *pow_at(Radix_Powers *rp, int k) {
@@ -1049,7 +1066,8 @@ static void emit_decimal(Radix_Powers *rp, Scheme_Object *x, int k, char *out, l
 /* Decimal text of a long magnitude; *n receives its length. */
 static char *decimal_text(const Scheme_Bignum *b, long *n) {
   Radix_Powers rp;
-  decimal_powers(&rp);
+  Scheme_Object *pow[POW_LEVELS], *inv[POW_LEVELS];
+  radix_powers(&rp, 10, pow, inv);
   bigdig *d = num_alloc_digits(b->len);
   memcpy(d, b->digits, b->len * sizeof(bigdig));
   Scheme_Object *x = num_make_big(1, d, b->len, 1);
@@ -1059,6 +1077,7 @@ static char *decimal_text(const Scheme_Bignum *b, long *n) {
   long width = rp.chunk << (k + 1);
   char *buf = (char *)GC_alloc_ptrfree(width + 2);
   emit_decimal(&rp, x, k, buf, width);
+  keep_powers(&rp);
   buf[width] = 0;
   long z = 0;
   while (z < width - 1 && buf[z] == '0') z++;
@@ -1205,14 +1224,9 @@ Scheme_Object *scheme_read_bignum(const char *str, int offset, int radix) {
   else {
     Radix_Powers rp;
     Scheme_Object *pow[POW_LEVELS], *inv[POW_LEVELS];
-    if (radix == 10)
-      decimal_powers(&rp);
-    else {
-      memset(pow, 0, sizeof(pow));
-      memset(inv, 0, sizeof(inv));
-      radix_powers_init(&rp, radix, pow, inv);
-    }
+    radix_powers(&rp, radix, pow, inv);
     v = read_halves(&rp, str + i, n);
+    keep_powers(&rp);
   }
   return neg ? scheme_bin_minus(scheme_make_integer(0), v) : v;
 }
