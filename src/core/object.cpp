@@ -3,10 +3,23 @@
    form; the object primitives. */
 #include <string.h>
 
-#include "scheme.h"
+#include "scheme_value.h"
 #include "core/object.h"
-#include "core/cellbody.h"
-
+#include "core/cell_body.h"
+#include "core/code_check.h"
+#include "core/compile.h"
+#include "core/environment.h"
+#include "core/error.h"
+#include "core/eval.h"
+#include "core/exception.h"
+#include "core/memory.h"
+#include "core/primitive_table.h"
+#include "core/procedure.h"
+#include "core/syntax.h"
+#include "core/type.h"
+#include "data/hash.h"
+#include "data/list.h"
+#include "data/symbol.h"
 #define BAD_SYNTAX(name, sub, whole, ...) scheme_raise_bad_syntax(name, sub, whole, __VA_ARGS__)
 
 Scheme_Object *scheme_object_class;
@@ -671,6 +684,14 @@ static Scheme_Object *interface_execute(Scheme_Object *data) {
   return scheme_create_interface(data, supers);
 }
 
+static int check_interface(Scheme_Object *data, Scheme_Code_Check *ck) {
+  if (!SCHEME_HAS_TYPE(data, scheme_interface_data_type)) return 0;
+  Scheme_Interface_Data *d = (Scheme_Interface_Data *)data;
+  for (int i = 0; i < d->num_supers; i++)
+    if (!scheme_check_expr(ck, d->super_exprs[i])) return 0;
+  return 1;
+}
+
 static Scheme_Object *interface_link(Scheme_Object *data, Scheme_Link_Info *info) {
   Scheme_Interface_Data *d = (Scheme_Interface_Data *)data;
   Scheme_Interface_Data *nd = MALLOC_ONE(Scheme_Interface_Data);
@@ -909,9 +930,23 @@ static Scheme_Object *class_init_arity(int argc, Scheme_Object **argv) {
   return scheme_make_arity(c->min_init, c->max_init);
 }
 
-static void add_prim(Scheme_Env *env, const char *name, Scheme_Prim f, int mina, int maxa, int folding) {
-  scheme_add_global_constant(name, scheme_make_folding_primitive(f, name, mina, maxa, folding), env);
-}
+static const Scheme_Primitive_Def object_prims[] = {
+    {"make-object", make_object_prim, 1, -1},
+    {"ivar/proc", ivar_proc, 2, 2},
+    {"make-generic/proc", make_generic_proc, 2, 2},
+    {"object?", object_p, 1, 1, SCHEME_PRIM_FOLDING},
+    {"class?", class_p, 1, 1, SCHEME_PRIM_FOLDING},
+    {"interface?", interface_p, 1, 1, SCHEME_PRIM_FOLDING},
+    {"is-a?", is_a_p, 2, 2, SCHEME_PRIM_FOLDING},
+    {"subclass?", subclass_p, 2, 2, SCHEME_PRIM_FOLDING},
+    {"implementation?", implementation_p, 2, 2, SCHEME_PRIM_FOLDING},
+    {"interface-extension?", interface_extension_p, 2, 2, SCHEME_PRIM_FOLDING},
+    {"ivar-in-interface?", ivar_in_interface_p, 2, 2, SCHEME_PRIM_FOLDING},
+    {"class->interface", class_to_interface, 1, 1, SCHEME_PRIM_FOLDING},
+    {"object-interface", object_interface, 1, 1, SCHEME_PRIM_FOLDING},
+    {"interface->ivar-names", interface_to_names, 1, 1},
+    {"class-initialization-arity", class_init_arity, 1, 1, SCHEME_PRIM_FOLDING},
+};
 
 extern "C" void scheme_init_object(Scheme_Env *env) {
   if (!scheme_object_class) {
@@ -925,24 +960,11 @@ extern "C" void scheme_init_object(Scheme_Env *env) {
     c->equiv_intf = make_class_interface(c);
     scheme_object_class = (Scheme_Object *)c;
     scheme_register_syntax("if", interface_execute, 1);
+    scheme_register_syntax_checker(interface_execute, check_interface);
     scheme_install_type_writer(scheme_interface_data_type, write_interface_data);
     scheme_install_type_reader(scheme_interface_data_type, read_interface_data);
   }
-  add_prim(env, "make-object", make_object_prim, 1, -1, 0);
-  add_prim(env, "ivar/proc", ivar_proc, 2, 2, 0);
-  add_prim(env, "make-generic/proc", make_generic_proc, 2, 2, 0);
-  add_prim(env, "object?", object_p, 1, 1, 1);
-  add_prim(env, "class?", class_p, 1, 1, 1);
-  add_prim(env, "interface?", interface_p, 1, 1, 1);
-  add_prim(env, "is-a?", is_a_p, 2, 2, 1);
-  add_prim(env, "subclass?", subclass_p, 2, 2, 1);
-  add_prim(env, "implementation?", implementation_p, 2, 2, 1);
-  add_prim(env, "interface-extension?", interface_extension_p, 2, 2, 1);
-  add_prim(env, "ivar-in-interface?", ivar_in_interface_p, 2, 2, 1);
-  add_prim(env, "class->interface", class_to_interface, 1, 1, 1);
-  add_prim(env, "object-interface", object_interface, 1, 1, 1);
-  add_prim(env, "interface->ivar-names", interface_to_names, 1, 1, 0);
-  add_prim(env, "class-initialization-arity", class_init_arity, 1, 1, 1);
+  scheme_add_primitives(object_prims, env);
   scheme_add_global_constant("object%", scheme_object_class, env);
   scheme_add_global_keyword("interface", scheme_make_syntax(interface_syntax, interface_expand), env);
 }

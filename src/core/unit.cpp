@@ -6,10 +6,25 @@
    whose steps run the body's clauses in order. */
 #include <string.h>
 
-#include "scheme.h"
+#include "scheme_value.h"
 #include "core/unit.h"
-#include "core/cellbody.h"
-
+#include "core/cell_body.h"
+#include "core/code_check.h"
+#include "core/compile.h"
+#include "core/environment.h"
+#include "core/error.h"
+#include "core/eval.h"
+#include "core/exception.h"
+#include "core/memory.h"
+#include "core/parameter.h"
+#include "core/primitive_table.h"
+#include "core/syntax.h"
+#include "core/thread.h"
+#include "core/type.h"
+#include "data/hash.h"
+#include "data/list.h"
+#include "data/symbol.h"
+#include "data/vector.h"
 #define BAD_SYNTAX(name, sub, whole, ...) scheme_raise_bad_syntax(name, sub, whole, __VA_ARGS__)
 
 static Scheme_Object *import_symbol, *export_symbol, *link_symbol, *unit_symbol, *compound_unit_symbol,
@@ -380,7 +395,7 @@ static Scheme_Object *unit_syntax(Scheme_Object *form, Scheme_Comp_Env *env, Sch
   d->ct_steps = steps;
   d->depth = lam.max_let_depth;
   int cs;
-  scheme_cell_frame_captures(uf.frame, &d->ct_map, &cs);
+  scheme_frame_captures(uf.frame, &d->ct_map, &cs);
   d->ct_count = cs;
   return scheme_make_syntax_link(unit_link, (Scheme_Object *)d);
 }
@@ -1048,9 +1063,60 @@ static Scheme_Object *read_invoke(Scheme_Object *form) {
   return (Scheme_Object *)d;
 }
 
+/* ===================================================== code checks */
+
+static int is_vector(Scheme_Object *o) { return o && SCHEME_VECTORP(o); }
+
+/* Steps of a body: each runs its code; a definition stores into cells. */
+static int check_unit_steps(Scheme_Object *data, Scheme_Code_Check *ck) {
+  if (!is_vector(data)) return 0;
+  for (int i = 0; i < SCHEME_VEC_SIZE(data); i++) {
+    Scheme_Object *step = SCHEME_VEC_ELS(data)[i];
+    if (!is_vector(step) || SCHEME_VEC_SIZE(step) < 2) return 0;
+    Scheme_Object **st = SCHEME_VEC_ELS(step);
+    if (!SCHEME_INTP(st[0]) || !scheme_check_expr(ck, st[1])) return 0;
+    if (SCHEME_INT_VAL(st[0]) == 1) continue;
+    for (int k = 3; k < SCHEME_VEC_SIZE(step); k++)
+      if (!SCHEME_INTP(st[k]) || !scheme_check_slot(ck, SCHEME_INT_VAL(st[k]), 1)) return 0;
+  }
+  return 1;
+}
+
+static int check_make_unit(Scheme_Object *data, Scheme_Code_Check *ck) {
+  if (!SCHEME_HAS_TYPE(data, scheme_unit_body_data_type)) return 0;
+  Unit_Body_Data *d = (Unit_Body_Data *)data;
+  Scheme_Object *body = d->body;
+  if (!SCHEME_HAS_TYPE(body, scheme_unclosed_procedure_type)) return 0;
+  return scheme_check_closure_code(ck, body, ((Scheme_Closure_Compilation_Data *)body)->num_params);
+}
+
+static int check_compound(Scheme_Object *data, Scheme_Code_Check *ck) {
+  if (!SCHEME_HAS_TYPE(data, scheme_unit_compound_data_type)) return 0;
+  Compound_Data *d = (Compound_Data *)data;
+  for (int j = 0; j < d->num_subs; j++)
+    if (!scheme_check_expr(ck, d->exprs[j])) return 0;
+  return 1;
+}
+
+/* a local import reference is read as the cell it names */
+static int check_invoke(Scheme_Object *data, Scheme_Code_Check *ck) {
+  if (!SCHEME_HAS_TYPE(data, scheme_invoke_unit_data_type)) return 0;
+  Invoke_Data *d = (Invoke_Data *)data;
+  if (!scheme_check_expr(ck, d->expr)) return 0;
+  for (int i = 0; i < d->num_imports; i++) {
+    Scheme_Object *r = d->refs[i];
+    if (SCHEME_HAS_TYPE(r, scheme_local_type) && !scheme_check_slot(ck, SCHEME_LOCAL_POS(r), 1)) return 0;
+  }
+  return 1;
+}
+
 /* =========================================================== init */
 
 static Scheme_Object *unit_p(int argc, Scheme_Object **argv) { return scheme_bool(SCHEME_UNITP(argv[0])); }
+
+static const Scheme_Primitive_Def unit_prims[] = {
+    {"unit?", unit_p, 1, 1, SCHEME_PRIM_FOLDING},
+};
 
 extern "C" void scheme_init_unit(Scheme_Env *env) {
   if (!import_symbol) {
@@ -1067,6 +1133,10 @@ extern "C" void scheme_init_unit(Scheme_Env *env) {
     scheme_register_syntax("m", make_unit_execute, 1);
     scheme_register_syntax("cm", make_compound_execute, 1);
     scheme_register_syntax("im", invoke_execute, 1);
+    scheme_register_syntax_checker(make_unit_execute, check_make_unit);
+    scheme_register_syntax_checker(make_compound_execute, check_compound);
+    scheme_register_syntax_checker(invoke_execute, check_invoke);
+    scheme_register_syntax_checker(unit_body_execute, check_unit_steps);
     scheme_install_type_writer(scheme_unit_body_data_type, write_unit_body);
     scheme_install_type_reader(scheme_unit_body_data_type, read_unit_body);
     scheme_install_type_writer(scheme_unit_compound_data_type, write_compound);
@@ -1077,6 +1147,5 @@ extern "C" void scheme_init_unit(Scheme_Env *env) {
   scheme_add_global_keyword("unit", scheme_make_syntax(unit_syntax, unit_expand), env);
   scheme_add_global_keyword("compound-unit", scheme_make_syntax(compound_syntax, compound_expand), env);
   scheme_add_global_keyword("invoke-unit", scheme_make_syntax(invoke_syntax, invoke_expand), env);
-  scheme_add_global_constant("unit?", scheme_make_folding_primitive(unit_p, "unit?", 1, 1, 1), env);
-  scheme_init_unitsig(env);
+  scheme_add_primitives(unit_prims, env);
 }

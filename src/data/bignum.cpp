@@ -1,6 +1,15 @@
 /* Bignums: sign and magnitude in base 2^30 digits, least significant first. */
-#include "scheme.h"
-#include "data/num_internal.h"
+#include "scheme_value.h"
+#include "data/bignum.h"
+#include "core/error.h"
+#include "core/exception.h"
+#include "core/memory.h"
+#include "core/thread.h"
+#include "core/type.h"
+#include "data/arithmetic.h"
+#include "data/comparison.h"
+#include "data/number.h"
+#include "data/number_internal.h"
 
 #include <math.h>
 #include <stdlib.h>

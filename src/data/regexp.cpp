@@ -19,7 +19,16 @@
 #include <stddef.h>
 #include <string.h>
 
-#include "scheme.h"
+#include "scheme_value.h"
+#include "data/regexp.h"
+#include "core/error.h"
+#include "core/exception.h"
+#include "core/memory.h"
+#include "core/primitive_table.h"
+#include "core/thread.h"
+#include "core/type.h"
+#include "data/list.h"
+#include "data/string.h"
 
 namespace {
 
@@ -974,13 +983,7 @@ Scheme_Object *gen_replace(bool all, int argc, Scheme_Object **argv) {
 Scheme_Object *regexp_replace(int argc, Scheme_Object **argv) { return gen_replace(false, argc, argv); }
 Scheme_Object *regexp_replace_all(int argc, Scheme_Object **argv) { return gen_replace(true, argc, argv); }
 
-struct RxPrim {
-  const char *name;
-  Scheme_Prim f;
-  int mina, maxa;
-};
-
-const RxPrim rx_prims[] = {
+const Scheme_Primitive_Def rx_prims[] = {
     {"regexp", make_regexp, 1, 1},
     {"regexp-match", regexp_match, 2, 4},
     {"regexp-match-positions", regexp_match_positions, 2, 4},
@@ -992,6 +995,5 @@ const RxPrim rx_prims[] = {
 }  // namespace
 
 extern "C" void scheme_init_regexp(Scheme_Env *env) {
-  for (const RxPrim &p : rx_prims)
-    scheme_add_global_constant(p.name, scheme_make_primitive_with_arity(p.f, p.name, p.mina, p.maxa), env);
+  scheme_add_primitives(rx_prims, env);
 }

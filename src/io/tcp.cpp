@@ -6,7 +6,20 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "scheme.h"
+#include "scheme_value.h"
+#include "io/tcp.h"
+#include "core/custodian.h"
+#include "core/error.h"
+#include "core/exception.h"
+#include "core/memory.h"
+#include "core/primitive_table.h"
+#include "core/procedure.h"
+#include "core/thread.h"
+#include "core/type.h"
+#include "data/string.h"
+#include "io/port.h"
+#include "io/threaded_port.h"
+#include "io/wait_set.h"
 
 namespace {
 
@@ -127,7 +140,6 @@ void tcp_needs_wakeup(Scheme_Input_Port *ip, void *fds) {
   Tcp_Connection *c = (Tcp_Connection *)ip->data;
   if (c->s >= 0) add_to_sets(c->s, fds, 0);
 }
-
 
 int tcp_get_char(Scheme_Input_Port *ip) {
   Tcp_Connection *c = (Tcp_Connection *)ip->data;
@@ -497,13 +509,6 @@ extern "C" long scheme_tcp_write_avail(Scheme_Output_Port *op, const char *str, 
   return n;
 }
 
-extern "C" int scheme_tcp_socket_of(Scheme_Object *o) {
-  if (SCHEME_TCP_LISTENERP(o)) return ((Scheme_Tcp_Listener *)o)->s;
-  if (SCHEME_INPORTP(o) && SCHEME_INPORT(o)->kind == scheme_tcp_input_port_type) return conn_of(o, false)->s;
-  if (SCHEME_OUTPORTP(o) && SCHEME_OUTPORT(o)->kind == scheme_tcp_output_port_type) return conn_of(o, true)->s;
-  return -1;
-}
-
 extern "C" int scheme_tcp_open_socket_count(void) {
   int n = 0;
   for (int i = 0; i < open_socket_room; i++)
@@ -511,21 +516,21 @@ extern "C" int scheme_tcp_open_socket_count(void) {
   return n;
 }
 
+static const Scheme_Primitive_Def tcp_prims[] = {
+    SCHEME_RESULTS_DEF("tcp-connect", tcp_connect, 2, 2, 2),
+    {"tcp-listen", tcp_listen, 1, 2},
+    SCHEME_RESULTS_DEF("tcp-accept", tcp_accept, 1, 1, 2),
+    {"tcp-accept-ready?", tcp_accept_ready_p, 1, 1},
+    {"tcp-close", tcp_close, 1, 1},
+    {"tcp-listener?", tcp_listener_p, 1, 1, SCHEME_PRIM_FOLDING},
+    SCHEME_RESULTS_DEF("tcp-addresses", tcp_addresses, 1, 1, 2),
+};
+
 extern "C" void scheme_init_network(Scheme_Env *env) {
   if (!rooted) {
     rooted = true;
     REGISTER_SO(open_sockets);
     if (scheme_tcp_input_port_type) scheme_set_port_block_reader(scheme_tcp_input_port_type, tcp_block_read);
   }
-  scheme_add_global_constant("tcp-connect", scheme_make_primitive_full(tcp_connect, 1, "tcp-connect", 2, 2, 0, 2, 2),
-                             env);
-  scheme_add_global_constant("tcp-listen", scheme_make_primitive_with_arity(tcp_listen, "tcp-listen", 1, 2), env);
-  scheme_add_global_constant("tcp-accept", scheme_make_primitive_full(tcp_accept, 1, "tcp-accept", 1, 1, 0, 2, 2), env);
-  scheme_add_global_constant("tcp-accept-ready?",
-                             scheme_make_primitive_with_arity(tcp_accept_ready_p, "tcp-accept-ready?", 1, 1), env);
-  scheme_add_global_constant("tcp-close", scheme_make_primitive_with_arity(tcp_close, "tcp-close", 1, 1), env);
-  scheme_add_global_constant("tcp-listener?", scheme_make_folding_primitive(tcp_listener_p, "tcp-listener?", 1, 1, 1),
-                             env);
-  scheme_add_global_constant("tcp-addresses",
-                             scheme_make_primitive_full(tcp_addresses, 1, "tcp-addresses", 1, 1, 0, 2, 2), env);
+  scheme_add_primitives(tcp_prims, env);
 }

@@ -1,5 +1,5 @@
 (load "check.ss")
-(load (build-path (current-load-relative-directory) "files-support.scm"))
+(load "file_support.ss")
 
 (enter-test-dir)
 (write-file "f.txt" "hello")
@@ -39,7 +39,16 @@
            (list (call-with-input-file \"m.txt\" (lambda (p) (read-string 10 p)) 'text)
                  (call-with-input-file \"m.txt\" (lambda (p) (read-string 10 p)) 'binary)
                  (call-with-input-file \"m.txt\" (lambda (p) (read-string 10 p)))))"
-     "((97 10 98) (97 13 10 98) (97 13 10 98))")))
+     "((97 10 98) (97 13 10 98) (97 13 10 98))")
+    ;; text mode folds line ends only: a Ctrl-Z byte and a lone CR arrive
+    ("(call-with-output-file \"z.txt\" (lambda (p) (display (list->string (map integer->char '(97 26 98 10 99 13))) p))
+       'text 'truncate)
+      (map (lambda (read) (map char->integer (string->list (call-with-input-file \"z.txt\" read 'text))))
+           (list (lambda (p) (read-string 20 p))
+                 (lambda (p) (let loop ((acc '()))
+                               (let ((c (read-char p)))
+                                 (if (eof-object? c) (list->string (reverse acc)) (loop (cons c acc))))))))"
+     "((97 26 98 10 99 13) (97 26 98 10 99 13))")))
 
 (check-table "output mode errors"
   '(("(open-output-file \"f.txt\" 'append 'truncate)" error

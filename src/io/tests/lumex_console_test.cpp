@@ -77,6 +77,14 @@ TEST(LumexConsole, PipedProgramIsEvaluated) {
   EXPECT_EQ("", r.err);
 }
 
+TEST(LumexConsole, InputFoldsLineEndsOnly) {
+  /* a Ctrl-Z byte is data like any other; CR LF reads as LF */
+  Result r = run("", "(string-length \"a\r\nb\x1a\")\r\n(char->integer (string-ref \"\x1a\" 0))\r\n(+ 1 2)\r\n");
+  EXPECT_EQ(0u, r.status) << r.err;
+  EXPECT_EQ("4\n26\n3\n", r.out);
+  EXPECT_EQ("", r.err);
+}
+
 TEST(LumexConsole, ErrorsAreReportedAndTheLoopGoesOn) {
   Result r = run("", "(car 1)\n(+ 1 1)\n");
   EXPECT_EQ(1u, r.status);

@@ -1,0 +1,177 @@
+/* The editor base shared by text editors and pasteboards: the admin, the
+   keymap, the style list, the file name, the change history, the caret
+   owner, the edit-operation dispatcher and the hooks' defaults.
+
+   Invariants: caret_snip, when set, is a snip of this buffer with the
+   handles-events flag; undo_start == undo_end exactly when the undo ring
+   is empty (likewise for redo); owns_caret records the last ownership
+   passed to the buffer. */
+#ifndef EDITOR_MEDIA_BUFFER_H
+#define EDITOR_MEDIA_BUFFER_H
+
+#include "toolkit/draw/object.h"
+
+class nyBitmap;
+class nyDC;
+class nyCursor;
+class nyMemoryDC;
+class nyKeymap;
+class nyKeyEvent;
+class nyMediaAdmin;
+class nySnip;
+class nyStyle;
+class nyStyleList;
+class nyUndoRecord;
+
+enum {
+  nyBUFFER_OWNS_CARET = 1 << 0,
+  nyBUFFER_TEMP_FILENAME = 1 << 1,
+  nyBUFFER_LOCKED = 1 << 2,
+  nyBUFFER_MODIFIED = 1 << 3,
+  nyBUFFER_UNDOING = 1 << 4,
+  nyBUFFER_REDOING = 1 << 5,
+  nyBUFFER_COLLECTING_CHANGES = 1 << 6,
+  nyBUFFER_LOAD_OVERWRITES_STYLES = 1 << 7,
+  nyBUFFER_CUSTOM_CURSOR_OVERRIDES = 1 << 8,
+  nyBUFFER_PASTE_TEXT_ONLY = 1 << 9,
+};
+
+/* Edit operation codes. */
+enum {
+  nyEDIT_UNDO = 1, nyEDIT_REDO, nyEDIT_CLEAR, nyEDIT_CUT, nyEDIT_COPY, nyEDIT_PASTE,
+  nyEDIT_KILL, nyEDIT_INSERT_TEXT_BOX, nyEDIT_INSERT_PASTEBOARD_BOX, nyEDIT_INSERT_IMAGE,
+  nyEDIT_SELECT_ALL,
+};
+
+class nyMediaBuffer : public nyObject {
+ public:
+  ~nyMediaBuffer() override;
+
+  /* Insert at the running read or paste position, which advances. */
+  virtual bool ReadInsert(nySnip *snip) = 0;
+  virtual void InsertPasteSnip(nySnip *snip, void *data) = 0;
+  virtual void InsertPasteString(char *text) = 0;
+  virtual void SettingAdmin(nyMediaAdmin *) {}
+  virtual void InitNewAdmin() {}
+  virtual void OnChar(nyKeyEvent *e) = 0;
+  virtual bool OwnCaret(bool own) = 0;
+  virtual nyDC *GetDC();
+  virtual void GetViewSize(float *w, float *h);
+  /* True when the view scrolled to show the rectangle of the snip. */
+  virtual bool ScrollTo(nySnip *snip, float x, float y, float w, float h, bool refresh, int bias) = 0;
+  virtual bool SetCaretOwner(nySnip *snip, int distance) = 0;
+  virtual void Resized(nySnip *snip, bool redraw_now) = 0;
+  virtual bool Recounted(nySnip *snip, bool redraw_now) = 0;
+  virtual void NeedsUpdate(nySnip *snip, float x, float y, float w, float h) = 0;
+  virtual bool ReleaseSnip(nySnip *snip) = 0;
+  virtual char *GetFlattenedText(int *length) = 0;
+  virtual bool CheckEditOperation(int op) = 0;
+  virtual void Clear() = 0;
+  virtual void SelectAll() = 0;
+  virtual void Insert(nySnip *snip) = 0;
+  /* False when the snip is not in the buffer. */
+  virtual bool GetSnipLocation(nySnip *snip, float *x, float *y, bool bottom_right) = 0;
+  virtual void OnDefaultChar(nyKeyEvent *e) = 0;
+  /* The keymap first, then OnDefaultChar; without a keymap only the latter. */
+  virtual void OnLocalChar(nyKeyEvent *e);
+  virtual void SetStyleList(nyStyleList *list);
+  virtual void StyleHasChanged(nyStyle *style) = 0;
+  virtual int BeginEditSequence(bool undoable = true) = 0;
+  virtual void EndEditSequence() = 0;
+  virtual bool IsRefreshDelayed() = 0;
+  virtual nySnip *FindFirstSnip() = 0;
+  virtual void *GetSnipData(nySnip *) { return nullptr; }
+  virtual void SetSnipData(nySnip *, void *) {}
+  virtual void OnChange() {}
+  virtual bool OnFocus(bool) { return false; }
+  virtual void OnEditSequence() {}
+  virtual void AfterEditSequence() {}
+  virtual void SetModified(bool modified);
+
+  void SetAdmin(nyMediaAdmin *a);
+  nyMediaAdmin *GetAdmin() const { return admin; }
+  void SetKeymap(nyKeymap *k) { keymap = k; }
+  nyKeymap *GetKeymap() const { return keymap; }
+  nyStyleList *GetStyleList() const { return style_list; }
+  nySnip *GetFocusSnip() const { return caret_snip; }
+  void Lock(bool on) { SetFlag(nyBUFFER_LOCKED, on); }
+  bool IsLocked() const { return flags & nyBUFFER_LOCKED; }
+  bool IsModified() const { return flags & nyBUFFER_MODIFIED; }
+  void SetPasteTextOnly(bool on) { SetFlag(nyBUFFER_PASTE_TEXT_ONLY, on); }
+  bool GetPasteTextOnly() const { return flags & nyBUFFER_PASTE_TEXT_ONLY; }
+  void SetLoadOverwritesStyles(bool on) { SetFlag(nyBUFFER_LOAD_OVERWRITES_STYLES, on); }
+  bool GetLoadOverwritesStyles() const { return flags & nyBUFFER_LOAD_OVERWRITES_STYLES; }
+  void SetInactiveCaretThreshold(int s) { inactive_caret_threshold = s; }
+  int GetInactiveCaretThreshold() const { return inactive_caret_threshold; }
+  const char *GetFilename(bool *temporary = nullptr);
+  void SetCursor(nyCursor *c, bool override);
+
+  void DoEditOperation(int op, bool recursive = true, long time = 0);
+  bool CanDoEditOperation(int op, bool recursive = true);
+
+  // Change history.
+  void AppendUndo(nyUndoRecord *r);
+  void Undo();
+  void Redo();
+  void ClearUndos();
+  void SetMaxUndoHistory(int n);
+  int GetMaxUndoHistory() const { return max_undos; }
+  /* Records in the undo ring, oldest first (for inspection). */
+  int UndoCount() const;
+  nyUndoRecord *UndoAt(int i) const;
+
+  /* Between the coordinates of the outermost view and the buffer's own;
+     either coordinate may be null. */
+  void GlobalToLocal(float *x, float *y);
+  void LocalToGlobal(float *x, float *y);
+
+  /* Makes the shared offscreen bitmap at least w by h (at most 2000 each);
+     true only when it replaced the bitmap. */
+  static bool ReadyOffscreen(float w, float h);
+
+  /* True when no snip holds the caret (the buffer redraws its own). */
+  bool DoOwnCaret(bool own);
+  /* True when the buffer's own caret display changed hands. */
+  bool DoSetCaretOwner(nySnip *snip, int distance);
+
+  nyMediaAdmin *admin;
+  nyKeymap *keymap;
+  int flags;
+  int no_undo_depth;
+  nySnip *caret_snip;
+  nyStyleList *style_list;
+  void *style_list_key;
+  char *filename;
+  int max_undos;
+  nyUndoRecord **undo_ring;
+  int undo_start, undo_end;
+  nyUndoRecord **redo_ring;
+  int redo_start, redo_end;
+  nyCursor *custom_cursor;
+  int inactive_caret_threshold;
+  int buffer_type;  // 1 text editor, 2 pasteboard
+  nyDC *print_dc;
+
+  static int buffer_count;
+  // One memory context and bitmap shared by all buffers for flicker-free
+  // drawing; made by the first buffer, dropped with the last.
+  static nyMemoryDC *offscreen_dc;
+  static nyBitmap *offscreen_bitmap;
+  static int offscreen_width, offscreen_height;
+  static bool offscreen_in_use;
+  static nyMediaBuffer *last_offscreen_user;
+
+ protected:
+  nyMediaBuffer();
+  void SetFlag(int bit, bool on) { flags = on ? flags | bit : flags & ~bit; }
+
+ private:
+  void DisplayOrigin(float *x, float *y);
+  void PerformRing(nyUndoRecord **ring, int &start, int &end);
+  static void StyleNotice(nyStyle *s, void *data);
+};
+
+/* The editor library's one-time set-up. */
+void nyEditorLibraryInit();
+
+#endif

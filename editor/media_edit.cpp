@@ -1,0 +1,445 @@
+/* The text editor's model: construction, finding snips and lines, edit
+   sequences, streaks, the selection and caret ownership. The editing
+   operations are in media_edit_editing.cpp. */
+#include "editor/media_edit.h"
+
+#include <cstring>
+
+#include "editor/editor_types.h"
+#include "editor/line_tree.h"
+#include "editor/media_admin.h"
+#include "editor/snip_admin.h"
+#include "editor/style.h"
+#include "editor/style_list.h"
+#include "editor/text_snip.h"
+#include "gc.h"
+
+nyMediaEdit::nyMediaEdit(float spacing, float *tab_stops, int stop_count)
+{
+  ny_set_type(this, nyTYPE_MEDIA_EDIT);
+  buffer_type = 1;
+  line_spacing = spacing;
+  state_flags = nyEDIT_CARET_SHOWN | nyEDIT_GRAPHICS_INVALID;
+  max_width = min_width = min_height = max_height = -1;
+  delayed_scroll_start = -1;
+  last_paste_start = -1;
+  refresh_end = -1;
+  display_flags = nyDISPLAY_REFRESH_RANGE_EMPTY | nyDISPLAY_REFRESH_BOX_EMPTY |
+                  nyDISPLAY_TABS_IN_UNITS | nyDISPLAY_STYLES_STICKY;
+  snip_admin = new nyMediaSnipAdmin(this);
+  line_root = nyMediaLine::Nil();
+  MakeInitialContents(StandardStyle());
+  if (stop_count > 0 && tab_stops) {
+    tabs = static_cast<float *>(GC_alloc_ptrfree(stop_count * sizeof(float)));
+    memcpy(tabs, tab_stops, stop_count * sizeof(float));
+    tab_count = stop_count;
+  }
+  tab_width = 20.0f;
+  file_format = 1;
+  between_threshold = 2.0f;
+}
+
+nyMediaEdit::~nyMediaEdit()
+{
+  for (nySnip *s = first_snip; s;) {
+    nySnip *next = s->next;
+    release(s, true);
+    s = next;
+  }
+  first_snip = last_snip = nullptr;
+}
+
+nyStyle *nyMediaEdit::StandardStyle()
+{
+  nyStyle *s = style_list->FindNamedStyle("Standard");
+  return s ? s : style_list->BasicStyle();
+}
+
+void nyMediaEdit::MakeInitialContents(nyStyle *style)
+{
+  nyTextSnip *snip = new nyTextSnip();
+  snip->style = style ? style : StandardStyle();
+  line_root = nyMediaLine::Nil();
+  nyMediaLine *line = nyMediaLine::insert_first(line_root);
+  line->first_snip = line->last_snip = snip;
+  line->set_starts_paragraph(true);
+  snip->line = line;
+  first_snip = last_snip = snip;
+  adopt(snip);
+  snip_count = 1;
+  line_count = 1;
+  first_line = last_line = line;
+  len = 0;
+}
+
+/* ------------------------------------------------------ chain and lines */
+
+void nyMediaEdit::adopt(nySnip *snip) { snip->SetAdmin(snip_admin); }
+
+/* Takes a snip out of the editor's hands; for_good also clears its owned
+   mark so that it may be inserted elsewhere. */
+void nyMediaEdit::release(nySnip *snip, bool for_good)
+{
+  snip->flags |= SNIP_RELEASING;
+  snip->SetAdmin(nullptr);
+  snip->flags &= ~SNIP_RELEASING;
+  snip->prev = snip->next = nullptr;
+  snip->line = nullptr;
+  if (for_good) snip->flags &= ~SNIP_OWNED;
+}
+
+void nyMediaEdit::unlink_snip(nySnip *snip)
+{
+  if (snip->prev)
+    snip->prev->next = snip->next;
+  else
+    first_snip = snip->next;
+  if (snip->next)
+    snip->next->prev = snip->prev;
+  else
+    last_snip = snip->prev;
+  snip_count--;
+}
+
+void nyMediaEdit::link_before(nySnip *snip, nySnip *next)
+{
+  snip->next = next;
+  snip->prev = next ? next->prev : last_snip;
+  if (snip->prev)
+    snip->prev->next = snip;
+  else
+    first_snip = snip;
+  if (next)
+    next->prev = snip;
+  else
+    last_snip = snip;
+  snip_count++;
+}
+
+void nyMediaEdit::recount_line(nyMediaLine *line)
+{
+  line->recount();
+  line->mark_measure();
+  if (max_width > 0) line->mark_wrap();
+}
+
+nySnip *nyMediaEdit::FindSnip(int pos, int bias, int *snip_start)
+{
+  if (pos < 0) pos = 0;
+  if (pos > len) pos = len;
+  nySnip *found = nullptr;
+  int s = 0;
+  if (bias > 0 && pos >= len) {
+    found = last_snip;
+    s = len - last_snip->count;
+  } else if (bias <= 0 && pos == 0) {
+    found = first_snip;
+  } else {
+    nyMediaLine *line = nyMediaLine::find_by_position(line_root, bias > 0 ? pos : pos - 1);
+    s = line->line_start_position();
+    for (nySnip *x = line->first_snip; x; x = x->next) {
+      if (bias > 0 ? pos < s + x->count : pos <= s + x->count) {
+        found = x;
+        break;
+      }
+      s += x->count;
+    }
+    if (!found) {
+      found = last_snip;
+      s = len - last_snip->count;
+    }
+  }
+  if (snip_start) *snip_start = s;
+  return found;
+}
+
+int nyMediaEdit::SnipStartPosition(nySnip *snip)
+{
+  int s = snip->line->line_start_position();
+  for (nySnip *x = snip->line->first_snip; x && x != snip; x = x->next) s += x->count;
+  return s;
+}
+
+int nyMediaEdit::LineStartPosition(int line)
+{
+  return nyMediaLine::find_by_line(line_root, line)->line_start_position();
+}
+
+int nyMediaEdit::PositionLine(int pos)
+{
+  return nyMediaLine::find_by_position(line_root, pos)->line_index();
+}
+
+int nyMediaEdit::ParagraphStartPosition(int paragraph)
+{
+  nyMediaLine *l = nyMediaLine::find_paragraph_start(line_root, paragraph);
+  return l ? l->line_start_position() : len;
+}
+
+int nyMediaEdit::PositionParagraph(int pos)
+{
+  return nyMediaLine::find_by_position(line_root, pos)->line_paragraph();
+}
+
+nySnip *nyMediaEdit::FindFirstSnip() { return len ? first_snip : nullptr; }
+
+bool nyMediaEdit::GetSnipLocation(nySnip *snip, float *x, float *y, bool)
+{
+  if (!snip || snip->admin != snip_admin || !snip->line) return false;
+  // Geometry comes from the layout; without one a snip stands at the origin.
+  if (x) *x = 0;
+  if (y) *y = 0;
+  return true;
+}
+
+float *nyMediaEdit::GetTabs(int *count, float *width, bool *in_units)
+{
+  if (count) *count = tab_count;
+  if (width) *width = tab_width;
+  if (in_units) *in_units = display_flags & nyDISPLAY_TABS_IN_UNITS;
+  return tabs;
+}
+
+void nyMediaEdit::SetStylesSticky(bool on)
+{
+  display_flags = on ? display_flags | nyDISPLAY_STYLES_STICKY : display_flags & ~nyDISPLAY_STYLES_STICKY;
+}
+
+void nyMediaEdit::SetOverwriteMode(bool on)
+{
+  display_flags = on ? display_flags | nyDISPLAY_OVERWRITE : display_flags & ~nyDISPLAY_OVERWRITE;
+}
+
+/* ------------------------------------------------- admin notifications */
+
+void nyMediaEdit::Resized(nySnip *snip, bool)
+{
+  if (!snip->line) return;
+  snip->line->mark_measure();
+  SetState(nyEDIT_GRAPHICS_INVALID, true);
+}
+
+bool nyMediaEdit::Recounted(nySnip *snip, bool)
+{
+  if (State(nyEDIT_WRITE_LOCKED) || !snip->line) return false;
+  int old = snip->line->positions;
+  recount_line(snip->line);
+  len += snip->line->positions - old;
+  if (start_pos > len) start_pos = len;
+  if (end_pos > len) end_pos = len;
+  SetState(nyEDIT_GRAPHICS_INVALID, true);
+  return true;
+}
+
+void nyMediaEdit::NeedsUpdate(nySnip *snip, float, float, float, float)
+{
+  if (snip->line) {
+    int s = SnipStartPosition(snip);
+    refresh_range(s, s + snip->count);
+  }
+}
+
+void nyMediaEdit::StyleHasChanged(nyStyle *style)
+{
+  if (style) state_flags |= nyEDIT_SNIP_SIZES_INVALID | nyEDIT_GRAPHICS_INVALID;
+}
+
+/* -------------------------------------------------------------- caret */
+
+bool nyMediaEdit::OwnCaret(bool own)
+{
+  if (DoOwnCaret(own)) return OnFocus(own);
+  return false;
+}
+
+bool nyMediaEdit::SetCaretOwner(nySnip *snip, int distance)
+{
+  if (!DoSetCaretOwner(snip, distance)) return false;
+  refresh_range(start_pos, end_pos);
+  OnFocus(snip == nullptr);
+  return true;
+}
+
+void nyMediaEdit::HideCaret(bool hide)
+{
+  bool was = State(nyEDIT_CARET_SHOWN);
+  SetState(nyEDIT_CARET_SHOWN, !hide);
+  if (was == hide && ((flags & nyBUFFER_OWNS_CARET) || start_pos != end_pos))
+    refresh_range(start_pos, end_pos);
+}
+
+/* --------------------------------------------------------------- hooks */
+
+bool nyMediaEdit::CanInsert(int, int) { return true; }
+void nyMediaEdit::OnInsert(int, int) {}
+void nyMediaEdit::AfterInsert(int, int) {}
+bool nyMediaEdit::CanDelete(int, int) { return true; }
+void nyMediaEdit::OnDelete(int, int) {}
+void nyMediaEdit::AfterDelete(int, int) {}
+void nyMediaEdit::AfterSetPosition() {}
+nyTextSnip *nyMediaEdit::OnNewStringSnip() { return new nyTextSnip(); }
+nyTabSnip *nyMediaEdit::OnNewTabSnip() { return new nyTabSnip(); }
+
+void nyMediaEdit::SetAnchor(bool on)
+{
+  if (on && !State(nyEDIT_ANCHOR)) {
+    anchor_start = start_pos;
+    anchor_end = end_pos;
+  }
+  SetState(nyEDIT_ANCHOR, on);
+}
+
+/* ------------------------------------------------------ edit sequences */
+
+void nyMediaEdit::end_streaks(int kind)
+{
+  state_flags &= ~(nyEDIT_TYPING_STREAK | nyEDIT_DELETE_STREAK | nyEDIT_VERTICAL_STREAK |
+                   nyEDIT_EXTEND_STREAK | nyEDIT_KILL_STREAK);
+  if (State(nyEDIT_ANCHOR) && !State(nyEDIT_KEEP_ANCHOR)) SetAnchor(false);
+  if (kind != 1) SetState(nyEDIT_CHANGED_IN_SEQUENCE, false);
+  last_paste_start = -1;
+}
+
+int nyMediaEdit::BeginEditSequence(bool undoable)
+{
+  end_streaks(1);
+  if (!undoable || no_undo_depth > 0) no_undo_depth++;
+  if (sequence_depth == 0) OnEditSequence();
+  return ++sequence_depth;
+}
+
+void nyMediaEdit::EndEditSequence()
+{
+  if (sequence_depth > 0 && --sequence_depth == 0) {
+    end_streaks(0);
+    changed_contents();
+    AfterEditSequence();
+  }
+  if (no_undo_depth > 0) no_undo_depth--;
+}
+
+bool nyMediaEdit::IsRefreshDelayed()
+{
+  if (sequence_depth > 0) return true;
+  return admin ? admin->IsRefreshDelayed() : true;
+}
+
+/* A change is reported once nothing delays it. */
+void nyMediaEdit::changed_contents()
+{
+  if (sequence_depth > 0 || !State(nyEDIT_CHANGED)) return;
+  SetState(nyEDIT_CHANGED, false);
+  OnChange();
+}
+
+void nyMediaEdit::refresh_range(int start, int end)
+{
+  if (display_flags & nyDISPLAY_REFRESH_RANGE_EMPTY) {
+    refresh_start = start;
+    refresh_end = end;
+    display_flags &= ~nyDISPLAY_REFRESH_RANGE_EMPTY;
+    return;
+  }
+  if (start < refresh_start) refresh_start = start;
+  if (refresh_end != -1 && (end == -1 || end > refresh_end)) refresh_end = end;
+}
+
+void nyMediaEdit::record_scroll(int pos)
+{
+  delayed_scroll_start = delayed_scroll_end = pos;
+  delayed_scroll_bias = 0;
+  SetState(nyEDIT_DELAYED_SCROLL_AT_EOL, false);
+  SetState(nyEDIT_DELAYED_SCROLL_TO_SNIP, false);
+}
+
+/* ----------------------------------------------------------- selection */
+
+void nyMediaEdit::GetPosition(int *start, int *end) const
+{
+  if (start) *start = start_pos;
+  if (end) *end = end_pos;
+}
+
+void nyMediaEdit::SetPosition(int start, int end, bool at_eol, bool scroll, int)
+{
+  set_selection(false, 0, start, end, at_eol, scroll);
+}
+
+void nyMediaEdit::SetPositionBiasScroll(int bias, int start, int end, bool at_eol, bool scroll, int)
+{
+  set_selection(false, bias, start, end, at_eol, scroll);
+}
+
+void nyMediaEdit::SelectAll() { SetPosition(0, len); }
+
+/* Scrolling needs the layout: requests are kept and carried out by the
+   next redraw (a later request replaces an earlier one). */
+bool nyMediaEdit::ScrollTo(nySnip *snip, float x, float y, float w, float h, bool, int bias)
+{
+  if (State(nyEDIT_FLOW_LOCKED)) return false;
+  delayed_scroll_start = -1;
+  delayed_scroll_snip = snip;
+  delayed_scroll_x = x, delayed_scroll_y = y, delayed_scroll_w = w, delayed_scroll_h = h;
+  delayed_scroll_bias = bias;
+  SetState(nyEDIT_DELAYED_SCROLL_TO_SNIP, true);
+  return false;
+}
+
+bool nyMediaEdit::scroll_to_range(int start, bool at_eol, bool, int end, int bias)
+{
+  if (State(nyEDIT_FLOW_LOCKED)) return false;
+  if (end < start) end = start;
+  delayed_scroll_start = start;
+  delayed_scroll_end = end;
+  delayed_scroll_bias = bias;
+  SetState(nyEDIT_DELAYED_SCROLL_AT_EOL, at_eol);
+  SetState(nyEDIT_DELAYED_SCROLL_TO_SNIP, false);
+  return false;
+}
+
+bool nyMediaEdit::set_selection(bool flash, int bias, int start, int end, bool at_eol, bool scroll)
+{
+  if (State(nyEDIT_FLOW_LOCKED)) return false;
+  if (!flash) end_streaks(1);
+  if (end < 0) end = start;
+  if (start < 0 || end < start) return false;
+  if (start > len) start = len;
+  if (end > len) end = len;
+  if (at_eol) {
+    int s = 0;
+    nySnip *snip = start == end && start > 0 ? FindSnip(start, -1, &s) : nullptr;
+    at_eol = snip && s + snip->count == start && (snip->flags & SNIP_NEWLINE) &&
+             !(snip->flags & SNIP_INVISIBLE);
+  }
+  int old_start = start_pos, old_end = end_pos;
+  bool changed = start != old_start || end != old_end || at_eol != State(nyEDIT_POS_AT_EOL);
+  if (changed) {
+    merge_at(old_start);
+    if (old_end != old_start) merge_at(old_end);
+    caret_style = nullptr;
+    start_pos = start;
+    end_pos = end;
+    SetState(nyEDIT_POS_AT_EOL, at_eol);
+  }
+  if (scroll) {
+    int a = start, b = end, sb = bias;
+    if (bias < -1)
+      b = start, sb = 0;
+    else if (bias >= 2)
+      a = end, sb = 0;
+    display_flags &= ~nyDISPLAY_CARET_BLINK_OFF;
+    scroll_to_range(a, at_eol, true, b, sb);
+  }
+  if (changed) {
+    if (old_end > start && end > old_start) {
+      // Overlapping ranges: only the pieces that changed.
+      refresh_range(start < old_start ? start : old_start, start < old_start ? old_start : start);
+      refresh_range(end < old_end ? end : old_end, end < old_end ? old_end : end);
+    } else {
+      refresh_range(old_start, old_end);
+      refresh_range(start, end);
+    }
+    AfterSetPosition();
+  }
+  return changed;
+}

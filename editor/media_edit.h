@@ -1,0 +1,218 @@
+/* The text editor's model: a chain of snips laid out in lines (the line
+   tree) and paragraphs, with a selection, a caret, edit sequences, the
+   can-/on-/after- hooks and the editing operations.
+
+   Invariants: the chain holds at least one snip (an empty editor holds one
+   empty text snip); len is the sum of the snip counts; every snip points
+   at its line and every line at its first and last snip; a line ends with
+   a snip carrying the newline flag, or with the last snip;
+   0 <= start_pos <= end_pos <= len. */
+#ifndef EDITOR_MEDIA_EDIT_H
+#define EDITOR_MEDIA_EDIT_H
+
+#include "editor/media_buffer.h"
+
+struct nyMediaLine;
+class nyMediaSnipAdmin;
+class nyTextSnip;
+class nyTabSnip;
+
+enum {
+  nyEDIT_READ_LOCKED = 1 << 0,
+  nyEDIT_FLOW_LOCKED = 1 << 1,
+  nyEDIT_WRITE_LOCKED = 1 << 2,
+  nyEDIT_CARET_SHOWN = 1 << 3,
+  nyEDIT_CHANGED = 1 << 4,
+  nyEDIT_FLASHING = 1 << 5,
+  nyEDIT_FLASH_AUTO_OFF = 1 << 6,
+  nyEDIT_POS_AT_EOL = 1 << 8,
+  nyEDIT_SNIP_SIZES_INVALID = 1 << 13,
+  nyEDIT_GRAPHICS_INVALID = 1 << 14,
+  nyEDIT_SIZE_CHANGED = 1 << 15,
+  nyEDIT_TYPING_STREAK = 1 << 16,
+  nyEDIT_DELETE_STREAK = 1 << 17,
+  nyEDIT_CHANGED_IN_SEQUENCE = 1 << 18,
+  nyEDIT_VERTICAL_STREAK = 1 << 19,
+  nyEDIT_KILL_STREAK = 1 << 20,
+  nyEDIT_ANCHOR = 1 << 21,
+  nyEDIT_EXTEND_STREAK = 1 << 22,
+  nyEDIT_INSERT_CONTINUES = 1 << 23,
+  nyEDIT_DELETE_CONTINUES = 1 << 24,
+  nyEDIT_KEEP_ANCHOR = 1 << 25,
+  nyEDIT_TRAILING_NEWLINE = 1 << 28,
+  nyEDIT_DELAYED_SCROLL_AT_EOL = 1 << 29,
+  nyEDIT_DELAYED_SCROLL_TO_SNIP = 1 << 30,
+};
+
+enum {
+  nyDISPLAY_REFRESH_RANGE_EMPTY = 1 << 1,
+  nyDISPLAY_REFRESH_BOX_EMPTY = 1 << 2,
+  nyDISPLAY_TABS_IN_UNITS = 1 << 4,
+  nyDISPLAY_OVERWRITE = 1 << 5,
+  nyDISPLAY_STYLES_STICKY = 1 << 6,
+  nyDISPLAY_CARET_BLINK_OFF = 1 << 7,
+};
+
+/* Key codes of the moves, and the kinds of move. */
+enum {
+  nyKEY_PAGE_UP = 311, nyKEY_PAGE_DOWN, nyKEY_END, nyKEY_HOME, nyKEY_LEFT, nyKEY_UP, nyKEY_RIGHT,
+  nyKEY_DOWN,
+};
+enum { nyMOVE_SIMPLE = 1, nyMOVE_LINE, nyMOVE_PAGE, nyMOVE_WORD };
+
+class nyMediaEdit : public nyMediaBuffer {
+ public:
+  explicit nyMediaEdit(float line_spacing = 1.0f, float *tabs = nullptr, int tab_count = 0);
+  ~nyMediaEdit() override;
+
+  // Base operations.
+  bool ReadInsert(nySnip *snip) override;
+  void InsertPasteSnip(nySnip *snip, void *data) override;
+  void InsertPasteString(char *text) override;
+  void OnChar(nyKeyEvent *e) override;
+  void OnDefaultChar(nyKeyEvent *e) override;
+  bool OwnCaret(bool own) override;
+  bool ScrollTo(nySnip *snip, float x, float y, float w, float h, bool refresh, int bias) override;
+  bool SetCaretOwner(nySnip *snip, int distance) override;
+  void Resized(nySnip *snip, bool redraw_now) override;
+  bool Recounted(nySnip *snip, bool redraw_now) override;
+  void NeedsUpdate(nySnip *snip, float x, float y, float w, float h) override;
+  bool ReleaseSnip(nySnip *snip) override;
+  char *GetFlattenedText(int *length) override;
+  bool CheckEditOperation(int op) override;
+  void Clear() override;
+  void SelectAll() override;
+  void Insert(nySnip *snip) override;
+  bool GetSnipLocation(nySnip *snip, float *x, float *y, bool bottom_right) override;
+  void StyleHasChanged(nyStyle *style) override;
+  int BeginEditSequence(bool undoable = true) override;
+  void EndEditSequence() override;
+  bool IsRefreshDelayed() override;
+  nySnip *FindFirstSnip() override;
+
+  // Hooks.
+  virtual bool CanInsert(int start, int len);
+  virtual void OnInsert(int start, int len);
+  virtual void AfterInsert(int start, int len);
+  virtual bool CanDelete(int start, int len);
+  virtual void OnDelete(int start, int len);
+  virtual void AfterDelete(int start, int len);
+  virtual void AfterSetPosition();
+  virtual void SetAnchor(bool on);
+  virtual nyTextSnip *OnNewStringSnip();
+  virtual nyTabSnip *OnNewTabSnip();
+
+  // Insertion.
+  void Insert(const char *text, int start, int end = -1, bool scroll = true);
+  void Insert(const char *text);
+  void Insert(int length, const char *text, int start, int end = -1, bool scroll = true);
+  void Insert(int length, const char *text);
+  void Insert(char ch, int start, int end);
+  void Insert(char ch);
+  void Insert(nySnip *snip, int start, int end = -1, bool scroll = true);
+
+  // Deletion.
+  void Delete(int start, int end = -1, bool scroll = true);
+  void Delete();
+  void Erase();
+
+  // Reading.
+  char *GetText(int start = 0, int end = -1, bool flat = false, bool force_cr = false,
+                int *length = nullptr);
+  unsigned char GetCharacter(int pos);
+  void SplitSnip(int pos);
+
+  // Selection and caret.
+  void GetPosition(int *start, int *end) const;
+  int GetStartPosition() const { return start_pos; }
+  int GetEndPosition() const { return end_pos; }
+  void SetPosition(int start, int end = -1, bool at_eol = false, bool scroll = true, int kind = 0);
+  void SetPositionBiasScroll(int bias, int start, int end = -1, bool at_eol = false,
+                             bool scroll = true, int kind = 0);
+  /* Moves by position or line (kind 1 or 2); extend keeps the other end. */
+  void MovePosition(int code, bool extend = false, int kind = nyMOVE_SIMPLE);
+  bool GetAnchor() const { return state_flags & nyEDIT_ANCHOR; }
+  void HideCaret(bool hide);
+  bool IsCaretHidden() const { return !(state_flags & nyEDIT_CARET_SHOWN); }
+  bool PositionAtEol() const { return state_flags & nyEDIT_POS_AT_EOL; }
+
+  // Settings.
+  float *GetTabs(int *count, float *tab_width, bool *in_units);
+  void SetStylesSticky(bool on);
+  bool GetStylesSticky() const { return display_flags & nyDISPLAY_STYLES_STICKY; }
+  void SetOverwriteMode(bool on);
+  bool GetOverwriteMode() const { return display_flags & nyDISPLAY_OVERWRITE; }
+
+  // Structure queries.
+  int LastPosition() const { return len; }
+  int NumberOfSnips() const { return snip_count; }
+  int LineCount() const { return line_count; }
+  nyMediaLine *LineRoot() const { return line_root; }
+  nyMediaLine *FirstLine() const { return first_line; }
+  /* The snip holding pos (bias > 0: starting at or containing pos; else
+     ending at or containing it) and its start position. */
+  nySnip *FindSnip(int pos, int bias, int *snip_start = nullptr);
+  int SnipStartPosition(nySnip *snip);
+  int LineStartPosition(int line);
+  int PositionLine(int pos);
+  int ParagraphStartPosition(int paragraph);
+  int PositionParagraph(int pos);
+  nyStyle *CaretStyle() const { return caret_style; }
+
+  int state_flags;
+  int display_flags;
+  float line_spacing;
+  float max_width;
+  float min_width, min_height, max_height;
+  int sequence_depth;
+  int len;
+  int start_pos, end_pos;
+  int anchor_start, anchor_end;
+  nySnip *first_snip, *last_snip;
+  int snip_count;
+  nyMediaSnipAdmin *snip_admin;
+  nyMediaLine *line_root, *first_line, *last_line;
+  int line_count;
+  nyStyle *caret_style;
+  int refresh_start, refresh_end;
+  int delayed_scroll_start, delayed_scroll_end, delayed_scroll_bias;
+  nySnip *delayed_scroll_snip;
+  float delayed_scroll_x, delayed_scroll_y, delayed_scroll_w, delayed_scroll_h;
+  int file_format;
+  float between_threshold;
+  float *tabs;
+  int tab_count;
+  float tab_width;
+  int read_pos, paste_start;
+  int last_paste_start, last_paste_end;
+
+ protected:
+  void end_streaks(int kind);
+  bool set_selection(bool flash, int bias, int start, int end, bool at_eol, bool scroll);
+  bool scroll_to_range(int start, bool at_eol, bool refresh, int end, int bias);
+
+ private:
+  void SetState(int bit, bool on) { state_flags = on ? state_flags | bit : state_flags & ~bit; }
+  bool State(int bit) const { return state_flags & bit; }
+  nyStyle *StandardStyle();
+  void MakeInitialContents(nyStyle *style);
+  bool insert_core(nySnip *snip, const char *text, int length, int start, int end, bool scroll);
+  void delete_core(int start, int end, bool with_undo, bool scroll);
+  void split_at(int p);
+  void merge_at(int p);
+  void link_snip(nySnip *snip, int start);
+  void replace_snip(nySnip *old, nySnip *fresh);
+  void insert_run(const char *text, int length, int &pos);
+  void insert_special(char c, int &pos);
+  void release(nySnip *snip, bool for_good);
+  void adopt(nySnip *snip);
+  void unlink_snip(nySnip *snip);
+  void link_before(nySnip *snip, nySnip *next);
+  void recount_line(nyMediaLine *line);
+  void refresh_range(int start, int end);
+  void changed_contents();
+  void record_scroll(int pos);
+  nySnip *plain_new_text_snip(nyStyle *style);
+};
+
+#endif

@@ -1,0 +1,258 @@
+/* Style lists: the basic style, find-or-create, join and named styles,
+   conversion from other lists, ordering and change observers; the
+   program's shared list. */
+#include "editor/style_list.h"
+
+#include <cstring>
+
+#include "editor/editor_types.h"
+#include "editor/pointer_array.h"
+#include "editor/style.h"
+#include "editor/style_delta.h"
+#include "editor/toolkit_glue.h"
+#include "gc.h"
+
+static nyStyleList *the_style_list = nullptr;
+
+void nyInitTheStyleList()
+{
+  if (the_style_list) return;
+  int size = 10;
+  if (ny_read_setting_int("defaultFontSize", &size) && size > 0) nyDefaultFontSize = size;
+  GC_add_root_range(&the_style_list, &the_style_list + 1);
+  the_style_list = new nyStyleList();
+}
+
+nyStyleList *nyTheStyleList()
+{
+  if (!the_style_list) nyInitTheStyleList();
+  return the_style_list;
+}
+
+nyStyleList::nyStyleList() : nyObject(true)
+{
+  ny_set_type(this, nyTYPE_STYLE_LIST);
+  Clear();
+}
+
+nyStyle *nyStyleList::MakeBasicStyle()
+{
+  nyStyle *s = new nyStyle();
+  s->list = this;
+  s->name = const_cast<char *>("Basic");
+  s->delta = new nyStyleDelta(nyCHANGE_NORMAL);
+  s->font = ny_find_font(nyDefaultFontSize, 70, 90, 90, false);
+  s->pen = ny_find_pen(s->foreground, 0, 97);
+  s->brush = ny_find_brush(s->background, 97);
+  s->alignment = 1;
+  s->transparent_text_backing = 1;
+  return s;
+}
+
+void nyStyleList::Clear()
+{
+  styles = nullptr;
+  count = capacity = 0;
+  basic_style = MakeBasicStyle();
+  Append(basic_style);
+  observers = nullptr;
+  observer_count = observer_capacity = 0;
+}
+
+void nyStyleList::Append(nyStyle *s) { ny_array_append(styles, count, capacity, s, 8); }
+
+void nyStyleList::CopyFrom(nyStyleList *other)
+{
+  if (other == this) return;
+  Clear();
+  for (int i = 0; i < other->count; i++) Convert(other->styles[i]);
+}
+
+nyStyle *nyStyleList::IndexToStyle(int i) { return i >= 0 && i < count ? styles[i] : nullptr; }
+
+int nyStyleList::StyleToIndex(nyStyle *s)
+{
+  for (int i = 0; i < count; i++)
+    if (styles[i] == s) return i;
+  return -1;
+}
+
+nyStyle *nyStyleList::FindNamedStyle(const char *name)
+{
+  if (!name) return nullptr;
+  for (int i = 0; i < count; i++)
+    if (styles[i]->name && !strcmp(styles[i]->name, name)) return styles[i];
+  return nullptr;
+}
+
+/* A style of another list (or none) stands for the basic style. */
+nyStyle *nyStyleList::Fix(nyStyle *s) { return s && s->list == this ? s : basic_style; }
+
+nyStyle *nyStyleList::FindOrCreateStyle(nyStyle *base, nyStyleDelta *delta)
+{
+  base = Fix(base);
+  nyStyleDelta *working = new nyStyleDelta();
+  if (delta) working->Copy(delta);
+  while (!base->name && !base->IsJoin() && base->base_style) {
+    if (!working->Collapse(base->delta)) break;
+    base = base->base_style;
+  }
+  for (int i = 0; i < count; i++) {
+    nyStyle *s = styles[i];
+    if (!s->name && !s->IsJoin() && s->base_style == base && s->delta->Equal(working)) return s;
+  }
+  nyStyle *s = new nyStyle();
+  s->list = this;
+  s->delta = working;
+  s->base_style = base;
+  base->AddChild(s);
+  s->Update(nullptr, nullptr, true, true);
+  Append(s);
+  return s;
+}
+
+nyStyle *nyStyleList::FindOrCreateJoinStyle(nyStyle *base, nyStyle *shift)
+{
+  base = Fix(base);
+  if (!shift || shift->list != this) return base;
+  for (int i = 0; i < count; i++) {
+    nyStyle *s = styles[i];
+    if (!s->name && s->shift_style == shift && s->base_style == base) return s;
+  }
+  nyStyle *s = new nyStyle();
+  s->list = this;
+  s->shift_style = shift;
+  s->base_style = base;
+  base->AddChild(s);
+  shift->AddChild(s);
+  s->Update(nullptr, nullptr, true, true);
+  Append(s);
+  return s;
+}
+
+static char *copy_name(const char *n)
+{
+  if (!n) n = "";
+  size_t len = strlen(n);
+  char *c = static_cast<char *>(GC_alloc_ptrfree(len + 1));
+  memcpy(c, n, len + 1);
+  return c;
+}
+
+nyStyle *nyStyleList::NamedStyle(const char *name, nyStyle *like, bool replace)
+{
+  like = Fix(like);
+  if (!name) name = "";
+  nyStyle *s = FindNamedStyle(name);
+  bool fresh = false;
+  if (s) {
+    if (!replace || s == basic_style || IsAncestor(s, like)) return s;
+    if (s->base_style) s->base_style->RemoveChild(s);
+    if (s->shift_style) s->shift_style->RemoveChild(s);
+    s->shift_style = nullptr;
+  } else {
+    s = new nyStyle();
+    s->name = copy_name(name);
+    s->list = this;
+    fresh = true;
+  }
+  if (like->IsJoin()) {
+    s->shift_style = like->shift_style;
+    like->shift_style->AddChild(s);
+  } else {
+    s->delta = new nyStyleDelta();
+    if (like != basic_style) s->delta->Copy(like->delta);
+  }
+  s->base_style = like == basic_style ? basic_style : like->base_style;
+  s->base_style->AddChild(s);
+  s->Update(nullptr, nullptr, true, true);
+  if (fresh) Append(s);
+  return s;
+}
+
+nyStyle *nyStyleList::NewNamedStyle(const char *name, nyStyle *like) { return NamedStyle(name, like, false); }
+
+nyStyle *nyStyleList::ReplaceNamedStyle(const char *name, nyStyle *like) { return NamedStyle(name, like, true); }
+
+nyStyle *nyStyleList::Convert(nyStyle *s)
+{
+  if (!s) return basic_style;
+  if (s->list == this) return s;
+  if (s->name)
+    if (nyStyle *same = FindNamedStyle(s->name)) return same;
+  nyStyle *base = s->base_style ? Convert(s->base_style) : basic_style;
+  nyStyle *r;
+  if (s->IsJoin())
+    r = FindOrCreateJoinStyle(base, Convert(s->shift_style));
+  else
+    r = FindOrCreateStyle(base, s->delta);
+  if (s->name) r = NewNamedStyle(s->name, r);
+  return r;
+}
+
+bool nyStyleList::IsAncestor(nyStyle *s, nyStyle *k)
+{
+  while (k != s) {
+    if (!k || !k->base_style) return false;
+    if (k->IsJoin()) {
+      if (IsAncestor(s, k->base_style)) return true;
+      k = k->shift_style;
+    } else {
+      k = k->base_style;
+    }
+  }
+  return true;
+}
+
+void nyStyleList::MoveBefore(nyStyle *m, nyStyle *s)
+{
+  int mi = StyleToIndex(m), si = StyleToIndex(s);
+  if (mi < 0 || si < 0 || mi <= si) return;
+  for (int i = mi; i > si; i--) styles[i] = styles[i - 1];
+  styles[si] = m;
+}
+
+/* ----------------------------------------------------------- observers */
+
+void *nyStyleList::NotifyOnChange(nyStyleNotifyProc f, void *data, bool late_weak)
+{
+  nyStyleObserver *r;
+  if (late_weak) {
+    r = static_cast<nyStyleObserver *>(GC_alloc_ptrfree(sizeof(nyStyleObserver)));
+    r->callback = f;
+    r->data = data;
+    r->weak = true;
+    GC_register_late_disappearing_link(&r->data, data);
+  } else {
+    r = static_cast<nyStyleObserver *>(GC_alloc(sizeof(nyStyleObserver)));
+    r->callback = f;
+    r->data = data;
+    r->weak = false;
+  }
+  for (int i = 0; i < observer_count; i++)
+    if (observers[i]->weak && !observers[i]->data) {
+      observers[i] = r;
+      return r;
+    }
+  ny_array_append(observers, observer_count, observer_capacity, r);
+  return r;
+}
+
+void nyStyleList::ForgetNotification(void *key)
+{
+  for (int i = 0; i < observer_count; i++)
+    if (observers[i] == key) {
+      if (observers[i]->weak) GC_unregister_disappearing_link(&observers[i]->data);
+      for (int j = i + 1; j < observer_count; j++) observers[j - 1] = observers[j];
+      observers[--observer_count] = nullptr;
+      return;
+    }
+}
+
+void nyStyleList::NotifyChange(nyStyle *s)
+{
+  nyStyleObserver **list = observers;
+  int n = observer_count;
+  for (int i = 0; i < n && i < observer_count && list == observers; i++)
+    list[i]->callback(s, list[i]->data);
+}

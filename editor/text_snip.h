@@ -1,0 +1,72 @@
+/* Text snips (a run of characters in one style) and tab snips (one tab
+   whose width reaches the next tab stop), with their snip classes.
+
+   The text is count bytes of buffer from text_offset; buffer holds
+   capacity + 1 bytes of pointer-free collector memory and no terminator.
+   width caches the measured width; -1 means not yet measured. */
+#ifndef EDITOR_TEXT_SNIP_H
+#define EDITOR_TEXT_SNIP_H
+
+#include "editor/snip.h"
+
+class nyTextSnip : public nyInternalSnip {
+ public:
+  explicit nyTextSnip(int size = 0);
+  nyTextSnip(const char *text, int length);
+
+  void SizeCacheInvalid() override;
+  void GetExtent(nyDC *dc, float x, float y, float *w, float *h, float *descent, float *space,
+                 float *lspace, float *rspace) override;
+  float PartialOffset(nyDC *dc, float x, float y, int offset) override;
+  void Draw(nyDC *dc, float x, float y, float left, float top, float right, float bottom,
+            float dx, float dy, int caret) override;
+  void Split(int position, nySnip **first, nySnip **second) override;
+  nySnip *MergeWith(nySnip *prev) override;
+  char *GetText(int offset, int num, bool flat, int *length) override;
+  void GetTextInto(char *buffer, int offset, int num) override;
+  nySnip *Copy() override;
+  virtual void Insert(const char *text, int length, int position);
+
+  /* Width of the first n characters; NUL and non-breaking space count as
+     a space each. */
+  float MeasureText(nyDC *dc, int n);
+  const char *Text() const { return buffer + text_offset; }
+
+  float width;
+  int text_offset;
+  char *buffer;
+  int capacity;
+
+ protected:
+  void CopyTextTo(nyTextSnip *other);
+};
+
+class nyTabSnip : public nyTextSnip {
+ public:
+  nyTabSnip();
+  void GetExtent(nyDC *dc, float x, float y, float *w, float *h, float *descent, float *space,
+                 float *lspace, float *rspace) override;
+  float PartialOffset(nyDC *dc, float x, float y, int offset) override;
+  void Draw(nyDC *dc, float x, float y, float left, float top, float right, float bottom,
+            float dx, float dy, int caret) override;
+  nySnip *Copy() override;
+};
+
+class nyTextSnipClass : public nySnipClass {
+ public:
+  nyTextSnipClass();
+  nySnip *Read(nyEditorStreamIn *in) override;
+};
+
+class nyTabSnipClass : public nyTextSnipClass {
+ public:
+  nyTabSnipClass();
+  nySnip *Read(nyEditorStreamIn *in) override;
+};
+
+extern nyTextSnipClass *the_text_snip_class;
+extern nyTabSnipClass *the_tab_snip_class;
+/* Makes the two standard classes (once). */
+void nyInitStandardSnipClasses();
+
+#endif

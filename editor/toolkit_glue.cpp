@@ -1,0 +1,62 @@
+/* The toolkit services behind styles and measuring. */
+#include "editor/toolkit_glue.h"
+
+#include <cstdlib>
+
+#include "toolkit/draw/brush.h"
+#include "toolkit/draw/colour.h"
+#include "toolkit/draw/drawing_lists.h"
+#include "toolkit/draw/font.h"
+#include "toolkit/draw/font_directory.h"
+#include "toolkit/draw/pen.h"
+#include "toolkit/draw/settings.h"
+#include "toolkit/draw/stock.h"
+#include "toolkit/windows/application.h"
+
+nyColour *ny_find_colour(const char *name)
+{
+  return name && nyStock.colour_database ? nyStock.colour_database->FindColor(name) : nullptr;
+}
+
+nyColour *ny_new_colour(int r, int g, int b) { return new nyColour(r, g, b); }
+
+void ny_colour_get(nyColour *c, unsigned char *r, unsigned char *g, unsigned char *b) { c->Get(r, g, b); }
+
+void ny_colour_set(nyColour *c, int r, int g, int b) { c->Set(r, g, b); }
+
+nyFontSpec ny_font_spec(nyFont *f)
+{
+  return {f->GetPointSize(), f->GetFontId(), f->GetFamily(), f->GetStyle(), f->GetWeight(),
+          f->GetUnderlined() != 0};
+}
+
+const char *ny_font_face(nyFont *f) { return f->GetFace(); }
+
+nyFont *ny_find_font(int size, int id, int style, int weight, bool underlined)
+{
+  return nyStock.font_list->FindOrCreateFont(size, id, style, weight, underlined);
+}
+
+int ny_font_id_for_face(const char *face, int family)
+{
+  return nyStock.font_directory->FindOrCreateFontId(face, family);
+}
+
+int ny_font_id_family(int id) { return nyStock.font_directory->GetFamily(id); }
+
+nyPen *ny_find_pen(nyColour *c, float width, int style) { return nyStock.pen_list->FindOrCreatePen(c, width, style); }
+
+nyBrush *ny_find_brush(nyColour *c, int style) { return nyStock.brush_list->FindOrCreateBrush(c, style); }
+
+/* An empty text counts as absent, as does a file that is not there. */
+bool ny_read_setting_int(const char *key, int *value)
+{
+  if (!nyTheApp) return false;
+  char *text = nullptr;
+  if (!nyGetResource(nyTheApp->GetAppName(), key, &text) || !text || !*text) return false;
+  char *end = nullptr;
+  long n = strtol(text, &end, 10);
+  if (end == text) return false;
+  *value = (int)n;
+  return true;
+}

@@ -1,0 +1,49 @@
+/* Change records of the text editor: reversing an insertion, a deletion
+   and the first change of an unmodified buffer. */
+#include "editor/undo_record.h"
+
+#include "editor/media_edit.h"
+#include "editor/pointer_array.h"
+#include "editor/snip.h"
+#include "gc.h"
+
+void *nyUndoRecord::operator new(std::size_t n) { return GC_native_new(n); }
+
+bool nyUndoRecord::Undo(nyMediaBuffer *) { return false; }
+
+bool nyUndoUnmodifyRecord::Undo(nyMediaBuffer *b)
+{
+  if (valid) b->SetModified(false);
+  return false;
+}
+
+bool nyUndoTextInsertRecord::Undo(nyMediaBuffer *b)
+{
+  nyMediaEdit *e = static_cast<nyMediaEdit *>(b);
+  e->Delete(start, end, true);
+  if (!cont) e->SetPosition(start, start, false, true);
+  return cont;
+}
+
+void nyUndoTextDeleteRecord::AddSnip(nySnip *s) { ny_array_append(snips, snip_count, snip_capacity, s, 2); }
+
+bool nyUndoTextDeleteRecord::Undo(nyMediaBuffer *b)
+{
+  nyMediaEdit *e = static_cast<nyMediaEdit *>(b);
+  for (int i = 0; i < snip_count; i++) {
+    snips[i]->flags &= ~SNIP_OWNED;
+    e->Insert(snips[i], start, start, true);
+  }
+  if (!cont) e->SetPosition(end, end, false, true);
+  undone = true;
+  return cont;
+}
+
+nyUndoTextDeleteRecord::~nyUndoTextDeleteRecord()
+{
+  if (undone) return;
+  for (int i = snip_count - 1; i >= 0; i--) {
+    snips[i]->flags &= ~SNIP_OWNED;
+    snips[i]->SetAdmin(nullptr);
+  }
+}

@@ -1,0 +1,53 @@
+/* Change records: each knows how to reverse one change of an editor.
+   A record lives in exactly one place (a history ring, a private change
+   list, or nowhere while it runs) and owns what it saved. */
+#ifndef EDITOR_UNDO_RECORD_H
+#define EDITOR_UNDO_RECORD_H
+
+#include <cstddef>
+
+class nyMediaBuffer;
+class nySnip;
+
+class nyUndoRecord {
+ public:
+  virtual ~nyUndoRecord() {}
+  /* Reverses the change; true when the next older record belongs to the
+     same step. */
+  virtual bool Undo(nyMediaBuffer *b);
+  virtual void DropSetUnmodified() {}
+
+  static void *operator new(std::size_t n);
+  static void operator delete(void *) {}
+};
+
+class nyUndoUnmodifyRecord : public nyUndoRecord {
+ public:
+  bool Undo(nyMediaBuffer *b) override;
+  void DropSetUnmodified() override { valid = false; }
+  bool valid = true;
+};
+
+class nyUndoTextInsertRecord : public nyUndoRecord {
+ public:
+  nyUndoTextInsertRecord(int s, int e, bool c) : start(s), end(e), cont(c) {}
+  bool Undo(nyMediaBuffer *b) override;
+  int start, end;
+  bool cont;
+};
+
+/* Holds the removed snips in the order they were removed (last first). */
+class nyUndoTextDeleteRecord : public nyUndoRecord {
+ public:
+  nyUndoTextDeleteRecord(int s, int e, bool c) : cont(c), start(s), end(e) {}
+  ~nyUndoTextDeleteRecord() override;
+  bool Undo(nyMediaBuffer *b) override;
+  void AddSnip(nySnip *s);
+  bool cont;
+  int start, end;
+  nySnip **snips = nullptr;
+  int snip_count = 0, snip_capacity = 0;
+  bool undone = false;
+};
+
+#endif

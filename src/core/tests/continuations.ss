@@ -1,0 +1,159 @@
+(load "check.ss")
+
+;; Shared state lives in globals: a re-entered continuation puts the value
+;; stack back as it was, globals keep what was stored since.
+(define-values (trail k1 k2 n1) (values '() #f #f 0))
+(define-values (note) (lambda (x) (set! trail (cons x trail))))
+(define-values (trail-of) (lambda () (let ((t (reverse trail))) (set! trail '()) t)))
+
+(check-table "call/cc"
+  '(("(+ 1 (call/cc (lambda (k) (k 2))))" "3")
+    ("(+ 1 (call/cc (lambda (k) 2)))" "3")
+    ;; re-entry: the addition runs again with each new value
+    ("(begin (set! n1 0)
+       (let ((v (+ 100 (call/cc (lambda (k) (set! k1 k) 0)))))
+         (set! n1 (+ n1 1))
+         (if (< n1 4) (k1 n1) (list v n1))))" "(103 4)")
+    ;; re-entry after the procedure that captured has returned
+    ("(define-values (capture) (lambda () (call/cc (lambda (k) (set! k1 k) 0))))
+      (set! n1 0)
+      (let ((v (capture)))
+        (set! n1 (+ n1 1))
+        (if (< n1 3) (k1 (* 10 n1)) (list v n1)))" "(20 3)")
+    ;; a generator: two continuations passing control back and forth
+    ("(define-values (walk) (lambda (l)
+         (if (null? l) 'done
+             (begin (call/cc (lambda (resume) (set! k2 resume) (k1 (car l))))
+                    (walk (cdr l))))))
+      (define-values (next) (lambda ()
+         (call/cc (lambda (ret)
+           (set! k1 ret)
+           (if k2 (k2 #f) (begin (walk '(a b c)) (k1 'end)))))))
+      (set! k2 #f)
+      (let* ((a (next)) (b (next)) (c (next)) (d (next))) (list a b c d))" "(a b c end)")
+    ;; a deep recursion resumed from the bottom many times
+    ("(define-values (deep) (lambda (n)
+         (if (= n 0) (call/cc (lambda (k) (set! k1 k) 0)) (+ 1 (deep (- n 1))))))
+      (set! n1 0)
+      (let ((r (deep 1000)))
+        (set! n1 (+ n1 1))
+        (if (< n1 50) (k1 n1) (list r n1)))" "(1049 50)")
+    ;; captured beyond the native-stack limit (the evaluator continued on a
+    ;; fresh stack) and re-entered after that stack was unwound
+    ("(set! n1 0)
+      (let ((r (deep 200000)))
+        (set! n1 (+ n1 1))
+        (if (< n1 4) (k1 n1) (list r n1)))" "(200003 4)")
+    ;; the yin-yang puzzle, cut after 40 characters
+    ("(define-values (out stop) (values '() #f))
+      (define-values (emit) (lambda (c)
+         (set! out (cons c out))
+         (if (= (length out) 40) (stop (list->string (reverse out))))))
+      (call/cc (lambda (k) (set! stop k)
+        (let* ((yin ((lambda (cc) (emit #\\@) cc) (call/cc (lambda (c) c))))
+               (yang ((lambda (cc) (emit #\\*) cc) (call/cc (lambda (c) c)))))
+          (yin yang))))" "\"@*@**@***@****@*****@******@*******@****\"")
+    ;; re-entering a continuation captured inside map's procedure
+    ("(set! n1 0)
+      (let ((l (map (lambda (x) (call/cc (lambda (k) (if (= x 2) (set! k2 k)) x))) '(1 2 3))))
+        (set! n1 (+ n1 1))
+        (if (< n1 3) (k2 (* 10 n1)) (list l n1)))" "((1 20 3) 3)")
+    ;; ... and the lists map returned before stay as they were
+    ("(set! trail '())
+      (let ((l (map (lambda (x) (call/cc (lambda (k) (if (= x 2) (set! k2 k)) x))) '(1 2 3))))
+        (note l)
+        (if (< (length trail) 3) (k2 (* 10 (length trail))) (trail-of)))" "((1 2 3) (1 10 3) (1 20 3))")
+    ("(set! trail '())
+      (let ((l (map (lambda (a b c d e f) (call/cc (lambda (k) (if (= a 2) (set! k2 k)) (list a f))))
+                    '(1 2 3) '(1 2 3) '(1 2 3) '(1 2 3) '(1 2 3) '(4 5 6))))
+        (note l)
+        (if (< (length trail) 2) (k2 'x) (trail-of)))" "(((1 4) (2 5) (3 6)) ((1 4) x (3 6)))")
+    ("(call-with-values (lambda () (call/cc (lambda (k) (k 1 2 3)))) list)" "(1 2 3)")
+    ("(call-with-values (lambda () (call/cc (lambda (k) (k)))) list)" "()")
+    ("(call/cc cons)" error
+     "call-with-current-continuation: expects argument of type <procedure (arity 1)>; given #<primitive:cons>")
+    ("(call/cc)" error "call-with-current-continuation: expects 1 argument, given 0")
+    ("(procedure? (call/cc (lambda (k) k)))" "#t")
+    ("(arity (call/cc (lambda (k) k)))" "#<struct:arity-at-least>")))
+
+(check-table "call/ec"
+  '(("(call/ec (lambda (k) (+ 1 (k 5))))" "5")
+    ("(call/ec (lambda (k) 7))" "7")
+    ("(call-with-escape-continuation (lambda (k) (k 'x)))" "x")
+    ("(call-with-values (lambda () (call/ec (lambda (k) (k 1 2)))) list)" "(1 2)")
+    ("(call-with-values (lambda () (call/ec (lambda (k) (k)))) list)" "()")
+    ("(let ((k (call/ec (lambda (k) k)))) (k 1))" error
+     "continuation application: attempt to jump into an escape continuation")
+    ("(call/ec (lambda (outer) (+ 1 (call/ec (lambda (inner) (outer 10))))))" "10")
+    ("(call/ec cons)" error
+     "call-with-escaping-continuation: expects argument of type <procedure (arity 1)>; given #<primitive:cons>")))
+
+(check-table "dynamic-wind"
+  '(("(list (call/ec (lambda (k)
+              (dynamic-wind (lambda () (note 'in)) (lambda () (k 5)) (lambda () (note 'out)))))
+            (trail-of))" "(5 (in out))")
+    ("(list (dynamic-wind (lambda () (note 1)) (lambda () (note 2) 'v) (lambda () (note 3))) (trail-of))"
+     "(v (1 2 3))")
+    ("(call-with-values (lambda () (dynamic-wind void (lambda () (values 1 2)) void)) list)" "(1 2)")
+    ;; leaving nested winds by a continuation runs the posts innermost first
+    ("(begin (call/cc (lambda (k)
+        (dynamic-wind (lambda () (note 'a-in))
+          (lambda () (dynamic-wind (lambda () (note 'b-in)) (lambda () (k 'x)) (lambda () (note 'b-out))))
+          (lambda () (note 'a-out)))))
+       (trail-of))" "(a-in b-in b-out a-out)")
+    ;; re-entering a continuation captured in the value thunk runs pre again
+    ("(let ((n (dynamic-wind (lambda () (note 'in))
+                             (lambda () (call/cc (lambda (k) (set! k1 k) 1)))
+                             (lambda () (note 'out)))))
+        (note n)
+        (if (< n 3) (k1 (+ n 1)) (trail-of)))" "(in out 1 in out 2 in out 3)")
+    ;; a continuation called from another dynamic extent
+    ("(let ((phase (dynamic-wind (lambda () (note 'a-in))
+                                 (lambda () (call/cc (lambda (k) (set! k1 k) 'first)))
+                                 (lambda () (note 'a-out)))))
+        (if (eq? phase 'first)
+            (dynamic-wind (lambda () (note 'b-in)) (lambda () (k1 'second)) (lambda () (note 'b-out)))
+            (list phase (trail-of))))" "(second (a-in a-out b-in b-out a-in a-out))")
+    ;; jumping between two extents that share an outer wind leaves it alone
+    ("(begin (set! k1 #f)
+       (dynamic-wind (lambda () (note 'outer-in))
+         (lambda ()
+           (let ((v (dynamic-wind (lambda () (note 'x-in))
+                                  (lambda () (call/cc (lambda (k) (set! k1 k) 0)))
+                                  (lambda () (note 'x-out)))))
+             (if (= v 0)
+                 (dynamic-wind (lambda () (note 'y-in)) (lambda () (k1 1)) (lambda () (note 'y-out))))))
+         (lambda () (note 'outer-out)))
+       (trail-of))" "(outer-in x-in x-out y-in y-out x-in x-out outer-out)")
+    ;; an error leaving the value thunk runs post
+    ("(list (call/ec (lambda (k)
+              (current-exception-handler (lambda (e) (k (exn-message e))))
+              (dynamic-wind void (lambda () (car 1)) (lambda () (note 'post)))))
+            (trail-of))" "(\"car: expects argument of type <pair>; given 1\" (post))")
+    ("(dynamic-wind 1 2 3)" error
+     "dynamic-wind: expects type <procedure (arity 0)> as 1st argument, given: 1; other arguments were: 2 3")))
+
+(check-table "continuation marks"
+  '(("(with-continuation-mark 'k 1 (with-continuation-mark 'k 2
+        (continuation-mark-set->list (current-continuation-marks) 'k)))" "(2)")
+    ("(with-continuation-mark 'k 1 (car (list (with-continuation-mark 'k 2
+        (continuation-mark-set->list (current-continuation-marks) 'k)))))" "(2 1)")
+    ("(with-continuation-mark 'k 1 (with-continuation-mark 'j 2
+        (list (continuation-mark-set->list (current-continuation-marks) 'k)
+              (continuation-mark-set->list (current-continuation-marks) 'j)
+              (continuation-mark-set->list (current-continuation-marks) 'none))))" "((1) (2) ())")
+    ("(continuation-mark-set? (current-continuation-marks))" "#t")
+    ("(continuation-mark-set? 5)" "#f")
+    ;; marks come back with a re-entered continuation
+    ("(set! n1 0)
+      (with-continuation-mark 'k 'outer
+        (car (list (let ((v (with-continuation-mark 'k 'inner
+                              (call/cc (lambda (k) (set! k1 k) 0)))))
+                     (set! n1 (+ n1 1))
+                     (if (< n1 3) (k1 n1)
+                         (list v (continuation-mark-set->list (current-continuation-marks) 'k)))))))"
+     "(2 (outer))")
+    ("(continuation-mark-set->list 5 'k)" error
+     "continuation-mark-set->list: expects type <continuation-mark-set> as 1st argument, given: 5; other arguments were: k")))
+
+(report)

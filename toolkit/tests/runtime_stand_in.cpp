@@ -1,0 +1,251 @@
+/* A test-only stand-in for the GUI runtime's services that the toolkit
+   calls: one eventspace with its top-level list, modal stack, busy count
+   and leave queue, a plain message pump through dispatch_native_message,
+   a GDI registry and captured error reports. */
+#include "toolkit/tests/runtime_stand_in.h"
+
+#include <stdio.h>
+
+#include <set>
+
+#include "gc.h"
+#include "scheme.h"
+#include "toolkit/draw/child_list.h"
+#include "toolkit/draw/list.h"
+#include "toolkit/runtime_services.h"
+#include "toolkit/windows/application.h"
+#include "toolkit/windows/window_procs.h"
+
+/* Collected; held by a registered root. */
+struct Eventspace {
+  nyChildList *top_levels;
+  nyWindowBase *modal;
+  nyList *modal_stack;
+  int busy;
+  LeaveEventRecord *leaves;
+};
+
+static Eventspace *the_eventspace;
+static nyPsSetup *current_ps_setup;
+static std::string errors;
+static std::set<HGDIOBJ> gdi_objects; /* handles, not collected pointers */
+static int keep_alive = -1;
+
+static Eventspace *current_eventspace; /* null: the_eventspace */
+static Eventspace *other_eventspaces[4];
+
+static Eventspace *new_eventspace()
+{
+  Eventspace *e = (Eventspace *)GC_alloc(sizeof(Eventspace));
+  e->top_levels = new nyChildList;
+  e->modal_stack = new nyList;
+  return e;
+}
+
+static Eventspace *eventspace()
+{
+  if (!the_eventspace) {
+    scheme_register_extension_global(&the_eventspace, sizeof(the_eventspace));
+    scheme_register_extension_global(&current_ps_setup, sizeof(current_ps_setup));
+    scheme_register_extension_global(&current_eventspace, sizeof(current_eventspace));
+    scheme_register_extension_global(&other_eventspaces, sizeof(other_eventspaces));
+    the_eventspace = new_eventspace();
+  }
+  return current_eventspace ? current_eventspace : the_eventspace;
+}
+
+DWORD last_message_time;
+
+void bind_native_destroyed(Scheme_Class_Object *wrapper)
+{
+  wrapper->primflag = -1;
+  wrapper->primdata = nullptr;
+}
+
+Eventspace *get_current_eventspace() { return nyTheApp ? eventspace() : nullptr; }
+int in_main_eventspace() { return 1; }
+Eventspace *eventspace_of(nyWindowBase *) { return eventspace(); }
+nyChildList *get_top_level_window_list(nyWindowBase *) { return eventspace()->top_levels; }
+nyWindowBase *get_modal_window(nyWindowBase *) { return eventspace()->modal; }
+
+void push_modal_window(nyWindowBase *, nyWindowBase *dialog)
+{
+  Eventspace *e = eventspace();
+  if (e->modal) e->modal_stack->Insert(e->modal);
+  e->modal = dialog;
+}
+
+void pop_modal_window(nyWindowBase *, nyWindowBase *dialog)
+{
+  Eventspace *e = eventspace();
+  if (e->modal == dialog) e->modal = nullptr;
+  nyNode *node = e->modal_stack->First();
+  while (node) {
+    nyNode *next = node->Next();
+    if (node->Data() == dialog) {
+      e->modal_stack->DeleteNode(node);
+    } else if (!e->modal) {
+      e->modal = (nyWindowBase *)node->Data();
+      e->modal_stack->DeleteNode(node);
+    }
+    node = next;
+  }
+}
+
+int get_busy_count() { return eventspace()->busy; }
+void set_busy_count(int count) { eventspace()->busy = count; }
+
+void on_top_level_window_created(nyWindowBase *) {}
+void on_top_level_window_destroyed(Eventspace *, nyWindowBase *) {}
+
+LeaveEventRecord *queue_leave_event(Eventspace *e, nyWindowBase *window, int x, int y, int flags)
+{
+  LeaveEventRecord *record = (LeaveEventRecord *)GC_alloc(sizeof(LeaveEventRecord));
+  record->window = window;
+  record->x = x;
+  record->y = y;
+  record->flags = flags;
+  LeaveEventRecord **tail = &e->leaves;
+  while (*tail) tail = &(*tail)->next;
+  *tail = record;
+  return record;
+}
+
+void dispatch_native_message(MSG *message)
+{
+  if (message->message == kLeaveMessage) {
+    LeaveEventRecord *r = (LeaveEventRecord *)message->lParam;
+    nySendLeaveEvent(r->window, r->x, r->y, r->flags);
+    return;
+  }
+  if (nyTheApp && nyTheApp->FilterMessage(message)) return;
+  TranslateMessage(message);
+  last_message_time = (DWORD)message->time;
+  DispatchMessageA(message);
+}
+
+/* Takes the first queued leave record out as a message. */
+static bool take_leave(MSG *message)
+{
+  Eventspace *e = eventspace();
+  LeaveEventRecord *r = e->leaves;
+  if (!r) return false;
+  e->leaves = r->next;
+  *message = MSG();
+  message->message = kLeaveMessage;
+  message->lParam = (LPARAM)r;
+  return true;
+}
+
+int is_event_pending()
+{
+  MSG message;
+  return eventspace()->leaves || PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);
+}
+
+void dispatch_one_event()
+{
+  MSG message;
+  if (take_leave(&message) || PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+    dispatch_native_message(&message);
+}
+
+void main_loop_step()
+{
+  if (!is_event_pending()) MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+  dispatch_one_event();
+}
+
+void yield_until(int (*predicate)(void *), void *data)
+{
+  while (!predicate(data)) main_loop_step();
+}
+
+void set_keep_alive_timer(int on) { keep_alive = on; }
+void sync_current_directory() {}
+
+void register_gdi_object(HGDIOBJ handle)
+{
+  if (handle) gdi_objects.insert(handle);
+}
+
+void delete_gdi_object(HGDIOBJ handle)
+{
+  gdi_objects.erase(handle);
+  if (handle) DeleteObject(handle);
+}
+
+nyPsSetup *get_current_ps_setup() { return current_ps_setup; }
+
+void set_current_ps_setup(nyPsSetup *setup)
+{
+  eventspace();
+  current_ps_setup = setup;
+}
+
+int ask_ps_setup_from_user(nyWindowBase *) { return 0; }
+
+int guess_image_type(const char *path)
+{
+  FILE *f = path ? fopen(path, "rb") : nullptr;
+  if (!f) return 128;
+  unsigned char b[9] = {};
+  size_t n = fread(b, 1, sizeof(b), f);
+  fclose(f);
+  auto starts = [&](const char *text, size_t len) { return n >= len && memcmp(b, text, len) == 0; };
+  if (starts("#define", 7)) return 128;
+  if (starts("/* XPM */", 9)) return 512;
+  if (starts("BM", 2)) return 2;
+  if (starts("GIF8", 4)) return 4096;
+  if (n >= 4 && b[0] == 255 && b[1] == 216 && b[2] == 255 && b[3] == 224) return 16384;
+  return 128;
+}
+
+void report_error_message(const char *text)
+{
+  errors += text ? text : "";
+  errors += "\n";
+}
+
+namespace stand_in {
+
+std::string &reported_errors() { return errors; }
+int registered_gdi_count() { return (int)gdi_objects.size(); }
+bool is_gdi_registered(HGDIOBJ handle) { return gdi_objects.count(handle) != 0; }
+int keep_alive_state() { return keep_alive; }
+int modal_stack_depth() { return eventspace()->modal_stack->Number(); }
+
+Eventspace *make_eventspace()
+{
+  eventspace();
+  for (Eventspace *&slot : other_eventspaces)
+    if (!slot) return slot = new_eventspace();
+  return nullptr;
+}
+
+void set_current_eventspace(Eventspace *e) { current_eventspace = e; }
+
+int deliver_leave_events(Eventspace *e)
+{
+  Eventspace *saved = current_eventspace;
+  current_eventspace = e;
+  int n = 0;
+  MSG message;
+  while (take_leave(&message)) {
+    dispatch_native_message(&message);
+    n++;
+  }
+  current_eventspace = saved;
+  return n;
+}
+
+void reset_eventspace()
+{
+  Eventspace *e = eventspace();
+  e->modal = nullptr;
+  e->modal_stack->Clear();
+  e->busy = 0;
+  e->leaves = nullptr;
+}
+
+} // namespace stand_in
