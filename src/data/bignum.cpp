@@ -997,15 +997,23 @@ static Scheme_Object *pow_at(Radix_Powers *rp, int k) {
 }
 
 /* floor(2^(2n) / d) for d of n bits: Newton's step from the reciprocal of
-   d's top half, then a few unit corrections. */
-static Scheme_Object *reciprocal(Scheme_Object *d) {
+   d's top half (or from that of d's square root, when known), then a few
+   unit corrections. */
+static Scheme_Object *reciprocal(Scheme_Object *d, Scheme_Object *root_inv, long m) {
   long n = scheme_integer_length(d);
   Scheme_Object *two_2n = power_of_two(2 * n);
   if (n <= 30 * PLAIN_TEXT_DIGITS) return scheme_bin_quotient(two_2n, d);
   /* x0 = rh 2^(n-h) from the top h bits; e = 2^(2n) - d x0 is about n/2
      bits long, so every product here has a half-length operand */
-  long h = n / 2 + 4;
-  Scheme_Object *rh = reciprocal(shift_int(d, h - n));
+  long h = n / 2 + 8;
+  Scheme_Object *rh;
+  if (root_inv) {
+    /* d = p^2, p of m bits, root_inv = floor(2^(2m) / p): its square,
+       scaled, is within 2^(1-m) of 2^(2h) / (d's top h bits), close enough
+       for one step */
+    rh = shift_int(scheme_bin_mult(root_inv, root_inv), n + h - 4 * m);
+  } else
+    rh = reciprocal(shift_int(d, h - n), nullptr, 0);
   Scheme_Object *e = scheme_bin_minus(two_2n, shift_int(scheme_bin_mult(d, rh), n - h));
   Scheme_Object *step = shift_int(scheme_bin_mult(rh, e), -(n + h));
   Scheme_Object *x = scheme_bin_plus(shift_int(rh, n - h), step);
@@ -1025,7 +1033,9 @@ static Scheme_Object *reciprocal(Scheme_Object *d) {
 /* q, r of a (non-negative, below 2^(2 bits(pow[k]))) by pow[k]. */
 static void divide_by_power(Radix_Powers *rp, int k, Scheme_Object *a, Scheme_Object **q, Scheme_Object **r) {
   Scheme_Object *d = pow_at(rp, k);
-  if (!rp->inv[k]) rp->inv[k] = reciprocal(d);
+  if (!rp->inv[k])
+    rp->inv[k] = k > 0 && rp->inv[k - 1] ? reciprocal(d, rp->inv[k - 1], scheme_integer_length(pow_at(rp, k - 1)))
+                                         : reciprocal(d, nullptr, 0);
   long n = scheme_integer_length(d);
   /* the top n + 1 bits of a suffice: the quotient is at most 2 short */
   Scheme_Object *qq = shift_int(scheme_bin_mult(shift_int(a, 1 - n), rp->inv[k]), -(n + 1));
