@@ -11,6 +11,7 @@
 #include "editor/text_snip.h"
 #include "editor/undo_record.h"
 #include "gc.h"
+#include "toolkit/windows/event.h"
 #include "toolkit/draw/bitmap.h"
 #include "toolkit/draw/memory_dc.h"
 
@@ -143,6 +144,18 @@ void nyMediaBuffer::OnLocalChar(nyKeyEvent *e)
     keymap->BreakSequence();
   }
   OnDefaultChar(e);
+}
+
+void nyMediaBuffer::OnEvent(nyMouseEvent *e)
+{
+  if (!keymap || keymap->HandleMouseEvent(this, e)) return;
+  if (!e->Moving() || e->ButtonIsDown(-1)) keymap->BreakSequence();
+}
+
+void nyMediaBuffer::GetExtent(float *w, float *h)
+{
+  if (w) *w = 0;
+  if (h) *h = 0;
 }
 
 nyDC *nyMediaBuffer::GetDC() { return admin ? admin->GetDC(nullptr, nullptr) : nullptr; }

@@ -17,6 +17,7 @@ class nyCursor;
 class nyMemoryDC;
 class nyKeymap;
 class nyKeyEvent;
+class nyMouseEvent;
 class nyMediaAdmin;
 class nySnip;
 class nyStyle;
@@ -88,6 +89,17 @@ class nyMediaBuffer : public nyObject {
   virtual void OnEditSequence() {}
   virtual void AfterEditSequence() {}
   virtual void SetModified(bool modified);
+  // What a view asks of the editor it shows.
+  virtual void Refresh(float, float, float, float, int) {}
+  virtual void BlinkCaret() {}
+  /* The keymap first; without a keymap, or when it does not take the
+     event, the sequence is broken unless the mouse only moved. */
+  virtual void OnEvent(nyMouseEvent *e);
+  virtual nyCursor *AdjustCursor(nyMouseEvent *) { return nullptr; }
+  virtual void GetExtent(float *w, float *h);
+  virtual int NumScrollLines() { return 1; }
+  virtual float ScrollLineLocation(int) { return 0; }
+  virtual int FindScrollLine(float) { return 0; }
 
   void SetAdmin(nyMediaAdmin *a);
   nyMediaAdmin *GetAdmin() const { return admin; }
