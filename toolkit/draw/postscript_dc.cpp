@@ -413,18 +413,17 @@ void nyPostScriptDC::SetBrush(nyBrush* b) {
     WriteColour(brush->colour, true);
     return;
   }
-  nyColour c(*brush->colour);
-  if (!colour) c.Set(IsBlack(brush->colour) ? 0 : 255, IsBlack(brush->colour) ? 0 : 255,
-                     IsBlack(brush->colour) ? 0 : 255);
+  unsigned char r = brush->colour->red, g = brush->colour->green, bl = brush->colour->blue;
+  if (!colour) r = g = bl = IsBlack(brush->colour) ? 0 : 255;
   stream->Out(
       "7 dict\ndup\nbegin\n /PatternType 1 def\n /PaintType 1 def\n /TilingType 1 def\n"
       " /BBox [ 0 0 8 8 ] def\n /XStep 8 def\n /YStep 8 def\n /PaintProc { begin gsave \n"
       " 0 setlinewidth\n [] 0 setdash\n ");
-  stream->Component(c.red);
+  stream->Component(r);
   stream->Out(" ");
-  stream->Component(c.green);
+  stream->Component(g);
   stream->Out(" ");
-  stream->Component(c.blue);
+  stream->Component(bl);
   stream->Out(" setrgbcolor\n ");
   stream->Out(hatch);
   stream->Out(" lineto closepath stroke \ngrestore\n } def \nend\n matrix makepattern setpattern\n");

@@ -15,6 +15,10 @@
 class nyWindowBase;
 class nyMemoryDC;
 
+// The font metrics are shared by every PostScript context; this forgets
+// them and whether the missing-metrics warning was shown, as at start.
+void nyResetPostScriptMetrics();
+
 // An output file being written. Any failed write is remembered.
 class nyPSStream : public nyObject {
  public:

@@ -1,6 +1,8 @@
 // The text, font and image side of the PostScript drawing context: fonts
 // by their PostScript names, text through "show", metrics from Adobe Font
 // Metrics files (or a guess), and bitmaps as hexadecimal image data.
+#include <windows.h>
+
 #include <math.h>
 #include <stdio.h>
 #include <string.h>
@@ -30,6 +32,7 @@ const int kNone = -1;
 // The metrics of the font measured last, shared by every PostScript
 // context. Plain numbers only.
 struct Metrics {
+  char afm_path[MAX_PATH] = "";  // the directory they came from
   int font_id = kNone, style = kNone, weight = kNone, point_size = kNone;
   int widths[256];
   int descender = kUndefined;
@@ -101,8 +104,10 @@ void ParseAFM(FILE* f, const char* file_name) {
 
 void LoadMetrics(nyFont* font, const char* afm_path) {
   if (font->font_id == metrics.font_id && font->point_size == metrics.point_size &&
-      font->style == metrics.style && font->weight == metrics.weight)
+      font->style == metrics.style && font->weight == metrics.weight &&
+      !strcmp(metrics.afm_path, afm_path ? afm_path : ""))
     return;
+  snprintf(metrics.afm_path, sizeof metrics.afm_path, "%s", afm_path ? afm_path : "");
   metrics.font_id = font->font_id, metrics.point_size = font->point_size;
   metrics.style = font->style, metrics.weight = font->weight;
   const char* name = PostScriptName(font);
@@ -131,6 +136,8 @@ void LoadMetrics(nyFont* font, const char* afm_path) {
 }
 
 }  // namespace
+
+void nyResetPostScriptMetrics() { metrics = Metrics(); }
 
 // ------------------------------------------------------------------ fonts
 
@@ -264,12 +271,12 @@ void nyPostScriptDC::WriteImage(float x, float y, float w, float h, nyDC* source
 
   bool mono = source->selected_bitmap && source->selected_bitmap->depth == 1;
   bool keep_own = style == 97 || style == -98;
-  nyColour pixel;
+  nyColour* pixel = new nyColour();
   char hex[8];
   for (int i = 0; i < m; i++) {
     for (int j = 0; j < n; j++) {
-      source->GetPixel((float)(sx + j), (float)(sy + i), &pixel);
-      unsigned char r = pixel.red, g = pixel.green, b = pixel.blue;
+      source->GetPixel((float)(sx + j), (float)(sy + i), pixel);
+      unsigned char r = pixel->red, g = pixel->green, b = pixel->blue;
       if (mono) {
         if (!r && !g && !b) {
           if (c) r = c->red, g = c->green, b = c->blue;
