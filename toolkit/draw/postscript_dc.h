@@ -36,6 +36,8 @@ class nyPSStream : public nyObject {
   void Integer(long value);
   // A colour byte as a fraction of 255.
   void Component(unsigned char byte);
+  // The three components and " setrgbcolor".
+  void SetRGBColour(unsigned char r, unsigned char g, unsigned char b);
   // Closes the file; 0 when anything failed.
   int Close();
 };
