@@ -128,7 +128,7 @@ void nyPSStream::Number(double value) {
 
 void nyPSStream::Component(unsigned char byte) { Number(byte / 255.0); }
 
-void nyPSStream::RGB(unsigned char r, unsigned char g, unsigned char b) {
+void nyPSStream::SetRGBColour(unsigned char r, unsigned char g, unsigned char b) {
   Component(r);
   Out(" ");
   Component(g);
@@ -375,7 +375,7 @@ void nyPostScriptDC::WriteColour(const nyColour* c, bool brush_rule) {
   }
   if (r == current_red && g == current_green && b == current_blue && !(dirty & kColourDirty))
     return;
-  stream->RGB(r, g, b);
+  stream->SetRGBColour(r, g, b);
   current_red = r, current_green = g, current_blue = b;
   dirty &= ~kColourDirty;
 }
@@ -423,7 +423,7 @@ void nyPostScriptDC::SetBrush(nyBrush* b) {
       "7 dict\ndup\nbegin\n /PatternType 1 def\n /PaintType 1 def\n /TilingType 1 def\n"
       " /BBox [ 0 0 8 8 ] def\n /XStep 8 def\n /YStep 8 def\n /PaintProc { begin gsave \n"
       " 0 setlinewidth\n [] 0 setdash\n ");
-  stream->RGB(r, g, bl);
+  stream->SetRGBColour(r, g, bl);
   stream->Out(" ");
   stream->Out(hatch);
   stream->Out(" lineto closepath stroke \ngrestore\n } def \nend\n matrix makepattern setpattern\n");
@@ -695,7 +695,7 @@ void nyPostScriptDC::DrawCrossHair(float x, float y) {
 void nyPostScriptDC::Clear() {
   if (!stream) return;
   stream->Out("gsave newpath\n");
-  stream->RGB(background->red, background->green, background->blue);
+  stream->SetRGBColour(background->red, background->green, background->blue);
   DevicePoint(0, 0, "moveto");
   DevicePoint(0, page_height, "lineto");
   DevicePoint(page_width, page_height, "lineto");

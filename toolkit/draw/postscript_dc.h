@@ -37,7 +37,7 @@ class nyPSStream : public nyObject {
   // A colour byte as a fraction of 255.
   void Component(unsigned char byte);
   // The three components and " setrgbcolor".
-  void RGB(unsigned char r, unsigned char g, unsigned char b);
+  void SetRGBColour(unsigned char r, unsigned char g, unsigned char b);
   // Closes the file; 0 when anything failed.
   int Close();
 };

@@ -187,7 +187,7 @@ void nyPostScriptDC::DrawText(const char* text, float x, float y, int combine, i
   GetTextExtent(text, &w, &h, nullptr, nullptr, nullptr, combine, offset);
   if (text_mode == nyTEXT_SOLID) {
     stream->Out("gsave newpath\n");
-    stream->RGB(text_background->red, text_background->green, text_background->blue);
+    stream->SetRGBColour(text_background->red, text_background->green, text_background->blue);
     Point(x, y, "moveto");
     Point(x + w, y, "lineto");
     Point(x + w, y + h, "lineto");
