@@ -9,6 +9,7 @@
 #include "toolkit/draw/type_tree.h"
 #include "toolkit/windows/event.h"
 #include "toolkit/windows/startup.h"
+#include "toolkit/windows/window_helpers.h"
 
 // Spacings, gaps and margins of a fresh layout; the cursor starts at
 // kCursorStart until the first child fixes the margins.
@@ -91,13 +92,7 @@ void nyPanel::SetSize(int x, int y, int width, int height, int)
 {
   HWND h = GetHWND();
   if (h) {
-    int cx, cy, cw, ch;
-    GetPosition(&cx, &cy);
-    GetSize(&cw, &ch);
-    if (x == -1) x = cx;
-    if (y == -1) y = cy;
-    if (width == -1) width = cw;
-    if (height == -1) height = ch;
+    nyKeepCurrentGeometry(this, &x, &y, &width, &height);
     ::MoveWindow(h, x, y, width, height, TRUE);
   }
   OnSize(width, height);
