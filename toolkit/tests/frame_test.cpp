@@ -7,6 +7,7 @@
 #include "toolkit/runtime_services.h"
 #include "toolkit/tests/frames_fixture.h"
 #include "toolkit/tests/runtime_stand_in.h"
+#include "toolkit/windows/application.h"
 #include "toolkit/windows/canvas.h"
 #include "toolkit/windows/menu.h"
 
@@ -180,6 +181,16 @@ TEST_F(FrameTest, AModalWindowKeepsFramesOpen)
   stand_in::reset_eventspace();
   ::SendMessageA(f->GetHWND(), WM_CLOSE, 0, 0);
   EXPECT_FALSE(f->IsShown());
+}
+
+TEST_F(FrameTest, TheMainFrameEndsTheLoopWhenDestroyed)
+{
+  nyFrame *main_frame = new nyFrame(nullptr, "Main", 10, 10, 200, 100, 0, "main");
+  nyTheApp->SetTopWindow(main_frame);
+  delete main_frame;
+  EXPECT_EQ(nullptr, nyTheApp->GetTopWindow());
+  MSG message;
+  EXPECT_TRUE(::PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
 }
 
 TEST_F(FrameTest, IconsComeFromBitmaps)
