@@ -153,6 +153,11 @@ LRESULT Filter(nyItem *item, UINT message, WPARAM wparam, LPARAM lparam, int *pa
   event->middle_down = (wparam & MK_MBUTTON) != 0;
   event->right_down = (wparam & MK_RBUTTON) != 0;
   event->SetTimeStamp(last_message_time);
+  nyTrackCrossing(item, (int)event->x, (int)event->y, (UINT)wparam);
+  if (item->type_number == -1 || !item->control_handle) {
+    *pass = 0;  // an enter or leave handler destroyed it
+    return 0;
+  }
   if (nyOfferMouse(item, event)) *pass = 0;
   return 0;
 }
