@@ -249,6 +249,15 @@ nyItem::~nyItem()
   if (control_id && nyControlIdTable()->Get(control_id) == this)
     nyReleaseCommandId(nyControlIdTable(), control_id);
   control_id = 0;
+  // The ids of a radio box's buttons go with it.
+  if (nyIntMap *ids = sub_ids) {
+    for (int i = 0; i < ids->Size(); i++) {
+      nyIntMap::Slot &slot = ids->slots[i];
+      if (slot.key && slot.value && nyControlIdTable()->Get(slot.key) == this)
+        nyReleaseCommandId(nyControlIdTable(), (int)slot.key);
+    }
+  }
+  sub_ids = nullptr;
   Unsubclass();
   if (nyPanel *panel = PanelOf(parent)) panel->RemoveChild(this);
 }
