@@ -277,6 +277,25 @@ TEST_F(FrameTest, MDIChildrenBringTheirMenusAndTheWindowMenu)
   Pump();
 }
 
+TEST_F(FrameTest, ParentsThatAreGoneOrOfTheWrongKind)
+{
+  nyFrame *plain_parent = Frame();
+  nyFrame *child = Hold(new nyFrame(plain_parent, "c", 0, 0, 100, 80, nyFRAME_MDI_CHILD, "c"));
+  EXPECT_EQ(64, child->frame_kind);  // an MDI child needs an MDI parent
+  EXPECT_TRUE(child->GetHWND());
+  nyFrame *gone = new nyFrame(nullptr, "gone", 0, 0, 100, 80, 0, "gone");
+  delete gone;
+  nyFrame *orphan = Hold(new nyFrame(gone, "o", 0, 0, 100, 80, 0, "o"));
+  EXPECT_EQ(nullptr, orphan->GetParent());
+  EXPECT_TRUE(orphan->GetHWND());
+  nyCanvas *canvas = new nyCanvas(gone, 0, 0, 10, 10, 0, "c");
+  EXPECT_EQ(nullptr, canvas->GetHWND());
+  canvas->SetScrollbars(1, 1, 10, 10, 1, 1, 0, 0, 1);
+  canvas->ScrollToFraction(0.5f, 0.5f);
+  canvas->SetSize(0, 0, 10, 10, 0);
+  delete canvas;
+}
+
 TEST_F(FrameTest, ABarBelongsToOneFrame)
 {
   nyFrame *a = Frame();

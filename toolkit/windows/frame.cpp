@@ -96,6 +96,7 @@ nyFrame::nyFrame(nyFrame *a_parent, const char *title, int x, int y, int width, 
     list->Show(this, 0);
   }
   SetName(a_name);
+  if (a_parent && a_parent->type_number == -1) a_parent = nullptr;  // destroyed already
   frame_kind = a_style & (kPlain | kMDIParent | kMDIChild);
   if (frame_kind != kMDIParent && frame_kind != kMDIChild) frame_kind = kPlain;
   // An MDI child needs an MDI parent; without one it is a plain frame.
