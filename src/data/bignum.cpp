@@ -1118,8 +1118,11 @@ static char *decimal_text(const Scheme_Bignum *b, long *n) {
   buf[width] = 0;
   long z = 0;
   while (z < width - 1 && buf[z] == '0') z++;
+  /* the text starts its block: strings keep the pointer, and only a
+     block's first byte keeps it alive */
+  memmove(buf, buf + z, width - z + 1);
   *n = width - z;
-  return buf + z;
+  return buf;
 }
 
 /* Non-negative value of n digits (all valid) at one chunk per pass. */
