@@ -457,6 +457,9 @@ static void mag_mul_any(const bigdig *a, long na, const bigdig *b, long nb, bigd
   memset(r, 0, (na + nb) * sizeof(bigdig));
   bigdig *tmp = num_alloc_digits(karatsuba_scratch(na));
   mag_mul_fast(a, na, b, nb, r, tmp);
+  /* the pieces below get pointers into tmp only, and a thread switch in
+     between may collect: its start stays on this frame until now */
+  __asm__ volatile("" : : "g"(tmp) : "memory");
 }
 
 /* hi:lo / d with hi < d, so the quotient fits 32 bits: one divide
