@@ -357,6 +357,9 @@ void GC_native_register_cleanup(void *obj)
 
 /* ---------------------------------------------------- collection control */
 
+/* Words to allocate before a collection is due, at the least: 8 MB. */
+#define GC_MIN_THRESHOLD_WORDS ((word)(8u << 20) / sizeof(word))
+
 /* Words to allocate before a collection is due. */
 word GC_collection_threshold(void)
 {
@@ -364,7 +367,11 @@ word GC_collection_threshold(void)
   word stack = GC_stackbottom ? (word)GC_stackbottom - sp : 0;
   word scan_size = GC_heapsize - GC_large_free_bytes + (GC_large_free_bytes >> 2) + 2 * stack + GC_root_size;
   word divisor = GC_free_space_divisor ? GC_free_space_divisor : 1;
-  return scan_size / sizeof(word) / divisor;
+  word threshold = scan_size / sizeof(word) / divisor;
+  /* A small heap would collect after every few hundred kilobytes: it
+     grows instead until that much has been allocated. */
+  if (threshold < GC_MIN_THRESHOLD_WORDS) threshold = GC_MIN_THRESHOLD_WORDS;
+  return threshold;
 }
 
 static word adjusted_allocation(void)

@@ -60,65 +60,48 @@ static inline word hash2(word addr, signed_word log_size)
 
 /* ----------------------------------------------------------- tables */
 
-static void grow_dl_table(void)
+/* Doubles a hash table of entries chained through Next and keyed by the
+   hidden address in Key, rehashing every entry. */
+template <typename Entry, Entry *Entry::*Next, word Entry::*Key>
+static void grow_table(Entry ***head, signed_word *log_size)
 {
-  signed_word log_old = fin.log_dl_table_size;
-  signed_word log_new = log_old + 1;
+  signed_word log_new = *log_size + 1;
   word new_size = (word)1 << log_new;
-  struct disappearing_link **new_table =
-      (struct disappearing_link **)GC_alloc(new_size * sizeof(struct disappearing_link *));
+  Entry **new_table = (Entry **)GC_alloc(new_size * sizeof(Entry *));
   if (new_table == 0) {
-    if (fin.dl_head == 0) GC_abort("Insufficient space for initial table allocation");
+    if (*head == 0) GC_abort("Insufficient space for initial table allocation");
     return;
   }
   /* The allocation may have collected: rehash what is there now. */
-  log_old = fin.log_dl_table_size;
+  signed_word log_old = *log_size;
   if (log_old >= log_new) return;
-  if (fin.dl_head != 0) {
+  if (*head != 0) {
     word old_size = (word)1 << log_old;
     for (word i = 0; i < old_size; i++) {
-      struct disappearing_link *p = fin.dl_head[i];
+      Entry *p = (*head)[i];
       while (p != 0) {
-        struct disappearing_link *next = p->dl_next;
-        word j = hash2((word)REVEAL(p->dl_hidden_link), log_new);
-        p->dl_next = new_table[j];
+        Entry *next = p->*Next;
+        word j = hash2((word)REVEAL(p->*Key), log_new);
+        p->*Next = new_table[j];
         new_table[j] = p;
         p = next;
       }
     }
   }
-  fin.dl_head = new_table;
-  fin.log_dl_table_size = log_new;
+  *head = new_table;
+  *log_size = log_new;
+}
+
+static void grow_dl_table(void)
+{
+  grow_table<disappearing_link, &disappearing_link::dl_next, &disappearing_link::dl_hidden_link>(
+      &fin.dl_head, &fin.log_dl_table_size);
 }
 
 static void grow_fo_table(void)
 {
-  signed_word log_old = fin.log_fo_table_size;
-  signed_word log_new = log_old + 1;
-  word new_size = (word)1 << log_new;
-  struct finalizable_object **new_table =
-      (struct finalizable_object **)GC_alloc(new_size * sizeof(struct finalizable_object *));
-  if (new_table == 0) {
-    if (fin.fo_head == 0) GC_abort("Insufficient space for initial table allocation");
-    return;
-  }
-  log_old = fin.log_fo_table_size;
-  if (log_old >= log_new) return;
-  if (fin.fo_head != 0) {
-    word old_size = (word)1 << log_old;
-    for (word i = 0; i < old_size; i++) {
-      struct finalizable_object *p = fin.fo_head[i];
-      while (p != 0) {
-        struct finalizable_object *next = p->fo_next;
-        word j = hash2((word)REVEAL(p->fo_hidden_base), log_new);
-        p->fo_next = new_table[j];
-        new_table[j] = p;
-        p = next;
-      }
-    }
-  }
-  fin.fo_head = new_table;
-  fin.log_fo_table_size = log_new;
+  grow_table<finalizable_object, &finalizable_object::fo_next, &finalizable_object::fo_hidden_base>(
+      &fin.fo_head, &fin.log_fo_table_size);
 }
 
 /* -------------------------------------------------------- weak links */

@@ -8,8 +8,23 @@
    through a chain of link infos, one per run-time frame. */
 #include <string.h>
 
-#include "scheme.h"
-
+#include "scheme_value.h"
+#include "core/compile.h"
+#include "core/environment.h"
+#include "core/error.h"
+#include "core/eval.h"
+#include "core/exception.h"
+#include "core/memory.h"
+#include "core/parameter.h"
+#include "core/primitive_table.h"
+#include "core/procedure.h"
+#include "core/syntax.h"
+#include "core/thread.h"
+#include "core/type.h"
+#include "data/hash.h"
+#include "data/list.h"
+#include "data/symbol.h"
+#include "data/vector.h"
 #define BAD_SYNTAX(name, sub, whole, ...) scheme_raise_bad_syntax(name, sub, whole, __VA_ARGS__)
 #define TOO_LARGE "bad syntax (too many arguments or local variables)"
 
@@ -65,6 +80,19 @@ Scheme_Object *scheme_make_syntax_link(Scheme_Syntax_Linker f, Scheme_Object *da
   n->data = data;
   GC_end_stubborn_change(n);
   return (Scheme_Object *)n;
+}
+
+/* A pair, vector, box or structure literal wrapped as a quote node, so that
+   code slots hold it as data; other values stand for themselves. */
+Scheme_Object *scheme_quote_compound_literal(Scheme_Object *v) {
+  if (SCHEME_PAIRP(v) || SCHEME_VECTORP(v) || SCHEME_BOXP(v) || SCHEME_HAS_TYPE(v, scheme_structure_type)) {
+    Scheme_Object *q = (Scheme_Object *)MALLOC_N(Scheme_Object *, 2);
+    q->type = scheme_quote_compilation_type;
+    q->keyex = 0;
+    ((Scheme_Object **)q)[1] = v;
+    return q;
+  }
+  return v;
 }
 
 int scheme_is_compiled_constant(Scheme_Object *code) {
@@ -219,15 +247,17 @@ Scheme_Object *scheme_lookup_binding(Scheme_Object *symbol, Scheme_Comp_Env *env
   return (Scheme_Object *)b;
 }
 
-/* Positions outside a lambda frame that its body captures. */
-static void frame_captures(Scheme_Comp_Env *frame, short **map_out, int *count_out) {
+/* Positions outside a lambda (or cell-body) frame that its body captures:
+   a use marked at the level of this frame is captured, and its mark moves
+   one level out so that an enclosing lambda captures it too. */
+void scheme_frame_captures(Scheme_Comp_Env *frame, short **map_out, int *count_out) {
   int cap = 8, count = 0;
   short *map = (short *)GC_alloc_ptrfree(cap * sizeof(short));
   int level = 1, offset = 0;
   for (Scheme_Comp_Env *f = frame->next; f && f->next; f = f->next) {
     if (f->flags & SCHEME_LAMBDA_FRAME) level++;
     for (int i = 0; i < f->num_bindings; i++) {
-      if (f->use[i] && level < f->use_len[i] && f->use[i][level]) {
+      if (f->use && f->use[i] && level < f->use_len[i] && f->use[i][level]) {
         if (count == cap) {
           short *m2 = (short *)GC_alloc_ptrfree(2 * cap * sizeof(short));
           memcpy(m2, map, count * sizeof(short));
@@ -866,7 +896,7 @@ Scheme_Object *scheme_compile_lambda(Scheme_Object *form, Scheme_Object *params,
   semi->param_flags = MALLOC_N_ATOMIC(int, n ? n : 1);
   for (int i = 0; i < n; i++) semi->param_flags[i] = frame->binding_flags[i];
   int cs;
-  frame_captures(frame, &semi->closure_map, &cs);
+  scheme_frame_captures(frame, &semi->closure_map, &cs);
   semi->closure_size = (short)cs;
   semi->code = code;
   semi->name = name;
@@ -896,17 +926,24 @@ static Scheme_Object *make_closure_constant(Scheme_Closure_Compilation_Data *dat
   return (Scheme_Object *)c;
 }
 
-static Scheme_Object *link_lambda(Closure_Semi *semi, Scheme_Link_Info *info) {
-  int n = semi->num_params, cs = semi->closure_size;
+Scheme_Link_Info *scheme_link_closure_frame(Scheme_Link_Info *outer, const short *captures, int cs, int bindings,
+                                            int size, short **map_out) {
   short *map = (short *)GC_alloc_ptrfree((cs ? cs : 1) * sizeof(short));
   int *cflags = (int *)GC_alloc_ptrfree((cs ? cs : 1) * sizeof(int));
-  for (int i = 0; i < cs; i++) map[i] = (short)scheme_link_info_lookup(info, semi->closure_map[i], &cflags[i]);
-
-  Scheme_Link_Info *li = scheme_link_info_new(NULL, n + cs, n, n + cs);
+  for (int i = 0; i < cs; i++) map[i] = (short)scheme_link_info_lookup(outer, captures[i], &cflags[i]);
+  Scheme_Link_Info *li = scheme_link_info_new(NULL, size + cs, bindings, bindings + cs);
   li->terminal = 1;
+  for (int i = 0; i < cs; i++) scheme_link_info_add_mapping(li, bindings + captures[i], i, cflags[i]);
+  *map_out = map;
+  return li;
+}
+
+static Scheme_Object *link_lambda(Closure_Semi *semi, Scheme_Link_Info *info) {
+  int n = semi->num_params, cs = semi->closure_size;
+  short *map;
+  Scheme_Link_Info *li = scheme_link_closure_frame(info, semi->closure_map, cs, n, n, &map);
   for (int i = 0; i < n; i++)
     scheme_link_info_add_mapping(li, i, cs + i, (semi->param_flags[i] & SCHEME_BINDING_BOXED) ? SCHEME_INFO_BOXED : 0);
-  for (int i = 0; i < cs; i++) scheme_link_info_add_mapping(li, n + semi->closure_map[i], i, cflags[i]);
 
   Scheme_Object *body = scheme_link_expr(semi->code, li);
   for (int i = n; i-- > 0;)
@@ -991,8 +1028,6 @@ Scheme_Object *scheme_link_list(Scheme_Object *list, Scheme_Link_Info *info) {
   }
   return first;
 }
-
-
 
 /* A let-value whose body does nothing (a local set!) takes the elements
    after it as its body, so that they run without a nested evaluation. Built
@@ -1115,8 +1150,6 @@ Scheme_Object *scheme_compile(Scheme_Object *form, Scheme_Env *env, int writeabl
   return scheme_top_level_run(compile_k_top, 0);
 }
 
-Scheme_Object *scheme_compile_for_eval(Scheme_Object *form, Scheme_Env *env) { return scheme_compile(form, env, 0); }
-
 static Scheme_Object *expand_k(void) {
   Scheme_Thread *p = scheme_current_thread;
   Scheme_Object *form = p->ku_p1;
@@ -1217,6 +1250,18 @@ static Scheme_Object *allow_cond_fallthrough(int argc, Scheme_Object **argv) {
                                   -1, NULL, NULL, 1);
 }
 
+static const Scheme_Primitive_Def compile_prims[] = {
+    {"compile", compile_prim, 1, 1},
+    {"compiled-expression?", compiled_p, 1, 1, SCHEME_PRIM_FOLDING},
+    {"expand-defmacro", expand_prim, 1, 1},
+    {"expand-defmacro-once", expand_once_prim, 1, 1},
+    {"local-expand-defmacro", local_expand_prim, 1, 2},
+    SCHEME_RESULTS_DEF("local-expand-body-expression", local_expand_body_prim, 1, 2, 2),
+    {"built-in-name", built_in_name, 1, 1},
+    SCHEME_PARAMETER_DEF("compile-allow-cond-fallthrough", allow_cond_fallthrough, MZCONFIG_COND_AUTO_ELSE),
+    SCHEME_PARAMETER_DEF("compile-allow-set!-undefined", allow_set_undefined, MZCONFIG_ALLOW_SET_UNDEFINED),
+};
+
 void scheme_init_compile(Scheme_Env *env) {
   if (!scheme_local[0][0]) {
     init_shared_locals();
@@ -1235,28 +1280,5 @@ void scheme_init_compile(Scheme_Env *env) {
     let_exp_time_symbol = scheme_intern_symbol("#%let-expansion-time");
     begin_symbol = scheme_intern_symbol("begin");
   }
-  scheme_add_global_constant("compile", scheme_make_primitive_with_arity(compile_prim, "compile", 1, 1), env);
-  scheme_add_global_constant("compiled-expression?",
-                             scheme_make_folding_primitive(compiled_p, "compiled-expression?", 1, 1, 1), env);
-  scheme_add_global_constant("expand-defmacro",
-                             scheme_make_primitive_with_arity(expand_prim, "expand-defmacro", 1, 1), env);
-  scheme_add_global_constant("expand-defmacro-once",
-                             scheme_make_primitive_with_arity(expand_once_prim, "expand-defmacro-once", 1, 1), env);
-  scheme_add_global_constant(
-      "local-expand-defmacro",
-      scheme_make_primitive_with_arity(local_expand_prim, "local-expand-defmacro", 1, 2), env);
-  scheme_add_global_constant("local-expand-body-expression",
-                             scheme_make_primitive_full(local_expand_body_prim, 1, "local-expand-body-expression", 1,
-                                                        2, 0, 2, 2),
-                             env);
-  scheme_add_global_constant("built-in-name",
-                             scheme_make_primitive_with_arity(built_in_name, "built-in-name", 1, 1), env);
-  scheme_add_global_constant("compile-allow-cond-fallthrough",
-                             scheme_register_parameter(allow_cond_fallthrough, "compile-allow-cond-fallthrough",
-                                                       MZCONFIG_COND_AUTO_ELSE),
-                             env);
-  scheme_add_global_constant("compile-allow-set!-undefined",
-                             scheme_register_parameter(allow_set_undefined, "compile-allow-set!-undefined",
-                                                       MZCONFIG_ALLOW_SET_UNDEFINED),
-                             env);
+  scheme_add_primitives(compile_prims, env);
 }

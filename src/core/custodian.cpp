@@ -10,8 +10,14 @@
    parent. */
 #include <string.h>
 
-#include "scheme.h"
+#include "scheme_value.h"
+#include "core/custodian.h"
+#include "core/error.h"
+#include "core/memory.h"
+#include "core/parameter.h"
+#include "core/primitive_table.h"
 #include "core/thread.h"
+#include "core/type.h"
 
 Scheme_Custodian *scheme_root_custodian;
 int scheme_closing_by_custodian;
@@ -290,14 +296,13 @@ static Scheme_Object *current_custodian_prim(int argc, Scheme_Object **argv) {
                                   SCHEME_PARAM_USE_CHECK, custodian_p, "custodian", 0);
 }
 
+static const Scheme_Primitive_Def custodian_prims[] = {
+    {"make-custodian", make_custodian_prim, 0, 1},
+    {"custodian?", custodian_p, 1, 1, SCHEME_PRIM_FOLDING},
+    {"custodian-shutdown-all", custodian_shutdown_all, 1, 1},
+    SCHEME_PARAMETER_DEF("current-custodian", current_custodian_prim, MZCONFIG_MANAGER),
+};
+
 void scheme_init_custodian(Scheme_Env *env) {
-  scheme_add_global_constant("make-custodian",
-                             scheme_make_primitive_with_arity(make_custodian_prim, "make-custodian", 0, 1), env);
-  scheme_add_global_constant("custodian?", scheme_make_folding_primitive(custodian_p, "custodian?", 1, 1, 1), env);
-  scheme_add_global_constant(
-      "custodian-shutdown-all",
-      scheme_make_primitive_with_arity(custodian_shutdown_all, "custodian-shutdown-all", 1, 1), env);
-  scheme_add_global_constant(
-      "current-custodian",
-      scheme_register_parameter(current_custodian_prim, "current-custodian", MZCONFIG_MANAGER), env);
+  scheme_add_primitives(custodian_prims, env);
 }

@@ -7,7 +7,22 @@
 #include <string.h>
 #include <windows.h>
 
-#include "scheme.h"
+#include "scheme_value.h"
+#include "core/error.h"
+#include "core/continuation.h"
+#include "core/environment.h"
+#include "core/error_primitives.h"
+#include "core/eval.h"
+#include "core/exception.h"
+#include "core/memory.h"
+#include "core/procedure.h"
+#include "core/thread.h"
+#include "core/type.h"
+#include "data/list.h"
+#include "data/string.h"
+#include "data/symbol.h"
+#include "io/port.h"
+#include "io/print.h"
 
 /* error-print-width when the parameter holds a bignum or cannot be read. */
 #define WIDTH_FOR_BIGNUM 10000
@@ -182,10 +197,6 @@ static Scheme_Object *default_value_to_string(int argc, Scheme_Object **argv) {
   char *s = write_within(argv[0], n < 3 ? 3 : n, &len);
   if (len > n) len = n < 0 ? 0 : n;
   return scheme_make_sized_string(s, len, 1);
-}
-
-extern "C" Scheme_Object *scheme_get_default_error_value_to_string_handler(void) {
-  return default_value_to_string_handler;
 }
 
 /* ----------------------------------------------------- formatted printing */
@@ -506,6 +517,18 @@ extern "C" char *scheme_make_arity_error_message(Scheme_Object *proc, int argc, 
 
 /* ----------------------------------------------------- raising functions */
 
+/* Formats the optional detail of a variadic raising function (whose last
+   named parameter is fmt) into d and dlen; without fmt they stay as set. */
+#define FORMAT_DETAIL(fmt, d, dlen)                    \
+  do {                                                 \
+    if (fmt) {                                         \
+      va_list args_;                                   \
+      va_start(args_, fmt);                            \
+      d = scheme_prepare_message(&(dlen), fmt, args_); \
+      va_end(args_);                                   \
+    }                                                  \
+  } while (0)
+
 extern "C" void scheme_raise_error(const char *fmt, ...) {
   long size;
   char *b = take_error_buffer(&size);
@@ -595,19 +618,9 @@ extern "C" void scheme_raise_arg_mismatch(const char *name, const char *msg, Sch
 
 extern "C" void scheme_raise_bad_syntax(const char *name, Scheme_Object *form, Scheme_Object *detail_form,
                                         const char *fmt, ...) {
-  long dlen;
-  char *d;
-  if (fmt) {
-    long size;
-    d = take_error_buffer(&size);
-    va_list args;
-    va_start(args, fmt);
-    dlen = scheme_vsprintf(d, size, fmt, args);
-    va_end(args);
-  } else {
-    d = (char *)"bad syntax";
-    dlen = 10;
-  }
+  long dlen = 10;
+  char *d = (char *)"bad syntax";
+  FORMAT_DETAIL(fmt, d, dlen);
   long w = scheme_get_error_print_width();
   long len;
   char *s;
@@ -658,14 +671,7 @@ extern "C" void scheme_raise_wrong_values(const char *context, int expected, int
                                           const char *fmt, ...) {
   long dlen = 0;
   char *d = (char *)"";
-  if (fmt) {
-    long size;
-    d = take_error_buffer(&size);
-    va_list args;
-    va_start(args, fmt);
-    dlen = scheme_vsprintf(d, size, fmt, args);
-    va_end(args);
-  }
+  FORMAT_DETAIL(fmt, d, dlen);
   Text t = {NULL, 0, 0};
   if (got > 0) {
     Scheme_Object **vals = got == 1 ? (Scheme_Object **)&argv : argv;
@@ -698,14 +704,7 @@ extern "C" void scheme_raise_wrong_values(const char *context, int expected, int
 extern "C" void scheme_raise_out_of_memory(const char *where, const char *fmt, ...) {
   long dlen = 0;
   char *d = (char *)"";
-  if (fmt) {
-    long size;
-    d = take_error_buffer(&size);
-    va_list args;
-    va_start(args, fmt);
-    dlen = scheme_vsprintf(d, size, fmt, args);
-    va_end(args);
-  }
+  FORMAT_DETAIL(fmt, d, dlen);
   long len;
   char *s = compose(&len, "%s%sout of memory %t", where ? where : "", where ? ": " : "", d, dlen);
   scheme_raise_exn(MZEXN_MISC_OUT_OF_MEMORY, "%t", s, len);
@@ -735,7 +734,7 @@ extern "C" void scheme_warning(const char *fmt, ...) {
 
 /* The first thread's error handlers: exit (slot 7), display (slot 5) and
    value->string (slot 6). */
-extern "C" void scheme_init_error_config(void) {
+void scheme_init_error_config(void) {
   Scheme_Thread *p = scheme_current_thread;
   if (!p || !p->config) return;
   scheme_init_error_handlers(p->config);

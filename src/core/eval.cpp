@@ -10,11 +10,24 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "scheme.h"
+#include "scheme_value.h"
+#include "core/eval.h"
+#include "core/compile.h"
+#include "core/continuation.h"
+#include "core/environment.h"
+#include "core/error.h"
+#include "core/memory.h"
+#include "core/parameter.h"
+#include "core/primitive_table.h"
+#include "core/procedure.h"
+#include "core/thread.h"
+#include "core/type.h"
+#include "data/list.h"
+#include "io/port_primitives.h"
+#include "io/read.h"
 
 void *scheme_stack_limit;
 Scheme_Object *scheme_empty_argv[1];
-
 
 /* Free value-stack words below which a call moves to a new segment. */
 #define SCHEME_TAIL_COPY_THRESHOLD 5
@@ -805,12 +818,6 @@ Scheme_Object *scheme_tail_apply_to_list(Scheme_Object *rator, Scheme_Object *li
   return scheme_tail_apply_no_copy(rator, argc, a);
 }
 
-Scheme_Object *scheme_apply_to_list_now(Scheme_Object *rator, Scheme_Object *list, const char *who) {
-  int argc;
-  Scheme_Object **a = list_to_args(list, &argc, who);
-  return scheme_eval_loop(rator, argc, a, 1);
-}
-
 /* Applies a macro transformer to the parts of a form. */
 Scheme_Object *scheme_apply_macro_to_list(Scheme_Object *rator, Scheme_Object *form, Scheme_Object *list) {
   int n = scheme_proper_list_length(list);
@@ -1051,11 +1058,12 @@ static Scheme_Object *enable_break(int argc, Scheme_Object **argv) {
   return v;
 }
 
+static const Scheme_Primitive_Def eval_prims[] = {
+    {"eval", eval_prim, 1, 2, SCHEME_PRIM_MULTI_RESULT},
+    SCHEME_PARAMETER_DEF("current-eval", current_eval, MZCONFIG_EVAL_HANDLER),
+    SCHEME_PARAMETER_DEF("break-enabled", enable_break, MZCONFIG_ENABLE_BREAK),
+};
+
 void scheme_init_eval(Scheme_Env *env) {
-  scheme_add_global_constant("eval", scheme_make_primitive_full(eval_prim, 1, "eval", 1, 2, 0, 0, -1), env);
-  scheme_add_global_constant("current-eval",
-                             scheme_register_parameter(current_eval, "current-eval", MZCONFIG_EVAL_HANDLER), env);
-  scheme_add_global_constant("break-enabled",
-                             scheme_register_parameter(enable_break, "break-enabled", MZCONFIG_ENABLE_BREAK), env);
-  scheme_init_compile(env);
+  scheme_add_primitives(eval_prims, env);
 }

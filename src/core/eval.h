@@ -1,5 +1,6 @@
-/* The evaluator, compiler, linker, core syntax, namespaces, promises, clock
-   and read-eval-print hooks, and the main thread record.
+/* The evaluator and the records it shares with the compiler, the linker and
+   the marshal forms: code nodes, compile-time and link-time frames, syntax
+   and macro values, promises.
 
    Code invariants:
    - Linked (run-time) code is a tree of the node records below; any word that
@@ -13,13 +14,15 @@
 #ifndef CORE_EVAL_H
 #define CORE_EVAL_H
 
+#include "scheme_value.h"
+#include "core/parameter.h"
+#include "core/thread.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
 
 /* ------------------------------------------------------ multiple values */
-
-
 
 static inline Scheme_Object *scheme_return_values(Scheme_Object **vals, int count) {
   scheme_current_thread->ku_p1 = (Scheme_Object *)vals;
@@ -36,7 +39,6 @@ static inline Scheme_Object *scheme_return_values(Scheme_Object **vals, int coun
    refuses frames deeper than this and splits longer sequences. */
 #define SCHEME_MAX_CODE_COUNT 32000
 extern Scheme_Object *scheme_local[MAX_CONST_LOCAL_POS][2];
-Scheme_Object *scheme_make_local(short type, int pos);
 
 typedef Scheme_Object *(*Scheme_Syntax_Executer)(Scheme_Object *data);
 typedef struct Scheme_Link_Info Scheme_Link_Info;
@@ -48,8 +50,6 @@ typedef struct Scheme_Syntax_Node {
   void *f;
   Scheme_Object *data;
 } Scheme_Syntax_Node;
-Scheme_Object *scheme_make_syntax_compiled(Scheme_Syntax_Executer f, Scheme_Object *data);
-Scheme_Object *scheme_make_syntax_link(Scheme_Syntax_Linker f, Scheme_Object *data);
 
 /* type 4: keyex = argument count n; args[0] procedure, args[1..n]; then n+1
    evaluation-kind bytes */
@@ -132,7 +132,6 @@ typedef struct Scheme_Syntax {
   Scheme_Syntax_Compiler compiler;
   Scheme_Syntax_Expander expander;
 } Scheme_Syntax;
-Scheme_Object *scheme_make_syntax(Scheme_Syntax_Compiler c, Scheme_Syntax_Expander e);
 
 /* types 47 <macro>, 61 <id-macro>, 63 <expansion-time-value> */
 typedef struct Scheme_Macro {
@@ -140,7 +139,6 @@ typedef struct Scheme_Macro {
   Scheme_Object *val;
 } Scheme_Macro;
 #define SCHEME_MACRO_VAL(o) (((Scheme_Macro *)(o))->val)
-Scheme_Object *scheme_make_macro(short type, Scheme_Object *val);
 
 /* -------------------------------------------------- compile-time frames */
 
@@ -182,46 +180,6 @@ struct Scheme_Comp_Info {
 #define SCHEME_LINKING_REF 0x40
 #define SCHEME_DONT_MARK_USE 0x80
 
-Scheme_Comp_Env *scheme_new_compilation_frame(int num_bindings, int flags, Scheme_Comp_Env *env);
-void scheme_add_compilation_binding(int index, Scheme_Object *val, Scheme_Comp_Env *frame);
-void scheme_add_local_constant(Scheme_Object *name, Scheme_Object *val, Scheme_Comp_Env *env);
-void scheme_pop_constant(Scheme_Comp_Env *env);
-Scheme_Comp_Env *scheme_new_frame_for_names(Scheme_Object *names, Scheme_Comp_Env *env, int flags);
-Scheme_Comp_Env *scheme_no_defines(Scheme_Comp_Env *env);
-int scheme_is_toplevel(Scheme_Comp_Env *env);
-void scheme_check_identifier(const char *formname, Scheme_Object *id, const char *where, Scheme_Comp_Env *env,
-                             Scheme_Object *form);
-Scheme_Object *scheme_lookup_binding(Scheme_Object *symbol, Scheme_Comp_Env *env, int flags);
-void scheme_set_binding_immutable(Scheme_Comp_Env *frame, int index);
-Scheme_Comp_Env *scheme_top_compile_env(Scheme_Env *genv);
-
-void scheme_init_compile_recs(Scheme_Compile_Info *src, int drec, Scheme_Compile_Info *dest, int n);
-void scheme_merge_compile_recs(Scheme_Compile_Info *src, int drec, Scheme_Compile_Info *dest, int n);
-void scheme_init_lambda_rec(Scheme_Compile_Info *src, int drec, Scheme_Compile_Info *lam, int dlrec);
-void scheme_compile_rec_done_local(Scheme_Compile_Info *rec, int drec);
-void scheme_clear_value_name(Scheme_Compile_Info *rec, int drec);
-
-Scheme_Object *scheme_compile_expr(Scheme_Object *form, Scheme_Comp_Env *env, Scheme_Compile_Info *rec, int drec);
-Scheme_Object *scheme_compile_body(Scheme_Object *forms, Scheme_Comp_Env *env, Scheme_Compile_Info *rec,
-                                   int drec);
-Scheme_Object *scheme_compile_list(Scheme_Object *forms, Scheme_Comp_Env *env, Scheme_Compile_Info *rec,
-                                   int drec);
-Scheme_Object *scheme_compile_sequence(Scheme_Object *forms, Scheme_Comp_Env *env, Scheme_Compile_Info *rec,
-                                       int drec);
-Scheme_Object *scheme_expand_expr(Scheme_Object *form, Scheme_Comp_Env *env, int depth);
-Scheme_Object *scheme_expand_body(Scheme_Object *forms, Scheme_Comp_Env *env, int depth);
-Scheme_Object *scheme_expand_list(Scheme_Object *forms, Scheme_Comp_Env *env, int depth);
-Scheme_Object *scheme_expand_once_expr(Scheme_Object *form, Scheme_Comp_Env *env, int depth, int barrier);
-Scheme_Object *scheme_expand(Scheme_Object *form, Scheme_Env *env);
-Scheme_Object *scheme_expand_once(Scheme_Object *form, Scheme_Env *env);
-Scheme_Object *scheme_compile_lambda(Scheme_Object *form, Scheme_Object *params, Scheme_Object *body,
-                                     Scheme_Comp_Env *env, Scheme_Compile_Info *rec, int drec);
-Scheme_Object *scheme_make_sequence_compilation(Scheme_Object *seq, int mode);
-Scheme_Object *scheme_make_branch(Scheme_Object *test, Scheme_Object *tbranch, Scheme_Object *fbranch);
-Scheme_Object *scheme_make_application(Scheme_Object *list);
-int scheme_omittable_expr(Scheme_Object *code);
-int scheme_is_compiled_constant(Scheme_Object *code); /* fixnum or record of type 19 or above */
-
 /* linking */
 struct Scheme_Link_Info {
   int size;      /* run-time words this frame adds */
@@ -233,12 +191,6 @@ struct Scheme_Link_Info {
   Scheme_Link_Info *next;
 };
 #define SCHEME_INFO_BOXED 1
-Scheme_Link_Info *scheme_link_info_new(Scheme_Link_Info *next, int size, int ct_count, int capacity);
-void scheme_link_info_add_mapping(Scheme_Link_Info *info, int oldp, int newp, int flags);
-int scheme_link_info_lookup(Scheme_Link_Info *info, int pos, int *flags);
-Scheme_Object *scheme_link_expr(Scheme_Object *code, Scheme_Link_Info *info);
-Scheme_Object *scheme_link_list(Scheme_Object *list, Scheme_Link_Info *info);
-int scheme_eval_kind_of(Scheme_Object *linked);
 
 /* ------------------------------------------------------------ syntax */
 
@@ -247,53 +199,22 @@ typedef struct Scheme_Syntax_Registry_Entry {
   Scheme_Syntax_Executer f;
   int offset;
 } Scheme_Syntax_Registry_Entry;
-void scheme_register_syntax(const char *tag, Scheme_Syntax_Executer f, int offset);
-Scheme_Object *scheme_find_syntax_name(Scheme_Syntax_Executer f, int *offset);
-Scheme_Syntax_Executer scheme_find_syntax_executor(Scheme_Object *tag);
 
-void scheme_set_global_bucket(const char *who, Scheme_Bucket *b, Scheme_Object *val, int set_undef);
-void scheme_init_cond_override(Scheme_Env *env);
-extern Scheme_Object *scheme_compiled_void_code; /* the shared void node */
 extern Scheme_Object *scheme_define_values_syntax, *scheme_lambda_syntax, *scheme_begin_syntax,
     *scheme_define_macro_syntax, *scheme_define_id_macro_syntax, *scheme_define_expansion_time_syntax;
-Scheme_Object *scheme_void_executer(Scheme_Object *data);
-Scheme_Object *scheme_box_arg_execute(Scheme_Object *data);
-int scheme_is_capturing_lambda(Scheme_Object *code, int flag);
-Scheme_Object *scheme_link_let_void(Scheme_Object *code, Scheme_Link_Info *info);
-void scheme_init_compile(Scheme_Env *env);
-void scheme_init_macro_blocks(Scheme_Env *env);
 
 /* ----------------------------------------------------------- namespaces */
 
-extern Scheme_Env *scheme_builtin_env;
-extern Scheme_Object **scheme_builtin_value_table; /* by built-in index */
-extern Scheme_Hash_Table *scheme_builtin_reverse_table;
-extern int scheme_builtin_count;
-/* Set while the basic environment registers built-ins: new primitives get
-   the built-in flag and scheme_add_global_constant numbers the aliases. */
-extern int scheme_defining_primitives;
-extern int scheme_no_keywords, scheme_callcc_is_callec, scheme_hash_percent_syntax_only,
-    scheme_hash_percent_globals_only;
-Scheme_Env *scheme_make_namespace_record(void);
-void scheme_populate_namespace(Scheme_Env *env);
-Scheme_Env *scheme_get_env(Scheme_Config *c);
 #define scheme_current_namespace() ((Scheme_Env *)scheme_current_param(MZCONFIG_ENV))
-void scheme_set_keyword(Scheme_Object *sym, Scheme_Env *env);
-void scheme_remove_global_symbol(Scheme_Object *sym, Scheme_Env *env);
-void scheme_remove_global(const char *name, Scheme_Env *env);
-void scheme_remove_global_constant(const char *name, Scheme_Env *env);
 #define SCHEME_BUCKET_FLAGS(b) (((Scheme_Bucket_With_Flags *)(b))->flags)
 #define SCHEME_BUCKET_ID(b) (((Scheme_Bucket_With_Flags *)(b))->id)
 #define SCHEME_BUCKET_SYM(b) ((Scheme_Object *)((Scheme_Bucket *)(b))->key)
 #define SCHEME_BUCKET_VAL(b) ((Scheme_Object *)((Scheme_Bucket *)(b))->val)
-extern Scheme_Object *scheme_read_eval_print_loop_proc;
 
 /* ------------------------------------------------------------ evaluator */
 
 Scheme_Object *scheme_eval_compiled_string(const char *str, Scheme_Env *env);
-Scheme_Object *scheme_apply_to_list_now(Scheme_Object *rator, Scheme_Object *list, const char *who);
 Scheme_Object *scheme_apply_macro_to_list(Scheme_Object *rator, Scheme_Object *form, Scheme_Object *list);
-Scheme_Object *scheme_compile_for_eval(Scheme_Object *form, Scheme_Env *env);
 Scheme_Object *scheme_make_closure_now(Scheme_Closure_Compilation_Data *code); /* captures from the stack */
 /* Barrier cells: one word, nonzero while valid. */
 #define SCHEME_BARRIER_VALID(cell) (!(cell) || *(long *)(cell) != 0)
@@ -317,27 +238,80 @@ typedef struct Scheme_Promise {
   Scheme_Object **multi_array;
   int multi_count;
 } Scheme_Promise;
-Scheme_Object *scheme_make_promise(Scheme_Object *thunk);
-Scheme_Object *scheme_make_promise_from_code(Scheme_Object *code);
-Scheme_Object *scheme_make_promise_from_expr(Scheme_Object *expr, Scheme_Env *env);
-Scheme_Object *scheme_force(Scheme_Object *promise);
 
 /* ---------------------------------------------------- clock and loop hooks */
 
-unsigned long scheme_get_milliseconds(void);
-long scheme_get_process_milliseconds(void);
-long scheme_get_seconds(void);
-extern long scheme_total_gc_time;
-Scheme_Object *scheme_read_eval_print_loop(void);
-void scheme_init_repl_hooks(void);
-void scheme_init_time(Scheme_Env *env); /* time primitives, current-print, current-prompt-read */
-
 /* ---------------------------------------------------------------- threads */
 
-Scheme_Thread *scheme_make_thread(Scheme_Config *config, Scheme_Custodian *mgr);
-void scheme_set_tail_buffer_size(int n);
-extern int scheme_tail_buffer_size;
 extern int scheme_break_enabled_check(void);
+
+void scheme_init_eval(Scheme_Env *env);
+
+Scheme_Object *scheme_eval_loop(Scheme_Object *p, int argc, Scheme_Object **argv, int mode);
+
+Scheme_Object *scheme_apply(Scheme_Object *rator, int argc, Scheme_Object **argv);
+
+Scheme_Object *scheme_apply_multi(Scheme_Object *rator, int argc, Scheme_Object **argv);
+
+Scheme_Object *scheme_apply_barrier(Scheme_Object *rator, int argc, Scheme_Object **argv);
+
+Scheme_Object *scheme_apply_multi_barrier(Scheme_Object *rator, int argc, Scheme_Object **argv);
+
+Scheme_Object *scheme_apply_to_list(Scheme_Object *rator, Scheme_Object *list);
+
+Scheme_Object *scheme_tail_apply_to_list(Scheme_Object *rator, Scheme_Object *list);
+
+Scheme_Object *scheme_tail_apply(Scheme_Object *rator, int argc, Scheme_Object **argv);
+
+Scheme_Object *scheme_tail_apply_no_copy(Scheme_Object *rator, int argc, Scheme_Object **argv);
+
+Scheme_Object *scheme_tail_eval(Scheme_Object *code);
+
+Scheme_Object *scheme_resolve_pending_result(Scheme_Object *result);
+
+void scheme_check_single_value(Scheme_Object *result);
+
+Scheme_Object *scheme_top_level_run(Scheme_Object *(*f)(void), int barrier_level);
+
+Scheme_Object *scheme_handle_stack_overflow(Scheme_Object *(*f)(void));
+
+Scheme_Object *scheme_call_closed_primitive(Scheme_Object *p, int argc, Scheme_Object **argv);
+
+Scheme_Object *scheme_call_closed_primitive_checked(Scheme_Object *p, int argc, Scheme_Object **argv);
+
+Scheme_Object *scheme_call_closed_primitive_multi(Scheme_Object *p, int argc, Scheme_Object **argv);
+
+Scheme_Object *scheme_call_closed_primitive_checked_multi(Scheme_Object *p, int argc, Scheme_Object **argv);
+
+Scheme_Object *scheme_eval(Scheme_Object *expr, Scheme_Env *env);
+
+Scheme_Object *scheme_eval_multi(Scheme_Object *expr, Scheme_Env *env);
+
+Scheme_Object *scheme_eval_compiled(Scheme_Object *code);
+
+Scheme_Object *scheme_eval_compiled_multi(Scheme_Object *code);
+
+Scheme_Object *scheme_eval_compiled_direct(Scheme_Object *code);
+
+Scheme_Object *scheme_eval_compiled_multi_direct(Scheme_Object *code);
+
+Scheme_Object *scheme_eval_linked_expr(Scheme_Object *code);
+
+Scheme_Object *scheme_eval_string_all(const char *str, Scheme_Env *env, int mode);
+
+Scheme_Object *scheme_eval_string(const char *str, Scheme_Env *env);
+
+Scheme_Object *scheme_eval_string_multi(const char *str, Scheme_Env *env);
+
+void scheme_stack_limit_init(void);
+
+extern void *scheme_stack_limit;
+
+/* Native-stack probe: nonzero when the caller should continue on a fresh stack. */
+static inline int scheme_stack_too_deep(void) {
+  volatile char here;
+  return (void *)&here < scheme_stack_limit;
+}
 
 #ifdef __cplusplus
 }

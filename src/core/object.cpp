@@ -3,11 +3,23 @@
    form; the object primitives. */
 #include <string.h>
 
-#include "scheme.h"
-#include "core/codecheck.h"
+#include "scheme_value.h"
 #include "core/object.h"
-#include "core/cellbody.h"
-
+#include "core/cell_body.h"
+#include "core/code_check.h"
+#include "core/compile.h"
+#include "core/environment.h"
+#include "core/error.h"
+#include "core/eval.h"
+#include "core/exception.h"
+#include "core/memory.h"
+#include "core/primitive_table.h"
+#include "core/procedure.h"
+#include "core/syntax.h"
+#include "core/type.h"
+#include "data/hash.h"
+#include "data/list.h"
+#include "data/symbol.h"
 #define BAD_SYNTAX(name, sub, whole, ...) scheme_raise_bad_syntax(name, sub, whole, __VA_ARGS__)
 
 Scheme_Object *scheme_object_class;
@@ -918,9 +930,23 @@ static Scheme_Object *class_init_arity(int argc, Scheme_Object **argv) {
   return scheme_make_arity(c->min_init, c->max_init);
 }
 
-static void add_prim(Scheme_Env *env, const char *name, Scheme_Prim f, int mina, int maxa, int folding) {
-  scheme_add_global_constant(name, scheme_make_folding_primitive(f, name, mina, maxa, folding), env);
-}
+static const Scheme_Primitive_Def object_prims[] = {
+    {"make-object", make_object_prim, 1, -1},
+    {"ivar/proc", ivar_proc, 2, 2},
+    {"make-generic/proc", make_generic_proc, 2, 2},
+    {"object?", object_p, 1, 1, SCHEME_PRIM_FOLDING},
+    {"class?", class_p, 1, 1, SCHEME_PRIM_FOLDING},
+    {"interface?", interface_p, 1, 1, SCHEME_PRIM_FOLDING},
+    {"is-a?", is_a_p, 2, 2, SCHEME_PRIM_FOLDING},
+    {"subclass?", subclass_p, 2, 2, SCHEME_PRIM_FOLDING},
+    {"implementation?", implementation_p, 2, 2, SCHEME_PRIM_FOLDING},
+    {"interface-extension?", interface_extension_p, 2, 2, SCHEME_PRIM_FOLDING},
+    {"ivar-in-interface?", ivar_in_interface_p, 2, 2, SCHEME_PRIM_FOLDING},
+    {"class->interface", class_to_interface, 1, 1, SCHEME_PRIM_FOLDING},
+    {"object-interface", object_interface, 1, 1, SCHEME_PRIM_FOLDING},
+    {"interface->ivar-names", interface_to_names, 1, 1},
+    {"class-initialization-arity", class_init_arity, 1, 1, SCHEME_PRIM_FOLDING},
+};
 
 extern "C" void scheme_init_object(Scheme_Env *env) {
   if (!scheme_object_class) {
@@ -938,21 +964,7 @@ extern "C" void scheme_init_object(Scheme_Env *env) {
     scheme_install_type_writer(scheme_interface_data_type, write_interface_data);
     scheme_install_type_reader(scheme_interface_data_type, read_interface_data);
   }
-  add_prim(env, "make-object", make_object_prim, 1, -1, 0);
-  add_prim(env, "ivar/proc", ivar_proc, 2, 2, 0);
-  add_prim(env, "make-generic/proc", make_generic_proc, 2, 2, 0);
-  add_prim(env, "object?", object_p, 1, 1, 1);
-  add_prim(env, "class?", class_p, 1, 1, 1);
-  add_prim(env, "interface?", interface_p, 1, 1, 1);
-  add_prim(env, "is-a?", is_a_p, 2, 2, 1);
-  add_prim(env, "subclass?", subclass_p, 2, 2, 1);
-  add_prim(env, "implementation?", implementation_p, 2, 2, 1);
-  add_prim(env, "interface-extension?", interface_extension_p, 2, 2, 1);
-  add_prim(env, "ivar-in-interface?", ivar_in_interface_p, 2, 2, 1);
-  add_prim(env, "class->interface", class_to_interface, 1, 1, 1);
-  add_prim(env, "object-interface", object_interface, 1, 1, 1);
-  add_prim(env, "interface->ivar-names", interface_to_names, 1, 1, 0);
-  add_prim(env, "class-initialization-arity", class_init_arity, 1, 1, 1);
+  scheme_add_primitives(object_prims, env);
   scheme_add_global_constant("object%", scheme_object_class, env);
   scheme_add_global_keyword("interface", scheme_make_syntax(interface_syntax, interface_expand), env);
 }

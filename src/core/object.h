@@ -16,6 +16,8 @@
 #ifndef CORE_OBJECT_H
 #define CORE_OBJECT_H
 
+#include "scheme_value.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -180,7 +182,7 @@ Scheme_Object *scheme_create_class(Scheme_Object *tmpl, Scheme_Object *body, Sch
 /* Interface creation (the "if" node). */
 Scheme_Object *scheme_create_interface(Scheme_Object *code, Scheme_Object **supers);
 
-void scheme_init_class_syntax(Scheme_Env *env);
+void scheme_init_object(Scheme_Env *env);
 
 #ifdef __cplusplus
 }

@@ -2,7 +2,15 @@
    values included. */
 #include <string.h>
 
-#include "scheme.h"
+#include "scheme_value.h"
+#include "core/promise.h"
+#include "core/compile.h"
+#include "core/error.h"
+#include "core/eval.h"
+#include "core/primitive_table.h"
+#include "core/procedure.h"
+#include "core/thread.h"
+#include "core/type.h"
 
 static Scheme_Object *alloc_promise(Scheme_Object *val, int is_expr) {
   Scheme_Promise *p = MALLOC_ONE(Scheme_Promise);
@@ -67,8 +75,12 @@ static Scheme_Object *force(int argc, Scheme_Object **argv) {
   return scheme_force(argv[0]);
 }
 
+static const Scheme_Primitive_Def promise_prims[] = {
+    {"make-promise", make_promise, 1, 1},
+    {"promise?", promise_p, 1, 1, SCHEME_PRIM_FOLDING},
+    {"force", force, 1, 1, SCHEME_PRIM_MULTI_RESULT},
+};
+
 void scheme_init_promise(Scheme_Env *env) {
-  scheme_add_global_constant("make-promise", scheme_make_primitive_with_arity(make_promise, "make-promise", 1, 1), env);
-  scheme_add_global_constant("promise?", scheme_make_folding_primitive(promise_p, "promise?", 1, 1, 1), env);
-  scheme_add_global_constant("force", scheme_make_primitive_full(force, 1, "force", 1, 1, 0, 0, -1), env);
+  scheme_add_primitives(promise_prims, env);
 }

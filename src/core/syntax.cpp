@@ -3,8 +3,20 @@
    the registry of syntax-node executors by tag, and the let-family linker. */
 #include <string.h>
 
-#include "scheme.h"
-
+#include "scheme_value.h"
+#include "core/syntax.h"
+#include "core/compile.h"
+#include "core/environment.h"
+#include "core/error.h"
+#include "core/eval.h"
+#include "core/exception.h"
+#include "core/memory.h"
+#include "core/parameter.h"
+#include "core/thread.h"
+#include "core/type.h"
+#include "data/hash.h"
+#include "data/list.h"
+#include "data/symbol.h"
 #define BAD_SYNTAX(name, sub, whole, ...) scheme_raise_bad_syntax(name, sub, whole, __VA_ARGS__)
 #define SCHEME_CAAR(o) SCHEME_CAR(SCHEME_CAR(o))
 
@@ -19,8 +31,6 @@ static Scheme_Object *define_values_symbol, *lambda_symbol, *letrec_symbol, *let
 static Scheme_Object *plain_letrec, *plain_let_star, *plain_let_values, *plain_let_star_values,
     *plain_letrec_values;
 static Scheme_Object *old_cond_syntax;
-
-
 
 /* ------------------------------------------------------------ registry */
 

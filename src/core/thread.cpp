@@ -21,8 +21,24 @@
 #include <string.h>
 #include <windows.h>
 
-#include "scheme.h"
+#include "scheme_value.h"
 #include "core/thread.h"
+#include "core/continuation.h"
+#include "core/custodian.h"
+#include "core/error.h"
+#include "core/error_primitives.h"
+#include "core/eval.h"
+#include "core/exception.h"
+#include "core/memory.h"
+#include "core/os_thread.h"
+#include "core/parameter.h"
+#include "core/primitive_table.h"
+#include "core/procedure.h"
+#include "core/time.h"
+#include "core/type.h"
+#include "data/number.h"
+#include "io/port.h"
+#include "io/wait_set.h"
 
 Scheme_Thread *scheme_current_thread;
 Scheme_Thread *scheme_main_thread;
@@ -1060,26 +1076,18 @@ static Scheme_Object *call_in_nested_thread_prim(int argc, Scheme_Object **argv)
   return scheme_call_in_nested_thread(argv[0], mgr);
 }
 
+static const Scheme_Primitive_Def thread_prims[] = {
+    {"thread", thread_prim, 1, 1},
+    {"thread?", thread_p, 1, 1, SCHEME_PRIM_FOLDING},
+    {"current-thread", current_thread_prim, 0, 0},
+    {"thread-running?", thread_running_p, 1, 1},
+    {"thread-wait", thread_wait_prim, 1, 1},
+    {"kill-thread", kill_thread_prim, 1, 1},
+    {"break-thread", break_thread_prim, 1, 1},
+    {"sleep", sleep_prim, 0, 1},
+    {"call-in-nested-thread", call_in_nested_thread_prim, 1, 2, SCHEME_PRIM_MULTI_RESULT},
+};
+
 void scheme_init_thread(Scheme_Env *env) {
-  scheme_add_global_constant("thread", scheme_make_primitive_with_arity(thread_prim, "thread", 1, 1), env);
-  scheme_add_global_constant("thread?", scheme_make_folding_primitive(thread_p, "thread?", 1, 1, 1), env);
-  scheme_add_global_constant("current-thread",
-                             scheme_make_primitive_with_arity(current_thread_prim, "current-thread", 0, 0), env);
-  scheme_add_global_constant("thread-running?",
-                             scheme_make_primitive_with_arity(thread_running_p, "thread-running?", 1, 1), env);
-  scheme_add_global_constant("thread-wait", scheme_make_primitive_with_arity(thread_wait_prim, "thread-wait", 1, 1),
-                             env);
-  scheme_add_global_constant("kill-thread", scheme_make_primitive_with_arity(kill_thread_prim, "kill-thread", 1, 1),
-                             env);
-  scheme_add_global_constant("break-thread",
-                             scheme_make_primitive_with_arity(break_thread_prim, "break-thread", 1, 1), env);
-  scheme_add_global_constant("sleep", scheme_make_primitive_with_arity(sleep_prim, "sleep", 0, 1), env);
-  scheme_add_global_constant("call-in-nested-thread",
-                             scheme_make_primitive_full(call_in_nested_thread_prim, 1, "call-in-nested-thread", 1, 2,
-                                                        0, 0, -1),
-                             env);
-  scheme_init_custodian(env);
-  scheme_init_parameters(env);
-  scheme_init_namespace_prims(env);
-  scheme_init_will(env);
+  scheme_add_primitives(thread_prims, env);
 }

@@ -1,6 +1,5 @@
-/* Threads, the scheduler, custodians, semaphores, will executors,
-   make-namespace, the list of auxiliary OS threads and the wait sets handed
-   to the sleep hook.
+/* Threads and the scheduler, with the records that the thread files share:
+   custodians, semaphores and the list of auxiliary OS threads.
 
    Scheme threads are cooperative and share the one OS thread of the
    interpreter. A thread's native stack is the part of the process stack
@@ -17,6 +16,8 @@
    are the collector's start and end hooks. They must not allocate. */
 #ifndef CORE_THREAD_H
 #define CORE_THREAD_H
+
+#include "scheme_value.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -69,7 +70,7 @@ void scheme_gc_end_callback(void);
    there is nothing to wait for. The GUI runtime replaces it. */
 extern void (*scheme_sleep)(float seconds, void *fds);
 
-/* Thread primitives that other units call directly. */
+/* Thread primitives that other files call directly. */
 Scheme_Object *scheme_thread_wait(Scheme_Object *thread);
 Scheme_Object *scheme_call_in_nested_thread(Scheme_Object *thunk, Scheme_Custodian *mgr);
 
@@ -98,19 +99,9 @@ typedef void (*Scheme_Close_Managed_Fun)(Scheme_Object *o, Scheme_Close_Custodia
 
 #define SCHEME_CUSTODIANP(o) SCHEME_HAS_TYPE(o, scheme_manager_type)
 
-extern Scheme_Custodian *scheme_root_custodian;
-Scheme_Custodian *scheme_make_custodian(Scheme_Custodian *parent); /* null: a root */
-Scheme_Custodian *scheme_get_root_custodian(void);                 /* made on first use */
-void scheme_shutdown_custodian(Scheme_Custodian *m);
-/* The walk behind shutdown (null: the root). With f, every value is
-   removed and handed to f instead of being closed. Answers whether the
-   current thread was killed. */
-int scheme_close_managed(Scheme_Custodian *m, Scheme_Close_Managed_Fun f);
-int scheme_custodian_is_ancestor(Scheme_Custodian *ancestor, Scheme_Custodian *m); /* or the same */
 /* The first step of a kill (callbacks run, custodian left, flag set);
    answers whether the thread was marked. */
 int scheme_mark_thread_killed(Scheme_Thread *p);
-void scheme_init_custodian(Scheme_Env *env);
 
 /* ------------------------------------------------------------ semaphores */
 
@@ -132,10 +123,6 @@ typedef struct Scheme_Sema {
 /* ------------------------------------------------- namespaces and wills */
 
 typedef void (*Scheme_Namespace_Populate)(Scheme_Env *env);
-void scheme_add_namespace_option(Scheme_Object *symbol, Scheme_Namespace_Populate f);
-Scheme_Object *scheme_make_namespace(int argc, Scheme_Object **argv);
-void scheme_init_namespace_prims(Scheme_Env *env);
-void scheme_init_will(Scheme_Env *env);
 
 /* ---------------------------------------------- auxiliary OS threads */
 
@@ -145,37 +132,43 @@ typedef struct Scheme_Os_Thread_Node {
   struct Scheme_Os_Thread_Node *prev, *next;
 } Scheme_Os_Thread_Node;
 
-Scheme_Os_Thread_Node *scheme_register_os_thread(void *thread_handle);
-void scheme_unregister_os_thread(Scheme_Os_Thread_Node *n);
-void scheme_set_os_thread_second_handle(Scheme_Os_Thread_Node *n, void *handle);
-void scheme_clear_os_thread_second_handle(Scheme_Os_Thread_Node *n);
-/* Collection start and end: every listed thread stops and goes on. */
-void scheme_suspend_os_threads(void);
-void scheme_resume_os_threads(void);
-
 /* ------------------------------------------------------------ wait sets */
 
-/* Implemented by the port layer (io/waitset.cpp). */
+/* Implemented by the port layer (io/wait_set.cpp). */
 
-/* Three wait sets (0 read, 1 write, 2 exceptions). Each: a Winsock set of
-   up to 64 sockets, the count of distinct members, Win32 wait handles with
-   a re-post flag each (1: a semaphore that a completed wait consumed and
-   that must be posted again), and a message-queue wake mask. Only the read
-   set's handles and wake mask are waited on. */
-void *scheme_alloc_fd_sets(int count, int permanent);
-void scheme_init_fd_sets(void *fds, int flag);
-void *scheme_get_fd_set(void *fds, int n);
-void scheme_fd_set_zero(void *set);
-void scheme_fd_set_add(void *set, int socket);
-void scheme_fd_set_remove(void *set, int socket);
-int scheme_fd_set_contains(void *set, int socket);
-void scheme_fd_set_add_handle(void *set, void *handle, int repost);
-void scheme_fd_set_add_wake_mask(void *set, unsigned long mask);
-int scheme_fd_set_handle_count(void *set);
-void *scheme_fd_set_handle(void *set, int i);
-int scheme_fd_set_socket_count(void *set);
-/* The default sleep hook. */
-void scheme_default_sleep(float seconds, void *fds);
+extern Scheme_Thread *scheme_current_thread;
+
+extern Scheme_Thread *scheme_main_thread;
+
+/* The running thread's value stack and marks live in globals while it runs. */
+extern Scheme_Object **scheme_current_runstack;
+
+extern Scheme_Object **scheme_current_runstack_start;
+
+extern long scheme_current_cont_mark_stack;
+
+extern long scheme_current_cont_mark_pos;
+
+/* Scheduler, custodian and semaphore services that ports and other blocking
+   operations use. */
+int scheme_block_until(Scheme_Ready_Fun check, Scheme_Needs_Wakeup_Fun wakeup, Scheme_Object *blocker,
+                       float seconds);
+
+void scheme_out_of_fuel(void);
+
+extern int scheme_checking_ready;        /* set while the scheduler polls a blocked thread */
+
+extern long scheme_fuel_counter;
+
+void scheme_thread_block(float sleep_time); /* yield to the scheduler */
+
+void scheme_init_thread(Scheme_Env *env);
+
+Scheme_Thread *scheme_make_thread(Scheme_Config *config, Scheme_Custodian *mgr);
+
+void scheme_set_tail_buffer_size(int n);
+
+extern int scheme_tail_buffer_size;
 
 #ifdef __cplusplus
 }

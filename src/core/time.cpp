@@ -1,16 +1,24 @@
-/* Clock primitives and the read-eval-print hooks: current-print,
-   current-prompt-read with their default handlers, and the native entry to
-   the loop procedure. */
+/* Clock primitives: milliseconds, seconds, seconds->date and time-apply. */
 #include <string.h>
 #include <sys/timeb.h>
 #include <time.h>
 #include <windows.h>
 
-#include "scheme.h"
+#include "scheme_value.h"
+#include "core/time.h"
+#include "core/error.h"
+#include "core/eval.h"
+#include "core/exception.h"
+#include "core/primitive_table.h"
+#include "core/procedure.h"
+#include "core/structure.h"
+#include "core/thread.h"
+#include "core/type.h"
+#include "data/list.h"
+#include "data/number.h"
+#include "data/number_text.h"
 
 long scheme_total_gc_time;
-
-extern "C" void scheme_flush_output_port(Scheme_Object *port) __attribute__((weak));
 
 unsigned long scheme_get_milliseconds(void) {
   struct timeb t;
@@ -109,102 +117,13 @@ static Scheme_Object *time_apply(int argc, Scheme_Object **argv) {
   return scheme_return_values(r, 4);
 }
 
-/* ------------------------------------------------- print and prompt-read */
+static const Scheme_Primitive_Def time_prims[] = {
+    {"current-milliseconds", current_milliseconds, 0, 0},
+    {"current-process-milliseconds", current_process_milliseconds, 0, 0},
+    {"current-gc-milliseconds", current_gc_milliseconds, 0, 0},
+    {"current-seconds", current_seconds, 0, 0},
+    {"seconds->date", seconds_to_date, 1, 1},
+    SCHEME_RESULTS_DEF("time-apply", time_apply, 2, 2, 4),
+};
 
-static Scheme_Object *default_print_handler_prim, *default_prompt_read_prim;
-
-static Scheme_Object *default_print_handler(int argc, Scheme_Object **argv) {
-  if (SCHEME_VOIDP(argv[0])) return scheme_void;
-  Scheme_Object *port = scheme_current_param(MZCONFIG_OUTPUT_PORT);
-  Scheme_Object *print = scheme_lookup_global(scheme_intern_symbol("#%print"), scheme_current_namespace());
-  if (!print && scheme_builtin_env) print = scheme_lookup_global(scheme_intern_symbol("print"), scheme_builtin_env);
-  if (print) {
-    Scheme_Object *a[2] = {argv[0], port};
-    scheme_apply_multi(print, 2, a);
-  } else
-    scheme_write(argv[0], port);
-  scheme_write_string("\n", 1, port);
-  return scheme_void;
-}
-
-static Scheme_Object *default_prompt_read_handler(int argc, Scheme_Object **argv) {
-  Scheme_Object *out = scheme_current_param(MZCONFIG_OUTPUT_PORT);
-  scheme_write_string("> ", 2, out);
-  if (scheme_flush_output_port) scheme_flush_output_port(out);
-  return scheme_read(scheme_current_param(MZCONFIG_INPUT_PORT));
-}
-
-extern "C" Scheme_Object *scheme_default_print_handler(void) {
-  if (!default_print_handler_prim) {
-    REGISTER_SO(default_print_handler_prim);
-    default_print_handler_prim =
-        scheme_make_primitive_with_arity(default_print_handler, "default-print-handler", 1, 1);
-  }
-  return default_print_handler_prim;
-}
-
-extern "C" Scheme_Object *scheme_default_prompt_read_handler(void) {
-  if (!default_prompt_read_prim) {
-    REGISTER_SO(default_prompt_read_prim);
-    default_prompt_read_prim =
-        scheme_make_primitive_with_arity(default_prompt_read_handler, "default-prompt-read-handler", 0, 0);
-  }
-  return default_prompt_read_prim;
-}
-
-static Scheme_Object *current_print(int argc, Scheme_Object **argv) {
-  return scheme_parameter_get_set("current-print", scheme_make_integer(MZCONFIG_PRINT_HANDLER), argc, argv, 1, NULL,
-                                  NULL, 0);
-}
-
-static Scheme_Object *current_prompt_read(int argc, Scheme_Object **argv) {
-  return scheme_parameter_get_set("current-prompt-read", scheme_make_integer(MZCONFIG_PROMPT_READ_HANDLER), argc, argv,
-                                  0, NULL, NULL, 0);
-}
-
-/* ------------------------------------------------------- loop entry */
-
-void scheme_init_repl_hooks(void) {
-  REGISTER_SO(scheme_read_eval_print_loop_proc);
-  scheme_read_eval_print_loop_proc =
-      scheme_lookup_global(scheme_intern_symbol("#%read-eval-print-loop"), scheme_builtin_env);
-}
-
-Scheme_Object *scheme_read_eval_print_loop(void) {
-  Scheme_Thread *p = scheme_current_thread;
-  Scheme_Jmp_Buf save;
-  Scheme_Object *volatile v;
-  if (!scheme_read_eval_print_loop_proc) return scheme_void;
-  scheme_jmpbuf_copy(&save, &p->error_buf);
-  if (scheme_setjmp(&p->error_buf))
-    v = scheme_make_integer(0); /* the word 1 */
-  else
-    v = scheme_apply_multi(scheme_read_eval_print_loop_proc, 0, NULL);
-  scheme_jmpbuf_copy(&scheme_current_thread->error_buf, &save);
-  return v;
-}
-
-static Scheme_Env *time_done_env;
-
-void scheme_init_time(Scheme_Env *env) {
-  if (time_done_env == env) return;
-  time_done_env = env;
-  scheme_add_global_constant("current-milliseconds",
-                             scheme_make_primitive_with_arity(current_milliseconds, "current-milliseconds", 0, 0), env);
-  scheme_add_global_constant(
-      "current-process-milliseconds",
-      scheme_make_primitive_with_arity(current_process_milliseconds, "current-process-milliseconds", 0, 0), env);
-  scheme_add_global_constant(
-      "current-gc-milliseconds",
-      scheme_make_primitive_with_arity(current_gc_milliseconds, "current-gc-milliseconds", 0, 0), env);
-  scheme_add_global_constant("current-seconds",
-                             scheme_make_primitive_with_arity(current_seconds, "current-seconds", 0, 0), env);
-  scheme_add_global_constant("seconds->date",
-                             scheme_make_primitive_with_arity(seconds_to_date, "seconds->date", 1, 1), env);
-  scheme_add_global_constant("time-apply", scheme_make_primitive_full(time_apply, 1, "time-apply", 2, 2, 0, 4, 4), env);
-  scheme_add_global_constant("current-print",
-                             scheme_register_parameter(current_print, "current-print", MZCONFIG_PRINT_HANDLER), env);
-  scheme_add_global_constant(
-      "current-prompt-read",
-      scheme_register_parameter(current_prompt_read, "current-prompt-read", MZCONFIG_PROMPT_READ_HANDLER), env);
-}
+void scheme_init_time(Scheme_Env *env) { scheme_add_primitives(time_prims, env); }

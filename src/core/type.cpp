@@ -2,7 +2,15 @@
    eq?, eqv?, equal? with not and boolean?. */
 #include <string.h>
 
-#include "scheme.h"
+#include "scheme_value.h"
+#include "core/type.h"
+#include "core/environment.h"
+#include "core/eval.h"
+#include "core/memory.h"
+#include "core/primitive_table.h"
+#include "core/structure.h"
+#include "core/thread.h"
+#include "data/comparison.h"
 
 extern "C" {
 
@@ -305,12 +313,16 @@ static Scheme_Object *equal_prim(int argc, Scheme_Object **argv) {
   return scheme_bool(scheme_equal(argv[0], argv[1]));
 }
 
+static const Scheme_Primitive_Def type_prims[] = {
+    {"not", not_prim, 1, 1, SCHEME_PRIM_FOLDING},
+    {"boolean?", boolean_p, 1, 1, SCHEME_PRIM_FOLDING},
+    {"eq?", eq_prim, 2, 2, SCHEME_PRIM_FOLDING},
+    {"eqv?", eqv_prim, 2, 2, SCHEME_PRIM_FOLDING},
+    {"equal?", equal_prim, 2, 2},
+};
+
 extern "C" void scheme_init_bool(Scheme_Env *env) {
+  scheme_add_primitives(type_prims, env);
   if (!scheme_not_prim) REGISTER_SO(scheme_not_prim);
-  scheme_not_prim = scheme_make_folding_primitive(not_prim, "not", 1, 1, 1);
-  scheme_add_global_constant("not", scheme_not_prim, env);
-  scheme_add_global_constant("boolean?", scheme_make_folding_primitive(boolean_p, "boolean?", 1, 1, 1), env);
-  scheme_add_global_constant("eq?", scheme_make_folding_primitive(eq_prim, "eq?", 2, 2, 1), env);
-  scheme_add_global_constant("eqv?", scheme_make_folding_primitive(eqv_prim, "eqv?", 2, 2, 1), env);
-  scheme_add_global_constant("equal?", scheme_make_folding_primitive(equal_prim, "equal?", 2, 2, 0), env);
+  scheme_not_prim = scheme_builtin_primitive("not", env);
 }

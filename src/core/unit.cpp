@@ -6,11 +6,25 @@
    whose steps run the body's clauses in order. */
 #include <string.h>
 
-#include "scheme.h"
+#include "scheme_value.h"
 #include "core/unit.h"
-#include "core/cellbody.h"
-#include "core/codecheck.h"
-
+#include "core/cell_body.h"
+#include "core/code_check.h"
+#include "core/compile.h"
+#include "core/environment.h"
+#include "core/error.h"
+#include "core/eval.h"
+#include "core/exception.h"
+#include "core/memory.h"
+#include "core/parameter.h"
+#include "core/primitive_table.h"
+#include "core/syntax.h"
+#include "core/thread.h"
+#include "core/type.h"
+#include "data/hash.h"
+#include "data/list.h"
+#include "data/symbol.h"
+#include "data/vector.h"
 #define BAD_SYNTAX(name, sub, whole, ...) scheme_raise_bad_syntax(name, sub, whole, __VA_ARGS__)
 
 static Scheme_Object *import_symbol, *export_symbol, *link_symbol, *unit_symbol, *compound_unit_symbol,
@@ -381,7 +395,7 @@ static Scheme_Object *unit_syntax(Scheme_Object *form, Scheme_Comp_Env *env, Sch
   d->ct_steps = steps;
   d->depth = lam.max_let_depth;
   int cs;
-  scheme_cell_frame_captures(uf.frame, &d->ct_map, &cs);
+  scheme_frame_captures(uf.frame, &d->ct_map, &cs);
   d->ct_count = cs;
   return scheme_make_syntax_link(unit_link, (Scheme_Object *)d);
 }
@@ -1100,6 +1114,10 @@ static int check_invoke(Scheme_Object *data, Scheme_Code_Check *ck) {
 
 static Scheme_Object *unit_p(int argc, Scheme_Object **argv) { return scheme_bool(SCHEME_UNITP(argv[0])); }
 
+static const Scheme_Primitive_Def unit_prims[] = {
+    {"unit?", unit_p, 1, 1, SCHEME_PRIM_FOLDING},
+};
+
 extern "C" void scheme_init_unit(Scheme_Env *env) {
   if (!import_symbol) {
     Scheme_Object **syms[] = {&import_symbol, &export_symbol, &link_symbol, &unit_symbol,
@@ -1129,6 +1147,5 @@ extern "C" void scheme_init_unit(Scheme_Env *env) {
   scheme_add_global_keyword("unit", scheme_make_syntax(unit_syntax, unit_expand), env);
   scheme_add_global_keyword("compound-unit", scheme_make_syntax(compound_syntax, compound_expand), env);
   scheme_add_global_keyword("invoke-unit", scheme_make_syntax(invoke_syntax, invoke_expand), env);
-  scheme_add_global_constant("unit?", scheme_make_folding_primitive(unit_p, "unit?", 1, 1, 1), env);
-  scheme_init_unitsig(env);
+  scheme_add_primitives(unit_prims, env);
 }

@@ -4,6 +4,8 @@
 #ifndef CORE_UNIT_H
 #define CORE_UNIT_H
 
+#include "scheme_value.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -31,8 +33,7 @@ struct Scheme_Unit {
 Scheme_Object *scheme_invoke_unit(Scheme_Object *unit, int argc, Scheme_Object **cells, int tail, int multi);
 const char *scheme_get_unit_name(Scheme_Object *u, int *len);
 
-/* Signed units (the unitsig keywords and verify-signature-match). */
-void scheme_init_unitsig(Scheme_Env *env);
+void scheme_init_unit(Scheme_Env *env);
 
 #ifdef __cplusplus
 }

@@ -1,8 +1,18 @@
 /* Bignums: sign and magnitude in base 2^30 digits, least significant first. */
-#include "scheme.h"
-#include "data/num_internal.h"
+#include "scheme_value.h"
+#include "data/bignum.h"
+#include "core/error.h"
+#include "core/exception.h"
+#include "core/memory.h"
+#include "core/thread.h"
+#include "core/type.h"
+#include "data/arithmetic.h"
+#include "data/comparison.h"
+#include "data/number.h"
+#include "data/number_internal.h"
 
 #include <math.h>
+#include <stdlib.h>
 #include <string.h>
 
 #define BASE (1ULL << 30)
@@ -153,7 +163,7 @@ static long mag_add(const bigdig *a, long na, const bigdig *b, long nb, bigdig *
   return trim(r, na + 1);
 }
 
-/* |a| >= |b|; r has room for na digits. */
+/* |a| >= |b|; r has room for na digits (r may be a). */
 static long mag_sub(const bigdig *a, long na, const bigdig *b, long nb, bigdig *r) {
   int32_t borrow = 0;
   long i;
@@ -170,11 +180,33 @@ static long mag_sub(const bigdig *a, long na, const bigdig *b, long nb, bigdig *
   return trim(r, na);
 }
 
-/* r must hold na + nb zeroed digits. */
+/* r must hold na + nb zeroed digits. Column by column: the products of a
+   column (each below 2^60) are summed fifteen at a time in 64 bits before
+   their carry is taken out, so the inner loop only multiplies and adds. */
 static void mag_mul(const bigdig *a, long na, const bigdig *b, long nb, bigdig *r) {
   if (na < nb) {
     const bigdig *t = a; a = b; b = t;
     long tn = na; na = nb; nb = tn;
+  }
+  if (nb >= 8) {
+    SCHEME_USE_FUEL(na * nb / 64 + 1);
+    uint64_t carry = 0;
+    for (long k = 0; k < na + nb - 1; k++) {
+      long lo = k - (nb - 1) > 0 ? k - (nb - 1) : 0, hi = k < na - 1 ? k : na - 1; /* i in [lo, hi] of a */
+      uint64_t acc = carry & MASK, over = carry >> 30;
+      long i = lo;
+      while (i <= hi) {
+        long end = hi - i < 15 ? hi : i + 14;
+        const bigdig *bp = b + (k - i);
+        for (; i <= end; i++, bp--) acc += (uint64_t)a[i] * *bp;
+        over += acc >> 30;
+        acc &= MASK;
+      }
+      r[k] = (bigdig)acc;
+      carry = over;
+    }
+    r[na + nb - 1] = (bigdig)carry;
+    return;
   }
   for (long i = 0; i < nb; i++) {
     uint64_t bi = b[i];
@@ -195,7 +227,7 @@ static void mag_mul(const bigdig *a, long na, const bigdig *b, long nb, bigdig *
 
 /* Below this many digits in the shorter operand, schoolbook multiplication
    is faster than splitting (measured on this representation). */
-#define KARATSUBA_DIGITS 40
+#define KARATSUBA_DIGITS 64
 
 /* r[0..na) += a[0..na) with carry out into r[na...]; r is long enough. */
 static void mag_add_into(bigdig *r, const bigdig *a, long na) {
@@ -210,22 +242,6 @@ static void mag_add_into(bigdig *r, const bigdig *a, long na) {
     bigdig s = r[i] + carry;
     r[i] = s & MASK;
     carry = s >> 30;
-  }
-}
-
-/* r[0..nr) -= a[0..na), the result known to be non-negative. */
-static void mag_sub_from(bigdig *r, long nr, const bigdig *a, long na) {
-  int32_t borrow = 0;
-  long i;
-  for (i = 0; i < na; i++) {
-    int32_t s = (int32_t)r[i] - (int32_t)a[i] - borrow;
-    if (s < 0) { s += (int32_t)BASE; borrow = 1; } else borrow = 0;
-    r[i] = (bigdig)s;
-  }
-  for (; borrow && i < nr; i++) {
-    int32_t s = (int32_t)r[i] - borrow;
-    if (s < 0) { s += (int32_t)BASE; borrow = 1; } else borrow = 0;
-    r[i] = (bigdig)s;
   }
 }
 
@@ -285,9 +301,127 @@ static void mag_mul_fast(const bigdig *a, long na, const bigdig *b, long nb, big
   else
     mag_mul_fast(b1, nb1, a1, na1, r + 2 * k, rest);
   /* z1 - z0 - z2, then into r at k */
-  mag_sub_from(z1, nz1, r, trim(r, 2 * k));
-  mag_sub_from(z1, nz1, r + 2 * k, trim(r + 2 * k, na1 + nb1));
-  mag_add_into(r + k, z1, trim(z1, nz1));
+  nz1 = mag_sub(z1, nz1, r, trim(r, 2 * k), z1);
+  nz1 = mag_sub(z1, nz1, r + 2 * k, trim(r + 2 * k, na1 + nb1), z1);
+  mag_add_into(r + k, z1, nz1);
+}
+
+/* ---------------------------------------------------- FFT products */
+
+/* Operands whose shorter one has this many digits or more are multiplied
+   through a floating-point Fourier transform: each 30-bit digit becomes
+   three 10-bit pieces, the pieces' convolution is computed with doubles and
+   rounded back. With at most 2^22 points every sum stays below 2^42, far
+   inside a double's 53 bits; the rounding error is measured, and a product
+   whose error could reach a unit falls back to the split method. */
+#define FFT_DIGITS 3000
+#define FFT_MAX_POINTS (1L << 22)
+
+typedef struct { double re, im; } fft_point;
+
+/* e^(-2 pi i k / n) for k < n/2, from one octant of sines and cosines. */
+static void fft_twiddles(fft_point *tw, long n) {
+  const double pi = 3.14159265358979323846;
+  long q = n / 4;
+  for (long k = 0; k <= n / 8; k++) {
+    double t = 2 * pi * (double)k / (double)n, c = cos(t), s = sin(t);
+    tw[k].re = c;
+    tw[k].im = -s;
+    tw[q - k].re = s;
+    tw[q - k].im = -c;
+    if (q + k < n / 2) {
+      tw[q + k].re = -s;
+      tw[q + k].im = -c;
+    }
+    if (k > 0) {
+      tw[n / 2 - k].re = -c;
+      tw[n / 2 - k].im = -s;
+    }
+  }
+}
+
+/* In place, forward (e^-), n a power of two of at least 8. */
+static void fft(fft_point *z, long n, const fft_point *tw) {
+  for (long i = 1, j = 0; i < n; i++) {
+    long bit = n >> 1;
+    for (; j & bit; bit >>= 1) j ^= bit;
+    j |= bit;
+    if (i < j) {
+      fft_point t = z[i];
+      z[i] = z[j];
+      z[j] = t;
+    }
+  }
+  for (long len = 2; len <= n; len <<= 1) {
+    long half = len / 2, step = n / len;
+    for (long i = 0; i < n; i += len)
+      for (long j = 0; j < half; j++) {
+        const fft_point w = tw[j * step];
+        fft_point *u = z + i + j, *v = u + half;
+        double vr = v->re * w.re - v->im * w.im, vi = v->re * w.im + v->im * w.re;
+        v->re = u->re - vr;
+        v->im = u->im - vi;
+        u->re += vr;
+        u->im += vi;
+      }
+  }
+}
+
+static inline double piece(const bigdig *d, long n, long k) {
+  long i = k / 3;
+  return i < n ? (double)((d[i] >> (10 * (k % 3))) & 1023) : 0.0;
+}
+
+/* r (na + nb digits) = a * b; false when the transform cannot be used. */
+static int mag_mul_fft(const bigdig *a, long na, const bigdig *b, long nb, bigdig *r) {
+  long pieces = 3 * (na + nb), n = 8;
+  while (n < pieces) n <<= 1;
+  if (n > FFT_MAX_POINTS) return 0;
+  fft_point *z = (fft_point *)malloc(sizeof(fft_point) * (size_t)n);
+  fft_point *tw = (fft_point *)malloc(sizeof(fft_point) * (size_t)(n / 2));
+  if (!z || !tw) {
+    free(z);
+    free(tw);
+    return 0;
+  }
+  fft_twiddles(tw, n);
+  /* both operands in one transform: a in the real parts, b in the imaginary */
+  for (long k = 0; k < n; k++) {
+    z[k].re = piece(a, na, k);
+    z[k].im = piece(b, nb, k);
+  }
+  fft(z, n, tw);
+  /* A_k = (Z_k + conj Z_-k) / 2, B_k = (Z_k - conj Z_-k) / 2i, and the
+     product's transform A_k B_k, conjugated for the inverse transform */
+  for (long k = 0; k <= n / 2; k++) {
+    long j = (n - k) & (n - 1);
+    fft_point zk = z[k], zj = z[j];
+    double ar = (zk.re + zj.re) / 2, ai = (zk.im - zj.im) / 2;
+    double br = (zk.im + zj.im) / 2, bi = (zj.re - zk.re) / 2;
+    double pr = ar * br - ai * bi, pi = ar * bi + ai * br;
+    z[k].re = pr;
+    z[k].im = -pi;
+    z[j].re = pr; /* the other half is the conjugate */
+    z[j].im = pi;
+  }
+  fft(z, n, tw);
+  /* round to integers, carry 10 bits at a time, pack three per digit */
+  double worst = 0.0;
+  uint64_t carry = 0;
+  long nr = na + nb;
+  memset(r, 0, (size_t)nr * sizeof(bigdig));
+  for (long k = 0; k < pieces; k++) {
+    double v = z[k].re / (double)n, c = floor(v + 0.5);
+    double err = fabs(v - c);
+    if (err > worst) worst = err;
+    carry += (uint64_t)(c < 0 ? 0 : c);
+    r[k / 3] |= (bigdig)(carry & 1023) << (10 * (k % 3));
+    carry >>= 10;
+  }
+  free(z);
+  free(tw);
+  SCHEME_USE_FUEL(pieces);
+  return worst < 0.25 && carry == 0;
 }
 
 /* r (na + nb digits) = a * b by the fastest method for the sizes. */
@@ -301,19 +435,29 @@ static void mag_mul_any(const bigdig *a, long na, const bigdig *b, long nb, bigd
     mag_mul(a, na, b, nb, r);
     return;
   }
+  if (nb >= FFT_DIGITS && mag_mul_fft(a, na, b, nb, r)) return;
+  memset(r, 0, (na + nb) * sizeof(bigdig));
   bigdig *tmp = num_alloc_digits(karatsuba_scratch(na));
   mag_mul_fast(a, na, b, nb, r, tmp);
+}
+
+/* hi:lo / d with hi < d, so the quotient fits 32 bits: one divide
+   instruction instead of the runtime's 64-bit division. */
+static inline uint32_t div_2by1(uint32_t hi, uint32_t lo, uint32_t d, uint32_t *rem) {
+  uint32_t q, r;
+  __asm__("divl %4" : "=a"(q), "=d"(r) : "a"(lo), "d"(hi), "rm"(d));
+  *rem = r;
+  return q;
 }
 
 /* In place; d below 2^30. Returns the remainder. */
 bigdig num_mag_div_small(bigdig *a, long na, bigdig d) {
   SCHEME_USE_FUEL(na);
-  uint64_t rem = 0;
+  uint32_t rem = 0;
   for (long i = na - 1; i >= 0; i--) {
-    uint64_t cur = (rem << 30) | a[i];
-    uint64_t q = cur / d;
-    a[i] = (bigdig)q;
-    rem = cur - q * d;
+    /* rem * 2^30 + a[i] as a 64-bit pair */
+    uint32_t lo = (rem << 30) | a[i], hi = rem >> 2;
+    a[i] = div_2by1(hi, lo, d, &rem);
   }
   return (bigdig)rem;
 }
@@ -781,9 +925,9 @@ static int digit_value(char c) {
 /* Long numbers convert to and from text by halves: a number is split by a
    power radix^(c 2^k) into two halves of equal text length, each converted
    on its own. The powers, and for division their reciprocals, are made once
-   per conversion (kept between conversions for radix 10). Quotients by a
-   power use its reciprocal (Barrett): two products instead of a long
-   division. */
+   per conversion (the shorter decimal ones are kept between conversions).
+   Quotients by a power use its reciprocal (Barrett): two products instead
+   of a long division. */
 
 #define POW_LEVELS 32
 /* Numbers of at most this many digits use the one-pass methods. */
@@ -796,7 +940,11 @@ typedef struct Radix_Powers {
   Scheme_Object **inv;              /* floor(2^(2 bits(pow[k])) / pow[k]) */
 } Radix_Powers;
 
-static Scheme_Object *dec_pow[POW_LEVELS], *dec_inv[POW_LEVELS];
+/* Decimal powers kept between conversions: up to 10^(9 2^13), 30 KB. The
+   longer ones belong to one conversion, so that printing a huge number
+   does not hold memory of its size afterwards. */
+#define KEPT_POW_LEVELS 14
+static Scheme_Object *dec_pow[KEPT_POW_LEVELS], *dec_inv[KEPT_POW_LEVELS];
 static int dec_registered;
 
 static Scheme_Object *shift_int(Scheme_Object *x, long c) {
@@ -820,14 +968,27 @@ static void radix_powers_init(Radix_Powers *rp, int radix, Scheme_Object **pow, 
   if (!pow[0]) pow[0] = scheme_make_integer(v);
 }
 
-static Radix_Powers *decimal_powers(Radix_Powers *rp) {
-  if (!dec_registered) {
-    REGISTER_SO(dec_pow);
-    REGISTER_SO(dec_inv);
-    dec_registered = 1;
+/* pow and inv: POW_LEVELS entries of the caller's, filled from the kept
+   decimal powers when radix is 10, else empty. */
+static void radix_powers(Radix_Powers *rp, int radix, Scheme_Object **pow, Scheme_Object **inv) {
+  memset(pow, 0, sizeof(Scheme_Object *) * POW_LEVELS);
+  memset(inv, 0, sizeof(Scheme_Object *) * POW_LEVELS);
+  if (radix == 10) {
+    if (!dec_registered) {
+      REGISTER_SO(dec_pow);
+      REGISTER_SO(dec_inv);
+      dec_registered = 1;
+    }
+    memcpy(pow, dec_pow, sizeof(dec_pow));
+    memcpy(inv, dec_inv, sizeof(dec_inv));
   }
-  radix_powers_init(rp, 10, dec_pow, dec_inv);
-  return rp;
+  radix_powers_init(rp, radix, pow, inv);
+}
+
+static void keep_powers(const Radix_Powers *rp) {
+  if (rp->radix != 10) return;
+  memcpy(dec_pow, rp->pow, sizeof(dec_pow));
+  memcpy(dec_inv, rp->inv, sizeof(dec_inv));
 }
 
 static Scheme_Object *pow_at(Radix_Powers *rp, int k) {
@@ -836,16 +997,27 @@ static Scheme_Object *pow_at(Radix_Powers *rp, int k) {
 }
 
 /* floor(2^(2n) / d) for d of n bits: Newton's step from the reciprocal of
-   d's top half, then a few unit corrections. */
-static Scheme_Object *reciprocal(Scheme_Object *d) {
+   d's top half (or from that of d's square root, when known), then a few
+   unit corrections. */
+static Scheme_Object *reciprocal(Scheme_Object *d, Scheme_Object *root_inv, long m) {
   long n = scheme_integer_length(d);
   Scheme_Object *two_2n = power_of_two(2 * n);
   if (n <= 30 * PLAIN_TEXT_DIGITS) return scheme_bin_quotient(two_2n, d);
-  long h = n / 2 + 4;
-  Scheme_Object *x = shift_int(reciprocal(shift_int(d, h - n)), n - h);
-  Scheme_Object *e = scheme_bin_minus(two_2n, scheme_bin_mult(d, x));
-  x = scheme_bin_plus(x, shift_int(scheme_bin_mult(x, e), -2 * n));
-  e = scheme_bin_minus(two_2n, scheme_bin_mult(d, x));
+  /* x0 = rh 2^(n-h) from the top h bits; e = 2^(2n) - d x0 is about n/2
+     bits long, so every product here has a half-length operand */
+  long h = n / 2 + 8;
+  Scheme_Object *rh;
+  if (root_inv) {
+    /* d = p^2, p of m bits, root_inv = floor(2^(2m) / p): its square,
+       scaled, is within 2^(1-m) of 2^(2h) / (d's top h bits), close enough
+       for one step */
+    rh = shift_int(scheme_bin_mult(root_inv, root_inv), n + h - 4 * m);
+  } else
+    rh = reciprocal(shift_int(d, h - n), nullptr, 0);
+  Scheme_Object *e = scheme_bin_minus(two_2n, shift_int(scheme_bin_mult(d, rh), n - h));
+  Scheme_Object *step = shift_int(scheme_bin_mult(rh, e), -(n + h));
+  Scheme_Object *x = scheme_bin_plus(shift_int(rh, n - h), step);
+  e = scheme_bin_minus(e, scheme_bin_mult(d, step));
   Scheme_Object *zero = scheme_make_integer(0), *one = scheme_make_integer(1);
   while (scheme_bin_lt(e, zero)) {
     x = scheme_bin_minus(x, one);
@@ -861,9 +1033,12 @@ static Scheme_Object *reciprocal(Scheme_Object *d) {
 /* q, r of a (non-negative, below 2^(2 bits(pow[k]))) by pow[k]. */
 static void divide_by_power(Radix_Powers *rp, int k, Scheme_Object *a, Scheme_Object **q, Scheme_Object **r) {
   Scheme_Object *d = pow_at(rp, k);
-  if (!rp->inv[k]) rp->inv[k] = reciprocal(d);
+  if (!rp->inv[k])
+    rp->inv[k] = k > 0 && rp->inv[k - 1] ? reciprocal(d, rp->inv[k - 1], scheme_integer_length(pow_at(rp, k - 1)))
+                                         : reciprocal(d, nullptr, 0);
   long n = scheme_integer_length(d);
-  Scheme_Object *qq = shift_int(scheme_bin_mult(a, rp->inv[k]), -2 * n);
+  /* the top n + 1 bits of a suffice: the quotient is at most 2 short */
+  Scheme_Object *qq = shift_int(scheme_bin_mult(shift_int(a, 1 - n), rp->inv[k]), -(n + 1));
   Scheme_Object *rr = scheme_bin_minus(a, scheme_bin_mult(qq, d));
   while (!scheme_bin_lt(rr, d)) {
     rr = scheme_bin_minus(rr, d);
@@ -910,7 +1085,8 @@ static void emit_decimal(Radix_Powers *rp, Scheme_Object *x, int k, char *out, l
 /* Decimal text of a long magnitude; *n receives its length. */
 static char *decimal_text(const Scheme_Bignum *b, long *n) {
   Radix_Powers rp;
-  decimal_powers(&rp);
+  Scheme_Object *pow[POW_LEVELS], *inv[POW_LEVELS];
+  radix_powers(&rp, 10, pow, inv);
   bigdig *d = num_alloc_digits(b->len);
   memcpy(d, b->digits, b->len * sizeof(bigdig));
   Scheme_Object *x = num_make_big(1, d, b->len, 1);
@@ -920,6 +1096,7 @@ static char *decimal_text(const Scheme_Bignum *b, long *n) {
   long width = rp.chunk << (k + 1);
   char *buf = (char *)GC_alloc_ptrfree(width + 2);
   emit_decimal(&rp, x, k, buf, width);
+  keep_powers(&rp);
   buf[width] = 0;
   long z = 0;
   while (z < width - 1 && buf[z] == '0') z++;
@@ -1066,14 +1243,9 @@ Scheme_Object *scheme_read_bignum(const char *str, int offset, int radix) {
   else {
     Radix_Powers rp;
     Scheme_Object *pow[POW_LEVELS], *inv[POW_LEVELS];
-    if (radix == 10)
-      decimal_powers(&rp);
-    else {
-      memset(pow, 0, sizeof(pow));
-      memset(inv, 0, sizeof(inv));
-      radix_powers_init(&rp, radix, pow, inv);
-    }
+    radix_powers(&rp, radix, pow, inv);
     v = read_halves(&rp, str + i, n);
+    keep_powers(&rp);
   }
   return neg ? scheme_bin_minus(scheme_make_integer(0), v) : v;
 }

@@ -1,7 +1,12 @@
 /* Complex numbers: a real and an imaginary part of any real kind, with the
    generic operations applied to the parts (so exact ones stay exact). */
-#include "scheme.h"
-#include "data/num_internal.h"
+#include "scheme_value.h"
+#include "data/complex.h"
+#include "data/arithmetic.h"
+#include "data/comparison.h"
+#include "data/number.h"
+#include "data/number_internal.h"
+#include "data/rational.h"
 
 #include <math.h>
 

@@ -3,7 +3,17 @@
    variables. Also the duplicate-name checker and the hash-table primitives. */
 #include <string.h>
 
-#include "scheme.h"
+#include "scheme_value.h"
+#include "data/hash.h"
+#include "core/error.h"
+#include "core/eval.h"
+#include "core/exception.h"
+#include "core/memory.h"
+#include "core/primitive_table.h"
+#include "core/procedure.h"
+#include "core/type.h"
+#include "data/list.h"
+#include "data/symbol.h"
 
 /* Table sizes; a table is at most half full before it moves to the next. */
 const long scheme_hash_primes[] = {7,        31,       127,       257,       521,       1031,      2053,
@@ -301,22 +311,17 @@ static Scheme_Object *hash_table_for_each(int argc, Scheme_Object **argv) {
   return do_map_hash_table("hash-table-for-each", 0, argc, argv);
 }
 
-extern "C" void scheme_init_hash_prims(Scheme_Env *env) {
-  scheme_add_global_constant("make-hash-table",
-                             scheme_make_primitive_with_arity(make_hash_table, "make-hash-table", 0, 0), env);
-  scheme_add_global_constant(
-      "make-hash-table-weak", scheme_make_primitive_with_arity(make_hash_table_weak, "make-hash-table-weak", 0, 0),
-      env);
-  scheme_add_global_constant("hash-table?", scheme_make_folding_primitive(hash_table_p, "hash-table?", 1, 1, 1),
-                             env);
-  scheme_add_global_constant("hash-table-put!",
-                             scheme_make_primitive_with_arity(hash_table_put, "hash-table-put!", 3, 3), env);
-  scheme_add_global_constant("hash-table-get",
-                             scheme_make_primitive_with_arity(hash_table_get, "hash-table-get", 2, 3), env);
-  scheme_add_global_constant("hash-table-remove!",
-                             scheme_make_primitive_with_arity(hash_table_remove, "hash-table-remove!", 2, 2), env);
-  scheme_add_global_constant("hash-table-map",
-                             scheme_make_primitive_with_arity(hash_table_map, "hash-table-map", 2, 2), env);
-  scheme_add_global_constant(
-      "hash-table-for-each", scheme_make_primitive_with_arity(hash_table_for_each, "hash-table-for-each", 2, 2), env);
+static const Scheme_Primitive_Def hash_prims[] = {
+    {"make-hash-table", make_hash_table, 0, 0},
+    {"make-hash-table-weak", make_hash_table_weak, 0, 0},
+    {"hash-table?", hash_table_p, 1, 1, SCHEME_PRIM_FOLDING},
+    {"hash-table-put!", hash_table_put, 3, 3},
+    {"hash-table-get", hash_table_get, 2, 3},
+    {"hash-table-remove!", hash_table_remove, 2, 2},
+    {"hash-table-map", hash_table_map, 2, 2},
+    {"hash-table-for-each", hash_table_for_each, 2, 2},
+};
+
+extern "C" void scheme_init_hash(Scheme_Env *env) {
+  scheme_add_primitives(hash_prims, env);
 }

@@ -1,10 +1,20 @@
 /* Pairs, lists, boxes and weak boxes: the native list operations and the
-   list, pair and box primitives. This unit's initialisation also registers
-   the hash-table primitives. */
+   list, pair and box primitives. */
 #include <stdio.h>
 #include <string.h>
 
-#include "scheme.h"
+#include "scheme_value.h"
+#include "data/list.h"
+#include "core/environment.h"
+#include "core/error.h"
+#include "core/exception.h"
+#include "core/memory.h"
+#include "core/primitive_table.h"
+#include "core/thread.h"
+#include "core/type.h"
+#include "data/arithmetic.h"
+#include "data/number.h"
+#include "data/number_text.h"
 
 /* ------------------------------------------------ exact-integer arguments */
 
@@ -404,51 +414,46 @@ static Scheme_Object *weak_box_value(int argc, Scheme_Object **argv) {
 
 static Scheme_Object *weak_box_p(int argc, Scheme_Object **argv) { return scheme_bool(SCHEME_WEAK_BOXP(argv[0])); }
 
-static void add_prim(Scheme_Env *env, Scheme_Prim f, const char *name, int mina, int maxa) {
-  scheme_add_global_constant(name, scheme_make_primitive_with_arity(f, name, mina, maxa), env);
-}
-
-static void add_folding(Scheme_Env *env, Scheme_Prim f, const char *name) {
-  scheme_add_global_constant(name, scheme_make_folding_primitive(f, name, 1, 1, 1), env);
-}
+static const Scheme_Primitive_Def list_prims[] = {
+    {"pair?", pair_p, 1, 1, SCHEME_PRIM_FOLDING},
+    {"cons", cons_prim, 2, 2},
+    {"car", car_prim, 1, 1},
+    {"cdr", cdr_prim, 1, 1},
+    {"set-car!", set_car_prim, 2, 2},
+    {"set-cdr!", set_cdr_prim, 2, 2},
+    {"pair->immutable-pair", pair_to_immutable, 1, 1},
+    {"null?", null_p, 1, 1, SCHEME_PRIM_FOLDING},
+    {"list?", list_p, 1, 1},
+    {"list", list_prim, 0, -1},
+    {"list*", list_star_prim, 1, -1},
+    {"length", length_prim, 1, 1},
+    {"append", append_prim, 0, -1},
+    {"append!", append_bang_prim, 0, -1},
+    {"reverse", reverse_prim, 1, 1},
+    {"reverse!", reverse_bang_prim, 1, 1},
+    {"list-tail", list_tail_prim, 2, 2},
+    {"list-ref", list_ref_prim, 2, 2},
+    {"memq", memq_prim, 2, 2},
+    {"memv", memv_prim, 2, 2},
+    {"member", member_prim, 2, 2},
+    {"assq", assq_prim, 2, 2},
+    {"assv", assv_prim, 2, 2},
+    {"assoc", assoc_prim, 2, 2},
+#define CXR_ROW(n) {#n, n##_prim, 1, 1},
+    CXR_TABLE(CXR_ROW)
+#undef CXR_ROW
+    {"box", box_prim, 1, 1},
+    {"box?", box_p, 1, 1, SCHEME_PRIM_FOLDING},
+    {"unbox", unbox_prim, 1, 1},
+    {"set-box!", set_box_prim, 2, 2},
+    {"make-weak-box", make_weak_box_prim, 1, 1},
+    {"weak-box-value", weak_box_value, 1, 1},
+    {"weak-box?", weak_box_p, 1, 1, SCHEME_PRIM_FOLDING},
+};
 
 extern "C" void scheme_init_list(Scheme_Env *env) {
   if (scheme_starting_up) scheme_null->type = scheme_null_type;
   scheme_add_global_constant("null", scheme_null, env);
 
-  add_folding(env, pair_p, "pair?");
-  add_prim(env, cons_prim, "cons", 2, 2);
-  add_prim(env, car_prim, "car", 1, 1);
-  add_prim(env, cdr_prim, "cdr", 1, 1);
-  add_prim(env, set_car_prim, "set-car!", 2, 2);
-  add_prim(env, set_cdr_prim, "set-cdr!", 2, 2);
-  add_prim(env, pair_to_immutable, "pair->immutable-pair", 1, 1);
-  add_folding(env, null_p, "null?");
-  add_prim(env, list_p, "list?", 1, 1);
-  add_prim(env, list_prim, "list", 0, -1);
-  add_prim(env, list_star_prim, "list*", 1, -1);
-  add_prim(env, length_prim, "length", 1, 1);
-  add_prim(env, append_prim, "append", 0, -1);
-  add_prim(env, append_bang_prim, "append!", 0, -1);
-  add_prim(env, reverse_prim, "reverse", 1, 1);
-  add_prim(env, reverse_bang_prim, "reverse!", 1, 1);
-  add_prim(env, list_tail_prim, "list-tail", 2, 2);
-  add_prim(env, list_ref_prim, "list-ref", 2, 2);
-  add_prim(env, memq_prim, "memq", 2, 2);
-  add_prim(env, memv_prim, "memv", 2, 2);
-  add_prim(env, member_prim, "member", 2, 2);
-  add_prim(env, assq_prim, "assq", 2, 2);
-  add_prim(env, assv_prim, "assv", 2, 2);
-  add_prim(env, assoc_prim, "assoc", 2, 2);
-#define REGISTER_CXR(n) add_prim(env, n##_prim, #n, 1, 1);
-  CXR_TABLE(REGISTER_CXR)
-  add_prim(env, box_prim, "box", 1, 1);
-  add_folding(env, box_p, "box?");
-  add_prim(env, unbox_prim, "unbox", 1, 1);
-  add_prim(env, set_box_prim, "set-box!", 2, 2);
-  add_prim(env, make_weak_box_prim, "make-weak-box", 1, 1);
-  add_prim(env, weak_box_value, "weak-box-value", 1, 1);
-  add_folding(env, weak_box_p, "weak-box?");
-
-  scheme_init_hash_prims(env);
+  scheme_add_primitives(list_prims, env);
 }

@@ -2,6 +2,8 @@
 #ifndef DATA_LIST_H
 #define DATA_LIST_H
 
+#include "scheme_value.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -17,8 +19,34 @@ int scheme_nonneg_exact_integer_p(Scheme_Object *o);
 /* Decimal text of an exact integer, for messages. */
 char *scheme_exact_integer_text(Scheme_Object *o);
 
-/* Registers the hash-table primitives (called by scheme_init_list). */
-void scheme_init_hash_prims(Scheme_Env *env);
+void scheme_init_list(Scheme_Env *env);
+
+Scheme_Object *scheme_make_pair(Scheme_Object *car, Scheme_Object *cdr);
+
+Scheme_Object *scheme_make_immutable_pair(Scheme_Object *car, Scheme_Object *cdr);
+
+Scheme_Object *scheme_list_from_array(int count, Scheme_Object **values);
+
+Scheme_Object *scheme_make_list_n(int n);
+
+int scheme_list_length(Scheme_Object *list);
+
+int scheme_proper_list_length(Scheme_Object *list);
+
+Scheme_Object *scheme_map_syntax_list(const char *form, Scheme_Object *(*f)(Scheme_Object *, void *),
+                                      Scheme_Object *list, void *data);
+
+Scheme_Object *scheme_map_list(Scheme_Object *(*f)(Scheme_Object *), Scheme_Object *list);
+
+Scheme_Object *scheme_append_lists(Scheme_Object *list, Scheme_Object *tail);
+
+Scheme_Object *scheme_make_box(Scheme_Object *v);
+
+Scheme_Object *scheme_unbox(Scheme_Object *box);
+
+void scheme_set_box(Scheme_Object *box, Scheme_Object *v);
+
+Scheme_Object *scheme_make_weak_box(Scheme_Object *v);
 
 #ifdef __cplusplus
 }

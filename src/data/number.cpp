@@ -1,8 +1,21 @@
 /* Number primitives: shared constants, native conversions, predicates,
    exactness, parity, gcd/lcm, rounding, transcendental functions, powers,
    rectangular and polar parts, bitwise operations and shifts. */
-#include "scheme.h"
-#include "data/num_internal.h"
+#include "scheme_value.h"
+#include "data/number.h"
+#include "core/error.h"
+#include "core/exception.h"
+#include "core/memory.h"
+#include "core/primitive_table.h"
+#include "core/type.h"
+#include "data/arithmetic.h"
+#include "data/bignum.h"
+#include "data/comparison.h"
+#include "data/complex.h"
+#include "data/number_internal.h"
+#include "data/number_text.h"
+#include "data/rational.h"
+#include "data/symbol.h"
 
 #include <math.h>
 #include <signal.h>
@@ -620,11 +633,7 @@ static Scheme_Object *general_power(Scheme_Object *b, Scheme_Object *e) {
     if (ke <= NK_BIG) return scheme_generic_integer_power(b, e);
     if (kb == NK_RAT) return scheme_rational_power(b, e);
     Scheme_Rational rb;
-    rb.so.type = scheme_rational_type;
-    rb.so.keyex = 0;
-    rb.num = b;
-    rb.denom = scheme_make_integer(1);
-    return scheme_rational_power((Scheme_Object *)&rb, e);
+    return scheme_rational_power(num_as_rational(b, &rb), e);
   }
   /* a double on either side */
   if (ke == NK_DBL && MZ_IS_NAN(SCHEME_DBL_VAL(e))) return scheme_nan_object;
@@ -821,48 +830,50 @@ static Scheme_Object *arithmetic_shift(int argc, Scheme_Object **argv) {
 static Scheme_Object *sqrt_prim(int argc, Scheme_Object **argv) { return scheme_sqrt(argc, argv); }
 static Scheme_Object *expt_prim(int argc, Scheme_Object **argv) { return scheme_expt(argc, argv); }
 
+static const Scheme_Primitive_Def number_prims[] = {
+    {"number?", number_p, 1, 1, SCHEME_PRIM_FOLDING},
+    {"complex?", number_p, 1, 1, SCHEME_PRIM_FOLDING},
+    {"real?", real_p, 1, 1, SCHEME_PRIM_FOLDING},
+    {"rational?", real_p, 1, 1, SCHEME_PRIM_FOLDING},
+    {"integer?", integer_p, 1, 1, SCHEME_PRIM_FOLDING},
+    {"exact?", exact_p, 1, 1, SCHEME_PRIM_FOLDING},
+    {"inexact?", inexact_p, 1, 1, SCHEME_PRIM_FOLDING},
+    {"odd?", scheme_odd_p, 1, 1, SCHEME_PRIM_FOLDING},
+    {"even?", even_p, 1, 1, SCHEME_PRIM_FOLDING},
+    {"bitwise-and", bitwise_and, 1, -1, SCHEME_PRIM_FOLDING},
+    {"bitwise-ior", bitwise_or, 1, -1, SCHEME_PRIM_FOLDING},
+    {"bitwise-xor", bitwise_xor, 1, -1, SCHEME_PRIM_FOLDING},
+    {"bitwise-not", bitwise_not, 1, 1, SCHEME_PRIM_FOLDING},
+    {"arithmetic-shift", arithmetic_shift, 2, 2, SCHEME_PRIM_FOLDING},
+    {"gcd", gcd_prim, 0, -1, SCHEME_PRIM_FOLDING},
+    {"lcm", lcm_prim, 0, -1, SCHEME_PRIM_FOLDING},
+    {"floor", floor_prim, 1, 1, SCHEME_PRIM_FOLDING},
+    {"ceiling", ceiling_prim, 1, 1, SCHEME_PRIM_FOLDING},
+    {"truncate", truncate_prim, 1, 1, SCHEME_PRIM_FOLDING},
+    {"round", round_prim, 1, 1, SCHEME_PRIM_FOLDING},
+    {"numerator", numerator_prim, 1, 1, SCHEME_PRIM_FOLDING},
+    {"denominator", denominator_prim, 1, 1, SCHEME_PRIM_FOLDING},
+    {"exp", exp_prim, 1, 1, SCHEME_PRIM_FOLDING},
+    {"log", log_prim, 1, 1, SCHEME_PRIM_FOLDING},
+    {"sin", sin_prim, 1, 1, SCHEME_PRIM_FOLDING},
+    {"cos", cos_prim, 1, 1, SCHEME_PRIM_FOLDING},
+    {"tan", tan_prim, 1, 1, SCHEME_PRIM_FOLDING},
+    {"asin", asin_prim, 1, 1, SCHEME_PRIM_FOLDING},
+    {"acos", acos_prim, 1, 1, SCHEME_PRIM_FOLDING},
+    {"atan", atan_prim, 1, 2, SCHEME_PRIM_FOLDING},
+    {"sqrt", sqrt_prim, 1, 1, SCHEME_PRIM_FOLDING},
+    {"expt", expt_prim, 2, 2, SCHEME_PRIM_FOLDING},
+    {"make-rectangular", make_rectangular, 2, 2, SCHEME_PRIM_FOLDING},
+    {"make-polar", scheme_make_polar, 2, 2, SCHEME_PRIM_FOLDING},
+    {"real-part", real_part, 1, 1, SCHEME_PRIM_FOLDING},
+    {"imag-part", imag_part, 1, 1, SCHEME_PRIM_FOLDING},
+    {"angle", angle_prim, 1, 1, SCHEME_PRIM_FOLDING},
+    {"magnitude", magnitude_prim, 1, 1, SCHEME_PRIM_FOLDING},
+    {"exact->inexact", scheme_exact_to_inexact, 1, 1, SCHEME_PRIM_FOLDING},
+    {"inexact->exact", scheme_inexact_to_exact, 1, 1, SCHEME_PRIM_FOLDING},
+};
+
 void scheme_init_number(Scheme_Env *env) {
   init_constants();
-#define PRIM(name, f, mina, maxa) scheme_add_global_constant(name, scheme_make_folding_primitive(f, name, mina, maxa, 1), env)
-  PRIM("number?", number_p, 1, 1);
-  PRIM("complex?", number_p, 1, 1);
-  PRIM("real?", real_p, 1, 1);
-  PRIM("rational?", real_p, 1, 1);
-  PRIM("integer?", integer_p, 1, 1);
-  PRIM("exact?", exact_p, 1, 1);
-  PRIM("inexact?", inexact_p, 1, 1);
-  PRIM("odd?", scheme_odd_p, 1, 1);
-  PRIM("even?", even_p, 1, 1);
-  PRIM("bitwise-and", bitwise_and, 1, -1);
-  PRIM("bitwise-ior", bitwise_or, 1, -1);
-  PRIM("bitwise-xor", bitwise_xor, 1, -1);
-  PRIM("bitwise-not", bitwise_not, 1, 1);
-  PRIM("arithmetic-shift", arithmetic_shift, 2, 2);
-  PRIM("gcd", gcd_prim, 0, -1);
-  PRIM("lcm", lcm_prim, 0, -1);
-  PRIM("floor", floor_prim, 1, 1);
-  PRIM("ceiling", ceiling_prim, 1, 1);
-  PRIM("truncate", truncate_prim, 1, 1);
-  PRIM("round", round_prim, 1, 1);
-  PRIM("numerator", numerator_prim, 1, 1);
-  PRIM("denominator", denominator_prim, 1, 1);
-  PRIM("exp", exp_prim, 1, 1);
-  PRIM("log", log_prim, 1, 1);
-  PRIM("sin", sin_prim, 1, 1);
-  PRIM("cos", cos_prim, 1, 1);
-  PRIM("tan", tan_prim, 1, 1);
-  PRIM("asin", asin_prim, 1, 1);
-  PRIM("acos", acos_prim, 1, 1);
-  PRIM("atan", atan_prim, 1, 2);
-  PRIM("sqrt", sqrt_prim, 1, 1);
-  PRIM("expt", expt_prim, 2, 2);
-  PRIM("make-rectangular", make_rectangular, 2, 2);
-  PRIM("make-polar", scheme_make_polar, 2, 2);
-  PRIM("real-part", real_part, 1, 1);
-  PRIM("imag-part", imag_part, 1, 1);
-  PRIM("angle", angle_prim, 1, 1);
-  PRIM("magnitude", magnitude_prim, 1, 1);
-  PRIM("exact->inexact", scheme_exact_to_inexact, 1, 1);
-  PRIM("inexact->exact", scheme_inexact_to_exact, 1, 1);
-#undef PRIM
+  scheme_add_primitives(number_prims, env);
 }

@@ -1,7 +1,13 @@
 /* Rationals: exact non-integers in lowest terms, written with the generic
    integer operations so either part may be a fixnum or a bignum. */
-#include "scheme.h"
-#include "data/num_internal.h"
+#include "scheme_value.h"
+#include "data/rational.h"
+#include "data/arithmetic.h"
+#include "data/bignum.h"
+#include "data/comparison.h"
+#include "data/complex.h"
+#include "data/number.h"
+#include "data/number_internal.h"
 
 #include <math.h>
 
@@ -185,13 +191,8 @@ Scheme_Object *scheme_rational_power(const Scheme_Object *base, const Scheme_Obj
   if (scheme_rational_positive(base))
     return scheme_make_double(pow(scheme_rational_to_double(base), scheme_rational_to_double(expt)));
   Scheme_Complex cb, ce;
-  cb.so.type = ce.so.type = scheme_complex_type;
-  cb.so.keyex = ce.so.keyex = 0;
-  cb.r = scheme_make_rational(SCHEME_RAT_NUM(base), SCHEME_RAT_DEN(base));
-  cb.i = scheme_make_integer(0);
-  ce.r = scheme_make_rational(SCHEME_RAT_NUM(expt), SCHEME_RAT_DEN(expt));
-  ce.i = scheme_make_integer(0);
-  return scheme_complex_power((Scheme_Object *)&cb, (Scheme_Object *)&ce);
+  return scheme_complex_power(num_as_complex(scheme_make_rational(SCHEME_RAT_NUM(base), SCHEME_RAT_DEN(base)), &cb),
+                              num_as_complex(scheme_make_rational(SCHEME_RAT_NUM(expt), SCHEME_RAT_DEN(expt)), &ce));
 }
 
 /* Correctly rounded: a quotient of at least 65 bits, with the remainder as a

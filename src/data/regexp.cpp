@@ -19,7 +19,16 @@
 #include <stddef.h>
 #include <string.h>
 
-#include "scheme.h"
+#include "scheme_value.h"
+#include "data/regexp.h"
+#include "core/error.h"
+#include "core/exception.h"
+#include "core/memory.h"
+#include "core/primitive_table.h"
+#include "core/thread.h"
+#include "core/type.h"
+#include "data/list.h"
+#include "data/string.h"
 
 namespace {
 
@@ -376,6 +385,7 @@ struct Frame {
   int tag; /* node << 2 | kind */
   int pos;
   int aux; /* F_BRANCH: the alternative being tried; F_STAR: the count being tried */
+  int run; /* F_STAR: the longest count */
 };
 
 const long MEMO_AFTER_BASE = 4096; /* steps before failures are recorded, plus 4 per subject byte */
@@ -397,7 +407,30 @@ struct Matcher {
   unsigned long long width;
   unsigned char *bits;
   unsigned long long *cache; /* key + 1 per slot, 0 empty */
+  /* Per simple-repetition node, the last failure [from, to]: it failed
+     from `from`, where its run ended at `to`. What follows a node matches
+     or not by position alone, so the node fails from every position in
+     between too: its run ends at `to` as well and offers no new count.
+     From before `from`, with the same run end, only the counts that end
+     before the failed try's first one are new. */
+  int *failed_from, *failed_to; /* by node offset; null until a failure */
+  bool remember;                /* false: no failure is remembered at all */
 };
+
+void note_star_failure(Matcher &m, long node, long from, long to) {
+  if (!m.remember) return;
+  if (!m.failed_from) {
+    m.failed_from = (int *)atomic_or_raise(sizeof(int) * (size_t)m.size);
+    m.failed_to = (int *)atomic_or_raise(sizeof(int) * (size_t)m.size);
+    memset(m.failed_from, 0xff, sizeof(int) * (size_t)m.size);
+  }
+  m.failed_from[node] = (int)from;
+  m.failed_to[node] = (int)to;
+}
+
+inline bool star_known_to_fail(const Matcher &m, long node, long pos) {
+  return m.failed_from && m.failed_from[node] >= 0 && m.failed_from[node] <= pos && pos <= m.failed_to[node];
+}
 
 void start_memo(Matcher &m) {
   m.memo_after = LLONG_MAX;
@@ -453,7 +486,7 @@ inline void memo_fail(Matcher &m, long node, long pos) {
     m.cache[cache_slot(key)] = key + 1;
 }
 
-void push(Matcher &m, long node, int kind, long pos, long aux) {
+void push(Matcher &m, long node, int kind, long pos, long aux, long run = 0) {
   if (m.sp == m.cap) {
     long cap = m.cap * 2;
     Frame *f = (Frame *)atomic_or_raise(sizeof(Frame) * (size_t)cap);
@@ -465,13 +498,15 @@ void push(Matcher &m, long node, int kind, long pos, long aux) {
   f.tag = (int)(node << 2) | kind;
   f.pos = (int)pos;
   f.aux = (int)aux;
+  f.run = (int)run;
 }
 
-/* Longest run of the simple node at opnd from pos. */
-long repeat(const Matcher &m, long opnd, long pos) {
+/* Longest run of the simple node at opnd from pos, looking no further
+   than limit. */
+long repeat(const Matcher &m, long opnd, long pos, long limit) {
   const unsigned char *p = m.prog + opnd;
   const unsigned char *s = m.s;
-  long i = pos, len = m.len;
+  long i = pos, len = limit;
   switch (p[0]) {
     case OP_ANY:
       return len - pos;
@@ -568,13 +603,23 @@ int match_from(Matcher &m, long pos, const char **startp, const char **endp, int
         break;
       case OP_STAR:
       case OP_PLUS: {
-        if (memo_failed(m, scan, pos)) goto fail;
-        long n = star_count(m, scan, pos, repeat(m, scan + 3, pos));
+        if (memo_failed(m, scan, pos) || star_known_to_fail(m, scan, pos)) goto fail;
+        long run, most;
+        if (m.failed_from && m.failed_from[scan] > pos &&
+            repeat(m, scan + 3, pos, m.failed_from[scan]) == m.failed_from[scan] - pos) {
+          /* the run reaches the failed try's start, so it ends where that
+             one's did; only the counts that end before it are new */
+          run = m.failed_to[scan] - pos;
+          most = m.failed_from[scan] - pos - (op == OP_STAR ? 1 : 0);
+        } else
+          run = most = repeat(m, scan + 3, pos, m.len);
+        long n = star_count(m, scan, pos, most);
         if (n < 0) {
           memo_fail(m, scan, pos);
+          note_star_failure(m, scan, pos, pos + run);
           goto fail;
         }
-        push(m, scan, F_STAR, pos, n);
+        push(m, scan, F_STAR, pos, n, run);
         pos += n;
         break;
       }
@@ -610,6 +655,7 @@ int match_from(Matcher &m, long pos, const char **startp, const char **endp, int
           break;
         }
         memo_fail(m, node, f.pos);
+        note_star_failure(m, node, f.pos, (long)f.pos + f.run);
       }
       m.sp--;
     }
@@ -716,6 +762,8 @@ extern "C" int regexp_exec_tuned(Scheme_Regexp *r, const char *string, long len,
   m.width = 0;
   m.bits = nullptr;
   m.cache = nullptr;
+  m.failed_from = m.failed_to = nullptr;
+  m.remember = memo_after != -1;
 
   int ngroups = r->nsubexp;
   int found = 0;
@@ -935,13 +983,7 @@ Scheme_Object *gen_replace(bool all, int argc, Scheme_Object **argv) {
 Scheme_Object *regexp_replace(int argc, Scheme_Object **argv) { return gen_replace(false, argc, argv); }
 Scheme_Object *regexp_replace_all(int argc, Scheme_Object **argv) { return gen_replace(true, argc, argv); }
 
-struct RxPrim {
-  const char *name;
-  Scheme_Prim f;
-  int mina, maxa;
-};
-
-const RxPrim rx_prims[] = {
+const Scheme_Primitive_Def rx_prims[] = {
     {"regexp", make_regexp, 1, 1},
     {"regexp-match", regexp_match, 2, 4},
     {"regexp-match-positions", regexp_match_positions, 2, 4},
@@ -953,6 +995,5 @@ const RxPrim rx_prims[] = {
 }  // namespace
 
 extern "C" void scheme_init_regexp(Scheme_Env *env) {
-  for (const RxPrim &p : rx_prims)
-    scheme_add_global_constant(p.name, scheme_make_primitive_with_arity(p.f, p.name, p.mina, p.maxa), env);
+  scheme_add_primitives(rx_prims, env);
 }

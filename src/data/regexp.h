@@ -9,6 +9,8 @@
 #ifndef DATA_REGEXP_H
 #define DATA_REGEXP_H
 
+#include "scheme_value.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -49,6 +51,8 @@ int regexp_exec_tuned(Scheme_Regexp *r, const char *subject, long len, const cha
    NUL-terminated collector memory and its length in *outlen. */
 char *regsub(Scheme_Regexp *r, const char *insert, long ilen, const char *subject, const char **startp,
              const char **endp, long *outlen);
+
+void scheme_init_regexp(Scheme_Env *env);
 
 #ifdef __cplusplus
 }

@@ -1,22 +1,24 @@
-/* Strings: the string record and its constructors, the string primitives,
-   the format directive engine behind format/printf/fprintf, and the small
-   system primitives (version, banner, getenv, putenv, system-type,
-   system-library-subpath). */
+/* Strings: the string record and its constructors and the string
+   primitives. */
 #include <ctype.h>
 #include <stdlib.h>
 #include <string.h>
 
-#include "scheme.h"
+#include "scheme_value.h"
+#include "data/string.h"
+#include "core/error.h"
+#include "core/exception.h"
+#include "core/memory.h"
+#include "core/primitive_table.h"
+#include "core/type.h"
+#include "data/character.h"
+#include "data/list.h"
+#include "data/number.h"
+#include "data/number_text.h"
 
 namespace {
 
 Scheme_Object *empty_string;        /* shared result of (string-append) */
-Scheme_Object *platform_path;       /* "win32\i386", one mutable object */
-Scheme_Object *version_string;      /* immutable "103" */
-Scheme_Object *banner_string;       /* immutable, made on first use */
-Scheme_Object *windows_symbol;
-Scheme_Hash_Table *putenv_table;    /* keeps texts handed to the environment */
-const char *installed_banner;
 
 void *alloc_atomic(size_t n) { return GC_alloc_ptrfree(n); }
 
@@ -178,186 +180,7 @@ int scheme_strncmp(const char *a, const char *b, int n) {
   return 0;
 }
 
-const char *scheme_version(void) { return LUMEX_VERSION; }
-
-void scheme_set_banner(const char *s) { installed_banner = s; }
-
-const char *scheme_banner(void) {
-  if (installed_banner) return installed_banner;
-  return "Welcome to Lumex version " LUMEX_VERSION ", a Scheme system for Win32.\n";
-}
-
-const char *scheme_system_library_subpath(void) { return "win32\\i386"; }
-
 }  // extern "C"
-
-/* ------------------------------------------------------- format engine */
-
-namespace {
-
-bool format_space(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-bool exact_number(Scheme_Object *v) {
-  if (SCHEME_INTP(v) || SCHEME_BIGNUMP(v) || SCHEME_RATIONALP(v)) return true;
-  if (SCHEME_HAS_TYPE(v, scheme_complex_type)) return !SCHEME_DBLP(scheme_complex_real_part(v));
-  return false;
-}
-
-}  // namespace
-
-extern "C" void scheme_do_format(const char *procname, Scheme_Object *port, const char *format, long flen, int fpos,
-                                 int offset, int argc, Scheme_Object **argv) {
-  if (flen < 0) flen = (long)strlen(format);
-
-  /* Validation: no output unless everything fits. */
-  int needed = 0, bad = -1;
-  const char *bad_type = nullptr;
-  long i;
-  for (i = 0; i < flen - 1; i++) {
-    if (format[i] != '~') continue;
-    i++;
-    int c = format[i];
-    if (format_space(c)) continue;
-    switch (tolower(c)) {
-      case '~':
-      case '%':
-      case 'n':
-        break;
-      case 'c':
-        if (bad < 0 && offset + needed < argc && !SCHEME_CHARP(argv[offset + needed])) {
-          bad = offset + needed;
-          bad_type = "character";
-        }
-        needed++;
-        break;
-      case 'b':
-      case 'o':
-      case 'x':
-        if (bad < 0 && offset + needed < argc && !exact_number(argv[offset + needed])) {
-          bad = offset + needed;
-          bad_type = "exact-number";
-        }
-        needed++;
-        break;
-      case 'a':
-      case 's':
-      case 'v':
-      case 'e':
-        needed++;
-        break;
-      default: {
-        char buf[64];
-        scheme_sprintf(buf, sizeof(buf), "pattern-string (tag ~%c not allowed)", c);
-        scheme_raise_wrong_type(procname, buf, fpos, argc, argv);
-      }
-    }
-  }
-  if (i == flen - 1 && format[flen - 1] == '~')
-    scheme_raise_wrong_type(procname, "pattern-string (cannot end in ~)", fpos, argc, argv);
-
-  int given = argc - offset;
-  if (needed != given) {
-    long alen = 0;
-    const char *args = scheme_make_args_string("", -1, argc, argv, &alen);
-    scheme_raise_exn(MZEXN_APPLICATION_MISMATCH, argv[fpos], "%s: format string requires %d arguments, given %d%t",
-                     procname, needed, given, args, alen);
-  }
-  if (bad >= 0) {
-    long vlen, alen = 0;
-    const char *vt = err_text(argv[bad], &vlen);
-    const char *args = scheme_make_args_string("other ", bad, argc, argv, &alen);
-    scheme_raise_exn(MZEXN_APPLICATION_MISMATCH, argv[bad], "%s: format string requires argument of type <%s>, given %t%t",
-                     procname, bad_type, vt, vlen, args, alen);
-  }
-
-  /* Output. */
-  int used = offset;
-  long start = 0;
-  for (i = 0; i < flen; i++) {
-    if (format[i] != '~' || i == flen - 1) continue;
-    if (i > start) scheme_write_port_string(format, start, i - start, port);
-    i++;
-    int c = format[i];
-    if (format_space(c)) {
-      /* Skip to and over the first line break, then spaces up to the next. */
-      long j = i;
-      while (j < flen && format_space(format[j]) && format[j] != '\n' && format[j] != '\r') j++;
-      if (j < flen && (format[j] == '\n' || format[j] == '\r')) {
-        if (format[j] == '\r' && j + 1 < flen && format[j + 1] == '\n')
-          j += 2;
-        else
-          j++;
-        while (j < flen && format_space(format[j]) && format[j] != '\n' && format[j] != '\r') j++;
-      }
-      start = j;
-      i = j - 1;
-      SCHEME_USE_FUEL(1);
-      continue;
-    }
-    Scheme_Object *a[2];
-    switch (tolower(c)) {
-      case '~':
-        scheme_write_port_string("~", 0, 1, port);
-        break;
-      case '%':
-      case 'n':
-        scheme_write_port_string("\n", 0, 1, port);
-        break;
-      case 'a':
-      case 'c':
-        a[0] = argv[used++];
-        a[1] = port;
-        scheme_port_display(2, a);
-        break;
-      case 's':
-        a[0] = argv[used++];
-        a[1] = port;
-        scheme_port_write(2, a);
-        break;
-      case 'v':
-        a[0] = argv[used++];
-        a[1] = port;
-        scheme_port_print(2, a);
-        break;
-      case 'e': {
-        long len;
-        const char *t = scheme_value_to_error_string(argv[used++], 1, &len);
-        scheme_write_port_string(t, 0, len, port);
-        break;
-      }
-      case 'b':
-      case 'o':
-      case 'x': {
-        int radix = tolower(c) == 'b' ? 2 : tolower(c) == 'o' ? 8 : 16;
-        const char *t = scheme_number_to_string(radix, argv[used++]);
-        scheme_write_port_string(t, 0, (long)strlen(t), port);
-        break;
-      }
-    }
-    start = i + 1;
-    SCHEME_USE_FUEL(1);
-  }
-  if (start < flen) scheme_write_port_string(format, start, flen - start, port);
-  SCHEME_USE_FUEL(flen);
-}
-
-extern "C" char *scheme_format(const char *format, long flen, int argc, Scheme_Object **argv, long *rlen) {
-  if (flen < 0) flen = (long)strlen(format);
-  Scheme_Object **a = MALLOC_N(Scheme_Object *, argc + 1);
-  a[0] = scheme_make_sized_string(format, flen, 1);
-  for (int i = 0; i < argc; i++) a[i + 1] = argv[i];
-  Scheme_Object *port = scheme_make_string_output_port();
-  scheme_do_format("format", port, format, flen, 0, 1, argc + 1, a);
-  return scheme_get_sized_string_output(port, rlen);
-}
-
-extern "C" void scheme_printf(const char *format, long flen, int argc, Scheme_Object **argv) {
-  if (flen < 0) flen = (long)strlen(format);
-  Scheme_Object **a = MALLOC_N(Scheme_Object *, argc + 1);
-  a[0] = scheme_make_sized_string(format, flen, 1);
-  for (int i = 0; i < argc; i++) a[i + 1] = argv[i];
-  scheme_do_format("printf", scheme_current_param(MZCONFIG_OUTPUT_PORT), format, flen, 0, 1, argc + 1, a);
-}
 
 /* ------------------------------------------------------------ primitives */
 
@@ -531,76 +354,7 @@ Scheme_Object *string_to_immutable(int argc, Scheme_Object **argv) {
   return scheme_make_immutable_sized_string(SCHEME_STR_VAL(s), SCHEME_STRLEN_VAL(s), 1);
 }
 
-Scheme_Object *format_prim(int argc, Scheme_Object **argv) {
-  if (!SCHEME_STRINGP(argv[0])) scheme_raise_wrong_type("format", "format-string", 0, argc, argv);
-  Scheme_Object *port = scheme_make_string_output_port();
-  scheme_do_format("format", port, SCHEME_STR_VAL(argv[0]), SCHEME_STRLEN_VAL(argv[0]), 0, 1, argc, argv);
-  long len;
-  char *t = scheme_get_sized_string_output(port, &len);
-  return scheme_make_sized_string(t, len, 0);
-}
-
-Scheme_Object *printf_prim(int argc, Scheme_Object **argv) {
-  if (!SCHEME_STRINGP(argv[0])) scheme_raise_wrong_type("printf", "format-string", 0, argc, argv);
-  scheme_do_format("printf", scheme_current_param(MZCONFIG_OUTPUT_PORT), SCHEME_STR_VAL(argv[0]),
-                   SCHEME_STRLEN_VAL(argv[0]), 0, 1, argc, argv);
-  return scheme_void;
-}
-
-Scheme_Object *fprintf_prim(int argc, Scheme_Object **argv) {
-  if (!SCHEME_HAS_TYPE(argv[0], scheme_output_port_type))
-    scheme_raise_wrong_type("fprintf", "output-port", 0, argc, argv);
-  if (!SCHEME_STRINGP(argv[1])) scheme_raise_wrong_type("fprintf", "format-string", 1, argc, argv);
-  scheme_do_format("fprintf", argv[0], SCHEME_STR_VAL(argv[1]), SCHEME_STRLEN_VAL(argv[1]), 1, 2, argc, argv);
-  return scheme_void;
-}
-
-Scheme_Object *version_prim(int, Scheme_Object **) { return version_string; }
-
-Scheme_Object *banner_prim(int, Scheme_Object **) {
-  if (!banner_string) {
-    const char *b = scheme_banner();
-    banner_string = scheme_make_immutable_sized_string(b, (long)strlen(b), 1);
-  }
-  return banner_string;
-}
-
-const char *env_string_arg(const char *name, int which, int argc, Scheme_Object **argv) {
-  if (!SCHEME_STRINGP(argv[which]) || scheme_string_has_null(argv[which]))
-    scheme_raise_wrong_type(name, "string (with no null characters)", which, argc, argv);
-  return SCHEME_STR_VAL(argv[which]);
-}
-
-Scheme_Object *getenv_prim(int argc, Scheme_Object **argv) {
-  const char *v = getenv(env_string_arg("getenv", 0, argc, argv));
-  if (!v) return scheme_false;
-  return scheme_make_string(v);
-}
-
-Scheme_Object *putenv_prim(int argc, Scheme_Object **argv) {
-  const char *name = env_string_arg("putenv", 0, argc, argv);
-  const char *value = env_string_arg("putenv", 1, argc, argv);
-  long ln = (long)strlen(name), lv = (long)strlen(value);
-  char *text = (char *)scheme_malloc_atomic(ln + lv + 2);
-  memcpy(text, name, ln);
-  text[ln] = '=';
-  memcpy(text + ln + 1, value, lv + 1);
-  char *key = (char *)scheme_malloc_atomic(ln + 1);
-  memcpy(key, name, ln + 1);
-  scheme_hash_find_bucket(putenv_table, key, 1)->val = text;
-  return scheme_bool(_putenv(text) == 0);
-}
-
-Scheme_Object *system_type(int, Scheme_Object **) { return windows_symbol; }
-Scheme_Object *system_library_subpath(int, Scheme_Object **) { return platform_path; }
-
-struct StrPrim {
-  const char *name;
-  Scheme_Prim f;
-  int mina, maxa;
-};
-
-const StrPrim string_prims[] = {
+const Scheme_Primitive_Def string_prims[] = {
     {"string?", string_p, 1, 1},
     {"make-string", make_string, 1, 2},
     {"string", string, 0, -1},
@@ -624,15 +378,6 @@ const StrPrim string_prims[] = {
     {"string-copy", string_copy, 1, 1},
     {"string-fill!", string_fill, 2, 2},
     {"string->immutable-string", string_to_immutable, 1, 1},
-    {"format", format_prim, 1, -1},
-    {"printf", printf_prim, 1, -1},
-    {"fprintf", fprintf_prim, 2, -1},
-    {"version", version_prim, 0, 0},
-    {"banner", banner_prim, 0, 0},
-    {"getenv", getenv_prim, 1, 1},
-    {"putenv", putenv_prim, 2, 2},
-    {"system-type", system_type, 0, 0},
-    {"system-library-subpath", system_library_subpath, 0, 0},
 };
 
 }  // namespace
@@ -640,17 +385,7 @@ const StrPrim string_prims[] = {
 extern "C" void scheme_init_string(Scheme_Env *env) {
   if (!empty_string) {
     REGISTER_SO(empty_string);
-    REGISTER_SO(platform_path);
-    REGISTER_SO(version_string);
-    REGISTER_SO(banner_string);
-    REGISTER_SO(windows_symbol);
-    REGISTER_SO(putenv_table);
     empty_string = scheme_alloc_string(0, 0);
-    platform_path = scheme_make_string(scheme_system_library_subpath());
-    version_string = scheme_make_immutable_sized_string(LUMEX_VERSION, -1, 1);
-    windows_symbol = scheme_intern_symbol("windows");
-    putenv_table = scheme_make_hash_table(7, SCHEME_hash_string, 0, 0);
   }
-  for (const StrPrim &p : string_prims)
-    scheme_add_global_constant(p.name, scheme_make_primitive_with_arity(p.f, p.name, p.mina, p.maxa), env);
+  scheme_add_primitives(string_prims, env);
 }

@@ -5,7 +5,16 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "scheme.h"
+#include "scheme_value.h"
+#include "data/symbol.h"
+#include "core/error.h"
+#include "core/memory.h"
+#include "core/primitive_table.h"
+#include "core/thread.h"
+#include "core/type.h"
+#include "data/hash.h"
+#include "data/number_text.h"
+#include "data/string.h"
 
 extern "C" {
 int scheme_case_sensitive;
@@ -313,14 +322,14 @@ static Scheme_Object *gensym(int argc, Scheme_Object **argv) {
   return scheme_make_uninterned_symbol(buf);
 }
 
+static const Scheme_Primitive_Def symbol_prims[] = {
+    {"symbol?", symbol_p, 1, 1, SCHEME_PRIM_FOLDING},
+    {"string->symbol", string_to_symbol, 1, 1},
+    {"string->uninterned-symbol", string_to_uninterned_symbol, 1, 1},
+    {"symbol->string", symbol_to_string, 1, 1},
+    {"gensym", gensym, 0, 1},
+};
+
 extern "C" void scheme_init_symbol(Scheme_Env *env) {
-  scheme_add_global_constant("symbol?", scheme_make_folding_primitive(symbol_p, "symbol?", 1, 1, 1), env);
-  scheme_add_global_constant("string->symbol",
-                             scheme_make_primitive_with_arity(string_to_symbol, "string->symbol", 1, 1), env);
-  scheme_add_global_constant(
-      "string->uninterned-symbol",
-      scheme_make_primitive_with_arity(string_to_uninterned_symbol, "string->uninterned-symbol", 1, 1), env);
-  scheme_add_global_constant("symbol->string",
-                             scheme_make_primitive_with_arity(symbol_to_string, "symbol->string", 1, 1), env);
-  scheme_add_global_constant("gensym", scheme_make_primitive_with_arity(gensym, "gensym", 0, 1), env);
+  scheme_add_primitives(symbol_prims, env);
 }

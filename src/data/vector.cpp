@@ -1,6 +1,14 @@
 /* Vectors: the record, the shared empty vector, list conversions and the
    vector primitives. */
-#include "scheme.h"
+#include "scheme_value.h"
+#include "data/vector.h"
+#include "core/environment.h"
+#include "core/error.h"
+#include "core/exception.h"
+#include "core/memory.h"
+#include "core/primitive_table.h"
+#include "core/type.h"
+#include "data/list.h"
 
 /* All vectors of length 0 are this one record. */
 static Scheme_Object *empty_vector;
@@ -113,20 +121,19 @@ static Scheme_Object *vector_fill(int argc, Scheme_Object **argv) {
   return argv[0];
 }
 
+static const Scheme_Primitive_Def vector_prims[] = {
+    {"vector?", vector_p, 1, 1, SCHEME_PRIM_FOLDING},
+    {"make-vector", make_vector_prim, 1, 2},
+    {"vector", vector_prim, 0, -1},
+    {"vector-length", vector_length, 1, 1, SCHEME_PRIM_FOLDING},
+    {"vector-ref", vector_ref, 2, 2},
+    {"vector-set!", vector_set, 3, 3},
+    {"vector->list", vector_to_list, 1, 1},
+    {"list->vector", list_to_vector, 1, 1},
+    {"vector-fill!", vector_fill, 2, 2},
+};
+
 extern "C" void scheme_init_vector(Scheme_Env *env) {
   if (scheme_starting_up) make_empty_vector();
-  scheme_add_global_constant("vector?", scheme_make_folding_primitive(vector_p, "vector?", 1, 1, 1), env);
-  scheme_add_global_constant("make-vector", scheme_make_primitive_with_arity(make_vector_prim, "make-vector", 1, 2),
-                             env);
-  scheme_add_global_constant("vector", scheme_make_primitive_with_arity(vector_prim, "vector", 0, -1), env);
-  scheme_add_global_constant("vector-length",
-                             scheme_make_folding_primitive(vector_length, "vector-length", 1, 1, 1), env);
-  scheme_add_global_constant("vector-ref", scheme_make_primitive_with_arity(vector_ref, "vector-ref", 2, 2), env);
-  scheme_add_global_constant("vector-set!", scheme_make_primitive_with_arity(vector_set, "vector-set!", 3, 3), env);
-  scheme_add_global_constant("vector->list",
-                             scheme_make_primitive_with_arity(vector_to_list, "vector->list", 1, 1), env);
-  scheme_add_global_constant("list->vector",
-                             scheme_make_primitive_with_arity(list_to_vector, "list->vector", 1, 1), env);
-  scheme_add_global_constant("vector-fill!", scheme_make_primitive_with_arity(vector_fill, "vector-fill!", 2, 2),
-                             env);
+  scheme_add_primitives(vector_prims, env);
 }

@@ -9,7 +9,24 @@
 #include <string.h>
 #include <windows.h>
 
-#include "scheme.h"
+#include "scheme_value.h"
+#include "io/file.h"
+#include "core/continuation.h"
+#include "core/error.h"
+#include "core/exception.h"
+#include "core/memory.h"
+#include "core/parameter.h"
+#include "core/primitive_table.h"
+#include "core/thread.h"
+#include "core/type.h"
+#include "data/list.h"
+#include "data/number.h"
+#include "data/number_text.h"
+#include "data/string.h"
+#include "data/symbol.h"
+#include "io/file_port.h"
+#include "io/load.h"
+#include "io/path.h"
 
 namespace {
 
@@ -320,7 +337,7 @@ Scheme_Object *cwd_check(int, Scheme_Object **argv) {
 }
 
 /* The value must be an immutable string: a parameterization made before
-   this unit ran may hold none, or a mutable one. */
+   this file's initialisation ran may hold none, or a mutable one. */
 void ensure_current_directory() {
   Scheme_Thread *p = scheme_current_thread;
   if (!p || !p->config) return;
@@ -375,13 +392,7 @@ Scheme_Object *current_relative_collection(int argc, Scheme_Object **argv) {
                                   relative_collection_check, "non-empty list of relative path strings or #f", 1);
 }
 
-struct FilePrim {
-  const char *name;
-  Scheme_Prim f;
-  int mina, maxa;
-};
-
-const FilePrim file_prims[] = {
+const Scheme_Primitive_Def file_prims[] = {
     {"file-exists?", file_exists_p, 1, 1},
     {"directory-exists?", directory_exists_p, 1, 1},
     {"link-exists?", link_exists_p, 1, 1},
@@ -397,6 +408,10 @@ const FilePrim file_prims[] = {
     {"filesystem-root-list", filesystem_root_list, 0, 0},
     {"current-drive", current_drive, 0, 0},
     {"find-system-path", find_system_path, 1, 1},
+    SCHEME_PARAMETER_DEF("current-directory", current_directory, MZCONFIG_CURRENT_DIRECTORY),
+    SCHEME_PARAMETER_DEF("current-library-collection-paths", current_collection_paths, MZCONFIG_COLLECTION_PATHS),
+    SCHEME_PARAMETER_DEF("current-require-relative-collection", current_relative_collection, MZCONFIG_REQUIRE_COLLECTION),
+
 };
 
 }  // namespace
@@ -539,28 +554,15 @@ extern "C" void scheme_init_file(Scheme_Env *env) {
   }
 
   scheme_init_path(env);
-  for (const FilePrim &fp : file_prims)
-    scheme_add_global_constant(fp.name, scheme_make_primitive_with_arity(fp.f, fp.name, fp.mina, fp.maxa), env);
-  scheme_add_global_constant(
-      "current-directory",
-      scheme_register_parameter(current_directory, "current-directory", MZCONFIG_CURRENT_DIRECTORY), env);
-  scheme_add_global_constant("current-library-collection-paths",
-                             scheme_register_parameter(current_collection_paths, "current-library-collection-paths",
-                                                       MZCONFIG_COLLECTION_PATHS),
-                             env);
-  scheme_add_global_constant("current-require-relative-collection",
-                             scheme_register_parameter(current_relative_collection,
-                                                       "current-require-relative-collection",
-                                                       MZCONFIG_REQUIRE_COLLECTION),
-                             env);
+  scheme_add_primitives(file_prims, env);
 
   if (ports_registered_env != env) scheme_init_file_ports(env);
   if (load_registered_env != env) scheme_init_load(env);
   scheme_init_load_config();
 }
 
-/* The file-port and load units note the namespace they registered in, so
-   that they are registered once whichever unit runs first. */
+/* The file-port and load files note the namespace they registered in, so
+   that they are registered once whichever initialisation runs first. */
 static void note_registered(Scheme_Env **slot, Scheme_Env *env) {
   static bool rooted;
   if (!rooted) {

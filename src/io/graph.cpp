@@ -1,7 +1,12 @@
 /* Sharing and cycles in data (see graph.h). */
 #include <string.h>
 
-#include "scheme.h"
+#include "scheme_value.h"
+#include "io/graph.h"
+#include "core/eval.h"
+#include "core/structure.h"
+#include "core/thread.h"
+#include "core/type.h"
 
 extern "C" Scheme_Mark_Table *scheme_make_mark_table(long size) {
   Scheme_Mark_Table *t = MALLOC_ONE(Scheme_Mark_Table);

@@ -5,6 +5,8 @@
 #ifndef IO_GRAPH_H
 #define IO_GRAPH_H
 
+#include "scheme_value.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif

@@ -1,7 +1,16 @@
 /* Memory images: the main-function hook, the reason that forbids an image,
    and the image primitives, which check their arguments and then report
    that images are not supported. */
-#include "scheme.h"
+#include "scheme_value.h"
+#include "io/image.h"
+#include "core/error.h"
+#include "core/exception.h"
+#include "core/memory.h"
+#include "core/primitive_table.h"
+#include "core/procedure.h"
+#include "core/type.h"
+#include "io/extension.h"
+#include "io/path.h"
 
 extern "C" {
 Scheme_Main_Function scheme_main_function_hook;
@@ -49,10 +58,11 @@ extern "C" void scheme_disallow_image_save(const char *reason) {
 
 extern "C" const char *scheme_image_save_disallowed_reason(void) { return disallow_reason ? disallow_reason : ""; }
 
+static const Scheme_Primitive_Def image_prims[] = {
+    {"write-image-to-file", write_image_to_file, 1, 2},
+    {"read-image-from-file", read_image_from_file, 2, 2},
+};
+
 extern "C" void scheme_init_image(Scheme_Env *env) {
-  scheme_add_global_constant("write-image-to-file",
-                             scheme_make_primitive_with_arity(write_image_to_file, "write-image-to-file", 1, 2), env);
-  scheme_add_global_constant("read-image-from-file",
-                             scheme_make_primitive_with_arity(read_image_from_file, "read-image-from-file", 2, 2),
-                             env);
+  scheme_add_primitives(image_prims, env);
 }

@@ -2,7 +2,25 @@
    handler that reads and evaluates a file, and the load parameters. */
 #include <string.h>
 
-#include "scheme.h"
+#include "scheme_value.h"
+#include "io/load.h"
+#include "core/continuation.h"
+#include "core/error.h"
+#include "core/eval.h"
+#include "core/exception.h"
+#include "core/memory.h"
+#include "core/parameter.h"
+#include "core/primitive_table.h"
+#include "core/procedure.h"
+#include "core/thread.h"
+#include "core/type.h"
+#include "data/string.h"
+#include "data/symbol.h"
+#include "io/file.h"
+#include "io/file_port.h"
+#include "io/path.h"
+#include "io/port.h"
+#include "io/read.h"
 
 extern "C" {
 Scheme_Object *scheme_default_load_handler;
@@ -229,18 +247,15 @@ extern "C" Scheme_Object *scheme_load(const char *file) {
   return v;
 }
 
+static const Scheme_Primitive_Def load_prims[] = {
+    {"load", load_prim, 1, 1, SCHEME_PRIM_MULTI_RESULT},
+    SCHEME_PARAMETER_DEF("current-load", current_load, MZCONFIG_LOAD_HANDLER),
+    SCHEME_PARAMETER_DEF("current-load-relative-directory", current_load_directory, MZCONFIG_LOAD_DIRECTORY),
+    SCHEME_PARAMETER_DEF("use-compiled-file-kinds", use_compiled_file_kinds, MZCONFIG_USE_COMPILED_KIND),
+};
+
 extern "C" void scheme_init_load(Scheme_Env *env) {
   init_statics();
-  scheme_add_global_constant("load", scheme_make_primitive_full(load_prim, 1, "load", 1, 1, 0, 0, -1), env);
-  scheme_add_global_constant("current-load", scheme_register_parameter(current_load, "current-load", MZCONFIG_LOAD_HANDLER),
-                             env);
-  scheme_add_global_constant("current-load-relative-directory",
-                             scheme_register_parameter(current_load_directory, "current-load-relative-directory",
-                                                       MZCONFIG_LOAD_DIRECTORY),
-                             env);
-  scheme_add_global_constant("use-compiled-file-kinds",
-                             scheme_register_parameter(use_compiled_file_kinds, "use-compiled-file-kinds",
-                                                       MZCONFIG_USE_COMPILED_KIND),
-                             env);
+  scheme_add_primitives(load_prims, env);
   scheme_note_load_registered(env);
 }

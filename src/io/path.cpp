@@ -3,7 +3,18 @@
 #include <ctype.h>
 #include <string.h>
 
-#include "scheme.h"
+#include "scheme_value.h"
+#include "io/path.h"
+#include "core/error.h"
+#include "core/eval.h"
+#include "core/exception.h"
+#include "core/memory.h"
+#include "core/primitive_table.h"
+#include "core/type.h"
+#include "data/list.h"
+#include "data/string.h"
+#include "data/symbol.h"
+#include "io/file.h"
 
 extern "C" {
 Scheme_Object *scheme_ill_formed_path_symbol, *scheme_already_exists_symbol;
@@ -549,26 +560,21 @@ Scheme_Object *normal_case_path(int argc, Scheme_Object **argv) {
 
 }  // namespace
 
+static const Scheme_Primitive_Def path_prims[] = {
+    {"build-path", build_path_prim, 1, -1},
+    SCHEME_RESULTS_DEF("split-path", split_path_prim, 1, 1, 3),
+    {"relative-path?", relative_path_p, 1, 1},
+    {"absolute-path?", absolute_path_p, 1, 1},
+    {"complete-path?", complete_path_p, 1, 1},
+    {"path->complete-path", path_to_complete_path, 1, 2},
+    {"expand-path", expand_path, 1, 1},
+    {"resolve-path", resolve_path, 1, 1},
+    {"simplify-path", simplify_path, 1, 1},
+    {"normal-case-path", normal_case_path, 1, 1},
+};
+
 /* Called from scheme_init_file. */
 extern "C" void scheme_init_path(Scheme_Env *env) {
   init_symbols();
-  scheme_add_global_constant("build-path", scheme_make_primitive_with_arity(build_path_prim, "build-path", 1, -1), env);
-  scheme_add_global_constant(
-      "split-path", scheme_make_primitive_full(split_path_prim, 1, "split-path", 1, 1, 0, 3, 3), env);
-  scheme_add_global_constant("relative-path?",
-                             scheme_make_primitive_with_arity(relative_path_p, "relative-path?", 1, 1), env);
-  scheme_add_global_constant("absolute-path?",
-                             scheme_make_primitive_with_arity(absolute_path_p, "absolute-path?", 1, 1), env);
-  scheme_add_global_constant("complete-path?",
-                             scheme_make_primitive_with_arity(complete_path_p, "complete-path?", 1, 1), env);
-  scheme_add_global_constant(
-      "path->complete-path",
-      scheme_make_primitive_with_arity(path_to_complete_path, "path->complete-path", 1, 2), env);
-  scheme_add_global_constant("expand-path", scheme_make_primitive_with_arity(expand_path, "expand-path", 1, 1), env);
-  scheme_add_global_constant("resolve-path", scheme_make_primitive_with_arity(resolve_path, "resolve-path", 1, 1),
-                             env);
-  scheme_add_global_constant("simplify-path",
-                             scheme_make_primitive_with_arity(simplify_path, "simplify-path", 1, 1), env);
-  scheme_add_global_constant("normal-case-path",
-                             scheme_make_primitive_with_arity(normal_case_path, "normal-case-path", 1, 1), env);
+  scheme_add_primitives(path_prims, env);
 }

@@ -1,20 +1,24 @@
 /* Ports: the port records, port kinds, the core operations (read a
    character, read many, peek, unget, ready test, write, close, positions and
-   lines) and the standard ports over the process's OS handles. */
+   lines) and the standard ports over the process's streams. */
 #include <fcntl.h>
 #include <io.h>
 #include <stdlib.h>
 #include <string.h>
 #include <windows.h>
 
-#include "scheme.h"
+#include "scheme_value.h"
+#include "io/port.h"
+#include "core/custodian.h"
+#include "core/exception.h"
+#include "core/memory.h"
+#include "core/os_thread.h"
+#include "core/thread.h"
+#include "core/type.h"
+#include "data/symbol.h"
+#include "io/threaded_port.h"
 
-/* Units that hang their start-up on the port layer's. */
-extern "C" void scheme_init_os_threads(void) __attribute__((weak));
-extern "C" void scheme_init_subprocess(Scheme_Env *env) __attribute__((weak));
-extern "C" Scheme_Object *scheme_make_threaded_input_port(FILE *fp, const char *name, int threaded)
-    __attribute__((weak));
-extern "C" Scheme_Object *scheme_make_threaded_output_port(FILE *fp, int threaded) __attribute__((weak));
+/* Files that hang their start-up on the port layer's. */
 
 extern "C" {
 
@@ -84,6 +88,16 @@ void count_block(Scheme_Input_Port *ip, const char *s, long n) {
 }
 
 Scheme_Thread *current_thread_or_null() { return scheme_current_thread; }
+
+/* After a character was read one by one: what the block reader of the
+   kind gives at once for dest[got..n), counted; the number of bytes. */
+long more_in_block(Scheme_Input_Port *ip, KindService *s, char *dest, long got, long n, int avail) {
+  if (got >= n || !s || !s->block_read || ip->ungotten_count || ip->closed) return 0;
+  long k = s->block_read(ip, dest + got, n - got, avail);
+  if (k <= 0) return 0;
+  count_block(ip, dest + got, k);
+  return k;
+}
 
 }  // namespace
 
@@ -179,8 +193,8 @@ extern "C" int scheme_get_port_chars(Scheme_Object *port, long n, char *buffer, 
   char *dest = buffer + offset;
   long got = 0;
   while (got < n && ip->ungotten_count) dest[got++] = (char)ip->ungotten[--ip->ungotten_count];
+  KindService *s = find_service(ip->kind, false);
   if (got < n) {
-    KindService *s = find_service(ip->kind, false);
     if (s && s->block_read) {
       long k = s->block_read(ip, dest + got, n - got, avail ? 1 : 0);
       if (k > 0) got += k;
@@ -203,12 +217,15 @@ extern "C" int scheme_get_port_chars(Scheme_Object *port, long n, char *buffer, 
         if (p) p->in_avail_read = 0;
         if (c < 0) break;
         dest[got++] = (char)c;
+        got += more_in_block(ip, s, dest, got, n, 1);
       }
     } else {
       while (got < n) {
         int c = scheme_get_port_char(port);
         if (c < 0) break;
         dest[got++] = (char)c;
+        /* the character waited for the data; the rest of it comes in one piece */
+        got += more_in_block(ip, s, dest, got, n, 0);
       }
     }
   }
@@ -333,130 +350,19 @@ extern "C" void scheme_flush_orig_outputs(void) {
   if (scheme_orig_stderr_port) scheme_flush_output_port(scheme_orig_stderr_port);
 }
 
-/* ------------------------------------------- ports over the OS handles */
+/* ------------------------------------------------------- standard ports */
 
 namespace {
 
-/* Standard ports over the process's handles. Reading blocks the OS thread;
-   output is buffered and written at every line break, when full, on flush
-   and at exit. */
-const long HANDLE_BUFFER = 4096;
+/* The standard ports are threaded ports over the runtime's streams (the
+   output streams in binary mode, so that the bytes written are the bytes
+   that arrive). */
+Scheme_Object *make_std_input() { return scheme_make_threaded_input_port(stdin, "STDIN", 1); }
 
-struct Handle_Port {
-  HANDLE h;
-  char *buf; /* pointer-free */
-  long pos, len;
-  int text;  /* input: CR LF reads as LF */
-  int eof_seen;
-};
-
-Scheme_Object *handle_input_kind, *handle_output_kind;
-
-Handle_Port *make_handle_data(HANDLE h) {
-  Handle_Port *d = MALLOC_ONE(Handle_Port);
-  d->h = h;
-  d->buf = (char *)scheme_malloc_atomic(HANDLE_BUFFER);
-  d->pos = d->len = 0;
-  d->text = 0;
-  d->eof_seen = 0;
-  return d;
-}
-
-bool handle_fill(Handle_Port *d) {
-  DWORD got = 0;
-  if (d->h == INVALID_HANDLE_VALUE || d->h == nullptr) return false;
-  scheme_flush_orig_outputs();
-  if (!ReadFile(d->h, d->buf, (DWORD)HANDLE_BUFFER, &got, nullptr) || got == 0) return false;
-  d->pos = 0;
-  d->len = (long)got;
-  return true;
-}
-
-int handle_get_char(Scheme_Input_Port *ip) {
-  Handle_Port *d = (Handle_Port *)ip->data;
-  for (;;) {
-    if (d->pos >= d->len && !handle_fill(d)) return -1;
-    int c = (unsigned char)d->buf[d->pos++];
-    if (c == '\r' && d->text) {
-      if (d->pos >= d->len && !handle_fill(d)) return c;
-      if (d->buf[d->pos] == '\n') continue;
-    }
-    return c;
-  }
-}
-
-int handle_char_ready(Scheme_Input_Port *ip) {
-  Handle_Port *d = (Handle_Port *)ip->data;
-  if (d->pos < d->len) return 1;
-  switch (GetFileType(d->h)) {
-    case FILE_TYPE_PIPE: {
-      DWORD avail = 0;
-      if (!PeekNamedPipe(d->h, nullptr, 0, nullptr, &avail, nullptr)) return 1; /* broken: end of file */
-      return avail > 0;
-    }
-    case FILE_TYPE_CHAR: {
-      DWORD events = 0;
-      if (!GetNumberOfConsoleInputEvents(d->h, &events)) return 1;
-      return events > 0;
-    }
-    default:
-      return 1;
-  }
-}
-
-void handle_flush(Scheme_Output_Port *op) {
-  Handle_Port *d = (Handle_Port *)op->data;
-  long done = 0;
-  while (done < d->len) {
-    DWORD w = 0;
-    if (!WriteFile(d->h, d->buf + done, (DWORD)(d->len - done), &w, nullptr) || w == 0) break;
-    done += (long)w;
-  }
-  d->len = 0;
-}
-
-void handle_write_string(const char *str, long offset, long len, Scheme_Output_Port *op) {
-  Handle_Port *d = (Handle_Port *)op->data;
-  const char *s = str + offset;
-  bool line_break = false;
-  while (len > 0) {
-    long room = HANDLE_BUFFER - d->len;
-    long k = len < room ? len : room;
-    memcpy(d->buf + d->len, s, k);
-    for (long i = 0; i < k; i++)
-      if (s[i] == '\n' || s[i] == '\r') line_break = true;
-    d->len += k;
-    s += k;
-    len -= k;
-    if (d->len == HANDLE_BUFFER) handle_flush(op);
-  }
-  if (line_break || d->text) handle_flush(op); /* text doubles as "unbuffered" for stderr */
-}
-
-void handle_close_output(Scheme_Output_Port *op) { handle_flush(op); }
-
-/* With the threaded-port unit linked, the standard ports are threaded
-   ports over the runtime's streams (the output streams in binary mode, so
-   that the bytes written are the bytes that arrive). */
-Scheme_Object *make_std_input() {
-  if (scheme_make_threaded_input_port) return scheme_make_threaded_input_port(stdin, "STDIN", 1);
-  Handle_Port *d = make_handle_data(GetStdHandle(STD_INPUT_HANDLE));
-  d->text = !scheme_binary_mode_stdio;
-  Scheme_Input_Port *ip = scheme_make_input_port(handle_input_kind, d, handle_get_char, nullptr, handle_char_ready,
-                                                 nullptr, nullptr, 0);
-  ip->name = (char *)"STDIN";
-  return (Scheme_Object *)ip;
-}
-
-Scheme_Object *make_std_output(DWORD which, bool unbuffered) {
-  if (scheme_make_threaded_output_port) {
-    FILE *f = which == STD_OUTPUT_HANDLE ? stdout : stderr;
-    _setmode(_fileno(f), _O_BINARY);
-    return scheme_make_threaded_output_port(f, 1);
-  }
-  Handle_Port *d = make_handle_data(GetStdHandle(which));
-  d->text = unbuffered ? 1 : 0;
-  return (Scheme_Object *)scheme_make_output_port(handle_output_kind, d, handle_write_string, handle_close_output, 0);
+Scheme_Object *make_std_output(DWORD which) {
+  FILE *f = which == STD_OUTPUT_HANDLE ? stdout : stderr;
+  _setmode(_fileno(f), _O_BINARY);
+  return scheme_make_threaded_output_port(f, 1);
 }
 
 void flush_at_exit() { scheme_flush_orig_outputs(); }
@@ -474,7 +380,7 @@ extern "C" void scheme_init_port_config(void) {
 namespace {
 
 void init_port_once() {
-  if (scheme_init_os_threads) scheme_init_os_threads();
+  scheme_init_os_threads();
 
   REGISTER_SO(scheme_text_symbol);
   REGISTER_SO(scheme_binary_symbol);
@@ -505,8 +411,6 @@ void init_port_once() {
   REGISTER_SO(scheme_pipe_write_port_type);
   REGISTER_SO(scheme_tcp_input_port_type);
   REGISTER_SO(scheme_tcp_output_port_type);
-  REGISTER_SO(handle_input_kind);
-  REGISTER_SO(handle_output_kind);
   REGISTER_SO(scheme_orig_stdin_port);
   REGISTER_SO(scheme_orig_stdout_port);
   REGISTER_SO(scheme_orig_stderr_port);
@@ -525,10 +429,6 @@ void init_port_once() {
   scheme_pipe_write_port_type = scheme_make_port_type("<pipe-output-port>");
   scheme_tcp_input_port_type = scheme_make_port_type("<tcp-input-port>");
   scheme_tcp_output_port_type = scheme_make_port_type("<tcp-output-port>");
-  /* The OS-handle ports print like file ports but are a kind of their own. */
-  handle_input_kind = scheme_make_port_type("<file-input-port>");
-  handle_output_kind = scheme_make_port_type("<file-output-port>");
-  scheme_set_port_flusher(handle_output_kind, handle_flush);
 
   scheme_wake_semaphore = CreateSemaphoreA(nullptr, 0, 1, nullptr);
 
@@ -539,8 +439,8 @@ void init_port_once() {
   }
 
   scheme_orig_stdin_port = scheme_make_stdin ? scheme_make_stdin() : make_std_input();
-  scheme_orig_stdout_port = scheme_make_stdout ? scheme_make_stdout() : make_std_output(STD_OUTPUT_HANDLE, false);
-  scheme_orig_stderr_port = scheme_make_stderr ? scheme_make_stderr() : make_std_output(STD_ERROR_HANDLE, true);
+  scheme_orig_stdout_port = scheme_make_stdout ? scheme_make_stdout() : make_std_output(STD_OUTPUT_HANDLE);
+  scheme_orig_stderr_port = scheme_make_stderr ? scheme_make_stderr() : make_std_output(STD_ERROR_HANDLE);
   atexit(flush_at_exit);
 
   scheme_init_port_config();
@@ -550,5 +450,4 @@ void init_port_once() {
 
 extern "C" void scheme_init_port(Scheme_Env *env) {
   if (!scheme_string_input_port_type) init_port_once();
-  if (scheme_init_subprocess) scheme_init_subprocess(env);
 }

@@ -12,6 +12,9 @@
 #ifndef IO_PORT_H
 #define IO_PORT_H
 
+#include "scheme_value.h"
+#include "core/thread.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -125,26 +128,8 @@ void scheme_set_port_flusher(Scheme_Object *kind, Scheme_Flush_Fun f);
 extern Scheme_Object *scheme_text_symbol, *scheme_binary_symbol, *scheme_append_symbol, *scheme_error_symbol,
     *scheme_replace_symbol, *scheme_truncate_symbol, *scheme_truncate_replace_symbol, *scheme_update_symbol;
 
-/* Start-up of neighbours run by scheme_init_port when they exist: the list
-   of auxiliary OS threads (first run only) and the subprocess primitives
-   (every run). */
-void scheme_init_os_threads(void);
-void scheme_init_subprocess(Scheme_Env *env);
-
 /* Puts the original standard ports into the current parameterization. */
 void scheme_init_port_config(void);
-
-/* String, pipe and user ports. */
-Scheme_Object *scheme_make_sized_string_input_port(const char *str, long len);
-Scheme_Object *scheme_make_string_input_port(const char *str);
-Scheme_Object *scheme_make_string_output_port(void);
-char *scheme_get_sized_string_output(Scheme_Object *port, long *len);
-char *scheme_get_string_output(Scheme_Object *port, long *len);
-void scheme_make_pipe_with_limit(Scheme_Object **in, Scheme_Object **out, long limit);
-void scheme_make_pipe(Scheme_Object **in, Scheme_Object **out);
-/* Pipe write in available mode (returns the count written); for
-   write-string-avail and the TCP unit's kin. */
-long scheme_pipe_write_avail(Scheme_Output_Port *port, const char *str, long offset, long len);
 
 /* String port positions, for file-position. */
 typedef struct Scheme_Indexed_String {
@@ -153,18 +138,10 @@ typedef struct Scheme_Indexed_String {
   long index;   /* read or write position */
   long u;       /* input: requested position beyond the end; output: high-water mark */
 } Scheme_Indexed_String;
-long scheme_string_port_get_position(Scheme_Object *port);
-void scheme_string_port_set_position(Scheme_Object *port, long pos);
 
-/* Bodies of the display, write and print primitives (value [port]); the
-   port's handlers apply. */
-Scheme_Object *scheme_port_display(int argc, Scheme_Object **argv);
-Scheme_Object *scheme_port_write(int argc, Scheme_Object **argv);
-Scheme_Object *scheme_port_print(int argc, Scheme_Object **argv);
+void scheme_init_port(Scheme_Env *env);
 
-/* Port primitives used natively (display/write/print with port handlers). */
-Scheme_Object *scheme_default_read_handler_apply(Scheme_Object *port);
-void scheme_init_port_fun_config(void);
+void scheme_write_string(const char *str, long len, Scheme_Object *port);
 
 #ifdef __cplusplus
 }

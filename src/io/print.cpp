@@ -3,12 +3,24 @@
    cyclic pairs, vectors, boxes and structures. */
 #include <string.h>
 
-#include "scheme.h"
-
-extern "C" char *scheme_write_compiled(Scheme_Object *code, long *len) __attribute__((weak));
-extern "C" const char *scheme_get_class_name(Scheme_Object *c, int *len) __attribute__((weak));
-extern "C" const char *scheme_get_interface_name(Scheme_Object *c, int *len) __attribute__((weak));
-extern "C" const char *scheme_get_unit_name(Scheme_Object *u, int *len) __attribute__((weak));
+#include "scheme_value.h"
+#include "io/print.h"
+#include "core/error.h"
+#include "core/eval.h"
+#include "core/object.h"
+#include "core/parameter.h"
+#include "core/primitive_table.h"
+#include "core/procedure.h"
+#include "core/structure.h"
+#include "core/thread.h"
+#include "core/type.h"
+#include "core/unit.h"
+#include "data/number_text.h"
+#include "data/symbol.h"
+#include "io/compiled_code.h"
+#include "io/graph.h"
+#include "io/port.h"
+#include "io/port_primitives.h"
 
 namespace {
 
@@ -79,7 +91,6 @@ void unpark(Print_State **pp, Scheme_Object **o, Scheme_Mark_Table **t) {
   *t = (Scheme_Mark_Table *)p->ku_extra[2];
   p->ku_extra[0] = p->ku_extra[1] = p->ku_extra[2] = nullptr;
 }
-
 
 /* ---------------------------------------------------------- one value */
 
@@ -314,25 +325,25 @@ void print_value(Print_State *pp, Scheme_Object *o) {
     }
     case scheme_object_type: {
       int len = 0;
-      const char *name = scheme_get_class_name ? scheme_get_class_name(((Scheme_Object **)o)[1], &len) : nullptr;
+      const char *name = scheme_get_class_name(((Scheme_Object **)o)[1], &len);
       print_named(pp, "object", name, name ? (len > 0 ? len : (long)strlen(name)) : 0);
       break;
     }
     case scheme_class_type: {
       int len = 0;
-      const char *name = scheme_get_class_name ? scheme_get_class_name(o, &len) : nullptr;
+      const char *name = scheme_get_class_name(o, &len);
       print_named(pp, "class", name, name ? (len > 0 ? len : (long)strlen(name)) : 0);
       break;
     }
     case scheme_interface_type: {
       int len = 0;
-      const char *name = scheme_get_interface_name ? scheme_get_interface_name(o, &len) : nullptr;
+      const char *name = scheme_get_interface_name(o, &len);
       print_named(pp, "interface", name, name ? (len > 0 ? len : (long)strlen(name)) : 0);
       break;
     }
     case scheme_unit_type: {
       int len = 0;
-      const char *name = scheme_get_unit_name ? scheme_get_unit_name(o, &len) : nullptr;
+      const char *name = scheme_get_unit_name(o, &len);
       print_named(pp, "unit", name, name ? (len > 0 ? len : (long)strlen(name)) : 0);
       break;
     }
@@ -343,14 +354,12 @@ void print_value(Print_State *pp, Scheme_Object *o) {
       append(pp, SCHEME_SYM_VAL(kind), SCHEME_SYM_LEN(kind));
       break;
     }
-    case scheme_compilation_top_type:
-      if (scheme_write_compiled) {
-        long len;
-        char *bytes = scheme_write_compiled(o, &len);
-        append(pp, bytes, len);
-        break;
-      }
-      /* fall through */
+    case scheme_compilation_top_type: {
+      long len;
+      char *bytes = scheme_write_compiled(o, &len);
+      append(pp, bytes, len);
+      break;
+    }
     default: {
       const char *tn = scheme_get_type_name(type);
       append(pp, "#", 1);
@@ -534,26 +543,36 @@ char *scheme_display_to_string(Scheme_Object *obj, long *len) {
 char *scheme_write_to_string_w_max(Scheme_Object *obj, long *len, long maxl) {
   return scheme_write_to_string_limited(obj, len, maxl);
 }
-char *scheme_display_to_string_w_max(Scheme_Object *obj, long *len, long maxl) {
-  return scheme_display_to_string_limited(obj, len, maxl);
-}
-
 void scheme_debug_print(Scheme_Object *obj) {
   scheme_write(obj, scheme_orig_stdout_port);
   scheme_flush_output_port(scheme_orig_stdout_port);
 }
 
-Scheme_Object *scheme_quote_compound_literal(Scheme_Object *v) {
-  if (SCHEME_PAIRP(v) || SCHEME_VECTORP(v) || SCHEME_BOXP(v) || SCHEME_HAS_TYPE(v, scheme_structure_type)) {
-    Scheme_Object *q = (Scheme_Object *)MALLOC_N(Scheme_Object *, 2);
-    q->type = scheme_quote_compilation_type;
-    q->keyex = 0;
-    ((Scheme_Object **)q)[1] = v;
-    return q;
-  }
-  return v;
-}
-
-void scheme_init_print(Scheme_Env *) {}
-
 }  // extern "C"
+
+/* ------------------------------------------------------------ parameters */
+
+namespace {
+
+SCHEME_BOOLEAN_PARAMETER(print_graph, "print-graph", MZCONFIG_PRINT_GRAPH)
+SCHEME_BOOLEAN_PARAMETER(print_struct, "print-struct", MZCONFIG_PRINT_STRUCT)
+SCHEME_BOOLEAN_PARAMETER(print_box, "print-box", MZCONFIG_PRINT_BOX)
+SCHEME_BOOLEAN_PARAMETER(print_vec, "print-vector-length", MZCONFIG_PRINT_VEC_SHORTHAND)
+
+const Scheme_Primitive_Def print_params[] = {
+    SCHEME_PARAMETER_DEF("print-graph", print_graph, MZCONFIG_PRINT_GRAPH),
+    SCHEME_PARAMETER_DEF("print-struct", print_struct, MZCONFIG_PRINT_STRUCT),
+    SCHEME_PARAMETER_DEF("print-box", print_box, MZCONFIG_PRINT_BOX),
+    SCHEME_PARAMETER_DEF("print-vector-length", print_vec, MZCONFIG_PRINT_VEC_SHORTHAND),
+};
+
+}  // namespace
+
+extern "C" void scheme_init_print(Scheme_Env *env) {
+  Scheme_Config *config = scheme_current_thread ? scheme_current_thread->config : nullptr;
+  scheme_set_initial_param(config, MZCONFIG_PRINT_GRAPH, scheme_false);
+  scheme_set_initial_param(config, MZCONFIG_PRINT_STRUCT, scheme_false);
+  scheme_set_initial_param(config, MZCONFIG_PRINT_BOX, scheme_true);
+  scheme_set_initial_param(config, MZCONFIG_PRINT_VEC_SHORTHAND, scheme_true);
+  scheme_add_primitives(print_params, env);
+}

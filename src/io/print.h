@@ -3,6 +3,8 @@
 #ifndef IO_PRINT_H
 #define IO_PRINT_H
 
+#include "scheme_value.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -17,11 +19,19 @@ void scheme_internal_display(Scheme_Object *obj, Scheme_Object *port, Scheme_Con
 void scheme_debug_print(Scheme_Object *obj);
 char *scheme_print_to_buffer(Scheme_Object *obj, long *len, int write, Scheme_Object *port, long maxl,
                              Scheme_Thread *p, Scheme_Config *config);
-Scheme_Object *scheme_quote_compound_literal(Scheme_Object *v);
 
-/* Compact mode (compiled-code format) is entered for type 74 values; the
-   compiled-code unit provides it. Returns its bytes. */
-char *scheme_write_compiled(Scheme_Object *code, long *len);
+void scheme_init_print(Scheme_Env *env);
+
+void scheme_write(Scheme_Object *obj, Scheme_Object *port);
+
+void scheme_display(Scheme_Object *obj, Scheme_Object *port);
+
+char *scheme_write_to_string(Scheme_Object *obj, long *len);
+
+char *scheme_display_to_string(Scheme_Object *obj, long *len);
+
+/* maxl 0: no limit; otherwise the text is cut to maxl characters. */
+char *scheme_write_to_string_w_max(Scheme_Object *obj, long *len, long maxl);
 
 #ifdef __cplusplus
 }

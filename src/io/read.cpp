@@ -3,10 +3,25 @@
    read as placeholders and resolved once the whole datum is in. */
 #include <string.h>
 
-#include "scheme.h"
-
-extern "C" Scheme_Object *scheme_read_compiled(Scheme_Object *port, Scheme_Hash_Table **graph_table)
-    __attribute__((weak));
+#include "scheme_value.h"
+#include "io/read.h"
+#include "core/error.h"
+#include "core/eval.h"
+#include "core/exception.h"
+#include "core/memory.h"
+#include "core/parameter.h"
+#include "core/primitive_table.h"
+#include "core/thread.h"
+#include "core/type.h"
+#include "data/character.h"
+#include "data/hash.h"
+#include "data/list.h"
+#include "data/number_text.h"
+#include "data/string.h"
+#include "data/symbol.h"
+#include "data/vector.h"
+#include "io/compiled_code.h"
+#include "io/port.h"
 
 extern "C" {
 Scheme_Object *scheme_quote_symbol, *scheme_quasiquote_symbol, *scheme_unquote_symbol,
@@ -424,7 +439,6 @@ Scheme_Object *read_hash(Scheme_Object *port, Scheme_Hash_Table **ht, ReadParams
       return read_char_lit(port);
     case '`':
       if (!rp->compiled) scheme_raise_exn(MZEXN_READ, port, "read: #` expressions not currently enabled");
-      if (!scheme_read_compiled) scheme_raise_exn(MZEXN_READ, port, "read (compiled): not supported in this build");
       return scheme_read_compiled(port, ht);
     case '|':
       skip_block_comment(port);
@@ -655,46 +669,25 @@ extern "C" Scheme_Object *scheme_read(Scheme_Object *port) {
 
 namespace {
 
-#define BOOL_PARAM(fname, sname, slot)                                                                  \
-  Scheme_Object *fname(int argc, Scheme_Object **argv) {                                              \
-    return scheme_parameter_get_set(sname, scheme_make_integer(slot), argc, argv, -1, nullptr, nullptr, 1); \
-  }
+SCHEME_BOOLEAN_PARAMETER(read_case_sensitive, "read-case-sensitive", MZCONFIG_CASE_SENS)
+SCHEME_BOOLEAN_PARAMETER(read_square, "read-square-bracket-as-paren", MZCONFIG_SQUARE_BRACKETS_ARE_PARENS)
+SCHEME_BOOLEAN_PARAMETER(read_curly, "read-curly-brace-as-paren", MZCONFIG_CURLY_BRACES_ARE_PARENS)
+SCHEME_BOOLEAN_PARAMETER(read_graph, "read-accept-graph", MZCONFIG_CAN_READ_GRAPH)
+SCHEME_BOOLEAN_PARAMETER(read_compiled, "read-accept-compiled", MZCONFIG_CAN_READ_COMPILED)
+SCHEME_BOOLEAN_PARAMETER(read_box, "read-accept-box", MZCONFIG_CAN_READ_BOX)
+SCHEME_BOOLEAN_PARAMETER(read_bar, "read-accept-pipe-quote", MZCONFIG_CAN_READ_PIPE_QUOTE)
+SCHEME_BOOLEAN_PARAMETER(read_decimal, "read-decimal-as-inexact", MZCONFIG_READ_DECIMAL_INEXACT)
 
-BOOL_PARAM(read_case_sensitive, "read-case-sensitive", MZCONFIG_CASE_SENS)
-BOOL_PARAM(read_square, "read-square-bracket-as-paren", MZCONFIG_SQUARE_BRACKETS_ARE_PARENS)
-BOOL_PARAM(read_curly, "read-curly-brace-as-paren", MZCONFIG_CURLY_BRACES_ARE_PARENS)
-BOOL_PARAM(read_graph, "read-accept-graph", MZCONFIG_CAN_READ_GRAPH)
-BOOL_PARAM(read_compiled, "read-accept-compiled", MZCONFIG_CAN_READ_COMPILED)
-BOOL_PARAM(read_box, "read-accept-box", MZCONFIG_CAN_READ_BOX)
-BOOL_PARAM(read_bar, "read-accept-pipe-quote", MZCONFIG_CAN_READ_PIPE_QUOTE)
-BOOL_PARAM(read_decimal, "read-decimal-as-inexact", MZCONFIG_READ_DECIMAL_INEXACT)
-BOOL_PARAM(print_graph, "print-graph", MZCONFIG_PRINT_GRAPH)
-BOOL_PARAM(print_struct, "print-struct", MZCONFIG_PRINT_STRUCT)
-BOOL_PARAM(print_box, "print-box", MZCONFIG_PRINT_BOX)
-BOOL_PARAM(print_vec, "print-vector-length", MZCONFIG_PRINT_VEC_SHORTHAND)
-
-struct ReadParamDef {
-  const char *global; /* bound name */
-  const char *name;   /* the procedure's own name */
-  Scheme_Prim f;
-  int slot;
-  int initial; /* 1 #t, 0 #f, 2 the case-sensitivity flag */
-};
-
-const ReadParamDef read_params[] = {
-    {"read-case-sensitive", "read-case-sensitive", read_case_sensitive, MZCONFIG_CASE_SENS, 2},
-    {"read-square-bracket-as-paren", "read-square-bracket-as-paren", read_square,
-     MZCONFIG_SQUARE_BRACKETS_ARE_PARENS, 1},
-    {"read-curly-brace-as-paren", "read-curly-brace-as-paren", read_curly, MZCONFIG_CURLY_BRACES_ARE_PARENS, 1},
-    {"read-accept-graph", "read-accept-graph", read_graph, MZCONFIG_CAN_READ_GRAPH, 1},
-    {"read-accept-compiled", "read-accept-compiled", read_compiled, MZCONFIG_CAN_READ_COMPILED, 0},
-    {"read-accept-box", "read-accept-box", read_box, MZCONFIG_CAN_READ_BOX, 1},
-    {"read-accept-bar-quote", "read-accept-pipe-quote", read_bar, MZCONFIG_CAN_READ_PIPE_QUOTE, 1},
-    {"read-decimal-as-inexact", "read-decimal-as-inexact", read_decimal, MZCONFIG_READ_DECIMAL_INEXACT, 1},
-    {"print-graph", "print-graph", print_graph, MZCONFIG_PRINT_GRAPH, 0},
-    {"print-struct", "print-struct", print_struct, MZCONFIG_PRINT_STRUCT, 0},
-    {"print-box", "print-box", print_box, MZCONFIG_PRINT_BOX, 1},
-    {"print-vector-length", "print-vector-length", print_vec, MZCONFIG_PRINT_VEC_SHORTHAND, 1},
+const Scheme_Primitive_Def read_params[] = {
+    SCHEME_PARAMETER_DEF("read-case-sensitive", read_case_sensitive, MZCONFIG_CASE_SENS),
+    SCHEME_PARAMETER_DEF("read-square-bracket-as-paren", read_square, MZCONFIG_SQUARE_BRACKETS_ARE_PARENS),
+    SCHEME_PARAMETER_DEF("read-curly-brace-as-paren", read_curly, MZCONFIG_CURLY_BRACES_ARE_PARENS),
+    SCHEME_PARAMETER_DEF("read-accept-graph", read_graph, MZCONFIG_CAN_READ_GRAPH),
+    SCHEME_PARAMETER_DEF("read-accept-compiled", read_compiled, MZCONFIG_CAN_READ_COMPILED),
+    SCHEME_PARAMETER_DEF("read-accept-box", read_box, MZCONFIG_CAN_READ_BOX),
+    SCHEME_RENAMED_PARAMETER_DEF("read-accept-bar-quote", "read-accept-pipe-quote", read_bar,
+                                 MZCONFIG_CAN_READ_PIPE_QUOTE),
+    SCHEME_PARAMETER_DEF("read-decimal-as-inexact", read_decimal, MZCONFIG_READ_DECIMAL_INEXACT),
 };
 
 }  // namespace
@@ -711,10 +704,13 @@ extern "C" void scheme_init_read(Scheme_Env *env) {
     scheme_unquote_splicing_symbol = scheme_intern_symbol("unquote-splicing");
   }
   Scheme_Config *config = scheme_current_thread ? scheme_current_thread->config : nullptr;
-  for (const ReadParamDef &d : read_params) {
-    if (config && !scheme_get_param(config, d.slot))
-      scheme_set_param(config, d.slot,
-                       d.initial == 2 ? scheme_bool(scheme_case_sensitive) : scheme_bool(d.initial));
-    scheme_add_global_constant(d.global, scheme_register_parameter(d.f, d.name, d.slot), env);
-  }
+  scheme_set_initial_param(config, MZCONFIG_CASE_SENS, scheme_bool(scheme_case_sensitive));
+  scheme_set_initial_param(config, MZCONFIG_SQUARE_BRACKETS_ARE_PARENS, scheme_true);
+  scheme_set_initial_param(config, MZCONFIG_CURLY_BRACES_ARE_PARENS, scheme_true);
+  scheme_set_initial_param(config, MZCONFIG_CAN_READ_GRAPH, scheme_true);
+  scheme_set_initial_param(config, MZCONFIG_CAN_READ_COMPILED, scheme_false);
+  scheme_set_initial_param(config, MZCONFIG_CAN_READ_BOX, scheme_true);
+  scheme_set_initial_param(config, MZCONFIG_CAN_READ_PIPE_QUOTE, scheme_true);
+  scheme_set_initial_param(config, MZCONFIG_READ_DECIMAL_INEXACT, scheme_true);
+  scheme_add_primitives(read_params, env);
 }

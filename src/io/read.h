@@ -2,6 +2,8 @@
 #ifndef IO_READ_H
 #define IO_READ_H
 
+#include "scheme_value.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -18,12 +20,13 @@ typedef struct Scheme_Placeholder {
 Scheme_Object *scheme_read_datum(Scheme_Object *port, Scheme_Hash_Table **graph_table);
 Scheme_Object *scheme_resolve_placeholders(Scheme_Object *obj, Scheme_Object *port, Scheme_Hash_Table *graph_table);
 
-/* Compiled code after "#`" (the compiled-code unit). */
-Scheme_Object *scheme_read_compiled(Scheme_Object *port, Scheme_Hash_Table **graph_table);
-
 /* Symbols interned by the reader. */
 extern Scheme_Object *scheme_quote_symbol, *scheme_quasiquote_symbol, *scheme_unquote_symbol,
     *scheme_unquote_splicing_symbol;
+
+void scheme_init_read(Scheme_Env *env);
+
+Scheme_Object *scheme_read(Scheme_Object *port);
 
 #ifdef __cplusplus
 }

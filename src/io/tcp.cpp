@@ -6,17 +6,32 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "scheme.h"
+#include "scheme_value.h"
+#include "io/tcp.h"
+#include "core/custodian.h"
+#include "core/error.h"
+#include "core/exception.h"
+#include "core/memory.h"
+#include "core/primitive_table.h"
+#include "core/procedure.h"
+#include "core/thread.h"
+#include "core/type.h"
+#include "data/string.h"
+#include "io/port.h"
+#include "io/threaded_port.h"
+#include "io/wait_set.h"
 
 namespace {
 
-const int TCP_BUFFER = 512;
+/* Bytes taken from the socket per receive: a loopback connection moves
+   data in large pieces. */
+const int TCP_BUFFER = 65536;
 
 /* Shared by the two ports of a connection. */
 struct Tcp_Connection {
   short refcount; /* one per open port */
   char *buffer;   /* pointer-free */
-  short pos, len; /* unread bytes: buffer[pos..len) */
+  int pos, len;   /* unread bytes: buffer[pos..len) */
   short eof;
   int s;
 };
@@ -29,12 +44,23 @@ bool winsock_started;
 SOCKET *open_sockets;
 int open_socket_room;
 
+/* Set once the process has begun to exit and its sockets are closed. */
+volatile bool closed_at_exit;
+
 void close_open_sockets() {
+  closed_at_exit = true;
   for (int i = 0; i < open_socket_room; i++)
     if (open_sockets[i]) closesocket(open_sockets[i]);
   open_socket_room = 0;
   if (winsock_started) WSACleanup();
   winsock_started = false;
+}
+
+/* A Scheme thread that finds its socket gone because the process is
+   exiting (the flushing at exit can still run threads) waits for the end
+   instead of reporting an error. */
+void wait_if_exiting() {
+  while (closed_at_exit) scheme_thread_block(1.0f);
 }
 
 void ensure_winsock(const char *name) {
@@ -128,7 +154,6 @@ void tcp_needs_wakeup(Scheme_Input_Port *ip, void *fds) {
   if (c->s >= 0) add_to_sets(c->s, fds, 0);
 }
 
-
 int tcp_get_char(Scheme_Input_Port *ip) {
   Tcp_Connection *c = (Tcp_Connection *)ip->data;
   for (;;) {
@@ -152,21 +177,37 @@ int tcp_get_char(Scheme_Input_Port *ip) {
       int e = WSAGetLastError();
       if (e == WSAEWOULDBLOCK && !scheme_in_avail_read()) continue; /* readiness was stale */
       if (scheme_in_avail_read()) return -1;
+      wait_if_exiting();
       scheme_raise_exn(MZEXN_I_O_PORT_READ, (Scheme_Object *)ip, "tcp-read: error reading (%e)", e);
     }
-    c->len = (short)n;
+    c->len = n;
     c->pos = 1;
     return (unsigned char)c->buffer[0];
   }
 }
 
+/* The buffered bytes, then what the socket has now (it never blocks);
+   errors are left to the character reader, which reports them. */
 long tcp_block_read(Scheme_Input_Port *ip, char *buffer, long n, int) {
   Tcp_Connection *c = (Tcp_Connection *)ip->data;
   long k = c->len - c->pos;
   if (k > n) k = n;
-  if (k <= 0) return 0;
-  memcpy(buffer, c->buffer + c->pos, (size_t)k);
-  c->pos = (short)(c->pos + k);
+  if (k > 0) {
+    memcpy(buffer, c->buffer + c->pos, (size_t)k);
+    c->pos += (int)k;
+  }
+  if (k < 0) k = 0;
+  if (k < n && !c->eof && c->s >= 0 && !ip->closed) {
+    int want = n - k > 0x7FFFFFFF ? 0x7FFFFFFF : (int)(n - k);
+    int got;
+    do {
+      got = recv((SOCKET)c->s, buffer + k, want, 0);
+    } while (got == SOCKET_ERROR && WSAGetLastError() == WSAEINTR);
+    if (got > 0)
+      k += got;
+    else if (got == 0)
+      c->eof = 1;
+  }
   return k;
 }
 
@@ -215,6 +256,7 @@ long tcp_send(Scheme_Output_Port *op, const char *s, long len, bool avail) {
       if (op->closed) scheme_raise_closed_port("#<primitive:write-port-string>", (Scheme_Object *)op, 1);
       continue;
     }
+    wait_if_exiting();
     scheme_raise_exn(MZEXN_I_O_PORT_WRITE, (Scheme_Object *)op, "tcp-write: error writing (%e)", e);
   }
   return total;
@@ -428,6 +470,7 @@ Scheme_Object *tcp_accept(int argc, Scheme_Object **argv) {
     if (s == INVALID_SOCKET) {
       int e = WSAGetLastError();
       if (e == WSAEWOULDBLOCK) continue; /* the connection went away before it was taken */
+      wait_if_exiting();
       scheme_raise_exn(MZEXN_I_O_TCP, "tcp-accept: accept from listener failed (%e)", e);
     }
     set_nonblocking(s);
@@ -497,13 +540,6 @@ extern "C" long scheme_tcp_write_avail(Scheme_Output_Port *op, const char *str, 
   return n;
 }
 
-extern "C" int scheme_tcp_socket_of(Scheme_Object *o) {
-  if (SCHEME_TCP_LISTENERP(o)) return ((Scheme_Tcp_Listener *)o)->s;
-  if (SCHEME_INPORTP(o) && SCHEME_INPORT(o)->kind == scheme_tcp_input_port_type) return conn_of(o, false)->s;
-  if (SCHEME_OUTPORTP(o) && SCHEME_OUTPORT(o)->kind == scheme_tcp_output_port_type) return conn_of(o, true)->s;
-  return -1;
-}
-
 extern "C" int scheme_tcp_open_socket_count(void) {
   int n = 0;
   for (int i = 0; i < open_socket_room; i++)
@@ -511,21 +547,21 @@ extern "C" int scheme_tcp_open_socket_count(void) {
   return n;
 }
 
+static const Scheme_Primitive_Def tcp_prims[] = {
+    SCHEME_RESULTS_DEF("tcp-connect", tcp_connect, 2, 2, 2),
+    {"tcp-listen", tcp_listen, 1, 2},
+    SCHEME_RESULTS_DEF("tcp-accept", tcp_accept, 1, 1, 2),
+    {"tcp-accept-ready?", tcp_accept_ready_p, 1, 1},
+    {"tcp-close", tcp_close, 1, 1},
+    {"tcp-listener?", tcp_listener_p, 1, 1, SCHEME_PRIM_FOLDING},
+    SCHEME_RESULTS_DEF("tcp-addresses", tcp_addresses, 1, 1, 2),
+};
+
 extern "C" void scheme_init_network(Scheme_Env *env) {
   if (!rooted) {
     rooted = true;
     REGISTER_SO(open_sockets);
     if (scheme_tcp_input_port_type) scheme_set_port_block_reader(scheme_tcp_input_port_type, tcp_block_read);
   }
-  scheme_add_global_constant("tcp-connect", scheme_make_primitive_full(tcp_connect, 1, "tcp-connect", 2, 2, 0, 2, 2),
-                             env);
-  scheme_add_global_constant("tcp-listen", scheme_make_primitive_with_arity(tcp_listen, "tcp-listen", 1, 2), env);
-  scheme_add_global_constant("tcp-accept", scheme_make_primitive_full(tcp_accept, 1, "tcp-accept", 1, 1, 0, 2, 2), env);
-  scheme_add_global_constant("tcp-accept-ready?",
-                             scheme_make_primitive_with_arity(tcp_accept_ready_p, "tcp-accept-ready?", 1, 1), env);
-  scheme_add_global_constant("tcp-close", scheme_make_primitive_with_arity(tcp_close, "tcp-close", 1, 1), env);
-  scheme_add_global_constant("tcp-listener?", scheme_make_folding_primitive(tcp_listener_p, "tcp-listener?", 1, 1, 1),
-                             env);
-  scheme_add_global_constant("tcp-addresses",
-                             scheme_make_primitive_full(tcp_addresses, 1, "tcp-addresses", 1, 1, 0, 2, 2), env);
+  scheme_add_primitives(tcp_prims, env);
 }

@@ -5,6 +5,10 @@
 #ifndef IO_TCP_H
 #define IO_TCP_H
 
+#include "scheme_value.h"
+#include "core/thread.h"
+#include "io/port.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -21,10 +25,10 @@ typedef struct Scheme_Tcp_Listener {
 /* Write in available mode: waits until the socket takes something, then
    returns the count it took (for write-string-avail). */
 long scheme_tcp_write_avail(Scheme_Output_Port *op, const char *str, long offset, long len);
-/* The socket of a TCP port or listener, -1 for anything else. */
-int scheme_tcp_socket_of(Scheme_Object *o);
 /* Sockets of listeners and connections not closed yet (diagnostics). */
 int scheme_tcp_open_socket_count(void);
+
+void scheme_init_network(Scheme_Env *env);
 
 #ifdef __cplusplus
 }

@@ -7,7 +7,7 @@
 # With USE_COMPILED_MACROS 1 in schminc.h lumex itself carries the table;
 # otherwise lumex-cblocks (lumex with the table) is built for the tests.
 add_executable(lumex-stage0 ${CMAKE_CURRENT_LIST_DIR}/lumex_stage0.cpp)
-target_link_libraries(lumex-stage0 PRIVATE scheme_whole)
+target_link_libraries(lumex-stage0 PRIVATE scheme)
 
 set(COMPILED_BLOCKS_CPP ${CMAKE_CURRENT_BINARY_DIR}/compiled_macro_blocks.cpp)
 add_custom_command(OUTPUT ${COMPILED_BLOCKS_CPP}
@@ -26,22 +26,22 @@ if(_use_compiled_macros AND TARGET lumex)
   set(LUMEX_WITH_COMPILED_BLOCKS lumex)
 else()
   add_executable(lumex-cblocks ${CMAKE_CURRENT_LIST_DIR}/../main/lumex.cpp ${COMPILED_BLOCKS_CPP})
-  target_link_libraries(lumex-cblocks PRIVATE scheme_whole)
+  target_link_libraries(lumex-cblocks PRIVATE scheme)
   set(LUMEX_WITH_COMPILED_BLOCKS lumex-cblocks)
 endif()
 
 # C++ tests that read the compiled blocks.
-foreach(t cfmt_fuzz_test cfmt_blocks_test)
+foreach(t compiled_code_fuzz_test compiled_blocks_test)
   if(TARGET ${t})
     target_sources(${t} PRIVATE ${COMPILED_BLOCKS_CPP})
   endif()
 endforeach()
 
 # Scheme-level tests that must also pass with the compiled blocks.
-foreach(t cfmt_blocks cfmt_roundtrip)
+foreach(t compiled_blocks compiled_code_roundtrip)
   set(f ${CMAKE_CURRENT_LIST_DIR}/../io/tests/${t}.ss)
   if(EXISTS ${f})
     add_test(NAME ss-${t}-compiled-blocks COMMAND ${LUMEX_WITH_COMPILED_BLOCKS} ${f}
-             WORKING_DIRECTORY ${CMAKE_CURRENT_LIST_DIR}/../tests)
+             WORKING_DIRECTORY ${SCHEME_SS_TEST_DIR})
   endif()
 endforeach()

@@ -45,8 +45,9 @@ int nyGetResource(const char *section, const char *key, char **value, const char
 
 int nyGetResource(const char *section, const char *key, long *value, const char *file)
 {
+  // An empty text (no settings file at all) is no number: the caller keeps its default.
   char *text = nullptr;
-  if (!nyGetResource(section, key, &text, file)) return 0;
+  if (!nyGetResource(section, key, &text, file) || !*text) return 0;
   *value = strtol(text, nullptr, 10);
   return 1;
 }
@@ -62,7 +63,7 @@ int nyGetResource(const char *section, const char *key, int *value, const char *
 int nyGetResource(const char *section, const char *key, float *value, const char *file)
 {
   char *text = nullptr;
-  if (!nyGetResource(section, key, &text, file)) return 0;
+  if (!nyGetResource(section, key, &text, file) || !*text) return 0;
   *value = (float)strtod(text, nullptr);
   return 1;
 }

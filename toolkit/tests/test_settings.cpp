@@ -94,6 +94,13 @@ TEST_F(Settings, WithNoFileAtAllTheReadIsEmpty)
   EXPECT_EQ(nyGetResource("tolvin", "key", &value), 1);
   EXPECT_STREQ(value, "");
   EXPECT_EQ(nyWriteResource("tolvin", "key", "lost"), 0);
+  // Numbers are absent then: the caller's default stays.
+  int size = 12;
+  float scale = 1.5f;
+  EXPECT_EQ(nyGetResource("tolvin", "defaultFontSize", &size), 0);
+  EXPECT_EQ(nyGetResource("tolvin", "scale", &scale), 0);
+  EXPECT_EQ(size, 12);
+  EXPECT_EQ(scale, 1.5f);
 }
 
 TEST_F(Settings, BadFilesAreReadWithoutHarm)

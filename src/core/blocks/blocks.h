@@ -4,7 +4,7 @@
 #ifndef CORE_BLOCKS_BLOCKS_H
 #define CORE_BLOCKS_BLOCKS_H
 
-#include "scheme.h"
+#include "scheme_value.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -20,11 +20,6 @@ typedef struct Scheme_Macro_Block {
 } Scheme_Macro_Block;
 
 extern const Scheme_Macro_Block scheme_macro_blocks[];
-
-/* The initialisations of the units whose forms and built-ins the blocks'
-   expansions use (classes and units); referring to them keeps those units
-   linked wherever the blocks are. */
-extern void (*const scheme_macro_block_units[])(Scheme_Env *);
 
 #ifdef __cplusplus
 }

@@ -2,11 +2,6 @@
 # the text of DIR/<file>.ss.
 file(STRINGS ${DIR}/blocks.list lines)
 set(out "/* Generated from src/core/blocks by embed.cmake. */\n#include \"core/blocks/blocks.h\"\n\n")
-# The blocks expand into the class and unit forms and call their built-ins:
-# referring to those units' initialisations keeps them in every executable
-# that carries the blocks.
-string(APPEND out "extern \"C\" void (*const scheme_macro_block_units[])(Scheme_Env *) = {\n")
-string(APPEND out "  scheme_init_object, scheme_init_class_syntax, scheme_init_unit};\n\n")
 string(APPEND out "extern \"C\" const Scheme_Macro_Block scheme_macro_blocks[] = {\n")
 foreach(line ${lines})
   if(line MATCHES "^#" OR line STREQUAL "")

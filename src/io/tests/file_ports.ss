@@ -1,5 +1,5 @@
 (load "check.ss")
-(load (build-path (current-load-relative-directory) "files-support.scm"))
+(load "file_support.ss")
 
 (enter-test-dir)
 (write-file "f.txt" "hello")

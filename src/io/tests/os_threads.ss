@@ -3,22 +3,7 @@
 ;; closed, and writers of one port take turns. The pipes are those of
 ;; lumex-child.exe processes; threads wait for each other on semaphores.
 (load "check.ss")
-
-(define-values (here) (let-values (((base name dir?) (split-path program))) base))
-(define-values (child) (build-path here "lumex-child.exe"))
-
-(define-values (error-text)
-  (lambda (thunk)
-    (call/ec (lambda (k) (with-handlers ((void (lambda (e) (k (exn-message e))))) (thunk) 'no-error)))))
-
-(define-values (drain)
-  (lambda (in)
-    (let ((out (open-output-string)))
-      (let loop ()
-        (let ((c (read-char in)))
-          (if (eof-object? c)
-              (get-output-string out)
-              (begin (write-char c out) (loop))))))))
+(load "port_support.ss")
 
 (define-values (finish)
   (lambda (p)

@@ -4,14 +4,13 @@
 #include <string.h>
 
 #include <string>
-
-#include "port_test_util.h"
+#include "tests/support.h"
 
 namespace {
 
 class PrintLimit : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { io_test::env(); }
+  static void SetUpTestSuite() { test_support::env(); }
 };
 
 Scheme_Object *range_list(int n) {

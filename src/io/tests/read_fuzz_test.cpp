@@ -7,8 +7,7 @@
 
 #include <random>
 #include <string>
-
-#include "port_test_util.h"
+#include "tests/support.h"
 
 namespace {
 
@@ -68,13 +67,13 @@ const char *valid_texts[] = {
 
 class ReadFuzz : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { io_test::env(); }
+  static void SetUpTestSuite() { test_support::env(); }
 };
 
 void check_text(const std::string &text, int *errors) {
   Fuzz_Case c = {text.data(), (long)text.size(), 0, 0, false};
   std::string msg;
-  if (io_test::raises(read_all, &c, &msg)) {
+  if (test_support::raises(read_all, &c, &msg)) {
     (*errors)++;
     EXPECT_TRUE(is_read_error(msg)) << "text: " << text << "\nmessage: " << msg;
   }

@@ -13,7 +13,7 @@
    the entry table alone. */
 #include <string.h>
 
-#include "io/escheme.h"
+#include "io/extension_api.h"
 
 #define EXPORT extern "C" __declspec(dllexport)
 

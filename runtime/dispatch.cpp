@@ -1,0 +1,283 @@
+/* The main-loop step, event delivery, yield and waiting. */
+#include "runtime/dispatch.h"
+
+#include "runtime/callback_queue.h"
+#include "runtime/escape_guard.h"
+#include "runtime/eventspace.h"
+#include "runtime/tolvin_timer.h"
+
+int app_started;
+int main_loop_running;
+Scheme_Custodian *user_custodian;
+Scheme_Object *default_handler_prim;
+
+void init_dispatch(void) {
+  static bool done;
+  if (done) return;
+  done = true;
+  REGISTER_SO(user_custodian);
+  REGISTER_SO(default_handler_prim);
+  default_handler_prim = scheme_make_primitive_with_arity(default_event_dispatch_handler,
+                                                          "default-event-dispatch-handler", 1, 1);
+}
+
+namespace {
+
+void made_progress() { scheme_current_thread->ran_some = 1; }
+
+int started_check(Scheme_Object *) { return app_started; }
+int ready_check(Scheme_Object *) { return deliver_ready_event(DELIVER_TEST); }
+void no_wakeup(Scheme_Object *, void *) {}
+
+bool offer_queued_callback(Delivery_Mode mode, int queue) {
+  Eventspace *es = find_queued_callback(queue, is_eventspace_ready, nullptr, true);
+  if (!es) return false;
+  if (mode == DELIVER_TEST) return true;
+  if (mode == DELIVER_TAKE_PROGRESS) made_progress();
+  if (es == main_eventspace) {
+    find_queued_callback(queue, same_eventspace, es, false);
+  } else {
+    es->chosen_queue = (short)(queue + 1);
+    hand_over_event(es);
+  }
+  return true;
+}
+
+void start_first_user_eventspace() {
+  Scheme_Config *config = scheme_current_config();
+  Scheme_Object *previous = scheme_get_param(config, MZCONFIG_MANAGER);
+  user_custodian = scheme_make_custodian((Scheme_Custodian *)previous);
+  scheme_set_param(config, MZCONFIG_MANAGER, (Scheme_Object *)user_custodian);
+  Eventspace *es = make_eventspace(nullptr);
+  start_handler_thread(es, user_custodian);
+  scheme_set_param(config, MZCONFIG_MANAGER, previous);
+  scheme_block_until(started_check, nullptr, nullptr, 0);
+}
+
+}  // namespace
+
+void main_loop_step(void) {
+  if (!app_started) start_first_user_eventspace();
+  if (deliver_ready_event(DELIVER_TAKE)) return;
+  do {
+    scheme_block_until(ready_check, no_wakeup, nullptr, 0);
+  } while (!deliver_ready_event(DELIVER_TAKE_PROGRESS) && main_loop_running);
+}
+
+int deliver_ready_event(Delivery_Mode mode) {
+  if (offer_queued_callback(mode, HIGH_QUEUE)) return 1;
+
+  if (TolvinTimer *t = find_due_timer(nullptr)) {
+    if (mode == DELIVER_TEST) return 1;
+    if (mode == DELIVER_TAKE_PROGRESS) made_progress();
+    unlink_timer(t);
+    Eventspace *es = t->GetEventspace();
+    if (es == main_eventspace) {
+      fire_timer(t);
+    } else {
+      es->chosen_timer = t;
+      hand_over_event(es);
+    }
+    return 1;
+  }
+
+  if (offer_queued_callback(mode, MIDDLE_QUEUE)) return 1;
+
+  MSG msg;
+  Eventspace *es = nullptr;
+  if (peek_window_message(mode == DELIVER_TEST, false, &msg, &es)) {
+    if (mode == DELIVER_TEST) return 1;
+    if (mode == DELIVER_TAKE_PROGRESS) made_progress();
+    if (es) {
+      es->chosen_message = msg;
+      hand_over_event(es);
+    } else {
+      dispatch_native_message(&msg);
+    }
+    return 1;
+  }
+
+  return offer_queued_callback(mode, LOW_QUEUE);
+}
+
+void run_chosen_event(Eventspace *es) {
+  es->dispatch_pending = 1;
+  Scheme_Object *h = scheme_get_param(scheme_current_config(), event_dispatch_handler_slot);
+  if (h && h != default_handler_prim) {
+    struct Job {
+      Scheme_Object *h;
+      Eventspace *es;
+    } job = {h, es};
+    run_guarded(
+        [](void *d) {
+          Job *j = (Job *)d;
+          Scheme_Object *a = (Scheme_Object *)j->es;
+          scheme_apply_multi(j->h, 1, &a);
+        },
+        &job);
+  }
+  if (es->dispatch_pending) dispatch_chosen_event(es);
+}
+
+void dispatch_chosen_event(Eventspace *es) {
+  es->dispatch_pending = 0;
+  if (es->chosen_queue) {
+    int queue = es->chosen_queue - 1;
+    es->chosen_queue = 0;
+    find_queued_callback(queue, same_eventspace, es, false);
+  } else if (es->chosen_timer) {
+    TolvinTimer *t = es->chosen_timer;
+    es->chosen_timer = nullptr;
+    fire_timer(t);
+  } else {
+    MSG msg = es->chosen_message;
+    run_guarded([](void *m) { dispatch_native_message((MSG *)m); }, &msg);
+  }
+}
+
+Scheme_Object *default_event_dispatch_handler(int argc, Scheme_Object **argv) {
+  if (EVENTSPACEP(argv[0]) && ((Eventspace *)argv[0])->dispatch_pending) {
+    dispatch_chosen_event((Eventspace *)argv[0]);
+    return scheme_void;
+  }
+  scheme_raise_wrong_type("default-event-dispatch-handler", "eventspace (with ready event)", 0, argc, argv);
+}
+
+namespace {
+
+int handler_wait_done(Scheme_Object *data) {
+  Eventspace *es = (Eventspace *)data;
+  return !es->waiting || (es->wait_predicate && es->wait_predicate(es->wait_data));
+}
+
+int main_wait_done(Scheme_Object *data) {
+  Eventspace *es = (Eventspace *)data;
+  return es->wait_predicate(es->wait_data) || has_own_event(es);
+}
+
+/* The queue whose first callback of the eventspace runs, or -1. */
+int own_callback_queue(Eventspace *es, int queue) {
+  return find_queued_callback(queue, same_eventspace, es, true) ? queue : -1;
+}
+
+}  // namespace
+
+void handle_one_event(Eventspace *es, int (*predicate)(void *), void *data) {
+  Scheme_Thread *p = scheme_current_thread;
+  Scheme_Config *saved = p->config;
+  p->config = es->parameterization;
+  MSG msg;
+  TolvinTimer *t;
+  if (own_callback_queue(es, HIGH_QUEUE) >= 0) {
+    es->chosen_queue = HIGH_QUEUE + 1;
+  } else if ((t = find_due_timer(es))) {
+    unlink_timer(t);
+    es->chosen_timer = t;
+  } else if (own_callback_queue(es, MIDDLE_QUEUE) >= 0) {
+    es->chosen_queue = MIDDLE_QUEUE + 1;
+  } else if (peek_window_message(false, true, &msg, nullptr)) {
+    es->chosen_message = msg;
+  } else if (own_callback_queue(es, LOW_QUEUE) >= 0) {
+    es->chosen_queue = LOW_QUEUE + 1;
+  } else {
+    if (es == main_eventspace) {
+      /* the main thread is never handed events: it waits for one of its
+         own or for the predicate, and the caller looks again */
+      if (predicate) {
+        es->wait_predicate = predicate;
+        es->wait_data = data;
+        scheme_block_until(main_wait_done, nullptr, (Scheme_Object *)es, 0);
+        es->wait_predicate = nullptr;
+        es->wait_data = nullptr;
+      }
+      scheme_current_thread->config = saved;
+      return;
+    }
+    es->ready = 1;
+    es->waiting = 1;
+    es->wait_predicate = predicate;
+    es->wait_data = data;
+    scheme_block_until(handler_wait_done, nullptr, (Scheme_Object *)es, 0);
+    made_progress();
+    scheme_current_thread->config = es->parameterization;
+    es->wait_predicate = nullptr;
+    es->wait_data = nullptr;
+    if (es->waiting) {
+      es->ready = 0;
+      es->waiting = 0;
+      scheme_current_thread->config = saved;
+      return;
+    }
+  }
+  scheme_current_thread->config = saved;
+  run_chosen_event(es);
+}
+
+int has_own_event(Eventspace *es) {
+  if (find_due_timer(es)) return 1;
+  MSG msg;
+  Scheme_Thread *p = scheme_current_thread;
+  Scheme_Config *saved = p->config;
+  p->config = es->parameterization;
+  int message = peek_window_message(true, true, &msg, nullptr);
+  p->config = saved;
+  return message || has_queued_callback(es);
+}
+
+namespace {
+
+/* The current eventspace when the current thread is its handler and it is
+   not in the middle of dispatching; else null. */
+Eventspace *own_handled_eventspace() {
+  Eventspace *es = get_current_eventspace();
+  if (es && !es->dispatch_pending && es->handler == scheme_current_thread) return es;
+  return nullptr;
+}
+
+struct Predicate {
+  int (*f)(void *);
+  void *data;
+};
+
+int predicate_check(Scheme_Object *o) {
+  Predicate *pr = (Predicate *)o;
+  return pr->f(pr->data);
+}
+
+}  // namespace
+
+void dispatch_one_event(void) {
+  if (Eventspace *es = own_handled_eventspace()) handle_one_event(es, nullptr, nullptr);
+}
+
+int is_event_pending(void) {
+  Eventspace *es = own_handled_eventspace();
+  return es && has_own_event(es);
+}
+
+void yield_until(int (*predicate)(void *), void *data) {
+  if (Eventspace *es = own_handled_eventspace()) {
+    while (!predicate(data)) handle_one_event(es, predicate, data);
+    return;
+  }
+  Predicate pr = {predicate, data};
+  while (!predicate(data)) {
+    scheme_block_until(predicate_check, nullptr, (Scheme_Object *)&pr, 0);
+    made_progress();
+  }
+}
+
+int is_eventspace_idle(void *data) {
+  Eventspace *es = (Eventspace *)data;
+  return !has_queued_callback(es) && !eventspace_has_timer(es) && !has_shown_top_level_window(es);
+}
+
+void wait_until_idle(void) {
+  Eventspace *es = get_current_eventspace();
+  if (es && es->handler == scheme_current_thread) yield_until(is_eventspace_idle, es);
+}
+
+int yield_events(void) {
+  while (is_event_pending()) dispatch_one_event();
+  return 1;
+}

@@ -1,0 +1,53 @@
+/* Which event runs next and in which thread. Each main-loop step finds one
+   ready event anywhere in the program, in this order: high-priority
+   callbacks, the first due timer of a ready eventspace, middle-priority
+   callbacks, window messages of ready eventspaces, low-priority callbacks.
+   Callbacks and timers of the main eventspace and messages of windows of no
+   eventspace run at once in the main thread; everything else is handed to
+   the handler thread of its eventspace, which then takes its own events in
+   the same order before it goes idle. */
+#ifndef RUNTIME_DISPATCH_H
+#define RUNTIME_DISPATCH_H
+
+#include <windows.h>
+
+#include "scheme.h"
+
+struct Eventspace;
+
+/* Set once the first user eventspace's handler thread has started the
+   start-up entries; the main loop waits for it on its first step. */
+extern int app_started;
+/* Set when the main loop starts; it never stops. */
+extern int main_loop_running;
+extern Scheme_Custodian *user_custodian;
+/* The primitive "default-event-dispatch-handler". */
+extern Scheme_Object *default_handler_prim;
+
+enum Delivery_Mode {
+  DELIVER_TEST,         /* say whether an event is ready, take nothing */
+  DELIVER_TAKE,         /* take and deliver one event */
+  DELIVER_TAKE_PROGRESS /* the same, and mark the thread as having made progress */
+};
+
+void init_dispatch(void);
+void main_loop_step(void);
+int deliver_ready_event(Delivery_Mode mode);
+void run_chosen_event(Eventspace *es);
+void dispatch_chosen_event(Eventspace *es);
+void handle_one_event(Eventspace *es, int (*predicate)(void *), void *data);
+int has_own_event(Eventspace *es);
+void dispatch_one_event(void);
+int is_event_pending(void);
+void yield_until(int (*predicate)(void *), void *data);
+void wait_until_idle(void);
+int is_eventspace_idle(void *es);
+int yield_events(void);
+Scheme_Object *default_event_dispatch_handler(int argc, Scheme_Object **argv);
+
+/* Window messages (window_messages.cpp). */
+int peek_window_message(bool test_only, bool current_only, MSG *msg, Eventspace **found);
+
+void start_handler_thread(Eventspace *es, Scheme_Custodian *custodian);
+
+#endif

@@ -1,0 +1,151 @@
+/* The environment set-up, the start-up thread and the exit path. */
+#include "runtime/startup.h"
+
+#include <windows.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "runtime/command_line.h"
+#include "runtime/dispatch.h"
+#include "runtime/escape_guard.h"
+#include "runtime/eventspace.h"
+#include "runtime/gdi_registry.h"
+#include "runtime/sleep_hook.h"
+
+Scheme_Env *gui_environment;
+StartupRecord *startup_record;
+int exit_status;
+int runtime_set_up;
+
+/* Blocks this large or larger may fail without ending the process. */
+const size_t GUARDED_ALLOC_BYTES = 5000;
+
+void init_startup_roots(void) {
+  static bool done;
+  if (done) return;
+  done = true;
+  REGISTER_SO(gui_environment);
+  REGISTER_SO(startup_record);
+  init_eventspace_module();
+}
+
+Scheme_Env *make_gui_environment(void) {
+  init_startup_roots();
+  gui_environment = scheme_basic_env();
+  scheme_disallow_image_save("the graphics library is running");
+  scheme_set_banner(tolvin_banner);
+  init_dispatch();
+  install_runtime_primitives(gui_environment);
+  Scheme_Config *config = scheme_current_config();
+  scheme_set_param(config, current_eventspace_slot, (Scheme_Object *)main_eventspace);
+  scheme_set_param(config, event_dispatch_handler_slot, default_handler_prim);
+  runtime_set_up = 1;
+  init_eventspace(main_eventspace, nullptr);
+  startup_override = nullptr;
+  main_eventspace->handler = scheme_current_thread;
+  if (scheme_sleep != gui_sleep) {
+    kept_sleep = scheme_sleep;
+    scheme_sleep = gui_sleep;
+  }
+  return gui_environment;
+}
+
+namespace {
+
+void startup_thread_killed(void *data) {
+  clear_handler_state((Eventspace *)data);
+  if (scheme_exit) {
+    scheme_exit(exit_status);
+    return;
+  }
+  delete_all_gdi_objects();
+  exit(exit_status);
+}
+
+void load_init_file(void *data) {
+  StartupRecord *record = (StartupRecord *)data;
+  Scheme_Object *find = scheme_lookup_global(scheme_intern_symbol("find-graphical-system-path"), record->namespace_);
+  if (!find) return;
+  Scheme_Object *kind = scheme_intern_symbol("init-file");
+  Scheme_Object *path = scheme_apply(find, 1, &kind);
+  if (!SCHEME_STRINGP(path)) return;
+  char *expanded = scheme_expand_filename(SCHEME_STR_VAL(path), SCHEME_STRLEN_VAL(path), "startup", nullptr);
+  if (scheme_file_exists(expanded)) scheme_load(expanded);
+}
+
+void wait_idle(void *) { wait_until_idle(); }
+void run_repl(void *repl) { ((void (*)(void))repl)(); }
+
+}  // namespace
+
+int run_startup_entries(StartupRecord *record, void (*repl)(void)) {
+  int status = 0;
+  if (!record->no_init_file) run_guarded(load_init_file, record);
+  for (int i = 0; i < record->count; i++) {
+    bool ok = record->kinds[i] == STARTUP_EVAL ? eval_guarded(record->texts[i], record->namespace_)
+                                                : scheme_load(record->texts[i]) != nullptr;
+    if (!ok) {
+      status = 1;
+      break;
+    }
+  }
+  if (!record->no_repl && !record->script) {
+    run_guarded(run_repl, (void *)repl);
+    status = 0;
+  }
+  /* an escape out of the final wait ends it like a failed entry */
+  if (record->final_wait && !run_guarded(wait_idle, nullptr)) status = 1;
+  return status;
+}
+
+void start_repl(void) {
+  Scheme_Object *graphical = scheme_lookup_global(scheme_intern_symbol("graphical-read-eval-print-loop"), gui_environment);
+  /* the textual loop needs an input to read: without one it ends at once */
+  HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  if (!graphical && (!in || in == INVALID_HANDLE_VALUE || GetFileType(in) == FILE_TYPE_UNKNOWN)) return;
+  const char *text = graphical ? "(graphical-read-eval-print-loop)"
+                         : "(read-eval-print-loop)";
+  scheme_eval_string(text, gui_environment);
+}
+
+void startup_thread_body(Eventspace *es) {
+  app_started = 1;
+  Scheme_Thread *p = scheme_current_thread;
+  p->on_kill = startup_thread_killed;
+  p->kill_data = es;
+  scheme_exit = gui_exit;
+  exit_status = run_startup_entries(startup_record, start_repl);
+  scheme_kill_thread(scheme_current_thread);
+}
+
+void gui_exit(int status) {
+  delete_all_gdi_objects();
+  scheme_flush_orig_outputs();
+  exit(status);
+}
+
+void *try_alloc_atomic(size_t size) {
+  if (size < GUARDED_ALLOC_BYTES) return GC_alloc_ptrfree(size);
+  /* without a hook the collector answers null and stays consistent */
+  GC_hook_proc saved = GC_out_of_memory_hook;
+  GC_out_of_memory_hook = nullptr;
+  void *p = GC_alloc_ptrfree(size);
+  GC_out_of_memory_hook = saved;
+  return p;
+}
+
+void oom_exit(void) { _exit(-1); }
+
+void console_write(const char *s, long len) {
+  DWORD written;
+  HANDLE h = GetStdHandle(STD_ERROR_HANDLE);
+  if (h && h != INVALID_HANDLE_VALUE) WriteFile(h, s, (DWORD)len, &written, nullptr);
+}
+
+void console_printf(const char *fmt, va_list args) {
+  char buf[4096];
+  int n = vsnprintf(buf, sizeof buf, fmt, args);
+  if (n < 0) return;
+  console_write(buf, n < (int)sizeof buf ? n : (int)sizeof buf - 1);
+}

@@ -1,0 +1,42 @@
+/* The start-up spine: the environment set-up, the start-up thread (init
+   file, queued entries, read-eval-print loop, final wait) and the exit
+   path; the out-of-memory hooks and the console output of the runtime. */
+#ifndef RUNTIME_STARTUP_H
+#define RUNTIME_STARTUP_H
+
+#include <stdarg.h>
+#include <stddef.h>
+
+#include "scheme.h"
+
+struct Eventspace;
+struct StartupRecord;
+
+/* The namespace every start-up entry is evaluated in (a registered root). */
+extern Scheme_Env *gui_environment;
+extern StartupRecord *startup_record;
+/* What run_startup_entries answered: 0 or 1. */
+extern int exit_status;
+/* Set once make_gui_environment has installed the event-dispatch handler. */
+extern int runtime_set_up;
+
+void init_startup_roots(void);
+Scheme_Env *make_gui_environment(void);
+void startup_thread_body(Eventspace *es);
+int run_startup_entries(StartupRecord *record, void (*repl)(void));
+void start_repl(void);
+void gui_exit(int status);
+
+/* Pointer-free memory; for 5000 bytes or more, null when memory runs out
+   instead of ending the process. */
+void *try_alloc_atomic(size_t size);
+void oom_exit(void);
+
+/* The console printf and output hooks: the process's error handle. */
+void console_printf(const char *fmt, va_list args);
+void console_write(const char *s, long len);
+
+/* The runtime's Scheme primitives (eventspaces, callbacks, yield). */
+void install_runtime_primitives(Scheme_Env *env);
+
+#endif

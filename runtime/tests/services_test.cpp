@@ -1,0 +1,170 @@
+// The small services the runtime gives the toolkit: modal stacks, busy
+// counts, leave queues, the GDI registry, image types, error reports and
+// the allocation that may fail.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <stdarg.h>
+#include <stdio.h>
+
+#include <string>
+#include <vector>
+
+#include "runtime/eventspace.h"
+#include "runtime/gdi_registry.h"
+#include "runtime/startup.h"
+#include "runtime/tests/runtime_fixture.h"
+#include "toolkit/runtime_services.h"
+#include "toolkit/windows/application.h"
+
+namespace {
+
+class Services : public ::testing::Test {
+ protected:
+  void SetUp() override { runtime_fixture::env(); }
+};
+
+nyWindowBase *fake_window(int n) { return (nyWindowBase *)(uintptr_t)(0x1000 * n); }
+
+TEST_F(Services, ModalStackRestoresTheMostRecentOtherWindow) {
+  nyWindowBase *a = fake_window(1), *b = fake_window(2), *c = fake_window(3);
+  struct Step {
+    bool push;
+    nyWindowBase *dialog;
+    nyWindowBase *modal_after;
+  } steps[] = {
+      {true, a, a},  {true, b, b},  {true, c, c},
+      {false, b, c},       // not the modal window: only its stack entries go
+      {false, c, a},       // the modal window: the most recent other one comes back
+      {false, a, nullptr},
+  };
+  for (auto &s : steps) {
+    if (s.push)
+      push_modal_window(nullptr, s.dialog);
+    else
+      pop_modal_window(nullptr, s.dialog);
+    EXPECT_EQ(get_modal_window(nullptr), s.modal_after);
+  }
+  EXPECT_EQ(main_eventspace->modal_stack, nullptr);
+}
+
+TEST_F(Services, BusyCountAndLeaveQueueBelongToTheCurrentEventspace) {
+  set_busy_count(2);
+  EXPECT_EQ(get_busy_count(), 2);
+  EXPECT_EQ(main_eventspace->busy_count, 2);
+  set_busy_count(0);
+  EXPECT_EQ(get_current_eventspace(), main_eventspace);
+  EXPECT_EQ(in_main_eventspace(), 1);
+
+  Eventspace *es = make_eventspace(nullptr);
+  LeaveEventRecord *first = queue_leave_event(es, fake_window(1), -10, -10, 0);
+  LeaveEventRecord *second = queue_leave_event(es, fake_window(2), 5, 6, 3);
+  EXPECT_EQ(es->leave_events, first); // oldest first
+  EXPECT_EQ(first->next, second);
+  EXPECT_EQ(second->x, 5);
+  EXPECT_EQ(second->flags, 3);
+}
+
+TEST_F(Services, GdiObjectsLeftAreDeletedTogether) {
+  HGDIOBJ kept = CreateSolidBrush(RGB(1, 2, 3));
+  HGDIOBJ released = CreatePen(PS_SOLID, 1, RGB(4, 5, 6));
+  int before = live_gdi_object_count();
+  register_gdi_object(kept);
+  register_gdi_object(released);
+  register_gdi_object(nullptr); // only makes the registry
+  EXPECT_EQ(live_gdi_object_count(), before + 2);
+  delete_gdi_object(released);
+  EXPECT_EQ(GetObjectType(released), 0u);
+  EXPECT_EQ(live_gdi_object_count(), before + 1);
+  EXPECT_NE(GetObjectType(kept), 0u);
+  delete_all_gdi_objects();
+  EXPECT_EQ(GetObjectType(kept), 0u);
+  EXPECT_EQ(live_gdi_object_count(), 0);
+}
+
+TEST_F(Services, ImageTypeFromTheFirstBytes) {
+  char dir[MAX_PATH];
+  GetTempPathA(sizeof dir, dir);
+  std::string path = std::string(dir) + "runtime_image_type_" + std::to_string(GetCurrentProcessId());
+  struct {
+    std::string bytes;
+    int type;
+  } cases[] = {
+      {"#define x_width 8", 128}, {"/* XPM */\nstatic", 512}, {"BM\x36\x00", 2},   {"GIF89a", 4096},
+      {"\xFF\xD8\xFF\xE0\x00\x10JFIF", 16384}, {"\xFF\xD8\xFF\xE1", 128}, {"GIF7", 128}, {"", 128},
+  };
+  for (auto &c : cases) {
+    FILE *f = fopen(path.c_str(), "wb");
+    fwrite(c.bytes.data(), 1, c.bytes.size(), f);
+    fclose(f);
+    EXPECT_EQ(guess_image_type(path.c_str()), c.type) << c.bytes;
+  }
+  DeleteFileA(path.c_str());
+  EXPECT_EQ(guess_image_type(path.c_str()), 128); // cannot be opened
+}
+
+std::string reported;
+void capture(const char *fmt, va_list args) {
+  char buf[512];
+  vsnprintf(buf, sizeof buf, fmt, args);
+  reported += buf;
+}
+
+TEST_F(Services, ErrorReportsGoThroughTheConsoleHook) {
+  void (*saved)(const char *, va_list) = scheme_console_printf;
+  scheme_console_printf = capture;
+  reported.clear();
+  report_error_message("can't open x.jpg");
+  scheme_console_printf = saved;
+  EXPECT_EQ(reported, "can't open x.jpg\n");
+}
+
+TEST_F(Services, GuardedAllocationAnswersNullWhenMemoryRunsOut) {
+  GC_hook_proc before = GC_out_of_memory_hook;
+  EXPECT_EQ(try_alloc_atomic((size_t)1800 * 1024 * 1024), nullptr);
+  EXPECT_EQ(GC_out_of_memory_hook, before);
+  void *small = try_alloc_atomic(100), *big = try_alloc_atomic(100000);
+  EXPECT_NE(small, nullptr);
+  EXPECT_NE(big, nullptr);
+  EXPECT_EQ(GC_object_start(big), big);
+}
+
+TEST_F(Services, GraphicalSystemPathsLieInTheHomeElseBesideTheExecutable) {
+  char exe[MAX_PATH];
+  GetModuleFileNameA(nullptr, exe, sizeof exe);
+  char *argv[] = {exe};
+  int saved_argc = nyTheApp->argc;
+  char **saved_argv = nyTheApp->argv;
+  nyTheApp->argc = 1;
+  nyTheApp->argv = argv;
+  std::string exe_dir(exe, strrchr(exe, '\\') - exe);
+  char saved_drive[MAX_PATH], saved_path[MAX_PATH];
+  bool had_drive = GetEnvironmentVariableA("HOMEDRIVE", saved_drive, sizeof saved_drive) > 0;
+  bool had_path = GetEnvironmentVariableA("HOMEPATH", saved_path, sizeof saved_path) > 0;
+  struct {
+    const char *drive, *path, *kind, *expected;
+  } cases[] = {
+      {"C:", "\\", "init-file", "C:\\tolvinrc.ss"},
+      {"C:", "\\windows", "setup-file", "C:\\windows\\tolvin.ini"},
+      {"C:", "\\no such folder", "init-file", nullptr}, // beside the executable
+      {nullptr, "\\", "init-file", nullptr},
+  };
+  for (auto &c : cases) {
+    SetEnvironmentVariableA("HOMEDRIVE", c.drive);
+    SetEnvironmentVariableA("HOMEPATH", c.path);
+    std::string expected = c.expected ? c.expected : exe_dir + "\\" + (c.kind[0] == 'i' ? "tolvinrc.ss" : "tolvin.ini");
+    Scheme_Object *find = scheme_lookup_global(scheme_intern_symbol("find-graphical-system-path"), runtime_fixture::env());
+    Scheme_Object *kind = scheme_intern_symbol(c.kind);
+    EXPECT_EQ(SCHEME_STR_VAL(scheme_apply(find, 1, &kind)), expected)
+        << c.path;
+  }
+  SetEnvironmentVariableA("HOMEDRIVE", had_drive ? saved_drive : nullptr);
+  SetEnvironmentVariableA("HOMEPATH", had_path ? saved_path : nullptr);
+  nyTheApp->argc = saved_argc;
+  nyTheApp->argv = saved_argv;
+  EXPECT_EQ(runtime_fixture::eval("(find-graphical-system-path 'other)"),
+            "<error: find-graphical-system-path: expects argument of type <graphical path symbol>; given other>");
+}
+
+}  // namespace

@@ -1,0 +1,285 @@
+// tolvin.exe run as a whole program: exit statuses, which start-up entries
+// run, -V and the final wait, help and command-line errors, and images
+// whose baked argument area has been patched.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string here() {
+  char path[MAX_PATH];
+  DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
+  std::string p(path, n);
+  return p.substr(0, p.find_last_of("\\/") + 1);
+}
+
+std::string temp_dir() {
+  static std::string dir;
+  if (dir.empty()) {
+    char base[MAX_PATH];
+    GetTempPathA(sizeof base, base);
+    dir = std::string(base) + "tolvin_exe_test_" + std::to_string(GetCurrentProcessId());
+    CreateDirectoryA(dir.c_str(), nullptr);
+    // a private home: no init file and no settings of the user's
+    SetEnvironmentVariableA("HOMEDRIVE", "");
+    SetEnvironmentVariableA("HOMEPATH", dir.c_str());
+  }
+  return dir;
+}
+
+std::string quote(const std::string &a) {
+  std::string q = "\"";
+  for (char c : a) {
+    if (c == '"') q += '\\';
+    q += c;
+  }
+  return q + "\"";
+}
+
+struct Outcome {
+  DWORD status = 0xFFFFFFFF;
+  std::string out, err;
+  bool timed_out = false;
+};
+
+std::string drain(HANDLE h) {
+  std::string s;
+  char buf[4096];
+  DWORD got;
+  while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got) s.append(buf, got);
+  return s;
+}
+
+DWORD WINAPI drain_thread(void *arg) {
+  auto *job = (std::pair<HANDLE, std::string> *)arg;
+  job->second = drain(job->first);
+  return 0;
+}
+
+Outcome run(const std::string &exe, std::vector<std::string> args, DWORD timeout_ms = 20000) {
+  temp_dir();
+  std::string cmd = quote(exe);
+  for (auto &a : args) cmd += " " + quote(a);
+  SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
+  HANDLE out_r, out_w, err_r, err_w;
+  CreatePipe(&out_r, &out_w, &sa, 0);
+  CreatePipe(&err_r, &err_w, &sa, 0);
+  SetHandleInformation(out_r, HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(err_r, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = INVALID_HANDLE_VALUE;
+  si.hStdOutput = out_w;
+  si.hStdError = err_w;
+  PROCESS_INFORMATION pi;
+  Outcome r;
+  std::vector<char> line(cmd.begin(), cmd.end());
+  line.push_back(0);
+  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, temp_dir().c_str(), &si, &pi)) {
+    r.err = "cannot start " + exe;
+    return r;
+  }
+  CloseHandle(out_w);
+  CloseHandle(err_w);
+  std::pair<HANDLE, std::string> o{out_r, ""}, e{err_r, ""};
+  HANDLE readers[2] = {CreateThread(nullptr, 0, drain_thread, &o, 0, nullptr),
+                       CreateThread(nullptr, 0, drain_thread, &e, 0, nullptr)};
+  if (WaitForSingleObject(pi.hProcess, timeout_ms) != WAIT_OBJECT_0) {
+    r.timed_out = true;
+    TerminateProcess(pi.hProcess, 99);
+    WaitForSingleObject(pi.hProcess, 5000);
+  }
+  WaitForMultipleObjects(2, readers, TRUE, 5000);
+  GetExitCodeProcess(pi.hProcess, &r.status);
+  r.out = o.second;
+  r.err = e.second;
+  for (HANDLE h : {pi.hProcess, pi.hThread, readers[0], readers[1], out_r, err_r}) CloseHandle(h);
+  return r;
+}
+
+const std::string TOLVIN = here() + "tolvin.exe";
+const std::string HINT = "Use the --help or -h flag for help.\n";
+
+bool ends_with(const std::string &s, const std::string &tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+struct Case {
+  std::vector<std::string> args;
+  DWORD status;
+  const char *out; // the whole standard output
+};
+
+TEST(TolvinExe, StartupEntriesAndExitStatus) {
+  const Case cases[] = {
+      {{"-e", "(exit 7)"}, 7, ""},
+      {{"-e", "(display 1)", "-e", "(exit 300)"}, 0, "1"}, // outside 1..255: 0
+      {{"-mv", "-e", "(display 'a)", "-e", "(car 1)", "-e", "(display 'never)"}, 1, "a"},
+      {{"-e", "(car 1)"}, 0, ""}, // the read-eval-print loop (here without input) resets the status
+      {{"-mv", "-e", "(display 'a) (display 'b)"}, 0, "ab"}, // every expression of the text
+      {{"-mv", "-e", "(write (vector->list argv))", "--", "x", "-y"}, 0, "(\"x\" \"-y\")"},
+      {{"-mv"}, 0, ""}, // nothing to run, no loop: ends once idle
+      {{"-mv", "-e", "(queue-callback (lambda () (display 'late)))"}, 0, "late"},
+      {{"-mV", "-e", "(queue-callback (lambda () (display 'late)))"}, 0, ""}, // no final wait
+      {{"-mv", "-f", "no-such-file.ss", "-e", "(display 'never)"}, 1, ""},
+  };
+  for (const Case &c : cases) {
+    Outcome r = run(TOLVIN, c.args);
+    std::string line;
+    for (auto &a : c.args) line += a + " ";
+    EXPECT_FALSE(r.timed_out) << line;
+    EXPECT_EQ(r.status, c.status) << line << "\n" << r.err;
+    EXPECT_EQ(r.out, c.out) << line;
+  }
+  Outcome r = run(TOLVIN, {"-mv", "-e", "(car 1)", "-e", "(exit 5)"});
+  EXPECT_EQ(r.status, 1u);
+  EXPECT_NE(r.err.find("car: expects argument of type <pair>; given 1"), std::string::npos) << r.err;
+}
+
+TEST(TolvinExe, LoadsFilesAndTheVersionSwitchEndsAtOnce) {
+  std::string file = temp_dir() + "\\nine.ss";
+  HANDLE h = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  const char text[] = "(display \"loaded\") (exit 9)";
+  DWORD n;
+  WriteFile(h, text, sizeof text - 1, &n, nullptr);
+  CloseHandle(h);
+  Outcome loaded = run(TOLVIN, {"-f", file});
+  EXPECT_EQ(loaded.status, 9u);
+  EXPECT_EQ(loaded.out, "loaded");
+
+  // a timer-like wait that never ends does not hold -V back
+  DWORD t0 = GetTickCount();
+  Outcome v = run(TOLVIN, {"-V", "-e", "(thread (lambda () (sleep 60)))"});
+  EXPECT_EQ(v.status, 0u);
+  EXPECT_LT(GetTickCount() - t0, 15000u);
+  EXPECT_EQ(v.err.rfind("Tolvin version 103, ", 0), 0u) << v.err;
+}
+
+TEST(TolvinExe, HelpAndCommandLineErrors) {
+  Outcome help = run(TOLVIN, {"-e", "(exit 3)", "-h"});
+  EXPECT_EQ(help.status, 0u);
+  EXPECT_EQ(help.err.rfind("Tolvin version 103, ", 0), 0u);
+  EXPECT_NE(help.err.find("\n Startup file and expression switches:\n  -e <expr> : Evaluates <expr> after Tolvin starts.\n"),
+            std::string::npos);
+
+  struct {
+    std::vector<std::string> args;
+    const char *tail;
+  } errors[] = {
+      {{"-z"}, "tolvin.exe: Bad switch -z.\n"},
+      {{"-e"}, "tolvin.exe: Missing expression after -e switch.\n"},
+      {{"-k", "1"}, "tolvin.exe: Missing ending offset after -k switch.\n"},
+  };
+  for (auto &e : errors) {
+    Outcome r = run(TOLVIN, e.args);
+    EXPECT_EQ(r.status, 1u) << e.tail; // an error never ends as success
+    EXPECT_TRUE(ends_with(r.err, e.tail + HINT)) << r.err;
+  }
+  Outcome image = run(TOLVIN, {"-Rimage"});
+  EXPECT_EQ(image.status, 1u);
+  EXPECT_EQ(image.err, "Image loading (with --restore or -R<file>) is not supported.\n");
+}
+
+TEST(TolvinExe, InitFileLoadsFromTheHomeUnlessTurnedOff) {
+  std::string home = temp_dir() + "\\home";
+  CreateDirectoryA(home.c_str(), nullptr);
+  std::string init = home + "\\tolvinrc.ss";
+  HANDLE h = CreateFileA(init.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  const char text[] = "(define from-init 'yes)";
+  DWORD n;
+  WriteFile(h, text, sizeof text - 1, &n, nullptr);
+  CloseHandle(h);
+  SetEnvironmentVariableA("HOMEPATH", home.c_str());
+  Outcome loaded = run(TOLVIN, {"-mv", "-e", "(display from-init)"});
+  Outcome skipped = run(TOLVIN, {"-mvq", "-e", "(display from-init)"});
+  SetEnvironmentVariableA("HOMEPATH", temp_dir().c_str());
+  DeleteFileA(init.c_str());
+  EXPECT_EQ(loaded.status, 0u) << loaded.err;
+  EXPECT_EQ(loaded.out, "yes");
+  EXPECT_EQ(skipped.status, 1u);
+  EXPECT_NE(skipped.err.find("from-init"), std::string::npos) << skipped.err;
+}
+
+// ---------------------------------------------------- patched baked areas
+
+std::string read_file(const std::string &path) {
+  std::string s;
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return s;
+  s = drain(h);
+  CloseHandle(h);
+  return s;
+}
+
+// The file offset of the named section's raw data, or 0.
+size_t section_offset(const std::string &image, const char *name, size_t *size) {
+  auto dos = (const IMAGE_DOS_HEADER *)image.data();
+  auto nt = (const IMAGE_NT_HEADERS32 *)(image.data() + dos->e_lfanew);
+  auto sec = IMAGE_FIRST_SECTION(nt);
+  for (int i = 0; i < nt->FileHeader.NumberOfSections; i++, sec++)
+    if (!strncmp((const char *)sec->Name, name, 8)) {
+      *size = sec->Misc.VirtualSize;
+      return sec->PointerToRawData;
+    }
+  return 0;
+}
+
+std::string patched_image(const char *name, const std::vector<std::string> &entries, signed char first_length = 0,
+                          const std::string &payload = "") {
+  std::string image = read_file(TOLVIN) + payload;
+  size_t size = 0, at = section_offset(image, ".tolvarg", &size);
+  if (!at) return "";
+  std::string area(64, ' ');
+  area[0] = '!';
+  size_t pos = 1;
+  for (auto &e : entries) {
+    area[pos++] = (char)(e.size() + 1);
+    area.replace(pos, e.size() + 1, e.c_str(), e.size() + 1);
+    pos += e.size() + 1;
+  }
+  area[pos] = 0;
+  if (first_length) area[1] = first_length;
+  area[63] = ']';
+  image.replace(at, 64, area);
+  std::string path = temp_dir() + "\\" + name;
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD n;
+  WriteFile(h, image.data(), (DWORD)image.size(), &n, nullptr);
+  CloseHandle(h);
+  return path;
+}
+
+TEST(TolvinExe, BakedAreaIsItsOwnSectionAndGoesBeforeTheUsersArguments) {
+  std::string image = read_file(TOLVIN);
+  size_t size = 0, at = section_offset(image, ".tolvarg", &size);
+  ASSERT_NE(at, 0u) << "no .tolvarg section";
+  EXPECT_EQ(size, 64u);
+  EXPECT_EQ(image.substr(at, 64), "[" + std::string(62, ' ') + "]");
+
+  std::string baked = patched_image("baked.exe", {"-mv", "-e", "(display (vector->list argv)) (exit 3)", "--"});
+  Outcome r = run(baked, {"-e", "(exit 4)", "x"});
+  EXPECT_EQ(r.status, 3u) << r.err;
+  EXPECT_EQ(r.out, "(-e (exit 4) x)"); // after the baked "--" the user's arguments are argv
+
+  // the shipped form: the loader of code appended to the image itself
+  size_t start = image.size();
+  std::string payload = "#! a first line that is skipped\n(display \"payload \") (display (vector->list argv)) (exit 6)";
+  std::string shipped = patched_image("shipped.exe",
+                                      {"-k", std::to_string(start), std::to_string(start + payload.size()), "-mvq-"},
+                                      0, payload);
+  Outcome p = run(shipped, {"a", "-b"});
+  EXPECT_EQ(p.status, 6u) << p.err;
+  EXPECT_EQ(p.out, "payload (a -b)");
+
+  std::string damaged = patched_image("damaged.exe", {"-mv"}, (signed char)-3);
+  Outcome d = run(damaged, {"-e", "(exit 4)"});
+  EXPECT_EQ(d.status, 1u);
+  EXPECT_TRUE(ends_with(d.err, ": The baked argument area is damaged.\n")) << d.err;
+}
+
+}  // namespace

@@ -1,0 +1,67 @@
+/* The application object and the process's way in: the interpreter's
+   start-up function, the hooks, the main eventspace and the front end. */
+#include "runtime/tolvin_app.h"
+
+#include "scheme.h"
+
+#include "runtime/command_line.h"
+#include "runtime/dispatch.h"
+#include "runtime/eventspace.h"
+#include "runtime/gdi_registry.h"
+#include "runtime/startup.h"
+#include "toolkit/runtime_services.h"
+
+namespace {
+
+void ignore_warning(const char *, GC_word) {}
+
+int enter_main_loop(StartupRecord *record) {
+  startup_record = record;
+  main_loop_running = 1;
+  return nyTheApp->RunMainLoop();
+}
+
+int runtime_startup(int argc, char **argv) {
+  init_startup_roots();
+  create_app_object();
+  nyApplicationEntry(argc, argv);
+  delete_all_gdi_objects();
+  return 0;
+}
+
+}  // namespace
+
+TolvinApp::TolvinApp() {
+  if (!app_name || !*app_name) SetAppName("tolvin");
+}
+
+int TolvinApp::Initialize() {
+  app_started = 0;
+  init_startup_roots();
+  GC_set_warning_handler(ignore_warning);
+  GC_out_of_memory_hook = oom_exit;
+  scheme_console_printf = console_printf;
+  scheme_console_output = console_write;
+  startup_override = main_eventspace;
+
+  /* help (0) or a command-line error (1): the message is out, nothing more
+     to do (without a console window there is nothing left to show) */
+  int status = parse_command_line(argc, argv, make_gui_environment, enter_main_loop);
+  gui_exit(status);
+  return status;
+}
+
+void create_app_object() {
+  static bool rooted;
+  if (!rooted) {
+    rooted = true;
+    scheme_register_extension_global(&nyTheApp, sizeof(nyTheApp));
+  }
+  if (!nyTheApp) new TolvinApp;
+}
+
+int gui_runtime_main(int argc, char **argv) {
+  GC_registered_statics_only = 1;
+  scheme_main_function_hook = runtime_startup;
+  return scheme_image_main(argc, argv);
+}

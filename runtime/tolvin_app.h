@@ -1,0 +1,15 @@
+/* TolvinApp: the one application object of the runtime. Its Initialize
+   runs the whole start-up and ends in the main loop, which never returns. */
+#ifndef RUNTIME_TOLVIN_APP_H
+#define RUNTIME_TOLVIN_APP_H
+
+#include "toolkit/windows/application.h"
+
+class TolvinApp : public nyApplication {
+ public:
+  TolvinApp();
+  int Initialize() override;
+  int OnExit() override { return 0; }
+};
+
+#endif

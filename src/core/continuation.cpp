@@ -1,0 +1,767 @@
+/* Continuations: escape points, dynamic wind, escape and full
+   continuations, continuation marks and saved native stacks. */
+#include <string.h>
+
+#include "scheme_value.h"
+#include "core/continuation.h"
+#include "core/error.h"
+#include "core/eval.h"
+#include "core/exception.h"
+#include "core/primitive_table.h"
+#include "core/procedure.h"
+#include "core/thread.h"
+#include "core/type.h"
+#include "data/list.h"
+
+/* ------------------------------------------------------------ escape points */
+
+/* scheme_setjmp(buf): saves ebp, ebx, esi, edi, the stack pointer of the
+   caller after the return, the return address and fs:[0]; returns 0.
+   scheme_longjmp(buf, v): puts fs:[0] back, reloads the registers and
+   resumes at the saved address with v (1 when v is 0). */
+asm(".text\n"
+    ".globl _scheme_setjmp\n"
+    ".def _scheme_setjmp; .scl 2; .type 32; .endef\n"
+    "_scheme_setjmp:\n"
+    "  movl 4(%esp), %eax\n"
+    "  movl %ebp, 0(%eax)\n"
+    "  movl %ebx, 4(%eax)\n"
+    "  movl %esi, 8(%eax)\n"
+    "  movl %edi, 12(%eax)\n"
+    "  leal 4(%esp), %ecx\n"
+    "  movl %ecx, 16(%eax)\n"
+    "  movl (%esp), %ecx\n"
+    "  movl %ecx, 20(%eax)\n"
+    "  movl %fs:0, %ecx\n"
+    "  movl %ecx, 24(%eax)\n"
+    "  xorl %eax, %eax\n"
+    "  ret\n"
+    ".globl _scheme_longjmp\n"
+    ".def _scheme_longjmp; .scl 2; .type 32; .endef\n"
+    "_scheme_longjmp:\n"
+    "  movl 4(%esp), %edx\n"
+    "  movl 8(%esp), %eax\n"
+    "  testl %eax, %eax\n"
+    "  jnz 1f\n"
+    "  incl %eax\n"
+    "1:\n"
+    "  movl 24(%edx), %ecx\n"
+    "  movl %ecx, %fs:0\n"
+    "  movl 0(%edx), %ebp\n"
+    "  movl 4(%edx), %ebx\n"
+    "  movl 8(%edx), %esi\n"
+    "  movl 12(%edx), %edi\n"
+    "  movl 16(%edx), %esp\n"
+    "  jmp *20(%edx)\n");
+
+void scheme_longjmp_to_error_buf(void) { scheme_longjmp(&scheme_current_thread->error_buf, 1); }
+
+void scheme_clear_escape(void) {
+  Scheme_Thread *p = scheme_current_thread;
+  p->cjs_jumping_to = NULL;
+  p->cjs_val = NULL;
+  p->cjs_num_vals = 0;
+  p->cjs_is_kill = 0;
+}
+
+/* ------------------------------------------------------------------ breaks */
+
+int scheme_breaks_enabled(void) {
+  Scheme_Thread *p = scheme_current_thread;
+  if (p->suspend_break || p->exception_handler_state || !p->config) return 0;
+  Scheme_Object *v = scheme_get_param(p->config, MZCONFIG_ENABLE_BREAK);
+  return v && SCHEME_TRUEP(v);
+}
+
+void scheme_check_break_now(void) {
+  if (scheme_current_thread->external_break && scheme_breaks_enabled()) scheme_thread_block(0);
+}
+
+/* ------------------------------------------------------------ dynamic wind */
+
+static void save_dw_state(Scheme_Dynamic_Wind *dw) {
+  Scheme_Thread *p = scheme_current_thread;
+  dw->during_expansion = p->during_expansion;
+  dw->runstack = MZ_RUNSTACK;
+  dw->runstack_start = MZ_RUNSTACK_START;
+  dw->runstack_size = p->runstack_size;
+  dw->runstack_saved = p->runstack_saved;
+  dw->cont_mark_pos = MZ_CONT_MARK_POS;
+  dw->cont_mark_stack = MZ_CONT_MARK_STACK;
+}
+
+static void restore_dw_state(Scheme_Dynamic_Wind *dw) {
+  Scheme_Thread *p = scheme_current_thread;
+  p->during_expansion = dw->during_expansion;
+  MZ_RUNSTACK = dw->runstack;
+  MZ_RUNSTACK_START = dw->runstack_start;
+  p->runstack_size = dw->runstack_size;
+  p->runstack_saved = dw->runstack_saved;
+  MZ_CONT_MARK_POS = dw->cont_mark_pos;
+  MZ_CONT_MARK_STACK = dw->cont_mark_stack;
+}
+
+static void dw_post_scheme(void *data);
+
+Scheme_Object *scheme_dynamic_wind(Scheme_DW_Fun pre, Scheme_DW_Action act, Scheme_DW_Fun post,
+                                   Scheme_DW_Action jmp_handler, void *data) {
+  Scheme_Thread *p = scheme_current_thread;
+  Scheme_Dynamic_Wind *dw = MALLOC_ONE(Scheme_Dynamic_Wind);
+  dw->data = data;
+  dw->pre = pre;
+  dw->post = post;
+  dw->prev = p->dw;
+
+  if (pre) pre(data);
+  p->dw = dw;
+
+  scheme_jmpbuf_copy(&dw->saveerr, &p->error_buf);
+  save_dw_state(dw);
+
+  Scheme_Object *volatile v = NULL;
+  volatile int escaping = 0;
+  if (scheme_setjmp(&p->error_buf)) {
+    restore_dw_state(dw);
+    if (scheme_current_thread->dw != dw) scheme_longjmp(&dw->saveerr, 1);
+    v = jmp_handler ? jmp_handler(data) : NULL;
+    if (!v) escaping = 1;
+  } else {
+    v = act(data);
+  }
+
+  p = scheme_current_thread;
+  /* The post function may run Scheme code, which reuses the values buffer. */
+  Scheme_Object **volatile mv = NULL;
+  volatile long mv_count = 0;
+  if (v == SCHEME_MULTIPLE_VALUES) {
+    mv = SCHEME_MULTIPLE_ARRAY(p);
+    mv_count = SCHEME_MULTIPLE_COUNT(p);
+  }
+
+  p->dw = dw->prev;
+
+  /* A thread being killed runs native post functions only. */
+  if (post && !(escaping && p->cjs_is_kill && post == dw_post_scheme)) {
+    if (scheme_setjmp(&p->error_buf)) {
+      restore_dw_state(dw);
+      escaping = 1;
+    } else {
+      post(data);
+    }
+  }
+
+  if (escaping) scheme_longjmp(&dw->saveerr, 1);
+
+  p = scheme_current_thread;
+  scheme_jmpbuf_copy(&p->error_buf, &dw->saveerr);
+  scheme_check_break_now();
+
+  if (mv) {
+    p->ku_p1 = (Scheme_Object *)mv;
+    p->ku_i1 = mv_count;
+  }
+  return v;
+}
+
+/* The dynamic-wind primitive: data is {pre, value, post}. Pre and post run
+   with breaks suspended. The thunks run in this evaluator context (no
+   barrier), so continuations captured inside stay usable outside. */
+static void run_thunk_suspended(Scheme_Object *thunk) {
+  Scheme_Thread *p = scheme_current_thread;
+  short save = p->suspend_break;
+  p->suspend_break = 1;
+  scheme_eval_loop(thunk, 0, NULL, -1);
+  scheme_current_thread->suspend_break = save;
+}
+
+static void dw_pre_scheme(void *data) { run_thunk_suspended(((Scheme_Object **)data)[0]); }
+
+static Scheme_Object *dw_act_scheme(void *data) { return scheme_eval_loop(((Scheme_Object **)data)[1], 0, NULL, -1); }
+
+static void dw_post_scheme(void *data) { run_thunk_suspended(((Scheme_Object **)data)[2]); }
+
+Scheme_Object *scheme_dynamic_wind_prim(int argc, Scheme_Object **argv) {
+  for (int i = 0; i < 3; i++) scheme_check_procedure_arity("dynamic-wind", 0, i, argc, argv);
+  Scheme_Object **data = MALLOC_N(Scheme_Object *, 3);
+  data[0] = argv[0];
+  data[1] = argv[1];
+  data[2] = argv[2];
+  return scheme_dynamic_wind(dw_pre_scheme, dw_act_scheme, dw_post_scheme, NULL, data);
+}
+
+/* ------------------------------------------------------- escape continuations */
+
+static void ec_pre(void *data) { ((Scheme_Escaping_Cont *)data)->home = scheme_current_thread; }
+
+static void ec_post(void *data) { ((Scheme_Escaping_Cont *)data)->home = NULL; }
+
+static Scheme_Object *ec_act(void *data) {
+  Scheme_Escaping_Cont *ec = (Scheme_Escaping_Cont *)data;
+  Scheme_Object *a[1];
+  a[0] = (Scheme_Object *)ec;
+  return scheme_eval_loop(ec->proc, 1, a, -1);
+}
+
+static Scheme_Object *ec_catch(void *data) {
+  Scheme_Escaping_Cont *ec = (Scheme_Escaping_Cont *)data;
+  Scheme_Thread *p = scheme_current_thread;
+  if (p->cjs_jumping_to != (Scheme_Object *)ec) return NULL;
+  Scheme_Object *v;
+  if (p->cjs_num_vals == 1)
+    v = p->cjs_val;
+  else
+    v = scheme_values(p->cjs_num_vals, (Scheme_Object **)p->cjs_val);
+  p->cjs_jumping_to = ec->saved_jumping_to;
+  p->cjs_val = ec->saved_val;
+  p->cjs_num_vals = ec->saved_num_vals;
+  p->cjs_is_kill = ec->saved_is_kill;
+  p->suspend_break = ec->suspend_break;
+  return v;
+}
+
+Scheme_Object *scheme_call_ec_prim(int argc, Scheme_Object **argv) {
+  scheme_check_procedure_arity("call-with-escaping-continuation", 1, 0, argc, argv);
+  Scheme_Thread *p = scheme_current_thread;
+  Scheme_Escaping_Cont *ec = MALLOC_ONE(Scheme_Escaping_Cont);
+  ec->so.type = scheme_escaping_cont_type;
+  ec->barrier = p->escape_barrier;
+  ec->proc = argv[0];
+  ec->suspend_break = p->suspend_break;
+  ec->saved_jumping_to = p->cjs_jumping_to;
+  ec->saved_val = p->cjs_val;
+  ec->saved_num_vals = p->cjs_num_vals;
+  ec->saved_is_kill = p->cjs_is_kill;
+  return scheme_dynamic_wind(ec_pre, ec_act, ec_post, ec_catch, ec);
+}
+
+/* Values handed to a continuation: the value itself for one, else a fresh
+   array. */
+static Scheme_Object *delivered_values(int argc, Scheme_Object **argv) {
+  Scheme_Thread *p = scheme_current_thread;
+  Scheme_Object *v;
+  if (argc == 1)
+    v = argv[0];
+  else {
+    Scheme_Object **a = MALLOC_N(Scheme_Object *, argc ? argc : 1);
+    memcpy(a, argv, sizeof(Scheme_Object *) * argc);
+    v = (Scheme_Object *)a;
+  }
+  if (argv == p->arg_buffer) p->arg_buffer_in_use = 0;
+  return v;
+}
+
+void scheme_escape_to_continuation(Scheme_Object *k, int argc, Scheme_Object **argv) {
+  Scheme_Escaping_Cont *ec = (Scheme_Escaping_Cont *)k;
+  Scheme_Thread *p = scheme_current_thread;
+  Scheme_Object *v = delivered_values(argc, argv);
+
+  if (!ec->home)
+    scheme_raise_exn(MZEXN_APPLICATION_CONTINUATION, k,
+                     "continuation application: attempt to jump into an escape continuation");
+  if (ec->home != p)
+    scheme_raise_exn(MZEXN_APPLICATION_CONTINUATION, k,
+                     "continuation application: attempted to apply foreign escape continuation"
+                     " (created in another thread)");
+  if (!SCHEME_BARRIER_OPEN(ec->barrier))
+    scheme_raise_exn(MZEXN_APPLICATION_CONTINUATION, k,
+                     "continuation application: attempted to cross an escape continuation boundary");
+
+  p->cjs_jumping_to = k;
+  p->cjs_val = v;
+  p->cjs_num_vals = (short)argc;
+  p->cjs_is_kill = 0;
+  scheme_longjmp(&p->error_buf, 1);
+}
+
+/* ------------------------------------------------------ continuation marks */
+
+static Scheme_Cont_Mark *mark_entry(Scheme_Thread *p, long i) {
+  return &p->cont_mark_stack_segments[i >> SCHEME_MARK_SEGMENT_BITS][i & SCHEME_MARK_SEGMENT_MASK];
+}
+
+/* Make room for `height` entries. */
+static void ensure_mark_segments(Scheme_Thread *p, long height) {
+  long needed = (height + SCHEME_MARK_SEGMENT_SIZE - 1) >> SCHEME_MARK_SEGMENT_BITS;
+  if (needed <= p->cont_mark_seg_count) return;
+  Scheme_Cont_Mark **segs = MALLOC_N(Scheme_Cont_Mark *, needed);
+  if (p->cont_mark_seg_count)
+    memcpy(segs, p->cont_mark_stack_segments, sizeof(Scheme_Cont_Mark *) * p->cont_mark_seg_count);
+  for (long i = p->cont_mark_seg_count; i < needed; i++)
+    segs[i] = (Scheme_Cont_Mark *)scheme_malloc(sizeof(Scheme_Cont_Mark) * SCHEME_MARK_SEGMENT_SIZE);
+  p->cont_mark_stack_segments = segs;
+  p->cont_mark_seg_count = needed;
+}
+
+void scheme_set_continuation_mark(Scheme_Object *key, Scheme_Object *val) {
+  Scheme_Thread *p = scheme_current_thread;
+  long i = MZ_CONT_MARK_STACK;
+  while (i-- > 0) {
+    Scheme_Cont_Mark *m = mark_entry(p, i);
+    if (m->pos < MZ_CONT_MARK_POS) break;
+    m->cache = NULL;
+    if (m->key == key) {
+      m->val = val;
+      m->pos = MZ_CONT_MARK_POS;
+      return;
+    }
+  }
+  i = MZ_CONT_MARK_STACK;
+  ensure_mark_segments(p, i + 1);
+  Scheme_Cont_Mark *m = mark_entry(p, i);
+  m->key = key;
+  m->val = val;
+  m->cache = NULL;
+  m->pos = MZ_CONT_MARK_POS;
+  MZ_CONT_MARK_STACK = i + 1;
+}
+
+void scheme_push_continuation_frame(Scheme_Cont_Frame_Data *d) {
+  d->cont_mark_pos = MZ_CONT_MARK_POS;
+  d->cont_mark_stack = MZ_CONT_MARK_STACK;
+  MZ_CONT_MARK_POS += 2;
+}
+
+void scheme_pop_continuation_frame(Scheme_Cont_Frame_Data *d) {
+  MZ_CONT_MARK_POS = d->cont_mark_pos;
+  MZ_CONT_MARK_STACK = d->cont_mark_stack;
+}
+
+void scheme_increment_mark_depth(void) { MZ_CONT_MARK_POS += 2; }
+
+void scheme_decrement_mark_depth(void) { MZ_CONT_MARK_POS -= 2; }
+
+Scheme_Object *scheme_current_continuation_marks(void) {
+  Scheme_Thread *p = scheme_current_thread;
+  Scheme_Cont_Mark_Chain *first = NULL, *last = NULL;
+  for (long i = MZ_CONT_MARK_STACK - 1; i >= 0; i--) {
+    Scheme_Cont_Mark *m = mark_entry(p, i);
+    Scheme_Cont_Mark_Chain *cell = m->cache;
+    int cached = cell != NULL;
+    if (!cached) {
+      cell = MALLOC_ONE(Scheme_Cont_Mark_Chain);
+      cell->key = m->key;
+      cell->val = m->val;
+      m->cache = cell;
+    }
+    if (last)
+      last->next = cell;
+    else
+      first = cell;
+    last = cell;
+    if (cached) break; /* it already links to every cell below */
+  }
+  Scheme_Cont_Mark_Set *set = MALLOC_ONE(Scheme_Cont_Mark_Set);
+  set->so.type = scheme_cont_mark_set_type;
+  set->chain = first;
+  return (Scheme_Object *)set;
+}
+
+Scheme_Object *scheme_continuation_mark_set_to_list(Scheme_Object *set, Scheme_Object *key) {
+  Scheme_Object *first = scheme_null, *last = NULL;
+  for (Scheme_Cont_Mark_Chain *c = ((Scheme_Cont_Mark_Set *)set)->chain; c; c = c->next) {
+    if (c->key != key) continue;
+    Scheme_Object *pr = scheme_make_pair(c->val, scheme_null);
+    if (last)
+      SCHEME_CDR(last) = pr;
+    else
+      first = pr;
+    last = pr;
+  }
+  return first;
+}
+
+static Scheme_Object *current_cont_marks_prim(int argc, Scheme_Object **argv) {
+  (void)argc;
+  (void)argv;
+  return scheme_current_continuation_marks();
+}
+
+static Scheme_Object *cont_mark_set_to_list_prim(int argc, Scheme_Object **argv) {
+  if (!SCHEME_CONT_MARK_SETP(argv[0]))
+    scheme_raise_wrong_type("continuation-mark-set->list", "continuation-mark-set", 0, argc, argv);
+  return scheme_continuation_mark_set_to_list(argv[0], argv[1]);
+}
+
+static Scheme_Object *cont_mark_set_p_prim(int argc, Scheme_Object **argv) {
+  (void)argc;
+  return scheme_bool(SCHEME_CONT_MARK_SETP(argv[0]));
+}
+
+/* ------------------------------------------------------ saved native stacks */
+
+/* Registry record of one copy buffer. The records form one list through
+   pointer-free one-word cells, so the list keeps nothing alive; a record is
+   reachable only through the copy that owns it. */
+typedef struct Stack_Registry {
+  void *buffer; /* pointer-free */
+  long size;
+  void **next_cell; /* holds the next record */
+  void **prev_cell; /* holds the previous record */
+  int done;         /* contents pushed in this marking */
+  int kept;         /* a continuation may restore it again: never freed early */
+} Stack_Registry;
+
+/* Neither is a root: the list must not keep its records alive. */
+static Stack_Registry *registry_head;
+static long registry_count;
+
+#define REG_NEXT(r) ((Stack_Registry *)*(r)->next_cell)
+#define REG_PREV(r) ((Stack_Registry *)*(r)->prev_cell)
+
+static void registry_unlink(Stack_Registry *r) {
+  Stack_Registry *next = REG_NEXT(r), *prev = REG_PREV(r);
+  if (prev)
+    *prev->next_cell = next;
+  else if (registry_head == r)
+    registry_head = next;
+  else
+    return; /* not linked */
+  if (next) *next->prev_cell = prev;
+  *r->next_cell = NULL;
+  *r->prev_cell = NULL;
+  registry_count--;
+}
+
+static void registry_finalize(void *obj, void *data) {
+  (void)data;
+  Stack_Registry *r = (Stack_Registry *)obj;
+  registry_unlink(r);
+  if (r->buffer) GC_free_object(r->buffer);
+  r->buffer = NULL;
+  r->size = 0;
+}
+
+static Stack_Registry *registry_new(long size) {
+  Stack_Registry *r = MALLOC_ONE(Stack_Registry);
+  r->next_cell = (void **)scheme_malloc_atomic(sizeof(void *));
+  r->prev_cell = (void **)scheme_malloc_atomic(sizeof(void *));
+  *r->next_cell = NULL;
+  *r->prev_cell = NULL;
+  r->buffer = scheme_malloc_atomic(size ? size : 4);
+  r->size = size;
+  r->done = 1; /* nothing worth pushing until the copy is filled */
+  *r->next_cell = registry_head;
+  if (registry_head) *registry_head->prev_cell = r;
+  registry_head = r;
+  registry_count++;
+  GC_register_finalizer(r, registry_finalize, NULL, NULL, NULL);
+  return r;
+}
+
+long scheme_stack_registry_count(void) { return registry_count; }
+
+/* Push the contents of every buffer whose record is marked, until no further
+   record becomes marked; stop when marking has become invalid (the
+   collector rescans and pushes the roots again). */
+static void mark_saved_stacks(void) {
+  int more;
+  GC_drain_mark_stack();
+  if (GC_mark_state_invalid()) return;
+  do {
+    more = 0;
+    for (Stack_Registry *r = registry_head; r; r = REG_NEXT(r)) {
+      if (r->done || !GC_is_object_marked(r)) continue;
+      r->done = 1;
+      GC_push_all_stack(r->buffer, (char *)r->buffer + r->size);
+      GC_drain_mark_stack();
+      if (GC_mark_state_invalid()) return;
+      more = 1;
+    }
+  } while (more);
+}
+
+static void (*chained_push_last_roots)(int all);
+static void (*chained_eager_level)(void);
+
+static void push_last_roots(int all) {
+  for (Stack_Registry *r = registry_head; r; r = REG_NEXT(r)) r->done = !r->buffer || !r->size;
+  mark_saved_stacks();
+  if (chained_push_last_roots) chained_push_last_roots(all);
+}
+
+static void eager_level(void) {
+  mark_saved_stacks();
+  if (chained_eager_level) chained_eager_level();
+}
+
+void scheme_init_stack_registry(void) {
+  if (GC_push_last_roots_hook != push_last_roots) {
+    chained_push_last_roots = GC_push_last_roots_hook;
+    GC_push_last_roots_hook = push_last_roots;
+  }
+  if (GC_eager_level_hook != eager_level) {
+    chained_eager_level = GC_eager_level_hook;
+    GC_eager_level_hook = eager_level;
+  }
+}
+
+/* A new main thread: the copies of the old one are no longer wanted, but
+   their records stay valid until the collector finalizes them. */
+void scheme_reset_stack_registry(void) { scheme_init_stack_registry(); }
+
+void scheme_init_stack_copy(Scheme_Stack_Copy *copy) { memset(copy, 0, sizeof(*copy)); }
+
+void scheme_discard_stack_copy(Scheme_Stack_Copy *copy) {
+  Stack_Registry *r = (Stack_Registry *)copy->registry;
+  if (r && r->kept) return; /* the collector frees it with its last continuation */
+  if (r) {
+    GC_register_finalizer(r, NULL, NULL, NULL, NULL);
+    registry_unlink(r);
+    if (r->buffer) GC_free_object(r->buffer);
+    r->buffer = NULL;
+    r->size = 0;
+  }
+  copy->registry = NULL;
+  copy->stack_copy = NULL;
+  copy->stack_size = 0;
+  copy->stack_max = 0;
+  copy->parent = NULL;
+}
+
+void scheme_note_stack_limit(Scheme_Thread *p, void *addr) {
+  if ((char *)addr > (char *)p->stack_start) p->stack_start = addr;
+}
+
+/* Called right after the resume point is set, so the region starts at the
+   stack pointer saved there: everything the resumed frames need lies at or
+   above it. */
+static int __attribute__((noinline)) copy_stack_region(Scheme_Stack_Copy *copy, void *base,
+                                                       Scheme_Stack_Copy *parent) {
+  char *start = (char *)copy->buf.w[SCHEME_JB_ESP];
+  char *end = (char *)base;
+  if (end < start) end = start;
+  copy->parent = parent;
+  if (parent && (char *)parent->stack_from < end) end = (char *)parent->stack_from;
+  if (end < start) end = start;
+  long size = end - start;
+  Stack_Registry *r = (Stack_Registry *)copy->registry;
+  if (!r || size > copy->stack_max) {
+    r = registry_new(size);
+    copy->registry = r;
+    copy->stack_copy = r->buffer;
+    copy->stack_max = size;
+  }
+  memcpy(copy->stack_copy, start, size);
+  r->size = size;
+  r->done = 0;
+  copy->stack_size = size;
+  copy->stack_from = start;
+  return 0;
+}
+
+int scheme_save_c_stack(Scheme_Stack_Copy *copy, void *owner, void *base, Scheme_Stack_Copy *parent) {
+  (void)owner;
+  int v = scheme_setjmp(&copy->buf);
+  if (v) return v;
+  return copy_stack_region(copy, base, parent);
+}
+
+static void __attribute__((noinline, noreturn)) restore_stack_region(Scheme_Stack_Copy *copy, volatile char *up);
+
+static void __attribute__((noinline, noreturn)) restore_stack_region(Scheme_Stack_Copy *copy, volatile char *up) {
+  volatile char pad[800];
+  (void)up;
+  /* This frame and the calls below it must lie under the region. */
+  if ((char *)__builtin_frame_address(0) + 64 >= (char *)copy->stack_from) restore_stack_region(copy, pad);
+  memset((char *)pad, 0, sizeof(pad));
+  for (Scheme_Stack_Copy *c = copy; c; c = c->parent)
+    if (c->stack_size) memcpy(c->stack_from, c->stack_copy, c->stack_size);
+  scheme_longjmp(&copy->buf, 1);
+}
+
+void scheme_restore_c_stack(Scheme_Stack_Copy *copy) { restore_stack_region(copy, NULL); }
+
+/* ------------------------------------------------------ full continuations */
+
+static void copy_marks_out(Scheme_Cont *cont, Scheme_Thread *p) {
+  long n = MZ_CONT_MARK_STACK;
+  if (!n) return;
+  Scheme_Cont_Mark *a = (Scheme_Cont_Mark *)scheme_malloc(sizeof(Scheme_Cont_Mark) * n);
+  for (long i = 0; i < n; i++) a[i] = *mark_entry(p, i);
+  cont->cont_mark_copied = a;
+}
+
+static Scheme_Saved_Runstack *copy_segment(Scheme_Object **top, Scheme_Object **start, long size) {
+  Scheme_Saved_Runstack *s = MALLOC_ONE(Scheme_Saved_Runstack);
+  long count = (start + size) - top;
+  if (count < 0) count = 0;
+  s->count = count;
+  if (count) {
+    s->vals = MALLOC_N(Scheme_Object *, count);
+    memcpy(s->vals, top, sizeof(Scheme_Object *) * count);
+  }
+  return s;
+}
+
+static void copy_runstacks_out(Scheme_Cont *cont, Scheme_Thread *p) {
+  Scheme_Saved_Runstack *first = NULL, *last = NULL;
+  if (MZ_RUNSTACK_START) first = last = copy_segment(MZ_RUNSTACK, MZ_RUNSTACK_START, p->runstack_size);
+  for (Scheme_Saved_Stack *s = p->runstack_saved; s; s = s->prev) {
+    Scheme_Saved_Runstack *c = copy_segment(s->runstack, s->runstack_start, s->runstack_size);
+    if (last)
+      last->next = c;
+    else
+      first = c;
+    last = c;
+  }
+  cont->runstack_copied = first;
+}
+
+static void copy_runstacks_in(Scheme_Cont *cont) {
+  Scheme_Saved_Runstack *c = cont->runstack_copied;
+  if (cont->runstack_start && c) {
+    if (c->count) memcpy(cont->runstack, c->vals, sizeof(Scheme_Object *) * c->count);
+    c = c->next;
+  }
+  for (Scheme_Saved_Stack *s = cont->runstack_saved; s && c; s = s->prev, c = c->next)
+    if (c->count) memcpy(s->runstack, c->vals, sizeof(Scheme_Object *) * c->count);
+}
+
+/* Pre functions of the records from `dw` down to `common`, outermost
+   first, each with the chain set to the record's outer chain. */
+static void run_pres(Scheme_Dynamic_Wind *dw, Scheme_Dynamic_Wind *common) {
+  if (dw == common || !dw) return;
+  run_pres(dw->prev, common);
+  scheme_current_thread->dw = dw->prev;
+  if (dw->pre) dw->pre(dw->data);
+}
+
+static Scheme_Object *resume_continuation(Scheme_Cont *cont) {
+  Scheme_Thread *p = scheme_current_thread;
+  Scheme_Object *v = cont->value;
+  int n = cont->num_vals;
+  cont->value = NULL;
+
+  p->during_expansion = cont->during_expansion;
+  scheme_jmpbuf_copy(&p->error_buf, &cont->savebuf);
+
+  run_pres(cont->dw, cont->common);
+  p = scheme_current_thread;
+  p->dw = cont->dw;
+  p->suspend_break = cont->suspend_break;
+  p->cjs_jumping_to = cont->saved_jumping_to;
+  p->cjs_val = cont->saved_val;
+  p->cjs_num_vals = cont->saved_num_vals;
+  p->cjs_is_kill = cont->saved_is_kill;
+  p->overflow_set = cont->overflow_set;
+  p->overflow = cont->overflow;
+  scheme_jmpbuf_copy(&p->overflow_buf, &cont->overflow_buf);
+
+  MZ_RUNSTACK = cont->runstack;
+  MZ_RUNSTACK_START = cont->runstack_start;
+  p->runstack_size = cont->runstack_size;
+  p->runstack_saved = cont->runstack_saved;
+  MZ_CONT_MARK_POS = cont->cont_mark_pos;
+  MZ_CONT_MARK_STACK = cont->cont_mark_stack;
+  copy_runstacks_in(cont);
+
+  if (cont->cont_mark_stack) {
+    ensure_mark_segments(p, cont->cont_mark_stack);
+    for (long i = 0; i < cont->cont_mark_stack; i++) *mark_entry(p, i) = cont->cont_mark_copied[i];
+  }
+
+  scheme_check_break_now();
+
+  if (n == 1) return v;
+  return scheme_values(n, (Scheme_Object **)v);
+}
+
+Scheme_Object *scheme_call_cc_prim(int argc, Scheme_Object **argv) {
+  scheme_check_procedure_arity("call-with-current-continuation", 1, 0, argc, argv);
+  Scheme_Thread *p = scheme_current_thread;
+  Scheme_Object *proc = argv[0];
+
+  Scheme_Cont *cont = MALLOC_ONE(Scheme_Cont);
+  cont->so.type = scheme_cont_type;
+  cont->num_vals = 1;
+  cont->barrier = p->cont_barrier;
+  cont->dw = p->dw;
+  cont->home = p;
+  cont->suspend_break = p->suspend_break;
+  cont->saved_jumping_to = p->cjs_jumping_to;
+  cont->saved_val = p->cjs_val;
+  cont->saved_num_vals = p->cjs_num_vals;
+  cont->saved_is_kill = p->cjs_is_kill;
+  cont->overflow_set = p->overflow_set;
+  cont->overflow = p->overflow;
+  scheme_jmpbuf_copy(&cont->overflow_buf, &p->overflow_buf);
+  cont->during_expansion = p->during_expansion;
+  cont->runstack = MZ_RUNSTACK;
+  cont->runstack_start = MZ_RUNSTACK_START;
+  cont->runstack_size = p->runstack_size;
+  cont->runstack_saved = p->runstack_saved;
+  cont->cont_mark_pos = MZ_CONT_MARK_POS;
+  cont->cont_mark_stack = MZ_CONT_MARK_STACK;
+  copy_runstacks_out(cont, p);
+  copy_marks_out(cont, p);
+  scheme_jmpbuf_copy(&cont->savebuf, &p->error_buf);
+
+  /* The saved stacks of the overflow frames below this point are restored
+     again each time the continuation returns through them. */
+  for (Scheme_Overflow *o = p->overflow; o; o = o->prev)
+    if (o->cont && o->cont->registry) ((Stack_Registry *)o->cont->registry)->kept = 1;
+
+  p->ku_p1 = proc; /* parked across the save */
+  void *base = p->stack_start ? p->stack_start : (void *)GC_stackbottom;
+  if (scheme_save_c_stack(&cont->buf, cont, base, NULL)) return resume_continuation(cont);
+
+  proc = p->ku_p1;
+  p->ku_p1 = NULL;
+  Scheme_Object *a[1];
+  a[0] = (Scheme_Object *)cont;
+  return scheme_tail_apply(proc, 1, a);
+}
+
+void scheme_jump_to_continuation(Scheme_Object *k, int argc, Scheme_Object **argv) {
+  Scheme_Cont *cont = (Scheme_Cont *)k;
+  Scheme_Object *v = delivered_values(argc, argv);
+  SCHEME_USE_FUEL(1);
+  Scheme_Thread *p = scheme_current_thread;
+
+  if (cont->home != p)
+    scheme_raise_exn(MZEXN_APPLICATION_CONTINUATION, k,
+                     "continuation application: attempted to apply foreign continuation"
+                     " (created in another thread)");
+  if (!SCHEME_BARRIER_OPEN(cont->barrier))
+    scheme_raise_exn(MZEXN_APPLICATION_CONTINUATION, k,
+                     "continuation application: attempted to cross a continuation boundary");
+
+  p->suspend_break = 1;
+
+  /* The common ancestor: the first record of the current chain that is also
+     on the continuation's chain. */
+  Scheme_Dynamic_Wind *common = NULL;
+  for (Scheme_Dynamic_Wind *d = p->dw; d && !common; d = d->prev)
+    for (Scheme_Dynamic_Wind *c = cont->dw; c; c = c->prev)
+      if (c == d) {
+        common = d;
+        break;
+      }
+  cont->common = common;
+
+  for (Scheme_Dynamic_Wind *d = p->dw; d != common; d = d->prev) {
+    scheme_current_thread->dw = d->prev;
+    if (d->post) d->post(d->data);
+  }
+
+  cont->value = v;
+  cont->num_vals = argc;
+  scheme_restore_c_stack(&cont->buf);
+}
+
+/* ----------------------------------------------------------------- set-up */
+
+static const Scheme_Primitive_Def continuation_prims[] = {
+    {"call-with-escape-continuation", scheme_call_ec_prim, 1, 1, SCHEME_PRIM_MULTI_RESULT},
+    SCHEME_ALIAS_DEF("call/ec"),
+    {"call-with-current-continuation", scheme_call_cc_prim, 1, 1, SCHEME_PRIM_MULTI_RESULT},
+    SCHEME_ALIAS_DEF("call/cc"),
+    {"dynamic-wind", scheme_dynamic_wind_prim, 3, 3, SCHEME_PRIM_MULTI_RESULT},
+    {"current-continuation-marks", current_cont_marks_prim, 0, 0},
+    {"continuation-mark-set->list", cont_mark_set_to_list_prim, 2, 2},
+    {"continuation-mark-set?", cont_mark_set_p_prim, 1, 1, SCHEME_PRIM_FOLDING},
+};
+
+void scheme_init_cont(Scheme_Env *env) {
+  scheme_add_primitives(continuation_prims, env);
+}

@@ -1,0 +1,37 @@
+/* Registration of primitive tables (see primitive_table.h). */
+#include "scheme_value.h"
+#include "core/primitive_table.h"
+#include "core/environment.h"
+#include "core/parameter.h"
+#include "core/procedure.h"
+#include "data/symbol.h"
+
+extern "C" {
+
+void scheme_add_primitive_table(const Scheme_Primitive_Def *defs, int count, Scheme_Env *env) {
+  Scheme_Object *prim = nullptr;
+  for (int i = 0; i < count; i++) {
+    const Scheme_Primitive_Def &d = defs[i];
+    const char *pname = d.procedure_name ? d.procedure_name : d.name;
+    if (d.flags & SCHEME_PRIM_ALIAS) {
+      scheme_add_global_constant(d.name, prim, env);
+      continue;
+    }
+    if (d.flags & SCHEME_PRIM_PARAMETER) {
+      prim = scheme_register_parameter(d.f, pname, d.slot);
+      scheme_add_global_constant(d.name, prim, env);
+      continue;
+    }
+    int minr = 1, maxr = 1;
+    if (d.flags & SCHEME_PRIM_MULTI_RESULT) minr = 0, maxr = -1;
+    if (d.flags & SCHEME_PRIM_RESULTS) minr = maxr = d.results;
+    prim = scheme_make_primitive_full(d.f, 1, pname, d.mina, d.maxa, d.flags & SCHEME_PRIM_FOLDING, minr, maxr);
+    scheme_add_global_constant(d.name, prim, env);
+  }
+}
+
+Scheme_Object *scheme_builtin_primitive(const char *name, Scheme_Env *env) {
+  return scheme_lookup_global(scheme_intern_symbol(name), env);
+}
+
+}  // extern "C"

@@ -1,0 +1,63 @@
+/* The one form in which an initialisation defines primitives: a table of
+   rows, registered in row order.
+
+   Compiled code names built-ins by their registration index, so the order
+   of rows (and of the initialisations, see environment.cpp) is part of the
+   compiled-code format; core/builtins.list holds it and a test checks it. */
+#ifndef CORE_PRIMITIVE_TABLE_H
+#define CORE_PRIMITIVE_TABLE_H
+
+#include "scheme_value.h"
+
+enum {
+  SCHEME_PRIM_FOLDING = 1,      /* the compiler may apply it to constant arguments */
+  SCHEME_PRIM_MULTI_RESULT = 2, /* may return any number of values */
+  SCHEME_PRIM_PARAMETER = 4,    /* a parameter procedure over config slot `slot` */
+  SCHEME_PRIM_RESULTS = 8,      /* returns exactly `results` values */
+  SCHEME_PRIM_ALIAS = 16        /* binds the value of the row before it once more */
+};
+
+/* A plain row is {"name", f, mina, maxa} or {"name", f, mina, maxa, flags};
+   the macros below make the other kinds. */
+
+typedef struct Scheme_Primitive_Def {
+  const char *name;
+  Scheme_Prim f;
+  short mina, maxa;           /* argument counts; maxa -1: no upper bound */
+  short flags;                /* SCHEME_PRIM_... */
+  short slot;                 /* of a parameter */
+  short results;              /* with SCHEME_PRIM_RESULTS */
+  const char *procedure_name; /* when it differs from the bound name */
+} Scheme_Primitive_Def;
+
+/* A row for a primitive that returns n values. */
+#define SCHEME_RESULTS_DEF(name, f, mina, maxa, n) {name, f, mina, maxa, SCHEME_PRIM_RESULTS, 0, n, nullptr}
+
+/* A row that binds the primitive of the row before it under one more name. */
+#define SCHEME_ALIAS_DEF(name) {name, nullptr, 0, 0, SCHEME_PRIM_ALIAS, 0, 0, nullptr}
+
+/* A row for a parameter procedure; f is its get/set body. */
+#define SCHEME_PARAMETER_DEF(name, f, slot) {name, f, 0, 1, SCHEME_PRIM_PARAMETER, slot, 0, nullptr}
+#define SCHEME_RENAMED_PARAMETER_DEF(name, procedure_name, f, slot) \
+  {name, f, 0, 1, SCHEME_PRIM_PARAMETER, slot, 0, procedure_name}
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Each row becomes a permanent primitive (or parameter) bound as a global
+   constant. */
+void scheme_add_primitive_table(const Scheme_Primitive_Def *defs, int count, Scheme_Env *env);
+/* The primitive a table bound to name in env (for files that keep it). */
+Scheme_Object *scheme_builtin_primitive(const char *name, Scheme_Env *env);
+
+#ifdef __cplusplus
+}
+
+template <int N>
+inline void scheme_add_primitives(const Scheme_Primitive_Def (&defs)[N], Scheme_Env *env) {
+  scheme_add_primitive_table(defs, N, env);
+}
+#endif
+
+#endif

@@ -1,0 +1,196 @@
+/* Exact integer arithmetic across the fixnum boundary and on random
+   bignums, checked against 64-bit arithmetic and algebraic identities. */
+#include "tests/support.h"
+
+#include <random>
+
+using namespace test_support;
+
+static ::testing::Environment *const basic_environment = ::testing::AddGlobalTestEnvironment(new BasicEnvironment);
+
+static Scheme_Object *ll(long long v) { return scheme_make_bignum_from_long_long(v); }
+
+static long long as_ll(Scheme_Object *o) {
+  std::string s = text(o);
+  return strtoll(s.c_str(), NULL, 10);
+}
+
+static ::testing::AssertionResult normal(Scheme_Object *o) {
+  long v;
+  if (SCHEME_BIGNUMP(o)) {
+    if (scheme_get_int_val(o, &v) && SCHEME_FITS_FIXNUM(v))
+      return ::testing::AssertionFailure() << text(o) << " is a bignum in the fixnum range";
+    if (SCHEME_BIGLEN(o) && !SCHEME_BIGDIG(o)[SCHEME_BIGLEN(o) - 1])
+      return ::testing::AssertionFailure() << text(o) << " has a zero top digit";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST(Bignum, FixnumBoundaryAgainst64BitArithmetic) {
+  const long long edge[] = {0, 1, -1, 2, -2, 32767, -32768, 46341, 65536, -65536, 1073741823, -1073741824,
+                            1073741822, -1073741823, 536870912, -536870912, 1073741824, -1073741825,
+                            2147483647LL, -2147483648LL, 4294967296LL, 1LL << 45, -(1LL << 45)};
+  for (long long a : edge)
+    for (long long b : edge) {
+      Scheme_Object *x = ll(a), *y = ll(b);
+      Scheme_Object *s = scheme_bin_plus(x, y), *d = scheme_bin_minus(x, y), *p = scheme_bin_mult(x, y);
+      ASSERT_TRUE(normal(s) && normal(d) && normal(p));
+      ASSERT_EQ(as_ll(s), a + b) << a << "+" << b;
+      ASSERT_EQ(as_ll(d), a - b) << a << "-" << b;
+      if (a > -(1LL << 31) && a < (1LL << 31) && b > -(1LL << 31) && b < (1LL << 31)) {
+        ASSERT_EQ(as_ll(p), a * b) << a << "*" << b;
+      }
+      if (b) {
+        Scheme_Object *q = call("quotient", x, y), *r = call("remainder", x, y), *m = call("modulo", x, y);
+        ASSERT_TRUE(normal(q) && normal(r) && normal(m));
+        ASSERT_EQ(as_ll(q), a / b) << a << " quotient " << b;
+        ASSERT_EQ(as_ll(r), a % b) << a << " remainder " << b;
+        long long mm = a % b;
+        if (mm && ((mm < 0) != (b < 0))) mm += b;
+        ASSERT_EQ(as_ll(m), mm) << a << " modulo " << b;
+      }
+      ASSERT_EQ(scheme_bin_lt(x, y), a < b);
+      ASSERT_EQ(scheme_bin_eq(x, y), a == b);
+    }
+  long v;
+  EXPECT_TRUE(scheme_get_int_val(ll(-2147483648LL), &v) && v == -2147483647L - 1);
+  EXPECT_FALSE(scheme_get_int_val(ll(2147483648LL), &v));
+  unsigned long u;
+  EXPECT_TRUE(scheme_get_unsigned_int_val(ll(4294967295LL), &u) && u == 4294967295UL);
+  EXPECT_FALSE(scheme_get_unsigned_int_val(ll(4294967296LL), &u));
+  EXPECT_FALSE(scheme_get_unsigned_int_val(ll(-1), &u));
+  EXPECT_TRUE(SCHEME_INTP(scheme_make_integer_value(-1073741824L)));
+  EXPECT_TRUE(SCHEME_BIGNUMP(scheme_make_integer_value(1073741824L)));
+  EXPECT_TRUE(SCHEME_BIGNUMP(scheme_make_integer_value_from_unsigned(1073741824UL)));
+  EXPECT_EQ(text(scheme_make_integer_value_from_unsigned(4294967295UL)), "4294967295");
+}
+
+static Scheme_Object *random_int(std::mt19937_64 &rng, int max_digits) {
+  int n = 1 + rng() % max_digits;
+  std::string s = (rng() & 1) ? "-" : "";
+  for (int k = 0; k < n; k++) s += (char)('0' + rng() % 10);
+  return scheme_read_bignum(s.c_str(), 0, 10);
+}
+
+TEST(Bignum, RandomIdentities) {
+  std::mt19937_64 rng(11);
+  for (int i = 0; i < 600; i++) {
+    Scheme_Object *a = random_int(rng, i < 300 ? 25 : 200), *b = random_int(rng, i < 300 ? 25 : 120);
+    if (b == scheme_make_integer(0)) continue;
+    Scheme_Object *s = scheme_bin_plus(a, b);
+    ASSERT_TRUE(normal(s));
+    ASSERT_TRUE(scheme_bin_eq(scheme_bin_minus(s, b), a));
+    Scheme_Object *p = scheme_bin_mult(a, b);
+    ASSERT_TRUE(normal(p));
+    ASSERT_TRUE(scheme_bin_eq(call("quotient", p, b), a));
+    ASSERT_TRUE(scheme_bin_eq(call("remainder", p, b), scheme_make_integer(0)));
+    /* a = q*b + r, |r| < |b|, r has the dividend's sign */
+    Scheme_Object *q = call("quotient", a, b), *r = call("remainder", a, b), *m = call("modulo", a, b);
+    ASSERT_TRUE(normal(q) && normal(r) && normal(m));
+    ASSERT_TRUE(scheme_bin_eq(scheme_bin_plus(scheme_bin_mult(q, b), r), a)) << text(a) << " / " << text(b);
+    ASSERT_TRUE(scheme_bin_lt(call("abs", r), call("abs", b)));
+    ASSERT_TRUE(r == scheme_make_integer(0) || scheme_bin_lt(r, scheme_make_integer(0)) == scheme_bin_lt(a, scheme_make_integer(0)));
+    ASSERT_TRUE(m == scheme_make_integer(0) || scheme_bin_lt(m, scheme_make_integer(0)) == scheme_bin_lt(b, scheme_make_integer(0)));
+    ASSERT_TRUE(scheme_bin_eq(call("modulo", scheme_bin_minus(m, a), b), scheme_make_integer(0)));
+    /* the exact quotient is a rational in lowest terms */
+    Scheme_Object *f = scheme_bin_div(a, b);
+    if (SCHEME_RATIONALP(f)) {
+      ASSERT_TRUE(scheme_bin_lt(scheme_make_integer(1), SCHEME_RAT_DEN(f)));
+      ASSERT_TRUE(scheme_bin_eq(scheme_gcd(SCHEME_RAT_NUM(f), SCHEME_RAT_DEN(f)), scheme_make_integer(1)));
+      ASSERT_TRUE(scheme_bin_eq(scheme_bin_mult(f, b), a));
+    } else
+      ASSERT_TRUE(scheme_bin_eq(scheme_bin_mult(f, b), a));
+    /* gcd divides both and leaves coprime cofactors */
+    Scheme_Object *g = scheme_gcd(a, b);
+    ASSERT_TRUE(scheme_bin_eq(call("remainder", a, g), scheme_make_integer(0)));
+    ASSERT_TRUE(scheme_bin_eq(call("remainder", b, g), scheme_make_integer(0)));
+    ASSERT_TRUE(scheme_bin_eq(scheme_gcd(call("quotient", a, g), call("quotient", b, g)), scheme_make_integer(1)));
+    /* shifts are products and floors of powers of two */
+    int k = rng() % 200;
+    Scheme_Object *two_k = call("expt", scheme_make_integer(2), scheme_make_integer(k));
+    ASSERT_TRUE(scheme_bin_eq(call("arithmetic-shift", a, scheme_make_integer(k)), scheme_bin_mult(a, two_k)));
+    Scheme_Object *down = call("arithmetic-shift", a, scheme_make_integer(-k));
+    ASSERT_TRUE(normal(down));
+    ASSERT_TRUE(scheme_bin_eq(down, call("floor", scheme_bin_div(a, two_k)))) << text(a) << " >> " << k;
+    /* two's complement identities */
+    Scheme_Object *x = call("bitwise-xor", a, b), *o = call("bitwise-ior", a, b), *n = call("bitwise-and", a, b);
+    ASSERT_TRUE(normal(x) && normal(o) && normal(n));
+    ASSERT_TRUE(scheme_bin_eq(x, scheme_bin_minus(o, n)));
+    ASSERT_TRUE(scheme_bin_eq(scheme_bin_plus(a, b), scheme_bin_plus(x, scheme_bin_mult(scheme_make_integer(2), n))));
+    Scheme_Object *na = call("bitwise-not", a);
+    ASSERT_TRUE(scheme_bin_eq(na, scheme_bin_minus(scheme_make_integer(-1), a)));
+    ASSERT_TRUE(scheme_bin_eq(call("bitwise-and", a, na), scheme_make_integer(0)));
+    ASSERT_TRUE(scheme_bin_eq(call("bitwise-ior", a, na), scheme_make_integer(-1)));
+    /* square roots of squares are exact */
+    Scheme_Object *aa = call("abs", a);
+    ASSERT_TRUE(scheme_bin_eq(call("sqrt", scheme_bin_mult(aa, aa)), aa));
+    if (scheme_bin_lt(scheme_make_integer(1), aa)) {
+      ASSERT_TRUE(SCHEME_DBLP(call("sqrt", scheme_bin_plus(scheme_bin_mult(aa, aa), scheme_make_integer(1)))));
+    }
+  }
+}
+
+/* A random integer of about n 30-bit digits, read from hexadecimal text. */
+static Scheme_Object *random_digits(std::mt19937_64 &rng, int n) {
+  std::string s = (rng() & 1) ? "-" : "";
+  s += "123456789abcdef"[rng() % 15];
+  for (int k = 1; k < n * 15 / 2; k++) s += "0123456789abcdef"[rng() % 16];
+  return scheme_read_bignum(s.c_str(), 0, 16);
+}
+
+/* Long operands take the split multiplication: products of every balance of
+   lengths around its thresholds, checked by the long division and by the
+   product's value modulo a prime computed from the digits. */
+TEST(Bignum, LongProductsAgreeWithDivisionAndResidues) {
+  std::mt19937_64 rng(23);
+  const int digits[] = {7, 8, 30, 63, 64, 65, 128, 129, 333, 700, 1500, 2999, 3000, 4000};
+  const Scheme_Object *prime = scheme_make_integer(1000000007);
+  for (int la : digits)
+    for (int lb : digits) {
+      if (lb > la) continue;
+      Scheme_Object *a = random_digits(rng, la), *b = random_digits(rng, lb);
+      Scheme_Object *p = scheme_bin_mult(a, b);
+      ASSERT_TRUE(normal(p));
+      ASSERT_TRUE(scheme_bin_eq(call("quotient", p, b), a)) << la << " x " << lb;
+      ASSERT_TRUE(scheme_bin_eq(call("remainder", p, b), scheme_make_integer(0)));
+      Scheme_Object *ra = call("modulo", a, (Scheme_Object *)prime), *rb = call("modulo", b, (Scheme_Object *)prime);
+      ASSERT_TRUE(scheme_bin_eq(call("modulo", p, (Scheme_Object *)prime),
+                                call("modulo", scheme_bin_mult(ra, rb), (Scheme_Object *)prime)));
+      /* a square, and all-ones digits that carry through every piece */
+      ASSERT_TRUE(scheme_bin_eq(call("quotient", scheme_bin_mult(a, a), a), a));
+    }
+  /* transforms of many points: residues modulo two primes */
+  for (int len : {20000, 90000}) {
+    Scheme_Object *a = random_digits(rng, len), *b = random_digits(rng, len - 77);
+    Scheme_Object *p = scheme_bin_mult(a, b);
+    for (long q : {1000000007L, 998244353L}) {
+      Scheme_Object *m = scheme_make_integer(q);
+      ASSERT_TRUE(scheme_bin_eq(call("modulo", p, m),
+                                call("modulo", scheme_bin_mult(call("modulo", a, m), call("modulo", b, m)), m)))
+          << len;
+    }
+  }
+  Scheme_Object *ones = scheme_bin_minus(call("expt", scheme_make_integer(2), scheme_make_integer(30 * 5000)),
+                                         scheme_make_integer(1));
+  Scheme_Object *sq = scheme_bin_mult(ones, ones); /* (2^n - 1)^2 = 2^2n - 2^(n+1) + 1 */
+  Scheme_Object *expect = scheme_bin_plus(
+      scheme_bin_minus(call("expt", scheme_make_integer(2), scheme_make_integer(60 * 5000)),
+                       call("expt", scheme_make_integer(2), scheme_make_integer(30 * 5000 + 1))),
+      scheme_make_integer(1));
+  EXPECT_TRUE(scheme_bin_eq(sq, expect));
+}
+
+TEST(Bignum, PowersAndFactorials) {
+  Scheme_Object *f = scheme_make_integer(1);
+  for (int i = 2; i <= 100; i++) f = scheme_bin_mult(f, scheme_make_integer(i));
+  EXPECT_EQ(text(f),
+            "93326215443944152681699238856266700490715968264381621468592963895217599993229915608941463976156518286253697920827223758251185210916864000000000000000000000000");
+  for (int i = 100; i >= 2; i--) f = call("quotient", f, scheme_make_integer(i));
+  EXPECT_TRUE(f == scheme_make_integer(1));
+  EXPECT_EQ(text(call("expt", scheme_make_integer(3), scheme_make_integer(100))),
+            "515377520732011331036461129765621272702107522001");
+  EXPECT_EQ(text(call("expt", scheme_make_integer(-7), scheme_make_integer(33))), "-7730993719707444524137094407");
+  std::string p2 = text(call("expt", scheme_make_integer(2), scheme_make_integer(10000)), 16);
+  EXPECT_EQ(p2, "1" + std::string(2500, '0'));
+  EXPECT_EQ(text(call("expt", scheme_make_integer(2), scheme_make_integer(10000))).size(), 3011u);
+}
