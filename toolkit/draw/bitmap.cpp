@@ -68,28 +68,47 @@ HBITMAP monochrome_from_pixels(const unsigned char* pixels, int w, int h) {
 // One byte per pixel of the bitmap, 1 where it is not black; a malloc
 // block or null.
 unsigned char* non_black_pixels(HBITMAP bitmap, int w, int h) {
+  unsigned* colours = nyReadBitmapPixels(bitmap, w, h);
+  unsigned char* pixels = colours ? static_cast<unsigned char*>(malloc((size_t)w * h)) : nullptr;
+  if (pixels)
+    for (size_t i = 0; i < (size_t)w * h; i++) pixels[i] = colours[i] != 0;
+  free(colours);
+  return pixels;
+}
+
+}  // namespace
+
+HPALETTE nyCreatePalette(int n, const PALETTEENTRY* entries) {
+  if (n <= 0 || n > 256) return nullptr;
+  struct {
+    WORD version, count;
+    PALETTEENTRY entries[256];
+  } logical;
+  logical.version = 0x300;
+  logical.count = (WORD)n;
+  memcpy(logical.entries, entries, sizeof(PALETTEENTRY) * n);
+  return CreatePalette(reinterpret_cast<LOGPALETTE*>(&logical));
+}
+
+unsigned* nyReadBitmapPixels(HBITMAP bitmap, int w, int h) {
+  if (!bitmap || w <= 0 || h <= 0) return nullptr;
   BITMAPINFO info = {};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
   info.bmiHeader.biWidth = w;
   info.bmiHeader.biHeight = -h;
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
-  unsigned* colours = static_cast<unsigned*>(malloc((size_t)w * h * 4));
-  unsigned char* pixels = static_cast<unsigned char*>(malloc((size_t)w * h));
+  unsigned* pixels = static_cast<unsigned*>(malloc((size_t)w * h * 4));
   HDC screen = GetDC(nullptr);
-  int rows = colours && pixels ? GetDIBits(screen, bitmap, 0, h, colours, &info, DIB_RGB_COLORS) : 0;
+  int rows = pixels ? GetDIBits(screen, bitmap, 0, h, pixels, &info, DIB_RGB_COLORS) : 0;
   ReleaseDC(nullptr, screen);
-  if (rows == h)
-    for (size_t i = 0; i < (size_t)w * h; i++) pixels[i] = (colours[i] & 0xffffff) != 0;
-  free(colours);
   if (rows != h) {
     free(pixels);
     return nullptr;
   }
+  for (size_t i = 0; i < (size_t)w * h; i++) pixels[i] &= 0xFFFFFF;
   return pixels;
 }
-
-}  // namespace
 
 nyColourMap::~nyColourMap() {
   if (palette) delete_gdi_object(palette);
@@ -99,14 +118,9 @@ nyColourMap::~nyColourMap() {
 int nyColourMap::Create(int n, const unsigned char* reds, const unsigned char* greens,
                         const unsigned char* blues) {
   if (palette || n <= 0 || n > 256) return 0;
-  struct {
-    WORD version, count;
-    PALETTEENTRY entries[256];
-  } logical;
-  logical.version = 0x300;
-  logical.count = (WORD)n;
-  for (int i = 0; i < n; i++) logical.entries[i] = {reds[i], greens[i], blues[i], 0};
-  palette = CreatePalette(reinterpret_cast<LOGPALETTE*>(&logical));
+  PALETTEENTRY entries[256];
+  for (int i = 0; i < n; i++) entries[i] = {reds[i], greens[i], blues[i], 0};
+  palette = nyCreatePalette(n, entries);
   if (!palette) return 0;
   register_gdi_object(palette);
   return 1;

@@ -77,6 +77,12 @@ class nyBitmap : public nyObject {
   void Adopt(HBITMAP bitmap);
 };
 
+// A logical palette of n (1 to 256) entries, or null.
+HPALETTE nyCreatePalette(int n, const PALETTEENTRY* entries);
+// The bitmap's w x h pixels as 0x00RRGGBB words, rows top-down, in a
+// malloc block the caller frees; null when they cannot be read.
+unsigned* nyReadBitmapPixels(HBITMAP bitmap, int w, int h);
+
 // The screen's depth: planes times bits per pixel.
 int nyDisplayDepth();
 int nyColourDisplay();

@@ -130,17 +130,11 @@ HPALETTE nyMakeDIBPalette(const BITMAPINFOHEADER* header) {
   int n = header->biBitCount <= 8 ? (int)header->biClrUsed : 0;
   if (n <= 0) return static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE));
   if (n > 256) return nullptr;
-  struct {
-    WORD version, count;
-    PALETTEENTRY entries[256];
-  } logical;
-  logical.version = 0x300;
-  logical.count = (WORD)n;
+  PALETTEENTRY entries[256];
   const RGBQUAD* table = reinterpret_cast<const RGBQUAD*>(
       reinterpret_cast<const unsigned char*>(header) + header->biSize);
-  for (int i = 0; i < n; i++)
-    logical.entries[i] = {table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue, 0};
-  return CreatePalette(reinterpret_cast<LOGPALETTE*>(&logical));
+  for (int i = 0; i < n; i++) entries[i] = {table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue, 0};
+  return nyCreatePalette(n, entries);
 }
 
 int nyDIBToBitmap(HDC screen, HGLOBAL dib, HPALETTE* palette, HBITMAP* bitmap) {

@@ -2,6 +2,7 @@
 #include "toolkit/tests/image_fixtures.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <map>
@@ -16,19 +17,9 @@ std::vector<unsigned> BitmapPixels(nyBitmap *bitmap)
 {
   std::vector<unsigned> out;
   if (!bitmap || !bitmap->Ok()) return out;
-  int w = bitmap->width, h = bitmap->height;
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = w;
-  info.bmiHeader.biHeight = -h;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  out.resize((size_t)w * h);
-  HDC screen = GetDC(nullptr);
-  int rows = GetDIBits(screen, bitmap->native, 0, h, out.data(), &info, DIB_RGB_COLORS);
-  ReleaseDC(nullptr, screen);
-  if (rows != h) out.clear();
-  for (unsigned &p : out) p &= 0xFFFFFF;
+  unsigned *pixels = nyReadBitmapPixels(bitmap->native, bitmap->width, bitmap->height);
+  if (pixels) out.assign(pixels, pixels + bitmap->width * bitmap->height);
+  free(pixels);
   return out;
 }
 
