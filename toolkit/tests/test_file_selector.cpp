@@ -10,6 +10,7 @@
 #include "toolkit/tests/recording_window.h"
 #include "toolkit/tests/toolkit_fixture.h"
 #include "toolkit/windows/file_selector.h"
+#include "toolkit/windows/modal_dialog.h"
 
 namespace {
 
@@ -254,6 +255,51 @@ TEST_F(FileSelectorTest, SavingOverAFileAsksFirst)
                      });
   ASSERT_NE(nullptr, roots.answer);
   EXPECT_STRCASEEQ(TempPath("fresh.ps").c_str(), roots.answer);
+}
+
+/* What a dialog function saw on its thread. */
+struct Seen {
+  DWORD thread;
+  HWND owner;
+  BOOL owner_enabled, other_enabled, disabled_enabled;
+  HWND other, disabled;
+};
+
+int recording_dialog(void *data, HWND owner)
+{
+  Seen *seen = (Seen *)data;
+  seen->thread = GetCurrentThreadId();
+  seen->owner = owner;
+  seen->owner_enabled = owner && IsWindowEnabled(owner);
+  seen->other_enabled = IsWindowEnabled(seen->other);
+  seen->disabled_enabled = IsWindowEnabled(seen->disabled);
+  return 42;
+}
+
+TEST_F(FileSelectorTest, RunnerOwnerStaysEnabledOthersAreDisabledForTheCall)
+{
+  RecordingWindow *second = new RecordingWindow(2);
+  RecordingWindow *third = new RecordingWindow(3);
+  third->InternalEnable(0, 0); /* already disabled: stays so */
+  HWND owner = roots.frame->GetHWND();
+  SetForegroundWindow(owner);
+  PumpMessages();
+  ASSERT_EQ(owner, GetForegroundWindow());
+  Seen *seen = (Seen *)GC_alloc(sizeof(Seen));
+  seen->other = second->GetHWND();
+  seen->disabled = third->GetHWND();
+  EXPECT_EQ(42, nyRunModalDialog(recording_dialog, seen));
+  EXPECT_NE(main_thread, seen->thread);
+  EXPECT_EQ(owner, seen->owner);
+  EXPECT_TRUE(seen->owner_enabled);
+  EXPECT_FALSE(seen->other_enabled);
+  EXPECT_FALSE(seen->disabled_enabled);
+  EXPECT_TRUE(IsWindowEnabled(second->GetHWND()));
+  EXPECT_FALSE(IsWindowEnabled(third->GetHWND()));
+  third->InternalEnable(1, 0);
+  EXPECT_TRUE(IsWindowEnabled(third->GetHWND()));
+  delete second;
+  delete third;
 }
 
 } // namespace
