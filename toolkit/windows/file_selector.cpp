@@ -78,7 +78,7 @@ char* multiple_answer(const char* buffer, int file_offset) {
   return answer;
 }
 
-char* extension_file_selector(const char* title, const char* extension, const char* file,
+char* nyExtensionFileSelector(const char* title, const char* extension, const char* file,
                               int style) {
   if (extension && *extension == '.') extension++;
   if (!extension) extension = "";
@@ -137,10 +137,10 @@ char* nyFileSelector(const char* message, const char* directory, const char* fil
 }
 
 char* nyLoadFileSelector(const char*, const char* extension, const char* file) {
-  return extension_file_selector("Select file", extension, file, 0);
+  return nyExtensionFileSelector("Select file", extension, file, 0);
 }
 
 // Saving runs the save dialog, which asks before overwriting a file.
 char* nySaveFileSelector(const char*, const char* extension, const char* file) {
-  return extension_file_selector("Save file", extension, file, nyFILE_SELECTOR_PUT);
+  return nyExtensionFileSelector("Save file", extension, file, nyFILE_SELECTOR_PUT);
 }

@@ -70,14 +70,14 @@ long answer_with(nyWindowBase* button, long answer) {
   return 0;
 }
 
-long ok_pressed(nyWindowBase* b, nyEvent*) { return answer_with(b, nyMESSAGE_BOX_ANSWER_OK); }
-long yes_pressed(nyWindowBase* b, nyEvent*) { return answer_with(b, nyMESSAGE_BOX_ANSWER_YES); }
-long no_pressed(nyWindowBase* b, nyEvent*) { return answer_with(b, nyMESSAGE_BOX_ANSWER_NO); }
-long cancel_pressed(nyWindowBase* b, nyEvent*) { return answer_with(b, 0); }
+long nyMessageBoxOkCallback(nyWindowBase* b, nyEvent*) { return answer_with(b, nyMESSAGE_BOX_ANSWER_OK); }
+long nyMessageBoxYesCallback(nyWindowBase* b, nyEvent*) { return answer_with(b, nyMESSAGE_BOX_ANSWER_YES); }
+long nyMessageBoxNoCallback(nyWindowBase* b, nyEvent*) { return answer_with(b, nyMESSAGE_BOX_ANSWER_NO); }
+long nyMessageBoxCancelCallback(nyWindowBase* b, nyEvent*) { return answer_with(b, 0); }
 
 // One message item per piece between newlines, each followed by a new
 // line; the items are collected in `lines`.
-void add_lines(nyMessageBoxDialog* dialog, const char* message, nyList* lines) {
+void nyMessageBoxAddLines(nyMessageBoxDialog* dialog, const char* message, nyList* lines) {
   if (!message || !*message) return;
   char* copy = nyCopyString(message);
   for (char* piece = copy;;) {
@@ -88,6 +88,11 @@ void add_lines(nyMessageBoxDialog* dialog, const char* message, nyList* lines) {
     if (!end) break;
     piece = end + 1;
   }
+}
+
+void nyMessageBoxCentreLines(nyList* lines) {
+  for (nyNode* node = lines->First(); node; node = node->Next())
+    static_cast<nyWindow*>(node->Data())->Centre(1);
 }
 
 }  // namespace
@@ -101,23 +106,21 @@ int nyMessageBox(const char* message, const char* caption, long style, nyWindow*
   nyBeginBusyCursor(nyStock.hourglass_cursor);
   nyMessageBoxDialog* dialog = new nyMessageBoxDialog(parent, caption, x, y);
   nyList* lines = new nyList();
-  add_lines(dialog, message, lines);
+  nyMessageBoxAddLines(dialog, message, lines);
   dialog->NewLine();
   MessageButton *ok = nullptr, *yes = nullptr;
   if (style & nyMESSAGE_BOX_YES_NO) {
-    yes = new MessageButton(dialog, "Yes", yes_pressed);
-    new MessageButton(dialog, "No", no_pressed);
+    yes = new MessageButton(dialog, "Yes", nyMessageBoxYesCallback);
+    new MessageButton(dialog, "No", nyMessageBoxNoCallback);
   }
-  if (style & nyMESSAGE_BOX_OK) ok = new MessageButton(dialog, "Ok", ok_pressed);
-  if (style & nyMESSAGE_BOX_CANCEL) new MessageButton(dialog, "Cancel", cancel_pressed);
+  if (style & nyMESSAGE_BOX_OK) ok = new MessageButton(dialog, "Ok", nyMessageBoxOkCallback);
+  if (style & nyMESSAGE_BOX_CANCEL) new MessageButton(dialog, "Cancel", nyMessageBoxCancelCallback);
   if (MessageButton* default_button = ok ? ok : yes) {
     default_button->SetDefault();
     default_button->SetFocus();
   }
   dialog->Fit();
-  if (style & nyMESSAGE_BOX_CENTRE)
-    for (nyNode* node = lines->First(); node; node = node->Next())
-      static_cast<nyWindow*>(node->Data())->Centre(1);
+  if (style & nyMESSAGE_BOX_CENTRE) nyMessageBoxCentreLines(lines);
   if (x < 0 && y < 0)
     dialog->Centre(3);
   else if (x < 0)
