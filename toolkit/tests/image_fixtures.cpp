@@ -44,7 +44,15 @@ std::string MakeBmp(const BmpSpec &b)
     table += (char)(c >> 16);
     if (entry == 4) table += '\0';
   }
-  for (int r = 0; r < b.height; r++) {
+  for (int r = 0; r < b.height && b.rle8; r++) {
+    for (int x = 0; x < b.width; x++) {
+      data += '\x01';
+      data += (char)b.pixels[(b.height - 1 - r) * b.width + x];
+    }
+    data += std::string("\0\0", 2); /* end of line */
+  }
+  if (b.rle8) data += std::string("\0\1", 2); /* end of bitmap */
+  for (int r = 0; r < b.height && !b.rle8; r++) {
     int y = b.top_down ? r : b.height - 1 - r;
     std::string line(row, '\0');
     for (int x = 0; x < b.width; x++) {
@@ -72,7 +80,7 @@ std::string MakeBmp(const BmpSpec &b)
     put(header, b.top_down ? -b.height : b.height, 4);
     put(header, 1, 2);
     put(header, b.bits, 2);
-    put(header, 0, 4);
+    put(header, b.rle8 ? BI_RLE8 : BI_RGB, 4);
     put(header, (unsigned)data.size(), 4);
     put(header, 2835, 4);
     put(header, 2835, 4);

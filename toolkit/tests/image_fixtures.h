@@ -21,6 +21,7 @@ struct BmpSpec {
   int width = 0, height = 0;  /* pixels are palette indices for bits <= 8 */
   bool top_down = false;
   bool zero_data_offset = false;
+  bool rle8 = false;          /* 8-bit run-length data, one run per pixel */
   std::vector<unsigned> palette; /* 0xRRGGBB */
   std::vector<unsigned> pixels;  /* width * height, rows top-down */
 };

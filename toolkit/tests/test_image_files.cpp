@@ -151,6 +151,7 @@ TEST_F(ImageFileTest, BmpHeaderFormsLoadAlike)
       {"12-byte header, data offset 0", [](BmpSpec &s) { s.header_size = 12; s.zero_data_offset = true; }},
       {"top-down rows", [](BmpSpec &s) { s.top_down = true; }},
       {"8-bit", [](BmpSpec &s) { s.bits = 8; }},
+      {"8-bit run-length", [](BmpSpec &s) { s.bits = 8; s.rle8 = true; }},
       {"1-bit", [](BmpSpec &s) {
          s.bits = 1;
          s.palette = {kTeal, kRed};
@@ -436,6 +437,9 @@ TEST_F(ImageFileTest, DamagedFilesNeverCrashAReader)
   rgb.bits = 24;
   rgb.palette.clear();
   rgb.pixels = std::vector<unsigned>(10, kTeal);
+  BmpSpec rle = sixteen_colours();
+  rle.bits = 8;
+  rle.rle8 = true;
   std::vector<unsigned> blocks(16 * 16, 0x804020);
   struct Fixture {
     const char *name;
@@ -445,6 +449,7 @@ TEST_F(ImageFileTest, DamagedFilesNeverCrashAReader)
       {"a.bmp", nyBITMAP_TYPE_BMP, MakeBmp(sixteen_colours())},
       {"b.bmp", nyBITMAP_TYPE_BMP, MakeBmp(core)},
       {"c.bmp", nyBITMAP_TYPE_BMP, MakeBmp(rgb)},
+      {"d.bmp", nyBITMAP_TYPE_BMP, MakeBmp(rle)},
       {"a.xbm", nyBITMAP_TYPE_XBM, "#define a_width 10\n#define a_height 3\n{0x01,0x02,0x13,0xFF,0x7e,0x00};\n"},
       {"a.gif", nyBITMAP_TYPE_GIF, MakeGif(gif)},
       {"b.gif", nyBITMAP_TYPE_GIF, MakeGif(interlaced)},
