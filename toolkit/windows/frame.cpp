@@ -261,11 +261,9 @@ void nyFrame::SetClientSize(int width, int height)
 {
   HWND h = GetHWND();
   if (!h) return;
-  RECT wr, cr;
-  ::GetWindowRect(h, &wr);
-  ::GetClientRect(h, &cr);
-  int w = width + (wr.right - wr.left) - cr.right;
-  int ht = height + (wr.bottom - wr.top) - cr.bottom + StatusHeight();
+  RECT wr;
+  int w, ht;
+  nyWindowSizeForClient(h, width, height + StatusHeight(), &w, &ht, &wr);
   POINT p = {wr.left, wr.top};
   if (frame_kind == kMDIChild) ::ScreenToClient(::GetParent(h), &p);
   ::MoveWindow(h, p.x, p.y, w, ht, TRUE);
