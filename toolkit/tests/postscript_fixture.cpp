@@ -1,12 +1,14 @@
 /* The PostScript tests' fixture. */
 #include "toolkit/tests/postscript_fixture.h"
 
+#include "gc.h"
 #include "toolkit/runtime_services.h"
 
 void PostScriptTest::SetUp()
 {
   DrawTest::SetUp();
   UsePrivateHome();
+  GC_add_root_range(&saved_setup_, &saved_setup_ + 1);
   saved_setup_ = get_current_ps_setup();
   nyPsSetup *setup = new nyPsSetup();
   setup->SetFile(OutputPath().c_str());
@@ -16,6 +18,8 @@ void PostScriptTest::SetUp()
 void PostScriptTest::TearDown()
 {
   set_current_ps_setup(saved_setup_);
+  saved_setup_ = nullptr;
+  GC_remove_root_range(&saved_setup_, &saved_setup_ + 1);
   DrawTest::TearDown();
 }
 

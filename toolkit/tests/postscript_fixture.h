@@ -42,7 +42,7 @@ protected:
   static std::string Golden(const char *name);
 
 private:
-  nyPsSetup *saved_setup_ = nullptr; /* the stand-in's root keeps it */
+  nyPsSetup *saved_setup_ = nullptr; /* a root range while the test runs */
 };
 
 #endif

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "toolkit/draw/bitmap.h"
+#include "toolkit/draw/brush.h"
+#include "toolkit/draw/pen.h"
 #include "toolkit/draw/colour.h"
 #include "toolkit/draw/font.h"
 #include "toolkit/draw/font_directory.h"
@@ -208,4 +210,36 @@ TEST_F(PostScriptTextTest, BitmapsAreWrittenAsHexImages)
   /* A bitmap that cannot be selected writes nothing. */
   nyBitmap *empty = new nyBitmap();
   EXPECT_EQ("", PageOf([&](nyPostScriptDC *dc) { EXPECT_EQ(0, dc->Blit(0, 0, 2, 2, empty, 0, 0, 97, nullptr)); }));
+}
+
+TEST_F(PostScriptTextTest, StipplesBecomePatternsWithTheirImage)
+{
+  unsigned *bits;
+  nyBitmap *stipple = MakeDibBitmap(2, 2, &bits);
+  bits[0] = rgb(255, 0, 0), bits[1] = rgb(0, 255, 0), bits[2] = rgb(0, 0, 255), bits[3] = rgb(255, 255, 255);
+  nyBrush *brush = new nyBrush(nyStock.black, nySOLID);
+  brush->SetStipple(stipple);
+  ASSERT_EQ(stipple, brush->GetStipple());
+  std::string page = PageOf([&](nyPostScriptDC *dc) {
+    dc->SetPen(nullptr);
+    dc->SetBrush(brush);
+    dc->DrawRectangle(0, 0, 20, 20);
+  });
+  const char *pattern =
+      "8 dict\ndup\nbegin\n /PatternType 1 def\n /PaintType 1 def\n /TilingType 1 def\n"
+      " /BBox [ 0 0 2 2 ] def\n /XStep 2 def\n /YStep 2 def\n/DataString 12 string def\n"
+      " /PaintProc { begin \ngsave\n2 2 scale\n2 2 8 [ 2 0 0 -2 0 2 ]\n { DataString }  false 3 colorimage\n"
+      "grestore\n } def \n { currentfile DataString readhexstring pop pop } exec\n"
+      "ff000000ff00\n0000ffffffff\nend\n matrix makepattern setpattern\n";
+  /* Made current, then again by the fill: the pattern twice. */
+  EXPECT_EQ(std::string(pattern) + pattern +
+                "newpath\n0 760 moveto\n20 760 lineto\n20 740 lineto\n0 740 lineto\nclosepath\nfill\n",
+            page);
+  /* Without level 2 operators the stipple is left out. */
+  PsSetup()->SetLevel2(0);
+  EXPECT_EQ("0 0 0 setrgbcolor\nnewpath\n", PageOf([&](nyPostScriptDC *dc) {
+              dc->SetPen(nullptr);
+              dc->SetBrush(brush);
+              dc->DrawRectangle(0, 0, 20, 20);
+            }).substr(0, 26));
 }

@@ -38,6 +38,8 @@ struct Plan {
   int begin_fails = 0;    /* OnBeginDocument answers 0 */
   HWND seen_window = nullptr;
   bool window_shown = false, hidden_by_cancel = false;
+  std::string title, message; /* of the abort window */
+  int button_offset = 99;     /* left gap less right gap of its button */
 };
 
 class RecordingPrintout : public nyPrintout {
@@ -60,6 +62,19 @@ public:
     HWND window = nyGetAbortWindow();
     plan->seen_window = window;
     plan->window_shown = window && IsWindowVisible(window);
+    if (window && page == 1) {
+      char text[64] = "";
+      GetWindowTextA(window, text, sizeof text);
+      plan->title = text;
+      HWND message = FindWindowExA(window, nullptr, "STATIC", nullptr);
+      GetWindowTextA(message, text, sizeof text);
+      plan->message = text;
+      RECT client, button;
+      GetClientRect(window, &client);
+      GetWindowRect(FindWindowExA(window, nullptr, "BUTTON", "Cancel"), &button);
+      MapWindowPoints(nullptr, window, (POINT *)&button, 2);
+      plan->button_offset = (button.left - client.left) - (client.right - button.right);
+    }
     if (page == plan->cancel_on && window) {
       HWND button = FindWindowExA(window, nullptr, "BUTTON", "Cancel");
       SendMessageA(button, BM_CLICK, 0, 0);
@@ -195,6 +210,9 @@ TEST_F(PrintingTest, CancelStopsAfterThePageAndStillEndsTheDocument)
   EXPECT_EQ(0, Print(plan, printer)); /* not everything was printed */
   EXPECT_EQ("StartDoc(Printing) StartPage page1 EndPage StartPage page2 EndPage EndDoc destroyed",
             journal);
+  EXPECT_EQ("Printing", plan.title);
+  EXPECT_EQ("Please wait, printing...", plan.message);
+  EXPECT_LE(abs(plan.button_offset), 1); /* centred */
   EXPECT_TRUE(plan.hidden_by_cancel); /* hidden at once, destroyed after the loop */
   EXPECT_FALSE(IsWindow(plan.seen_window));
   EXPECT_EQ(1, printer->Abort());

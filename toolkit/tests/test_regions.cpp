@@ -206,6 +206,16 @@ TEST_F(PostScriptTest, RegionsOfAPostScriptContextKeepPathTexts)
   d->Subtract(c);
   EXPECT_EQ("[" + D + "][" + D + "reversepath\n" + C + "reversepath\n]", Clauses(d));
 
+  /* Less an intersection: the union of the differences. */
+  nyRegion *whole = Rectangle(dc, 0, 0, 50, 50);
+  nyRegion *both = Rectangle(dc, 0, 0, 10, 10);
+  both->Intersect(Rectangle(dc, 5, 5, 10, 10));
+  whole->Subtract(both);
+  auto less = [](const std::string &x, const std::string &y) {
+    return x + "reversepath\n" + y + "reversepath\n";
+  };
+  EXPECT_EQ("[" + D + "][" + less(D, A) + less(D, B) + "]", Clauses(whole));
+
   /* The rounded rectangle's path: four corner ellipses and two bands. */
   nyRegion *rounded = new nyRegion(dc);
   rounded->SetRoundedRectangle(0, 0, 100, 50, -0.1f);

@@ -10,6 +10,7 @@
 #include "toolkit/windows/input.h"
 #include "toolkit/windows/panel.h"
 #include "toolkit/windows/startup.h"
+#include "toolkit/windows/window_helpers.h"
 
 nyCanvasBase::nyCanvasBase()
 {
@@ -72,13 +73,7 @@ void nyCanvas::SetSize(int x, int y, int width, int height, int)
 {
   HWND h = GetHWND();
   if (!h) return;
-  int cx, cy, cw, ch;
-  GetPosition(&cx, &cy);
-  GetSize(&cw, &ch);
-  if (x == -1) x = cx;
-  if (y == -1) y = cy;
-  if (width == -1) width = cw;
-  if (height == -1) height = ch;
+  nyKeepCurrentGeometry(this, &x, &y, &width, &height);
   ::MoveWindow(h, x, y, width, height, TRUE);
   OnSize(width, height);
 }

@@ -8,12 +8,12 @@
 #include "toolkit/draw/system.h"
 #include "toolkit/runtime_services.h"
 #include "toolkit/windows/startup.h"
+#include "toolkit/windows/window_helpers.h"
 
 namespace {
 
 // Where a dialog without a position opens.
 const int kDefaultPosition = 300;
-const int kMaxTitle = 1000;
 const int kLowestPosition = -10000;
 
 int RunEnded(void *dialog) { return !((nyDialogBox *)dialog)->in_modal_run; }
@@ -64,7 +64,7 @@ nyDialogBox::nyDialogBox(nyWindow *a_parent, const char *title, int a_modal, int
   new nyNativeDialogWindow(parent_wrapper, this, nyDialogTemplate(a_style),
                            x < 0 ? kDefaultPosition : x, y < 0 ? kDefaultPosition : y,
                            width < 0 ? 0 : width, height < 0 ? 0 : height);
-  if (HWND h = GetHWND()) ::SetWindowTextA(h, title ? title : "");
+  nyWriteWindowText(GetHWND(), title);
   MakeDC();
   on_top_level_window_created(this);
   cursor = nyStock.standard_cursor;
@@ -95,11 +95,9 @@ void nyDialogBox::SetClientSize(int width, int height)
 {
   HWND h = GetHWND();
   if (!h) return;
-  RECT wr, cr;
-  ::GetWindowRect(h, &wr);
-  ::GetClientRect(h, &cr);
-  int w = width + (wr.right - wr.left) - cr.right;
-  int ht = height + (wr.bottom - wr.top) - cr.bottom;
+  RECT wr;
+  int w, ht;
+  nyWindowSizeForClient(h, width, height, &w, &ht, &wr);
   ::MoveWindow(h, wr.left, wr.top, w, ht, TRUE);
   OnSize(w, ht);
 }
@@ -169,18 +167,8 @@ void nyDialogBox::EndModalRun()
   in_modal_run = 0;
 }
 
-void nyDialogBox::SetTitle(const char *title)
-{
-  if (HWND h = GetHWND()) ::SetWindowTextA(h, title ? title : "");
-}
-
-char *nyDialogBox::GetTitle()
-{
-  char *buffer = nyScratchBuffer();
-  buffer[0] = 0;
-  if (HWND h = GetHWND()) ::GetWindowTextA(h, buffer, kMaxTitle + 1);
-  return buffer;
-}
+void nyDialogBox::SetTitle(const char *title) { nyWriteWindowText(GetHWND(), title); }
+char *nyDialogBox::GetTitle() { return nyReadWindowText(GetHWND()); }
 
 void nyDialogBox::Centre(int flags)
 {
@@ -190,11 +178,7 @@ void nyDialogBox::Centre(int flags)
     p->GetPosition(&rx, &ry);
     p->GetSize(&rw, &rh);
   } else {
-    RECT area;
-    if (!::SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0)) {
-      area.right = ::GetSystemMetrics(SM_CXSCREEN);
-      area.bottom = ::GetSystemMetrics(SM_CYSCREEN);
-    }
+    RECT area = nyWorkArea();
     rw = area.right;
     rh = area.bottom;
   }
@@ -206,13 +190,7 @@ void nyDialogBox::Centre(int flags)
   SetSize(x, y, w, h, 3);
 }
 
-void nyDialogBox::SystemMenu()
-{
-  nyNativeWindow *w = native_window;
-  if (!w || !w->hwnd) return;
-  ::DefWindowProcA(w->hwnd, WM_SYSKEYDOWN, VK_SPACE, 0x20000000);
-  ::DefWindowProcA(w->hwnd, WM_SYSCHAR, ' ', 0x20000000);
-}
+void nyDialogBox::SystemMenu() { nyOpenSystemMenu(native_window); }
 
 nyNativeDialogWindow::nyNativeDialogWindow(nyNativeWindow *parent, nyWindow *dialog,
                                            const char *template_name, int x, int y, int width,

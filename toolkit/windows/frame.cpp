@@ -16,13 +16,12 @@
 #include "toolkit/windows/application.h"
 #include "toolkit/windows/menu.h"
 #include "toolkit/windows/startup.h"
+#include "toolkit/windows/window_helpers.h"
 #include "toolkit/windows/window_procs.h"
 
 namespace {
 
 const long kPlain = 64, kMDIParent = 128, kMDIChild = 256;
-// Titles are read up to this many characters.
-const int kMaxTitle = 1000;
 // Positions of frames dragged far off screen are reported no lower.
 const int kLowestPosition = -10000;
 // The window-menu commands of the MDI resource menu, and the first id of
@@ -97,6 +96,7 @@ nyFrame::nyFrame(nyFrame *a_parent, const char *title, int x, int y, int width, 
     list->Show(this, 0);
   }
   SetName(a_name);
+  if (a_parent && a_parent->type_number == -1) a_parent = nullptr;  // destroyed already
   frame_kind = a_style & (kPlain | kMDIParent | kMDIChild);
   if (frame_kind != kMDIParent && frame_kind != kMDIChild) frame_kind = kPlain;
   // An MDI child needs an MDI parent; without one it is a plain frame.
@@ -252,13 +252,7 @@ void nyFrame::SetSize(int x, int y, int width, int height, int)
   HWND h = GetHWND();
   if (!h) return;
   if (::IsIconic(h)) ::ShowWindow(h, SW_RESTORE);
-  int cx, cy, cw, ch;
-  GetPosition(&cx, &cy);
-  GetSize(&cw, &ch);
-  if (x == -1) x = cx;
-  if (y == -1) y = cy;
-  if (width == -1) width = cw;
-  if (height == -1) height = ch;
+  nyKeepCurrentGeometry(this, &x, &y, &width, &height);
   ::MoveWindow(h, x, y, width, height, TRUE);
   OnSize(width, height);
 }
@@ -267,11 +261,9 @@ void nyFrame::SetClientSize(int width, int height)
 {
   HWND h = GetHWND();
   if (!h) return;
-  RECT wr, cr;
-  ::GetWindowRect(h, &wr);
-  ::GetClientRect(h, &cr);
-  int w = width + (wr.right - wr.left) - cr.right;
-  int ht = height + (wr.bottom - wr.top) - cr.bottom + StatusHeight();
+  RECT wr;
+  int w, ht;
+  nyWindowSizeForClient(h, width, height + StatusHeight(), &w, &ht, &wr);
   POINT p = {wr.left, wr.top};
   if (frame_kind == kMDIChild) ::ScreenToClient(::GetParent(h), &p);
   ::MoveWindow(h, p.x, p.y, w, ht, TRUE);
@@ -309,18 +301,8 @@ int nyFrame::Show(int show)
   return 1;
 }
 
-void nyFrame::SetTitle(const char *title)
-{
-  if (HWND h = GetHWND()) ::SetWindowTextA(h, title ? title : "");
-}
-
-char *nyFrame::GetTitle()
-{
-  char *buffer = nyScratchBuffer();
-  buffer[0] = 0;
-  if (HWND h = GetHWND()) ::GetWindowTextA(h, buffer, kMaxTitle + 1);
-  return buffer;
-}
+void nyFrame::SetTitle(const char *title) { nyWriteWindowText(GetHWND(), title); }
+char *nyFrame::GetTitle() { return nyReadWindowText(GetHWND()); }
 
 void nyFrame::Fit()
 {
@@ -339,12 +321,7 @@ void nyFrame::Fit()
 
 void nyFrame::Centre(int direction)
 {
-  RECT area;
-  if (!::SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0)) {
-    area.left = area.top = 0;
-    area.right = ::GetSystemMetrics(SM_CXSCREEN);
-    area.bottom = ::GetSystemMetrics(SM_CYSCREEN);
-  }
+  RECT area = nyWorkArea();
   int x, y, w, h;
   GetPosition(&x, &y);
   GetSize(&w, &h);
@@ -487,14 +464,7 @@ void nyFrame::LoadAccelerators(const char *table)
     w->accelerators = ::LoadAcceleratorsA(nyInstance, table);
 }
 
-void nyFrame::SystemMenu()
-{
-  if (nyNativeWindow *w = native_window) {
-    if (!w->hwnd) return;
-    w->DefaultWindowProc(WM_SYSKEYDOWN, VK_SPACE, 0x20000000);
-    w->DefaultWindowProc(WM_SYSCHAR, ' ', 0x20000000);
-  }
-}
+void nyFrame::SystemMenu() { nyOpenSystemMenu(native_window); }
 
 void nyFrame::CreateStatusLine(int count, const char *)
 {

@@ -12,6 +12,7 @@
 #include "toolkit/windows/input.h"
 #include "toolkit/windows/panel.h"
 #include "toolkit/windows/startup.h"
+#include "toolkit/windows/window_helpers.h"
 #include "toolkit/windows/window_internal.h"
 
 namespace {
@@ -19,8 +20,6 @@ namespace {
 // The property of a control window that holds its procedure from before
 // the subclassing.
 const char kPriorProcProperty[] = "nyPriorProc";
-// Window texts are read up to this many characters.
-const int kMaxText = 1000;
 
 // Armed by a Return that a choice's open list takes; the Return character
 // that follows is swallowed.
@@ -30,24 +29,6 @@ nyPanel *PanelOf(nyWindowBase *w)
 {
   return w && w->type_number != -1 && nyIsKindOf(w->type_number, nyTYPE_PANEL) ? (nyPanel *)w
                                                                                 : nullptr;
-}
-
-int Alive(nyWindow *w) { return w && w->type_number != -1; }
-
-// The pre-handlers from the item's frame or dialog box down to the item;
-// the first non-zero answer consumes.
-int OfferKey(nyWindow *w, nyWindow *target, nyKeyEvent *event)
-{
-  nyWindow *up = (nyWindow *)w->GetParent();
-  if (!nyIsTopLevelWindow(w) && up && OfferKey(up, target, event)) return 1;
-  return Alive(w) && w->PreOnChar(target, event);
-}
-
-int OfferMouse(nyWindow *w, nyWindow *target, nyMouseEvent *event)
-{
-  nyWindow *up = (nyWindow *)w->GetParent();
-  if (!nyIsTopLevelWindow(w) && up && OfferMouse(up, target, event)) return 1;
-  return Alive(w) && w->PreOnEvent(target, event);
 }
 
 int ChoiceListOpen(nyItem *item)
@@ -72,7 +53,7 @@ LRESULT KeyEvent(nyItem *item, int code, int force_control, LPARAM lparam, int *
   event->x = (float)(p.x - r.left);
   event->y = (float)(p.y - r.top);
   if (code == 13 && ChoiceListOpen(item)) return 0;
-  if (OfferKey(item, item, event)) {
+  if (nyOfferKey(item, event)) {
     *pass = 0;
     return 0;
   }
@@ -172,7 +153,12 @@ LRESULT Filter(nyItem *item, UINT message, WPARAM wparam, LPARAM lparam, int *pa
   event->middle_down = (wparam & MK_MBUTTON) != 0;
   event->right_down = (wparam & MK_RBUTTON) != 0;
   event->SetTimeStamp(last_message_time);
-  if (OfferMouse(item, item, event)) *pass = 0;
+  nyTrackCrossing(item, (int)event->x, (int)event->y, (UINT)wparam);
+  if (item->type_number == -1 || !item->control_handle) {
+    *pass = 0;  // an enter or leave handler destroyed it
+    return 0;
+  }
+  if (nyOfferMouse(item, event)) *pass = 0;
   return 0;
 }
 
@@ -263,6 +249,15 @@ nyItem::~nyItem()
   if (control_id && nyControlIdTable()->Get(control_id) == this)
     nyReleaseCommandId(nyControlIdTable(), control_id);
   control_id = 0;
+  // The ids of a radio box's buttons go with it.
+  if (nyIntMap *ids = sub_ids) {
+    for (int i = 0; i < ids->Size(); i++) {
+      nyIntMap::Slot &slot = ids->slots[i];
+      if (slot.key && slot.value && nyControlIdTable()->Get(slot.key) == this)
+        nyReleaseCommandId(nyControlIdTable(), (int)slot.key);
+    }
+  }
+  sub_ids = nullptr;
   Unsubclass();
   if (nyPanel *panel = PanelOf(parent)) panel->RemoveChild(this);
 }
@@ -347,18 +342,8 @@ int nyItem::GetCharHeight()
   return tm.tmHeight;
 }
 
-char *nyItem::GetLabel()
-{
-  char *buffer = nyScratchBuffer();
-  buffer[0] = 0;
-  if (control_handle) ::GetWindowTextA(control_handle, buffer, kMaxText + 1);
-  return buffer;
-}
-
-void nyItem::SetLabel(const char *text)
-{
-  if (control_handle) ::SetWindowTextA(control_handle, text ? text : "");
-}
+char *nyItem::GetLabel() { return nyReadWindowText(control_handle); }
+void nyItem::SetLabel(const char *text) { nyWriteWindowText(control_handle, text); }
 
 nyButtonBase::nyButtonBase(nyWindowBase *p) : nyItem(p)
 {

@@ -8,7 +8,9 @@
 #include "toolkit/draw/stock.h"
 #include "toolkit/draw/type_tree.h"
 #include "toolkit/windows/event.h"
+#include "toolkit/windows/item.h"
 #include "toolkit/windows/startup.h"
+#include "toolkit/windows/window_helpers.h"
 
 // Spacings, gaps and margins of a fresh layout; the cursor starts at
 // kCursorStart until the first child fixes the margins.
@@ -82,22 +84,15 @@ nyPanel::~nyPanel() { default_item = last_item = nullptr; }
 void nyPanel::OnHook20(long)
 {
   nyWindow *item = default_item;
-  if (!item) return;
-  nyCommandEvent *event = new nyCommandEvent(nyEVENT_BUTTON);
-  item->OnCommand(item, event);
+  if (!item || !nyIsKindOf(item->type_number, nyTYPE_ITEM)) return;
+  ((nyItemBase *)item)->Command(new nyCommandEvent(nyEVENT_BUTTON));
 }
 
 void nyPanel::SetSize(int x, int y, int width, int height, int)
 {
   HWND h = GetHWND();
   if (h) {
-    int cx, cy, cw, ch;
-    GetPosition(&cx, &cy);
-    GetSize(&cw, &ch);
-    if (x == -1) x = cx;
-    if (y == -1) y = cy;
-    if (width == -1) width = cw;
-    if (height == -1) height = ch;
+    nyKeepCurrentGeometry(this, &x, &y, &width, &height);
     ::MoveWindow(h, x, y, width, height, TRUE);
   }
   OnSize(width, height);
