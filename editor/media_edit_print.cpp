@@ -48,15 +48,23 @@ int nyMediaEdit::page_lines(nyMediaLine *from, float room)
   return n;
 }
 
+/* Lays the editor out for the context; the page and its room for lines. */
+static Page begin_pass(nyMediaEdit *e, nyDC *dc, float *room)
+{
+  e->print_dc = dc;
+  e->SizeCacheInvalid();
+  e->recalculate(dc);
+  Page p = page_of(dc);
+  *room = p.height - 2 * p.margin_y;
+  return p;
+}
+
 bool nyMediaEdit::HasPrintPage(nyDC *dc, int page)
 {
   if (page < 1) page = 1;
   nyDC *saved = print_dc;
-  print_dc = dc;
-  SizeCacheInvalid();
-  recalculate(dc);
-  Page p = page_of(dc);
-  float room = p.height - 2 * p.margin_y;
+  float room;
+  begin_pass(this, dc, &room);
   nyMediaLine *line = first_line;
   for (int k = 1; line && k < page; k++) {
     int n = page_lines(line, room);
@@ -71,11 +79,8 @@ void nyMediaEdit::PrintToDC(nyDC *dc, int page)
 {
   if (State(nyEDIT_FLOW_LOCKED)) return;
   nyDC *saved = print_dc;
-  print_dc = dc;
-  SizeCacheInvalid();
-  recalculate(dc);
-  Page p = page_of(dc);
-  float room = p.height - 2 * p.margin_y;
+  float room;
+  Page p = begin_pass(this, dc, &room);
   bool all = page < 0;
   nyMediaEdit *outer = printing_editor;
   printing_editor = this;

@@ -13,6 +13,7 @@
 #include "editor/canvas_timers.h"
 #include "editor/media_canvas.h"
 #include "editor/media_edit.h"
+#include "editor/tests/edit_text.h"
 #include "toolkit/draw/canvas_dc.h"
 #include "toolkit/draw/colour.h"
 #include "toolkit/windows/frame.h"
@@ -78,13 +79,6 @@ void type_text(const char *text)
     SendInput(2, in, sizeof(INPUT));
     pump(20);
   }
-}
-
-std::string text_of(nyMediaEdit *e)
-{
-  int n = -1;
-  char *t = e->GetText(0, -1, false, false, &n);
-  return std::string(t, n);
 }
 
 /* A canvas whose editor wraps at the width it shows. */

@@ -8,16 +8,10 @@
 
 #include "editor/line_tree.h"
 #include "editor/media_edit.h"
+#include "editor/tests/edit_text.h"
 #include "editor/tests/display_admin.h"
 
 namespace {
-
-std::string text_of(nyMediaEdit *e)
-{
-  int n = -1;
-  char *t = e->GetText(0, -1, false, false, &n);
-  return std::string(t, n);
-}
 
 float x_of(nyMediaEdit *e, int pos)
 {
