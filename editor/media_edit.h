@@ -188,6 +188,10 @@ class nyMediaEdit : public nyMediaBuffer {
   /* The left x, top and bottom of the place of pos; at_eol puts a
      position at a soft break on the end of the line before. */
   void position_box(int pos, bool at_eol, float *x, float *top, float *bottom);
+  /* A negative paragraph means the first; a missing one is ignored. */
+  void SetParagraphMargins(int paragraph, float first_left, float left, float right);
+  /* align -1 left, 0 centre, 1 right (anything else left). */
+  void SetParagraphAlignment(int paragraph, int align);
   /* The line's left edge: its margin plus its alignment's free space. */
   float line_start_x(nyMediaLine *line);
 

@@ -167,6 +167,33 @@ TEST_F(LayoutTest, SelectionAndCaretAreDrawn)
   EXPECT_TRUE(a->Black(0, bottom + 2));
 }
 
+TEST_F(LayoutTest, ParagraphMarginsAndAlignment)
+{
+  nyMediaEdit *e = new nyMediaEdit;
+  new DisplayAdmin(e, 400, 300);
+  e->Insert("first paragraph\nabc");
+  e->SetMaxWidth(200);
+  float x0 = x_of(e, e->LineStartPosition(1)), width = x_of(e, e->LastPosition()) - x0;
+  EXPECT_FLOAT_EQ(x0, 0);
+  e->SetParagraphAlignment(1, 1);  // right
+  EXPECT_FLOAT_EQ(x_of(e, e->LineStartPosition(1)), 200 - width);
+  e->SetParagraphAlignment(1, 0);  // centre
+  EXPECT_FLOAT_EQ(x_of(e, e->LineStartPosition(1)), (200 - width) / 2);
+  e->SetParagraphAlignment(1, 7);  // left
+  EXPECT_FLOAT_EQ(x_of(e, e->LineStartPosition(1)), 0);
+  EXPECT_FLOAT_EQ(x_of(e, 0), 0);  // the other paragraph keeps its record
+
+  // Margins: the first line and the lines after it, and less room.
+  e->SetParagraphMargins(-1, 30, 10, 0);
+  EXPECT_FLOAT_EQ(x_of(e, 0), 30);
+  int lines = e->LineCount();
+  e->SetParagraphMargins(0, 30, 10, 150);
+  EXPECT_GT(e->LineCount(), lines);
+  EXPECT_FLOAT_EQ(x_of(e, e->LineStartPosition(1)), 10);
+  e->SetParagraphMargins(5, 1, 1, 1);  // no such paragraph
+  EXPECT_FLOAT_EQ(x_of(e, 0), 30);
+}
+
 TEST_F(LayoutTest, ScrollingFollowsTheCaret)
 {
   nyMediaEdit *e = new nyMediaEdit;
