@@ -208,6 +208,10 @@ class nyMediaEdit : public nyMediaBuffer {
   virtual void OnPaint(bool, nyDC *, float, float, float, float, float, float, int) {}
 
   // Printing (media_edit_print.cpp).
+  /* Lays out for the context; with fit, wraps at the page's width within
+     the margins and answers the settings to restore (else null). */
+  void *BeginPrint(nyDC *dc, bool fit);
+  void EndPrint(nyDC *dc, void *saved);
   bool HasPrintPage(nyDC *dc, int page);
   /* One page (1-based), or every page when page is negative. */
   void PrintToDC(nyDC *dc, int page = -1);

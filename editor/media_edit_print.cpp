@@ -3,6 +3,7 @@
    into a printer or PostScript context. */
 #include "editor/line_tree.h"
 #include "editor/media_edit.h"
+#include "gc.h"
 #include "toolkit/draw/dc.h"
 #include "toolkit/draw/print_setup.h"
 #include "toolkit/runtime_services.h"
@@ -34,6 +35,33 @@ Page page_of(nyDC *dc)
 }
 
 }  // namespace
+
+/* What BeginPrint changed for fitting the page. */
+struct SavedPrintWidth {
+  float max_width;
+};
+
+void *nyMediaEdit::BeginPrint(nyDC *dc, bool fit)
+{
+  if (State(nyEDIT_FLOW_LOCKED)) return nullptr;
+  check_layout(true, true, true);
+  SizeCacheInvalid();
+  if (!fit) return nullptr;
+  SavedPrintWidth *saved = static_cast<SavedPrintWidth *>(GC_alloc_ptrfree(sizeof(SavedPrintWidth)));
+  saved->max_width = GetMaxWidth();
+  Page p = page_of(dc);
+  SetMaxWidth(p.width - 2 * p.margin_x);
+  return saved;
+}
+
+void nyMediaEdit::EndPrint(nyDC *, void *saved)
+{
+  if (State(nyEDIT_FLOW_LOCKED)) return;
+  SizeCacheInvalid();
+  if (!saved) return;
+  float w = static_cast<SavedPrintWidth *>(saved)->max_width;
+  SetMaxWidth(w > 0 ? w : -1);
+}
 
 /* The number of whole lines from `from` that the room takes: always one,
    then more while the room left is strictly greater than the next line. */

@@ -82,6 +82,33 @@ TEST_F(PrintTest, PagesTakeWholeLinesThatFitStrictly)
   }
 }
 
+TEST_F(PrintTest, FittingThePageWrapsAtItsWidthUntilTheEnd)
+{
+  nyPsSetup *setup = new nyPsSetup();
+  setup->SetEditorMargin(20, 20);
+  set_current_ps_setup(setup);
+  nyMemoryDC *dc = new nyMemoryDC();
+  dc->SetBitmap(new nyBitmap(300, 400, 0));
+  nyMediaEdit *e = new nyMediaEdit;
+  new DisplayAdmin(e, 100, 100);
+  e->Insert("some text");
+  e->SetMaxWidth(120);
+  void *saved = e->BeginPrint(dc, true);
+  ASSERT_NE(saved, nullptr);
+  EXPECT_FLOAT_EQ(e->GetMaxWidth(), 260);
+  e->EndPrint(dc, saved);
+  EXPECT_FLOAT_EQ(e->GetMaxWidth(), 120);
+  EXPECT_EQ(e->BeginPrint(dc, false), nullptr);
+  EXPECT_FLOAT_EQ(e->GetMaxWidth(), 120);
+
+  nyMediaEdit *unwrapped = new nyMediaEdit;
+  new DisplayAdmin(unwrapped, 100, 100);
+  saved = unwrapped->BeginPrint(dc, true);
+  EXPECT_FLOAT_EQ(unwrapped->GetMaxWidth(), 260);
+  unwrapped->EndPrint(dc, saved);
+  EXPECT_FLOAT_EQ(unwrapped->GetMaxWidth(), 0);
+}
+
 TEST_F(PrintTest, ThreePagesOfPostScript)
 {
   const char *path = std::getenv("EDITOR_PRINT_OUT");
