@@ -43,6 +43,13 @@ void nySetLabelWindowText(nyItem *item, HWND label_window, const char *text);
 char *nyLabelWindowText(HWND label_window);
 // The union of the windows' rectangles, in the parent's client coordinates.
 RECT nyUnionOfWindows(nyItem *item, const HWND *windows, int count);
+// Shows, hides, enables or disables the companion windows of a control
+// (label window, value display); null ones are skipped.
+void nyShowCompanions(const HWND *windows, int count, int show);
+void nyEnableCompanions(const HWND *windows, int count, int enable);
+// The window's text, any length: in the scratch buffer when it fits, else
+// in fresh collector memory.
+char *nyWholeText(HWND window, UINT length_message, UINT text_message, int position);
 // Moves a window to a rectangle given in the parent's client coordinates.
 void nyPlaceWindow(HWND window, int x, int y, int width, int height);
 

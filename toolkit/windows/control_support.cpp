@@ -3,6 +3,7 @@
 
 #include <string.h>
 
+#include "gc.h"
 #include "toolkit/draw/bitmap.h"
 #include "toolkit/draw/font.h"
 #include "toolkit/draw/system.h"
@@ -130,4 +131,28 @@ RECT nyUnionOfWindows(nyItem *item, const HWND *windows, int count)
 void nyPlaceWindow(HWND window, int x, int y, int width, int height)
 {
   if (window) ::MoveWindow(window, x, y, width, height, TRUE);
+}
+
+void nyShowCompanions(const HWND *windows, int count, int show)
+{
+  for (int i = 0; i < count; i++)
+    if (windows[i]) ::ShowWindow(windows[i], show ? SW_SHOW : SW_HIDE);
+}
+
+void nyEnableCompanions(const HWND *windows, int count, int enable)
+{
+  for (int i = 0; i < count; i++)
+    if (windows[i]) ::EnableWindow(windows[i], enable);
+}
+
+char *nyWholeText(HWND window, UINT length_message, UINT text_message, int position)
+{
+  const LRESULT length = ::SendMessageA(window, length_message, position, 0);
+  if (length < 0) return nullptr;
+  char *buffer = (size_t)length < kScratchSize ? nyScratchBuffer() : (char *)GC_alloc_ptrfree(length + 1);
+  if (!buffer) return nullptr;
+  buffer[0] = 0;
+  const LRESULT got = ::SendMessageA(window, text_message, position, (LPARAM)buffer);
+  buffer[got >= 0 && got <= length ? got : 0] = 0;
+  return buffer;
 }
