@@ -9,6 +9,7 @@
 #include <string>
 
 #include "toolkit/draw/font.h"
+#include "toolkit/tests/control_metrics.h"
 #include "toolkit/tests/frames_fixture.h"
 #include "toolkit/windows/list_controls.h"
 #include "toolkit/windows/panel.h"
@@ -24,16 +25,6 @@ void notify(nyItem *item, int code)
                (LPARAM)item->control_handle);
 }
 
-int char_height(HWND h, nyFont *font)
-{
-  HDC dc = GetDC(h);
-  HGDIOBJ old = SelectObject(dc, font ? font->GetInternalFont(dc, 1) : nyDefaultControlFont);
-  TEXTMETRICA tm;
-  GetTextMetricsA(dc, &tm);
-  SelectObject(dc, old);
-  ReleaseDC(h, dc);
-  return tm.tmHeight + tm.tmExternalLeading;
-}
 
 const char *const kThree[] = {"red", "green", "blue"};
 
@@ -81,7 +72,7 @@ TEST_F(ListControlsTest, AChoiceIsAsHighAsItsDropDownList)
   nyPanel *p = new nyPanel(Frame(), 0, 0, 300, 400, 0, "panel");
   SizedChoice *c = new SizedChoice(p, RecordCallback, nullptr, 5, 5, 80, 300, 2, kThree, 0, "c");
   c->SetSize(5, 5, 80, 300, 3);
-  EXPECT_EQ(c->last_height, (int)(5 * char_height(c->control_handle, c->control_font) * 1.5));
+  EXPECT_EQ(c->last_height, (int)(5 * FontCharHeight(c->control_handle, c->control_font) * 1.5));
   EXPECT_EQ(c->last_width, 80);
 }
 

@@ -2,6 +2,7 @@
 // display and the first layouts.
 #include <gtest/gtest.h>
 
+#include "toolkit/tests/control_metrics.h"
 #include "toolkit/tests/frames_fixture.h"
 #include "toolkit/draw/font.h"
 #include "toolkit/windows/panel.h"
@@ -37,16 +38,6 @@ RECT rect_in_parent(HWND h)
 }
 
 // The character height of the panel's control font, as the platform reports it.
-int char_height(HWND h, nyFont *font)
-{
-  HDC dc = GetDC(h);
-  HGDIOBJ old = SelectObject(dc, font ? font->GetInternalFont(dc, 1) : nyDefaultControlFont);
-  TEXTMETRICA tm;
-  GetTextMetricsA(dc, &tm);
-  SelectObject(dc, old);
-  ReleaseDC(h, dc);
-  return tm.tmHeight + tm.tmExternalLeading;
-}
 
 TEST_F(SliderTest, ScrollCodesMoveTheValueWithinTheRange)
 {
@@ -92,7 +83,7 @@ TEST_F(SliderTest, VerticalSlidersStartAtTheDefaultLength)
   EXPECT_EQ(r.bottom - r.top, 100);
   s->SetSize(20, 10, -1, 200, 3);
   r = rect_in_parent(s->control_handle);
-  const int ch = char_height(s->control_handle, s->control_font);
+  const int ch = FontCharHeight(s->control_handle, s->control_font);
   EXPECT_EQ(r.left, 20);
   EXPECT_EQ(r.top, 10);
   EXPECT_EQ(r.right - r.left, ch);

@@ -8,6 +8,7 @@
 class nyBitmap;
 class nyFont;
 class nyItem;
+class nyWindow;
 
 // The fixed-length label style of labelled controls.
 const long kFixedLengthLabel = 0x20000;
@@ -50,6 +51,11 @@ void nyEnableCompanions(const HWND *windows, int count, int enable);
 // The window's text, any length: in the scratch buffer when it fits, else
 // in fresh collector memory.
 char *nyWholeText(HWND window, UINT length_message, UINT text_message, int position);
+// Replaces an x or y of -1 by the item's current position; with
+// nyKeepItemGeometry also a width and height both -1, unless both sizing
+// flags ask for computed ones, by the current size.
+void nyKeepItemPosition(nyWindow *item, int *x, int *y);
+void nyKeepItemGeometry(nyWindow *item, int *x, int *y, int *width, int *height, int flags);
 // Moves a window to a rectangle given in the parent's client coordinates.
 void nyPlaceWindow(HWND window, int x, int y, int width, int height);
 

@@ -156,3 +156,17 @@ char *nyWholeText(HWND window, UINT length_message, UINT text_message, int posit
   buffer[got >= 0 && got <= length ? got : 0] = 0;
   return buffer;
 }
+
+void nyKeepItemPosition(nyWindow *item, int *x, int *y)
+{
+  int cx, cy;
+  item->GetPosition(&cx, &cy);
+  if (*x == -1) *x = cx;
+  if (*y == -1) *y = cy;
+}
+
+void nyKeepItemGeometry(nyWindow *item, int *x, int *y, int *width, int *height, int flags)
+{
+  nyKeepItemPosition(item, x, y);
+  if (*width == -1 && *height == -1 && (flags & 3) != 3) item->GetSize(width, height);
+}

@@ -14,19 +14,6 @@ int nyChoiceDropDownOpen;
 
 namespace {
 
-void keep_current(nyWindow *w, int *x, int *y, int *width, int *height, int flags)
-{
-  int cx, cy, cw, ch;
-  w->GetPosition(&cx, &cy);
-  w->GetSize(&cw, &ch);
-  if (*x == -1) *x = cx;
-  if (*y == -1) *y = cy;
-  if (*width == -1 && *height == -1 && (flags & 3) != 3) {
-    *width = cw;
-    *height = ch;
-  }
-}
-
 TextMeasure label_measure(nyItem *item, bool plain)
 {
   char text[1001] = "", bare[1001];
@@ -143,7 +130,7 @@ int nyChoice::OnNativeCommand(int code, int id)
 void nyChoice::SetSize(int x, int y, int width, int height, int flags)
 {
   if (!control_handle) return;
-  keep_current(this, &x, &y, &width, &height, flags);
+  nyKeepItemGeometry(this, &x, &y, &width, &height, flags);
   const TextMeasure c = nyMeasureText(control_handle, control_font, nullptr);
   if (width < 1) {
     int widest = 0;
@@ -439,7 +426,7 @@ void nyListBox::RecomputeExtent()
 void nyListBox::SetSize(int x, int y, int width, int height, int flags)
 {
   if (!control_handle) return;
-  keep_current(this, &x, &y, &width, &height, flags);
+  nyKeepItemGeometry(this, &x, &y, &width, &height, flags);
   if (width < 1) width = 80;
   if (height < 1) height = 80;
   int lx = x, ly = y;

@@ -366,10 +366,7 @@ static void button_size(nyRadioBox *box, int i, int *w, int *h)
 void nyRadioBox::SetSize(int x, int y, int width, int height, int)
 {
   if (!control_handle) return;
-  int cx, cy;
-  GetPosition(&cx, &cy);
-  if (x == -1) x = cx;
-  if (y == -1) y = cy;
+  nyKeepItemPosition(this, &x, &y);
   const TextMeasure c = nyMeasureText(control_handle, control_font, nullptr);
   const int cw = c.char_width, ch = c.char_height;
   int min_width = cw, label_height = ch;

@@ -37,12 +37,6 @@ char *scratch_text(HWND h)
   return buffer;
 }
 
-void current_geometry(nyWindow *w, int *x, int *y, int *cw, int *ch)
-{
-  w->GetPosition(x, y);
-  w->GetSize(cw, ch);
-}
-
 // Swaps a control's label bitmap for a usable new one.
 bool swap_label_bitmap(HWND h, nyBitmap **label, nyBitmap *bitmap)
 {
@@ -51,6 +45,12 @@ bool swap_label_bitmap(HWND h, nyBitmap **label, nyBitmap *bitmap)
   *label = bitmap;
   nyInstallLabelBitmap(h, bitmap);
   return true;
+}
+
+// A text label; ignored by a control with a bitmap label.
+void set_text_label(HWND h, nyBitmap *bitmap_label, const char *text)
+{
+  if (!bitmap_label && h) ::SetWindowTextA(h, text ? text : "");
 }
 
 void release_label_bitmap(nyBitmap **label)
@@ -100,14 +100,7 @@ void nyGauge::SetBezelFace(int w) { ::SendMessageA(control_handle, GAUGE_SET_BEZ
 void nyGauge::SetSize(int x, int y, int width, int height, int flags)
 {
   if (!control_handle) return;
-  int cx, cy, cw, ch;
-  current_geometry(this, &cx, &cy, &cw, &ch);
-  if (x == -1) x = cx;
-  if (y == -1) y = cy;
-  if (width == -1 && height == -1 && (flags & 3) != 3) {
-    width = cw;
-    height = ch;
-  }
+  nyKeepItemGeometry(this, &x, &y, &width, &height, flags);
   const bool horizontal = style & nyGAUGE_HORIZONTAL;
   const int default_w = horizontal ? 100 : 24, default_h = horizontal ? 24 : 100;
   const bool w_given = width >= 1, h_given = height >= 1;
@@ -147,14 +140,14 @@ void nyGauge::GetPosition(int *x, int *y)
 
 int nyGauge::Show(int show)
 {
-  int answer = nyItem::Show(show);
-  if (label_window) ::ShowWindow(label_window, show ? SW_SHOW : SW_HIDE);
+  const int answer = nyItem::Show(show);
+  nyShowCompanions(&label_window, 1, show);
   return answer;
 }
 
 void nyGauge::OnGrayChange(int grayed)
 {
-  if (label_window) ::EnableWindow(label_window, !grayed && !IsDisabled());
+  nyEnableCompanions(&label_window, 1, !grayed && !IsDisabled());
 }
 
 void nyGauge::SetLabel(const char *text) { nySetLabelWindowText(this, label_window, text); }
@@ -203,11 +196,7 @@ nyButton::~nyButton()
   release_label_bitmap(&bitmap_label);
 }
 
-void nyButton::SetLabel(const char *text)
-{
-  if (bitmap_label || !control_handle) return;
-  ::SetWindowTextA(control_handle, text ? text : "");
-}
+void nyButton::SetLabel(const char *text) { set_text_label(control_handle, bitmap_label, text); }
 
 void nyButton::SetLabel(nyBitmap *bitmap) { swap_label_bitmap(control_handle, &bitmap_label, bitmap); }
 
@@ -225,10 +214,9 @@ void nyButton::SetDefault()
 void nyButton::SetSize(int x, int y, int width, int height, int flags)
 {
   if (!control_handle) return;
-  int cx, cy, cw, ch;
-  current_geometry(this, &cx, &cy, &cw, &ch);
-  if (x == -1) x = cx;
-  if (y == -1) y = cy;
+  int cw, ch;
+  nyKeepItemPosition(this, &x, &y);
+  GetSize(&cw, &ch);
   char text[kTextLimit + 1];
   const TextMeasure m = nyMeasureText(control_handle, control_font, text_of(control_handle, text, sizeof text));
   const int w = width >= 0 ? width : (flags & 1) ? m.width + 3 * m.char_width : cw;
@@ -304,9 +292,9 @@ int nyCheckBox::GetValue()
 
 void nyCheckBox::SetLabel(const char *text)
 {
-  if (bitmap_label || !control_handle) return;
+  if (bitmap_label) return;
   label_width = label_height = -1;
-  ::SetWindowTextA(control_handle, text ? text : "");
+  set_text_label(control_handle, bitmap_label, text);
 }
 
 void nyCheckBox::SetLabel(nyBitmap *bitmap)
@@ -322,10 +310,7 @@ char *nyCheckBox::GetLabel() { return nyCopyString(scratch_text(control_handle))
 void nyCheckBox::SetSize(int x, int y, int width, int height, int)
 {
   if (!control_handle) return;
-  int cx, cy, cw, ch;
-  current_geometry(this, &cx, &cy, &cw, &ch);
-  if (x == -1) x = cx;
-  if (y == -1) y = cy;
+  nyKeepItemPosition(this, &x, &y);
   int w, h;
   if (bitmap_face) {
     w = label_width + 5;
@@ -387,11 +372,7 @@ nyMessage::~nyMessage()
   release_label_bitmap(&bitmap_label);
 }
 
-void nyMessage::SetLabel(const char *text)
-{
-  if (bitmap_label || !control_handle) return;
-  ::SetWindowTextA(control_handle, text ? text : "");
-}
+void nyMessage::SetLabel(const char *text) { set_text_label(control_handle, bitmap_label, text); }
 
 void nyMessage::SetLabel(nyBitmap *bitmap)
 {
@@ -407,10 +388,9 @@ void nyMessage::SetLabel(nyBitmap *bitmap)
 void nyMessage::SetSize(int x, int y, int width, int height, int flags)
 {
   if (!control_handle) return;
-  int cx, cy, cw, ch;
-  current_geometry(this, &cx, &cy, &cw, &ch);
-  if (x == -1) x = cx;
-  if (y == -1) y = cy;
+  int cw, ch;
+  nyKeepItemPosition(this, &x, &y);
+  GetSize(&cw, &ch);
   char text[kTextLimit + 1];
   const TextMeasure m = nyMeasureText(control_handle, label_font, text_of(control_handle, text, sizeof text));
   const int w = width >= 0 ? width : (flags & 1) ? m.width : cw;

@@ -3,8 +3,6 @@
 
 #include <stdio.h>
 
-#include <initializer_list>
-
 #include "toolkit/draw/int_map.h"
 #include "toolkit/windows/control_internal.h"
 #include "toolkit/windows/event.h"
@@ -81,10 +79,7 @@ void nySlider::OnControlScroll(int code, int position)
 void nySlider::SetSize(int x, int y, int width, int height, int)
 {
   if (!control_handle) return;
-  int cx, cy;
-  GetPosition(&cx, &cy);
-  if (x == -1) x = cx;
-  if (y == -1) y = cy;
+  nyKeepItemPosition(this, &x, &y);
   const TextMeasure c = nyMeasureText(control_handle, control_font, nullptr);
   const int cw = c.char_width, ch = c.char_height;
   int vw = 0;
@@ -183,15 +178,15 @@ void nySlider::GetPosition(int *x, int *y)
 int nySlider::Show(int show)
 {
   const int answer = nyItem::Show(show);
-  for (HWND h : {label_window, value_window})
-    if (h) ::ShowWindow(h, show ? SW_SHOW : SW_HIDE);
+  const HWND companions[] = {label_window, value_window};
+  nyShowCompanions(companions, 2, show);
   return answer;
 }
 
 void nySlider::OnGrayChange(int grayed)
 {
-  for (HWND h : {label_window, value_window})
-    if (h) ::EnableWindow(h, !grayed && !IsDisabled());
+  const HWND companions[] = {label_window, value_window};
+  nyEnableCompanions(companions, 2, !grayed && !IsDisabled());
 }
 
 void nySlider::SetLabel(const char *text) { nySetLabelWindowText(this, label_window, text); }
