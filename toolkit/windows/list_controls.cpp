@@ -132,7 +132,8 @@ void nyChoice::SetSize(int x, int y, int width, int height, int flags)
   if (!control_handle) return;
   nyKeepItemGeometry(this, &x, &y, &width, &height, flags);
   const TextMeasure c = nyMeasureText(control_handle, control_font, nullptr);
-  if (width < 1) {
+  const bool width_given = width >= 1;
+  if (!width_given) {
     int widest = 0;
     for (int i = 0; i < string_count; i++) {
       char *text = nyWholeText(control_handle, CB_GETLBTEXTLEN, CB_GETLBTEXT, i);
@@ -149,7 +150,7 @@ void nyChoice::SetSize(int x, int y, int width, int height, int flags)
     if (label_position == 1) {
       nyPlaceWindow(label_window, x, y + 4, l.width + l.char_width / 2, l.height);
       cx = x + l.width + l.char_width / 2;
-      width -= l.width + l.char_width / 2;
+      if (width_given) width -= l.width + l.char_width / 2;
     } else {
       nyPlaceWindow(label_window, x, y, l.width, l.height);
       cy = y + l.height + 3;
