@@ -74,6 +74,19 @@ TEST_F(ListControlsTest, AChoiceIsAsHighAsItsDropDownList)
   c->SetSize(5, 5, 80, 300, 3);
   EXPECT_EQ(c->last_height, (int)(5 * FontCharHeight(c->control_handle, c->control_font) * 1.5));
   EXPECT_EQ(c->last_width, 80);
+
+  // Without a width: the widest string and five characters, whatever the label.
+  SizedChoice *labelled = new SizedChoice(p, RecordCallback, "Colour", 5, 100, -1, -1, 3, kThree, 0, "l");
+  labelled->SetSize(5, 100, -1, -1, 3);
+  HDC dc = GetDC(labelled->control_handle);
+  HGDIOBJ old = SelectObject(dc, (HFONT)SendMessageA(labelled->control_handle, WM_GETFONT, 0, 0));
+  SIZE green;
+  GetTextExtentPoint32A(dc, "green", 5, &green);
+  TEXTMETRICA tm;
+  GetTextMetricsA(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(labelled->control_handle, dc);
+  EXPECT_EQ(labelled->last_width, green.cx + 5 * tm.tmAveCharWidth);
 }
 
 TEST_F(ListControlsTest, AChoiceSelectionArrivesOnceThroughTheMessageLoop)
