@@ -215,6 +215,22 @@ TEST_F(PanelTest, PlacementStaysClearOfPlacedItems)
   EXPECT_EQ(nullptr, p->last_item == first ? p : nullptr);
 }
 
+TEST_F(PanelTest, TheDefaultItemAnswersTheDefaultAction)
+{
+  nyFrame *f = Frame(0, 400, 300);
+  nyPanel *p = new nyPanel(f, 0, 0, 380, 260, 0, "panel");
+  TestButton *ok = new TestButton(p, "OK");
+  ok->SetCallback(RecordCallback);
+  p->OnHook20(0);  // no default item yet
+  p->SetDefaultItem(ok);
+  p->OnHook20(0);
+  EXPECT_EQ((std::vector<std::string>{"item 10001"}), TakeCallbacks());
+  delete ok;
+  EXPECT_EQ(nullptr, p->GetDefaultItem());
+  p->OnHook20(0);
+  EXPECT_TRUE(TakeCallbacks().empty());
+}
+
 TEST_F(PanelTest, APanelNeedsALiveParent)
 {
   nyPanel *orphan = new nyPanel(nullptr, 0, 0, 100, 100, 0, "orphan");

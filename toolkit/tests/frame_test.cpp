@@ -7,6 +7,7 @@
 #include "toolkit/runtime_services.h"
 #include "toolkit/tests/frames_fixture.h"
 #include "toolkit/tests/runtime_stand_in.h"
+#include "toolkit/windows/application.h"
 #include "toolkit/windows/canvas.h"
 #include "toolkit/windows/menu.h"
 
@@ -182,6 +183,16 @@ TEST_F(FrameTest, AModalWindowKeepsFramesOpen)
   EXPECT_FALSE(f->IsShown());
 }
 
+TEST_F(FrameTest, TheMainFrameEndsTheLoopWhenDestroyed)
+{
+  nyFrame *main_frame = new nyFrame(nullptr, "Main", 10, 10, 200, 100, 0, "main");
+  nyTheApp->SetTopWindow(main_frame);
+  delete main_frame;
+  EXPECT_EQ(nullptr, nyTheApp->GetTopWindow());
+  MSG message;
+  EXPECT_TRUE(::PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
 TEST_F(FrameTest, IconsComeFromBitmaps)
 {
   nyFrame *f = Frame();
@@ -264,6 +275,25 @@ TEST_F(FrameTest, MDIChildrenBringTheirMenusAndTheWindowMenu)
   EXPECT_EQ("&File &Window", MenuTitles(::GetMenu(frame_window)));
   delete plain;
   Pump();
+}
+
+TEST_F(FrameTest, ParentsThatAreGoneOrOfTheWrongKind)
+{
+  nyFrame *plain_parent = Frame();
+  nyFrame *child = Hold(new nyFrame(plain_parent, "c", 0, 0, 100, 80, nyFRAME_MDI_CHILD, "c"));
+  EXPECT_EQ(64, child->frame_kind);  // an MDI child needs an MDI parent
+  EXPECT_TRUE(child->GetHWND());
+  nyFrame *gone = new nyFrame(nullptr, "gone", 0, 0, 100, 80, 0, "gone");
+  delete gone;
+  nyFrame *orphan = Hold(new nyFrame(gone, "o", 0, 0, 100, 80, 0, "o"));
+  EXPECT_EQ(nullptr, orphan->GetParent());
+  EXPECT_TRUE(orphan->GetHWND());
+  nyCanvas *canvas = new nyCanvas(gone, 0, 0, 10, 10, 0, "c");
+  EXPECT_EQ(nullptr, canvas->GetHWND());
+  canvas->SetScrollbars(1, 1, 10, 10, 1, 1, 0, 0, 1);
+  canvas->ScrollToFraction(0.5f, 0.5f);
+  canvas->SetSize(0, 0, 10, 10, 0);
+  delete canvas;
 }
 
 TEST_F(FrameTest, ABarBelongsToOneFrame)

@@ -153,6 +153,38 @@ TEST_F(ItemTest, MessagesTakeTheMouse)
   EXPECT_EQ(HTCLIENT, ::SendMessageA(m->control_handle, WM_NCHITTEST, 0, MAKELPARAM(5, 5)));
 }
 
+// Records the mouse events its items offer it, in panel coordinates.
+class WatchingPanel : public nyPanel {
+public:
+  explicit WatchingPanel(nyWindow *parent) : nyPanel(parent, 0, 0, 300, 200, 0, "panel") {}
+  int PreOnEvent(nyWindow *target, nyMouseEvent *event) override
+  {
+    if (target != this) seen.push_back(event->event_type);
+    return event->event_type == nyEVENT_LEFT_DOWN;
+  }
+  std::vector<int> seen;
+};
+
+TEST_F(ItemTest, MouseInputReachesThePreHandlersWithCrossings)
+{
+  nyFrame *f = Frame();
+  f->Show(1);
+  WatchingPanel *p = new WatchingPanel(f);
+  TestButton *a = new TestButton(p, "a");
+  TestButton *b = new TestButton(p, "b");
+  ::SendMessageA(a->control_handle, WM_MOUSEMOVE, 0, MAKELPARAM(3, 3));
+  ::SendMessageA(a->control_handle, WM_MOUSEMOVE, 0, MAKELPARAM(4, 3));
+  ::SendMessageA(b->control_handle, WM_MOUSEMOVE, 0, MAKELPARAM(3, 3));
+  // A consumed press never reaches the control.
+  ::SendMessageA(b->control_handle, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+  ::SendMessageA(b->control_handle, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+  Pump();
+  EXPECT_EQ(0, b->presses);
+  std::vector<int> want = {nyEVENT_ENTER,  nyEVENT_MOTION, nyEVENT_MOTION,    nyEVENT_LEAVE,
+                           nyEVENT_ENTER,  nyEVENT_MOTION, nyEVENT_LEFT_DOWN, nyEVENT_LEFT_UP};
+  EXPECT_EQ(want, p->seen);
+}
+
 TEST_F(ItemTest, AnItemDestroyedByItsOwnHandlerLeavesNothingBehind)
 {
   nyFrame *f = Frame();

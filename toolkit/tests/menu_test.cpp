@@ -171,6 +171,47 @@ TEST_F(MenuTest, BarsRouteCommandsToTheirFrame)
   delete view;
 }
 
+// Deletes itself from inside its own menu command.
+class SelfDeletingFrame : public nyFrame {
+public:
+  SelfDeletingFrame() : nyFrame(nullptr, "Gone", 10, 10, 300, 200, 0, "f") {}
+  void OnMenuCommand(long) override { delete this; }
+};
+
+TEST_F(MenuTest, MenuSelectionShowsHelpAndAFrameMayCloseFromItsCommand)
+{
+  MenuFrame *f = Hold(new MenuFrame());
+  nyMenu *file = new nyMenu(nullptr, nullptr);
+  file->Append(11, "&Open", "Opens a file", 0);
+  file->Append(12, "&Save", nullptr, 0);
+  nyMenuBar *bar = new nyMenuBar();
+  bar->Append(file, "&File");
+  f->SetMenuBar(bar);
+  f->CreateStatusLine(1, nullptr);
+  nyMenu *holder;
+  int position;
+  int open = file->FindEntry(11, &holder, &position)->command_id;
+  int save = file->FindEntry(12, &holder, &position)->command_id;
+  HWND h = f->GetHWND();
+  ::SendMessageA(h, WM_MENUSELECT, MAKEWPARAM(open, MF_STRING), (LPARAM)file->Native());
+  EXPECT_STREQ("Opens a file", f->status_panes[0]->text);
+  ::SendMessageA(h, WM_MENUSELECT, MAKEWPARAM(save, MF_STRING), (LPARAM)file->Native());
+  EXPECT_STREQ("", f->status_panes[0]->text);
+
+  SelfDeletingFrame *gone = new SelfDeletingFrame();
+  nyMenu *menu = new nyMenu(nullptr, nullptr);
+  menu->Append(1, "&Close", nullptr, 1);
+  nyMenuBar *gone_bar = new nyMenuBar();
+  gone_bar->Append(menu, "&File");
+  gone->SetMenuBar(gone_bar);
+  HWND gone_window = gone->GetHWND();
+  int close = menu->FindEntry(1, &holder, &position)->command_id;
+  ::SendMessageA(gone_window, WM_COMMAND, MAKEWPARAM(close, 0), 0);
+  EXPECT_FALSE(::IsWindow(gone_window));
+  EXPECT_EQ(nullptr, nyFindNativeWindow(gone_window));
+  EXPECT_EQ(nullptr, nyMenuIdTable()->Get(close));
+}
+
 // Steps inside the popup's modal loop.
 nyMenu *popup;
 TestButton *bystander;

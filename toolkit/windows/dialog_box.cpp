@@ -95,11 +95,9 @@ void nyDialogBox::SetClientSize(int width, int height)
 {
   HWND h = GetHWND();
   if (!h) return;
-  RECT wr, cr;
-  ::GetWindowRect(h, &wr);
-  ::GetClientRect(h, &cr);
-  int w = width + (wr.right - wr.left) - cr.right;
-  int ht = height + (wr.bottom - wr.top) - cr.bottom;
+  RECT wr;
+  int w, ht;
+  nyWindowSizeForClient(h, width, height, &w, &ht, &wr);
   ::MoveWindow(h, wr.left, wr.top, w, ht, TRUE);
   OnSize(w, ht);
 }

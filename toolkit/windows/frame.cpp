@@ -96,6 +96,7 @@ nyFrame::nyFrame(nyFrame *a_parent, const char *title, int x, int y, int width, 
     list->Show(this, 0);
   }
   SetName(a_name);
+  if (a_parent && a_parent->type_number == -1) a_parent = nullptr;  // destroyed already
   frame_kind = a_style & (kPlain | kMDIParent | kMDIChild);
   if (frame_kind != kMDIParent && frame_kind != kMDIChild) frame_kind = kPlain;
   // An MDI child needs an MDI parent; without one it is a plain frame.
@@ -260,11 +261,9 @@ void nyFrame::SetClientSize(int width, int height)
 {
   HWND h = GetHWND();
   if (!h) return;
-  RECT wr, cr;
-  ::GetWindowRect(h, &wr);
-  ::GetClientRect(h, &cr);
-  int w = width + (wr.right - wr.left) - cr.right;
-  int ht = height + (wr.bottom - wr.top) - cr.bottom + StatusHeight();
+  RECT wr;
+  int w, ht;
+  nyWindowSizeForClient(h, width, height + StatusHeight(), &w, &ht, &wr);
   POINT p = {wr.left, wr.top};
   if (frame_kind == kMDIChild) ::ScreenToClient(::GetParent(h), &p);
   ::MoveWindow(h, p.x, p.y, w, ht, TRUE);

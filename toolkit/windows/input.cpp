@@ -377,3 +377,4 @@ void nyNativeWindow::OnChar(WORD key, LPARAM lparam, int is_character)
 
 int nyOfferMouse(nyWindow *window, nyMouseEvent *event) { return OfferMouse(window, window, event); }
 int nyOfferKey(nyWindow *window, nyKeyEvent *event) { return OfferKey(window, window, event); }
+void nyTrackCrossing(nyWindow *window, int x, int y, UINT flags) { TrackCrossing(window, x, y, flags); }

@@ -66,5 +66,7 @@ void nyForgetEnteredWindow(nyWindow *window);
 // box down to the window itself; non-zero when one consumed it.
 int nyOfferMouse(nyWindow *window, nyMouseEvent *event);
 int nyOfferKey(nyWindow *window, nyKeyEvent *event);
+// Enter and leave events for a motion in the window at a client point.
+void nyTrackCrossing(nyWindow *window, int x, int y, UINT flags);
 
 #endif

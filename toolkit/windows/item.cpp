@@ -153,6 +153,11 @@ LRESULT Filter(nyItem *item, UINT message, WPARAM wparam, LPARAM lparam, int *pa
   event->middle_down = (wparam & MK_MBUTTON) != 0;
   event->right_down = (wparam & MK_RBUTTON) != 0;
   event->SetTimeStamp(last_message_time);
+  nyTrackCrossing(item, (int)event->x, (int)event->y, (UINT)wparam);
+  if (item->type_number == -1 || !item->control_handle) {
+    *pass = 0;  // an enter or leave handler destroyed it
+    return 0;
+  }
   if (nyOfferMouse(item, event)) *pass = 0;
   return 0;
 }
@@ -244,6 +249,15 @@ nyItem::~nyItem()
   if (control_id && nyControlIdTable()->Get(control_id) == this)
     nyReleaseCommandId(nyControlIdTable(), control_id);
   control_id = 0;
+  // The ids of a radio box's buttons go with it.
+  if (nyIntMap *ids = sub_ids) {
+    for (int i = 0; i < ids->Size(); i++) {
+      nyIntMap::Slot &slot = ids->slots[i];
+      if (slot.key && slot.value && nyControlIdTable()->Get(slot.key) == this)
+        nyReleaseCommandId(nyControlIdTable(), (int)slot.key);
+    }
+  }
+  sub_ids = nullptr;
   Unsubclass();
   if (nyPanel *panel = PanelOf(parent)) panel->RemoveChild(this);
 }

@@ -8,6 +8,7 @@
 #include "toolkit/draw/stock.h"
 #include "toolkit/draw/type_tree.h"
 #include "toolkit/windows/event.h"
+#include "toolkit/windows/item.h"
 #include "toolkit/windows/startup.h"
 #include "toolkit/windows/window_helpers.h"
 
@@ -83,9 +84,8 @@ nyPanel::~nyPanel() { default_item = last_item = nullptr; }
 void nyPanel::OnHook20(long)
 {
   nyWindow *item = default_item;
-  if (!item) return;
-  nyCommandEvent *event = new nyCommandEvent(nyEVENT_BUTTON);
-  item->OnCommand(item, event);
+  if (!item || !nyIsKindOf(item->type_number, nyTYPE_ITEM)) return;
+  ((nyItemBase *)item)->Command(new nyCommandEvent(nyEVENT_BUTTON));
 }
 
 void nyPanel::SetSize(int x, int y, int width, int height, int)

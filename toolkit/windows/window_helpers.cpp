@@ -21,6 +21,16 @@ void nyKeepCurrentGeometry(nyWindowBase *window, int *x, int *y, int *width, int
   if (*height == -1) *height = ch;
 }
 
+void nyWindowSizeForClient(HWND hwnd, int width, int height, int *out_width, int *out_height,
+                           RECT *window_rect)
+{
+  RECT client;
+  ::GetWindowRect(hwnd, window_rect);
+  ::GetClientRect(hwnd, &client);
+  *out_width = width + (window_rect->right - window_rect->left) - client.right;
+  *out_height = height + (window_rect->bottom - window_rect->top) - client.bottom;
+}
+
 char *nyReadWindowText(HWND hwnd)
 {
   char *buffer = nyScratchBuffer();
