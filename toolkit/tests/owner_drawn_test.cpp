@@ -52,6 +52,14 @@ protected:
     parent = MakeWindow(kParentClass, 400, 300);
     notifications.clear();
     destroy_on_notify = nullptr;
+    GetCursorPos(&saved_cursor);
+  }
+
+  // The auto-repeat tests move the pointer; later tests find it where it was.
+  void TearDown() override
+  {
+    SetCursorPos(saved_cursor.x, saved_cursor.y);
+    ToolkitTest::TearDown();
   }
 
   HWND Child(const char *cls, const char *text, DWORD style, int id, int x = 10, int y = 10, int w = 60,
@@ -64,6 +72,7 @@ protected:
   unsigned Check(HWND h) { return (unsigned)SendMessageA(h, QUIB_GET_CHECK, 0, 0); }
 
   HWND parent = nullptr;
+  POINT saved_cursor = {0, 0};
 };
 
 TEST_F(OwnerDrawnTest, EveryClassAnswersItsKind)
