@@ -10,6 +10,7 @@
 #include "toolkit/draw/int_map.h"
 #include "toolkit/tests/frames_fixture.h"
 #include "toolkit/windows/command_ids.h"
+#include "toolkit/windows/event.h"
 #include "toolkit/windows/panel.h"
 #include "toolkit/windows/radio_box.h"
 #include "toolkit/windows/startup.h"
@@ -61,6 +62,30 @@ TEST_F(RadioBoxTest, ClicksSelectAndMakeRadioBoxEvents)
   // A native click notification of a button makes no second event.
   SendMessageA(p->GetHWND(), WM_COMMAND, MAKEWPARAM(r->button_ids[1], BN_CLICKED), (LPARAM)r->buttons[1]);
   EXPECT_TRUE(TakeCallbacks().empty());
+}
+
+// A panel whose pre-handlers take every press and record the keys.
+class TakingPanel : public nyPanel {
+public:
+  explicit TakingPanel(nyWindow *parent) : nyPanel(parent, 0, 0, 400, 300, 0, "panel") {}
+  int PreOnEvent(nyWindow *, nyMouseEvent *event) override { return event->event_type == nyEVENT_LEFT_DOWN; }
+  int PreOnChar(nyWindow *target, nyKeyEvent *event) override
+  {
+    keys.push_back(target == this ? -1 : (int)event->key_code);
+    return 0;
+  }
+  std::vector<int> keys;
+};
+
+TEST_F(RadioBoxTest, ButtonsOfferKeysAndTheMouseToThePreHandlersFirst)
+{
+  TakingPanel *p = new TakingPanel(Frame());
+  nyRadioBox *r = new nyRadioBox(p, RecordCallback, "Colour", -1, -1, -1, -1, 3, kColours, 0, 0, "r");
+  click(r->buttons[2]);
+  EXPECT_EQ(r->GetSelection(), 0) << "the pre-handler took the press";
+  EXPECT_TRUE(TakeCallbacks().empty());
+  SendMessageA(r->buttons[1], WM_CHAR, 'x', 0);
+  EXPECT_EQ(p->keys, std::vector<int>{'x'});
 }
 
 TEST_F(RadioBoxTest, DisabledButtonsIgnoreClicksAndStayDisabled)

@@ -63,7 +63,7 @@ LRESULT CALLBACK nyRadioButtonProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
 {
   if (m == WM_GETDLGCODE) return DLGC_WANTALLKEYS;
   RadioButtonRecord *r = record_of(h);
-  if (!r) return 0;
+  if (!r) return ::DefWindowProcA(h, m, wp, lp);
   WNDPROC prior = r->prior;
   nyRadioBox *box = r->box;
   const int position = (int)r->position;
@@ -73,6 +73,10 @@ LRESULT CALLBACK nyRadioButtonProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     if (box->Valid(position) && box->buttons[position] == h) box->buttons[position] = nullptr;
     return ::CallWindowProcA(prior, h, m, wp, lp);
   }
+  // Keys and the mouse go to the pre-handlers first, as for every item.
+  int pass = 1;
+  LRESULT answer = nyFilterItemMessage(box, m, wp, lp, &pass);
+  if (!pass || !::IsWindow(h) || !record_of(h)) return answer;
   if (m == WM_LBUTTONDOWN) {
     if (box->being_destroyed) return 1;
     if (box->button_enabled[position] && !box->IsDisabled()) {
