@@ -10,6 +10,8 @@
 #ifndef EDITOR_MEDIA_EDIT_H
 #define EDITOR_MEDIA_EDIT_H
 
+#include <stdio.h>
+
 #include "editor/media_buffer.h"
 
 struct nyMediaLine;
@@ -136,6 +138,19 @@ class nyMediaEdit : public nyMediaBuffer {
   bool IsCaretHidden() const { return !(state_flags & nyEDIT_CARET_SHOWN); }
   bool PositionAtEol() const { return state_flags & nyEDIT_POS_AT_EOL; }
 
+  // Files and streams.
+  bool ReadFromFile(nyEditorStreamIn *in, bool overwrite_styles) override;
+  bool ReadFromFile(nyEditorStreamIn *in, int start, bool overwrite_styles);
+  bool WriteToFile(nyEditorStreamOut *out) override;
+  bool WriteToFile(nyEditorStreamOut *out, int start, int end);
+  /* Formats: 0 guess, 1 standard, 2 text, 3 text with wrapped line ends
+     written as newlines, 4 the current one, 5 (saving) a copy. */
+  bool LoadFile(const char *name, int format = 0, bool show_errors = true);
+  bool InsertFile(const char *name, int format = 0, bool show_errors = true);
+  bool SaveFile(const char *name, int format = 4, bool show_errors = true);
+  int GetFileFormat() const { return file_format; }
+  void SetFileFormat(int format);
+
   // Settings.
   float *GetTabs(int *count, float *tab_width, bool *in_units);
   void SetStylesSticky(bool on);
@@ -213,6 +228,9 @@ class nyMediaEdit : public nyMediaBuffer {
   void changed_contents();
   void record_scroll(int pos);
   nySnip *plain_new_text_snip(nyStyle *style);
+  bool load_stream(FILE *f, int &format, bool overwrite_styles, bool show_errors);
+  bool load_standard(FILE *f, bool overwrite_styles);
+  void load_text(FILE *f);
 };
 
 #endif
