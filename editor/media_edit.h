@@ -18,6 +18,7 @@ struct nyMediaLine;
 class nyMediaSnipAdmin;
 class nyTextSnip;
 class nyTabSnip;
+class nyStyleDelta;
 
 enum {
   nyEDIT_READ_LOCKED = 1 << 0,
@@ -151,6 +152,36 @@ class nyMediaEdit : public nyMediaBuffer {
   int GetFileFormat() const { return file_format; }
   void SetFileFormat(int format);
 
+  // Search (media_edit_search.cpp). Direction -1 backward, else forward;
+  // -1 for start means the selection start, for end the end of the search.
+  int FindString(const char *str, int direction = 1, int start = -1, int end = -1,
+                 bool get_start = true, bool case_sensitive = true);
+  /* A new array of the match positions; null with *count 0 when the search
+     cannot run. */
+  int *FindStringAll(const char *str, int *count, int direction = 1, int start = -1, int end = -1,
+                     bool get_start = true, bool case_sensitive = true);
+
+  // Style changes (media_edit_styles.cpp).
+  void SetStyleList(nyStyleList *list) override;
+  void ChangeStyle(nyStyleDelta *delta, int start = -1, int end = -1);
+  void ChangeStyle(nyStyle *style, int start = -1, int end = -1);
+  virtual bool CanChangeStyle(int, int) { return true; }
+  virtual void OnChangeStyle(int, int) {}
+  virtual void AfterChangeStyle(int, int) {}
+
+  // Line and paragraph queries by structure (media_edit_queries.cpp).
+  int LineStartPosition(int line, bool visible);
+  int LineEndPosition(int line, bool visible = true);
+  int LineLength(int line);
+  int LastLine();
+  int LastParagraph();
+  int ParagraphStartPosition(int paragraph, bool visible);
+  int ParagraphEndPosition(int paragraph, bool visible = true);
+  int LineParagraph(int line);
+  int ParagraphStartLine(int paragraph);
+  int ParagraphEndLine(int paragraph);
+  int find_newline(int start, int end);
+
   // Settings.
   float *GetTabs(int *count, float *tab_width, bool *in_units);
   void SetStylesSticky(bool on);
@@ -228,6 +259,9 @@ class nyMediaEdit : public nyMediaBuffer {
   void changed_contents();
   void record_scroll(int pos);
   nySnip *plain_new_text_snip(nyStyle *style);
+  void change_style_core(int start, int end, nyStyle *style, nyStyleDelta *delta);
+  int find_core(const char *str, int direction, int start, int end, int **results, int *count,
+                bool first_only, bool get_start, bool case_sensitive);
   bool load_stream(FILE *f, int &format, bool overwrite_styles, bool show_errors);
   bool load_standard(FILE *f, bool overwrite_styles);
   void load_text(FILE *f);
