@@ -19,6 +19,31 @@ class nyMediaSnipAdmin;
 class nyTextSnip;
 class nyTabSnip;
 class nyStyleDelta;
+class nyStyleChangeRecord;
+class nyWordbreakMap;
+class nyList;
+class nyTimer;
+class nyMediaEdit;
+
+/* Called with the range of a clicked clickback. */
+typedef void (*nyClickbackFunc)(nyMediaEdit *editor, int start, int end, void *data);
+/* Moves *start (when given) back to a word start and *end (when given)
+   on to a word end, for the reason (a word-break map class bit). */
+typedef void (*nyWordbreakFunc)(nyMediaEdit *editor, int *start, int *end, int reason, void *data);
+
+/* A range that calls a function when clicked. */
+class nyClickback : public nyObject {
+ public:
+  nyClickback();
+  void *Data() const { return *data; }
+  int start, end;
+  nyClickbackFunc function;
+  void **data;  // a weak cell in pointer-free memory
+  bool call_on_down;
+  nyStyleDelta *highlight_delta;  // a private copy
+  bool highlighted;
+  nyStyleChangeRecord *highlight_undo;  // what the highlight changed
+};
 
 enum {
   nyEDIT_READ_LOCKED = 1 << 0,
@@ -182,6 +207,26 @@ class nyMediaEdit : public nyMediaBuffer {
   int ParagraphEndLine(int paragraph);
   int find_newline(int start, int end);
 
+  // Clickbacks, flashing and word breaks (media_edit_clickbacks.cpp).
+  void SetClickback(int start, int end, nyClickbackFunc f, void *data,
+                    nyStyleDelta *highlight = nullptr, bool call_on_down = false);
+  void RemoveClickback(int start, int end);
+  void CallClickback(int start, int end);
+  nyClickback *clickback_at(int pos, float y);
+  void set_highlight(nyClickback *c, bool on);
+  /* Keeps the clickbacks in step with a change of [a, b) by delta. */
+  void adjust_clickbacks(int a, int b, int delta);
+  void FlashOn(int start, int end, bool at_eol = false, bool scroll = true, int timeout = 0);
+  void FlashOff();
+  bool IsFlashing() const { return State(nyEDIT_FLASHING); }
+  /* Ends an automatic flash (the selection was set). */
+  void end_auto_flash();
+  void SetWordbreakFunc(nyWordbreakFunc f, void *data);
+  void FindWordbreak(int *start, int *end, int reason);
+  nyWordbreakMap *GetWordbreakMap() const { return wordbreak_map; }
+  void SetWordbreakMap(nyWordbreakMap *map) { wordbreak_map = map; }
+  static void DefaultWordbreak(nyMediaEdit *e, int *start, int *end, int reason, void *data);
+
   // Settings.
   float *GetTabs(int *count, float *tab_width, bool *in_units);
   void SetStylesSticky(bool on);
@@ -231,6 +276,14 @@ class nyMediaEdit : public nyMediaBuffer {
   float tab_width;
   int read_pos, paste_start;
   int last_paste_start, last_paste_end;
+  nyList *clickbacks;  // of nyClickback, made on first use
+  int flash_start, flash_end;
+  bool flash_at_eol, flash_scroll, flash_ending;
+  nyTimer *flash_timer;  // while a timed flash runs
+  nyWordbreakFunc wordbreak_func;  // null: DefaultWordbreak
+  void **wordbreak_data;           // a weak cell
+  nyWordbreakMap *wordbreak_map;   // null: the default map
+  nyStyleChangeRecord *collect_styles;  // style changes go here instead of the history
 
  protected:
   void end_streaks(int kind);

@@ -5,45 +5,30 @@
 #include "editor/media_edit.h"
 #include "editor/pointer_array.h"
 #include "editor/snip.h"
+#include "editor/style_change_record.h"
 #include "editor/style.h"
 #include "editor/style_delta.h"
 #include "editor/style_list.h"
-#include "editor/undo_record.h"
 #include "gc.h"
 
-namespace {
-
-/* The styles a change replaced, run by run. */
-class StyleChangeRecord : public nyUndoRecord {
- public:
-  explicit StyleChangeRecord(bool c) : cont(c) {}
-  void Add(int start, int end, nyStyle *style)
-  {
-    if (count == capacity) {
-      int cap = capacity ? 2 * capacity : 4;
-      Run *a = static_cast<Run *>(GC_native_new(cap * sizeof(Run)));
-      for (int i = 0; i < count; i++) a[i] = runs[i];
-      runs = a;
-      capacity = cap;
-    }
-    runs[count++] = Run{start, end, style};
+void nyStyleChangeRecord::Add(int start, int end, nyStyle *style)
+{
+  if (count == capacity) {
+    int cap = capacity ? 2 * capacity : 4;
+    Run *a = static_cast<Run *>(GC_native_new(cap * sizeof(Run)));
+    for (int i = 0; i < count; i++) a[i] = runs[i];
+    runs = a;
+    capacity = cap;
   }
-  bool Undo(nyMediaBuffer *b) override
-  {
-    nyMediaEdit *e = static_cast<nyMediaEdit *>(b);
-    for (int i = count - 1; i >= 0; i--) e->ChangeStyle(runs[i].style, runs[i].start, runs[i].end);
-    return cont;
-  }
-  struct Run {
-    int start, end;
-    nyStyle *style;
-  };
-  Run *runs = nullptr;
-  int count = 0, capacity = 0;
-  bool cont;
-};
+  runs[count++] = Run{start, end, style};
+}
 
-}  // namespace
+bool nyStyleChangeRecord::Undo(nyMediaBuffer *b)
+{
+  nyMediaEdit *e = static_cast<nyMediaEdit *>(b);
+  for (int i = count - 1; i >= 0; i--) e->ChangeStyle(runs[i].style, runs[i].start, runs[i].end);
+  return cont;
+}
 
 void nyMediaEdit::ChangeStyle(nyStyleDelta *delta, int start, int end)
 {
@@ -95,7 +80,7 @@ void nyMediaEdit::change_style_core(int start, int end, nyStyle *style, nyStyleD
   split_at(end);
 
   bool cont = State(nyEDIT_CHANGED_IN_SEQUENCE) || !IsModified();
-  StyleChangeRecord *record = new StyleChangeRecord(cont);
+  nyStyleChangeRecord *record = collect_styles ? collect_styles : new nyStyleChangeRecord(cont);
   bool changed = false;
   int pos = start;
   nySnip *s = start < len ? FindSnip(start, 1) : nullptr;
@@ -114,7 +99,7 @@ void nyMediaEdit::change_style_core(int start, int end, nyStyle *style, nyStyleD
   SetState(nyEDIT_FLOW_LOCKED, false);
   SetState(nyEDIT_WRITE_LOCKED, false);
   if (changed) {
-    if (no_undo_depth == 0) {
+    if (no_undo_depth == 0 && record != collect_styles) {
       if (!IsModified()) AppendUndo(new nyUndoUnmodifyRecord());
       AppendUndo(record);
     }
