@@ -163,7 +163,7 @@ static long mag_add(const bigdig *a, long na, const bigdig *b, long nb, bigdig *
   return trim(r, na + 1);
 }
 
-/* |a| >= |b|; r has room for na digits. */
+/* |a| >= |b|; r has room for na digits (r may be a). */
 static long mag_sub(const bigdig *a, long na, const bigdig *b, long nb, bigdig *r) {
   int32_t borrow = 0;
   long i;
@@ -245,22 +245,6 @@ static void mag_add_into(bigdig *r, const bigdig *a, long na) {
   }
 }
 
-/* r[0..nr) -= a[0..na), the result known to be non-negative. */
-static void mag_sub_from(bigdig *r, long nr, const bigdig *a, long na) {
-  int32_t borrow = 0;
-  long i;
-  for (i = 0; i < na; i++) {
-    int32_t s = (int32_t)r[i] - (int32_t)a[i] - borrow;
-    if (s < 0) { s += (int32_t)BASE; borrow = 1; } else borrow = 0;
-    r[i] = (bigdig)s;
-  }
-  for (; borrow && i < nr; i++) {
-    int32_t s = (int32_t)r[i] - borrow;
-    if (s < 0) { s += (int32_t)BASE; borrow = 1; } else borrow = 0;
-    r[i] = (bigdig)s;
-  }
-}
-
 /* Scratch digits karatsuba needs for operands of at most n digits. */
 static long karatsuba_scratch(long n) {
   long total = 0;
@@ -317,9 +301,9 @@ static void mag_mul_fast(const bigdig *a, long na, const bigdig *b, long nb, big
   else
     mag_mul_fast(b1, nb1, a1, na1, r + 2 * k, rest);
   /* z1 - z0 - z2, then into r at k */
-  mag_sub_from(z1, nz1, r, trim(r, 2 * k));
-  mag_sub_from(z1, nz1, r + 2 * k, trim(r + 2 * k, na1 + nb1));
-  mag_add_into(r + k, z1, trim(z1, nz1));
+  nz1 = mag_sub(z1, nz1, r, trim(r, 2 * k), z1);
+  nz1 = mag_sub(z1, nz1, r + 2 * k, trim(r + 2 * k, na1 + nb1), z1);
+  mag_add_into(r + k, z1, nz1);
 }
 
 /* ---------------------------------------------------- FFT products */
@@ -941,9 +925,9 @@ static int digit_value(char c) {
 /* Long numbers convert to and from text by halves: a number is split by a
    power radix^(c 2^k) into two halves of equal text length, each converted
    on its own. The powers, and for division their reciprocals, are made once
-   per conversion (kept between conversions for radix 10). Quotients by a
-   power use its reciprocal (Barrett): two products instead of a long
-   division. */
+   per conversion (the shorter decimal ones are kept between conversions).
+   Quotients by a power use its reciprocal (Barrett): two products instead
+   of a long division. */
 
 #define POW_LEVELS 32
 /* Numbers of at most this many digits use the one-pass methods. */
@@ -956,7 +940,11 @@ typedef struct Radix_Powers {
   Scheme_Object **inv;              /* floor(2^(2 bits(pow[k])) / pow[k]) */
 } Radix_Powers;
 
-static Scheme_Object *dec_pow[POW_LEVELS], *dec_inv[POW_LEVELS];
+/* Decimal powers kept between conversions: up to 10^(9 2^13), 30 KB. The
+   longer ones belong to one conversion, so that printing a huge number
+   does not hold memory of its size afterwards. */
+#define KEPT_POW_LEVELS 14
+static Scheme_Object *dec_pow[KEPT_POW_LEVELS], *dec_inv[KEPT_POW_LEVELS];
 static int dec_registered;
 
 static Scheme_Object *shift_int(Scheme_Object *x, long c) {
@@ -980,14 +968,27 @@ static void radix_powers_init(Radix_Powers *rp, int radix, Scheme_Object **pow, 
   if (!pow[0]) pow[0] = scheme_make_integer(v);
 }
 
-static Radix_Powers *decimal_powers(Radix_Powers *rp) {
-  if (!dec_registered) {
-    REGISTER_SO(dec_pow);
-    REGISTER_SO(dec_inv);
-    dec_registered = 1;
+/* pow and inv: POW_LEVELS entries of the caller's, filled from the kept
+   decimal powers when radix is 10, else empty. */
+static void radix_powers(Radix_Powers *rp, int radix, Scheme_Object **pow, Scheme_Object **inv) {
+  memset(pow, 0, sizeof(Scheme_Object *) * POW_LEVELS);
+  memset(inv, 0, sizeof(Scheme_Object *) * POW_LEVELS);
+  if (radix == 10) {
+    if (!dec_registered) {
+      REGISTER_SO(dec_pow);
+      REGISTER_SO(dec_inv);
+      dec_registered = 1;
+    }
+    memcpy(pow, dec_pow, sizeof(dec_pow));
+    memcpy(inv, dec_inv, sizeof(dec_inv));
   }
-  radix_powers_init(rp, 10, dec_pow, dec_inv);
-  return rp;
+  radix_powers_init(rp, radix, pow, inv);
+}
+
+static void keep_powers(const Radix_Powers *rp) {
+  if (rp->radix != 10) return;
+  memcpy(dec_pow, rp->pow, sizeof(dec_pow));
+  memcpy(dec_inv, rp->inv, sizeof(dec_inv));
 }
 
 static Scheme_Object *pow_at(Radix_Powers *rp, int k) {
@@ -996,15 +997,23 @@ static Scheme_Object *pow_at(Radix_Powers *rp, int k) {
 }
 
 /* floor(2^(2n) / d) for d of n bits: Newton's step from the reciprocal of
-   d's top half, then a few unit corrections. */
-static Scheme_Object *reciprocal(Scheme_Object *d) {
+   d's top half (or from that of d's square root, when known), then a few
+   unit corrections. */
+static Scheme_Object *reciprocal(Scheme_Object *d, Scheme_Object *root_inv, long m) {
   long n = scheme_integer_length(d);
   Scheme_Object *two_2n = power_of_two(2 * n);
   if (n <= 30 * PLAIN_TEXT_DIGITS) return scheme_bin_quotient(two_2n, d);
   /* x0 = rh 2^(n-h) from the top h bits; e = 2^(2n) - d x0 is about n/2
      bits long, so every product here has a half-length operand */
-  long h = n / 2 + 4;
-  Scheme_Object *rh = reciprocal(shift_int(d, h - n));
+  long h = n / 2 + 8;
+  Scheme_Object *rh;
+  if (root_inv) {
+    /* d = p^2, p of m bits, root_inv = floor(2^(2m) / p): its square,
+       scaled, is within 2^(1-m) of 2^(2h) / (d's top h bits), close enough
+       for one step */
+    rh = shift_int(scheme_bin_mult(root_inv, root_inv), n + h - 4 * m);
+  } else
+    rh = reciprocal(shift_int(d, h - n), nullptr, 0);
   Scheme_Object *e = scheme_bin_minus(two_2n, shift_int(scheme_bin_mult(d, rh), n - h));
   Scheme_Object *step = shift_int(scheme_bin_mult(rh, e), -(n + h));
   Scheme_Object *x = scheme_bin_plus(shift_int(rh, n - h), step);
@@ -1024,7 +1033,9 @@ static Scheme_Object *reciprocal(Scheme_Object *d) {
 /* q, r of a (non-negative, below 2^(2 bits(pow[k]))) by pow[k]. */
 static void divide_by_power(Radix_Powers *rp, int k, Scheme_Object *a, Scheme_Object **q, Scheme_Object **r) {
   Scheme_Object *d = pow_at(rp, k);
-  if (!rp->inv[k]) rp->inv[k] = reciprocal(d);
+  if (!rp->inv[k])
+    rp->inv[k] = k > 0 && rp->inv[k - 1] ? reciprocal(d, rp->inv[k - 1], scheme_integer_length(pow_at(rp, k - 1)))
+                                         : reciprocal(d, nullptr, 0);
   long n = scheme_integer_length(d);
   /* the top n + 1 bits of a suffice: the quotient is at most 2 short */
   Scheme_Object *qq = shift_int(scheme_bin_mult(shift_int(a, 1 - n), rp->inv[k]), -(n + 1));
@@ -1074,7 +1085,8 @@ static void emit_decimal(Radix_Powers *rp, Scheme_Object *x, int k, char *out, l
 /* Decimal text of a long magnitude; *n receives its length. */
 static char *decimal_text(const Scheme_Bignum *b, long *n) {
   Radix_Powers rp;
-  decimal_powers(&rp);
+  Scheme_Object *pow[POW_LEVELS], *inv[POW_LEVELS];
+  radix_powers(&rp, 10, pow, inv);
   bigdig *d = num_alloc_digits(b->len);
   memcpy(d, b->digits, b->len * sizeof(bigdig));
   Scheme_Object *x = num_make_big(1, d, b->len, 1);
@@ -1084,6 +1096,7 @@ static char *decimal_text(const Scheme_Bignum *b, long *n) {
   long width = rp.chunk << (k + 1);
   char *buf = (char *)GC_alloc_ptrfree(width + 2);
   emit_decimal(&rp, x, k, buf, width);
+  keep_powers(&rp);
   buf[width] = 0;
   long z = 0;
   while (z < width - 1 && buf[z] == '0') z++;
@@ -1230,14 +1243,9 @@ Scheme_Object *scheme_read_bignum(const char *str, int offset, int radix) {
   else {
     Radix_Powers rp;
     Scheme_Object *pow[POW_LEVELS], *inv[POW_LEVELS];
-    if (radix == 10)
-      decimal_powers(&rp);
-    else {
-      memset(pow, 0, sizeof(pow));
-      memset(inv, 0, sizeof(inv));
-      radix_powers_init(&rp, radix, pow, inv);
-    }
+    radix_powers(&rp, radix, pow, inv);
     v = read_halves(&rp, str + i, n);
+    keep_powers(&rp);
   }
   return neg ? scheme_bin_minus(scheme_make_integer(0), v) : v;
 }
