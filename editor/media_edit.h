@@ -20,6 +20,7 @@ class nyTextSnip;
 class nyTabSnip;
 class nyStyleDelta;
 class nyStyleChangeRecord;
+class nyBufferData;
 class nyWordbreakMap;
 class nyList;
 class nyTimer;
@@ -206,6 +207,20 @@ class nyMediaEdit : public nyMediaBuffer {
   int ParagraphStartLine(int paragraph);
   int ParagraphEndLine(int paragraph);
   int find_newline(int start, int end);
+
+  // Copying and pasting (media_edit_clipboard.cpp); negative positions
+  // mean the selection.
+  void Copy(bool extend, long time, int start = -1, int end = -1);
+  virtual void DoCopy(int start, int end, long time, bool extend);
+  void Cut(bool extend, long time, int start = -1, int end = -1);
+  /* Replaces the selection; with positions, a negative end means start
+     (or the selection end when start is negative too). */
+  void Paste(long time);
+  void Paste(long time, int start, int end = -1);
+  virtual void DoPaste(int start, long time);
+  void PasteNext();
+  virtual nyBufferData *GetRegionData(int, int) { return nullptr; }
+  virtual void SetRegionData(int, int, nyBufferData *) {}
 
   // Clickbacks, flashing and word breaks (media_edit_clickbacks.cpp).
   void SetClickback(int start, int end, nyClickbackFunc f, void *data,
