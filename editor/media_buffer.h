@@ -24,6 +24,7 @@ class nySnip;
 class nyStyle;
 class nyStyleList;
 class nyUndoRecord;
+class nyWindowBase;
 
 enum {
   nyBUFFER_OWNS_CARET = 1 << 0,
@@ -98,6 +99,15 @@ class nyMediaBuffer : public nyObject {
   virtual bool ReadFooterFromFile(nyEditorStreamIn *in, const char *name);
   virtual bool WriteHeadersToFile(nyEditorStreamOut *) { return true; }
   virtual bool WriteFootersToFile(nyEditorStreamOut *) { return true; }
+  // The page protocol that printing runs (media_print.cpp).
+  virtual void *BeginPrint(nyDC *, bool) { return nullptr; }
+  virtual void EndPrint(nyDC *, void *) {}
+  virtual bool HasPrintPage(nyDC *, int) { return false; }
+  virtual void PrintToDC(nyDC *, int = -1) {}
+  virtual void InvalidateBitmapCache(float, float, float, float) {}
+  virtual nyWindowBase *GetTopLevelWindow() { return nullptr; }
+  /* method 0: the standard printer; 1: PostScript ("Printing buffer"). */
+  void Print(bool interactive, bool fit, int method, nyWindowBase *parent);
   // File hooks.
   virtual bool CanLoadFile(const char *, int) { return true; }
   virtual void OnLoadFile(const char *, int) {}
