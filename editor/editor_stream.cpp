@@ -268,6 +268,12 @@ bool nyEditorStreamIn::ReadFixedBytes(unsigned char *b, int n)
   return true;
 }
 
+static long from_msb_first(const unsigned char *b)
+{
+  return static_cast<long>((static_cast<unsigned long>(b[0]) << 24) | (b[1] << 16) | (b[2] << 8) |
+                           b[3]);
+}
+
 nyEditorStreamIn *nyEditorStreamIn::Get(long *v)
 {
   *v = 0;
@@ -282,42 +288,30 @@ nyEditorStreamIn *nyEditorStreamIn::Get(long *v)
   } else if (b[0] & 2) {
     if (ReadBytes(reinterpret_cast<char *>(b), 2)) *v = static_cast<short>((b[0] << 8) | b[1]);
   } else if (ReadBytes(reinterpret_cast<char *>(b), 4)) {
-    *v = static_cast<long>((static_cast<unsigned long>(b[0]) << 24) | (b[1] << 16) | (b[2] << 8) |
-                           b[3]);
+    *v = from_msb_first(b);
   }
   return this;
 }
 
-nyEditorStreamIn *nyEditorStreamIn::Get(int *v)
+/* A compact number narrowed to the width of *v (its low bits). */
+template <typename T>
+static nyEditorStreamIn *get_narrow(nyEditorStreamIn *in, T *v)
 {
   long l;
-  Get(&l);
-  *v = static_cast<int>(l);
-  return this;
+  in->Get(&l);
+  *v = static_cast<T>(l);
+  return in;
 }
 
-nyEditorStreamIn *nyEditorStreamIn::Get(short *v)
-{
-  long l;
-  Get(&l);
-  *v = static_cast<short>(l);
-  return this;
-}
-
-nyEditorStreamIn *nyEditorStreamIn::Get(char *v)
-{
-  long l;
-  Get(&l);
-  *v = static_cast<char>(l);
-  return this;
-}
+nyEditorStreamIn *nyEditorStreamIn::Get(int *v) { return get_narrow(this, v); }
+nyEditorStreamIn *nyEditorStreamIn::Get(short *v) { return get_narrow(this, v); }
+nyEditorStreamIn *nyEditorStreamIn::Get(char *v) { return get_narrow(this, v); }
 
 nyEditorStreamIn *nyEditorStreamIn::GetFixed(long *v)
 {
   unsigned char b[4];
   ReadFixedBytes(b, 4);
-  *v = static_cast<long>((static_cast<unsigned long>(b[0]) << 24) | (b[1] << 16) | (b[2] << 8) |
-                         b[3]);
+  *v = from_msb_first(b);
   return this;
 }
 

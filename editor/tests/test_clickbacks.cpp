@@ -8,6 +8,7 @@
 #include <string>
 
 #include "editor/media_edit.h"
+#include "editor/tests/editor_test_util.h"
 #include "editor/snip.h"
 #include "editor/style.h"
 #include "editor/style_delta.h"
@@ -15,13 +16,6 @@
 #include "toolkit/draw/list.h"
 
 namespace {
-
-nyMediaEdit *editor_with(const char *text)
-{
-  nyMediaEdit *e = new nyMediaEdit();
-  e->Insert(text);
-  return e;
-}
 
 std::string ranges(nyMediaEdit *e)
 {

@@ -9,6 +9,7 @@
 
 #include "editor/copy_buffer.h"
 #include "editor/media_edit.h"
+#include "editor/tests/editor_test_util.h"
 #include "editor/snip.h"
 #include "editor/style.h"
 #include "editor/style_delta.h"
@@ -22,20 +23,6 @@
 #include "toolkit/windows/frame.h"
 
 namespace {
-
-std::string text_of(nyMediaEdit *e)
-{
-  int n = 0;
-  char *t = e->GetText(0, -1, false, false, &n);
-  return std::string(t, n);
-}
-
-nyMediaEdit *editor_with(const char *text)
-{
-  nyMediaEdit *e = new nyMediaEdit();
-  e->Insert(text);
-  return e;
-}
 
 /* What the system clipboard holds in the format, read by the platform. */
 std::string system_clipboard(UINT format)

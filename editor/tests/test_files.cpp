@@ -14,6 +14,7 @@
 #include "editor/buffer_stream.h"
 #include "editor/editor_stream.h"
 #include "editor/media_edit.h"
+#include "editor/tests/editor_test_util.h"
 #include "editor/snip.h"
 #include "editor/style.h"
 #include "editor/style_delta.h"
@@ -30,32 +31,6 @@ std::string temp_dir()
   std::string dir = std::string(base) + "editor_files_" + std::to_string(GetCurrentProcessId());
   CreateDirectoryA(dir.c_str(), nullptr);
   return dir;
-}
-
-std::string read_file(const std::string &path)
-{
-  std::string s;
-  FILE *f = fopen(path.c_str(), "rb");
-  if (!f) return "<missing>";
-  char b[4096];
-  size_t n;
-  while ((n = fread(b, 1, sizeof b, f)) > 0) s.append(b, n);
-  fclose(f);
-  return s;
-}
-
-void write_file(const std::string &path, const std::string &bytes)
-{
-  FILE *f = fopen(path.c_str(), "wb");
-  fwrite(bytes.data(), 1, bytes.size(), f);
-  fclose(f);
-}
-
-std::string text_of(nyMediaEdit *e)
-{
-  int n = 0;
-  char *t = e->GetText(0, -1, false, false, &n);
-  return std::string(t, n);
 }
 
 /* One line per run of characters: its text, the style's name (or "-"),

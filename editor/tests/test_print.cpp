@@ -8,6 +8,7 @@
 #include <string>
 
 #include "editor/media_edit.h"
+#include "editor/tests/editor_test_util.h"
 #include "gc.h"
 #include "toolkit/draw/dc.h"
 #include "toolkit/draw/print_setup.h"
@@ -45,18 +46,6 @@ class PagedEdit : public nyMediaEdit {
   }
   std::string log;
 };
-
-std::string read_file(const std::string &path)
-{
-  std::string s;
-  FILE *f = fopen(path.c_str(), "rb");
-  if (!f) return "<missing>";
-  char b[4096];
-  size_t n;
-  while ((n = fread(b, 1, sizeof b, f)) > 0) s.append(b, n);
-  fclose(f);
-  return s;
-}
 
 TEST(PrintTest, PostScriptInFileModeWritesTheFile)
 {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "editor/media_edit.h"
+#include "editor/tests/editor_test_util.h"
 #include "editor/snip.h"
 #include "editor/style.h"
 #include "editor/style_delta.h"
@@ -14,20 +15,6 @@
 #include "toolkit/tests/runtime_stand_in.h"
 
 namespace {
-
-std::string text_of(nyMediaEdit *e)
-{
-  int n = 0;
-  char *t = e->GetText(0, -1, false, false, &n);
-  return std::string(t, n);
-}
-
-nyMediaEdit *editor_with(const char *text)
-{
-  nyMediaEdit *e = new nyMediaEdit();
-  e->Insert(text);
-  return e;
-}
 
 std::vector<int> all(nyMediaEdit *e, const char *s, int dir, int start, int end, bool get_start,
                      bool cs = true)
