@@ -9,6 +9,13 @@
 #include "editor/buffer_stream.h"
 #include "editor/editor_stream.h"
 #include "editor/media_buffer.h"
+#include "editor/media_edit.h"
+#include "editor/snip.h"
+#include "editor/style.h"
+#include "editor/style_delta.h"
+#include "editor/style_list.h"
+#include "editor/style_list_stream.h"
+#include "editor/tests/editor_test_util.h"
 #include "editor/snip_class_list.h"
 #include "editor/text_snip.h"
 #include "gc.h"
@@ -351,6 +358,110 @@ TEST_F(StreamTest, DataChainsComeBackReversed)
   EXPECT_EQ(static_cast<nyLocationBufferData *>(chain->next)->y, -2.0f);
   EXPECT_EQ(chain->next->next, nullptr);
   EXPECT_TRUE(in->IsOk());
+}
+
+/* A snip class of the tests, not required: its records carry a length. */
+class BlobClass : public nySnipClass {
+ public:
+  BlobClass()
+  {
+    SetClassname("test-blob");
+    version = 1;
+  }
+  nySnip *Read(nyEditorStreamIn *in) override
+  {
+    long v = 0;
+    in->Get(&v);
+    nySnip *s = new nySnip();
+    s->snipclass = this;
+    s->count = static_cast<int>(v);
+    return s;
+  }
+};
+
+TEST_F(StreamTest, SnipRecordsWithAndWithoutLengths)
+{
+  static BlobClass *blob = nullptr;
+  if (!blob) {
+    GC_add_root_range(&blob, &blob + 1);
+    blob = new BlobClass();
+    get_the_snip_class_list()->Add(blob);
+  }
+  nyEditorStreamOut *out = Writer();
+  ASSERT_TRUE(nyWriteEditorGlobalHeader(out));
+  short blob_pos = static_cast<short>(out->SnipClassPosition(blob));
+  out->PutFixed(0);                 // no header blocks
+  out->Put(1L)->Put(1L);            // style list 1: the basic style alone
+  out->PutFixed(0);                 // no class headers
+  out->Put(5L);
+  out->Put(0L)->Put(0L)->Put(3L)->Put(3L, "abc")->Put(0L);  // text, required: no length
+  out->Put(blob_pos)->PutFixed(6)->Put(0L)->Put(2L)->Put(0L)->Put(2L, "xx");  // 3 bytes left over
+  out->Put(blob_pos)->PutFixed(0);                            // an empty record
+  out->Put(short(40))->PutFixed(4)->Put(3L, "???");          // a class not in the table
+  out->Put(0L)->Put(0L)->Put(3L)->Put(2L, "de")->Put(0L);
+  out->PutFixed(0);  // no footer blocks
+  ASSERT_TRUE(out->IsOk());
+
+  nyEditorStreamIn *in = Reader(Written());
+  ASSERT_TRUE(nyReadEditorGlobalHeader(in));
+  nyMediaEdit *e = new nyMediaEdit();
+  e->read_pos = 0;
+  EXPECT_TRUE(e->ReadSnipsFromFile(in, false));
+  EXPECT_TRUE(in->IsOk());
+  EXPECT_EQ(text_of(e), "abc..de");
+  EXPECT_EQ(stand_in::reported_errors(),
+            "Warning: underread caused by file corruption or unknown internal error.\n");
+}
+
+TEST_F(StreamTest, StyleListRecords)
+{
+  // Written twice in one pass: the second time its number alone.
+  nyStyleList *list = new nyStyleList();
+  list->NewNamedStyle("Named", list->BasicStyle());
+  nyEditorStreamOut *out = Writer();
+  ASSERT_TRUE(nyWriteStyleListToStream(list, out));
+  long first = out->Tell();
+  ASSERT_TRUE(nyWriteStyleListToStream(list, out));
+  EXPECT_EQ(out->Tell() - first, 1);
+  EXPECT_EQ(Written()[first], 1);
+
+  // Read back twice under one number: the same list, read once.
+  nyEditorStreamIn *in = Reader(Written());
+  nyStyleList *into = new nyStyleList();
+  int number = 0;
+  EXPECT_EQ(nyReadStyleListFromStream(into, in, false, &number), into);
+  EXPECT_EQ(nyReadStyleListFromStream(new nyStyleList(), in, false, &number), into);
+  EXPECT_EQ(number, 1);
+  EXPECT_NE(into->FindNamedStyle("Named"), nullptr);
+  EXPECT_EQ(nyStyleFromStreamIndex(into, in, 1, 1), into->FindNamedStyle("Named"));
+  EXPECT_EQ(nyStyleFromStreamIndex(into, in, 5, 1), into->BasicStyle());
+  EXPECT_EQ(nyStyleFromStreamIndex(into, in, 0, 2), into->BasicStyle());
+  EXPECT_EQ(stand_in::reported_errors(),
+            "Bad style index for snip.\nBad style list index for snip.\n");
+
+  // A base index that is not below the style's own fails the read.
+  stand_in::reported_errors().clear();
+  Writer()->Put(1L)->Put(2L)->Put(1L)->Put("")->Put(1L)->Put(0L);
+  in = Reader(Written());
+  EXPECT_EQ(nyReadStyleListFromStream(new nyStyleList(), in, false, nullptr), nullptr);
+  EXPECT_EQ(stand_in::reported_errors(), "Bad style index.\n");
+
+  // Version 02 stores no transparency; a background addition turns it off.
+  out = Writer();
+  out->Put(1L)->Put(2L)->Put(0L)->Put("")->Put(0L);
+  out->Put(70L)->Put("")->Put(1.0)->Put(0L);
+  out->Put(-1L)->Put(-1L)->Put(-1L)->Put(-1L);  // weight and style, on and off
+  out->Put(0L)->Put(0L);                        // underline; no transparency in 02
+  for (int i = 0; i < 6; i++) out->Put(1.0);
+  out->Put(0L)->Put(0L)->Put(0L)->Put(5L)->Put(0L)->Put(0L);
+  out->Put(-1L)->Put(-1L);
+  in = Reader(Written(), "02");
+  nyStyleList *old = nyReadStyleListFromStream(new nyStyleList(), in, false, nullptr);
+  ASSERT_NE(old, nullptr);
+  nyStyle *s = old->IndexToStyle(1);
+  EXPECT_EQ(s->delta->transparent_text_backing_on, 0);
+  EXPECT_EQ(s->delta->transparent_text_backing_off, 1);
+  EXPECT_EQ(s->delta->background_add->r, 5);
 }
 
 }  // namespace
