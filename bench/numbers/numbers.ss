@@ -17,8 +17,8 @@
 (define a (- (expt 7 118000) 1))
 (define b (+ (expt 3 209000) 1))
 (timed "product-10^5-digits" 3 (lambda () (* a b)))
-(define m (expt 10 999999))
-(define m-text (number->string (+ m 12345)))
-(timed "10^6-digits-printed" 1 (lambda () (number->string (+ m 12345))))
+(define m (expt 7 1183000)) ; 999,751 digits, all of them in use
+(define m-text (number->string m))
+(timed "10^6-digits-printed" 1 (lambda () (number->string m)))
 (timed "10^6-digits-read" 1 (lambda () (string->number m-text)))
 (timed "3^10000000" 1 (lambda () (expt 3 10000000)))

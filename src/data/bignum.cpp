@@ -309,13 +309,14 @@ static void mag_mul_fast(const bigdig *a, long na, const bigdig *b, long nb, big
 /* ---------------------------------------------------- FFT products */
 
 /* Operands whose shorter one has this many digits or more are multiplied
-   through a floating-point Fourier transform: each 30-bit digit becomes
-   three 10-bit pieces, the pieces' convolution is computed with doubles and
-   rounded back. With at most 2^22 points every sum stays below 2^42, far
-   inside a double's 53 bits; the rounding error is measured, and a product
-   whose error could reach a unit falls back to the split method. */
+   through a floating-point Fourier transform: each 30-bit digit becomes two
+   balanced 15-bit pieces, the pieces' convolution is computed with doubles
+   and rounded back. The rounding error is measured (at 2^22 points it is
+   about 10^-4 of a unit); a product whose error comes near half a unit is
+   made again by the split method. */
 #define FFT_DIGITS 3000
 #define FFT_MAX_POINTS (1L << 22)
+#define FFT_PIECE_BITS 15
 
 typedef struct { double re, im; } fft_point;
 
@@ -367,14 +368,29 @@ static void fft(fft_point *z, long n, const fft_point *tw) {
   }
 }
 
-static inline double piece(const bigdig *d, long n, long k) {
-  long i = k / 3;
-  return i < n ? (double)((d[i] >> (10 * (k % 3))) & 1023) : 0.0;
+/* The w-bit pieces of d's n digits, least significant first, balanced
+   (between -2^(w-1) and 2^(w-1)) so that the products' sums stay small,
+   into the real (im 0) or imaginary (im 1) parts of z[0..count). */
+static void fft_pieces(const bigdig *d, long n, int w, fft_point *z, long count, int im) {
+  int per = 30 / w;
+  long mask = (1L << w) - 1, half = 1L << (w - 1), carry = 0;
+  for (long k = 0; k < count; k++) {
+    long i = k / per;
+    long p = (i < n ? (long)((d[i] >> (w * (k % per))) & mask) : 0) + carry;
+    carry = p >= half;
+    if (carry) p -= mask + 1;
+    if (im)
+      z[k].im = (double)p;
+    else
+      z[k].re = (double)p;
+  }
 }
 
-/* r (na + nb digits) = a * b; false when the transform cannot be used. */
+/* r (na + nb digits) = a * b; false when the transform cannot be used or
+   its rounding error was too large. */
 static int mag_mul_fft(const bigdig *a, long na, const bigdig *b, long nb, bigdig *r) {
-  long pieces = 3 * (na + nb), n = 8;
+  const int w = FFT_PIECE_BITS, per = 30 / w;
+  long nr = na + nb, pieces = per * nr + 2, n = 8;
   while (n < pieces) n <<= 1;
   if (n > FFT_MAX_POINTS) return 0;
   fft_point *z = (fft_point *)malloc(sizeof(fft_point) * (size_t)n);
@@ -386,10 +402,8 @@ static int mag_mul_fft(const bigdig *a, long na, const bigdig *b, long nb, bigdi
   }
   fft_twiddles(tw, n);
   /* both operands in one transform: a in the real parts, b in the imaginary */
-  for (long k = 0; k < n; k++) {
-    z[k].re = piece(a, na, k);
-    z[k].im = piece(b, nb, k);
-  }
+  fft_pieces(a, na, w, z, n, 0);
+  fft_pieces(b, nb, w, z, n, 1);
   fft(z, n, tw);
   /* A_k = (Z_k + conj Z_-k) / 2, B_k = (Z_k - conj Z_-k) / 2i, and the
      product's transform A_k B_k, conjugated for the inverse transform */
@@ -405,23 +419,27 @@ static int mag_mul_fft(const bigdig *a, long na, const bigdig *b, long nb, bigdi
     z[j].im = pi;
   }
   fft(z, n, tw);
-  /* round to integers, carry 10 bits at a time, pack three per digit */
+  /* round to integers, carry w bits at a time, pack per digit */
   double worst = 0.0;
-  uint64_t carry = 0;
-  long nr = na + nb;
+  long long carry = 0;
+  long mask = (1L << w) - 1;
+  int ok = 1;
   memset(r, 0, (size_t)nr * sizeof(bigdig));
-  for (long k = 0; k < pieces; k++) {
+  for (long k = 0; k < n && ok; k++) {
     double v = z[k].re / (double)n, c = floor(v + 0.5);
     double err = fabs(v - c);
     if (err > worst) worst = err;
-    carry += (uint64_t)(c < 0 ? 0 : c);
-    r[k / 3] |= (bigdig)(carry & 1023) << (10 * (k % 3));
-    carry >>= 10;
+    carry += (long long)c;
+    if (k < per * nr) {
+      r[k / per] |= (bigdig)(carry & mask) << (w * (k % per));
+      carry >>= w; /* arithmetic: a negative sum borrows from above */
+    } else if (carry)
+      ok = 0; /* the product has no digits up there */
   }
   free(z);
   free(tw);
   SCHEME_USE_FUEL(pieces);
-  return worst < 0.25 && carry == 0;
+  return ok && worst < 0.125;
 }
 
 /* r (na + nb digits) = a * b by the fastest method for the sizes. */
@@ -439,6 +457,9 @@ static void mag_mul_any(const bigdig *a, long na, const bigdig *b, long nb, bigd
   memset(r, 0, (na + nb) * sizeof(bigdig));
   bigdig *tmp = num_alloc_digits(karatsuba_scratch(na));
   mag_mul_fast(a, na, b, nb, r, tmp);
+  /* the pieces below get pointers into tmp only, and a thread switch in
+     between may collect: its start stays on this frame until now */
+  __asm__ volatile("" : : "g"(tmp) : "memory");
 }
 
 /* hi:lo / d with hi < d, so the quotient fits 32 bits: one divide
@@ -1100,8 +1121,11 @@ static char *decimal_text(const Scheme_Bignum *b, long *n) {
   buf[width] = 0;
   long z = 0;
   while (z < width - 1 && buf[z] == '0') z++;
+  /* the text starts its block: strings keep the pointer, and only a
+     block's first byte keeps it alive */
+  memmove(buf, buf + z, width - z + 1);
   *n = width - z;
-  return buf + z;
+  return buf;
 }
 
 /* Non-negative value of n digits (all valid) at one chunk per pass. */
