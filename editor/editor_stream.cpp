@@ -27,11 +27,12 @@ long nyEditorStreamInFileBase::Read(char *buffer, long n)
 
 long nyEditorStreamInFileBase::Length()
 {
+  if (length != -2) return length;
   long here = ftell(file);
-  if (here < 0 || fseek(file, 0, SEEK_END) != 0) return -1;
-  long end = ftell(file);
+  if (here < 0 || fseek(file, 0, SEEK_END) != 0) return length = -1;
+  length = ftell(file);
   fseek(file, here, SEEK_SET);
-  return end;
+  return length;
 }
 
 long nyEditorStreamOutFileBase::Tell() { return ftell(file); }

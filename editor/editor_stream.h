@@ -54,6 +54,7 @@ class nyEditorStreamInFileBase : public nyEditorStreamInBase {
   long Read(char *buffer, long n) override;
   long Length() override;
   FILE *file;
+  long length = -2;  // measured on first use; -2: not yet
 };
 
 class nyEditorStreamOutFileBase : public nyEditorStreamOutBase {

@@ -219,6 +219,9 @@ class nyMediaEdit : public nyMediaBuffer {
   void Paste(long time, int start, int end = -1);
   virtual void DoPaste(int start, long time);
   void PasteNext();
+  /* Gives dest a copy of the whole content, styles and settings, leaving
+     the clipboard and the copy buffer as they were. */
+  void CopySelfTo(nyMediaBuffer *dest);
   virtual nyBufferData *GetRegionData(int, int) { return nullptr; }
   virtual void SetRegionData(int, int, nyBufferData *) {}
 

@@ -5,6 +5,7 @@
 #include "editor/snip.h"
 #include "editor/snip_class_list.h"
 #include "editor/style_list.h"
+#include "toolkit/draw/list.h"
 
 void nyMediaEdit::Copy(bool extend, long time, int start, int end)
 {
@@ -92,4 +93,45 @@ void nyMediaEdit::PasteNext()
   EndEditSequence();
   last_paste_start = start;
   last_paste_end = start + (len - before);
+}
+
+void nyMediaEdit::CopySelfTo(nyMediaBuffer *dest)
+{
+  if (!dest || dest == this) return;
+  dest->GetStyleList()->CopyFrom(style_list);
+  nyCopyState *copy = nyTheCopyState();
+  nyList *snips = copy->snips, *datas = copy->data;
+  nyStyleList *styles = copy->style_list;
+  nyBufferData *region = copy->region_data;
+  int quiet = copy->quiet_depth;
+  dest->BeginEditSequence();
+  copy->snips = new nyList();
+  copy->data = new nyList();
+  copy->style_list = nullptr;
+  copy->region_data = nullptr;
+  copy->quiet_depth = copy->depth + 1;
+  Copy(true, 0, 0, len);
+  nyList *copied = copy->snips, *copied_data = copy->data;
+  copy->snips = snips, copy->data = datas, copy->style_list = styles;
+  copy->region_data = region, copy->quiet_depth = quiet;
+
+  nyNode *d = copied_data->First();
+  for (nyNode *n = copied->First(); n; n = n->Next(), d = d ? d->Next() : nullptr) {
+    nySnip *snip = static_cast<nySnip *>(n->Data());
+    dest->Insert(snip);
+    if (d && d->Data()) dest->SetSnipData(snip, d->Data());
+  }
+  if (dest->buffer_type == 1) {
+    nyMediaEdit *e = static_cast<nyMediaEdit *>(dest);
+    e->min_width = min_width, e->max_width = max_width;
+    e->min_height = min_height, e->max_height = max_height;
+  }
+  bool temporary = false;
+  const char *name = GetFilename(&temporary);
+  dest->SetFilename(name, temporary);
+  dest->SetMaxUndoHistory(GetMaxUndoHistory());
+  dest->SetKeymap(GetKeymap());
+  dest->SetInactiveCaretThreshold(GetInactiveCaretThreshold());
+  dest->SetLoadOverwritesStyles(GetLoadOverwritesStyles());
+  dest->EndEditSequence();
 }

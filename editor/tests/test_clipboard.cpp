@@ -104,6 +104,27 @@ TEST_F(ClipboardTest, CopyAndPasteBetweenEditorsThroughTheSystemClipboard)
   EXPECT_EQ(text_of(d), " xinbold\ttab\nnez");
 }
 
+TEST_F(ClipboardTest, CopySelfToLeavesTheClipboardAlone)
+{
+  nyMediaEdit *a = editor_with("on the clipboard");
+  a->Copy(false, 0, 0, 6);
+  nyMediaEdit *src = editor_with("styled\ncopy");
+  src->ChangeStyle(new nyStyleDelta(nyCHANGE_ITALIC), 0, 6);
+  src->SetMaxUndoHistory(7);
+  nyMediaEdit *dest = new nyMediaEdit();
+  src->CopySelfTo(dest);
+  EXPECT_EQ(text_of(dest), "styled\ncopy");
+  EXPECT_EQ(dest->FindSnip(2, 1)->style->GetStyle(), 93);
+  EXPECT_EQ(dest->FindSnip(9, 1)->style->GetStyle(), 90);
+  EXPECT_EQ(dest->GetMaxUndoHistory(), 7);
+  EXPECT_EQ(text_of(src), "styled\ncopy");
+
+  EXPECT_EQ(system_clipboard(CF_TEXT), "on the");
+  nyMediaEdit *p = new nyMediaEdit();
+  p->Paste(0);
+  EXPECT_EQ(text_of(p), "on the");
+}
+
 TEST_F(ClipboardTest, TextFromOtherPrograms)
 {
   nyTheClipboard->SetClipboardString(const_cast<char *>("one\r\ntwo"));
