@@ -17,6 +17,7 @@ class nyCursor;
 class nyMemoryDC;
 class nyKeymap;
 class nyKeyEvent;
+class nyMouseEvent;
 class nyMediaAdmin;
 class nyEditorStreamIn;
 class nyEditorStreamOut;
@@ -25,6 +26,7 @@ class nyStyle;
 class nyStyleList;
 class nyUndoRecord;
 class nyWindowBase;
+struct Scheme_Object;
 
 enum {
   nyBUFFER_OWNS_CARET = 1 << 0,
@@ -90,6 +92,17 @@ class nyMediaBuffer : public nyObject {
   virtual void OnEditSequence() {}
   virtual void AfterEditSequence() {}
   virtual void SetModified(bool modified);
+  // What a view asks of the editor it shows.
+  virtual void Refresh(float, float, float, float, int) {}
+  virtual void BlinkCaret() {}
+  /* The keymap first; without a keymap, or when it does not take the
+     event, the sequence is broken unless the mouse only moved. */
+  virtual void OnEvent(nyMouseEvent *e);
+  virtual nyCursor *AdjustCursor(nyMouseEvent *) { return nullptr; }
+  virtual void GetExtent(float *w, float *h);
+  virtual int NumScrollLines() { return 1; }
+  virtual float ScrollLineLocation(int) { return 0; }
+  virtual int FindScrollLine(float) { return 0; }
 
   // Serialisation: the buffer body, and the named header and footer
   // blocks that subclasses add.
@@ -146,6 +159,8 @@ class nyMediaBuffer : public nyObject {
 
   // Change history.
   void AppendUndo(nyUndoRecord *r);
+  /* Records a Scheme procedure of no arguments as an undo step. */
+  void AddUndo(Scheme_Object *procedure);
   void Undo();
   void Redo();
   void ClearUndos();
