@@ -245,6 +245,9 @@ class nyMediaEdit : public nyMediaBuffer {
   void SetWordbreakMap(nyWordbreakMap *map) { wordbreak_map = map; }
   static void DefaultWordbreak(nyMediaEdit *e, int *start, int *end, int reason, void *data);
 
+  // The named text-editing functions for keymaps (text_keymap_functions.cpp).
+  static void AddTextKeymapFunctions(nyKeymap *keymap);
+
   // Settings.
   float *GetTabs(int *count, float *tab_width, bool *in_units);
   void SetStylesSticky(bool on);

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "editor/keymap.h"
 #include "editor/media_edit.h"
 #include "editor/tests/editor_test_util.h"
 #include "editor/snip.h"
@@ -245,6 +246,44 @@ TEST_F(ClickbackTest, CustomMapsAndFunctions)
   e->FindWordbreak(&s, &t, nyWORDBREAK_CARET);
   EXPECT_EQ(s, 3);
   EXPECT_EQ(t, 3);
+}
+
+TEST_F(ClickbackTest, TextKeymapFunctions)
+{
+  nyKeymap *k = new nyKeymap();
+  nyMediaEdit::AddTextKeymapFunctions(k);
+  nyMediaEdit *e = editor_with("one two\nthree");
+  auto call = [&](const char *name, void *receiver) {
+    EXPECT_TRUE(k->CallFunction(name, receiver, nullptr, false)) << name;
+  };
+  auto at = [&] { return std::to_string(e->GetStartPosition()) + "-" + std::to_string(e->GetEndPosition()); };
+  call("beginning-of-file", e);
+  EXPECT_EQ(at(), "0-0");
+  call("forward-word", e);
+  EXPECT_EQ(at(), "3-3");
+  call("forward-select-word", e);
+  EXPECT_EQ(at(), "3-7");
+  call("delete-previous-character", e);
+  EXPECT_EQ(text_of(e), "one\nthree");
+  call("end-of-file", e);
+  call("delete-next-character", e);
+  EXPECT_EQ(text_of(e), "one\nthree") << "nothing after the end";
+  call("backward-word", e);
+  EXPECT_EQ(at(), "4-4");
+  call("delete-previous-word", e);
+  EXPECT_EQ(text_of(e), "three");
+  call("forward-character", e);
+  call("delete-next-character", e);
+  EXPECT_EQ(text_of(e), "tree");
+  call("delete-line", e);
+  EXPECT_EQ(text_of(e), "");
+  e->Insert("again");
+  call("clear-buffer", e);
+  EXPECT_EQ(text_of(e), "");
+  // Another receiver is left alone.
+  nyStyleDelta *other = new nyStyleDelta();
+  call("clear-buffer", other);
+  EXPECT_EQ(other->size_mult, 1.0f);
 }
 
 }  // namespace
