@@ -1,8 +1,7 @@
 /* Clickbacks (ranges that call a function when clicked, highlighted while
    held), flashing (a temporary selection, optionally ended by a timer),
    and word breaks through a replaceable function and a character map. */
-#include <windows.h>
-
+#include "editor/canvas_timers.h"
 #include "editor/line_tree.h"
 #include "editor/media_edit.h"
 #include "editor/snip.h"
@@ -11,7 +10,6 @@
 #include "editor/wordbreak_map.h"
 #include "gc.h"
 #include "toolkit/draw/list.h"
-#include "toolkit/windows/timer.h"
 
 /* A weak cell: pointer-free, so only the link itself refers to data. */
 static void **weak_cell(void *data)
@@ -150,63 +148,14 @@ void nyMediaEdit::adjust_clickbacks(int a, int b, int delta)
 
 namespace {
 
-/* A one-shot use of a periodic platform thread timer whose notification
-   ends its editor's flash. Running timers stay in a registered table,
-   so the collector keeps them while the platform may still call them. */
-class FlashTimer : public nyTimer {
+/* A platform thread timer whose first notification ends its editor's
+   flash. */
+class FlashTimer : public nyCanvasTimer {
  public:
   explicit FlashTimer(nyMediaEdit *e) : editor(e) {}
-  int Start(int milliseconds, int shot) override;
-  void Stop() override;
   void Notify() override { editor->FlashOff(); }
   nyMediaEdit *editor;
-  UINT_PTR id = 0;
 };
-
-FlashTimer **running = nullptr;
-int running_count = 0, running_capacity = 0;
-
-void CALLBACK flash_timer_proc(HWND, UINT, UINT_PTR id, DWORD)
-{
-  for (int i = 0; i < running_count; i++)
-    if (running[i]->id == id) {
-      FlashTimer *t = running[i];  // kept on the stack while it runs
-      t->Notify();
-      return;
-    }
-}
-
-int FlashTimer::Start(int milliseconds, int shot)
-{
-  if (id) return 0;
-  if (!running) GC_add_root_range(&running, &running + 1);
-  interval = milliseconds;
-  one_shot = shot;
-  id = SetTimer(nullptr, 0, milliseconds, flash_timer_proc);
-  if (!id) return 0;
-  if (running_count == running_capacity) {
-    int cap = running_capacity ? 2 * running_capacity : 4;
-    FlashTimer **a = static_cast<FlashTimer **>(GC_native_new(cap * sizeof(FlashTimer *)));
-    for (int i = 0; i < running_count; i++) a[i] = running[i];
-    running = a;
-    running_capacity = cap;
-  }
-  running[running_count++] = this;
-  return 1;
-}
-
-void FlashTimer::Stop()
-{
-  if (!id) return;
-  KillTimer(nullptr, id);
-  id = 0;
-  for (int i = 0; i < running_count; i++)
-    if (running[i] == this) {
-      running[i] = running[--running_count];
-      running[running_count] = nullptr;
-      break;
-    }
-}
 
 }  // namespace
 
