@@ -1,4 +1,4 @@
-// tolvin.exe run as a whole program: exit statuses, which start-up entries
+// The runtime image run as a whole program: exit statuses, which start-up entries
 // run, -V and the final wait, help and command-line errors, and images
 // whose baked argument area has been patched.
 #include <windows.h>
@@ -102,7 +102,13 @@ Outcome run(const std::string &exe, std::vector<std::string> args, DWORD timeout
   return r;
 }
 
-const std::string TOLVIN = here() + "tolvin.exe";
+// The unpatched image, copied under the shipped name (messages name it).
+std::string image_copy() {
+  std::string copy = temp_dir() + "\\tolvin.exe";
+  CopyFileA((here() + "tolvin-image.exe").c_str(), copy.c_str(), FALSE);
+  return copy;
+}
+const std::string TOLVIN = image_copy();
 const std::string HINT = "Use the --help or -h flag for help.\n";
 
 bool ends_with(const std::string &s, const std::string &tail) {
