@@ -1,20 +1,10 @@
 ;; The benchmark's work in Scheme, for lumex.exe and guile alike: each line
-;; printed is "<name> <milliseconds per run> ms".
-(define (now) (current-inexact-ms))
+;; printed is "<name> <milliseconds per run> ms" (bench/prelude.ss has the
+;; timer).
 (define (fact n) (let loop ((i 2) (acc 1)) (if (> i n) acc (loop (+ i 1) (* acc i)))))
 (define (float-loop n)
   (let loop ((i 0) (x 0.0))
     (if (= i n) x (loop (+ i 1) (+ (* x 1.0000001) (/ 1.0 (+ i 1)))))))
-(define (timed name reps thunk)
-  (let ((t0 (now)))
-    (let loop ((k reps) (r #f))
-      (if (> k 0)
-          (loop (- k 1) (thunk))
-          (begin
-            (display name) (display " ")
-            (display (/ (round (* 1000 (/ (- (now) t0) reps))) 1000.0))
-            (display " ms") (newline)
-            r)))))
 (timed "factorial-1000" 20 (lambda () (fact 1000)))
 (timed "factorial-2000-printed" 10 (lambda () (number->string (fact 2000))))
 (timed "factorial-5000" 3 (lambda () (fact 5000)))
@@ -27,8 +17,8 @@
 (define a (- (expt 7 118000) 1))
 (define b (+ (expt 3 209000) 1))
 (timed "product-10^5-digits" 3 (lambda () (* a b)))
-(define m (expt 10 999999))
-(define m-text (number->string (+ m 12345)))
-(timed "10^6-digits-printed" 1 (lambda () (number->string (+ m 12345))))
+(define m (expt 7 1183000)) ; 999,751 digits, all of them in use
+(define m-text (number->string m))
+(timed "10^6-digits-printed" 1 (lambda () (number->string m)))
 (timed "10^6-digits-read" 1 (lambda () (string->number m-text)))
 (timed "3^10000000" 1 (lambda () (expt 3 10000000)))

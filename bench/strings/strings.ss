@@ -1,16 +1,5 @@
 ;; String work in Scheme, for lumex.exe and guile alike: each line printed is
-;; "<name> <milliseconds per run> ms".
-(define (now) (current-inexact-ms))
-(define (timed name reps thunk)
-  (let ((t0 (now)))
-    (let loop ((k reps) (r #f))
-      (if (> k 0)
-          (loop (- k 1) (thunk))
-          (begin
-            (display name) (display " ")
-            (display (/ (round (* 1000 (/ (- (now) t0) reps))) 1000.0))
-            (display " ms") (newline)
-            r)))))
+;; "<name> <milliseconds per run> ms" (bench/prelude.ss has the timer).
 ;; a string grown by appending: each step allocates the whole string again
 (define (grow n)
   (let loop ((s "") (i 0))

@@ -163,7 +163,7 @@ static long mag_add(const bigdig *a, long na, const bigdig *b, long nb, bigdig *
   return trim(r, na + 1);
 }
 
-/* |a| >= |b|; r has room for na digits. */
+/* |a| >= |b|; r has room for na digits (r may be a). */
 static long mag_sub(const bigdig *a, long na, const bigdig *b, long nb, bigdig *r) {
   int32_t borrow = 0;
   long i;
@@ -245,22 +245,6 @@ static void mag_add_into(bigdig *r, const bigdig *a, long na) {
   }
 }
 
-/* r[0..nr) -= a[0..na), the result known to be non-negative. */
-static void mag_sub_from(bigdig *r, long nr, const bigdig *a, long na) {
-  int32_t borrow = 0;
-  long i;
-  for (i = 0; i < na; i++) {
-    int32_t s = (int32_t)r[i] - (int32_t)a[i] - borrow;
-    if (s < 0) { s += (int32_t)BASE; borrow = 1; } else borrow = 0;
-    r[i] = (bigdig)s;
-  }
-  for (; borrow && i < nr; i++) {
-    int32_t s = (int32_t)r[i] - borrow;
-    if (s < 0) { s += (int32_t)BASE; borrow = 1; } else borrow = 0;
-    r[i] = (bigdig)s;
-  }
-}
-
 /* Scratch digits karatsuba needs for operands of at most n digits. */
 static long karatsuba_scratch(long n) {
   long total = 0;
@@ -317,21 +301,22 @@ static void mag_mul_fast(const bigdig *a, long na, const bigdig *b, long nb, big
   else
     mag_mul_fast(b1, nb1, a1, na1, r + 2 * k, rest);
   /* z1 - z0 - z2, then into r at k */
-  mag_sub_from(z1, nz1, r, trim(r, 2 * k));
-  mag_sub_from(z1, nz1, r + 2 * k, trim(r + 2 * k, na1 + nb1));
-  mag_add_into(r + k, z1, trim(z1, nz1));
+  nz1 = mag_sub(z1, nz1, r, trim(r, 2 * k), z1);
+  nz1 = mag_sub(z1, nz1, r + 2 * k, trim(r + 2 * k, na1 + nb1), z1);
+  mag_add_into(r + k, z1, nz1);
 }
 
 /* ---------------------------------------------------- FFT products */
 
 /* Operands whose shorter one has this many digits or more are multiplied
-   through a floating-point Fourier transform: each 30-bit digit becomes
-   three 10-bit pieces, the pieces' convolution is computed with doubles and
-   rounded back. With at most 2^22 points every sum stays below 2^42, far
-   inside a double's 53 bits; the rounding error is measured, and a product
-   whose error could reach a unit falls back to the split method. */
+   through a floating-point Fourier transform: each 30-bit digit becomes two
+   balanced 15-bit pieces, the pieces' convolution is computed with doubles
+   and rounded back. The rounding error is measured (at 2^22 points it is
+   about 10^-4 of a unit); a product whose error comes near half a unit is
+   made again by the split method. */
 #define FFT_DIGITS 3000
 #define FFT_MAX_POINTS (1L << 22)
+#define FFT_PIECE_BITS 15
 
 typedef struct { double re, im; } fft_point;
 
@@ -383,14 +368,29 @@ static void fft(fft_point *z, long n, const fft_point *tw) {
   }
 }
 
-static inline double piece(const bigdig *d, long n, long k) {
-  long i = k / 3;
-  return i < n ? (double)((d[i] >> (10 * (k % 3))) & 1023) : 0.0;
+/* The w-bit pieces of d's n digits, least significant first, balanced
+   (between -2^(w-1) and 2^(w-1)) so that the products' sums stay small,
+   into the real (im 0) or imaginary (im 1) parts of z[0..count). */
+static void fft_pieces(const bigdig *d, long n, int w, fft_point *z, long count, int im) {
+  int per = 30 / w;
+  long mask = (1L << w) - 1, half = 1L << (w - 1), carry = 0;
+  for (long k = 0; k < count; k++) {
+    long i = k / per;
+    long p = (i < n ? (long)((d[i] >> (w * (k % per))) & mask) : 0) + carry;
+    carry = p >= half;
+    if (carry) p -= mask + 1;
+    if (im)
+      z[k].im = (double)p;
+    else
+      z[k].re = (double)p;
+  }
 }
 
-/* r (na + nb digits) = a * b; false when the transform cannot be used. */
+/* r (na + nb digits) = a * b; false when the transform cannot be used or
+   its rounding error was too large. */
 static int mag_mul_fft(const bigdig *a, long na, const bigdig *b, long nb, bigdig *r) {
-  long pieces = 3 * (na + nb), n = 8;
+  const int w = FFT_PIECE_BITS, per = 30 / w;
+  long nr = na + nb, pieces = per * nr + 2, n = 8;
   while (n < pieces) n <<= 1;
   if (n > FFT_MAX_POINTS) return 0;
   fft_point *z = (fft_point *)malloc(sizeof(fft_point) * (size_t)n);
@@ -402,10 +402,8 @@ static int mag_mul_fft(const bigdig *a, long na, const bigdig *b, long nb, bigdi
   }
   fft_twiddles(tw, n);
   /* both operands in one transform: a in the real parts, b in the imaginary */
-  for (long k = 0; k < n; k++) {
-    z[k].re = piece(a, na, k);
-    z[k].im = piece(b, nb, k);
-  }
+  fft_pieces(a, na, w, z, n, 0);
+  fft_pieces(b, nb, w, z, n, 1);
   fft(z, n, tw);
   /* A_k = (Z_k + conj Z_-k) / 2, B_k = (Z_k - conj Z_-k) / 2i, and the
      product's transform A_k B_k, conjugated for the inverse transform */
@@ -421,23 +419,27 @@ static int mag_mul_fft(const bigdig *a, long na, const bigdig *b, long nb, bigdi
     z[j].im = pi;
   }
   fft(z, n, tw);
-  /* round to integers, carry 10 bits at a time, pack three per digit */
+  /* round to integers, carry w bits at a time, pack per digit */
   double worst = 0.0;
-  uint64_t carry = 0;
-  long nr = na + nb;
+  long long carry = 0;
+  long mask = (1L << w) - 1;
+  int ok = 1;
   memset(r, 0, (size_t)nr * sizeof(bigdig));
-  for (long k = 0; k < pieces; k++) {
+  for (long k = 0; k < n && ok; k++) {
     double v = z[k].re / (double)n, c = floor(v + 0.5);
     double err = fabs(v - c);
     if (err > worst) worst = err;
-    carry += (uint64_t)(c < 0 ? 0 : c);
-    r[k / 3] |= (bigdig)(carry & 1023) << (10 * (k % 3));
-    carry >>= 10;
+    carry += (long long)c;
+    if (k < per * nr) {
+      r[k / per] |= (bigdig)(carry & mask) << (w * (k % per));
+      carry >>= w; /* arithmetic: a negative sum borrows from above */
+    } else if (carry)
+      ok = 0; /* the product has no digits up there */
   }
   free(z);
   free(tw);
   SCHEME_USE_FUEL(pieces);
-  return worst < 0.25 && carry == 0;
+  return ok && worst < 0.125;
 }
 
 /* r (na + nb digits) = a * b by the fastest method for the sizes. */
@@ -455,6 +457,9 @@ static void mag_mul_any(const bigdig *a, long na, const bigdig *b, long nb, bigd
   memset(r, 0, (na + nb) * sizeof(bigdig));
   bigdig *tmp = num_alloc_digits(karatsuba_scratch(na));
   mag_mul_fast(a, na, b, nb, r, tmp);
+  /* the pieces below get pointers into tmp only, and a thread switch in
+     between may collect: its start stays on this frame until now */
+  __asm__ volatile("" : : "g"(tmp) : "memory");
 }
 
 /* hi:lo / d with hi < d, so the quotient fits 32 bits: one divide
@@ -941,9 +946,9 @@ static int digit_value(char c) {
 /* Long numbers convert to and from text by halves: a number is split by a
    power radix^(c 2^k) into two halves of equal text length, each converted
    on its own. The powers, and for division their reciprocals, are made once
-   per conversion (kept between conversions for radix 10). Quotients by a
-   power use its reciprocal (Barrett): two products instead of a long
-   division. */
+   per conversion (the shorter decimal ones are kept between conversions).
+   Quotients by a power use its reciprocal (Barrett): two products instead
+   of a long division. */
 
 #define POW_LEVELS 32
 /* Numbers of at most this many digits use the one-pass methods. */
@@ -956,7 +961,11 @@ typedef struct Radix_Powers {
   Scheme_Object **inv;              /* floor(2^(2 bits(pow[k])) / pow[k]) */
 } Radix_Powers;
 
-static Scheme_Object *dec_pow[POW_LEVELS], *dec_inv[POW_LEVELS];
+/* Decimal powers kept between conversions: up to 10^(9 2^13), 30 KB. The
+   longer ones belong to one conversion, so that printing a huge number
+   does not hold memory of its size afterwards. */
+#define KEPT_POW_LEVELS 14
+static Scheme_Object *dec_pow[KEPT_POW_LEVELS], *dec_inv[KEPT_POW_LEVELS];
 static int dec_registered;
 
 static Scheme_Object *shift_int(Scheme_Object *x, long c) {
@@ -980,14 +989,27 @@ static void radix_powers_init(Radix_Powers *rp, int radix, Scheme_Object **pow, 
   if (!pow[0]) pow[0] = scheme_make_integer(v);
 }
 
-static Radix_Powers *decimal_powers(Radix_Powers *rp) {
-  if (!dec_registered) {
-    REGISTER_SO(dec_pow);
-    REGISTER_SO(dec_inv);
-    dec_registered = 1;
+/* pow and inv: POW_LEVELS entries of the caller's, filled from the kept
+   decimal powers when radix is 10, else empty. */
+static void radix_powers(Radix_Powers *rp, int radix, Scheme_Object **pow, Scheme_Object **inv) {
+  memset(pow, 0, sizeof(Scheme_Object *) * POW_LEVELS);
+  memset(inv, 0, sizeof(Scheme_Object *) * POW_LEVELS);
+  if (radix == 10) {
+    if (!dec_registered) {
+      REGISTER_SO(dec_pow);
+      REGISTER_SO(dec_inv);
+      dec_registered = 1;
+    }
+    memcpy(pow, dec_pow, sizeof(dec_pow));
+    memcpy(inv, dec_inv, sizeof(dec_inv));
   }
-  radix_powers_init(rp, 10, dec_pow, dec_inv);
-  return rp;
+  radix_powers_init(rp, radix, pow, inv);
+}
+
+static void keep_powers(const Radix_Powers *rp) {
+  if (rp->radix != 10) return;
+  memcpy(dec_pow, rp->pow, sizeof(dec_pow));
+  memcpy(dec_inv, rp->inv, sizeof(dec_inv));
 }
 
 static Scheme_Object *pow_at(Radix_Powers *rp, int k) {
@@ -996,15 +1018,23 @@ static Scheme_Object *pow_at(Radix_Powers *rp, int k) {
 }
 
 /* floor(2^(2n) / d) for d of n bits: Newton's step from the reciprocal of
-   d's top half, then a few unit corrections. */
-static Scheme_Object *reciprocal(Scheme_Object *d) {
+   d's top half (or from that of d's square root, when known), then a few
+   unit corrections. */
+static Scheme_Object *reciprocal(Scheme_Object *d, Scheme_Object *root_inv, long m) {
   long n = scheme_integer_length(d);
   Scheme_Object *two_2n = power_of_two(2 * n);
   if (n <= 30 * PLAIN_TEXT_DIGITS) return scheme_bin_quotient(two_2n, d);
   /* x0 = rh 2^(n-h) from the top h bits; e = 2^(2n) - d x0 is about n/2
      bits long, so every product here has a half-length operand */
-  long h = n / 2 + 4;
-  Scheme_Object *rh = reciprocal(shift_int(d, h - n));
+  long h = n / 2 + 8;
+  Scheme_Object *rh;
+  if (root_inv) {
+    /* d = p^2, p of m bits, root_inv = floor(2^(2m) / p): its square,
+       scaled, is within 2^(1-m) of 2^(2h) / (d's top h bits), close enough
+       for one step */
+    rh = shift_int(scheme_bin_mult(root_inv, root_inv), n + h - 4 * m);
+  } else
+    rh = reciprocal(shift_int(d, h - n), nullptr, 0);
   Scheme_Object *e = scheme_bin_minus(two_2n, shift_int(scheme_bin_mult(d, rh), n - h));
   Scheme_Object *step = shift_int(scheme_bin_mult(rh, e), -(n + h));
   Scheme_Object *x = scheme_bin_plus(shift_int(rh, n - h), step);
@@ -1024,7 +1054,9 @@ static Scheme_Object *reciprocal(Scheme_Object *d) {
 /* q, r of a (non-negative, below 2^(2 bits(pow[k]))) by pow[k]. */
 static void divide_by_power(Radix_Powers *rp, int k, Scheme_Object *a, Scheme_Object **q, Scheme_Object **r) {
   Scheme_Object *d = pow_at(rp, k);
-  if (!rp->inv[k]) rp->inv[k] = reciprocal(d);
+  if (!rp->inv[k])
+    rp->inv[k] = k > 0 && rp->inv[k - 1] ? reciprocal(d, rp->inv[k - 1], scheme_integer_length(pow_at(rp, k - 1)))
+                                         : reciprocal(d, nullptr, 0);
   long n = scheme_integer_length(d);
   /* the top n + 1 bits of a suffice: the quotient is at most 2 short */
   Scheme_Object *qq = shift_int(scheme_bin_mult(shift_int(a, 1 - n), rp->inv[k]), -(n + 1));
@@ -1074,7 +1106,8 @@ static void emit_decimal(Radix_Powers *rp, Scheme_Object *x, int k, char *out, l
 /* Decimal text of a long magnitude; *n receives its length. */
 static char *decimal_text(const Scheme_Bignum *b, long *n) {
   Radix_Powers rp;
-  decimal_powers(&rp);
+  Scheme_Object *pow[POW_LEVELS], *inv[POW_LEVELS];
+  radix_powers(&rp, 10, pow, inv);
   bigdig *d = num_alloc_digits(b->len);
   memcpy(d, b->digits, b->len * sizeof(bigdig));
   Scheme_Object *x = num_make_big(1, d, b->len, 1);
@@ -1084,11 +1117,15 @@ static char *decimal_text(const Scheme_Bignum *b, long *n) {
   long width = rp.chunk << (k + 1);
   char *buf = (char *)GC_alloc_ptrfree(width + 2);
   emit_decimal(&rp, x, k, buf, width);
+  keep_powers(&rp);
   buf[width] = 0;
   long z = 0;
   while (z < width - 1 && buf[z] == '0') z++;
+  /* the text starts its block: strings keep the pointer, and only a
+     block's first byte keeps it alive */
+  memmove(buf, buf + z, width - z + 1);
   *n = width - z;
-  return buf + z;
+  return buf;
 }
 
 /* Non-negative value of n digits (all valid) at one chunk per pass. */
@@ -1230,14 +1267,9 @@ Scheme_Object *scheme_read_bignum(const char *str, int offset, int radix) {
   else {
     Radix_Powers rp;
     Scheme_Object *pow[POW_LEVELS], *inv[POW_LEVELS];
-    if (radix == 10)
-      decimal_powers(&rp);
-    else {
-      memset(pow, 0, sizeof(pow));
-      memset(inv, 0, sizeof(inv));
-      radix_powers_init(&rp, radix, pow, inv);
-    }
+    radix_powers(&rp, radix, pow, inv);
     v = read_halves(&rp, str + i, n);
+    keep_powers(&rp);
   }
   return neg ? scheme_bin_minus(scheme_make_integer(0), v) : v;
 }

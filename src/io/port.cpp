@@ -89,6 +89,16 @@ void count_block(Scheme_Input_Port *ip, const char *s, long n) {
 
 Scheme_Thread *current_thread_or_null() { return scheme_current_thread; }
 
+/* After a character was read one by one: what the block reader of the
+   kind gives at once for dest[got..n), counted; the number of bytes. */
+long more_in_block(Scheme_Input_Port *ip, KindService *s, char *dest, long got, long n, int avail) {
+  if (got >= n || !s || !s->block_read || ip->ungotten_count || ip->closed) return 0;
+  long k = s->block_read(ip, dest + got, n - got, avail);
+  if (k <= 0) return 0;
+  count_block(ip, dest + got, k);
+  return k;
+}
+
 }  // namespace
 
 extern "C" void scheme_set_port_block_reader(Scheme_Object *kind, Scheme_Block_Read_Fun f) {
@@ -183,8 +193,8 @@ extern "C" int scheme_get_port_chars(Scheme_Object *port, long n, char *buffer, 
   char *dest = buffer + offset;
   long got = 0;
   while (got < n && ip->ungotten_count) dest[got++] = (char)ip->ungotten[--ip->ungotten_count];
+  KindService *s = find_service(ip->kind, false);
   if (got < n) {
-    KindService *s = find_service(ip->kind, false);
     if (s && s->block_read) {
       long k = s->block_read(ip, dest + got, n - got, avail ? 1 : 0);
       if (k > 0) got += k;
@@ -207,12 +217,15 @@ extern "C" int scheme_get_port_chars(Scheme_Object *port, long n, char *buffer, 
         if (p) p->in_avail_read = 0;
         if (c < 0) break;
         dest[got++] = (char)c;
+        got += more_in_block(ip, s, dest, got, n, 1);
       }
     } else {
       while (got < n) {
         int c = scheme_get_port_char(port);
         if (c < 0) break;
         dest[got++] = (char)c;
+        /* the character waited for the data; the rest of it comes in one piece */
+        got += more_in_block(ip, s, dest, got, n, 0);
       }
     }
   }

@@ -23,13 +23,15 @@
 
 namespace {
 
-const int TCP_BUFFER = 512;
+/* Bytes taken from the socket per receive: a loopback connection moves
+   data in large pieces. */
+const int TCP_BUFFER = 65536;
 
 /* Shared by the two ports of a connection. */
 struct Tcp_Connection {
   short refcount; /* one per open port */
   char *buffer;   /* pointer-free */
-  short pos, len; /* unread bytes: buffer[pos..len) */
+  int pos, len;   /* unread bytes: buffer[pos..len) */
   short eof;
   int s;
 };
@@ -42,12 +44,23 @@ bool winsock_started;
 SOCKET *open_sockets;
 int open_socket_room;
 
+/* Set once the process has begun to exit and its sockets are closed. */
+volatile bool closed_at_exit;
+
 void close_open_sockets() {
+  closed_at_exit = true;
   for (int i = 0; i < open_socket_room; i++)
     if (open_sockets[i]) closesocket(open_sockets[i]);
   open_socket_room = 0;
   if (winsock_started) WSACleanup();
   winsock_started = false;
+}
+
+/* A Scheme thread that finds its socket gone because the process is
+   exiting (the flushing at exit can still run threads) waits for the end
+   instead of reporting an error. */
+void wait_if_exiting() {
+  while (closed_at_exit) scheme_thread_block(1.0f);
 }
 
 void ensure_winsock(const char *name) {
@@ -164,21 +177,37 @@ int tcp_get_char(Scheme_Input_Port *ip) {
       int e = WSAGetLastError();
       if (e == WSAEWOULDBLOCK && !scheme_in_avail_read()) continue; /* readiness was stale */
       if (scheme_in_avail_read()) return -1;
+      wait_if_exiting();
       scheme_raise_exn(MZEXN_I_O_PORT_READ, (Scheme_Object *)ip, "tcp-read: error reading (%e)", e);
     }
-    c->len = (short)n;
+    c->len = n;
     c->pos = 1;
     return (unsigned char)c->buffer[0];
   }
 }
 
+/* The buffered bytes, then what the socket has now (it never blocks);
+   errors are left to the character reader, which reports them. */
 long tcp_block_read(Scheme_Input_Port *ip, char *buffer, long n, int) {
   Tcp_Connection *c = (Tcp_Connection *)ip->data;
   long k = c->len - c->pos;
   if (k > n) k = n;
-  if (k <= 0) return 0;
-  memcpy(buffer, c->buffer + c->pos, (size_t)k);
-  c->pos = (short)(c->pos + k);
+  if (k > 0) {
+    memcpy(buffer, c->buffer + c->pos, (size_t)k);
+    c->pos += (int)k;
+  }
+  if (k < 0) k = 0;
+  if (k < n && !c->eof && c->s >= 0 && !ip->closed) {
+    int want = n - k > 0x7FFFFFFF ? 0x7FFFFFFF : (int)(n - k);
+    int got;
+    do {
+      got = recv((SOCKET)c->s, buffer + k, want, 0);
+    } while (got == SOCKET_ERROR && WSAGetLastError() == WSAEINTR);
+    if (got > 0)
+      k += got;
+    else if (got == 0)
+      c->eof = 1;
+  }
   return k;
 }
 
@@ -227,6 +256,7 @@ long tcp_send(Scheme_Output_Port *op, const char *s, long len, bool avail) {
       if (op->closed) scheme_raise_closed_port("#<primitive:write-port-string>", (Scheme_Object *)op, 1);
       continue;
     }
+    wait_if_exiting();
     scheme_raise_exn(MZEXN_I_O_PORT_WRITE, (Scheme_Object *)op, "tcp-write: error writing (%e)", e);
   }
   return total;
@@ -440,6 +470,7 @@ Scheme_Object *tcp_accept(int argc, Scheme_Object **argv) {
     if (s == INVALID_SOCKET) {
       int e = WSAGetLastError();
       if (e == WSAEWOULDBLOCK) continue; /* the connection went away before it was taken */
+      wait_if_exiting();
       scheme_raise_exn(MZEXN_I_O_TCP, "tcp-accept: accept from listener failed (%e)", e);
     }
     set_nonblocking(s);

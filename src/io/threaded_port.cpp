@@ -207,6 +207,14 @@ DWORD WINAPI reader_thread(LPVOID arg) {
       EnterCriticalSection(&d->cs);
       d->buffer[d->requested - 1 - d->avail] = c == EOF ? -1 : c;
       d->avail = d->avail + 1;
+      if (d->console && stream_buffer_empty(d->f)) {
+        /* A console is asked for the next line only when the program
+           reads again: a read pending at the console while the program
+           writes would echo over its output. The request ends here. */
+        int skip = d->requested - d->avail;
+        memmove(d->buffer, d->buffer + skip, d->avail * sizeof(int));
+        d->requested = d->avail;
+      }
       if (d->wait_state == 1) {
         ReleaseSemaphore(d->ready_sema, 1, nullptr);
         d->wait_state = -1;
@@ -220,6 +228,9 @@ DWORD WINAPI reader_thread(LPVOID arg) {
 int tin_char_ready(Scheme_Input_Port *ip) {
   Tin *d = (Tin *)ip->data;
   if (!d) return 1; /* closed */
+  /* what the program wrote before it reads is on the console before the
+     console is asked for input */
+  if (d->console && !d->avail && !d->requested && !d->status) scheme_flush_orig_outputs();
   EnterCriticalSection(&d->cs);
   int ready = d->avail > 0 || d->status;
   if (!ready && !d->requested) {

@@ -149,6 +149,20 @@ extern "C" void scheme_fd_set_add_wake_mask(void *fd, unsigned long bits) { as_s
 
 /* ------------------------------------------------------- default sleep */
 
+namespace {
+
+/* Whether a socket of the sets is ready, without waiting. */
+bool sockets_ready_now(Scheme_Fd_Set *rd, Scheme_Fd_Set *wr, Scheme_Fd_Set *ex) {
+  fd_set sets[3];
+  memcpy(&sets[0], rd, sizeof(fd_set));
+  memcpy(&sets[1], wr, sizeof(fd_set));
+  memcpy(&sets[2], ex, sizeof(fd_set));
+  timeval zero = {0, 0};
+  return select(0, &sets[0], &sets[1], &sets[2], &zero) > 0;
+}
+
+}  // namespace
+
 extern "C" void scheme_default_sleep(float seconds, void *fds) {
   if (!fds) return;
   Scheme_Fd_Set *rd = as_set(fds), *wr = rd + 1, *ex = rd + 2;
@@ -185,6 +199,9 @@ extern "C" void scheme_default_sleep(float seconds, void *fds) {
   DWORD r;
   if (!has_sockets(rd) && !has_sockets(wr) && !has_sockets(ex)) {
     r = MsgWaitForMultipleObjects((DWORD)count, hs, FALSE, ms, rd->wake_mask);
+  } else if (sockets_ready_now(rd, wr, ex)) {
+    /* a socket is ready already: no select thread for this sleep */
+    r = WAIT_TIMEOUT;
   } else {
     if (overflowed(rd) || overflowed(wr) || overflowed(ex)) {
       if (ms > OVERFLOW_POLL_MS) ms = OVERFLOW_POLL_MS;

@@ -330,11 +330,15 @@ TEST_F(WindowState, CommandsFindTheirItemThroughPanels)
   ::SendMessageA(h, WM_COMMAND, MAKEWPARAM(0x2345, 0), 0);  // canvases are not searched
   ::SendMessageA(h, WM_COMMAND, MAKEWPARAM(0x7777, 0), 0);
 
-  // A popup menu waiting for its command takes the next one, once.
+  // A popup menu waiting for its command takes only its own, once: a
+  // notification of another control still reaches that control.
   nyTracking.pending_command_target = direct;
   ::SendMessageA(h, WM_COMMAND, MAKEWPARAM(0x1234, 0), 0);
+  EXPECT_EQ(direct, nyTracking.pending_command_target);
+  ::SendMessageA(h, WM_COMMAND, MAKEWPARAM(0x3456, 0), 0);
   EXPECT_EQ(nullptr, nyTracking.pending_command_target);
-  std::vector<std::string> want = {"4 command 0 4660", "6 command 5 341078", "6 command 0 4660"};
+  std::vector<std::string> want = {"4 command 0 4660", "6 command 5 341078", "4 command 0 4660",
+                                   "6 command 0 13398"};
   EXPECT_EQ(want, TakeLog());
 }
 

@@ -374,3 +374,7 @@ void nyNativeWindow::OnChar(WORD key, LPARAM lparam, int is_character)
   if (OfferKey(w, w, event)) return;
   if (Alive(w) && !w->IsDisabled()) w->OnChar(event);
 }
+
+int nyOfferMouse(nyWindow *window, nyMouseEvent *event) { return OfferMouse(window, window, event); }
+int nyOfferKey(nyWindow *window, nyKeyEvent *event) { return OfferKey(window, window, event); }
+void nyTrackCrossing(nyWindow *window, int x, int y, UINT flags) { TrackCrossing(window, x, y, flags); }

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+class nyKeyEvent;
+class nyMouseEvent;
 class nyWindow;
 class nyWindowBase;
 
@@ -59,5 +61,12 @@ void nySendLeaveEvent(nyWindowBase *window, int x, int y, int flags);
 
 // A destroyed window is no longer the one the mouse entered last.
 void nyForgetEnteredWindow(nyWindow *window);
+
+// Offers an event to the pre-handlers from the window's frame or dialog
+// box down to the window itself; non-zero when one consumed it.
+int nyOfferMouse(nyWindow *window, nyMouseEvent *event);
+int nyOfferKey(nyWindow *window, nyKeyEvent *event);
+// Enter and leave events for a motion in the window at a client point.
+void nyTrackCrossing(nyWindow *window, int x, int y, UINT flags);
 
 #endif

@@ -454,7 +454,9 @@ void nyNativeSubWindow::Scroll(int direction, int code, int)
 int nyNativeSubWindow::OnCommand(WORD, WORD code, HWND)
 {
   int id = (int)last_wparam;
-  if (nyWindow *target = (nyWindow *)nyTracking.pending_command_target) {
+  // A pending popup menu takes only its own commands.
+  nyWindow *target = (nyWindow *)nyTracking.pending_command_target;
+  if (target && target->MatchesCommandId(id)) {
     nyTracking.pending_command_target = nullptr;
     return target->OnNativeCommand(code, id);
   }

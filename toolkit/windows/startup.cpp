@@ -8,6 +8,7 @@
 #include "gc.h"
 #include "scheme.h"
 #include "toolkit/draw/int_map.h"
+#include "toolkit/draw/print_setup.h"
 #include "toolkit/draw/settings.h"
 #include "toolkit/draw/stock.h"
 #include "toolkit/draw/string_utils.h"
@@ -39,6 +40,7 @@ void nyCommonInit()
   nyInitColourDatabase();
   nyInitStockObjects();
   nyInitStandardTypes();
+  nyInitPrintSetup();
 }
 
 void nyCommonCleanUp()

@@ -8,6 +8,7 @@
 #include "toolkit/draw/type_tree.h"
 #include "toolkit/runtime_services.h"
 #include "toolkit/windows/input.h"
+#include "toolkit/windows/menu.h"
 #include "toolkit/windows/native_window.h"
 #include "toolkit/windows/window_internal.h"
 
@@ -337,7 +338,10 @@ void nyWindow::SetTitle(const char *) {}
 void nyWindow::Fit() {}
 void nyWindow::Centre(int) {}
 
-int nyWindow::PopupMenu(nyMenu *, float, float) { return 0; }
+int nyWindow::PopupMenu(nyMenu *menu, float x, float y)
+{
+  return nyTrackPopupMenu(this, menu, x, y);
+}
 
 // Scroll bars. While the toolkit scrolls the window itself (auto_scroll)
 // programs may not move them, except through a negative orientation.

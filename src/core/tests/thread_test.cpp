@@ -580,7 +580,9 @@ TEST_F(ThrNative, UnregisteringLeavesTheOtherEntriesLinked) {
   scheme_unregister_os_thread(a);
   EXPECT_EQ(b->next, rest);
   scheme_unregister_os_thread(b);
-  TerminateThread(h, 0);
+  // Let it run to its end: terminating a thread that never ran can bring Wine down.
+  ResumeThread(h);
+  WaitForSingleObject(h, INFINITE);
   CloseHandle(h);
 }
 

@@ -53,6 +53,16 @@
     ("#d12a" error "read-number: bad number #d12a")
     ("#x1g" error "read-number: bad number #x1g")))
 
+;; The text of a long number is a string of its own: it outlives collections
+;; and the allocations that follow them.
+(check-table "long texts"
+  '(("(let ((s (number->string (expt 7 100000))) (t (number->string (- (expt 7 100000)))))
+       (collect-garbage)
+       (let loop ((i 0)) (if (< i 100) (begin (make-string 50000 #\\a) (loop (+ i 1)))))
+       (list (string=? s (number->string (expt 7 100000))) (string=? t (string-append \"-\" s))
+             (= (string->number s) (expt 7 100000))))"
+     "(#t #t #t)")))
+
 (check-table "number->string"
   '(("(number->string 0.1)" "\"0.1\"") ("(number->string 100.0)" "\"100.0\"") ("(number->string 1/3 2)" "\"1/11\"")
     ("(number->string 255 16)" "\"ff\"") ("(number->string -255 16)" "\"-ff\"") ("(number->string 8 8)" "\"10\"")

@@ -70,6 +70,20 @@ Result run(const std::string &args, const std::string &input) {
   return r;
 }
 
+/* Loads the text from a temporary file, with more arguments after it. */
+Result run_file(const std::string &text, const std::string &args) {
+  char dir[MAX_PATH], file[MAX_PATH];
+  GetTempPathA(sizeof dir, dir);
+  GetTempFileNameA(dir, "lmx", 0, file);
+  HANDLE h = CreateFileA(file, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD w;
+  WriteFile(h, text.data(), (DWORD)text.size(), &w, nullptr);
+  CloseHandle(h);
+  Result r = run(std::string("\"") + file + "\"" + args, "");
+  DeleteFileA(file);
+  return r;
+}
+
 TEST(LumexConsole, PipedProgramIsEvaluated) {
   Result r = run("", "(define-values (x) 5)\n(+ x 1)\n(display \"hi\")(newline)\n\"str\" #\\a\n(values 1 2)\n(void)\n");
   EXPECT_EQ(0u, r.status) << r.err;
@@ -82,6 +96,24 @@ TEST(LumexConsole, InputFoldsLineEndsOnly) {
   Result r = run("", "(string-length \"a\r\nb\x1a\")\r\n(char->integer (string-ref \"\x1a\" 0))\r\n(+ 1 2)\r\n");
   EXPECT_EQ(0u, r.status) << r.err;
   EXPECT_EQ("4\n26\n3\n", r.out);
+  EXPECT_EQ("", r.err);
+}
+
+TEST(LumexConsole, ThreadsBlockedOnTcpEndQuietly) {
+  /* threads wait in accept and in reads when the program ends */
+  Result r = run_file(
+                 "(define-values (listener) (lambda (p) (let ((l (with-handlers ((void (lambda (e) #f)))"
+                 " (tcp-listen p)))) (if l (values l p) (listener (+ p 1))))))\n"
+                 "(define-values (l port) (listener (+ 20000 (modulo (current-milliseconds) 20000))))\n"
+                 "(define-values (idle idle-port) (listener (+ port 1)))\n"
+                 "(void (thread (lambda () (tcp-accept idle))))\n"
+                 "(define-values (ci co) (tcp-connect \"127.0.0.1\" port))\n"
+                 "(define-values (si so) (tcp-accept l))\n"
+                 "(void (thread (lambda () (read-char ci))) (thread (lambda () (read-char si))))\n"
+                 "(sleep 0.1)\n(display \"end\")\n",
+                 "");
+  EXPECT_EQ(0u, r.status) << r.err;
+  EXPECT_EQ("end", r.out);
   EXPECT_EQ("", r.err);
 }
 
@@ -113,16 +145,8 @@ TEST(LumexConsole, ExitStatusComesFromExit) {
 }
 
 TEST(LumexConsole, FileIsLoadedWithArgv) {
-  char dir[MAX_PATH], file[MAX_PATH];
-  GetTempPathA(sizeof dir, dir);
-  GetTempFileNameA(dir, "lmx", 0, file);
-  const char text[] = "#! first line is skipped \\\ncontinued\n(write argv) (newline) (display (string? program))\n";
-  HANDLE h = CreateFileA(file, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  DWORD w;
-  WriteFile(h, text, sizeof text - 1, &w, nullptr);
-  CloseHandle(h);
-  Result r = run(std::string("\"") + file + "\" a \"b c\"", "");
-  DeleteFileA(file);
+  Result r = run_file("#! first line is skipped \\\ncontinued\n(write argv) (newline) (display (string? program))\n",
+                      " a \"b c\"");
   EXPECT_EQ(0u, r.status) << r.err;
   EXPECT_EQ("#2(\"a\" \"b c\")\n#t", r.out);
 }

@@ -1,0 +1,30 @@
+# Shared by the benchmark run scripts: the other Scheme systems they compare
+# with, installed from Debian packages when missing (never a build
+# dependency). Source it, do not run it.
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/common.sh"
+
+# peer COMMAND PACKAGE: prints the command's path, installing the package
+# first when the command is missing; prints nothing when that fails.
+peer() {
+  local cmd=$1 pkg=$2
+  if ! command -v "$cmd" >/dev/null 2>&1; then
+    echo "installing $pkg for the comparison..." >&2
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$pkg" >/dev/null 2>&1 ||
+      { as_root apt-get update -qq >/dev/null 2>&1 &&
+        as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$pkg" >/dev/null 2>&1; } ||
+      echo "$pkg could not be installed; its column is skipped" >&2
+  fi
+  command -v "$cmd" 2>/dev/null || true
+}
+
+# Runs a command, printing its output and then a line
+# "<label> wall <seconds> s, peak <MB> MB" (peak resident memory).
+measured() {
+  local label=$1 t
+  shift
+  t=$(mktemp)
+  /usr/bin/time -f '%e %M' -o "$t" "$@"
+  read -r secs kb <"$t"
+  rm -f "$t"
+  printf '%s wall %s s, peak %d MB\n' "$label" "$secs" $((kb / 1024))
+}

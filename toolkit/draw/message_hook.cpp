@@ -1,0 +1,21 @@
+// Message boxes of printing and PostScript output, through a replaceable hook.
+#include "toolkit/draw/message_hook.h"
+
+#include <windows.h>
+
+namespace {
+nyMessageHook the_hook = nullptr;  // a plain function, not a collected object
+}
+
+nyMessageHook nySetMessageHook(nyMessageHook hook) {
+  nyMessageHook old = the_hook;
+  the_hook = hook;
+  return old;
+}
+
+void nyShowMessage(const char* text, const char* title) {
+  if (the_hook)
+    the_hook(text, title);
+  else
+    MessageBoxA(nullptr, text, title, MB_OK | MB_TASKMODAL);
+}
