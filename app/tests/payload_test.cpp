@@ -126,6 +126,15 @@ TEST(Payload, ArgumentsGoToArgvWithoutBannerOrConsole) {
   EXPECT_EQ(r.err, ""); // no banner, and nothing that would open the console
 }
 
+TEST(Payload, ShippedProgramRunsItsOwnPayload) {
+  // registrations, the version check and the application's forms, which
+  // request the registered libraries: any failure would give status 1
+  Outcome r = run_exe(shipped_path(), "a -b c");
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.status, 0u) << r.err;
+  EXPECT_EQ(r.out + r.err, "");
+}
+
 TEST(Payload, DataOfAnyKindRunInOrder) {
   const std::string check_102 = "(#%if (#%not (#%string=? (#%version) \"102\")) (#%error (#%quote main.scm) "
                                 "\"compiled for Lumex version 102, not ~a\" (#%version)))";
