@@ -132,15 +132,16 @@
          (tcp-close (list-ref c 4))
          (list (<= 1 n 3) (substring buf 0 1))))" "(#t \"a\")")))
 
-;; all of a port's text, read in large pieces
+;; all of a port's text, read in pieces of sizes smaller and larger than
+;; what the port takes from the socket at once
 (define-values (drain-fast)
   (lambda (in)
     (let ((out (open-output-string)))
-      (let loop ()
-        (let ((s (read-string 65536 in)))
+      (let loop ((sizes '(65536 1 5000 300000)))
+        (let ((s (read-string (car sizes) in)))
           (if (eof-object? s)
               (get-output-string out)
-              (begin (display s out) (loop))))))))
+              (begin (display s out) (loop (if (null? (cdr sizes)) '(65536 1 5000 300000) (cdr sizes))))))))))
 
 ;; text where every position shows: i mod 7919 as a letter
 (define-values (numbered-text)
