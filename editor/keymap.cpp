@@ -394,12 +394,13 @@ bool nyKeymap::HandleKeyEvent(void *object, nyKeyEvent *event)
   return ChainHandleKey(object, event, nullptr, nullptr, 0, score) != 0;
 }
 
-int nyKeymap::OfferKey(void *object, nyKeyEvent *event, nyGrabFunction grab, void *grab_data, int try_state,
-                       int score)
+template <typename E>
+int nyKeymap::Offer(int (nyKeymap::*step)(void *, E *, nyGrabFunction, void *, int, int), void *object, E *event,
+                    nyGrabFunction grab, void *grab_data, int try_state, int score)
 {
   bool pending = false;
   for (int i = 0; i < chain_count; i++) {
-    int r = chain[i]->ChainHandleKey(object, event, grab, grab_data, try_state, score);
+    int r = (chain[i]->*step)(object, event, grab, grab_data, try_state, score);
     if (r > 0) {
       ClearPrefixesBelow();
       return r;
@@ -419,18 +420,18 @@ int nyKeymap::ChainHandleKey(void *object, nyKeyEvent *event, nyGrabFunction gra
     grab_data = grab_key_data;
   }
   if (!prefix && try_state >= 0) {
-    int r = OfferKey(object, event, grab, grab_data, 1, score);
+    int r = Offer(&nyKeymap::ChainHandleKey, object, event, grab, grab_data, 1, score);
     if (r > 0 || try_state > 0) return r;
     try_state = -1;
   } else if (prefix && try_state < 0) {
-    return OfferKey(object, event, grab, grab_data, -1, score);
+    return Offer(&nyKeymap::ChainHandleKey, object, event, grab, grab_data, -1, score);
   }
   int down[4];
   key_modifiers(event, down);
   nyKeyEntry *e = FindKey(static_cast<int>(event->KeyCode()), down, prefix, score);
   prefix = nullptr;
   if (e && !e->is_prefix) return Complete(e, object, event, grab, grab_data);
-  int r = OfferKey(object, event, grab, grab_data, try_state, score);
+  int r = Offer(&nyKeymap::ChainHandleKey, object, event, grab, grab_data, try_state, score);
   if (e) {
     prefix = e;
     return r > 0 ? r : -1;
@@ -447,21 +448,6 @@ bool nyKeymap::HandleMouseEvent(void *object, nyMouseEvent *event)
   return ChainHandleMouse(object, event, nullptr, nullptr, 0, score) != 0;
 }
 
-int nyKeymap::OfferMouse(void *object, nyMouseEvent *event, nyGrabFunction grab, void *grab_data,
-                         int try_state, int score)
-{
-  bool pending = false;
-  for (int i = 0; i < chain_count; i++) {
-    int r = chain[i]->ChainHandleMouse(object, event, grab, grab_data, try_state, score);
-    if (r > 0) {
-      ClearPrefixesBelow();
-      return r;
-    }
-    if (r < 0) pending = true;
-  }
-  return pending ? -1 : 0;
-}
-
 int nyKeymap::ChainHandleMouse(void *object, nyMouseEvent *event, nyGrabFunction grab, void *grab_data,
                                int try_state, int score)
 {
@@ -474,7 +460,7 @@ int nyKeymap::ChainHandleMouse(void *object, nyMouseEvent *event, nyGrabFunction
     if (event->ButtonDown(-1)) return 0;  // presses of other buttons are not taken
     bool release = event->ButtonUp(-1);
     if (!event->Dragging() && !release) active_mouse_function = nullptr;
-    if (!active_mouse_function) return OfferMouse(object, event, grab, grab_data, -1, score);
+    if (!active_mouse_function) return Offer(&nyKeymap::ChainHandleMouse, object, event, grab, grab_data, -1, score);
     char *name = active_mouse_function;
     int r;
     if (grab && grab(name, this, object, event, grab_data))
@@ -485,11 +471,11 @@ int nyKeymap::ChainHandleMouse(void *object, nyMouseEvent *event, nyGrabFunction
     return r;
   }
   if (!prefix && try_state >= 0) {
-    int r = OfferMouse(object, event, grab, grab_data, 1, score);
+    int r = Offer(&nyKeymap::ChainHandleMouse, object, event, grab, grab_data, 1, score);
     if (r > 0 || try_state > 0) return r;
     try_state = -1;
   } else if (prefix && try_state < 0) {
-    return OfferMouse(object, event, grab, grab_data, -1, score);
+    return Offer(&nyKeymap::ChainHandleMouse, object, event, grab, grab_data, -1, score);
   }
   int down[4];
   mouse_modifiers(event, down);
@@ -501,7 +487,7 @@ int nyKeymap::ChainHandleMouse(void *object, nyMouseEvent *event, nyGrabFunction
     if (e->modifiers & nyKEYMOD_SEQ) active_mouse_function = e->function_name;
     return Complete(e, object, event, grab, grab_data);
   }
-  int r = OfferMouse(object, event, grab, grab_data, try_state, score);
+  int r = Offer(&nyKeymap::ChainHandleMouse, object, event, grab, grab_data, try_state, score);
   if (e) {
     prefix = e;
     return r > 0 ? r : -1;

@@ -110,10 +110,11 @@ class nyKeymap : public nyObject {
                      int try_state, int score);
   int ChainHandleMouse(void *object, nyMouseEvent *event, nyGrabFunction grab, void *grab_data,
                        int try_state, int score);
-  int OfferKey(void *object, nyKeyEvent *event, nyGrabFunction grab, void *grab_data, int try_state,
-               int score);
-  int OfferMouse(void *object, nyMouseEvent *event, nyGrabFunction grab, void *grab_data,
-                 int try_state, int score);
+  /* Offers the event to the chained keymaps through step; the first
+     that takes it wins, else -1 when one has a prefix pending, else 0. */
+  template <typename E>
+  int Offer(int (nyKeymap::*step)(void *, E *, nyGrabFunction, void *, int, int), void *object, E *event,
+            nyGrabFunction grab, void *grab_data, int try_state, int score);
   int Complete(nyKeyEntry *entry, void *object, nyEvent *event, nyGrabFunction grab, void *grab_data);
   nyKeyEntry *FindKey(int code, int mods, nyKeyEntry *prefix_entry, int score);
   nyKeyEntry *FindKey(int code, const int *down, nyKeyEntry *prefix_entry, int score);

@@ -395,6 +395,52 @@ void nyMediaEdit::SetLineSpacing(float s)
   need_refresh(0, -1);
 }
 
+/* ---------------------------------------------------------- paragraphs */
+
+/* The paragraph's first line with a record of its own to change, or null. */
+static nyMediaLine *own_paragraph(nyMediaEdit *e, int paragraph)
+{
+  if (paragraph < 0) paragraph = 0;
+  nyMediaLine *start = nyMediaLine::find_paragraph_start(e->line_root, paragraph);
+  if (!start || start == nyMediaLine::Nil()) return nullptr;
+  nyMediaParagraph *copy = new nyMediaParagraph(*start->line_paragraph_record());
+  start->paragraph = copy;
+  return start;
+}
+
+/* Marks the paragraph's lines for measuring (and wrapping with a width)
+   and its positions for redraw. */
+static void paragraph_changed(nyMediaEdit *e, nyMediaLine *start, bool rewrap)
+{
+  int from = start->line_start_position(), to = from;
+  for (nyMediaLine *l = start;; l = l->next) {
+    l->mark_measure();
+    if (rewrap && e->max_width > 0) l->mark_wrap();
+    to += l->positions;
+    if (!l->next || l->next->StartsParagraph()) break;
+  }
+  e->state_flags |= nyEDIT_GRAPHICS_INVALID;
+  e->need_refresh(from, to);
+}
+
+void nyMediaEdit::SetParagraphMargins(int paragraph, float first_left, float left, float right)
+{
+  nyMediaLine *start = own_paragraph(this, paragraph);
+  if (!start) return;
+  start->paragraph->first_left_margin = first_left;
+  start->paragraph->left_margin = left;
+  start->paragraph->right_margin = right;
+  paragraph_changed(this, start, true);
+}
+
+void nyMediaEdit::SetParagraphAlignment(int paragraph, int align)
+{
+  nyMediaLine *start = own_paragraph(this, paragraph);
+  if (!start) return;
+  start->paragraph->alignment = align == 0 ? 1 : align == 1 ? 2 : 0;
+  paragraph_changed(this, start, false);
+}
+
 /* ------------------------------------------------------------- queries */
 
 void nyMediaEdit::GetExtent(float *w, float *h)

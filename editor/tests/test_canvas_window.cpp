@@ -11,10 +11,13 @@
 #include <string>
 
 #include "editor/canvas_timers.h"
+#include "editor/keymap.h"
 #include "editor/media_canvas.h"
 #include "editor/media_edit.h"
+#include "editor/tests/edit_text.h"
 #include "toolkit/draw/canvas_dc.h"
 #include "toolkit/draw/colour.h"
+#include "toolkit/windows/event.h"
 #include "toolkit/windows/frame.h"
 
 namespace {
@@ -80,13 +83,6 @@ void type_text(const char *text)
   }
 }
 
-std::string text_of(nyMediaEdit *e)
-{
-  int n = -1;
-  char *t = e->GetText(0, -1, false, false, &n);
-  return std::string(t, n);
-}
-
 /* A canvas whose editor wraps at the width it shows. */
 class WrappingCanvas : public nyMediaCanvas {
  public:
@@ -122,6 +118,26 @@ class CountingEdit : public nyMediaEdit {
   nyMediaAdmin *first = nullptr, *second = nullptr;
   int first_count = 0, second_count = 0;
 };
+
+/* Counts its paints. */
+class PaintCountingCanvas : public nyMediaCanvas {
+ public:
+  PaintCountingCanvas(nyWindow *parent, nyMediaBuffer *e) : nyMediaCanvas(parent, 0, 0, 300, 200, "c", 0, 10, e) {}
+  void OnPaint() override
+  {
+    paints++;
+    nyMediaCanvas::OnPaint();
+  }
+  int paints = 0;
+};
+
+std::string drag_log;
+
+bool note_drag(void *, nyEvent *event, void *)
+{
+  drag_log += std::to_string(event->time_stamp) + " ";
+  return true;
+}
 
 class CanvasWindowTest : public ::testing::Test {
  protected:
@@ -242,6 +258,56 @@ TEST_F(CanvasWindowTest, TwoCanvasesShareOneEditor)
   b->SetEditor(nullptr);
   EXPECT_EQ(a->admin->standard, 1);
   EXPECT_EQ(e->GetAdmin(), a->admin);
+}
+
+TEST_F(CanvasWindowTest, LazyRefreshPaintsOnce)
+{
+  nyMediaEdit *e = new nyMediaEdit;
+  e->Insert("lazy");
+  PaintCountingCanvas *c = new PaintCountingCanvas(frame, e);
+  pump();
+  c->SetLazyRefresh(true);
+  c->paints = 0;
+  c->Repaint();
+  c->Repaint();
+  c->Repaint();
+  EXPECT_EQ(c->paints, 0);
+  pump(50);
+  EXPECT_EQ(c->paints, 1);
+  c->Repaint();
+  c->SetLazyRefresh(false);  // the owed refresh happens now
+  EXPECT_EQ(c->paints, 2);
+}
+
+TEST_F(CanvasWindowTest, DraggingOutsideRepeatsTheDragEvery100ms)
+{
+  nyMediaEdit *e = new nyMediaEdit;
+  nyKeymap *k = new nyKeymap;
+  k->AddFunction("drag", note_drag, nullptr);
+  k->MapFunction("leftbuttonseq", "drag");
+  e->SetKeymap(k);
+  nyMediaCanvas *c = new nyMediaCanvas(frame, 0, 0, 300, 200, "c", 0, 10, e);
+  pump();
+  drag_log.clear();
+  nyMouseEvent *press = new nyMouseEvent(nyEVENT_LEFT_DOWN);
+  press->time_stamp = 1000;
+  press->x = press->y = 20;
+  c->OnEvent(press);
+  nyMouseEvent *drag = new nyMouseEvent(nyEVENT_MOTION);
+  drag->left_down = 1;
+  drag->time_stamp = 2000;
+  drag->x = 20;
+  drag->y = 900;  // below the window
+  c->OnEvent(drag);
+  pump(370);
+  EXPECT_EQ(drag_log.substr(0, 25), "1000 2000 2100 2200 2300 ") << drag_log;
+  nyMouseEvent *inside = new nyMouseEvent(nyEVENT_MOTION);
+  inside->time_stamp = 5000;
+  c->OnEvent(inside);
+  std::string stopped = drag_log;
+  pump(250);
+  EXPECT_EQ(drag_log, stopped);
+  EXPECT_EQ(c->auto_drag_timer, nullptr);
 }
 
 }  // namespace

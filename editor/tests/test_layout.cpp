@@ -8,16 +8,10 @@
 
 #include "editor/line_tree.h"
 #include "editor/media_edit.h"
+#include "editor/tests/edit_text.h"
 #include "editor/tests/display_admin.h"
 
 namespace {
-
-std::string text_of(nyMediaEdit *e)
-{
-  int n = -1;
-  char *t = e->GetText(0, -1, false, false, &n);
-  return std::string(t, n);
-}
 
 float x_of(nyMediaEdit *e, int pos)
 {
@@ -171,6 +165,33 @@ TEST_F(LayoutTest, SelectionAndCaretAreDrawn)
   EXPECT_FLOAT_EQ(e->caret_x, 0);
   EXPECT_FLOAT_EQ(e->caret_top, bottom);
   EXPECT_TRUE(a->Black(0, bottom + 2));
+}
+
+TEST_F(LayoutTest, ParagraphMarginsAndAlignment)
+{
+  nyMediaEdit *e = new nyMediaEdit;
+  new DisplayAdmin(e, 400, 300);
+  e->Insert("first paragraph\nabc");
+  e->SetMaxWidth(200);
+  float x0 = x_of(e, e->LineStartPosition(1)), width = x_of(e, e->LastPosition()) - x0;
+  EXPECT_FLOAT_EQ(x0, 0);
+  e->SetParagraphAlignment(1, 1);  // right
+  EXPECT_FLOAT_EQ(x_of(e, e->LineStartPosition(1)), 200 - width);
+  e->SetParagraphAlignment(1, 0);  // centre
+  EXPECT_FLOAT_EQ(x_of(e, e->LineStartPosition(1)), (200 - width) / 2);
+  e->SetParagraphAlignment(1, 7);  // left
+  EXPECT_FLOAT_EQ(x_of(e, e->LineStartPosition(1)), 0);
+  EXPECT_FLOAT_EQ(x_of(e, 0), 0);  // the other paragraph keeps its record
+
+  // Margins: the first line and the lines after it, and less room.
+  e->SetParagraphMargins(-1, 30, 10, 0);
+  EXPECT_FLOAT_EQ(x_of(e, 0), 30);
+  int lines = e->LineCount();
+  e->SetParagraphMargins(0, 30, 10, 150);
+  EXPECT_GT(e->LineCount(), lines);
+  EXPECT_FLOAT_EQ(x_of(e, e->LineStartPosition(1)), 10);
+  e->SetParagraphMargins(5, 1, 1, 1);  // no such paragraph
+  EXPECT_FLOAT_EQ(x_of(e, 0), 30);
 }
 
 TEST_F(LayoutTest, ScrollingFollowsTheCaret)

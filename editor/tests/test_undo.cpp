@@ -6,16 +6,10 @@
 #include <string>
 
 #include "editor/media_edit.h"
+#include "editor/tests/edit_text.h"
 #include "editor/tests/scheme_env.h"
 
 namespace {
-
-std::string text_of(nyMediaEdit *e)
-{
-  int n = -1;
-  char *t = e->GetText(0, -1, false, false, &n);
-  return std::string(t, n);
-}
 
 class RefusingEdit : public nyMediaEdit {
  public:

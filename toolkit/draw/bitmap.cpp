@@ -9,6 +9,7 @@ extern "C" {
 }
 
 #include "gc.h"
+#include "toolkit/draw/image_files.h"
 #include "toolkit/draw/memory_dc.h"
 #include "toolkit/runtime_services.h"
 
@@ -29,7 +30,85 @@ int bitmap_depth(HBITMAP bitmap) {
   return info.bmPlanes * info.bmBitsPixel;
 }
 
+// A monochrome bitmap from X bitmap rows of (w + 7) / 8 bytes, bit 0 the
+// leftmost pixel, a set bit black.
+HBITMAP monochrome_from_x_bits(const unsigned char* bits, int w, int h) {
+  int in_row = (w + 7) / 8;
+  int out_row = (in_row + 1) & ~1;  // rows of monochrome bitmaps are word-aligned
+  unsigned char* data = static_cast<unsigned char*>(malloc((size_t)out_row * h));
+  if (!data) return nullptr;
+  memset(data, 0xff, (size_t)out_row * h);
+  for (int y = 0; y < h; y++)
+    for (int i = 0; i < in_row; i++) {
+      // X bitmaps put the leftmost pixel in bit 0; GDI in bit 7.
+      unsigned char b = bits[(size_t)y * in_row + i], r = 0;
+      for (int k = 0; k < 8; k++)
+        if (b & (1 << k)) r |= (unsigned char)(0x80 >> k);
+      data[(size_t)y * out_row + i] = (unsigned char)~r;
+    }
+  HBITMAP made = CreateBitmap(w, h, 1, 1, data);
+  free(data);
+  return made;
+}
+
+// An XBM file's pixels (one byte each, non-zero black) as a monochrome
+// bitmap.
+HBITMAP monochrome_from_pixels(const unsigned char* pixels, int w, int h) {
+  int in_row = (w + 7) / 8;
+  unsigned char* bits = static_cast<unsigned char*>(calloc((size_t)in_row * h, 1));
+  if (!bits) return nullptr;
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++)
+      if (pixels[(size_t)y * w + x]) bits[(size_t)y * in_row + x / 8] |= (unsigned char)(1 << (x % 8));
+  HBITMAP made = monochrome_from_x_bits(bits, w, h);
+  free(bits);
+  return made;
+}
+
+// One byte per pixel of the bitmap, 1 where it is not black; a malloc
+// block or null.
+unsigned char* non_black_pixels(HBITMAP bitmap, int w, int h) {
+  unsigned* colours = nyReadBitmapPixels(bitmap, w, h);
+  unsigned char* pixels = colours ? static_cast<unsigned char*>(malloc((size_t)w * h)) : nullptr;
+  if (pixels)
+    for (size_t i = 0; i < (size_t)w * h; i++) pixels[i] = colours[i] != 0;
+  free(colours);
+  return pixels;
+}
+
 }  // namespace
+
+HPALETTE nyCreatePalette(int n, const PALETTEENTRY* entries) {
+  if (n <= 0 || n > 256) return nullptr;
+  struct {
+    WORD version, count;
+    PALETTEENTRY entries[256];
+  } logical;
+  logical.version = 0x300;
+  logical.count = (WORD)n;
+  memcpy(logical.entries, entries, sizeof(PALETTEENTRY) * n);
+  return CreatePalette(reinterpret_cast<LOGPALETTE*>(&logical));
+}
+
+unsigned* nyReadBitmapPixels(HBITMAP bitmap, int w, int h) {
+  if (!bitmap || w <= 0 || h <= 0) return nullptr;
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = -h;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  unsigned* pixels = static_cast<unsigned*>(malloc((size_t)w * h * 4));
+  HDC screen = GetDC(nullptr);
+  int rows = pixels ? GetDIBits(screen, bitmap, 0, h, pixels, &info, DIB_RGB_COLORS) : 0;
+  ReleaseDC(nullptr, screen);
+  if (rows != h) {
+    free(pixels);
+    return nullptr;
+  }
+  for (size_t i = 0; i < (size_t)w * h; i++) pixels[i] &= 0xFFFFFF;
+  return pixels;
+}
 
 nyColourMap::~nyColourMap() {
   if (palette) delete_gdi_object(palette);
@@ -39,14 +118,9 @@ nyColourMap::~nyColourMap() {
 int nyColourMap::Create(int n, const unsigned char* reds, const unsigned char* greens,
                         const unsigned char* blues) {
   if (palette || n <= 0 || n > 256) return 0;
-  struct {
-    WORD version, count;
-    PALETTEENTRY entries[256];
-  } logical;
-  logical.version = 0x300;
-  logical.count = (WORD)n;
-  for (int i = 0; i < n; i++) logical.entries[i] = {reds[i], greens[i], blues[i], 0};
-  palette = CreatePalette(reinterpret_cast<LOGPALETTE*>(&logical));
+  PALETTEENTRY entries[256];
+  for (int i = 0; i < n; i++) entries[i] = {reds[i], greens[i], blues[i], 0};
+  palette = nyCreatePalette(n, entries);
   if (!palette) return 0;
   register_gdi_object(palette);
   return 1;
@@ -71,19 +145,7 @@ nyBitmap::nyBitmap() { type_number = kBitmapType; }
 nyBitmap::nyBitmap(const char* bits, int w, int h) {
   type_number = kBitmapType;
   if (!bits || w <= 0 || h <= 0) return;
-  int in_row = (w + 7) / 8;
-  int out_row = (in_row + 1) & ~1;  // rows of monochrome bitmaps are word-aligned
-  unsigned char* data = static_cast<unsigned char*>(GC_alloc_ptrfree(out_row * h));
-  memset(data, 0xff, out_row * h);
-  for (int y = 0; y < h; y++)
-    for (int i = 0; i < in_row; i++) {
-      // X bitmaps put the leftmost pixel in bit 0; GDI in bit 7.
-      unsigned char b = (unsigned char)bits[y * in_row + i], r = 0;
-      for (int k = 0; k < 8; k++)
-        if (b & (1 << k)) r |= (unsigned char)(0x80 >> k);
-      data[y * out_row + i] = (unsigned char)~r;
-    }
-  Adopt(CreateBitmap(w, h, 1, 1, data));
+  Adopt(monochrome_from_x_bits(reinterpret_cast<const unsigned char*>(bits), w, h));
   if (ok) {
     width = w;
     height = h;
@@ -193,6 +255,7 @@ int nyBitmap::LoadFile(const char* path, long type) {
   if (type == 0) type = guess_image_type(path);
   Release();
   width = height = depth = 0;
+  nyColourMap* loaded_map = nullptr;
   if (type & nyBITMAP_TYPE_RESOURCE) {
     Adopt(LoadBitmapA(GetModuleHandleA(nullptr), path));
     if (ok) {
@@ -201,6 +264,17 @@ int nyBitmap::LoadFile(const char* path, long type) {
       width = info.bmWidth;
       height = info.bmHeight;
       depth = info.bmPlanes * info.bmBitsPixel;
+    }
+  } else if (type & nyBITMAP_TYPE_XBM) {
+    int w, h;
+    if (unsigned char* pixels = nyReadXBM(path, &w, &h)) {
+      Adopt(monochrome_from_pixels(pixels, w, h));
+      free(pixels);
+      if (ok) {
+        width = w;
+        height = h;
+        depth = 1;
+      }
     }
   } else if (type & nyBITMAP_TYPE_XPM) {
     ScreenCompatibleDC screen;
@@ -225,14 +299,29 @@ int nyBitmap::LoadFile(const char* path, long type) {
       }
       XpmFreeAttributes(&attributes);
     }
+  } else if (type & (nyBITMAP_TYPE_BMP | nyBITMAP_TYPE_BMP_RESOURCE)) {
+    nyLoadBMP(path, this, &loaded_map);
+  } else if (type & nyBITMAP_TYPE_GIF) {
+    nyLoadGIF(path, this, &loaded_map);
+  } else if (type & nyBITMAP_TYPE_JPEG) {
+    nyLoadJPEG(path, this);
   }
-  // BMP, XBM, GIF and JPEG files need the image readers, which are not
-  // built in: such files leave the bitmap not ok.
+  if (loaded_map) {
+    if (colour_map) delete colour_map;
+    colour_map = loaded_map;
+  }
   return ok;
 }
 
-int nyBitmap::SaveFile(const char* path, int type, nyColourMap*) {
+int nyBitmap::SaveFile(const char* path, int type, nyColourMap* map) {
   if (!ok || !path) return 0;
+  if (type == nyBITMAP_TYPE_BMP) return nySaveBMP(path, this, map ? map : colour_map);
+  if (type == nyBITMAP_TYPE_XBM) {
+    unsigned char* pixels = non_black_pixels(native, width, height);
+    int done = pixels && nyWriteXBM(path, pixels, width, height);
+    free(pixels);
+    return done;
+  }
   if (type == nyBITMAP_TYPE_XPM) {
     ScreenCompatibleDC screen;
     XImage image = {native, (unsigned)width, (unsigned)height, (unsigned)depth};

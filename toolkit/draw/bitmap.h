@@ -14,7 +14,7 @@ class nyMemoryDC;
 enum {
   nyBITMAP_TYPE_RESOURCE = 4, nyBITMAP_TYPE_BMP = 2, nyBITMAP_TYPE_XBM = 128,
   nyBITMAP_TYPE_XPM = 512, nyBITMAP_TYPE_GIF = 4096, nyBITMAP_TYPE_JPEG = 16384,
-  nyBITMAP_TYPE_PICT = 101,
+  nyBITMAP_TYPE_PICT = 101, nyBITMAP_TYPE_BMP_RESOURCE = 8192,
 };
 
 // A native palette.
@@ -76,6 +76,12 @@ class nyBitmap : public nyObject {
   void Release();
   void Adopt(HBITMAP bitmap);
 };
+
+// A logical palette of n (1 to 256) entries, or null.
+HPALETTE nyCreatePalette(int n, const PALETTEENTRY* entries);
+// The bitmap's w x h pixels as 0x00RRGGBB words, rows top-down, in a
+// malloc block the caller frees; null when they cannot be read.
+unsigned* nyReadBitmapPixels(HBITMAP bitmap, int w, int h);
 
 // The screen's depth: planes times bits per pixel.
 int nyDisplayDepth();
