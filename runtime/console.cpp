@@ -4,7 +4,6 @@
 #include <windows.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
 
 #include <string>
 
@@ -41,6 +40,11 @@ void register_roots() {
   scheme_register_extension_global(&console, sizeof console);
   scheme_register_extension_global(&pipe_output, sizeof pipe_output);
   scheme_register_extension_global(&pipe_input, sizeof pipe_input);
+}
+
+bool copy_clipboard(void *, nyEvent *, void *) {
+  if (console) console->editor->Copy(false, 0);
+  return true;
 }
 
 bool record_input(void *, nyEvent *, void *) {
@@ -98,26 +102,6 @@ int console_char_ready(Scheme_Input_Port *) {
 
 void console_close_input(Scheme_Input_Port *) { scheme_close_input_port(pipe_input); }
 
-/* The selected text onto the clipboard as plain text. */
-void copy_selection(nyMediaEdit *editor) {
-  int start, end;
-  editor->GetPosition(&start, &end);
-  if (end <= start) return;
-  int n = 0;
-  char *text = editor->GetText(start, end, true, false, &n);
-  if (!text || !OpenClipboard(nullptr)) return;
-  EmptyClipboard();
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (SIZE_T)n + 1);
-  if (block) {
-    char *p = (char *)GlobalLock(block);
-    memcpy(p, text, (size_t)n);
-    p[n] = 0;
-    GlobalUnlock(block);
-    if (!SetClipboardData(CF_TEXT, block)) GlobalFree(block);
-  }
-  CloseClipboard();
-}
-
 void console_port_write(const char *s, long offset, long len, Scheme_Output_Port *) { console_write(s + offset, len); }
 
 }  // namespace
@@ -134,6 +118,10 @@ ConsoleFrame::ConsoleFrame() : nyFrame(nullptr, "Standard Output", -1, -1, 600, 
     keymap = new nyKeymap;
     editor->SetKeymap(keymap);
   }
+  nyMediaEdit::AddTextKeymapFunctions(keymap);
+  keymap->AddFunction("copy-clipboard", copy_clipboard, nullptr);
+  keymap->MapFunction("c:c", "copy-clipboard");
+  keymap->MapFunction("c:x", "copy-clipboard");
   keymap->AddFunction("record-input", record_input, nullptr);
   keymap->MapFunction("return", "record-input");
 
@@ -209,7 +197,7 @@ void ConsoleFrame::OnMenuCommand(long id) {
   if (id == CONSOLE_CLOSE_ID) {
     if (OnClose()) Show(0);
   } else if (id == CONSOLE_COPY_ID) {
-    copy_selection(editor);
+    editor->Copy(false, 0);
   }
 }
 
