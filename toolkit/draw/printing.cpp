@@ -285,6 +285,9 @@ int nyPrinter::Print(nyWindowBase* parent, nyPrintout* p, int prompt) {
   int failed = 0;
   for (int copy = 1; copy <= data->GetNoCopies(); copy++) {
     if (!p->OnBeginDocument(data->GetFromPage(), data->GetToPage())) {
+      // The busy cursor ends before the message waits for the user, and
+      // only then: the outer busy count stays as it was.
+      nyEndBusyCursor();
       nyShowMessage("Could not start printing.", "Print Error");
       failed = 1;
       break;
@@ -312,7 +315,7 @@ int nyPrinter::Print(nyWindowBase* parent, nyPrintout* p, int prompt) {
   set_keep_alive_timer(1);
 
   DestroyAbortWindow();
-  nyEndBusyCursor();
+  if (!failed) nyEndBusyCursor();
   int ok = !failed && !abort_flag && dc->IsOk();
   p->dc = nullptr;
   delete dc;

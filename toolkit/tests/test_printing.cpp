@@ -304,7 +304,7 @@ TEST_F(PrintingTest, FailuresAnswerZeroWithTheirMessage)
 /* What the toolkit's message box showed; plain data. */
 struct Shown {
   bool found = false;
-  int tries = 0;
+  int tries = 0, busy = -1;
   std::string line, button;
 };
 
@@ -318,6 +318,7 @@ void ReadAndConfirm(void *p)
     return;
   }
   shown_box->found = true;
+  shown_box->busy = get_busy_count();
   char text[64] = "";
   GetWindowTextA(FindWindowExA(box, nullptr, "STATIC", nullptr), text, sizeof text);
   shown_box->line = text;
@@ -338,6 +339,7 @@ TEST_F(PrintingTest, FailuresAreShownInTheToolkitsMessageBox)
   ASSERT_TRUE(box.found);
   EXPECT_EQ("Could not start printing.", box.line);
   EXPECT_EQ("Ok", box.button);
+  EXPECT_EQ(busy_before, box.busy); /* no hourglass over the box */
   EXPECT_EQ(nullptr, FindWindowA("#32770", "Print Error"));
   EXPECT_EQ(busy_before, get_busy_count());
 }
