@@ -3,6 +3,7 @@
 #include "editor/media_buffer.h"
 
 #include "editor/editor_types.h"
+#include "editor/keymap.h"
 #include "editor/line_tree.h"
 #include "editor/media_admin.h"
 #include "editor/snip.h"
@@ -10,6 +11,7 @@
 #include "editor/text_snip.h"
 #include "editor/undo_record.h"
 #include "gc.h"
+#include "toolkit/windows/event.h"
 #include "toolkit/draw/bitmap.h"
 #include "toolkit/draw/memory_dc.h"
 
@@ -135,7 +137,26 @@ void nyMediaBuffer::SetAdmin(nyMediaAdmin *a)
     SetFlag(nyBUFFER_OWNS_CARET, false);
 }
 
-void nyMediaBuffer::OnLocalChar(nyKeyEvent *e) { OnDefaultChar(e); }
+void nyMediaBuffer::OnLocalChar(nyKeyEvent *e)
+{
+  if (keymap) {
+    if (keymap->HandleKeyEvent(this, e)) return;
+    keymap->BreakSequence();
+  }
+  OnDefaultChar(e);
+}
+
+void nyMediaBuffer::OnEvent(nyMouseEvent *e)
+{
+  if (!keymap || keymap->HandleMouseEvent(this, e)) return;
+  if (!e->Moving() || e->ButtonIsDown(-1)) keymap->BreakSequence();
+}
+
+void nyMediaBuffer::GetExtent(float *w, float *h)
+{
+  if (w) *w = 0;
+  if (h) *h = 0;
+}
 
 nyDC *nyMediaBuffer::GetDC() { return admin ? admin->GetDC(nullptr, nullptr) : nullptr; }
 

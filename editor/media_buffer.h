@@ -17,11 +17,13 @@ class nyCursor;
 class nyMemoryDC;
 class nyKeymap;
 class nyKeyEvent;
+class nyMouseEvent;
 class nyMediaAdmin;
 class nySnip;
 class nyStyle;
 class nyStyleList;
 class nyUndoRecord;
+struct Scheme_Object;
 
 enum {
   nyBUFFER_OWNS_CARET = 1 << 0,
@@ -87,6 +89,17 @@ class nyMediaBuffer : public nyObject {
   virtual void OnEditSequence() {}
   virtual void AfterEditSequence() {}
   virtual void SetModified(bool modified);
+  // What a view asks of the editor it shows.
+  virtual void Refresh(float, float, float, float, int) {}
+  virtual void BlinkCaret() {}
+  /* The keymap first; without a keymap, or when it does not take the
+     event, the sequence is broken unless the mouse only moved. */
+  virtual void OnEvent(nyMouseEvent *e);
+  virtual nyCursor *AdjustCursor(nyMouseEvent *) { return nullptr; }
+  virtual void GetExtent(float *w, float *h);
+  virtual int NumScrollLines() { return 1; }
+  virtual float ScrollLineLocation(int) { return 0; }
+  virtual int FindScrollLine(float) { return 0; }
 
   void SetAdmin(nyMediaAdmin *a);
   nyMediaAdmin *GetAdmin() const { return admin; }
@@ -111,6 +124,8 @@ class nyMediaBuffer : public nyObject {
 
   // Change history.
   void AppendUndo(nyUndoRecord *r);
+  /* Records a Scheme procedure of no arguments as an undo step. */
+  void AddUndo(Scheme_Object *procedure);
   void Undo();
   void Redo();
   void ClearUndos();

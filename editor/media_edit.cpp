@@ -37,6 +37,7 @@ nyMediaEdit::nyMediaEdit(float spacing, float *tab_stops, int stop_count)
   tab_width = 20.0f;
   file_format = 1;
   between_threshold = 2.0f;
+  init_display();
 }
 
 nyMediaEdit::~nyMediaEdit()
@@ -183,15 +184,6 @@ int nyMediaEdit::PositionParagraph(int pos)
 
 nySnip *nyMediaEdit::FindFirstSnip() { return len ? first_snip : nullptr; }
 
-bool nyMediaEdit::GetSnipLocation(nySnip *snip, float *x, float *y, bool)
-{
-  if (!snip || snip->admin != snip_admin || !snip->line) return false;
-  // Geometry comes from the layout; without one a snip stands at the origin.
-  if (x) *x = 0;
-  if (y) *y = 0;
-  return true;
-}
-
 float *nyMediaEdit::GetTabs(int *count, float *width, bool *in_units)
 {
   if (count) *count = tab_count;
@@ -312,6 +304,7 @@ void nyMediaEdit::EndEditSequence()
 {
   if (sequence_depth > 0 && --sequence_depth == 0) {
     end_streaks(0);
+    flush();
     changed_contents();
     AfterEditSequence();
   }
@@ -338,10 +331,11 @@ void nyMediaEdit::refresh_range(int start, int end)
     refresh_start = start;
     refresh_end = end;
     display_flags &= ~nyDISPLAY_REFRESH_RANGE_EMPTY;
-    return;
+  } else {
+    if (start < refresh_start) refresh_start = start;
+    if (refresh_end != -1 && (end == -1 || end > refresh_end)) refresh_end = end;
   }
-  if (start < refresh_start) refresh_start = start;
-  if (refresh_end != -1 && (end == -1 || end > refresh_end)) refresh_end = end;
+  refresh_requested();
 }
 
 void nyMediaEdit::record_scroll(int pos)

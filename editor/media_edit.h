@@ -159,6 +159,71 @@ class nyMediaEdit : public nyMediaBuffer {
   int PositionParagraph(int pos);
   nyStyle *CaretStyle() const { return caret_style; }
 
+  // Layout (media_edit_layout.cpp).
+  /* False when the layout cannot be brought up to date now (locks, no
+     admin or drawing context); no_display_ok answers the latter case. */
+  bool check_layout(bool need_graphic, bool need_write, bool no_display_ok);
+  void recalculate(nyDC *dc);
+  void SizeCacheInvalid();
+  void SetMaxWidth(float w);
+  float GetMaxWidth() const;
+  void SetMinWidth(float w);
+  void SetMinHeight(float h);
+  void SetMaxHeight(float h);
+  float GetMinWidth() const { return min_width; }
+  float GetMinHeight() const { return min_height; }
+  float GetMaxHeight() const { return max_height; }
+  void SetLineSpacing(float s);
+  float GetLineSpacing() const { return line_spacing; }
+  virtual bool CanSetSizeConstraint() { return true; }
+  virtual void OnSetSizeConstraint() {}
+  virtual void AfterSetSizeConstraint() {}
+  void GetExtent(float *w, float *h);
+  float GetDescent();
+  float GetSpace();
+  float GetTopLineBase();
+  int NumScrollLines();
+  float ScrollLineLocation(int step);
+  int FindScrollLine(float y);
+  /* The left x, top and bottom of the place of pos; at_eol puts a
+     position at a soft break on the end of the line before. */
+  void position_box(int pos, bool at_eol, float *x, float *top, float *bottom);
+  /* A negative paragraph means the first; a missing one is ignored. */
+  void SetParagraphMargins(int paragraph, float first_left, float left, float right);
+  /* align -1 left, 0 centre, 1 right (anything else left). */
+  void SetParagraphAlignment(int paragraph, int align);
+  /* The line's left edge: its margin plus its alignment's free space. */
+  float line_start_x(nyMediaLine *line);
+
+  // Redraw (media_edit_draw.cpp).
+  void need_refresh(int start, int end);
+  void need_redraw();
+  void flush();
+  /* Draws a box of the editor (editor coordinates) into the admin's
+     context; caret_state 0 none, 1 shown without focus, 2 with focus. */
+  void Refresh(float left, float top, float width, float height, int caret_state);
+  void draw(nyDC *dc, float top, float bottom, float left, float right, float dy, float dx, int caret_state);
+  /* Toggles the blinking caret with an xor line, drawing nothing else. */
+  void BlinkCaret();
+  virtual void OnPaint(bool, nyDC *, float, float, float, float, float, float, int) {}
+
+  // Printing (media_edit_print.cpp).
+  /* Lays out for the context; with fit, wraps at the page's width within
+     the margins and answers the settings to restore (else null). */
+  void *BeginPrint(nyDC *dc, bool fit);
+  void EndPrint(nyDC *dc, void *saved);
+  bool HasPrintPage(nyDC *dc, int page);
+  /* One page (1-based), or every page when page is negative. */
+  void PrintToDC(nyDC *dc, int page = -1);
+
+  float total_width, total_height, final_descent, initial_space, top_line_base, extra_line_height;
+  bool recalc_all_lines, reflow_all_lines, refresh_all;
+  float refresh_left, refresh_top, refresh_right, refresh_bottom;
+  float caret_x, caret_top, caret_bottom;
+  bool caret_drawn;
+  float last_view_x, last_view_y;
+  static nyMediaEdit *printing_editor;
+
   int state_flags;
   int display_flags;
   float line_spacing;
@@ -210,6 +275,18 @@ class nyMediaEdit : public nyMediaBuffer {
   void link_before(nySnip *snip, nySnip *next);
   void recount_line(nyMediaLine *line);
   void refresh_range(int start, int end);
+  void init_display();
+  /* After the pending range grew: lines marked for measuring make the
+     graphics invalid; outside edit sequences and printing, a flush. */
+  void refresh_requested();
+  void add_refresh_box(float left, float top, float right, float bottom);
+  void measure_line(nyMediaLine *line, nyDC *dc);
+  bool wrap_paragraph(nyMediaLine *line, nyDC *dc, float width);
+  void break_line(nyMediaLine *line, int pos);
+  float wrap_width(nyMediaLine *line);
+  int page_lines(nyMediaLine *from, float room);
+  static void measure_proc(nyMediaLine *line, void *data);
+  static bool wrap_proc(nyMediaLine *line, void *data);
   void changed_contents();
   void record_scroll(int pos);
   nySnip *plain_new_text_snip(nyStyle *style);

@@ -8,6 +8,7 @@
 
 class nyMediaBuffer;
 class nySnip;
+struct Scheme_Object;
 
 class nyUndoRecord {
  public:
@@ -19,6 +20,15 @@ class nyUndoRecord {
 
   static void *operator new(std::size_t n);
   static void operator delete(void *) {}
+};
+
+/* A Scheme procedure of no arguments from "add-undo"; the step goes on
+   to older records unless it answers #f. */
+class nyUndoProcedureRecord : public nyUndoRecord {
+ public:
+  explicit nyUndoProcedureRecord(Scheme_Object *p) : procedure(p) {}
+  bool Undo(nyMediaBuffer *b) override;
+  Scheme_Object *procedure;
 };
 
 class nyUndoUnmodifyRecord : public nyUndoRecord {

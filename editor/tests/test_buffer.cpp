@@ -159,8 +159,12 @@ TEST_F(BufferTest, CaretOwnershipMovesBetweenEditorAndSnip)
   EXPECT_NE(a->log.find("grab 2; "), std::string::npos);
 
   // Keys go to the snip that owns the caret, placed in the admin's context.
+  float sx = 0, sy = 0;
+  ASSERT_TRUE(e->GetSnipLocation(inside, &sx, &sy, false));
+  EXPECT_GT(sx, 0);  // after the plain snip and "a"
   e->OnChar(key('q'));
-  EXPECT_NE(inside->log.find("char at -7,-9; "), std::string::npos);
+  std::string at = "char at " + std::to_string((int)(sx - 7)) + "," + std::to_string((int)(sy - 9)) + "; ";
+  EXPECT_NE(inside->log.find(at), std::string::npos) << inside->log;
   EXPECT_EQ(e->LastPosition(), 4);
 
   // The dispatcher passes recursive operations to the caret owner.

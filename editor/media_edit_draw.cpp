@@ -1,0 +1,323 @@
+/* The text editor's redraw: the pending range and box, flushing them to
+   the admin, drawing a box of lines with the selection and the caret,
+   and blinking the caret with xor lines. */
+#include "editor/line_tree.h"
+#include "editor/media_admin.h"
+#include "editor/media_edit.h"
+#include "editor/snip.h"
+#include "editor/style.h"
+#include "editor/style_list.h"
+#include "editor/toolkit_glue.h"
+#include "gc.h"
+#include "toolkit/draw/dc.h"
+#include "toolkit/draw/pen.h"
+
+nyMediaEdit *nyMediaEdit::printing_editor = nullptr;
+
+namespace {
+
+nyColour *black() { return ny_find_colour("BLACK"); }
+nyPen *xor_pen() { return ny_find_pen(black(), 1, nyXOR); }
+nyPen *transparent_pen() { return ny_find_pen(black(), 1, nyTRANSPARENT); }
+nyBrush *xor_brush() { return ny_find_brush(black(), nyXOR); }
+nyBrush *white_brush() { return ny_find_brush(ny_find_colour("WHITE"), nySOLID); }
+
+float max_of(float a, float b) { return a > b ? a : b; }
+float min_of(float a, float b) { return a < b ? a : b; }
+
+/* The part of the context's state that drawing changes. */
+struct SavedContext {
+  explicit SavedContext(nyDC *d)
+      : dc(d), region(d->GetClippingRegion()), brush(d->GetBrush()), pen(d->GetPen()), font(d->GetFont()),
+        fg(d->GetTextForeground()), bg(d->GetTextBackground())
+  {
+  }
+  void Restore()
+  {
+    dc->SetClippingRegion(region);
+    if (brush) dc->SetBrush(brush);
+    if (pen) dc->SetPen(pen);
+    if (font) dc->SetFont(font);
+    if (fg) dc->SetTextForeground(fg);
+    if (bg) dc->SetTextBackground(bg);
+  }
+  nyDC *dc;
+  nyRegion *region;
+  nyBrush *brush;
+  nyPen *pen;
+  nyFont *font;
+  nyColour *fg, *bg;
+};
+
+}  // namespace
+
+void nyMediaEdit::add_refresh_box(float left, float top, float right, float bottom)
+{
+  if (display_flags & nyDISPLAY_REFRESH_BOX_EMPTY) {
+    refresh_left = left;
+    refresh_top = top;
+    refresh_right = right;
+    refresh_bottom = bottom;
+    display_flags &= ~nyDISPLAY_REFRESH_BOX_EMPTY;
+    return;
+  }
+  refresh_left = min_of(refresh_left, left);
+  refresh_top = min_of(refresh_top, top);
+  refresh_right = max_of(refresh_right, right);
+  refresh_bottom = max_of(refresh_bottom, bottom);
+}
+
+void nyMediaEdit::refresh_requested()
+{
+  if (line_root->flags & (nyMediaLine::CALC_MASK | nyMediaLine::FLOW_MASK)) SetState(nyEDIT_GRAPHICS_INVALID, true);
+  if (sequence_depth > 0 || print_dc) return;
+  if (!admin || !admin->IsRefreshDelayed())
+    flush();
+  else if (admin->standard == 0)
+    admin->Resized(false);
+}
+
+void nyMediaEdit::need_refresh(int start, int end) { refresh_range(start, end); }
+
+void nyMediaEdit::need_redraw()
+{
+  SetState(nyEDIT_GRAPHICS_INVALID, true);
+  refresh_requested();
+}
+
+void nyMediaEdit::flush()
+{
+  if (State(nyEDIT_FLOW_LOCKED) || !admin) return;
+  bool range_empty = display_flags & nyDISPLAY_REFRESH_RANGE_EMPTY;
+  bool box_empty = display_flags & nyDISPLAY_REFRESH_BOX_EMPTY;
+  bool scroll_pending = delayed_scroll_start >= 0 || State(nyEDIT_DELAYED_SCROLL_TO_SNIP);
+  float vx = 0, vy = 0, vw = 0, vh = 0;
+  if (admin->IsRefreshDelayed() && !scroll_pending && (refresh_all || range_empty)) {
+    if (!refresh_all && box_empty) return;
+    admin->GetMaxView(&vx, &vy, &vw, &vh, false);
+    float l = vx, t = vy, r = vx + vw, b = vy + vh;
+    if (!refresh_all) {
+      l = max_of(l, refresh_left);
+      t = max_of(t, refresh_top);
+      r = min_of(r, refresh_right);
+      b = min_of(b, refresh_bottom);
+    }
+    refresh_all = false;
+    display_flags |= nyDISPLAY_REFRESH_RANGE_EMPTY | nyDISPLAY_REFRESH_BOX_EMPTY;
+    if (r > l && b > t) admin->NeedsUpdate(l, t, r - l, b - t);
+    return;
+  }
+  float ox = 0, oy = 0;
+  nyDC *dc = admin->GetDC(&ox, &oy);
+  if (!dc) return;
+  recalculate(dc);
+  if (delayed_scroll_start >= 0) {
+    float x1, t1, b1, x2, t2, b2;
+    position_box(delayed_scroll_start, State(nyEDIT_DELAYED_SCROLL_AT_EOL), &x1, &t1, &b1);
+    position_box(delayed_scroll_end, State(nyEDIT_DELAYED_SCROLL_AT_EOL), &x2, &t2, &b2);
+    delayed_scroll_start = -1;
+    float left = min_of(x1, x2), top = min_of(t1, t2);
+    if (admin->ScrollTo(left, top, max_of(x1, x2) - left, max_of(b1, b2) - top, false, delayed_scroll_bias))
+      refresh_all = true;
+  } else if (State(nyEDIT_DELAYED_SCROLL_TO_SNIP)) {
+    SetState(nyEDIT_DELAYED_SCROLL_TO_SNIP, false);
+    float sx = 0, sy = 0;
+    if (GetSnipLocation(delayed_scroll_snip, &sx, &sy, false) &&
+        admin->ScrollTo(sx + delayed_scroll_x, sy + delayed_scroll_y, delayed_scroll_w, delayed_scroll_h, false,
+                        delayed_scroll_bias))
+      refresh_all = true;
+  }
+  admin->GetDC(&ox, &oy);
+  if (ox != last_view_x || oy != last_view_y) refresh_all = true;
+  last_view_x = ox;
+  last_view_y = oy;
+  admin->GetMaxView(&vx, &vy, &vw, &vh, false);
+  range_empty = display_flags & nyDISPLAY_REFRESH_RANGE_EMPTY;
+  box_empty = display_flags & nyDISPLAY_REFRESH_BOX_EMPTY;
+  float l = 0, t = 0, r = 0, b = 0;
+  if (refresh_all) {
+    l = vx, t = vy, r = vx + vw, b = vy + vh;
+  } else {
+    bool any = false;
+    if (!range_empty) {
+      float top = 0, bottom = 0;
+      position_box(refresh_start, false, nullptr, &top, nullptr);
+      nyMediaLine *line = nyMediaLine::find_by_position(line_root, refresh_start);
+      if (line && line != nyMediaLine::Nil()) top = line->line_top();
+      if (refresh_end < 0) {
+        bottom = vy + vh;
+      } else {
+        nyMediaLine *end_line = nyMediaLine::find_by_position(line_root, refresh_end);
+        if (!end_line || end_line == nyMediaLine::Nil()) end_line = last_line;
+        bottom = end_line->line_top() + end_line->height;
+        if (refresh_end >= len && State(nyEDIT_TRAILING_NEWLINE)) bottom += extra_line_height;
+      }
+      l = vx, r = vx + vw, t = max_of(top, vy), b = min_of(bottom, vy + vh);
+      any = true;
+    }
+    if (!box_empty) {
+      float bl = max_of(refresh_left, vx), bt = max_of(refresh_top, vy);
+      float br = min_of(refresh_right, vx + vw), bb = min_of(refresh_bottom, vy + vh);
+      if (any) {
+        l = min_of(l, bl), t = min_of(t, bt), r = max_of(r, br), b = max_of(b, bb);
+      } else {
+        l = bl, t = bt, r = br, b = bb;
+      }
+    }
+  }
+  refresh_all = false;
+  display_flags |= nyDISPLAY_REFRESH_RANGE_EMPTY | nyDISPLAY_REFRESH_BOX_EMPTY;
+  if (State(nyEDIT_CHANGED) && sequence_depth == 0) {
+    SetState(nyEDIT_CHANGED, false);
+    int locks = state_flags & (nyEDIT_FLOW_LOCKED | nyEDIT_WRITE_LOCKED);
+    state_flags |= nyEDIT_FLOW_LOCKED | nyEDIT_WRITE_LOCKED;
+    OnChange();
+    state_flags = (state_flags & ~(nyEDIT_FLOW_LOCKED | nyEDIT_WRITE_LOCKED)) | locks;
+  }
+  if (r > l && b > t) admin->NeedsUpdate(l, t, r - l, b - t);
+}
+
+void nyMediaEdit::Refresh(float left, float top, float width, float height, int caret_state)
+{
+  if (width <= 0 || height <= 0) return;
+  if (State(nyEDIT_GRAPHICS_INVALID)) {
+    add_refresh_box(left, top, left + width, top + height);
+    return;
+  }
+  if (!admin) return;
+  float ox = 0, oy = 0;
+  nyDC *dc = admin->GetDC(&ox, &oy);
+  if (!dc) return;
+  if (caret_state && (display_flags & nyDISPLAY_CARET_BLINK_OFF) && !caret_snip) caret_state = 0;
+  caret_x = -1;
+  caret_drawn = false;
+  SavedContext saved(dc);
+  nyMediaEdit *outer_printer = printing_editor;
+  if (print_dc == dc) printing_editor = this;
+  dc->SetClippingRect(left - ox, top - oy, width, height);
+  draw(dc, top, top + height, left, left + width, -oy, -ox, caret_state);
+  printing_editor = outer_printer;
+  saved.Restore();
+}
+
+void nyMediaEdit::draw(nyDC *dc, float top, float bottom, float left, float right, float dy, float dx,
+                       int caret_state)
+{
+  if (State(nyEDIT_FLOW_LOCKED)) return;
+  int locks = state_flags & (nyEDIT_FLOW_LOCKED | nyEDIT_WRITE_LOCKED);
+  state_flags |= nyEDIT_FLOW_LOCKED | nyEDIT_WRITE_LOCKED;
+  bool printing = printing_editor == this;
+  int K = start_pos, L = end_pos;
+  dc->SetTextMode(nyTEXT_SOLID);
+  if (!printing) {
+    dc->SetBrush(white_brush());
+    dc->SetPen(transparent_pen());
+    dc->DrawRectangle(left + dx, top + dy, right - left, bottom - top);
+  }
+  int paint_state = caret_snip ? 0 : caret_state;
+  OnPaint(true, dc, left, top, right, bottom, dx, dy, paint_state);
+  bool show_selection = State(nyEDIT_CARET_SHOWN) && !printing && !caret_snip &&
+                        (caret_state == 2 || (caret_state >= inactive_caret_threshold && K != L));
+  nyStyle *current = nullptr;
+  nyMediaLine *line = nyMediaLine::find_by_y(line_root, top > 0 ? top : 0);
+  bool reached_end = !line || line == nyMediaLine::Nil();
+  for (; line && line != nyMediaLine::Nil(); line = line->next) {
+    float ly = line->line_top();
+    if (ly >= bottom) break;
+    float x = line_start_x(line), base = ly + line->baseline, topbase = ly + line->topbase;
+    int ls = line->line_start_position(), le = ls + line->positions;
+    float sel_left = -1, sel_right = -1;
+    int pos = ls;
+    for (nySnip *s = line->first_snip;; s = s->next) {
+      if (s->style) {
+        s->style->SwitchTo(dc, current);
+        current = s->style;
+      }
+      float w = 0, h = 0, d = 0, sp = 0;
+      s->GetExtent(dc, x, ly, &w, &h, &d, &sp, nullptr, nullptr);
+      float sy;
+      switch (s->style ? s->style->GetAlignment() : 1) {
+        case 0: sy = topbase - sp; break;
+        case 2: sy = (topbase + base) / 2 - (h - d - sp) / 2 - sp; break;
+        default: sy = base - h + d; break;
+      }
+      if (x <= right && x + w >= left)
+        s->Draw(dc, x + dx, sy + dy, left + dx, top + dy, right + dx, bottom + dy, dx, dy,
+                s == caret_snip ? caret_state : 0);
+      if (show_selection && K < L) {
+        int end = pos + s->count;
+        if (K < end && L > pos) {
+          float a = K > pos ? x + s->PartialOffset(dc, x, ly, K - pos) : (K == pos ? x : 0);
+          if (sel_left < 0) sel_left = a;
+          sel_right = L < end ? x + s->PartialOffset(dc, x, ly, L - pos) : x + w;
+          if (L >= end && (s->flags & SNIP_NEWLINE) && L > end - 1 && end < len + 1 && s == line->last_snip &&
+              L > le - 1 && line->next)
+            sel_right = right;
+        }
+      }
+      x += w;
+      pos += s->count;
+      if (s == line->last_snip) break;
+    }
+    if (sel_left >= 0 && sel_right > sel_left) {
+      float l = max_of(sel_left, left), r = min_of(sel_right, right);
+      if (r > l) {
+        if (caret_state == 2) {
+          dc->SetBrush(xor_brush());
+          dc->SetPen(transparent_pen());
+          dc->DrawRectangle(l + dx, ly + dy, r - l, line->height);
+        } else {
+          dc->SetPen(xor_pen());
+          dc->DrawLine(l + dx, ly + dy, l + dx, ly + line->height - 1 + dy);
+          dc->DrawLine(r - 1 + dx, ly + dy, r - 1 + dx, ly + line->height - 1 + dy);
+          if (K >= ls) dc->DrawLine(l + dx, ly + dy, r + dx, ly + dy);
+          if (L <= le) dc->DrawLine(l + dx, ly + line->height - 1 + dy, r + dx, ly + line->height - 1 + dy);
+        }
+      }
+    }
+    if (!line->next) reached_end = true;
+  }
+  if (reached_end && style_list) style_list->BasicStyle()->SwitchTo(dc, current);
+  if (show_selection && caret_state == 2 && K == L) {
+    float cx, ct, cb;
+    position_box(K, State(nyEDIT_POS_AT_EOL), &cx, &ct, &cb);
+    if (cb > top && ct < bottom && cx >= left && cx <= right) {
+      dc->SetPen(xor_pen());
+      dc->DrawLine(cx + dx, max_of(ct, top) + dy, cx + dx, min_of(cb, bottom) - 1 + dy);
+    }
+    caret_x = cx;
+    caret_top = ct;
+    caret_bottom = cb;
+    caret_drawn = true;
+  }
+  OnPaint(false, dc, left, top, right, bottom, dx, dy, paint_state);
+  state_flags = (state_flags & ~(nyEDIT_FLOW_LOCKED | nyEDIT_WRITE_LOCKED)) | locks;
+}
+
+void nyMediaEdit::BlinkCaret()
+{
+  if (caret_snip) {
+    float x = 0, y = 0;
+    if (admin && GetSnipLocation(caret_snip, &x, &y, false)) caret_snip->BlinkCaret(admin->GetDC(nullptr, nullptr), x, y);
+    return;
+  }
+  if (!check_layout(true, false, false)) return;
+  if (refresh_all || !(display_flags & nyDISPLAY_REFRESH_RANGE_EMPTY) || !(display_flags & nyDISPLAY_REFRESH_BOX_EMPTY) ||
+      delayed_scroll_start >= 0) {
+    flush();
+    return;
+  }
+  if (start_pos != end_pos || !State(nyEDIT_CARET_SHOWN) || !(flags & nyBUFFER_OWNS_CARET)) return;
+  if (caret_x < 0) position_box(start_pos, State(nyEDIT_POS_AT_EOL), &caret_x, &caret_top, &caret_bottom);
+  float vx, vy, vw, vh, ox = 0, oy = 0;
+  admin->GetView(&vx, &vy, &vw, &vh, false);
+  nyDC *dc = admin->GetDC(&ox, &oy);
+  if (!dc) return;
+  if (caret_x >= vx && caret_x <= vx + vw && caret_bottom > vy && caret_top < vy + vh) {
+    nyPen *old = dc->GetPen();
+    dc->SetPen(xor_pen());
+    dc->DrawLine(caret_x - ox, max_of(caret_top, vy) - oy, caret_x - ox, min_of(caret_bottom, vy + vh) - 1 - oy);
+    if (old) dc->SetPen(old);
+  }
+  caret_drawn = !caret_drawn;
+}

@@ -1,0 +1,558 @@
+/* The text editor's layout: measuring lines, wrapping paragraphs to the
+   maximum width, the extent, scroll lines, size constraints and the
+   geometry of positions and snips. Layout is lazy: edits mark lines, and
+   every query that needs geometry runs check_layout first. */
+#include <cctype>
+#include <limits>
+#include <vector>
+
+#include "editor/line_tree.h"
+#include "editor/media_admin.h"
+#include "editor/media_edit.h"
+#include "editor/snip.h"
+#include "editor/snip_admin.h"
+#include "editor/style.h"
+#include "gc.h"
+
+namespace {
+
+const float kNoWidth = std::numeric_limits<float>::infinity();
+
+struct PassData {
+  nyMediaEdit *editor;
+  nyDC *dc;
+  float width;
+  bool any;
+};
+
+/* The scroll steps of all lines of the tree. */
+int line_steps(nyMediaLine *root)
+{
+  int n = 0;
+  for (nyMediaLine *l = root; l != nyMediaLine::Nil(); l = l->right) n += l->left_scroll_steps + l->scroll_steps;
+  return n;
+}
+
+bool hard_newline(nySnip *s) { return s && (s->flags & SNIP_HARD_NEWLINE); }
+
+}  // namespace
+
+void nyMediaEdit::init_display()
+{
+  total_width = total_height = final_descent = initial_space = top_line_base = extra_line_height = 0;
+  recalc_all_lines = reflow_all_lines = refresh_all = false;
+  refresh_left = refresh_top = refresh_right = refresh_bottom = 0;
+  caret_x = -1;
+  caret_top = caret_bottom = 0;
+  caret_drawn = false;
+  last_view_x = last_view_y = 0;
+  static bool root_registered = false;
+  if (!root_registered) {
+    GC_add_root_range(&printing_editor, &printing_editor + 1);
+    root_registered = true;
+  }
+}
+
+bool nyMediaEdit::check_layout(bool need_graphic, bool need_write, bool no_display_ok)
+{
+  if (State(nyEDIT_READ_LOCKED) || (need_write && State(nyEDIT_WRITE_LOCKED))) return false;
+  if (!need_graphic) return true;
+  if (!admin) return false;
+  if (State(nyEDIT_GRAPHICS_INVALID)) {
+    if (State(nyEDIT_FLOW_LOCKED)) return false;
+    nyDC *dc = admin->GetDC(nullptr, nullptr);
+    if (!dc) return no_display_ok;
+    recalculate(dc);
+  }
+  return true;
+}
+
+void nyMediaEdit::SizeCacheInvalid()
+{
+  state_flags |= nyEDIT_GRAPHICS_INVALID | nyEDIT_SNIP_SIZES_INVALID;
+  recalc_all_lines = true;
+  if (max_width > 0) reflow_all_lines = true;
+}
+
+/* ------------------------------------------------------------ measure */
+
+float nyMediaEdit::line_start_x(nyMediaLine *line)
+{
+  bool own = false;
+  nyMediaParagraph *p = line->line_paragraph_record(&own);
+  float x = line->StartsParagraph() ? p->first_left_margin : p->left_margin;
+  if (p->alignment != 0 && max_width > 0) {
+    float free = max_width - line->width;
+    if (free < 0) free = 0;
+    x += p->alignment == 2 ? free : free / 2;
+  }
+  return x;
+}
+
+void nyMediaEdit::measure_line(nyMediaLine *line, nyDC *dc)
+{
+  float y = line->line_top(), x = 0;
+  float ascent = 0, above_base = 0, above_bottom = 0, space = 0, descent = 0;
+  int steps = 1;
+  line->scroll_snip = nullptr;
+  float w = 0, h = 0;
+  for (nySnip *s = line->first_snip;; s = s->next) {
+    float d = 0, sp = 0;
+    w = h = 0;
+    s->GetExtent(dc, x, y, &w, &h, &d, &sp, nullptr, nullptr);
+    if (h - d - sp > ascent) ascent = h - d - sp;
+    switch (s->style ? s->style->GetAlignment() : 1) {
+      case 0:  // top
+        if (h - sp > above_base) above_base = h - sp;
+        if (sp > space) space = sp;
+        break;
+      case 2:  // centre
+        if (h - sp > above_base) above_base = h - sp;
+        if (h - d > above_bottom) above_bottom = h - d;
+        break;
+      default:  // bottom
+        if (d > descent) descent = d;
+        if (h - d > above_bottom) above_bottom = h - d;
+        break;
+    }
+    int n = static_cast<int>(s->GetNumScrollSteps());
+    if (n > steps) {
+      steps = n;
+      line->scroll_snip = s;
+    }
+    x += w;
+    if (s == line->last_snip) break;
+  }
+  if (above_bottom - ascent > space) space = above_bottom - ascent;
+  if (above_base - ascent > descent) descent = above_base - ascent;
+  line->last_snip_height = h;
+  line->last_snip_width = w;
+  line->topbase = space;
+  line->baseline = space + ascent;
+  float height = space + ascent + descent + line_spacing;
+  float redraw_width = (line->width > x ? line->width : x) + 2 + line_start_x(line);
+  bool same_height = height == line->height;
+  line->set_width(x);
+  if (steps != line->scroll_steps) line->set_scroll_steps(steps);
+  if (!same_height) line->set_height(height);
+  if (same_height)
+    add_refresh_box(0, y, redraw_width, y + height);
+  else
+    add_refresh_box(0, y, (total_width > 100000 ? total_width : 100000), y + height + total_height);
+}
+
+void nyMediaEdit::measure_proc(nyMediaLine *line, void *data)
+{
+  PassData *p = static_cast<PassData *>(data);
+  p->editor->measure_line(line, p->dc);
+}
+
+/* --------------------------------------------------------------- wrap */
+
+float nyMediaEdit::wrap_width(nyMediaLine *line)
+{
+  nyMediaParagraph *p = line->line_paragraph_record();
+  float margin = line->StartsParagraph() ? p->first_left_margin : p->left_margin;
+  float w = max_width - 2 - margin - p->right_margin;
+  return w > 0 ? w : 1;
+}
+
+/* Ends the line at pos (inside it): the snip ending there carries the
+   soft newline and the rest becomes a new line after it. */
+void nyMediaEdit::break_line(nyMediaLine *line, int pos)
+{
+  split_at(pos);
+  int s = 0;
+  nySnip *end = FindSnip(pos, -1, &s);
+  end->flags |= SNIP_NEWLINE;
+  nyMediaLine *fresh = line->insert_line(line_root, false);
+  line_count++;
+  if (last_line == line) last_line = fresh;
+  fresh->first_snip = end->next;
+  fresh->last_snip = line->last_snip;
+  line->last_snip = end;
+  for (nySnip *x = fresh->first_snip;; x = x->next) {
+    x->line = fresh;
+    if (x == fresh->last_snip) break;
+  }
+  fresh->paragraph = nullptr;
+  line->recount();
+  fresh->recount();
+  line->mark_measure();
+  fresh->mark_measure();
+}
+
+/* Lays out the whole paragraph holding line at the width: joins its
+   soft-broken lines and breaks them again after the last blank that
+   fits, inside a word too long for a line, and never with less than one
+   position on a line. True when the breaks moved. */
+bool nyMediaEdit::wrap_paragraph(nyMediaLine *line, nyDC *dc, float width)
+{
+  nyMediaLine *first = line;
+  while (first->prev && !hard_newline(first->prev->last_snip)) first = first->prev;
+  std::vector<int> old_breaks;
+  int start = first->line_start_position();
+  int pos = start;
+  nyMediaLine *last = first;
+  for (nyMediaLine *l = first;; l = l->next) {
+    pos += l->positions;
+    old_breaks.push_back(pos);
+    last = l;
+    if (hard_newline(l->last_snip) || !l->next) break;
+  }
+  // Join.
+  while (last != first) {
+    nyMediaLine *prev = last->prev;
+    if (last_line == last) last_line = prev;
+    prev->last_snip = last->last_snip;
+    last->delete_line(line_root);
+    line_count--;
+    last = prev;
+  }
+  for (nySnip *s = first->first_snip;; s = s->next) {
+    s->line = first;
+    if (!(s->flags & SNIP_HARD_NEWLINE)) s->flags &= ~SNIP_NEWLINE;
+    if (s == first->last_snip) break;
+  }
+  first->recount();
+  first->mark_measure();
+  // Break again.
+  std::vector<int> breaks;
+  nyMediaLine *cur = first;
+  int line_start = start;
+  float limit = width;
+  float x = 0, y = cur->line_top();
+  int p = line_start;
+  for (nySnip *s = cur->first_snip; s;) {
+    float w = 0;
+    s->GetExtent(dc, x, y, &w, nullptr, nullptr, nullptr, nullptr, nullptr);
+    bool last_of_paragraph = s == cur->last_snip;
+    if (x + w <= limit || s->count == 0 || (s->flags & SNIP_HARD_NEWLINE)) {
+      x += w;
+      p += s->count;
+      if (last_of_paragraph) break;
+      s = s->next;
+      continue;
+    }
+    // Positions of s that fit.
+    int lo = 0, hi = s->count;
+    while (lo < hi) {
+      int mid = (lo + hi + 1) / 2;
+      if (s->PartialOffset(dc, x, y, mid) <= limit - x - 0.1f)
+        lo = mid;
+      else
+        hi = mid - 1;
+    }
+    int fit = lo;
+    int brk = -1;
+    int end_pos = p + s->count;
+    // A blank that overflows stays on its line.
+    if (fit < s->count && std::isspace(GetCharacter(p + fit))) brk = p + fit + 1;
+    for (int q = p + fit; brk < 0 && q > line_start; q--)
+      if (std::isspace(GetCharacter(q - 1))) brk = q;
+    if (brk < 0) brk = fit > 0 ? p + fit : (p > line_start ? p : p + 1);
+    int para_end = start;
+    for (nyMediaLine *l = first; l; l = l->next) {
+      para_end += l->positions;
+      if (l == cur) break;
+    }
+    if (brk >= para_end || (brk == para_end - 1 && hard_newline(cur->last_snip))) {
+      // The rest is the newline itself: nothing to break.
+      x += w;
+      p = end_pos;
+      if (last_of_paragraph) break;
+      s = s->next;
+      continue;
+    }
+    break_line(cur, brk);
+    breaks.push_back(brk);
+    cur = cur->next;
+    line_start = brk;
+    p = brk;
+    x = 0;
+    y = cur->line_top();
+    s = cur->first_snip;
+  }
+  breaks.push_back(start + [&] {
+    int n = 0;
+    for (nyMediaLine *l = first;; l = l->next) {
+      n += l->positions;
+      if (l == cur) break;
+    }
+    return n;
+  }());
+  bool changed = breaks != old_breaks;
+  if (changed) refresh_all = true;
+  return changed;
+}
+
+bool nyMediaEdit::wrap_proc(nyMediaLine *line, void *data)
+{
+  PassData *p = static_cast<PassData *>(data);
+  bool changed = p->editor->wrap_paragraph(line, p->dc, p->editor->wrap_width(line));
+  p->any |= changed;
+  return changed;
+}
+
+/* --------------------------------------------------------- recalculate */
+
+void nyMediaEdit::recalculate(nyDC *dc)
+{
+  bool sizes = State(nyEDIT_SNIP_SIZES_INVALID);
+  if (sizes)
+    for (nySnip *s = first_snip; s; s = s->next) s->SizeCacheInvalid();
+  float saved_width = max_width;
+  if (reflow_all_lines && max_width <= 0) max_width = kNoWidth;  // joins wrapped lines again
+  if (recalc_all_lines || reflow_all_lines || sizes)
+    for (nyMediaLine *l = first_line; l; l = l->next) {
+      l->mark_measure();
+      if (reflow_all_lines) l->mark_wrap();
+    }
+  PassData pass{this, dc, 0, false};
+  if (max_width > 0) {
+    int locks = state_flags & (nyEDIT_FLOW_LOCKED | nyEDIT_WRITE_LOCKED);
+    state_flags |= nyEDIT_FLOW_LOCKED | nyEDIT_WRITE_LOCKED;
+    while (nyMediaLine::wrap_marked(line_root, wrap_proc, &pass)) {
+    }
+    first_line = nyMediaLine::leftmost(line_root);
+    last_line = nyMediaLine::rightmost(line_root);
+    state_flags = (state_flags & ~(nyEDIT_FLOW_LOCKED | nyEDIT_WRITE_LOCKED)) | locks;
+    if (pass.any) refresh_all = true;
+  } else {
+    // Wrap marks mean nothing without a width.
+    while (nyMediaLine::wrap_marked(line_root, [](nyMediaLine *, void *) { return false; }, nullptr)) {
+    }
+  }
+  max_width = saved_width;
+  bool measured = nyMediaLine::measure_marked(line_root, measure_proc, &pass);
+  recalc_all_lines = reflow_all_lines = false;
+  SetState(nyEDIT_SNIP_SIZES_INVALID, false);
+  if (!measured && !pass.any && !State(nyEDIT_SIZE_CHANGED)) {
+    SetState(nyEDIT_GRAPHICS_INVALID, false);
+    return;
+  }
+  state_flags &= ~(nyEDIT_GRAPHICS_INVALID | nyEDIT_SIZE_CHANGED);
+  float w = line_root->subtree_max_width + 2;
+  if (min_width > 0 && min_width > w) w = min_width;
+  float h = last_line->line_top() + last_line->height;
+  extra_line_height = last_line->last_snip_height + line_spacing;
+  if (State(nyEDIT_TRAILING_NEWLINE)) h += extra_line_height;
+  if (min_height > 0 && h < min_height) h = min_height;
+  if (max_height > 0 && h > max_height) h = max_height;
+  float descent = last_line->height - last_line->baseline;
+  float space = first_line->topbase, base = first_line->baseline;
+  if (w != total_width || h != total_height || descent != final_descent || space != initial_space ||
+      base != top_line_base) {
+    total_width = w;
+    total_height = h;
+    final_descent = descent;
+    initial_space = space;
+    top_line_base = base;
+    if (admin) admin->Resized(false);
+  }
+}
+
+/* ---------------------------------------------------- size constraints */
+
+void nyMediaEdit::SetMaxWidth(float w)
+{
+  if (State(nyEDIT_FLOW_LOCKED)) return;
+  if (w == max_width || (w <= 0 && max_width <= 0) || !CanSetSizeConstraint()) return;
+  OnSetSizeConstraint();
+  if (w > 0 && w < 3) w = 3;
+  max_width = w;
+  reflow_all_lines = true;
+  state_flags |= nyEDIT_GRAPHICS_INVALID | nyEDIT_CHANGED;
+  refresh_all = true;
+  need_refresh(0, -1);
+  AfterSetSizeConstraint();
+}
+
+float nyMediaEdit::GetMaxWidth() const { return max_width > 0 ? max_width : 0; }
+
+static void set_constraint(nyMediaEdit *e, float *field, float value)
+{
+  if ((e->state_flags & nyEDIT_FLOW_LOCKED) || *field == value || !e->CanSetSizeConstraint()) return;
+  e->OnSetSizeConstraint();
+  *field = value;
+  e->state_flags |= nyEDIT_GRAPHICS_INVALID | nyEDIT_SIZE_CHANGED | nyEDIT_CHANGED;
+  e->refresh_all = true;
+  e->need_refresh(0, -1);
+  e->AfterSetSizeConstraint();
+}
+
+void nyMediaEdit::SetMinWidth(float w) { set_constraint(this, &min_width, w); }
+void nyMediaEdit::SetMinHeight(float h) { set_constraint(this, &min_height, h); }
+void nyMediaEdit::SetMaxHeight(float h) { set_constraint(this, &max_height, h); }
+
+void nyMediaEdit::SetLineSpacing(float s)
+{
+  if (State(nyEDIT_FLOW_LOCKED) || s == line_spacing) return;
+  line_spacing = s;
+  SizeCacheInvalid();
+  SetState(nyEDIT_CHANGED, true);
+  refresh_all = true;
+  need_refresh(0, -1);
+}
+
+/* ---------------------------------------------------------- paragraphs */
+
+/* The paragraph's first line with a record of its own to change, or null. */
+static nyMediaLine *own_paragraph(nyMediaEdit *e, int paragraph)
+{
+  if (paragraph < 0) paragraph = 0;
+  nyMediaLine *start = nyMediaLine::find_paragraph_start(e->line_root, paragraph);
+  if (!start || start == nyMediaLine::Nil()) return nullptr;
+  nyMediaParagraph *copy = new nyMediaParagraph(*start->line_paragraph_record());
+  start->paragraph = copy;
+  return start;
+}
+
+/* Marks the paragraph's lines for measuring (and wrapping with a width)
+   and its positions for redraw. */
+static void paragraph_changed(nyMediaEdit *e, nyMediaLine *start, bool rewrap)
+{
+  int from = start->line_start_position(), to = from;
+  for (nyMediaLine *l = start;; l = l->next) {
+    l->mark_measure();
+    if (rewrap && e->max_width > 0) l->mark_wrap();
+    to += l->positions;
+    if (!l->next || l->next->StartsParagraph()) break;
+  }
+  e->state_flags |= nyEDIT_GRAPHICS_INVALID;
+  e->need_refresh(from, to);
+}
+
+void nyMediaEdit::SetParagraphMargins(int paragraph, float first_left, float left, float right)
+{
+  nyMediaLine *start = own_paragraph(this, paragraph);
+  if (!start) return;
+  start->paragraph->first_left_margin = first_left;
+  start->paragraph->left_margin = left;
+  start->paragraph->right_margin = right;
+  paragraph_changed(this, start, true);
+}
+
+void nyMediaEdit::SetParagraphAlignment(int paragraph, int align)
+{
+  nyMediaLine *start = own_paragraph(this, paragraph);
+  if (!start) return;
+  start->paragraph->alignment = align == 0 ? 1 : align == 1 ? 2 : 0;
+  paragraph_changed(this, start, false);
+}
+
+/* ------------------------------------------------------------- queries */
+
+void nyMediaEdit::GetExtent(float *w, float *h)
+{
+  check_layout(true, false, true);
+  if (w) *w = total_width;
+  if (h) *h = total_height;
+}
+
+float nyMediaEdit::GetDescent() { return check_layout(true, false, true), final_descent; }
+float nyMediaEdit::GetSpace() { return check_layout(true, false, true), initial_space; }
+float nyMediaEdit::GetTopLineBase() { return check_layout(true, false, true), top_line_base; }
+
+int nyMediaEdit::NumScrollLines()
+{
+  if (State(nyEDIT_READ_LOCKED)) return 0;
+  check_layout(true, false, true);
+  return line_steps(line_root) + (State(nyEDIT_TRAILING_NEWLINE) ? 1 : 0);
+}
+
+float nyMediaEdit::ScrollLineLocation(int step)
+{
+  if (State(nyEDIT_READ_LOCKED)) return 0;
+  check_layout(true, false, true);
+  int all = line_steps(line_root);
+  if (step == all) return State(nyEDIT_TRAILING_NEWLINE) ? last_line->line_top() + last_line->height : total_height;
+  if (step > all) return total_height;
+  if (step < 0) step = 0;
+  nyMediaLine *l = nyMediaLine::find_by_scroll_step(line_root, step);
+  return l->line_top() + l->step_offset(step - l->line_start_scroll_step());
+}
+
+int nyMediaEdit::FindScrollLine(float y)
+{
+  if (State(nyEDIT_READ_LOCKED)) return 0;
+  check_layout(true, false, true);
+  float trailing_top = last_line->line_top() + last_line->height;
+  if (State(nyEDIT_TRAILING_NEWLINE) && y >= trailing_top) return NumScrollLines() - 1;
+  if (y < 0) y = 0;
+  nyMediaLine *l = nyMediaLine::find_by_y(line_root, y);
+  if (l == nyMediaLine::Nil() || !l) l = last_line;
+  int s = l->line_start_scroll_step();
+  if (l->scroll_steps > 1) s += l->step_at(y - l->line_top());
+  return s;
+}
+
+/* ------------------------------------------------- positions and snips */
+
+void nyMediaEdit::position_box(int pos, bool at_eol, float *x, float *top, float *bottom)
+{
+  check_layout(true, false, true);
+  if (pos < 0) pos = 0;
+  if (pos > len) pos = len;
+  nyMediaLine *line = nyMediaLine::find_by_position(line_root, pos);
+  if (!line || line == nyMediaLine::Nil()) line = last_line;
+  int ls = line->line_start_position();
+  if (at_eol && pos == ls && line->prev && !hard_newline(line->prev->last_snip)) {
+    line = line->prev;
+    ls = line->line_start_position();
+  }
+  float lx = line_start_x(line), ly = line->line_top();
+  if (State(nyEDIT_TRAILING_NEWLINE) && pos == len && !at_eol && hard_newline(last_snip)) {
+    if (x) *x = 0;
+    if (top) *top = last_line->line_top() + last_line->height;
+    if (bottom) *bottom = (top ? *top : 0) + extra_line_height;
+    if (bottom && !top) *bottom = last_line->line_top() + last_line->height + extra_line_height;
+    return;
+  }
+  int p = ls;
+  nyDC *dc = admin ? admin->GetDC(nullptr, nullptr) : nullptr;
+  for (nySnip *s = line->first_snip;; s = s->next) {
+    if (pos < p + s->count || s == line->last_snip) {
+      int k = pos - p;
+      if (k > 0) lx += s->PartialOffset(dc, lx, ly, k);
+      break;
+    }
+    float w = 0;
+    s->GetExtent(dc, lx, ly, &w, nullptr, nullptr, nullptr, nullptr, nullptr);
+    lx += w;
+    p += s->count;
+  }
+  if (x) *x = lx;
+  if (top) *top = ly;
+  if (bottom) *bottom = ly + line->height;
+}
+
+bool nyMediaEdit::GetSnipLocation(nySnip *snip, float *x, float *y, bool bottom_right)
+{
+  if (!snip || snip->admin != snip_admin || !snip->line) return false;
+  if (!x && !y) return true;
+  if (!check_layout(true, false, true)) {
+    if (x) *x = 0;
+    if (y) *y = 0;
+    return true;
+  }
+  nyMediaLine *line = snip->line;
+  nyDC *dc = admin->GetDC(nullptr, nullptr);
+  float lx = line_start_x(line), top = line->line_top();
+  for (nySnip *s = line->first_snip; s != snip; s = s->next) {
+    float w = 0;
+    s->GetExtent(dc, lx, top, &w, nullptr, nullptr, nullptr, nullptr, nullptr);
+    lx += w;
+  }
+  float w = 0, h = 0, d = 0, sp = 0;
+  snip->GetExtent(dc, lx, top, &w, &h, &d, &sp, nullptr, nullptr);
+  float sy;
+  switch (snip->style ? snip->style->GetAlignment() : 1) {
+    case 0: sy = top + line->topbase - sp; break;
+    case 2: sy = top + (line->topbase + line->baseline) / 2 - (h - d - sp) / 2 - sp; break;
+    default: sy = top + line->baseline - h + d; break;
+  }
+  if (x) *x = lx + (bottom_right ? w : 0);
+  if (y) *y = sy + (bottom_right ? h : 0);
+  return true;
+}

@@ -1,0 +1,139 @@
+/* Printing a text editor page by page: pagination by whole lines within
+   the editor margins of the current print setup, and drawing each page
+   into a printer or PostScript context. */
+#include "editor/line_tree.h"
+#include "editor/media_edit.h"
+#include "gc.h"
+#include "toolkit/draw/dc.h"
+#include "toolkit/draw/print_setup.h"
+#include "toolkit/runtime_services.h"
+
+namespace {
+
+const float kDefaultPageWidth = 612, kDefaultPageHeight = 792;  // a letter page in points
+
+struct Page {
+  float width, height;  // of the whole page
+  float margin_x, margin_y;
+};
+
+Page page_of(nyDC *dc)
+{
+  Page p{0, 0, 20, 20};
+  dc->GetSize(&p.width, &p.height);
+  nyPsSetup *setup = get_current_ps_setup();
+  if (p.width == 0 || p.height == 0) {
+    bool landscape = setup && setup->GetOrientation() == nyPS_LANDSCAPE;
+    p.width = landscape ? kDefaultPageHeight : kDefaultPageWidth;
+    p.height = landscape ? kDefaultPageWidth : kDefaultPageHeight;
+  }
+  if (setup) {
+    p.margin_x = static_cast<float>(setup->editor_margin_x);
+    p.margin_y = static_cast<float>(setup->editor_margin_y);
+  }
+  return p;
+}
+
+}  // namespace
+
+/* What BeginPrint changed for fitting the page. */
+struct SavedPrintWidth {
+  float max_width;
+};
+
+void *nyMediaEdit::BeginPrint(nyDC *dc, bool fit)
+{
+  if (State(nyEDIT_FLOW_LOCKED)) return nullptr;
+  check_layout(true, true, true);
+  SizeCacheInvalid();
+  if (!fit) return nullptr;
+  SavedPrintWidth *saved = static_cast<SavedPrintWidth *>(GC_alloc_ptrfree(sizeof(SavedPrintWidth)));
+  saved->max_width = GetMaxWidth();
+  Page p = page_of(dc);
+  SetMaxWidth(p.width - 2 * p.margin_x);
+  return saved;
+}
+
+void nyMediaEdit::EndPrint(nyDC *, void *saved)
+{
+  if (State(nyEDIT_FLOW_LOCKED)) return;
+  SizeCacheInvalid();
+  if (!saved) return;
+  float w = static_cast<SavedPrintWidth *>(saved)->max_width;
+  SetMaxWidth(w > 0 ? w : -1);
+}
+
+/* The number of whole lines from `from` that the room takes: always one,
+   then more while the room left is strictly greater than the next line. */
+int nyMediaEdit::page_lines(nyMediaLine *from, float room)
+{
+  int n = 1;
+  room -= from->height;
+  for (nyMediaLine *l = from->next; l && room > l->height; l = l->next) {
+    room -= l->height;
+    n++;
+  }
+  return n;
+}
+
+/* Lays the editor out for the context; the page and its room for lines. */
+static Page begin_pass(nyMediaEdit *e, nyDC *dc, float *room)
+{
+  e->print_dc = dc;
+  e->SizeCacheInvalid();
+  e->recalculate(dc);
+  Page p = page_of(dc);
+  *room = p.height - 2 * p.margin_y;
+  return p;
+}
+
+bool nyMediaEdit::HasPrintPage(nyDC *dc, int page)
+{
+  if (page < 1) page = 1;
+  nyDC *saved = print_dc;
+  float room;
+  begin_pass(this, dc, &room);
+  nyMediaLine *line = first_line;
+  for (int k = 1; line && k < page; k++) {
+    int n = page_lines(line, room);
+    while (n-- && line) line = line->next;
+  }
+  print_dc = saved;
+  SizeCacheInvalid();
+  return line != nullptr && len > 0;
+}
+
+void nyMediaEdit::PrintToDC(nyDC *dc, int page)
+{
+  if (State(nyEDIT_FLOW_LOCKED)) return;
+  nyDC *saved = print_dc;
+  float room;
+  Page p = begin_pass(this, dc, &room);
+  bool all = page < 0;
+  nyMediaEdit *outer = printing_editor;
+  printing_editor = this;
+  nyMediaLine *line = first_line;
+  for (int k = 1; line; k++) {
+    int n = page_lines(line, room);
+    float top = line->line_top(), bottom = top;
+    nyMediaLine *next = line;
+    for (int i = 0; i < n && next; i++) {
+      bottom = next->line_top() + next->height;
+      next = next->next;
+    }
+    if (all || k == page) {
+      if (all) dc->StartPage();
+      // Points at the corners make the page's bounding box the whole page.
+      dc->DrawPoint(0.0f, 0.0f);
+      dc->DrawPoint(p.width, p.height);
+      draw(dc, top + 1, bottom, 0, p.width - 2 * p.margin_x, p.margin_y - top, p.margin_x, 0);
+      if (all) dc->EndPage();
+      if (!all) break;
+    }
+    line = next;
+  }
+  printing_editor = outer;
+  print_dc = saved;
+  SizeCacheInvalid();
+  need_refresh(0, -1);
+}

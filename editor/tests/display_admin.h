@@ -1,0 +1,82 @@
+/* An admin that shows an editor in a memory context over a bitmap: a
+   view of fixed size at a scroll origin, and every update drawn at once
+   with the caret state of a focused view. Tests read its pixels. */
+#ifndef EDITOR_TESTS_DISPLAY_ADMIN_H
+#define EDITOR_TESTS_DISPLAY_ADMIN_H
+
+#include "editor/media_admin.h"
+#include "editor/media_edit.h"
+#include "toolkit/draw/bitmap.h"
+#include "toolkit/draw/colour.h"
+#include "toolkit/draw/memory_dc.h"
+
+class DisplayAdmin : public nyMediaAdmin {
+ public:
+  DisplayAdmin(nyMediaEdit *e, int w, int h) : editor(e), width(w), height(h), dc(new nyMemoryDC())
+  {
+    standard = 1;
+    bitmap = new nyBitmap(w, h, 0);
+    dc->SetBitmap(bitmap);
+    e->SetAdmin(this);
+  }
+  nyDC *GetDC(float *x, float *y) override
+  {
+    if (x) *x = origin_x;
+    if (y) *y = origin_y;
+    return dc;
+  }
+  void GetView(float *x, float *y, float *w, float *h, bool) override
+  {
+    if (x) *x = origin_x;
+    if (y) *y = origin_y;
+    if (w) *w = width;
+    if (h) *h = height;
+  }
+  bool ScrollTo(float, float y, float, float h, bool, int) override
+  {
+    scrolls++;
+    if (y + h > origin_y + height) {
+      origin_y = y + h - height;
+      return true;
+    }
+    if (y < origin_y) {
+      origin_y = y;
+      return true;
+    }
+    return false;
+  }
+  void GrabCaret(int) override {}
+  void Resized(bool) override { resized++; }
+  void NeedsUpdate(float x, float y, float w, float h) override
+  {
+    updates++;
+    editor->Refresh(x, y, w, h, 2);
+  }
+  void UpdateCursor() override {}
+  void GetMaxView(float *x, float *y, float *w, float *h, bool full) override { GetView(x, y, w, h, full); }
+  bool IsRefreshDelayed() override { return false; }
+  bool PopupMenu(void *, float, float) override { return false; }
+
+  /* True when the pixel at view coordinates is black. */
+  bool Black(float x, float y)
+  {
+    nyColour *c = new nyColour;
+    dc->GetPixel(x, y, c);
+    return c->red == 0 && c->green == 0 && c->blue == 0;
+  }
+  bool White(float x, float y)
+  {
+    nyColour *c = new nyColour;
+    dc->GetPixel(x, y, c);
+    return c->red == 255 && c->green == 255 && c->blue == 255;
+  }
+
+  nyMediaEdit *editor;
+  int width, height;
+  float origin_x = 0, origin_y = 0;
+  nyMemoryDC *dc;
+  nyBitmap *bitmap;
+  int resized = 0, updates = 0, scrolls = 0;
+};
+
+#endif

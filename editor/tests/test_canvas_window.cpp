@@ -1,0 +1,313 @@
+/* The editor canvas in real windows: typing through the platform's input,
+   wrapping that follows the canvas width, scrolling that keeps the caret
+   in view, the blinking caret, the selection in the window's pixels, and
+   two canvases sharing one editor. When a check fails the window's
+   picture is kept as a bitmap file for a person to look at. */
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "editor/canvas_timers.h"
+#include "editor/keymap.h"
+#include "editor/media_canvas.h"
+#include "editor/media_edit.h"
+#include "editor/tests/edit_text.h"
+#include "toolkit/draw/canvas_dc.h"
+#include "toolkit/draw/colour.h"
+#include "toolkit/windows/event.h"
+#include "toolkit/windows/frame.h"
+
+namespace {
+
+void pump(int ms = 0)
+{
+  DWORD end = GetTickCount() + ms;
+  do {
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&m);
+      DispatchMessageA(&m);
+    }
+    if (ms) Sleep(5);
+  } while (ms && GetTickCount() < end);
+}
+
+/* Writes the window's picture as a 24-bit bitmap file. */
+void save_picture(HWND w, const std::string &path)
+{
+  RECT r;
+  GetWindowRect(w, &r);
+  int width = r.right - r.left, height = r.bottom - r.top;
+  HDC screen = GetWindowDC(w), mem = CreateCompatibleDC(screen);
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  void *bits = nullptr;
+  HBITMAP bmp = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  BitBlt(mem, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+  int stride = (width * 3 + 3) & ~3;
+  BITMAPFILEHEADER file = {};
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof file + sizeof info.bmiHeader;
+  file.bfSize = file.bfOffBits + stride * height;
+  if (FILE *f = std::fopen(path.c_str(), "wb")) {
+    std::fwrite(&file, sizeof file, 1, f);
+    std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, f);
+    std::fwrite(bits, stride * height, 1, f);
+    std::fclose(f);
+  }
+  SelectObject(mem, old);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  ReleaseDC(w, screen);
+}
+
+void type_text(const char *text)
+{
+  for (const char *p = text; *p; p++) {
+    INPUT in[2] = {};
+    for (int k = 0; k < 2; k++) {
+      in[k].type = INPUT_KEYBOARD;
+      in[k].ki.wVk = VkKeyScanA(*p) & 0xFF;
+      in[k].ki.dwFlags = k ? KEYEVENTF_KEYUP : 0;
+    }
+    SendInput(2, in, sizeof(INPUT));
+    pump(20);
+  }
+}
+
+/* A canvas whose editor wraps at the width it shows. */
+class WrappingCanvas : public nyMediaCanvas {
+ public:
+  WrappingCanvas(nyWindow *parent, nyMediaEdit *e, int w, int h)
+      : nyMediaCanvas(parent, 0, 0, w, h, "editor", 0, 10, nullptr), edit(e)
+  {
+    Wrap();
+    SetEditor(e, true);
+  }
+  void OnSize(int w, int h) override
+  {
+    Wrap();
+    nyMediaCanvas::OnSize(w, h);
+  }
+  void Wrap()
+  {
+    int cw = 0, ch = 0;
+    GetClientSize(&cw, &ch);
+    if (cw > 10) edit->SetMaxWidth(cw - 10);
+  }
+  nyMediaEdit *edit;
+};
+
+/* Counts the redraws of each view it is shown in. */
+class CountingEdit : public nyMediaEdit {
+ public:
+  void Refresh(float l, float t, float w, float h, int caret) override
+  {
+    if (GetAdmin() == first) first_count++;
+    if (GetAdmin() == second) second_count++;
+    nyMediaEdit::Refresh(l, t, w, h, caret);
+  }
+  nyMediaAdmin *first = nullptr, *second = nullptr;
+  int first_count = 0, second_count = 0;
+};
+
+/* Counts its paints. */
+class PaintCountingCanvas : public nyMediaCanvas {
+ public:
+  PaintCountingCanvas(nyWindow *parent, nyMediaBuffer *e) : nyMediaCanvas(parent, 0, 0, 300, 200, "c", 0, 10, e) {}
+  void OnPaint() override
+  {
+    paints++;
+    nyMediaCanvas::OnPaint();
+  }
+  int paints = 0;
+};
+
+std::string drag_log;
+
+bool note_drag(void *, nyEvent *event, void *)
+{
+  drag_log += std::to_string(event->time_stamp) + " ";
+  return true;
+}
+
+class CanvasWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override
+  {
+    frame = new nyFrame(nullptr, "Editor", 20, 20, 420, 320, 0, "frame");
+    frame->Show(1);
+    pump();
+  }
+  void TearDown() override
+  {
+    if (HasFailure() || std::getenv("EDITOR_SAVE_PICTURES")) {
+      const char *dir = std::getenv("EDITOR_ARTEFACTS");
+      std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+      save_picture(frame->GetHWND(), std::string(dir ? dir : ".") + "/" + name + ".bmp");
+    }
+    delete frame;
+    pump();
+  }
+  bool black(nyMediaCanvas *c, float x, float y)
+  {
+    nyColour *col = new nyColour;
+    c->GetDC()->GetPixel(x, y, col);
+    return col->red == 0 && col->green == 0 && col->blue == 0;
+  }
+  nyFrame *frame = nullptr;
+};
+
+TEST_F(CanvasWindowTest, TypedKeysInsertAndTheCaretBlinks)
+{
+  nyMediaEdit *e = new nyMediaEdit;
+  e->Insert("Text ");
+  nyMediaCanvas *c = new nyMediaCanvas(frame, 0, 0, 400, 280, "editor", 0, 10, e);
+  pump();
+  SetForegroundWindow(frame->GetHWND());
+  c->SetFocus();
+  pump(50);
+  ASSERT_TRUE(c->IsFocusOn());
+  type_text("hi");
+  EXPECT_EQ(text_of(e), "Text hi");
+
+  ASSERT_NE(c->blink_timer, nullptr);
+  EXPECT_TRUE(c->blink_timer->Running());
+  EXPECT_EQ(c->blink_timer->Interval(), 500);
+  pump(20);
+  float ox = 0, oy = 0;
+  c->GetDCAndOffset(&ox, &oy);
+  float x = e->caret_x - ox, y = (e->caret_top + e->caret_bottom) / 2 - oy;
+  bool before = black(c, x, y);
+  EXPECT_TRUE(before);
+  pump(560);
+  EXPECT_NE(black(c, x, y), before);
+  pump(500);
+  EXPECT_EQ(black(c, x, y), before);
+}
+
+TEST_F(CanvasWindowTest, SelectionIsDrawnInTheWindow)
+{
+  nyMediaEdit *e = new nyMediaEdit;
+  e->Insert("ab          cd");
+  nyMediaCanvas *c = new nyMediaCanvas(frame, 0, 0, 400, 280, "editor", 0, 10, e);
+  c->ForceDisplayFocus(true);
+  e->SetPosition(3, 10);
+  pump();
+  float ox = 0, oy = 0, x3, x10, top, bottom;
+  c->GetDCAndOffset(&ox, &oy);
+  e->position_box(3, false, &x3, &top, &bottom);
+  e->position_box(10, false, &x10, nullptr, nullptr);
+  EXPECT_TRUE(black(c, (x3 + x10) / 2 - ox, (top + bottom) / 2 - oy));
+  EXPECT_FALSE(black(c, x10 + 3 - ox, (top + bottom) / 2 - oy));
+}
+
+TEST_F(CanvasWindowTest, WrappingFollowsTheWidthAndScrollingTheCaret)
+{
+  nyMediaEdit *e = new nyMediaEdit;
+  std::string para;
+  for (int i = 0; i < 30; i++) para += "word" + std::to_string(i) + " ";
+  e->Insert(para.c_str());
+  WrappingCanvas *c = new WrappingCanvas(frame, e, 400, 280);
+  pump();
+  int wide = e->LineCount();
+  EXPECT_GT(wide, 1);
+  c->SetSize(0, 0, 200, 280, 0);
+  pump();
+  EXPECT_GT(e->LineCount(), wide);
+
+  // Lines past the bottom: the caret at the end stays in view.
+  for (int i = 0; i < 40; i++) e->Insert("\nline");
+  pump();
+  float vx, vy, vw, vh, top, bottom;
+  c->GetView(&vx, &vy, &vw, &vh);
+  e->position_box(e->LastPosition(), false, nullptr, &top, &bottom);
+  EXPECT_GT(vy, 0);
+  EXPECT_GE(top, vy);
+  EXPECT_LE(bottom, vy + vh + 1);
+  e->SetPosition(0);
+  pump();
+  c->GetView(&vx, &vy, &vw, &vh);
+  EXPECT_FLOAT_EQ(vy, 0);
+}
+
+TEST_F(CanvasWindowTest, TwoCanvasesShareOneEditor)
+{
+  CountingEdit *e = new CountingEdit;
+  e->Insert("shared");
+  nyMediaCanvas *a = new nyMediaCanvas(frame, 0, 0, 200, 280, "left", 0, 10, e);
+  nyMediaCanvas *b = new nyMediaCanvas(frame, 200, 0, 200, 280, "right", 0, 10, e);
+  EXPECT_EQ(a->admin->standard, -1);
+  EXPECT_EQ(b->admin->standard, -1);
+  EXPECT_EQ(b->GetEditor(), e);
+  e->first = a->admin;
+  e->second = b->admin;
+  pump();
+  e->first_count = e->second_count = 0;
+  e->Insert(" text", e->LastPosition());
+  EXPECT_GT(e->first_count, 0);
+  EXPECT_GT(e->second_count, 0);
+  b->SetEditor(nullptr);
+  EXPECT_EQ(a->admin->standard, 1);
+  EXPECT_EQ(e->GetAdmin(), a->admin);
+}
+
+TEST_F(CanvasWindowTest, LazyRefreshPaintsOnce)
+{
+  nyMediaEdit *e = new nyMediaEdit;
+  e->Insert("lazy");
+  PaintCountingCanvas *c = new PaintCountingCanvas(frame, e);
+  pump();
+  c->SetLazyRefresh(true);
+  c->paints = 0;
+  c->Repaint();
+  c->Repaint();
+  c->Repaint();
+  EXPECT_EQ(c->paints, 0);
+  pump(50);
+  EXPECT_EQ(c->paints, 1);
+  c->Repaint();
+  c->SetLazyRefresh(false);  // the owed refresh happens now
+  EXPECT_EQ(c->paints, 2);
+}
+
+TEST_F(CanvasWindowTest, DraggingOutsideRepeatsTheDragEvery100ms)
+{
+  nyMediaEdit *e = new nyMediaEdit;
+  nyKeymap *k = new nyKeymap;
+  k->AddFunction("drag", note_drag, nullptr);
+  k->MapFunction("leftbuttonseq", "drag");
+  e->SetKeymap(k);
+  nyMediaCanvas *c = new nyMediaCanvas(frame, 0, 0, 300, 200, "c", 0, 10, e);
+  pump();
+  drag_log.clear();
+  nyMouseEvent *press = new nyMouseEvent(nyEVENT_LEFT_DOWN);
+  press->time_stamp = 1000;
+  press->x = press->y = 20;
+  c->OnEvent(press);
+  nyMouseEvent *drag = new nyMouseEvent(nyEVENT_MOTION);
+  drag->left_down = 1;
+  drag->time_stamp = 2000;
+  drag->x = 20;
+  drag->y = 900;  // below the window
+  c->OnEvent(drag);
+  pump(370);
+  EXPECT_EQ(drag_log.substr(0, 25), "1000 2000 2100 2200 2300 ") << drag_log;
+  nyMouseEvent *inside = new nyMouseEvent(nyEVENT_MOTION);
+  inside->time_stamp = 5000;
+  c->OnEvent(inside);
+  std::string stopped = drag_log;
+  pump(250);
+  EXPECT_EQ(drag_log, stopped);
+  EXPECT_EQ(c->auto_drag_timer, nullptr);
+}
+
+}  // namespace

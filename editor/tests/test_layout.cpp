@@ -1,0 +1,212 @@
+/* Text layout and redraw through an admin over a memory context: wrapping
+   and rejoining, line spacing, the extent, scroll lines, the selection
+   and the caret in the pixels, and caret blinking. Widths come from the
+   layout's own measurements, never from glyph pixels. */
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "editor/line_tree.h"
+#include "editor/media_edit.h"
+#include "editor/tests/edit_text.h"
+#include "editor/tests/display_admin.h"
+
+namespace {
+
+float x_of(nyMediaEdit *e, int pos)
+{
+  float x = 0;
+  e->position_box(pos, false, &x, nullptr, nullptr);
+  return x;
+}
+
+/* The lines as "text|text|..." with their widths checked against w. */
+std::string lines_of(nyMediaEdit *e, float wrap, std::string *problems)
+{
+  std::string out, text = text_of(e);
+  for (int i = 0; i < e->LineCount(); i++) {
+    int s = e->LineStartPosition(i), t = i + 1 < e->LineCount() ? e->LineStartPosition(i + 1) : e->LastPosition();
+    if (t <= s) *problems += "empty line " + std::to_string(i) + "; ";
+    std::string piece = text.substr(s, t - s);
+    std::string shown = piece;
+    while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+    float w = x_of(e, s + (int)shown.size()) - x_of(e, s);
+    if (t - s > 1 && w > wrap) *problems += "line " + std::to_string(i) + " too wide; ";
+    out += (i ? "|" : "") + piece;
+  }
+  return out;
+}
+
+class LayoutTest : public ::testing::Test {};
+
+TEST_F(LayoutTest, WrapsAfterBlanksAndRejoins)
+{
+  nyMediaEdit *e = new nyMediaEdit;
+  DisplayAdmin *a = new DisplayAdmin(e, 400, 300);
+  const std::string text = "alpha beta gamma delta epsilon zeta eta theta iota kappa";
+  e->Insert(text.c_str());
+  ASSERT_EQ(e->LineCount(), 1);
+  // Room for "alpha beta gamma" and a little more, not for "delta".
+  float wrap = x_of(e, 16) + 0.5f * (x_of(e, 22) - x_of(e, 17));
+  e->SetMaxWidth(wrap + 2);
+  std::string problems;
+  std::string lines = lines_of(e, wrap, &problems);
+  EXPECT_EQ(problems, "");
+  EXPECT_EQ(lines.substr(0, 18), "alpha beta gamma |");
+  EXPECT_EQ(text_of(e), text);
+  for (int i = 1; i < e->LineCount(); i++) EXPECT_EQ(text[e->LineStartPosition(i) - 1], ' ') << lines;
+
+  // Inserting in the first line flows words on; removing the width joins.
+  int before = e->LineCount();
+  e->Insert("omega omega omega ", 0);
+  EXPECT_GT(e->LineCount(), before);
+  EXPECT_EQ(lines_of(e, wrap, &problems).find("||"), std::string::npos);
+  EXPECT_EQ(problems, "");
+  e->SetMaxWidth(-1);
+  float w = 0;
+  e->GetExtent(&w, nullptr);
+  EXPECT_EQ(e->LineCount(), 1);
+  EXPECT_FLOAT_EQ(w, x_of(e, e->LastPosition()) + 2);
+  EXPECT_GT(a->resized, 0);
+}
+
+TEST_F(LayoutTest, WordsWiderThanALineBreakInsideAndEveryLineKeepsAPosition)
+{
+  nyMediaEdit *e = new nyMediaEdit;
+  new DisplayAdmin(e, 400, 300);
+  e->Insert("abcdefghijklmnopqrstuvwxyz");
+  float wrap = x_of(e, 5) + 0.3f;
+  e->SetMaxWidth(wrap + 2);
+  std::string problems;
+  std::string lines = lines_of(e, wrap, &problems);
+  EXPECT_EQ(problems, "");
+  EXPECT_EQ(lines.substr(0, 6), "abcde|") << lines;
+  EXPECT_GE(e->LineCount(), 5);
+
+  e->SetMaxWidth(2);
+  EXPECT_FLOAT_EQ(e->GetMaxWidth(), 3);
+  EXPECT_EQ(e->LineCount(), 26);
+  EXPECT_EQ(lines_of(e, 1, &problems).substr(0, 6), "a|b|c|");
+  EXPECT_EQ(problems, "");
+}
+
+TEST_F(LayoutTest, HeightsSpacingExtentAndScrollLines)
+{
+  nyMediaEdit *e = new nyMediaEdit(0);
+  new DisplayAdmin(e, 400, 300);
+  e->Insert("one line");
+  float h0 = 0, w0 = 0;
+  e->GetExtent(&w0, &h0);
+  EXPECT_GT(h0, 0);
+  e->SetLineSpacing(4);
+  float h4 = 0;
+  e->GetExtent(nullptr, &h4);
+  EXPECT_FLOAT_EQ(h4, h0 + 4);
+
+  e->SetMinWidth(w0 + 50);
+  float w = 0;
+  e->GetExtent(&w, nullptr);
+  EXPECT_FLOAT_EQ(w, w0 + 50);
+  e->SetMaxHeight(3);
+  float h = 0;
+  e->GetExtent(nullptr, &h);
+  EXPECT_FLOAT_EQ(h, 3);
+  e->SetMaxHeight(-1);
+
+  EXPECT_EQ(e->NumScrollLines(), 1);
+  e->Insert("\nsecond\n", e->LastPosition());
+  EXPECT_EQ(e->LineCount(), 2);
+  EXPECT_EQ(e->NumScrollLines(), 3);  // the empty line after the newline counts
+  EXPECT_EQ(e->FindScrollLine(0), 0);
+  EXPECT_EQ(e->FindScrollLine(h4 + 1), 1);
+  EXPECT_FLOAT_EQ(e->ScrollLineLocation(1), h4);
+  EXPECT_EQ(e->FindScrollLine(10000), 2);
+  float total = 0;
+  e->GetExtent(nullptr, &total);
+  EXPECT_FLOAT_EQ(e->ScrollLineLocation(2), 2 * h4);
+  EXPECT_GT(total, 2 * h4);  // the trailing empty line
+}
+
+TEST_F(LayoutTest, SelectionAndCaretAreDrawn)
+{
+  nyMediaEdit *e = new nyMediaEdit;
+  DisplayAdmin *a = new DisplayAdmin(e, 300, 100);
+  e->OwnCaret(true);
+  e->Insert("ab          cd");  // ten blanks give a glyph-free area
+  float top = 0, bottom = 0;
+  e->position_box(3, false, nullptr, &top, &bottom);
+  float mid = (top + bottom) / 2;
+  float x4 = x_of(e, 4), x6 = x_of(e, 6), x9 = x_of(e, 9);
+  e->SetPosition(4, 8);
+  a->updates = 0;
+  e->Refresh(0, 0, 300, 100, 2);
+  EXPECT_TRUE(a->Black((x4 + x6) / 2, mid));
+  EXPECT_TRUE(a->White(x9 + 1, mid));
+  EXPECT_TRUE(a->White(x_of(e, 3) - 1, mid));
+
+  // The caret: an xor line, erased and drawn again by blinking.
+  e->SetPosition(6);
+  EXPECT_GT(a->updates, 0);
+  EXPECT_TRUE(a->Black(x6, mid));
+  EXPECT_TRUE(a->White((x4 + x6) / 2, mid));  // the old selection is gone
+  EXPECT_FLOAT_EQ(e->caret_x, x6);
+  e->BlinkCaret();
+  EXPECT_TRUE(a->White(x6, mid));
+  e->BlinkCaret();
+  EXPECT_TRUE(a->Black(x6, mid));
+
+  // A text that ends in a newline has its caret at x 0 of the empty line.
+  e->Insert("\n", e->LastPosition());
+  e->SetPosition(e->LastPosition());
+  float ct = 0;
+  e->position_box(e->LastPosition(), false, nullptr, &ct, nullptr);
+  EXPECT_FLOAT_EQ(ct, bottom);
+  e->Refresh(0, 0, 300, 100, 2);
+  EXPECT_FLOAT_EQ(e->caret_x, 0);
+  EXPECT_FLOAT_EQ(e->caret_top, bottom);
+  EXPECT_TRUE(a->Black(0, bottom + 2));
+}
+
+TEST_F(LayoutTest, ParagraphMarginsAndAlignment)
+{
+  nyMediaEdit *e = new nyMediaEdit;
+  new DisplayAdmin(e, 400, 300);
+  e->Insert("first paragraph\nabc");
+  e->SetMaxWidth(200);
+  float x0 = x_of(e, e->LineStartPosition(1)), width = x_of(e, e->LastPosition()) - x0;
+  EXPECT_FLOAT_EQ(x0, 0);
+  e->SetParagraphAlignment(1, 1);  // right
+  EXPECT_FLOAT_EQ(x_of(e, e->LineStartPosition(1)), 200 - width);
+  e->SetParagraphAlignment(1, 0);  // centre
+  EXPECT_FLOAT_EQ(x_of(e, e->LineStartPosition(1)), (200 - width) / 2);
+  e->SetParagraphAlignment(1, 7);  // left
+  EXPECT_FLOAT_EQ(x_of(e, e->LineStartPosition(1)), 0);
+  EXPECT_FLOAT_EQ(x_of(e, 0), 0);  // the other paragraph keeps its record
+
+  // Margins: the first line and the lines after it, and less room.
+  e->SetParagraphMargins(-1, 30, 10, 0);
+  EXPECT_FLOAT_EQ(x_of(e, 0), 30);
+  int lines = e->LineCount();
+  e->SetParagraphMargins(0, 30, 10, 150);
+  EXPECT_GT(e->LineCount(), lines);
+  EXPECT_FLOAT_EQ(x_of(e, e->LineStartPosition(1)), 10);
+  e->SetParagraphMargins(5, 1, 1, 1);  // no such paragraph
+  EXPECT_FLOAT_EQ(x_of(e, 0), 30);
+}
+
+TEST_F(LayoutTest, ScrollingFollowsTheCaret)
+{
+  nyMediaEdit *e = new nyMediaEdit;
+  DisplayAdmin *a = new DisplayAdmin(e, 200, 60);
+  std::string text;
+  for (int i = 0; i < 20; i++) text += "line " + std::to_string(i) + "\n";
+  e->Insert(text.c_str());
+  EXPECT_GT(a->origin_y, 0);  // the caret at the end is in view
+  float top = 0, bottom = 0;
+  e->position_box(e->LastPosition(), false, nullptr, &top, &bottom);
+  EXPECT_LE(bottom, a->origin_y + a->height);
+  e->SetPosition(0);
+  EXPECT_FLOAT_EQ(a->origin_y, 0);
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+/* Printing a text editor: whole lines per page within the editor margins,
+   and a three-page text written as PostScript (its pages are counted
+   again by ghostscript in a test of its own). */
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "editor/media_edit.h"
+#include "editor/tests/display_admin.h"
+#include "toolkit/draw/bitmap.h"
+#include "toolkit/draw/memory_dc.h"
+#include "toolkit/draw/postscript_dc.h"
+#include "toolkit/draw/print_setup.h"
+#include "toolkit/runtime_services.h"
+
+namespace {
+
+/* Closes the warning that PostScript text without font metrics shows,
+   from a thread of its own, while the box runs its modal loop. */
+DWORD WINAPI close_metrics_warning(void *)
+{
+  for (int i = 0; i < 500; i++) {
+    if (HWND box = FindWindowA(nullptr, "Tolvin Warning")) {
+      PostMessageA(box, WM_COMMAND, IDOK, 0);
+      return 1;
+    }
+    Sleep(10);
+  }
+  return 0;
+}
+
+class PrintTest : public ::testing::Test {
+ protected:
+  void SetUp() override { saved = get_current_ps_setup(); }
+  void TearDown() override { set_current_ps_setup(saved); }
+  nyPsSetup *saved = nullptr;
+};
+
+/* An editor of n lines, each exactly `height` high. */
+nyMediaEdit *lines_of_height(int n, float height)
+{
+  nyMediaEdit *probe = new nyMediaEdit(0);
+  new DisplayAdmin(probe, 100, 100);
+  probe->Insert("x");
+  float h = 0;
+  probe->GetExtent(nullptr, &h);
+  nyMediaEdit *e = new nyMediaEdit(height - h);
+  new DisplayAdmin(e, 100, 100);
+  std::string text;
+  for (int i = 0; i < n; i++) text += i ? "\nx" : "x";
+  e->Insert(text.c_str());
+  return e;
+}
+
+TEST_F(PrintTest, PagesTakeWholeLinesThatFitStrictly)
+{
+  nyPsSetup *setup = new nyPsSetup();
+  setup->SetEditorMargin(20, 20);
+  set_current_ps_setup(setup);
+  nyMemoryDC *dc = new nyMemoryDC();
+  dc->SetBitmap(new nyBitmap(200, 140, 0));  // 100 units of room between the margins
+  struct Case {
+    int lines;
+    float height;
+    int pages;
+  } cases[] = {
+      {7, 30, 3},   // three lines (90) to a page, not four
+      {6, 30, 2},
+      {1, 500, 1},  // a line taller than the page still has its page
+      {3, 50, 3},   // 50 leaves exactly 50: the next line does not fit
+  };
+  for (const Case &c : cases) {
+    nyMediaEdit *e = lines_of_height(c.lines, c.height);
+    EXPECT_TRUE(e->HasPrintPage(dc, c.pages)) << c.lines << " of " << c.height;
+    EXPECT_FALSE(e->HasPrintPage(dc, c.pages + 1)) << c.lines << " of " << c.height;
+    EXPECT_TRUE(e->HasPrintPage(dc, 0));
+  }
+}
+
+TEST_F(PrintTest, FittingThePageWrapsAtItsWidthUntilTheEnd)
+{
+  nyPsSetup *setup = new nyPsSetup();
+  setup->SetEditorMargin(20, 20);
+  set_current_ps_setup(setup);
+  nyMemoryDC *dc = new nyMemoryDC();
+  dc->SetBitmap(new nyBitmap(300, 400, 0));
+  nyMediaEdit *e = new nyMediaEdit;
+  new DisplayAdmin(e, 100, 100);
+  e->Insert("some text");
+  e->SetMaxWidth(120);
+  void *saved = e->BeginPrint(dc, true);
+  ASSERT_NE(saved, nullptr);
+  EXPECT_FLOAT_EQ(e->GetMaxWidth(), 260);
+  e->EndPrint(dc, saved);
+  EXPECT_FLOAT_EQ(e->GetMaxWidth(), 120);
+  EXPECT_EQ(e->BeginPrint(dc, false), nullptr);
+  EXPECT_FLOAT_EQ(e->GetMaxWidth(), 120);
+
+  nyMediaEdit *unwrapped = new nyMediaEdit;
+  new DisplayAdmin(unwrapped, 100, 100);
+  saved = unwrapped->BeginPrint(dc, true);
+  EXPECT_FLOAT_EQ(unwrapped->GetMaxWidth(), 260);
+  unwrapped->EndPrint(dc, saved);
+  EXPECT_FLOAT_EQ(unwrapped->GetMaxWidth(), 0);
+}
+
+TEST_F(PrintTest, ThreePagesOfPostScript)
+{
+  const char *path = std::getenv("EDITOR_PRINT_OUT");
+  std::string out = path ? path : "three_pages.eps";
+  nyPsSetup *setup = new nyPsSetup();
+  setup->SetFile(out.c_str());
+  set_current_ps_setup(setup);
+  nyPostScriptDC *dc = new nyPostScriptDC(0, nullptr);
+  ASSERT_TRUE(dc->IsOk());
+  HANDLE closer = CreateThread(nullptr, 0, close_metrics_warning, nullptr, 0, nullptr);
+  nyMediaEdit *e = new nyMediaEdit;
+  new DisplayAdmin(e, 300, 200);
+  e->Insert("Line 1");
+  // The document is open before measuring: text has its size only then.
+  ASSERT_EQ(dc->StartDoc("Printing buffer"), 1);
+  for (int i = 2; !e->HasPrintPage(dc, 3) && i < 2000; i++)
+    e->Insert(("\nLine " + std::to_string(i)).c_str(), e->LastPosition());
+  ASSERT_FALSE(e->HasPrintPage(dc, 4));
+  e->PrintToDC(dc, -1);
+  dc->EndDoc();
+  WaitForSingleObject(closer, 6000);
+  CloseHandle(closer);
+  std::ifstream in(out, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  std::string ps = s.str();
+  int pages = 0;
+  for (size_t at = ps.find("showpage"); at != std::string::npos; at = ps.find("showpage", at + 1)) pages++;
+  EXPECT_EQ(pages, 3);
+  // The editor shows itself on the screen again afterwards.
+  EXPECT_EQ(e->print_dc, nullptr);
+  float w = 0;
+  e->GetExtent(&w, nullptr);
+  EXPECT_GT(w, 0);
+}
+
+}  // namespace
