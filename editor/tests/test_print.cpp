@@ -25,8 +25,10 @@ namespace {
 DWORD WINAPI close_metrics_warning(void *)
 {
   for (int i = 0; i < 500; i++) {
-    if (HWND box = FindWindowA(nullptr, "Tolvin Warning")) {
-      PostMessageA(box, WM_COMMAND, IDOK, 0);
+    HWND box = FindWindowA(nullptr, "Tolvin Warning");
+    if (box && IsWindowVisible(box)) {
+      HWND ok = FindWindowExA(box, nullptr, "BUTTON", nullptr);
+      PostMessageA(box, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(ok), BN_CLICKED), (LPARAM)ok);
       return 1;
     }
     Sleep(10);

@@ -1,7 +1,7 @@
 // Message boxes of printing and PostScript output, through a replaceable hook.
 #include "toolkit/draw/message_hook.h"
 
-#include <windows.h>
+#include "toolkit/windows/message_box.h"
 
 namespace {
 nyMessageHook the_hook = nullptr;  // a plain function, not a collected object
@@ -17,5 +17,5 @@ void nyShowMessage(const char* text, const char* title) {
   if (the_hook)
     the_hook(text, title);
   else
-    MessageBoxA(nullptr, text, title, MB_OK | MB_TASKMODAL);
+    nyMessageBox(text, title, nyMESSAGE_BOX_OK, nullptr, -1, -1);
 }

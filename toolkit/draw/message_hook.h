@@ -1,5 +1,6 @@
-// Message boxes of printing and PostScript output: a modal box with an OK
-// button, or whatever a hook installed in its place does with the text.
+// Message boxes of printing and PostScript output: the toolkit's modal
+// message box with an OK button, or whatever a hook installed in its place
+// does with the text.
 #ifndef TOOLKIT_DRAW_MESSAGE_HOOK_H
 #define TOOLKIT_DRAW_MESSAGE_HOOK_H
 

@@ -20,6 +20,7 @@
 #include "toolkit/draw/stock.h"
 #include "toolkit/draw/string_utils.h"
 #include "toolkit/runtime_services.h"
+#include "toolkit/windows/file_selector.h"
 
 namespace {
 
@@ -173,9 +174,10 @@ nyPostScriptDC::nyPostScriptDC(int interactive_, nyWindowBase* parent) : interac
     file_name = nyCopyString((std::string("/tmp/preview_") + id + ".ps").c_str());
   } else if (!interactive && setup && setup->output_file) {
     file_name = nyCopyString(setup->output_file);
+  } else if (char* chosen = nySaveFileSelector("PostScript", "ps", nullptr)) {
+    file_name = chosen;
   } else {
-    // No file chosen and no file dialog to ask with: nothing to write to.
-    ok = 0;
+    ok = 0;  // the user refused the file dialog
   }
   if (setup) {
     level2 = setup->level2;

@@ -4,6 +4,7 @@
 
 #include <string.h>
 
+#include "scheme.h"
 #include "toolkit/draw/dc.h"
 #include "toolkit/draw/message_hook.h"
 #include "toolkit/draw/printer_dc.h"
@@ -12,51 +13,110 @@
 #include "toolkit/runtime_services.h"
 #include "toolkit/windows/application.h"
 #include "toolkit/windows/busy_cursor.h"
+#include "toolkit/windows/dialog_box.h"
+#include "toolkit/windows/item.h"
+#include "toolkit/windows/modal_dialog.h"
+#include "toolkit/windows/startup.h"
 #include "toolkit/windows/window.h"
 
 static_assert(sizeof(PRINTDLGA) == 66, "the print dialog record is packed");
 
 namespace {
 
-// The job running now. The window is a native one; no collected object.
-int abort_flag = 0;
-HWND abort_window = nullptr;
+constexpr int kButtonWidth = 75, kButtonHeight = 23;
 
-const char kAbortClass[] = "nyPrintAbortClass";
-const int kMargin = 10;
+int abort_flag = 0;
+
+// The abort window of the job running now; a registered root while it exists.
+struct AbortRoots {
+  nyDialogBox* window;
+};
+AbortRoots roots;
+bool roots_registered = false;
+
+void RegisterRoots() {
+  if (roots_registered) return;
+  roots_registered = true;
+  scheme_register_extension_global(&roots, sizeof roots);
+}
+
+nyWindow* WindowOf(nyWindowBase* parent) { return dynamic_cast<nyWindow*>(parent); }
 
 HWND NativeOf(nyWindowBase* parent) {
-  nyWindow* window = dynamic_cast<nyWindow*>(parent);
+  nyWindow* window = WindowOf(parent);
   return window ? window->GetHWND() : nullptr;
 }
 
-// Cancel (the button, or closing the window) sets the flag and hides the
-// window; the print loop ends and destroys it afterwards.
-LRESULT CALLBACK AbortWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  if ((message == WM_COMMAND && LOWORD(wparam) == IDCANCEL) || message == WM_CLOSE) {
-    abort_flag = 1;
-    ShowWindow(hwnd, SW_HIDE);
-    return 0;
-  }
-  return DefWindowProcA(hwnd, message, wparam, lparam);
+// Cancel sets the flag and hides the window; the print loop ends and
+// destroys it afterwards, never inside its own callback.
+void CancelPrinting() {
+  abort_flag = 1;
+  if (roots.window) roots.window->Show(0);
 }
 
+class AbortDialog : public nyDialogBox {
+ public:
+  AbortDialog(nyWindow* parent)
+      : nyDialogBox(parent, "Printing", 0, 0, 0, 400, 400, 0, "dialogBox") {}
+  // Closing the window is Cancel.
+  int OnClose() override {
+    CancelPrinting();
+    return 0;
+  }
+};
+
+SIZE LabelExtent(const char* text) {
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, nyDefaultControlFont ? (HGDIOBJ)nyDefaultControlFont
+                                                      : GetStockObject(DEFAULT_GUI_FONT));
+  SIZE size = {0, 0};
+  GetTextExtentPoint32A(dc, text, (int)strlen(text), &size);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return size;
+}
+
+class AbortMessage : public nyMessageBase {
+ public:
+  AbortMessage(nyWindow* parent, const char* text) : nyMessageBase(parent) {
+    SetName("message");
+    SIZE size = LabelExtent(text);
+    created = CreateControl("STATIC", text, -1, -1, size.cx + 2, size.cy, WS_VISIBLE);
+  }
+  bool created;
+};
+
+class AbortButton : public nyButtonBase {
+ public:
+  explicit AbortButton(nyWindow* parent) : nyButtonBase(parent) {
+    SetName("button");
+    created = CreateControl("BUTTON", "Cancel", -1, -1, kButtonWidth, kButtonHeight,
+                            WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON);
+  }
+  int OnNativeCommand(int code, int) override {
+    if (code == BN_CLICKED) CancelPrinting();
+    return 1;
+  }
+  bool created;
+};
+
 BOOL CALLBACK AbortProcedure(HDC, int) {
-  if (!abort_window) return TRUE;
+  if (!roots.window) return TRUE;
   nyYield();
   return !abort_flag;
 }
 
 void DestroyAbortWindow() {
-  if (!abort_window) return;
-  ShowWindow(abort_window, SW_HIDE);
-  DestroyWindow(abort_window);
-  abort_window = nullptr;
+  nyDialogBox* window = roots.window;
+  if (!window) return;
+  roots.window = nullptr;
+  window->Show(0);
+  delete window;
 }
 
 }  // namespace
 
-HWND nyGetAbortWindow() { return abort_window; }
+HWND nyGetAbortWindow() { return roots.window ? roots.window->GetHWND() : nullptr; }
 
 // ------------------------------------------------------------ print data
 
@@ -107,7 +167,7 @@ nyPrintDialog::~nyPrintDialog() {
 }
 
 int nyPrintDialog::ShowModal() {
-  if (!PrintDlgA(&data->record)) return 0;
+  if (!nyRunModalDialog(nyPrintDialogProc, &data->record)) return 0;
   if (owns_dc && printer_dc) delete printer_dc;
   printer_dc = new nyPrinterDC(data->record.hDC);
   data->record.hDC = nullptr;
@@ -152,51 +212,22 @@ nyDC* nyPrinter::MakeContext(nyWindowBase* parent, int prompt) {
   return dialog.GetPrintDC();
 }
 
-HWND nyPrinter::CreateAbortWindow(nyWindowBase* parent, nyPrintout*) {
-  HINSTANCE instance = GetModuleHandleA(nullptr);
-  WNDCLASSA wc;
-  if (!GetClassInfoA(instance, kAbortClass, &wc)) {
-    memset(&wc, 0, sizeof wc);
-    wc.lpfnWndProc = AbortWindowProc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.hbrBackground = (HBRUSH)(COLOR_BTNFACE + 1);
-    wc.lpszClassName = kAbortClass;
-    if (!RegisterClassA(&wc)) return nullptr;
-  }
-  HWND window = CreateWindowExA(WS_EX_DLGMODALFRAME, kAbortClass, "Printing",
-                                WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 400, 400,
-                                NativeOf(parent), nullptr, instance, nullptr);
-  if (!window) return nullptr;
-  const char* text = "Please wait, printing...";
-  HFONT font = (HFONT)GetStockObject(DEFAULT_GUI_FONT);
-  SIZE text_size = {150, 16};
-  if (HDC dc = GetDC(window)) {
-    HGDIOBJ old = SelectObject(dc, font);
-    GetTextExtentPoint32A(dc, text, (int)strlen(text), &text_size);
-    SelectObject(dc, old);
-    ReleaseDC(window, dc);
-  }
-  const int button_w = 75, button_h = 23;
-  int inner_w = (text_size.cx > button_w ? text_size.cx : button_w) + 2 * kMargin;
-  int inner_h = kMargin + text_size.cy + kMargin + button_h + kMargin;
-  HWND message = CreateWindowExA(0, "STATIC", text, WS_CHILD | WS_VISIBLE, kMargin, kMargin,
-                                 text_size.cx, text_size.cy, window, nullptr, instance, nullptr);
-  HWND button = CreateWindowExA(0, "BUTTON", "Cancel", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON,
-                                (inner_w - button_w) / 2, 2 * kMargin + text_size.cy, button_w,
-                                button_h, window, (HMENU)(INT_PTR)IDCANCEL, instance, nullptr);
-  if (!message || !button) {
-    DestroyWindow(window);
+nyDialogBox* nyPrinter::CreateAbortWindow(nyWindowBase* parent, nyPrintout*) {
+  AbortDialog* window = new AbortDialog(WindowOf(parent));
+  if (!window->GetHWND()) {
+    delete window;
     return nullptr;
   }
-  SendMessageA(message, WM_SETFONT, (WPARAM)font, 0);
-  SendMessageA(button, WM_SETFONT, (WPARAM)font, 0);
-  // Fit the frame to the contents and centre it on the screen.
-  RECT frame = {0, 0, inner_w, inner_h};
-  AdjustWindowRectEx(&frame, WS_POPUP | WS_CAPTION | WS_SYSMENU, FALSE, WS_EX_DLGMODALFRAME);
-  int w = frame.right - frame.left, h = frame.bottom - frame.top;
-  SetWindowPos(window, nullptr, (GetSystemMetrics(SM_CXSCREEN) - w) / 2,
-               (GetSystemMetrics(SM_CYSCREEN) - h) / 2, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+  AbortMessage* message = new AbortMessage(window, "Please wait, printing...");
+  window->NewLine();
+  AbortButton* button = new AbortButton(window);
+  if (!message->created || !button->created) {
+    delete window;
+    return nullptr;
+  }
+  window->Fit();
+  button->Centre(1);
+  window->Centre(3);
   return window;
 }
 
@@ -234,7 +265,7 @@ int nyPrinter::Print(nyWindowBase* parent, nyPrintout* p, int prompt) {
   p->dc = dc;
   nyBeginBusyCursor(nyStock.hourglass_cursor);
 
-  HWND window = CreateAbortWindow(parent, p);
+  nyDialogBox* window = CreateAbortWindow(parent, p);
   nyYield();
   if (dc->GetHDC()) SetAbortProc(dc->GetHDC(), abort_procedure);
   if (!window) {
@@ -244,8 +275,9 @@ int nyPrinter::Print(nyWindowBase* parent, nyPrintout* p, int prompt) {
     delete dc;
     return 0;
   }
-  abort_window = window;
-  ShowWindow(window, SW_SHOWNOACTIVATE);
+  RegisterRoots();
+  roots.window = window;
+  window->Show(1);
   nyYield();
   set_keep_alive_timer(0);
 
@@ -253,6 +285,9 @@ int nyPrinter::Print(nyWindowBase* parent, nyPrintout* p, int prompt) {
   int failed = 0;
   for (int copy = 1; copy <= data->GetNoCopies(); copy++) {
     if (!p->OnBeginDocument(data->GetFromPage(), data->GetToPage())) {
+      // The busy cursor ends before the message waits for the user, and
+      // only then: the outer busy count stays as it was.
+      nyEndBusyCursor();
       nyShowMessage("Could not start printing.", "Print Error");
       failed = 1;
       break;
@@ -280,7 +315,7 @@ int nyPrinter::Print(nyWindowBase* parent, nyPrintout* p, int prompt) {
   set_keep_alive_timer(1);
 
   DestroyAbortWindow();
-  nyEndBusyCursor();
+  if (!failed) nyEndBusyCursor();
   int ok = !failed && !abort_flag && dc->IsOk();
   p->dc = nullptr;
   delete dc;

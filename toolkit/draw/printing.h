@@ -14,6 +14,7 @@
 #include "toolkit/draw/object.h"
 
 class nyDC;
+class nyDialogBox;
 class nyWindowBase;
 
 class nyPrintData : public nyObject {
@@ -83,7 +84,7 @@ class nyPrinter : public nyObject {
   // printed or the user cancelled.
   virtual int Print(nyWindowBase* parent, nyPrintout* printout, int prompt);
   // The "Printing" window with its Cancel button, or null.
-  virtual HWND CreateAbortWindow(nyWindowBase* parent, nyPrintout* printout);
+  virtual nyDialogBox* CreateAbortWindow(nyWindowBase* parent, nyPrintout* printout);
   virtual void ReportError(nyWindowBase* parent, nyPrintout* printout, const char* message);
   virtual int Abort();
   // The context to print on: the print dialog's (prompt) or the default
@@ -91,7 +92,7 @@ class nyPrinter : public nyObject {
   virtual nyDC* MakeContext(nyWindowBase* parent, int prompt);
 };
 
-// The abort window of the job running now, or null.
+// The native window of the job running now's abort window, or null.
 HWND nyGetAbortWindow();
 
 #endif

@@ -232,10 +232,6 @@ TEST_F(PostScriptTest, AnUnwritablePathLeavesTheContextNotOk)
   EXPECT_FALSE(dc->IsOk());
   dc->DrawLine(0.0f, 0.0f, 1.0f, 1.0f); /* does nothing */
   dc->EndDoc();
-
-  /* No file named and no dialog to ask with. */
-  PsSetup()->SetFile(nullptr);
-  EXPECT_FALSE((new nyPostScriptDC(0, nullptr))->IsOk());
 }
 
 TEST_F(PostScriptTest, AFailedWriteRemovesTheFileAndIsReported)

@@ -10,6 +10,7 @@
 #include "toolkit/draw/postscript_dc.h"
 #include "toolkit/draw/printing.h"
 #include "toolkit/runtime_services.h"
+#include "toolkit/tests/frames_fixture.h"
 #include "toolkit/tests/postscript_fixture.h"
 #include "toolkit/tests/runtime_stand_in.h"
 
@@ -35,6 +36,9 @@ struct Plan {
   int pages = 3;          /* HasPage accepts 1 to pages */
   int refuse = 0;         /* a page HasPage refuses */
   int cancel_on = 0;      /* the page during which Cancel is pressed */
+  int timer_cancel_on = 0; /* the page during which a timer presses Cancel */
+  ABORTPROC abort_procedure = nullptr;
+  bool cancelled_by_timer = false, abort_answered_no = false;
   int begin_fails = 0;    /* OnBeginDocument answers 0 */
   HWND seen_window = nullptr;
   bool window_shown = false, hidden_by_cancel = false;
@@ -80,7 +84,26 @@ public:
       SendMessageA(button, BM_CLICK, 0, 0);
       plan->hidden_by_cancel = IsWindow(window) && !IsWindowVisible(window);
     }
+    if (page == plan->timer_cancel_on) {
+      /* The platform calls the abort procedure while it prints; events
+         reach the window only through it. */
+      RunSoon(PressCancelOfPrinting, plan);
+      for (int t = 0; t < 5000 && !plan->abort_answered_no; t += 10) {
+        plan->abort_answered_no = !plan->abort_procedure(nullptr, 0);
+        if (!plan->abort_answered_no) Sleep(10);
+      }
+    }
     return 1;
+  }
+  /* The "Printing" dialog box found by its title; its Cancel button clicked. */
+  static void PressCancelOfPrinting(void *p)
+  {
+    Plan *plan = (Plan *)p;
+    HWND box = FindWindowA("#32770", "Printing");
+    HWND button = box ? FindWindowExA(box, nullptr, "BUTTON", "Cancel") : nullptr;
+    if (!button) return;
+    plan->cancelled_by_timer = true;
+    PostMessageA(box, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED), (LPARAM)button);
   }
 };
 
@@ -96,7 +119,7 @@ public:
     if (make == 2) dc->ok = 0;
     return dc;
   }
-  HWND CreateAbortWindow(nyWindowBase *parent, nyPrintout *p) override
+  nyDialogBox *CreateAbortWindow(nyWindowBase *parent, nyPrintout *p) override
   {
     return no_window ? nullptr : nyPrinter::CreateAbortWindow(parent, p);
   }
@@ -227,6 +250,26 @@ TEST_F(PrintingTest, CancelStopsAfterThePageAndStillEndsTheDocument)
   EXPECT_EQ(0, printer->Abort());
 }
 
+TEST_F(PrintingTest, ATimerCancelsThroughTheAbortProcedure)
+{
+  Plan plan;
+  plan.pages = 4;
+  plan.timer_cancel_on = 2;
+  TestPrinter *printer = new TestPrinter();
+  plan.abort_procedure = printer->abort_procedure;
+  EXPECT_EQ(0, Print(plan, printer));
+  EXPECT_TRUE(plan.cancelled_by_timer);
+  EXPECT_TRUE(plan.abort_answered_no);
+  EXPECT_EQ("StartDoc(Printing) StartPage page1 EndPage StartPage page2 EndPage EndDoc destroyed",
+            journal);
+  EXPECT_FALSE(IsWindow(plan.seen_window));
+  EXPECT_EQ(nullptr, FindWindowA("#32770", "Printing"));
+  EXPECT_EQ(busy_before, get_busy_count());
+
+  /* Without an abort window the procedure lets printing go on. */
+  EXPECT_EQ(TRUE, printer->abort_procedure(nullptr, 0));
+}
+
 TEST_F(PrintingTest, FailuresAnswerZeroWithTheirMessage)
 {
   struct Case {
@@ -256,6 +299,49 @@ TEST_F(PrintingTest, FailuresAnswerZeroWithTheirMessage)
     EXPECT_EQ(nullptr, nyGetAbortWindow());
   }
   EXPECT_EQ(0, (new TestPrinter())->Print(nullptr, nullptr, 0));
+}
+
+/* What the toolkit's message box showed; plain data. */
+struct Shown {
+  bool found = false;
+  int tries = 0, busy = -1;
+  std::string line, button;
+};
+
+void ReadAndConfirm(void *p)
+{
+  Shown *shown_box = (Shown *)p;
+  HWND box = FindWindowA("#32770", "Print Error");
+  if (!box) {
+    /* The loop's own event dispatches may come first: look again later. */
+    if (++shown_box->tries < 200) RunSoon(ReadAndConfirm, p);
+    return;
+  }
+  shown_box->found = true;
+  shown_box->busy = get_busy_count();
+  char text[64] = "";
+  GetWindowTextA(FindWindowExA(box, nullptr, "STATIC", nullptr), text, sizeof text);
+  shown_box->line = text;
+  HWND button = FindWindowExA(box, nullptr, "BUTTON", nullptr);
+  GetWindowTextA(button, text, sizeof text);
+  shown_box->button = text;
+  PostMessageA(box, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED), (LPARAM)button);
+}
+
+TEST_F(PrintingTest, FailuresAreShownInTheToolkitsMessageBox)
+{
+  nySetMessageHook(nullptr);
+  Shown box;
+  RunSoon(ReadAndConfirm, &box);
+  Plan plan;
+  plan.begin_fails = 1;
+  EXPECT_EQ(0, Print(plan));
+  ASSERT_TRUE(box.found);
+  EXPECT_EQ("Could not start printing.", box.line);
+  EXPECT_EQ("Ok", box.button);
+  EXPECT_EQ(busy_before, box.busy); /* no hourglass over the box */
+  EXPECT_EQ(nullptr, FindWindowA("#32770", "Print Error"));
+  EXPECT_EQ(busy_before, get_busy_count());
 }
 
 TEST_F(PrintingTest, APostScriptJobCancelledMidwayLeavesAWholeFile)
