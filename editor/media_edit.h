@@ -297,6 +297,24 @@ class nyMediaEdit : public nyMediaBuffer {
   int NumScrollLines();
   float ScrollLineLocation(int step);
   int FindScrollLine(float y);
+  // Layout queries (media_edit_locations.cpp); out-parameters may be null.
+  /* The line at y; *on_it tells whether y lies on a line of the text. */
+  int FindLine(float y, bool *on_it = nullptr);
+  /* The position at x in line; *how_close is negative left of the middle
+     of the position's character, positive right of it. */
+  int FindPositionInLine(int line, float x, bool *at_eol = nullptr, bool *on_it = nullptr,
+                         float *how_close = nullptr);
+  int FindPosition(float x, float y, bool *at_eol = nullptr, bool *on_it = nullptr,
+                   float *how_close = nullptr);
+  /* The offset in snip (drawn at x, y) of the position at dx from its left. */
+  int find_in_snip(nyDC *dc, float x, float y, nySnip *snip, float dx, float *how_close);
+  int PositionLine(int pos, bool at_eol);
+  /* Where pos is drawn: its x and the top or bottom of its snip (or, with
+     whole_line, of its line). */
+  void PositionLocation(int pos, float *x, float *y, bool top = true, bool at_eol = false,
+                        bool whole_line = false);
+  float LineLocation(int line, bool top = true);
+  bool GetSnipPositionAndLocation(nySnip *snip, int *pos, float *x = nullptr, float *y = nullptr);
   /* The left x, top and bottom of the place of pos; at_eol puts a
      position at a soft break on the end of the line before. */
   void position_box(int pos, bool at_eol, float *x, float *top, float *bottom);
