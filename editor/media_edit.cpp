@@ -231,11 +231,6 @@ void nyMediaEdit::NeedsUpdate(nySnip *snip, float, float, float, float)
   }
 }
 
-void nyMediaEdit::StyleHasChanged(nyStyle *style)
-{
-  if (style) state_flags |= nyEDIT_SNIP_SIZES_INVALID | nyEDIT_GRAPHICS_INVALID;
-}
-
 /* -------------------------------------------------------------- caret */
 
 bool nyMediaEdit::OwnCaret(bool own)

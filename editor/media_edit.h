@@ -138,6 +138,10 @@ class nyMediaEdit : public nyMediaBuffer {
 
   // Settings.
   float *GetTabs(int *count, float *tab_width, bool *in_units);
+  /* Keeps the array itself; a width below 1 means 20. */
+  void SetTabs(float *tabs, int count, float tab_width = 20, bool in_units = true);
+  /* A negative w or h reaches the right or bottom of the extent. */
+  void InvalidateBitmapCache(float x, float y, float w, float h);
   void SetStylesSticky(bool on);
   bool GetStylesSticky() const { return display_flags & nyDISPLAY_STYLES_STICKY; }
   void SetOverwriteMode(bool on);
