@@ -35,6 +35,8 @@ nyMediaEdit::nyMediaEdit(float spacing, float *tab_stops, int stop_count)
     tab_count = stop_count;
   }
   tab_width = 20.0f;
+  autowrap_bitmap = nullptr;
+  autowrap_bitmap_width = 0;
   file_format = 1;
   between_threshold = 2.0f;
   init_display();

@@ -4,6 +4,7 @@
 #include "editor/media_edit.h"
 #include "editor/snip.h"
 #include "editor/style.h"
+#include "toolkit/draw/bitmap.h"
 
 void nyMediaEdit::SetTabs(float *stops, int count, float width, bool in_units)
 {
@@ -57,4 +58,17 @@ void nyMediaEdit::InvalidateBitmapCache(float x, float y, float w, float h)
   float bottom = h < 0 ? total_height : y + h;
   add_refresh_box(x, y, right, bottom);
   refresh_requested();
+}
+
+nyBitmap *nyMediaEdit::SetAutowrapBitmap(nyBitmap *bitmap)
+{
+  if (State(nyEDIT_FLOW_LOCKED)) return nullptr;
+  nyBitmap *old = autowrap_bitmap;
+  float old_width = autowrap_bitmap_width;
+  autowrap_bitmap = bitmap;
+  autowrap_bitmap_width = bitmap ? bitmap->GetWidth() : 0;
+  if (max_width > 0) {
+    SetMaxWidth(old_width + max_width);
+  }
+  return old;
 }

@@ -11,6 +11,7 @@
 #include "editor/style.h"
 #include "editor/style_delta.h"
 #include "editor/style_list.h"
+#include "toolkit/draw/bitmap.h"
 #include "editor/tests/edit_text.h"
 #include "editor/tests/display_admin.h"
 
@@ -289,6 +290,37 @@ TEST_F(LayoutTest, InvalidatingTheBitmapCacheRedrawsTheBox)
   updates = a->updates;
   e->InvalidateBitmapCache(1, 1, 5, 5);
   EXPECT_GT(a->updates, updates);
+}
+
+TEST_F(LayoutTest, TheAutowrapBitmapMarksSoftBreaksInsideTheSameWidth)
+{
+  nyMediaEdit *e = new nyMediaEdit;
+  DisplayAdmin *a = new DisplayAdmin(e, 400, 300);
+  e->Insert("alpha beta gamma delta epsilon zeta\nend");
+  float wrap = x_of(e, 22) + 12;
+  e->SetMaxWidth(wrap);
+  static const char bits[8] = {'\xff', '\xff', '\xff', '\xff', '\xff', '\xff', '\xff', '\xff'};
+  nyBitmap *mark = new nyBitmap(bits, 8, 8);
+  ASSERT_TRUE(mark->Ok());
+  int lines = e->LineCount();
+  EXPECT_EQ(e->SetAutowrapBitmap(mark), nullptr);
+  EXPECT_EQ(e->GetMaxWidth(), wrap);
+  EXPECT_EQ(e->max_width, wrap - 8);
+  EXPECT_GE(e->LineCount(), lines);
+  ASSERT_GE(e->LineCount(), 3);
+
+  // Drawn bottom-aligned at the wrap edge of soft-broken lines only.
+  nyMediaLine *first = e->FirstLine(), *last = first;
+  while (last->next) last = last->next;
+  float x = e->max_width + 3;
+  EXPECT_TRUE(a->Black(x, first->line_top() + first->baseline - 2));
+  EXPECT_FALSE(a->Black(x, last->line_top() + last->baseline - 2));
+
+  // Taking it away gives the width back.
+  EXPECT_EQ(e->SetAutowrapBitmap(nullptr), mark);
+  EXPECT_EQ(e->max_width, wrap);
+  e->Refresh(0, 0, 400, 300, 0);
+  EXPECT_TRUE(a->White(x, first->line_top() + first->baseline - 2));
 }
 
 }  // namespace
