@@ -2,6 +2,8 @@
    ownership, the edit-operation dispatcher and the change history. */
 #include "editor/media_buffer.h"
 
+#include "editor/editor_stream.h"
+
 #include "editor/editor_types.h"
 #include "editor/keymap.h"
 #include "editor/line_tree.h"
@@ -41,6 +43,7 @@ void nyEditorLibraryInit()
   nyInitTheStyleList();
   nyInitStandardSnipClasses();
   nyInitEditorTypes();
+  nySetEditorStreamBigEndian(true);
 }
 
 static nyUndoRecord **new_ring(int n)

@@ -19,10 +19,13 @@ class nyKeymap;
 class nyKeyEvent;
 class nyMouseEvent;
 class nyMediaAdmin;
+class nyEditorStreamIn;
+class nyEditorStreamOut;
 class nySnip;
 class nyStyle;
 class nyStyleList;
 class nyUndoRecord;
+class nyWindowBase;
 struct Scheme_Object;
 
 enum {
@@ -101,6 +104,38 @@ class nyMediaBuffer : public nyObject {
   virtual float ScrollLineLocation(int) { return 0; }
   virtual int FindScrollLine(float) { return 0; }
 
+  // Serialisation: the buffer body, and the named header and footer
+  // blocks that subclasses add.
+  virtual bool ReadFromFile(nyEditorStreamIn *, bool) { return false; }
+  virtual bool WriteToFile(nyEditorStreamOut *) { return false; }
+  virtual bool ReadHeaderFromFile(nyEditorStreamIn *in, const char *name);
+  virtual bool ReadFooterFromFile(nyEditorStreamIn *in, const char *name);
+  virtual bool WriteHeadersToFile(nyEditorStreamOut *) { return true; }
+  virtual bool WriteFootersToFile(nyEditorStreamOut *) { return true; }
+  // The page protocol that printing runs (media_print.cpp).
+  virtual void *BeginPrint(nyDC *, bool) { return nullptr; }
+  virtual void EndPrint(nyDC *, void *) {}
+  virtual bool HasPrintPage(nyDC *, int) { return false; }
+  virtual void PrintToDC(nyDC *, int = -1) {}
+  virtual void InvalidateBitmapCache(float, float, float, float) {}
+  virtual nyWindowBase *GetTopLevelWindow() { return nullptr; }
+  /* method 0: the standard printer; 1: PostScript ("Printing buffer"). */
+  void Print(bool interactive, bool fit, int method, nyWindowBase *parent);
+  // File hooks.
+  virtual bool CanLoadFile(const char *, int) { return true; }
+  virtual void OnLoadFile(const char *, int) {}
+  virtual void AfterLoadFile(bool) {}
+  virtual bool CanSaveFile(const char *, int) { return true; }
+  virtual void OnSaveFile(const char *, int) {}
+  virtual void AfterSaveFile(bool) {}
+  bool BeginWriteHeaderFooterToFile(nyEditorStreamOut *out, const char *name, long *position);
+  bool EndWriteHeaderFooterToFile(nyEditorStreamOut *out, long position);
+  bool WriteHeadersFooters(nyEditorStreamOut *out, bool headers);
+  bool ReadHeadersFooters(nyEditorStreamIn *in, bool headers);
+  /* Headers, style list, class headers, snips (through ReadInsert), footers. */
+  bool ReadSnipsFromFile(nyEditorStreamIn *in, bool overwrite_styles);
+  void SetFilename(const char *name, bool temporary);
+
   void SetAdmin(nyMediaAdmin *a);
   nyMediaAdmin *GetAdmin() const { return admin; }
   void SetKeymap(nyKeymap *k) { keymap = k; }
@@ -166,6 +201,7 @@ class nyMediaBuffer : public nyObject {
   int inactive_caret_threshold;
   int buffer_type;  // 1 text editor, 2 pasteboard
   nyDC *print_dc;
+  int num_extra_headers;  // header or footer blocks written in the current section
 
   static int buffer_count;
   // One memory context and bitmap shared by all buffers for flicker-free

@@ -392,6 +392,7 @@ bool nyMediaEdit::set_selection(bool flash, int bias, int start, int end, bool a
 {
   if (State(nyEDIT_FLOW_LOCKED)) return false;
   if (!flash) end_streaks(1);
+  if (!flash) end_auto_flash();
   if (end < 0) end = start;
   if (start < 0 || end < start) return false;
   if (start > len) start = len;

@@ -10,12 +10,41 @@
 #ifndef EDITOR_MEDIA_EDIT_H
 #define EDITOR_MEDIA_EDIT_H
 
+#include <stdio.h>
+
 #include "editor/media_buffer.h"
 
 struct nyMediaLine;
 class nyMediaSnipAdmin;
 class nyTextSnip;
 class nyTabSnip;
+class nyStyleDelta;
+class nyStyleChangeRecord;
+class nyBufferData;
+class nyWordbreakMap;
+class nyList;
+class nyTimer;
+class nyMediaEdit;
+
+/* Called with the range of a clicked clickback. */
+typedef void (*nyClickbackFunc)(nyMediaEdit *editor, int start, int end, void *data);
+/* Moves *start (when given) back to a word start and *end (when given)
+   on to a word end, for the reason (a word-break map class bit). */
+typedef void (*nyWordbreakFunc)(nyMediaEdit *editor, int *start, int *end, int reason, void *data);
+
+/* A range that calls a function when clicked. */
+class nyClickback : public nyObject {
+ public:
+  nyClickback();
+  void *Data() const { return *data; }
+  int start, end;
+  nyClickbackFunc function;
+  void **data;  // a weak cell in pointer-free memory
+  bool call_on_down;
+  nyStyleDelta *highlight_delta;  // a private copy
+  bool highlighted;
+  nyStyleChangeRecord *highlight_undo;  // what the highlight changed
+};
 
 enum {
   nyEDIT_READ_LOCKED = 1 << 0,
@@ -135,6 +164,89 @@ class nyMediaEdit : public nyMediaBuffer {
   void HideCaret(bool hide);
   bool IsCaretHidden() const { return !(state_flags & nyEDIT_CARET_SHOWN); }
   bool PositionAtEol() const { return state_flags & nyEDIT_POS_AT_EOL; }
+
+  // Files and streams.
+  bool ReadFromFile(nyEditorStreamIn *in, bool overwrite_styles) override;
+  bool ReadFromFile(nyEditorStreamIn *in, int start, bool overwrite_styles);
+  bool WriteToFile(nyEditorStreamOut *out) override;
+  bool WriteToFile(nyEditorStreamOut *out, int start, int end);
+  /* Formats: 0 guess, 1 standard, 2 text, 3 text with wrapped line ends
+     written as newlines, 4 the current one, 5 (saving) a copy. */
+  bool LoadFile(const char *name, int format = 0, bool show_errors = true);
+  bool InsertFile(const char *name, int format = 0, bool show_errors = true);
+  bool SaveFile(const char *name, int format = 4, bool show_errors = true);
+  int GetFileFormat() const { return file_format; }
+  void SetFileFormat(int format);
+
+  // Search (media_edit_search.cpp). Direction -1 backward, else forward;
+  // -1 for start means the selection start, for end the end of the search.
+  int FindString(const char *str, int direction = 1, int start = -1, int end = -1,
+                 bool get_start = true, bool case_sensitive = true);
+  /* A new array of the match positions; null with *count 0 when the search
+     cannot run. */
+  int *FindStringAll(const char *str, int *count, int direction = 1, int start = -1, int end = -1,
+                     bool get_start = true, bool case_sensitive = true);
+
+  // Style changes (media_edit_styles.cpp).
+  void SetStyleList(nyStyleList *list) override;
+  void ChangeStyle(nyStyleDelta *delta, int start = -1, int end = -1);
+  void ChangeStyle(nyStyle *style, int start = -1, int end = -1);
+  virtual bool CanChangeStyle(int, int) { return true; }
+  virtual void OnChangeStyle(int, int) {}
+  virtual void AfterChangeStyle(int, int) {}
+
+  // Line and paragraph queries by structure (media_edit_queries.cpp).
+  int LineStartPosition(int line, bool visible);
+  int LineEndPosition(int line, bool visible = true);
+  int LineLength(int line);
+  int LastLine();
+  int LastParagraph();
+  int ParagraphStartPosition(int paragraph, bool visible);
+  int ParagraphEndPosition(int paragraph, bool visible = true);
+  int LineParagraph(int line);
+  int ParagraphStartLine(int paragraph);
+  int ParagraphEndLine(int paragraph);
+  int find_newline(int start, int end);
+
+  // Copying and pasting (media_edit_clipboard.cpp); negative positions
+  // mean the selection.
+  void Copy(bool extend, long time, int start = -1, int end = -1);
+  virtual void DoCopy(int start, int end, long time, bool extend);
+  void Cut(bool extend, long time, int start = -1, int end = -1);
+  /* Replaces the selection; with positions, a negative end means start
+     (or the selection end when start is negative too). */
+  void Paste(long time);
+  void Paste(long time, int start, int end = -1);
+  virtual void DoPaste(int start, long time);
+  void PasteNext();
+  /* Gives dest a copy of the whole content, styles and settings, leaving
+     the clipboard and the copy buffer as they were. */
+  void CopySelfTo(nyMediaBuffer *dest);
+  virtual nyBufferData *GetRegionData(int, int) { return nullptr; }
+  virtual void SetRegionData(int, int, nyBufferData *) {}
+
+  // Clickbacks, flashing and word breaks (media_edit_clickbacks.cpp).
+  void SetClickback(int start, int end, nyClickbackFunc f, void *data,
+                    nyStyleDelta *highlight = nullptr, bool call_on_down = false);
+  void RemoveClickback(int start, int end);
+  void CallClickback(int start, int end);
+  nyClickback *clickback_at(int pos, float y);
+  void set_highlight(nyClickback *c, bool on);
+  /* Keeps the clickbacks in step with a change of [a, b) by delta. */
+  void adjust_clickbacks(int a, int b, int delta);
+  void FlashOn(int start, int end, bool at_eol = false, bool scroll = true, int timeout = 0);
+  void FlashOff();
+  bool IsFlashing() const { return State(nyEDIT_FLASHING); }
+  /* Ends an automatic flash (the selection was set). */
+  void end_auto_flash();
+  void SetWordbreakFunc(nyWordbreakFunc f, void *data);
+  void FindWordbreak(int *start, int *end, int reason);
+  nyWordbreakMap *GetWordbreakMap() const { return wordbreak_map; }
+  void SetWordbreakMap(nyWordbreakMap *map) { wordbreak_map = map; }
+  static void DefaultWordbreak(nyMediaEdit *e, int *start, int *end, int reason, void *data);
+
+  // The named text-editing functions for keymaps (text_keymap_functions.cpp).
+  static void AddTextKeymapFunctions(nyKeymap *keymap);
 
   // Settings.
   float *GetTabs(int *count, float *tab_width, bool *in_units);
@@ -260,6 +372,14 @@ class nyMediaEdit : public nyMediaBuffer {
   float autowrap_bitmap_width;
   int read_pos, paste_start;
   int last_paste_start, last_paste_end;
+  nyList *clickbacks;  // of nyClickback, made on first use
+  int flash_start, flash_end;
+  bool flash_at_eol, flash_scroll, flash_ending;
+  nyTimer *flash_timer;  // while a timed flash runs
+  nyWordbreakFunc wordbreak_func;  // null: DefaultWordbreak
+  void **wordbreak_data;           // a weak cell
+  nyWordbreakMap *wordbreak_map;   // null: the default map
+  nyStyleChangeRecord *collect_styles;  // style changes go here instead of the history
 
  protected:
   void end_streaks(int kind);
@@ -300,6 +420,12 @@ class nyMediaEdit : public nyMediaBuffer {
   void changed_contents();
   void record_scroll(int pos);
   nySnip *plain_new_text_snip(nyStyle *style);
+  void change_style_core(int start, int end, nyStyle *style, nyStyleDelta *delta);
+  int find_core(const char *str, int direction, int start, int end, int **results, int *count,
+                bool first_only, bool get_start, bool case_sensitive);
+  bool load_stream(FILE *f, int &format, bool overwrite_styles, bool show_errors);
+  bool load_standard(FILE *f, bool overwrite_styles);
+  void load_text(FILE *f);
 };
 
 #endif

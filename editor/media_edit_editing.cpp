@@ -317,6 +317,7 @@ bool nyMediaEdit::insert_core(nySnip *isnip, const char *text, int length, int s
     insert_run(text + run, length - run, pos);
   }
   count = len - old_len;
+  adjust_clickbacks(start, start, count);
 
   bool was_modified = IsModified();
   bool cont = replace || State(nyEDIT_TYPING_STREAK) || State(nyEDIT_CHANGED_IN_SEQUENCE) ||
@@ -493,6 +494,7 @@ void nyMediaEdit::delete_core(int start, int end, bool with_undo, bool scroll)
     snip = prev;
   }
   len -= count;
+  adjust_clickbacks(start, end, -count);
 
   if (!first_snip) {
     MakeInitialContents(caret_style);

@@ -7,6 +7,7 @@
 #include "editor/editor_types.h"
 #include "editor/media_edit.h"
 #include "editor/snip_admin.h"
+#include "editor/snip_class_list.h"
 #include "editor/style.h"
 #include "gc.h"
 #include "toolkit/draw/dc.h"
@@ -19,8 +20,10 @@ void nyInitStandardSnipClasses()
   if (the_text_snip_class) return;
   GC_add_root_range(&the_text_snip_class, &the_text_snip_class + 1);
   GC_add_root_range(&the_tab_snip_class, &the_tab_snip_class + 1);
+  GC_add_root_range(&the_location_data_class, &the_location_data_class + 1);
   the_text_snip_class = new nyTextSnipClass();
   the_tab_snip_class = new nyTabSnipClass();
+  the_location_data_class = new nyLocationBufferDataClass();
 }
 
 static char *text_buffer(int capacity) { return static_cast<char *>(GC_alloc_ptrfree(capacity + 1)); }
@@ -313,13 +316,7 @@ nyTextSnipClass::nyTextSnipClass()
   required = 1;
 }
 
-/* The class reads no record of its own yet and answers null, which
-   stream readers treat as an unreadable record. */
-nySnip *nyTextSnipClass::Read(nyEditorStreamIn *) { return nullptr; }
-
 nyTabSnipClass::nyTabSnipClass()
 {
   SetClassname("nytab");
 }
-
-nySnip *nyTabSnipClass::Read(nyEditorStreamIn *) { return nullptr; }

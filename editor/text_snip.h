@@ -26,6 +26,9 @@ class nyTextSnip : public nyInternalSnip {
   void GetTextInto(char *buffer, int offset, int num) override;
   nySnip *Copy() override;
   virtual void Insert(const char *text, int length, int position);
+  void Write(nyEditorStreamOut *out) override;
+  /* Replaces the text with a stored string, keeping at most length bytes. */
+  virtual void Read(int length, nyEditorStreamIn *in);
 
   /* Width of the first n characters; NUL and non-breaking space count as
      a space each. */
@@ -56,6 +59,8 @@ class nyTextSnipClass : public nySnipClass {
  public:
   nyTextSnipClass();
   nySnip *Read(nyEditorStreamIn *in) override;
+  /* Reads the flags and the text of a record into snip. */
+  static nySnip *ReadRecord(nyTextSnip *snip, nyEditorStreamIn *in);
 };
 
 class nyTabSnipClass : public nyTextSnipClass {

@@ -159,10 +159,14 @@ public:
   explicit WatchingPanel(nyWindow *parent) : nyPanel(parent, 0, 0, 300, 200, 0, "panel") {}
   int PreOnEvent(nyWindow *target, nyMouseEvent *event) override
   {
-    if (target != this) seen.push_back(event->event_type);
+    if (target != this) {
+      seen.push_back(event->event_type);
+      where.push_back({(int)event->x, (int)event->y});
+    }
     return event->event_type == nyEVENT_LEFT_DOWN;
   }
   std::vector<int> seen;
+  std::vector<std::pair<int, int>> where;
 };
 
 TEST_F(ItemTest, MouseInputReachesThePreHandlersWithCrossings)
@@ -183,6 +187,17 @@ TEST_F(ItemTest, MouseInputReachesThePreHandlersWithCrossings)
   std::vector<int> want = {nyEVENT_ENTER,  nyEVENT_MOTION, nyEVENT_MOTION,    nyEVENT_LEAVE,
                            nyEVENT_ENTER,  nyEVENT_MOTION, nyEVENT_LEFT_DOWN, nyEVENT_LEFT_UP};
   EXPECT_EQ(want, p->seen);
+}
+
+TEST_F(ItemTest, MousePositionsLeftOfOrAboveAControlStayNegative)
+{
+  nyFrame *f = Frame();
+  f->Show(1);
+  WatchingPanel *p = new WatchingPanel(f);
+  TestButton *b = new TestButton(p, "b");
+  ::SendMessageA(b->control_handle, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(-5, -8));
+  ASSERT_FALSE(p->where.empty());
+  EXPECT_EQ(std::make_pair(-5, -8), p->where.back());
 }
 
 TEST_F(ItemTest, AnItemDestroyedByItsOwnHandlerLeavesNothingBehind)

@@ -89,9 +89,11 @@ void ShowNearestCursor(nyWindow *item)
   }
 }
 
+}  // namespace
+
 // Decides what the control sees of a message: *pass set lets it through,
 // otherwise the answer is the result.
-LRESULT Filter(nyItem *item, UINT message, WPARAM wparam, LPARAM lparam, int *pass)
+LRESULT nyFilterItemMessage(nyItem *item, UINT message, WPARAM wparam, LPARAM lparam, int *pass)
 {
   *pass = 1;
   if (!item->GetParent() || item->being_destroyed) return 0;
@@ -145,8 +147,9 @@ LRESULT Filter(nyItem *item, UINT message, WPARAM wparam, LPARAM lparam, int *pa
   if (!kind) return 0;
   if (message == WM_MOUSEMOVE) ShowNearestCursor(item);
   nyMouseEvent *event = new nyMouseEvent(kind);
-  event->x = (float)LOWORD(lparam);
-  event->y = (float)HIWORD(lparam);
+  // Signed: a drag can go left of or above the control.
+  event->x = (float)(short)LOWORD(lparam);
+  event->y = (float)(short)HIWORD(lparam);
   event->shift_down = (wparam & MK_SHIFT) != 0;
   event->control_down = (wparam & MK_CONTROL) != 0;
   event->left_down = (wparam & MK_LBUTTON) != 0;
@@ -161,8 +164,6 @@ LRESULT Filter(nyItem *item, UINT message, WPARAM wparam, LPARAM lparam, int *pa
   if (nyOfferMouse(item, event)) *pass = 0;
   return 0;
 }
-
-}  // namespace
 
 nyItem *nyFindItem(HWND control)
 {
@@ -189,7 +190,7 @@ LRESULT CALLBACK nySubclassedGenericControlProc(HWND hwnd, UINT message, WPARAM 
   nyItem *item = nyFindItem(hwnd);
   int pass = 1;
   LRESULT answer = 0;
-  if (item) answer = Filter(item, message, wparam, lparam, &pass);
+  if (item) answer = nyFilterItemMessage(item, message, wparam, lparam, &pass);
   // A handler may have destroyed the control.
   if (!pass || !::IsWindow(hwnd)) return answer;
   return ::CallWindowProcA(prior, hwnd, message, wparam, lparam);

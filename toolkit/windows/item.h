@@ -91,6 +91,9 @@ LRESULT CALLBACK nySubclassedGenericControlProc(HWND hwnd, UINT message, WPARAM 
                                                 LPARAM lparam);
 // The item a control handle belongs to, or null.
 nyItem *nyFindItem(HWND control);
+// Offers a control's message to the item's key and mouse handling first:
+// *pass set lets the control see it, otherwise the answer is the result.
+LRESULT nyFilterItemMessage(nyItem *item, UINT message, WPARAM wparam, LPARAM lparam, int *pass);
 
 // The portable bases of the kinds of control.
 class nyButtonBase : public nyItem {

@@ -16,6 +16,8 @@
 #include "toolkit/draw/type_tree.h"
 #include "toolkit/runtime_services.h"
 #include "toolkit/windows/application.h"
+#include "toolkit/windows/gauge_window.h"
+#include "toolkit/windows/owner_drawn.h"
 #include "toolkit/windows/window_procs.h"
 
 HINSTANCE nyInstance;
@@ -118,6 +120,9 @@ void nyInitializeToolkit(HINSTANCE instance)
       {"EDIT", "nyEDIT"},     {"STATIC", "nySTATIC"},
   };
   for (const auto &pair : cursorless) nyRegisterCursorlessClass(instance, pair[0], pair[1]);
+  // Without them bitmap labels and gauges have no window; the rest works.
+  quibInit(instance);
+  kTkGaugeInit(instance);
 
   register_root(&nyWindowHandleTable, sizeof(nyWindowHandleTable));
   register_root(&nyScrollControlTable, sizeof(nyScrollControlTable));
@@ -128,6 +133,7 @@ void nyInitializeToolkit(HINSTANCE instance)
 void nyCleanUpToolkit()
 {
   nyCommonCleanUp();
+  quibExit();
   if (nyFrameIcon) DestroyIcon(nyFrameIcon);
   nyFrameIcon = nullptr;
   if (nyDefaultControlFont) delete_gdi_object((HGDIOBJ)nyDefaultControlFont);

@@ -1,0 +1,137 @@
+/* The text editor's copy, cut, paste and paste-next over the copy buffer
+   and the clipboard. */
+#include "editor/copy_buffer.h"
+#include "editor/media_edit.h"
+#include "editor/snip.h"
+#include "editor/snip_class_list.h"
+#include "editor/style_list.h"
+#include "toolkit/draw/list.h"
+
+void nyMediaEdit::Copy(bool extend, long time, int start, int end)
+{
+  if (start < 0) start = start_pos;
+  if (end < 0) end = end_pos;
+  if (end > len) end = len;
+  if (start >= end) return;
+  nyBeginCopy();
+  if (!extend) nyCopyRingNext();
+  DoCopy(start, end, time, extend);
+  nyEndCopy();
+}
+
+void nyMediaEdit::DoCopy(int start, int end, long time, bool extend)
+{
+  if (start < 0) start = 0;
+  if (end > len) end = len;
+  if (start >= end) return;
+  nyCopyState *copy = nyTheCopyState();
+  split_at(start);
+  split_at(end);
+  nyStyleList *target = extend && copy->style_list ? copy->style_list : style_list;
+  copy->region_data = GetRegionData(start, end);
+  int locks = state_flags & (nyEDIT_FLOW_LOCKED | nyEDIT_WRITE_LOCKED);
+  state_flags |= nyEDIT_FLOW_LOCKED | nyEDIT_WRITE_LOCKED;
+  int pos = start;
+  for (nySnip *s = FindSnip(start, 1); s && pos < end; s = s->next) {
+    pos += s->count;
+    if (!s->count) continue;
+    nySnip *c = s->Copy();
+    c->style = target->Convert(s->style);
+    nyAddToCopy(c, static_cast<nyBufferData *>(GetSnipData(s)));
+  }
+  state_flags = (state_flags & ~(nyEDIT_FLOW_LOCKED | nyEDIT_WRITE_LOCKED)) | locks;
+  merge_at(start);
+  merge_at(end);
+  nyInstallCopyBuffer(time, target);
+}
+
+void nyMediaEdit::Cut(bool extend, long time, int start, int end)
+{
+  if (start < 0) start = start_pos;
+  if (end < 0) end = end_pos;
+  if (end > len) end = len;
+  if (start >= end) return;
+  Copy(extend, time, start, end);
+  Delete(start, end);
+}
+
+void nyMediaEdit::Paste(long time) { Paste(time, start_pos, end_pos); }
+
+void nyMediaEdit::Paste(long time, int start, int end)
+{
+  if (end < 0) end = start < 0 ? end_pos : start;
+  if (start < 0) start = end_pos;
+  if (end > len) end = len;
+  if (end < start) return;
+  BeginEditSequence();
+  if (end > start) Delete(start, end);
+  DoPaste(start, time);
+  int paste_s = last_paste_start, paste_e = last_paste_end;
+  EndEditSequence();
+  last_paste_start = paste_s, last_paste_end = paste_e;
+}
+
+void nyMediaEdit::DoPaste(int start, long time)
+{
+  read_pos = paste_start = start;
+  int before = len;
+  nyPasteFromClipboard(this, time, false);
+  last_paste_start = start;
+  last_paste_end = start + (len - before);
+}
+
+void nyMediaEdit::PasteNext()
+{
+  if (last_paste_start < 0) return;
+  nyCopyRingRotate();
+  int start = last_paste_start, end = last_paste_end;
+  BeginEditSequence();
+  if (end > start) Delete(start, end);
+  read_pos = paste_start = start;
+  int before = len;
+  nyPasteFromClipboard(this, 0, true);
+  EndEditSequence();
+  last_paste_start = start;
+  last_paste_end = start + (len - before);
+}
+
+void nyMediaEdit::CopySelfTo(nyMediaBuffer *dest)
+{
+  if (!dest || dest == this) return;
+  dest->GetStyleList()->CopyFrom(style_list);
+  nyCopyState *copy = nyTheCopyState();
+  nyList *snips = copy->snips, *datas = copy->data;
+  nyStyleList *styles = copy->style_list;
+  nyBufferData *region = copy->region_data;
+  int quiet = copy->quiet_depth;
+  dest->BeginEditSequence();
+  copy->snips = new nyList();
+  copy->data = new nyList();
+  copy->style_list = nullptr;
+  copy->region_data = nullptr;
+  copy->quiet_depth = copy->depth + 1;
+  Copy(true, 0, 0, len);
+  nyList *copied = copy->snips, *copied_data = copy->data;
+  copy->snips = snips, copy->data = datas, copy->style_list = styles;
+  copy->region_data = region, copy->quiet_depth = quiet;
+
+  nyNode *d = copied_data->First();
+  for (nyNode *n = copied->First(); n; n = n->Next(), d = d ? d->Next() : nullptr) {
+    nySnip *snip = static_cast<nySnip *>(n->Data());
+    dest->Insert(snip);
+    if (d && d->Data()) dest->SetSnipData(snip, d->Data());
+  }
+  if (dest->buffer_type == 1) {
+    nyMediaEdit *e = static_cast<nyMediaEdit *>(dest);
+    e->min_width = min_width, e->max_width = max_width;
+    e->min_height = min_height, e->max_height = max_height;
+  }
+  bool temporary = false;
+  const char *name = GetFilename(&temporary);
+  dest->SetFilename(name, temporary);
+  dest->SetMaxUndoHistory(GetMaxUndoHistory());
+  dest->SetKeymap(GetKeymap());
+  dest->SetInactiveCaretThreshold(GetInactiveCaretThreshold());
+  dest->SetLoadOverwritesStyles(GetLoadOverwritesStyles());
+  dest->EndEditSequence();
+}

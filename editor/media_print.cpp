@@ -1,0 +1,59 @@
+/* Printing an editor through PostScript or the toolkit's printer. */
+#include "editor/media_print.h"
+
+#include "editor/media_buffer.h"
+#include "toolkit/draw/postscript_dc.h"
+
+nyMediaPrintout::nyMediaPrintout(nyMediaBuffer *b, bool f)
+    : nyPrintout("Printout"), buffer(b), print_data(nullptr), fit(f)
+{
+}
+
+int nyMediaPrintout::OnBeginDocument(int start_page, int end_page)
+{
+  if (!nyPrintout::OnBeginDocument(start_page, end_page)) return 0;
+  buffer->print_dc = GetDC();
+  print_data = buffer->BeginPrint(GetDC(), fit);
+  return 1;
+}
+
+void nyMediaPrintout::OnEndDocument()
+{
+  nyDC *dc = buffer->print_dc;
+  buffer->print_dc = nullptr;
+  buffer->EndPrint(dc, print_data);
+  nyPrintout::OnEndDocument();
+  buffer->InvalidateBitmapCache(0, 0, -1, -1);
+}
+
+int nyMediaPrintout::HasPage(int page) { return buffer->HasPrintPage(GetDC(), page); }
+
+int nyMediaPrintout::OnPrintPage(int page)
+{
+  buffer->PrintToDC(GetDC(), page);
+  return 1;
+}
+
+void nyMediaBuffer::Print(bool interactive, bool fit, int method, nyWindowBase *parent)
+{
+  if (!parent) parent = GetTopLevelWindow();
+  if (method == 1) {
+    nyPostScriptDC *dc = new nyPostScriptDC(interactive, parent);
+    if (dc->IsOk() && dc->StartDoc("Printing buffer")) {
+      print_dc = dc;
+      void *data = BeginPrint(dc, fit);
+      PrintToDC(dc, -1);
+      print_dc = nullptr;
+      EndPrint(dc, data);
+      dc->EndDoc();
+      InvalidateBitmapCache(0, 0, -1, -1);
+    }
+    delete dc;
+    return;
+  }
+  nyPrinter *printer = new nyPrinter();
+  nyMediaPrintout *printout = new nyMediaPrintout(this, fit);
+  printer->Print(parent, printout, interactive);
+  delete printout;
+  delete printer;
+}

@@ -1,0 +1,25 @@
+/* The change record of a style change: the styles a change replaced, run
+   by run; undoing gives each run its old style back. */
+#ifndef EDITOR_STYLE_CHANGE_RECORD_H
+#define EDITOR_STYLE_CHANGE_RECORD_H
+
+#include "editor/undo_record.h"
+
+class nyStyle;
+
+class nyStyleChangeRecord : public nyUndoRecord {
+ public:
+  explicit nyStyleChangeRecord(bool c) : cont(c) {}
+  void Add(int start, int end, nyStyle *style);
+  bool Undo(nyMediaBuffer *b) override;
+
+  struct Run {
+    int start, end;
+    nyStyle *style;
+  };
+  Run *runs = nullptr;  // scanned collector memory
+  int count = 0, capacity = 0;
+  bool cont;
+};
+
+#endif

@@ -1,0 +1,191 @@
+/* Copying and pasting between editors through the system clipboard, the
+   editor client's two formats, text-only pasting, plain text from other
+   programs, and the copy ring with paste-next. */
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "editor/copy_buffer.h"
+#include "editor/media_edit.h"
+#include "editor/tests/editor_test_util.h"
+#include "editor/snip.h"
+#include "editor/style.h"
+#include "editor/style_delta.h"
+#include "editor/style_list.h"
+#include "editor/text_snip.h"
+#include "gc.h"
+#include "toolkit/draw/list.h"
+#include "toolkit/tests/runtime_stand_in.h"
+#include "toolkit/windows/application.h"
+#include "toolkit/windows/clipboard.h"
+#include "toolkit/windows/frame.h"
+
+namespace {
+
+/* What the system clipboard holds in the format, read by the platform. */
+std::string system_clipboard(UINT format)
+{
+  std::string r = "<none>";
+  if (!OpenClipboard(nullptr)) return "<closed>";
+  if (HANDLE h = GetClipboardData(format)) {
+    const char *p = static_cast<const char *>(GlobalLock(h));
+    r = format == CF_TEXT ? std::string(p) : std::string(p, GlobalSize(h));
+    GlobalUnlock(h);
+  }
+  CloseClipboard();
+  return r;
+}
+
+/* The clipboard belongs to the application's top window. */
+class ClipboardTest : public ::testing::Test {
+ protected:
+  void SetUp() override
+  {
+    nyEditorLibraryInit();
+    nyInitClipboard();
+    stand_in::reported_errors().clear();
+    GC_add_root_range(&top, &top + 1);
+    top = new nyFrame(nullptr, "Clipboard owner", 10, 10, 100, 60, 0, "owner");
+    nyTheApp->SetTopWindow(top);
+  }
+  void TearDown() override
+  {
+    nyTheApp->SetTopWindow(nullptr);
+    delete top;
+    top = nullptr;
+    GC_remove_root_range(&top, &top + 1);
+  }
+  nyFrame *top = nullptr;
+};
+
+TEST_F(ClipboardTest, CopyAndPasteBetweenEditorsThroughTheSystemClipboard)
+{
+  nyMediaEdit *a = editor_with("plain bold\ttab\nnext");
+  a->ChangeStyle(new nyStyleDelta(nyCHANGE_BOLD), 6, 10);
+  a->Copy(false, 0, 3, 17);
+
+  EXPECT_EQ(system_clipboard(CF_TEXT), "in bold\ttab\r\nne");
+  UINT nyme = RegisterClipboardFormatA("NYME");
+  EXPECT_TRUE(IsClipboardFormatAvailable(nyme));
+  std::string stream = system_clipboard(nyme);
+  EXPECT_NE(stream.find("nytext"), std::string::npos);
+
+  nyMediaEdit *b = editor_with("<>");
+  b->SetPosition(1, 1);
+  b->Paste(0);
+  EXPECT_EQ(text_of(b), "<in bold\ttab\nne>");
+  EXPECT_EQ(b->FindSnip(2, 1)->style->GetWeight(), 90);
+  EXPECT_EQ(b->FindSnip(5, 1)->style->GetWeight(), 92);
+  EXPECT_EQ(b->FindSnip(9, 1)->style->GetWeight(), 90);
+  EXPECT_EQ(stand_in::reported_errors(), "");
+  EXPECT_EQ(b->last_paste_start, 1);
+  EXPECT_EQ(b->last_paste_end, 15);
+
+  // Text only: the same copy arrives without its styles.
+  nyMediaEdit *c = new nyMediaEdit();
+  c->SetPasteTextOnly(true);
+  c->Paste(0);
+  EXPECT_EQ(text_of(c), "in bold\ttab\nne");
+  EXPECT_EQ(c->FindSnip(5, 1)->style->GetWeight(), 90);
+
+  // A paste over a selection replaces it; cutting takes the text away.
+  nyMediaEdit *d = editor_with("xyz");
+  d->SetPosition(1, 2);
+  d->Paste(0);
+  EXPECT_EQ(text_of(d), "xin bold\ttab\nnez");
+  d->Cut(false, 0, 0, 3);
+  EXPECT_EQ(text_of(d), " bold\ttab\nnez");
+  EXPECT_EQ(system_clipboard(CF_TEXT), "xin");
+  // With -1 for both ends the paste goes after the selection, which stays.
+  d->SetPosition(0, 1);
+  d->Paste(0, -1, -1);
+  EXPECT_EQ(text_of(d), " xinbold\ttab\nnez");
+}
+
+TEST_F(ClipboardTest, CopySelfToLeavesTheClipboardAlone)
+{
+  nyMediaEdit *a = editor_with("on the clipboard");
+  a->Copy(false, 0, 0, 6);
+  nyMediaEdit *src = editor_with("styled\ncopy");
+  src->ChangeStyle(new nyStyleDelta(nyCHANGE_ITALIC), 0, 6);
+  src->SetMaxUndoHistory(7);
+  nyMediaEdit *dest = new nyMediaEdit();
+  src->CopySelfTo(dest);
+  EXPECT_EQ(text_of(dest), "styled\ncopy");
+  EXPECT_EQ(dest->FindSnip(2, 1)->style->GetStyle(), 93);
+  EXPECT_EQ(dest->FindSnip(9, 1)->style->GetStyle(), 90);
+  EXPECT_EQ(dest->GetMaxUndoHistory(), 7);
+  EXPECT_EQ(text_of(src), "styled\ncopy");
+
+  EXPECT_EQ(system_clipboard(CF_TEXT), "on the");
+  nyMediaEdit *p = new nyMediaEdit();
+  p->Paste(0);
+  EXPECT_EQ(text_of(p), "on the");
+}
+
+TEST_F(ClipboardTest, TextFromOtherPrograms)
+{
+  nyTheClipboard->SetClipboardString(const_cast<char *>("one\r\ntwo"));
+  nyMediaEdit *e = new nyMediaEdit();
+  e->Paste(0);
+  EXPECT_EQ(text_of(e), "one\ntwo");
+}
+
+TEST_F(ClipboardTest, TheClientsTextOfTwoSnips)
+{
+  nyCopyRingNext();
+  nyCopyState *s = nyTheCopyState();
+  nyList *saved_snips = s->snips, *saved_data = s->data;
+  nyStyleList *saved_styles = s->style_list;
+  s->snips = new nyList();
+  s->data = new nyList();
+  nyAddToCopy(new nyTextSnip("ab", 2), nullptr);
+  nyAddToCopy(new nyTextSnip("cd", 2), nullptr);
+  long n = -1;
+  char *t = nyTheEditorClient()->GetData(const_cast<char *>("TEXT"), &n);
+  EXPECT_EQ(n, 4);
+  EXPECT_EQ(std::string(t, n), "abcd");
+  EXPECT_EQ(nyTheEditorClient()->GetData(const_cast<char *>("BMP"), &n)[0], 0);
+  EXPECT_EQ(n, 0);
+  s->snips = saved_snips, s->data = saved_data, s->style_list = saved_styles;
+}
+
+TEST_F(ClipboardTest, TheCopyRingKeepsThirtyEarlierCopies)
+{
+  nyMediaEdit *src = new nyMediaEdit();
+  for (int i = 0; i < 32; i++) {
+    std::string word = "w" + std::to_string(i) + " ";
+    src->Insert(word.c_str(), src->LastPosition());
+  }
+  // 31 copies: w0 .. w30; the last is the current one.
+  for (int i = 0; i <= 30; i++) {
+    int at = src->FindString(("w" + std::to_string(i) + " ").c_str(), 1, 0);
+    src->Copy(false, 0, at, at + static_cast<int>(std::to_string(i).size()) + 1);
+  }
+  EXPECT_EQ(nyTheCopyState()->ring_count, 30);
+
+  nyMediaEdit *e = new nyMediaEdit();
+  e->Paste(0);
+  EXPECT_EQ(text_of(e), "w30");
+  std::string seen;
+  for (int i = 0; i < 31; i++) {
+    e->PasteNext();
+    seen += text_of(e) + " ";
+  }
+  std::string want;
+  for (int i = 29; i >= 0; i--) want += "w" + std::to_string(i) + " ";
+  want += "w30 ";
+  EXPECT_EQ(seen, want) << "back through the ring, then round to the newest";
+
+  // An extended copy adds to the current entry.
+  nyMediaEdit *k = editor_with("abcdef");
+  k->Copy(false, 0, 0, 2);
+  k->Copy(true, 0, 4, 6);
+  nyMediaEdit *p = new nyMediaEdit();
+  p->Paste(0);
+  EXPECT_EQ(text_of(p), "abef");
+}
+
+}  // namespace

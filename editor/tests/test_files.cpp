@@ -1,0 +1,357 @@
+/* Text editor files: editor-format round trips of styled text, a file
+   written by hand, header blocks, plain text with CR and CR LF folding,
+   the file-level messages, damaged files and a fuzz run over damaged
+   copies of real files. */
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "editor/buffer_stream.h"
+#include "editor/editor_stream.h"
+#include "editor/media_edit.h"
+#include "editor/tests/editor_test_util.h"
+#include "editor/snip.h"
+#include "editor/style.h"
+#include "editor/style_delta.h"
+#include "editor/style_list.h"
+#include "editor/text_snip.h"
+#include "toolkit/tests/runtime_stand_in.h"
+
+namespace {
+
+std::string temp_dir()
+{
+  char base[MAX_PATH];
+  GetTempPathA(MAX_PATH, base);
+  std::string dir = std::string(base) + "editor_files_" + std::to_string(GetCurrentProcessId());
+  CreateDirectoryA(dir.c_str(), nullptr);
+  return dir;
+}
+
+/* One line per run of characters: its text, the style's name (or "-"),
+   size, weight, slant and underline. */
+std::string runs_of(nyMediaEdit *e)
+{
+  std::string r;
+  for (nySnip *s = e->first_snip; s; s = s->next) {
+    if (!s->count) continue;
+    int n = 0;
+    char *t = s->GetText(0, s->count, false, &n);
+    nyStyle *st = s->style;
+    r += std::string(t, n) + "|" + (st->name ? st->name : "-") + "|" +
+         std::to_string(st->GetSize()) + "|" + std::to_string(st->GetWeight()) + "|" +
+         std::to_string(st->GetStyle()) + "|" + std::to_string(st->GetUnderlined()) + "\n";
+  }
+  return r;
+}
+
+class FileTest : public ::testing::Test {
+ protected:
+  void SetUp() override
+  {
+    nyEditorLibraryInit();
+    stand_in::reported_errors().clear();
+    dir = temp_dir();
+  }
+  std::string Path(const char *name) { return dir + "\\" + name; }
+
+  /* Inserts text at the end in a style of e's list. */
+  static void Add(nyMediaEdit *e, const char *text, nyStyle *style)
+  {
+    int at = e->LastPosition();
+    e->Insert(text, at);
+    int n = static_cast<int>(strlen(text));
+    for (nySnip *s = e->FindSnip(at, 1); s && e->SnipStartPosition(s) < at + n; s = s->next)
+      s->style = style;
+  }
+
+  /* An editor with tabs, newlines, two named styles and deltas on deltas. */
+  nyMediaEdit *Styled()
+  {
+    nyMediaEdit *e = new nyMediaEdit();
+    nyStyleList *l = e->GetStyleList();
+    nyStyle *standard = l->FindNamedStyle("Standard");
+    nyStyle *big = l->FindOrCreateStyle(standard, new nyStyleDelta(nyCHANGE_BIGGER, 3));
+    nyStyle *heading = l->NewNamedStyle("Heading", big);
+    nyStyle *bold = l->FindOrCreateStyle(heading, new nyStyleDelta(nyCHANGE_BOLD));
+    nyStyle *italic = l->FindOrCreateStyle(bold, new nyStyleDelta(nyCHANGE_ITALIC));
+    nyStyle *under = l->FindOrCreateStyle(italic, new nyStyleDelta(nyCHANGE_TOGGLE_UNDERLINE));
+    nyStyle *quote = l->NewNamedStyle("Quote", under);
+    Add(e, "Title\there\n", heading);
+    Add(e, "bold ", bold);
+    Add(e, "italic\t", italic);
+    Add(e, "under", under);
+    Add(e, " quoted\n", quote);
+    Add(e, "plain\tend", standard);
+    return e;
+  }
+
+  std::string dir;
+};
+
+TEST_F(FileTest, StyledTextRoundTripsWithIdenticalBytes)
+{
+  nyMediaEdit *e = Styled();
+  std::string want_runs = runs_of(e);
+  ASSERT_TRUE(e->SaveFile(Path("styled.nyme").c_str(), 1));
+  EXPECT_EQ(stand_in::reported_errors(), "");
+  std::string first = read_file(Path("styled.nyme"));
+  EXPECT_EQ(first.substr(0, 8), "NYME0103");
+
+  nyMediaEdit *back = new nyMediaEdit();
+  ASSERT_TRUE(back->LoadFile(Path("styled.nyme").c_str(), 0));
+  EXPECT_EQ(stand_in::reported_errors(), "");
+  EXPECT_EQ(back->GetFileFormat(), 1);
+  EXPECT_EQ(text_of(back), "Title\there\nbold italic\tunder quoted\nplain\tend");
+  EXPECT_EQ(runs_of(back), want_runs);
+  for (const char *name : {"Standard", "Heading", "Quote"})
+    EXPECT_NE(back->GetStyleList()->FindNamedStyle(name), nullptr) << name;
+  EXPECT_EQ(back->GetStyleList()->Number(), e->GetStyleList()->Number());
+  EXPECT_FALSE(back->IsModified());
+
+  ASSERT_TRUE(back->SaveFile(Path("again.nyme").c_str(), 4));
+  EXPECT_EQ(read_file(Path("again.nyme")), first);
+}
+
+TEST_F(FileTest, HandWrittenFileReads)
+{
+  // "NYME" "01" "03", then the two class tables.
+  std::string f = "NYME0103";
+  f += std::string("\x02\x07nytext\0\x01\x01\x06nytab\0\x01\x01", 20);
+  f += std::string("\x01\x06nyloc\0", 8);
+  f += std::string(4, '\0');  // no header blocks
+  // Style list 1 with the basic style and "Big": based on 0, a delta of
+  // family 70, no face, size x1.0 + 4, bold on / normal off, the rest
+  // neutral, colours unchanged, alignment 1 both.
+  f += std::string("\x01\x02\x00\x04" "Big\0\x00", 9);
+  f += std::string("\x46\x01\x00", 3);
+  f += std::string("\x3F\xF0\0\0\0\0\0\0", 8);
+  f += std::string("\x04\x5C\x5A\x5A\x5A\x00\x00\x00\x00", 9);
+  for (int i = 0; i < 6; i++) f += std::string("\x3F\xF0\0\0\0\0\0\0", 8);
+  f += std::string(6, '\0');
+  f += "\x01\x01";
+  f += std::string(4, '\0');  // no class headers
+  // Two text snips: position 0, style index, flags 3, the text, no data.
+  f += std::string("\x02\x00\x01\x03\x05Hello\x00", 11);
+  f += std::string("\x00\x00\x03\x06 world\x00", 11);
+  f += std::string(4, '\0');  // no footer blocks
+  write_file(Path("hand.nyme"), f);
+
+  nyMediaEdit *e = new nyMediaEdit();
+  ASSERT_TRUE(e->LoadFile(Path("hand.nyme").c_str(), 1));
+  EXPECT_EQ(stand_in::reported_errors(), "");
+  EXPECT_EQ(text_of(e), "Hello world");
+  nyStyle *big = e->GetStyleList()->FindNamedStyle("Big");
+  ASSERT_NE(big, nullptr);
+  nyStyle *basic = e->GetStyleList()->BasicStyle();
+  EXPECT_EQ(big->GetSize(), basic->GetSize() + 4);
+  EXPECT_EQ(big->GetWeight(), 92);
+  EXPECT_EQ(e->FindSnip(0, 1)->style, big);
+  EXPECT_EQ(e->FindSnip(6, 1)->style, basic);
+}
+
+TEST_F(FileTest, FormatAndVersionChecks)
+{
+  struct Case {
+    const char *head;
+    bool ok;
+    const char *report;
+  } cases[] = {
+      {"NYME0104", false, "Unknown version number.\nThere was an error loading the file.\n"},
+      {"NYME0203", false, "Unknown format number.\nThere was an error loading the file.\n"},
+      {"NYMF0103", true, "This is not a Tolvin file.\n"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.head);
+    stand_in::reported_errors().clear();
+    write_file(Path("v.nyme"), c.head);
+    nyMediaEdit *e = new nyMediaEdit();
+    EXPECT_EQ(e->LoadFile(Path("v.nyme").c_str(), 1), c.ok);
+    EXPECT_EQ(stand_in::reported_errors(), c.report);
+  }
+  // A file of another format loads as text and the format says so.
+  nyMediaEdit *e = new nyMediaEdit();
+  write_file(Path("t.txt"), "NYMF0103");
+  ASSERT_TRUE(e->LoadFile(Path("t.txt").c_str(), 1, false));
+  EXPECT_EQ(text_of(e), "NYMF0103");
+  EXPECT_EQ(e->GetFileFormat(), 2);
+  // Three bytes guess as text.
+  write_file(Path("three"), "NYM");
+  ASSERT_TRUE(e->LoadFile(Path("three").c_str(), 0));
+  EXPECT_EQ(text_of(e), "NYM");
+
+  stand_in::reported_errors().clear();
+  EXPECT_FALSE(e->LoadFile(dir.c_str(), 0));
+  EXPECT_FALSE(e->LoadFile(Path("none-such").c_str(), 0));
+  EXPECT_FALSE(e->SaveFile((dir + "\\no\\such\\dir\\x").c_str(), 2));
+  EXPECT_EQ(stand_in::reported_errors(),
+            "Can't load a directory.\nCouldn't open the file.\nCouldn't write the file.\n");
+}
+
+/* An editor that stores one header block and reads it back. */
+class HeaderEdit : public nyMediaEdit {
+ public:
+  bool WriteHeadersToFile(nyEditorStreamOut *out) override
+  {
+    long at = 0;
+    BeginWriteHeaderFooterToFile(out, "test-header", &at);
+    out->Put(42L)->Put(43L);
+    return EndWriteHeaderFooterToFile(out, at);
+  }
+  bool ReadHeaderFromFile(nyEditorStreamIn *in, const char *name) override
+  {
+    seen = name;
+    long v = 0;
+    in->Get(&v);  // the second number is left unread and skipped
+    value = static_cast<int>(v);
+    return true;
+  }
+  std::string seen;
+  int value = 0;
+};
+
+TEST_F(FileTest, HeaderBlocks)
+{
+  HeaderEdit *e = new HeaderEdit();
+  e->Insert("abc");
+  ASSERT_TRUE(e->SaveFile(Path("h.nyme").c_str(), 1));
+  HeaderEdit *back = new HeaderEdit();
+  ASSERT_TRUE(back->LoadFile(Path("h.nyme").c_str(), 0));
+  EXPECT_EQ(back->seen, "test-header");
+  EXPECT_EQ(back->value, 42);
+  EXPECT_EQ(text_of(back), "abc");
+  EXPECT_EQ(stand_in::reported_errors(), "");
+
+  nyMediaEdit *plain = new nyMediaEdit();
+  ASSERT_TRUE(plain->LoadFile(Path("h.nyme").c_str(), 0));
+  EXPECT_EQ(text_of(plain), "abc");
+  EXPECT_EQ(stand_in::reported_errors(),
+            "Unknown header data: \"test-header\". The file will be loaded anyway.\n");
+}
+
+TEST_F(FileTest, PlainTextFoldsCarriageReturns)
+{
+  struct Case {
+    std::string file, text;
+  } cases[] = {
+      {"a\r\nb\r\n", "a\nb\n"},
+      {"a\rb\r", "a\nb\n"},
+      {"one\ntwo", "one\ntwo"},
+      {std::string(999, 'x') + "\r\n" + "y", std::string(999, 'x') + "\ny"},
+      {std::string(1999, 'x') + "\r\n" + "y\r", std::string(1999, 'x') + "\ny\n"},
+      {"\r", "\n"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.file.size());
+    write_file(Path("crlf.txt"), c.file);
+    nyMediaEdit *e = new nyMediaEdit();
+    ASSERT_TRUE(e->LoadFile(Path("crlf.txt").c_str(), 2));
+    EXPECT_EQ(text_of(e), c.text);
+    EXPECT_EQ(e->GetFileFormat(), 2);
+    EXPECT_FALSE(e->IsModified());
+    EXPECT_EQ(e->UndoCount(), 0);
+  }
+}
+
+TEST_F(FileTest, EveryByteValueSurvivesPlainText)
+{
+  std::string all;
+  for (int rep = 0; rep < 5; rep++)
+    for (int b = 0; b < 256; b++)
+      if (b != '\r') all += static_cast<char>(b);
+  write_file(Path("bytes.bin"), all);
+  nyMediaEdit *e = new nyMediaEdit();
+  ASSERT_TRUE(e->LoadFile(Path("bytes.bin").c_str(), 2));
+  EXPECT_EQ(e->LastPosition(), static_cast<int>(all.size()));
+  ASSERT_TRUE(e->SaveFile(Path("bytes.out").c_str(), 2));
+  EXPECT_EQ(read_file(Path("bytes.out")), all);
+  // The same bytes survive the editor format too.
+  ASSERT_TRUE(e->SaveFile(Path("bytes.nyme").c_str(), 1));
+  nyMediaEdit *back = new nyMediaEdit();
+  ASSERT_TRUE(back->LoadFile(Path("bytes.nyme").c_str(), 0));
+  EXPECT_EQ(text_of(back), text_of(e));
+}
+
+TEST_F(FileTest, SavingAsACopyKeepsNameFormatAndModifiedFlag)
+{
+  nyMediaEdit *e = new nyMediaEdit();
+  e->Insert("text");
+  ASSERT_TRUE(e->SaveFile(Path("mine.txt").c_str(), 2));
+  EXPECT_STREQ(e->GetFilename(), Path("mine.txt").c_str());
+  EXPECT_FALSE(e->IsModified());
+  e->Insert("!");
+  ASSERT_TRUE(e->SaveFile(Path("copy.nyme").c_str(), 5));
+  EXPECT_STREQ(e->GetFilename(), Path("mine.txt").c_str());
+  EXPECT_TRUE(e->IsModified());
+  EXPECT_EQ(e->GetFileFormat(), 2);
+  EXPECT_EQ(read_file(Path("copy.nyme")), "text!") << "a copy uses the current format";
+  ASSERT_TRUE(e->SaveFile(nullptr, 4));
+  EXPECT_EQ(read_file(Path("mine.txt")), "text!");
+}
+
+/* The bytes of a real file of the editor format. */
+std::string saved_bytes(nyMediaEdit *e, const std::string &path)
+{
+  EXPECT_TRUE(e->SaveFile(path.c_str(), 1));
+  return read_file(path);
+}
+
+TEST_F(FileTest, DamagedFileLeavesTheEditorAsItWas)
+{
+  std::string good = saved_bytes(Styled(), Path("good.nyme"));
+  // Cut inside the snip section.
+  write_file(Path("cut.nyme"), good.substr(0, good.size() - 20));
+  nyMediaEdit *e = new nyMediaEdit();
+  e->Insert("keep me");
+  nyStyleList *list = e->GetStyleList();
+  EXPECT_FALSE(e->LoadFile(Path("cut.nyme").c_str(), 0));
+  EXPECT_EQ(text_of(e), "keep me");
+  EXPECT_EQ(e->GetStyleList(), list);
+  EXPECT_EQ(e->GetFilename(), nullptr);
+  EXPECT_TRUE(e->IsModified());
+  std::string r = stand_in::reported_errors();
+  EXPECT_NE(r.find("There was an error loading the file.\n"), std::string::npos) << r;
+}
+
+TEST_F(FileTest, FuzzedFilesLoadOrFailWithAReport)
+{
+  std::string seeds[] = {saved_bytes(Styled(), Path("s1.nyme")),
+                         saved_bytes(new HeaderEdit(), Path("s2.nyme"))};
+  std::mt19937 rng(20261226);
+  int failed = 0, loaded = 0;
+  for (int round = 0; round < 2500; round++) {
+    std::string f = seeds[round % 2];
+    int edits = 1 + rng() % 4;
+    for (int k = 0; k < edits; k++) {
+      size_t at = 8 + rng() % (f.size() - 8);
+      switch (rng() % 5) {
+        case 0: f[at] ^= static_cast<char>(1 << (rng() % 8)); break;
+        case 1: f.resize(at); break;
+        case 2: f.insert(at, 1, static_cast<char>(rng())); break;
+        case 3: f.erase(at, 1 + rng() % 3); break;
+        case 4: f.replace(at, std::min<size_t>(5, f.size() - at), "\xC0\x7F\xFF\xFF\xF0"); break;
+      }
+      if (f.size() <= 9) break;
+    }
+    write_file(Path("fuzz.nyme"), f);
+    stand_in::reported_errors().clear();
+    nyMediaEdit *e = new nyMediaEdit();
+    e->Insert("before");
+    if (e->LoadFile(Path("fuzz.nyme").c_str(), 1)) {
+      loaded++;
+    } else {
+      failed++;
+      ASSERT_EQ(text_of(e), "before") << round;
+      ASSERT_NE(stand_in::reported_errors(), "") << round;
+    }
+  }
+  EXPECT_GT(failed, 0);
+  EXPECT_GT(loaded, 0);
+}
+
+}  // namespace

@@ -1,0 +1,192 @@
+/* Text queries: string search in both directions, folded and across
+   snips; style changes with their undo; line and paragraph queries after
+   style changes; moving to another style list. */
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "editor/media_edit.h"
+#include "editor/tests/editor_test_util.h"
+#include "editor/snip.h"
+#include "editor/style.h"
+#include "editor/style_delta.h"
+#include "editor/style_list.h"
+#include "toolkit/tests/runtime_stand_in.h"
+
+namespace {
+
+std::vector<int> all(nyMediaEdit *e, const char *s, int dir, int start, int end, bool get_start,
+                     bool cs = true)
+{
+  int n = -1;
+  int *r = e->FindStringAll(s, &n, dir, start, end, get_start, cs);
+  if (!r) return {-99};
+  return std::vector<int>(r, r + n);
+}
+
+class QueryTest : public ::testing::Test {
+ protected:
+  void SetUp() override
+  {
+    nyEditorLibraryInit();
+    stand_in::reported_errors().clear();
+  }
+};
+
+TEST_F(QueryTest, FindString)
+{
+  struct Case {
+    const char *text, *find;
+    int dir, start, end;
+    bool get_start, cs;
+    int want;
+  } cases[] = {
+      {"ababab", "ab", 1, 0, -1, true, true, 0},
+      {"ababab", "ab", 1, 0, -1, false, true, 2},
+      {"ababab", "ab", 1, 1, -1, true, true, 2},
+      {"ababab", "ab", -1, 6, -1, true, true, 6},
+      {"ababab", "ab", -1, 6, -1, false, true, 4},
+      {"ababab", "ab", -1, 3, -1, false, true, 0},
+      {"ababab", "ab", 0, 0, -1, true, true, 0},  // 0 searches forward
+      {"the Quick", "QUICK", 1, 0, -1, true, false, 4},
+      {"the quick", "Q", 1, 0, -1, true, false, 4},
+      {"the quick", "Q", 1, 0, -1, true, true, -1},
+      {"abc", "abcd", 1, 0, -1, true, true, -1},
+      {"abcabc", "abc", 1, 5, 2, true, true, -1},  // negative span
+      {"abcabc", "", 1, 0, -1, true, true, -1},
+      {"aabaabaaab", "aaab", 1, 0, -1, true, true, 6},  // the failure table at work
+      {"one\ntwo\tthree", "o\tt", 1, 0, -1, true, true, 6},
+      {"xabcx", "abc", 1, 0, 3, true, true, -1},  // the match must lie inside the span
+      {"xabcx", "abc", -1, 4, 1, true, true, 4},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " / " + c.find + " dir " + std::to_string(c.dir) + " from " +
+                 std::to_string(c.start));
+    nyMediaEdit *e = editor_with(c.text);
+    EXPECT_EQ(e->FindString(c.find, c.dir, c.start, c.end, c.get_start, c.cs), c.want);
+  }
+}
+
+TEST_F(QueryTest, FindStringAllAcrossStyledSnips)
+{
+  nyMediaEdit *e = editor_with("aaaa");
+  EXPECT_EQ(all(e, "aa", 1, 0, -1, true), (std::vector<int>{0, 2}));
+  EXPECT_EQ(all(e, "aa", -1, 4, -1, true), (std::vector<int>{4, 2}));
+  EXPECT_EQ(all(e, "aa", -1, 4, -1, false), (std::vector<int>{2, 0}));
+  EXPECT_EQ(all(e, "b", 1, 0, -1, true), (std::vector<int>{}));
+  EXPECT_EQ(all(e, "", 1, 0, -1, true), (std::vector<int>{-99}));
+  EXPECT_EQ(all(e, "a", 1, 3, 1, true), (std::vector<int>{-99}));
+
+  // Split the text into many snips by styles; matches cross them.
+  nyMediaEdit *s = editor_with("Foo bar FOO baz foo");
+  for (int i = 0; i < 19; i += 2) s->ChangeStyle(new nyStyleDelta(nyCHANGE_BOLD), i, i + 1);
+  EXPECT_GT(s->NumberOfSnips(), 10);
+  EXPECT_EQ(all(s, "foo", 1, 0, -1, true, false), (std::vector<int>{0, 8, 16}));
+  EXPECT_EQ(all(s, "foo", 1, 0, -1, true, true), (std::vector<int>{16}));
+  s->SetPosition(19, 19);
+  EXPECT_EQ(all(s, "o b", -1, -1, -1, false, false), (std::vector<int>{10, 2}));
+
+  // Many matches grow the result array.
+  std::string many(100, 'z');
+  nyMediaEdit *m = editor_with(many.c_str());
+  EXPECT_EQ(all(m, "z", 1, 0, -1, true).size(), 100u);
+}
+
+TEST_F(QueryTest, ChangeStyleAndUndo)
+{
+  nyMediaEdit *e = editor_with("alpha beta\ngamma");
+  nyStyle *standard = e->GetStyleList()->FindNamedStyle("Standard");
+  e->ChangeStyle(new nyStyleDelta(nyCHANGE_BOLD), 6, 13);
+  EXPECT_EQ(text_of(e), "alpha beta\ngamma");
+  EXPECT_EQ(e->FindSnip(2, 1)->style, standard);
+  nyStyle *bold = e->FindSnip(6, 1)->style;
+  EXPECT_EQ(bold->GetWeight(), 92);
+  EXPECT_EQ(e->FindSnip(12, 1)->style, bold);
+  EXPECT_EQ(e->FindSnip(14, 1)->style, standard);
+  EXPECT_TRUE(e->IsModified());
+
+  // A second delta on part of the range nests on the first.
+  e->ChangeStyle(new nyStyleDelta(nyCHANGE_ITALIC), 7, 9);
+  nyStyle *both = e->FindSnip(7, 1)->style;
+  EXPECT_EQ(both->GetWeight(), 92);
+  EXPECT_EQ(both->GetStyle(), 93);
+
+  // Structure queries are unchanged by styles.
+  EXPECT_EQ(e->LineCount(), 2);
+  EXPECT_EQ(e->LineStartPosition(1, false), 11);
+  EXPECT_EQ(e->LineEndPosition(0, false), 11);
+  EXPECT_EQ(e->LineEndPosition(0, true), 10);
+  EXPECT_EQ(e->LineLength(0), 11);
+  EXPECT_EQ(e->PositionLine(12), 1);
+  EXPECT_EQ(e->PositionParagraph(12), 1);
+  EXPECT_EQ(e->ParagraphStartPosition(1, true), 11);
+  EXPECT_EQ(e->ParagraphEndPosition(1), 16);
+  EXPECT_EQ(e->LastLine(), 1);
+  EXPECT_EQ(e->FindString("a\ngam", 1, 0), 9);
+
+  e->Undo();
+  EXPECT_EQ(e->FindSnip(7, 1)->style, bold);
+  e->Undo();
+  EXPECT_EQ(e->FindSnip(7, 1)->style, standard);
+  EXPECT_EQ(e->FindSnip(12, 1)->style, standard);
+  EXPECT_EQ(text_of(e), "alpha beta\ngamma");
+  e->Redo();
+  EXPECT_EQ(e->FindSnip(12, 1)->style, bold);
+
+  // Neighbours that end up alike merge back.
+  nyMediaEdit *m = editor_with("abcdef");
+  int snips = m->NumberOfSnips();
+  m->ChangeStyle(new nyStyleDelta(nyCHANGE_BOLD), 2, 4);
+  EXPECT_EQ(m->NumberOfSnips(), snips + 2);
+  m->ChangeStyle(m->GetStyleList()->FindNamedStyle("Standard"), 2, 4);
+  EXPECT_EQ(m->NumberOfSnips(), snips);
+}
+
+TEST_F(QueryTest, StyleChangesOnAnEmptySelection)
+{
+  nyMediaEdit *e = editor_with("abc");
+  e->SetStylesSticky(false);
+  e->SetPosition(1, 1);
+  e->ChangeStyle(new nyStyleDelta(nyCHANGE_BOLD));
+  EXPECT_EQ(e->CaretStyle(), nullptr) << "styles are not sticky";
+  EXPECT_FALSE(e->FindSnip(1, 1)->style->GetWeight() == 92);
+  e->SetStylesSticky(true);
+  e->ChangeStyle(new nyStyleDelta(nyCHANGE_BOLD));
+  ASSERT_NE(e->CaretStyle(), nullptr);
+  EXPECT_EQ(e->CaretStyle()->GetWeight(), 92);
+  e->Insert("X");
+  EXPECT_EQ(text_of(e), "aXbc");
+  EXPECT_EQ(e->FindSnip(1, 1)->style->GetWeight(), 92);
+
+  // Styles of another list are refused; locked editors change nothing.
+  nyMediaEdit *other = editor_with("q");
+  nyStyle *foreign = other->GetStyleList()->FindNamedStyle("Standard");
+  nyStyle *before = e->FindSnip(0, 1)->style;
+  e->ChangeStyle(foreign, 0, 1);
+  EXPECT_EQ(e->FindSnip(0, 1)->style, before);
+  e->Lock(true);
+  e->ChangeStyle(new nyStyleDelta(nyCHANGE_ITALIC), 0, 1);
+  EXPECT_EQ(e->FindSnip(0, 1)->style, before);
+}
+
+TEST_F(QueryTest, SetStyleListMapsStylesByNameAndContent)
+{
+  nyMediaEdit *e = editor_with("plain big");
+  nyStyleList *l = e->GetStyleList();
+  nyStyle *big = l->FindOrCreateStyle(l->FindNamedStyle("Standard"), new nyStyleDelta(nyCHANGE_BIGGER, 5));
+  nyStyle *title = l->NewNamedStyle("Title", big);
+  e->ChangeStyle(title, 6, 9);
+  int size = title->GetSize();
+
+  nyStyleList *fresh = new nyStyleList();
+  nyStyle *their_title = fresh->NewNamedStyle("Title", fresh->BasicStyle());
+  e->SetStyleList(fresh);
+  EXPECT_EQ(e->GetStyleList(), fresh);
+  EXPECT_EQ(e->FindSnip(7, 1)->style, their_title) << "by name";
+  EXPECT_NE(their_title->GetSize(), size);
+  EXPECT_EQ(e->FindSnip(1, 1)->style, fresh->FindNamedStyle("Standard"));
+  EXPECT_EQ(text_of(e), "plain big");
+}
+
+}  // namespace

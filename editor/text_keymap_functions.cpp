@@ -1,0 +1,117 @@
+/* The named text-editing functions that keymaps bind to keys: moves,
+   selections, deletions, clearing and paste-next. Each acts only on a
+   text editor and answers whether it did. */
+#include "editor/editor_types.h"
+#include "editor/keymap.h"
+#include "editor/media_edit.h"
+#include "editor/wordbreak_map.h"
+
+namespace {
+
+nyMediaEdit *text_editor(void *object)
+{
+  nyObject *o = static_cast<nyObject *>(object);
+  return o && ny_get_type(o) == nyTYPE_MEDIA_EDIT ? static_cast<nyMediaEdit *>(o) : nullptr;
+}
+
+/* The caret or the selection's end moved to a word break. */
+void word_move(nyMediaEdit *e, bool forward, bool extend)
+{
+  int s = e->GetStartPosition(), t = e->GetEndPosition();
+  if (forward) {
+    e->FindWordbreak(nullptr, &t, nyWORDBREAK_CARET);
+    e->SetPosition(extend ? s : t, t);
+  } else {
+    e->FindWordbreak(&s, nullptr, nyWORDBREAK_CARET);
+    e->SetPosition(s, extend ? t : s);
+  }
+}
+
+void delete_next_character(nyMediaEdit *e)
+{
+  int s = e->GetStartPosition(), t = e->GetEndPosition();
+  if (s != t)
+    e->Delete(s, t);
+  else if (s < e->LastPosition())
+    e->Delete(s, s + 1);
+}
+
+/* What each name does to a text editor. */
+struct TextFunction {
+  const char *name;
+  void (*act)(nyMediaEdit *e);
+};
+
+#define MOVE(name, code, extend, kind) \
+  {name, [](nyMediaEdit *e) { e->MovePosition(code, extend, kind); }}
+
+const TextFunction text_functions[] = {
+    MOVE("forward-character", nyKEY_RIGHT, false, nyMOVE_SIMPLE),
+    MOVE("backward-character", nyKEY_LEFT, false, nyMOVE_SIMPLE),
+    MOVE("previous-line", nyKEY_UP, false, nyMOVE_SIMPLE),
+    MOVE("next-line", nyKEY_DOWN, false, nyMOVE_SIMPLE),
+    MOVE("previous-page", nyKEY_UP, false, nyMOVE_PAGE),
+    MOVE("next-page", nyKEY_DOWN, false, nyMOVE_PAGE),
+    {"forward-word", [](nyMediaEdit *e) { word_move(e, true, false); }},
+    {"backward-word", [](nyMediaEdit *e) { word_move(e, false, false); }},
+    MOVE("forward-select", nyKEY_RIGHT, true, nyMOVE_SIMPLE),
+    MOVE("backward-select", nyKEY_LEFT, true, nyMOVE_SIMPLE),
+    MOVE("select-down", nyKEY_DOWN, true, nyMOVE_SIMPLE),
+    MOVE("select-up", nyKEY_UP, true, nyMOVE_SIMPLE),
+    MOVE("select-page-up", nyKEY_UP, true, nyMOVE_PAGE),
+    MOVE("select-page-down", nyKEY_DOWN, true, nyMOVE_PAGE),
+    {"forward-select-word", [](nyMediaEdit *e) { word_move(e, true, true); }},
+    {"backward-select-word", [](nyMediaEdit *e) { word_move(e, false, true); }},
+    MOVE("beginning-of-file", nyKEY_HOME, false, nyMOVE_SIMPLE),
+    MOVE("end-of-file", nyKEY_END, false, nyMOVE_SIMPLE),
+    MOVE("beginning-of-line", nyKEY_LEFT, false, nyMOVE_LINE),
+    MOVE("end-of-line", nyKEY_RIGHT, false, nyMOVE_LINE),
+    MOVE("select-to-beginning-of-file", nyKEY_HOME, true, nyMOVE_SIMPLE),
+    MOVE("select-to-end-of-file", nyKEY_END, true, nyMOVE_SIMPLE),
+    MOVE("select-to-beginning-of-line", nyKEY_LEFT, true, nyMOVE_LINE),
+    MOVE("select-to-end-of-line", nyKEY_RIGHT, true, nyMOVE_LINE),
+    {"delete-previous-character", [](nyMediaEdit *e) { e->Delete(); }},
+    {"delete-next-character", delete_next_character},
+    {"clear-buffer", [](nyMediaEdit *e) { e->Erase(); }},
+    {"delete-next-word",
+     [](nyMediaEdit *e) {
+       e->BeginEditSequence();
+       word_move(e, true, true);
+       e->Delete();
+       e->EndEditSequence();
+     }},
+    {"delete-previous-word",
+     [](nyMediaEdit *e) {
+       e->BeginEditSequence();
+       word_move(e, false, true);
+       e->Delete();
+       e->EndEditSequence();
+     }},
+    {"delete-line",
+     [](nyMediaEdit *e) {
+       e->BeginEditSequence();
+       e->MovePosition(nyKEY_LEFT, false, nyMOVE_LINE);
+       e->MovePosition(nyKEY_RIGHT, true, nyMOVE_LINE);
+       e->Delete();
+       e->EndEditSequence();
+     }},
+    {"paste-next", [](nyMediaEdit *e) { e->PasteNext(); }},
+};
+
+#undef MOVE
+
+bool call_text_function(void *object, nyEvent *, void *data)
+{
+  nyMediaEdit *e = text_editor(object);
+  if (!e) return false;
+  static_cast<const TextFunction *>(data)->act(e);
+  return true;
+}
+
+}  // namespace
+
+void nyMediaEdit::AddTextKeymapFunctions(nyKeymap *keymap)
+{
+  for (const TextFunction &f : text_functions)
+    keymap->AddFunction(f.name, call_text_function, const_cast<TextFunction *>(&f));
+}

@@ -1,0 +1,276 @@
+// The simple controls in a panel: command events, check states, bitmap
+// labels and their use marks, the "<bad-image>" fallback, sizes derived
+// from measured text, gauges and their labels, and controls deleted by
+// their own callbacks.
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include "toolkit/draw/bitmap.h"
+#include "toolkit/tests/frames_fixture.h"
+#include "toolkit/windows/control_internal.h"
+#include "toolkit/windows/event.h"
+#include "toolkit/windows/gauge_window.h"
+#include "toolkit/windows/panel.h"
+#include "toolkit/windows/simple_controls.h"
+#include "toolkit/windows/window_helpers.h"
+
+namespace {
+
+using ControlsTest = FramesTest;
+
+SIZE text_size(HWND control, const char *text)
+{
+  HDC dc = GetDC(control);
+  HGDIOBJ old = SelectObject(dc, (HFONT)SendMessageA(control, WM_GETFONT, 0, 0));
+  SIZE s = {0, 0};
+  GetTextExtentPoint32A(dc, text, (int)strlen(text), &s);
+  TEXTMETRICA tm;
+  GetTextMetricsA(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(control, dc);
+  return s;
+}
+
+int average_char_width(HWND control)
+{
+  HDC dc = GetDC(control);
+  HGDIOBJ old = SelectObject(dc, (HFONT)SendMessageA(control, WM_GETFONT, 0, 0));
+  TEXTMETRICA tm;
+  GetTextMetricsA(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(control, dc);
+  return tm.tmAveCharWidth;
+}
+
+RECT client_rect_of(HWND control)
+{
+  RECT r;
+  GetWindowRect(control, &r);
+  MapWindowPoints(nullptr, GetParent(control), (POINT *)&r, 2);
+  return r;
+}
+
+void command(nyItem *item, int code)
+{
+  SendMessageA(GetParent(item->control_handle), WM_COMMAND, MAKEWPARAM(item->control_id, code),
+               (LPARAM)item->control_handle);
+}
+
+long DeleteItself(nyWindowBase *window, nyEvent *event)
+{
+  RecordCallback(window, event);
+  delete window;
+  return 1;
+}
+
+nyBitmap *bitmap(int w, int h)
+{
+  nyBitmap *b = new nyBitmap(w, h, 0);
+  return b;
+}
+
+TEST_F(ControlsTest, AClickBecomesTheButtonsCommandUnlessDisabled)
+{
+  nyPanel *p = new nyPanel(Frame(), 0, 0, 300, 200, 0, "panel");
+  nyButton *b = new nyButton(p, RecordCallback, "Press", -1, -1, -1, -1, 0, "b");
+  ASSERT_NE(b->control_handle, nullptr);
+  SendMessageA(b->control_handle, BM_CLICK, 0, 0);
+  EXPECT_EQ(TakeCallbacks(), std::vector<std::string>{"item 10001"});
+  command(b, BN_SETFOCUS);
+  EXPECT_TRUE(TakeCallbacks().empty()) << "other notifications make no event";
+  b->Enable(0);
+  command(b, BN_CLICKED);
+  EXPECT_TRUE(TakeCallbacks().empty());
+  b->Enable(1);
+  command(b, BN_CLICKED);
+  EXPECT_EQ(TakeCallbacks().size(), 1u);
+}
+
+TEST_F(ControlsTest, AStringButtonIsSizedFromItsText)
+{
+  nyPanel *p = new nyPanel(Frame(), 0, 0, 300, 200, 0, "panel");
+  nyButton *b = new nyButton(p, RecordCallback, "&Long label", 10, 12, -1, -1, nyBUTTON_BORDER, "b");
+  const SIZE s = text_size(b->control_handle, "&Long label");
+  const RECT r = client_rect_of(b->control_handle);
+  EXPECT_EQ(r.left, 10);
+  EXPECT_EQ(r.top, 12);
+  EXPECT_EQ(r.right - r.left, s.cx + 3 * average_char_width(b->control_handle));
+  EXPECT_EQ(r.bottom - r.top, (int)(s.cy * 1.65));
+  EXPECT_TRUE(GetWindowLongA(b->control_handle, GWL_STYLE) & WS_BORDER);
+  EXPECT_STREQ(b->GetLabel(), "&Long label");
+  b->SetLabel("x");
+  EXPECT_STREQ(b->GetLabel(), "x");
+}
+
+TEST_F(ControlsTest, CheckStateRoundTripsInBothForms)
+{
+  nyPanel *p = new nyPanel(Frame(), 0, 0, 300, 200, 0, "panel");
+  nyBitmap *face = bitmap(16, 12);
+  nyCheckBox *boxes[] = {new nyCheckBox(p, RecordCallback, "Check", -1, -1, -1, -1, 0, "c"),
+                         new nyCheckBox(p, RecordCallback, face, -1, -1, -1, -1, 0, "c")};
+  EXPECT_EQ(boxes[1]->bitmap_face, 1);
+  for (nyCheckBox *c : boxes) {
+    EXPECT_EQ(c->GetValue(), 0);
+    c->SetValue(1);
+    EXPECT_EQ(c->GetValue(), 1);
+    c->SetValue(0);
+    EXPECT_EQ(c->GetValue(), 0);
+    command(c, 0);
+  }
+  EXPECT_EQ(TakeCallbacks(), (std::vector<std::string>{"item 10002", "item 10002"}));
+  const RECT r = client_rect_of(boxes[1]->control_handle);
+  EXPECT_EQ(r.right - r.left, 21);
+  EXPECT_EQ(r.bottom - r.top, 17);
+  const SIZE s = text_size(boxes[0]->control_handle, "Check");
+  const RECT t = client_rect_of(boxes[0]->control_handle);
+  EXPECT_EQ(t.right - t.left, s.cx + 20);
+  EXPECT_EQ(t.bottom - t.top, s.cy);
+  char *label = boxes[0]->GetLabel();
+  EXPECT_STREQ(label, "Check");
+}
+
+TEST_F(ControlsTest, BitmapLabelsHoldAUseMarkWhileTheyAreLabels)
+{
+  nyPanel *p = new nyPanel(Frame(), 0, 0, 300, 200, 0, "panel");
+  nyBitmap *first = bitmap(20, 10), *second = bitmap(8, 8);
+  nyButton *b = new nyButton(p, RecordCallback, first, 5, 5, -1, -1, 0, "b");
+  char cls[32];
+  GetClassNameA(b->control_handle, cls, sizeof cls);
+  EXPECT_STREQ(cls, "QuibButton");
+  EXPECT_EQ(first->use_mark, 1);
+  const RECT r = client_rect_of(b->control_handle);
+  EXPECT_EQ(r.right - r.left, 25);
+  EXPECT_EQ(r.bottom - r.top, 15);
+  EXPECT_EQ(GetWindowWord(b->control_handle, 14), 20) << "the bitmap's recorded dimension";
+  b->SetLabel(second);
+  EXPECT_EQ(first->use_mark, 0);
+  EXPECT_EQ(second->use_mark, 1);
+  EXPECT_EQ((HBITMAP)GetWindowLongA(b->control_handle, 10), second->GetHBITMAP());
+  b->SetLabel("text");
+  EXPECT_STREQ(b->GetLabel(), "?") << "a bitmap button ignores a text";
+  nyMessage *m = new nyMessage(p, first, 5, 40, 0, "m");
+  EXPECT_EQ(first->use_mark, 1);
+  const RECT mr = client_rect_of(m->control_handle);
+  EXPECT_EQ(mr.right - mr.left, 20) << "a message adds nothing to the bitmap";
+  delete b;
+  delete m;
+  EXPECT_EQ(first->use_mark, 0);
+  EXPECT_EQ(second->use_mark, 0);
+}
+
+TEST_F(ControlsTest, UnusableBitmapsGiveBadImageStringControls)
+{
+  nyPanel *p = new nyPanel(Frame(), 0, 0, 300, 200, 0, "panel");
+  nyBitmap *broken = new nyBitmap();
+  nyBitmap *selected = bitmap(8, 8);
+  selected->use_mark = -1; // as while selected into a memory context
+  for (nyBitmap *bad : {broken, selected}) {
+    nyCheckBox *c = new nyCheckBox(p, RecordCallback, bad, -1, -1, -1, -1, 0, "c");
+    EXPECT_STREQ(c->GetLabel(), "<bad-image>");
+    EXPECT_EQ(c->bitmap_label, nullptr);
+    EXPECT_EQ(c->bitmap_face, 0);
+    nyBitmap *good = bitmap(8, 8);
+    c->SetLabel(good);
+    EXPECT_EQ(good->use_mark, 0) << "a bitmap on a string control does nothing";
+    c->SetLabel("works");
+    EXPECT_STREQ(c->GetLabel(), "works");
+    nyButton *b = new nyButton(p, RecordCallback, bad, -1, -1, -1, -1, 0, "b");
+    EXPECT_STREQ(b->GetLabel(), "<bad-image>");
+    nyMessage *m = new nyMessage(p, bad, -1, -1, 0, "m");
+    EXPECT_STREQ(nyReadWindowText(m->control_handle), "<bad-image>");
+  }
+  EXPECT_EQ(selected->use_mark, -1);
+}
+
+TEST_F(ControlsTest, GaugeRangeAndValueAreClampedIntoTheWindow)
+{
+  nyPanel *p = new nyPanel(Frame(), 0, 0, 300, 200, 0, "panel");
+  nyGauge *g = new nyGauge(p, nullptr, 50, 10, 10, -1, -1, nyGAUGE_HORIZONTAL, "g");
+  ASSERT_NE(g->control_handle, nullptr);
+  HWND h = g->control_handle;
+  EXPECT_EQ(SendMessageA(h, GAUGE_GET_RANGE, 0, 0), 50);
+  EXPECT_EQ(SendMessageA(h, GAUGE_GET_ORIENTATION, 0, 0), 0);
+  const struct {
+    int value;
+    LRESULT kept;
+  } cases[] = {{30, 30}, {-5, 0}, {70000, 0xFFFF}, {0x7FFFFFFF, 0xFFFF}};
+  for (const auto &c : cases) {
+    g->SetValue(c.value);
+    EXPECT_EQ(SendMessageA(h, GAUGE_GET_POSITION, 0, 0), c.kept) << c.value;
+    g->SetRange(c.value);
+    EXPECT_EQ(SendMessageA(h, GAUGE_GET_RANGE, 0, 0), c.kept) << c.value;
+  }
+  int w, hh;
+  g->GetSize(&w, &hh);
+  EXPECT_EQ(w, 100);
+  EXPECT_EQ(hh, 24);
+  EXPECT_STREQ(g->GetLabel(), "") << "the gauge window's own text";
+  nyGauge *v = new nyGauge(p, nullptr, 10, 150, 10, 0, 0, 0, "v");
+  v->GetSize(&w, &hh);
+  EXPECT_EQ(w, 24);
+  EXPECT_EQ(hh, 100);
+  EXPECT_EQ(SendMessageA(v->control_handle, GAUGE_GET_ORIENTATION, 0, 0), 2);
+}
+
+TEST_F(ControlsTest, AGaugeLabelStandsLeftOrAbove)
+{
+  nyPanel *p = new nyPanel(Frame(), 0, 0, 300, 200, 0, "panel");
+  nyGauge *g = new nyGauge(p, "Load", 100, 10, 10, -1, -1, nyGAUGE_HORIZONTAL, "g");
+  ASSERT_NE(g->label_window, nullptr);
+  const SIZE s = text_size(g->label_window, "Load");
+  RECT r = client_rect_of(g->control_handle);
+  EXPECT_EQ(r.left, 10 + s.cx + average_char_width(g->label_window));
+  EXPECT_EQ(r.right - r.left, 100);
+  EXPECT_STREQ(g->GetLabel(), "Load");
+
+  nyGauge *above = new nyGauge(p, "Load", 100, 10, 60, 80, 60, nyGAUGE_HORIZONTAL | kFixedLengthLabel, "a");
+  above->SetLabelPosition(2);
+  above->SetSize(10, 60, 80, 60, 3);
+  r = client_rect_of(above->control_handle);
+  EXPECT_EQ(r.left, 10);
+  EXPECT_EQ(r.top, 60 + s.cy + 3);
+  EXPECT_EQ(r.bottom, 60 + 60);
+  char text[16];
+  GetWindowTextA(above->label_window, text, sizeof text);
+  EXPECT_STREQ(text, "Load") << "the real label replaces the zeros";
+  HWND label = above->label_window;
+  above->Show(0);
+  EXPECT_FALSE(IsWindowVisible(label));
+  delete above;
+  EXPECT_FALSE(IsWindow(label));
+}
+
+TEST_F(ControlsTest, ControlsDeletedByTheirOwnCallbacks)
+{
+  nyPanel *p = new nyPanel(Frame(), 0, 0, 300, 200, 0, "panel");
+  nyButton *b = new nyButton(p, DeleteItself, "b", -1, -1, -1, -1, 0, "b");
+  HWND h = b->control_handle;
+  SendMessageA(h, BM_CLICK, 0, 0);
+  EXPECT_FALSE(IsWindow(h));
+  nyCheckBox *c = new nyCheckBox(p, DeleteItself, "c", -1, -1, -1, -1, 0, "c");
+  h = c->control_handle;
+  SendMessageA(h, BM_CLICK, 0, 0);
+  EXPECT_FALSE(IsWindow(h));
+  EXPECT_EQ(TakeCallbacks().size(), 2u);
+  Pump();
+}
+
+TEST_F(ControlsTest, EmptyAndVeryLongLabels)
+{
+  nyPanel *p = new nyPanel(Frame(), 0, 0, 300, 200, 0, "panel");
+  std::string long_label(5000, 'w');
+  nyButton *b = new nyButton(p, RecordCallback, long_label.c_str(), -1, -1, -1, -1, 0, "b");
+  EXPECT_EQ(strlen(b->GetLabel()), 300u) << "read back up to the label limit";
+  nyCheckBox *c = new nyCheckBox(p, RecordCallback, "", -1, -1, -1, -1, 0, "c");
+  EXPECT_STREQ(c->GetLabel(), " ");
+  nyGauge *g = new nyGauge(p, long_label.c_str(), 10, -1, -1, -1, -1, kFixedLengthLabel, "g");
+  char first[2] = "";
+  GetWindowTextA(g->label_window, first, sizeof first);
+  EXPECT_STREQ(first, "w") << "the real label replaced the zeros";
+  nyMessage *m = new nyMessage(p, "", -1, -1, 0, "m");
+  m->SetLabel("now");
+  EXPECT_STREQ(nyReadWindowText(m->control_handle), "now");
+}
+
+} // namespace

@@ -1,0 +1,99 @@
+// Sliders: scroll notifications to slider events, refused moves, the value
+// display and the first layouts.
+#include <gtest/gtest.h>
+
+#include "toolkit/tests/control_metrics.h"
+#include "toolkit/tests/frames_fixture.h"
+#include "toolkit/draw/font.h"
+#include "toolkit/windows/panel.h"
+#include "toolkit/windows/slider.h"
+#include "toolkit/windows/startup.h"
+
+namespace {
+
+using SliderTest = FramesTest;
+
+// Through the parent's scroll message; a thumb track outside a drag
+// carries no position there, so it goes to the slider directly.
+void scroll(nySlider *s, int code, int position = 0)
+{
+  if (code == SB_THUMBTRACK) return s->OnControlScroll(code, position);
+  SendMessageA(GetParent(s->control_handle), (s->style & nySLIDER_VERTICAL) ? WM_VSCROLL : WM_HSCROLL,
+               MAKEWPARAM(code, position), (LPARAM)s->control_handle);
+}
+
+std::string display(nySlider *s)
+{
+  char text[32] = "";
+  GetWindowTextA(s->value_window, text, sizeof text);
+  return text;
+}
+
+RECT rect_in_parent(HWND h)
+{
+  RECT r;
+  GetWindowRect(h, &r);
+  MapWindowPoints(nullptr, GetParent(h), (POINT *)&r, 2);
+  return r;
+}
+
+// The character height of the panel's control font, as the platform reports it.
+
+TEST_F(SliderTest, ScrollCodesMoveTheValueWithinTheRange)
+{
+  nyPanel *p = new nyPanel(Frame(), 0, 0, 300, 200, 0, "panel");
+  nySlider *s = new nySlider(p, RecordCallback, "Level", 50, 0, 100, 150, -1, -1, nySLIDER_HORIZONTAL, "s");
+  EXPECT_EQ(s->page_step, 10);
+  EXPECT_EQ(display(s), "50");
+  const struct {
+    int code, position, value;
+    bool event;
+  } steps[] = {
+      {SB_LINEDOWN, 0, 51, true},  {SB_LINEUP, 0, 50, true},       {SB_PAGEDOWN, 0, 60, true},
+      {SB_PAGEUP, 0, 50, true},    {SB_THUMBTRACK, 97, 97, true},  {SB_THUMBTRACK, 97, 97, false},
+      {SB_THUMBPOSITION, 3, 97, false}, {SB_ENDSCROLL, 0, 97, false}, {SB_PAGEDOWN, 0, 97, false},
+      {SB_THUMBTRACK, 100, 100, true}, {SB_LINEDOWN, 0, 100, false},
+  };
+  for (const auto &step : steps) {
+    scroll(s, step.code, step.position);
+    EXPECT_EQ(s->GetValue(), step.value) << step.code << " " << step.position;
+    EXPECT_EQ(display(s), std::to_string(step.value));
+    EXPECT_EQ(TakeCallbacks().size(), step.event ? 1u : 0u) << step.code << " " << step.position;
+  }
+  EXPECT_STREQ(s->GetLabel(), "Level");
+}
+
+TEST_F(SliderTest, ASmallRangeHasNoPageStep)
+{
+  nyPanel *p = new nyPanel(Frame(), 0, 0, 300, 200, 0, "panel");
+  nySlider *s = new nySlider(p, RecordCallback, nullptr, 2, 0, 5, 100, -1, -1, nySLIDER_HORIZONTAL, "s");
+  EXPECT_EQ(s->GetLabel(), nullptr);
+  scroll(s, SB_PAGEDOWN);
+  scroll(s, SB_PAGEUP);
+  EXPECT_EQ(s->GetValue(), 2);
+  EXPECT_TRUE(TakeCallbacks().empty());
+}
+
+TEST_F(SliderTest, VerticalSlidersStartAtTheDefaultLength)
+{
+  nyPanel *p = new nyPanel(Frame(), 0, 0, 300, 400, 0, "panel");
+  nySlider *s = new nySlider(p, RecordCallback, nullptr, 0, 0, 10, 300, 20, 10,
+                             nySLIDER_VERTICAL | nySLIDER_PLAIN, "s");
+  RECT r = rect_in_parent(s->control_handle);
+  EXPECT_EQ(r.bottom - r.top, 100);
+  s->SetSize(20, 10, -1, 200, 3);
+  r = rect_in_parent(s->control_handle);
+  const int ch = FontCharHeight(s->control_handle, s->control_font);
+  EXPECT_EQ(r.left, 20);
+  EXPECT_EQ(r.top, 10);
+  EXPECT_EQ(r.right - r.left, ch);
+  EXPECT_EQ(r.bottom - r.top, 200);
+  scroll(s, SB_LINEDOWN);
+  EXPECT_EQ(s->GetValue(), 1);
+  HWND bar = s->control_handle;
+  delete s;
+  SendMessageA(p->GetHWND(), WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), (LPARAM)bar);
+  EXPECT_EQ(TakeCallbacks().size(), 1u) << "a deleted slider gets no more notifications";
+}
+
+} // namespace

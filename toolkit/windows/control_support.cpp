@@ -1,0 +1,172 @@
+// What the controls share: fonts, text measures, bitmap labels and label windows.
+#include "toolkit/windows/control_internal.h"
+
+#include <string.h>
+
+#include "gc.h"
+#include "toolkit/draw/bitmap.h"
+#include "toolkit/draw/font.h"
+#include "toolkit/draw/system.h"
+#include "toolkit/windows/command_ids.h"
+#include "toolkit/windows/item.h"
+#include "toolkit/windows/startup.h"
+
+void nySendControlFont(HWND window, nyFont *font)
+{
+  if (!window || !font) return;
+  HDC dc = ::GetDC(window);
+  HFONT native = font->GetInternalFont(dc, 1);
+  ::ReleaseDC(window, dc);
+  if (native) ::SendMessageA(window, WM_SETFONT, (WPARAM)native, 0);
+}
+
+TextMeasure nyMeasureText(HWND window, nyFont *font, const char *text)
+{
+  TextMeasure m;
+  HDC dc = ::GetDC(window);
+  HFONT native = font ? font->GetInternalFont(dc, 1) : nullptr;
+  if (!native && window) native = (HFONT)::SendMessageA(window, WM_GETFONT, 0, 0);
+  if (!native) native = nyDefaultControlFont;
+  HGDIOBJ old = native ? ::SelectObject(dc, native) : nullptr;
+  TEXTMETRICA tm;
+  ::GetTextMetricsA(dc, &tm);
+  m.char_width = tm.tmAveCharWidth;
+  m.char_height = tm.tmHeight + tm.tmExternalLeading;
+  if (text && *text) {
+    SIZE s;
+    ::GetTextExtentPoint32A(dc, text, (int)strlen(text), &s);
+    m.width = s.cx;
+    m.height = s.cy;
+  } else {
+    m.height = tm.tmHeight;
+  }
+  if (old) ::SelectObject(dc, old);
+  ::ReleaseDC(window, dc);
+  return m;
+}
+
+bool nyUsableLabelBitmap(nyBitmap *bitmap) { return bitmap && bitmap->Ok() && bitmap->use_mark >= 0; }
+
+void nyInstallLabelBitmap(HWND window, nyBitmap *bitmap)
+{
+  bitmap->use_mark++;
+  ::SetBitmapDimensionEx(bitmap->GetHBITMAP(), bitmap->GetWidth(), bitmap->GetHeight(), nullptr);
+  if (window) ::SendMessageA(window, WM_USER + 258, 0xffff, (LPARAM)bitmap->GetHBITMAP());
+}
+
+HWND nyMakeLabelWindow(nyItem *item, const char *label, long style)
+{
+  nyWindow *parent = (nyWindow *)item->GetParent();
+  if (!label || !parent || !parent->GetHWND()) return nullptr;
+  const size_t n = strlen(label);
+  char *text = (char *)HeapAlloc(GetProcessHeap(), 0, n + 1);
+  if (!text) return nullptr;
+  if (style & kFixedLengthLabel) {
+    memset(text, '0', n);
+    text[n] = 0;
+  } else {
+    memcpy(text, label, n + 1);
+  }
+  // The label's id is taken for its window's life; the item releases it.
+  const int id = nyNewCommandId(nyControlIdTable(), item);
+  HWND h = ::CreateWindowExA(0, "STATIC", text, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 0, 0,
+                             parent->GetHWND(), (HMENU)(INT_PTR)id, nyInstance, nullptr);
+  HeapFree(GetProcessHeap(), 0, text);
+  if (!h) {
+    nyReleaseCommandId(nyControlIdTable(), id);
+    return nullptr;
+  }
+  ::SetPropA(h, "nyLabelId", (HANDLE)(INT_PTR)id);
+  nySendControlFont(h, item->label_font);
+  return h;
+}
+
+void nyDestroyLabelWindow(HWND *label_window)
+{
+  if (!*label_window) return;
+  const int id = (int)(INT_PTR)::GetPropA(*label_window, "nyLabelId");
+  ::RemovePropA(*label_window, "nyLabelId");
+  if (id) nyReleaseCommandId(nyControlIdTable(), id);
+  ::DestroyWindow(*label_window);
+  *label_window = nullptr;
+}
+
+void nySetLabelWindowText(nyItem *item, HWND label_window, const char *text)
+{
+  if (!label_window || !text) return;
+  RECT r;
+  ::GetWindowRect(label_window, &r);
+  POINT p = {r.left, r.top};
+  ::ScreenToClient(::GetParent(label_window), &p);
+  const TextMeasure m = nyMeasureText(label_window, item->label_font, text);
+  ::MoveWindow(label_window, p.x, p.y, m.width + 10, m.height, TRUE);
+  ::SetWindowTextA(label_window, text);
+}
+
+char *nyLabelWindowText(HWND label_window)
+{
+  if (!label_window) return nullptr;
+  char *buffer = nyScratchBuffer();
+  ::GetWindowTextA(label_window, buffer, kLabelReadLimit + 1);
+  return buffer;
+}
+
+RECT nyUnionOfWindows(nyItem *item, const HWND *windows, int count)
+{
+  RECT all = {0, 0, 0, 0};
+  bool any = false;
+  for (int i = 0; i < count; i++) {
+    RECT r;
+    // Windows not yet sized (0 x 0) add nothing.
+    if (!windows[i] || !::GetWindowRect(windows[i], &r) || (any && ::IsRectEmpty(&r))) continue;
+    if (!any) all = r;
+    else ::UnionRect(&all, &all, &r);
+    any = true;
+  }
+  nyWindow *parent = (nyWindow *)item->GetParent();
+  if (any && parent && parent->GetHWND()) ::MapWindowPoints(nullptr, parent->GetHWND(), (POINT *)&all, 2);
+  return all;
+}
+
+void nyPlaceWindow(HWND window, int x, int y, int width, int height)
+{
+  if (window) ::MoveWindow(window, x, y, width, height, TRUE);
+}
+
+void nyShowCompanions(const HWND *windows, int count, int show)
+{
+  for (int i = 0; i < count; i++)
+    if (windows[i]) ::ShowWindow(windows[i], show ? SW_SHOW : SW_HIDE);
+}
+
+void nyEnableCompanions(const HWND *windows, int count, int enable)
+{
+  for (int i = 0; i < count; i++)
+    if (windows[i]) ::EnableWindow(windows[i], enable);
+}
+
+char *nyWholeText(HWND window, UINT length_message, UINT text_message, int position)
+{
+  const LRESULT length = ::SendMessageA(window, length_message, position, 0);
+  if (length < 0) return nullptr;
+  char *buffer = (size_t)length < kScratchSize ? nyScratchBuffer() : (char *)GC_alloc_ptrfree(length + 1);
+  if (!buffer) return nullptr;
+  buffer[0] = 0;
+  const LRESULT got = ::SendMessageA(window, text_message, position, (LPARAM)buffer);
+  buffer[got >= 0 && got <= length ? got : 0] = 0;
+  return buffer;
+}
+
+void nyKeepItemPosition(nyWindow *item, int *x, int *y)
+{
+  int cx, cy;
+  item->GetPosition(&cx, &cy);
+  if (*x == -1) *x = cx;
+  if (*y == -1) *y = cy;
+}
+
+void nyKeepItemGeometry(nyWindow *item, int *x, int *y, int *width, int *height, int flags)
+{
+  nyKeepItemPosition(item, x, y);
+  if (*width == -1 && *height == -1 && (flags & 3) != 3) item->GetSize(width, height);
+}
