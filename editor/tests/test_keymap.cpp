@@ -4,7 +4,10 @@
 
 #include <string>
 
+#include <windows.h>
+
 #include "editor/keymap.h"
+#include "toolkit/draw/settings.h"
 #include "editor/tests/scheme_env.h"
 #include "toolkit/windows/event.h"
 
@@ -229,6 +232,33 @@ TEST_F(KeymapTest, ClicksAtOnePlaceWithinTheIntervalCount)
   Mouse(plain, nyEVENT_LEFT_DOWN, 100);
   Mouse(plain, nyEVENT_LEFT_DOWN, 200);
   EXPECT_EQ(log, "single; single; ");
+}
+
+/* The setting is read once per process, so this runs only in a process of
+   its own (the editor_click_setting test), before any keymap exists. */
+TEST_F(KeymapTest, DISABLED_TheDoubleClickTimeSettingSetsTheInterval)
+{
+  char dir[MAX_PATH];
+  GetTempPathA(sizeof dir, dir);
+  std::string path = std::string(dir) + "editor-clicks-" + std::to_string(GetCurrentProcessId()) + ".ini";
+  FILE *f = fopen(path.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  fputs("[tolvin]\ndoubleClickTime=200\n", f);
+  fclose(f);
+  nySetResourceFile(path.c_str());
+  nyKeymap *k = new nyKeymap;
+  DeleteFileA(path.c_str());
+  nySetResourceFile(nullptr);
+  EXPECT_EQ(k->GetDoubleClickInterval(), 200);
+  EXPECT_EQ((new nyKeymap)->GetDoubleClickInterval(), 200);  // kept once read
+
+  Functions(k, {"single", "double"});
+  k->MapFunction("leftbutton", "single");
+  k->MapFunction("leftbuttondouble", "double");
+  Mouse(k, nyEVENT_LEFT_DOWN, 1000);
+  Mouse(k, nyEVENT_LEFT_DOWN, 1300);  // slower than 200 ms: a new click
+  Mouse(k, nyEVENT_LEFT_DOWN, 1450);
+  EXPECT_EQ(log, "single; single; double; ");
 }
 
 TEST_F(KeymapTest, SequenceMouseFunctionKeepsTheDrag)
