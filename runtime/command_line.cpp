@@ -5,9 +5,10 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "app/embedded_code.h"
+#include "app/startup_exprs.h"
 #include "runtime/baked_area.h"
 #include "runtime/escape_guard.h"
-#include "runtime/startup_exprs.h"
 
 const char tolvin_banner[] = "Tolvin version " LUMEX_VERSION ", a graphical Scheme runtime for Win32.\n";
 
@@ -167,8 +168,16 @@ int apply_group(Parse &s, const char *group, const char *typed) {
           return bad("%s: Missing %s after %s switch.\n", s.program,
                      left() ? "ending offset" : "starting and ending offsets", typed);
         {
-          const char *start = take();
-          queue(s, make_embedded_code_loader_expr(start, take()), STARTUP_EVAL);
+          const char *start = take(), *end = take();
+          char why[96];
+          const char *bad_offsets = check_embedded_code_offsets(start, end, executable_file_size(), why, sizeof why);
+          if (bad_offsets) {
+            char message[512];
+            snprintf(message, sizeof message, "%s: Bad offsets %s %s after %s switch: %s.\n", s.program, start, end,
+                     typed, bad_offsets);
+            return bad("%s", message, nullptr);
+          }
+          queue(s, make_embedded_code_loader_expr(start, end), STARTUP_EVAL);
         }
         break;
       case 'w': queue(s, make_require_library_expr("awk.ss", "kvlib"), STARTUP_EVAL); break;

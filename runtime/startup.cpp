@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "runtime/command_line.h"
+#include "runtime/console.h"
 #include "runtime/dispatch.h"
 #include "runtime/escape_guard.h"
 #include "runtime/eventspace.h"
@@ -120,6 +121,12 @@ void startup_thread_body(Eventspace *es) {
 }
 
 void gui_exit(int status) {
+  /* with the console shown the program stays until the console is closed */
+  if (console_exit_mode) return;
+  if (console_enter_exit_mode(status)) {
+    if (user_custodian) scheme_shutdown_custodian(user_custodian);
+    return;
+  }
   delete_all_gdi_objects();
   scheme_flush_orig_outputs();
   exit(status);
@@ -137,15 +144,15 @@ void *try_alloc_atomic(size_t size) {
 
 void oom_exit(void) { _exit(-1); }
 
-void console_write(const char *s, long len) {
+void error_handle_write(const char *s, long len) {
   DWORD written;
   HANDLE h = GetStdHandle(STD_ERROR_HANDLE);
   if (h && h != INVALID_HANDLE_VALUE) WriteFile(h, s, (DWORD)len, &written, nullptr);
 }
 
-void console_printf(const char *fmt, va_list args) {
+void error_handle_printf(const char *fmt, va_list args) {
   char buf[4096];
   int n = vsnprintf(buf, sizeof buf, fmt, args);
   if (n < 0) return;
-  console_write(buf, n < (int)sizeof buf ? n : (int)sizeof buf - 1);
+  error_handle_write(buf, n < (int)sizeof buf ? n : (int)sizeof buf - 1);
 }

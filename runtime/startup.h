@@ -32,9 +32,10 @@ void gui_exit(int status);
 void *try_alloc_atomic(size_t size);
 void oom_exit(void);
 
-/* The console printf and output hooks: the process's error handle. */
-void console_printf(const char *fmt, va_list args);
-void console_write(const char *s, long len);
+/* The console printf and output hooks over the process's error handle,
+   used while the process has usable standard handles. */
+void error_handle_printf(const char *fmt, va_list args);
+void error_handle_write(const char *s, long len);
 
 /* The runtime's Scheme primitives (eventspaces, callbacks, yield). */
 void install_runtime_primitives(Scheme_Env *env);

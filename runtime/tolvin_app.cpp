@@ -5,6 +5,7 @@
 #include "scheme.h"
 
 #include "runtime/command_line.h"
+#include "runtime/console.h"
 #include "runtime/dispatch.h"
 #include "runtime/eventspace.h"
 #include "runtime/gdi_registry.h"
@@ -14,6 +15,13 @@
 namespace {
 
 void ignore_warning(const char *, GC_word) {}
+
+/* A program started with its output redirected writes there; without a
+   usable standard output, output goes to the console window. */
+bool has_standard_output() {
+  HANDLE h = GetStdHandle(STD_OUTPUT_HANDLE);
+  return h && h != INVALID_HANDLE_VALUE && GetFileType(h) != FILE_TYPE_UNKNOWN;
+}
 
 int enter_main_loop(StartupRecord *record) {
   startup_record = record;
@@ -40,14 +48,25 @@ int TolvinApp::Initialize() {
   init_startup_roots();
   GC_set_warning_handler(ignore_warning);
   GC_out_of_memory_hook = oom_exit;
-  scheme_console_printf = console_printf;
-  scheme_console_output = console_write;
+  if (has_standard_output()) {
+    scheme_console_printf = error_handle_printf;
+    scheme_console_output = error_handle_write;
+  } else {
+    install_console();
+  }
   startup_override = main_eventspace;
 
   /* help (0) or a command-line error (1): the message is out, nothing more
      to do (without a console window there is nothing left to show) */
   int status = parse_command_line(argc, argv, make_gui_environment, enter_main_loop);
   gui_exit(status);
+  if (console_exit_mode) {
+    /* the console shows the message until the user closes it */
+    if (!runtime_set_up) make_gui_environment();
+    app_started = 1;
+    main_loop_running = 1;
+    nyTheApp->RunMainLoop();
+  }
   return status;
 }
 

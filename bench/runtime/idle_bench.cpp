@@ -18,7 +18,7 @@ std::string default_tolvin() {
   char path[MAX_PATH];
   DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
   std::string p(path, n);
-  return p.substr(0, p.find_last_of("\\/") + 1) + "..\\..\\runtime\\tolvin.exe";
+  return p.substr(0, p.find_last_of("\\/") + 1) + "..\\..\\runtime\\tolvin-image.exe";
 }
 
 struct Scenario {

@@ -1,4 +1,4 @@
-// tolvin.exe run as a whole program: exit statuses, which start-up entries
+// The runtime image run as a whole program: exit statuses, which start-up entries
 // run, -V and the final wait, help and command-line errors, and images
 // whose baked argument area has been patched.
 #include <windows.h>
@@ -7,6 +7,8 @@
 
 #include <string>
 #include <vector>
+
+#include "app/tests/app_files.h"
 
 namespace {
 
@@ -40,69 +42,27 @@ std::string quote(const std::string &a) {
   return q + "\"";
 }
 
-struct Outcome {
-  DWORD status = 0xFFFFFFFF;
-  std::string out, err;
-  bool timed_out = false;
-};
-
 std::string drain(HANDLE h) {
-  std::string s;
-  char buf[4096];
-  DWORD got;
-  while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got) s.append(buf, got);
-  return s;
+  std::pair<HANDLE, std::string> job{h, ""};
+  app_files::drain_thread(&job);
+  return job.second;
 }
 
-DWORD WINAPI drain_thread(void *arg) {
-  auto *job = (std::pair<HANDLE, std::string> *)arg;
-  job->second = drain(job->first);
-  return 0;
-}
+using app_files::Outcome;
 
 Outcome run(const std::string &exe, std::vector<std::string> args, DWORD timeout_ms = 20000) {
-  temp_dir();
   std::string cmd = quote(exe);
   for (auto &a : args) cmd += " " + quote(a);
-  SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
-  HANDLE out_r, out_w, err_r, err_w;
-  CreatePipe(&out_r, &out_w, &sa, 0);
-  CreatePipe(&err_r, &err_w, &sa, 0);
-  SetHandleInformation(out_r, HANDLE_FLAG_INHERIT, 0);
-  SetHandleInformation(err_r, HANDLE_FLAG_INHERIT, 0);
-  STARTUPINFOA si = {};
-  si.cb = sizeof si;
-  si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdInput = INVALID_HANDLE_VALUE;
-  si.hStdOutput = out_w;
-  si.hStdError = err_w;
-  PROCESS_INFORMATION pi;
-  Outcome r;
-  std::vector<char> line(cmd.begin(), cmd.end());
-  line.push_back(0);
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, temp_dir().c_str(), &si, &pi)) {
-    r.err = "cannot start " + exe;
-    return r;
-  }
-  CloseHandle(out_w);
-  CloseHandle(err_w);
-  std::pair<HANDLE, std::string> o{out_r, ""}, e{err_r, ""};
-  HANDLE readers[2] = {CreateThread(nullptr, 0, drain_thread, &o, 0, nullptr),
-                       CreateThread(nullptr, 0, drain_thread, &e, 0, nullptr)};
-  if (WaitForSingleObject(pi.hProcess, timeout_ms) != WAIT_OBJECT_0) {
-    r.timed_out = true;
-    TerminateProcess(pi.hProcess, 99);
-    WaitForSingleObject(pi.hProcess, 5000);
-  }
-  WaitForMultipleObjects(2, readers, TRUE, 5000);
-  GetExitCodeProcess(pi.hProcess, &r.status);
-  r.out = o.second;
-  r.err = e.second;
-  for (HANDLE h : {pi.hProcess, pi.hThread, readers[0], readers[1], out_r, err_r}) CloseHandle(h);
-  return r;
+  return app_files::run_command(cmd, temp_dir(), timeout_ms);
 }
 
-const std::string TOLVIN = here() + "tolvin.exe";
+// The unpatched image, copied under the shipped name (messages name it).
+std::string image_copy() {
+  std::string copy = temp_dir() + "\\tolvin.exe";
+  CopyFileA((here() + "tolvin-image.exe").c_str(), copy.c_str(), FALSE);
+  return copy;
+}
+const std::string TOLVIN = image_copy();
 const std::string HINT = "Use the --help or -h flag for help.\n";
 
 bool ends_with(const std::string &s, const std::string &tail) {

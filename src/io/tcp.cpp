@@ -1,6 +1,8 @@
 /* TCP: tcp-connect, tcp-listen, tcp-accept, tcp-accept-ready?, tcp-close,
    tcp-listener?, tcp-addresses, and the connection ports. All sockets are
-   non-blocking; a thread that would block waits through the scheduler. */
+   non-blocking; a thread that would block waits through the scheduler.
+   Bytes written go to a connection's sender, an OS thread that sends them
+   as they come, in as large pieces as have gathered. */
 #include <winsock2.h>
 #include <windows.h>
 #include <stdlib.h>
@@ -27,6 +29,8 @@ namespace {
    data in large pieces. */
 const int TCP_BUFFER = 65536;
 
+struct Tcp_Sender;
+
 /* Shared by the two ports of a connection. */
 struct Tcp_Connection {
   short refcount; /* one per open port */
@@ -34,11 +38,50 @@ struct Tcp_Connection {
   int pos, len;   /* unread bytes: buffer[pos..len) */
   short eof;
   int s;
+  Tcp_Sender *sender; /* C heap; nullptr: writes are sent directly */
+};
+
+/* Bytes a sender holds: a ring starts small and doubles while a writer
+   keeps it full, up to the largest. */
+const int SENDER_FIRST_RING = 65536;
+const int SENDER_LARGEST_RING = 1 << 20;
+const DWORD SENDER_STACK = 65536;
+const DWORD SENDER_EXIT_WAIT_MS = 5000;
+const DWORD SENDER_END_WAIT_MS = 1000;
+
+/* The sending half of a connection, in the C heap (it holds no Scheme
+   value, so its OS thread never touches collected memory). The pending
+   bytes are ring[start..start+count) modulo size; the thread alone moves
+   start, the writer alone appends, both under lock; the thread reads the
+   ring outside the lock only while in_send, and the writer replaces the
+   ring (to grow it) only while not. Events cost a trip to the system, so
+   they are signalled only to a side that waits: `work` when the thread is
+   idle, `room` when the writer is waiting (reset when the writer starts
+   to wait, set again once it can go on: room, an error or the end). Once
+   closing, the thread sends what is left, shuts the sending side down,
+   closes the socket when close_socket is set, and ends. */
+struct Tcp_Sender {
+  CRITICAL_SECTION lock;
+  HANDLE work; /* auto-reset: bytes or closing to look at */
+  HANDLE room; /* manual-reset */
+  HANDLE thread;
+  SOCKET s;
+  char *ring;
+  int size, start, count;
+  bool in_send;
+  int error; /* of a failed send; what is pending is dropped */
+  bool closing, close_socket, finished;
+  bool idle, writer_waiting;
+  Tcp_Sender *next; /* every sender not yet reaped */
 };
 
 /* ------------------------------------------------------ Winsock start-up */
 
 bool winsock_started;
+
+Tcp_Sender *senders;
+
+void finish_senders();
 
 /* Open sockets, closed at exit; 0 marks a free entry. */
 SOCKET *open_sockets;
@@ -48,6 +91,7 @@ int open_socket_room;
 volatile bool closed_at_exit;
 
 void close_open_sockets() {
+  finish_senders();
   closed_at_exit = true;
   for (int i = 0; i < open_socket_room; i++)
     if (open_sockets[i]) closesocket(open_sockets[i]);
@@ -130,6 +174,223 @@ int socket_error_code(int s) {
   return e;
 }
 
+/* ------------------------------------------------------------ senders */
+
+/* Whether a writer can hand over bytes now (or learn why not); under lock. */
+bool can_take(Tcp_Sender *d) {
+  return d->count < d->size || (!d->in_send && d->size < SENDER_LARGEST_RING) || d->error || d->finished;
+}
+
+DWORD WINAPI sender_thread(void *arg) {
+  Tcp_Sender *d = (Tcp_Sender *)arg;
+  int piece = SENDER_LARGEST_RING;
+  EnterCriticalSection(&d->lock);
+  for (;;) {
+    if (d->count == 0 || d->error) {
+      if (d->closing) break;
+      d->idle = true;
+      LeaveCriticalSection(&d->lock);
+      WaitForSingleObject(d->work, INFINITE);
+      EnterCriticalSection(&d->lock);
+      continue;
+    }
+    int n = d->count < d->size - d->start ? d->count : d->size - d->start;
+    if (n > piece) n = piece;
+    const char *from = d->ring + d->start;
+    d->in_send = true;
+    LeaveCriticalSection(&d->lock);
+    int sent = send(d->s, from, n, 0);
+    int e = sent == SOCKET_ERROR ? WSAGetLastError() : 0;
+    bool full = false;
+    if (e == WSAEWOULDBLOCK || e == WSAEINPROGRESS || e == WSAEINTR || sent == 0) {
+      full = true;
+      e = 0;
+      sent = 0;
+    } else if (e == WSAEMSGSIZE && n > 1) {
+      piece = n / 2;
+      e = 0;
+      sent = 0;
+    }
+    EnterCriticalSection(&d->lock);
+    d->in_send = false;
+    if (sent > 0) {
+      d->start = (d->start + sent) % d->size;
+      d->count -= sent;
+    } else if (e || closed_at_exit) {
+      d->error = e ? e : WSAENOTSOCK;
+      d->count = 0;
+    }
+    if (d->writer_waiting && can_take(d)) {
+      d->writer_waiting = false;
+      SetEvent(d->room);
+    }
+    if (full) {
+      /* the peer is behind: wait until the socket takes more (a while
+         at most, so that closing at exit is seen) */
+      LeaveCriticalSection(&d->lock);
+      fd_set w, x;
+      FD_ZERO(&w);
+      FD_ZERO(&x);
+      FD_SET(d->s, &w);
+      FD_SET(d->s, &x);
+      timeval t = {0, 100000};
+      select(0, nullptr, &w, &x, &t);
+      EnterCriticalSection(&d->lock);
+    }
+  }
+  if (!d->error) shutdown(d->s, 1 /* sending */);
+  if (d->close_socket) closesocket(d->s);
+  d->finished = true;
+  SetEvent(d->room);
+  LeaveCriticalSection(&d->lock);
+  return 0;
+}
+
+void free_sender(Tcp_Sender *d) {
+  CloseHandle(d->thread);
+  CloseHandle(d->work);
+  CloseHandle(d->room);
+  DeleteCriticalSection(&d->lock);
+  free(d->ring);
+  free(d);
+}
+
+/* Frees the senders whose threads have ended. */
+void reap_senders() {
+  for (Tcp_Sender **at = &senders; *at;) {
+    Tcp_Sender *d = *at;
+    if (d->finished && WaitForSingleObject(d->thread, 0) == WAIT_OBJECT_0) {
+      *at = d->next;
+      free_sender(d);
+    } else {
+      at = &d->next;
+    }
+  }
+}
+
+/* At exit: every sender gets a while to send what it holds. */
+void finish_senders() {
+  for (Tcp_Sender *d = senders; d; d = d->next) {
+    EnterCriticalSection(&d->lock);
+    d->closing = true;
+    SetEvent(d->work);
+    LeaveCriticalSection(&d->lock);
+  }
+  DWORD start = GetTickCount();
+  for (Tcp_Sender *d = senders; d; d = d->next) {
+    DWORD spent = GetTickCount() - start;
+    WaitForSingleObject(d->thread, spent < SENDER_EXIT_WAIT_MS ? SENDER_EXIT_WAIT_MS - spent : 0);
+  }
+}
+
+/* A sender for socket s, or nullptr when the system gives no thread. */
+Tcp_Sender *start_sender(SOCKET s) {
+  reap_senders();
+  Tcp_Sender *d = (Tcp_Sender *)calloc(1, sizeof(Tcp_Sender));
+  if (!d) return nullptr;
+  d->size = SENDER_FIRST_RING;
+  d->ring = (char *)malloc(d->size);
+  d->work = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  d->room = CreateEventA(nullptr, TRUE, TRUE, nullptr);
+  d->s = s;
+  InitializeCriticalSection(&d->lock);
+  if (d->ring && d->work && d->room) d->thread = CreateThread(nullptr, SENDER_STACK, sender_thread, d, 0, nullptr);
+  if (!d->thread) {
+    if (d->work) CloseHandle(d->work);
+    if (d->room) CloseHandle(d->room);
+    DeleteCriticalSection(&d->lock);
+    free(d->ring);
+    free(d);
+    return nullptr;
+  }
+  d->next = senders;
+  senders = d;
+  return d;
+}
+
+/* A full ring of a thread not in a send doubles, its bytes moved to the
+   front; under lock. */
+void grow_ring(Tcp_Sender *d) {
+  if (d->in_send || d->count < d->size || d->size >= SENDER_LARGEST_RING) return;
+  char *bigger = (char *)malloc(d->size * 2);
+  if (!bigger) return;
+  int first = d->size - d->start;
+  memcpy(bigger, d->ring + d->start, (size_t)first);
+  memcpy(bigger + first, d->ring, (size_t)(d->count - first));
+  free(d->ring);
+  d->ring = bigger;
+  d->start = 0;
+  d->size *= 2;
+}
+
+/* Takes up to len bytes into the ring; the count taken, 0 when full. */
+long sender_take(Tcp_Sender *d, const char *s, long len, int *error) {
+  EnterCriticalSection(&d->lock);
+  long k = 0;
+  *error = d->error;
+  if (!d->error && !d->finished) {
+    if (d->count + len > d->size) grow_ring(d);
+    long free_bytes = d->size - d->count;
+    k = len < free_bytes ? len : free_bytes;
+    int end = (d->start + d->count) % d->size;
+    long first = k < d->size - end ? k : d->size - end;
+    memcpy(d->ring + end, s, (size_t)first);
+    memcpy(d->ring, s + first, (size_t)(k - first));
+    d->count += (int)k;
+    if (k && d->idle) {
+      d->idle = false;
+      SetEvent(d->work);
+    }
+  }
+  LeaveCriticalSection(&d->lock);
+  return k;
+}
+
+Tcp_Sender *sender_of(Scheme_Object *port) { return ((Tcp_Connection *)SCHEME_OUTPORT(port)->data)->sender; }
+
+int sender_has_room(Scheme_Object *port) {
+  Scheme_Output_Port *op = SCHEME_OUTPORT(port);
+  Tcp_Sender *d = sender_of(port);
+  if (op->closed) return 1;
+  EnterCriticalSection(&d->lock);
+  int r = can_take(d);
+  LeaveCriticalSection(&d->lock);
+  return r;
+}
+
+/* The writer is about to wait for room: from now on the thread signals. */
+void sender_await_room(Tcp_Sender *d) {
+  EnterCriticalSection(&d->lock);
+  if (!d->writer_waiting && !can_take(d)) {
+    ResetEvent(d->room);
+    d->writer_waiting = true;
+  }
+  LeaveCriticalSection(&d->lock);
+}
+
+void sender_room_wakeup(Scheme_Object *port, void *fds) {
+  scheme_fd_set_add_handle(scheme_get_fd_set(fds, 0), sender_of(port)->room, 0);
+}
+
+/* The output side is done: the sender sends what is left and shuts the
+   sending side down; with close_socket it also closes the socket. */
+void close_sender(Tcp_Sender *d, bool close_socket) {
+  EnterCriticalSection(&d->lock);
+  d->closing = true;
+  if (close_socket) {
+    if (d->finished)
+      closesocket(d->s);
+    else
+      d->close_socket = true;
+  }
+  bool drained = d->count == 0 || d->error;
+  SetEvent(d->work);
+  LeaveCriticalSection(&d->lock);
+  /* with nothing left to send the thread ends at once: the port's
+     thread is gone when its close returns, as for other ports */
+  if (drained) WaitForSingleObject(d->thread, SENDER_END_WAIT_MS);
+}
+
 /* ----------------------------------------------------- connection ports */
 
 Tcp_Connection *conn_of(void *port, bool output) {
@@ -139,7 +400,10 @@ Tcp_Connection *conn_of(void *port, bool output) {
 void release_connection(Tcp_Connection *c) {
   if (--c->refcount > 0) return;
   forget_socket((SOCKET)c->s);
-  closesocket((SOCKET)c->s);
+  if (c->sender)
+    close_sender(c->sender, true); /* the socket closes once the pending bytes are out */
+  else
+    closesocket((SOCKET)c->s);
   c->s = -1;
 }
 
@@ -229,9 +493,39 @@ void tcp_write_wakeup(Scheme_Object *port, void *fds) {
   if (c->s >= 0) add_to_sets(c->s, fds, 1);
 }
 
+void raise_write_error(Scheme_Output_Port *op, int e) {
+  wait_if_exiting();
+  scheme_raise_exn(MZEXN_I_O_PORT_WRITE, (Scheme_Object *)op, "tcp-write: error writing (%e)", e);
+}
+
+/* Hands len bytes to the sender (avail: returns after the first bytes
+   taken); waits while its ring is full. */
+long sender_send(Scheme_Output_Port *op, const char *s, long len, bool avail) {
+  Tcp_Sender *d = ((Tcp_Connection *)op->data)->sender;
+  long total = 0;
+  while (len > 0) {
+    int e;
+    long k = sender_take(d, s, len, &e);
+    if (e) raise_write_error(op, e);
+    if (k > 0) {
+      s += k;
+      len -= k;
+      total += k;
+      if (avail) return total;
+      continue;
+    }
+    if (d->finished) raise_write_error(op, WSAENOTSOCK);
+    sender_await_room(d);
+    scheme_block_until(sender_has_room, sender_room_wakeup, (Scheme_Object *)op, 0);
+    if (op->closed) scheme_raise_closed_port("#<primitive:write-port-string>", (Scheme_Object *)op, 1);
+  }
+  return total;
+}
+
 /* Sends len bytes (avail: returns after the first bytes taken). */
 long tcp_send(Scheme_Output_Port *op, const char *s, long len, bool avail) {
   Tcp_Connection *c = (Tcp_Connection *)op->data;
+  if (c->sender) return sender_send(op, s, len, avail);
   long total = 0;
   while (len > 0) {
     int sent;
@@ -256,8 +550,7 @@ long tcp_send(Scheme_Output_Port *op, const char *s, long len, bool avail) {
       if (op->closed) scheme_raise_closed_port("#<primitive:write-port-string>", (Scheme_Object *)op, 1);
       continue;
     }
-    wait_if_exiting();
-    scheme_raise_exn(MZEXN_I_O_PORT_WRITE, (Scheme_Object *)op, "tcp-write: error writing (%e)", e);
+    raise_write_error(op, e);
   }
   return total;
 }
@@ -268,7 +561,10 @@ void tcp_write_string(const char *str, long offset, long len, Scheme_Output_Port
 
 void tcp_close_output(Scheme_Output_Port *op) {
   Tcp_Connection *c = (Tcp_Connection *)op->data;
-  if (c->s >= 0) shutdown((SOCKET)c->s, 1 /* sending */);
+  if (c->sender)
+    close_sender(c->sender, false);
+  else if (c->s >= 0)
+    shutdown((SOCKET)c->s, 1 /* sending */);
   release_connection(c);
 }
 
@@ -280,6 +576,7 @@ Scheme_Object *make_connection_ports(SOCKET s, const char *name) {
   c->pos = c->len = 0;
   c->eof = 0;
   c->s = (int)s;
+  c->sender = start_sender(s);
   Scheme_Input_Port *ip = scheme_make_input_port(scheme_tcp_input_port_type, c, tcp_get_char, nullptr,
                                                  tcp_char_ready, tcp_close_input, tcp_needs_wakeup, 1);
   long n = (long)strlen(name);

@@ -132,6 +132,53 @@
          (tcp-close (list-ref c 4))
          (list (<= 1 n 3) (substring buf 0 1))))" "(#t \"a\")")))
 
+;; all of a port's text, read in pieces of sizes smaller and larger than
+;; what the port takes from the socket at once
+(define-values (drain-fast)
+  (lambda (in)
+    (let ((out (open-output-string)))
+      (let loop ((sizes '(65536 1 5000 300000)))
+        (let ((s (read-string (car sizes) in)))
+          (if (eof-object? s)
+              (get-output-string out)
+              (begin (display s out) (loop (if (null? (cdr sizes)) '(65536 1 5000 300000) (cdr sizes))))))))))
+
+;; text where every position shows: i mod 7919 as a letter
+(define-values (numbered-text)
+  (lambda (n)
+    (let ((s (make-string n)))
+      (let loop ((i 0))
+        (if (< i n)
+            (begin (string-set! s i (integer->char (+ 97 (modulo (modulo i 7919) 26)))) (loop (+ i 1)))
+            s)))))
+
+(check-table "bytes in flight"
+  '(;; pieces of every size, several megabytes in all: the bytes arrive in
+    ;; order and complete although the output side closes at once
+    ("(let* ((c (connection)) (text (numbered-text 3000000)) (got #f)
+             (reader (thread (lambda () (set! got (drain-fast (caddr c)))))))
+       (let loop ((at 0) (sizes '(1 100 4096 70000 1 1500000 333 65536)))
+         (if (< at 3000000)
+             (let ((end (min 3000000 (+ at (car sizes)))))
+               (display (substring text at end) (cadr c))
+               (loop end (if (null? (cdr sizes)) '(1 100 4096 70000 1 1500000 333 65536) (cdr sizes))))))
+       (close-output-port (cadr c))
+       (thread-wait reader)
+       (close-input-port (car c)) (close-input-port (caddr c)) (close-output-port (cadddr c)) (tcp-close (list-ref c 4))
+       (list (string-length got) (equal? got text)))" "(3000000 #t)")
+    ;; a program that writes and ends at once, closing nothing, while its
+    ;; peer has not read yet: all arrives
+    ("(let-values (((l port) (fresh-listener)))
+       (let* ((expr (format \"(let-values (((i o) (tcp-connect \\\"127.0.0.1\\\" ~a))) (display (make-string 600000 #\\\\q) o) (display \\\"end\\\" o) (display \\\"written\\\") (newline) (flush-output))\" port))
+              (p (process* program \"-e\" expr)))
+         (let-values (((si so) (tcp-accept l)))
+           (let* ((line (read-line (car p))) (got (drain-fast si)))
+             ((list-ref p 4) 'wait)
+             (close-input-port si) (close-output-port so) (tcp-close l)
+             (close-input-port (car p)) (close-output-port (cadr p)) (close-input-port (cadddr p))
+             (list line (string-length got) (text-tail got 4) ((list-ref p 4) 'status))))))"
+     "(\"written\" 600003 \"qend\" done-ok)")))
+
 (check-table "custodians"
   '(("(let* ((c (make-custodian)) (l (parameterize ((current-custodian c)) (let-values (((l port) (fresh-listener))) l))))
        (custodian-shutdown-all c)

@@ -1,0 +1,293 @@
+/* The console window and the console ports. */
+#include "runtime/console.h"
+
+#include <windows.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <string>
+
+#include "editor/keymap.h"
+#include "editor/media_canvas.h"
+#include "editor/media_edit.h"
+#include "editor/style.h"
+#include "editor/style_delta.h"
+#include "editor/style_list.h"
+#include "runtime/dispatch.h"
+#include "runtime/eventspace.h"
+#include "runtime/gdi_registry.h"
+#include "toolkit/draw/font.h"
+#include "toolkit/windows/menu.h"
+
+int console_shown;
+int console_exit_mode;
+
+namespace {
+
+ConsoleFrame *console;      // registered root
+Scheme_Object *pipe_output;  // registered root: where typed lines go
+Scheme_Object *pipe_input;   // registered root: what the input port reads
+int busy;                    // the console is being made
+int exit_status_kept;
+int ending;                  // the process is ending: no more output
+/* Output that arrived while the console was being made: characters only. */
+std::string *held_output;
+
+void register_roots() {
+  static bool done;
+  if (done) return;
+  done = true;
+  scheme_register_extension_global(&console, sizeof console);
+  scheme_register_extension_global(&pipe_output, sizeof pipe_output);
+  scheme_register_extension_global(&pipe_input, sizeof pipe_input);
+}
+
+bool copy_clipboard(void *, nyEvent *, void *) {
+  if (console) console->editor->Copy(false, 0);
+  return true;
+}
+
+bool record_input(void *, nyEvent *, void *) {
+  if (console) console->RecordInput();
+  return true;
+}
+
+void make_console() {
+  busy = 1;
+  register_roots();
+  bool override = !startup_override;
+  if (override) startup_override = main_eventspace;
+  console = new ConsoleFrame;
+  if (override) startup_override = nullptr;
+  busy = 0;
+}
+
+/* Makes or shows the console, then writes; output that comes while the
+   console is being made waits and follows. */
+void output(const char *text, long length, bool counted) {
+  if (ending) return;
+  if (busy) {
+    if (!held_output) held_output = new std::string;
+    held_output->append(text, length);
+    return;
+  }
+  if (!console) make_console();
+  if (console->closed) {
+    console->closed = 0;
+    console_shown = 1;
+    console->Show(1);
+  }
+  if (held_output && !held_output->empty()) {
+    std::string held;
+    held.swap(*held_output);
+    console->Output(held.data(), (long)held.size(), false);
+  }
+  console->Output(text, length, counted);
+}
+
+int console_get_char(Scheme_Input_Port *) {
+  console_write("", 0);
+  return scheme_get_port_char(pipe_input);
+}
+
+int console_peek_char(Scheme_Input_Port *) {
+  console_write("", 0);
+  return scheme_peek_port_char(pipe_input);
+}
+
+int console_char_ready(Scheme_Input_Port *) {
+  console_write("", 0);
+  return scheme_char_ready(pipe_input);
+}
+
+void console_close_input(Scheme_Input_Port *) { scheme_close_input_port(pipe_input); }
+
+void console_port_write(const char *s, long offset, long len, Scheme_Output_Port *) { console_write(s + offset, len); }
+
+}  // namespace
+
+ConsoleFrame::ConsoleFrame() : nyFrame(nullptr, "Standard Output", -1, -1, 600, 400, 0, "stdout") {
+  canvas = new nyMediaCanvas(this, -1, -1, -1, -1, "", 0, 100, nullptr);
+  editor = new nyMediaEdit(1.0f, nullptr, 0);
+  canvas->SetEditor(editor, true);
+  output_end = 0;
+  closed = 0;
+
+  nyKeymap *keymap = editor->GetKeymap();
+  if (!keymap) {
+    keymap = new nyKeymap;
+    editor->SetKeymap(keymap);
+  }
+  nyMediaEdit::AddTextKeymapFunctions(keymap);
+  keymap->AddFunction("copy-clipboard", copy_clipboard, nullptr);
+  keymap->MapFunction("c:c", "copy-clipboard");
+  keymap->MapFunction("c:x", "copy-clipboard");
+  keymap->AddFunction("record-input", record_input, nullptr);
+  keymap->MapFunction("return", "record-input");
+
+  nyStyleList *styles = editor->GetStyleList();
+  nyStyle *standard = styles ? styles->FindNamedStyle("Standard") : nullptr;
+  if (standard) standard->SetDelta(new nyStyleDelta(nyCHANGE_FAMILY, nyMODERN));
+
+  nyMenuBar *bar = new nyMenuBar;
+  file_menu = new nyMenu(nullptr, nullptr);
+  file_menu->Append(CONSOLE_CLOSE_ID, "Close", nullptr, 0);
+  nyMenu *edit_menu = new nyMenu(nullptr, nullptr);
+  edit_menu->Append(CONSOLE_COPY_ID, "&Copy\tCmd+C", nullptr, 0);
+  bar->Append(file_menu, "File");
+  bar->Append(edit_menu, "Edit");
+  SetMenuBar(bar);
+
+  console_shown = 1;
+  Show(1);
+  edit_sequence_open = 0;
+}
+
+void ConsoleFrame::Output(const char *text, long length, bool counted) {
+  if (length <= 0) return;
+  if (counted && !edit_sequence_open) {
+    editor->BeginEditSequence();
+    edit_sequence_open = 1;
+  }
+  /* exit mode locks the editor against the user, not against output */
+  bool locked = editor->IsLocked();
+  if (locked) editor->Lock(false);
+  editor->Insert((int)length, text, (int)output_end, (int)output_end, true);
+  if (locked) editor->Lock(true);
+  output_end += length;
+  if (!counted) CloseOutputSequence();
+  else if (length != 1 || text[0] == '\n') ScheduleRedraw();
+}
+
+namespace {
+const UINT_PTR REDRAW_TIMER_ID = 0x636f;
+bool redraw_timer;
+void CALLBACK redraw_now(HWND hwnd, UINT, UINT_PTR, DWORD) {
+  KillTimer(hwnd, REDRAW_TIMER_ID);
+  redraw_timer = false;
+  if (console) console->CloseOutputSequence();
+}
+}  // namespace
+
+void ConsoleFrame::ScheduleRedraw() {
+  if (redraw_timer) return;
+  HWND hwnd = GetHWND();
+  redraw_timer = hwnd && SetTimer(hwnd, REDRAW_TIMER_ID, 30, redraw_now);
+  if (!redraw_timer) CloseOutputSequence();
+}
+
+void ConsoleFrame::CloseOutputSequence() {
+  if (!edit_sequence_open) return;
+  edit_sequence_open = 0;
+  editor->EndEditSequence();
+}
+
+void ConsoleFrame::RecordInput() {
+  if (editor->IsLocked()) return;
+  editor->Insert("\n");
+  int end = editor->GetStartPosition();
+  if (end <= output_end) return;
+  char *text = editor->GetText((int)output_end, end);
+  long n = end - output_end;
+  output_end = end;
+  if (pipe_output && text) scheme_write_string(text, n, pipe_output);
+}
+
+void ConsoleFrame::OnMenuCommand(long id) {
+  if (id == CONSOLE_CLOSE_ID) {
+    if (OnClose()) Show(0);
+  } else if (id == CONSOLE_COPY_ID) {
+    editor->Copy(false, 0);
+  }
+}
+
+void ConsoleFrame::OnSize(int, int) {
+  int width, height;
+  GetClientSize(&width, &height);
+  if (canvas) canvas->SetSize(0, 0, width, height, 0);
+}
+
+int ConsoleFrame::OnClose() {
+  closed = 1;
+  if (console_exit_mode) {
+    int status = exit_status_kept;
+    ending = 1;
+    console_shown = 0;
+    if (scheme_exit) scheme_exit(status);
+    delete_all_gdi_objects();
+    exit(status);
+  }
+  console_shown = 0;
+  return 1;
+}
+
+int ConsoleFrame::PreOnEvent(nyWindow *, nyMouseEvent *) {
+  CloseOutputSequence();
+  return 0;
+}
+
+int ConsoleFrame::PreOnChar(nyWindow *, nyKeyEvent *) {
+  CloseOutputSequence();
+  return 0;
+}
+
+ConsoleFrame *the_console() { return console; }
+
+void console_printf(const char *fmt, va_list args) {
+  char buf[4096];
+  int n = vsnprintf(buf, sizeof buf, fmt, args);
+  if (n < 0) n = 0;
+  if (n > (int)sizeof buf - 1) n = (int)sizeof buf - 1;
+  if (n == 0 && !*fmt) {
+    /* the empty format only makes and shows the console */
+    output("", 0, false);
+    return;
+  }
+  output(buf, n, false);
+}
+
+void console_write(const char *s, long len) { output(s, len, true); }
+
+Scheme_Object *make_console_input_port(void) {
+  register_roots();
+  scheme_make_pipe(&pipe_input, &pipe_output);
+  static Scheme_Object *kind;
+  if (!kind) {
+    scheme_register_extension_global(&kind, sizeof kind);
+    kind = scheme_make_port_type("tolvin-console-input-port");
+  }
+  return (Scheme_Object *)scheme_make_input_port(kind, pipe_input, console_get_char, console_peek_char,
+                                                 console_char_ready, console_close_input, nullptr, 0);
+}
+
+namespace {
+Scheme_Object *make_output_port(const char *name) {
+  Scheme_Object *kind = scheme_make_port_type(name);
+  return (Scheme_Object *)scheme_make_output_port(kind, nullptr, console_port_write, nullptr, 0);
+}
+}  // namespace
+
+Scheme_Object *make_console_output_port(void) { return make_output_port("stdout"); }
+Scheme_Object *make_console_error_port(void) { return make_output_port("stderr"); }
+
+void install_console(void) {
+  scheme_console_printf = console_printf;
+  scheme_console_output = console_write;
+  scheme_make_stdin = make_console_input_port;
+  scheme_make_stdout = make_console_output_port;
+  scheme_make_stderr = make_console_error_port;
+}
+
+bool console_enter_exit_mode(int status) {
+  if (console_exit_mode) return true;
+  if (!console_shown || !console) return false;
+  console_exit_mode = 1;
+  exit_status_kept = status;
+  console->file_menu->Delete(CONSOLE_CLOSE_ID);
+  console->file_menu->Append(CONSOLE_CLOSE_ID, "E&xit", nullptr, 0);
+  console->CloseOutputSequence();
+  nyMediaEdit *editor = console->editor;
+  editor->Insert("\n[Exited]", editor->LastPosition(), -1, true);
+  editor->Lock(true);
+  return true;
+}

@@ -1,0 +1,246 @@
+// The console window over one GUI environment: output opens "Standard
+// Output", output of several threads, long output, closing and showing
+// again, the editor engine's error report, console input and exit mode.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "editor/media_canvas.h"
+#include "editor/media_edit.h"
+#include "runtime/console.h"
+#include "runtime/startup.h"
+#include "runtime/tests/runtime_fixture.h"
+#include "toolkit/runtime_services.h"
+#include "toolkit/windows/menu.h"
+
+namespace {
+
+using runtime_fixture::eval;
+using runtime_fixture::pump_until;
+
+void set_up() {
+  static bool done;
+  if (done) return;
+  done = true;
+  // the hooks and the port makers go in before the ports are made
+  install_console();
+  runtime_fixture::env();
+}
+
+std::string console_text() {
+  ConsoleFrame *c = the_console();
+  if (!c) return "<no console>";
+  int n = 0;
+  char *text = c->editor->GetText(0, -1, true, false, &n);
+  return text ? std::string(text, n) : "";
+}
+
+HWND console_window() { return FindWindowA(nullptr, "Standard Output"); }
+
+// The label of the native menu bar's item, by menu and item position.
+std::string menu_label(int menu, int item) {
+  char label[64] = "";
+  HMENU bar = GetMenu(console_window());
+  if (menu < 0)
+    GetMenuStringA(bar, item, label, sizeof label, MF_BYPOSITION);
+  else
+    GetMenuStringA(GetSubMenu(bar, menu), item, label, sizeof label, MF_BYPOSITION);
+  return label;
+}
+
+bool scheme_done() { return eval("done") == "#t"; }
+
+TEST(Console, FirstOutputOpensTheWindowWithTheText) {
+  set_up();
+  ASSERT_EQ(the_console(), nullptr);
+  ASSERT_EQ(console_window(), nullptr);
+  EXPECT_EQ(eval("(display \"hello\") (newline) (write \"a\" (current-error-port))"), "#<void>");
+  HWND w = console_window();
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(IsWindowVisible(w));
+  EXPECT_EQ(console_shown, 1);
+  EXPECT_EQ(console_text(), "hello\n\"a\"");
+  EXPECT_EQ(the_console()->output_end, 9);
+  EXPECT_EQ(menu_label(-1, 0), "File");
+  EXPECT_EQ(menu_label(-1, 1), "Edit");
+  EXPECT_EQ(menu_label(0, 0), "Close");
+  EXPECT_EQ(menu_label(1, 0), "&Copy\tCmd+C");
+}
+
+TEST(Console, CharactersAccumulateInOneEditSequenceUntilTheNewline) {
+  set_up();
+  ConsoleFrame *c = the_console();
+  ASSERT_NE(c, nullptr);
+  std::string before = console_text();
+  for (const char *ch : {"x", "y", "z"}) {
+    console_write(ch, 1);
+    EXPECT_EQ(c->edit_sequence_open, 1);
+  }
+  console_write("\n", 1);
+  // the window is redrawn shortly after, once for all the output since
+  EXPECT_EQ(c->edit_sequence_open, 1);
+  EXPECT_TRUE(pump_until([] { return the_console()->edit_sequence_open == 0; }, 2000));
+  console_write("q", 1);
+  EXPECT_EQ(c->edit_sequence_open, 1);
+  // a click or key in the window closes the sequence
+  EXPECT_EQ(c->PreOnChar(c, nullptr), 0);
+  EXPECT_EQ(c->edit_sequence_open, 0);
+  EXPECT_EQ(console_text(), before + "xyz\nq");
+  console_write("\n", 1);
+}
+
+TEST(Console, PrintfFormIsCutAt4095Characters) {
+  set_up();
+  std::string before = console_text();
+  std::string big(100000, 'b');
+  scheme_console_print("%s|", big.c_str());
+  EXPECT_EQ(console_text(), before + std::string(4095, 'b'));
+  // the counted form has no limit
+  console_write(big.c_str(), (long)big.size());
+  EXPECT_EQ(console_text(), before + std::string(4095 + 100000, 'b'));
+  console_write("\n", 1);
+}
+
+TEST(Console, ErrorReportsOfTheEditorGoToTheConsole) {
+  set_up();
+  std::string before = console_text();
+  report_error_message("can't open x.jpg");
+  EXPECT_EQ(console_text(), before + "can't open x.jpg\n");
+}
+
+TEST(Console, OutputOfSeveralThreadsArrivesWholeAndInOrder) {
+  set_up();
+  eval("(define done #f)"
+       "(define left 3)"
+       "(define (writer tag)"
+       "  (thread (lambda ()"
+       "    (let loop ((i 0))"
+       "      (when (< i 200)"
+       "        (display (string-append tag (number->string i) (string #\\newline)))"
+       "        (when (= 0 (remainder i 7)) (sleep 0))"
+       "        (loop (+ i 1))))"
+       "    (set! left (- left 1))"
+       "    (when (= left 0) (set! done #t)))))"
+       "(writer \"a\") (writer \"b\") (writer \"c\")");
+  size_t start = console_text().size();
+  ASSERT_TRUE(pump_until(scheme_done, 20000));
+  std::string text = console_text().substr(start);
+  int next[3] = {0, 0, 0};
+  size_t pos = 0;
+  int lines = 0;
+  while (pos < text.size()) {
+    size_t nl = text.find('\n', pos);
+    ASSERT_NE(nl, std::string::npos) << text.substr(pos);
+    std::string line = text.substr(pos, nl - pos);
+    ASSERT_GE(line.size(), 2u) << line;
+    int k = line[0] - 'a';
+    ASSERT_TRUE(k >= 0 && k < 3) << line;
+    EXPECT_EQ(line.substr(1), std::to_string(next[k])) << "thread " << line[0];
+    next[k]++;
+    lines++;
+    pos = nl + 1;
+  }
+  EXPECT_EQ(lines, 600);
+  for (int n : next) EXPECT_EQ(n, 200);
+}
+
+TEST(Console, LongOutputLosesNothingAndTheWindowStaysResponsive) {
+  set_up();
+  eval("(set! done #f)"
+       "(thread (lambda ()"
+       "  (let loop ((i 0))"
+       "    (when (< i 100000) (display i) (newline) (loop (+ i 1))))"
+       "  (set! done #t)))");
+  size_t start = console_text().size();
+  // while the output runs, the window answers another thread's messages
+  struct Probe {
+    static DWORD WINAPI run(void *arg) {
+      DWORD_PTR result;
+      int *answered = (int *)arg;
+      for (int i = 0; i < 20; i++) {
+        if (SendMessageTimeoutA(console_window(), WM_NULL, 0, 0, SMTO_NORMAL, 10000, &result)) (*answered)++;
+        Sleep(20);
+      }
+      return 0;
+    }
+  };
+  int answered = 0;
+  HANDLE probe = CreateThread(nullptr, 0, Probe::run, &answered, 0, nullptr);
+  ASSERT_TRUE(pump_until(scheme_done, 240000));
+  pump_until([] { return false; }, 50);
+  while (WaitForSingleObject(probe, 10) == WAIT_TIMEOUT) pump_until([] { return false; }, 10);
+  CloseHandle(probe);
+  EXPECT_EQ(answered, 20);
+  std::string text = console_text().substr(start);
+  std::string expected;
+  for (int i = 0; i < 100000; i++) expected += std::to_string(i) + "\n";
+  ASSERT_EQ(text.size(), expected.size());
+  EXPECT_TRUE(text == expected);
+}
+
+TEST(Console, ClosingHidesAndTheNextOutputShowsItAgain) {
+  set_up();
+  HWND w = console_window();
+  ASSERT_NE(w, nullptr);
+  SendMessageA(w, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindowVisible(w));
+  EXPECT_EQ(console_shown, 0);
+  EXPECT_EQ(the_console()->closed, 1);
+  std::string before = console_text();
+  eval("(display \"again\")");
+  EXPECT_TRUE(IsWindowVisible(w));
+  EXPECT_EQ(console_shown, 1);
+  EXPECT_EQ(console_text(), before + "again");
+  // the File menu's Close does the same
+  the_console()->OnMenuCommand(77);
+  EXPECT_FALSE(IsWindowVisible(w));
+  eval("(newline)");
+  EXPECT_TRUE(IsWindowVisible(w));
+}
+
+void type_into_console(const char *text) {
+  HWND canvas = FindWindowExA(console_window(), nullptr, nullptr, nullptr);
+  ASSERT_NE(canvas, nullptr);
+  for (const char *p = text; *p; p++) SendMessageA(canvas, WM_CHAR, (WPARAM)(unsigned char)*p, 1);
+}
+
+TEST(Console, ReadLineTakesTheLineTypedAfterThePrompt) {
+  set_up();
+  eval("(set! done #f)"
+       "(define got #f)"
+       "(display \"name? \")"
+       "(thread (lambda () (set! got (list (read-line) (read-line))) (set! done #t)))");
+  pump_until([] { return false; }, 100);
+  EXPECT_EQ(eval("got"), "#f");
+  type_into_console("ab");
+  type_into_console("c\r");
+  type_into_console("second\r");
+  ASSERT_TRUE(pump_until(scheme_done, 100000));
+  EXPECT_EQ(eval("got"), "(\"abc\" \"second\")");
+  std::string text = console_text();
+  EXPECT_EQ(text.substr(text.size() - 17), "name? abc\nsecond\n");
+  EXPECT_EQ(the_console()->output_end, (long)text.size());
+  // output after the input goes after it
+  eval("(display \"out\")");
+  EXPECT_EQ(console_text(), text + "out");
+}
+
+// Last: exit mode stays for the rest of the process.
+TEST(Console, ExitWithTheConsoleShownEntersExitMode) {
+  set_up();
+  eval("(newline)");
+  std::string before = console_text();
+  gui_exit(7);
+  EXPECT_EQ(console_exit_mode, 1);
+  EXPECT_STREQ(the_console()->file_menu->GetLabel(77), "E&xit");
+  EXPECT_EQ(menu_label(0, 0), "E&xit");
+  EXPECT_EQ(console_text(), before + "\n[Exited]");
+  EXPECT_TRUE(the_console()->editor->IsLocked());
+  // a later exit (the start-up thread's own) changes nothing
+  gui_exit(0);
+  EXPECT_EQ(console_text(), before + "\n[Exited]");
+}
+
+}  // namespace

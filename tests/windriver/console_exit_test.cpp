@@ -1,0 +1,123 @@
+// tolvin.exe without standard handles: its output goes to the console
+// window, which windriver reads, types into and closes; closing it in exit
+// mode ends the process with the status given to exit.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string tolvin, windriver;
+
+std::string windows_path(std::string p) {
+  if (!p.empty() && p[0] == '/') p = "Z:" + p;
+  for (char &c : p)
+    if (c == '/') c = '\\';
+  return p;
+}
+
+std::string quote(const std::string &a) {
+  std::string q = "\"";
+  for (char c : a) {
+    if (c == '"') q += '\\';
+    q += c;
+  }
+  return q + "\"";
+}
+
+HANDLE start(const std::string &cmd, HANDLE out = INVALID_HANDLE_VALUE) {
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = si.hStdError = INVALID_HANDLE_VALUE;
+  si.hStdOutput = out;
+  PROCESS_INFORMATION pi;
+  std::string line = cmd;
+  if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) return nullptr;
+  CloseHandle(pi.hThread);
+  return pi.hProcess;
+}
+
+DWORD finish(HANDLE process, DWORD ms) {
+  DWORD status = 0xFFFFFFFF;
+  if (WaitForSingleObject(process, ms) != WAIT_OBJECT_0) TerminateProcess(process, 99);
+  WaitForSingleObject(process, 5000);
+  GetExitCodeProcess(process, &status);
+  CloseHandle(process);
+  return status;
+}
+
+// windriver's status and what it printed.
+std::pair<DWORD, std::string> drive(const std::string &args) {
+  SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
+  HANDLE r, w;
+  CreatePipe(&r, &w, &sa, 0);
+  SetHandleInformation(r, HANDLE_FLAG_INHERIT, 0);
+  HANDLE p = start(quote(windriver) + " " + args, w);
+  CloseHandle(w);
+  std::string out;
+  char buf[512];
+  DWORD got;
+  while (ReadFile(r, buf, sizeof buf, &got, nullptr) && got) out.append(buf, got);
+  CloseHandle(r);
+  DWORD status = p ? finish(p, 20000) : 0xFFFFFFFF;
+  return {status, out};
+}
+
+const std::string CONSOLE = "\"Standard Output\"";
+
+TEST(ConsoleExit, ClosingTheConsoleEndsWithTheStatusGivenToExit) {
+  struct {
+    const char *program;
+    const char *typed;
+    DWORD status;
+  } cases[] = {
+      {"(display \"hi\") (mark) (exit 7)", nullptr, 7},
+      // the start-up thread's own status (here 0) does not replace it
+      {"(display \"name? \") (let ((n (string-length (read-line)))) (mark) (exit n))", "hello\n", 5},
+  };
+  for (auto &c : cases) {
+    char dir[MAX_PATH];
+    GetTempPathA(sizeof dir, dir);
+    std::string marker = std::string(dir) + "console_exit_" + std::to_string(GetCurrentProcessId());
+    DeleteFileA(marker.c_str());
+    std::string scheme_path = marker;
+    for (char &ch : scheme_path)
+      if (ch == '\\') ch = '/';
+    // (mark) writes the marker file just before exit
+    std::string mark = "(define (mark) (call-with-output-file \"" + scheme_path +
+                       "\" (lambda (p) (display 1 p))))";
+    HANDLE p = start(quote(tolvin) + " -mv -e " + quote(mark) + " -e " + quote(c.program));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(drive("wait " + CONSOLE + " 20000").first, 0u) << c.program;
+    if (c.typed) EXPECT_EQ(drive("type " + CONSOLE + " " + quote(c.typed)).first, 0u);
+    // after exit the program stays while the console is shown
+    for (int i = 0; i < 200 && GetFileAttributesA(marker.c_str()) == INVALID_FILE_ATTRIBUTES; i++) Sleep(50);
+    EXPECT_NE(GetFileAttributesA(marker.c_str()), INVALID_FILE_ATTRIBUTES) << c.program;
+    EXPECT_EQ(WaitForSingleObject(p, 1000), (DWORD)WAIT_TIMEOUT) << c.program;
+    DeleteFileA(marker.c_str());
+    EXPECT_EQ(drive("close " + CONSOLE).first, 0u);
+    EXPECT_EQ(finish(p, 20000), c.status) << c.program;
+  }
+}
+
+TEST(ConsoleExit, WindriverReportsAMissingWindow) {
+  auto r = drive("wait \"No Such Window\" 100");
+  EXPECT_EQ(r.first, 1u);
+  EXPECT_EQ(drive("frobnicate x").first, 1u);  // no window comes before the command
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (argc != 3) {
+    fprintf(stderr, "usage: console_exit_test TOLVIN WINDRIVER\n");
+    return 2;
+  }
+  tolvin = windows_path(argv[1]);
+  windriver = windows_path(argv[2]);
+  return RUN_ALL_TESTS();
+}
