@@ -9,6 +9,7 @@
 #include "editor/keymap.h"
 #include "toolkit/draw/settings.h"
 #include "editor/tests/scheme_env.h"
+#include "editor/tests/temp_settings.h"
 #include "toolkit/windows/event.h"
 
 namespace {
@@ -238,13 +239,8 @@ TEST_F(KeymapTest, ClicksAtOnePlaceWithinTheIntervalCount)
    its own (the editor_click_setting test), before any keymap exists. */
 TEST_F(KeymapTest, DISABLED_TheDoubleClickTimeSettingSetsTheInterval)
 {
-  char dir[MAX_PATH];
-  GetTempPathA(sizeof dir, dir);
-  std::string path = std::string(dir) + "editor-clicks-" + std::to_string(GetCurrentProcessId()) + ".ini";
-  FILE *f = fopen(path.c_str(), "w");
-  ASSERT_NE(f, nullptr);
-  fputs("[tolvin]\ndoubleClickTime=200\n", f);
-  fclose(f);
+  std::string path = write_temp_settings("editor-clicks-", "[tolvin]\ndoubleClickTime=200\n");
+  ASSERT_NE(path, "");
   nySetResourceFile(path.c_str());
   nyKeymap *k = new nyKeymap;
   DeleteFileA(path.c_str());
