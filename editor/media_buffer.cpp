@@ -15,6 +15,7 @@
 #include "gc.h"
 #include "toolkit/windows/event.h"
 #include "toolkit/draw/bitmap.h"
+#include "toolkit/draw/list.h"
 #include "toolkit/draw/memory_dc.h"
 
 int nyMediaBuffer::buffer_count = 0;
@@ -59,6 +60,7 @@ nyMediaBuffer::nyMediaBuffer() : nyObject(false)
   style_list->NewNamedStyle("Standard", style_list->BasicStyle());
   style_list_key = style_list->NotifyOnChange(StyleNotice, this, true);
   max_undos = 100;
+  change_list = nullptr;
   undo_ring = new_ring(max_undos);
   redo_ring = new_ring(max_undos);
   flags = nyBUFFER_LOAD_OVERWRITES_STYLES;
@@ -296,7 +298,9 @@ static void clear_ring(nyUndoRecord **ring, int &start, int &end, int max)
 
 void nyMediaBuffer::AppendUndo(nyUndoRecord *r)
 {
-  if (flags & nyBUFFER_UNDOING) {
+  if ((flags & nyBUFFER_COLLECTING_CHANGES) && change_list) {
+    change_list->Append(r);
+  } else if (flags & nyBUFFER_UNDOING) {
     push(redo_ring, redo_start, redo_end, max_undos, r);
   } else if (no_undo_depth == 0) {
     if (!(flags & nyBUFFER_REDOING)) clear_ring(redo_ring, redo_start, redo_end, max_undos);
@@ -304,6 +308,34 @@ void nyMediaBuffer::AppendUndo(nyUndoRecord *r)
   } else {
     delete r;
   }
+}
+
+void nyMediaBuffer::CollectChanges()
+{
+  change_list = new nyList();
+  flags |= nyBUFFER_COLLECTING_CHANGES;
+}
+
+nyList *nyMediaBuffer::StopCollectingChanges()
+{
+  nyList *list = change_list;
+  change_list = nullptr;
+  flags &= ~nyBUFFER_COLLECTING_CHANGES;
+  return list;
+}
+
+void nyMediaBuffer::PerformUndoList(nyList *list)
+{
+  if (!list) return;
+  BeginEditSequence(true);
+  while (nyNode *node = list->First()) {
+    nyUndoRecord *r = static_cast<nyUndoRecord *>(node->Data());
+    list->DeleteNode(node);
+    bool cont = r->Undo(this);
+    delete r;
+    if (!cont) break;
+  }
+  EndEditSequence();
 }
 
 void nyMediaBuffer::PerformRing(nyUndoRecord **ring, int &start, int &end)

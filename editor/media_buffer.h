@@ -12,6 +12,7 @@
 #include "toolkit/draw/object.h"
 
 class nyBitmap;
+class nyList;
 class nyDC;
 class nyCursor;
 class nyMemoryDC;
@@ -169,6 +170,13 @@ class nyMediaBuffer : public nyObject {
   /* Records in the undo ring, oldest first (for inspection). */
   int UndoCount() const;
   nyUndoRecord *UndoAt(int i) const;
+  /* While collecting, new change records go to a fresh private list
+     instead of the history; stopping answers that list. */
+  void CollectChanges();
+  nyList *StopCollectingChanges();
+  /* Reverses and deletes the list's records, first appended first, up to
+     one that does not continue. */
+  void PerformUndoList(nyList *list);
 
   /* Between the coordinates of the outermost view and the buffer's own;
      either coordinate may be null. */
@@ -197,6 +205,7 @@ class nyMediaBuffer : public nyObject {
   int undo_start, undo_end;
   nyUndoRecord **redo_ring;
   int redo_start, redo_end;
+  nyList *change_list;  // receives change records while collecting_changes
   nyCursor *custom_cursor;
   int inactive_caret_threshold;
   int buffer_type;  // 1 text editor, 2 pasteboard

@@ -229,7 +229,15 @@ nyMediaCanvas::~nyMediaCanvas()
     blink_timer->Stop();
     blink_timer->canvas = nullptr;
   }
-  if (editor && (admin->prev || admin->next)) SetEditor(nullptr, false);
+  if (editor && (admin->prev || admin->next)) {
+    SetEditor(nullptr, false);
+  } else if (editor) {
+    // The only view of its editor takes the editor with it.
+    nyMediaBuffer *e = editor;
+    editor = nullptr;
+    e->SetAdmin(nullptr);
+    delete e;
+  }
   if (admin->cursor_timer) {
     admin->cursor_timer->Stop();
     admin->cursor_timer->admin = nullptr;

@@ -35,6 +35,8 @@ nyMediaEdit::nyMediaEdit(float spacing, float *tab_stops, int stop_count)
     tab_count = stop_count;
   }
   tab_width = 20.0f;
+  autowrap_bitmap = nullptr;
+  autowrap_bitmap_width = 0;
   file_format = 1;
   between_threshold = 2.0f;
   init_display();
@@ -229,11 +231,6 @@ void nyMediaEdit::NeedsUpdate(nySnip *snip, float, float, float, float)
     int s = SnipStartPosition(snip);
     refresh_range(s, s + snip->count);
   }
-}
-
-void nyMediaEdit::StyleHasChanged(nyStyle *style)
-{
-  if (style) state_flags |= nyEDIT_SNIP_SIZES_INVALID | nyEDIT_GRAPHICS_INVALID;
 }
 
 /* -------------------------------------------------------------- caret */

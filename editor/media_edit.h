@@ -250,6 +250,14 @@ class nyMediaEdit : public nyMediaBuffer {
 
   // Settings.
   float *GetTabs(int *count, float *tab_width, bool *in_units);
+  /* Keeps the array itself; a width below 1 means 20. */
+  void SetTabs(float *tabs, int count, float tab_width = 20, bool in_units = true);
+  /* A negative w or h reaches the right or bottom of the extent. */
+  void InvalidateBitmapCache(float x, float y, float w, float h);
+  /* Drawn at the right end of soft-broken lines; the wrap width keeps its
+     visible size. Answers the previous bitmap. */
+  nyBitmap *SetAutowrapBitmap(nyBitmap *bitmap);
+  nyBitmap *GetAutowrapBitmap() const { return autowrap_bitmap; }
   void SetStylesSticky(bool on);
   bool GetStylesSticky() const { return display_flags & nyDISPLAY_STYLES_STICKY; }
   void SetOverwriteMode(bool on);
@@ -378,6 +386,8 @@ class nyMediaEdit : public nyMediaBuffer {
   float *tabs;
   int tab_count;
   float tab_width;
+  nyBitmap *autowrap_bitmap;  // null, or its width is in autowrap_bitmap_width
+  float autowrap_bitmap_width;
   int read_pos, paste_start;
   int last_paste_start, last_paste_end;
   nyList *clickbacks;  // of nyClickback, made on first use

@@ -4,6 +4,7 @@
 #include "editor/line_tree.h"
 #include "editor/media_admin.h"
 #include "editor/media_edit.h"
+#include "toolkit/draw/bitmap.h"
 #include "editor/snip.h"
 #include "editor/style.h"
 #include "editor/style_list.h"
@@ -274,6 +275,12 @@ void nyMediaEdit::draw(nyDC *dc, float top, float bottom, float left, float righ
           if (L <= le) dc->DrawLine(l + dx, ly + line->height - 1 + dy, r + dx, ly + line->height - 1 + dy);
         }
       }
+    }
+    if (autowrap_bitmap_width != 0 && autowrap_bitmap->Ok() && line->next &&
+        !(line->last_snip->flags & SNIP_HARD_NEWLINE) && right >= max_width) {
+      float bh = min_of((float)autowrap_bitmap->GetHeight(), line->baseline);
+      dc->Blit(max_width - 1 + dx, base - bh + dy, autowrap_bitmap_width, bh, autowrap_bitmap, 0, 0, 97,
+               current ? current->GetForeground() : nullptr);
     }
     if (!line->next) reached_end = true;
   }

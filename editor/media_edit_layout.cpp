@@ -357,6 +357,10 @@ void nyMediaEdit::recalculate(nyDC *dc)
 void nyMediaEdit::SetMaxWidth(float w)
 {
   if (State(nyEDIT_FLOW_LOCKED)) return;
+  if (autowrap_bitmap && w > 0) {
+    w -= autowrap_bitmap_width;
+    if (w <= 0) w = 3;
+  }
   if (w == max_width || (w <= 0 && max_width <= 0) || !CanSetSizeConstraint()) return;
   OnSetSizeConstraint();
   if (w > 0 && w < 3) w = 3;
@@ -368,7 +372,7 @@ void nyMediaEdit::SetMaxWidth(float w)
   AfterSetSizeConstraint();
 }
 
-float nyMediaEdit::GetMaxWidth() const { return max_width > 0 ? max_width : 0; }
+float nyMediaEdit::GetMaxWidth() const { return max_width > 0 ? max_width + autowrap_bitmap_width : 0; }
 
 static void set_constraint(nyMediaEdit *e, float *field, float value)
 {

@@ -39,6 +39,7 @@ Page page_of(nyDC *dc)
 /* What BeginPrint changed for fitting the page. */
 struct SavedPrintWidth {
   float max_width;
+  nyBitmap *autowrap;
 };
 
 void *nyMediaEdit::BeginPrint(nyDC *dc, bool fit)
@@ -47,8 +48,9 @@ void *nyMediaEdit::BeginPrint(nyDC *dc, bool fit)
   check_layout(true, true, true);
   SizeCacheInvalid();
   if (!fit) return nullptr;
-  SavedPrintWidth *saved = static_cast<SavedPrintWidth *>(GC_alloc_ptrfree(sizeof(SavedPrintWidth)));
+  SavedPrintWidth *saved = static_cast<SavedPrintWidth *>(GC_alloc(sizeof(SavedPrintWidth)));
   saved->max_width = GetMaxWidth();
+  saved->autowrap = SetAutowrapBitmap(nullptr);
   Page p = page_of(dc);
   SetMaxWidth(p.width - 2 * p.margin_x);
   return saved;
@@ -59,8 +61,9 @@ void nyMediaEdit::EndPrint(nyDC *, void *saved)
   if (State(nyEDIT_FLOW_LOCKED)) return;
   SizeCacheInvalid();
   if (!saved) return;
-  float w = static_cast<SavedPrintWidth *>(saved)->max_width;
-  SetMaxWidth(w > 0 ? w : -1);
+  SavedPrintWidth *settings = static_cast<SavedPrintWidth *>(saved);
+  SetMaxWidth(settings->max_width > 0 ? settings->max_width : -1);
+  SetAutowrapBitmap(settings->autowrap);
 }
 
 /* The number of whole lines from `from` that the room takes: always one,

@@ -260,6 +260,29 @@ TEST_F(CanvasWindowTest, TwoCanvasesShareOneEditor)
   EXPECT_EQ(e->GetAdmin(), a->admin);
 }
 
+TEST_F(CanvasWindowTest, TheEditorGoesWithItsOnlyCanvas)
+{
+  struct NotedEdit : public nyMediaEdit {
+    explicit NotedEdit(bool *gone) : gone(gone) {}
+    ~NotedEdit() override { *gone = true; }
+    bool *gone;
+  };
+  bool gone = false;
+  NotedEdit *e = new NotedEdit(&gone);
+  e->Insert("text");
+  nyMediaCanvas *a = new nyMediaCanvas(frame, 0, 0, 200, 280, "left", 0, 10, e);
+  nyMediaCanvas *b = new nyMediaCanvas(frame, 200, 0, 200, 280, "right", 0, 10, e);
+  pump();
+  delete b;
+  EXPECT_FALSE(gone);
+  EXPECT_EQ(e->GetAdmin(), a->admin);
+  e->Insert(" more", e->LastPosition());
+  pump();
+  EXPECT_EQ(text_of(e), "text more");
+  delete a;
+  EXPECT_TRUE(gone);
+}
+
 TEST_F(CanvasWindowTest, LazyRefreshPaintsOnce)
 {
   nyMediaEdit *e = new nyMediaEdit;

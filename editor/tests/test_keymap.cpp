@@ -4,8 +4,12 @@
 
 #include <string>
 
+#include <windows.h>
+
 #include "editor/keymap.h"
+#include "toolkit/draw/settings.h"
 #include "editor/tests/scheme_env.h"
+#include "editor/tests/temp_settings.h"
 #include "toolkit/windows/event.h"
 
 namespace {
@@ -229,6 +233,28 @@ TEST_F(KeymapTest, ClicksAtOnePlaceWithinTheIntervalCount)
   Mouse(plain, nyEVENT_LEFT_DOWN, 100);
   Mouse(plain, nyEVENT_LEFT_DOWN, 200);
   EXPECT_EQ(log, "single; single; ");
+}
+
+/* The setting is read once per process, so this runs only in a process of
+   its own (the editor_click_setting test), before any keymap exists. */
+TEST_F(KeymapTest, DISABLED_TheDoubleClickTimeSettingSetsTheInterval)
+{
+  std::string path = write_temp_settings("editor-clicks-", "[tolvin]\ndoubleClickTime=200\n");
+  ASSERT_NE(path, "");
+  nySetResourceFile(path.c_str());
+  nyKeymap *k = new nyKeymap;
+  DeleteFileA(path.c_str());
+  nySetResourceFile(nullptr);
+  EXPECT_EQ(k->GetDoubleClickInterval(), 200);
+  EXPECT_EQ((new nyKeymap)->GetDoubleClickInterval(), 200);  // kept once read
+
+  Functions(k, {"single", "double"});
+  k->MapFunction("leftbutton", "single");
+  k->MapFunction("leftbuttondouble", "double");
+  Mouse(k, nyEVENT_LEFT_DOWN, 1000);
+  Mouse(k, nyEVENT_LEFT_DOWN, 1300);  // slower than 200 ms: a new click
+  Mouse(k, nyEVENT_LEFT_DOWN, 1450);
+  EXPECT_EQ(log, "single; single; double; ");
 }
 
 TEST_F(KeymapTest, SequenceMouseFunctionKeepsTheDrag)

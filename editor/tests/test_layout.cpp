@@ -8,6 +8,10 @@
 
 #include "editor/line_tree.h"
 #include "editor/media_edit.h"
+#include "editor/style.h"
+#include "editor/style_delta.h"
+#include "editor/style_list.h"
+#include "toolkit/draw/bitmap.h"
 #include "editor/tests/edit_text.h"
 #include "editor/tests/display_admin.h"
 
@@ -207,6 +211,116 @@ TEST_F(LayoutTest, ScrollingFollowsTheCaret)
   EXPECT_LE(bottom, a->origin_y + a->height);
   e->SetPosition(0);
   EXPECT_FLOAT_EQ(a->origin_y, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LayoutTest, TabStopsPlaceTheTextAfterTabs)
+{
+  nyMediaEdit *e = new nyMediaEdit;
+  new DisplayAdmin(e, 400, 300);
+  e->Insert("a\tb\tc d");
+  float space = x_of(e, 6) - x_of(e, 5);
+  ASSERT_GT(space, 0);
+  ASSERT_LT(x_of(e, 1), 30);
+
+  struct Case { const char *what; float stops[2]; int count; float width; bool units; float tab1, tab2; };
+  const Case cases[] = {
+      // In units the stops are pixels; otherwise they count spaces.
+      {"pixel stops", {30, 60}, 2, 20, true, 30, 60},
+      {"one stop, then the tab width", {30, 0}, 1, 50, true, 30, 80},
+      {"no stops, tab width below 1 means 20", {0, 0}, 0, 0.5f, true, 20, 40},
+      {"stops in spaces", {6, 12}, 2, 20, false, 6 * space, 12 * space},
+  };
+  for (const Case &c : cases) {
+    float *stops = new float[2]{c.stops[0], c.stops[1]};
+    e->SetTabs(c.count ? stops : nullptr, c.count, c.width, c.units);
+    int n = -1;
+    float w = 0;
+    bool units = !c.units;
+    EXPECT_EQ(e->GetTabs(&n, &w, &units), c.count ? stops : nullptr) << c.what;
+    EXPECT_EQ(n, c.count) << c.what;
+    EXPECT_EQ(w, c.width >= 1 ? c.width : 20) << c.what;
+    EXPECT_EQ(units, c.units) << c.what;
+    EXPECT_NEAR(x_of(e, 2), c.tab1, 0.01) << c.what;
+    // The second tab starts past the first stop's text and reaches the next.
+    if (x_of(e, 3) < c.tab2) {
+      EXPECT_NEAR(x_of(e, 4), c.tab2, 0.01) << c.what;
+    }
+  }
+}
+
+TEST_F(LayoutTest, AChangedStyleRemeasuresItsTextAndRedrawsOnce)
+{
+  nyMediaEdit *e = new nyMediaEdit;
+  DisplayAdmin *a = new DisplayAdmin(e, 400, 300);
+  e->Insert("some words in the standard style");
+  float w0 = 0, h0 = 0;
+  e->GetExtent(&w0, &h0);
+  int updates = a->updates;
+  nyStyle *standard = e->GetStyleList()->FindNamedStyle("Standard");
+  ASSERT_NE(standard, nullptr);
+  standard->SetDelta(new nyStyleDelta(nyCHANGE_SIZE, 30));
+  float w1 = 0, h1 = 0;
+  e->GetExtent(&w1, &h1);
+  EXPECT_GT(w1, w0 * 1.5f);
+  EXPECT_GT(h1, h0 * 1.5f);
+  EXPECT_GT(a->updates, updates);
+
+  // With a wrap width the bigger text flows onto more lines.
+  e->SetMaxWidth(w1 / 2);
+  int lines = e->LineCount();
+  standard->SetDelta(new nyStyleDelta(nyCHANGE_SIZE, 60));
+  EXPECT_GT(e->LineCount(), lines);
+}
+
+TEST_F(LayoutTest, InvalidatingTheBitmapCacheRedrawsTheBox)
+{
+  nyMediaEdit *e = new nyMediaEdit;
+  DisplayAdmin *a = new DisplayAdmin(e, 400, 300);
+  e->Insert("text");
+  int updates = a->updates;
+  e->BeginEditSequence();
+  e->InvalidateBitmapCache(0, 0, -1, -1);
+  EXPECT_EQ(a->updates, updates);
+  e->EndEditSequence();
+  EXPECT_GT(a->updates, updates);
+  updates = a->updates;
+  e->InvalidateBitmapCache(1, 1, 5, 5);
+  EXPECT_GT(a->updates, updates);
+}
+
+TEST_F(LayoutTest, TheAutowrapBitmapMarksSoftBreaksInsideTheSameWidth)
+{
+  nyMediaEdit *e = new nyMediaEdit;
+  DisplayAdmin *a = new DisplayAdmin(e, 400, 300);
+  e->Insert("alpha beta gamma delta epsilon zeta\nend");
+  float wrap = x_of(e, 22) + 12;
+  e->SetMaxWidth(wrap);
+  static const char bits[8] = {'\xff', '\xff', '\xff', '\xff', '\xff', '\xff', '\xff', '\xff'};
+  nyBitmap *mark = new nyBitmap(bits, 8, 8);
+  ASSERT_TRUE(mark->Ok());
+  int lines = e->LineCount();
+  EXPECT_EQ(e->SetAutowrapBitmap(mark), nullptr);
+  EXPECT_EQ(e->GetMaxWidth(), wrap);
+  EXPECT_EQ(e->max_width, wrap - 8);
+  EXPECT_GE(e->LineCount(), lines);
+  ASSERT_GE(e->LineCount(), 3);
+
+  // Drawn bottom-aligned at the wrap edge of soft-broken lines only.
+  nyMediaLine *first = e->FirstLine(), *last = first;
+  while (last->next) last = last->next;
+  float x = e->max_width + 3;
+  EXPECT_TRUE(a->Black(x, first->line_top() + first->baseline - 2));
+  EXPECT_FALSE(a->Black(x, last->line_top() + last->baseline - 2));
+
+  // Taking it away gives the width back.
+  EXPECT_EQ(e->SetAutowrapBitmap(nullptr), mark);
+  EXPECT_EQ(e->max_width, wrap);
+  e->Refresh(0, 0, 400, 300, 0);
+  EXPECT_TRUE(a->White(x, first->line_top() + first->baseline - 2));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "editor/style_list.h"
 #include "editor/toolkit_glue.h"
 #include "editor/tests/collected_vector.h"
+#include "editor/tests/temp_settings.h"
 #include "gc.h"
 #include "toolkit/draw/colour.h"
 #include "toolkit/draw/font.h"
@@ -374,13 +375,9 @@ TEST_F(StyleTest, AWeakRegistrationDoesNotKeepItsDatumAlive)
 
 TEST_F(StyleTest, TheDefaultFontSizeSettingCountsOnlyWhenGiven)
 {
-  char dir[MAX_PATH];
-  GetTempPathA(sizeof dir, dir);
-  std::string path = std::string(dir) + "editor-settings-" + std::to_string(GetCurrentProcessId()) + ".ini";
-  FILE *f = fopen(path.c_str(), "w");
-  ASSERT_NE(f, nullptr);
-  fputs("[tolvin]\ndefaultFontSize=14\nemptyKey=\nwordKey=big\n", f);
-  fclose(f);
+  std::string path =
+      write_temp_settings("editor-settings-", "[tolvin]\ndefaultFontSize=14\nemptyKey=\nwordKey=big\n");
+  ASSERT_NE(path, "");
   std::string saved = nyGetResourceFile() ? nyGetResourceFile() : "";
   nySetResourceFile(path.c_str());
   int v = -1;

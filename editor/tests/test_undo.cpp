@@ -6,6 +6,7 @@
 #include <string>
 
 #include "editor/media_edit.h"
+#include "toolkit/draw/list.h"
 #include "editor/tests/edit_text.h"
 #include "editor/tests/scheme_env.h"
 
@@ -119,6 +120,43 @@ TEST_F(UndoTest, RefusedChangesLeaveTheHistoryAlone)
   EXPECT_EQ(text_of(e), "cd");
   e->Redo();
   EXPECT_EQ(text_of(e), "abcd");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UndoTest, CollectedChangesStayOutOfTheHistoryAndReplayFirstFirst)
+{
+  nyMediaEdit *e = new nyMediaEdit;
+  e->Insert("base");
+  int history = e->UndoCount();
+  e->CollectChanges();
+  e->AddUndo(Step("a", "#t"));
+  e->AddUndo(Step("b", "#f"));
+  e->Insert("XY", 4);
+  nyList *changes = e->StopCollectingChanges();
+  ASSERT_NE(changes, nullptr);
+  EXPECT_EQ(changes->Number(), 3);
+  EXPECT_EQ(e->UndoCount(), history);
+  EXPECT_EQ(text_of(e), "baseXY");
+
+  // "a" continues, so the replay stops after "b" and keeps the insert.
+  e->PerformUndoList(changes);
+  EXPECT_EQ(undone(), "ab");
+  EXPECT_EQ(changes->Number(), 1);
+  EXPECT_EQ(text_of(e), "baseXY");
+
+  // Replayed outside the history, the reversal leaves no record either.
+  e->no_undo_depth++;
+  e->PerformUndoList(changes);
+  e->no_undo_depth--;
+  EXPECT_EQ(text_of(e), "base");
+  EXPECT_EQ(changes->Number(), 0);
+  EXPECT_EQ(e->UndoCount(), history);
+
+  e->Insert("!", 4);
+  EXPECT_GT(e->UndoCount(), history);
 }
 
 }  // namespace
