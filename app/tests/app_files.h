@@ -106,7 +106,11 @@ inline Outcome run_command(const std::string &cmd, const std::string &dir, DWORD
     TerminateProcess(pi.hProcess, 99);
     WaitForSingleObject(pi.hProcess, 5000);
   }
-  WaitForMultipleObjects(2, readers, TRUE, 5000);
+  // A process the program started may still hold the pipes: a reader that
+  // has not ended is stopped here, before its job leaves this frame.
+  if (WaitForMultipleObjects(2, readers, TRUE, 5000) != WAIT_OBJECT_0)
+    for (HANDLE t : readers)
+      if (WaitForSingleObject(t, 0) != WAIT_OBJECT_0) TerminateThread(t, 0);
   GetExitCodeProcess(pi.hProcess, &r.status);
   r.out = o.second;
   r.err = e.second;

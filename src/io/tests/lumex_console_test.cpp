@@ -60,9 +60,13 @@ Result run(const std::string &args, const std::string &input) {
   if (!input.empty()) WriteFile(in_w, input.data(), (DWORD)input.size(), &w, nullptr);
   CloseHandle(in_w);
   if (WaitForSingleObject(pi.hProcess, 60000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 998);
-  WaitForSingleObject(t1, 10000);
-  WaitForSingleObject(t2, 10000);
+  // A reader that has not ended (another process holds the pipe) is stopped
+  // before its job, on this frame, goes away.
+  for (HANDLE t : {t1, t2})
+    if (WaitForSingleObject(t, 10000) != WAIT_OBJECT_0) TerminateThread(t, 0);
   GetExitCodeProcess(pi.hProcess, &r.status);
+  CloseHandle(t1);
+  CloseHandle(t2);
   CloseHandle(pi.hProcess);
   CloseHandle(pi.hThread);
   CloseHandle(out_r);
