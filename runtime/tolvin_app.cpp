@@ -10,10 +10,22 @@
 #include "runtime/gdi_registry.h"
 #include "runtime/startup.h"
 #include "toolkit/runtime_services.h"
+#include "toolkit/windows/frame.h"
 
 namespace {
 
 void ignore_warning(const char *, GC_word) {}
+
+/* The hidden frame with no parent that stands for the application; made
+   while the start-up override holds, so it belongs to the main eventspace. */
+nyFrame *root_frame;
+
+void make_root_frame() {
+  if (root_frame) return;
+  REGISTER_SO(root_frame);
+  root_frame = new nyFrame(nullptr, "Tolvin", -1, -1, -1, -1, 0, "frame");
+  nyTheApp->SetTopWindow(root_frame);
+}
 
 int enter_main_loop(StartupRecord *record) {
   startup_record = record;
@@ -43,6 +55,7 @@ int TolvinApp::Initialize() {
   scheme_console_printf = console_printf;
   scheme_console_output = console_write;
   startup_override = main_eventspace;
+  make_root_frame();
 
   /* help (0) or a command-line error (1): the message is out, nothing more
      to do (without a console window there is nothing left to show) */
