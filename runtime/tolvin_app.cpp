@@ -11,6 +11,7 @@
 #include "runtime/gdi_registry.h"
 #include "runtime/startup.h"
 #include "toolkit/runtime_services.h"
+#include "toolkit/windows/frame.h"
 
 namespace {
 
@@ -21,6 +22,17 @@ void ignore_warning(const char *, GC_word) {}
 bool has_standard_output() {
   HANDLE h = GetStdHandle(STD_OUTPUT_HANDLE);
   return h && h != INVALID_HANDLE_VALUE && GetFileType(h) != FILE_TYPE_UNKNOWN;
+}
+
+/* The hidden frame with no parent that stands for the application; made
+   while the start-up override holds, so it belongs to the main eventspace. */
+nyFrame *root_frame;
+
+void make_root_frame() {
+  if (root_frame) return;
+  REGISTER_SO(root_frame);
+  root_frame = new nyFrame(nullptr, "Tolvin", -1, -1, -1, -1, 0, "frame");
+  nyTheApp->SetTopWindow(root_frame);
 }
 
 int enter_main_loop(StartupRecord *record) {
@@ -55,6 +67,7 @@ int TolvinApp::Initialize() {
     install_console();
   }
   startup_override = main_eventspace;
+  make_root_frame();
 
   /* help (0) or a command-line error (1): the message is out, nothing more
      to do (without a console window there is nothing left to show) */

@@ -6,6 +6,8 @@
 #include "toolkit/draw/object.h"
 #include "toolkit/draw/type_tree.h"
 #include "toolkit/windows/application.h"
+#include "toolkit/windows/dialog_box.h"
+#include "toolkit/windows/frame.h"
 #include "toolkit/windows/input.h"
 
 /* Type numbers of the type tree. */
@@ -16,10 +18,15 @@ int check_pending_leave(void) { return nyCheckPendingLeave(); }
 
 Eventspace *stored_eventspace(nyWindowBase *window) {
   if (!window) return nullptr;
-  for (WindowListLink *link = window_list_chain; link; link = link->next) {
-    int position = 0;
-    while (nyChildNode *node = link->windows->Next(&position))
-      if (node->Data() == window) return *link->eventspace_cell;
+  short type = ((nyObject *)window)->type_number;
+  /* a type number that claims more than the object is stores nothing */
+  if (nyIsKindOf(type, FRAME_TYPE)) {
+    nyFrameBase *frame = dynamic_cast<nyFrameBase *>(window);
+    return frame ? frame->eventspace : nullptr;
+  }
+  if (nyIsKindOf(type, DIALOG_BOX_TYPE)) {
+    nyDialogBoxBase *dialog = dynamic_cast<nyDialogBoxBase *>(window);
+    return dialog ? dialog->eventspace : nullptr;
   }
   return nullptr;
 }
@@ -31,11 +38,7 @@ Eventspace *eventspace_of_native_window(HWND window) {
     if (!owner) break;
     window = owner;
   }
-  nyWindowBase *w = nyFindWindowOfHandle(window);
-  if (!w) return nullptr;
-  short type = ((nyObject *)w)->type_number;
-  if (nyIsKindOf(type, FRAME_TYPE) || nyIsKindOf(type, DIALOG_BOX_TYPE)) return stored_eventspace(w);
-  return nullptr;
+  return stored_eventspace(nyFindWindowOfHandle(window));
 }
 
 int has_shown_top_level_window(Eventspace *es) {

@@ -11,7 +11,7 @@ class nyWindowBase;
 
 /* Asks the toolkit to queue leave events; 1 when it queued some. */
 int check_pending_leave(void);
-/* The eventspace whose top-level list holds the window, or null. */
+/* The eventspace stored in a frame or dialog box, or null. */
 Eventspace *stored_eventspace(nyWindowBase *window);
 
 #endif

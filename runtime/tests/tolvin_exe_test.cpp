@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <gtest/gtest.h>
+#include <string.h>
 
 #include <string>
 #include <vector>
@@ -240,6 +241,47 @@ TEST(TolvinExe, BakedAreaIsItsOwnSectionAndGoesBeforeTheUsersArguments) {
   Outcome d = run(damaged, {"-e", "(exit 4)"});
   EXPECT_EQ(d.status, 1u);
   EXPECT_TRUE(ends_with(d.err, ": The baked argument area is damaged.\n")) << d.err;
+}
+
+struct FoundWindow {
+  DWORD process;
+  HWND window = nullptr;
+};
+
+BOOL CALLBACK find_titled_tolvin(HWND w, LPARAM arg) {
+  auto *f = (FoundWindow *)arg;
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  char title[64] = "";
+  GetWindowTextA(w, title, sizeof title);
+  if (pid != f->process || strcmp(title, "Tolvin") != 0) return TRUE;
+  f->window = w;
+  return FALSE;
+}
+
+TEST(TolvinExe, StartsWithAHiddenRootFrame) {
+  temp_dir();
+  std::string cmd = quote(TOLVIN) + " -V -e \"(sleep 3)\"";
+  std::vector<char> line(cmd.begin(), cmd.end());
+  line.push_back(0);
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi;
+  ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, temp_dir().c_str(), &si, &pi));
+  FoundWindow found{pi.dwProcessId};
+  for (int i = 0; i < 100 && !found.window; i++) {
+    Sleep(50);
+    EnumWindows(find_titled_tolvin, (LPARAM)&found);
+  }
+  ASSERT_NE(found.window, nullptr);
+  EXPECT_FALSE(IsWindowVisible(found.window));
+  EXPECT_EQ(GetParent(found.window), nullptr);
+  EXPECT_EQ(WaitForSingleObject(pi.hProcess, 20000), WAIT_OBJECT_0);
+  DWORD status = 99;
+  GetExitCodeProcess(pi.hProcess, &status);
+  EXPECT_EQ(status, 0u);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 #include "toolkit/tests/frames_fixture.h"
 
 #include "gc.h"
-#include "toolkit/tests/runtime_stand_in.h"
+#include "toolkit/tests/toolkit_fixture.h"
 #include "toolkit/windows/event.h"
 
 std::vector<std::string> callback_log;
@@ -57,7 +57,7 @@ void FramesTest::TearDown()
     w = nullptr;
   }
   Pump();
-  stand_in::reset_eventspace();
+  reset_test_services();
   callback_log.clear();
 }
 

@@ -59,6 +59,7 @@ RecordingWindow::RecordingWindow(int id_, RecordingWindow *parent_window, int ty
   RecordingWrapper *wrapper = new RecordingWrapper();
   if (!parent_window) {
     type_number = type == nyTYPE_DIALOG_BOX ? nyTYPE_DIALOG_BOX : nyTYPE_FRAME;
+    eventspace = get_current_eventspace();
     wrapper->Create(nullptr, "nyFrameClass", this, "recording", x, y, width, height,
                     WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, 0);
     get_top_level_window_list(this)->Append(this);

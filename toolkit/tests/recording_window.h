@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/windows/frame.h"
 #include "toolkit/windows/native_window.h"
 #include "toolkit/windows/window.h"
 
@@ -16,10 +17,11 @@
 // id). Plain text: no collected pointer lives in the log.
 extern std::vector<std::string> event_log;
 
-class RecordingWindow : public nyWindow {
+class RecordingWindow : public nyFrameBase {
 public:
-  // A frame (type 7, top level) when parent is null, else a child window
-  // of the given type (a canvas unless said otherwise).
+  // A frame (type 7, top level, its eventspace the current one) when
+  // parent is null, else a child window of the given type (a canvas unless
+  // said otherwise).
   RecordingWindow(int id, RecordingWindow *parent = nullptr, int type = nyTYPE_CANVAS,
                   int x = 0, int y = 0, int width = 200, int height = 150);
   ~RecordingWindow() override;

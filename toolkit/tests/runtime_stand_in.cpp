@@ -249,3 +249,13 @@ void reset_eventspace()
 }
 
 } // namespace stand_in
+
+/* The application of the tests over the stand-in: its main loop is the
+   stand-in's plain pump. */
+class TestApplication : public nyApplication {
+public:
+  TestApplication() { SetAppName("tolvin"); }
+};
+
+void start_test_services() { new TestApplication; }
+void reset_test_services() { stand_in::reset_eventspace(); }

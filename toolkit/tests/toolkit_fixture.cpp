@@ -6,7 +6,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "toolkit/tests/runtime_stand_in.h"
 #include "toolkit/windows/application.h"
 #include "toolkit/windows/startup.h"
 
@@ -43,7 +42,7 @@ MemoryCanvas::~MemoryCanvas()
   DeleteDC(dc);
 }
 
-void ToolkitTest::SetUp() { stand_in::reset_eventspace(); }
+void ToolkitTest::SetUp() { reset_test_services(); }
 
 static void remove_tree(const std::string &dir)
 {
@@ -74,7 +73,7 @@ void ToolkitTest::TearDown()
   saved_env_.clear();
   if (!temp_dir_.empty()) remove_tree(temp_dir_);
   temp_dir_.clear();
-  stand_in::reset_eventspace();
+  reset_test_services();
 }
 
 const std::string &ToolkitTest::TempDir()
@@ -148,19 +147,11 @@ std::string ReadFileBytes(const std::string &path)
   return out;
 }
 
-/* The application of the tests: the main loop of the stand-in. */
-class TestApplication : public nyApplication {
-public:
-  TestApplication() { SetAppName("tolvin"); }
-};
-
-static void make_test_application() { new TestApplication; }
-
 int main(int argc, char **argv)
 {
   GC_registered_statics_only = 1;
   nyInitializeToolkit(GetModuleHandleA(nullptr));
-  make_test_application();
+  start_test_services();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
