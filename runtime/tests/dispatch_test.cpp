@@ -17,6 +17,7 @@
 #include "runtime/sleep_hook.h"
 #include "runtime/tolvin_timer.h"
 #include "runtime/tests/runtime_fixture.h"
+#include "tests/seh_probe.h"
 
 namespace {
 
@@ -415,42 +416,12 @@ TEST_F(Dispatch, SleepWithWatchedSocketsEndsItsSelectThreadAtInput) {
 
 // ------------------------------------- Scheme threads in a native modal loop
 
-void *seh_head() {
-  void *h;
-  asm volatile("movl %%fs:0, %0" : "=r"(h));
-  return h;
-}
-
-struct SehFrame {
-  SehFrame *next;
-  void *handler;
-};
-
-int fault_value = 4711;
-volatile int faults_handled;
-
-EXCEPTION_DISPOSITION __cdecl fault_handler(EXCEPTION_RECORD *rec, void *, CONTEXT *ctx, void *) {
-  if (rec->ExceptionCode != EXCEPTION_ACCESS_VIOLATION) return ExceptionContinueSearch;
-  faults_handled = faults_handled + 1;
-  ctx->Eax = (DWORD)(uintptr_t)&fault_value;
-  return ExceptionContinueExecution;
-}
+inline void *seh_head() { return seh_probe::head(); }
 
 // A read of an unmapped page under a handler pushed here: 1 when the
 // handler redirected it, which needs a chain of live records.
-int __attribute__((noinline)) seh_probe() {
-  static volatile int *page = (volatile int *)VirtualAlloc(nullptr, 4096, MEM_RESERVE, PAGE_NOACCESS);
-  SehFrame f;
-  f.handler = (void *)fault_handler;
-  f.next = (SehFrame *)seh_head();
-  asm volatile("movl %0, %%fs:0" ::"r"(&f) : "memory");
-  int before = faults_handled, v;
-  asm volatile("movl (%%eax), %%ecx" : "=c"(v) : "a"(page) : "memory");
-  asm volatile("movl %0, %%fs:0" ::"r"(f.next) : "memory");
-  return v == fault_value && faults_handled == before + 1;
-}
 
-Scheme_Object *seh_probe_prim(int, Scheme_Object **) { return scheme_make_integer(seh_probe()); }
+Scheme_Object *seh_probe_prim(int, Scheme_Object **) { return scheme_make_integer(seh_probe::probe()); }
 
 DWORD WINAPI close_box_later(void *) {
   for (int i = 0; i < 200; i++) {
@@ -491,7 +462,7 @@ TEST_F(Dispatch, SchemeThreadsRunAndSwitchInsideANativeModalLoop) {
   std::string probes = eval("probes");
   EXPECT_EQ(probes.find('0'), std::string::npos) << probes;
   EXPECT_NE(probes, "()");
-  EXPECT_EQ(seh_probe(), 1);
+  EXPECT_EQ(seh_probe::probe(), 1);
 }
 
 }  // namespace

@@ -6,54 +6,18 @@
 #include <gtest/gtest.h>
 
 #include "scheme.h"
+#include "tests/seh_probe.h"
 
 namespace {
 
-void *seh_head() {
-  void *h;
-  asm volatile("movl %%fs:0, %0" : "=r"(h));
-  return h;
-}
-
-// An exception registration record as the OS walks it.
-struct SehFrame {
-  SehFrame *next;
-  void *handler;
-};
-
-int fault_value = 4711;
-int faults_handled;
-
-// Turns an access violation of the guarded read into a read of fault_value.
-EXCEPTION_DISPOSITION __cdecl fault_handler(EXCEPTION_RECORD *rec, void *, CONTEXT *ctx, void *) {
-  if (rec->ExceptionCode != EXCEPTION_ACCESS_VIOLATION) return ExceptionContinueSearch;
-  faults_handled++;
-  ctx->Eax = (DWORD)(uintptr_t)&fault_value;
-  return ExceptionContinueExecution;
-}
-
-void push_frame(SehFrame *f) {
-  f->handler = (void *)fault_handler;
-  f->next = (SehFrame *)seh_head();
-  asm volatile("movl %0, %%fs:0" ::"r"(f) : "memory");
-}
-
-void pop_frame(SehFrame *f) { asm volatile("movl %0, %%fs:0" ::"r"(f->next) : "memory"); }
-
-// Reads a word through eax; a handler may redirect eax and retry.
-int __attribute__((noinline)) guarded_read(volatile int *addr) {
-  int v;
-  asm volatile("movl (%%eax), %%ecx" : "=c"(v) : "a"(addr) : "memory");
-  return v;
-}
-
-volatile int *unmapped_page() {
-  static volatile int *page;
-  if (!page) {
-    page = (volatile int *)VirtualAlloc(NULL, 4096, MEM_RESERVE, PAGE_NOACCESS);
-  }
-  return page;
-}
+using seh_probe::fault_value;
+using seh_probe::faults_handled;
+using seh_probe::guarded_read;
+using seh_probe::pop_frame;
+using seh_probe::push_frame;
+using seh_probe::unmapped_page;
+using SehFrame = seh_probe::Frame;
+inline void *seh_head() { return seh_probe::head(); }
 
 Scheme_Env *the_env;
 Scheme_Env *scheme_basic_env_done() { return the_env; }

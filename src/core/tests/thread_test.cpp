@@ -11,6 +11,7 @@
 #include <string>
 
 #include "scheme.h"
+#include "tests/seh_probe.h"
 #include "tests/support.h"
 
 namespace {
@@ -147,38 +148,8 @@ TEST_F(ThrNative, BlockedAndSleepingThreadsUseNoCpu) {
 
 // ------------------------------------------- switches inside a window procedure
 
-void *seh_head() {
-  void *h;
-  asm volatile("movl %%fs:0, %0" : "=r"(h));
-  return h;
-}
-
-struct SehFrame {
-  SehFrame *next;
-  void *handler;
-};
-
-int fault_value = 4711;
-volatile int faults_handled;
-
-EXCEPTION_DISPOSITION __cdecl fault_handler(EXCEPTION_RECORD *rec, void *, CONTEXT *ctx, void *) {
-  if (rec->ExceptionCode != EXCEPTION_ACCESS_VIOLATION) return ExceptionContinueSearch;
-  faults_handled = faults_handled + 1;
-  ctx->Eax = (DWORD)(uintptr_t)&fault_value;
-  return ExceptionContinueExecution;
-}
-
-int __attribute__((noinline)) guarded_read(volatile int *addr) {
-  int v;
-  asm volatile("movl (%%eax), %%ecx" : "=c"(v) : "a"(addr) : "memory");
-  return v;
-}
-
-volatile int *unmapped_page() {
-  static volatile int *page;
-  if (!page) page = (volatile int *)VirtualAlloc(NULL, 4096, MEM_RESERVE, PAGE_NOACCESS);
-  return page;
-}
+using SehFrame = seh_probe::Frame;
+inline void *seh_head() { return seh_probe::head(); }
 
 // Every record of the chain must lie in a live frame: above the stack
 // pointer, and for a thread other than the main thread inside its own
@@ -200,19 +171,9 @@ bool chain_is_live() {
 // (seh-probe): a read of an unmapped page under a handler pushed on the
 // chain here; 1 when the handler saw it, the read was redirected and the
 // chain held only live records.
-int __attribute__((noinline)) seh_probe_here() {
-  if (!chain_is_live()) return 0;
-  SehFrame f;
-  f.handler = (void *)fault_handler;
-  f.next = (SehFrame *)seh_head();
-  asm volatile("movl %0, %%fs:0" ::"r"(&f) : "memory");
-  int before = faults_handled;
-  int v = guarded_read(unmapped_page());
-  asm volatile("movl %0, %%fs:0" ::"r"(f.next) : "memory");
-  return (v == fault_value && faults_handled == before + 1) ? 1 : 0;
-}
+int seh_probe_here() { return seh_probe::probe(); }
 
-Scheme_Object *seh_probe(int, Scheme_Object **) { return scheme_make_integer(seh_probe_here()); }
+Scheme_Object *seh_probe_prim(int, Scheme_Object **) { return scheme_make_integer(seh_probe_here()); }
 
 struct Callback_Result {
   std::string value;
@@ -226,7 +187,7 @@ LRESULT CALLBACK thr_wndproc(HWND h, UINT m, WPARAM w, LPARAM l) {
     void *head = seh_head();
     // a record of this frame on the chain, as the window system pushes them
     SehFrame f;
-    f.handler = (void *)fault_handler;
+    f.handler = (void *)seh_probe::fault_handler;
     f.next = (SehFrame *)head;
     asm volatile("movl %0, %%fs:0" ::"r"(&f) : "memory");
     cb.calls++;
@@ -251,7 +212,7 @@ void __attribute__((noinline)) lower_main_base(int depth) {
 }
 
 TEST_F(ThrNative, ThreadsSwitchInsideAWindowProcedureWithTheExceptionChainKept) {
-  define_prim("seh-probe", seh_probe, 0, 0);
+  define_prim("seh-probe", seh_probe_prim, 0, 0);
   lower_main_base(16);
   ASSERT_EQ(eval_text(
                 "(define s1 (make-semaphore)) (define s2 (make-semaphore))"
