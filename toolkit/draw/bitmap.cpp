@@ -76,6 +76,15 @@ unsigned char* non_black_pixels(HBITMAP bitmap, int w, int h) {
   return pixels;
 }
 
+// Hands the image libXpm read, and its shape as the mask when there is
+// one, to the bitmap; the records themselves are freed.
+void adopt_xpm(nyBitmap* b, XImage* image, XImage* shape) {
+  b->AdoptImage(image->bitmap, image->width, image->height, shape ? shape->bitmap : nullptr,
+                shape ? shape->width : 0, shape ? shape->height : 0);
+  XpmFree(image);
+  if (shape) XpmFree(shape);
+}
+
 }  // namespace
 
 HPALETTE nyCreatePalette(int n, const PALETTEENTRY* entries) {
@@ -173,20 +182,23 @@ nyBitmap::nyBitmap(char** xpm_data) {
   if (!xpm_data || !screen.dc ||
       XpmCreateImageFromData(&screen.dc, xpm_data, &image, &shape, &attributes) != XpmSuccess)
     return;
-  width = image->width;
-  height = image->height;
-  Adopt(image->bitmap);
+  adopt_xpm(this, image, shape);
+  XpmFreeAttributes(&attributes);
+}
+
+
+void nyBitmap::AdoptImage(HBITMAP image, int w, int h, HBITMAP shape, int shape_w, int shape_h) {
+  width = w;
+  height = h;
+  Adopt(image);
   depth = bitmap_depth(native);
-  XpmFree(image);
   if (shape) {
     mask = new nyBitmap();
-    mask->width = shape->width;
-    mask->height = shape->height;
-    mask->Adopt(shape->bitmap);
+    mask->width = shape_w;
+    mask->height = shape_h;
+    mask->Adopt(shape);
     mask->depth = 1;
-    XpmFree(shape);
   }
-  XpmFreeAttributes(&attributes);
 }
 
 nyBitmap::~nyBitmap() {
@@ -284,19 +296,7 @@ int nyBitmap::LoadFile(const char* path, long type) {
     attributes.valuemask = XpmReturnPixels;
     if (screen.dc && XpmReadFileToImage(&screen.dc, const_cast<char*>(path), &image, &shape,
                                         &attributes) == XpmSuccess) {
-      width = image->width;
-      height = image->height;
-      Adopt(image->bitmap);
-      depth = bitmap_depth(native);
-      XpmFree(image);
-      if (shape) {
-        mask = new nyBitmap();
-        mask->width = shape->width;
-        mask->height = shape->height;
-        mask->Adopt(shape->bitmap);
-        mask->depth = 1;
-        XpmFree(shape);
-      }
+      adopt_xpm(this, image, shape);
       XpmFreeAttributes(&attributes);
     }
   } else if (type & (nyBITMAP_TYPE_BMP | nyBITMAP_TYPE_BMP_RESOURCE)) {

@@ -68,6 +68,10 @@ class nyBitmap : public nyObject {
   int Ok() const { return ok; }
   HBITMAP GetHBITMAP() const { return native; }
 
+  // Takes a native image of w x h pixels, and a 1-bit shape as its mask
+  // when one is given.
+  void AdoptImage(HBITMAP image, int w, int h, HBITMAP shape, int shape_w, int shape_h);
+
   // Called by a memory context as it takes or lets go of the bitmap.
   void SetSelectedIn(nyMemoryDC* dc);
   nyMemoryDC* GetSelectedIn() const { return static_cast<nyMemoryDC*>(selected_in.Get()); }
