@@ -1,5 +1,6 @@
 /* Continuations: escape points, dynamic wind, escape and full
    continuations, continuation marks and saved native stacks. */
+#include <stddef.h>
 #include <string.h>
 
 #include "scheme_value.h"
@@ -7,6 +8,7 @@
 #include "core/error.h"
 #include "core/eval.h"
 #include "core/exception.h"
+#include "core/memory.h"
 #include "core/primitive_table.h"
 #include "core/procedure.h"
 #include "core/thread.h"
@@ -389,63 +391,65 @@ static Scheme_Object *cont_mark_set_p_prim(int argc, Scheme_Object **argv) {
 
 /* ------------------------------------------------------ saved native stacks */
 
-/* Registry record of one copy buffer. The records form one list through
-   pointer-free one-word cells, so the list keeps nothing alive; a record is
-   reachable only through the copy that owns it. */
+/* Registry record of one copy buffer: a pointer-free block whose header
+   is followed by the saved words. The registry is a table of entries held
+   in a pointer-free block, so it keeps no record alive; a record is
+   reachable only through the copy that owns it. Entries whose records a
+   collection finds unreachable are dropped at the end of its finalization
+   pass, before the sweep gives their memory back. An entry keeps what the
+   marking hooks read, so that they touch only the records they push. */
 typedef struct Stack_Registry {
-  void *buffer; /* pointer-free */
-  long size;
-  void **next_cell; /* holds the next record */
-  void **prev_cell; /* holds the previous record */
-  int done;         /* contents pushed in this marking */
-  int kept;         /* a continuation may restore it again: never freed early */
+  long index; /* of its entry in the table */
+  int kept;   /* a continuation may restore it again: never freed early */
+  int pad;    /* keeps the words 8-byte aligned */
 } Stack_Registry;
 
-/* Neither is a root: the list must not keep its records alive. */
-static Stack_Registry *registry_head;
-static long registry_count;
+typedef struct Registry_Entry {
+  Stack_Registry *record;
+  long size; /* bytes of saved words in use */
+  long done; /* contents pushed in this marking */
+} Registry_Entry;
 
-#define REG_NEXT(r) ((Stack_Registry *)*(r)->next_cell)
-#define REG_PREV(r) ((Stack_Registry *)*(r)->prev_cell)
+#define REG_WORDS(r) ((void *)((r) + 1))
+
+static Registry_Entry *registry_table; /* a registered root; the block is pointer-free */
+static long registry_count, registry_capacity;
 
 static void registry_unlink(Stack_Registry *r) {
-  Stack_Registry *next = REG_NEXT(r), *prev = REG_PREV(r);
-  if (prev)
-    *prev->next_cell = next;
-  else if (registry_head == r)
-    registry_head = next;
-  else
-    return; /* not linked */
-  if (next) *next->prev_cell = prev;
-  *r->next_cell = NULL;
-  *r->prev_cell = NULL;
-  registry_count--;
+  long i = r->index;
+  if (i < 0 || i >= registry_count || registry_table[i].record != r) return; /* not linked */
+  registry_table[i] = registry_table[--registry_count];
+  registry_table[i].record->index = i;
+  r->index = -1;
 }
 
-static void registry_finalize(void *obj, void *data) {
-  (void)data;
-  Stack_Registry *r = (Stack_Registry *)obj;
-  registry_unlink(r);
-  if (r->buffer) GC_free_object(r->buffer);
-  r->buffer = NULL;
-  r->size = 0;
+static void registry_reserve(void) {
+  if (registry_count < registry_capacity) return;
+  long cap = registry_capacity ? 2 * registry_capacity : 1024;
+  Registry_Entry *t = (Registry_Entry *)scheme_malloc_atomic(cap * sizeof(Registry_Entry));
+  /* the allocation may have collected, dropping entries */
+  if (registry_count) memcpy(t, registry_table, registry_count * sizeof(Registry_Entry));
+  registry_table = t;
+  registry_capacity = cap;
 }
 
 static Stack_Registry *registry_new(long size) {
-  Stack_Registry *r = MALLOC_ONE(Stack_Registry);
-  r->next_cell = (void **)scheme_malloc_atomic(sizeof(void *));
-  r->prev_cell = (void **)scheme_malloc_atomic(sizeof(void *));
-  *r->next_cell = NULL;
-  *r->prev_cell = NULL;
-  r->buffer = scheme_malloc_atomic(size ? size : 4);
-  r->size = size;
-  r->done = 1; /* nothing worth pushing until the copy is filled */
-  *r->next_cell = registry_head;
-  if (registry_head) *registry_head->prev_cell = r;
-  registry_head = r;
-  registry_count++;
-  GC_register_finalizer(r, registry_finalize, NULL, NULL, NULL);
+  if (!registry_capacity) REGISTER_SO(registry_table);
+  registry_reserve();
+  Stack_Registry *r = (Stack_Registry *)scheme_malloc_atomic(sizeof(Stack_Registry) + (size ? size : 4));
+  r->kept = 0;
+  r->index = registry_count++;
+  Registry_Entry *e = &registry_table[r->index];
+  e->record = r;
+  e->size = size;
+  e->done = 1; /* nothing worth pushing until the copy is filled */
   return r;
+}
+
+static void registry_filled(Stack_Registry *r, long size) {
+  Registry_Entry *e = &registry_table[r->index];
+  e->size = size;
+  e->done = 0;
 }
 
 long scheme_stack_registry_count(void) { return registry_count; }
@@ -459,10 +463,11 @@ static void mark_saved_stacks(void) {
   if (GC_mark_state_invalid()) return;
   do {
     more = 0;
-    for (Stack_Registry *r = registry_head; r; r = REG_NEXT(r)) {
-      if (r->done || !GC_is_object_marked(r)) continue;
-      r->done = 1;
-      GC_push_all_stack(r->buffer, (char *)r->buffer + r->size);
+    for (long i = 0; i < registry_count; i++) {
+      Registry_Entry *e = &registry_table[i];
+      if (e->done || !GC_is_object_marked(e->record)) continue;
+      e->done = 1;
+      GC_push_all_stack(REG_WORDS(e->record), (char *)REG_WORDS(e->record) + e->size);
       GC_drain_mark_stack();
       if (GC_mark_state_invalid()) return;
       more = 1;
@@ -472,9 +477,10 @@ static void mark_saved_stacks(void) {
 
 static void (*chained_push_last_roots)(int all);
 static void (*chained_eager_level)(void);
+static void (*chained_finalization_end)(void);
 
 static void push_last_roots(int all) {
-  for (Stack_Registry *r = registry_head; r; r = REG_NEXT(r)) r->done = !r->buffer || !r->size;
+  for (long i = 0; i < registry_count; i++) registry_table[i].done = !registry_table[i].size;
   mark_saved_stacks();
   if (chained_push_last_roots) chained_push_last_roots(all);
 }
@@ -484,7 +490,37 @@ static void eager_level(void) {
   if (chained_eager_level) chained_eager_level();
 }
 
+/* The newest continuation captured or resumed, and the copy a save in
+   progress may share with; neither is a root, and share_last is cleared
+   when its continuation dies. A continuation's copy shares only copies of
+   other continuations. */
+static struct Scheme_Cont *share_last;
+static Scheme_Stack_Copy *share_pending;
+#define CONT_OF_COPY(c) ((Scheme_Cont *)((char *)(c) - offsetof(Scheme_Cont, buf)))
+
+/* Marking is complete: what is unmarked now is swept next. */
+static void forget_unreachable_copies(void) {
+  long n = 0;
+  for (long i = 0; i < registry_count; i++) {
+    Registry_Entry e = registry_table[i];
+    if (!GC_is_object_marked(e.record)) continue;
+    e.record->index = n;
+    registry_table[n++] = e;
+  }
+  registry_count = n;
+  if (share_last && !GC_is_object_marked(share_last)) share_last = NULL;
+  if (chained_finalization_end) chained_finalization_end();
+}
+
 void scheme_init_stack_registry(void) {
+  /* once: others chain this hook after us, and installing it again would
+     make the chain a loop */
+  static int forget_installed;
+  if (!forget_installed) {
+    forget_installed = 1;
+    chained_finalization_end = GC_finalization_end_hook;
+    GC_finalization_end_hook = forget_unreachable_copies;
+  }
   if (GC_push_last_roots_hook != push_last_roots) {
     chained_push_last_roots = GC_push_last_roots_hook;
     GC_push_last_roots_hook = push_last_roots;
@@ -505,11 +541,8 @@ void scheme_discard_stack_copy(Scheme_Stack_Copy *copy) {
   Stack_Registry *r = (Stack_Registry *)copy->registry;
   if (r && r->kept) return; /* the collector frees it with its last continuation */
   if (r) {
-    GC_register_finalizer(r, NULL, NULL, NULL, NULL);
     registry_unlink(r);
-    if (r->buffer) GC_free_object(r->buffer);
-    r->buffer = NULL;
-    r->size = 0;
+    GC_free_object(r);
   }
   copy->registry = NULL;
   copy->stack_copy = NULL;
@@ -522,28 +555,117 @@ void scheme_note_stack_limit(Scheme_Thread *p, void *addr) {
   if ((char *)addr > (char *)p->stack_start) p->stack_start = addr;
 }
 
+/* Sharing saved words between copies. A copy saves the words from its
+   lowest address `from` up to a split address; the rest, up to the base of
+   the region, comes from its parent: the parent's words from that split
+   up, then the grandparent's from the parent's own split, and so on. A
+   parent's saved words always include the child's split, so restoring
+   writes each address once: the child's words, then each ancestor's from
+   where the one below ended. A new copy shares by equal contents: the
+   chain of a recent copy is compared with the words now in place, and
+   only the part above the highest difference is shared. That holds
+   whatever ran in between, since restoring the chain puts back exactly the
+   words that are there now.
+
+   Chain<T> reads one kind of copy: from(c), saved(c) (the words saved from
+   `from`), count(c) (how many) and parent(c). */
+template <class T> struct Chain;
+
+/* Fewest saved words of an older copy worth keeping it for. */
+#define SHARE_MIN_WORDS 64
+
+template <> struct Chain<Scheme_Stack_Copy> {
+  static intptr_t *from(Scheme_Stack_Copy *c) { return (intptr_t *)c->stack_from; }
+  static intptr_t *saved(Scheme_Stack_Copy *c) { return (intptr_t *)c->stack_copy; }
+  static long count(Scheme_Stack_Copy *c) { return c->stack_size / (long)sizeof(intptr_t); }
+  static Scheme_Stack_Copy *parent(Scheme_Stack_Copy *c) { return c->parent; }
+};
+
+template <> struct Chain<Scheme_Cont> {
+  static intptr_t *from(Scheme_Cont *c) { return (intptr_t *)c->runstack; }
+  static intptr_t *saved(Scheme_Cont *c) { return (intptr_t *)c->runstack_copied->vals; }
+  static long count(Scheme_Cont *c) { return c->runstack_copied->count; }
+  static Scheme_Cont *parent(Scheme_Cont *c) { return c->runstack_parent; }
+};
+
+/* The copy of the chain of `cand` to share for a new copy of [start, end):
+   sets *split to the lowest address at or above start from which the
+   chain's words still equal those in place, and answers the copy whose
+   saved words hold that address. Null when the chain does not end at `end`
+   or nothing of it matches. */
+template <class T> static T *shared_parent(T *cand, intptr_t *start, intptr_t *end, intptr_t **split) {
+  typedef Chain<T> C;
+  intptr_t *lo = C::from(cand), *m = lo;
+  for (T *c = cand; c; c = C::parent(c)) {
+    intptr_t *hi = C::from(c) + C::count(c);
+    if (hi <= lo) continue;
+    /* the words of c in use: [lo, hi); find the highest difference */
+    intptr_t *q = hi, *w = C::saved(c) + (hi - C::from(c));
+    while (q > lo && q[-1] == w[-1]) q--, w--;
+    if (q != lo) m = q;
+    lo = hi;
+  }
+  if (lo != end) return NULL;
+  if (m < start) m = start;
+  lo = C::from(cand);
+  for (T *c = cand; c && m < end; c = C::parent(c)) {
+    intptr_t *hi = C::from(c) + C::count(c);
+    if (hi <= lo) continue;
+    lo = hi;
+    if (m >= hi) continue;
+    /* Sharing keeps all of c alive: take its words over instead when
+       little of them would be used, so that chains stay short and hold
+       about what their newest copy needs. */
+    if (hi - m < SHARE_MIN_WORDS || hi - m < m - C::from(c)) {
+      m = hi;
+      continue;
+    }
+    *split = m;
+    return c;
+  }
+  return NULL;
+}
+
+/* Writes the words of the chain of `copy` back in place. */
+template <class T> static void restore_chain(T *copy) {
+  typedef Chain<T> C;
+  intptr_t *lo = C::from(copy);
+  for (T *c = copy; c; c = C::parent(c)) {
+    intptr_t *hi = C::from(c) + C::count(c);
+    if (hi <= lo) continue;
+    memcpy(lo, C::saved(c) + (lo - C::from(c)), (hi - lo) * sizeof(intptr_t));
+    lo = hi;
+  }
+}
+
 /* Called right after the resume point is set, so the region starts at the
    stack pointer saved there: everything the resumed frames need lies at or
    above it. */
 static int __attribute__((noinline)) copy_stack_region(Scheme_Stack_Copy *copy, void *base,
-                                                       Scheme_Stack_Copy *parent) {
+                                                       Scheme_Stack_Copy *parent, Scheme_Cont *sharer) {
   char *start = (char *)copy->buf.w[SCHEME_JB_ESP];
   char *end = (char *)base;
   if (end < start) end = start;
+  intptr_t *split = NULL;
+  if (sharer) {
+    parent = share_pending;
+    share_pending = NULL;
+  }
+  if (parent) parent = shared_parent(parent, (intptr_t *)start, (intptr_t *)end, &split);
   copy->parent = parent;
-  if (parent && (char *)parent->stack_from < end) end = (char *)parent->stack_from;
-  if (end < start) end = start;
+  /* linked before allocating: the shared copy must survive a collection */
+  if (sharer) sharer->stack_parent = parent ? CONT_OF_COPY(parent) : NULL;
+  if (parent) end = (char *)split;
   long size = end - start;
   Stack_Registry *r = (Stack_Registry *)copy->registry;
   if (!r || size > copy->stack_max) {
     r = registry_new(size);
     copy->registry = r;
-    copy->stack_copy = r->buffer;
+    copy->stack_copy = REG_WORDS(r);
     copy->stack_max = size;
   }
   memcpy(copy->stack_copy, start, size);
-  r->size = size;
-  r->done = 0;
+  registry_filled(r, size);
   copy->stack_size = size;
   copy->stack_from = start;
   return 0;
@@ -553,7 +675,7 @@ int scheme_save_c_stack(Scheme_Stack_Copy *copy, void *owner, void *base, Scheme
   (void)owner;
   int v = scheme_setjmp(&copy->buf);
   if (v) return v;
-  return copy_stack_region(copy, base, parent);
+  return copy_stack_region(copy, base, parent, NULL);
 }
 
 static void __attribute__((noinline, noreturn)) restore_stack_region(Scheme_Stack_Copy *copy, volatile char *up);
@@ -564,8 +686,7 @@ static void __attribute__((noinline, noreturn)) restore_stack_region(Scheme_Stac
   /* This frame and the calls below it must lie under the region. */
   if ((char *)__builtin_frame_address(0) + 64 >= (char *)copy->stack_from) restore_stack_region(copy, pad);
   memset((char *)pad, 0, sizeof(pad));
-  for (Scheme_Stack_Copy *c = copy; c; c = c->parent)
-    if (c->stack_size) memcpy(c->stack_from, c->stack_copy, c->stack_size);
+  restore_chain(copy);
   scheme_longjmp(&copy->buf, 1);
 }
 
@@ -581,9 +702,8 @@ static void copy_marks_out(Scheme_Cont *cont, Scheme_Thread *p) {
   cont->cont_mark_copied = a;
 }
 
-static Scheme_Saved_Runstack *copy_segment(Scheme_Object **top, Scheme_Object **start, long size) {
+static Scheme_Saved_Runstack *copy_segment(Scheme_Object **top, long count) {
   Scheme_Saved_Runstack *s = MALLOC_ONE(Scheme_Saved_Runstack);
-  long count = (start + size) - top;
   if (count < 0) count = 0;
   s->count = count;
   if (count) {
@@ -593,11 +713,41 @@ static Scheme_Saved_Runstack *copy_segment(Scheme_Object **top, Scheme_Object **
   return s;
 }
 
-static void copy_runstacks_out(Scheme_Cont *cont, Scheme_Thread *p) {
+/* Whether the older segments still hold the words that `c` saved of them. */
+static int older_segments_unchanged(Scheme_Cont *c, Scheme_Thread *p) {
+  if (c->runstack_saved != p->runstack_saved) return 0;
+  Scheme_Saved_Runstack *r = c->runstack_copied->next;
+  for (Scheme_Saved_Stack *s = p->runstack_saved; s; s = s->prev, r = r->next)
+    if (!r || memcmp(s->runstack, r->vals, sizeof(Scheme_Object *) * r->count)) return 0;
+  return 1;
+}
+
+/* The used part of the current value-stack segment and of every older one.
+   The current segment's words above the top of a continuation that still
+   matches, `cand` or one of its chain, stay with that continuation; so do
+   the older segments when they are unchanged. */
+static void copy_runstacks_out(Scheme_Cont *cont, Scheme_Thread *p, Scheme_Cont *cand) {
   Scheme_Saved_Runstack *first = NULL, *last = NULL;
-  if (MZ_RUNSTACK_START) first = last = copy_segment(MZ_RUNSTACK, MZ_RUNSTACK_START, p->runstack_size);
+  Scheme_Object **end = MZ_RUNSTACK_START + p->runstack_size;
+  if (MZ_RUNSTACK_START) {
+    Scheme_Cont *parent = NULL;
+    intptr_t *split = (intptr_t *)end;
+    if (cand && cand->runstack_copied && cand->runstack_start == MZ_RUNSTACK_START &&
+        cand->runstack_size == p->runstack_size)
+      parent = shared_parent(cand, (intptr_t *)MZ_RUNSTACK, (intptr_t *)end, &split);
+    if (!parent) split = (intptr_t *)end;
+    first = last = copy_segment(MZ_RUNSTACK, (Scheme_Object **)split - MZ_RUNSTACK);
+    cont->runstack = MZ_RUNSTACK;
+    cont->runstack_copied = first;
+    cont->runstack_parent = parent;
+    if (parent && older_segments_unchanged(parent, p)) {
+      first->next = parent->runstack_copied->next;
+      cont->runstack_copied = first;
+      return;
+    }
+  }
   for (Scheme_Saved_Stack *s = p->runstack_saved; s; s = s->prev) {
-    Scheme_Saved_Runstack *c = copy_segment(s->runstack, s->runstack_start, s->runstack_size);
+    Scheme_Saved_Runstack *c = copy_segment(s->runstack, (s->runstack_start + s->runstack_size) - s->runstack);
     if (last)
       last->next = c;
     else
@@ -610,7 +760,7 @@ static void copy_runstacks_out(Scheme_Cont *cont, Scheme_Thread *p) {
 static void copy_runstacks_in(Scheme_Cont *cont) {
   Scheme_Saved_Runstack *c = cont->runstack_copied;
   if (cont->runstack_start && c) {
-    if (c->count) memcpy(cont->runstack, c->vals, sizeof(Scheme_Object *) * c->count);
+    restore_chain(cont);
     c = c->next;
   }
   for (Scheme_Saved_Stack *s = cont->runstack_saved; s && c; s = s->prev, c = c->next)
@@ -660,10 +810,36 @@ static Scheme_Object *resume_continuation(Scheme_Cont *cont) {
     for (long i = 0; i < cont->cont_mark_stack; i++) *mark_entry(p, i) = cont->cont_mark_copied[i];
   }
 
+  share_last = cont; /* the stack holds what it saved again */
   scheme_check_break_now();
 
   if (n == 1) return v;
   return scheme_values(n, (Scheme_Object **)v);
+}
+
+/* The newest continuation of this thread is the candidate to share with:
+   its value-stack words now, its native-stack words at the save (passed in
+   share_pending, not on the stack, so that the new copy does not hold the
+   candidate alive). Nothing may allocate between this and the save, which
+   links the copy it shares before allocating. */
+static void __attribute__((noinline)) share_with_newest(Scheme_Cont *cont, Scheme_Thread *p) {
+  Scheme_Cont *cand = (share_last && share_last->home == p) ? share_last : NULL;
+  copy_runstacks_out(cont, p, cand);
+  share_pending = cand ? &cand->buf : NULL;
+}
+
+/* Clears the words just below the caller's frame, where the frames of the
+   save will lie: stale pointers there would be saved with them. */
+static void __attribute__((noinline)) scrub_below(void) {
+  volatile intptr_t words[128];
+  for (int i = 0; i < 128; i++) words[i] = 0;
+  (void)words[0];
+}
+
+static int __attribute__((noinline, returns_twice)) save_cont_stack(Scheme_Cont *cont, void *base) {
+  int v = scheme_setjmp(&cont->buf.buf);
+  if (v) return v;
+  return copy_stack_region(&cont->buf, base, NULL, cont);
 }
 
 Scheme_Object *scheme_call_cc_prim(int argc, Scheme_Object **argv) {
@@ -692,7 +868,6 @@ Scheme_Object *scheme_call_cc_prim(int argc, Scheme_Object **argv) {
   cont->runstack_saved = p->runstack_saved;
   cont->cont_mark_pos = MZ_CONT_MARK_POS;
   cont->cont_mark_stack = MZ_CONT_MARK_STACK;
-  copy_runstacks_out(cont, p);
   copy_marks_out(cont, p);
   scheme_jmpbuf_copy(&cont->savebuf, &p->error_buf);
 
@@ -701,9 +876,12 @@ Scheme_Object *scheme_call_cc_prim(int argc, Scheme_Object **argv) {
   for (Scheme_Overflow *o = p->overflow; o; o = o->prev)
     if (o->cont && o->cont->registry) ((Stack_Registry *)o->cont->registry)->kept = 1;
 
+  share_with_newest(cont, p);
+  scrub_below();
   p->ku_p1 = proc; /* parked across the save */
   void *base = p->stack_start ? p->stack_start : (void *)GC_stackbottom;
-  if (scheme_save_c_stack(&cont->buf, cont, base, NULL)) return resume_continuation(cont);
+  if (save_cont_stack(cont, base)) return resume_continuation(cont);
+  share_last = cont;
 
   proc = p->ku_p1;
   p->ku_p1 = NULL;

@@ -14,6 +14,10 @@
    stack. The chain therefore never points into a stack region that is not
    there.
 
+   A continuation saves only the part of the stacks (native and value)
+   below the highest word that differs from the chain of the newest
+   continuation of its thread, and shares the rest with that chain.
+
    Saved native stacks are pointer-free buffers. The collector does not scan
    them by itself: the push-last-roots hook and the eager-level hook push the
    contents of every buffer whose owner is reachable, with stack strictness,
@@ -135,6 +139,12 @@ typedef struct Scheme_Cont {
   Scheme_Cont_Mark *cont_mark_copied;
   Scheme_Comp_Env *during_expansion;
   Scheme_Jmp_Buf savebuf; /* error escape point */
+  /* Older continuations whose saved words this one shares: the one that
+     owns buf.parent (the native stack above buf's region), and the one
+     holding the current value-stack segment above this one's top (its
+     first runstack_copied record holds only the words below). */
+  struct Scheme_Cont *stack_parent;
+  struct Scheme_Cont *runstack_parent;
 } Scheme_Cont;
 
 #define SCHEME_CONTP(o) SCHEME_HAS_TYPE(o, scheme_cont_type)
@@ -161,7 +171,9 @@ void scheme_decrement_mark_depth(void);
 Scheme_Object *scheme_continuation_mark_set_to_list(Scheme_Object *set, Scheme_Object *key);
 
 /* Saved native stacks. scheme_save_c_stack returns 0 after saving the stack
-   between here and `base` (less what `parent` already holds) and nonzero
+   between here and `base` (less the top part that `parent`, or an older
+   copy of its chain, holds with the same contents; the parent must then
+   outlive the copy) and nonzero
    when the copy is resumed by scheme_restore_c_stack, which does not
    return. The frame that called scheme_save_c_stack must lie inside the
    saved region. */

@@ -38,6 +38,23 @@
       (let ((r (deep 1000)))
         (set! n1 (+ n1 1))
         (if (< n1 50) (k1 n1) (list r n1)))" "(1049 50)")
+    ;; thirty continuations captured one after another at nearby depths,
+    ;; each frame holding its own i; each resumed later, newest first,
+    ;; returns through its own frames: 1000 plus depth times i
+    ("(define-values (ks) (make-vector 30 #f))
+      (define-values (dive) (lambda (n i)
+         (if (= n 0) (call/cc (lambda (k) (vector-set! ks i k) 0)) (+ i (dive (- n 1) i)))))
+      (define-values (capture-all) (lambda (i)
+         (if (< i 30)
+             (let ((r (dive (+ 20 (modulo (* 5 i) 7)) i)))
+               (if k2 (k2 r) (capture-all (+ i 1))))
+             'done)))
+      (set! k2 #f)
+      (capture-all 0)
+      (let loop ((i 29) (acc '()))
+        (if (< i 0) acc
+            (loop (- i 1) (cons (call/cc (lambda (ret) (set! k2 ret) ((vector-ref ks i) 1000))) acc))))"
+     "(1000 1025 1046 1063 1104 1120 1132 1140 1200 1207 1210 1286 1288 1286 1280 1375 1368 1357 1468 1456 1440 1420 1550 1529 1504 1650 1624 1594 1560 1725)")
     ;; captured beyond the native-stack limit (the evaluator continued on a
     ;; fresh stack) and re-entered after that stack was unwound
     ("(set! n1 0)
