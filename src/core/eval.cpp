@@ -198,6 +198,26 @@ static int closed_prim_arity_ok(Scheme_Closed_Primitive_Proc *prim, int argc) {
   return argc >= prim->mina && (prim->maxa < 0 || argc <= prim->maxa);
 }
 
+/* Arity errors of the loop, out of line so that its frame needs room for
+   no more than four outgoing arguments. */
+static void __attribute__((noinline, noreturn)) raise_prim_count(Scheme_Primitive_Proc *prim, int argc,
+                                                                 Scheme_Object **argv) {
+  scheme_raise_wrong_count(prim->name, prim->mina, prim->maxa, argc, argv);
+}
+
+static void __attribute__((noinline, noreturn)) raise_closure_count(Scheme_Object *obj, int argc,
+                                                                    Scheme_Object **argv) {
+  Scheme_Closure_Compilation_Data *data = ((Scheme_Closure *)obj)->code;
+  int n = data->num_params;
+  const char *name = scheme_get_procedure_name(obj, NULL, 0);
+  if (data->so.keyex & CLOS_HAS_REST) scheme_raise_wrong_count(name, n - 1, -1, argc, argv);
+  scheme_raise_wrong_count(name, n, n, argc, argv);
+}
+
+static void __attribute__((noinline, noreturn)) raise_case_count(Scheme_Object *obj, int argc, Scheme_Object **argv) {
+  scheme_raise_wrong_count((const char *)obj, -1, -1, argc, argv);
+}
+
 static void raise_closed_prim_count(Scheme_Closed_Primitive_Proc *prim, int argc, Scheme_Object **argv) {
   if (prim->mina == -2) {
     Scheme_Closed_Case_Primitive_Proc *cp = (Scheme_Closed_Case_Primitive_Proc *)prim;
@@ -292,7 +312,7 @@ apply_top:
     Scheme_Primitive_Proc *prim = (Scheme_Primitive_Proc *)obj;
     if (is_reusable_array(p, rands)) rands = move_out_of_reusable(p, num_rands, rands);
     if (num_rands < prim->mina || (prim->maxa >= 0 && num_rands > prim->maxa))
-      scheme_raise_wrong_count(prim->name, prim->mina, prim->maxa, num_rands, rands);
+      raise_prim_count(prim, num_rands, rands);
     v = prim->prim_val(num_rands, rands);
   } else if (type == scheme_closure_type) {
     Scheme_Closure_Compilation_Data *data = ((Scheme_Closure *)obj)->code;
@@ -316,7 +336,7 @@ apply_top:
     }
 
     if (data->so.keyex & CLOS_HAS_REST) {
-      if (num_rands < n - 1) scheme_raise_wrong_count(scheme_get_procedure_name(obj, NULL, 0), n - 1, -1, num_rands, rands);
+      if (num_rands < n - 1) raise_closure_count(obj, num_rands, rands);
       Scheme_Object *rest = scheme_null;
       p->list_stack_keep = rands;
       for (int i = num_rands; i-- > n - 1;) rest = scheme_make_pair(rands[i], rest);
@@ -326,7 +346,7 @@ apply_top:
       stack[n - 1] = rest;
       MZ_RUNSTACK = stack;
     } else {
-      if (num_rands != n) scheme_raise_wrong_count(scheme_get_procedure_name(obj, NULL, 0), n, n, num_rands, rands);
+      if (num_rands != n) raise_closure_count(obj, num_rands, rands);
       Scheme_Object **stack = old_runstack - n;
       if (n && stack != rands) memmove(stack, rands, n * sizeof(Scheme_Object *));
       MZ_RUNSTACK = stack;
@@ -358,7 +378,7 @@ apply_top:
         goto apply_top;
       }
     }
-    scheme_raise_wrong_count((const char *)obj, -1, -1, num_rands, rands);
+    raise_case_count(obj, num_rands, rands);
   } else if (type == scheme_escaping_cont_type) {
     scheme_escape_to_continuation(obj, num_rands, rands);
   } else if (type == scheme_cont_type) {

@@ -308,10 +308,7 @@ void scheme_stack_limit_init(void);
 extern void *scheme_stack_limit;
 
 /* Native-stack probe: nonzero when the caller should continue on a fresh stack. */
-static inline int scheme_stack_too_deep(void) {
-  volatile char here;
-  return (void *)&here < scheme_stack_limit;
-}
+static inline int scheme_stack_too_deep(void) { return __builtin_frame_address(0) < scheme_stack_limit; }
 
 #ifdef __cplusplus
 }
