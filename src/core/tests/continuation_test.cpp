@@ -109,6 +109,78 @@ TEST_F(ContNative, SavedStackIsResumedAnyNumberOfTimes) {
   EXPECT_EQ(gen.stack_copy, nullptr);
 }
 
+// A second save given the first as parent shares only the words that did
+// not change in between: a frame whose local changed is saved again, the
+// unchanged frames above it come from the parent. Each copy resumes with
+// the values its frames had when it was saved.
+struct SharedPair {
+  Scheme_Stack_Copy first, second;
+};
+SharedPair *shared;  // a registered root
+void *shared_base;
+int shared_seen[4];
+int shared_count;
+
+int __attribute__((noinline)) shared_save(Scheme_Stack_Copy *c, Scheme_Stack_Copy *parent) {
+  return scheme_save_c_stack(c, NULL, shared_base, parent);
+}
+
+void __attribute__((noinline)) shared_frame() {
+  volatile int a = 10;
+  if (shared_save(&shared->first, NULL)) {
+    shared_seen[shared_count++] = a;
+    return;
+  }
+  a = 20;
+  if (shared_save(&shared->second, &shared->first)) {
+    shared_seen[shared_count++] = a;
+    return;
+  }
+  a = 30;
+}
+
+bool above_intact(volatile int *above, int n) {
+  for (int i = 0; i < n; i++)
+    if (above[i] != 3 * i) return false;
+  return true;
+}
+
+void __attribute__((noinline)) shared_driver(bool *intact) {
+  volatile int above[256];  // unchanged between the saves: shared
+  for (int i = 0; i < 256; i++) above[i] = 3 * i;
+  shared_frame();
+  intact[shared_count] = above_intact(above, 256);
+  if (shared_count == 0) scheme_restore_c_stack(&shared->first);
+  if (shared_count == 1) scheme_restore_c_stack(&shared->second);
+}
+
+void __attribute__((noinline)) shared_run(bool *intact) {
+  volatile char marker[16];
+  marker[0] = 0;
+  shared_base = (void *)(marker + sizeof(marker));
+  shared_count = 0;
+  shared_driver(intact);
+}
+
+TEST_F(ContNative, ASavedStackSharesWithItsParentOnlyWhatIsUnchanged) {
+  static bool registered;
+  if (!registered) {
+    GC_add_root_range(&shared, &shared + 1);
+    registered = true;
+  }
+  shared = (SharedPair *)GC_alloc(sizeof(SharedPair));
+  bool intact[3] = {false, false, false};
+  shared_run(intact);
+  ASSERT_EQ(shared_count, 2);
+  EXPECT_EQ(shared_seen[0], 10);
+  EXPECT_EQ(shared_seen[1], 20);
+  EXPECT_TRUE(intact[0] && intact[1] && intact[2]);
+  EXPECT_EQ(shared->second.parent, &shared->first);
+  EXPECT_LT(shared->second.stack_size, 512);  // the array above came from the parent
+  EXPECT_GT(shared->first.stack_size, 1024);
+  shared = nullptr;
+}
+
 // ------------------------------------------------------------ dynamic wind
 
 std::string dw_log;
