@@ -20,7 +20,8 @@
 /* scheme_setjmp(buf): saves ebp, ebx, esi, edi, the stack pointer of the
    caller after the return, the return address and fs:[0]; returns 0.
    scheme_longjmp(buf, v): puts fs:[0] back, reloads the registers and
-   resumes at the saved address with v (1 when v is 0). */
+   resumes at the saved address with v (1 when v is 0); a jump above the
+   lowest barrier frame clears the barriers. */
 asm(".text\n"
     ".globl _scheme_setjmp\n"
     ".def _scheme_setjmp; .scl 2; .type 32; .endef\n"
@@ -47,6 +48,11 @@ asm(".text\n"
     "  jnz 1f\n"
     "  incl %eax\n"
     "1:\n"
+    "  movl 16(%edx), %ecx\n"
+    "  cmpl _scheme_share_barrier, %ecx\n"
+    "  jbe 2f\n"
+    "  movl $0, _scheme_share_barrier\n"
+    "2:\n"
     "  movl 24(%edx), %ecx\n"
     "  movl %ecx, %fs:0\n"
     "  movl 0(%edx), %ebp\n"
@@ -496,6 +502,33 @@ static void eager_level(void) {
    other continuations. */
 static struct Scheme_Cont *share_last;
 static Scheme_Stack_Copy *share_pending;
+static intptr_t *share_known;
+
+/* Barrier frames: evaluator frames that applied call/cc and have not
+   returned since, lowest (newest) last; scheme_share_barrier is the
+   lowest. The frames above one cannot have run since it was set, so the
+   native stack above it still holds what every continuation captured
+   since then saved there, share_last among them. */
+#define SHARE_BARRIERS 16
+static void *share_barriers[SHARE_BARRIERS];
+static int share_barrier_count;
+
+static void push_share_barrier(void *frame) {
+  if (!frame) return;
+  if (share_barrier_count && !scheme_share_barrier) share_barrier_count = 0; /* cleared by a jump */
+  if (share_barrier_count && frame >= share_barriers[share_barrier_count - 1]) return;
+  if (share_barrier_count == SHARE_BARRIERS) {
+    memmove(share_barriers, share_barriers + 1, sizeof(void *) * (SHARE_BARRIERS - 1));
+    share_barrier_count--;
+  }
+  share_barriers[share_barrier_count++] = frame;
+  scheme_share_barrier = frame;
+}
+
+void scheme_pop_share_barrier(void) {
+  if (share_barrier_count) share_barrier_count--;
+  scheme_share_barrier = share_barrier_count ? share_barriers[share_barrier_count - 1] : NULL;
+}
 #define CONT_OF_COPY(c) ((Scheme_Cont *)((char *)(c) - offsetof(Scheme_Cont, buf)))
 
 /* Marking is complete: what is unmarked now is swept next. */
@@ -588,21 +621,25 @@ template <> struct Chain<Scheme_Cont> {
   static Scheme_Cont *parent(Scheme_Cont *c) { return c->runstack_parent; }
 };
 
-/* The copy of the chain of `cand` to share for a new copy of [start, end):
-   sets *split to the lowest address at or above start from which the
-   chain's words still equal those in place, and answers the copy whose
+/* The copy of the chain of `cand` to share for a new copy of [start, end),
+   whose words from `known` up are known to be unchanged: sets *split to
+   the lowest address at or above start from which the chain's words still
+   equal those in place, and answers the copy whose
    saved words hold that address. Null when the chain does not end at `end`
    or nothing of it matches. */
-template <class T> static T *shared_parent(T *cand, intptr_t *start, intptr_t *end, intptr_t **split) {
+template <class T>
+static T *shared_parent(T *cand, intptr_t *start, intptr_t *end, intptr_t *known, intptr_t **split) {
   typedef Chain<T> C;
   intptr_t *lo = C::from(cand), *m = lo;
   for (T *c = cand; c; c = C::parent(c)) {
     intptr_t *hi = C::from(c) + C::count(c);
     if (hi <= lo) continue;
-    /* the words of c in use: [lo, hi); find the highest difference */
-    intptr_t *q = hi, *w = C::saved(c) + (hi - C::from(c));
+    /* the words of c in use: [lo, hi), equal from `known` up; find the
+       highest difference below */
+    intptr_t *top = hi < known ? hi : known;
+    intptr_t *q = top, *w = C::saved(c) + (top - C::from(c));
     while (q > lo && q[-1] == w[-1]) q--, w--;
-    if (q != lo) m = q;
+    if (q > lo) m = q;
     lo = hi;
   }
   if (lo != end) return NULL;
@@ -651,7 +688,10 @@ static int __attribute__((noinline)) copy_stack_region(Scheme_Stack_Copy *copy, 
     parent = share_pending;
     share_pending = NULL;
   }
-  if (parent) parent = shared_parent(parent, (intptr_t *)start, (intptr_t *)end, &split);
+  intptr_t *known = (intptr_t *)end;
+  if (sharer && share_known) known = share_known;
+  share_known = NULL;
+  if (parent) parent = shared_parent(parent, (intptr_t *)start, (intptr_t *)end, known, &split);
   copy->parent = parent;
   /* linked before allocating: the shared copy must survive a collection */
   if (sharer) sharer->stack_parent = parent ? CONT_OF_COPY(parent) : NULL;
@@ -690,7 +730,11 @@ static void __attribute__((noinline, noreturn)) restore_stack_region(Scheme_Stac
   scheme_longjmp(&copy->buf, 1);
 }
 
-void scheme_restore_c_stack(Scheme_Stack_Copy *copy) { restore_stack_region(copy, NULL); }
+void scheme_restore_c_stack(Scheme_Stack_Copy *copy) {
+  scheme_share_barrier = NULL; /* whatever frames they named are replaced */
+  share_barrier_count = 0;
+  restore_stack_region(copy, NULL);
+}
 
 /* ------------------------------------------------------ full continuations */
 
@@ -734,7 +778,7 @@ static void copy_runstacks_out(Scheme_Cont *cont, Scheme_Thread *p, Scheme_Cont 
     intptr_t *split = (intptr_t *)end;
     if (cand && cand->runstack_copied && cand->runstack_start == MZ_RUNSTACK_START &&
         cand->runstack_size == p->runstack_size)
-      parent = shared_parent(cand, (intptr_t *)MZ_RUNSTACK, (intptr_t *)end, &split);
+      parent = shared_parent(cand, (intptr_t *)MZ_RUNSTACK, (intptr_t *)end, (intptr_t *)end, &split);
     if (!parent) split = (intptr_t *)end;
     first = last = copy_segment(MZ_RUNSTACK, (Scheme_Object **)split - MZ_RUNSTACK);
     cont->runstack = MZ_RUNSTACK;
@@ -826,13 +870,18 @@ static void __attribute__((noinline)) share_with_newest(Scheme_Cont *cont, Schem
   Scheme_Cont *cand = (share_last && share_last->home == p) ? share_last : NULL;
   copy_runstacks_out(cont, p, cand);
   share_pending = cand ? &cand->buf : NULL;
+  /* above the barrier frame's own words: its saved registers, return
+     address and the loop's four arguments */
+  if (!scheme_share_barrier) share_barrier_count = 0;
+  share_known = (cand && scheme_share_barrier) ? (intptr_t *)((char *)scheme_share_barrier + 8 + 4 * sizeof(void *))
+                                              : NULL;
 }
 
 /* Clears the words just below the caller's frame, where the frames of the
    save will lie: stale pointers there would be saved with them. */
 static void __attribute__((noinline)) scrub_below(void) {
-  volatile intptr_t words[128];
-  for (int i = 0; i < 128; i++) words[i] = 0;
+  volatile intptr_t words[48];
+  for (int i = 0; i < 48; i++) words[i] = 0;
   (void)words[0];
 }
 
@@ -846,6 +895,9 @@ Scheme_Object *scheme_call_cc_prim(int argc, Scheme_Object **argv) {
   scheme_check_procedure_arity("call-with-current-continuation", 1, 0, argc, argv);
   Scheme_Thread *p = scheme_current_thread;
   Scheme_Object *proc = argv[0];
+  /* the evaluator frame applying this primitive, when its caller is one */
+  void *caller = scheme_prim_caller;
+  if (caller != *(void **)__builtin_frame_address(0)) caller = NULL;
 
   Scheme_Cont *cont = MALLOC_ONE(Scheme_Cont);
   cont->so.type = scheme_cont_type;
@@ -882,6 +934,10 @@ Scheme_Object *scheme_call_cc_prim(int argc, Scheme_Object **argv) {
   void *base = p->stack_start ? p->stack_start : (void *)GC_stackbottom;
   if (save_cont_stack(cont, base)) return resume_continuation(cont);
   share_last = cont;
+  /* The calling frame runs the procedure; until it returns, the frames
+     above it keep what the copy holds. (Primitives never write into the
+     argument arrays they are given, so nothing below writes into them.) */
+  push_share_barrier(caller);
 
   proc = p->ku_p1;
   p->ku_p1 = NULL;

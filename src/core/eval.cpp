@@ -27,6 +27,8 @@
 #include "io/read.h"
 
 void *scheme_stack_limit;
+void *scheme_prim_caller;
+void *scheme_share_barrier;
 Scheme_Object *scheme_empty_argv[1];
 
 /* Free value-stack words below which a call moves to a new segment. */
@@ -313,7 +315,9 @@ apply_top:
     if (is_reusable_array(p, rands)) rands = move_out_of_reusable(p, num_rands, rands);
     if (num_rands < prim->mina || (prim->maxa >= 0 && num_rands > prim->maxa))
       raise_prim_count(prim, num_rands, rands);
+    scheme_prim_caller = __builtin_frame_address(0);
     v = prim->prim_val(num_rands, rands);
+    scheme_prim_caller = NULL;
   } else if (type == scheme_closure_type) {
     Scheme_Closure_Compilation_Data *data = ((Scheme_Closure *)obj)->code;
     int n = data->num_params;
@@ -553,6 +557,7 @@ eval_top:
   }
 
 returnv:
+  if (__builtin_frame_address(0) == scheme_share_barrier) scheme_pop_share_barrier();
   if (v == SCHEME_MULTIPLE_VALUES && get_value > 0) raise_wrong_values_for(v, 1, NULL);
   MZ_RUNSTACK = old_runstack;
   MZ_CONT_MARK_STACK = old_cont_mark_stack;

@@ -307,6 +307,16 @@ void scheme_stack_limit_init(void);
 
 extern void *scheme_stack_limit;
 
+/* The evaluator frame that is applying a primitive right now (0 outside
+   such a call), and the lowest barrier frame (0 when none): an evaluator
+   frame that applied call/cc and has not returned, so that the frames
+   above it have not run since (core/continuation). The loop pops the
+   barrier when that frame returns; an escape that jumps above it and
+   restoring a saved stack clear all barriers. */
+extern void *scheme_prim_caller;
+extern void *scheme_share_barrier;
+void scheme_pop_share_barrier(void);
+
 /* Native-stack probe: nonzero when the caller should continue on a fresh stack. */
 static inline int scheme_stack_too_deep(void) { return __builtin_frame_address(0) < scheme_stack_limit; }
 

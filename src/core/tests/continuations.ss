@@ -55,6 +55,25 @@
         (if (< i 0) acc
             (loop (- i 1) (cons (call/cc (lambda (ret) (set! k2 ret) ((vector-ref ks i) 1000))) acc))))"
      "(1000 1025 1046 1063 1104 1120 1132 1140 1200 1207 1210 1286 1288 1286 1280 1375 1368 1357 1468 1456 1440 1420 1550 1529 1504 1650 1624 1594 1560 1725)")
+    ;; each capture escapes out of the frames it saved; the next, less deep,
+    ;; builds new frames in their place, which must be saved anew: 100 plus
+    ;; depth times i for even i, twice that for odd i
+    ("(define-values (kk) (make-vector 5 #f))
+      (define-values (probe) (lambda (i n out)
+         (if (= n 0)
+             (call/cc (lambda (k) (vector-set! kk i k) (out 0)))
+             (if (even? i) (+ i (probe i (- n 1) out)) (+ i i (probe i (- n 1) out))))))
+      (define-values (run-all) (lambda (i)
+         (if (< i 5)
+             (let ((r (call/ec (lambda (out) (probe i (- 30 (* 5 i)) out)))))
+               (if k2 (k2 r) (run-all (+ i 1))))
+             'done)))
+      (set! k2 #f)
+      (run-all 0)
+      (let loop ((i 4) (acc '()))
+        (if (< i 0) acc
+            (loop (- i 1) (cons (call/cc (lambda (ret) (set! k2 ret) ((vector-ref kk i) 100))) acc))))"
+     "(100 150 140 190 140)")
     ;; captured beyond the native-stack limit (the evaluator continued on a
     ;; fresh stack) and re-entered after that stack was unwound
     ("(set! n1 0)
