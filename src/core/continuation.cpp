@@ -21,7 +21,8 @@
    caller after the return, the return address and fs:[0]; returns 0.
    scheme_longjmp(buf, v): puts fs:[0] back, reloads the registers and
    resumes at the saved address with v (1 when v is 0); a jump above the
-   lowest barrier frame clears the barriers. */
+   lowest barrier frame clears the barriers, and every jump forgets the
+   frame that was applying a primitive. */
 asm(".text\n"
     ".globl _scheme_setjmp\n"
     ".def _scheme_setjmp; .scl 2; .type 32; .endef\n"
@@ -53,6 +54,7 @@ asm(".text\n"
     "  jbe 2f\n"
     "  movl $0, _scheme_share_barrier\n"
     "2:\n"
+    "  movl $0, _scheme_prim_caller\n"
     "  movl 24(%edx), %ecx\n"
     "  movl %ecx, %fs:0\n"
     "  movl 0(%edx), %ebp\n"
