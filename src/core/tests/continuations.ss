@@ -5,6 +5,13 @@
 (define-values (trail k1 k2 n1) (values '() #f #f 0))
 (define-values (note) (lambda (x) (set! trail (cons x trail))))
 (define-values (trail-of) (lambda () (let ((t (reverse trail))) (set! trail '()) t)))
+;; Resumes the continuations of a vector with v, the last first; the code
+;; after each capture hands its result back through k2. The results in
+;; vector order.
+(define-values (resume-each) (lambda (ks v)
+  (let loop ((i (- (vector-length ks) 1)) (acc '()))
+    (if (< i 0) acc
+        (loop (- i 1) (cons (call/cc (lambda (ret) (set! k2 ret) ((vector-ref ks i) v))) acc))))))
 
 (check-table "call/cc"
   '(("(+ 1 (call/cc (lambda (k) (k 2))))" "3")
@@ -51,9 +58,7 @@
              'done)))
       (set! k2 #f)
       (capture-all 0)
-      (let loop ((i 29) (acc '()))
-        (if (< i 0) acc
-            (loop (- i 1) (cons (call/cc (lambda (ret) (set! k2 ret) ((vector-ref ks i) 1000))) acc))))"
+      (resume-each ks 1000)"
      "(1000 1025 1046 1063 1104 1120 1132 1140 1200 1207 1210 1286 1288 1286 1280 1375 1368 1357 1468 1456 1440 1420 1550 1529 1504 1650 1624 1594 1560 1725)")
     ;; each capture escapes out of the frames it saved; the next, less deep,
     ;; builds new frames in their place, which must be saved anew: 100 plus
@@ -70,9 +75,7 @@
              'done)))
       (set! k2 #f)
       (run-all 0)
-      (let loop ((i 4) (acc '()))
-        (if (< i 0) acc
-            (loop (- i 1) (cons (call/cc (lambda (ret) (set! k2 ret) ((vector-ref kk i) 100))) acc))))"
+      (resume-each kk 100)"
      "(100 150 140 190 140)")
     ;; captured beyond the native-stack limit (the evaluator continued on a
     ;; fresh stack) and re-entered after that stack was unwound
