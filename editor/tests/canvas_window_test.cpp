@@ -1,6 +1,6 @@
 /* The editor canvas in real windows: typing through the platform's input,
    wrapping that follows the canvas width, scrolling that keeps the caret
-   in view, the blinking caret, the selection in the window's pixels, and
+   in view (also with the bottom of the view as its base), the blinking caret, the selection in the window's pixels, and
    two canvases sharing one editor. When a check fails the window's
    picture is kept as a bitmap file for a person to look at. */
 #include <windows.h>
@@ -237,6 +237,66 @@ TEST_F(CanvasWindowTest, WrappingFollowsTheWidthAndScrollingTheCaret)
   pump();
   c->GetView(&vx, &vy, &vw, &vh);
   EXPECT_FLOAT_EQ(vy, 0);
+}
+
+TEST_F(CanvasWindowTest, BottomBasedScrollingKeepsTheCaretAtTheEndInView)
+{
+  nyMediaEdit *e = new nyMediaEdit;
+  e->Insert("first");
+  nyMediaCanvas *c = new nyMediaCanvas(frame, 0, 0, 400, 280, "editor", 0, 10, e);
+  c->ScrollWithBottomBase(true);
+  pump();
+  float vx, vy, vw, vh, tw, th, top, bottom;
+  c->GetView(&vx, &vy, &vw, &vh);
+  EXPECT_FLOAT_EQ(vy, 0);  // a text that fits shows from its top
+  EXPECT_EQ(c->last_vrange, 0);
+
+  // Lines added past the bottom: the caret at the end stays in view, from
+  // the first line that does not fit on, and the view's bottom on the end.
+  for (int i = 0; i < 40; i++) {
+    e->Insert("\nline");
+    pump();
+    c->GetView(&vx, &vy, &vw, &vh);
+    e->position_box(e->LastPosition(), false, nullptr, &top, &bottom);
+    ASSERT_TRUE(top >= vy && bottom <= vy + vh) << "line " << i << ": " << top << ".." << bottom << " in " << vy
+                                                << ".." << vy + vh;
+  }
+  e->GetExtent(&tw, &th);
+  c->GetView(&vx, &vy, &vw, &vh);
+  ASSERT_GT(c->last_vrange, 0);
+  EXPECT_EQ(c->GetScrollPos(nyVERTICAL), c->last_vrange);
+  EXPECT_FLOAT_EQ(vy + vh, th);
+  e->position_box(e->LastPosition(), false, nullptr, &top, &bottom);
+  EXPECT_GE(top, vy);
+  EXPECT_LE(bottom, vy + vh);
+
+  // A final newline: the caret on the empty last line is in view.
+  e->Insert("\n");
+  pump();
+  e->GetExtent(&tw, &th);
+  c->GetView(&vx, &vy, &vw, &vh);
+  EXPECT_FLOAT_EQ(vy + vh, th);
+  e->position_box(e->LastPosition(), false, nullptr, &top, &bottom);
+  EXPECT_GE(top, vy);
+  EXPECT_LE(bottom, vy + vh);
+
+  // Back at the start: position 0, the first line in view, and the view's
+  // bottom on the top of a scroll line.
+  e->SetPosition(0);
+  pump();
+  c->GetView(&vx, &vy, &vw, &vh);
+  EXPECT_EQ(c->GetScrollPos(nyVERTICAL), 0);
+  e->position_box(0, false, nullptr, &top, &bottom);
+  EXPECT_LE(vy, top);
+  EXPECT_GE(vy + vh, bottom);
+  EXPECT_FLOAT_EQ(vy + vh, e->ScrollLineLocation(c->vscroll_offset));
+
+  // One position down moves the view by one scroll line.
+  c->ScrollTo(0, vy + vh, 1, 1, true, 0);
+  float vy1;
+  c->GetView(nullptr, &vy1, nullptr, nullptr);
+  EXPECT_EQ(c->GetScrollPos(nyVERTICAL), 1);
+  EXPECT_FLOAT_EQ(vy1 + vh, e->ScrollLineLocation(c->vscroll_offset + 1));
 }
 
 TEST_F(CanvasWindowTest, TwoCanvasesShareOneEditor)
