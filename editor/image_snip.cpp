@@ -42,6 +42,19 @@ nyImageSnipClass *nyTheImageSnipClass()
   return the_image_snip_class;
 }
 
+/* True for a file on a disk. Document names may point at devices, pipes
+   or folders, which must not be handed to the readers (a device read can
+   block forever). */
+static bool is_disk_file(const char *path)
+{
+  HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  bool disk = GetFileType(h) == FILE_TYPE_DISK;
+  CloseHandle(h);
+  return disk;
+}
+
 static bool is_relative(const char *name)
 {
   return name[0] != '/' && name[0] != '\\' && !(name[0] && name[1] == ':');
@@ -93,13 +106,15 @@ void nyImageSnip::LoadFile(const char *name, long type, bool relative, bool inli
         path = joined;
       }
     }
-    nyBeginBusyCursor(nyStock.hourglass_cursor);
-    nyBitmap *b = new nyBitmap(path, type);
-    nyEndBusyCursor();
-    if (b->Ok())
-      bitmap = b;
-    else
-      delete b;
+    if (is_disk_file(path)) {
+      nyBeginBusyCursor(nyStock.hourglass_cursor);
+      nyBitmap *b = new nyBitmap(path, type);
+      nyEndBusyCursor();
+      if (b->Ok())
+        bitmap = b;
+      else
+        delete b;
+    }
   }
 
   if (name && !inline_image) {
@@ -182,13 +197,21 @@ bool nyImageSnip::Resize(float w, float h)
   return true;
 }
 
+/* Truncated, kept within what a long holds (a NaN gives 0). */
+static long whole_steps(float steps)
+{
+  if (!(steps > -1e9f)) return steps != steps ? 0 : -1000000000L;
+  if (steps > 1e9f) return 1000000000L;
+  return static_cast<long>(steps);
+}
+
 long nyImageSnip::GetNumScrollSteps()
 {
-  long n = static_cast<long>(shown_height * 0.05f);
+  long n = whole_steps(shown_height * 0.05f);
   return n < 1 ? 1 : n;
 }
 
-long nyImageSnip::FindScrollStep(float y) { return static_cast<long>(y * 0.05f); }
+long nyImageSnip::FindScrollStep(float y) { return whole_steps(y * 0.05f); }
 
 float nyImageSnip::GetScrollStepOffset(long step) { return static_cast<float>(step * 20); }
 

@@ -266,6 +266,10 @@ TEST_F(ImageSnipTest, WithoutPictureAFallbackBoxIsMeasuredAndDrawn)
 {
   std::string missing = Path("none-such.bmp");
   write_file(Path("not-an-image.bmp"), "BM, but nothing after it");
+  // A pipe that someone serves: a reader would wait on it forever.
+  const char *pipe = "\\\\.\\pipe\\image-snip-test";
+  HANDLE server = CreateNamedPipeA(pipe, PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 0, 0, 0, nullptr);
+  ASSERT_NE(server, INVALID_HANDLE_VALUE);
   struct Case {
     const char *what;
     nyImageSnip *snip;
@@ -274,6 +278,9 @@ TEST_F(ImageSnipTest, WithoutPictureAFallbackBoxIsMeasuredAndDrawn)
       {"a missing file", new nyImageSnip(missing.c_str(), 0, false, false)},
       {"a damaged file", new nyImageSnip(Path("not-an-image.bmp").c_str(), 2, false, false)},
       {"a folder", new nyImageSnip(dir.c_str(), 0, false, false)},
+      {"a device", new nyImageSnip("NUL", nyBITMAP_TYPE_XBM, false, false)},
+      {"the console", new nyImageSnip("CONIN$", nyBITMAP_TYPE_XPM, false, false)},
+      {"a pipe", new nyImageSnip(pipe, nyBITMAP_TYPE_XPM, false, false)},
       {"a bitmap that is not ok", new nyImageSnip(new nyBitmap())},
   };
   for (const Case &c : cases) {
@@ -293,6 +300,7 @@ TEST_F(ImageSnipTest, WithoutPictureAFallbackBoxIsMeasuredAndDrawn)
     for (auto xy : {std::pair{0, 0}, {19, 19}, {10, 5}, {5, 10}, {19, 10}})
       EXPECT_EQ(at(xy.first, xy.second), kWhite) << xy.first << "," << xy.second;
   }
+  CloseHandle(server);
   EXPECT_EQ(stand_in::reported_errors(), "");
 }
 
@@ -320,8 +328,16 @@ TEST_F(ImageSnipTest, ExtentsTargetsAndScrollSteps)
     extent_of(s);
     EXPECT_EQ(s->GetNumScrollSteps(), c.steps) << c.height;
   }
+  // Targets from a damaged record measure and draw without harm.
+  for (double t : {1e30, -1e30, std::nan(""), 1e9}) {
+    s->Resize(static_cast<float>(t), static_cast<float>(t));
+    drawn(s, 0, 0, 1, 1);
+    EXPECT_GE(s->GetNumScrollSteps(), 1);
+  }
   EXPECT_EQ(s->FindScrollStep(59), 2);
   EXPECT_EQ(s->FindScrollStep(0), 0);
+  EXPECT_EQ(s->FindScrollStep(std::nanf("")), 0);
+  EXPECT_EQ(s->FindScrollStep(1e30f), 1000000000L);
   EXPECT_EQ(s->GetScrollStepOffset(3), 60);
 }
 
