@@ -18,9 +18,11 @@
 #include "editor/image_snip_temp_file.h"
 #include "editor/media_edit.h"
 #include "editor/snip_class_list.h"
+#include "editor/tests/display_admin.h"
 #include "editor/tests/editor_test_util.h"
 #include "gc.h"
 #include "toolkit/draw/bitmap.h"
+#include "toolkit/draw/colour.h"
 #include "toolkit/draw/memory_dc.h"
 #include "toolkit/draw/stock.h"
 #include "toolkit/tests/image_fixtures.h"
@@ -375,6 +377,33 @@ TEST_F(ImageSnipTest, BitmapsCopiesAndOffsets)
   EXPECT_STREQ(s->GetFilename(), Path("p.bmp").c_str());
   s->SetBitmap(new nyBitmap());
   EXPECT_EQ(s->GetBitmap(), nullptr);
+}
+
+TEST_F(ImageSnipTest, AnEditorLaysOutAndDrawsItsPictures)
+{
+  // 6 x 40: taller than a line of text.
+  std::vector<unsigned> tall;
+  for (int i = 0; i < 6 * 40; i++) tall.push_back(i % 6 < 3 ? kRed : kBlue);
+  nyMediaEdit *e = new nyMediaEdit();
+  DisplayAdmin *a = new DisplayAdmin(e, 200, 100);
+  e->Insert("ab");
+  nyImageSnip *s = new nyImageSnip(colour_bitmap(6, 40, tall));
+  e->Insert(s);
+  e->Refresh(0, 0, 200, 100, SNIP_DRAW_NO_CARET);
+  float x = -1, y = -1, right = -1, bottom = -1;
+  ASSERT_TRUE(e->GetSnipLocation(s, &x, &y, false));
+  ASSERT_TRUE(e->GetSnipLocation(s, &right, &bottom, true));
+  EXPECT_EQ(right - x, 6);
+  EXPECT_EQ(bottom - y, 40);
+  float w = 0, h = 0;
+  e->GetExtent(&w, &h);
+  EXPECT_GE(h, 40);
+  nyColour *c = new nyColour;
+  for (int j = 0; j < 40; j += 13)
+    for (int i = 0; i < 6; i++) {
+      a->dc->GetPixel(x + i, y + j, c);
+      EXPECT_EQ(unsigned(c->red << 16 | c->green << 8 | c->blue), tall[j * 6 + i]) << i << "," << j;
+    }
 }
 
 /* -------------------------------------------------------- relative names */
