@@ -287,19 +287,30 @@ nyImageSnipClass::nyImageSnipClass()
   required = 0;
 }
 
-/* Reads n chunks into the open file, stopping at the end of the record
-   or of the stream, so that a count larger than the chunks present
-   leaves the rest of the stream readable. */
-static void get_embedded(nyEditorStreamIn *in, long n, HANDLE file)
+/* Reads n chunks, into the file when there is one, stopping at the end of
+   the record or of the stream, or before an empty chunk: a count larger
+   than the chunks present leaves the rest of the stream readable. Without a file the chunks are
+   still passed over, since the record goes on after them. False when a
+   write to the file failed. */
+static bool get_embedded(nyEditorStreamIn *in, long n, HANDLE file)
 {
   char buffer[kChunkBytes + 1];
+  bool written = true;
   for (long i = 0; i < n && in->Remaining() > 0; i++) {
-    long kept = 0;
+    long at = in->Tell(), kept = 0;
     in->GetIntoBuffer(&kept, buffer, sizeof buffer);
     if (!in->IsOk()) break;
-    DWORD written = 0;
-    if (kept > 0 && !WriteFile(file, buffer, static_cast<DWORD>(kept), &written, nullptr)) break;
+    // No chunk is ever empty: this is what follows the chunks in the
+    // record (its data list), reached because the count was too large.
+    if (kept == 0) {
+      in->JumpTo(at);
+      break;
+    }
+    DWORD done = 0;
+    if (written && file != INVALID_HANDLE_VALUE && kept > 0)
+      written = WriteFile(file, buffer, static_cast<DWORD>(kept), &done, nullptr) && done == DWORD(kept);
   }
+  return written;
 }
 
 nySnip *nyImageSnipClass::Read(nyEditorStreamIn *in)
@@ -317,12 +328,14 @@ nySnip *nyImageSnipClass::Read(nyEditorStreamIn *in)
     in->GetFixed(&n);
     if (n > 0 && in->IsOk()) {
       HANDLE file = nyCreateImageTempFile(kTempPrefix, temp);
+      bool written = get_embedded(in, n, file);
       if (file != INVALID_HANDLE_VALUE) {
-        get_embedded(in, n, file);
         CloseHandle(file);
-        name = temp;
-        type = type == nyIMAGE_EMBEDDED_MONO ? nyBITMAP_TYPE_XBM : nyBITMAP_TYPE_XPM;
-        inline_image = true;
+        if (written) {
+          name = temp;
+          type = type == nyIMAGE_EMBEDDED_MONO ? nyBITMAP_TYPE_XBM : nyBITMAP_TYPE_XPM;
+          inline_image = true;
+        }
       }
     }
   }

@@ -550,8 +550,11 @@ TEST_F(ImageSnipTest, EmbeddedPicturesAreWrittenInChunksAndReadBackPixelForPixel
 
 TEST_F(ImageSnipTest, EmbeddedPicturesTravelInEditorFiles)
 {
+  // 40 x 30 in many colours: several chunks.
+  std::vector<unsigned> big;
+  for (int i = 0; i < 40 * 30; i++) big.push_back(i * 0x010203 & 0xFFFFFF);
   nyMediaEdit *e = editor_with("before ");
-  e->Insert(new nyImageSnip(colour_bitmap(5, 3, kPicture)));
+  e->Insert(new nyImageSnip(colour_bitmap(40, 30, big)));
   e->Insert(" after");
   ASSERT_TRUE(e->SaveFile(Path("doc.nyme").c_str(), 1));
   EXPECT_TRUE(TempFiles().empty());
@@ -563,9 +566,54 @@ TEST_F(ImageSnipTest, EmbeddedPicturesTravelInEditorFiles)
   for (nySnip *s = back->FindFirstSnip(); s; s = s->Next())
     if (s->GetSnipclass() == nyTheImageSnipClass()) image = static_cast<nyImageSnip *>(s);
   ASSERT_NE(image, nullptr);
-  EXPECT_EQ(BitmapPixels(image->GetBitmap()), kPicture);
+  EXPECT_EQ(BitmapPixels(image->GetBitmap()), big);
   EXPECT_EQ(stand_in::reported_errors(), "");
   EXPECT_TRUE(TempFiles().empty());
+
+  // Without a temporary file the picture is passed over and the rest of
+  // the document still arrives.
+  nySetImageTempRandomSource([](void *bytes, size_t n) {
+    memset(bytes, 0xAA, n);
+    return true;
+  });
+  write_file(tmp + "\\img" + std::string(16, 'a') + ".tmp", "taken");
+  nyMediaEdit *blind = new nyMediaEdit();
+  ASSERT_TRUE(blind->LoadFile(Path("doc.nyme").c_str(), 0)) << stand_in::reported_errors();
+  EXPECT_EQ(text_of(blind), "before . after");
+  EXPECT_EQ(blind->FindSnip(8, -1)->GetSnipclass(), nyTheImageSnipClass());
+  EXPECT_EQ(static_cast<nyImageSnip *>(blind->FindSnip(8, -1))->GetBitmap(), nullptr);
+  EXPECT_EQ(stand_in::reported_errors(), "");
+  EXPECT_EQ(TempFiles().size(), 1u);
+  nySetImageTempRandomSource(nullptr);
+
+  // A chunk count that lies: too large, the chunks there are make the
+  // picture; too small, the record cannot be read and the load fails with
+  // the editor as it was.
+  std::string bytes = read_file(Path("doc.nyme"));
+  size_t first = bytes.find("/* XPM */");
+  ASSERT_NE(first, std::string::npos);
+  size_t count_at = first - 2 - 4;  // before the first chunk's two-byte length
+  for (unsigned count : {1000u, 0x7FFFFFFFu, 1u}) {
+    SCOPED_TRACE(count);
+    std::string lie = bytes;
+    for (int i = 0; i < 4; i++) lie[count_at + i] = char(count >> (8 * (3 - i)));
+    write_file(Path("lie.nyme"), lie);
+    stand_in::reported_errors().clear();
+    nyMediaEdit *lied = editor_with("kept");
+    bool loaded = lied->LoadFile(Path("lie.nyme").c_str(), 0);
+    EXPECT_EQ(loaded, count > 1);
+    if (loaded) {
+      EXPECT_EQ(text_of(lied), "before . after");
+      EXPECT_EQ(BitmapPixels(static_cast<nyImageSnip *>(lied->FindSnip(8, -1))->GetBitmap()), big);
+      EXPECT_EQ(stand_in::reported_errors(), "");
+    } else {
+      EXPECT_EQ(text_of(lied), "kept");
+      EXPECT_EQ(stand_in::reported_errors(),
+                "Overread caused by file corruption or unknown internal error.\n"
+                "There was an error loading the file.\n");
+    }
+    EXPECT_EQ(TempFiles().size(), 1u);
+  }
 }
 
 /* ---------------------------------------------------- the temporary files */
@@ -626,6 +674,8 @@ TEST_F(ImageSnipTest, TemporaryFilesAreNewUnpredictableAndRemoved)
   script = {0xAA};
   nyEditorStreamIn *in = Reader(record);
   nyImageSnip *blind = static_cast<nyImageSnip *>(nyTheImageSnipClass()->Read(in));
+  EXPECT_TRUE(in->IsOk());
+  EXPECT_EQ(in->Remaining(), 0);
   EXPECT_EQ(blind->GetBitmap(), nullptr);
   EXPECT_EQ(extent_of(blind).w, 20);
   // A writer that cannot make its file writes no chunks.
