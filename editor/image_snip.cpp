@@ -106,7 +106,8 @@ void nyImageSnip::LoadFile(const char *name, long type, bool relative, bool inli
         path = joined;
       }
     }
-    if (is_disk_file(path)) {
+    path = nyExpandFileName(path);
+    if (path && is_disk_file(path)) {
       nyBeginBusyCursor(nyStock.hourglass_cursor);
       nyBitmap *b = new nyBitmap(path, type);
       nyEndBusyCursor();

@@ -16,6 +16,7 @@
 #include "editor/editor_types.h"
 #include "editor/image_snip.h"
 #include "editor/image_snip_temp_file.h"
+#include "editor/media_buffer.h"
 #include "editor/media_edit.h"
 #include "editor/snip_class_list.h"
 #include "editor/tests/display_admin.h"
@@ -25,6 +26,7 @@
 #include "toolkit/draw/colour.h"
 #include "toolkit/draw/memory_dc.h"
 #include "toolkit/draw/stock.h"
+#include "toolkit/draw/string_utils.h"
 #include "toolkit/tests/image_fixtures.h"
 #include "toolkit/tests/runtime_stand_in.h"
 #include "toolkit/windows/application.h"
@@ -256,6 +258,19 @@ TEST_F(ImageSnipTest, PicturesFromEveryFormat)
     EXPECT_EQ(back->GetFiletype(), c.type);
     EXPECT_EQ(BitmapPixels(back->GetBitmap()), BitmapPixels(s->GetBitmap()));
   }
+  // The name goes through the editors' file-name expansion; the name as
+  // given is what is kept.
+  static std::string alias_dir;
+  alias_dir = dir + "\\";
+  nyExpandFileNameFunc was = nyExpandFileNameHook;
+  nyExpandFileNameHook = [](const char *name) -> const char * {
+    return strncmp(name, "alias:", 6) ? name : nyCopyString((alias_dir + (name + 6)).c_str());
+  };
+  nyImageSnip *aliased = new nyImageSnip("alias:p.gif", 0, false, false);
+  nyExpandFileNameHook = was;
+  EXPECT_EQ(BitmapPixels(aliased->GetBitmap()), gif_pixels);
+  EXPECT_STREQ(aliased->GetFilename(), "alias:p.gif");
+
   // Loaded inline, the name is not kept.
   nyImageSnip *s = new nyImageSnip(Path("p.bmp").c_str(), nyBITMAP_TYPE_BMP, false, true);
   EXPECT_NE(s->GetBitmap(), nullptr);
