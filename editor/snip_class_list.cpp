@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "editor/editor_snip.h"
 #include "editor/editor_stream.h"
 #include "editor/editor_types.h"
 #include "editor/snip.h"
@@ -235,6 +236,7 @@ nySnipClassList *nyMakeTheSnipClassList()
   nySnipClassList *l = new nySnipClassList();
   l->Add(the_text_snip_class);
   l->Add(the_tab_snip_class);
+  l->Add(nyTheMediaSnipClass());
   return l;
 }
 
