@@ -20,6 +20,8 @@
 #include "editor/tests/display_admin.h"
 #include "editor/tests/editor_test_util.h"
 #include "toolkit/draw/memory_dc.h"
+#include "toolkit/draw/print_setup.h"
+#include "toolkit/runtime_services.h"
 #include "toolkit/tests/runtime_stand_in.h"
 
 namespace {
@@ -512,6 +514,61 @@ TEST_F(EditorSnipTest, BoxesAreMadeByTheEditOperations)
   inner->GetExtent(&W, &H);
   EXPECT_FLOAT_EQ(w, W - 1 + 10);
   EXPECT_FLOAT_EQ(h, H + 10);
+}
+
+/* A memory context that counts the pages printed into it and records
+   the height of each page's first clipping rectangle. */
+class PageCountingDC : public nyMemoryDC {
+ public:
+  void StartPage() override
+  {
+    pages++;
+    page_started = true;
+  }
+  void EndPage() override {}
+  void SetClippingRect(float x, float y, float w, float h) override
+  {
+    if (page_started) clips += std::to_string((int)h) + " ";
+    page_started = false;
+    nyMemoryDC::SetClippingRect(x, y, w, h);
+  }
+  int pages = 0;
+  bool page_started = false;
+  std::string clips;
+};
+
+TEST_F(EditorSnipTest, ABoxTallerThanAPageIsPrintedAcrossPages)
+{
+  nyPsSetup *saved = get_current_ps_setup();
+  nyPsSetup *setup = new nyPsSetup();
+  setup->SetEditorMargin(20, 20);
+  set_current_ps_setup(setup);
+  PageCountingDC *dc = new PageCountingDC();
+  dc->SetBitmap(new nyBitmap(200, 140, 0));  // 100 units of room between the margins
+  // Inner lines exactly 30 high: twelve of them in a box of margins 5.
+  nyMediaEdit *probe = new nyMediaEdit(0);
+  new DisplayAdmin(probe, 100, 100);
+  probe->Insert("x");
+  float h = 0;
+  probe->GetExtent(nullptr, &h);
+  nyMediaEdit *inner = new nyMediaEdit(30 - h);
+  inner->Insert("1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12");
+  outer->SetLineSpacing(0);
+  outer->Insert(new nyMediaSnip(inner));
+  float W = 0, H = 0;
+  outer->GetExtent(&W, &H);
+  std::string where;
+  for (int k = 0; k <= inner->NumScrollLines(); k++) where += std::to_string(inner->ScrollLineLocation(k)) + " ";
+  ASSERT_FLOAT_EQ(H, 370) << where;
+  // Laid out by whole lines the box has one page; printed it takes four,
+  // ending after inner lines 3, 6 and 9 (at 95, 185 and 275), the last
+  // page holding the remaining 95.
+  EXPECT_TRUE(outer->HasPrintPage(dc, 1));
+  EXPECT_FALSE(outer->HasPrintPage(dc, 2));
+  outer->PrintToDC(dc, -1);
+  EXPECT_EQ(dc->pages, 4);
+  EXPECT_EQ(dc->clips, "95 90 90 95 ");
+  set_current_ps_setup(saved);
 }
 
 }  // namespace
