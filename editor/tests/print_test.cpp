@@ -1,6 +1,6 @@
 /* Printing a text editor: whole lines per page within the editor margins,
-   and a three-page text written as PostScript (its pages are counted
-   again by ghostscript in a test of its own). */
+   a three-page text and a box taller than a page written as PostScript
+   (their pages are counted again by ghostscript in tests of their own). */
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "editor/editor_snip.h"
 #include "editor/media_edit.h"
 #include "editor/tests/display_admin.h"
 #include "toolkit/draw/bitmap.h"
@@ -145,6 +146,44 @@ TEST_F(PrintTest, ThreePagesOfPostScript)
   float w = 0;
   e->GetExtent(&w, nullptr);
   EXPECT_GT(w, 0);
+}
+
+TEST_F(PrintTest, ABoxTallerThanAPageFillsThreePagesOfPostScript)
+{
+  const char *path = std::getenv("EDITOR_TALL_BOX_OUT");
+  std::string out = path ? path : "tall_box.eps";
+  nyPsSetup *setup = new nyPsSetup();
+  setup->SetFile(out.c_str());
+  set_current_ps_setup(setup);
+  nyPostScriptDC *dc = new nyPostScriptDC(0, nullptr);
+  ASSERT_TRUE(dc->IsOk());
+  HANDLE closer = CreateThread(nullptr, 0, close_metrics_warning, nullptr, 0, nullptr);
+  // Twenty lines of 100 units, each a box of fixed size, in one box: 2010
+  // units, split after inner lines 7 and 14 on a page of 752 or 802.
+  nyMediaEdit *inner = new nyMediaEdit(0);
+  for (int i = 0; i < 20; i++) {
+    nyMediaSnip *cell = new nyMediaSnip(new nyMediaEdit(0));
+    cell->Resize(100, 100);
+    if (i) inner->Insert("\n", inner->LastPosition());
+    inner->Insert(cell, inner->LastPosition());
+  }
+  nyMediaEdit *e = new nyMediaEdit(0);
+  new DisplayAdmin(e, 300, 200);
+  e->Insert(new nyMediaSnip(inner));
+  ASSERT_EQ(dc->StartDoc("Printing buffer"), 1);
+  EXPECT_TRUE(e->HasPrintPage(dc, 1));
+  EXPECT_FALSE(e->HasPrintPage(dc, 2));
+  e->PrintToDC(dc, -1);
+  dc->EndDoc();
+  WaitForSingleObject(closer, 200);
+  CloseHandle(closer);
+  std::ifstream in(out, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  std::string ps = s.str();
+  int pages = 0;
+  for (size_t at = ps.find("showpage"); at != std::string::npos; at = ps.find("showpage", at + 1)) pages++;
+  EXPECT_EQ(pages, 3);
 }
 
 }  // namespace
