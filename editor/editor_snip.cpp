@@ -279,7 +279,7 @@ char *nyMediaSnip::GetText(int offset, int num, bool flat, int *length)
     if (!flat) {
       text = ".";
       n = 1;
-    } else if (editor) {
+    } else if (editor && !stack_low()) {
       flat_text = editor->GetFlattenedText(&n);
     }
   }
@@ -398,7 +398,10 @@ float nyMediaSnip::GetScrollStepOffset(long step)
 
 nySnip *nyMediaSnip::Copy()
 {
-  nyMediaBuffer *inner = editor ? editor->CopySelf() : nullptr;
+  // Too deep a nesting is copied as an empty box, with a report.
+  bool deep = editor && stack_low();
+  if (deep) report_error_message("Editor boxes are nested too deeply to be copied.");
+  nyMediaBuffer *inner = editor && !deep ? editor->CopySelf() : nullptr;
   nyMediaSnip *s = create_editor_snip(inner, IsBorderVisible(), left_margin, top_margin, right_margin,
                                       bottom_margin, left_inset, top_inset, right_inset, bottom_inset,
                                       min_width, max_width, min_height, max_height);
@@ -406,7 +409,7 @@ nySnip *nyMediaSnip::Copy()
   CopySettingsTo(s);
   s->box_flags = (s->box_flags & ~(nyBOX_TIGHT_TEXT_FIT | nyBOX_ALIGN_TOP_LINE)) |
                  (box_flags & (nyBOX_TIGHT_TEXT_FIT | nyBOX_ALIGN_TOP_LINE));
-  if (!editor) s->SetEditor(nullptr);
+  if (!inner) s->SetEditor(nullptr);
   return s;
 }
 

@@ -477,13 +477,22 @@ TEST_F(EditorSnipTest, NestingBeyondTheStackIsRefused)
   float w = 0, h = 0;
   deep->GetExtent(&w, &h);
   deep->Refresh(0, 0, 100, 100, 2);
+  nySnip *copy = first_box(deep)->Copy();
+  int flat_length = 0;
+  deep->GetFlattenedText(&flat_length);
   nySetEditorSnipStackReserve(old);
+  std::string innermost;
+  EXPECT_NE(copy, nullptr);
+  EXPECT_GT(flat_length, 0);
+  EXPECT_EQ(depth_of(deep, &innermost), 200);  // the editor itself is whole
   EXPECT_FALSE(loaded);
   EXPECT_EQ(text_of(outer), "kept");
   EXPECT_FALSE(saved);
   EXPECT_NE(stand_in::reported_errors().find("Editor boxes are nested too deeply to be read.\n"), std::string::npos)
       << stand_in::reported_errors();
   EXPECT_NE(stand_in::reported_errors().find("Editor boxes are nested too deeply to be written.\n"),
+            std::string::npos);
+  EXPECT_NE(stand_in::reported_errors().find("Editor boxes are nested too deeply to be copied.\n"),
             std::string::npos);
   EXPECT_GT(w, 0);
   EXPECT_TRUE(std::isfinite(h));
