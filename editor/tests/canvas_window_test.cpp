@@ -159,6 +159,16 @@ class CanvasWindowTest : public ::testing::Test {
     delete frame;
     pump();
   }
+  /* A canvas over the whole frame showing e, with the keyboard focus. */
+  nyMediaCanvas *FocusedCanvas(nyMediaEdit *e)
+  {
+    nyMediaCanvas *c = new nyMediaCanvas(frame, 0, 0, 400, 280, "editor", 0, 10, e);
+    pump();
+    SetForegroundWindow(frame->GetHWND());
+    c->SetFocus();
+    pump(50);
+    return c;
+  }
   bool black(nyMediaCanvas *c, float x, float y)
   {
     nyColour *col = new nyColour;
@@ -172,11 +182,7 @@ TEST_F(CanvasWindowTest, TypedKeysInsertAndTheCaretBlinks)
 {
   nyMediaEdit *e = new nyMediaEdit;
   e->Insert("Text ");
-  nyMediaCanvas *c = new nyMediaCanvas(frame, 0, 0, 400, 280, "editor", 0, 10, e);
-  pump();
-  SetForegroundWindow(frame->GetHWND());
-  c->SetFocus();
-  pump(50);
+  nyMediaCanvas *c = FocusedCanvas(e);
   ASSERT_TRUE(c->IsFocusOn());
   type_text("hi");
   EXPECT_EQ(text_of(e), "Text hi");
@@ -352,11 +358,7 @@ TEST_F(CanvasWindowTest, TypingGoesIntoANestedEditorAndClicksMoveTheCaretInAndOu
 {
   nyMediaEdit *e = new nyMediaEdit;
   e->Insert("Outer ");
-  nyMediaCanvas *c = new nyMediaCanvas(frame, 0, 0, 400, 280, "editor", 0, 10, e);
-  pump();
-  SetForegroundWindow(frame->GetHWND());
-  c->SetFocus();
-  pump(50);
+  nyMediaCanvas *c = FocusedCanvas(e);
   ASSERT_TRUE(c->IsFocusOn());
   e->DoEditOperation(nyEDIT_INSERT_TEXT_BOX);
   nyMediaSnip *box = static_cast<nyMediaSnip *>(e->GetFocusSnip());
