@@ -9,6 +9,8 @@
 #include "gc.h"
 
 static float max0(float v) { return v > 0 ? v : 0; }
+static float min_of(float a, float b) { return a < b ? a : b; }
+static float max_of(float a, float b) { return a > b ? a : b; }
 
 nyMediaSnipMediaAdmin::nyMediaSnipMediaAdmin(nyMediaSnip *s) : snip(s), valid(0), state_x(0), state_y(0)
 {
@@ -65,10 +67,10 @@ void nyMediaSnipMediaAdmin::GetView(float *x, float *y, float *w, float *h, bool
         nyDC *dc = valid ? static_cast<nyDC *>(*dc_cell) : nullptr;
         if (!dc) dc = a->GetDC();
         if (dc) snip->GetExtent(dc, 0, 0, &sw, &sh, nullptr, nullptr, nullptr, nullptr);
-        float w1 = W - max0(lm - X);
-        vw = max0(w1 - max0(rm - (sw - lm - w1)));
-        float h1 = H - max0(tm - Y);
-        vh = max0(h1 - max0(bm - (sh - tm - h1)));
+        // The part of the view over the inner editor, which spans
+        // [margin, extent - far margin) in the snip's coordinates.
+        vw = max0(min_of(X + W, sw - rm) - max_of(X, lm));
+        vh = max0(min_of(Y + H, sh - bm) - max_of(Y, tm));
       }
     }
   }

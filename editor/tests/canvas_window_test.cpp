@@ -400,6 +400,40 @@ TEST_F(CanvasWindowTest, TypingGoesIntoANestedEditorAndClicksMoveTheCaretInAndOu
   type_text("y");
   EXPECT_EQ(text_of(inner), "inyside");
   EXPECT_EQ(text_of(e), "Oxuter .");
+
+  // The focus leaves the window: the inner editor no longer shows its caret.
+  EXPECT_TRUE(inner->flags & nyBUFFER_OWNS_CARET);
+  nyMediaCanvas *other = new nyMediaCanvas(frame, 0, 240, 400, 40, "other", 0, 10, new nyMediaEdit);
+  other->SetFocus();
+  pump(50);
+  ASSERT_TRUE(other->IsFocusOn());
+  EXPECT_FALSE(inner->flags & nyBUFFER_OWNS_CARET);
+  EXPECT_EQ(e->GetFocusSnip(), box);
+  c->SetFocus();
+  pump(50);
+  EXPECT_TRUE(inner->flags & nyBUFFER_OWNS_CARET);
+  type_text("z");
+  EXPECT_EQ(text_of(inner), "inyzside");
+}
+
+TEST_F(CanvasWindowTest, AThousandNestedEditorsDrawInAWindow)
+{
+  nyMediaEdit *e = new nyMediaEdit;
+  e->Insert("deepest");
+  for (int i = 1; i < 1000; i++) {
+    nyMediaEdit *outer = new nyMediaEdit;
+    outer->Insert("level");
+    outer->Insert(new nyMediaSnip(e));
+    e = outer;
+  }
+  nyMediaCanvas *c = new nyMediaCanvas(frame, 0, 0, 400, 280, "editor", 0, 10, e);
+  c->Repaint();
+  pump(50);
+  float w = 0, h = 0;
+  e->GetExtent(&w, &h);
+  EXPECT_GT(w, 1000);
+  EXPECT_GT(h, 1000);
+  EXPECT_EQ(text_of(e), "level.");
 }
 
 }  // namespace

@@ -40,8 +40,17 @@ class RecordingSnipAdmin : public nySnipAdmin {
   nyMediaBuffer *GetEditor() override { return nullptr; }
   nyDC *GetDC() override { return dc; }
   void GetViewSize(float *w, float *h) override { *w = *h = 0; }
-  void GetView(float *x, float *y, float *w, float *h, nySnip *) override { *x = *y = *w = *h = 0; }
-  bool ScrollTo(nySnip *, float, float, float, float, bool, int) override { return false; }
+  void GetView(float *x, float *y, float *w, float *h, nySnip *s) override
+  {
+    const float *v = s ? snip_view : full_view;
+    *x = v[0], *y = v[1], *w = v[2], *h = v[3];
+  }
+  bool ScrollTo(nySnip *, float x, float y, float w, float h, bool, int bias) override
+  {
+    scrolls += std::to_string((int)x) + "," + std::to_string((int)y) + "," + std::to_string((int)w) + "," +
+               std::to_string((int)h) + "," + std::to_string(bias) + " ";
+    return true;
+  }
   void SetCaretOwner(nySnip *, int) override {}
   void Resized(nySnip *, bool) override { resized++; }
   bool Recounted(nySnip *, bool) override { return true; }
@@ -55,8 +64,15 @@ class RecordingSnipAdmin : public nySnipAdmin {
   bool PopupMenu(void *, nySnip *, float, float) override { return false; }
   nyMemoryDC *dc;
   int resized = 0;
-  std::string updates;
+  std::string updates, scrolls;
+  float snip_view[4] = {0, 0, 0, 0}, full_view[4] = {0, 0, 0, 0};
 };
+
+std::string four(float a, float b, float c, float d)
+{
+  return std::to_string((int)a) + "," + std::to_string((int)b) + "," + std::to_string((int)c) + "," +
+         std::to_string((int)d);
+}
 
 /* The editor of the first editor snip in e, or null. */
 nyMediaSnip *first_box(nyMediaEdit *e)
@@ -234,6 +250,81 @@ TEST_F(EditorSnipTest, SettingsNotifyOrRedrawTheAdmin)
   };
   for (auto &change : changes) change();
   EXPECT_GE(admin->resized, 8);
+}
+
+TEST_F(EditorSnipTest, TheInnerAdminMovesRequestsByTheMargins)
+{
+  nyMediaEdit *inner = new nyMediaEdit();
+  inner->SetMinWidth(100);  // the box is 107 wide
+  nyMediaSnip *box = new nyMediaSnip(inner, true, 3, 4, 5, 6);
+  nyMediaSnipMediaAdmin *a = box->media_admin;
+  float x = 1, y = 1, w = 1, h = 1;
+  // Without an admin of the box: neutral answers.
+  EXPECT_EQ(a->GetDC(&x, &y), nullptr);
+  a->GetView(&x, &y, &w, &h, false);
+  EXPECT_EQ(four(x, y, w, h), "0,0,0,0");
+  EXPECT_FALSE(a->ScrollTo(0, 0, 1, 1, true, 0));
+  EXPECT_TRUE(a->IsRefreshDelayed());
+  EXPECT_FALSE(a->PopupMenu(nullptr, 0, 0));
+
+  RecordingSnipAdmin *admin = new RecordingSnipAdmin();
+  box->SetAdmin(admin);
+  ASSERT_EQ(inner->GetAdmin(), a);
+  // Outside a forwarded call the context is the box admin's, at origin 0.
+  EXPECT_EQ(a->GetDC(&x, &y), admin->dc);
+  EXPECT_EQ(four(x, y, 0, 0), "0,0,0,0");
+  // During one, the inner editor's origin is the box's place plus the margins.
+  nyMediaSnipMediaAdmin::DrawingState saved = a->GetState();
+  a->SetState({1, 20 + 3, 30 + 4, admin->dc});
+  EXPECT_EQ(a->GetDC(&x, &y), admin->dc);
+  EXPECT_EQ(four(x, y, 0, 0), "-23,-34,0,0");
+  a->SetState(saved);
+
+  EXPECT_TRUE(a->ScrollTo(10, 20, 30, 40, true, 1));
+  EXPECT_EQ(admin->scrolls, "13,24,30,40,1 ");
+  a->NeedsUpdate(1, 2, 3, 4);
+  EXPECT_EQ(admin->updates, "4,6,3,4 ");
+  // Not the standard snip admin: refreshes are never delayed.
+  EXPECT_FALSE(a->IsRefreshDelayed());
+
+  // The visible part of the box, less the margins that are in view.
+  float bw = 0, bh = 0;
+  box->GetExtent(admin->dc, 0, 0, &bw, &bh, nullptr, nullptr, nullptr, nullptr);
+  struct Case {
+    float X, Y, W, H;
+    const char *view;
+  } cases[] = {
+      {0, 0, bw, bh, nullptr},  // all of it: the inner editor's extent
+      {0, 0, 0, 0, "0,0,0,0"},
+      {10, 12, 4, 3, "7,8,4,3"},     // inside the inner editor
+      {1, 2, 4, 4, "0,0,2,2"},       // the margins take part of it
+      {100, 12, 7, 3, "97,8,2,3"},  // and the right margin too
+  };
+  for (const Case &c : cases) {
+    admin->snip_view[0] = c.X, admin->snip_view[1] = c.Y, admin->snip_view[2] = c.W, admin->snip_view[3] = c.H;
+    a->GetView(&x, &y, &w, &h, false);
+    std::string expected = c.view ? c.view : four(0, 0, bw - 8, bh - 10);
+    EXPECT_EQ(four(x, y, w, h), expected) << c.X << "," << c.Y;
+  }
+  admin->full_view[2] = 500;
+  a->GetView(&x, &y, &w, &h, true);
+  EXPECT_EQ(four(x, y, w, h), "0,0,500,0");
+}
+
+TEST_F(EditorSnipTest, ScrollStepsAreTheInnerEditorsLines)
+{
+  nyMediaEdit *inner = editor_with("one\ntwo\nthree");
+  nyMediaSnip *box = new nyMediaSnip(inner, true, 5, 7, 5, 5);
+  outer->Insert(box);
+  EXPECT_EQ(box->GetNumScrollSteps(), 3);
+  EXPECT_EQ(outer->NumScrollLines(), 3);
+  float second = inner->ScrollLineLocation(1);
+  EXPECT_FLOAT_EQ(box->GetScrollStepOffset(1), second + 7);
+  EXPECT_EQ(box->FindScrollStep(second + 7 + 1), 1);
+  EXPECT_EQ(box->FindScrollStep(0), 0);
+  box->SetEditor(nullptr);
+  EXPECT_EQ(box->GetNumScrollSteps(), 1);
+  EXPECT_FLOAT_EQ(box->GetScrollStepOffset(1), 0);
 }
 
 TEST_F(EditorSnipTest, TextOfTheBox)
