@@ -30,6 +30,7 @@ class BoxSnip : public nySnip {
   BoxSnip(float width, float height, bool can_resize = true);
   void GetExtent(nyDC *, float, float, float *pw, float *ph, float *d, float *s, float *l, float *r) override
   {
+    measures++;
     if (pw) *pw = w;
     if (ph) *ph = h;
     for (float *p : {d, s, l, r})
@@ -60,6 +61,7 @@ class BoxSnip : public nySnip {
   float w, h;
   bool resizable;
   const char *colour = "BLACK";
+  int measures = 0;
 };
 
 class BoxSnipClass : public nySnipClass {
