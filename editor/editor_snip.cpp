@@ -13,6 +13,7 @@
 #include "editor/editor_types.h"
 #include "editor/media_buffer.h"
 #include "editor/media_edit.h"
+#include "editor/media_pasteboard.h"
 #include "editor/snip_admin.h"
 #include "editor/snip_class_list.h"
 #include "editor/style_list.h"
@@ -510,4 +511,8 @@ nyMediaBuffer *create_text_editor()
   return new nyMediaEdit(1.0f, nullptr, 0);
 }
 
-nyMediaBuffer *create_pasteboard_editor() { return pasteboard_maker ? pasteboard_maker() : nullptr; }
+nyMediaBuffer *create_pasteboard_editor()
+{
+  if (pasteboard_maker) return pasteboard_maker();
+  return new nyMediaPasteboard();
+}

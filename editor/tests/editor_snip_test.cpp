@@ -15,6 +15,7 @@
 #include "editor/editor_snip_admin.h"
 #include "editor/editor_stream.h"
 #include "editor/media_edit.h"
+#include "editor/media_pasteboard.h"
 #include "editor/snip_admin.h"
 #include "editor/snip_class_list.h"
 #include "editor/tests/display_admin.h"
@@ -449,6 +450,47 @@ TEST_F(EditorSnipTest, NestedTextIsSavedAndLoadedBack)
   EXPECT_EQ(text_of(static_cast<nyMediaEdit *>(copy->GetEditor())), "inner text.");
   EXPECT_TRUE(copy->GetTightTextFit());
   EXPECT_FLOAT_EQ(copy->GetMaxHeight(), 300);
+  DeleteFileA(path.c_str());
+}
+
+TEST_F(EditorSnipTest, APasteboardBoxHoldsATextBoxAndIsSavedAndLoadedBack)
+{
+  outer->Insert("ab");
+  outer->DoEditOperation(nyEDIT_INSERT_PASTEBOARD_BOX);
+  nyMediaSnip *box = first_box(outer);
+  ASSERT_NE(box, nullptr);
+  ASSERT_EQ(box->GetEditor()->buffer_type, 2);
+  nyMediaPasteboard *board = static_cast<nyMediaPasteboard *>(box->GetEditor());
+  EXPECT_EQ(board->GetAdmin(), box->media_admin);
+  board->Insert(new nyMediaSnip(editor_with("on the board")), 20, 30);
+  // Not a text editor: the box is the pasteboard's extent plus the margins.
+  float w = 0, h = 0, W = 0, H = 0;
+  Extent(box, &w, &h);
+  board->GetExtent(&W, &H);
+  EXPECT_FLOAT_EQ(w, W + 10);
+  EXPECT_FLOAT_EQ(h, H + 10);
+  EXPECT_GT(W, 20);
+
+  std::string path = temp_path("board.nyme");
+  ASSERT_TRUE(outer->SaveFile(path.c_str(), 1));
+  nyMediaEdit *back = new nyMediaEdit();
+  new DisplayAdmin(back, 300, 200);
+  ASSERT_TRUE(back->LoadFile(path.c_str(), 0));
+  EXPECT_EQ(stand_in::reported_errors(), "");
+  nyMediaSnip *read = first_box(back);
+  ASSERT_NE(read, nullptr);
+  ASSERT_NE(read->GetEditor(), nullptr);
+  ASSERT_EQ(read->GetEditor()->buffer_type, 2);
+  nyMediaPasteboard *read_board = static_cast<nyMediaPasteboard *>(read->GetEditor());
+  nySnip *on_board = read_board->FindFirstSnip();
+  ASSERT_NE(on_board, nullptr);
+  float x = 0, y = 0;
+  ASSERT_TRUE(read_board->GetSnipLocation(on_board, &x, &y, false));
+  EXPECT_FLOAT_EQ(x, 20);
+  EXPECT_FLOAT_EQ(y, 30);
+  nyMediaSnip *text_box = static_cast<nyMediaSnip *>(on_board);
+  EXPECT_EQ(text_of(static_cast<nyMediaEdit *>(text_box->GetEditor())), "on the board");
+  back->Refresh(0, 0, 300, 200, 2);
   DeleteFileA(path.c_str());
 }
 
