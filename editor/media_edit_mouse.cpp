@@ -5,6 +5,8 @@
 #include "editor/media_admin.h"
 #include "editor/media_edit.h"
 #include "editor/snip.h"
+#include "gc.h"
+#include "toolkit/draw/cursor.h"
 #include "toolkit/windows/event.h"
 
 void nyMediaBuffer::OnLocalEvent(nyMouseEvent *e)
@@ -105,18 +107,33 @@ void nyMediaEdit::OnDefaultEvent(nyMouseEvent *e)
   }
 }
 
+// The stock arrow and I-beam, made on first use.
+static nyCursor *arrow_cursor = nullptr, *ibeam_cursor = nullptr;
+
+static void make_cursors()
+{
+  if (arrow_cursor) return;
+  GC_add_root_range(&arrow_cursor, &arrow_cursor + 1);
+  GC_add_root_range(&ibeam_cursor, &ibeam_cursor + 1);
+  arrow_cursor = new nyCursor(1);
+  ibeam_cursor = new nyCursor(6);
+}
+
 nyCursor *nyMediaEdit::AdjustCursor(nyMouseEvent *e)
 {
   if (!admin) return nullptr;
   float ox = 0, oy = 0;
   nyDC *dc = admin->GetDC(&ox, &oy);
   if (!dc) return nullptr;
-  if (tracked_clickback) return custom_cursor;
+  make_cursors();
+  if (tracked_clickback) return custom_cursor ? custom_cursor : arrow_cursor;
+  float x = e->x + ox, y = e->y + oy;
   if (!(flags & nyBUFFER_CUSTOM_CURSOR_OVERRIDES)) {
-    nySnip *snip = e->Dragging() && caret_snip ? caret_snip : snip_under(e->x + ox, e->y + oy);
+    nySnip *snip = e->Dragging() && caret_snip ? caret_snip : snip_under(x, y);
     float sx = 0, sy = 0;
     if (snip && GetSnipLocation(snip, &sx, &sy, false))
       if (nyCursor *c = snip->AdjustCursor(dc, sx - ox, sy - oy, sx, sy, e)) return c;
   }
-  return custom_cursor;
+  if (custom_cursor) return custom_cursor;
+  return clickback_at(FindPosition(x, y), y) ? arrow_cursor : ibeam_cursor;
 }

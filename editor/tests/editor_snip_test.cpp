@@ -20,10 +20,12 @@
 #include "editor/snip_class_list.h"
 #include "editor/tests/display_admin.h"
 #include "editor/tests/editor_test_util.h"
+#include "toolkit/draw/cursor.h"
 #include "toolkit/draw/memory_dc.h"
 #include "toolkit/draw/print_setup.h"
 #include "toolkit/runtime_services.h"
 #include "toolkit/tests/runtime_stand_in.h"
+#include "toolkit/windows/event.h"
 
 namespace {
 
@@ -326,6 +328,70 @@ TEST_F(EditorSnipTest, ScrollStepsAreTheInnerEditorsLines)
   box->SetEditor(nullptr);
   EXPECT_EQ(box->GetNumScrollSteps(), 1);
   EXPECT_FLOAT_EQ(box->GetScrollStepOffset(1), 0);
+}
+
+TEST_F(EditorSnipTest, TheCursorOverABoxIsTheInnerEditorsChoice)
+{
+  outer->Insert("text ");
+  nyMediaEdit *inner = editor_with("inner");
+  nyMediaSnip *box = new nyMediaSnip(inner);
+  outer->Insert(box, outer->LastPosition());
+  nyCursor *hand = new nyCursor(3);
+  inner->SetCursor(hand, false);
+  float bx = 0, by = 0, tx = 0, ty = 0, tb = 0;
+  outer->GetSnipLocation(box, &bx, &by, false);
+  outer->position_box(1, false, &tx, &ty, &tb);
+  auto cursor_at = [&](float x, float y) {
+    nyMouseEvent *e = new nyMouseEvent(nyEVENT_MOTION);
+    e->x = x;
+    e->y = y;
+    return outer->AdjustCursor(e);
+  };
+  nyCursor *over_text = cursor_at(tx + 2, (ty + tb) / 2);
+  EXPECT_NE(over_text, nullptr);
+  EXPECT_NE(over_text, hand);
+  EXPECT_EQ(cursor_at(bx + 8, by + 8), hand);
+  // The outer editor's own cursor, when it overrides, wins everywhere.
+  nyCursor *cross = new nyCursor(4);
+  outer->SetCursor(cross, true);
+  EXPECT_EQ(cursor_at(bx + 8, by + 8), cross);
+  EXPECT_EQ(cursor_at(tx + 2, (ty + tb) / 2), cross);
+}
+
+TEST_F(EditorSnipTest, PressesMoveTheCaretBetweenTextAndBoxAndDragsSelect)
+{
+  outer->Insert("abcdef");
+  nyMediaEdit *inner = editor_with("inner");
+  nyMediaSnip *box = new nyMediaSnip(inner);
+  outer->Insert(box, outer->LastPosition());
+  auto mouse = [&](int type, float x, float y) {
+    nyMouseEvent *e = new nyMouseEvent(type);
+    e->x = x;
+    e->y = y;
+    e->left_down = type != nyEVENT_LEFT_UP;
+    outer->OnEvent(e);
+  };
+  float bx = 0, by = 0, x1, x4, top, bottom;
+  outer->GetSnipLocation(box, &bx, &by, false);
+  outer->position_box(1, false, &x1, &top, &bottom);
+  outer->position_box(4, false, &x4, nullptr, nullptr);
+  float mid = (top + bottom) / 2;
+
+  mouse(nyEVENT_LEFT_DOWN, bx + 8, by + 8);
+  EXPECT_EQ(outer->GetFocusSnip(), box);
+  mouse(nyEVENT_LEFT_UP, bx + 8, by + 8);
+  mouse(nyEVENT_LEFT_DOWN, x1, mid);
+  EXPECT_EQ(outer->GetFocusSnip(), nullptr);
+  mouse(nyEVENT_MOTION, x4, mid);
+  mouse(nyEVENT_LEFT_UP, x4, mid);
+  EXPECT_EQ(outer->GetStartPosition(), 1);
+  EXPECT_EQ(outer->GetEndPosition(), 4);
+  // The selection stays when the mouse moves on with no button down.
+  nyMouseEvent *move = new nyMouseEvent(nyEVENT_MOTION);
+  move->x = x1;
+  move->y = mid;
+  outer->OnEvent(move);
+  EXPECT_EQ(outer->GetEndPosition(), 4);
 }
 
 TEST_F(EditorSnipTest, TextOfTheBox)
