@@ -25,7 +25,7 @@ nyCanvasTimer::nyCanvasTimer(nyWindowBase *window)
 
 int nyCanvasTimer::Start(int milliseconds, int shot)
 {
-  if (running || !clock->Start(milliseconds, shot)) return 0;
+  if (!clock->Start(milliseconds, shot)) return 0;  // refused while running
   one_shot = shot != 0;
   running = true;
   return 1;

@@ -23,7 +23,7 @@ class nyCanvasTimer : public nyTimer {
   bool Running() const { return running; }
 
   nyTimer *clock;  // the runtime's timer that calls back into this one
-  bool running;    // started, and neither stopped nor (one-shot) fired since
+  bool running;    // started, and since then neither stopped here nor fired (one-shot)
 };
 
 class nyBlinkTimer : public nyCanvasTimer {
