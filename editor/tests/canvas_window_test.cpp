@@ -306,6 +306,15 @@ TEST_F(CanvasWindowTest, BottomBasedScrollingKeepsTheCaretAtTheEndInView)
   c->GetView(nullptr, &vy1, nullptr, nullptr);
   EXPECT_EQ(c->GetScrollPos(nyVERTICAL), 1);
   EXPECT_FLOAT_EQ(vy1 + vh, e->ScrollLineLocation(c->vscroll_offset + 1));
+
+  // Scrolling to the last as well: every scroll line but the first is a
+  // position, and position 0 shows the first line alone, at the bottom.
+  c->AllowScrollToLast(true);
+  EXPECT_EQ(c->vscroll_offset, 1);
+  EXPECT_EQ(c->last_vrange, e->NumScrollLines() - 1);
+  c->ScrollToPositions(0, 0, true);
+  c->GetView(nullptr, &vy, nullptr, nullptr);
+  EXPECT_FLOAT_EQ(vy + vh, e->ScrollLineLocation(1));
 }
 
 TEST_F(CanvasWindowTest, TwoCanvasesShareOneEditor)
