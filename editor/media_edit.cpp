@@ -127,20 +127,25 @@ void nyMediaEdit::recount_line(nyMediaLine *line)
   if (max_width > 0) line->mark_wrap();
 }
 
+// A position this close before or after the finger's line is looked for in
+// the neighbouring line first; farther ones (and the misses) descend from the
+// root without reading a neighbour that is unlikely to hold them.
+static const int finger_reach = 256;
+
 nyMediaLine *nyMediaEdit::line_at(int n, bool by_line)
 {
   if (finger_line && finger_generation == nyMediaLine::generation) {
     nyMediaLine *l = finger_line;
-    auto holds = [&](nyMediaLine *x, int index, int start) {
-      return by_line ? n == index : start <= n && n < start + x->positions;
-    };
-    if (holds(l, finger_index, finger_start)) return l;
-    if (l->next && holds(l->next, finger_index + 1, finger_start + l->positions)) {
-      finger_start += l->positions;
+    int end = finger_start + l->positions;
+    if (by_line ? n == finger_index : finger_start <= n && n < end) return l;
+    bool forward = by_line ? n == finger_index + 1 : n >= end && n < end + finger_reach;
+    bool backward = by_line ? n == finger_index - 1 : n < finger_start && n >= finger_start - finger_reach;
+    if (forward && l->next && (by_line || n < end + l->next->positions)) {
+      finger_start = end;
       finger_index++;
       return finger_line = l->next;
     }
-    if (l->prev && holds(l->prev, finger_index - 1, finger_start - l->prev->positions)) {
+    if (backward && l->prev && (by_line || n >= finger_start - l->prev->positions)) {
       finger_start -= l->prev->positions;
       finger_index--;
       return finger_line = l->prev;
