@@ -92,6 +92,13 @@ struct nyMediaLine {
   /* The line that starts paragraph k, or null with the paragraphs left
      over (k less the number of paragraphs) in *left_over. */
   static nyMediaLine *find_paragraph_start(nyMediaLine *root, int k, int *left_over = nullptr);
+  /* find_by_position (or with by_line find_by_line), also answering the
+     line's index and start position from the same descent. */
+  static nyMediaLine *locate(nyMediaLine *root, int v, bool by_line, int *index, int *start);
+
+  /* Bumped by every change of a line's positions and of the tree's shape,
+     so that a remembered line, index and start can be checked. */
+  static unsigned generation;
 
   // Ranks of this line.
   int line_index();

@@ -414,6 +414,11 @@ class nyMediaEdit : public nyMediaBuffer {
   int drag_anchor;
   bool dragging;                   // a press placed the selection and the button is down
   nyClickback *tracked_clickback;  // pressed and not yet released
+  // The line last found by index or position, with its index and start;
+  // it holds while finger_generation equals the line tree's generation.
+  nyMediaLine *finger_line;
+  int finger_index, finger_start;
+  unsigned finger_generation;
 
  protected:
   void end_streaks(int kind);
@@ -423,6 +428,10 @@ class nyMediaEdit : public nyMediaBuffer {
  private:
   void SetState(int bit, bool on) { state_flags = on ? state_flags | bit : state_flags & ~bit; }
   bool State(int bit) const { return state_flags & bit; }
+  /* The line of index n (by_line) or holding position n, from the finger
+     when it is on or next to it, else from the root; the finger moves
+     there. */
+  nyMediaLine *line_at(int n, bool by_line);
   nyStyle *StandardStyle();
   void MakeInitialContents(nyStyle *style);
   bool insert_core(nySnip *snip, const char *text, int length, int start, int end, bool scroll);

@@ -494,6 +494,9 @@ void choose(HWND dialog, const std::string &path, int button = IDOK)
 
 TEST_F(FileTest, TheStandardDialogsChooseTheName)
 {
+  // Process numbers come back across runs: a written.txt left by one would
+  // make the save dialog ask before replacing it.
+  DeleteFileA(Path("written.txt").c_str());
   write_file(Path("chosen.txt"), "chosen text");
   nyMediaEdit *e = new nyMediaEdit();
   std::string title;
