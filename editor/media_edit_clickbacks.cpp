@@ -164,8 +164,7 @@ void nyMediaEdit::adjust_clickbacks(int a, int b, int delta, nyUndoTextDeleteRec
 
 namespace {
 
-/* A platform thread timer whose first notification ends its editor's
-   flash. */
+/* A runtime timer whose first notification ends its editor's flash. */
 class FlashTimer : public nyCanvasTimer {
  public:
   explicit FlashTimer(nyMediaEdit *e) : editor(e) {}
