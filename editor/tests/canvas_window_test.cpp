@@ -103,11 +103,7 @@ class CanvasWindowTest : public ::testing::Test {
   }
   void TearDown() override
   {
-    if (HasFailure() || std::getenv("EDITOR_SAVE_PICTURES")) {
-      const char *dir = std::getenv("EDITOR_ARTEFACTS");
-      std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-      save_picture(frame->GetHWND(), std::string(dir ? dir : ".") + "/" + name + ".bmp");
-    }
+    keep_picture(frame->GetHWND(), HasFailure());
     delete frame;
     pump();
   }

@@ -34,6 +34,7 @@ class PasteboardWindowTest : public ::testing::Test {
  protected:
   void SetUp() override
   {
+    GetCursorPos(&pointer);
     frame = new nyFrame(nullptr, "Pasteboard", 20, 20, 420, 320, 0, "frame");
     board = new nyMediaPasteboard();
     canvas = new nyMediaCanvas(frame, 0, 0, 400, 280, "board", 0, 10, board);
@@ -45,12 +46,10 @@ class PasteboardWindowTest : public ::testing::Test {
   }
   void TearDown() override
   {
-    if (HasFailure() || std::getenv("EDITOR_SAVE_PICTURES")) {
-      const char *dir = std::getenv("EDITOR_ARTEFACTS");
-      std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-      save_picture(frame->GetHWND(), std::string(dir ? dir : ".") + "/" + name + ".bmp");
-    }
+    keep_picture(frame->GetHWND(), HasFailure());
     delete frame;
+    // Later tests of the desktop find the pointer where it was.
+    mouse_at(pointer.x, pointer.y, MOUSEEVENTF_MOVE);
     pump();
   }
   /* The screen point of an editor point. */
@@ -93,6 +92,7 @@ class PasteboardWindowTest : public ::testing::Test {
     auto i = [](float v) { return std::to_string(static_cast<int>(v)); };
     return i(x) + "," + i(y) + " " + i(r - x) + "x" + i(b - y);
   }
+  POINT pointer = {0, 0};
   nyFrame *frame = nullptr;
   nyMediaPasteboard *board = nullptr;
   nyMediaCanvas *canvas = nullptr;

@@ -6,7 +6,10 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "toolkit/runtime_services.h"
@@ -55,6 +58,16 @@ inline void save_picture(HWND w, const std::string &path)
   DeleteObject(bmp);
   DeleteDC(mem);
   ReleaseDC(w, screen);
+}
+
+/* After a failed test, or whenever EDITOR_SAVE_PICTURES is set, keeps the
+   window's picture as <test name>.bmp in EDITOR_ARTEFACTS (else here). */
+inline void keep_picture(HWND w, bool failed)
+{
+  if (!failed && !std::getenv("EDITOR_SAVE_PICTURES")) return;
+  const char *dir = std::getenv("EDITOR_ARTEFACTS");
+  std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  save_picture(w, std::string(dir ? dir : ".") + "/" + name + ".bmp");
 }
 
 #endif
