@@ -47,19 +47,23 @@ struct nyMediaLine {
     STARTS_PARAGRAPH = 0x800,
   };
 
-  nyMediaLine *next, *prev;
-  nyMediaLine *parent, *left, *right;
-  unsigned flags;
-  nyMediaParagraph *paragraph;
-  int left_lines;
+  // What every descent and every walk to the root reads comes first, so
+  // that a lookup touches one cache line per level.
+  nyMediaLine *left, *right;
   int left_positions;
+  int positions;
+  nyMediaLine *parent;
+  unsigned flags;
+  int left_lines;
+  nySnip *first_snip;
+  nyMediaLine *next, *prev;
+  nySnip *last_snip;
+  nyMediaParagraph *paragraph;
   int left_scroll_steps;
   int left_paragraphs;
   float left_height;
   float subtree_max_width;
-  nySnip *first_snip, *last_snip;
   nySnip *scroll_snip;
-  int positions;
   int scroll_steps;
   float last_snip_height, last_snip_width;
   float height;

@@ -135,7 +135,11 @@ class nyMediaBuffer : public nyObject {
   bool ReadHeadersFooters(nyEditorStreamIn *in, bool headers);
   /* Headers, style list, class headers, snips (through ReadInsert), footers. */
   bool ReadSnipsFromFile(nyEditorStreamIn *in, bool overwrite_styles);
-  void SetFilename(const char *name, bool temporary);
+  virtual void SetFilename(const char *name, bool temporary);
+  // File dialogs (media_buffer_files.cpp): the chosen path, or null when
+  // the user cancelled.
+  virtual char *GetFile(const char *directory);
+  virtual char *PutFile(const char *directory, const char *default_name);
 
   void SetAdmin(nyMediaAdmin *a);
   nyMediaAdmin *GetAdmin() const { return admin; }
@@ -230,6 +234,13 @@ class nyMediaBuffer : public nyObject {
   void PerformRing(nyUndoRecord **ring, int &start, int &end);
   static void StyleNotice(nyStyle *s, void *data);
 };
+
+/* Maps a file name to the one the editors' file operations open; the
+   identity unless the runtime installs its path expansion. */
+typedef const char *(*nyExpandFileNameFunc)(const char *name);
+extern nyExpandFileNameFunc nyExpandFileNameHook;
+/* The name through the hook (the name itself without one). */
+const char *nyExpandFileName(const char *name);
 
 /* The editor library's one-time set-up. */
 void nyEditorLibraryInit();

@@ -25,6 +25,7 @@ class nyWordbreakMap;
 class nyList;
 class nyTimer;
 class nyMediaEdit;
+class nyUndoTextDeleteRecord;
 
 /* Called with the range of a clicked clickback. */
 typedef void (*nyClickbackFunc)(nyMediaEdit *editor, int start, int end, void *data);
@@ -177,6 +178,8 @@ class nyMediaEdit : public nyMediaBuffer {
   bool SaveFile(const char *name, int format = 4, bool show_errors = true);
   int GetFileFormat() const { return file_format; }
   void SetFileFormat(int format);
+  /* Also gives the snips that use the editor's path their admin again. */
+  void SetFilename(const char *name, bool temporary) override;
 
   // Search (media_edit_search.cpp). Direction -1 backward, else forward;
   // -1 for start means the selection start, for end the end of the search.
@@ -234,6 +237,9 @@ class nyMediaEdit : public nyMediaBuffer {
   void set_highlight(nyClickback *c, bool on);
   /* Keeps the clickbacks in step with a change of [a, b) by delta. */
   void adjust_clickbacks(int a, int b, int delta);
+  /* The same; records that a deletion removes go into its change record
+     (when there is one) so that undoing it restores them. */
+  void adjust_clickbacks(int a, int b, int delta, nyUndoTextDeleteRecord *removed);
   void FlashOn(int start, int end, bool at_eol = false, bool scroll = true, int timeout = 0);
   void FlashOff();
   bool IsFlashing() const { return State(nyEDIT_FLASHING); }

@@ -7,6 +7,7 @@
 
 #include "editor/editor_stream.h"
 #include "editor/editor_types.h"
+#include "editor/image_snip.h"
 #include "editor/snip.h"
 #include "editor/text_snip.h"
 #include "gc.h"
@@ -235,6 +236,7 @@ nySnipClassList *nyMakeTheSnipClassList()
   nySnipClassList *l = new nySnipClassList();
   l->Add(the_text_snip_class);
   l->Add(the_tab_snip_class);
+  l->Add(nyTheImageSnipClass());
   return l;
 }
 
