@@ -190,7 +190,7 @@ class nyMediaPasteboard : public nyMediaBuffer {
   bool SaveFile(const char *name, int format = 1, bool show_errors = true);
   bool ReadFromFile(nyEditorStreamIn *in, bool overwrite_styles) override;
   bool WriteToFile(nyEditorStreamOut *out) override;
-  void SetFilename(const char *name, bool temporary);
+  void SetFilename(const char *name, bool temporary) override;
 
   // Settings and copies.
   bool GetDragable() const { return dragable; }

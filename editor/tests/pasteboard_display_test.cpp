@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <string>
 
+#include "editor/image_snip.h"
 #include "editor/media_pasteboard.h"
 #include "editor/style.h"
 #include "editor/style_list.h"
@@ -419,6 +420,48 @@ TEST_F(BoardClipboardTest, PastingPlainTextMakesATextSnip)
   EXPECT_STREQ(p->GetFlattenedText(&n), "hello");
   EXPECT_STREQ(p->first_snip->style->GetName(), "Standard");
   EXPECT_TRUE(p->IsSelected(p->first_snip));
+}
+
+/* A w x h bitmap of one colour (0xRRGGBB). */
+nyBitmap *plain_bitmap(int w, int h, unsigned colour)
+{
+  nyBitmap *b = new nyBitmap();
+  unsigned *bits = nullptr;
+  EXPECT_TRUE(b->CreateDIB(w, h, &bits));
+  for (int i = 0; i < w * h; i++) bits[i] = colour;
+  return b;
+}
+
+TEST_F(BoardClipboardTest, AClipboardBitmapIsPastedAsAnImageSnipAtTheCentre)
+{
+  nyTheClipboard->SetClipboardBitmap(plain_bitmap(10, 6, 0x0000FF));
+  Box(0, 0, 5, 5);
+  p->Paste(0);
+  ASSERT_EQ(p->NumberOfSnips(), 2);
+  nySnip *image = p->first_snip;
+  EXPECT_EQ(image->GetSnipclass(), nyTheImageSnipClass());
+  EXPECT_TRUE(p->IsSelected(image));
+  EXPECT_FALSE(p->IsSelected(image->next));
+  EXPECT_EQ(box_of(p, image), "145,97 10x6");  // centred on (150, 100)
+  EXPECT_GT(admin->Pixel(150, 100) & 0xFF, 0xC0);
+}
+
+TEST_F(BoardTest, AnImageSnipLiesDrawsAndTravelsThroughFilesLikeAnyOther)
+{
+  nyImageSnip *image = new nyImageSnip(plain_bitmap(8, 4, 0x000000));
+  p->Insert(image, 40, 30);
+  EXPECT_EQ(box_of(p, image), "40,30 8x4");
+  EXPECT_EQ(admin->Pixel(44, 32), kBlack);
+  EXPECT_EQ(admin->Pixel(44, 36), kWhite);
+  std::string path = temp_path("image.nyme");
+  ASSERT_TRUE(p->SaveFile(path.c_str()));
+  nyMediaPasteboard *q = new nyMediaPasteboard();
+  new BoardAdmin(q, 100, 100);
+  ASSERT_TRUE(q->LoadFile(path.c_str()));
+  ASSERT_EQ(q->NumberOfSnips(), 1);
+  EXPECT_EQ(q->first_snip->GetSnipclass(), nyTheImageSnipClass());
+  EXPECT_EQ(box_of(q, q->first_snip), "40,30 8x4");
+  std::remove(path.c_str());
 }
 
 TEST_F(BoardTest, FilesKeepSnipsPositionsAndStackingAndReportWhatWentWrong)
