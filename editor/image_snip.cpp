@@ -1,6 +1,6 @@
 /* Image snips: loading by file name, measuring and drawing, copying, the
-   "nyimage" stream record with its embedded XBM or XPM chunks, and the
-   paste of a clipboard bitmap. */
+   "nyimage" stream record with its embedded XBM or XPM chunks, the
+   editors' "insert-image", and the paste of a clipboard bitmap. */
 #include "editor/image_snip.h"
 
 #include <windows.h>
@@ -345,6 +345,19 @@ nySnip *nyImageSnipClass::Read(nyEditorStreamIn *in)
   snip->Resize(w, h);
   snip->SetOffset(dx, dy);
   return snip;
+}
+
+/* ---------------------------------------------------------- editors */
+
+nySnip *nyMediaBuffer::OnNewImageSnip(const char *name, long type, bool relative, bool inline_image)
+{
+  return new nyImageSnip(name, type, relative, inline_image);
+}
+
+void nyMediaBuffer::InsertImage(const char *name, long type, bool relative, bool inline_image)
+{
+  if (!name && !(name = GetFile(nullptr))) return;
+  if (nySnip *snip = OnNewImageSnip(name, type, relative, inline_image)) Insert(snip);
 }
 
 /* ------------------------------------------------------------ pasting */

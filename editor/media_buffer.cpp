@@ -222,6 +222,7 @@ void nyMediaBuffer::DoEditOperation(int op, bool recursive, long time)
     case nyEDIT_REDO: Redo(); break;
     case nyEDIT_CLEAR: Clear(); break;
     case nyEDIT_SELECT_ALL: SelectAll(); break;
+    case nyEDIT_INSERT_IMAGE: InsertImage(nullptr, 0, false, true); break;
     default: break;
   }
 }

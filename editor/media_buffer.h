@@ -140,6 +140,11 @@ class nyMediaBuffer : public nyObject {
   // the user cancelled.
   virtual char *GetFile(const char *directory);
   virtual char *PutFile(const char *directory, const char *default_name);
+  // Image snips (image_snip.cpp): a new image snip for the four values of
+  // LoadFile; InsertImage asks GetFile when given no name (and stops when
+  // that gives none) and inserts what OnNewImageSnip makes.
+  virtual nySnip *OnNewImageSnip(const char *name, long type, bool relative, bool inline_image);
+  void InsertImage(const char *name, long type, bool relative, bool inline_image);
 
   void SetAdmin(nyMediaAdmin *a);
   nyMediaAdmin *GetAdmin() const { return admin; }

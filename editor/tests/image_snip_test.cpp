@@ -421,6 +421,58 @@ TEST_F(ImageSnipTest, AnEditorLaysOutAndDrawsItsPictures)
     }
 }
 
+/* A text editor whose file dialog answers a set name and whose image
+   snips can be refused. */
+class ImageEditor : public nyMediaEdit {
+ public:
+  char *GetFile(const char *) override
+  {
+    asked++;
+    return answer ? nyCopyString(answer) : nullptr;
+  }
+  nySnip *OnNewImageSnip(const char *name, long type, bool relative, bool inline_image) override
+  {
+    return refuse ? nullptr : nyMediaEdit::OnNewImageSnip(name, type, relative, inline_image);
+  }
+  const char *answer = nullptr;
+  bool refuse = false;
+  int asked = 0;
+};
+
+TEST_F(ImageSnipTest, EditorsInsertImages)
+{
+  ASSERT_EQ(1, colour_bitmap(5, 3, kPicture)->SaveFile(Path("p.bmp").c_str(), nyBITMAP_TYPE_BMP,
+                                                        nullptr));
+  std::string path = Path("p.bmp");
+  ImageEditor *e = new ImageEditor();
+  e->Insert("ab");
+  e->InsertImage(path.c_str(), nyBITMAP_TYPE_BMP, false, false);
+  EXPECT_EQ(e->asked, 0);
+  nyImageSnip *s = static_cast<nyImageSnip *>(e->FindSnip(3, -1));
+  ASSERT_EQ(s->GetSnipclass(), nyTheImageSnipClass());
+  EXPECT_EQ(BitmapPixels(s->GetBitmap()), kPicture);
+  EXPECT_STREQ(s->GetFilename(), path.c_str());
+
+  // The edit operation asks for the file and embeds the picture.
+  e->answer = path.c_str();
+  e->DoEditOperation(nyEDIT_INSERT_IMAGE, false, 0);
+  EXPECT_EQ(e->asked, 1);
+  EXPECT_EQ(text_of(e), "ab..");
+  s = static_cast<nyImageSnip *>(e->FindSnip(4, -1));
+  ASSERT_EQ(s->GetSnipclass(), nyTheImageSnipClass());
+  EXPECT_EQ(BitmapPixels(s->GetBitmap()), kPicture);
+  EXPECT_EQ(s->GetFilename(), nullptr);
+
+  // Cancelled, or refused by OnNewImageSnip: nothing is inserted.
+  e->answer = nullptr;
+  e->DoEditOperation(nyEDIT_INSERT_IMAGE, false, 0);
+  e->answer = path.c_str();
+  e->refuse = true;
+  e->InsertImage(nullptr, 0, false, true);
+  EXPECT_EQ(e->asked, 3);
+  EXPECT_EQ(text_of(e), "ab..");
+}
+
 /* -------------------------------------------------------- relative names */
 
 TEST_F(ImageSnipTest, RelativeNamesLoadAgainstTheEditorsFile)
