@@ -19,6 +19,9 @@
 #include "editor/tests/editor_test_util.h"
 #include "editor/tests/pasteboard_test_util.h"
 #include "editor/text_snip.h"
+#include "toolkit/draw/postscript_dc.h"
+#include "toolkit/draw/print_setup.h"
+#include "toolkit/runtime_services.h"
 #include "toolkit/tests/runtime_stand_in.h"
 #include "gc.h"
 #include "toolkit/windows/application.h"
@@ -591,6 +594,37 @@ TEST_F(BoardTest, PrintingCutsThePlaneIntoPagesAcrossThenDown)
   dc->GetPixel(100, 100, c);
   EXPECT_GT(c->blue, 200);
   EXPECT_EQ(dc->pages, 6);
+}
+
+TEST_F(BoardTest, APostScriptPrintHasOnePagePerPieceOfThePlane)
+{
+  std::string out = temp_path("board.eps");
+  nyPsSetup *setup = new nyPsSetup();
+  setup->SetFile(out.c_str());
+  nyPsSetup *was = get_current_ps_setup();
+  set_current_ps_setup(setup);
+  nyPostScriptDC *dc = new nyPostScriptDC(0, nullptr);
+  ASSERT_TRUE(dc->IsOk());
+  Box(0, 0, 10, 10);
+  ASSERT_EQ(dc->StartDoc("Printing buffer"), 1);
+  float w = 0, h = 0;
+  dc->GetSize(&w, &h);
+  // One box beyond the first page in each direction: two pages across, two down.
+  Box(w - 30, h - 30, 10, 10);
+  p->print_dc = dc;
+  void *saved = p->BeginPrint(dc, false);
+  EXPECT_TRUE(p->HasPrintPage(dc, 4));
+  EXPECT_FALSE(p->HasPrintPage(dc, 5));
+  p->PrintToDC(dc, -1);
+  p->print_dc = nullptr;
+  p->EndPrint(dc, saved);
+  dc->EndDoc();
+  set_current_ps_setup(was);
+  std::string ps = read_file(out);
+  int pages = 0;
+  for (size_t at = ps.find("showpage"); at != std::string::npos; at = ps.find("showpage", at + 1)) pages++;
+  EXPECT_EQ(pages, 4);
+  std::remove(out.c_str());
 }
 
 TEST_F(BoardTest, ACopyOfThePasteboardHasItsSnipsPlacesAndSettings)
