@@ -100,7 +100,23 @@ class nyMediaBuffer : public nyObject {
      event, the sequence is broken unless the mouse only moved. */
   virtual void OnEvent(nyMouseEvent *e);
   virtual nyCursor *AdjustCursor(nyMouseEvent *) { return nullptr; }
+  /* The keymap first, then OnDefaultEvent (media_edit_mouse.cpp). */
+  virtual void OnLocalEvent(nyMouseEvent *e);
+  virtual void OnDefaultEvent(nyMouseEvent *) {}
   virtual void GetExtent(float *w, float *h);
+  // What an editor snip asks of the editor it shows.
+  virtual float GetDescent() { return 0; }
+  virtual float GetSpace() { return 0; }
+  virtual void SizeCacheInvalid() {}
+  virtual void SetMaxWidth(float) {}
+  virtual void SetMinWidth(float) {}
+  /* A new editor of the same kind with the same contents; null when it
+     cannot be made. */
+  virtual nyMediaBuffer *CopySelf() { return nullptr; }
+  /* Type 1 wraps a new text editor, any other a new pasteboard, in a new
+     editor snip (editor_snip_boxes.cpp); null makes InsertBox do nothing. */
+  virtual nySnip *OnNewBox(int type);
+  void InsertBox(int type);
   virtual int NumScrollLines() { return 1; }
   virtual float ScrollLineLocation(int) { return 0; }
   virtual int FindScrollLine(float) { return 0; }

@@ -101,6 +101,10 @@ class nyMediaEdit : public nyMediaBuffer {
   void InsertPasteString(char *text) override;
   void OnChar(nyKeyEvent *e) override;
   void OnDefaultChar(nyKeyEvent *e) override;
+  // The mouse (media_edit_mouse.cpp).
+  void OnEvent(nyMouseEvent *e) override;
+  void OnDefaultEvent(nyMouseEvent *e) override;
+  nyCursor *AdjustCursor(nyMouseEvent *e) override;
   bool OwnCaret(bool own) override;
   bool ScrollTo(nySnip *snip, float x, float y, float w, float h, bool refresh, int bias) override;
   bool SetCaretOwner(nySnip *snip, int distance) override;
@@ -225,6 +229,9 @@ class nyMediaEdit : public nyMediaBuffer {
   /* Gives dest a copy of the whole content, styles and settings, leaving
      the clipboard and the copy buffer as they were. */
   void CopySelfTo(nyMediaBuffer *dest);
+  /* A new text editor with the same line spacing, no tabs, and a copy of
+     everything else (editor_snip_boxes.cpp). */
+  nyMediaBuffer *CopySelf() override;
   virtual nyBufferData *GetRegionData(int, int) { return nullptr; }
   virtual void SetRegionData(int, int, nyBufferData *) {}
 
@@ -404,6 +411,9 @@ class nyMediaEdit : public nyMediaBuffer {
   void **wordbreak_data;           // a weak cell
   nyWordbreakMap *wordbreak_map;   // null: the default map
   nyStyleChangeRecord *collect_styles;  // style changes go here instead of the history
+  int drag_anchor;
+  bool dragging;                   // a press placed the selection and the button is down
+  nyClickback *tracked_clickback;  // pressed and not yet released
 
  protected:
   void end_streaks(int kind);
@@ -444,6 +454,7 @@ class nyMediaEdit : public nyMediaBuffer {
   void changed_contents();
   void record_scroll(int pos);
   nySnip *plain_new_text_snip(nyStyle *style);
+  nySnip *snip_under(float x, float y);
   void change_style_core(int start, int end, nyStyle *style, nyStyleDelta *delta);
   int find_core(const char *str, int direction, int start, int end, int **results, int *count,
                 bool first_only, bool get_start, bool case_sensitive);

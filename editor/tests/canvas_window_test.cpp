@@ -1,7 +1,8 @@
 /* The editor canvas in real windows: typing through the platform's input,
    wrapping that follows the canvas width, scrolling that keeps the caret
    in view, the blinking caret, the selection in the window's pixels, and
-   two canvases sharing one editor. When a check fails the window's
+   two canvases sharing one editor, typing into a box nested in the text
+   and clicks that move the caret in and out of it. When a check fails the window's
    picture is kept as a bitmap file for a person to look at. */
 #include <windows.h>
 
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "editor/canvas_timers.h"
+#include "editor/editor_snip.h"
 #include "editor/keymap.h"
 #include "editor/media_canvas.h"
 #include "editor/media_edit.h"
@@ -107,6 +109,16 @@ class CanvasWindowTest : public ::testing::Test {
     delete frame;
     pump();
   }
+  /* A canvas over the whole frame showing e, with the keyboard focus. */
+  nyMediaCanvas *FocusedCanvas(nyMediaEdit *e)
+  {
+    nyMediaCanvas *c = new nyMediaCanvas(frame, 0, 0, 400, 280, "editor", 0, 10, e);
+    pump();
+    SetForegroundWindow(frame->GetHWND());
+    c->SetFocus();
+    pump(50);
+    return c;
+  }
   bool black(nyMediaCanvas *c, float x, float y)
   {
     nyColour *col = new nyColour;
@@ -120,11 +132,7 @@ TEST_F(CanvasWindowTest, TypedKeysInsertAndTheCaretBlinks)
 {
   nyMediaEdit *e = new nyMediaEdit;
   e->Insert("Text ");
-  nyMediaCanvas *c = new nyMediaCanvas(frame, 0, 0, 400, 280, "editor", 0, 10, e);
-  pump();
-  SetForegroundWindow(frame->GetHWND());
-  c->SetFocus();
-  pump(50);
+  nyMediaCanvas *c = FocusedCanvas(e);
   ASSERT_TRUE(c->IsFocusOn());
   type_text("hi");
   EXPECT_EQ(text_of(e), "Text hi");
@@ -281,6 +289,101 @@ TEST_F(CanvasWindowTest, DraggingOutsideRepeatsTheDragEvery100ms)
   pump(250);
   EXPECT_EQ(drag_log, stopped);
   EXPECT_EQ(c->auto_drag_timer, nullptr);
+}
+
+/* Presses and releases the left button at window coordinates. */
+void click(nyMediaCanvas *c, float x, float y)
+{
+  for (int type : {nyEVENT_LEFT_DOWN, nyEVENT_LEFT_UP}) {
+    nyMouseEvent *e = new nyMouseEvent(type);
+    e->x = x;
+    e->y = y;
+    e->left_down = type == nyEVENT_LEFT_DOWN;
+    c->OnEvent(e);
+  }
+  pump(20);
+}
+
+TEST_F(CanvasWindowTest, TypingGoesIntoANestedEditorAndClicksMoveTheCaretInAndOut)
+{
+  nyMediaEdit *e = new nyMediaEdit;
+  e->Insert("Outer ");
+  nyMediaCanvas *c = FocusedCanvas(e);
+  ASSERT_TRUE(c->IsFocusOn());
+  e->DoEditOperation(nyEDIT_INSERT_TEXT_BOX);
+  nyMediaSnip *box = static_cast<nyMediaSnip *>(e->GetFocusSnip());
+  ASSERT_NE(box, nullptr);
+  nyMediaEdit *inner = static_cast<nyMediaEdit *>(box->GetEditor());
+  type_text("inside");
+  EXPECT_EQ(text_of(inner), "inside");
+  EXPECT_EQ(text_of(e), "Outer .");
+
+  // The inner caret is drawn in the window and blinks there.
+  pump(20);
+  float cx = inner->caret_x, top = inner->caret_top, bottom = inner->caret_bottom;
+  inner->LocalToGlobal(&cx, &top);
+  inner->LocalToGlobal(nullptr, &bottom);
+  bool before = black(c, cx, (top + bottom) / 2);
+  EXPECT_TRUE(before) << cx << "," << top;
+  pump(560);
+  EXPECT_NE(black(c, cx, (top + bottom) / 2), before);
+
+  // A click on the outer text takes the caret out of the box.
+  float ox = 0, oy = 0, x1, t1, b1;
+  c->GetDCAndOffset(&ox, &oy);
+  e->position_box(1, false, &x1, &t1, &b1);
+  click(c, x1 - ox, (t1 + b1) / 2 - oy);
+  EXPECT_EQ(e->GetFocusSnip(), nullptr);
+  EXPECT_EQ(e->GetStartPosition(), 1);
+  type_text("x");
+  EXPECT_EQ(text_of(e), "Oxuter .");
+  EXPECT_EQ(text_of(inner), "inside");
+
+  // A click inside the box gives it the caret back, where it was clicked.
+  float ix, it, ib;
+  inner->position_box(2, false, &ix, &it, &ib);
+  float iy = (it + ib) / 2;
+  inner->LocalToGlobal(&ix, &iy);
+  click(c, ix, iy);
+  EXPECT_EQ(e->GetFocusSnip(), box);
+  EXPECT_EQ(inner->GetStartPosition(), 2);
+  type_text("y");
+  EXPECT_EQ(text_of(inner), "inyside");
+  EXPECT_EQ(text_of(e), "Oxuter .");
+
+  // The focus leaves the window: the inner editor no longer shows its caret.
+  EXPECT_TRUE(inner->flags & nyBUFFER_OWNS_CARET);
+  nyMediaCanvas *other = new nyMediaCanvas(frame, 0, 240, 400, 40, "other", 0, 10, new nyMediaEdit);
+  other->SetFocus();
+  pump(50);
+  ASSERT_TRUE(other->IsFocusOn());
+  EXPECT_FALSE(inner->flags & nyBUFFER_OWNS_CARET);
+  EXPECT_EQ(e->GetFocusSnip(), box);
+  c->SetFocus();
+  pump(50);
+  EXPECT_TRUE(inner->flags & nyBUFFER_OWNS_CARET);
+  type_text("z");
+  EXPECT_EQ(text_of(inner), "inyzside");
+}
+
+TEST_F(CanvasWindowTest, AThousandNestedEditorsDrawInAWindow)
+{
+  nyMediaEdit *e = new nyMediaEdit;
+  e->Insert("deepest");
+  for (int i = 1; i < 1000; i++) {
+    nyMediaEdit *outer = new nyMediaEdit;
+    outer->Insert("level");
+    outer->Insert(new nyMediaSnip(e));
+    e = outer;
+  }
+  nyMediaCanvas *c = new nyMediaCanvas(frame, 0, 0, 400, 280, "editor", 0, 10, e);
+  c->Repaint();
+  pump(50);
+  float w = 0, h = 0;
+  e->GetExtent(&w, &h);
+  EXPECT_GT(w, 1000);
+  EXPECT_GT(h, 1000);
+  EXPECT_EQ(text_of(e), "level.");
 }
 
 }  // namespace
