@@ -72,9 +72,7 @@ class nyMediaPasteboard : public nyMediaBuffer {
 
   // Events (media_pasteboard_events.cpp).
   void OnEvent(nyMouseEvent *e) override;
-  /* The keymap, then OnDefaultEvent. */
-  void OnLocalEvent(nyMouseEvent *e);
-  virtual void OnDefaultEvent(nyMouseEvent *e);
+  void OnDefaultEvent(nyMouseEvent *e) override;
   nyCursor *AdjustCursor(nyMouseEvent *e) override;
   virtual void OnDoubleClick(nySnip *snip, nyMouseEvent *e);
   void BlinkCaret() override;
@@ -149,9 +147,9 @@ class nyMediaPasteboard : public nyMediaBuffer {
   void Draw(nyDC *dc, float dx, float dy, float left, float top, float right, float bottom, int caret_mode);
   virtual void OnPaint(bool, nyDC *, float, float, float, float, float, float, int) {}
   void GetExtent(float *w, float *h) override;
-  float GetDescent() { return 0; }
-  float GetSpace() { return 0; }
-  void SizeCacheInvalid();
+  float GetDescent() override { return 0; }
+  float GetSpace() override { return 0; }
+  void SizeCacheInvalid() override;
   void InvalidateBitmapCache(float x, float y, float w, float h) override;
   /* A negative w or h reaches the right or bottom end, at least |w| or |h|. */
   void UpdateNeeded(float x, float y, float w, float h);
@@ -161,8 +159,8 @@ class nyMediaPasteboard : public nyMediaBuffer {
   int FindScrollLine(float y) override;
   void SetScrollStep(float step);
   float GetScrollStep() const { return scroll_step; }
-  void SetMinWidth(float w);
-  void SetMaxWidth(float w);
+  void SetMinWidth(float w) override;
+  void SetMaxWidth(float w) override;
   void SetMinHeight(float h);
   void SetMaxHeight(float h);
   float GetMinWidth() const { return min_width; }
@@ -190,14 +188,14 @@ class nyMediaPasteboard : public nyMediaBuffer {
   bool SaveFile(const char *name, int format = 1, bool show_errors = true);
   bool ReadFromFile(nyEditorStreamIn *in, bool overwrite_styles) override;
   bool WriteToFile(nyEditorStreamOut *out) override;
-  void SetFilename(const char *name, bool temporary);
+  void SetFilename(const char *name, bool temporary) override;
 
   // Settings and copies.
   bool GetDragable() const { return dragable; }
   void SetDragable(bool on) { dragable = on; }
   bool GetSelectionVisible() const { return selection_visible; }
   void SetSelectionVisible(bool on) { selection_visible = on; }
-  nyMediaPasteboard *CopySelf();
+  nyMediaPasteboard *CopySelf() override;
   void CopySelfTo(nyMediaBuffer *dest);
 
   nySnip *first_snip, *last_snip;

@@ -228,7 +228,10 @@ void nyMediaPasteboard::Draw(nyDC *dc, float dx, float dy, float left, float top
   for (nySnip *s = last_snip; s; s = s->prev) {
     nySnipLocation *loc = LocationOf(s);
     if (!loc) continue;
-    if (loc->needs_resize) MeasureLocation(loc, dc);
+    if (loc->needs_resize) {
+      MeasureLocation(loc, dc);
+      size_stale = true;
+    }
     if (loc->x > right || loc->r < left || loc->y > bottom || loc->b < top) continue;
     if (s->style) {
       s->style->SwitchTo(dc, current);

@@ -3,6 +3,7 @@
    giving snips their admin, and the reports snips make through it. Each
    operation runs inside one edit sequence and brackets its hooks with
    hook_lock. */
+#include "editor/image_snip.h"
 #include "editor/media_admin.h"
 #include "editor/media_pasteboard.h"
 #include "editor/media_pasteboard_undo.h"
@@ -77,8 +78,8 @@ void nyMediaPasteboard::Insert(nySnip *snip, nySnip *before, float x, float y)
     EndEditSequence();
     return;
   }
-  // A hook gave the snip to another editor: an empty snip takes its place.
-  if (snip->IsOwned()) snip = new nySnip();
+  // A hook gave the snip to another editor: an empty image takes its place.
+  if (snip->IsOwned()) snip = new nyImageSnip();
   if (before && !LocationOf(before)) before = nullptr;
   LinkBefore(snip, before);
   nySnipLocation *loc = new nySnipLocation(snip, x, y);

@@ -50,15 +50,6 @@ void nyMediaPasteboard::OnEvent(nyMouseEvent *e)
   OnLocalEvent(e);
 }
 
-void nyMediaPasteboard::OnLocalEvent(nyMouseEvent *e)
-{
-  if (keymap) {
-    if (keymap->HandleMouseEvent(this, e)) return;
-    if (!e->Moving() || e->ButtonIsDown(-1)) keymap->BreakSequence();
-  }
-  OnDefaultEvent(e);
-}
-
 void nyMediaPasteboard::OnChar(nyKeyEvent *e)
 {
   if (!admin) return;

@@ -15,7 +15,7 @@
 #include "editor/style_list.h"
 #include "toolkit/runtime_services.h"
 #include "toolkit/windows/busy_cursor.h"
-#include "toolkit/windows/file_selector.h"
+#include "toolkit/draw/string_utils.h"
 
 namespace {
 
@@ -27,33 +27,17 @@ bool is_directory(const char *name)
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-/* The given name, else the editor's own unless it is temporary; "" asks. */
-std::string chosen_name(nyMediaBuffer *b, const char *name)
+/* The given name, else the editor's own unless it is temporary; an empty
+   name, or none, asks through the open or save dialog ("" when cancelled). */
+std::string chosen_name(nyMediaBuffer *b, const char *name, bool saving)
 {
-  if (name) return name;
   bool temporary = false;
   const char *own = b->GetFilename(&temporary);
-  return own && !temporary ? own : "";
-}
-
-/* Splits the editor's file name into its folder and its last part. */
-void split_own_name(nyMediaBuffer *b, std::string *dir, std::string *file)
-{
-  const char *own = b->GetFilename();
-  std::string whole = own ? own : "";
-  size_t cut = whole.find_last_of("\\/");
-  *dir = cut == std::string::npos ? "" : whole.substr(0, cut);
-  *file = cut == std::string::npos ? whole : whole.substr(cut + 1);
-}
-
-/* Asks the user for a file; "" when nothing was chosen. */
-std::string ask_for_file(nyMediaBuffer *b, bool saving)
-{
-  std::string dir, file;
-  split_own_name(b, &dir, &file);
-  char *answer = nyFileSelector(nullptr, dir.empty() ? nullptr : dir.c_str(),
-                                saving && !file.empty() ? file.c_str() : nullptr, nullptr, nullptr,
-                                saving ? nyFILE_SELECTOR_PUT : nyFILE_SELECTOR_GET, nullptr, -1, -1);
+  if (!name && own && !temporary) name = own;
+  if (name && *name) return name;
+  bool known = own && *own;
+  char *directory = known ? nyPathOnly(own) : nullptr;
+  char *answer = saving ? b->PutFile(directory, known ? nyFileNameFromPath(own) : nullptr) : b->GetFile(directory);
   return answer ? answer : "";
 }
 
@@ -112,16 +96,16 @@ bool nyMediaPasteboard::ReadFile(FILE *f, bool overwrite_styles, bool show_error
 bool nyMediaPasteboard::LoadFile(const char *given, int, bool show_errors)
 {
   if (Blocked()) return false;
-  std::string name = chosen_name(this, given);
-  if (name.empty()) name = ask_for_file(this, false);
+  std::string name = chosen_name(this, given, false);
   if (name.empty() || !CanLoadFile(name.c_str(), 1)) return false;
   OnLoadFile(name.c_str(), 1);
-  if (is_directory(name.c_str())) {
+  const char *path = nyExpandFileName(name.c_str());
+  if (is_directory(path)) {
     if (show_errors) report_error_message("Can't load a directory.");
     AfterLoadFile(false);
     return false;
   }
-  FILE *f = fopen(name.c_str(), "rb");
+  FILE *f = fopen(path, "rb");
   if (!f) {
     if (show_errors) report_error_message("Couldn't open the file.");
     AfterLoadFile(false);
@@ -143,18 +127,17 @@ bool nyMediaPasteboard::LoadFile(const char *given, int, bool show_errors)
 bool nyMediaPasteboard::InsertFile(const char *name, int, bool show_errors)
 {
   if (Blocked() || !name) return false;
-  FILE *f = fopen(name, "rb");
+  FILE *f = fopen(nyExpandFileName(name), "rb");
   if (!f) return false;
   return ReadFile(f, false, show_errors);
 }
 
 bool nyMediaPasteboard::SaveFile(const char *given, int format, bool show_errors)
 {
-  std::string name = chosen_name(this, given);
-  if (name.empty()) name = ask_for_file(this, true);
+  std::string name = chosen_name(this, given, true);
   if (name.empty() || !CanSaveFile(name.c_str(), 1)) return false;
   OnSaveFile(name.c_str(), 1);
-  FILE *f = fopen(name.c_str(), "wb");
+  FILE *f = fopen(nyExpandFileName(name.c_str()), "wb");
   if (!f) {
     if (show_errors) report_error_message("Couldn't write the file.");
     AfterSaveFile(false);
@@ -180,7 +163,10 @@ bool nyMediaPasteboard::SaveFile(const char *given, int format, bool show_errors
 void nyMediaPasteboard::SetFilename(const char *name, bool temporary)
 {
   nyMediaBuffer::SetFilename(name, temporary);
-  // Snips that find their files through the editor's path look again.
+  // Snips that find their files through the editor's path look again,
+  // unable to change the pasteboard meanwhile.
+  HookLock();
   for (nySnip *s = first_snip; s; s = s->next)
     if (s->GetFlags() & SNIP_USES_BUFFER_PATH) s->SetAdmin(snip_admin);
+  HookUnlock();
 }

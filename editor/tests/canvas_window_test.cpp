@@ -18,59 +18,13 @@
 #include "editor/media_canvas.h"
 #include "editor/media_edit.h"
 #include "editor/tests/edit_text.h"
+#include "editor/tests/window_test_util.h"
 #include "toolkit/draw/canvas_dc.h"
 #include "toolkit/draw/colour.h"
 #include "toolkit/windows/event.h"
 #include "toolkit/windows/frame.h"
 
 namespace {
-
-void pump(int ms = 0)
-{
-  DWORD end = GetTickCount() + ms;
-  do {
-    MSG m;
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&m);
-      DispatchMessageA(&m);
-    }
-    if (ms) Sleep(5);
-  } while (ms && GetTickCount() < end);
-}
-
-/* Writes the window's picture as a 24-bit bitmap file. */
-void save_picture(HWND w, const std::string &path)
-{
-  RECT r;
-  GetWindowRect(w, &r);
-  int width = r.right - r.left, height = r.bottom - r.top;
-  HDC screen = GetWindowDC(w), mem = CreateCompatibleDC(screen);
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
-  void *bits = nullptr;
-  HBITMAP bmp = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(mem, bmp);
-  BitBlt(mem, 0, 0, width, height, screen, 0, 0, SRCCOPY);
-  int stride = (width * 3 + 3) & ~3;
-  BITMAPFILEHEADER file = {};
-  file.bfType = 0x4D42;
-  file.bfOffBits = sizeof file + sizeof info.bmiHeader;
-  file.bfSize = file.bfOffBits + stride * height;
-  if (FILE *f = std::fopen(path.c_str(), "wb")) {
-    std::fwrite(&file, sizeof file, 1, f);
-    std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, f);
-    std::fwrite(bits, stride * height, 1, f);
-    std::fclose(f);
-  }
-  SelectObject(mem, old);
-  DeleteObject(bmp);
-  DeleteDC(mem);
-  ReleaseDC(w, screen);
-}
 
 void type_text(const char *text)
 {
@@ -152,11 +106,7 @@ class CanvasWindowTest : public ::testing::Test {
   }
   void TearDown() override
   {
-    if (HasFailure() || std::getenv("EDITOR_SAVE_PICTURES")) {
-      const char *dir = std::getenv("EDITOR_ARTEFACTS");
-      std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-      save_picture(frame->GetHWND(), std::string(dir ? dir : ".") + "/" + name + ".bmp");
-    }
+    keep_picture(frame->GetHWND(), HasFailure());
     delete frame;
     pump();
   }

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <string>
 
+#include "editor/image_snip.h"
 #include "editor/media_pasteboard.h"
 #include "editor/style.h"
 #include "editor/style_list.h"
@@ -18,6 +19,9 @@
 #include "editor/tests/editor_test_util.h"
 #include "editor/tests/pasteboard_test_util.h"
 #include "editor/text_snip.h"
+#include "toolkit/draw/postscript_dc.h"
+#include "toolkit/draw/print_setup.h"
+#include "toolkit/runtime_services.h"
 #include "toolkit/tests/runtime_stand_in.h"
 #include "gc.h"
 #include "toolkit/windows/application.h"
@@ -421,6 +425,48 @@ TEST_F(BoardClipboardTest, PastingPlainTextMakesATextSnip)
   EXPECT_TRUE(p->IsSelected(p->first_snip));
 }
 
+/* A w x h bitmap of one colour (0xRRGGBB). */
+nyBitmap *plain_bitmap(int w, int h, unsigned colour)
+{
+  nyBitmap *b = new nyBitmap();
+  unsigned *bits = nullptr;
+  EXPECT_TRUE(b->CreateDIB(w, h, &bits));
+  for (int i = 0; i < w * h; i++) bits[i] = colour;
+  return b;
+}
+
+TEST_F(BoardClipboardTest, AClipboardBitmapIsPastedAsAnImageSnipAtTheCentre)
+{
+  nyTheClipboard->SetClipboardBitmap(plain_bitmap(10, 6, 0x0000FF));
+  Box(0, 0, 5, 5);
+  p->Paste(0);
+  ASSERT_EQ(p->NumberOfSnips(), 2);
+  nySnip *image = p->first_snip;
+  EXPECT_EQ(image->GetSnipclass(), nyTheImageSnipClass());
+  EXPECT_TRUE(p->IsSelected(image));
+  EXPECT_FALSE(p->IsSelected(image->next));
+  EXPECT_EQ(box_of(p, image), "145,97 10x6");  // centred on (150, 100)
+  EXPECT_GT(admin->Pixel(150, 100) & 0xFF, 0xC0);
+}
+
+TEST_F(BoardTest, AnImageSnipLiesDrawsAndTravelsThroughFilesLikeAnyOther)
+{
+  nyImageSnip *image = new nyImageSnip(plain_bitmap(8, 4, 0x000000));
+  p->Insert(image, 40, 30);
+  EXPECT_EQ(box_of(p, image), "40,30 8x4");
+  EXPECT_EQ(admin->Pixel(44, 32), kBlack);
+  EXPECT_EQ(admin->Pixel(44, 36), kWhite);
+  std::string path = temp_path("image.nyme");
+  ASSERT_TRUE(p->SaveFile(path.c_str()));
+  nyMediaPasteboard *q = new nyMediaPasteboard();
+  new BoardAdmin(q, 100, 100);
+  ASSERT_TRUE(q->LoadFile(path.c_str()));
+  ASSERT_EQ(q->NumberOfSnips(), 1);
+  EXPECT_EQ(q->first_snip->GetSnipclass(), nyTheImageSnipClass());
+  EXPECT_EQ(box_of(q, q->first_snip), "40,30 8x4");
+  std::remove(path.c_str());
+}
+
 TEST_F(BoardTest, FilesKeepSnipsPositionsAndStackingAndReportWhatWentWrong)
 {
   std::string path = temp_path("round.nyme");
@@ -548,6 +594,37 @@ TEST_F(BoardTest, PrintingCutsThePlaneIntoPagesAcrossThenDown)
   dc->GetPixel(100, 100, c);
   EXPECT_GT(c->blue, 200);
   EXPECT_EQ(dc->pages, 6);
+}
+
+TEST_F(BoardTest, APostScriptPrintHasOnePagePerPieceOfThePlane)
+{
+  std::string out = temp_path("board.eps");
+  nyPsSetup *setup = new nyPsSetup();
+  setup->SetFile(out.c_str());
+  nyPsSetup *was = get_current_ps_setup();
+  set_current_ps_setup(setup);
+  nyPostScriptDC *dc = new nyPostScriptDC(0, nullptr);
+  ASSERT_TRUE(dc->IsOk());
+  Box(0, 0, 10, 10);
+  ASSERT_EQ(dc->StartDoc("Printing buffer"), 1);
+  float w = 0, h = 0;
+  dc->GetSize(&w, &h);
+  // One box beyond the first page in each direction: two pages across, two down.
+  Box(w - 30, h - 30, 10, 10);
+  p->print_dc = dc;
+  void *saved = p->BeginPrint(dc, false);
+  EXPECT_TRUE(p->HasPrintPage(dc, 4));
+  EXPECT_FALSE(p->HasPrintPage(dc, 5));
+  p->PrintToDC(dc, -1);
+  p->print_dc = nullptr;
+  p->EndPrint(dc, saved);
+  dc->EndDoc();
+  set_current_ps_setup(was);
+  std::string ps = read_file(out);
+  int pages = 0;
+  for (size_t at = ps.find("showpage"); at != std::string::npos; at = ps.find("showpage", at + 1)) pages++;
+  EXPECT_EQ(pages, 4);
+  std::remove(out.c_str());
 }
 
 TEST_F(BoardTest, ACopyOfThePasteboardHasItsSnipsPlacesAndSettings)

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "editor/image_snip.h"
 #include "editor/media_pasteboard.h"
 #include "editor/style.h"
 #include "editor/style_delta.h"
@@ -158,6 +159,24 @@ TEST_F(PasteboardTest, HooksCannotChangeThePasteboardTheyAreAskedAbout)
   m->MoveTo(b, 25, 0);
   EXPECT_EQ(m->moves, 1);
   EXPECT_EQ(m->UndoCount(), undos + 1);
+}
+
+TEST_F(PasteboardTest, ASnipTakenByAnotherEditorDuringItsInsertionLeavesAnEmptyImageInItsPlace)
+{
+  struct Thief : nyMediaPasteboard {
+    void OnInsert(nySnip *s, nySnip *, float, float) override { other->Insert(s, 0, 0); }
+    nyMediaPasteboard *other = new nyMediaPasteboard();
+  };
+  Thief *t = new Thief();
+  BoxSnip *s = new BoxSnip(10, 10);
+  t->Insert(s, 5, 6);
+  EXPECT_EQ(t->other->first_snip, s);
+  ASSERT_EQ(t->NumberOfSnips(), 1);
+  EXPECT_EQ(t->first_snip->GetSnipclass(), nyTheImageSnipClass());
+  float x, y;
+  t->GetSnipLocation(t->first_snip, &x, &y, false);
+  EXPECT_EQ(x, 5);
+  EXPECT_EQ(y, 6);
 }
 
 TEST_F(PasteboardTest, EveryChangeIsUndoneAndRedoneInOneStep)

@@ -1,7 +1,6 @@
 /* What the pasteboard tests share: a box snip of a given size that draws
-   itself filled (and may accept resizing), its snip class, and an admin
-   that shows a pasteboard in a memory context at a scroll origin and
-   draws every update at once. */
+   itself filled (and may accept resizing), its snip class, the display
+   admin with what these tests read of it, and synthetic mouse events. */
 #ifndef EDITOR_TESTS_PASTEBOARD_TEST_UTIL_H
 #define EDITOR_TESTS_PASTEBOARD_TEST_UTIL_H
 
@@ -13,6 +12,7 @@
 #include "editor/snip.h"
 #include "editor/snip_admin.h"
 #include "editor/snip_class_list.h"
+#include "editor/tests/display_admin.h"
 #include "editor/toolkit_glue.h"
 #include "toolkit/draw/bitmap.h"
 #include "toolkit/draw/brush.h"
@@ -94,31 +94,11 @@ inline BoxSnipClass *box_class()
   return *made;
 }
 
-class BoardAdmin : public nyMediaAdmin {
+/* The test display admin that also tells the last update it was asked
+   for, draws with a chosen caret state and counts cursor updates. */
+class BoardAdmin : public DisplayAdmin {
  public:
-  BoardAdmin(nyMediaBuffer *e, int w, int h) : editor(e), width(w), height(h), dc(new nyMemoryDC())
-  {
-    standard = 1;
-    bitmap = new nyBitmap(w, h, 0);
-    dc->SetBitmap(bitmap);
-    e->SetAdmin(this);
-  }
-  nyDC *GetDC(float *x, float *y) override
-  {
-    if (x) *x = origin_x;
-    if (y) *y = origin_y;
-    return dc;
-  }
-  void GetView(float *x, float *y, float *w, float *h, bool) override
-  {
-    if (x) *x = origin_x;
-    if (y) *y = origin_y;
-    if (w) *w = width;
-    if (h) *h = height;
-  }
-  bool ScrollTo(float, float, float, float, bool, int) override { return false; }
-  void GrabCaret(int) override {}
-  void Resized(bool) override { resized++; }
+  using DisplayAdmin::DisplayAdmin;
   void NeedsUpdate(float x, float y, float w, float h) override
   {
     updates++;
@@ -127,9 +107,6 @@ class BoardAdmin : public nyMediaAdmin {
     editor->Refresh(x, y, w, h, caret_mode);
   }
   void UpdateCursor() override { cursor_updates++; }
-  void GetMaxView(float *x, float *y, float *w, float *h, bool full) override { GetView(x, y, w, h, full); }
-  bool IsRefreshDelayed() override { return false; }
-  bool PopupMenu(void *, float, float) override { return false; }
 
   /* The colour at view coordinates as 0xRRGGBB. */
   int Pixel(float x, float y)
@@ -139,13 +116,8 @@ class BoardAdmin : public nyMediaAdmin {
     return (c->red << 16) | (c->green << 8) | c->blue;
   }
 
-  nyMediaBuffer *editor;
-  int width, height;
-  float origin_x = 0, origin_y = 0;
-  nyMemoryDC *dc;
-  nyBitmap *bitmap;
   int caret_mode = 2;
-  int resized = 0, updates = 0, cursor_updates = 0;
+  int cursor_updates = 0;
   std::string last_update;
 };
 
