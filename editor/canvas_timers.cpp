@@ -1,65 +1,53 @@
-/* One-shot thread timers for the editor canvas, dispatched by the
-   thread's message loop. */
+/* The editor's timers over the runtime's callback timers. */
 #include "editor/canvas_timers.h"
 
-#include <windows.h>
-
 #include "editor/media_canvas.h"
-#include "gc.h"
+#include "toolkit/runtime_services.h"
+#include "toolkit/windows/application.h"
 #include "toolkit/windows/event.h"
 
 namespace {
 
-const int kSlots = 64;  // running canvas timers at once (three per canvas)
-nyCanvasTimer *running[kSlots];
-
-void CALLBACK fire(HWND, UINT, UINT_PTR id, DWORD)
+void ring(void *data)
 {
-  for (nyCanvasTimer *&t : running)
-    if (t && t->id == id) {
-      nyCanvasTimer *timer = t;
-      timer->Stop();
-      timer->Notify();
-      return;
-    }
-  KillTimer(nullptr, id);
+  nyCanvasTimer *t = static_cast<nyCanvasTimer *>(data);
+  if (t->one_shot) t->running = false;
+  t->Notify();
 }
 
 }  // namespace
 
+nyCanvasTimer::nyCanvasTimer(nyWindowBase *window)
+    : clock(make_callback_timer(window, ring, this)), running(false)
+{
+  interval = -1;
+}
+
 int nyCanvasTimer::Start(int milliseconds, int shot)
 {
-  static bool registered = false;
-  if (!registered) {
-    GC_add_root_range(running, running + kSlots);
-    registered = true;
-  }
-  if (id) return 0;
-  for (nyCanvasTimer *&t : running)
-    if (!t) {
-      interval = milliseconds;
-      one_shot = shot;
-      id = static_cast<unsigned>(SetTimer(nullptr, 0, milliseconds > 0 ? milliseconds : 1, fire));
-      if (!id) return 0;
-      t = this;
-      return 1;
-    }
-  return 0;
+  if (!clock->Start(milliseconds, shot)) return 0;  // refused while running
+  one_shot = shot != 0;
+  running = true;
+  return 1;
 }
 
 void nyCanvasTimer::Stop()
 {
-  if (!id) return;
-  KillTimer(nullptr, id);
-  for (nyCanvasTimer *&t : running)
-    if (t == this) t = nullptr;
-  id = 0;
+  clock->Stop();
+  running = false;
 }
+
+int nyCanvasTimer::Interval() { return clock->Interval(); }
+
+nyBlinkTimer::nyBlinkTimer(nyMediaCanvas *c) : nyCanvasTimer(c), canvas(c) {}
 
 void nyBlinkTimer::Notify()
 {
+  nyYield();  // queued input goes before the blink
   if (canvas) canvas->BlinkCaretNow();
 }
+
+nyCursorUpdateTimer::nyCursorUpdateTimer(nyCanvasMediaAdmin *a) : nyCanvasTimer(a->canvas), admin(a) {}
 
 void nyCursorUpdateTimer::Notify()
 {
@@ -68,7 +56,7 @@ void nyCursorUpdateTimer::Notify()
   if (nyMediaCanvas *c = admin->canvas) c->UpdateCursorNow();
 }
 
-nyAutoDragTimer::nyAutoDragTimer(nyMediaCanvas *c, nyMouseEvent *e) : canvas(c)
+nyAutoDragTimer::nyAutoDragTimer(nyMediaCanvas *c, nyMouseEvent *e) : nyCanvasTimer(c), canvas(c)
 {
   event = new nyMouseEvent(e->event_type);
   event->time_stamp = e->time_stamp;
@@ -85,6 +73,7 @@ nyAutoDragTimer::nyAutoDragTimer(nyMediaCanvas *c, nyMouseEvent *e) : canvas(c)
 
 void nyAutoDragTimer::Notify()
 {
+  nyYield();  // queued input goes before the next scrolling step
   if (!canvas) return;
   event->time_stamp += 100;
   canvas->OnEvent(event);

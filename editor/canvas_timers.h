@@ -1,8 +1,7 @@
-/* The editor canvas's timers: caret blinking, cursor updates and
-   automatic drag scrolling. Each is a one-shot thread timer of the
-   platform; a running timer is held in a registered table, so the
-   collector keeps it while the platform may still call it, and each does
-   nothing once its target let it go. */
+/* The editor's timers: caret blinking, cursor updates, automatic drag
+   scrolling and the end of a timed flash. Each rides on a timer of the
+   runtime's one list, fired in the handler of the eventspace of the
+   window it serves, and does nothing once its target let it go. */
 #ifndef EDITOR_CANVAS_TIMERS_H
 #define EDITOR_CANVAS_TIMERS_H
 
@@ -11,25 +10,32 @@
 class nyMediaCanvas;
 class nyCanvasMediaAdmin;
 class nyMouseEvent;
+class nyWindowBase;
 
 class nyCanvasTimer : public nyTimer {
  public:
+  /* Fires in the eventspace of the window's frame or dialog box; in the
+     current eventspace when the window is null. */
+  explicit nyCanvasTimer(nyWindowBase *window = nullptr);
   int Start(int milliseconds, int one_shot) override;
   void Stop() override;
-  bool Running() const { return id != 0; }
-  unsigned id = 0;  // the platform's timer id while running
+  int Interval() override;
+  bool Running() const { return running; }
+
+  nyTimer *clock;  // the runtime's timer that calls back into this one
+  bool running;    // started, and since then neither stopped here nor fired (one-shot)
 };
 
 class nyBlinkTimer : public nyCanvasTimer {
  public:
-  explicit nyBlinkTimer(nyMediaCanvas *c) : canvas(c) {}
+  explicit nyBlinkTimer(nyMediaCanvas *c);
   void Notify() override;
   nyMediaCanvas *canvas;
 };
 
 class nyCursorUpdateTimer : public nyCanvasTimer {
  public:
-  explicit nyCursorUpdateTimer(nyCanvasMediaAdmin *a) : admin(a) {}
+  explicit nyCursorUpdateTimer(nyCanvasMediaAdmin *a);
   void Notify() override;
   nyCanvasMediaAdmin *admin;
 };

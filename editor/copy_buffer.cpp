@@ -6,6 +6,7 @@
 
 #include "editor/buffer_stream.h"
 #include "editor/editor_stream.h"
+#include "editor/image_snip.h"
 #include "editor/media_buffer.h"
 #include "editor/media_edit.h"
 #include "editor/snip.h"
@@ -186,6 +187,10 @@ void nyPasteFromClipboard(nyMediaBuffer *b, long, bool from_buffer)
       char *bytes = nyTheClipboard->GetClipboardData(const_cast<char *>("NYME"), &n);
       if (bytes && n > 0) {
         paste_stream(b, bytes, n);
+        return;
+      }
+      if (nySnip *image = nyImageSnipFromClipboard()) {
+        b->InsertPasteSnip(image, nullptr);
         return;
       }
     }

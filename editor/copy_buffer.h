@@ -55,7 +55,8 @@ void nyAddToCopy(nySnip *snip, nyBufferData *data);
 void nyInstallCopyBuffer(long time, nyStyleList *styles);
 void nyCopyRingRotate();
 /* The common paste of the editors: the system clipboard's "NYME" data,
-   else its text; with from_buffer the copy buffer itself. */
+   else its bitmap as an image snip, else its text; with from_buffer the
+   copy buffer itself. */
 void nyPasteFromClipboard(nyMediaBuffer *b, long time, bool from_buffer);
 
 #endif

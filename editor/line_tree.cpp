@@ -6,6 +6,7 @@
 #include "gc.h"
 
 static nyMediaLine *nil_line = nullptr;
+unsigned nyMediaLine::generation = 0;
 static nyMediaParagraph *default_paragraph = nullptr;
 
 void *nyMediaParagraph::operator new(std::size_t n) { return GC_native_new(n); }
@@ -80,6 +81,31 @@ nyMediaLine *nyMediaLine::find_by_position(nyMediaLine *root, int p)
 {
   return find_by(root, p, [](nyMediaLine *l) { return l->left_positions; },
                  [](nyMediaLine *l) { return l->positions; });
+}
+
+nyMediaLine *nyMediaLine::locate(nyMediaLine *node, int v, bool by_line, int *index, int *start)
+{
+  nyMediaLine *nil = Nil();
+  if (node == nil) return nullptr;
+  int lines = 0, positions = 0;  // in the lines before node's subtree
+  for (;;) {
+    int left = by_line ? node->left_lines : node->left_positions;
+    if (v < left) {
+      if (node->left == nil) break;
+      node = node->left;
+      continue;
+    }
+    v -= left;
+    int own = by_line ? 1 : node->positions;
+    if (v < own || node->right == nil) break;
+    v -= own;
+    lines += node->left_lines + 1;
+    positions += node->left_positions + node->positions;
+    node = node->right;
+  }
+  if (index) *index = lines + node->left_lines;
+  if (start) *start = positions + node->left_positions;
+  return node;
 }
 
 nyMediaLine *nyMediaLine::find_by_scroll_step(nyMediaLine *root, int s)
@@ -208,6 +234,7 @@ void nyMediaLine::add_to_ancestors(int lines, int positions, int steps, int para
 
 void nyMediaLine::set_positions(int n)
 {
+  generation++;
   add_to_ancestors(0, n - positions, 0, 0, 0);
   positions = n;
 }
@@ -441,6 +468,7 @@ void nyMediaLine::insert_fixup(nyMediaLine *z, nyMediaLine *&root)
 
 nyMediaLine *nyMediaLine::insert_first(nyMediaLine *&root)
 {
+  generation++;
   nyMediaLine *l = Make();
   l->next = l->prev = nullptr;
   root = l;
@@ -449,6 +477,7 @@ nyMediaLine *nyMediaLine::insert_first(nyMediaLine *&root)
 
 nyMediaLine *nyMediaLine::insert_line(nyMediaLine *&root, bool before)
 {
+  generation++;
   nyMediaLine *nil = Nil();
   nyMediaLine *l = Make();
   set_color(l, RED);
@@ -544,6 +573,7 @@ void nyMediaLine::delete_fixup(nyMediaLine *x, nyMediaLine *&root)
 
 void nyMediaLine::delete_line(nyMediaLine *&root)
 {
+  generation++;
   nyMediaLine *nil = Nil();
   nyMediaLine *z = this;
   int para = StartsParagraph() ? 1 : 0;

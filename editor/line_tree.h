@@ -47,19 +47,23 @@ struct nyMediaLine {
     STARTS_PARAGRAPH = 0x800,
   };
 
-  nyMediaLine *next, *prev;
-  nyMediaLine *parent, *left, *right;
-  unsigned flags;
-  nyMediaParagraph *paragraph;
-  int left_lines;
+  // What every descent and every walk to the root reads comes first, so
+  // that a lookup touches one cache line per level.
+  nyMediaLine *left, *right;
   int left_positions;
+  int positions;
+  nyMediaLine *parent;
+  unsigned flags;
+  int left_lines;
+  nySnip *first_snip;
+  nyMediaLine *next, *prev;
+  nySnip *last_snip;
+  nyMediaParagraph *paragraph;
   int left_scroll_steps;
   int left_paragraphs;
   float left_height;
   float subtree_max_width;
-  nySnip *first_snip, *last_snip;
   nySnip *scroll_snip;
-  int positions;
   int scroll_steps;
   float last_snip_height, last_snip_width;
   float height;
@@ -88,6 +92,13 @@ struct nyMediaLine {
   /* The line that starts paragraph k, or null with the paragraphs left
      over (k less the number of paragraphs) in *left_over. */
   static nyMediaLine *find_paragraph_start(nyMediaLine *root, int k, int *left_over = nullptr);
+  /* find_by_position (or with by_line find_by_line), also answering the
+     line's index and start position from the same descent. */
+  static nyMediaLine *locate(nyMediaLine *root, int v, bool by_line, int *index, int *start);
+
+  /* Bumped by every change of a line's positions and of the tree's shape,
+     so that a remembered line, index and start can be checked. */
+  static unsigned generation;
 
   // Ranks of this line.
   int line_index();

@@ -4,10 +4,13 @@
 
 #include "editor/editor_stream.h"
 
+#include "editor/editor_snip.h"
+#include "editor/editor_snip_admin.h"
 #include "editor/editor_types.h"
 #include "editor/keymap.h"
 #include "editor/line_tree.h"
 #include "editor/media_admin.h"
+#include "editor/snip_admin.h"
 #include "editor/snip.h"
 #include "editor/style_list.h"
 #include "editor/text_snip.h"
@@ -106,6 +109,21 @@ bool nyMediaBuffer::ReadyOffscreen(float w, float h)
 void nyMediaBuffer::DisplayOrigin(float *x, float *y)
 {
   float ox = 0, oy = 0;
+  if (admin && ny_get_type(admin) == nyTYPE_MEDIA_SNIP_MEDIA_ADMIN) {
+    // Inside an editor snip: the outer editor's origin plus the snip's place.
+    nyMediaSnip *snip = static_cast<nyMediaSnipMediaAdmin *>(admin)->snip;
+    nySnipAdmin *sa = snip ? snip->GetAdmin() : nullptr;
+    nyMediaBuffer *outer = sa ? sa->GetEditor() : nullptr;
+    float sx = 0, sy = 0;
+    if (outer && outer->GetSnipLocation(snip, &sx, &sy, false)) {
+      outer->LocalToGlobal(&sx, &sy);
+      *x = sx + snip->left_margin;
+      *y = sy + snip->top_margin;
+      return;
+    }
+    *x = *y = 0;
+    return;
+  }
   if (admin) admin->GetDC(&ox, &oy);
   *x = -ox;
   *y = -oy;
@@ -221,7 +239,10 @@ void nyMediaBuffer::DoEditOperation(int op, bool recursive, long time)
     case nyEDIT_UNDO: Undo(); break;
     case nyEDIT_REDO: Redo(); break;
     case nyEDIT_CLEAR: Clear(); break;
+    case nyEDIT_INSERT_TEXT_BOX: InsertBox(1); break;
+    case nyEDIT_INSERT_PASTEBOARD_BOX: InsertBox(2); break;
     case nyEDIT_SELECT_ALL: SelectAll(); break;
+    case nyEDIT_INSERT_IMAGE: InsertImage(nullptr, 0, false, true); break;
     default: break;
   }
 }

@@ -100,7 +100,23 @@ class nyMediaBuffer : public nyObject {
      event, the sequence is broken unless the mouse only moved. */
   virtual void OnEvent(nyMouseEvent *e);
   virtual nyCursor *AdjustCursor(nyMouseEvent *) { return nullptr; }
+  /* The keymap first, then OnDefaultEvent (media_edit_mouse.cpp). */
+  virtual void OnLocalEvent(nyMouseEvent *e);
+  virtual void OnDefaultEvent(nyMouseEvent *) {}
   virtual void GetExtent(float *w, float *h);
+  // What an editor snip asks of the editor it shows.
+  virtual float GetDescent() { return 0; }
+  virtual float GetSpace() { return 0; }
+  virtual void SizeCacheInvalid() {}
+  virtual void SetMaxWidth(float) {}
+  virtual void SetMinWidth(float) {}
+  /* A new editor of the same kind with the same contents; null when it
+     cannot be made. */
+  virtual nyMediaBuffer *CopySelf() { return nullptr; }
+  /* Type 1 wraps a new text editor, any other a new pasteboard, in a new
+     editor snip (editor_snip_boxes.cpp); null makes InsertBox do nothing. */
+  virtual nySnip *OnNewBox(int type);
+  void InsertBox(int type);
   virtual int NumScrollLines() { return 1; }
   virtual float ScrollLineLocation(int) { return 0; }
   virtual int FindScrollLine(float) { return 0; }
@@ -135,7 +151,16 @@ class nyMediaBuffer : public nyObject {
   bool ReadHeadersFooters(nyEditorStreamIn *in, bool headers);
   /* Headers, style list, class headers, snips (through ReadInsert), footers. */
   bool ReadSnipsFromFile(nyEditorStreamIn *in, bool overwrite_styles);
-  void SetFilename(const char *name, bool temporary);
+  virtual void SetFilename(const char *name, bool temporary);
+  // File dialogs (media_buffer_files.cpp): the chosen path, or null when
+  // the user cancelled.
+  virtual char *GetFile(const char *directory);
+  virtual char *PutFile(const char *directory, const char *default_name);
+  // Image snips (image_snip.cpp): a new image snip for the four values of
+  // LoadFile; InsertImage asks GetFile when given no name (and stops when
+  // that gives none) and inserts what OnNewImageSnip makes.
+  virtual nySnip *OnNewImageSnip(const char *name, long type, bool relative, bool inline_image);
+  void InsertImage(const char *name, long type, bool relative, bool inline_image);
 
   void SetAdmin(nyMediaAdmin *a);
   nyMediaAdmin *GetAdmin() const { return admin; }
@@ -230,6 +255,13 @@ class nyMediaBuffer : public nyObject {
   void PerformRing(nyUndoRecord **ring, int &start, int &end);
   static void StyleNotice(nyStyle *s, void *data);
 };
+
+/* Maps a file name to the one the editors' file operations open; the
+   identity unless the runtime installs its path expansion. */
+typedef const char *(*nyExpandFileNameFunc)(const char *name);
+extern nyExpandFileNameFunc nyExpandFileNameHook;
+/* The name through the hook (the name itself without one). */
+const char *nyExpandFileName(const char *name);
 
 /* The editor library's one-time set-up. */
 void nyEditorLibraryInit();

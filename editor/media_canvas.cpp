@@ -313,10 +313,18 @@ nyDC *nyMediaCanvas::GetDCAndOffset(float *x, float *y)
   GetScroll(&h, &v);
   if (x) *x = h * hscroll_step - kInset;
   if (y) {
-    if (editor && v != 0)
+    if (editor && (v != 0 || scroll_bottom_based)) {
+      // bottom-based: the scroll line of the position is the one just
+      // below the view
       *y = editor->ScrollLineLocation(vscroll_offset + v) - kInset;
-    else
+      if (scroll_bottom_based && (last_vrange != 0 || scroll_to_last)) {
+        int cw = 0, ch = 0;
+        GetClientSize(&cw, &ch);
+        *y -= ch > 10 ? ch - 10 : 0;
+      }
+    } else {
       *y = -kInset;
+    }
   }
   return dc;
 }
@@ -397,11 +405,23 @@ bool nyMediaCanvas::ResetScrollbars(bool to_top)
       if (vh == 0 || (!scroll_to_last && th <= vh)) {
         vscroll_offset = 0;
       } else {
-        int d = static_cast<int>(th - (scroll_to_last ? 0 : vh));
-        if (d) d--;
-        vrange = editor->FindScrollLine(static_cast<float>(d)) + 1;
-        if (vrange > lines - 1) vrange = lines - 1;
-        vscroll_offset = 0;
+        if (scroll_bottom_based) {
+          // position 0 puts the first scroll line that does not fit (or,
+          // scrolling to the last, the second one) just below the view
+          vrange = lines - 1;
+          vscroll_offset = 1;
+          if (!scroll_to_last) {
+            int k = editor->FindScrollLine(vh + 1);
+            vscroll_offset += k - 1;
+            vrange -= k - 1;
+          }
+        } else {
+          int d = static_cast<int>(th - (scroll_to_last ? 0 : vh));
+          if (d) d--;
+          vrange = editor->FindScrollLine(static_cast<float>(d)) + 1;
+          if (vrange > lines - 1) vrange = lines - 1;
+          vscroll_offset = 0;
+        }
         if (vrange > 0) {
           vpage = static_cast<int>((lines - 1) * vh / th) - 1;
           if (vpage < 1) vpage = 1;
@@ -478,7 +498,7 @@ bool nyMediaCanvas::ScrollTo(float x, float y, float w, float h, bool refresh, i
       nv = top;
     } else if (vy + vh < y + h) {
       nv = bottom;
-      if (editor->ScrollLineLocation(nv) >= D + y + h && nv > 0) nv--;
+      if (editor->ScrollLineLocation(vscroll_offset + nv) >= D + y + h && nv > 0) nv--;
     }
   }
   if (allow_hscroll) {

@@ -27,6 +27,7 @@ nyMediaEdit::nyMediaEdit(float spacing, float *tab_stops, int stop_count)
   display_flags = nyDISPLAY_REFRESH_RANGE_EMPTY | nyDISPLAY_REFRESH_BOX_EMPTY |
                   nyDISPLAY_TABS_IN_UNITS | nyDISPLAY_STYLES_STICKY;
   snip_admin = new nyMediaSnipAdmin(this);
+  finger_line = nullptr;
   line_root = nyMediaLine::Nil();
   MakeInitialContents(StandardStyle());
   if (stop_count > 0 && tab_stops) {
@@ -126,6 +127,35 @@ void nyMediaEdit::recount_line(nyMediaLine *line)
   if (max_width > 0) line->mark_wrap();
 }
 
+// A position this close before or after the finger's line is looked for in
+// the neighbouring line first; farther ones (and the misses) descend from the
+// root without reading a neighbour that is unlikely to hold them.
+static const int finger_reach = 256;
+
+nyMediaLine *nyMediaEdit::line_at(int n, bool by_line)
+{
+  if (finger_line && finger_generation == nyMediaLine::generation) {
+    nyMediaLine *l = finger_line;
+    int end = finger_start + l->positions;
+    if (by_line ? n == finger_index : finger_start <= n && n < end) return l;
+    bool forward = by_line ? n == finger_index + 1 : n >= end && n < end + finger_reach;
+    bool backward = by_line ? n == finger_index - 1 : n < finger_start && n >= finger_start - finger_reach;
+    if (forward && l->next && (by_line || n < end + l->next->positions)) {
+      finger_start = end;
+      finger_index++;
+      return finger_line = l->next;
+    }
+    if (backward && l->prev && (by_line || n >= finger_start - l->prev->positions)) {
+      finger_start -= l->prev->positions;
+      finger_index--;
+      return finger_line = l->prev;
+    }
+  }
+  finger_line = nyMediaLine::locate(line_root, n, by_line, &finger_index, &finger_start);
+  finger_generation = nyMediaLine::generation;
+  return finger_line;
+}
+
 nySnip *nyMediaEdit::FindSnip(int pos, int bias, int *snip_start)
 {
   if (pos < 0) pos = 0;
@@ -138,8 +168,8 @@ nySnip *nyMediaEdit::FindSnip(int pos, int bias, int *snip_start)
   } else if (bias <= 0 && pos == 0) {
     found = first_snip;
   } else {
-    nyMediaLine *line = nyMediaLine::find_by_position(line_root, bias > 0 ? pos : pos - 1);
-    s = line->line_start_position();
+    nyMediaLine *line = line_at(bias > 0 ? pos : pos - 1, false);
+    s = finger_start;
     for (nySnip *x = line->first_snip; x; x = x->next) {
       if (bias > 0 ? pos < s + x->count : pos <= s + x->count) {
         found = x;
@@ -158,19 +188,22 @@ nySnip *nyMediaEdit::FindSnip(int pos, int bias, int *snip_start)
 
 int nyMediaEdit::SnipStartPosition(nySnip *snip)
 {
-  int s = snip->line->line_start_position();
+  bool fingered = snip->line == finger_line && finger_generation == nyMediaLine::generation;
+  int s = fingered ? finger_start : snip->line->line_start_position();
   for (nySnip *x = snip->line->first_snip; x && x != snip; x = x->next) s += x->count;
   return s;
 }
 
 int nyMediaEdit::LineStartPosition(int line)
 {
-  return nyMediaLine::find_by_line(line_root, line)->line_start_position();
+  line_at(line, true);
+  return finger_start;
 }
 
 int nyMediaEdit::PositionLine(int pos)
 {
-  return nyMediaLine::find_by_position(line_root, pos)->line_index();
+  line_at(pos, false);
+  return finger_index;
 }
 
 int nyMediaEdit::ParagraphStartPosition(int paragraph)

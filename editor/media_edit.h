@@ -25,6 +25,7 @@ class nyWordbreakMap;
 class nyList;
 class nyTimer;
 class nyMediaEdit;
+class nyUndoTextDeleteRecord;
 
 /* Called with the range of a clicked clickback. */
 typedef void (*nyClickbackFunc)(nyMediaEdit *editor, int start, int end, void *data);
@@ -100,6 +101,10 @@ class nyMediaEdit : public nyMediaBuffer {
   void InsertPasteString(char *text) override;
   void OnChar(nyKeyEvent *e) override;
   void OnDefaultChar(nyKeyEvent *e) override;
+  // The mouse (media_edit_mouse.cpp).
+  void OnEvent(nyMouseEvent *e) override;
+  void OnDefaultEvent(nyMouseEvent *e) override;
+  nyCursor *AdjustCursor(nyMouseEvent *e) override;
   bool OwnCaret(bool own) override;
   bool ScrollTo(nySnip *snip, float x, float y, float w, float h, bool refresh, int bias) override;
   bool SetCaretOwner(nySnip *snip, int distance) override;
@@ -177,6 +182,8 @@ class nyMediaEdit : public nyMediaBuffer {
   bool SaveFile(const char *name, int format = 4, bool show_errors = true);
   int GetFileFormat() const { return file_format; }
   void SetFileFormat(int format);
+  /* Also gives the snips that use the editor's path their admin again. */
+  void SetFilename(const char *name, bool temporary) override;
 
   // Search (media_edit_search.cpp). Direction -1 backward, else forward;
   // -1 for start means the selection start, for end the end of the search.
@@ -222,6 +229,9 @@ class nyMediaEdit : public nyMediaBuffer {
   /* Gives dest a copy of the whole content, styles and settings, leaving
      the clipboard and the copy buffer as they were. */
   void CopySelfTo(nyMediaBuffer *dest);
+  /* A new text editor with the same line spacing, no tabs, and a copy of
+     everything else (editor_snip_boxes.cpp). */
+  nyMediaBuffer *CopySelf() override;
   virtual nyBufferData *GetRegionData(int, int) { return nullptr; }
   virtual void SetRegionData(int, int, nyBufferData *) {}
 
@@ -234,6 +244,9 @@ class nyMediaEdit : public nyMediaBuffer {
   void set_highlight(nyClickback *c, bool on);
   /* Keeps the clickbacks in step with a change of [a, b) by delta. */
   void adjust_clickbacks(int a, int b, int delta);
+  /* The same; records that a deletion removes go into its change record
+     (when there is one) so that undoing it restores them. */
+  void adjust_clickbacks(int a, int b, int delta, nyUndoTextDeleteRecord *removed);
   void FlashOn(int start, int end, bool at_eol = false, bool scroll = true, int timeout = 0);
   void FlashOff();
   bool IsFlashing() const { return State(nyEDIT_FLASHING); }
@@ -398,6 +411,14 @@ class nyMediaEdit : public nyMediaBuffer {
   void **wordbreak_data;           // a weak cell
   nyWordbreakMap *wordbreak_map;   // null: the default map
   nyStyleChangeRecord *collect_styles;  // style changes go here instead of the history
+  int drag_anchor;
+  bool dragging;                   // a press placed the selection and the button is down
+  nyClickback *tracked_clickback;  // pressed and not yet released
+  // The line last found by index or position, with its index and start;
+  // it holds while finger_generation equals the line tree's generation.
+  nyMediaLine *finger_line;
+  int finger_index, finger_start;
+  unsigned finger_generation;
 
  protected:
   void end_streaks(int kind);
@@ -407,6 +428,10 @@ class nyMediaEdit : public nyMediaBuffer {
  private:
   void SetState(int bit, bool on) { state_flags = on ? state_flags | bit : state_flags & ~bit; }
   bool State(int bit) const { return state_flags & bit; }
+  /* The line of index n (by_line) or holding position n, from the finger
+     when it is on or next to it, else from the root; the finger moves
+     there. */
+  nyMediaLine *line_at(int n, bool by_line);
   nyStyle *StandardStyle();
   void MakeInitialContents(nyStyle *style);
   bool insert_core(nySnip *snip, const char *text, int length, int start, int end, bool scroll);
@@ -438,6 +463,7 @@ class nyMediaEdit : public nyMediaBuffer {
   void changed_contents();
   void record_scroll(int pos);
   nySnip *plain_new_text_snip(nyStyle *style);
+  nySnip *snip_under(float x, float y);
   void change_style_core(int start, int end, nyStyle *style, nyStyleDelta *delta);
   int find_core(const char *str, int direction, int start, int end, int **results, int *count,
                 bool first_only, bool get_start, bool case_sensitive);

@@ -7,6 +7,7 @@
 #include "editor/snip.h"
 #include "editor/style_change_record.h"
 #include "editor/style_delta.h"
+#include "editor/undo_record.h"
 #include "editor/wordbreak_map.h"
 #include "gc.h"
 #include "toolkit/draw/list.h"
@@ -114,11 +115,17 @@ void nyMediaEdit::set_highlight(nyClickback *c, bool on)
    a == b and delta > 0) to every record. */
 void nyMediaEdit::adjust_clickbacks(int a, int b, int delta)
 {
+  adjust_clickbacks(a, b, delta, nullptr);
+}
+
+void nyMediaEdit::adjust_clickbacks(int a, int b, int delta, nyUndoTextDeleteRecord *removed)
+{
   if (!clickbacks) return;
   bool insertion = a == b;
   for (nyNode *n = clickbacks->First(); n;) {
     nyNode *next = n->Next();
     nyClickback *c = static_cast<nyClickback *>(n->Data());
+    int old_start = c->start, old_end = c->end;
     bool gone = false;
     if (insertion) {
       if (c->start >= a) {
@@ -139,7 +146,16 @@ void nyMediaEdit::adjust_clickbacks(int a, int b, int delta)
       c->start = a;
       c->end += delta;
     }
-    if (gone || c->end <= c->start) clickbacks->DeleteNode(n);
+    if (gone || c->end <= c->start) {
+      clickbacks->DeleteNode(n);
+      if (removed) {
+        // Kept as it was before the change; a highlight dies with its text.
+        c->start = old_start, c->end = old_end;
+        c->highlighted = false;
+        c->highlight_undo = nullptr;
+        removed->AddClickback(c);
+      }
+    }
     n = next;
   }
 }
@@ -148,8 +164,7 @@ void nyMediaEdit::adjust_clickbacks(int a, int b, int delta)
 
 namespace {
 
-/* A platform thread timer whose first notification ends its editor's
-   flash. */
+/* A runtime timer whose first notification ends its editor's flash. */
 class FlashTimer : public nyCanvasTimer {
  public:
   explicit FlashTimer(nyMediaEdit *e) : editor(e) {}

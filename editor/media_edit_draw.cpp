@@ -304,8 +304,9 @@ void nyMediaEdit::draw(nyDC *dc, float top, float bottom, float left, float righ
 void nyMediaEdit::BlinkCaret()
 {
   if (caret_snip) {
-    float x = 0, y = 0;
-    if (admin && GetSnipLocation(caret_snip, &x, &y, false)) caret_snip->BlinkCaret(admin->GetDC(nullptr, nullptr), x, y);
+    float x = 0, y = 0, ox = 0, oy = 0;
+    nyDC *dc = admin ? admin->GetDC(&ox, &oy) : nullptr;
+    if (dc && GetSnipLocation(caret_snip, &x, &y, false)) caret_snip->BlinkCaret(dc, x - ox, y - oy);
     return;
   }
   if (!check_layout(true, false, false)) return;

@@ -494,7 +494,7 @@ void nyMediaEdit::delete_core(int start, int end, bool with_undo, bool scroll)
     snip = prev;
   }
   len -= count;
-  adjust_clickbacks(start, end, -count);
+  adjust_clickbacks(start, end, -count, rec);
 
   if (!first_snip) {
     MakeInitialContents(caret_style);

@@ -1,7 +1,8 @@
 /* The text editor's files: reading and writing its body through editor
    streams, loading, inserting and saving whole files in the editor file
-   format or as plain text. A load that fails puts the previous contents
-   back. */
+   format or as plain text, asking for a name through the file dialogs
+   when there is none, and the file name that snips resolve paths
+   against. A load that fails puts the previous contents back. */
 #include <windows.h>
 
 #include <cstring>
@@ -10,9 +11,11 @@
 #include "editor/editor_stream.h"
 #include "editor/media_edit.h"
 #include "editor/snip.h"
+#include "editor/snip_admin.h"
 #include "editor/style_list.h"
 #include "editor/text_snip.h"
 #include "toolkit/draw/list.h"
+#include "toolkit/draw/string_utils.h"
 #include "toolkit/runtime_services.h"
 #include "toolkit/windows/busy_cursor.h"
 
@@ -148,27 +151,52 @@ static bool is_directory(const char *name)
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-/* The name to use: the given one, else the editor's own unless it is
-   missing or temporary; null when there is none. */
-static const char *chosen_name(nyMediaBuffer *b, const char *name)
+/* The editor's own name unless it is missing or temporary; else null. */
+static const char *usable_own_name(nyMediaBuffer *b)
 {
-  if (name) return *name ? name : nullptr;
   bool temporary = false;
   const char *own = b->GetFilename(&temporary);
   return own && *own && !temporary ? own : nullptr;
 }
 
+/* The name to use: the given one, else the editor's own; an empty name, or
+   none, asks through the open or save dialog (null when cancelled). */
+static const char *chosen_name(nyMediaBuffer *b, const char *name, bool saving)
+{
+  if (!name) name = usable_own_name(b);
+  if (name && *name) return name;
+  const char *current = b->GetFilename();
+  bool known = current && *current;
+  char *directory = known ? nyPathOnly(current) : nullptr;
+  char *answer = saving ? b->PutFile(directory, known ? nyFileNameFromPath(current) : nullptr)
+                        : b->GetFile(directory);
+  return answer && *answer ? answer : nullptr;
+}
+
+void nyMediaEdit::SetFilename(const char *name, bool temporary)
+{
+  nyMediaBuffer::SetFilename(name, temporary);
+  // Such snips resolve relative names against ours: let them look again.
+  const int locks = nyEDIT_WRITE_LOCKED | nyEDIT_FLOW_LOCKED;
+  int was = state_flags & locks;
+  state_flags |= locks;
+  for (nySnip *s = first_snip; s; s = s->next)
+    if (s->flags & SNIP_USES_BUFFER_PATH) s->SetAdmin(snip_admin);
+  state_flags = (state_flags & ~locks) | was;
+}
+
 bool nyMediaEdit::LoadFile(const char *name, int format, bool show_errors)
 {
   if (State(nyEDIT_WRITE_LOCKED)) return false;
-  name = chosen_name(this, name);
+  name = chosen_name(this, name, false);
   if (!name || !CanLoadFile(name, format)) return false;
   OnLoadFile(name, format);
-  if (is_directory(name)) {
+  const char *path = nyExpandFileName(name);
+  if (is_directory(path)) {
     if (show_errors) report_error_message("Can't load a directory.");
     return false;
   }
-  FILE *f = fopen(name, "rb");
+  FILE *f = fopen(path, "rb");
   if (!f) {
     if (show_errors) report_error_message("Couldn't open the file.");
     return false;
@@ -214,7 +242,7 @@ bool nyMediaEdit::LoadFile(const char *name, int format, bool show_errors)
 bool nyMediaEdit::InsertFile(const char *name, int format, bool show_errors)
 {
   if (State(nyEDIT_WRITE_LOCKED) || !name) return false;
-  FILE *f = fopen(name, "rb");
+  FILE *f = fopen(nyExpandFileName(name), "rb");
   if (!f) return false;
   return load_stream(f, format, false, show_errors);
 }
@@ -224,12 +252,12 @@ bool nyMediaEdit::InsertFile(const char *name, int format, bool show_errors)
 bool nyMediaEdit::SaveFile(const char *name, int format, bool show_errors)
 {
   if (State(nyEDIT_READ_LOCKED)) return false;
-  name = chosen_name(this, name);
+  name = chosen_name(this, name, true);
   if (!name || !CanSaveFile(name, format)) return false;
   OnSaveFile(name, format);
   int used = format == FORMAT_GUESS || format == FORMAT_SAME || format == FORMAT_COPY ? file_format
                                                                                       : format;
-  FILE *f = fopen(name, "wb");
+  FILE *f = fopen(nyExpandFileName(name), "wb");
   if (!f) {
     if (show_errors) report_error_message("Couldn't write the file.");
     AfterSaveFile(false);

@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "editor/editor_snip.h"
 #include "editor/editor_stream.h"
 #include "editor/editor_types.h"
+#include "editor/image_snip.h"
 #include "editor/snip.h"
 #include "editor/text_snip.h"
 #include "gc.h"
@@ -235,6 +237,8 @@ nySnipClassList *nyMakeTheSnipClassList()
   nySnipClassList *l = new nySnipClassList();
   l->Add(the_text_snip_class);
   l->Add(the_tab_snip_class);
+  l->Add(nyTheMediaSnipClass());
+  l->Add(nyTheImageSnipClass());
   return l;
 }
 

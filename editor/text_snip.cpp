@@ -240,6 +240,12 @@ void nyTextSnip::GetTextInto(char *into, int offset, int num)
 void nyTextSnip::CopyTextTo(nyTextSnip *other)
 {
   CopySettingsTo(other);
+  // A snip grows past the capacity its constructor gives a large size.
+  if (other->capacity < count) {
+    other->buffer = text_buffer(count);
+    other->capacity = count;
+    other->text_offset = 0;
+  }
   memcpy(other->buffer + other->text_offset, Text(), count);
   other->width = -1;
 }

@@ -6,6 +6,7 @@
 #include "editor/pointer_array.h"
 #include "editor/snip.h"
 #include "gc.h"
+#include "toolkit/draw/list.h"
 
 void *nyUndoRecord::operator new(std::size_t n) { return GC_native_new(n); }
 
@@ -27,12 +28,24 @@ bool nyUndoTextInsertRecord::Undo(nyMediaBuffer *b)
 
 void nyUndoTextDeleteRecord::AddSnip(nySnip *s) { ny_array_append(snips, snip_count, snip_capacity, s, 2); }
 
+void nyUndoTextDeleteRecord::AddClickback(nyClickback *c)
+{
+  if (!clickbacks) clickbacks = new nyList();
+  clickbacks->Append(c);
+}
+
 bool nyUndoTextDeleteRecord::Undo(nyMediaBuffer *b)
 {
   nyMediaEdit *e = static_cast<nyMediaEdit *>(b);
   for (int i = 0; i < snip_count; i++) {
     snips[i]->flags &= ~SNIP_OWNED;
     e->Insert(snips[i], start, start, true);
+  }
+  if (clickbacks) {
+    // The text is back, so the removed ranges mean what they meant.
+    if (!e->clickbacks) e->clickbacks = new nyList();
+    for (nyNode *n = clickbacks->First(); n; n = n->Next()) e->clickbacks->Append(n->Data());
+    clickbacks = nullptr;
   }
   if (!cont) e->SetPosition(end, end, false, true);
   undone = true;

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 
+class nyClickback;
+class nyList;
 class nyMediaBuffer;
 class nySnip;
 struct Scheme_Object;
@@ -46,17 +48,20 @@ class nyUndoTextInsertRecord : public nyUndoRecord {
   bool cont;
 };
 
-/* Holds the removed snips in the order they were removed (last first). */
+/* Holds the removed snips in the order they were removed (last first),
+   and the clickbacks the deletion removed, with their ranges before it. */
 class nyUndoTextDeleteRecord : public nyUndoRecord {
  public:
   nyUndoTextDeleteRecord(int s, int e, bool c) : cont(c), start(s), end(e) {}
   ~nyUndoTextDeleteRecord() override;
   bool Undo(nyMediaBuffer *b) override;
   void AddSnip(nySnip *s);
+  void AddClickback(nyClickback *c);
   bool cont;
   int start, end;
   nySnip **snips = nullptr;
   int snip_count = 0, snip_capacity = 0;
+  nyList *clickbacks = nullptr;
   bool undone = false;
 };
 

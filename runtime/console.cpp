@@ -17,10 +17,12 @@
 #include "runtime/eventspace.h"
 #include "runtime/gdi_registry.h"
 #include "toolkit/draw/font.h"
+#include "toolkit/windows/event.h"
 #include "toolkit/windows/menu.h"
 
 int console_shown;
 int console_exit_mode;
+void (*console_construction_hook)(void);
 
 namespace {
 
@@ -42,8 +44,8 @@ void register_roots() {
   scheme_register_extension_global(&pipe_input, sizeof pipe_input);
 }
 
-bool copy_clipboard(void *, nyEvent *, void *) {
-  if (console) console->editor->Copy(false, 0);
+bool copy_clipboard(void *, nyEvent *event, void *) {
+  if (console) console->editor->Copy(false, event ? event->time_stamp : 0);
   return true;
 }
 
@@ -63,7 +65,7 @@ void make_console() {
 }
 
 /* Makes or shows the console, then writes; output that comes while the
-   console is being made waits and follows. */
+   console is being made waits and follows the output that made it. */
 void output(const char *text, long length, bool counted) {
   if (ending) return;
   if (busy) {
@@ -77,12 +79,12 @@ void output(const char *text, long length, bool counted) {
     console_shown = 1;
     console->Show(1);
   }
+  console->Output(text, length, counted);
   if (held_output && !held_output->empty()) {
     std::string held;
     held.swap(*held_output);
     console->Output(held.data(), (long)held.size(), false);
   }
-  console->Output(text, length, counted);
 }
 
 int console_get_char(Scheme_Input_Port *) {
@@ -138,6 +140,7 @@ ConsoleFrame::ConsoleFrame() : nyFrame(nullptr, "Standard Output", -1, -1, 600, 
   bar->Append(edit_menu, "Edit");
   SetMenuBar(bar);
 
+  if (console_construction_hook) console_construction_hook();
   console_shown = 1;
   Show(1);
   edit_sequence_open = 0;

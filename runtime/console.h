@@ -54,6 +54,10 @@ extern int console_shown;
 /* Set once the program is over while the console is shown. */
 extern int console_exit_mode;
 
+/* Called inside the console's construction, before the window is shown;
+   null unless a test sets it to write from there. */
+extern void (*console_construction_hook)(void);
+
 /* The interpreter's console printf and output hooks. */
 void console_printf(const char *fmt, va_list args);
 void console_write(const char *s, long len);

@@ -23,7 +23,17 @@ void init_dispatch(void) {
 
 namespace {
 
+/* A yield's predicate may turn true in another OS thread (a common
+   dialog's helper), which wakes no wait: while one is waited for, it is
+   looked at again this often. */
+const float PREDICATE_POLL_SECONDS = 0.02f;
+
 void made_progress() { scheme_current_thread->ran_some = 1; }
+
+/* Dispatches a window message under an escape point of its own. */
+void dispatch_guarded(MSG *msg) {
+  run_guarded([](void *m) { dispatch_native_message((MSG *)m); }, msg);
+}
 
 int started_check(Scheme_Object *) { return app_started; }
 int ready_check(Scheme_Object *) { return deliver_ready_event(DELIVER_TEST); }
@@ -131,7 +141,7 @@ void dispatch_chosen_event(Eventspace *es) {
     fire_timer(t);
   } else {
     MSG msg = es->chosen_message;
-    run_guarded([](void *m) { dispatch_native_message((MSG *)m); }, &msg);
+    dispatch_guarded(&msg);
   }
 }
 
@@ -168,6 +178,7 @@ void handle_one_event(Eventspace *es, int (*predicate)(void *), void *data) {
   p->config = es->parameterization;
   MSG msg;
   TolvinTimer *t;
+  Eventspace *owner = nullptr;
   if (own_callback_queue(es, HIGH_QUEUE) >= 0) {
     es->chosen_queue = HIGH_QUEUE + 1;
   } else if ((t = find_due_timer(es))) {
@@ -175,7 +186,14 @@ void handle_one_event(Eventspace *es, int (*predicate)(void *), void *data) {
     es->chosen_timer = t;
   } else if (own_callback_queue(es, MIDDLE_QUEUE) >= 0) {
     es->chosen_queue = MIDDLE_QUEUE + 1;
-  } else if (peek_window_message(false, true, &msg, nullptr)) {
+  } else if (peek_window_message(false, true, &msg, &owner)) {
+    if (!owner) {
+      /* of no eventspace (the main eventspace's search only): run at once,
+         as the main loop runs it */
+      scheme_current_thread->config = saved;
+      dispatch_guarded(&msg);
+      return;
+    }
     es->chosen_message = msg;
   } else if (own_callback_queue(es, LOW_QUEUE) >= 0) {
     es->chosen_queue = LOW_QUEUE + 1;
@@ -186,7 +204,7 @@ void handle_one_event(Eventspace *es, int (*predicate)(void *), void *data) {
       if (predicate) {
         es->wait_predicate = predicate;
         es->wait_data = data;
-        scheme_block_until(main_wait_done, nullptr, (Scheme_Object *)es, 0);
+        scheme_block_until(main_wait_done, nullptr, (Scheme_Object *)es, PREDICATE_POLL_SECONDS);
         es->wait_predicate = nullptr;
         es->wait_data = nullptr;
       }
@@ -197,7 +215,7 @@ void handle_one_event(Eventspace *es, int (*predicate)(void *), void *data) {
     es->waiting = 1;
     es->wait_predicate = predicate;
     es->wait_data = data;
-    scheme_block_until(handler_wait_done, nullptr, (Scheme_Object *)es, 0);
+    scheme_block_until(handler_wait_done, nullptr, (Scheme_Object *)es, predicate ? PREDICATE_POLL_SECONDS : 0);
     made_progress();
     scheme_current_thread->config = es->parameterization;
     es->wait_predicate = nullptr;
@@ -262,7 +280,7 @@ void yield_until(int (*predicate)(void *), void *data) {
   }
   Predicate pr = {predicate, data};
   while (!predicate(data)) {
-    scheme_block_until(predicate_check, nullptr, (Scheme_Object *)&pr, 0);
+    scheme_block_until(predicate_check, nullptr, (Scheme_Object *)&pr, PREDICATE_POLL_SECONDS);
     made_progress();
   }
 }

@@ -5,7 +5,9 @@
    Callbacks and timers of the main eventspace and messages of windows of no
    eventspace run at once in the main thread; everything else is handed to
    the handler thread of its eventspace, which then takes its own events in
-   the same order before it goes idle. */
+   the same order before it goes idle. Messages of no eventspace (thread
+   timers among them) also count as the main eventspace's own, so that the
+   main thread yielding as its handler still serves them. */
 #ifndef RUNTIME_DISPATCH_H
 #define RUNTIME_DISPATCH_H
 

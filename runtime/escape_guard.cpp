@@ -1,18 +1,6 @@
 /* Escape points around native work. */
 #include "runtime/escape_guard.h"
 
-bool run_guarded(void (*f)(void *data), void *data) {
-  Scheme_Jmp_Buf saved;
-  scheme_jmpbuf_copy(&saved, &scheme_current_thread->error_buf);
-  if (scheme_setjmp(&scheme_current_thread->error_buf)) {
-    scheme_jmpbuf_copy(&scheme_current_thread->error_buf, &saved);
-    return false;
-  }
-  f(data);
-  scheme_jmpbuf_copy(&scheme_current_thread->error_buf, &saved);
-  return true;
-}
-
 namespace {
 
 void apply_thunk(void *proc) { scheme_apply_multi((Scheme_Object *)proc, 0, nullptr); }

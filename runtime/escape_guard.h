@@ -7,7 +7,7 @@
 #include "scheme.h"
 
 /* Runs f(data); answers false when an escape ended it. */
-bool run_guarded(void (*f)(void *data), void *data);
+inline bool run_guarded(void (*f)(void *data), void *data) { return scheme_run_guarded(f, data) != 0; }
 
 /* Applies a procedure to no arguments, multiple results allowed; false
    when an escape ended it. */

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "editor/media_buffer.h"
 #include "runtime/command_line.h"
 #include "runtime/console.h"
 #include "runtime/dispatch.h"
@@ -31,11 +32,19 @@ void init_startup_roots(void) {
   init_eventspace_module();
 }
 
+/* The editors open the interpreter's expansion of a name (drive-relative
+   forms completed, doubled separators collapsed), or the name itself. */
+static const char *expand_path_hook(const char *path) {
+  char *expanded = scheme_expand_filename(path, -1, nullptr, nullptr);
+  return expanded ? expanded : path;
+}
+
 Scheme_Env *make_gui_environment(void) {
   init_startup_roots();
   gui_environment = scheme_basic_env();
   scheme_disallow_image_save("the graphics library is running");
   scheme_set_banner(tolvin_banner);
+  nyExpandFileNameHook = expand_path_hook;
   init_dispatch();
   install_runtime_primitives(gui_environment);
   Scheme_Config *config = scheme_current_config();

@@ -1,10 +1,13 @@
-/* Runtime timers and their list. */
+/* Runtime timers and their list, and the timers that call back into the
+   toolkit and the editor. */
 #include "runtime/tolvin_timer.h"
 
 #include <windows.h>
 
 #include "runtime/escape_guard.h"
 #include "runtime/eventspace.h"
+#include "runtime/toolkit_bridge.h"
+#include "toolkit/windows/window_base.h"
 
 TolvinTimer *timer_list;
 
@@ -18,10 +21,12 @@ void init_timer_list(void) {
   REGISTER_SO(timer_list);
 }
 
-TolvinTimer::TolvinTimer() : expiry(0), next(nullptr), prev(nullptr) {
+TolvinTimer::TolvinTimer() : TolvinTimer(eventspace_of(nullptr)) {}
+
+TolvinTimer::TolvinTimer(Eventspace *es) : expiry(0), next(nullptr), prev(nullptr) {
   interval = -1;
   eventspace_cell = (Eventspace **)GC_alloc_ptrfree(sizeof(Eventspace *));
-  *eventspace_cell = eventspace_of(nullptr);
+  *eventspace_cell = es;
   if (*eventspace_cell) GC_general_register_disappearing_link((void **)eventspace_cell, *eventspace_cell);
 }
 
@@ -106,4 +111,23 @@ int eventspace_has_timer(Eventspace *es) {
   for (TolvinTimer *t = timer_list; t; t = t->next)
     if (t->GetEventspace() == es) return 1;
   return 0;
+}
+
+namespace {
+
+/* A timer whose notification is a native function and its data. */
+class CallbackTimer : public TolvinTimer {
+ public:
+  CallbackTimer(Eventspace *es, void (*f)(void *), void *d) : TolvinTimer(es), notify(f), data(d) {}
+  void Notify() override { notify(data); }
+  void (*notify)(void *);
+  void *data;
+};
+
+}  // namespace
+
+nyTimer *make_callback_timer(nyWindowBase *window, void (*notify)(void *), void *data) {
+  Eventspace *es = nullptr;
+  for (nyWindowBase *w = window; w && !es; w = w->GetParent()) es = stored_eventspace(w);
+  return new CallbackTimer(es ? es : eventspace_of(nullptr), notify, data);
 }

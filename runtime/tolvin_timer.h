@@ -20,7 +20,9 @@ struct Eventspace;
    interval: milliseconds, -1 when stopped. */
 class TolvinTimer : public nyTimer {
  public:
+  /* Fires in the current eventspace, or in the one given. */
   TolvinTimer();
+  explicit TolvinTimer(Eventspace *es);
   ~TolvinTimer() override;
   /* Answers 0 and changes nothing when the timer is running. An interval
      of 0 or less becomes 1. */

@@ -14,6 +14,7 @@ struct Scheme_Class_Object;
 struct Eventspace; /* the runtime's unit of event handling */
 class nyChildList;
 class nyPsSetup;
+class nyTimer;
 class nyWindowBase;
 
 /* ---------------------------------------------------- class bindings */
@@ -86,6 +87,13 @@ LeaveEventRecord *queue_leave_event(Eventspace *eventspace, nyWindowBase *window
 void dispatch_native_message(MSG *message);
 /* The time of the last message dispatch_native_message dispatched. */
 extern DWORD last_message_time;
+
+/* A timer of the runtime's one list that calls notify(data) each time it
+   fires, in the handler of the eventspace of the window's frame or dialog
+   box (the current eventspace when the window is null or has none).
+   Started and stopped through nyTimer's Start and Stop; its Interval is
+   -1 once stopped. The timer holds data, so data lives while it runs. */
+nyTimer *make_callback_timer(nyWindowBase *window, void (*notify)(void *data), void *data);
 
 /* Starts (1) or kills (0) the 100 ms timer that lets Scheme threads run
    inside native modal loops. */

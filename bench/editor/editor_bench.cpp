@@ -2,7 +2,8 @@
    lines of 50 characters by insertion, single-character inserts and
    deletes at random positions, and position-to-line for every line. Prints
    the time per operation for each size side by side, with the growth from
-   the smallest size next to the growth of the logarithm. */
+   the smallest size next to the growth of the logarithm, then the pieces
+   an edit is made of, timed alone at random places of the edited text. */
 #include <windows.h>
 
 #include <cmath>
@@ -10,7 +11,9 @@
 #include <random>
 
 #include "editor/media_buffer.h"
+#include "editor/line_tree.h"
 #include "editor/media_edit.h"
+#include "editor/snip.h"
 #include "gc.h"
 #include "toolkit/windows/startup.h"
 
@@ -25,14 +28,65 @@ double now_us()
   return t.QuadPart * 1e6 / freq.QuadPart;
 }
 
+// The pieces, each timed over this many random places.
+const int piece_ops = 20000;
+
+enum Piece { TREE_DESCENT, TREE_RANK, FIND_SNIP, INSERT_ONLY, DELETE_ONLY, PIECE_COUNT };
+const char *piece_names[PIECE_COUNT] = {
+    "  line tree: line at a position", "  line tree: start of a line", "  snip at a position",
+    "  1-char insert alone", "  1-char delete alone"};
+
 struct Figures {
   int size;
   double build_per_line, edit_per_op, query_per_line;
   unsigned long collections;
   unsigned long heap;
+  double piece[PIECE_COUNT];
 };
 
-Figures run(int size, int edits)
+/* Microseconds per operation of each piece on the edited editor. */
+void time_pieces(nyMediaEdit *e, Figures &f)
+{
+  std::mt19937 rng(7);
+  int *places = new int[piece_ops];
+  auto draw = [&](int limit) {
+    for (int i = 0; i < piece_ops; i++) places[i] = rng() % limit;
+  };
+  long sink = 0;
+  double t;
+  draw(e->LastPosition());
+  t = now_us();
+  for (int i = 0; i < piece_ops; i++) sink += nyMediaLine::find_by_position(e->LineRoot(), places[i])->positions;
+  f.piece[TREE_DESCENT] = (now_us() - t) / piece_ops;
+  draw(e->LineCount());
+  nyMediaLine **lines = new nyMediaLine *[piece_ops];
+  for (int i = 0; i < piece_ops; i++) lines[i] = nyMediaLine::find_by_line(e->LineRoot(), places[i]);
+  t = now_us();
+  for (int i = 0; i < piece_ops; i++) sink += lines[i]->line_start_position();
+  f.piece[TREE_RANK] = (now_us() - t) / piece_ops;
+  delete[] lines;
+  draw(e->LastPosition());
+  t = now_us();
+  for (int i = 0; i < piece_ops; i++) {
+    int s = 0;
+    sink += e->FindSnip(places[i], 1, &s)->count + s;
+  }
+  f.piece[FIND_SNIP] = (now_us() - t) / piece_ops;
+  draw(e->LastPosition());
+  t = now_us();
+  for (int i = 0; i < piece_ops; i++) e->Insert(1, "y", places[i], -1, false);
+  f.piece[INSERT_ONLY] = (now_us() - t) / piece_ops;
+  draw(e->LastPosition() - piece_ops);
+  t = now_us();
+  for (int i = 0; i < piece_ops; i++) e->Delete(places[i], places[i] + 1, false);
+  f.piece[DELETE_ONLY] = (now_us() - t) / piece_ops;
+  delete[] places;
+  if (sink == 42) printf("unlikely\n");
+}
+
+/* A document of `size` characters in lines of 50, built by insertion;
+   *build_us receives the time per line. */
+nyMediaEdit *build_document(int size, double *build_us)
 {
   const int line_length = 50;  // 49 characters and a newline
   int lines = size / line_length;
@@ -40,14 +94,17 @@ Figures run(int size, int edits)
   for (int i = 0; i < line_length - 1; i++) line[i] = 'a' + i % 26;
   line[line_length - 1] = '\n';
   line[line_length] = 0;
-
   nyMediaEdit *e = new nyMediaEdit();
   double t0 = now_us();
   for (int i = 0; i < lines; i++) e->Insert(line_length, line, e->LastPosition(), -1, false);
-  double t1 = now_us();
+  if (build_us) *build_us = (now_us() - t0) / lines;
+  return e;
+}
 
+/* Alternate one-character inserts and deletes at random places. */
+void random_edits(nyMediaEdit *e, int edits)
+{
   std::mt19937 rng(42);
-  GC_word gcs = GC_get_gc_no();
   for (int i = 0; i < edits; i++) {
     int p = rng() % (e->LastPosition() + 1);
     if (i % 2 == 0)
@@ -55,15 +112,26 @@ Figures run(int size, int edits)
     else
       e->Delete(p > 0 ? p - 1 : 0, p > 0 ? p : 1, false);
   }
+}
+
+Figures run(int size, int edits)
+{
+  Figures f = {size, 0, 0, 0, 0, 0, {}};
+  nyMediaEdit *e = build_document(size, &f.build_per_line);
+  GC_word gcs = GC_get_gc_no();
+  double t1 = now_us();
+  random_edits(e, edits);
   double t2 = now_us();
-  gcs = GC_get_gc_no() - gcs;
+  f.collections = GC_get_gc_no() - gcs;
 
   long sum = 0;
   for (int l = 0; l < e->LineCount(); l++) sum += e->PositionLine(e->LineStartPosition(l));
   double t3 = now_us();
   if (sum < 0) printf("impossible\n");
-  return {size, (t1 - t0) / lines, (t2 - t1) / edits, (t3 - t2) / e->LineCount(), gcs,
-          (unsigned long)GC_get_heap_size()};
+  f.edit_per_op = (t2 - t1) / edits;
+  f.query_per_line = (t3 - t2) / e->LineCount();
+  f.heap = (unsigned long)GC_get_heap_size();
+  return f;
 }
 
 }  // namespace
@@ -77,6 +145,13 @@ int main()
   const int sizes[] = {10000, 100000, 1000000};
   Figures f[3];
   for (int i = 0; i < 3; i++) f[i] = run(sizes[i], 10000);
+  // The pieces run on documents made again in the same way, after the
+  // figures above, so that their garbage does not weigh on those.
+  for (int i = 0; i < 3; i++) {
+    nyMediaEdit *e = build_document(sizes[i], nullptr);
+    random_edits(e, 10000);
+    time_pieces(e, f[i]);
+  }
 
   printf("text editor model: microseconds per operation (lines of 50 characters)\n");
   printf("%-34s %12s %12s %12s\n", "document size (characters)", "10^4", "10^5", "10^6");
@@ -88,6 +163,8 @@ int main()
          f[1].query_per_line, f[2].query_per_line);
   printf("%-34s %12.2f %12.2f %12.2f\n", "growth of log2(size) from 10^4", 1.0, log2(1e5) / log2(1e4),
          log2(1e6) / log2(1e4));
+  printf("%-34s %12.2f %12.2f %12.2f\n", "growth of log2(lines) from 200", 1.0, log2(2e3) / log2(2e2),
+         log2(2e4) / log2(2e2));
   printf("%-34s %12.2f %12.2f %12.2f\n", "growth if it were linear", 1.0, 10.0, 100.0);
   printf("%-34s %12.2f %12.2f %12.2f\n", "growth of the edit time", 1.0, f[1].edit_per_op / f[0].edit_per_op,
          f[2].edit_per_op / f[0].edit_per_op);
@@ -96,5 +173,9 @@ int main()
   printf("%-34s %12lu %12lu %12lu\n", "collections during the edits", f[0].collections, f[1].collections,
          f[2].collections);
   printf("%-34s %12lu %12lu %12lu\n", "heap after the edits (bytes)", f[0].heap, f[1].heap, f[2].heap);
+  printf("pieces, microseconds each at %d random places (growth from 10^4 in brackets)\n", piece_ops);
+  for (int k = 0; k < PIECE_COUNT; k++)
+    printf("%-34s %12.3f %5.3f (%4.2f) %5.3f (%4.2f)\n", piece_names[k], f[0].piece[k], f[1].piece[k],
+           f[1].piece[k] / f[0].piece[k], f[2].piece[k], f[2].piece[k] / f[0].piece[k]);
   return 0;
 }

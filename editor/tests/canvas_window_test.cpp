@@ -1,7 +1,9 @@
 /* The editor canvas in real windows: typing through the platform's input,
    wrapping that follows the canvas width, scrolling that keeps the caret
-   in view, the blinking caret, the selection in the window's pixels, and
-   two canvases sharing one editor. When a check fails the window's
+   in view (also with the bottom of the view as its base), the blinking
+   caret, the selection in the window's pixels, and two canvases sharing
+   one editor, typing into a box nested in the text and clicks that move
+   the caret in and out of it. When a check fails the window's
    picture is kept as a bitmap file for a person to look at. */
 #include <windows.h>
 
@@ -11,63 +13,18 @@
 #include <string>
 
 #include "editor/canvas_timers.h"
+#include "editor/editor_snip.h"
 #include "editor/keymap.h"
 #include "editor/media_canvas.h"
 #include "editor/media_edit.h"
 #include "editor/tests/edit_text.h"
+#include "editor/tests/window_test_util.h"
 #include "toolkit/draw/canvas_dc.h"
 #include "toolkit/draw/colour.h"
 #include "toolkit/windows/event.h"
 #include "toolkit/windows/frame.h"
 
 namespace {
-
-void pump(int ms = 0)
-{
-  DWORD end = GetTickCount() + ms;
-  do {
-    MSG m;
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&m);
-      DispatchMessageA(&m);
-    }
-    if (ms) Sleep(5);
-  } while (ms && GetTickCount() < end);
-}
-
-/* Writes the window's picture as a 24-bit bitmap file. */
-void save_picture(HWND w, const std::string &path)
-{
-  RECT r;
-  GetWindowRect(w, &r);
-  int width = r.right - r.left, height = r.bottom - r.top;
-  HDC screen = GetWindowDC(w), mem = CreateCompatibleDC(screen);
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
-  void *bits = nullptr;
-  HBITMAP bmp = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(mem, bmp);
-  BitBlt(mem, 0, 0, width, height, screen, 0, 0, SRCCOPY);
-  int stride = (width * 3 + 3) & ~3;
-  BITMAPFILEHEADER file = {};
-  file.bfType = 0x4D42;
-  file.bfOffBits = sizeof file + sizeof info.bmiHeader;
-  file.bfSize = file.bfOffBits + stride * height;
-  if (FILE *f = std::fopen(path.c_str(), "wb")) {
-    std::fwrite(&file, sizeof file, 1, f);
-    std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, f);
-    std::fwrite(bits, stride * height, 1, f);
-    std::fclose(f);
-  }
-  SelectObject(mem, old);
-  DeleteObject(bmp);
-  DeleteDC(mem);
-  ReleaseDC(w, screen);
-}
 
 void type_text(const char *text)
 {
@@ -149,13 +106,19 @@ class CanvasWindowTest : public ::testing::Test {
   }
   void TearDown() override
   {
-    if (HasFailure() || std::getenv("EDITOR_SAVE_PICTURES")) {
-      const char *dir = std::getenv("EDITOR_ARTEFACTS");
-      std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-      save_picture(frame->GetHWND(), std::string(dir ? dir : ".") + "/" + name + ".bmp");
-    }
+    keep_picture(frame->GetHWND(), HasFailure());
     delete frame;
     pump();
+  }
+  /* A canvas over the whole frame showing e, with the keyboard focus. */
+  nyMediaCanvas *FocusedCanvas(nyMediaEdit *e)
+  {
+    nyMediaCanvas *c = new nyMediaCanvas(frame, 0, 0, 400, 280, "editor", 0, 10, e);
+    pump();
+    SetForegroundWindow(frame->GetHWND());
+    c->SetFocus();
+    pump(50);
+    return c;
   }
   bool black(nyMediaCanvas *c, float x, float y)
   {
@@ -170,11 +133,7 @@ TEST_F(CanvasWindowTest, TypedKeysInsertAndTheCaretBlinks)
 {
   nyMediaEdit *e = new nyMediaEdit;
   e->Insert("Text ");
-  nyMediaCanvas *c = new nyMediaCanvas(frame, 0, 0, 400, 280, "editor", 0, 10, e);
-  pump();
-  SetForegroundWindow(frame->GetHWND());
-  c->SetFocus();
-  pump(50);
+  nyMediaCanvas *c = FocusedCanvas(e);
   ASSERT_TRUE(c->IsFocusOn());
   type_text("hi");
   EXPECT_EQ(text_of(e), "Text hi");
@@ -237,6 +196,75 @@ TEST_F(CanvasWindowTest, WrappingFollowsTheWidthAndScrollingTheCaret)
   pump();
   c->GetView(&vx, &vy, &vw, &vh);
   EXPECT_FLOAT_EQ(vy, 0);
+}
+
+TEST_F(CanvasWindowTest, BottomBasedScrollingKeepsTheCaretAtTheEndInView)
+{
+  nyMediaEdit *e = new nyMediaEdit;
+  e->Insert("first");
+  nyMediaCanvas *c = new nyMediaCanvas(frame, 0, 0, 400, 280, "editor", 0, 10, e);
+  c->ScrollWithBottomBase(true);
+  pump();
+  float vx, vy, vw, vh, tw, th, top, bottom;
+  c->GetView(&vx, &vy, &vw, &vh);
+  EXPECT_FLOAT_EQ(vy, 0);  // a text that fits shows from its top
+  EXPECT_EQ(c->last_vrange, 0);
+
+  // Lines added past the bottom: the caret at the end stays in view, from
+  // the first line that does not fit on, and the view's bottom on the end.
+  for (int i = 0; i < 40; i++) {
+    e->Insert("\nline");
+    pump();
+    c->GetView(&vx, &vy, &vw, &vh);
+    e->position_box(e->LastPosition(), false, nullptr, &top, &bottom);
+    ASSERT_TRUE(top >= vy && bottom <= vy + vh) << "line " << i << ": " << top << ".." << bottom << " in " << vy
+                                                << ".." << vy + vh;
+  }
+  e->GetExtent(&tw, &th);
+  c->GetView(&vx, &vy, &vw, &vh);
+  ASSERT_GT(c->last_vrange, 0);
+  EXPECT_EQ(c->GetScrollPos(nyVERTICAL), c->last_vrange);
+  EXPECT_FLOAT_EQ(vy + vh, th);
+  e->position_box(e->LastPosition(), false, nullptr, &top, &bottom);
+  EXPECT_GE(top, vy);
+  EXPECT_LE(bottom, vy + vh);
+
+  // A final newline: the caret on the empty last line is in view.
+  e->Insert("\n");
+  pump();
+  e->GetExtent(&tw, &th);
+  c->GetView(&vx, &vy, &vw, &vh);
+  EXPECT_FLOAT_EQ(vy + vh, th);
+  e->position_box(e->LastPosition(), false, nullptr, &top, &bottom);
+  EXPECT_GE(top, vy);
+  EXPECT_LE(bottom, vy + vh);
+
+  // Back at the start: position 0, the first line in view, and the view's
+  // bottom on the top of a scroll line.
+  e->SetPosition(0);
+  pump();
+  c->GetView(&vx, &vy, &vw, &vh);
+  EXPECT_EQ(c->GetScrollPos(nyVERTICAL), 0);
+  e->position_box(0, false, nullptr, &top, &bottom);
+  EXPECT_LE(vy, top);
+  EXPECT_GE(vy + vh, bottom);
+  EXPECT_FLOAT_EQ(vy + vh, e->ScrollLineLocation(c->vscroll_offset));
+
+  // One position down moves the view by one scroll line.
+  c->ScrollTo(0, vy + vh, 1, 1, true, 0);
+  float vy1;
+  c->GetView(nullptr, &vy1, nullptr, nullptr);
+  EXPECT_EQ(c->GetScrollPos(nyVERTICAL), 1);
+  EXPECT_FLOAT_EQ(vy1 + vh, e->ScrollLineLocation(c->vscroll_offset + 1));
+
+  // Scrolling to the last as well: every scroll line but the first is a
+  // position, and position 0 shows the first line alone, at the bottom.
+  c->AllowScrollToLast(true);
+  EXPECT_EQ(c->vscroll_offset, 1);
+  EXPECT_EQ(c->last_vrange, e->NumScrollLines() - 1);
+  c->ScrollToPositions(0, 0, true);
+  c->GetView(nullptr, &vy, nullptr, nullptr);
+  EXPECT_FLOAT_EQ(vy + vh, e->ScrollLineLocation(1));
 }
 
 TEST_F(CanvasWindowTest, TwoCanvasesShareOneEditor)
@@ -331,6 +359,101 @@ TEST_F(CanvasWindowTest, DraggingOutsideRepeatsTheDragEvery100ms)
   pump(250);
   EXPECT_EQ(drag_log, stopped);
   EXPECT_EQ(c->auto_drag_timer, nullptr);
+}
+
+/* Presses and releases the left button at window coordinates. */
+void click(nyMediaCanvas *c, float x, float y)
+{
+  for (int type : {nyEVENT_LEFT_DOWN, nyEVENT_LEFT_UP}) {
+    nyMouseEvent *e = new nyMouseEvent(type);
+    e->x = x;
+    e->y = y;
+    e->left_down = type == nyEVENT_LEFT_DOWN;
+    c->OnEvent(e);
+  }
+  pump(20);
+}
+
+TEST_F(CanvasWindowTest, TypingGoesIntoANestedEditorAndClicksMoveTheCaretInAndOut)
+{
+  nyMediaEdit *e = new nyMediaEdit;
+  e->Insert("Outer ");
+  nyMediaCanvas *c = FocusedCanvas(e);
+  ASSERT_TRUE(c->IsFocusOn());
+  e->DoEditOperation(nyEDIT_INSERT_TEXT_BOX);
+  nyMediaSnip *box = static_cast<nyMediaSnip *>(e->GetFocusSnip());
+  ASSERT_NE(box, nullptr);
+  nyMediaEdit *inner = static_cast<nyMediaEdit *>(box->GetEditor());
+  type_text("inside");
+  EXPECT_EQ(text_of(inner), "inside");
+  EXPECT_EQ(text_of(e), "Outer .");
+
+  // The inner caret is drawn in the window and blinks there.
+  pump(20);
+  float cx = inner->caret_x, top = inner->caret_top, bottom = inner->caret_bottom;
+  inner->LocalToGlobal(&cx, &top);
+  inner->LocalToGlobal(nullptr, &bottom);
+  bool before = black(c, cx, (top + bottom) / 2);
+  EXPECT_TRUE(before) << cx << "," << top;
+  pump(560);
+  EXPECT_NE(black(c, cx, (top + bottom) / 2), before);
+
+  // A click on the outer text takes the caret out of the box.
+  float ox = 0, oy = 0, x1, t1, b1;
+  c->GetDCAndOffset(&ox, &oy);
+  e->position_box(1, false, &x1, &t1, &b1);
+  click(c, x1 - ox, (t1 + b1) / 2 - oy);
+  EXPECT_EQ(e->GetFocusSnip(), nullptr);
+  EXPECT_EQ(e->GetStartPosition(), 1);
+  type_text("x");
+  EXPECT_EQ(text_of(e), "Oxuter .");
+  EXPECT_EQ(text_of(inner), "inside");
+
+  // A click inside the box gives it the caret back, where it was clicked.
+  float ix, it, ib;
+  inner->position_box(2, false, &ix, &it, &ib);
+  float iy = (it + ib) / 2;
+  inner->LocalToGlobal(&ix, &iy);
+  click(c, ix, iy);
+  EXPECT_EQ(e->GetFocusSnip(), box);
+  EXPECT_EQ(inner->GetStartPosition(), 2);
+  type_text("y");
+  EXPECT_EQ(text_of(inner), "inyside");
+  EXPECT_EQ(text_of(e), "Oxuter .");
+
+  // The focus leaves the window: the inner editor no longer shows its caret.
+  EXPECT_TRUE(inner->flags & nyBUFFER_OWNS_CARET);
+  nyMediaCanvas *other = new nyMediaCanvas(frame, 0, 240, 400, 40, "other", 0, 10, new nyMediaEdit);
+  other->SetFocus();
+  pump(50);
+  ASSERT_TRUE(other->IsFocusOn());
+  EXPECT_FALSE(inner->flags & nyBUFFER_OWNS_CARET);
+  EXPECT_EQ(e->GetFocusSnip(), box);
+  c->SetFocus();
+  pump(50);
+  EXPECT_TRUE(inner->flags & nyBUFFER_OWNS_CARET);
+  type_text("z");
+  EXPECT_EQ(text_of(inner), "inyzside");
+}
+
+TEST_F(CanvasWindowTest, AThousandNestedEditorsDrawInAWindow)
+{
+  nyMediaEdit *e = new nyMediaEdit;
+  e->Insert("deepest");
+  for (int i = 1; i < 1000; i++) {
+    nyMediaEdit *outer = new nyMediaEdit;
+    outer->Insert("level");
+    outer->Insert(new nyMediaSnip(e));
+    e = outer;
+  }
+  nyMediaCanvas *c = new nyMediaCanvas(frame, 0, 0, 400, 280, "editor", 0, 10, e);
+  c->Repaint();
+  pump(50);
+  float w = 0, h = 0;
+  e->GetExtent(&w, &h);
+  EXPECT_GT(w, 1000);
+  EXPECT_GT(h, 1000);
+  EXPECT_EQ(text_of(e), "level.");
 }
 
 }  // namespace

@@ -77,6 +77,31 @@ TEST_F(ClickbackTest, RangesFollowDeletionsAndInsertions)
   }
 }
 
+TEST_F(ClickbackTest, UndoingADeletionRestoresTheClickbacksItRemoved)
+{
+  static char link[] = "link";
+  nyMediaEdit *e = editor_with("0123456789abc");
+  e->SetClickback(5, 7, record_call, link);
+  e->SetClickback(2, 6, record_call, nullptr);
+  e->SetClickback(9, 11, record_call, nullptr);
+  e->Delete(4, 8);
+  EXPECT_EQ(ranges(e), "[2,4)[5,7)");
+  e->Undo();
+  EXPECT_EQ(text_of(e), "0123456789abc");
+  EXPECT_EQ(ranges(e), "[2,4)[9,11)[5,7)") << "the removed one comes back as it was";
+  e->CallClickback(6, 6);
+  EXPECT_EQ(calls, "5-7:link ");
+  e->Redo();
+  EXPECT_EQ(ranges(e), "[2,4)[5,7)");
+  e->Undo();
+  EXPECT_EQ(ranges(e), "[2,4)[9,11)[5,7)");
+  // Without a change record (history off) a removed clickback is gone.
+  e->SetMaxUndoHistory(0);
+  e->Delete(4, 8);
+  e->Undo();
+  EXPECT_EQ(ranges(e), "[2,4)[5,7)");
+}
+
 TEST_F(ClickbackTest, OnlyTheFirstCoveringClickbackIsCalled)
 {
   static char first[] = "first", second[] = "second";

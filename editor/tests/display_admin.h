@@ -12,7 +12,7 @@
 
 class DisplayAdmin : public nyMediaAdmin {
  public:
-  DisplayAdmin(nyMediaEdit *e, int w, int h) : editor(e), width(w), height(h), dc(new nyMemoryDC())
+  DisplayAdmin(nyMediaBuffer *e, int w, int h) : editor(e), width(w), height(h), dc(new nyMemoryDC())
   {
     standard = 1;
     bitmap = new nyBitmap(w, h, 0);
@@ -71,7 +71,7 @@ class DisplayAdmin : public nyMediaAdmin {
     return c->red == 255 && c->green == 255 && c->blue == 255;
   }
 
-  nyMediaEdit *editor;
+  nyMediaBuffer *editor;
   int width, height;
   float origin_x = 0, origin_y = 0;
   nyMemoryDC *dc;

@@ -1,14 +1,18 @@
 /* Text editor files: editor-format round trips of styled text, a file
    written by hand, header blocks, plain text with CR and CR LF folding,
    the file-level messages, damaged files and a fuzz run over damaged
-   copies of real files. */
+   copies of real files; names asked through the file dialogs, expanded
+   through the editors' hook, and snips told when the name changes. */
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "editor/buffer_stream.h"
@@ -16,10 +20,12 @@
 #include "editor/media_edit.h"
 #include "editor/tests/editor_test_util.h"
 #include "editor/snip.h"
+#include "editor/snip_admin.h"
 #include "editor/style.h"
 #include "editor/style_delta.h"
 #include "editor/style_list.h"
 #include "editor/text_snip.h"
+#include "toolkit/draw/string_utils.h"
 #include "toolkit/tests/runtime_stand_in.h"
 
 namespace {
@@ -352,6 +358,241 @@ TEST_F(FileTest, FuzzedFilesLoadOrFailWithAReport)
   }
   EXPECT_GT(failed, 0);
   EXPECT_GT(loaded, 0);
+}
+
+/* Records what it is asked and answers `answer` (null: cancelled). */
+class AskingEdit : public nyMediaEdit {
+ public:
+  char *GetFile(const char *directory) override { return Ask("get", directory, nullptr); }
+  char *PutFile(const char *directory, const char *name) override { return Ask("put", directory, name); }
+  bool CanLoadFile(const char *, int) override { return ++hooks, true; }
+  bool CanSaveFile(const char *, int) override { return ++hooks, true; }
+  char *Ask(const char *kind, const char *directory, const char *name)
+  {
+    asked += std::string(kind) + "(" + (directory ? directory : "null") + ", " + (name ? name : "null") + ")";
+    return answer ? nyCopyString(answer) : nullptr;
+  }
+  std::string asked;
+  const char *answer = nullptr;
+  int hooks = 0;
+};
+
+TEST_F(FileTest, MissingNamesAreAskedFor)
+{
+  write_file(Path("picked.txt"), "picked");
+  std::string dir_file = Path("a.txt");
+  struct Case {
+    const char *what;
+    bool saving;
+    const char *own;  // the editor's name before
+    bool temporary;
+    const char *name;  // the name given
+    const char *want_asked;
+  } cases[] = {
+      {"load, no name at all", false, nullptr, false, nullptr, "get(null, null)"},
+      {"load, an empty name", false, "D", false, "", "get(DIR, null)"},
+      {"load, a temporary name", false, "D", true, nullptr, "get(DIR, null)"},
+      {"load, the editor's own name", false, "P", false, nullptr, ""},
+      {"save, no name at all", true, nullptr, false, nullptr, "put(null, null)"},
+      {"save, an empty name", true, "D", false, "", "put(DIR, a.txt)"},
+      {"save, a temporary name", true, "D", true, nullptr, "put(DIR, a.txt)"},
+  };
+  for (const Case &c : cases) {
+    for (bool cancel : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (cancel ? ", cancelled" : ""));
+      AskingEdit *e = new AskingEdit();
+      e->Insert("before");
+      if (c.own) e->SetFilename(*c.own == 'D' ? dir_file.c_str() : Path("picked.txt").c_str(), c.temporary);
+      std::string target = Path(c.saving ? "saved.txt" : "picked.txt");
+      e->answer = cancel ? nullptr : target.c_str();
+      remove(Path("saved.txt").c_str());
+      bool ok = c.saving ? e->SaveFile(c.name, 2) : e->LoadFile(c.name, 2);
+      std::string want = c.want_asked;
+      if (want.find("DIR") != std::string::npos) want.replace(want.find("DIR"), 3, dir);
+      EXPECT_EQ(e->asked, want);
+      if (cancel && !want.empty()) {
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(e->hooks, 0) << "a cancelled dialog ends the operation";
+        EXPECT_EQ(text_of(e), "before");
+        EXPECT_EQ(read_file(Path("saved.txt")), "<missing>");
+        continue;
+      }
+      EXPECT_TRUE(ok);
+      EXPECT_STREQ(e->GetFilename(), target.c_str());
+      EXPECT_EQ(c.saving ? read_file(target) : text_of(e), c.saving ? "before" : "picked");
+    }
+  }
+}
+
+struct DialogSearch {
+  DWORD thread;
+  HWND found;
+};
+
+BOOL CALLBACK match_dialog(HWND h, LPARAM p)
+{
+  DialogSearch *s = reinterpret_cast<DialogSearch *>(p);
+  char name[16] = "";
+  GetClassNameA(h, name, sizeof name);
+  DWORD process = 0, thread = GetWindowThreadProcessId(h, &process);
+  if (process != GetCurrentProcessId() || thread == s->thread || !IsWindowVisible(h) ||
+      strcmp(name, "#32770"))
+    return TRUE;
+  s->found = h;
+  return FALSE;
+}
+
+/* A visible dialog of this process made by another thread, or null. */
+HWND find_dialog()
+{
+  DialogSearch search = {GetCurrentThreadId(), nullptr};
+  EnumWindows(match_dialog, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+std::string window_text(HWND h)
+{
+  char text[MAX_PATH] = "";
+  GetWindowTextA(h, text, sizeof text);
+  return text;
+}
+
+/* Runs `operation` while `drive` acts on the dialog it opens from a
+   watcher thread; the dialog is left by a pressed button. */
+bool with_dialog(const std::function<bool()> &operation, const std::function<void(HWND)> &drive)
+{
+  std::atomic<bool> found{false};
+  std::thread watcher([&] {
+    for (int t = 0; t < 15000 && !found; t += 20) {
+      if (HWND d = find_dialog()) {
+        found = true;
+        drive(d);
+      } else {
+        Sleep(20);
+      }
+    }
+  });
+  bool ok = operation();
+  watcher.join();
+  EXPECT_TRUE(found) << "no dialog appeared";
+  return ok;
+}
+
+HWND name_box(HWND dialog)
+{
+  const int combo = 0x47c, edit = 0x480;  // the file name field of either dialog layout
+  HWND box = GetDlgItem(dialog, combo);
+  return box ? box : GetDlgItem(dialog, edit);
+}
+
+void choose(HWND dialog, const std::string &path, int button = IDOK)
+{
+  SendMessageA(name_box(dialog), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+  PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(dialog, button)));
+}
+
+TEST_F(FileTest, TheStandardDialogsChooseTheName)
+{
+  // Process numbers come back across runs: a written.txt left by one would
+  // make the save dialog ask before replacing it.
+  DeleteFileA(Path("written.txt").c_str());
+  write_file(Path("chosen.txt"), "chosen text");
+  nyMediaEdit *e = new nyMediaEdit();
+  std::string title;
+  EXPECT_TRUE(with_dialog([&] { return e->LoadFile(nullptr, 0); },
+                          [&](HWND d) {
+                            title = window_text(d);
+                            choose(d, Path("chosen.txt"));
+                          }));
+  EXPECT_EQ(title, "Choose a file");
+  EXPECT_EQ(text_of(e), "chosen text");
+  EXPECT_STREQ(e->GetFilename(), Path("chosen.txt").c_str());
+
+  std::string offered;
+  EXPECT_TRUE(with_dialog([&] { return e->SaveFile("", 2); },
+                          [&](HWND d) {
+                            title = window_text(d);
+                            for (int t = 0; t < 3000 && offered.empty(); t += 20, Sleep(20))
+                              offered = window_text(name_box(d));
+                            choose(d, Path("written.txt"));
+                          }));
+  EXPECT_EQ(title, "Save file as");
+  EXPECT_EQ(offered, "chosen.txt") << "the current name's last part is offered";
+  EXPECT_EQ(read_file(Path("written.txt")), "chosen text");
+  EXPECT_STREQ(e->GetFilename(), Path("written.txt").c_str());
+
+  e->Insert("more ");
+  EXPECT_FALSE(with_dialog([&] { return e->LoadFile("", 0); },
+                           [&](HWND d) { choose(d, Path("chosen.txt"), IDCANCEL); }));
+  EXPECT_EQ(text_of(e), "more chosen text");
+}
+
+std::string alias_target;
+const char *alias_expansion(const char *name)
+{
+  return strncmp(name, "alias:", 6) ? name : nyCopyString((alias_target + (name + 6)).c_str());
+}
+
+TEST_F(FileTest, EveryOpenedNameGoesThroughTheExpansionHook)
+{
+  alias_target = dir + "\\";
+  nyExpandFileNameFunc was = nyExpandFileNameHook;
+  nyExpandFileNameHook = alias_expansion;
+  write_file(Path("real.txt"), "real");
+  nyMediaEdit *e = new nyMediaEdit();
+  EXPECT_TRUE(e->LoadFile("alias:real.txt", 2));
+  EXPECT_EQ(text_of(e), "real");
+  EXPECT_STREQ(e->GetFilename(), "alias:real.txt") << "the name is kept as given";
+  EXPECT_TRUE(e->InsertFile("alias:real.txt", 2));
+  EXPECT_EQ(text_of(e), "realreal");
+  EXPECT_TRUE(e->SaveFile("alias:out.txt", 2));
+  EXPECT_EQ(read_file(Path("out.txt")), "realreal");
+  EXPECT_FALSE(e->LoadFile("alias:missing.txt", 2));
+  EXPECT_NE(stand_in::reported_errors().find("Couldn't open the file.\n"), std::string::npos);
+  nyExpandFileNameHook = was;
+}
+
+/* A snip that resolves names against its editor's: notes the editor's
+   file name whenever it is given an admin, and tries to edit it then. */
+class PathSnip : public nySnip {
+ public:
+  PathSnip()
+  {
+    count = 1;
+    flags |= SNIP_USES_BUFFER_PATH;
+  }
+  void SetAdmin(nySnipAdmin *a) override
+  {
+    nySnip::SetAdmin(a);
+    if (!a) return;
+    nyMediaEdit *e = static_cast<nyMediaEdit *>(a->GetEditor());
+    const char *name = e->GetFilename();
+    int before = e->LastPosition();
+    e->Insert("x", 0);
+    seen += std::string(name ? name : "null") + (e->LastPosition() == before ? ";" : " (edited);");
+  }
+  std::string seen;
+};
+
+TEST_F(FileTest, RenamingTellsSnipsThatUseTheEditorsPath)
+{
+  nyMediaEdit *e = editor_with("ab");
+  PathSnip *uses = new PathSnip(), *other = new PathSnip();
+  other->flags &= ~SNIP_USES_BUFFER_PATH;
+  e->Insert(uses, 1);
+  e->Insert(other, 2);
+  uses->seen = other->seen = "";
+  e->SetFilename("docs\\one.txt", false);
+  EXPECT_EQ(uses->seen, "docs\\one.txt;");
+  EXPECT_EQ(other->seen, "");
+  e->SetFilename(nullptr, true);
+  EXPECT_EQ(uses->seen, "docs\\one.txt;null;");
+  // Saving under a new name renames.
+  ASSERT_TRUE(e->SaveFile(Path("renamed.txt").c_str(), 2));
+  EXPECT_EQ(uses->seen, "docs\\one.txt;null;" + Path("renamed.txt") + ";");
+  EXPECT_EQ(uses->admin, other->admin);
+  EXPECT_EQ(e->LastPosition(), 4) << "the editor is locked while its snips look";
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 /* Printing a text editor: whole lines per page within the editor margins,
-   and a three-page text written as PostScript (its pages are counted
-   again by ghostscript in a test of its own). */
+   a three-page text and a box taller than a page written as PostScript
+   (their pages are counted again by ghostscript in tests of their own). */
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "editor/editor_snip.h"
 #include "editor/media_edit.h"
 #include "editor/tests/display_admin.h"
 #include "toolkit/draw/bitmap.h"
@@ -34,6 +35,36 @@ DWORD WINAPI close_metrics_warning(void *)
     Sleep(10);
   }
   return 0;
+}
+
+/* A PostScript context writing to the file that the environment variable
+   names (else to the fallback name), through a new current print setup. */
+nyPostScriptDC *postscript_to(const char *variable, const char *fallback, std::string *out)
+{
+  const char *path = std::getenv(variable);
+  *out = path ? path : fallback;
+  nyPsSetup *setup = new nyPsSetup();
+  setup->SetFile(out->c_str());
+  set_current_ps_setup(setup);
+  return new nyPostScriptDC(0, nullptr);
+}
+
+/* Prints every page of e into the open document of dc, ends it, lets the
+   warning closer finish (waiting at most `wait` ms) and answers the number
+   of pages the PostScript file at out holds. */
+int print_all_pages(nyMediaEdit *e, nyPostScriptDC *dc, const std::string &out, HANDLE closer, DWORD wait)
+{
+  e->PrintToDC(dc, -1);
+  dc->EndDoc();
+  WaitForSingleObject(closer, wait);
+  CloseHandle(closer);
+  std::ifstream in(out, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  std::string ps = s.str();
+  int pages = 0;
+  for (size_t at = ps.find("showpage"); at != std::string::npos; at = ps.find("showpage", at + 1)) pages++;
+  return pages;
 }
 
 class PrintTest : public ::testing::Test {
@@ -113,12 +144,8 @@ TEST_F(PrintTest, FittingThePageWrapsAtItsWidthUntilTheEnd)
 
 TEST_F(PrintTest, ThreePagesOfPostScript)
 {
-  const char *path = std::getenv("EDITOR_PRINT_OUT");
-  std::string out = path ? path : "three_pages.eps";
-  nyPsSetup *setup = new nyPsSetup();
-  setup->SetFile(out.c_str());
-  set_current_ps_setup(setup);
-  nyPostScriptDC *dc = new nyPostScriptDC(0, nullptr);
+  std::string out;
+  nyPostScriptDC *dc = postscript_to("EDITOR_PRINT_OUT", "three_pages.eps", &out);
   ASSERT_TRUE(dc->IsOk());
   HANDLE closer = CreateThread(nullptr, 0, close_metrics_warning, nullptr, 0, nullptr);
   nyMediaEdit *e = new nyMediaEdit;
@@ -129,22 +156,36 @@ TEST_F(PrintTest, ThreePagesOfPostScript)
   for (int i = 2; !e->HasPrintPage(dc, 3) && i < 2000; i++)
     e->Insert(("\nLine " + std::to_string(i)).c_str(), e->LastPosition());
   ASSERT_FALSE(e->HasPrintPage(dc, 4));
-  e->PrintToDC(dc, -1);
-  dc->EndDoc();
-  WaitForSingleObject(closer, 6000);
-  CloseHandle(closer);
-  std::ifstream in(out, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  std::string ps = s.str();
-  int pages = 0;
-  for (size_t at = ps.find("showpage"); at != std::string::npos; at = ps.find("showpage", at + 1)) pages++;
-  EXPECT_EQ(pages, 3);
+  EXPECT_EQ(print_all_pages(e, dc, out, closer, 6000), 3);
   // The editor shows itself on the screen again afterwards.
   EXPECT_EQ(e->print_dc, nullptr);
   float w = 0;
   e->GetExtent(&w, nullptr);
   EXPECT_GT(w, 0);
+}
+
+TEST_F(PrintTest, ABoxTallerThanAPageFillsThreePagesOfPostScript)
+{
+  std::string out;
+  nyPostScriptDC *dc = postscript_to("EDITOR_TALL_BOX_OUT", "tall_box.eps", &out);
+  ASSERT_TRUE(dc->IsOk());
+  HANDLE closer = CreateThread(nullptr, 0, close_metrics_warning, nullptr, 0, nullptr);
+  // Twenty lines of 100 units, each a box of fixed size, in one box: 2010
+  // units, split after inner lines 7 and 14 on a page of 752 or 802.
+  nyMediaEdit *inner = new nyMediaEdit(0);
+  for (int i = 0; i < 20; i++) {
+    nyMediaSnip *cell = new nyMediaSnip(new nyMediaEdit(0));
+    cell->Resize(100, 100);
+    if (i) inner->Insert("\n", inner->LastPosition());
+    inner->Insert(cell, inner->LastPosition());
+  }
+  nyMediaEdit *e = new nyMediaEdit(0);
+  new DisplayAdmin(e, 300, 200);
+  e->Insert(new nyMediaSnip(inner));
+  ASSERT_EQ(dc->StartDoc("Printing buffer"), 1);
+  EXPECT_TRUE(e->HasPrintPage(dc, 1));
+  EXPECT_FALSE(e->HasPrintPage(dc, 2));
+  EXPECT_EQ(print_all_pages(e, dc, out, closer, 200), 3);
 }
 
 }  // namespace

@@ -139,6 +139,18 @@ TEST_F(SnipTest, TextSnipStorage)
   EXPECT_EQ(a->recounted, 1);
 }
 
+TEST_F(SnipTest, CopyOfATextLargerThanTheLargestFirstCapacity)
+{
+  std::string big(25000, 'q');
+  big[0] = 'a';
+  big[24999] = 'z';
+  nyTextSnip *t = new nyTextSnip(10);
+  t->Insert(big.data(), (int)big.size(), 0);
+  nyTextSnip *c = static_cast<nyTextSnip *>(t->Copy());
+  EXPECT_GE(c->capacity, 25000);
+  EXPECT_EQ(text_of(c), big);
+}
+
 TEST_F(SnipTest, SplitAndMergeAtEveryPosition)
 {
   const std::string hello = "hello world";

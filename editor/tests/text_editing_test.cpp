@@ -178,7 +178,7 @@ TEST_F(TextEditTest, NewlinesTabsAndReturnsBecomeTheirOwnSnips)
 
 TEST_F(TextEditTest, RandomEditsAgreeWithAPlainModel)
 {
-  std::mt19937 rng(777);
+  std::mt19937 rng(777), probe(778);
   nyMediaEdit *e = new nyMediaEdit();
   std::string model;
   const char alphabet[] = "abcdefgh \n\n\t\r";
@@ -207,6 +207,20 @@ TEST_F(TextEditTest, RandomEditsAgreeWithAPlainModel)
     if (step % 150 == 0) GC_collect_now();  // everything lives in collected memory
     ASSERT_EQ(structure_problems(e), "") << "step " << step;
     ASSERT_EQ(text_of(e), model) << "step " << step;
+    // Lookups just after a change, at a place and its neighbours: no line
+    // found before the change may answer for the text after it.
+    int p = model.empty() ? 0 : (int)(probe() % model.size());
+    for (int q : {p, p + 1, p - 1, p}) {
+      if (q < 0 || q >= (int)model.size()) continue;
+      int line = (int)std::count(model.begin(), model.begin() + q, '\n');
+      int start = q == 0 ? 0 : (int)model.rfind('\n', q - 1) + 1;
+      ASSERT_EQ(e->PositionLine(q), line) << "step " << step << " position " << q;
+      ASSERT_EQ(e->LineStartPosition(line), start) << "step " << step << " line " << line;
+      int s = -1;
+      nySnip *snip = e->FindSnip(q, 1, &s);
+      ASSERT_EQ(s, e->SnipStartPosition(snip)) << "step " << step;
+      ASSERT_TRUE(s <= q && q < s + snip->count) << "step " << step;
+    }
   }
   // Lookups by line and paragraph agree with the text.
   int line = 0, para = 0;
@@ -222,6 +236,20 @@ TEST_F(TextEditTest, RandomEditsAgreeWithAPlainModel)
   e->Erase();
   EXPECT_EQ(e->NumberOfSnips(), 1);
   EXPECT_EQ(structure_problems(e), "");
+}
+
+TEST_F(TextEditTest, LookupsFollowASnipThatChangesItsOwnCount)
+{
+  nyMediaEdit *e = new nyMediaEdit();
+  e->Insert("ab\ncd\nef\n");
+  nyTextSnip *first = static_cast<nyTextSnip *>(e->FindSnip(0, 1));
+  ASSERT_EQ(e->PositionLine(7), 2);
+  ASSERT_EQ(e->LineStartPosition(2), 6);
+  first->Insert("xyz", 3, 0);  // tells the editor through its admin
+  EXPECT_EQ(e->PositionLine(7), 1);
+  EXPECT_EQ(e->LineStartPosition(2), 9);
+  EXPECT_EQ(e->PositionLine(9), 2);
+  EXPECT_EQ(text_of(e), "xyzab\ncd\nef\n");
 }
 
 /* Every insertion and deletion is its own step: undoing k steps gives the

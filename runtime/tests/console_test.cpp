@@ -1,9 +1,12 @@
 // The console window over one GUI environment: output opens "Standard
-// Output", output of several threads, long output, closing and showing
-// again, the editor engine's error report, console input and exit mode.
+// Output", output that comes while the window is being made, output of
+// several threads, long output, closing and showing again, the editor
+// engine's error report, console input, copying and exit mode.
 #include <windows.h>
 
 #include <gtest/gtest.h>
+
+#include <string.h>
 
 #include <string>
 
@@ -13,6 +16,7 @@
 #include "runtime/startup.h"
 #include "runtime/tests/runtime_fixture.h"
 #include "toolkit/runtime_services.h"
+#include "toolkit/windows/application.h"
 #include "toolkit/windows/menu.h"
 
 namespace {
@@ -27,6 +31,12 @@ void set_up() {
   // the hooks and the port makers go in before the ports are made
   install_console();
   runtime_fixture::env();
+  // as in tolvin.exe, a hidden frame stands for the application (the
+  // clipboard is opened for it)
+  static nyFrame *root;
+  REGISTER_SO(root);
+  root = new nyFrame(nullptr, "Tolvin", -1, -1, -1, -1, 0, "frame");
+  nyTheApp->SetTopWindow(root);
 }
 
 std::string console_text() {
@@ -51,6 +61,24 @@ std::string menu_label(int menu, int item) {
 }
 
 bool scheme_done() { return eval("done") == "#t"; }
+
+// Its own process (the console must not exist yet): another thread writes
+// while the window is being made; its output follows the output that made
+// the window.
+TEST(ConsoleConstruction, OutputWhileTheWindowIsMadeIsShownAfterwards) {
+  set_up();
+  ASSERT_EQ(the_console(), nullptr);
+  eval("(define go (make-semaphore 0))"
+       "(define writer (thread (lambda () (semaphore-wait go) (display \"during\") (newline))))");
+  console_construction_hook = [] { eval("(semaphore-post go) (thread-wait writer)"); };
+  EXPECT_EQ(eval("(display \"first \")"), "#<void>");
+  console_construction_hook = nullptr;
+  EXPECT_EQ(eval("(thread-running? writer)"), "#f");
+  EXPECT_EQ(console_text(), "first during\n");
+  EXPECT_EQ(the_console()->output_end, 13);
+  eval("(display \"after\")");
+  EXPECT_EQ(console_text(), "first during\nafter");
+}
 
 TEST(Console, FirstOutputOpensTheWindowWithTheText) {
   set_up();
@@ -225,6 +253,72 @@ TEST(Console, ReadLineTakesTheLineTypedAfterThePrompt) {
   // output after the input goes after it
   eval("(display \"out\")");
   EXPECT_EQ(console_text(), text + "out");
+}
+
+std::string clipboard_text() {
+  std::string text = "<no text>";
+  if (!OpenClipboard(nullptr)) return "<not open>";
+  if (HANDLE h = GetClipboardData(CF_TEXT)) {
+    if (const char *p = (const char *)GlobalLock(h)) text = p;
+    GlobalUnlock(h);
+  }
+  CloseClipboard();
+  return text;
+}
+
+void put_on_clipboard(const char *text) {
+  ASSERT_TRUE(OpenClipboard(console_window()));
+  EmptyClipboard();
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, strlen(text) + 1);
+  strcpy((char *)GlobalLock(block), text);
+  GlobalUnlock(block);
+  SetClipboardData(CF_TEXT, block);
+  CloseClipboard();
+}
+
+// The Edit menu's Copy as the user chooses it: the native item's command.
+void choose_copy() {
+  HMENU edit = GetSubMenu(GetMenu(console_window()), 1);
+  SendMessageA(console_window(), WM_COMMAND, MAKEWPARAM(GetMenuItemID(edit, 0), 0), 0);
+}
+
+void send_to_canvas(WPARAM ch) {
+  HWND canvas = FindWindowExA(console_window(), nullptr, nullptr, nullptr);
+  SendMessageA(canvas, WM_CHAR, ch, 1);
+}
+
+// Edit > Copy and the keys c:c and c:x put the selection on the system
+// clipboard through the editor's copy; c:x does not cut.
+TEST(Console, CopyPutsTheSelectionOnTheSystemClipboard) {
+  set_up();
+  eval("(display \"one two\") (newline) (display \"three\") (newline)");
+  ConsoleFrame *c = the_console();
+  std::string text = console_text();
+  int end = (int)text.size() - 1;
+  int start = end - (int)strlen("two\nthree");
+  const struct {
+    const char *how;
+    void (*act)();
+  } cases[] = {
+      {"Edit > Copy", choose_copy},
+      {"c:c", [] { send_to_canvas(3); }},
+      {"c:x", [] { send_to_canvas(24); }},
+  };
+  for (auto &k : cases) {
+    put_on_clipboard("before");
+    ASSERT_EQ(clipboard_text(), "before");
+    c->editor->SetPosition(start, end);
+    k.act();
+    pump_until([] { return clipboard_text() != "before"; }, 2000);
+    EXPECT_EQ(clipboard_text(), "two\r\nthree") << k.how;
+    EXPECT_EQ(console_text(), text) << k.how;
+  }
+  // nothing selected: the clipboard keeps what it had
+  put_on_clipboard("kept");
+  c->editor->SetPosition(end, end);
+  choose_copy();
+  pump_until([] { return false; }, 100);
+  EXPECT_EQ(clipboard_text(), "kept");
 }
 
 // Last: exit mode stays for the rest of the process.

@@ -1,6 +1,7 @@
 // Eventspaces, callback queues, timers and the sleep hook seen from native
 // code: the dispatch order inside a handler thread, the main eventspace's
-// rules, yield and waiting, timer starts and re-arming, 64-bit expiries,
+// rules, yield and waiting (the main thread's yield serving the messages of
+// no eventspace, a predicate set by another OS thread), timer starts and re-arming, 64-bit expiries,
 // the sleep's wake-up time, and Scheme threads inside a native modal loop
 // with the exception chain kept.
 #include <winsock2.h>
@@ -303,6 +304,73 @@ TEST_F(Dispatch, YieldOnASemaphoreInTheMainThreadWaitsWithoutSpinning) {
   main_eventspace->handler = handler;
   EXPECT_GE(wall, 250.0);
   EXPECT_LT(cpu, wall * 0.5) << cpu << " ms of processor time in " << wall << " ms";
+}
+
+volatile bool ticked, served;
+void CALLBACK tick(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  ticked = true;
+}
+LRESULT CALLBACK serve_app_message(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_APP) {
+    served = true;
+    return 0;
+  }
+  return DefWindowProcA(h, m, w, l);
+}
+DWORD give_up_at;
+int ticked_and_served(void *) { return (ticked && served) || GetTickCount() > give_up_at; }
+
+TEST_F(Dispatch, YieldInTheMainThreadServesThreadTimersAndWindowsOfNoEventspace) {
+  WNDCLASSA c = {};
+  c.lpfnWndProc = serve_app_message;
+  c.hInstance = GetModuleHandleA(nullptr);
+  c.lpszClassName = "rtPlainWindow";
+  RegisterClassA(&c);
+  HWND plain = CreateWindowA(c.lpszClassName, "plain", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, nullptr, nullptr,
+                             c.hInstance, nullptr);
+  ASSERT_EQ(eventspace_of_native_window(plain), nullptr);
+  Scheme_Thread *handler = main_eventspace->handler;
+  main_eventspace->handler = scheme_current_thread; // the main thread as its handler
+  ticked = served = false;
+  SetTimer(nullptr, 0, 20, tick); // a timer of the thread: its messages have no window
+  PostMessageA(plain, WM_APP, 0, 0);
+  give_up_at = GetTickCount() + 3000;
+  yield_until(ticked_and_served, nullptr);
+  main_eventspace->handler = handler;
+  EXPECT_TRUE(ticked);
+  EXPECT_TRUE(served);
+  DestroyWindow(plain);
+}
+
+volatile LONG set_by_other_thread;
+int flag_set_or_late(void *) { return set_by_other_thread || GetTickCount() > give_up_at; }
+DWORD WINAPI set_flag_soon(void *) {
+  Sleep(100);
+  InterlockedExchange(&set_by_other_thread, 1);
+  return 0;
+}
+void CALLBACK wake_up(HWND, UINT, UINT_PTR id, DWORD) { KillTimer(nullptr, id); }
+
+TEST_F(Dispatch, YieldNoticesAPredicateThatAnotherOsThreadMakesTrue) {
+  Scheme_Thread *handler = main_eventspace->handler;
+  for (bool as_handler : {true, false}) {
+    SCOPED_TRACE(as_handler ? "the main eventspace's handler" : "not a handler");
+    main_eventspace->handler = as_handler ? scheme_current_thread : nullptr;
+    set_by_other_thread = 0;
+    give_up_at = GetTickCount() + 3000;
+    UINT_PTR late = SetTimer(nullptr, 0, 3500, wake_up); // input at the latest then
+    HANDLE other = CreateThread(nullptr, 0, set_flag_soon, nullptr, 0, nullptr);
+    DWORD t0 = GetTickCount();
+    yield_until(flag_set_or_late, nullptr);
+    DWORD waited = GetTickCount() - t0;
+    KillTimer(nullptr, late);
+    WaitForSingleObject(other, INFINITE);
+    CloseHandle(other);
+    EXPECT_TRUE(set_by_other_thread);
+    EXPECT_LT(waited, 1000u);
+  }
+  main_eventspace->handler = handler;
 }
 
 TEST_F(Dispatch, CustomDispatchHandlerSeesTheEventRunAfterItReturnsOrRaises) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/media_buffer.h"
 #include "runtime/eventspace.h"
 #include "runtime/gdi_registry.h"
 #include "runtime/startup.h"
@@ -165,6 +166,18 @@ TEST_F(Services, GraphicalSystemPathsLieInTheHomeElseBesideTheExecutable) {
   nyTheApp->argv = saved_argv;
   EXPECT_EQ(runtime_fixture::eval("(find-graphical-system-path 'other)"),
             "<error: find-graphical-system-path: expects argument of type <graphical path symbol>; given other>");
+}
+
+TEST_F(Services, EditorsOpenTheInterpretersExpansionOfAName) {
+  EXPECT_STREQ(nyExpandFileName("C:\\windows\\\\win.ini"), "C:\\windows\\win.ini");
+  EXPECT_STREQ(nyExpandFileName("c:notes.txt"), "c:\\notes.txt");
+  std::string here = runtime_fixture::eval("(current-directory)");
+  here = here.substr(1, here.size() - 2);  // written with quotes and doubled backslashes
+  std::string plain;
+  for (size_t i = 0; i < here.size(); i++) plain += here[i] == '\\' ? here[++i] : here[i];
+  std::string relative = nyExpandFileName("notes.txt");
+  EXPECT_EQ(relative.substr(0, plain.size()), plain) << relative;
+  EXPECT_EQ(relative.substr(relative.size() - 9), "notes.txt");
 }
 
 }  // namespace

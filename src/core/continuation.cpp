@@ -66,6 +66,18 @@ asm(".text\n"
 
 void scheme_longjmp_to_error_buf(void) { scheme_longjmp(&scheme_current_thread->error_buf, 1); }
 
+int scheme_run_guarded(void (*f)(void *data), void *data) {
+  Scheme_Jmp_Buf saved;
+  scheme_jmpbuf_copy(&saved, &scheme_current_thread->error_buf);
+  if (scheme_setjmp(&scheme_current_thread->error_buf)) {
+    scheme_jmpbuf_copy(&scheme_current_thread->error_buf, &saved);
+    return 0;
+  }
+  f(data);
+  scheme_jmpbuf_copy(&scheme_current_thread->error_buf, &saved);
+  return 1;
+}
+
 void scheme_clear_escape(void) {
   Scheme_Thread *p = scheme_current_thread;
   p->cjs_jumping_to = NULL;

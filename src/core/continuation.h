@@ -206,6 +206,11 @@ Scheme_Object *scheme_dynamic_wind(Scheme_DW_Fun pre, Scheme_DW_Action act, Sche
 /* Escape protocol: jump to the current thread's error escape point. */
 void scheme_longjmp_to_error_buf(void) __attribute__((noreturn));
 
+/* Runs f(data) under an error escape point of its own: the thread's error
+   escape point is saved and put back, and an escape out of f ends only f.
+   1 when f returned, 0 when an escape ended it. */
+int scheme_run_guarded(void (*f)(void *data), void *data);
+
 #ifdef __cplusplus
 }
 #endif

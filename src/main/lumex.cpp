@@ -18,20 +18,6 @@ namespace {
 
 Scheme_Env *global_env;
 
-/* Runs f(data) under an error escape point of its own; false when an
-   error escaped. */
-bool guarded(void (*f)(void *), void *data) {
-  Scheme_Jmp_Buf saved;
-  scheme_jmpbuf_copy(&saved, &scheme_current_thread->error_buf);
-  if (scheme_setjmp(&scheme_current_thread->error_buf)) {
-    scheme_jmpbuf_copy(&scheme_current_thread->error_buf, &saved);
-    return false;
-  }
-  f(data);
-  scheme_jmpbuf_copy(&scheme_current_thread->error_buf, &saved);
-  return true;
-}
-
 Scheme_Object *eval_multi(Scheme_Object *expr) {
   Scheme_Object *ev = scheme_current_param(MZCONFIG_EVAL_HANDLER);
   if (ev) return scheme_apply_multi(ev, 1, &expr);
@@ -162,9 +148,9 @@ int repl() {
     scheme_write_string(b, (long)strlen(b), scheme_current_param(MZCONFIG_OUTPUT_PORT));
   }
   while (!r.at_eof) {
-    if (!guarded(repl_step, &r)) {
+    if (!scheme_run_guarded(repl_step, &r)) {
       failed = true;
-      if (r.prompt) guarded(drop_line, nullptr);
+      if (r.prompt) scheme_run_guarded(drop_line, nullptr);
     }
   }
   if (r.prompt) scheme_write_string("\n", 1, scheme_current_param(MZCONFIG_OUTPUT_PORT));
@@ -247,14 +233,14 @@ static int lumex_main(int argc, char **argv) {
     if (!strcmp(argv[i], "-b")) continue;
     if (!strcmp(argv[i], "-e")) {
       ran = true;
-      if (!guarded(eval_text, (void *)argv[++i])) status = 1;
+      if (!scheme_run_guarded(eval_text, (void *)argv[++i])) status = 1;
       continue;
     }
     break;
   }
   if (status == 0 && file) {
     ran = true;
-    if (!guarded(load_file, (void *)file)) status = 1;
+    if (!scheme_run_guarded(load_file, (void *)file)) status = 1;
   }
   if (!ran) status = repl();
 

@@ -1,6 +1,7 @@
 // tolvin.exe without standard handles: its output goes to the console
-// window, which windriver reads, types into and closes; closing it in exit
-// mode ends the process with the status given to exit.
+// window, which windriver types into, selects in, copies from and closes;
+// closing it in exit mode ends the process with the status given to exit,
+// or with 1 after a start-up error.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -100,6 +101,67 @@ TEST(ConsoleExit, ClosingTheConsoleEndsWithTheStatusGivenToExit) {
     DeleteFileA(marker.c_str());
     EXPECT_EQ(drive("close " + CONSOLE).first, 0u);
     EXPECT_EQ(finish(p, 20000), c.status) << c.program;
+  }
+}
+
+std::string clipboard_text() {
+  std::string text;
+  if (!OpenClipboard(nullptr)) return text;
+  if (HANDLE h = GetClipboardData(CF_TEXT)) {
+    if (const char *p = (const char *)GlobalLock(h)) text = p;
+    GlobalUnlock(h);
+  }
+  CloseClipboard();
+  return text;
+}
+
+void empty_clipboard() {
+  if (!OpenClipboard(nullptr)) return;
+  EmptyClipboard();
+  CloseClipboard();
+}
+
+bool ends_with(const std::string &s, const std::string &tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The console's whole text once it ends with `tail`, read as a user would:
+// End and Shift+Home in the window's editor, Ctrl+C, the system clipboard.
+std::string console_text_ending(const std::string &tail) {
+  std::string text;
+  for (int attempt = 0; attempt < 20 && !ends_with(text, tail); attempt++) {
+    empty_clipboard();
+    drive("select-all " + CONSOLE);
+    drive("ctrl " + CONSOLE + " c");
+    for (int i = 0; i < 20 && (text = clipboard_text()).empty(); i++) Sleep(50);
+  }
+  return text;
+}
+
+// A command-line error, or an -e expression that raises with no
+// read-eval-print loop after it: the console shows the message and enters
+// exit mode; closing the window ends the process with status 1.
+TEST(ConsoleExit, AfterAStartUpErrorTheConsoleShowsItAndEndsWithStatus1) {
+  const std::string EXITED = "\r\n[Exited]";
+  struct {
+    const char *args;
+    const char *shown;
+  } cases[] = {
+      {"-z", "Bad switch -z.\r\nUse the --help or -h flag for help.\r\n"},
+      {"-v -e \"(display 'before)\" -e \"(car 1)\" -e \"(display 'never)\"",
+       "before" "car: expects argument of type <pair>; given 1\r\n"},
+  };
+  for (auto &c : cases) {
+    HANDLE p = start(quote(tolvin) + " " + c.args);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(drive("wait " + CONSOLE + " 20000").first, 0u) << c.args;
+    std::string text = console_text_ending(EXITED);
+    EXPECT_TRUE(ends_with(text, EXITED)) << c.args << ": " << text;
+    EXPECT_NE(text.find(c.shown), std::string::npos) << c.args << ": " << text;
+    EXPECT_EQ(text.find("never"), std::string::npos) << text;
+    EXPECT_EQ(WaitForSingleObject(p, 500), (DWORD)WAIT_TIMEOUT) << c.args;
+    EXPECT_EQ(drive("close " + CONSOLE).first, 0u);
+    EXPECT_EQ(finish(p, 20000), 1u) << c.args;
   }
 }
 

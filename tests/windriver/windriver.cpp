@@ -3,6 +3,9 @@
      windriver type TITLE TEXT          types TEXT into the window's first child
                                         (a newline is the Return key)
      windriver close TITLE              asks the window to close
+     windriver ctrl TITLE LETTER        types Ctrl+LETTER into the first child
+     windriver select-all TITLE         brings the window to the front and
+                                        presses End, then Shift+Home
    Exit status 0 on success, 1 when the window is not there, 2 for
    a bad command line. */
 #include <windows.h>
@@ -24,8 +27,35 @@ HWND find_window(const char *title, DWORD ms) {
 }
 
 int usage() {
-  fputs("usage: windriver wait|type|close TITLE ...\n", stderr);
+  fputs("usage: windriver wait|type|close|ctrl|select-all TITLE ...\n", stderr);
   return 2;
+}
+
+/* The window's first child, else the window itself. */
+HWND first_child(HWND w) {
+  HWND child = FindWindowExA(w, nullptr, nullptr, nullptr);
+  return child ? child : w;
+}
+
+void press(WORD key, bool up) {
+  INPUT in = {};
+  in.type = INPUT_KEYBOARD;
+  in.ki.wVk = key;
+  in.ki.dwFlags = (up ? KEYEVENTF_KEYUP : 0) | (key == VK_HOME || key == VK_END ? KEYEVENTF_EXTENDEDKEY : 0);
+  SendInput(1, &in, sizeof in);
+}
+
+void select_all(HWND w) {
+  SetForegroundWindow(w);
+  Sleep(200);
+  const struct {
+    WORD key;
+    bool up;
+  } steps[] = {{VK_END, false}, {VK_END, true}, {VK_SHIFT, false}, {VK_HOME, false}, {VK_HOME, true}, {VK_SHIFT, true}};
+  for (auto &s : steps) {
+    press(s.key, s.up);
+    Sleep(20);
+  }
 }
 
 }  // namespace
@@ -45,9 +75,16 @@ int main(int argc, char **argv) {
     PostMessageA(w, WM_CLOSE, 0, 0);
     return 0;
   }
+  if (!strcmp(command, "select-all") && argc == 3) {
+    select_all(w);
+    return 0;
+  }
+  if (!strcmp(command, "ctrl") && argc == 4 && argv[3][0] >= 'a' && argv[3][0] <= 'z' && !argv[3][1]) {
+    SendMessageA(first_child(w), WM_CHAR, (WPARAM)(argv[3][0] - 'a' + 1), 1);
+    return 0;
+  }
   if (!strcmp(command, "type") && argc == 4) {
-    HWND target = FindWindowExA(w, nullptr, nullptr, nullptr);
-    if (!target) target = w;
+    HWND target = first_child(w);
     for (const char *p = argv[3]; *p; p++) {
       WPARAM ch = *p == '\n' ? '\r' : (WPARAM)(unsigned char)*p;
       SendMessageA(target, WM_CHAR, ch, 1);

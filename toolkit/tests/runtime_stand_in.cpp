@@ -1,7 +1,8 @@
 /* A test-only stand-in for the GUI runtime's services that the toolkit
    calls: one eventspace with its top-level list, modal stack, busy count
    and leave queue, a plain message pump through dispatch_native_message,
-   a GDI registry and captured error reports. */
+   callback timers on the platform's thread timers, a GDI registry and
+   captured error reports. */
 #include "toolkit/tests/runtime_stand_in.h"
 
 #include <stdio.h>
@@ -14,6 +15,7 @@
 #include "toolkit/draw/list.h"
 #include "toolkit/runtime_services.h"
 #include "toolkit/windows/application.h"
+#include "toolkit/windows/timer.h"
 #include "toolkit/windows/window_procs.h"
 
 /* Collected; held by a registered root. */
@@ -159,6 +161,77 @@ void main_loop_step()
 void yield_until(int (*predicate)(void *), void *data)
 {
   while (!predicate(data)) main_loop_step();
+}
+
+/* A one-shot or periodic thread timer of the platform, fired by whatever
+   pump dispatches the thread's messages. A running timer sits in a
+   registered table, so the collector keeps it (and its data) while the
+   platform may still call it. */
+class StandInTimer : public nyTimer {
+public:
+  StandInTimer(void (*f)(void *), void *d) : notify(f), data(d) { interval = -1; }
+  int Start(int milliseconds, int shot) override;
+  void Stop() override;
+  void Notify() override { notify(data); }
+  /* Kills the platform's timer and frees its slot. */
+  void Release();
+  void (*notify)(void *);
+  void *data;
+  UINT_PTR id = 0; /* the platform's timer id while running */
+};
+
+static const int kTimerSlots = 64; /* running timers at once */
+static StandInTimer *running_timers[kTimerSlots];
+
+static void CALLBACK fire_stand_in_timer(HWND, UINT, UINT_PTR id, DWORD)
+{
+  for (StandInTimer *t : running_timers)
+    if (t && t->id == id) {
+      if (t->one_shot) t->Release();
+      t->Notify();
+      return;
+    }
+  KillTimer(nullptr, id);
+}
+
+int StandInTimer::Start(int milliseconds, int shot)
+{
+  static bool registered = false;
+  if (!registered) {
+    scheme_register_extension_global(running_timers, sizeof(running_timers));
+    registered = true;
+  }
+  if (id) return 0;
+  for (StandInTimer *&slot : running_timers)
+    if (!slot) {
+      interval = milliseconds > 0 ? milliseconds : 1;
+      one_shot = shot != 0;
+      id = SetTimer(nullptr, 0, interval, fire_stand_in_timer);
+      if (!id) return 0;
+      slot = this;
+      return 1;
+    }
+  return 0;
+}
+
+void StandInTimer::Stop()
+{
+  interval = -1;
+  Release();
+}
+
+void StandInTimer::Release()
+{
+  if (!id) return;
+  KillTimer(nullptr, id);
+  for (StandInTimer *&slot : running_timers)
+    if (slot == this) slot = nullptr;
+  id = 0;
+}
+
+nyTimer *make_callback_timer(nyWindowBase *, void (*notify)(void *), void *data)
+{
+  return new StandInTimer(notify, data);
 }
 
 void set_keep_alive_timer(int on) { keep_alive = on; }

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <gtest/gtest.h>
+#include <string.h>
 
 #include "scheme.h"
 #include "tests/seh_probe.h"
@@ -67,6 +68,29 @@ TEST_F(ContNative, LongjmpPutsTheExceptionChainHeadBack) {
   void *before = seh_head();
   if (scheme_setjmp(&b) == 0) jump_with_frame_pushed(&b);
   EXPECT_EQ(seh_head(), before);
+}
+
+// An escape inside a guarded run ends only that run: the outer escape point
+// is back afterwards, so a later error lands there, not in the finished run.
+int guarded_steps;
+void escape_in_run(void *) {
+  guarded_steps++;
+  scheme_longjmp_to_error_buf();
+}
+void return_from_run(void *) { guarded_steps++; }
+void nested_runs(void *) {
+  EXPECT_EQ(scheme_run_guarded(escape_in_run, nullptr), 0);
+  EXPECT_EQ(scheme_run_guarded(return_from_run, nullptr), 1);
+  guarded_steps += 10;
+  scheme_longjmp_to_error_buf();
+}
+
+TEST_F(ContNative, GuardedRunCatchesAnEscapeAndPutsTheOuterPointBack) {
+  Scheme_Jmp_Buf before = scheme_current_thread->error_buf;
+  guarded_steps = 0;
+  EXPECT_EQ(scheme_run_guarded(nested_runs, nullptr), 0);
+  EXPECT_EQ(guarded_steps, 12);
+  EXPECT_EQ(memcmp(&before, &scheme_current_thread->error_buf, sizeof before), 0);
 }
 
 // ----------------------------------------------------- saved native stacks
