@@ -341,8 +341,41 @@ static void fft_twiddles(fft_point *tw, long n) {
   }
 }
 
-/* In place, forward (e^-), n a power of two of at least 8. */
-static void fft(fft_point *z, long n, const fft_point *tw) {
+/* Twiddles by level: tws[h + j] = e^(-2 pi i j / 2h) for each power of two
+   h < n and j < h, so that every pass reads its own contiguously. The top
+   level (h = n/2) is fft_twiddles' table, the lower ones every other entry
+   of the level above. */
+static void fft_level_twiddles(fft_point *tws, long n) {
+  fft_twiddles(tws + n / 2, n);
+  for (long h = n / 4; h >= 1; h /= 2)
+    for (long j = 0; j < h; j++) tws[h + j] = tws[2 * h + 2 * j];
+}
+
+/* The passes of lengths len (a power of two) over z[0..count). */
+static void fft_pass(fft_point *z, long count, long len, const fft_point *tws) {
+  long half = len / 2;
+  const fft_point *w = tws + half;
+  for (long i = 0; i < count; i += len) {
+    fft_point *u = z + i, *v = u + half;
+    for (long j = 0; j < half; j++) {
+      double wr = w[j].re, wi = w[j].im;
+      double vr = v[j].re * wr - v[j].im * wi, vi = v[j].re * wi + v[j].im * wr;
+      double ur = u[j].re, ui = u[j].im;
+      v[j].re = ur - vr;
+      v[j].im = ui - vi;
+      u[j].re = ur + vr;
+      u[j].im = ui + vi;
+    }
+  }
+}
+
+/* Points in a block whose short passes are done together while it is in
+   the cache. */
+#define FFT_BLOCK_POINTS (1L << 11)
+
+/* In place, forward (e^-), n a power of two of at least 8; tws from
+   fft_level_twiddles. */
+static void fft(fft_point *z, long n, const fft_point *tws) {
   for (long i = 1, j = 0; i < n; i++) {
     long bit = n >> 1;
     for (; j & bit; bit >>= 1) j ^= bit;
@@ -353,19 +386,10 @@ static void fft(fft_point *z, long n, const fft_point *tw) {
       z[j] = t;
     }
   }
-  for (long len = 2; len <= n; len <<= 1) {
-    long half = len / 2, step = n / len;
-    for (long i = 0; i < n; i += len)
-      for (long j = 0; j < half; j++) {
-        const fft_point w = tw[j * step];
-        fft_point *u = z + i + j, *v = u + half;
-        double vr = v->re * w.re - v->im * w.im, vi = v->re * w.im + v->im * w.re;
-        v->re = u->re - vr;
-        v->im = u->im - vi;
-        u->re += vr;
-        u->im += vi;
-      }
-  }
+  long block = n < FFT_BLOCK_POINTS ? n : FFT_BLOCK_POINTS;
+  for (long at = 0; at < n; at += block)
+    for (long len = 2; len <= block; len <<= 1) fft_pass(z + at, block, len, tws);
+  for (long len = 2 * block; len <= n; len <<= 1) fft_pass(z, n, len, tws);
 }
 
 /* The w-bit pieces of d's n digits, least significant first, balanced
@@ -394,13 +418,13 @@ static int mag_mul_fft(const bigdig *a, long na, const bigdig *b, long nb, bigdi
   while (n < pieces) n <<= 1;
   if (n > FFT_MAX_POINTS) return 0;
   fft_point *z = (fft_point *)malloc(sizeof(fft_point) * (size_t)n);
-  fft_point *tw = (fft_point *)malloc(sizeof(fft_point) * (size_t)(n / 2));
+  fft_point *tw = (fft_point *)malloc(sizeof(fft_point) * (size_t)n);
   if (!z || !tw) {
     free(z);
     free(tw);
     return 0;
   }
-  fft_twiddles(tw, n);
+  fft_level_twiddles(tw, n);
   /* both operands in one transform: a in the real parts, b in the imaginary */
   fft_pieces(a, na, w, z, n, 0);
   fft_pieces(b, nb, w, z, n, 1);
@@ -676,9 +700,114 @@ Scheme_Object *scheme_bignum_multiply(const Scheme_Object *a, const Scheme_Objec
   return num_make_big(x->pos == y->pos, d, n, 1);
 }
 
+/* ------------------------------------------------------ fast division */
+
+/* Divisors and quotients both of at least this many digits are divided
+   through a reciprocal made by Newton's iteration, so that the cost is a
+   few products instead of one pass per quotient digit. */
+#define NEWTON_DIV_DIGITS 150
+
+static Scheme_Object *shift_int(Scheme_Object *x, long c);
+static Scheme_Object *reciprocal(Scheme_Object *d, Scheme_Object *root_inv, long m);
+static void divide_plain(const Scheme_Bignum *a, const Scheme_Bignum *b, Scheme_Object **qp, Scheme_Object **rp,
+                         int norm);
+
+/* A non-negative bignum that shares b's digits. */
+static Scheme_Object *magnitude_of(const Scheme_Bignum *b) {
+  if (b->pos) return (Scheme_Object *)b;
+  Scheme_Bignum *r = alloc_bignum();
+  r->pos = 1;
+  r->len = b->len;
+  r->digits = b->digits;
+  return (Scheme_Object *)r;
+}
+
+/* The divisor of a fast division, with its reciprocal once made. */
+typedef struct Divisor {
+  Scheme_Object *d;
+  long bits;
+  Scheme_Object *inv; /* floor(2^(2 bits) / d), or null until needed */
+} Divisor;
+
+/* q, r of n by dv->d, both non-negative integers. */
+static void divide_fast(Divisor *dv, Scheme_Object *n, Scheme_Object **q, Scheme_Object **r) {
+  Scheme_Object *d = dv->d, *zero = scheme_make_integer(0), *one = scheme_make_integer(1);
+  long D = dv->bits, N = scheme_integer_length(n), Q = N - D;
+  if (Q < 30L * NEWTON_DIV_DIGITS || D < 30L * NEWTON_DIV_DIGITS) {
+    Scheme_Small_Bignum sn, sd;
+    divide_plain(num_as_big(n, &sn), num_as_big(d, &sd), q, r, 1);
+    return;
+  }
+  if (Q > D) {
+    if (!dv->inv) dv->inv = reciprocal(d, nullptr, 0);
+    /* by quotient halves, each a whole number of D-bit blocks below:
+       n = hi 2^s + lo, hi = qh d + rh, then (rh 2^s + lo) = ql d + r */
+    long s = (Q / D + 1) / 2 * D;
+    Scheme_Object *qh, *rh, *ql;
+    divide_fast(dv, shift_int(n, -s), &qh, &rh);
+    Scheme_Object *lo = scheme_bin_minus(n, shift_int(shift_int(n, -s), s));
+    divide_fast(dv, scheme_bin_plus(shift_int(rh, s), lo), &ql, r);
+    *q = scheme_bin_plus(shift_int(qh, s), ql);
+    return;
+  }
+  Scheme_Object *qq;
+  if (!dv->inv && Q + 64 < D) {
+    /* a short quotient comes from the divisor's top Q + 32 bits: the
+       estimate is at most one off */
+    long t = D - Q - 32;
+    Divisor top = {shift_int(d, -t), D - t, nullptr};
+    Scheme_Object *ignored;
+    divide_fast(&top, shift_int(n, -t), &qq, &ignored);
+  } else {
+    /* n < 2^(2D): its top D + 1 bits times the reciprocal, at most 2 short */
+    if (!dv->inv) dv->inv = reciprocal(d, nullptr, 0);
+    qq = shift_int(scheme_bin_mult(shift_int(n, 1 - D), dv->inv), -(D + 1));
+  }
+  Scheme_Object *rr = scheme_bin_minus(n, scheme_bin_mult(qq, d));
+  while (scheme_bin_lt(rr, zero)) {
+    rr = scheme_bin_plus(rr, d);
+    qq = scheme_bin_minus(qq, one);
+  }
+  while (!scheme_bin_lt(rr, d)) {
+    rr = scheme_bin_minus(rr, d);
+    qq = scheme_bin_plus(qq, one);
+  }
+  *q = qq;
+  *r = rr;
+}
+
+/* A non-negative integer with a sign, as a result of the division. */
+static Scheme_Object *signed_result(Scheme_Object *m, int pos, int norm) {
+  if (SCHEME_INTP(m)) {
+    long v = SCHEME_INT_VAL(m);
+    if (norm) return scheme_make_integer(pos ? v : -v);
+    bigdig *d = num_alloc_digits(2);
+    d[0] = (bigdig)(v & MASK);
+    d[1] = (bigdig)(v >> 30);
+    return num_make_big(pos, d, 2, 0);
+  }
+  const Scheme_Bignum *b = (const Scheme_Bignum *)m;
+  if (b->pos == pos || !b->len) return m;
+  return scheme_bignum_negate(m);
+}
+
 void scheme_bignum_divide(const Scheme_Object *n, const Scheme_Object *dv, Scheme_Object **qp, Scheme_Object **rp,
                           int norm) {
   const Scheme_Bignum *a = (const Scheme_Bignum *)n, *b = (const Scheme_Bignum *)dv;
+  if (b->len >= NEWTON_DIV_DIGITS && a->len - b->len >= NEWTON_DIV_DIGITS) {
+    Divisor div = {magnitude_of(b), scheme_integer_length(dv), nullptr};
+    Scheme_Object *q, *r;
+    divide_fast(&div, magnitude_of(a), &q, &r);
+    if (qp) *qp = signed_result(q, a->pos == b->pos, norm);
+    if (rp) *rp = signed_result(r, a->pos, norm);
+    return;
+  }
+  divide_plain(a, b, qp, rp, norm);
+}
+
+/* Long division, one quotient digit per pass. */
+static void divide_plain(const Scheme_Bignum *a, const Scheme_Bignum *b, Scheme_Object **qp, Scheme_Object **rp,
+                         int norm) {
   int qpos = a->pos == b->pos;
   if (b->len == 1) {
     bigdig *q = num_alloc_digits(a->len);
