@@ -320,12 +320,31 @@ static void mag_mul_fast(const bigdig *a, long na, const bigdig *b, long nb, big
 
 typedef struct { double re, im; } fft_point;
 
+/* Steps between twiddles taken from sine and cosine directly; those
+   between are one product away from one of them, so they stay within two
+   roundings of the true value. */
+#define FFT_TWIDDLE_RUN 16
+
 /* e^(-2 pi i k / n) for k < n/2, from one octant of sines and cosines. */
 static void fft_twiddles(fft_point *tw, long n) {
   const double pi = 3.14159265358979323846;
   long q = n / 4;
+  double rc[FFT_TWIDDLE_RUN], rs[FFT_TWIDDLE_RUN];
+  for (int j = 0; j < FFT_TWIDDLE_RUN; j++) {
+    double t = 2 * pi * (double)j / (double)n;
+    rc[j] = cos(t);
+    rs[j] = sin(t);
+  }
+  double bc = 1.0, bs = 0.0;
   for (long k = 0; k <= n / 8; k++) {
-    double t = 2 * pi * (double)k / (double)n, c = cos(t), s = sin(t);
+    int j = (int)(k % FFT_TWIDDLE_RUN);
+    if (!j) {
+      double t = 2 * pi * (double)k / (double)n;
+      bc = cos(t);
+      bs = sin(t);
+    }
+    /* the angle of k is that of the run's start plus j steps */
+    double c = bc * rc[j] - bs * rs[j], s = bs * rc[j] + bc * rs[j];
     tw[k].re = c;
     tw[k].im = -s;
     tw[q - k].re = s;
@@ -371,7 +390,7 @@ static void fft_pass(fft_point *z, long count, long len, const fft_point *tws) {
 
 /* Points in a block whose short passes are done together while it is in
    the cache. */
-#define FFT_BLOCK_POINTS (1L << 11)
+#define FFT_BLOCK_POINTS (1L << 13)
 
 /* In place, forward (e^-), n a power of two of at least 8; tws from
    fft_level_twiddles. */
@@ -393,9 +412,9 @@ static void fft(fft_point *z, long n, const fft_point *tws) {
 }
 
 /* The w-bit pieces of d's n digits, least significant first, balanced
-   (between -2^(w-1) and 2^(w-1)) so that the products' sums stay small,
-   into the real (im 0) or imaginary (im 1) parts of z[0..count). */
-static void fft_pieces(const bigdig *d, long n, int w, fft_point *z, long count, int im) {
+   (between -2^(w-1) and 2^(w-1)) so that the products' sums stay small:
+   piece k goes to x[k], for k < count. */
+static void fft_pieces(const bigdig *d, long n, int w, double *x, long count) {
   int per = 30 / w;
   long mask = (1L << w) - 1, half = 1L << (w - 1), carry = 0;
   for (long k = 0; k < count; k++) {
@@ -403,65 +422,120 @@ static void fft_pieces(const bigdig *d, long n, int w, fft_point *z, long count,
     long p = (i < n ? (long)((d[i] >> (w * (k % per))) & mask) : 0) + carry;
     carry = p >= half;
     if (carry) p -= mask + 1;
-    if (im)
-      z[k].im = (double)p;
-    else
-      z[k].re = (double)p;
+    x[k] = (double)p;
   }
 }
 
+/* The integer nearest v (|v| < 2^62), by the FPU's own rounding: no
+   change of its control word as for floor. */
+static inline long long round_to_integer(double v) {
+  long long r;
+  __asm__("fistpll %0" : "=m"(r) : "t"(v) : "st");
+  return r;
+}
+
+static inline fft_point cmul(fft_point a, fft_point b) {
+  fft_point r = {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
+  return r;
+}
+
+/* The transform of n real pieces p from the half-length transform X of
+   their pairs (p[2j] + i p[2j+1]): for k < n/2, with k' = (n/2 - k) mod
+   n/2 and w = e^(-2 pi i k / n), P[k] = E + w O and P[k + n/2] = E - w O,
+   where E = (X[k] + conj X[k']) / 2 and O = (X[k] - conj X[k']) / 2i. */
+static void fft_unpack(const fft_point *x, long k, long k2, fft_point w, fft_point *lo, fft_point *hi) {
+  fft_point e = {(x[k].re + x[k2].re) / 2, (x[k].im - x[k2].im) / 2};
+  fft_point o = {(x[k].im + x[k2].im) / 2, (x[k2].re - x[k].re) / 2};
+  fft_point wo = cmul(w, o);
+  lo->re = e.re + wo.re;
+  lo->im = e.im + wo.im;
+  hi->re = e.re - wo.re;
+  hi->im = e.im - wo.im;
+}
+
+/* The other way: from the product's transform C[k], C[k + n/2], the
+   conjugate of the half-length transform of its pairs at k, that is of
+   (C[k] + C[k + n/2]) / 2 + i conj(w) (C[k] - C[k + n/2]) / 2. */
+static fft_point fft_pack(fft_point lo, fft_point hi, fft_point w) {
+  fft_point e = {(lo.re + hi.re) / 2, (lo.im + hi.im) / 2};
+  fft_point d = {(lo.re - hi.re) / 2, (lo.im - hi.im) / 2};
+  fft_point wc = {w.re, -w.im};
+  fft_point o = cmul(wc, d);
+  fft_point y = {e.re - o.im, e.im + o.re}; /* e + i o */
+  y.im = -y.im;
+  return y;
+}
+
 /* r (na + nb digits) = a * b; false when the transform cannot be used or
-   its rounding error was too large. */
+   its rounding error was too large. The n pieces of each operand are
+   taken in pairs as n/2 complex points, so the transforms are half as
+   long; a square needs one forward transform. */
 static int mag_mul_fft(const bigdig *a, long na, const bigdig *b, long nb, bigdig *r) {
   const int w = FFT_PIECE_BITS, per = 30 / w;
-  long nr = na + nb, pieces = per * nr + 2, n = 8;
+  long nr = na + nb, pieces = per * nr + 2, n = 16;
   while (n < pieces) n <<= 1;
   if (n > FFT_MAX_POINTS) return 0;
-  fft_point *z = (fft_point *)malloc(sizeof(fft_point) * (size_t)n);
+  long m = n / 2;
+  int square = a == b && na == nb;
+  fft_point *x = (fft_point *)malloc(sizeof(fft_point) * (size_t)m);
+  fft_point *y = square ? x : (fft_point *)malloc(sizeof(fft_point) * (size_t)m);
   fft_point *tw = (fft_point *)malloc(sizeof(fft_point) * (size_t)n);
-  if (!z || !tw) {
-    free(z);
+  if (!x || !y || !tw) {
+    free(x);
+    if (y != x) free(y);
     free(tw);
     return 0;
   }
+  /* levels below m serve the half-length transforms; the top one, of
+     e^(-2 pi i k / n), the unpacking */
   fft_level_twiddles(tw, n);
-  /* both operands in one transform: a in the real parts, b in the imaginary */
-  fft_pieces(a, na, w, z, n, 0);
-  fft_pieces(b, nb, w, z, n, 1);
-  fft(z, n, tw);
-  /* A_k = (Z_k + conj Z_-k) / 2, B_k = (Z_k - conj Z_-k) / 2i, and the
-     product's transform A_k B_k, conjugated for the inverse transform */
-  for (long k = 0; k <= n / 2; k++) {
-    long j = (n - k) & (n - 1);
-    fft_point zk = z[k], zj = z[j];
-    double ar = (zk.re + zj.re) / 2, ai = (zk.im - zj.im) / 2;
-    double br = (zk.im + zj.im) / 2, bi = (zj.re - zk.re) / 2;
-    double pr = ar * br - ai * bi, pi = ar * bi + ai * br;
-    z[k].re = pr;
-    z[k].im = -pi;
-    z[j].re = pr; /* the other half is the conjugate */
-    z[j].im = pi;
+  const fft_point *wk = tw + m;
+  fft_pieces(a, na, w, (double *)x, n);
+  fft(x, m, tw);
+  if (!square) {
+    fft_pieces(b, nb, w, (double *)y, n);
+    fft(y, m, tw);
   }
-  fft(z, n, tw);
-  /* round to integers, carry w bits at a time, pack per digit */
-  double worst = 0.0;
+  for (long k = 0; k <= m / 2; k++) {
+    long k2 = (m - k) & (m - 1);
+    /* both k and k2 at once: each needs the other's points */
+    fft_point alo, ahi, blo, bhi, alo2, ahi2, blo2, bhi2;
+    fft_unpack(x, k, k2, wk[k], &alo, &ahi);
+    fft_unpack(x, k2, k, wk[k2], &alo2, &ahi2);
+    if (square) {
+      blo = alo, bhi = ahi, blo2 = alo2, bhi2 = ahi2;
+    } else {
+      fft_unpack(y, k, k2, wk[k], &blo, &bhi);
+      fft_unpack(y, k2, k, wk[k2], &blo2, &bhi2);
+    }
+    fft_point yk = fft_pack(cmul(alo, blo), cmul(ahi, bhi), wk[k]);
+    fft_point yk2 = fft_pack(cmul(alo2, blo2), cmul(ahi2, bhi2), wk[k2]);
+    x[k] = yk;
+    x[k2] = yk2;
+  }
+  if (!square) free(y);
+  fft(x, m, tw);
+  free(tw);
+  /* x[j] is now m conj(c[2j] + i c[2j+1]): round to integers, carry w
+     bits at a time, pack per digit */
+  double worst = 0.0, scale = 1.0 / (double)m;
   long long carry = 0;
   long mask = (1L << w) - 1;
   int ok = 1;
   memset(r, 0, (size_t)nr * sizeof(bigdig));
   for (long k = 0; k < n && ok; k++) {
-    double v = z[k].re / (double)n, c = floor(v + 0.5);
-    double err = fabs(v - c);
+    double v = (k & 1 ? -x[k / 2].im : x[k / 2].re) * scale;
+    long long c = round_to_integer(v);
+    double err = fabs(v - (double)c);
     if (err > worst) worst = err;
-    carry += (long long)c;
+    carry += c;
     if (k < per * nr) {
       r[k / per] |= (bigdig)(carry & mask) << (w * (k % per));
       carry >>= w; /* arithmetic: a negative sum borrows from above */
     } else if (carry)
       ok = 0; /* the product has no digits up there */
   }
-  free(z);
-  free(tw);
+  free(x);
   SCHEME_USE_FUEL(pieces);
   return ok && worst < 0.125;
 }
