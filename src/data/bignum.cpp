@@ -782,7 +782,7 @@ Scheme_Object *scheme_bignum_multiply(const Scheme_Object *a, const Scheme_Objec
 #define NEWTON_DIV_DIGITS 150
 
 static Scheme_Object *shift_int(Scheme_Object *x, long c);
-static Scheme_Object *reciprocal(Scheme_Object *d, Scheme_Object *root_inv, long m);
+static Scheme_Object *power_of_two(long e);
 static void divide_plain(const Scheme_Bignum *a, const Scheme_Bignum *b, Scheme_Object **qp, Scheme_Object **rp,
                          int norm);
 
@@ -796,11 +796,32 @@ static Scheme_Object *magnitude_of(const Scheme_Bignum *b) {
   return (Scheme_Object *)r;
 }
 
+/* Within 2 of 2^(2D) / d, for d of D bits: Newton's step from the same
+   for d's top half. With x0 from the top h bits (relative error below
+   2^(2-h)), e = 2^(2D) - d x0 and x0 + x0 e / 2^(2D) is off by about
+   2^(D-2h) only; e is needed to about D/2 bits, so the step's product is
+   of half-length operands and the one of full length is d x0. */
+static Scheme_Object *approx_reciprocal(Scheme_Object *d, long D) {
+  if (D <= 2 * 30L * NEWTON_DIV_DIGITS) {
+    Scheme_Small_Bignum s1, s2;
+    Scheme_Object *q;
+    divide_plain(num_as_big(power_of_two(2 * D), &s1), num_as_big(d, &s2), &q, nullptr, 1);
+    return q;
+  }
+  long h = D / 2 + 32;
+  Scheme_Object *xh = approx_reciprocal(shift_int(d, h - D), h); /* about 2^h */
+  Scheme_Object *e = scheme_bin_minus(power_of_two(2 * D), shift_int(scheme_bin_mult(d, xh), D - h));
+  /* x0 e / 2^(2D) = xh e / 2^(D+h); e's bits below D - 2 move it by less
+     than a half */
+  Scheme_Object *step = shift_int(scheme_bin_mult(xh, shift_int(e, 2 - D)), -(h + 2));
+  return scheme_bin_plus(shift_int(xh, D - h), step);
+}
+
 /* The divisor of a fast division, with its reciprocal once made. */
 typedef struct Divisor {
   Scheme_Object *d;
   long bits;
-  Scheme_Object *inv; /* floor(2^(2 bits) / d), or null until needed */
+  Scheme_Object *inv; /* within 2 of 2^(2 bits) / d, or null until needed */
 } Divisor;
 
 /* q, r of n by dv->d, both non-negative integers. */
@@ -813,7 +834,7 @@ static void divide_fast(Divisor *dv, Scheme_Object *n, Scheme_Object **q, Scheme
     return;
   }
   if (Q > D) {
-    if (!dv->inv) dv->inv = reciprocal(d, nullptr, 0);
+    if (!dv->inv) dv->inv = approx_reciprocal(d, D);
     /* by quotient halves, each a whole number of D-bit blocks below:
        n = hi 2^s + lo, hi = qh d + rh, then (rh 2^s + lo) = ql d + r */
     long s = (Q / D + 1) / 2 * D;
@@ -833,8 +854,8 @@ static void divide_fast(Divisor *dv, Scheme_Object *n, Scheme_Object **q, Scheme
     Scheme_Object *ignored;
     divide_fast(&top, shift_int(n, -t), &qq, &ignored);
   } else {
-    /* n < 2^(2D): its top D + 1 bits times the reciprocal, at most 2 short */
-    if (!dv->inv) dv->inv = reciprocal(d, nullptr, 0);
+    /* n < 2^(2D): its top D + 1 bits times the reciprocal, a few off */
+    if (!dv->inv) dv->inv = approx_reciprocal(d, D);
     qq = shift_int(scheme_bin_mult(shift_int(n, 1 - D), dv->inv), -(D + 1));
   }
   Scheme_Object *rr = scheme_bin_minus(n, scheme_bin_mult(qq, d));
