@@ -33,6 +33,12 @@ namespace {
 const int TCP_FIRST_BUFFER = 65536;
 const int TCP_LARGEST_BUFFER = 1 << 20;
 
+/* The system's buffers of a connection, each way: large from the start,
+   so that a fresh connection does not move its first megabytes in small
+   steps while the system would be enlarging them (the system takes the
+   memory only for bytes in flight). */
+const int TCP_SYSTEM_BUFFER = 1 << 20;
+
 struct Tcp_Sender;
 
 /* Shared by the two ports of a connection. */
@@ -631,6 +637,9 @@ Scheme_Object *make_connection_ports(SOCKET s, const char *name) {
   c->eof = 0;
   c->s = (int)s;
   c->sender = start_sender(s);
+  int system_buffer = TCP_SYSTEM_BUFFER;
+  setsockopt(s, SOL_SOCKET, SO_RCVBUF, (const char *)&system_buffer, sizeof system_buffer);
+  setsockopt(s, SOL_SOCKET, SO_SNDBUF, (const char *)&system_buffer, sizeof system_buffer);
   c->readable = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   if (c->readable && WSAEventSelect(s, c->readable, FD_READ | FD_CLOSE) == SOCKET_ERROR) {
     CloseHandle(c->readable);
