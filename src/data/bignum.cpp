@@ -14,6 +14,7 @@
 #include <math.h>
 #include <stdlib.h>
 #include <string.h>
+#include <emmintrin.h>
 
 #define BASE (1ULL << 30)
 #define MASK SCHEME_BIGDIG_MASK
@@ -370,20 +371,27 @@ static void fft_level_twiddles(fft_point *tws, long n) {
     for (long j = 0; j < h; j++) tws[h + j] = tws[2 * h + 2 * j];
 }
 
-/* The passes of lengths len (a power of two) over z[0..count). */
-static void fft_pass(fft_point *z, long count, long len, const fft_point *tws) {
+/* The passes of lengths len (a power of two) over z[0..count), a point
+   per SSE2 register (every processor the system runs on has SSE2). The
+   arrays come from malloc, 8-byte aligned: loads and stores are
+   unaligned ones, and the stack is realigned for the spills. */
+__attribute__((target("sse2"), force_align_arg_pointer)) static void fft_pass(fft_point *z, long count, long len,
+                                                                             const fft_point *tws) {
   long half = len / 2;
-  const fft_point *w = tws + half;
+  const double *w = (const double *)(tws + half);
+  const __m128d flip = _mm_set_pd(0.0, -0.0); /* negates the low (real) lane */
   for (long i = 0; i < count; i += len) {
-    fft_point *u = z + i, *v = u + half;
+    double *u = (double *)(z + i), *v = u + 2 * half;
     for (long j = 0; j < half; j++) {
-      double wr = w[j].re, wi = w[j].im;
-      double vr = v[j].re * wr - v[j].im * wi, vi = v[j].re * wi + v[j].im * wr;
-      double ur = u[j].re, ui = u[j].im;
-      v[j].re = ur - vr;
-      v[j].im = ui - vi;
-      u[j].re = ur + vr;
-      u[j].im = ui + vi;
+      __m128d wv = _mm_loadu_pd(w + 2 * j); /* wr, wi */
+      __m128d vv = _mm_loadu_pd(v + 2 * j); /* vr, vi */
+      __m128d uv = _mm_loadu_pd(u + 2 * j);
+      __m128d wr = _mm_unpacklo_pd(wv, wv), wi = _mm_unpackhi_pd(wv, wv);
+      __m128d vs = _mm_shuffle_pd(vv, vv, 1); /* vi, vr */
+      /* (vr wr - vi wi, vi wr + vr wi) */
+      __m128d t = _mm_add_pd(_mm_mul_pd(vv, wr), _mm_xor_pd(_mm_mul_pd(vs, wi), flip));
+      _mm_storeu_pd(v + 2 * j, _mm_sub_pd(uv, t));
+      _mm_storeu_pd(u + 2 * j, _mm_add_pd(uv, t));
     }
   }
 }
