@@ -825,6 +825,20 @@ static Scheme_Object *approx_reciprocal(Scheme_Object *d, long D) {
   return scheme_bin_plus(shift_int(xh, D - h), step);
 }
 
+/* An estimate q of a quotient by d, with its remainder r (which may be
+   negative or d or more), moved by units until 0 <= r < d. */
+static void settle_quotient(Scheme_Object **q, Scheme_Object **r, Scheme_Object *d) {
+  Scheme_Object *zero = scheme_make_integer(0), *one = scheme_make_integer(1);
+  while (scheme_bin_lt(*r, zero)) {
+    *r = scheme_bin_plus(*r, d);
+    *q = scheme_bin_minus(*q, one);
+  }
+  while (!scheme_bin_lt(*r, d)) {
+    *r = scheme_bin_minus(*r, d);
+    *q = scheme_bin_plus(*q, one);
+  }
+}
+
 /* The divisor of a fast division, with its reciprocal once made. */
 typedef struct Divisor {
   Scheme_Object *d;
@@ -834,7 +848,7 @@ typedef struct Divisor {
 
 /* q, r of n by dv->d, both non-negative integers. */
 static void divide_fast(Divisor *dv, Scheme_Object *n, Scheme_Object **q, Scheme_Object **r) {
-  Scheme_Object *d = dv->d, *zero = scheme_make_integer(0), *one = scheme_make_integer(1);
+  Scheme_Object *d = dv->d;
   long D = dv->bits, N = scheme_integer_length(n), Q = N - D;
   if (Q < 30L * NEWTON_DIV_DIGITS || D < 30L * NEWTON_DIV_DIGITS) {
     Scheme_Small_Bignum sn, sd;
@@ -866,17 +880,9 @@ static void divide_fast(Divisor *dv, Scheme_Object *n, Scheme_Object **q, Scheme
     if (!dv->inv) dv->inv = approx_reciprocal(d, D);
     qq = shift_int(scheme_bin_mult(shift_int(n, 1 - D), dv->inv), -(D + 1));
   }
-  Scheme_Object *rr = scheme_bin_minus(n, scheme_bin_mult(qq, d));
-  while (scheme_bin_lt(rr, zero)) {
-    rr = scheme_bin_plus(rr, d);
-    qq = scheme_bin_minus(qq, one);
-  }
-  while (!scheme_bin_lt(rr, d)) {
-    rr = scheme_bin_minus(rr, d);
-    qq = scheme_bin_plus(qq, one);
-  }
   *q = qq;
-  *r = rr;
+  *r = scheme_bin_minus(n, scheme_bin_mult(qq, d));
+  settle_quotient(q, r, d);
 }
 
 /* A non-negative integer with a sign, as a result of the division. */
@@ -1271,15 +1277,7 @@ static Scheme_Object *reciprocal(Scheme_Object *d, Scheme_Object *root_inv, long
   Scheme_Object *step = shift_int(scheme_bin_mult(rh, e), -(n + h));
   Scheme_Object *x = scheme_bin_plus(shift_int(rh, n - h), step);
   e = scheme_bin_minus(e, scheme_bin_mult(d, step));
-  Scheme_Object *zero = scheme_make_integer(0), *one = scheme_make_integer(1);
-  while (scheme_bin_lt(e, zero)) {
-    x = scheme_bin_minus(x, one);
-    e = scheme_bin_plus(e, d);
-  }
-  while (!scheme_bin_lt(e, d)) {
-    x = scheme_bin_plus(x, one);
-    e = scheme_bin_minus(e, d);
-  }
+  settle_quotient(&x, &e, d);
   return x;
 }
 
