@@ -640,7 +640,9 @@ Scheme_Object *make_connection_ports(SOCKET s, const char *name) {
   int system_buffer = TCP_SYSTEM_BUFFER;
   setsockopt(s, SOL_SOCKET, SO_RCVBUF, (const char *)&system_buffer, sizeof system_buffer);
   setsockopt(s, SOL_SOCKET, SO_SNDBUF, (const char *)&system_buffer, sizeof system_buffer);
-  c->readable = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  /* set at first, so that the first readiness test receives: bytes that
+     came before the event was tied to the socket count too */
+  c->readable = CreateEventA(nullptr, TRUE, TRUE, nullptr);
   if (c->readable && WSAEventSelect(s, c->readable, FD_READ | FD_CLOSE) == SOCKET_ERROR) {
     CloseHandle(c->readable);
     c->readable = nullptr;
