@@ -371,25 +371,29 @@ static void fft_level_twiddles(fft_point *tws, long n) {
     for (long j = 0; j < h; j++) tws[h + j] = tws[2 * h + 2 * j];
 }
 
-/* The passes of lengths len (a power of two) over z[0..count), a point
-   per SSE2 register (every processor the system runs on has SSE2). The
-   arrays come from malloc, 8-byte aligned: loads and stores are
-   unaligned ones, and the stack is realigned for the spills. */
-__attribute__((target("sse2"), force_align_arg_pointer)) static void fft_pass(fft_point *z, long count, long len,
-                                                                             const fft_point *tws) {
+/* Complex numbers as (re, im) in an SSE2 register (every processor the
+   system runs on has SSE2). The arrays come from malloc, 8-byte aligned:
+   loads and stores are unaligned ones, and the functions with loops
+   realign the stack for their spills. */
+#define FFT_SSE2 __attribute__((target("sse2")))
+
+FFT_SSE2 static inline __m128d c_mul(__m128d a, __m128d b) {
+  const __m128d flip = _mm_set_pd(0.0, -0.0);
+  __m128d br = _mm_unpacklo_pd(b, b), bi = _mm_unpackhi_pd(b, b);
+  __m128d as = _mm_shuffle_pd(a, a, 1);
+  return _mm_add_pd(_mm_mul_pd(a, br), _mm_xor_pd(_mm_mul_pd(as, bi), flip));
+}
+
+/* The passes of lengths len (a power of two) over z[0..count). */
+FFT_SSE2 __attribute__((force_align_arg_pointer)) static void fft_pass(fft_point *z, long count, long len,
+                                                                     const fft_point *tws) {
   long half = len / 2;
   const double *w = (const double *)(tws + half);
-  const __m128d flip = _mm_set_pd(0.0, -0.0); /* negates the low (real) lane */
   for (long i = 0; i < count; i += len) {
     double *u = (double *)(z + i), *v = u + 2 * half;
     for (long j = 0; j < half; j++) {
-      __m128d wv = _mm_loadu_pd(w + 2 * j); /* wr, wi */
-      __m128d vv = _mm_loadu_pd(v + 2 * j); /* vr, vi */
+      __m128d t = c_mul(_mm_loadu_pd(v + 2 * j), _mm_loadu_pd(w + 2 * j));
       __m128d uv = _mm_loadu_pd(u + 2 * j);
-      __m128d wr = _mm_unpacklo_pd(wv, wv), wi = _mm_unpackhi_pd(wv, wv);
-      __m128d vs = _mm_shuffle_pd(vv, vv, 1); /* vi, vr */
-      /* (vr wr - vi wi, vi wr + vr wi) */
-      __m128d t = _mm_add_pd(_mm_mul_pd(vv, wr), _mm_xor_pd(_mm_mul_pd(vs, wi), flip));
       _mm_storeu_pd(v + 2 * j, _mm_sub_pd(uv, t));
       _mm_storeu_pd(u + 2 * j, _mm_add_pd(uv, t));
     }
@@ -442,36 +446,65 @@ static inline long long round_to_integer(double v) {
   return r;
 }
 
-static inline fft_point cmul(fft_point a, fft_point b) {
-  fft_point r = {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
-  return r;
+FFT_SSE2 static inline __m128d c_conj(__m128d a) { return _mm_xor_pd(a, _mm_set_pd(-0.0, 0.0)); }
+
+/* i a, and -i a */
+FFT_SSE2 static inline __m128d c_times_i(__m128d a) {
+  return _mm_xor_pd(_mm_shuffle_pd(a, a, 1), _mm_set_pd(0.0, -0.0));
+}
+FFT_SSE2 static inline __m128d c_times_minus_i(__m128d a) {
+  return _mm_xor_pd(_mm_shuffle_pd(a, a, 1), _mm_set_pd(-0.0, 0.0));
 }
 
 /* The transform of n real pieces p from the half-length transform X of
    their pairs (p[2j] + i p[2j+1]): for k < n/2, with k' = (n/2 - k) mod
    n/2 and w = e^(-2 pi i k / n), P[k] = E + w O and P[k + n/2] = E - w O,
    where E = (X[k] + conj X[k']) / 2 and O = (X[k] - conj X[k']) / 2i. */
-static void fft_unpack(const fft_point *x, long k, long k2, fft_point w, fft_point *lo, fft_point *hi) {
-  fft_point e = {(x[k].re + x[k2].re) / 2, (x[k].im - x[k2].im) / 2};
-  fft_point o = {(x[k].im + x[k2].im) / 2, (x[k2].re - x[k].re) / 2};
-  fft_point wo = cmul(w, o);
-  lo->re = e.re + wo.re;
-  lo->im = e.im + wo.im;
-  hi->re = e.re - wo.re;
-  hi->im = e.im - wo.im;
+FFT_SSE2 static inline void fft_unpack(__m128d xk, __m128d xk2, __m128d w, __m128d *lo, __m128d *hi) {
+  const __m128d half = _mm_set1_pd(0.5);
+  __m128d c = c_conj(xk2);
+  __m128d e = _mm_mul_pd(_mm_add_pd(xk, c), half);
+  __m128d o = c_times_minus_i(_mm_mul_pd(_mm_sub_pd(xk, c), half));
+  __m128d wo = c_mul(w, o);
+  *lo = _mm_add_pd(e, wo);
+  *hi = _mm_sub_pd(e, wo);
 }
 
 /* The other way: from the product's transform C[k], C[k + n/2], the
    conjugate of the half-length transform of its pairs at k, that is of
    (C[k] + C[k + n/2]) / 2 + i conj(w) (C[k] - C[k + n/2]) / 2. */
-static fft_point fft_pack(fft_point lo, fft_point hi, fft_point w) {
-  fft_point e = {(lo.re + hi.re) / 2, (lo.im + hi.im) / 2};
-  fft_point d = {(lo.re - hi.re) / 2, (lo.im - hi.im) / 2};
-  fft_point wc = {w.re, -w.im};
-  fft_point o = cmul(wc, d);
-  fft_point y = {e.re - o.im, e.im + o.re}; /* e + i o */
-  y.im = -y.im;
-  return y;
+FFT_SSE2 static inline __m128d fft_pack(__m128d lo, __m128d hi, __m128d w) {
+  const __m128d half = _mm_set1_pd(0.5);
+  __m128d e = _mm_mul_pd(_mm_add_pd(lo, hi), half);
+  __m128d o = c_mul(c_conj(w), _mm_mul_pd(_mm_sub_pd(lo, hi), half));
+  return c_conj(_mm_add_pd(e, c_times_i(o)));
+}
+
+/* From the half-length transforms x and y of two operands (y == x for a
+   square), into x: the conjugated half-length transform of their
+   product's pairs, ready for the inverse. wk[k] = e^(-2 pi i k / 2m). */
+FFT_SSE2 __attribute__((force_align_arg_pointer)) static void fft_combine(fft_point *x, const fft_point *y, long m,
+                                                                         const fft_point *wk) {
+  double *xd = (double *)x;
+  const double *yd = (const double *)y, *wd = (const double *)wk;
+  for (long k = 0; k <= m / 2; k++) {
+    long k2 = (m - k) & (m - 1);
+    /* both k and k2 at once: each needs the other's points */
+    __m128d xk = _mm_loadu_pd(xd + 2 * k), xk2 = _mm_loadu_pd(xd + 2 * k2);
+    __m128d w1 = _mm_loadu_pd(wd + 2 * k), w2 = _mm_loadu_pd(wd + 2 * k2);
+    __m128d alo, ahi, alo2, ahi2, blo, bhi, blo2, bhi2;
+    fft_unpack(xk, xk2, w1, &alo, &ahi);
+    fft_unpack(xk2, xk, w2, &alo2, &ahi2);
+    if (y == x) {
+      blo = alo, bhi = ahi, blo2 = alo2, bhi2 = ahi2;
+    } else {
+      __m128d yk = _mm_loadu_pd(yd + 2 * k), yk2 = _mm_loadu_pd(yd + 2 * k2);
+      fft_unpack(yk, yk2, w1, &blo, &bhi);
+      fft_unpack(yk2, yk, w2, &blo2, &bhi2);
+    }
+    _mm_storeu_pd(xd + 2 * k, fft_pack(c_mul(alo, blo), c_mul(ahi, bhi), w1));
+    _mm_storeu_pd(xd + 2 * k2, fft_pack(c_mul(alo2, blo2), c_mul(ahi2, bhi2), w2));
+  }
 }
 
 /* r (na + nb digits) = a * b; false when the transform cannot be used or
@@ -504,23 +537,7 @@ static int mag_mul_fft(const bigdig *a, long na, const bigdig *b, long nb, bigdi
     fft_pieces(b, nb, w, (double *)y, n);
     fft(y, m, tw);
   }
-  for (long k = 0; k <= m / 2; k++) {
-    long k2 = (m - k) & (m - 1);
-    /* both k and k2 at once: each needs the other's points */
-    fft_point alo, ahi, blo, bhi, alo2, ahi2, blo2, bhi2;
-    fft_unpack(x, k, k2, wk[k], &alo, &ahi);
-    fft_unpack(x, k2, k, wk[k2], &alo2, &ahi2);
-    if (square) {
-      blo = alo, bhi = ahi, blo2 = alo2, bhi2 = ahi2;
-    } else {
-      fft_unpack(y, k, k2, wk[k], &blo, &bhi);
-      fft_unpack(y, k2, k, wk[k2], &blo2, &bhi2);
-    }
-    fft_point yk = fft_pack(cmul(alo, blo), cmul(ahi, bhi), wk[k]);
-    fft_point yk2 = fft_pack(cmul(alo2, blo2), cmul(ahi2, bhi2), wk[k2]);
-    x[k] = yk;
-    x[k2] = yk2;
-  }
+  fft_combine(x, y, m, wk);
   if (!square) free(y);
   fft(x, m, tw);
   free(tw);
