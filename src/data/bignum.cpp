@@ -426,7 +426,7 @@ static void fft(fft_point *z, long n, const fft_point *tws) {
 /* The w-bit pieces of d's n digits, least significant first, balanced
    (between -2^(w-1) and 2^(w-1)) so that the products' sums stay small:
    piece k goes to x[k], for k < count. */
-static void fft_pieces(const bigdig *d, long n, int w, double *x, long count) {
+static void fft_pieces(const bigdig *d, long n, int w, double *x, long count, int cyclic) {
   int per = 30 / w;
   long mask = (1L << w) - 1, half = 1L << (w - 1), carry = 0;
   for (long k = 0; k < count; k++) {
@@ -436,6 +436,8 @@ static void fft_pieces(const bigdig *d, long n, int w, double *x, long count) {
     if (carry) p -= mask + 1;
     x[k] = (double)p;
   }
+  /* cyclic: 2^(w count) is 1, so a carry out of the top comes in below */
+  if (cyclic && carry) x[0] += (double)carry;
 }
 
 /* The integer nearest v (|v| < 2^62), by the FPU's own rounding: no
@@ -510,12 +512,17 @@ FFT_SSE2 __attribute__((force_align_arg_pointer)) static void fft_combine(fft_po
 /* r (na + nb digits) = a * b; false when the transform cannot be used or
    its rounding error was too large. The n pieces of each operand are
    taken in pairs as n/2 complex points, so the transforms are half as
-   long; a square needs one forward transform. */
-static int mag_mul_fft(const bigdig *a, long na, const bigdig *b, long nb, bigdig *r) {
+   long; a square needs one forward transform.
+   With cyclic = L (a power of two, na and nb at most L): the product
+   modulo 2^(30 L) - 1 instead, as r (L digits) + *wrap, from transforms
+   of 2L pieces (the convolution wraps around by itself). */
+static int mag_mul_fft(const bigdig *a, long na, const bigdig *b, long nb, bigdig *r, long cyclic,
+                       long long *wrap) {
   const int w = FFT_PIECE_BITS, per = 30 / w;
-  long nr = na + nb, pieces = per * nr + 2, n = 16;
+  long nr = cyclic ? cyclic : na + nb, pieces = per * nr + 2, n = 16;
   while (n < pieces) n <<= 1;
-  if (n > FFT_MAX_POINTS) return 0;
+  if (cyclic) n = per * cyclic;
+  if (n > FFT_MAX_POINTS || n < 16) return 0;
   long m = n / 2;
   int square = a == b && na == nb;
   fft_point *x = (fft_point *)malloc(sizeof(fft_point) * (size_t)m);
@@ -531,10 +538,10 @@ static int mag_mul_fft(const bigdig *a, long na, const bigdig *b, long nb, bigdi
      e^(-2 pi i k / n), the unpacking */
   fft_level_twiddles(tw, n);
   const fft_point *wk = tw + m;
-  fft_pieces(a, na, w, (double *)x, n);
+  fft_pieces(a, na, w, (double *)x, n, cyclic != 0);
   fft(x, m, tw);
   if (!square) {
-    fft_pieces(b, nb, w, (double *)y, n);
+    fft_pieces(b, nb, w, (double *)y, n, cyclic != 0);
     fft(y, m, tw);
   }
   fft_combine(x, y, m, wk);
@@ -560,6 +567,7 @@ static int mag_mul_fft(const bigdig *a, long na, const bigdig *b, long nb, bigdi
     } else if (carry)
       ok = 0; /* the product has no digits up there */
   }
+  if (wrap) *wrap = carry;
   free(x);
   SCHEME_USE_FUEL(pieces);
   return ok && worst < 0.125;
@@ -576,7 +584,7 @@ static void mag_mul_any(const bigdig *a, long na, const bigdig *b, long nb, bigd
     mag_mul(a, na, b, nb, r);
     return;
   }
-  if (nb >= FFT_DIGITS && mag_mul_fft(a, na, b, nb, r)) return;
+  if (nb >= FFT_DIGITS && mag_mul_fft(a, na, b, nb, r, 0, nullptr)) return;
   memset(r, 0, (na + nb) * sizeof(bigdig));
   bigdig *tmp = num_alloc_digits(karatsuba_scratch(na));
   mag_mul_fast(a, na, b, nb, r, tmp);
@@ -821,6 +829,45 @@ static Scheme_Object *magnitude_of(const Scheme_Bignum *b) {
   return (Scheme_Object *)r;
 }
 
+static long int_digits(Scheme_Object *x);
+
+/* v (within a few M of the range [0, M)) as its residue modulo M in
+   (-M/2, M/2]. */
+static Scheme_Object *centred_residue(Scheme_Object *v, Scheme_Object *M) {
+  while (scheme_bin_lt(v, scheme_make_integer(0))) v = scheme_bin_plus(v, M);
+  while (!scheme_bin_lt(v, M)) v = scheme_bin_minus(v, M);
+  if (scheme_bin_lt(M, scheme_bin_plus(v, v))) v = scheme_bin_minus(v, M);
+  return v;
+}
+
+/* Products whose value is known but for a part below 2^(b - 1) in size
+   are made modulo M = 2^(30 L) - 1, L the least power of two with
+   30 L >= b + 8: a transform of 2L pieces, where the whole product would
+   take one of more points. The length to use, or 0 when the whole
+   product is no dearer. */
+static long wrapped_length(long b, long product_digits) {
+  long L = 8;
+  while (30 * L < b + 8) L <<= 1;
+  long n = 16;
+  while (n < 2 * product_digits + 2) n <<= 1;
+  return L >= FFT_DIGITS && 2 * L < n ? L : 0;
+}
+
+/* a b modulo M = 2^(30 L) - 1 (a, b non-negative, below 2^(30 L)) as its
+   residue in (-M/2, M/2]; null when the transform cannot give it. */
+static Scheme_Object *wrapped_product(Scheme_Object *a, Scheme_Object *b, long L, Scheme_Object *M) {
+  Scheme_Small_Bignum sa, sb;
+  const Scheme_Bignum *x = num_as_big(a, &sa), *y = num_as_big(b, &sb);
+  if (!x->len || !y->len) return scheme_make_integer(0);
+  if (x->len > L || y->len > L) return nullptr;
+  bigdig *r = num_alloc_digits(L);
+  long long wrap;
+  if (!mag_mul_fft(x->digits, x->len, y->digits, y->len, r, L, &wrap)) return nullptr;
+  /* the carry out of the top is 2^(30 L) times itself, that is itself */
+  Scheme_Object *v = scheme_bin_plus(num_make_big(1, r, L, 1), scheme_make_integer_value((long)wrap));
+  return centred_residue(v, M);
+}
+
 /* Within 2 of 2^(2D) / d, for d of D bits: Newton's step from the same
    for d's top half. With x0 from the top h bits (relative error below
    2^(2-h)), e = 2^(2D) - d x0 and x0 + x0 e / 2^(2D) is off by about
@@ -835,7 +882,16 @@ static Scheme_Object *approx_reciprocal(Scheme_Object *d, long D) {
   }
   long h = D / 2 + 32;
   Scheme_Object *xh = approx_reciprocal(shift_int(d, h - D), h); /* about 2^h */
-  Scheme_Object *e = scheme_bin_minus(power_of_two(2 * D), shift_int(scheme_bin_mult(d, xh), D - h));
+  /* d xh = 2^(D+h) - e / 2^(D-h), the last part below 2^(D+3) in size */
+  Scheme_Object *e = nullptr;
+  long L = wrapped_length(D, int_digits(d) + int_digits(xh));
+  if (L) {
+    Scheme_Object *M = scheme_bin_minus(power_of_two(30 * L), scheme_make_integer(1));
+    Scheme_Object *p = wrapped_product(d, xh, L, M);
+    if (p)
+      e = shift_int(centred_residue(scheme_bin_minus(power_of_two((D + h) % (30 * L)), p), M), D - h);
+  }
+  if (!e) e = scheme_bin_minus(power_of_two(2 * D), shift_int(scheme_bin_mult(d, xh), D - h));
   /* x0 e / 2^(2D) = xh e / 2^(D+h); e's bits below D - 2 move it by less
      than a half */
   Scheme_Object *step = shift_int(scheme_bin_mult(xh, shift_int(e, 2 - D)), -(h + 2));
@@ -898,7 +954,19 @@ static void divide_fast(Divisor *dv, Scheme_Object *n, Scheme_Object **q, Scheme
     qq = shift_int(scheme_bin_mult(shift_int(n, 1 - D), dv->inv), -(D + 1));
   }
   *q = qq;
-  *r = scheme_bin_minus(n, scheme_bin_mult(qq, d));
+  *r = nullptr;
+  /* the remainder is a few divisors at most: modulo 2^(30 L) - 1 it is
+     known whole */
+  long L = wrapped_length(D, int_digits(qq) + int_digits(d));
+  if (L && N <= 60 * L) {
+    Scheme_Object *M = scheme_bin_minus(power_of_two(30 * L), scheme_make_integer(1));
+    Scheme_Object *p = wrapped_product(qq, d, L, M);
+    if (p) {
+      Scheme_Object *hi = shift_int(n, -30 * L), *lo = scheme_bin_minus(n, shift_int(hi, 30 * L));
+      *r = centred_residue(scheme_bin_minus(scheme_bin_plus(hi, lo), p), M);
+    }
+  }
+  if (!*r) *r = scheme_bin_minus(n, scheme_bin_mult(qq, d));
   settle_quotient(q, r, d);
 }
 
