@@ -868,6 +868,23 @@ static Scheme_Object *wrapped_product(Scheme_Object *a, Scheme_Object *b, long L
   return centred_residue(v, M);
 }
 
+/* n - q d for an estimate q of n / d (d of D bits, n of at most 2D + 2)
+   that is a few units off at most: that remainder is a few divisors at
+   most, so modulo 2^(30 L) - 1 it is known whole. */
+static Scheme_Object *estimate_remainder(Scheme_Object *n, Scheme_Object *q, Scheme_Object *d) {
+  long D = scheme_integer_length(d);
+  long L = wrapped_length(D, int_digits(q) + int_digits(d));
+  if (L && scheme_integer_length(n) <= 60 * L) {
+    Scheme_Object *M = scheme_bin_minus(power_of_two(30 * L), scheme_make_integer(1));
+    Scheme_Object *p = wrapped_product(q, d, L, M);
+    if (p) {
+      Scheme_Object *hi = shift_int(n, -30 * L), *lo = scheme_bin_minus(n, shift_int(hi, 30 * L));
+      return centred_residue(scheme_bin_minus(scheme_bin_plus(hi, lo), p), M);
+    }
+  }
+  return scheme_bin_minus(n, scheme_bin_mult(q, d));
+}
+
 /* Within 2 of 2^(2D) / d, for d of D bits: Newton's step from the same
    for d's top half. With x0 from the top h bits (relative error below
    2^(2-h)), e = 2^(2D) - d x0 and x0 + x0 e / 2^(2D) is off by about
@@ -954,19 +971,7 @@ static void divide_fast(Divisor *dv, Scheme_Object *n, Scheme_Object **q, Scheme
     qq = shift_int(scheme_bin_mult(shift_int(n, 1 - D), dv->inv), -(D + 1));
   }
   *q = qq;
-  *r = nullptr;
-  /* the remainder is a few divisors at most: modulo 2^(30 L) - 1 it is
-     known whole */
-  long L = wrapped_length(D, int_digits(qq) + int_digits(d));
-  if (L && N <= 60 * L) {
-    Scheme_Object *M = scheme_bin_minus(power_of_two(30 * L), scheme_make_integer(1));
-    Scheme_Object *p = wrapped_product(qq, d, L, M);
-    if (p) {
-      Scheme_Object *hi = shift_int(n, -30 * L), *lo = scheme_bin_minus(n, shift_int(hi, 30 * L));
-      *r = centred_residue(scheme_bin_minus(scheme_bin_plus(hi, lo), p), M);
-    }
-  }
-  if (!*r) *r = scheme_bin_minus(n, scheme_bin_mult(qq, d));
+  *r = estimate_remainder(n, qq, d);
   settle_quotient(q, r, d);
 }
 
@@ -1375,7 +1380,7 @@ static void divide_by_power(Radix_Powers *rp, int k, Scheme_Object *a, Scheme_Ob
   long n = scheme_integer_length(d);
   /* the top n + 1 bits of a suffice: the quotient is at most 2 short */
   Scheme_Object *qq = shift_int(scheme_bin_mult(shift_int(a, 1 - n), rp->inv[k]), -(n + 1));
-  Scheme_Object *rr = scheme_bin_minus(a, scheme_bin_mult(qq, d));
+  Scheme_Object *rr = estimate_remainder(a, qq, d);
   while (!scheme_bin_lt(rr, d)) {
     rr = scheme_bin_minus(rr, d);
     qq = scheme_bin_plus(qq, scheme_make_integer(1));
