@@ -22,3 +22,11 @@
 (timed "10^6-digits-printed" 1 (lambda () (number->string m)))
 (timed "10^6-digits-read" 1 (lambda () (string->number m-text)))
 (timed "3^10000000" 1 (lambda () (expt 3 10000000)))
+;; long divisions: balanced, and a long dividend over a shorter divisor
+(define m1 (+ m 1))
+(timed "product-10^6-digits" 3 (lambda () (* m m1)))
+(define mm (* m (+ m 12345)))
+(timed "quotient-2x10^6-by-10^6" 1 (lambda () (quotient mm (+ m 7))))
+(define ab (* a b))
+(timed "quotient-2x10^5-by-10^5" 3 (lambda () (quotient ab (+ b 3))))
+(timed "remainder-10^6-by-10^5" 3 (lambda () (remainder m (+ b 3))))

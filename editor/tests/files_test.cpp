@@ -458,21 +458,32 @@ std::string window_text(HWND h)
 }
 
 /* Runs `operation` while `drive` acts on the dialog it opens from a
-   watcher thread; the dialog is left by a pressed button. */
+   watcher thread; the dialog is left by a pressed button. A dialog that
+   is still up a while after being driven (a busy machine can drop the
+   first press) is driven again, and after a minute cancelled, so that a
+   failing test ends. */
 bool with_dialog(const std::function<bool()> &operation, const std::function<void(HWND)> &drive)
 {
-  std::atomic<bool> found{false};
+  std::atomic<bool> found{false}, done{false};
   std::thread watcher([&] {
-    for (int t = 0; t < 15000 && !found; t += 20) {
-      if (HWND d = find_dialog()) {
+    HWND driven = nullptr;
+    DWORD start = GetTickCount(), last = 0;
+    while (!done) {
+      HWND d = find_dialog();
+      DWORD now = GetTickCount();
+      if (d && now - start > 60000) {
+        PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+      } else if (d && (d != driven || now - last > 3000)) {
         found = true;
+        driven = d;
         drive(d);
-      } else {
-        Sleep(20);
+        last = GetTickCount();
       }
+      Sleep(20);
     }
   });
   bool ok = operation();
+  done = true;
   watcher.join();
   EXPECT_TRUE(found) << "no dialog appeared";
   return ok;

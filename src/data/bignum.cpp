@@ -14,6 +14,7 @@
 #include <math.h>
 #include <stdlib.h>
 #include <string.h>
+#include <emmintrin.h>
 
 #define BASE (1ULL << 30)
 #define MASK SCHEME_BIGDIG_MASK
@@ -320,12 +321,31 @@ static void mag_mul_fast(const bigdig *a, long na, const bigdig *b, long nb, big
 
 typedef struct { double re, im; } fft_point;
 
+/* Steps between twiddles taken from sine and cosine directly; those
+   between are one product away from one of them, so they stay within two
+   roundings of the true value. */
+#define FFT_TWIDDLE_RUN 16
+
 /* e^(-2 pi i k / n) for k < n/2, from one octant of sines and cosines. */
 static void fft_twiddles(fft_point *tw, long n) {
   const double pi = 3.14159265358979323846;
   long q = n / 4;
+  double rc[FFT_TWIDDLE_RUN], rs[FFT_TWIDDLE_RUN];
+  for (int j = 0; j < FFT_TWIDDLE_RUN; j++) {
+    double t = 2 * pi * (double)j / (double)n;
+    rc[j] = cos(t);
+    rs[j] = sin(t);
+  }
+  double bc = 1.0, bs = 0.0;
   for (long k = 0; k <= n / 8; k++) {
-    double t = 2 * pi * (double)k / (double)n, c = cos(t), s = sin(t);
+    int j = (int)(k % FFT_TWIDDLE_RUN);
+    if (!j) {
+      double t = 2 * pi * (double)k / (double)n;
+      bc = cos(t);
+      bs = sin(t);
+    }
+    /* the angle of k is that of the run's start plus j steps */
+    double c = bc * rc[j] - bs * rs[j], s = bs * rc[j] + bc * rs[j];
     tw[k].re = c;
     tw[k].im = -s;
     tw[q - k].re = s;
@@ -341,8 +361,52 @@ static void fft_twiddles(fft_point *tw, long n) {
   }
 }
 
-/* In place, forward (e^-), n a power of two of at least 8. */
-static void fft(fft_point *z, long n, const fft_point *tw) {
+/* Twiddles by level: tws[h + j] = e^(-2 pi i j / 2h) for each power of two
+   h < n and j < h, so that every pass reads its own contiguously. The top
+   level (h = n/2) is fft_twiddles' table, the lower ones every other entry
+   of the level above. */
+static void fft_level_twiddles(fft_point *tws, long n) {
+  fft_twiddles(tws + n / 2, n);
+  for (long h = n / 4; h >= 1; h /= 2)
+    for (long j = 0; j < h; j++) tws[h + j] = tws[2 * h + 2 * j];
+}
+
+/* Complex numbers as (re, im) in an SSE2 register (every processor the
+   system runs on has SSE2). The arrays come from malloc, 8-byte aligned:
+   loads and stores are unaligned ones, and the functions with loops
+   realign the stack for their spills. */
+#define FFT_SSE2 __attribute__((target("sse2")))
+
+FFT_SSE2 static inline __m128d c_mul(__m128d a, __m128d b) {
+  const __m128d flip = _mm_set_pd(0.0, -0.0);
+  __m128d br = _mm_unpacklo_pd(b, b), bi = _mm_unpackhi_pd(b, b);
+  __m128d as = _mm_shuffle_pd(a, a, 1);
+  return _mm_add_pd(_mm_mul_pd(a, br), _mm_xor_pd(_mm_mul_pd(as, bi), flip));
+}
+
+/* The passes of lengths len (a power of two) over z[0..count). */
+FFT_SSE2 __attribute__((force_align_arg_pointer)) static void fft_pass(fft_point *z, long count, long len,
+                                                                     const fft_point *tws) {
+  long half = len / 2;
+  const double *w = (const double *)(tws + half);
+  for (long i = 0; i < count; i += len) {
+    double *u = (double *)(z + i), *v = u + 2 * half;
+    for (long j = 0; j < half; j++) {
+      __m128d t = c_mul(_mm_loadu_pd(v + 2 * j), _mm_loadu_pd(w + 2 * j));
+      __m128d uv = _mm_loadu_pd(u + 2 * j);
+      _mm_storeu_pd(v + 2 * j, _mm_sub_pd(uv, t));
+      _mm_storeu_pd(u + 2 * j, _mm_add_pd(uv, t));
+    }
+  }
+}
+
+/* Points in a block whose short passes are done together while it is in
+   the cache. */
+#define FFT_BLOCK_POINTS (1L << 13)
+
+/* In place, forward (e^-), n a power of two of at least 8; tws from
+   fft_level_twiddles. */
+static void fft(fft_point *z, long n, const fft_point *tws) {
   for (long i = 1, j = 0; i < n; i++) {
     long bit = n >> 1;
     for (; j & bit; bit >>= 1) j ^= bit;
@@ -353,25 +417,16 @@ static void fft(fft_point *z, long n, const fft_point *tw) {
       z[j] = t;
     }
   }
-  for (long len = 2; len <= n; len <<= 1) {
-    long half = len / 2, step = n / len;
-    for (long i = 0; i < n; i += len)
-      for (long j = 0; j < half; j++) {
-        const fft_point w = tw[j * step];
-        fft_point *u = z + i + j, *v = u + half;
-        double vr = v->re * w.re - v->im * w.im, vi = v->re * w.im + v->im * w.re;
-        v->re = u->re - vr;
-        v->im = u->im - vi;
-        u->re += vr;
-        u->im += vi;
-      }
-  }
+  long block = n < FFT_BLOCK_POINTS ? n : FFT_BLOCK_POINTS;
+  for (long at = 0; at < n; at += block)
+    for (long len = 2; len <= block; len <<= 1) fft_pass(z + at, block, len, tws);
+  for (long len = 2 * block; len <= n; len <<= 1) fft_pass(z, n, len, tws);
 }
 
 /* The w-bit pieces of d's n digits, least significant first, balanced
-   (between -2^(w-1) and 2^(w-1)) so that the products' sums stay small,
-   into the real (im 0) or imaginary (im 1) parts of z[0..count). */
-static void fft_pieces(const bigdig *d, long n, int w, fft_point *z, long count, int im) {
+   (between -2^(w-1) and 2^(w-1)) so that the products' sums stay small:
+   piece k goes to x[k], for k < count. */
+static void fft_pieces(const bigdig *d, long n, int w, double *x, long count, int cyclic) {
   int per = 30 / w;
   long mask = (1L << w) - 1, half = 1L << (w - 1), carry = 0;
   for (long k = 0; k < count; k++) {
@@ -379,65 +434,141 @@ static void fft_pieces(const bigdig *d, long n, int w, fft_point *z, long count,
     long p = (i < n ? (long)((d[i] >> (w * (k % per))) & mask) : 0) + carry;
     carry = p >= half;
     if (carry) p -= mask + 1;
-    if (im)
-      z[k].im = (double)p;
-    else
-      z[k].re = (double)p;
+    x[k] = (double)p;
+  }
+  /* cyclic: 2^(w count) is 1, so a carry out of the top comes in below */
+  if (cyclic && carry) x[0] += (double)carry;
+}
+
+/* The integer nearest v (|v| < 2^62), by the FPU's own rounding: no
+   change of its control word as for floor. */
+static inline long long round_to_integer(double v) {
+  long long r;
+  __asm__("fistpll %0" : "=m"(r) : "t"(v) : "st");
+  return r;
+}
+
+FFT_SSE2 static inline __m128d c_conj(__m128d a) { return _mm_xor_pd(a, _mm_set_pd(-0.0, 0.0)); }
+
+/* i a, and -i a */
+FFT_SSE2 static inline __m128d c_times_i(__m128d a) {
+  return _mm_xor_pd(_mm_shuffle_pd(a, a, 1), _mm_set_pd(0.0, -0.0));
+}
+FFT_SSE2 static inline __m128d c_times_minus_i(__m128d a) {
+  return _mm_xor_pd(_mm_shuffle_pd(a, a, 1), _mm_set_pd(-0.0, 0.0));
+}
+
+/* The transform of n real pieces p from the half-length transform X of
+   their pairs (p[2j] + i p[2j+1]): for k < n/2, with k' = (n/2 - k) mod
+   n/2 and w = e^(-2 pi i k / n), P[k] = E + w O and P[k + n/2] = E - w O,
+   where E = (X[k] + conj X[k']) / 2 and O = (X[k] - conj X[k']) / 2i. */
+FFT_SSE2 static inline void fft_unpack(__m128d xk, __m128d xk2, __m128d w, __m128d *lo, __m128d *hi) {
+  const __m128d half = _mm_set1_pd(0.5);
+  __m128d c = c_conj(xk2);
+  __m128d e = _mm_mul_pd(_mm_add_pd(xk, c), half);
+  __m128d o = c_times_minus_i(_mm_mul_pd(_mm_sub_pd(xk, c), half));
+  __m128d wo = c_mul(w, o);
+  *lo = _mm_add_pd(e, wo);
+  *hi = _mm_sub_pd(e, wo);
+}
+
+/* The other way: from the product's transform C[k], C[k + n/2], the
+   conjugate of the half-length transform of its pairs at k, that is of
+   (C[k] + C[k + n/2]) / 2 + i conj(w) (C[k] - C[k + n/2]) / 2. */
+FFT_SSE2 static inline __m128d fft_pack(__m128d lo, __m128d hi, __m128d w) {
+  const __m128d half = _mm_set1_pd(0.5);
+  __m128d e = _mm_mul_pd(_mm_add_pd(lo, hi), half);
+  __m128d o = c_mul(c_conj(w), _mm_mul_pd(_mm_sub_pd(lo, hi), half));
+  return c_conj(_mm_add_pd(e, c_times_i(o)));
+}
+
+/* From the half-length transforms x and y of two operands (y == x for a
+   square), into x: the conjugated half-length transform of their
+   product's pairs, ready for the inverse. wk[k] = e^(-2 pi i k / 2m). */
+FFT_SSE2 __attribute__((force_align_arg_pointer)) static void fft_combine(fft_point *x, const fft_point *y, long m,
+                                                                         const fft_point *wk) {
+  double *xd = (double *)x;
+  const double *yd = (const double *)y, *wd = (const double *)wk;
+  for (long k = 0; k <= m / 2; k++) {
+    long k2 = (m - k) & (m - 1);
+    /* both k and k2 at once: each needs the other's points */
+    __m128d xk = _mm_loadu_pd(xd + 2 * k), xk2 = _mm_loadu_pd(xd + 2 * k2);
+    __m128d w1 = _mm_loadu_pd(wd + 2 * k), w2 = _mm_loadu_pd(wd + 2 * k2);
+    __m128d alo, ahi, alo2, ahi2, blo, bhi, blo2, bhi2;
+    fft_unpack(xk, xk2, w1, &alo, &ahi);
+    fft_unpack(xk2, xk, w2, &alo2, &ahi2);
+    if (y == x) {
+      blo = alo, bhi = ahi, blo2 = alo2, bhi2 = ahi2;
+    } else {
+      __m128d yk = _mm_loadu_pd(yd + 2 * k), yk2 = _mm_loadu_pd(yd + 2 * k2);
+      fft_unpack(yk, yk2, w1, &blo, &bhi);
+      fft_unpack(yk2, yk, w2, &blo2, &bhi2);
+    }
+    _mm_storeu_pd(xd + 2 * k, fft_pack(c_mul(alo, blo), c_mul(ahi, bhi), w1));
+    _mm_storeu_pd(xd + 2 * k2, fft_pack(c_mul(alo2, blo2), c_mul(ahi2, bhi2), w2));
   }
 }
 
 /* r (na + nb digits) = a * b; false when the transform cannot be used or
-   its rounding error was too large. */
-static int mag_mul_fft(const bigdig *a, long na, const bigdig *b, long nb, bigdig *r) {
+   its rounding error was too large. The n pieces of each operand are
+   taken in pairs as n/2 complex points, so the transforms are half as
+   long; a square needs one forward transform.
+   With cyclic = L (a power of two, na and nb at most L): the product
+   modulo 2^(30 L) - 1 instead, as r (L digits) + *wrap, from transforms
+   of 2L pieces (the convolution wraps around by itself). */
+static int mag_mul_fft(const bigdig *a, long na, const bigdig *b, long nb, bigdig *r, long cyclic,
+                       long long *wrap) {
   const int w = FFT_PIECE_BITS, per = 30 / w;
-  long nr = na + nb, pieces = per * nr + 2, n = 8;
+  long nr = cyclic ? cyclic : na + nb, pieces = per * nr + 2, n = 16;
   while (n < pieces) n <<= 1;
-  if (n > FFT_MAX_POINTS) return 0;
-  fft_point *z = (fft_point *)malloc(sizeof(fft_point) * (size_t)n);
-  fft_point *tw = (fft_point *)malloc(sizeof(fft_point) * (size_t)(n / 2));
-  if (!z || !tw) {
-    free(z);
+  if (cyclic) n = per * cyclic;
+  if (n > FFT_MAX_POINTS || n < 16) return 0;
+  long m = n / 2;
+  int square = a == b && na == nb;
+  fft_point *x = (fft_point *)malloc(sizeof(fft_point) * (size_t)m);
+  fft_point *y = square ? x : (fft_point *)malloc(sizeof(fft_point) * (size_t)m);
+  fft_point *tw = (fft_point *)malloc(sizeof(fft_point) * (size_t)n);
+  if (!x || !y || !tw) {
+    free(x);
+    if (y != x) free(y);
     free(tw);
     return 0;
   }
-  fft_twiddles(tw, n);
-  /* both operands in one transform: a in the real parts, b in the imaginary */
-  fft_pieces(a, na, w, z, n, 0);
-  fft_pieces(b, nb, w, z, n, 1);
-  fft(z, n, tw);
-  /* A_k = (Z_k + conj Z_-k) / 2, B_k = (Z_k - conj Z_-k) / 2i, and the
-     product's transform A_k B_k, conjugated for the inverse transform */
-  for (long k = 0; k <= n / 2; k++) {
-    long j = (n - k) & (n - 1);
-    fft_point zk = z[k], zj = z[j];
-    double ar = (zk.re + zj.re) / 2, ai = (zk.im - zj.im) / 2;
-    double br = (zk.im + zj.im) / 2, bi = (zj.re - zk.re) / 2;
-    double pr = ar * br - ai * bi, pi = ar * bi + ai * br;
-    z[k].re = pr;
-    z[k].im = -pi;
-    z[j].re = pr; /* the other half is the conjugate */
-    z[j].im = pi;
+  /* levels below m serve the half-length transforms; the top one, of
+     e^(-2 pi i k / n), the unpacking */
+  fft_level_twiddles(tw, n);
+  const fft_point *wk = tw + m;
+  fft_pieces(a, na, w, (double *)x, n, cyclic != 0);
+  fft(x, m, tw);
+  if (!square) {
+    fft_pieces(b, nb, w, (double *)y, n, cyclic != 0);
+    fft(y, m, tw);
   }
-  fft(z, n, tw);
-  /* round to integers, carry w bits at a time, pack per digit */
-  double worst = 0.0;
+  fft_combine(x, y, m, wk);
+  if (!square) free(y);
+  fft(x, m, tw);
+  free(tw);
+  /* x[j] is now m conj(c[2j] + i c[2j+1]): round to integers, carry w
+     bits at a time, pack per digit */
+  double worst = 0.0, scale = 1.0 / (double)m;
   long long carry = 0;
   long mask = (1L << w) - 1;
   int ok = 1;
   memset(r, 0, (size_t)nr * sizeof(bigdig));
   for (long k = 0; k < n && ok; k++) {
-    double v = z[k].re / (double)n, c = floor(v + 0.5);
-    double err = fabs(v - c);
+    double v = (k & 1 ? -x[k / 2].im : x[k / 2].re) * scale;
+    long long c = round_to_integer(v);
+    double err = fabs(v - (double)c);
     if (err > worst) worst = err;
-    carry += (long long)c;
+    carry += c;
     if (k < per * nr) {
       r[k / per] |= (bigdig)(carry & mask) << (w * (k % per));
       carry >>= w; /* arithmetic: a negative sum borrows from above */
     } else if (carry)
       ok = 0; /* the product has no digits up there */
   }
-  free(z);
-  free(tw);
+  if (wrap) *wrap = carry;
+  free(x);
   SCHEME_USE_FUEL(pieces);
   return ok && worst < 0.125;
 }
@@ -453,7 +584,7 @@ static void mag_mul_any(const bigdig *a, long na, const bigdig *b, long nb, bigd
     mag_mul(a, na, b, nb, r);
     return;
   }
-  if (nb >= FFT_DIGITS && mag_mul_fft(a, na, b, nb, r)) return;
+  if (nb >= FFT_DIGITS && mag_mul_fft(a, na, b, nb, r, 0, nullptr)) return;
   memset(r, 0, (na + nb) * sizeof(bigdig));
   bigdig *tmp = num_alloc_digits(karatsuba_scratch(na));
   mag_mul_fast(a, na, b, nb, r, tmp);
@@ -676,9 +807,206 @@ Scheme_Object *scheme_bignum_multiply(const Scheme_Object *a, const Scheme_Objec
   return num_make_big(x->pos == y->pos, d, n, 1);
 }
 
+/* ------------------------------------------------------ fast division */
+
+/* Divisors and quotients both of at least this many digits are divided
+   through a reciprocal made by Newton's iteration, so that the cost is a
+   few products instead of one pass per quotient digit. */
+#define NEWTON_DIV_DIGITS 150
+
+static Scheme_Object *shift_int(Scheme_Object *x, long c);
+static Scheme_Object *power_of_two(long e);
+static void divide_plain(const Scheme_Bignum *a, const Scheme_Bignum *b, Scheme_Object **qp, Scheme_Object **rp,
+                         int norm);
+
+/* A non-negative bignum that shares b's digits. */
+static Scheme_Object *magnitude_of(const Scheme_Bignum *b) {
+  if (b->pos) return (Scheme_Object *)b;
+  Scheme_Bignum *r = alloc_bignum();
+  r->pos = 1;
+  r->len = b->len;
+  r->digits = b->digits;
+  return (Scheme_Object *)r;
+}
+
+static long int_digits(Scheme_Object *x);
+
+/* v (within a few M of the range [0, M)) as its residue modulo M in
+   (-M/2, M/2]. */
+static Scheme_Object *centred_residue(Scheme_Object *v, Scheme_Object *M) {
+  while (scheme_bin_lt(v, scheme_make_integer(0))) v = scheme_bin_plus(v, M);
+  while (!scheme_bin_lt(v, M)) v = scheme_bin_minus(v, M);
+  if (scheme_bin_lt(M, scheme_bin_plus(v, v))) v = scheme_bin_minus(v, M);
+  return v;
+}
+
+/* Products whose value is known but for a part below 2^(b - 1) in size
+   are made modulo M = 2^(30 L) - 1, L the least power of two with
+   30 L >= b + 8: a transform of 2L pieces, where the whole product would
+   take one of more points. The length to use, or 0 when the whole
+   product is no dearer. */
+static long wrapped_length(long b, long product_digits) {
+  long L = 8;
+  while (30 * L < b + 8) L <<= 1;
+  long n = 16;
+  while (n < 2 * product_digits + 2) n <<= 1;
+  return L >= FFT_DIGITS && 2 * L < n ? L : 0;
+}
+
+/* a b modulo M = 2^(30 L) - 1 (a, b non-negative, below 2^(30 L)) as its
+   residue in (-M/2, M/2]; null when the transform cannot give it. */
+static Scheme_Object *wrapped_product(Scheme_Object *a, Scheme_Object *b, long L, Scheme_Object *M) {
+  Scheme_Small_Bignum sa, sb;
+  const Scheme_Bignum *x = num_as_big(a, &sa), *y = num_as_big(b, &sb);
+  if (!x->len || !y->len) return scheme_make_integer(0);
+  if (x->len > L || y->len > L) return nullptr;
+  bigdig *r = num_alloc_digits(L);
+  long long wrap;
+  if (!mag_mul_fft(x->digits, x->len, y->digits, y->len, r, L, &wrap)) return nullptr;
+  /* the carry out of the top is 2^(30 L) times itself, that is itself */
+  Scheme_Object *v = scheme_bin_plus(num_make_big(1, r, L, 1), scheme_make_integer_value((long)wrap));
+  return centred_residue(v, M);
+}
+
+/* n - q d for an estimate q of n / d (d of D bits, n of at most 2D + 2)
+   that is a few units off at most: that remainder is a few divisors at
+   most, so modulo 2^(30 L) - 1 it is known whole. */
+static Scheme_Object *estimate_remainder(Scheme_Object *n, Scheme_Object *q, Scheme_Object *d) {
+  long D = scheme_integer_length(d);
+  long L = wrapped_length(D, int_digits(q) + int_digits(d));
+  if (L && scheme_integer_length(n) <= 60 * L) {
+    Scheme_Object *M = scheme_bin_minus(power_of_two(30 * L), scheme_make_integer(1));
+    Scheme_Object *p = wrapped_product(q, d, L, M);
+    if (p) {
+      Scheme_Object *hi = shift_int(n, -30 * L), *lo = scheme_bin_minus(n, shift_int(hi, 30 * L));
+      return centred_residue(scheme_bin_minus(scheme_bin_plus(hi, lo), p), M);
+    }
+  }
+  return scheme_bin_minus(n, scheme_bin_mult(q, d));
+}
+
+/* Within 2 of 2^(2D) / d, for d of D bits: Newton's step from the same
+   for d's top half. With x0 from the top h bits (relative error below
+   2^(2-h)), e = 2^(2D) - d x0 and x0 + x0 e / 2^(2D) is off by about
+   2^(D-2h) only; e is needed to about D/2 bits, so the step's product is
+   of half-length operands and the one of full length is d x0. */
+static Scheme_Object *approx_reciprocal(Scheme_Object *d, long D) {
+  if (D <= 2 * 30L * NEWTON_DIV_DIGITS) {
+    Scheme_Small_Bignum s1, s2;
+    Scheme_Object *q;
+    divide_plain(num_as_big(power_of_two(2 * D), &s1), num_as_big(d, &s2), &q, nullptr, 1);
+    return q;
+  }
+  long h = D / 2 + 32;
+  Scheme_Object *xh = approx_reciprocal(shift_int(d, h - D), h); /* about 2^h */
+  /* d xh = 2^(D+h) - e / 2^(D-h), the last part below 2^(D+3) in size */
+  Scheme_Object *e = nullptr;
+  long L = wrapped_length(D, int_digits(d) + int_digits(xh));
+  if (L) {
+    Scheme_Object *M = scheme_bin_minus(power_of_two(30 * L), scheme_make_integer(1));
+    Scheme_Object *p = wrapped_product(d, xh, L, M);
+    if (p)
+      e = shift_int(centred_residue(scheme_bin_minus(power_of_two((D + h) % (30 * L)), p), M), D - h);
+  }
+  if (!e) e = scheme_bin_minus(power_of_two(2 * D), shift_int(scheme_bin_mult(d, xh), D - h));
+  /* x0 e / 2^(2D) = xh e / 2^(D+h); e's bits below D - 2 move it by less
+     than a half */
+  Scheme_Object *step = shift_int(scheme_bin_mult(xh, shift_int(e, 2 - D)), -(h + 2));
+  return scheme_bin_plus(shift_int(xh, D - h), step);
+}
+
+/* An estimate q of a quotient by d, with its remainder r (which may be
+   negative or d or more), moved by units until 0 <= r < d. */
+static void settle_quotient(Scheme_Object **q, Scheme_Object **r, Scheme_Object *d) {
+  Scheme_Object *zero = scheme_make_integer(0), *one = scheme_make_integer(1);
+  while (scheme_bin_lt(*r, zero)) {
+    *r = scheme_bin_plus(*r, d);
+    *q = scheme_bin_minus(*q, one);
+  }
+  while (!scheme_bin_lt(*r, d)) {
+    *r = scheme_bin_minus(*r, d);
+    *q = scheme_bin_plus(*q, one);
+  }
+}
+
+/* The divisor of a fast division, with its reciprocal once made. */
+typedef struct Divisor {
+  Scheme_Object *d;
+  long bits;
+  Scheme_Object *inv; /* within 2 of 2^(2 bits) / d, or null until needed */
+} Divisor;
+
+/* q, r of n by dv->d, both non-negative integers. */
+static void divide_fast(Divisor *dv, Scheme_Object *n, Scheme_Object **q, Scheme_Object **r) {
+  Scheme_Object *d = dv->d;
+  long D = dv->bits, N = scheme_integer_length(n), Q = N - D;
+  if (Q < 30L * NEWTON_DIV_DIGITS || D < 30L * NEWTON_DIV_DIGITS) {
+    Scheme_Small_Bignum sn, sd;
+    divide_plain(num_as_big(n, &sn), num_as_big(d, &sd), q, r, 1);
+    return;
+  }
+  if (Q > D) {
+    if (!dv->inv) dv->inv = approx_reciprocal(d, D);
+    /* by quotient halves, each a whole number of D-bit blocks below:
+       n = hi 2^s + lo, hi = qh d + rh, then (rh 2^s + lo) = ql d + r */
+    long s = (Q / D + 1) / 2 * D;
+    Scheme_Object *qh, *rh, *ql;
+    divide_fast(dv, shift_int(n, -s), &qh, &rh);
+    Scheme_Object *lo = scheme_bin_minus(n, shift_int(shift_int(n, -s), s));
+    divide_fast(dv, scheme_bin_plus(shift_int(rh, s), lo), &ql, r);
+    *q = scheme_bin_plus(shift_int(qh, s), ql);
+    return;
+  }
+  Scheme_Object *qq;
+  if (!dv->inv && Q + 64 < D) {
+    /* a short quotient comes from the divisor's top Q + 32 bits: the
+       estimate is at most one off */
+    long t = D - Q - 32;
+    Divisor top = {shift_int(d, -t), D - t, nullptr};
+    Scheme_Object *ignored;
+    divide_fast(&top, shift_int(n, -t), &qq, &ignored);
+  } else {
+    /* n < 2^(2D): its top D + 1 bits times the reciprocal, a few off */
+    if (!dv->inv) dv->inv = approx_reciprocal(d, D);
+    qq = shift_int(scheme_bin_mult(shift_int(n, 1 - D), dv->inv), -(D + 1));
+  }
+  *q = qq;
+  *r = estimate_remainder(n, qq, d);
+  settle_quotient(q, r, d);
+}
+
+/* A non-negative integer with a sign, as a result of the division. */
+static Scheme_Object *signed_result(Scheme_Object *m, int pos, int norm) {
+  if (SCHEME_INTP(m)) {
+    long v = SCHEME_INT_VAL(m);
+    if (norm) return scheme_make_integer(pos ? v : -v);
+    bigdig *d = num_alloc_digits(2);
+    d[0] = (bigdig)(v & MASK);
+    d[1] = (bigdig)(v >> 30);
+    return num_make_big(pos, d, 2, 0);
+  }
+  const Scheme_Bignum *b = (const Scheme_Bignum *)m;
+  if (b->pos == pos || !b->len) return m;
+  return scheme_bignum_negate(m);
+}
+
 void scheme_bignum_divide(const Scheme_Object *n, const Scheme_Object *dv, Scheme_Object **qp, Scheme_Object **rp,
                           int norm) {
   const Scheme_Bignum *a = (const Scheme_Bignum *)n, *b = (const Scheme_Bignum *)dv;
+  if (b->len >= NEWTON_DIV_DIGITS && a->len - b->len >= NEWTON_DIV_DIGITS) {
+    Divisor div = {magnitude_of(b), scheme_integer_length(dv), nullptr};
+    Scheme_Object *q, *r;
+    divide_fast(&div, magnitude_of(a), &q, &r);
+    if (qp) *qp = signed_result(q, a->pos == b->pos, norm);
+    if (rp) *rp = signed_result(r, a->pos, norm);
+    return;
+  }
+  divide_plain(a, b, qp, rp, norm);
+}
+
+/* Long division, one quotient digit per pass. */
+static void divide_plain(const Scheme_Bignum *a, const Scheme_Bignum *b, Scheme_Object **qp, Scheme_Object **rp,
+                         int norm) {
   int qpos = a->pos == b->pos;
   if (b->len == 1) {
     bigdig *q = num_alloc_digits(a->len);
@@ -1039,15 +1367,7 @@ static Scheme_Object *reciprocal(Scheme_Object *d, Scheme_Object *root_inv, long
   Scheme_Object *step = shift_int(scheme_bin_mult(rh, e), -(n + h));
   Scheme_Object *x = scheme_bin_plus(shift_int(rh, n - h), step);
   e = scheme_bin_minus(e, scheme_bin_mult(d, step));
-  Scheme_Object *zero = scheme_make_integer(0), *one = scheme_make_integer(1);
-  while (scheme_bin_lt(e, zero)) {
-    x = scheme_bin_minus(x, one);
-    e = scheme_bin_plus(e, d);
-  }
-  while (!scheme_bin_lt(e, d)) {
-    x = scheme_bin_plus(x, one);
-    e = scheme_bin_minus(e, d);
-  }
+  settle_quotient(&x, &e, d);
   return x;
 }
 
@@ -1060,7 +1380,7 @@ static void divide_by_power(Radix_Powers *rp, int k, Scheme_Object *a, Scheme_Ob
   long n = scheme_integer_length(d);
   /* the top n + 1 bits of a suffice: the quotient is at most 2 short */
   Scheme_Object *qq = shift_int(scheme_bin_mult(shift_int(a, 1 - n), rp->inv[k]), -(n + 1));
-  Scheme_Object *rr = scheme_bin_minus(a, scheme_bin_mult(qq, d));
+  Scheme_Object *rr = estimate_remainder(a, qq, d);
   while (!scheme_bin_lt(rr, d)) {
     rr = scheme_bin_minus(rr, d);
     qq = scheme_bin_plus(qq, scheme_make_integer(1));

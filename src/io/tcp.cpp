@@ -25,20 +25,37 @@
 
 namespace {
 
-/* Bytes taken from the socket per receive: a loopback connection moves
-   data in large pieces. */
-const int TCP_BUFFER = 65536;
+/* A connection's receive buffer starts at the first size and doubles,
+   up to the largest, each time a receive fills it: every call to the
+   system costs far more than the bytes it moves, so a connection that
+   streams takes them in large pieces, and one that talks keeps a small
+   buffer. */
+const int TCP_FIRST_BUFFER = 65536;
+const int TCP_LARGEST_BUFFER = 1 << 20;
+
+/* The system's buffers of a connection, each way: large from the start,
+   so that a fresh connection does not move its first megabytes in small
+   steps while the system would be enlarging them (the system takes the
+   memory only for bytes in flight). */
+const int TCP_SYSTEM_BUFFER = 1 << 20;
 
 struct Tcp_Sender;
 
 /* Shared by the two ports of a connection. */
 struct Tcp_Connection {
   short refcount; /* one per open port */
-  char *buffer;   /* pointer-free */
+  char *buffer;   /* pointer-free, `size` bytes */
+  int size;
   int pos, len;   /* unread bytes: buffer[pos..len) */
+  bool filled;    /* the last receive filled the buffer */
   short eof;
   int s;
   Tcp_Sender *sender; /* C heap; nullptr: writes are sent directly */
+  /* Manual-reset event the system sets when bytes or the end arrive, so
+     that a waiting reader sleeps on a handle instead of a select; reset
+     only right before the socket is polled, so no arrival is missed.
+     nullptr: readers wait on the socket. */
+  HANDLE readable;
 };
 
 /* Bytes a sender holds: a ring starts small and doubles while a writer
@@ -399,6 +416,11 @@ Tcp_Connection *conn_of(void *port, bool output) {
 
 void release_connection(Tcp_Connection *c) {
   if (--c->refcount > 0) return;
+  if (c->readable) {
+    WSAEventSelect((SOCKET)c->s, nullptr, 0);
+    CloseHandle(c->readable);
+    c->readable = nullptr;
+  }
   forget_socket((SOCKET)c->s);
   if (c->sender)
     close_sender(c->sender, true); /* the socket closes once the pending bytes are out */
@@ -407,15 +429,50 @@ void release_connection(Tcp_Connection *c) {
   c->s = -1;
 }
 
+/* Takes what the socket holds into the empty buffer without waiting: the
+   byte count, 0 at the end, SOCKET_ERROR (with the error) otherwise. With
+   may_grow (never from a readiness test, which runs inside the scheduler
+   and must not allocate), a buffer that the last receive filled doubles
+   first. */
+int fill_buffer(Tcp_Connection *c, int *error, bool may_grow) {
+  if (may_grow && c->filled && c->size < TCP_LARGEST_BUFFER) {
+    c->buffer = (char *)scheme_malloc_atomic(c->size * 2);
+    c->size *= 2;
+    c->filled = false;
+  }
+  int n;
+  if (c->readable) ResetEvent(c->readable); /* before the receive: an arrival after it sets it again */
+  do {
+    n = recv((SOCKET)c->s, c->buffer, c->size, 0);
+  } while (n == SOCKET_ERROR && (*error = WSAGetLastError()) == WSAEINTR);
+  if (n > 0) {
+    c->pos = 0;
+    c->len = n;
+    c->filled = n == c->size;
+  } else if (n == 0)
+    c->eof = 1;
+  return n;
+}
+
+/* Ready when bytes are buffered or the socket gives some now; a receive
+   is the readiness test, so that a ready socket costs one call, not two. */
 int tcp_char_ready(Scheme_Input_Port *ip) {
   Tcp_Connection *c = (Tcp_Connection *)ip->data;
-  if (c->pos < c->len || c->eof || ip->closed) return 1;
-  return poll_socket(c->s, false) != 0;
+  if (c->pos < c->len || c->eof || ip->closed || c->s < 0) return 1;
+  if (c->readable && WaitForSingleObject(c->readable, 0) == WAIT_TIMEOUT) return 0; /* nothing came */
+  int e = 0;
+  int n = fill_buffer(c, &e, false);
+  if (n != SOCKET_ERROR) return 1;
+  return e != WSAEWOULDBLOCK; /* an error is left to the reader, which reports it */
 }
 
 void tcp_needs_wakeup(Scheme_Input_Port *ip, void *fds) {
   Tcp_Connection *c = (Tcp_Connection *)ip->data;
-  if (c->s >= 0) add_to_sets(c->s, fds, 0);
+  if (c->s < 0) return;
+  if (c->readable)
+    scheme_fd_set_add_handle(scheme_get_fd_set(fds, 0), c->readable, 0);
+  else
+    add_to_sets(c->s, fds, 0);
 }
 
 int tcp_get_char(Scheme_Input_Port *ip) {
@@ -423,54 +480,55 @@ int tcp_get_char(Scheme_Input_Port *ip) {
   for (;;) {
     if (c->eof) return -1;
     if (c->pos < c->len) return (unsigned char)c->buffer[c->pos++];
-    if (!tcp_char_ready(ip)) {
+    int e = 0;
+    int n = fill_buffer(c, &e, true);
+    if (n > 0) continue;
+    if (n == 0) return -1;
+    if (e == WSAEWOULDBLOCK) {
       if (scheme_in_avail_read()) return -1;
       scheme_block_on_os_port(ip);
       if (ip->closed) scheme_raise_closed_port("#<primitive:get-port-char>", (Scheme_Object *)ip, 0);
       continue;
     }
-    int n;
-    do {
-      n = recv((SOCKET)c->s, c->buffer, TCP_BUFFER, 0);
-    } while (n == SOCKET_ERROR && WSAGetLastError() == WSAEINTR);
-    if (n == 0) {
-      c->eof = 1;
-      return -1;
-    }
-    if (n == SOCKET_ERROR) {
-      int e = WSAGetLastError();
-      if (e == WSAEWOULDBLOCK && !scheme_in_avail_read()) continue; /* readiness was stale */
-      if (scheme_in_avail_read()) return -1;
-      wait_if_exiting();
-      scheme_raise_exn(MZEXN_I_O_PORT_READ, (Scheme_Object *)ip, "tcp-read: error reading (%e)", e);
-    }
-    c->len = n;
-    c->pos = 1;
-    return (unsigned char)c->buffer[0];
+    if (scheme_in_avail_read()) return -1;
+    wait_if_exiting();
+    scheme_raise_exn(MZEXN_I_O_PORT_READ, (Scheme_Object *)ip, "tcp-read: error reading (%e)", e);
   }
 }
 
-/* The buffered bytes, then what the socket has now (it never blocks);
-   errors are left to the character reader, which reports them. */
-long tcp_block_read(Scheme_Input_Port *ip, char *buffer, long n, int) {
-  Tcp_Connection *c = (Tcp_Connection *)ip->data;
+/* Up to n buffered bytes into dest; the count. */
+long take_buffered(Tcp_Connection *c, char *dest, long n) {
   long k = c->len - c->pos;
   if (k > n) k = n;
-  if (k > 0) {
-    memcpy(buffer, c->buffer + c->pos, (size_t)k);
-    c->pos += (int)k;
-  }
-  if (k < 0) k = 0;
+  if (k <= 0) return 0;
+  memcpy(dest, c->buffer + c->pos, (size_t)k);
+  c->pos += (int)k;
+  return k;
+}
+
+/* The buffered bytes, then what the socket has now (it never blocks): a
+   request as long as the buffer is received in place, a shorter one
+   through the buffer, which may take more than asked for the next reads.
+   Errors are left to the character reader, which reports them. */
+long tcp_block_read(Scheme_Input_Port *ip, char *buffer, long n, int) {
+  Tcp_Connection *c = (Tcp_Connection *)ip->data;
+  long k = take_buffered(c, buffer, n);
   if (k < n && !c->eof && c->s >= 0 && !ip->closed) {
-    int want = n - k > 0x7FFFFFFF ? 0x7FFFFFFF : (int)(n - k);
-    int got;
-    do {
-      got = recv((SOCKET)c->s, buffer + k, want, 0);
-    } while (got == SOCKET_ERROR && WSAGetLastError() == WSAEINTR);
-    if (got > 0)
-      k += got;
-    else if (got == 0)
-      c->eof = 1;
+    if (n - k >= c->size) {
+      int want = n - k > 0x7FFFFFFF ? 0x7FFFFFFF : (int)(n - k);
+      int got;
+      if (c->readable) ResetEvent(c->readable);
+      do {
+        got = recv((SOCKET)c->s, buffer + k, want, 0);
+      } while (got == SOCKET_ERROR && WSAGetLastError() == WSAEINTR);
+      if (got > 0)
+        k += got;
+      else if (got == 0)
+        c->eof = 1;
+    } else {
+      int e = 0;
+      if (fill_buffer(c, &e, true) > 0) k += take_buffered(c, buffer + k, n - k);
+    }
   }
   return k;
 }
@@ -572,11 +630,23 @@ void tcp_close_output(Scheme_Output_Port *op) {
 Scheme_Object *make_connection_ports(SOCKET s, const char *name) {
   Tcp_Connection *c = MALLOC_ONE(Tcp_Connection);
   c->refcount = 2;
-  c->buffer = (char *)scheme_malloc_atomic(TCP_BUFFER);
+  c->size = TCP_FIRST_BUFFER;
+  c->buffer = (char *)scheme_malloc_atomic(c->size);
+  c->filled = false;
   c->pos = c->len = 0;
   c->eof = 0;
   c->s = (int)s;
   c->sender = start_sender(s);
+  int system_buffer = TCP_SYSTEM_BUFFER;
+  setsockopt(s, SOL_SOCKET, SO_RCVBUF, (const char *)&system_buffer, sizeof system_buffer);
+  setsockopt(s, SOL_SOCKET, SO_SNDBUF, (const char *)&system_buffer, sizeof system_buffer);
+  /* set at first, so that the first readiness test receives: bytes that
+     came before the event was tied to the socket count too */
+  c->readable = CreateEventA(nullptr, TRUE, TRUE, nullptr);
+  if (c->readable && WSAEventSelect(s, c->readable, FD_READ | FD_CLOSE) == SOCKET_ERROR) {
+    CloseHandle(c->readable);
+    c->readable = nullptr;
+  }
   Scheme_Input_Port *ip = scheme_make_input_port(scheme_tcp_input_port_type, c, tcp_get_char, nullptr,
                                                  tcp_char_ready, tcp_close_input, tcp_needs_wakeup, 1);
   long n = (long)strlen(name);

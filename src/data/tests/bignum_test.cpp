@@ -180,6 +180,60 @@ TEST(Bignum, LongProductsAgreeWithDivisionAndResidues) {
   EXPECT_TRUE(scheme_bin_eq(sq, expect));
 }
 
+/* Long divisions through the reciprocal: dividends made as q d + r from a
+   known quotient and remainder, for divisors and quotients around the
+   lengths where the method changes, give back exactly q and r, with the
+   signs of truncation. Remainders of 0 and |d| - 1 sit at the edges of the
+   estimate's corrections; divisors of one bit or all ones at the edges of
+   the reciprocal. */
+TEST(Bignum, LongDivisionsGiveBackKnownQuotientsAndRemainders) {
+  std::mt19937_64 rng(31);
+  struct Case { int divisor, quotient; };
+  const Case cases[] = {{149, 149}, {150, 150}, {151, 149}, {149, 151}, {160, 160}, {400, 150},
+                        {150, 400}, {600, 600}, {2000, 170}, {2000, 1990}, {1500, 3100}, {170, 9000},
+                        {5000, 5000}, {3000, 20000}};
+  Scheme_Object *zero = scheme_make_integer(0), *one = scheme_make_integer(1);
+  for (const Case &c : cases)
+    for (int kind = 0; kind < 4; kind++) {
+      Scheme_Object *d = random_digits(rng, c.divisor), *q = random_digits(rng, c.quotient);
+      if (kind == 1) /* all ones, then one bit */
+        d = scheme_bin_minus(call("expt", scheme_make_integer(2), scheme_make_integer(30 * c.divisor - 7)), one);
+      if (kind == 2) d = call("expt", scheme_make_integer(-2), scheme_make_integer(30 * c.divisor - 3));
+      Scheme_Object *ad = call("abs", d);
+      Scheme_Object *r = kind == 0 ? call("remainder", random_digits(rng, c.divisor), d)
+                         : kind == 1 ? zero
+                                     : scheme_bin_minus(ad, one);
+      /* n = q d + r with r of n's sign and below |d| */
+      r = call("abs", r);
+      Scheme_Object *qd = scheme_bin_mult(q, d);
+      int neg = scheme_bin_lt(qd, zero);
+      Scheme_Object *n = neg ? scheme_bin_minus(qd, r) : scheme_bin_plus(qd, r);
+      Scheme_Object *sr = neg ? scheme_bin_minus(zero, r) : r;
+      Scheme_Object *gq = call("quotient", n, d), *gr = call("remainder", n, d);
+      ASSERT_TRUE(normal(gq) && normal(gr));
+      ASSERT_TRUE(scheme_bin_eq(gq, q)) << c.divisor << " / " << c.quotient << " kind " << kind;
+      ASSERT_TRUE(scheme_bin_eq(gr, sr)) << c.divisor << " / " << c.quotient << " kind " << kind;
+      /* modulo takes the divisor's sign */
+      Scheme_Object *m = call("modulo", n, d);
+      ASSERT_TRUE(scheme_bin_eq(m, sr) || scheme_bin_eq(m, scheme_bin_plus(sr, d)));
+      /* one more than the remainder's room moves the quotient by one */
+      if (kind == 3) {
+        Scheme_Object *n1 = neg ? scheme_bin_minus(n, one) : scheme_bin_plus(n, one);
+        ASSERT_TRUE(scheme_bin_eq(call("remainder", n1, d), zero));
+        ASSERT_TRUE(scheme_bin_eq(call("abs", call("quotient", n1, d)), scheme_bin_plus(call("abs", q), one)));
+      }
+    }
+  /* far past the thresholds: p = a b, (p + 1) / b gives a and leaves 1,
+     and the short quotient p / a is b */
+  for (int len : {12000, 40000}) {
+    Scheme_Object *a = random_digits(rng, len), *b = call("abs", random_digits(rng, len / 3));
+    Scheme_Object *p = call("abs", scheme_bin_mult(a, b));
+    ASSERT_TRUE(scheme_bin_eq(call("quotient", scheme_bin_plus(p, one), b), call("abs", a))) << len;
+    ASSERT_TRUE(scheme_bin_eq(call("remainder", scheme_bin_plus(p, one), b), one)) << len;
+    ASSERT_TRUE(scheme_bin_eq(call("quotient", p, call("abs", a)), b)) << len;
+  }
+}
+
 TEST(Bignum, PowersAndFactorials) {
   Scheme_Object *f = scheme_make_integer(1);
   for (int i = 2; i <= 100; i++) f = scheme_bin_mult(f, scheme_make_integer(i));

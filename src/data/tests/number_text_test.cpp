@@ -145,7 +145,7 @@ TEST(NumberText, IntegersSurviveEveryRadix) {
    agree with the hexadecimal text, which is converted bit by bit. */
 TEST(NumberText, LongDecimalTextsByHalves) {
   std::mt19937_64 rng(7);
-  const long lengths[] = {539, 540, 541, 1151, 1152, 1153, 2305, 4608, 9217, 30000};
+  const long lengths[] = {539, 540, 541, 1151, 1152, 1153, 2305, 4608, 9217, 30000, 200000};
   const uint64_t prime = 1000000007;
   for (long len : lengths)
     for (int zeros = 0; zeros < 3; zeros++) {

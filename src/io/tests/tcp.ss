@@ -209,6 +209,18 @@
              (thread-wait server)
              (close-input-port ci) (close-output-port co) (tcp-close l)
              (list still-waiting accepted)))))" "(#f \"knock\")")
+    ;; a reader alone, woken only by the socket: another program sends
+    ;; twenty pieces with pauses between them, each waited for
+    ("(let-values (((l port) (fresh-listener)))
+       (let* ((expr (format \"(let-values (((i o) (tcp-connect \\\"127.0.0.1\\\" ~a))) (let loop ((k 0)) (if (< k 20) (begin (sleep 0.02) (display k o) (newline o) (loop (+ k 1))))) (close-output-port o))\" port))
+              (p (process* program \"-e\" expr)))
+         (let-values (((si so) (tcp-accept l)))
+           (let ((got (let loop ((acc '())) (let ((x (read si))) (if (eof-object? x) (reverse acc) (loop (cons x acc)))))))
+             ((list-ref p 4) 'wait)
+             (close-input-port si) (close-output-port so) (tcp-close l)
+             (close-input-port (car p)) (close-output-port (cadr p)) (close-input-port (cadddr p))
+             (list got ((list-ref p 4) 'status))))))"
+     "((0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19) done-ok)")
     ;; a thread blocked reading wakes when another thread closes the port
     ("(let* ((c (connection)) (r #f)
              (t (thread (lambda () (set! r (error-text (lambda () (read-char (caddr c)))))))))
