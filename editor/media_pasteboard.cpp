@@ -61,7 +61,7 @@ nyMediaPasteboard::~nyMediaPasteboard()
   snip_count = 0;
   loc_slots = nullptr;
   loc_capacity = loc_count = 0;
-  first_made = last_made = nullptr;
+  first_made = last_made = first_unmeasured = nullptr;
   snip_admin = nullptr;
 }
 
@@ -107,6 +107,8 @@ void nyMediaPasteboard::AddLocation(nySnipLocation *loc)
   else
     first_made = loc;
   last_made = loc;
+  NeedMeasure(loc);
+  BoxArrived(loc);
 }
 
 void nyMediaPasteboard::DropSlot(nySnipLocation *loc)
@@ -143,6 +145,9 @@ void nyMediaPasteboard::RemoveLocation(nySnipLocation *loc)
   unsigned i = SlotOf(loc->snip);
   if (loc_slots[i] != loc) return;
   DropSlot(loc);
+  DropUnmeasured(loc);
+  BoxLeaving(loc);
+  size_stale = true;
   if (loc->made_prev)
     loc->made_prev->made_next = loc->made_next;
   else

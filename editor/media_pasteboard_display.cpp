@@ -106,18 +106,28 @@ void nyMediaPasteboard::UpdateExtent()
 {
   nyDC *dc = print_dc ? print_dc : admin ? admin->GetDC(nullptr, nullptr) : nullptr;
   if (!dc) return;
-  if (size_stale) {
+  if (all_sizes_stale) {
+    for (nySnipLocation *loc = first_made; loc; loc = loc->made_next) {
+      loc->snip->SizeCacheInvalid();
+      NeedMeasure(loc);
+    }
+    all_sizes_stale = false;
+  }
+  while (first_unmeasured) MeasureLocation(first_unmeasured, dc);
+  if (edges_stale) {
     float w = 0, h = 0;
     for (nySnipLocation *loc = first_made; loc; loc = loc->made_next) {
-      if (all_sizes_stale) {
-        loc->snip->SizeCacheInvalid();
-        loc->needs_resize = true;
-      }
-      if (loc->needs_resize) MeasureLocation(loc, dc);
       // Two units beyond every box keep its handles inside.
       w = max_of(w, loc->r + 2);
       h = max_of(h, loc->b + 2);
     }
+    edge_right = w;
+    edge_bottom = h;
+    edges_stale = false;
+    size_stale = true;
+  }
+  if (size_stale) {
+    float w = edge_right, h = edge_bottom;
     if (min_width > 0 && w < min_width) w = min_width;
     if (max_width > 0 && w > max_width) w = max_width;
     if (min_height > 0 && h < min_height) h = min_height;
@@ -126,7 +136,6 @@ void nyMediaPasteboard::UpdateExtent()
     total_height = h;
     size_stale = false;
   }
-  all_sizes_stale = false;
   if (!keep_size && admin && !print_dc && (total_width != real_width || total_height != real_height)) {
     real_width = total_width;
     real_height = total_height;
@@ -228,10 +237,7 @@ void nyMediaPasteboard::Draw(nyDC *dc, float dx, float dy, float left, float top
   for (nySnip *s = last_snip; s; s = s->prev) {
     nySnipLocation *loc = LocationOf(s);
     if (!loc) continue;
-    if (loc->needs_resize) {
-      MeasureLocation(loc, dc);
-      size_stale = true;
-    }
+    if (loc->needs_resize) MeasureLocation(loc, dc);
     if (loc->x > right || loc->r < left || loc->y > bottom || loc->b < top) continue;
     if (s->style) {
       s->style->SwitchTo(dc, current);
