@@ -402,13 +402,7 @@ void nyMediaPasteboard::CopySelfTo(nyMediaBuffer *dest)
   p->min_width = min_width, p->max_width = max_width;
   p->min_height = min_height, p->max_height = max_height;
   p->size_stale = true;
-  bool temporary = false;
-  const char *name = GetFilename(&temporary);
-  p->SetFilename(name, temporary);
-  p->SetMaxUndoHistory(GetMaxUndoHistory());
-  p->SetKeymap(GetKeymap());
-  p->SetInactiveCaretThreshold(GetInactiveCaretThreshold());
-  p->SetLoadOverwritesStyles(GetLoadOverwritesStyles());
+  CopyBufferSettingsTo(p);
   p->dragable = dragable;
   p->selection_visible = selection_visible;
   p->scroll_step = scroll_step;
