@@ -5,6 +5,7 @@
 #include "editor/media_admin.h"
 #include "editor/media_pasteboard.h"
 #include "editor/media_pasteboard_internal.h"
+#include "editor/saved_context.h"
 #include "editor/snip.h"
 #include "editor/style.h"
 #include "editor/style_list.h"
@@ -281,17 +282,8 @@ void nyMediaPasteboard::Refresh(float left, float top, float width, float height
     last_offscreen_user = this;
     return;
   }
-  nyRegion *region = dc->GetClippingRegion();
-  nyPen *pen = dc->GetPen();
-  nyBrush *brush = dc->GetBrush();
-  nyFont *font = dc->GetFont();
-  nyColour *fg = dc->GetTextForeground(), *bg = dc->GetTextBackground();
+  nySavedContext saved(dc);
   dc->SetClippingRect(left - ox, top - oy, width, height);
   Draw(dc, -ox, -oy, left, top, right, bottom, caret_mode);
-  dc->SetClippingRegion(region);
-  if (pen) dc->SetPen(pen);
-  if (brush) dc->SetBrush(brush);
-  if (font) dc->SetFont(font);
-  if (fg) dc->SetTextForeground(fg);
-  if (bg) dc->SetTextBackground(bg);
+  saved.Restore();
 }
