@@ -251,6 +251,7 @@ class nyMediaPasteboard : public nyMediaBuffer {
   void MarkModified();
   void RedrawLocation(nySnipLocation *loc);
   void FlushPending();
+  void SetLimit(float *limit, float v);
   void MeasureLocation(nySnipLocation *loc, nyDC *dc);
   void MoveLocation(nySnipLocation *loc, float x, float y);
   void NeedMeasure(nySnipLocation *loc);

@@ -153,35 +153,21 @@ void nyMediaPasteboard::GetExtent(float *w, float *h)
 
 void nyMediaPasteboard::SizeCacheInvalid() { all_sizes_stale = size_stale = true; }
 
-static float limit(float v) { return v > 0 ? v : 0; }
-
-void nyMediaPasteboard::SetMinWidth(float w)
+/* A limit of 0 or less is no limit. */
+void nyMediaPasteboard::SetLimit(float *limit, float v)
 {
-  min_width = limit(w);
+  *limit = v > 0 ? v : 0;
   size_stale = true;
   UpdateNeeded(0, 0, -1, -1);
 }
 
-void nyMediaPasteboard::SetMaxWidth(float w)
-{
-  max_width = limit(w);
-  size_stale = true;
-  UpdateNeeded(0, 0, -1, -1);
-}
+void nyMediaPasteboard::SetMinWidth(float w) { SetLimit(&min_width, w); }
 
-void nyMediaPasteboard::SetMinHeight(float h)
-{
-  min_height = limit(h);
-  size_stale = true;
-  UpdateNeeded(0, 0, -1, -1);
-}
+void nyMediaPasteboard::SetMaxWidth(float w) { SetLimit(&max_width, w); }
 
-void nyMediaPasteboard::SetMaxHeight(float h)
-{
-  max_height = limit(h);
-  size_stale = true;
-  UpdateNeeded(0, 0, -1, -1);
-}
+void nyMediaPasteboard::SetMinHeight(float h) { SetLimit(&min_height, h); }
+
+void nyMediaPasteboard::SetMaxHeight(float h) { SetLimit(&max_height, h); }
 
 /* ------------------------------------------------------------- scrolling */
 
