@@ -49,6 +49,8 @@ void nyMediaPasteboard::MeasureLocation(nySnipLocation *loc, nyDC *dc)
 {
   float w = 0, h = 0;
   loc->snip->GetExtent(dc, loc->x, loc->y, &w, &h, nullptr, nullptr, nullptr, nullptr);
+  // A snip that went away while it was measured takes no room.
+  if (LocationOf(loc->snip) != loc) return;
   DropUnmeasured(loc);
   BoxLeaving(loc);
   loc->SetSize(w, h);

@@ -472,6 +472,35 @@ TEST_F(PasteboardTest, TotalSizeShrinksAndGrowsWithEveryKindOfChange)
   }
 }
 
+/* Takes itself out of its pasteboard the first time it is measured. */
+class LeavingBox : public BoxSnip {
+ public:
+  LeavingBox(nyMediaPasteboard *p, float w, float h) : BoxSnip(w, h), board(p) {}
+  void GetExtent(nyDC *dc, float x, float y, float *pw, float *ph, float *d, float *s, float *l, float *r) override
+  {
+    if (!left) {
+      left = true;
+      board->Remove(this);
+    }
+    BoxSnip::GetExtent(dc, x, y, pw, ph, d, s, l, r);
+  }
+  nyMediaPasteboard *board;
+  bool left = false;
+};
+
+TEST_F(PasteboardTest, ASnipThatLeavesWhileItIsMeasuredTakesNoRoom)
+{
+  new BoardAdmin(p, 300, 300);
+  p->Insert(new BoxSnip(20, 20), 10, 10);
+  LeavingBox *leaving = new LeavingBox(p, 50, 50);
+  p->Insert(leaving, 200, 100);
+  float w = -1, h = -1;
+  p->GetExtent(&w, &h);
+  EXPECT_FALSE(p->GetSnipLocation(leaving, nullptr, nullptr, false));
+  EXPECT_EQ(w, 32);
+  EXPECT_EQ(h, 32);
+}
+
 TEST_F(PasteboardTest, TheCentreComesFromTheViewAndLargeViewsUseTheirFirst500Units)
 {
   struct Case {
