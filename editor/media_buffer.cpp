@@ -426,3 +426,14 @@ nyUndoRecord *nyMediaBuffer::UndoAt(int i) const
 {
   return i >= 0 && i < UndoCount() ? undo_ring[(undo_start + i) % max_undos] : nullptr;
 }
+
+void nyMediaBuffer::CopyBufferSettingsTo(nyMediaBuffer *dest)
+{
+  bool temporary = false;
+  const char *name = GetFilename(&temporary);
+  dest->SetFilename(name, temporary);
+  dest->SetMaxUndoHistory(GetMaxUndoHistory());
+  dest->SetKeymap(GetKeymap());
+  dest->SetInactiveCaretThreshold(GetInactiveCaretThreshold());
+  dest->SetLoadOverwritesStyles(GetLoadOverwritesStyles());
+}

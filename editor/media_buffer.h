@@ -113,6 +113,10 @@ class nyMediaBuffer : public nyObject {
   /* A new editor of the same kind with the same contents; null when it
      cannot be made. */
   virtual nyMediaBuffer *CopySelf() { return nullptr; }
+  /* The settings every copy of a whole editor takes: the file name and
+     its temporary flag, the undo history size, the keymap (shared), the
+     inactive caret threshold and whether loading overwrites styles. */
+  void CopyBufferSettingsTo(nyMediaBuffer *dest);
   /* Type 1 wraps a new text editor, any other a new pasteboard, in a new
      editor snip (editor_snip_boxes.cpp); null makes InsertBox do nothing. */
   virtual nySnip *OnNewBox(int type);

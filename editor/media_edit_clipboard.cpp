@@ -126,12 +126,6 @@ void nyMediaEdit::CopySelfTo(nyMediaBuffer *dest)
     e->min_width = min_width, e->max_width = max_width;
     e->min_height = min_height, e->max_height = max_height;
   }
-  bool temporary = false;
-  const char *name = GetFilename(&temporary);
-  dest->SetFilename(name, temporary);
-  dest->SetMaxUndoHistory(GetMaxUndoHistory());
-  dest->SetKeymap(GetKeymap());
-  dest->SetInactiveCaretThreshold(GetInactiveCaretThreshold());
-  dest->SetLoadOverwritesStyles(GetLoadOverwritesStyles());
+  CopyBufferSettingsTo(dest);
   dest->EndEditSequence();
 }

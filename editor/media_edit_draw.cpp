@@ -4,6 +4,7 @@
 #include "editor/line_tree.h"
 #include "editor/media_admin.h"
 #include "editor/media_edit.h"
+#include "editor/saved_context.h"
 #include "toolkit/draw/bitmap.h"
 #include "editor/snip.h"
 #include "editor/style.h"
@@ -25,30 +26,6 @@ nyBrush *white_brush() { return ny_find_brush(ny_find_colour("WHITE"), nySOLID);
 
 float max_of(float a, float b) { return a > b ? a : b; }
 float min_of(float a, float b) { return a < b ? a : b; }
-
-/* The part of the context's state that drawing changes. */
-struct SavedContext {
-  explicit SavedContext(nyDC *d)
-      : dc(d), region(d->GetClippingRegion()), brush(d->GetBrush()), pen(d->GetPen()), font(d->GetFont()),
-        fg(d->GetTextForeground()), bg(d->GetTextBackground())
-  {
-  }
-  void Restore()
-  {
-    dc->SetClippingRegion(region);
-    if (brush) dc->SetBrush(brush);
-    if (pen) dc->SetPen(pen);
-    if (font) dc->SetFont(font);
-    if (fg) dc->SetTextForeground(fg);
-    if (bg) dc->SetTextBackground(bg);
-  }
-  nyDC *dc;
-  nyRegion *region;
-  nyBrush *brush;
-  nyPen *pen;
-  nyFont *font;
-  nyColour *fg, *bg;
-};
 
 }  // namespace
 
@@ -192,7 +169,7 @@ void nyMediaEdit::Refresh(float left, float top, float width, float height, int 
   if (caret_state && (display_flags & nyDISPLAY_CARET_BLINK_OFF) && !caret_snip) caret_state = 0;
   caret_x = -1;
   caret_drawn = false;
-  SavedContext saved(dc);
+  nySavedContext saved(dc);
   nyMediaEdit *outer_printer = printing_editor;
   if (print_dc == dc) printing_editor = this;
   dc->SetClippingRect(left - ox, top - oy, width, height);

@@ -4,38 +4,9 @@
    printed across pages, split at its scroll steps. */
 #include "editor/line_tree.h"
 #include "editor/media_edit.h"
+#include "editor/media_print.h"
 #include "gc.h"
 #include "toolkit/draw/dc.h"
-#include "toolkit/draw/print_setup.h"
-#include "toolkit/runtime_services.h"
-
-namespace {
-
-const float kDefaultPageWidth = 612, kDefaultPageHeight = 792;  // a letter page in points
-
-struct Page {
-  float width, height;  // of the whole page
-  float margin_x, margin_y;
-};
-
-Page page_of(nyDC *dc)
-{
-  Page p{0, 0, 20, 20};
-  dc->GetSize(&p.width, &p.height);
-  nyPsSetup *setup = get_current_ps_setup();
-  if (p.width == 0 || p.height == 0) {
-    bool landscape = setup && setup->GetOrientation() == nyPS_LANDSCAPE;
-    p.width = landscape ? kDefaultPageHeight : kDefaultPageWidth;
-    p.height = landscape ? kDefaultPageWidth : kDefaultPageHeight;
-  }
-  if (setup) {
-    p.margin_x = static_cast<float>(setup->editor_margin_x);
-    p.margin_y = static_cast<float>(setup->editor_margin_y);
-  }
-  return p;
-}
-
-}  // namespace
 
 /* What BeginPrint changed for fitting the page. */
 struct SavedPrintWidth {
@@ -52,7 +23,7 @@ void *nyMediaEdit::BeginPrint(nyDC *dc, bool fit)
   SavedPrintWidth *saved = static_cast<SavedPrintWidth *>(GC_alloc(sizeof(SavedPrintWidth)));
   saved->max_width = GetMaxWidth();
   saved->autowrap = SetAutowrapBitmap(nullptr);
-  Page p = page_of(dc);
+  nyPrintPage p = ny_print_page_of(dc);
   SetMaxWidth(p.width - 2 * p.margin_x);
   return saved;
 }
@@ -81,12 +52,12 @@ int nyMediaEdit::page_lines(nyMediaLine *from, float room)
 }
 
 /* Lays the editor out for the context; the page and its room for lines. */
-static Page begin_pass(nyMediaEdit *e, nyDC *dc, float *room)
+static nyPrintPage begin_pass(nyMediaEdit *e, nyDC *dc, float *room)
 {
   e->print_dc = dc;
   e->SizeCacheInvalid();
   e->recalculate(dc);
-  Page p = page_of(dc);
+  nyPrintPage p = ny_print_page_of(dc);
   *room = p.height - 2 * p.margin_y;
   return p;
 }
@@ -153,7 +124,7 @@ void nyMediaEdit::PrintToDC(nyDC *dc, int page)
   if (State(nyEDIT_FLOW_LOCKED)) return;
   nyDC *saved = print_dc;
   float room;
-  Page p = begin_pass(this, dc, &room);
+  nyPrintPage p = begin_pass(this, dc, &room);
   bool all = page < 0;
   nyMediaEdit *outer = printing_editor;
   printing_editor = this;

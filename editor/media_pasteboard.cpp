@@ -61,7 +61,7 @@ nyMediaPasteboard::~nyMediaPasteboard()
   snip_count = 0;
   loc_slots = nullptr;
   loc_capacity = loc_count = 0;
-  first_made = last_made = nullptr;
+  first_made = last_made = first_unmeasured = nullptr;
   snip_admin = nullptr;
 }
 
@@ -107,6 +107,8 @@ void nyMediaPasteboard::AddLocation(nySnipLocation *loc)
   else
     first_made = loc;
   last_made = loc;
+  NeedMeasure(loc);
+  BoxArrived(loc);
 }
 
 void nyMediaPasteboard::DropSlot(nySnipLocation *loc)
@@ -143,6 +145,9 @@ void nyMediaPasteboard::RemoveLocation(nySnipLocation *loc)
   unsigned i = SlotOf(loc->snip);
   if (loc_slots[i] != loc) return;
   DropSlot(loc);
+  DropUnmeasured(loc);
+  BoxLeaving(loc);
+  size_stale = true;
   if (loc->made_prev)
     loc->made_prev->made_next = loc->made_next;
   else
@@ -397,13 +402,7 @@ void nyMediaPasteboard::CopySelfTo(nyMediaBuffer *dest)
   p->min_width = min_width, p->max_width = max_width;
   p->min_height = min_height, p->max_height = max_height;
   p->size_stale = true;
-  bool temporary = false;
-  const char *name = GetFilename(&temporary);
-  p->SetFilename(name, temporary);
-  p->SetMaxUndoHistory(GetMaxUndoHistory());
-  p->SetKeymap(GetKeymap());
-  p->SetInactiveCaretThreshold(GetInactiveCaretThreshold());
-  p->SetLoadOverwritesStyles(GetLoadOverwritesStyles());
+  CopyBufferSettingsTo(p);
   p->dragable = dragable;
   p->selection_visible = selection_visible;
   p->scroll_step = scroll_step;

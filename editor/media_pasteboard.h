@@ -33,8 +33,10 @@ class nySnipLocation : public nyObject {
   float start_x, start_y;
   bool selected;
   bool needs_resize;  // the size must be asked from the snip
+  bool unmeasured;    // on the pasteboard's list of sizes to ask
   nySnip *snip;
   nySnipLocation *made_prev, *made_next;  // the order the locations were made
+  nySnipLocation *unmeasured_prev, *unmeasured_next;
 };
 
 class nyMediaPasteboard : public nyMediaBuffer {
@@ -204,6 +206,11 @@ class nyMediaPasteboard : public nyMediaBuffer {
   bool dragable, selection_visible;
   float scroll_step;
   float min_width, max_width, min_height, max_height;  // 0: no limit
+  // The largest right and bottom edge of any box plus two units (the
+  // handles), exact unless edges_stale; total_width and total_height are
+  // these within the limits unless size_stale.
+  float edge_right, edge_bottom;
+  bool edges_stale;
   float total_width, total_height;
   float real_width, real_height;  // last reported to the admin
   // The pending update; a negative right or bottom reaches the end.
@@ -232,6 +239,8 @@ class nyMediaPasteboard : public nyMediaBuffer {
   nySnipLocation **loc_slots;
   int loc_capacity, loc_count;
   nySnipLocation *first_made, *last_made;
+  // Every live location with needs_resize set, and none other.
+  nySnipLocation *first_unmeasured;
   void AddLocation(nySnipLocation *loc);
   void RemoveLocation(nySnipLocation *loc);
   int SlotOf(nySnip *snip) const;
@@ -242,7 +251,13 @@ class nyMediaPasteboard : public nyMediaBuffer {
   void MarkModified();
   void RedrawLocation(nySnipLocation *loc);
   void FlushPending();
+  void SetLimit(float *limit, float v);
   void MeasureLocation(nySnipLocation *loc, nyDC *dc);
+  void MoveLocation(nySnipLocation *loc, float x, float y);
+  void NeedMeasure(nySnipLocation *loc);
+  void DropUnmeasured(nySnipLocation *loc);
+  void BoxLeaving(nySnipLocation *loc);
+  void BoxArrived(nySnipLocation *loc);
   void ChangeSelection(nySnip *snip, bool on);
   void LinkBefore(nySnip *snip, nySnip *before);
   void Unlink(nySnip *snip);

@@ -5,6 +5,7 @@
 #include "editor/media_admin.h"
 #include "editor/media_pasteboard.h"
 #include "editor/media_pasteboard_internal.h"
+#include "editor/saved_context.h"
 #include "editor/snip.h"
 #include "editor/style.h"
 #include "editor/style_list.h"
@@ -106,18 +107,28 @@ void nyMediaPasteboard::UpdateExtent()
 {
   nyDC *dc = print_dc ? print_dc : admin ? admin->GetDC(nullptr, nullptr) : nullptr;
   if (!dc) return;
-  if (size_stale) {
+  if (all_sizes_stale) {
+    for (nySnipLocation *loc = first_made; loc; loc = loc->made_next) {
+      loc->snip->SizeCacheInvalid();
+      NeedMeasure(loc);
+    }
+    all_sizes_stale = false;
+  }
+  while (first_unmeasured) MeasureLocation(first_unmeasured, dc);
+  if (edges_stale) {
     float w = 0, h = 0;
     for (nySnipLocation *loc = first_made; loc; loc = loc->made_next) {
-      if (all_sizes_stale) {
-        loc->snip->SizeCacheInvalid();
-        loc->needs_resize = true;
-      }
-      if (loc->needs_resize) MeasureLocation(loc, dc);
       // Two units beyond every box keep its handles inside.
       w = max_of(w, loc->r + 2);
       h = max_of(h, loc->b + 2);
     }
+    edge_right = w;
+    edge_bottom = h;
+    edges_stale = false;
+    size_stale = true;
+  }
+  if (size_stale) {
+    float w = edge_right, h = edge_bottom;
     if (min_width > 0 && w < min_width) w = min_width;
     if (max_width > 0 && w > max_width) w = max_width;
     if (min_height > 0 && h < min_height) h = min_height;
@@ -126,7 +137,6 @@ void nyMediaPasteboard::UpdateExtent()
     total_height = h;
     size_stale = false;
   }
-  all_sizes_stale = false;
   if (!keep_size && admin && !print_dc && (total_width != real_width || total_height != real_height)) {
     real_width = total_width;
     real_height = total_height;
@@ -143,35 +153,21 @@ void nyMediaPasteboard::GetExtent(float *w, float *h)
 
 void nyMediaPasteboard::SizeCacheInvalid() { all_sizes_stale = size_stale = true; }
 
-static float limit(float v) { return v > 0 ? v : 0; }
-
-void nyMediaPasteboard::SetMinWidth(float w)
+/* A limit of 0 or less is no limit. */
+void nyMediaPasteboard::SetLimit(float *limit, float v)
 {
-  min_width = limit(w);
+  *limit = v > 0 ? v : 0;
   size_stale = true;
   UpdateNeeded(0, 0, -1, -1);
 }
 
-void nyMediaPasteboard::SetMaxWidth(float w)
-{
-  max_width = limit(w);
-  size_stale = true;
-  UpdateNeeded(0, 0, -1, -1);
-}
+void nyMediaPasteboard::SetMinWidth(float w) { SetLimit(&min_width, w); }
 
-void nyMediaPasteboard::SetMinHeight(float h)
-{
-  min_height = limit(h);
-  size_stale = true;
-  UpdateNeeded(0, 0, -1, -1);
-}
+void nyMediaPasteboard::SetMaxWidth(float w) { SetLimit(&max_width, w); }
 
-void nyMediaPasteboard::SetMaxHeight(float h)
-{
-  max_height = limit(h);
-  size_stale = true;
-  UpdateNeeded(0, 0, -1, -1);
-}
+void nyMediaPasteboard::SetMinHeight(float h) { SetLimit(&min_height, h); }
+
+void nyMediaPasteboard::SetMaxHeight(float h) { SetLimit(&max_height, h); }
 
 /* ------------------------------------------------------------- scrolling */
 
@@ -228,10 +224,7 @@ void nyMediaPasteboard::Draw(nyDC *dc, float dx, float dy, float left, float top
   for (nySnip *s = last_snip; s; s = s->prev) {
     nySnipLocation *loc = LocationOf(s);
     if (!loc) continue;
-    if (loc->needs_resize) {
-      MeasureLocation(loc, dc);
-      size_stale = true;
-    }
+    if (loc->needs_resize) MeasureLocation(loc, dc);
     if (loc->x > right || loc->r < left || loc->y > bottom || loc->b < top) continue;
     if (s->style) {
       s->style->SwitchTo(dc, current);
@@ -275,17 +268,8 @@ void nyMediaPasteboard::Refresh(float left, float top, float width, float height
     last_offscreen_user = this;
     return;
   }
-  nyRegion *region = dc->GetClippingRegion();
-  nyPen *pen = dc->GetPen();
-  nyBrush *brush = dc->GetBrush();
-  nyFont *font = dc->GetFont();
-  nyColour *fg = dc->GetTextForeground(), *bg = dc->GetTextBackground();
+  nySavedContext saved(dc);
   dc->SetClippingRect(left - ox, top - oy, width, height);
   Draw(dc, -ox, -oy, left, top, right, bottom, caret_mode);
-  dc->SetClippingRegion(region);
-  if (pen) dc->SetPen(pen);
-  if (brush) dc->SetBrush(brush);
-  if (font) dc->SetFont(font);
-  if (fg) dc->SetTextForeground(fg);
-  if (bg) dc->SetTextBackground(bg);
+  saved.Restore();
 }

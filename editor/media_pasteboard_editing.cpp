@@ -49,8 +49,58 @@ void nyMediaPasteboard::MeasureLocation(nySnipLocation *loc, nyDC *dc)
 {
   float w = 0, h = 0;
   loc->snip->GetExtent(dc, loc->x, loc->y, &w, &h, nullptr, nullptr, nullptr, nullptr);
+  // A snip that went away while it was measured takes no room.
+  if (LocationOf(loc->snip) != loc) return;
+  DropUnmeasured(loc);
+  BoxLeaving(loc);
   loc->SetSize(w, h);
+  BoxArrived(loc);
+}
+
+void nyMediaPasteboard::MoveLocation(nySnipLocation *loc, float x, float y)
+{
+  BoxLeaving(loc);
+  loc->SetPosition(x, y);
+  BoxArrived(loc);
+}
+
+void nyMediaPasteboard::NeedMeasure(nySnipLocation *loc)
+{
+  loc->needs_resize = true;
+  if (loc->unmeasured) return;
+  loc->unmeasured = true;
+  loc->unmeasured_prev = nullptr;
+  loc->unmeasured_next = first_unmeasured;
+  if (first_unmeasured) first_unmeasured->unmeasured_prev = loc;
+  first_unmeasured = loc;
+}
+
+void nyMediaPasteboard::DropUnmeasured(nySnipLocation *loc)
+{
   loc->needs_resize = false;
+  if (!loc->unmeasured) return;
+  if (loc->unmeasured_prev)
+    loc->unmeasured_prev->unmeasured_next = loc->unmeasured_next;
+  else
+    first_unmeasured = loc->unmeasured_next;
+  if (loc->unmeasured_next) loc->unmeasured_next->unmeasured_prev = loc->unmeasured_prev;
+  loc->unmeasured_prev = loc->unmeasured_next = nullptr;
+  loc->unmeasured = false;
+}
+
+/* A box about to change or go: the largest edges shrink only when it
+   holds one of them, and then they are found again. */
+void nyMediaPasteboard::BoxLeaving(nySnipLocation *loc)
+{
+  if (!edges_stale && (loc->r + 2 >= edge_right || loc->b + 2 >= edge_bottom)) edges_stale = true;
+}
+
+void nyMediaPasteboard::BoxArrived(nySnipLocation *loc)
+{
+  size_stale = true;
+  if (edges_stale) return;
+  if (loc->r + 2 > edge_right) edge_right = loc->r + 2;
+  if (loc->b + 2 > edge_bottom) edge_bottom = loc->b + 2;
 }
 
 void nyMediaPasteboard::RedrawLocation(nySnipLocation *loc)
@@ -232,7 +282,7 @@ void nyMediaPasteboard::MoveTo(nySnip *snip, float x, float y)
   }
   RedrawLocation(loc);
   if (!dragging) AppendUndo(new nyUndoSnipMoveRecord(snip, loc->x, loc->y, false, TakeContinue()));
-  loc->SetPosition(x, y);
+  MoveLocation(loc, x, y);
   RedrawLocation(loc);
   if (!dragging) MarkModified();
   HookLock();
@@ -300,8 +350,7 @@ void nyMediaPasteboard::Resized(nySnip *snip, bool redraw_now)
   else
     sequence_depth++;
   RedrawLocation(loc);
-  loc->needs_resize = true;
-  size_stale = true;
+  NeedMeasure(loc);
   RedrawLocation(loc);
   if (redraw_now)
     EndEditSequence();
@@ -371,8 +420,7 @@ void nyMediaPasteboard::ChangeStyleOf(nySnipLocation *loc, nyStyle *style, nySty
   RedrawLocation(loc);
   snip->style = style ? style_list->Convert(style) : style_list->FindOrCreateStyle(snip->style, delta);
   snip->SizeCacheInvalid();
-  loc->needs_resize = true;
-  size_stale = true;
+  NeedMeasure(loc);
   RedrawLocation(loc);
 }
 

@@ -151,7 +151,7 @@ void nyMediaPasteboard::EndInteraction(nyMouseEvent *e)
     if (nySnipLocation *loc = LocationOf(snip)) {
       // Back to the box of the press, unrecorded; then one recorded step.
       RedrawLocation(loc);
-      if (size_dx < 0 || size_dy < 0) loc->SetPosition(orig_x, orig_y);
+      if (size_dx < 0 || size_dy < 0) MoveLocation(loc, orig_x, orig_y);
       snip->Resize(orig_w, orig_h);
     }
     dragging = false;
@@ -168,7 +168,7 @@ void nyMediaPasteboard::EndInteraction(nyMouseEvent *e)
       if (!loc || !loc->selected) continue;
       RedrawLocation(loc);
       float dropped_x = loc->x, dropped_y = loc->y;
-      loc->SetPosition(loc->start_x, loc->start_y);
+      MoveLocation(loc, loc->start_x, loc->start_y);
       loc->start_x = dropped_x;
       loc->start_y = dropped_y;
     }

@@ -4,13 +4,10 @@
 #include <cmath>
 
 #include "editor/media_pasteboard.h"
+#include "editor/media_print.h"
 #include "toolkit/draw/dc.h"
-#include "toolkit/draw/print_setup.h"
-#include "toolkit/runtime_services.h"
 
 namespace {
-
-const float kLetterWidth = 612, kLetterHeight = 792;  // the default page, in points
 
 struct PageGrid {
   float page_w, page_h;      // the whole page
@@ -21,18 +18,8 @@ struct PageGrid {
 
 PageGrid grid_of(nyDC *dc, float total_w, float total_h)
 {
-  PageGrid g{0, 0, 0, 0, 20, 20, 0, 0};
-  dc->GetSize(&g.page_w, &g.page_h);
-  nyPsSetup *setup = get_current_ps_setup();
-  if (g.page_w == 0 || g.page_h == 0) {
-    bool landscape = setup && setup->GetOrientation() == nyPS_LANDSCAPE;
-    g.page_w = landscape ? kLetterHeight : kLetterWidth;
-    g.page_h = landscape ? kLetterWidth : kLetterHeight;
-  }
-  if (setup) {
-    g.margin_x = static_cast<float>(setup->editor_margin_x);
-    g.margin_y = static_cast<float>(setup->editor_margin_y);
-  }
+  nyPrintPage page = ny_print_page_of(dc);
+  PageGrid g{page.width, page.height, 0, 0, page.margin_x, page.margin_y, 0, 0};
   g.room_w = g.page_w - 2 * g.margin_x;
   g.room_h = g.page_h - 2 * g.margin_y;
   if (g.room_w > 0 && g.room_h > 0) {

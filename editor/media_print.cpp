@@ -1,8 +1,35 @@
-/* Printing an editor through PostScript or the toolkit's printer. */
+/* Printing an editor through PostScript or the toolkit's printer, and the
+   page it prints on. */
 #include "editor/media_print.h"
 
 #include "editor/media_buffer.h"
+#include "toolkit/draw/dc.h"
 #include "toolkit/draw/postscript_dc.h"
+#include "toolkit/draw/print_setup.h"
+#include "toolkit/runtime_services.h"
+
+namespace {
+
+const float kDefaultPageWidth = 612, kDefaultPageHeight = 792;  // a letter page in points
+
+}  // namespace
+
+nyPrintPage ny_print_page_of(nyDC *dc)
+{
+  nyPrintPage p{0, 0, 20, 20};
+  dc->GetSize(&p.width, &p.height);
+  nyPsSetup *setup = get_current_ps_setup();
+  if (p.width == 0 || p.height == 0) {
+    bool landscape = setup && setup->GetOrientation() == nyPS_LANDSCAPE;
+    p.width = landscape ? kDefaultPageHeight : kDefaultPageWidth;
+    p.height = landscape ? kDefaultPageWidth : kDefaultPageHeight;
+  }
+  if (setup) {
+    p.margin_x = static_cast<float>(setup->editor_margin_x);
+    p.margin_y = static_cast<float>(setup->editor_margin_y);
+  }
+  return p;
+}
 
 nyMediaPrintout::nyMediaPrintout(nyMediaBuffer *b, bool f)
     : nyPrintout("Printout"), buffer(b), print_data(nullptr), fit(f)

@@ -1,11 +1,23 @@
 /* Printing an editor: the printout that runs an editor's page protocol on
-   the toolkit's printer. */
+   the toolkit's printer, and the page an editor prints on. */
 #ifndef EDITOR_MEDIA_PRINT_H
 #define EDITOR_MEDIA_PRINT_H
 
 #include "toolkit/draw/printing.h"
 
+class nyDC;
 class nyMediaBuffer;
+
+/* A page in the context's units and the editor margins within it. */
+struct nyPrintPage {
+  float width, height;
+  float margin_x, margin_y;
+};
+
+/* The context's size, a letter page in points (turned for landscape) when
+   the context has none, with the margins of the current print setup (20
+   units without one). */
+nyPrintPage ny_print_page_of(nyDC *dc);
 
 class nyMediaPrintout : public nyPrintout {
  public:

@@ -9,6 +9,7 @@
 
 #include "editor/copy_buffer.h"
 #include "editor/media_edit.h"
+#include "editor/tests/clipboard_owner.h"
 #include "editor/tests/editor_test_util.h"
 #include "editor/snip.h"
 #include "editor/style.h"
@@ -44,20 +45,11 @@ class ClipboardTest : public ::testing::Test {
   void SetUp() override
   {
     nyEditorLibraryInit();
-    nyInitClipboard();
     stand_in::reported_errors().clear();
-    GC_add_root_range(&top, &top + 1);
-    top = new nyFrame(nullptr, "Clipboard owner", 10, 10, 100, 60, 0, "owner");
-    nyTheApp->SetTopWindow(top);
+    owner.SetUp();
   }
-  void TearDown() override
-  {
-    nyTheApp->SetTopWindow(nullptr);
-    delete top;
-    top = nullptr;
-    GC_remove_root_range(&top, &top + 1);
-  }
-  nyFrame *top = nullptr;
+  void TearDown() override { owner.TearDown(); }
+  ClipboardOwner owner;
 };
 
 TEST_F(ClipboardTest, CopyAndPasteBetweenEditorsThroughTheSystemClipboard)

@@ -19,6 +19,7 @@
 #include "editor/media_buffer.h"
 #include "editor/media_edit.h"
 #include "editor/snip_class_list.h"
+#include "editor/tests/clipboard_owner.h"
 #include "editor/tests/display_admin.h"
 #include "editor/tests/editor_test_util.h"
 #include "gc.h"
@@ -863,20 +864,14 @@ class ImagePasteTest : public ImageSnipTest {
   void SetUp() override
   {
     ImageSnipTest::SetUp();
-    nyInitClipboard();
-    GC_add_root_range(&top, &top + 1);
-    top = new nyFrame(nullptr, "Clipboard owner", 10, 10, 100, 60, 0, "owner");
-    nyTheApp->SetTopWindow(top);
+    owner.SetUp();
   }
   void TearDown() override
   {
-    nyTheApp->SetTopWindow(nullptr);
-    delete top;
-    top = nullptr;
-    GC_remove_root_range(&top, &top + 1);
+    owner.TearDown();
     ImageSnipTest::TearDown();
   }
-  nyFrame *top = nullptr;
+  ClipboardOwner owner;
 };
 
 TEST_F(ImagePasteTest, AClipboardBitmapIsPastedAsAnImageSnip)

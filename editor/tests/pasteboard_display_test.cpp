@@ -15,6 +15,7 @@
 #include "editor/media_pasteboard.h"
 #include "editor/style.h"
 #include "editor/style_list.h"
+#include "editor/tests/clipboard_owner.h"
 #include "editor/tests/collected_vector.h"
 #include "editor/tests/editor_test_util.h"
 #include "editor/tests/pasteboard_test_util.h"
@@ -364,19 +365,10 @@ class BoardClipboardTest : public BoardTest {
   void SetUp() override
   {
     BoardTest::SetUp();
-    nyInitClipboard();
-    GC_add_root_range(&top, &top + 1);
-    top = new nyFrame(nullptr, "Clipboard owner", 10, 10, 100, 60, 0, "owner");
-    nyTheApp->SetTopWindow(top);
+    owner.SetUp();
   }
-  void TearDown() override
-  {
-    nyTheApp->SetTopWindow(nullptr);
-    delete top;
-    top = nullptr;
-    GC_remove_root_range(&top, &top + 1);
-  }
-  nyFrame *top = nullptr;
+  void TearDown() override { owner.TearDown(); }
+  ClipboardOwner owner;
 };
 
 TEST_F(BoardClipboardTest, CopyAndPasteBetweenPasteboardsKeepsRelativePlacesAndCentresTheGroup)

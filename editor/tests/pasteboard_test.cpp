@@ -394,6 +394,113 @@ TEST_F(PasteboardTest, TotalSizeFollowsTheBoxesAndItsLimits)
   EXPECT_EQ(p->GetScrollStep(), 50);
 }
 
+/* The total size measured from every box again: two units beyond the
+   largest right and bottom edges, never below zero. */
+void plain_extent(nyMediaPasteboard *p, float *w, float *h)
+{
+  *w = *h = 0;
+  for (nySnip *s = p->first_snip; s; s = s->next) {
+    float r = 0, b = 0;
+    p->GetSnipLocation(s, &r, &b, true);
+    if (r + 2 > *w) *w = r + 2;
+    if (b + 2 > *h) *h = b + 2;
+  }
+}
+
+TEST_F(PasteboardTest, TotalSizeShrinksAndGrowsWithEveryKindOfChange)
+{
+  new BoardAdmin(p, 300, 300);
+  enum Op { kInsert, kMove, kResize, kSelfResize, kDelete, kRemove, kUndo, kResizeAll, kNestedMoves };
+  struct Step {
+    Op op;
+    int snip;
+    float a, b, c, d;
+    float w, h;  // the total size after the step
+  };
+  const Step steps[] = {
+      {kInsert, 0, 10, 10, 20, 20, 32, 32},
+      {kInsert, 1, 100, 50, 10, 10, 112, 62},
+      {kInsert, 2, 40, 80, 5, 5, 112, 87},
+      {kMove, 1, 0, 0, 0, 0, 47, 87},           // the widest moves in
+      {kResize, 0, 200, 5, 0, 0, 212, 87},      // grows past every edge
+      {kResize, 0, 5, 5, 0, 0, 47, 87},         // and shrinks back
+      {kSelfResize, 2, 5, 100, 0, 0, 47, 182},  // the snip reports its new size
+      {kSelfResize, 2, 5, 5, 0, 0, 47, 87},
+      {kDelete, 2, 0, 0, 0, 0, 17, 17},
+      {kUndo, 0, 0, 0, 0, 0, 47, 87},
+      {kMove, 2, 300, 300, 0, 0, 307, 307},
+      {kResizeAll, 0, 0, 0, 0, 0, 307, 307},  // every size asked again
+      {kNestedMoves, 2, 600, 20, 0, 0, 17, 27},  // out and back in, then elsewhere
+      {kRemove, 2, 0, 0, 0, 0, 17, 17},
+      {kMove, 1, -50, -50, 0, 0, 17, 17},
+      {kDelete, 0, 0, 0, 0, 0, 0, 0},  // what is left lies above and left of the origin
+  };
+  BoxSnip *boxes[3] = {};
+  for (const Step &st : steps) {
+    SCOPED_TRACE("step " + std::to_string(&st - steps));
+    BoxSnip *s = boxes[st.snip];
+    switch (st.op) {
+      case kInsert:
+        boxes[st.snip] = new BoxSnip(st.c, st.d);
+        p->Insert(boxes[st.snip], st.a, st.b);
+        break;
+      case kMove: p->MoveTo(s, st.a, st.b); break;
+      case kResize: EXPECT_TRUE(p->Resize(s, st.a, st.b)); break;
+      case kSelfResize:
+        s->w = st.a, s->h = st.b;
+        s->GetAdmin()->Resized(s, true);
+        break;
+      case kDelete: p->Delete(s); break;
+      case kRemove: p->Remove(s); break;
+      case kUndo: p->Undo(); break;
+      case kResizeAll: p->SizeCacheInvalid(); break;
+      case kNestedMoves:
+        p->BeginEditSequence();
+        p->MoveTo(s, st.a, st.b);
+        p->MoveTo(s, 0, 0);
+        p->MoveTo(s, 10, 20);
+        p->EndEditSequence();
+        break;
+    }
+    float w = -1, h = -1, pw = -1, ph = -1;
+    p->GetExtent(&w, &h);
+    plain_extent(p, &pw, &ph);
+    EXPECT_EQ(w, pw);
+    EXPECT_EQ(h, ph);
+    EXPECT_EQ(w, st.w);
+    EXPECT_EQ(h, st.h);
+  }
+}
+
+/* Takes itself out of its pasteboard the first time it is measured. */
+class LeavingBox : public BoxSnip {
+ public:
+  LeavingBox(nyMediaPasteboard *p, float w, float h) : BoxSnip(w, h), board(p) {}
+  void GetExtent(nyDC *dc, float x, float y, float *pw, float *ph, float *d, float *s, float *l, float *r) override
+  {
+    if (!left) {
+      left = true;
+      board->Remove(this);
+    }
+    BoxSnip::GetExtent(dc, x, y, pw, ph, d, s, l, r);
+  }
+  nyMediaPasteboard *board;
+  bool left = false;
+};
+
+TEST_F(PasteboardTest, ASnipThatLeavesWhileItIsMeasuredTakesNoRoom)
+{
+  new BoardAdmin(p, 300, 300);
+  p->Insert(new BoxSnip(20, 20), 10, 10);
+  LeavingBox *leaving = new LeavingBox(p, 50, 50);
+  p->Insert(leaving, 200, 100);
+  float w = -1, h = -1;
+  p->GetExtent(&w, &h);
+  EXPECT_FALSE(p->GetSnipLocation(leaving, nullptr, nullptr, false));
+  EXPECT_EQ(w, 32);
+  EXPECT_EQ(h, 32);
+}
+
 TEST_F(PasteboardTest, TheCentreComesFromTheViewAndLargeViewsUseTheirFirst500Units)
 {
   struct Case {
