@@ -198,6 +198,15 @@ nySnip *nyMediaEdit::plain_new_text_snip(nyStyle *style)
   return t;
 }
 
+/* The line's positions after a change inside one of its text snips, which
+   leaves its snips and their newlines as they were; marks as recount_line. */
+static void recount_within(nyMediaLine *line, bool wrapping)
+{
+  line->recount(false);
+  line->mark_measure();
+  if (wrapping) line->mark_wrap();
+}
+
 /* Inserts characters other than newline and tab at pos, which advances. */
 void nyMediaEdit::insert_run(const char *text, int n, int &pos)
 {
@@ -213,7 +222,7 @@ void nyMediaEdit::insert_run(const char *text, int n, int &pos)
     t->flags |= SNIP_SPLITTING;
     t->Insert(text, n, pos - s);
     t->flags &= ~SNIP_SPLITTING;
-    recount_line(t->line);
+    recount_within(t->line, max_width > 0);
     len += n;
     pos += n;
     return;
@@ -485,7 +494,7 @@ void nyMediaEdit::delete_core(int start, int end, bool with_undo, bool scroll)
     t->CutText(start - within_start, count);
     len -= count;
     adjust_clickbacks(start, end, -count, rec);
-    recount_line(t->line);
+    recount_within(t->line, max_width > 0);
     if (t->line->last_snip == t) SetState(nyEDIT_GRAPHICS_INVALID, true);
     if (rec) AppendUndo(rec);
     if (sequence_depth > 0) SetState(nyEDIT_CHANGED_IN_SEQUENCE, true);

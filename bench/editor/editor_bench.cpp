@@ -46,6 +46,7 @@ struct Figures {
   unsigned long collections;
   unsigned long heap;
   int lines_before, lines_after;
+  unsigned long piece_collections;
   double piece[PIECE_COUNT];
 };
 
@@ -133,6 +134,7 @@ void time_pieces(nyMediaEdit *e, Figures &f)
   f.piece[FIND_SNIP] = (now_us() - t) / piece_ops;
   delete[] places;
   std::vector<Edit> edits = plan_edits(e, piece_ops, 0, rng);
+  GC_word gcs = GC_get_gc_no();
   t = now_us();
   for (const Edit &x : edits) e->Insert(1, "y", x.at, -1, false);
   f.piece[INSERT_ONLY] = (now_us() - t) / piece_ops;
@@ -140,6 +142,7 @@ void time_pieces(nyMediaEdit *e, Figures &f)
   t = now_us();
   for (const Edit &x : edits) e->Delete(x.at, x.at + 1, false);
   f.piece[DELETE_ONLY] = (now_us() - t) / piece_ops;
+  f.piece_collections = GC_get_gc_no() - gcs;
   if (sink == 42) printf("unlikely\n");
 }
 
@@ -163,7 +166,7 @@ nyMediaEdit *build_document(int size, double *build_us)
 
 Figures run(int size, int edits)
 {
-  Figures f = {size, 0, 0, 0, 0, 0, 0, 0, {}};
+  Figures f = {size, 0, 0, 0, 0, 0, 0, 0, 0, {}};
   nyMediaEdit *e = build_document(size, &f.build_per_line);
   f.lines_before = e->LineCount();
   std::vector<Edit> plan = plan_random_edits(e, edits);
@@ -229,5 +232,7 @@ int main()
   for (int k = 0; k < PIECE_COUNT; k++)
     printf("%-34s %12.3f %5.3f (%4.2f) %5.3f (%4.2f)\n", piece_names[k], f[0].piece[k], f[1].piece[k],
            f[1].piece[k] / f[0].piece[k], f[2].piece[k], f[2].piece[k] / f[0].piece[k]);
+  printf("%-34s %12lu %12lu %12lu\n", "collections during the 1-char pieces", f[0].piece_collections,
+         f[1].piece_collections, f[2].piece_collections);
   return 0;
 }
