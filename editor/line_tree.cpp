@@ -277,7 +277,7 @@ void nyMediaLine::set_starts_paragraph(bool on)
 
 static bool hard_newline(nySnip *s) { return s && (s->GetFlags() & SNIP_HARD_NEWLINE); }
 
-void nyMediaLine::recount()
+void nyMediaLine::recount(bool paragraph_flags)
 {
   int n = 0;
   for (nySnip *s = first_snip; s; s = s->Next()) {
@@ -286,6 +286,7 @@ void nyMediaLine::recount()
     if (s == last_snip) break;
   }
   if (n != positions) set_positions(n);
+  if (!paragraph_flags) return;
   if (next) next->set_starts_paragraph(hard_newline(last_snip));
   set_starts_paragraph(!prev || hard_newline(prev->last_snip));
 }

@@ -121,8 +121,10 @@ struct nyMediaLine {
   void set_width(float w);
   void set_starts_paragraph(bool on);
   /* Positions from the snips, and the paragraph-start flags of this line
-     and the next from the hard newlines. */
-  void recount();
+     and the next from the hard newlines. Without paragraph_flags only the
+     positions: for a change inside one snip that leaves the snips of the
+     lines and their newlines as they were. */
+  void recount(bool paragraph_flags = true);
   void mark_measure();
   void mark_wrap();
 

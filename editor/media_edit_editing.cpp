@@ -3,6 +3,7 @@
    the line tree, the selection and the change history consistent. */
 #include <cstring>
 #include <initializer_list>
+#include <typeinfo>
 
 #include "editor/editor_types.h"
 #include "editor/line_tree.h"
@@ -197,6 +198,15 @@ nySnip *nyMediaEdit::plain_new_text_snip(nyStyle *style)
   return t;
 }
 
+/* The line's positions after a change inside one of its text snips, which
+   leaves its snips and their newlines as they were; marks as recount_line. */
+static void recount_within(nyMediaLine *line, bool wrapping)
+{
+  line->recount(false);
+  line->mark_measure();
+  if (wrapping) line->mark_wrap();
+}
+
 /* Inserts characters other than newline and tab at pos, which advances. */
 void nyMediaEdit::insert_run(const char *text, int n, int &pos)
 {
@@ -212,7 +222,7 @@ void nyMediaEdit::insert_run(const char *text, int n, int &pos)
     t->flags |= SNIP_SPLITTING;
     t->Insert(text, n, pos - s);
     t->flags &= ~SNIP_SPLITTING;
-    recount_line(t->line);
+    recount_within(t->line, max_width > 0);
     len += n;
     pos += n;
     return;
@@ -420,6 +430,15 @@ void nyMediaEdit::InsertPasteString(char *text)
 
 /* ----------------------------------------------------------- deletion */
 
+/* A snip whose split pieces are plain text snips that merge back into it
+   after count of its positions are taken out. */
+static bool cuttable_text(nySnip *snip, int count)
+{
+  return typeid(*snip) == typeid(nyTextSnip) && snip->snipclass == the_text_snip_class &&
+         (snip->flags & SNIP_CAN_APPEND) && !(snip->flags & (SNIP_NEWLINE | SNIP_HARD_NEWLINE)) &&
+         snip->count - count < MAX_TEXT_SNIP;
+}
+
 void nyMediaEdit::delete_core(int start, int end, bool with_undo, bool scroll)
 {
   if (State(nyEDIT_WRITE_LOCKED) || IsLocked()) return;
@@ -441,8 +460,16 @@ void nyMediaEdit::delete_core(int start, int end, bool with_undo, bool scroll)
   OnDelete(start, count);
   SetState(nyEDIT_FLOW_LOCKED, true);
 
-  split_at(start);
-  split_at(end);
+  // A range inside one plain text snip is cut out of its text in place:
+  // the same result as splitting around it, removing the middle piece and
+  // merging the two ends again, without making the pieces.
+  int within_start = 0;
+  nySnip *within = FindSnip(start, 1, &within_start);
+  bool in_place = within_start < start && end < within_start + within->count && cuttable_text(within, count);
+  if (!in_place) {
+    split_at(start);
+    split_at(end);
+  }
   bool was_modified = IsModified();
   nyUndoTextDeleteRecord *rec = nullptr;
   if (with_undo && no_undo_depth == 0) {
@@ -451,13 +478,33 @@ void nyMediaEdit::delete_core(int start, int end, bool with_undo, bool scroll)
                 State(nyEDIT_DELETE_CONTINUES) || !was_modified;
     rec = new nyUndoTextDeleteRecord(start, end, cont);
   }
-  nySnip *first = FindSnip(start, 1);
-  nySnip *last = FindSnip(end, -1);
-  if (selection && (display_flags & nyDISPLAY_STYLES_STICKY)) caret_style = first->style;
-  nySnip *before = first->prev, *after = last->next;
-
   bool removed_caret = false;
-  for (nySnip *snip = last;;) {
+  if (in_place) {
+    nyTextSnip *t = static_cast<nyTextSnip *>(within);
+    if (selection && (display_flags & nyDISPLAY_STYLES_STICKY)) caret_style = t->style;
+    if (rec) {
+      // The middle piece as splitting would have left it: owned, no admin.
+      nyTextSnip *piece = new nyTextSnip(count);
+      memcpy(piece->buffer, t->Text() + (start - within_start), count);
+      piece->count = count;
+      piece->style = t->style;
+      piece->flags |= SNIP_OWNED;
+      rec->AddSnip(piece);
+    }
+    t->CutText(start - within_start, count);
+    len -= count;
+    adjust_clickbacks(start, end, -count, rec);
+    recount_within(t->line, max_width > 0);
+    if (t->line->last_snip == t) SetState(nyEDIT_GRAPHICS_INVALID, true);
+    if (rec) AppendUndo(rec);
+    if (sequence_depth > 0) SetState(nyEDIT_CHANGED_IN_SEQUENCE, true);
+  }
+  nySnip *first = in_place ? nullptr : FindSnip(start, 1);
+  nySnip *last = in_place ? nullptr : FindSnip(end, -1);
+  if (!in_place && selection && (display_flags & nyDISPLAY_STYLES_STICKY)) caret_style = first->style;
+  nySnip *before = in_place ? nullptr : first->prev, *after = in_place ? nullptr : last->next;
+
+  for (nySnip *snip = last; snip;) {
     nySnip *prev = snip->prev;
     bool done = snip == first;
     nyMediaLine *line = snip->line;
@@ -493,18 +540,19 @@ void nyMediaEdit::delete_core(int start, int end, bool with_undo, bool scroll)
     if (done) break;
     snip = prev;
   }
-  len -= count;
-  adjust_clickbacks(start, end, -count, rec);
-
-  if (!first_snip) {
-    MakeInitialContents(caret_style);
-  } else {
-    if (before) recount_line(before->line);
-    if (after && (!before || after->line != before->line)) recount_line(after->line);
+  if (!in_place) {
+    len -= count;
+    adjust_clickbacks(start, end, -count, rec);
+    if (!first_snip) {
+      MakeInitialContents(caret_style);
+    } else {
+      if (before) recount_line(before->line);
+      if (after && (!before || after->line != before->line)) recount_line(after->line);
+    }
+    if (rec) AppendUndo(rec);
+    if (sequence_depth > 0) SetState(nyEDIT_CHANGED_IN_SEQUENCE, true);
+    merge_at(start);
   }
-  if (rec) AppendUndo(rec);
-  if (sequence_depth > 0) SetState(nyEDIT_CHANGED_IN_SEQUENCE, true);
-  merge_at(start);
 
   int old_start = start_pos;
   for (int *p : {&start_pos, &end_pos}) {

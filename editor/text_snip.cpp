@@ -35,7 +35,7 @@ nyTextSnip::nyTextSnip(int size)
   if (size <= 0)
     capacity = 20;
   else if (size > 5000)
-    capacity = 10000;
+    capacity = size > 10000 ? size : 10000;  // never less than asked: Split copies size bytes in
   else
     capacity = 2 * size;
   buffer = text_buffer(capacity);
@@ -175,6 +175,15 @@ void nyTextSnip::Insert(const char *text, int length, int position)
     memmove(t + position, t + position + length, count - position - length);
     count -= length;
   }
+}
+
+void nyTextSnip::CutText(int offset, int n)
+{
+  if (offset < 0 || n <= 0 || offset + n > count) return;
+  char *t = buffer + text_offset;
+  memmove(t + offset, t + offset + n, count - offset - n);
+  count -= n;
+  width = -1;
 }
 
 void nyTextSnip::Split(int position, nySnip **first, nySnip **second)

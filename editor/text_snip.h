@@ -26,6 +26,9 @@ class nyTextSnip : public nyInternalSnip {
   void GetTextInto(char *buffer, int offset, int num) override;
   nySnip *Copy() override;
   virtual void Insert(const char *text, int length, int position);
+  /* Removes n characters from offset in place, without telling the admin
+     (the owner does that, as for splitting and merging). */
+  void CutText(int offset, int n);
   void Write(nyEditorStreamOut *out) override;
   /* Replaces the text with a stored string, keeping at most length bytes. */
   virtual void Read(int length, nyEditorStreamIn *in);

@@ -3,12 +3,16 @@
    deletes at random positions, and position-to-line for every line. Prints
    the time per operation for each size side by side, with the growth from
    the smallest size next to the growth of the logarithm, then the pieces
-   an edit is made of, timed alone at random places of the edited text. */
+   an edit is made of, timed alone at random places of the edited text.
+   Deletes never take a newline, so that every size keeps its number of
+   lines (and the depth of its line tree) while it is edited. */
 #include <windows.h>
 
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "editor/media_buffer.h"
 #include "editor/line_tree.h"
@@ -41,8 +45,64 @@ struct Figures {
   double build_per_line, edit_per_op, query_per_line;
   unsigned long collections;
   unsigned long heap;
+  int lines_before, lines_after;
+  unsigned long piece_collections;
   double piece[PIECE_COUNT];
 };
+
+struct Edit {
+  bool insert;
+  int at;
+};
+
+/* n one-character edits at random places of e's text, worked out on a
+   copy of it before they are timed: inserts only (mode 0), deletes only
+   (1), or both in turn (2). A delete takes the character before its
+   place, or the nearest one that is not a newline. */
+std::vector<Edit> plan_edits(nyMediaEdit *e, int n, int mode, std::mt19937 &rng)
+{
+  int length = 0;
+  char *text = e->GetText(0, -1, false, false, &length);
+  std::string model(text, length);
+  std::vector<Edit> edits;
+  for (int i = 0; i < n; i++) {
+    int p = rng() % (model.size() + 1);
+    bool insert = mode == 0 || (mode == 2 && i % 2 == 0);
+    if (insert) {
+      model.insert(model.begin() + p, 'x');
+      edits.push_back({true, p});
+      continue;
+    }
+    int q = p > 0 ? p - 1 : 0, size = (int)model.size(), at = -1;
+    for (int d = 0; at < 0 && (q - d >= 0 || q + d < size); d++) {
+      if (q - d >= 0 && model[q - d] != '\n')
+        at = q - d;
+      else if (q + d < size && model[q + d] != '\n')
+        at = q + d;
+    }
+    if (at < 0) continue;
+    model.erase(model.begin() + at);
+    edits.push_back({false, at});
+  }
+  return edits;
+}
+
+/* Alternate one-character inserts and deletes at random places. */
+std::vector<Edit> plan_random_edits(nyMediaEdit *e, int edits)
+{
+  std::mt19937 rng(42);
+  return plan_edits(e, edits, 2, rng);
+}
+
+void apply_edits(nyMediaEdit *e, const std::vector<Edit> &edits)
+{
+  for (const Edit &x : edits) {
+    if (x.insert)
+      e->Insert(1, "x", x.at, -1, false);
+    else
+      e->Delete(x.at, x.at + 1, false);
+  }
+}
 
 /* Microseconds per operation of each piece on the edited editor. */
 void time_pieces(nyMediaEdit *e, Figures &f)
@@ -72,15 +132,17 @@ void time_pieces(nyMediaEdit *e, Figures &f)
     sink += e->FindSnip(places[i], 1, &s)->count + s;
   }
   f.piece[FIND_SNIP] = (now_us() - t) / piece_ops;
-  draw(e->LastPosition());
-  t = now_us();
-  for (int i = 0; i < piece_ops; i++) e->Insert(1, "y", places[i], -1, false);
-  f.piece[INSERT_ONLY] = (now_us() - t) / piece_ops;
-  draw(e->LastPosition() - piece_ops);
-  t = now_us();
-  for (int i = 0; i < piece_ops; i++) e->Delete(places[i], places[i] + 1, false);
-  f.piece[DELETE_ONLY] = (now_us() - t) / piece_ops;
   delete[] places;
+  std::vector<Edit> edits = plan_edits(e, piece_ops, 0, rng);
+  GC_word gcs = GC_get_gc_no();
+  t = now_us();
+  for (const Edit &x : edits) e->Insert(1, "y", x.at, -1, false);
+  f.piece[INSERT_ONLY] = (now_us() - t) / piece_ops;
+  edits = plan_edits(e, piece_ops, 1, rng);
+  t = now_us();
+  for (const Edit &x : edits) e->Delete(x.at, x.at + 1, false);
+  f.piece[DELETE_ONLY] = (now_us() - t) / piece_ops;
+  f.piece_collections = GC_get_gc_no() - gcs;
   if (sink == 42) printf("unlikely\n");
 }
 
@@ -101,28 +163,19 @@ nyMediaEdit *build_document(int size, double *build_us)
   return e;
 }
 
-/* Alternate one-character inserts and deletes at random places. */
-void random_edits(nyMediaEdit *e, int edits)
-{
-  std::mt19937 rng(42);
-  for (int i = 0; i < edits; i++) {
-    int p = rng() % (e->LastPosition() + 1);
-    if (i % 2 == 0)
-      e->Insert(1, "x", p, -1, false);
-    else
-      e->Delete(p > 0 ? p - 1 : 0, p > 0 ? p : 1, false);
-  }
-}
 
 Figures run(int size, int edits)
 {
-  Figures f = {size, 0, 0, 0, 0, 0, {}};
+  Figures f = {size, 0, 0, 0, 0, 0, 0, 0, 0, {}};
   nyMediaEdit *e = build_document(size, &f.build_per_line);
+  f.lines_before = e->LineCount();
+  std::vector<Edit> plan = plan_random_edits(e, edits);
   GC_word gcs = GC_get_gc_no();
   double t1 = now_us();
-  random_edits(e, edits);
+  apply_edits(e, plan);
   double t2 = now_us();
   f.collections = GC_get_gc_no() - gcs;
+  f.lines_after = e->LineCount();
 
   long sum = 0;
   for (int l = 0; l < e->LineCount(); l++) sum += e->PositionLine(e->LineStartPosition(l));
@@ -149,7 +202,7 @@ int main()
   // figures above, so that their garbage does not weigh on those.
   for (int i = 0; i < 3; i++) {
     nyMediaEdit *e = build_document(sizes[i], nullptr);
-    random_edits(e, 10000);
+    apply_edits(e, plan_random_edits(e, 10000));
     time_pieces(e, f[i]);
   }
 
@@ -172,10 +225,14 @@ int main()
          f[1].query_per_line / f[0].query_per_line, f[2].query_per_line / f[0].query_per_line);
   printf("%-34s %12lu %12lu %12lu\n", "collections during the edits", f[0].collections, f[1].collections,
          f[2].collections);
+  printf("%-34s %5d -> %-5d %5d -> %-5d %5d -> %-5d\n", "lines before -> after the edits", f[0].lines_before,
+         f[0].lines_after, f[1].lines_before, f[1].lines_after, f[2].lines_before, f[2].lines_after);
   printf("%-34s %12lu %12lu %12lu\n", "heap after the edits (bytes)", f[0].heap, f[1].heap, f[2].heap);
   printf("pieces, microseconds each at %d random places (growth from 10^4 in brackets)\n", piece_ops);
   for (int k = 0; k < PIECE_COUNT; k++)
     printf("%-34s %12.3f %5.3f (%4.2f) %5.3f (%4.2f)\n", piece_names[k], f[0].piece[k], f[1].piece[k],
            f[1].piece[k] / f[0].piece[k], f[2].piece[k], f[2].piece[k] / f[0].piece[k]);
+  printf("%-34s %12lu %12lu %12lu\n", "collections during the 1-char pieces", f[0].piece_collections,
+         f[1].piece_collections, f[2].piece_collections);
   return 0;
 }

@@ -151,6 +151,20 @@ TEST_F(SnipTest, CopyOfATextLargerThanTheLargestFirstCapacity)
   EXPECT_EQ(text_of(c), big);
 }
 
+TEST_F(SnipTest, SplitFarIntoATextLargerThanTheLargestFirstCapacity)
+{
+  std::string big(25000, 'q');
+  big[19999] = 'y';
+  big[20000] = 'z';
+  nyTextSnip *t = new nyTextSnip(10);
+  t->Insert(big.data(), (int)big.size(), 0);
+  nySnip *a = nullptr, *b = nullptr;
+  t->Split(20000, &a, &b);
+  EXPECT_GE(static_cast<nyTextSnip *>(a)->capacity, 20000);
+  EXPECT_EQ(text_of(a), big.substr(0, 20000));
+  EXPECT_EQ(text_of(b), big.substr(20000));
+}
+
 TEST_F(SnipTest, SplitAndMergeAtEveryPosition)
 {
   const std::string hello = "hello world";

@@ -605,6 +605,30 @@ TEST_F(TextEditTest, BadPositionsAreClampedOrRefused)
   EXPECT_EQ(structure_problems(e), "");
 }
 
+/* A range inside one long text snip (inserted whole, so longer than typing
+   makes them) leaves one snip when the two ends would merge (together under
+   500 positions) and two when they would not; undoing gives the text back. */
+TEST_F(TextEditTest, DeletingInsideALongTextSnip)
+{
+  const std::string long_run(600, 'a');
+  struct Case {
+    int start, end, snips_after;
+  } cases[] = {{100, 101, 2}, {100, 200, 2}, {100, 201, 1}, {1, 599, 1}};
+  for (const Case &c : cases) {
+    nyMediaEdit *e = new nyMediaEdit();
+    e->Insert(new nyTextSnip(long_run.data(), (int)long_run.size()), 0);
+    ASSERT_EQ(e->NumberOfSnips(), 1);
+    e->Delete(c.start, c.end);
+    std::string expected = long_run.substr(0, c.start) + long_run.substr(c.end);
+    EXPECT_EQ(text_of(e), expected) << c.start << ".." << c.end;
+    EXPECT_EQ(e->NumberOfSnips(), c.snips_after) << c.start << ".." << c.end;
+    EXPECT_EQ(e->PositionLine(c.start), 0);
+    e->Undo();
+    EXPECT_EQ(text_of(e), long_run) << c.start << ".." << c.end;
+    EXPECT_EQ(e->LastPosition(), 600);
+  }
+}
+
 TEST_F(TextEditTest, SnipsOfOtherOwnersAndSnipsWithoutClass)
 {
   nyMediaEdit *a = new nyMediaEdit(), *b = new nyMediaEdit();
