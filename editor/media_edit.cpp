@@ -94,29 +94,13 @@ void nyMediaEdit::release(nySnip *snip, bool for_good)
 
 void nyMediaEdit::unlink_snip(nySnip *snip)
 {
-  if (snip->prev)
-    snip->prev->next = snip->next;
-  else
-    first_snip = snip->next;
-  if (snip->next)
-    snip->next->prev = snip->prev;
-  else
-    last_snip = snip->prev;
+  nyUnlinkSnip(&first_snip, &last_snip, snip);
   snip_count--;
 }
 
 void nyMediaEdit::link_before(nySnip *snip, nySnip *next)
 {
-  snip->next = next;
-  snip->prev = next ? next->prev : last_snip;
-  if (snip->prev)
-    snip->prev->next = snip;
-  else
-    first_snip = snip;
-  if (next)
-    next->prev = snip;
-  else
-    last_snip = snip;
+  nyLinkSnipBefore(&first_snip, &last_snip, snip, next);
   snip_count++;
 }
 

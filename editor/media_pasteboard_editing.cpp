@@ -16,29 +16,13 @@
 
 void nyMediaPasteboard::LinkBefore(nySnip *snip, nySnip *before)
 {
-  snip->next = before;
-  snip->prev = before ? before->prev : last_snip;
-  if (snip->prev)
-    snip->prev->next = snip;
-  else
-    first_snip = snip;
-  if (before)
-    before->prev = snip;
-  else
-    last_snip = snip;
+  nyLinkSnipBefore(&first_snip, &last_snip, snip, before);
   snip_count++;
 }
 
 void nyMediaPasteboard::Unlink(nySnip *snip)
 {
-  if (snip->prev)
-    snip->prev->next = snip->next;
-  else
-    first_snip = snip->next;
-  if (snip->next)
-    snip->next->prev = snip->prev;
-  else
-    last_snip = snip->prev;
+  nyUnlinkSnip(&first_snip, &last_snip, snip);
   snip->prev = snip->next = nullptr;
   snip_count--;
 }

@@ -23,6 +23,32 @@ nySnip::~nySnip()
   line = nullptr;
 }
 
+void nyLinkSnipBefore(nySnip **first, nySnip **last, nySnip *snip, nySnip *next)
+{
+  snip->next = next;
+  snip->prev = next ? next->prev : *last;
+  if (snip->prev)
+    snip->prev->next = snip;
+  else
+    *first = snip;
+  if (next)
+    next->prev = snip;
+  else
+    *last = snip;
+}
+
+void nyUnlinkSnip(nySnip **first, nySnip **last, nySnip *snip)
+{
+  if (snip->prev)
+    snip->prev->next = snip->next;
+  else
+    *first = snip->next;
+  if (snip->next)
+    snip->next->prev = snip->prev;
+  else
+    *last = snip->prev;
+}
+
 void nySnip::SetAdmin(nySnipAdmin *a)
 {
   if (a != admin && (flags & SNIP_OWNED) && (a || !(flags & SNIP_RELEASING))) return;

@@ -110,6 +110,11 @@ class nyInternalSnip : public nySnip {
   nyInternalSnip() = default;
 };
 
+/* A doubly linked chain of snips from *first to *last: snip goes in front
+   of next (at the end when next is null), or leaves the chain. */
+void nyLinkSnipBefore(nySnip **first, nySnip **last, nySnip *snip, nySnip *next);
+void nyUnlinkSnip(nySnip **first, nySnip **last, nySnip *snip);
+
 class nySnipClass : public nyObject {
  public:
   nySnipClass();

@@ -18,19 +18,11 @@
 #include "editor/line_tree.h"
 #include "editor/media_edit.h"
 #include "editor/snip.h"
+#include "bench/editor/bench_clock.h"
 #include "gc.h"
 #include "toolkit/windows/startup.h"
 
 namespace {
-
-double now_us()
-{
-  static LARGE_INTEGER freq;
-  if (!freq.QuadPart) QueryPerformanceFrequency(&freq);
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return t.QuadPart * 1e6 / freq.QuadPart;
-}
 
 // The pieces, each timed over this many random places.
 const int piece_ops = 20000;

@@ -12,19 +12,11 @@
 #include "editor/media_buffer.h"
 #include "editor/media_pasteboard.h"
 #include "editor/tests/display_admin.h"
+#include "bench/editor/bench_clock.h"
 #include "gc.h"
 #include "toolkit/windows/startup.h"
 
 namespace {
-
-double now_us()
-{
-  static LARGE_INTEGER freq;
-  if (!freq.QuadPart) QueryPerformanceFrequency(&freq);
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return t.QuadPart * 1e6 / freq.QuadPart;
-}
 
 const int batch = 50;   // edits timed together
 const int rounds = 7;   // batches; the median is printed
