@@ -646,6 +646,18 @@ const CallbackCase callback_cases[] = {
      "      (set! n (+ n 1))"
      "      (if (< n 5) ((vector-ref ks (vector-ref (vector 0 3 1 2 0) n)) n) (list (reverse trail) ins outs)))))",
      "((334 335 105 216 4) 9 9)"},
+    // twenty such captures, more than the frames the skip keeps track of:
+    // resuming the one at depth j with v gives j(j+1)/2 + 100j + v
+    {"(let ((ks (make-vector 20 #f)) (n 0) (trail '()))"
+     "  (letrec ((down (lambda (d i) (if (= d 0)"
+     "              (call/cc (lambda (k) (vector-set! ks i k)"
+     "                (if (< i 19) (+ 100 (car (map (lambda (j) (down j (+ i 1))) '(1)))) 0)))"
+     "              (+ i (down (- d 1) i))))))"
+     "    (let ((r (down 1 0)))"
+     "      (set! trail (cons r trail))"
+     "      (set! n (+ n 1))"
+     "      (if (< n 6) ((vector-ref ks (vector-ref (vector 0 19 3 17 0 10) n)) n) (reverse trail)))))",
+     "(2090 2091 308 1856 4 1060)"},
     // procedures that primitives apply behind a barrier: resumed inside
     {"(let ((h (make-hash-table)) (result #f))"
      "  (hash-table-put! h 'a 1) (hash-table-put! h 'b 2) (hash-table-put! h 'c 3)"
