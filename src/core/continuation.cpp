@@ -517,6 +517,7 @@ static void eager_level(void) {
 static struct Scheme_Cont *share_last;
 static Scheme_Stack_Copy *share_pending;
 static intptr_t *share_known;
+int scheme_share_skip_above_barrier = 1;
 
 /* Barrier frames: evaluator frames that applied call/cc and have not
    returned since, lowest (newest) last; scheme_share_barrier is the
@@ -887,7 +888,7 @@ static void __attribute__((noinline)) share_with_newest(Scheme_Cont *cont, Schem
   /* above the barrier frame's own words: its saved registers, return
      address and the loop's four arguments */
   if (!scheme_share_barrier) share_barrier_count = 0;
-  share_known = (cand && scheme_share_barrier) ? (intptr_t *)((char *)scheme_share_barrier + 8 + 4 * sizeof(void *))
+  share_known = (cand && scheme_share_barrier && scheme_share_skip_above_barrier) ? (intptr_t *)((char *)scheme_share_barrier + 8 + 4 * sizeof(void *))
                                               : NULL;
 }
 

@@ -187,6 +187,10 @@ void scheme_reset_stack_registry(void);
 void scheme_note_stack_limit(struct Scheme_Thread *p, void *addr);
 /* Number of live saved-stack buffers (for diagnostics and tests). */
 long scheme_stack_registry_count(void);
+/* Nonzero (the default): a capture takes the stack above the lowest
+   barrier frame as unchanged without comparing it. Tests clear it to check
+   that the results are the same without. */
+extern int scheme_share_skip_above_barrier;
 
 /* The primitives (call/ec, call/cc, dynamic-wind and the mark primitives);
    scheme_init_fun calls scheme_init_cont at their place in its order. */

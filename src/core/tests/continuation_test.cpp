@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <string>
+
 #include "scheme.h"
 #include "tests/seh_probe.h"
 
@@ -568,6 +570,188 @@ TEST_F(ContNative, SchemeContinuationsInsideAWindowProcedure) {
   EXPECT_EQ(faults_handled, 2);
   pop_frame(&outer);
   DestroyWindow(w);
+}
+
+}  // namespace
+
+namespace {
+
+// Continuations captured inside procedures that primitives call back (map,
+// for-each, hash-table-map, dynamic-wind, call-with-values, a user port,
+// handlers, parameterize, threads), several at nearby depths, re-entered
+// out of order. Each program runs with and without the capture skipping
+// the stack above the newest call/cc frame; both must give the answer.
+struct CallbackCase {
+  const char *expr;
+  const char *expect;
+};
+
+const CallbackCase callback_cases[] = {
+    // call/cc as map's own procedure: the argument array is map's
+    {"(let ((ks (make-vector 3 #f)) (n 0) (trail '()))"
+     "  (let ((l (map call/cc (list (lambda (k) (vector-set! ks 0 k) 1)"
+     "                              (lambda (k) (vector-set! ks 1 k) 2)"
+     "                              (lambda (k) (vector-set! ks 2 k) 3)))))"
+     "    (set! trail (cons l trail))"
+     "    (set! n (+ n 1))"
+     "    (if (< n 5) ((vector-ref ks (vector-ref (vector 0 2 1 0 2) n)) (* 10 n)) (reverse trail))))",
+     "((1 2 3) (1 2 10) (1 20 3) (30 2 3) (30 2 40))"},
+    // two captures one above the other in one call of for-each's procedure
+    {"(let ((ka #f) (kb #f) (n 0) (trail '()))"
+     "  (for-each (lambda (x)"
+     "      (let* ((a (+ x (call/cc (lambda (k) (if (= x 2) (set! ka k)) 0))))"
+     "             (b (+ a (call/cc (lambda (k) (if (= x 2) (set! kb k)) 0)))))"
+     "        (set! trail (cons (list x a b) trail))))"
+     "    '(1 2 3))"
+     "  (set! n (+ n 1))"
+     "  (cond ((= n 1) (kb 100)) ((= n 2) (ka 10)) ((= n 3) (kb 1000)) (else (reverse trail))))",
+     "((1 1 1) (2 2 2) (3 3 3) (2 2 102) (3 3 3) (2 12 12) (3 3 3) (2 12 1012) (3 3 3))"},
+    // the same inside a deeper recursion in each call, so that the frames
+    // between the two captures differ
+    {"(let ((ka #f) (kb #f) (n 0) (trail '()))"
+     "  (letrec ((down (lambda (d f) (if (= d 0) (f) (+ d (down (- d 1) f))))))"
+     "    (for-each (lambda (x)"
+     "        (let* ((a (down x (lambda () (call/cc (lambda (k) (if (= x 2) (set! ka k)) 0)))))"
+     "               (b (down (* 2 x) (lambda () (+ a (call/cc (lambda (k) (if (= x 2) (set! kb k)) 0)))))))"
+     "          (set! trail (cons (list x a b) trail))))"
+     "      '(1 2 3)))"
+     "  (set! n (+ n 1))"
+     "  (cond ((= n 1) (kb 100)) ((= n 2) (ka 10)) ((= n 3) (kb 1000)) (else (reverse trail))))",
+     "((1 1 4) (2 3 13) (3 6 27) (2 3 113) (3 6 27) (2 13 23) (3 6 27) (2 13 1023) (3 6 27))"},
+    // each capture made inside the procedure given to the one before, with
+    // map's or dynamic-wind's frames and new recursion in between; each
+    // resumed later returns through all of them: 334 plus v for the
+    // deepest, 213 plus v, 103 plus v, and v for the outermost
+    {"(let ((ks (make-vector 4 #f)) (n 0) (trail '()))"
+     "  (letrec ((down (lambda (d i) (if (= d 0)"
+     "              (call/cc (lambda (k) (vector-set! ks i k)"
+     "                (if (< i 3) (+ 100 (car (map (lambda (j) (down j (+ i 1))) (list (+ 3 (* 2 i)))))) 0)))"
+     "              (+ i (down (- d 1) i))))))"
+     "    (let ((r (down 2 0)))"
+     "      (set! trail (cons r trail))"
+     "      (set! n (+ n 1))"
+     "      (if (< n 5) ((vector-ref ks (vector-ref (vector 0 3 1 2 0) n)) n) (reverse trail)))))",
+     "(334 335 105 216 4)"},
+    {"(let ((ks (make-vector 4 #f)) (n 0) (trail '()) (ins 0) (outs 0))"
+     "  (letrec ((down (lambda (d i) (if (= d 0)"
+     "              (call/cc (lambda (k) (vector-set! ks i k)"
+     "                (if (< i 3)"
+     "                    (+ 100 (dynamic-wind (lambda () (set! ins (+ ins 1)))"
+     "                                         (lambda () (down (+ 3 (* 2 i)) (+ i 1)))"
+     "                                         (lambda () (set! outs (+ outs 1)))))"
+     "                    0)))"
+     "              (+ i (down (- d 1) i))))))"
+     "    (let ((r (down 2 0)))"
+     "      (set! trail (cons r trail))"
+     "      (set! n (+ n 1))"
+     "      (if (< n 5) ((vector-ref ks (vector-ref (vector 0 3 1 2 0) n)) n) (list (reverse trail) ins outs)))))",
+     "((334 335 105 216 4) 9 9)"},
+    // twenty such captures, more than the frames the skip keeps track of:
+    // resuming the one at depth j with v gives j(j+1)/2 + 100j + v
+    {"(let ((ks (make-vector 20 #f)) (n 0) (trail '()))"
+     "  (letrec ((down (lambda (d i) (if (= d 0)"
+     "              (call/cc (lambda (k) (vector-set! ks i k)"
+     "                (if (< i 19) (+ 100 (car (map (lambda (j) (down j (+ i 1))) '(1)))) 0)))"
+     "              (+ i (down (- d 1) i))))))"
+     "    (let ((r (down 1 0)))"
+     "      (set! trail (cons r trail))"
+     "      (set! n (+ n 1))"
+     "      (if (< n 6) ((vector-ref ks (vector-ref (vector 0 19 3 17 0 10) n)) n) (reverse trail)))))",
+     "(2090 2091 308 1856 4 1060)"},
+    // procedures that primitives apply behind a barrier: resumed inside
+    {"(let ((h (make-hash-table)) (result #f))"
+     "  (hash-table-put! h 'a 1) (hash-table-put! h 'b 2) (hash-table-put! h 'c 3)"
+     "  (let ((s (apply + (hash-table-map h (lambda (k v)"
+     "           (if (eq? k 'b)"
+     "               (let ((ka #f) (kb #f) (n 0) (trail '()))"
+     "                 (let* ((a (+ v (call/cc (lambda (c) (set! ka c) 0))))"
+     "                        (b (+ a (call/cc (lambda (c) (set! kb c) 0)))))"
+     "                   (set! trail (cons (list a b) trail))"
+     "                   (set! n (+ n 1))"
+     "                   (cond ((= n 1) (kb 100)) ((= n 2) (ka 10)) ((= n 3) (kb 1000))"
+     "                         (else (set! result (reverse trail)) b))))"
+     "               v))))))"
+     "    (list s result)))",
+     "(1016 ((2 2) (2 102) (12 12) (12 1012)))"},
+    {"(let ((k1 #f) (k2 #f) (n 0) (trail '()))"
+     "  (let ((r (dynamic-wind"
+     "             (lambda () (set! trail (cons 'in trail)))"
+     "             (lambda () (+ (call/cc (lambda (k) (set! k1 k) 1))"
+     "                           (* 10 (call/cc (lambda (k) (set! k2 k) 2)))))"
+     "             (lambda () (set! trail (cons 'out trail))))))"
+     "    (set! trail (cons r trail))"
+     "    (set! n (+ n 1))"
+     "    (cond ((= n 1) (k2 5)) ((= n 2) (k1 3)) ((= n 3) (k2 7)) (else (reverse trail)))))",
+     "(in out 21 in out 51 in out 23 in out 73)"},
+    {"(let ((kp #f) (kc #f) (n 0) (trail '()))"
+     "  (let ((r (call-with-values"
+     "             (lambda () (values 1 (call/cc (lambda (k) (set! kp k) 2)) 3))"
+     "             (lambda (a b c) (list a b c (call/cc (lambda (k) (set! kc k) 4)))))))"
+     "    (set! trail (cons r trail))"
+     "    (set! n (+ n 1))"
+     "    (cond ((= n 1) (kc 40)) ((= n 2) (kp 20)) ((= n 3) (kc 400)) (else (reverse trail)))))",
+     "((1 2 3 4) (1 2 3 40) (1 20 3 4) (1 20 3 400))"},
+    {"(let ((trail '()))"
+     "  (let ((o (make-output-port"
+     "            (lambda (s)"
+     "              (let ((ka #f) (kb #f) (n 0))"
+     "                (let* ((a (call/cc (lambda (c) (set! ka c) 0)))"
+     "                       (b (call/cc (lambda (c) (set! kb c) 0))))"
+     "                  (set! trail (cons (list s a b) trail))"
+     "                  (set! n (+ n 1))"
+     "                  (cond ((= n 1) (kb 1)) ((= n 2) (ka 2)) ((= n 3) (kb 3))))))"
+     "            void)))"
+     "    (display \"ab\" o)"
+     "    (display \"cd\" o)"
+     "    (reverse trail)))",
+     "((\"ab\" 0 0) (\"ab\" 0 1) (\"ab\" 2 0) (\"ab\" 2 3) (\"cd\" 0 0) (\"cd\" 0 1) (\"cd\" 2 0) (\"cd\" 2 3))"},
+    {"(let ((kh #f) (n 0) (trail '()))"
+     "  (let ((r (with-handlers ((symbol? (lambda (e) (list e (call/cc (lambda (k) (set! kh k) 0))))))"
+     "             (raise 'boom))))"
+     "    (set! trail (cons r trail))"
+     "    (set! n (+ n 1))"
+     "    (if (< n 3) (kh n) (reverse trail))))",
+     "((boom 0) (boom 1) (boom 2))"},
+    {"(let ((p (make-parameter 1)) (kp #f) (n 0) (trail '()))"
+     "  (let ((r (parameterize ((p 5)) (list (p) (call/cc (lambda (k) (set! kp k) 0)) (p)))))"
+     "    (set! trail (cons (list r (p)) trail))"
+     "    (set! n (+ n 1))"
+     "    (if (< n 3) (kp n) (reverse trail))))",
+     "(((5 0 5) 1) ((5 1 5) 1) ((5 2 5) 1))"},
+    // re-entered in a thread after another thread ran in between
+    {"(let ((result #f))"
+     "  (thread-wait (thread (lambda ()"
+     "    (let ((k1 #f) (n 0) (trail '()))"
+     "      (let ((v (+ 1 (call/cc (lambda (k) (set! k1 k) 0)))))"
+     "        (thread-wait (thread (lambda () (call/cc (lambda (k) (k 5))))))"
+     "        (set! trail (cons v trail))"
+     "        (set! n (+ n 1))"
+     "        (if (< n 4) (k1 (* 10 n)) (set! result (reverse trail))))))))"
+     "  result)",
+     "(1 11 21 31)"},
+};
+
+std::string write_result(Scheme_Object *v) {
+  long len = 0;
+  char *s = scheme_write_to_string(v, &len);
+  return std::string(s, len);
+}
+
+TEST_F(ContNative, CapturesInsideCallbacksResumeTheSameWithAndWithoutTheSkip) {
+  for (int skip = 1; skip >= 0; skip--) {
+    scheme_share_skip_above_barrier = skip;
+    for (const CallbackCase &c : callback_cases) {
+      Scheme_Thread *p = scheme_current_thread;
+      Scheme_Jmp_Buf saved;
+      scheme_jmpbuf_copy(&saved, &p->error_buf);
+      std::string got = "error";
+      if (scheme_setjmp(&scheme_current_thread->error_buf) == 0)
+        got = write_result(scheme_eval_string(c.expr, scheme_basic_env_done()));
+      scheme_jmpbuf_copy(&scheme_current_thread->error_buf, &saved);
+      EXPECT_EQ(got, c.expect) << (skip ? "with" : "without") << " the skip: " << c.expr;
+    }
+  }
+  scheme_share_skip_above_barrier = 1;
 }
 
 }  // namespace
