@@ -99,7 +99,6 @@
     ("(pseudo-random-generator? (current-pseudo-random-generator))" "#t")
     ("(current-pseudo-random-generator 5)" error "current-pseudo-random-generator: expects argument of type <pseudo-random-generator>; given 5")))
 
-(report)
 
 ;; Round trips at sizes around the conversion's block sizes: b^e prints as 1
 ;; and e zeros, b^e - 1 as e top digits, b^e + 1 as 1, e - 1 zeros and 1, each
@@ -127,3 +126,5 @@
     ("(text-failures 16 '(2 7 8 9 15 16 17 100 449 450 451 900 901 2048 2049 5000 20000))" "()")
     ("(text-failures 8 '(2 9 10 11 19 20 21 599 600 601 1200 1201 5000 20000))" "()")
     ("(text-failures 2 '(2 29 30 31 59 60 61 1799 1800 1801 3600 3601 20000 70000))" "()")))
+
+(report)
