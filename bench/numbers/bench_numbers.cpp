@@ -1,6 +1,7 @@
 /* Times the numeric tower's C functions on the benchmark's work:
-   factorial of 1000 and 5000, the decimal digits of 2^10000, and a
-   floating-point loop through the generic operations. */
+   factorial of 1000 and 5000, the decimal digits of 2^10000, mid-sized
+   numbers printed and read (medians of batches), and a floating-point loop
+   through the generic operations. */
 #include "scheme.h"
 
 #include <stdio.h>
@@ -23,6 +24,31 @@ static Scheme_Object *factorial(long n) {
 
 static void report(const char *what, double ms, int reps, const char *detail) {
   printf("%-34s %10.3f ms  (%s)\n", what, ms / reps, detail);
+}
+
+static int compare_doubles(const void *a, const void *b) {
+  double x = *(const double *)a, y = *(const double *)b;
+  return x < y ? -1 : x > y;
+}
+
+/* Median over 15 batches of `reps` calls, in microseconds per call. */
+static void median_us(const char *what, int radix, Scheme_Object *v, int reps) {
+  double per[15];
+  char *text = scheme_number_to_string(radix < 0 ? -radix : radix, v);
+  long len = (long)strlen(text);
+  int dz = 0;
+  for (int b = 0; b < 15; b++) {
+    double t0 = now_ms();
+    for (int i = 0; i < reps; i++) {
+      if (radix > 0)
+        scheme_number_to_string(radix, v);
+      else
+        scheme_read_number(text, len, 0, 0, 0, -radix, 1, NULL, &dz, 0);
+    }
+    per[b] = 1000.0 * (now_ms() - t0) / reps;
+  }
+  qsort(per, 15, sizeof per[0], compare_doubles);
+  printf("%-34s %10.2f us  (median, %lu characters)\n", what, per[7], (unsigned long)len);
 }
 
 int main(void) {
@@ -60,6 +86,17 @@ int main(void) {
   t1 = now_ms();
   snprintf(detail, sizeof detail, "%lu digits, ends ...%s", (unsigned long)strlen(s), s + strlen(s) - 6);
   report("2^10000 printed, radix 10", t1 - t0, reps, detail);
+
+  Scheme_Object *ten[2] = {scheme_make_integer(10), scheme_make_integer(1000)};
+  Scheme_Object *seven[2] = {scheme_make_integer(7), scheme_make_integer(1000)};
+  Scheme_Object *d1000 = scheme_bin_minus(scheme_expt(2, ten), scheme_expt(2, seven));
+  median_us("2^10000 printed, radix 10", 10, p, 200);
+  median_us("2^10000 read, radix 10", -10, p, 200);
+  median_us("2^10000 printed, radix 16", 16, p, 200);
+  median_us("2^10000 read, radix 16", -16, p, 200);
+  median_us("1000 digits printed, radix 10", 10, d1000, 1000);
+  median_us("1000 digits read, radix 10", -10, d1000, 1000);
+  median_us("factorial 1000 printed, radix 10", 10, factorial(1000), 100);
 
   /* x = x * 1.0000001 + 1/(i+1), one million steps, boxed doubles */
   reps = 1;

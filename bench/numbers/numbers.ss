@@ -12,6 +12,15 @@
 (timed "factorial-5000-printed" 3 (lambda () (number->string f5000)))
 (define p (expt 2 10000))
 (timed "2^10000-printed" 50 (lambda () (number->string p)))
+;; mid-sized numbers, the sizes printed most: many runs each
+(define p-text (number->string p))
+(timed "2^10000-printed-x1000" 1000 (lambda () (number->string p)))
+(timed "2^10000-read-x1000" 1000 (lambda () (string->number p-text)))
+(define d1000 (- (expt 10 1000) (expt 7 1000)))
+(define d1000-text (number->string d1000))
+(timed "1000-digits-printed-x5000" 5000 (lambda () (number->string d1000)))
+(timed "1000-digits-read-x5000" 5000 (lambda () (string->number d1000-text)))
+(timed "2^10000-printed-hex-x1000" 1000 (lambda () (number->string p 16)))
 (timed "float-loop-10^6" 1 (lambda () (float-loop 1000000)))
 ;; long operands: products, radix conversion both ways, a large power
 (define a (- (expt 7 118000) 1))

@@ -1279,8 +1279,10 @@ static int digit_value(char c) {
    of a long division. */
 
 #define POW_LEVELS 32
-/* Numbers of at most this many digits use the one-pass methods. */
+/* Numbers of at most this many digits use the one-pass methods; printing's
+   one-pass method is the faster, so it goes further. */
 #define PLAIN_TEXT_DIGITS 60
+#define PLAIN_PRINT_DIGITS 120
 
 typedef struct Radix_Powers {
   int radix;
@@ -1391,30 +1393,75 @@ static void divide_by_power(Radix_Powers *rp, int k, Scheme_Object *a, Scheme_Ob
 
 static long int_digits(Scheme_Object *x) { return SCHEME_INTP(x) ? 1 : ((Scheme_Bignum *)x)->len; }
 
-/* Exactly `width` decimal characters of x (< 10^width, width a multiple of
-   9), leading zeros included, by repeated division by 10^9. */
+/* "00".."99": two characters per lookup when a 9-digit chunk is written. */
+static const char two_digits[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+/* The 9 characters of r < 10^9, ending just before `end`. */
+static inline void put_chunk(char *end, uint32_t r) {
+  for (int k = 0; k < 4; k++) {
+    memcpy(end - 2, two_digits + 2 * (r % 100), 2);
+    end -= 2;
+    r /= 100;
+  }
+  end[-1] = (char)('0' + r);
+}
+
+#define DEC_CHUNK 1000000000U
+/* Magnitudes up to this many digits are copied on the stack for printing. */
+#define STACK_TEXT_DIGITS 256
+
+/* Chunks peeled per sweep in emit_digits. */
+#define SWEEP_CHUNKS 3
+
+/* Exactly `width` decimal characters of the magnitude d[0..len) (below
+   10^width, width a multiple of 9), leading zeros included. Each sweep over
+   the digits divides by 10^9 SWEEP_CHUNKS times over, each division one
+   digit behind the one before, so that their divide instructions overlap;
+   the remainders are the next SWEEP_CHUNKS chunks from the right. */
+static void emit_digits(const bigdig *src, long len, char *out, long width) {
+  bigdig room[STACK_TEXT_DIGITS];
+  bigdig *d = len <= STACK_TEXT_DIGITS ? room : num_alloc_digits(len);
+  memcpy(d, src, len * sizeof(bigdig));
+  len = trim(d, len);
+  char *end = out + width;
+  SCHEME_USE_FUEL(len);
+  while (len && end - out >= 9 * SWEEP_CHUNKS) {
+    uint32_t r[SWEEP_CHUNKS] = {0};
+    for (long i = len - 1; i >= 0; i--) {
+      uint32_t q = d[i];
+      for (int c = 0; c < SWEEP_CHUNKS; c++) q = div_2by1(r[c] >> 2, (r[c] << 30) | q, DEC_CHUNK, &r[c]);
+      d[i] = q;
+    }
+    for (int c = 0; c < SWEEP_CHUNKS; c++, end -= 9) put_chunk(end, r[c]);
+    while (len && !d[len - 1]) len--;
+  }
+  while (len && end > out) {
+    put_chunk(end, num_mag_div_small(d, len, DEC_CHUNK));
+    end -= 9;
+    len = trim(d, len);
+  }
+  memset(out, '0', end - out);
+}
+
 static void emit_plain(Scheme_Object *x, char *out, long width) {
   Scheme_Small_Bignum room;
   const Scheme_Bignum *b = num_as_big(x, &room);
-  long len = b->len;
-  bigdig *d = num_alloc_digits(len);
-  memcpy(d, b->digits, len * sizeof(bigdig));
-  long pos = width;
-  while (len && pos > 0) {
-    bigdig r = num_mag_div_small(d, len, 1000000000U);
-    len = trim(d, len);
-    for (int k = 0; k < 9 && pos > 0; k++) {
-      out[--pos] = '0' + r % 10;
-      r /= 10;
-    }
-  }
-  while (pos > 0) out[--pos] = '0';
+  emit_digits(b->digits, b->len, out, width);
 }
 
 /* Exactly `width` = 9 * 2^(k+1) characters of x < pow[k]^2. */
 static void emit_decimal(Radix_Powers *rp, Scheme_Object *x, int k, char *out, long width) {
-  if (k < 0 || int_digits(x) <= PLAIN_TEXT_DIGITS) {
+  if (k < 0 || int_digits(x) <= PLAIN_PRINT_DIGITS) {
     emit_plain(x, out, width);
+    return;
+  }
+  if (scheme_bin_lt(x, pow_at(rp, k))) {
+    /* the top half is all zeros: no division */
+    memset(out, '0', width / 2);
+    emit_decimal(rp, x, k - 1, out + width / 2, width / 2);
     return;
   }
   Scheme_Object *q, *r;
@@ -1507,7 +1554,7 @@ char *scheme_bignum_to_string(const Scheme_Object *n, int radix) {
   }
   long cap, pos = 0;
   char *buf;
-  if (radix == 10 && b->len > PLAIN_TEXT_DIGITS) {
+  if (radix == 10 && b->len > PLAIN_PRINT_DIGITS) {
     long n;
     char *t = decimal_text(b, &n);
     if (b->pos) return t;
@@ -1517,20 +1564,17 @@ char *scheme_bignum_to_string(const Scheme_Object *n, int radix) {
     return r;
   }
   if (radix == 10) {
-    cap = b->len * 10 + 2;
-    buf = (char *)GC_alloc_ptrfree(cap);
-    long len = b->len;
-    bigdig *d = num_alloc_digits(len);
-    memcpy(d, b->digits, len * sizeof(bigdig));
-    while (len) {
-      bigdig r = num_mag_div_small(d, len, 1000000000U);
-      len = trim(d, len);
-      for (int k = 0; k < 9; k++) {
-        buf[pos++] = '0' + r % 10;
-        r /= 10;
-        if (!len && !r) break;
-      }
-    }
+    /* 9 (len + len / 32 + 1) characters hold the 9.04 len + 1 digits */
+    long width = 9 * (b->len + b->len / 32 + 1);
+    buf = (char *)GC_alloc_ptrfree(width + 2);
+    emit_digits(b->digits, b->len, buf + 1, width);
+    long z = 1;
+    while (z < width && buf[z] == '0') z++;
+    if (!b->pos) buf[--z] = '-';
+    /* the text starts its block (see decimal_text) */
+    memmove(buf, buf + z, width + 1 - z);
+    buf[width + 1 - z] = 0;
+    return buf;
   } else {
     int bits = radix == 2 ? 1 : radix == 8 ? 3 : 4;
     long total = scheme_integer_length((Scheme_Object *)b);

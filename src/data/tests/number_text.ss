@@ -99,4 +99,32 @@
     ("(pseudo-random-generator? (current-pseudo-random-generator))" "#t")
     ("(current-pseudo-random-generator 5)" error "current-pseudo-random-generator: expects argument of type <pseudo-random-generator>; given 5")))
 
+
+;; Round trips at sizes around the conversion's block sizes: b^e prints as 1
+;; and e zeros, b^e - 1 as e top digits, b^e + 1 as 1, e - 1 zeros and 1, each
+;; also negated; each text reads back to its number. Lists the failures.
+(define (text-failures base exps)
+  (let ((top (string-ref (number->string (- base 1) base) 0)))
+    (let loop ((es exps) (bad '()))
+      (if (null? es)
+          (reverse bad)
+          (let* ((e (car es)) (p (expt base e))
+                 (cases (list (list p (string-append "1" (make-string e #\0)))
+                              (list (- p 1) (make-string e top))
+                              (list (+ p 1) (string-append "1" (make-string (- e 1) #\0) "1"))))
+                 (cases (append cases
+                                (map (lambda (c) (list (- (car c)) (string-append "-" (cadr c)))) cases)))
+                 (wrong (let check ((cs cases))
+                          (cond ((null? cs) #f)
+                                ((not (string=? (number->string (caar cs) base) (cadar cs))) 'printed)
+                                ((not (eqv? (string->number (cadar cs) base) (caar cs))) 'read)
+                                (else (check (cdr cs)))))))
+            (loop (cdr es) (if wrong (cons (list base e wrong) bad) bad)))))))
+
+(check-table "round trips by block sizes"
+  '(("(text-failures 10 '(2 8 9 10 17 18 19 100 539 540 541 548 549 1151 1152 1153 2303 2304 2305 3011 4608 4609 20000))" "()")
+    ("(text-failures 16 '(2 7 8 9 15 16 17 100 449 450 451 900 901 2048 2049 5000 20000))" "()")
+    ("(text-failures 8 '(2 9 10 11 19 20 21 599 600 601 1200 1201 5000 20000))" "()")
+    ("(text-failures 2 '(2 29 30 31 59 60 61 1799 1800 1801 3600 3601 20000 70000))" "()")))
+
 (report)
