@@ -1,6 +1,7 @@
 /* Times the numeric tower's C functions on the benchmark's work:
    factorial of 1000 and 5000, the decimal digits of 2^10000, mid-sized
-   numbers printed and read (medians of batches), and a floating-point loop
+   numbers printed and read in radix 2, 8, 10 and 16 (medians of
+   batches), and a floating-point loop
    through the generic operations. */
 #include "scheme.h"
 
@@ -94,6 +95,16 @@ int main(void) {
   median_us("2^10000 read, radix 10", -10, p, 200);
   median_us("2^10000 printed, radix 16", 16, p, 200);
   median_us("2^10000 read, radix 16", -16, p, 200);
+  median_us("2^10000 printed, radix 8", 8, p, 200);
+  median_us("2^10000 printed, radix 2", 2, p, 200);
+  Scheme_Object *three[2] = {scheme_make_integer(3), scheme_make_integer(6000)};
+  Scheme_Object *t6000 = scheme_expt(2, three); /* every bit in use */
+  median_us("3^6000 printed, radix 16", 16, t6000, 200);
+  median_us("3^6000 printed, radix 8", 8, t6000, 200);
+  median_us("3^6000 printed, radix 2", 2, t6000, 200);
+  Scheme_Object *seven300[2] = {scheme_make_integer(7), scheme_make_integer(355)};
+  Scheme_Object *d300 = scheme_expt(2, seven300);
+  median_us("300 digits read, radix 10", -10, d300, 5000);
   median_us("1000 digits printed, radix 10", 10, d1000, 1000);
   median_us("1000 digits read, radix 10", -10, d1000, 1000);
   median_us("factorial 1000 printed, radix 10", 10, factorial(1000), 100);

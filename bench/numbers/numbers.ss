@@ -21,6 +21,10 @@
 (timed "1000-digits-printed-x5000" 5000 (lambda () (number->string d1000)))
 (timed "1000-digits-read-x5000" 5000 (lambda () (string->number d1000-text)))
 (timed "2^10000-printed-hex-x1000" 1000 (lambda () (number->string p 16)))
+(timed "2^10000-printed-octal-x1000" 1000 (lambda () (number->string p 8)))
+(timed "2^10000-printed-binary-x1000" 1000 (lambda () (number->string p 2)))
+(define t6000 (expt 3 6000))
+(timed "3^6000-printed-hex-x1000" 1000 (lambda () (number->string t6000 16)))
 (timed "float-loop-10^6" 1 (lambda () (float-loop 1000000)))
 ;; long operands: products, radix conversion both ways, a large power
 (define a (- (expt 7 118000) 1))

@@ -1552,8 +1552,6 @@ char *scheme_bignum_to_string(const Scheme_Object *n, int radix) {
     s[1] = 0;
     return s;
   }
-  long cap, pos = 0;
-  char *buf;
   if (radix == 10 && b->len > PLAIN_PRINT_DIGITS) {
     long n;
     char *t = decimal_text(b, &n);
@@ -1566,7 +1564,7 @@ char *scheme_bignum_to_string(const Scheme_Object *n, int radix) {
   if (radix == 10) {
     /* 9 (len + len / 32 + 1) characters hold the 9.04 len + 1 digits */
     long width = 9 * (b->len + b->len / 32 + 1);
-    buf = (char *)GC_alloc_ptrfree(width + 2);
+    char *buf = (char *)GC_alloc_ptrfree(width + 2);
     emit_digits(b->digits, b->len, buf + 1, width);
     long z = 1;
     while (z < width && buf[z] == '0') z++;
@@ -1575,26 +1573,30 @@ char *scheme_bignum_to_string(const Scheme_Object *n, int radix) {
     memmove(buf, buf + z, width + 1 - z);
     buf[width + 1 - z] = 0;
     return buf;
-  } else {
-    int bits = radix == 2 ? 1 : radix == 8 ? 3 : 4;
-    long total = scheme_integer_length((Scheme_Object *)b);
-    cap = total / bits + 3;
-    buf = (char *)GC_alloc_ptrfree(cap);
-    for (long bit = 0; bit < total; bit += bits) {
-      unsigned v = 0;
-      for (int k = 0; k < bits; k++) {
-        long p = bit + k;
-        if (p < total && ((b->digits[p / 30] >> (p % 30)) & 1)) v |= 1U << k;
-      }
-      buf[pos++] = "0123456789abcdef"[v];
+  }
+  /* Each digit's k bits come straight from the limbs, lowest digit first,
+     through a window that holds the bits not yet printed: a digit whose
+     bits straddle two limbs takes the next limb in before it is cut. */
+  int bits = radix == 2 ? 1 : radix == 8 ? 3 : 4;
+  long count = (scheme_integer_length((Scheme_Object *)b) + bits - 1) / bits;
+  long sign = !b->pos;
+  char *buf = (char *)GC_alloc_ptrfree(sign + count + 1);
+  char *out = buf + sign + count;
+  *out = 0;
+  uint64_t window = 0;
+  int held = 0; /* bits in window; those above are zero */
+  long next = 0;
+  const uint64_t mask = (1U << bits) - 1;
+  for (long i = 0; i < count; i++) {
+    if (held < bits && next < b->len) {
+      window |= (uint64_t)b->digits[next++] << held;
+      held += 30;
     }
+    *--out = "0123456789abcdef"[window & mask];
+    window >>= bits;
+    held -= bits;
   }
-  while (pos > 1 && buf[pos - 1] == '0') pos--;
-  if (!b->pos) buf[pos++] = '-';
-  buf[pos] = 0;
-  for (long i = 0, j = pos - 1; i < j; i++, j--) {
-    char t = buf[i]; buf[i] = buf[j]; buf[j] = t;
-  }
+  if (sign) buf[0] = '-';
   return buf;
 }
 

@@ -127,4 +127,41 @@
     ("(text-failures 8 '(2 9 10 11 19 20 21 599 600 601 1200 1201 5000 20000))" "()")
     ("(text-failures 2 '(2 29 30 31 59 60 61 1799 1800 1801 3600 3601 20000 70000))" "()")))
 
+;; Digits at the seams between 30-bit limbs: a hex digit straddles two limbs
+;; wherever its bit offset is not a multiple of 30. Each value prints as the
+;; digits found by repeated division, and reads back. Lists the failures.
+(define (digits-by-division n base)
+  (if (negative? n)
+      (string-append "-" (digits-by-division (- n) base))
+      (let loop ((n n) (acc '()))
+        (let ((acc (cons (string-ref "0123456789abcdef" (remainder n base)) acc)) (q (quotient n base)))
+          (if (zero? q) (list->string acc) (loop q acc))))))
+
+(define (seam-failures base exps)
+  (let loop ((es exps) (bad '()))
+    (if (null? es)
+        (reverse bad)
+        (let* ((e (car es)) (p (expt 2 e))
+               (vals (list p (- p 1) (- -1 p) (quotient (- (* 2 p) 1) 3) (- (quotient (* 4 p) 5)) (+ p (expt 3 (quotient e 2)))))
+               (wrong (let check ((vs vals))
+                        (cond ((null? vs) #f)
+                              ((not (string=? (number->string (car vs) base) (digits-by-division (car vs) base))) (car vs))
+                              ((not (eqv? (string->number (number->string (car vs) base) base) (car vs))) (car vs))
+                              (else (check (cdr vs)))))))
+          (loop (cdr es) (if wrong (cons (list base e wrong) bad) bad))))))
+
+(check-table "digits across limbs"
+  '(("(seam-failures 16 '(28 29 30 31 32 33 58 59 60 61 62 89 90 91 119 120 121 400 401 402 403))" "()")
+    ("(seam-failures 8 '(29 30 31 32 59 60 61 62 89 90 91 400 401 402))" "()")
+    ("(seam-failures 2 '(29 30 31 59 60 61 400))" "()")
+    ("(number->string (- -1 (expt 2 29)) 8)" "\"-4000000001\"")
+    ("(number->string (- -1 (expt 2 30)) 8)" "\"-10000000001\"")
+    ("(number->string (- -1 (expt 2 31)) 8)" "\"-20000000001\"")
+    ("(number->string (- -1 (expt 2 59)) 8)" "\"-40000000000000000001\"")
+    ("(number->string (- -1 (expt 2 60)) 8)" "\"-100000000000000000001\"")
+    ("(number->string (- -1 (expt 2 61)) 8)" "\"-200000000000000000001\"")
+    ("(number->string (- (expt 2 61) 1) 16)" "\"1fffffffffffffff\"")
+    ("(number->string (+ (expt 2 31) (expt 2 28)) 16)" "\"90000000\"")
+    ("(number->string (- (+ (expt 2 59) (expt 2 56))) 16)" "\"-900000000000000\"")))
+
 (report)
