@@ -670,6 +670,14 @@ static void __attribute__((noinline)) run_overflow_function(void) {
   p->overflow = o->prev;
 }
 
+/* Native stack copied by overflows since the last deep computation that
+   ended collected. Such a computation leaves its value-stack segments and
+   overflow records behind as garbage (about as much again as the value
+   stack it used); collecting when the outermost overflow returns gives
+   them back before a following deep computation grows the heap instead. */
+#define DEEP_COLLECT_BYTES (16L << 20)
+static long deep_copied_bytes;
+
 Scheme_Object *scheme_handle_stack_overflow(Scheme_Object *(*k)(void)) {
   Scheme_Thread *p = scheme_current_thread;
   if (!p->overflow_set) return k();
@@ -683,12 +691,18 @@ Scheme_Object *scheme_handle_stack_overflow(Scheme_Object *(*k)(void)) {
     /* resumed: the hook was put back when the copy was made */
     p = scheme_current_thread;
     scheme_discard_stack_copy(copy);
+    /* the reply stays in the thread record while collecting */
+    if (!p->overflow && deep_copied_bytes >= DEEP_COLLECT_BYTES) {
+      deep_copied_bytes = 0;
+      GC_collect_now();
+    }
     Scheme_Object *reply = p->overflow_reply;
     p->overflow_reply = NULL;
     if (reply) return reply;
     scheme_longjmp(&p->error_buf, 1);
   }
   GC_out_of_memory_hook = saved_hook;
+  deep_copied_bytes += copy->stack_size;
   scheme_longjmp(&scheme_current_thread->overflow_buf, 1);
 }
 
