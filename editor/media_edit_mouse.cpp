@@ -5,8 +5,8 @@
 #include "editor/media_admin.h"
 #include "editor/media_edit.h"
 #include "editor/snip.h"
-#include "gc.h"
 #include "toolkit/draw/cursor.h"
+#include "toolkit/draw/stock.h"
 #include "toolkit/windows/event.h"
 
 void nyMediaBuffer::OnLocalEvent(nyMouseEvent *e)
@@ -107,25 +107,13 @@ void nyMediaEdit::OnDefaultEvent(nyMouseEvent *e)
   }
 }
 
-// The stock arrow and I-beam, made on first use.
-static nyCursor *arrow_cursor = nullptr, *ibeam_cursor = nullptr;
-
-static void make_cursors()
-{
-  if (arrow_cursor) return;
-  GC_add_root_range(&arrow_cursor, &arrow_cursor + 1);
-  GC_add_root_range(&ibeam_cursor, &ibeam_cursor + 1);
-  arrow_cursor = new nyCursor(1);
-  ibeam_cursor = new nyCursor(6);
-}
-
 nyCursor *nyMediaEdit::AdjustCursor(nyMouseEvent *e)
 {
   if (!admin) return nullptr;
   float ox = 0, oy = 0;
   nyDC *dc = admin->GetDC(&ox, &oy);
   if (!dc) return nullptr;
-  make_cursors();
+  nyCursor *arrow_cursor = nyStock.standard_cursor, *ibeam_cursor = nyStock.ibeam_cursor;
   if (tracked_clickback) return custom_cursor ? custom_cursor : arrow_cursor;
   float x = e->x + ox, y = e->y + oy;
   if (!(flags & nyBUFFER_CUSTOM_CURSOR_OVERRIDES)) {

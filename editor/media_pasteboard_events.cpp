@@ -11,6 +11,7 @@
 #include "editor/snip.h"
 #include "toolkit/draw/cursor.h"
 #include "toolkit/draw/dc.h"
+#include "toolkit/draw/stock.h"
 #include "toolkit/windows/event.h"
 
 namespace {
@@ -89,9 +90,7 @@ nyCursor *nyMediaPasteboard::AdjustCursor(nyMouseEvent *e)
       if (nyCursor *c = caret_snip->AdjustCursor(dc, loc->x - ox, loc->y - oy, loc->x, loc->y, e)) return c;
   }
   if (custom_cursor) return custom_cursor;
-  nyPasteboardDrawing *d = ny_pasteboard_drawing();
-  if (!d->arrow) d->arrow = new nyCursor(nyCURSOR_ARROW);
-  return d->arrow;
+  return nyStock.standard_cursor;
 }
 
 void nyMediaPasteboard::OnDoubleClick(nySnip *snip, nyMouseEvent *)

@@ -13,7 +13,6 @@ struct nyPasteboardDrawing {
   nyPen *clear_pen;       // black, transparent
   nyBrush *clear_brush;   // black, transparent
   nyPen *band_pen;        // black, exclusive-or dots: the rubber band
-  nyCursor *arrow;        // made on first need
 };
 
 /* The shared objects, made (and registered as a root) on first use. */
