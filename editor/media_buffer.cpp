@@ -10,6 +10,7 @@
 #include "editor/keymap.h"
 #include "editor/line_tree.h"
 #include "editor/media_admin.h"
+#include "editor/media_canvas.h"
 #include "editor/snip_admin.h"
 #include "editor/snip.h"
 #include "editor/style_list.h"
@@ -17,6 +18,7 @@
 #include "editor/undo_record.h"
 #include "gc.h"
 #include "toolkit/windows/event.h"
+#include "toolkit/windows/window.h"
 #include "toolkit/draw/bitmap.h"
 #include "toolkit/draw/list.h"
 #include "toolkit/draw/memory_dc.h"
@@ -158,6 +160,15 @@ void nyMediaBuffer::SetAdmin(nyMediaAdmin *a)
     InitNewAdmin();
   else
     SetFlag(nyBUFFER_OWNS_CARET, false);
+}
+
+nyWindowBase *nyMediaBuffer::GetTopLevelWindow()
+{
+  // Only a canvas admin marks itself standard.
+  if (!admin || admin->standard <= 0) return nullptr;
+  nyWindowBase *w = static_cast<nyCanvasMediaAdmin *>(admin)->canvas;
+  while (w && !nyIsTopLevelWindow(w)) w = w->GetParent();
+  return w;
 }
 
 void nyMediaBuffer::OnLocalChar(nyKeyEvent *e)

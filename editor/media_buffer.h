@@ -139,7 +139,9 @@ class nyMediaBuffer : public nyObject {
   virtual bool HasPrintPage(nyDC *, int) { return false; }
   virtual void PrintToDC(nyDC *, int = -1) {}
   virtual void InvalidateBitmapCache(float, float, float, float) {}
-  virtual nyWindowBase *GetTopLevelWindow() { return nullptr; }
+  /* The frame or dialog box holding the canvas of a canvas admin that is
+     alone on this buffer; null otherwise. */
+  virtual nyWindowBase *GetTopLevelWindow();
   /* method 0: the standard printer; 1: PostScript ("Printing buffer"). */
   void Print(bool interactive, bool fit, int method, nyWindowBase *parent);
   // File hooks.

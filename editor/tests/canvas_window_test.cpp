@@ -23,6 +23,7 @@
 #include "toolkit/draw/colour.h"
 #include "toolkit/windows/event.h"
 #include "toolkit/windows/frame.h"
+#include "toolkit/windows/panel.h"
 
 namespace {
 
@@ -276,6 +277,7 @@ TEST_F(CanvasWindowTest, TwoCanvasesShareOneEditor)
   EXPECT_EQ(a->admin->standard, -1);
   EXPECT_EQ(b->admin->standard, -1);
   EXPECT_EQ(b->GetEditor(), e);
+  EXPECT_EQ(e->GetTopLevelWindow(), nullptr);
   e->first = a->admin;
   e->second = b->admin;
   pump();
@@ -286,6 +288,19 @@ TEST_F(CanvasWindowTest, TwoCanvasesShareOneEditor)
   b->SetEditor(nullptr);
   EXPECT_EQ(a->admin->standard, 1);
   EXPECT_EQ(e->GetAdmin(), a->admin);
+  EXPECT_EQ(e->GetTopLevelWindow(), frame);
+}
+
+TEST_F(CanvasWindowTest, TheTopLevelWindowIsTheFrameAroundTheCanvas)
+{
+  nyMediaEdit *e = new nyMediaEdit;
+  EXPECT_EQ(e->GetTopLevelWindow(), nullptr);
+  nyPanel *panel = new nyPanel(frame, 0, 0, 400, 280, 0, "panel");
+  nyMediaCanvas *c = new nyMediaCanvas(panel, 0, 0, 300, 200, "nested", 0, 10, e);
+  EXPECT_EQ(e->GetAdmin(), c->admin);
+  EXPECT_EQ(e->GetTopLevelWindow(), frame);
+  c->SetEditor(nullptr);
+  EXPECT_EQ(e->GetTopLevelWindow(), nullptr);
 }
 
 TEST_F(CanvasWindowTest, TheEditorGoesWithItsOnlyCanvas)
