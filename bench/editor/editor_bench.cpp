@@ -27,10 +27,14 @@ namespace {
 // The pieces, each timed over this many random places.
 const int piece_ops = 20000;
 
-enum Piece { TREE_DESCENT, TREE_RANK, FIND_SNIP, INSERT_ONLY, DELETE_ONLY, PIECE_COUNT };
+enum Piece {
+  TREE_DESCENT, TREE_RANK, FIND_SNIP, CHARACTER, INSERT_ONLY, DELETE_ONLY, INSERT_NO_UNDO, DELETE_NO_UNDO,
+  PIECE_COUNT
+};
 const char *piece_names[PIECE_COUNT] = {
     "  line tree: line at a position", "  line tree: start of a line", "  snip at a position",
-    "  1-char insert alone", "  1-char delete alone"};
+    "  character at a position", "  1-char insert alone", "  1-char delete alone",
+    "  1-char insert, no undo record", "  1-char delete, no undo record"};
 
 struct Figures {
   int size;
@@ -124,6 +128,9 @@ void time_pieces(nyMediaEdit *e, Figures &f)
     sink += e->FindSnip(places[i], 1, &s)->count + s;
   }
   f.piece[FIND_SNIP] = (now_us() - t) / piece_ops;
+  t = now_us();
+  for (int i = 0; i < piece_ops; i++) sink += e->GetCharacter(places[i]);
+  f.piece[CHARACTER] = (now_us() - t) / piece_ops;
   delete[] places;
   std::vector<Edit> edits = plan_edits(e, piece_ops, 0, rng);
   GC_word gcs = GC_get_gc_no();
@@ -134,6 +141,17 @@ void time_pieces(nyMediaEdit *e, Figures &f)
   t = now_us();
   for (const Edit &x : edits) e->Delete(x.at, x.at + 1, false);
   f.piece[DELETE_ONLY] = (now_us() - t) / piece_ops;
+  // The same again inside one sequence that keeps no undo records.
+  e->BeginEditSequence(false);
+  edits = plan_edits(e, piece_ops, 0, rng);
+  t = now_us();
+  for (const Edit &x : edits) e->Insert(1, "y", x.at, -1, false);
+  f.piece[INSERT_NO_UNDO] = (now_us() - t) / piece_ops;
+  edits = plan_edits(e, piece_ops, 1, rng);
+  t = now_us();
+  for (const Edit &x : edits) e->Delete(x.at, x.at + 1, false);
+  f.piece[DELETE_NO_UNDO] = (now_us() - t) / piece_ops;
+  e->EndEditSequence();
   f.piece_collections = GC_get_gc_no() - gcs;
   if (sink == 42) printf("unlikely\n");
 }
