@@ -100,6 +100,19 @@ void apply_edits(nyMediaEdit *e, const std::vector<Edit> &edits)
   }
 }
 
+/* Microseconds per 1-char insert, then per 1-char delete, at random places. */
+void time_inserts_and_deletes(nyMediaEdit *e, std::mt19937 &rng, double *insert_us, double *delete_us)
+{
+  std::vector<Edit> edits = plan_edits(e, piece_ops, 0, rng);
+  double t = now_us();
+  for (const Edit &x : edits) e->Insert(1, "y", x.at, -1, false);
+  *insert_us = (now_us() - t) / piece_ops;
+  edits = plan_edits(e, piece_ops, 1, rng);
+  t = now_us();
+  for (const Edit &x : edits) e->Delete(x.at, x.at + 1, false);
+  *delete_us = (now_us() - t) / piece_ops;
+}
+
 /* Microseconds per operation of each piece on the edited editor. */
 void time_pieces(nyMediaEdit *e, Figures &f)
 {
@@ -132,25 +145,11 @@ void time_pieces(nyMediaEdit *e, Figures &f)
   for (int i = 0; i < piece_ops; i++) sink += e->GetCharacter(places[i]);
   f.piece[CHARACTER] = (now_us() - t) / piece_ops;
   delete[] places;
-  std::vector<Edit> edits = plan_edits(e, piece_ops, 0, rng);
   GC_word gcs = GC_get_gc_no();
-  t = now_us();
-  for (const Edit &x : edits) e->Insert(1, "y", x.at, -1, false);
-  f.piece[INSERT_ONLY] = (now_us() - t) / piece_ops;
-  edits = plan_edits(e, piece_ops, 1, rng);
-  t = now_us();
-  for (const Edit &x : edits) e->Delete(x.at, x.at + 1, false);
-  f.piece[DELETE_ONLY] = (now_us() - t) / piece_ops;
+  time_inserts_and_deletes(e, rng, &f.piece[INSERT_ONLY], &f.piece[DELETE_ONLY]);
   // The same again inside one sequence that keeps no undo records.
   e->BeginEditSequence(false);
-  edits = plan_edits(e, piece_ops, 0, rng);
-  t = now_us();
-  for (const Edit &x : edits) e->Insert(1, "y", x.at, -1, false);
-  f.piece[INSERT_NO_UNDO] = (now_us() - t) / piece_ops;
-  edits = plan_edits(e, piece_ops, 1, rng);
-  t = now_us();
-  for (const Edit &x : edits) e->Delete(x.at, x.at + 1, false);
-  f.piece[DELETE_NO_UNDO] = (now_us() - t) / piece_ops;
+  time_inserts_and_deletes(e, rng, &f.piece[INSERT_NO_UNDO], &f.piece[DELETE_NO_UNDO]);
   e->EndEditSequence();
   f.piece_collections = GC_get_gc_no() - gcs;
   if (sink == 42) printf("unlikely\n");
