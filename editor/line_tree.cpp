@@ -217,15 +217,18 @@ nyMediaLine *nyMediaLine::rightmost(nyMediaLine *node)
 /* ------------------------------------------------------------ updates */
 
 /* Adds the differences to every ancestor that has this line in its left
-   subtree. */
+   subtree. A change of positions alone writes only what a descent reads,
+   so that the rest of the ancestors' records stays out of the cache. */
 void nyMediaLine::add_to_ancestors(int lines, int positions, int steps, int paragraphs, float h)
 {
   nyMediaLine *nil = Nil();
+  bool rest = lines || steps || paragraphs || h != 0;
   for (nyMediaLine *node = this; node->parent != nil; node = node->parent)
     if (node == node->parent->left) {
       nyMediaLine *p = node->parent;
-      p->left_lines += lines;
       p->left_positions += positions;
+      if (!rest) continue;
+      p->left_lines += lines;
       p->left_scroll_steps += steps;
       p->left_paragraphs += paragraphs;
       p->left_height += h;

@@ -482,15 +482,8 @@ void nyMediaEdit::delete_core(int start, int end, bool with_undo, bool scroll)
   if (in_place) {
     nyTextSnip *t = static_cast<nyTextSnip *>(within);
     if (selection && (display_flags & nyDISPLAY_STYLES_STICKY)) caret_style = t->style;
-    if (rec) {
-      // The middle piece as splitting would have left it: owned, no admin.
-      nyTextSnip *piece = new nyTextSnip(count);
-      memcpy(piece->buffer, t->Text() + (start - within_start), count);
-      piece->count = count;
-      piece->style = t->style;
-      piece->flags |= SNIP_OWNED;
-      rec->AddSnip(piece);
-    }
+    // The record makes the middle piece again, as splitting would have left it.
+    if (rec) rec->SetCutText(t->Text() + (start - within_start), count, t->style);
     t->CutText(start - within_start, count);
     len -= count;
     adjust_clickbacks(start, end, -count, rec);

@@ -28,18 +28,29 @@ void nyInitStandardSnipClasses()
 
 static char *text_buffer(int capacity) { return static_cast<char *>(GC_alloc_ptrfree(capacity + 1)); }
 
+void nyTextSnip::fresh_buffer(int cap)
+{
+  if (cap <= INLINE_TEXT) {
+    buffer = inline_text;
+    capacity = INLINE_TEXT;
+  } else {
+    buffer = text_buffer(cap);
+    capacity = cap;
+  }
+  text_offset = 0;
+}
+
 nyTextSnip::nyTextSnip(int size)
 {
   nyInitStandardSnipClasses();
   ny_set_type(this, nyTYPE_TEXT_SNIP);
-  if (size <= 0)
-    capacity = 20;
+  // Never less than asked: Split copies size bytes in.
+  if (size <= INLINE_TEXT)
+    fresh_buffer(size);
   else if (size > 5000)
-    capacity = size > 10000 ? size : 10000;  // never less than asked: Split copies size bytes in
+    fresh_buffer(size > 10000 ? size : 10000);
   else
-    capacity = 2 * size;
-  buffer = text_buffer(capacity);
-  text_offset = 0;
+    fresh_buffer(2 * size);
   count = 0;
   width = -1;
   flags = SNIP_IS_TEXT | SNIP_CAN_APPEND;
@@ -156,12 +167,9 @@ void nyTextSnip::Insert(const char *text, int length, int position)
   if (position < 0) position = 0;
   if (position > count) position = count;
   if (capacity < count + length) {
-    int cap = 2 * (count + length);
-    char *b = text_buffer(cap);
-    memcpy(b, Text(), count);
-    buffer = b;
-    capacity = cap;
-    text_offset = 0;
+    const char *old = Text();
+    fresh_buffer(2 * (count + length));
+    memcpy(buffer, old, count);
   } else if (text_offset != 0 && capacity < count + length + text_offset) {
     memmove(buffer, Text(), count);
     text_offset = 0;
@@ -195,12 +203,10 @@ void nyTextSnip::Split(int position, nySnip **first, nySnip **second)
   text_offset += position;
   count -= position;
   width = -1;
-  if (count > 0 && capacity / count > 3) {
-    char *b = text_buffer(count);
-    memcpy(b, Text(), count);
-    buffer = b;
-    capacity = count;
-    text_offset = 0;
+  if (buffer != inline_text && (count <= INLINE_TEXT || capacity / count > 3)) {
+    const char *old = Text();
+    fresh_buffer(count);
+    memcpy(buffer, old, count);
   }
   *first = front;
   *second = this;
@@ -250,11 +256,7 @@ void nyTextSnip::CopyTextTo(nyTextSnip *other)
 {
   CopySettingsTo(other);
   // A snip grows past the capacity its constructor gives a large size.
-  if (other->capacity < count) {
-    other->buffer = text_buffer(count);
-    other->capacity = count;
-    other->text_offset = 0;
-  }
+  if (other->capacity < count) other->fresh_buffer(count);
   memcpy(other->buffer + other->text_offset, Text(), count);
   other->width = -1;
 }
@@ -314,10 +316,6 @@ void nyTabSnip::Draw(nyDC *, float, float, float, float, float, float, float, fl
 nySnip *nyTabSnip::Copy()
 {
   nyTabSnip *s = new nyTabSnip();
-  if (s->capacity < count) {
-    s->buffer = text_buffer(count);
-    s->capacity = count;
-  }
   CopyTextTo(s);
   return s;
 }

@@ -1,9 +1,11 @@
 /* Text snips (a run of characters in one style) and tab snips (one tab
    whose width reaches the next tab stop), with their snip classes.
 
-   The text is count bytes of buffer from text_offset; buffer holds
-   capacity + 1 bytes of pointer-free collector memory and no terminator.
-   width caches the measured width; -1 means not yet measured. */
+   The text is count bytes of buffer from text_offset, with no terminator.
+   buffer is either the snip's own inline_text (capacity INLINE_TEXT), so
+   that a short text is read where the snip is, or capacity + 1 bytes of
+   pointer-free collector memory. width caches the measured width; -1
+   means not yet measured. */
 #ifndef EDITOR_TEXT_SNIP_H
 #define EDITOR_TEXT_SNIP_H
 
@@ -42,9 +44,15 @@ class nyTextSnip : public nyInternalSnip {
   int text_offset;
   char *buffer;
   int capacity;
+  // Makes the snip 128 bytes.
+  static const int INLINE_TEXT = 67;
+  char inline_text[INLINE_TEXT + 1];
 
  protected:
   void CopyTextTo(nyTextSnip *other);
+  /* An empty buffer for at least cap characters (the inline one when they
+     fit); the text that was there is not kept. */
+  void fresh_buffer(int cap);
 };
 
 class nyTabSnip : public nyTextSnip {
@@ -71,6 +79,8 @@ class nyTabSnipClass : public nyTextSnipClass {
   nyTabSnipClass();
   nySnip *Read(nyEditorStreamIn *in) override;
 };
+
+static_assert(sizeof(void *) != 4 || sizeof(nyTextSnip) == 128, "text snip layout");
 
 extern nyTextSnipClass *the_text_snip_class;
 extern nyTabSnipClass *the_tab_snip_class;

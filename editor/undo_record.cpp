@@ -2,9 +2,12 @@
    and the first change of an unmodified buffer. */
 #include "editor/undo_record.h"
 
+#include <cstring>
+
 #include "editor/media_edit.h"
 #include "editor/pointer_array.h"
 #include "editor/snip.h"
+#include "editor/text_snip.h"
 #include "gc.h"
 #include "toolkit/draw/list.h"
 
@@ -28,6 +31,16 @@ bool nyUndoTextInsertRecord::Undo(nyMediaBuffer *b)
 
 void nyUndoTextDeleteRecord::AddSnip(nySnip *s) { ny_array_append(snips, snip_count, snip_capacity, s, 2); }
 
+void nyUndoTextDeleteRecord::SetCutText(const char *text, int n, nyStyle *style)
+{
+  if (n <= 0) return;
+  char *to = cut_bytes;
+  if (n > CUT_BYTES) to = cut_text = static_cast<char *>(GC_alloc_ptrfree(n));
+  memcpy(to, text, n);
+  cut_count = n;
+  cut_style = style;
+}
+
 void nyUndoTextDeleteRecord::AddClickback(nyClickback *c)
 {
   if (!clickbacks) clickbacks = new nyList();
@@ -37,6 +50,13 @@ void nyUndoTextDeleteRecord::AddClickback(nyClickback *c)
 bool nyUndoTextDeleteRecord::Undo(nyMediaBuffer *b)
 {
   nyMediaEdit *e = static_cast<nyMediaEdit *>(b);
+  if (cut_count) {
+    nyTextSnip *piece = new nyTextSnip(cut_count);
+    memcpy(piece->buffer, cut_text ? cut_text : cut_bytes, cut_count);
+    piece->count = cut_count;
+    piece->style = cut_style;
+    e->Insert(piece, start, start, true);
+  }
   for (int i = 0; i < snip_count; i++) {
     snips[i]->flags &= ~SNIP_OWNED;
     e->Insert(snips[i], start, start, true);

@@ -10,6 +10,7 @@ class nyClickback;
 class nyList;
 class nyMediaBuffer;
 class nySnip;
+class nyStyle;
 struct Scheme_Object;
 
 class nyUndoRecord {
@@ -49,7 +50,9 @@ class nyUndoTextInsertRecord : public nyUndoRecord {
 };
 
 /* Holds the removed snips in the order they were removed (last first),
-   and the clickbacks the deletion removed, with their ranges before it. */
+   and the clickbacks the deletion removed, with their ranges before it.
+   A range cut out of one plain text snip is held as its text and style
+   instead, and made into its snip again when undone. */
 class nyUndoTextDeleteRecord : public nyUndoRecord {
  public:
   nyUndoTextDeleteRecord(int s, int e, bool c) : cont(c), start(s), end(e) {}
@@ -57,12 +60,20 @@ class nyUndoTextDeleteRecord : public nyUndoRecord {
   bool Undo(nyMediaBuffer *b) override;
   void AddSnip(nySnip *s);
   void AddClickback(nyClickback *c);
+  void SetCutText(const char *text, int n, nyStyle *style);
   bool cont;
   int start, end;
   nySnip **snips = nullptr;
   int snip_count = 0, snip_capacity = 0;
   nyList *clickbacks = nullptr;
   bool undone = false;
+  // The cut text: cut_count bytes of cut_bytes when they fit, else of
+  // cut_text (pointer-free collector memory).
+  static const int CUT_BYTES = 8;
+  int cut_count = 0;
+  nyStyle *cut_style = nullptr;
+  char *cut_text = nullptr;
+  char cut_bytes[CUT_BYTES];
 };
 
 #endif

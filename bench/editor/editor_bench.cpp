@@ -27,10 +27,14 @@ namespace {
 // The pieces, each timed over this many random places.
 const int piece_ops = 20000;
 
-enum Piece { TREE_DESCENT, TREE_RANK, FIND_SNIP, INSERT_ONLY, DELETE_ONLY, PIECE_COUNT };
+enum Piece {
+  TREE_DESCENT, TREE_RANK, FIND_SNIP, CHARACTER, INSERT_ONLY, DELETE_ONLY, INSERT_NO_UNDO, DELETE_NO_UNDO,
+  PIECE_COUNT
+};
 const char *piece_names[PIECE_COUNT] = {
     "  line tree: line at a position", "  line tree: start of a line", "  snip at a position",
-    "  1-char insert alone", "  1-char delete alone"};
+    "  character at a position", "  1-char insert alone", "  1-char delete alone",
+    "  1-char insert, no undo record", "  1-char delete, no undo record"};
 
 struct Figures {
   int size;
@@ -96,6 +100,19 @@ void apply_edits(nyMediaEdit *e, const std::vector<Edit> &edits)
   }
 }
 
+/* Microseconds per 1-char insert, then per 1-char delete, at random places. */
+void time_inserts_and_deletes(nyMediaEdit *e, std::mt19937 &rng, double *insert_us, double *delete_us)
+{
+  std::vector<Edit> edits = plan_edits(e, piece_ops, 0, rng);
+  double t = now_us();
+  for (const Edit &x : edits) e->Insert(1, "y", x.at, -1, false);
+  *insert_us = (now_us() - t) / piece_ops;
+  edits = plan_edits(e, piece_ops, 1, rng);
+  t = now_us();
+  for (const Edit &x : edits) e->Delete(x.at, x.at + 1, false);
+  *delete_us = (now_us() - t) / piece_ops;
+}
+
 /* Microseconds per operation of each piece on the edited editor. */
 void time_pieces(nyMediaEdit *e, Figures &f)
 {
@@ -124,16 +141,16 @@ void time_pieces(nyMediaEdit *e, Figures &f)
     sink += e->FindSnip(places[i], 1, &s)->count + s;
   }
   f.piece[FIND_SNIP] = (now_us() - t) / piece_ops;
+  t = now_us();
+  for (int i = 0; i < piece_ops; i++) sink += e->GetCharacter(places[i]);
+  f.piece[CHARACTER] = (now_us() - t) / piece_ops;
   delete[] places;
-  std::vector<Edit> edits = plan_edits(e, piece_ops, 0, rng);
   GC_word gcs = GC_get_gc_no();
-  t = now_us();
-  for (const Edit &x : edits) e->Insert(1, "y", x.at, -1, false);
-  f.piece[INSERT_ONLY] = (now_us() - t) / piece_ops;
-  edits = plan_edits(e, piece_ops, 1, rng);
-  t = now_us();
-  for (const Edit &x : edits) e->Delete(x.at, x.at + 1, false);
-  f.piece[DELETE_ONLY] = (now_us() - t) / piece_ops;
+  time_inserts_and_deletes(e, rng, &f.piece[INSERT_ONLY], &f.piece[DELETE_ONLY]);
+  // The same again inside one sequence that keeps no undo records.
+  e->BeginEditSequence(false);
+  time_inserts_and_deletes(e, rng, &f.piece[INSERT_NO_UNDO], &f.piece[DELETE_NO_UNDO]);
+  e->EndEditSequence();
   f.piece_collections = GC_get_gc_no() - gcs;
   if (sink == 42) printf("unlikely\n");
 }

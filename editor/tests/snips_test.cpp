@@ -115,18 +115,29 @@ TEST_F(SnipTest, BaseTextIsDots)
 
 TEST_F(SnipTest, TextSnipStorage)
 {
-  struct Case { int size, capacity; };
-  for (Case c : {Case{0, 20}, Case{-4, 20}, Case{3, 6}, Case{5000, 10000}, Case{6000, 10000}})
-    EXPECT_EQ((new nyTextSnip(c.size))->capacity, c.capacity) << c.size;
+  // Short texts live in the snip itself; longer ones get twice what is asked.
+  const int in = nyTextSnip::INLINE_TEXT;
+  struct Case { int size, capacity; bool inside; };
+  for (Case c : {Case{0, in, true}, Case{-4, in, true}, Case{3, in, true}, Case{in, in, true},
+                 Case{in + 1, 2 * (in + 1), false}, Case{5000, 10000, false}, Case{6000, 10000, false}}) {
+    nyTextSnip *t = new nyTextSnip(c.size);
+    EXPECT_EQ(t->capacity, c.capacity) << c.size;
+    EXPECT_EQ(t->buffer == t->inline_text, c.inside) << c.size;
+  }
 
   nyTextSnip *t = new nyTextSnip(10);
   t->Insert("0123456789", 10, 0);
   t->Insert("abcde", 5, 3);
   EXPECT_EQ(text_of(t), "012abcde3456789");
-  EXPECT_EQ(t->capacity, 20);
+  EXPECT_EQ(t->capacity, in);
   t->Insert("ABCDEFGHIJKLMNO", 15, 100);  // past the end: appended
-  EXPECT_EQ(t->capacity, 60);
   EXPECT_EQ(text_of(t), "012abcde3456789ABCDEFGHIJKLMNO");
+  std::string more(in - 30 + 1, '+');  // one past the inline room
+  t->Insert(more.data(), (int)more.size(), 30);
+  EXPECT_EQ(t->capacity, 2 * (in + 1));
+  EXPECT_NE(t->buffer, t->inline_text);
+  EXPECT_EQ(text_of(t), "012abcde3456789ABCDEFGHIJKLMNO" + more);
+  t->CutText(30, (int)more.size());
   t->Insert("x", 0, 0);
   t->Insert("x", -1, 0);
   EXPECT_EQ(t->GetCount(), 30);
@@ -170,16 +181,33 @@ TEST_F(SnipTest, SplitAndMergeAtEveryPosition)
   const std::string hello = "hello world";
   for (int p = 0; p <= (int)hello.size(); p++) {
     nyTextSnip *t = new nyTextSnip(hello.c_str(), (int)hello.size());
-    EXPECT_EQ(t->capacity, 26);
+    EXPECT_EQ(t->buffer, t->inline_text);
     nySnip *a = nullptr, *b = nullptr;
     t->Split(p, &a, &b);
     ASSERT_EQ(b, t);
     EXPECT_EQ(text_of(a), hello.substr(0, p)) << p;
     EXPECT_EQ(text_of(b), hello.substr(p)) << p;
-    int rest = (int)hello.size() - p;
-    EXPECT_EQ(t->capacity, rest && 26 / rest > 3 ? rest : 26) << p;
+    EXPECT_EQ(t->buffer, t->inline_text) << p;
     EXPECT_EQ(b->MergeWith(a), b);
     EXPECT_EQ(text_of(b), hello) << p;
+  }
+  // A long text keeps the room it no longer needs only up to four times
+  // its length, and comes back into the snip once it fits there.
+  const int in = nyTextSnip::INLINE_TEXT;
+  std::string long_text;
+  for (int i = 0; i < 400; i++) long_text += (char)('a' + i % 26);
+  struct Cut { int at, capacity; bool inside; };
+  for (Cut c : {Cut{100, 804, false}, Cut{250, 150, false}, Cut{400 - in, in, true}, Cut{400, in, true}}) {
+    nyTextSnip *t = new nyTextSnip(long_text.c_str(), (int)long_text.size());
+    EXPECT_EQ(t->capacity, 804);
+    nySnip *a = nullptr, *b = nullptr;
+    t->Split(c.at, &a, &b);
+    EXPECT_EQ(t->capacity, c.capacity) << c.at;
+    EXPECT_EQ(t->buffer == t->inline_text, c.inside) << c.at;
+    EXPECT_EQ(text_of(a), long_text.substr(0, c.at)) << c.at;
+    EXPECT_EQ(text_of(b), long_text.substr(c.at)) << c.at;
+    EXPECT_EQ(b->MergeWith(a), b);
+    EXPECT_EQ(text_of(b), long_text) << c.at;
   }
   nyTextSnip *t = new nyTextSnip("abc", 3);
   nySnip *a = nullptr, *b = nullptr;

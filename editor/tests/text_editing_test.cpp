@@ -610,7 +610,8 @@ TEST_F(TextEditTest, BadPositionsAreClampedOrRefused)
    500 positions) and two when they would not; undoing gives the text back. */
 TEST_F(TextEditTest, DeletingInsideALongTextSnip)
 {
-  const std::string long_run(600, 'a');
+  std::string long_run;
+  for (int i = 0; i < 600; i++) long_run += (char)('a' + i % 26);
   struct Case {
     int start, end, snips_after;
   } cases[] = {{100, 101, 2}, {100, 200, 2}, {100, 201, 1}, {1, 599, 1}};
@@ -626,6 +627,10 @@ TEST_F(TextEditTest, DeletingInsideALongTextSnip)
     e->Undo();
     EXPECT_EQ(text_of(e), long_run) << c.start << ".." << c.end;
     EXPECT_EQ(e->LastPosition(), 600);
+    e->Redo();
+    EXPECT_EQ(text_of(e), expected) << c.start << ".." << c.end;
+    e->Undo();
+    EXPECT_EQ(text_of(e), long_run) << c.start << ".." << c.end;
   }
 }
 
