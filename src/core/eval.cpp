@@ -179,8 +179,32 @@ static Scheme_Object *eval_on_new_segment(Scheme_Object *obj, int argc, Scheme_O
   return v;
 }
 
+/* Set when a deep computation has returned through its outermost overflow.
+   Its frames are still below the stack pointer, and they hold values and
+   records of that computation in words that the frames of a later
+   computation at the same addresses may never write; the stack copies of a
+   later deep computation would then keep those values alive for as long as
+   it runs. The next application clears that dead part of the stack. */
+static int deep_stack_dirty;
+
+static void __attribute__((noinline)) clear_dead_stack(void) {
+  deep_stack_dirty = 0;
+  char *lo = (char *)scheme_stack_limit;
+  /* below this frame and the few words memset pushes */
+  char *hi = (char *)__builtin_frame_address(0) - 256;
+  /* only on the stack the limit belongs to, whose pages down to the limit
+     the deep computation committed */
+  if (hi > lo && hi - lo < SCHEME_STACK_SAFETY_MARGIN) memset(lo, 0, hi - lo);
+}
+
+static void note_deep_stack_dirty(void) {
+  deep_stack_dirty = 1;
+  scheme_fuel_counter = 0; /* the next application takes the slow path */
+}
+
 static inline void use_fuel_with_ran(Scheme_Thread *p) {
   if (--scheme_fuel_counter <= 0) {
+    if (deep_stack_dirty) clear_dead_stack();
     scheme_thread_block(0);
     scheme_current_thread->ran_some = 1;
   }
@@ -691,6 +715,7 @@ Scheme_Object *scheme_handle_stack_overflow(Scheme_Object *(*k)(void)) {
     /* resumed: the hook was put back when the copy was made */
     p = scheme_current_thread;
     scheme_discard_stack_copy(copy);
+    if (!p->overflow) note_deep_stack_dirty();
     /* the reply stays in the thread record while collecting */
     if (!p->overflow && deep_copied_bytes >= DEEP_COLLECT_BYTES) {
       deep_copied_bytes = 0;
