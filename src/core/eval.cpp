@@ -290,6 +290,62 @@ static inline Scheme_Object *eval_by_kind(int kind, Scheme_Object *o) {
   }
 }
 
+/* The parts of the loop that few applications take, out of line so that
+   its frame, one for every level of a deep recursion, stays small. */
+
+/* Applies a closure whose frame does not fit in the current segment; the
+   caller's frame ends at `base`. */
+static Scheme_Object *__attribute__((noinline)) apply_on_new_segment(Scheme_Object *obj, int argc,
+                                                                     Scheme_Object **argv, Scheme_Object **base) {
+  Scheme_Closure_Compilation_Data *data = ((Scheme_Closure *)obj)->code;
+  long size = data->max_let_depth + SCHEME_TAIL_COPY_THRESHOLD;
+  if (size < SCHEME_STACK_SIZE) size = SCHEME_STACK_SIZE;
+  if (argc) {
+    Scheme_Object **a = MALLOC_N(Scheme_Object *, argc);
+    memcpy(a, argv, argc * sizeof(Scheme_Object *));
+    release_reusable_array(scheme_current_thread, argv);
+    argv = a;
+  }
+  MZ_RUNSTACK = base;
+  return eval_on_new_segment(obj, argc, argv, size);
+}
+
+/* Binds the arguments of a closure with a rest parameter into its frame at
+   `stack` (n words): the required ones, then the list of the others. */
+static void __attribute__((noinline)) bind_rest_args(Scheme_Object *obj, int argc, Scheme_Object **argv,
+                                                     Scheme_Object **stack) {
+  Scheme_Thread *p = scheme_current_thread;
+  int n = ((Scheme_Closure *)obj)->code->num_params;
+  if (argc < n - 1) raise_closure_count(obj, argc, argv);
+  Scheme_Object *rest = scheme_null;
+  p->list_stack_keep = argv;
+  for (int i = argc; i-- > n - 1;) rest = scheme_make_pair(argv[i], rest);
+  p->list_stack_keep = NULL;
+  if (n > 1) memmove(stack, argv, (n - 1) * sizeof(Scheme_Object *));
+  stack[n - 1] = rest;
+}
+
+/* Makes the closures of a letrec in the slots at the value-stack top, then
+   fills in what they capture, each other among it. */
+static void __attribute__((noinline)) make_letrec_closures(Scheme_Letrec *lr) {
+  int c = lr->so.keyex;
+  Scheme_Object **stack = MZ_RUNSTACK;
+  for (int i = 0; i < c; i++) {
+    Scheme_Closure_Compilation_Data *data = (Scheme_Closure_Compilation_Data *)lr->procs[i];
+    int cs = data->closure_size;
+    Scheme_Closure *cl = (Scheme_Closure *)GC_alloc(sizeof(Scheme_Closure) + (cs > 0 ? cs - 1 : 0) * sizeof(void *));
+    cl->so.type = scheme_closure_type;
+    cl->code = data;
+    if (!cs) cl->so.keyex = 1;
+    stack[i] = (Scheme_Object *)cl;
+  }
+  for (int i = 0; i < c; i++) {
+    Scheme_Closure *cl = (Scheme_Closure *)stack[i];
+    Scheme_Closure_Compilation_Data *data = cl->code;
+    for (int j = 0; j < data->closure_size; j++) cl->vals[j] = stack[data->closure_map[j]];
+  }
+}
+
 /* --------------------------------------------------------- the loop */
 
 Scheme_Object *scheme_eval_loop(Scheme_Object *obj, int num_rands, Scheme_Object **rands, int get_value) {
@@ -343,42 +399,24 @@ apply_top:
     v = prim->prim_val(num_rands, rands);
     scheme_prim_caller = NULL;
   } else if (type == scheme_closure_type) {
-    Scheme_Closure_Compilation_Data *data = ((Scheme_Closure *)obj)->code;
-    int n = data->num_params;
-
     use_fuel_with_ran(p);
     p = scheme_current_thread;
+    Scheme_Closure_Compilation_Data *data = ((Scheme_Closure *)obj)->code;
 
     if ((old_runstack - MZ_RUNSTACK_START) < data->max_let_depth + SCHEME_TAIL_COPY_THRESHOLD) {
-      long size = data->max_let_depth + SCHEME_TAIL_COPY_THRESHOLD;
-      if (size < SCHEME_STACK_SIZE) size = SCHEME_STACK_SIZE;
-      if (num_rands) {
-        Scheme_Object **a = MALLOC_N(Scheme_Object *, num_rands);
-        memcpy(a, rands, num_rands * sizeof(Scheme_Object *));
-        release_reusable_array(p, rands);
-        rands = a;
-      }
-      MZ_RUNSTACK = old_runstack;
-      v = eval_on_new_segment(obj, num_rands, rands, size);
+      v = apply_on_new_segment(obj, num_rands, rands, old_runstack);
       goto returnv;
     }
 
+    int n = data->num_params;
+    Scheme_Object **stack = old_runstack - n;
     if (data->so.keyex & CLOS_HAS_REST) {
-      if (num_rands < n - 1) raise_closure_count(obj, num_rands, rands);
-      Scheme_Object *rest = scheme_null;
-      p->list_stack_keep = rands;
-      for (int i = num_rands; i-- > n - 1;) rest = scheme_make_pair(rands[i], rest);
-      p->list_stack_keep = NULL;
-      Scheme_Object **stack = old_runstack - n;
-      if (n > 1) memmove(stack, rands, (n - 1) * sizeof(Scheme_Object *));
-      stack[n - 1] = rest;
-      MZ_RUNSTACK = stack;
+      bind_rest_args(obj, num_rands, rands, stack);
     } else {
       if (num_rands != n) raise_closure_count(obj, num_rands, rands);
-      Scheme_Object **stack = old_runstack - n;
       if (n && stack != rands) memmove(stack, rands, n * sizeof(Scheme_Object *));
-      MZ_RUNSTACK = stack;
     }
+    MZ_RUNSTACK = stack;
     release_reusable_array(p, rands);
 
     int cs = data->closure_size;
@@ -536,28 +574,10 @@ eval_top:
     obj = lv->body;
     goto eval_top;
   }
-  case scheme_letrec_type: {
-    Scheme_Letrec *lr = (Scheme_Letrec *)obj;
-    int c = lr->so.keyex;
-    Scheme_Object **stack = MZ_RUNSTACK;
-    for (int i = 0; i < c; i++) {
-      Scheme_Closure_Compilation_Data *data = (Scheme_Closure_Compilation_Data *)lr->procs[i];
-      int cs = data->closure_size;
-      Scheme_Closure *cl =
-          (Scheme_Closure *)GC_alloc(sizeof(Scheme_Closure) + (cs > 0 ? cs - 1 : 0) * sizeof(void *));
-      cl->so.type = scheme_closure_type;
-      cl->code = data;
-      if (!cs) cl->so.keyex = 1;
-      stack[i] = (Scheme_Object *)cl;
-    }
-    for (int i = 0; i < c; i++) {
-      Scheme_Closure *cl = (Scheme_Closure *)stack[i];
-      Scheme_Closure_Compilation_Data *data = cl->code;
-      for (int j = 0; j < data->closure_size; j++) cl->vals[j] = stack[data->closure_map[j]];
-    }
-    obj = lr->body;
+  case scheme_letrec_type:
+    make_letrec_closures((Scheme_Letrec *)obj);
+    obj = ((Scheme_Letrec *)obj)->body;
     goto eval_top;
-  }
   case scheme_let_one_type: {
     Scheme_Let_One *lo = (Scheme_Let_One *)obj;
     MZ_RUNSTACK -= 1;
