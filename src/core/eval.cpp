@@ -348,8 +348,10 @@ static void __attribute__((noinline)) make_letrec_closures(Scheme_Letrec *lr) {
 
 /* --------------------------------------------------------- the loop */
 
+/* The current thread is read from scheme_current_thread at each use rather
+   than kept: every word of this frame is paid once for each level of a deep
+   recursion. */
 Scheme_Object *scheme_eval_loop(Scheme_Object *obj, int num_rands, Scheme_Object **rands, int get_value) {
-  Scheme_Thread *p = scheme_current_thread;
   Scheme_Object *v;
   Scheme_Object **old_runstack;
   long old_cont_mark_stack;
@@ -359,13 +361,13 @@ Scheme_Object *scheme_eval_loop(Scheme_Object *obj, int num_rands, Scheme_Object
     if (num_rands > 0) {
       Scheme_Object **a = MALLOC_N(Scheme_Object *, num_rands);
       memcpy(a, rands, num_rands * sizeof(Scheme_Object *));
-      release_reusable_array(p, rands);
+      release_reusable_array(scheme_current_thread, rands);
       rands = a;
     }
-    p->ku_p1 = obj;
-    p->ku_p2 = rands;
-    p->ku_i1 = num_rands;
-    p->ku_i2 = get_value;
+    scheme_current_thread->ku_p1 = obj;
+    scheme_current_thread->ku_p2 = rands;
+    scheme_current_thread->ku_i1 = num_rands;
+    scheme_current_thread->ku_i2 = get_value;
     return scheme_handle_stack_overflow(eval_k);
   }
 
@@ -376,10 +378,10 @@ Scheme_Object *scheme_eval_loop(Scheme_Object *obj, int num_rands, Scheme_Object
   if (num_rands < 0) goto eval_top;
 
   if (MZ_RUNSTACK - MZ_RUNSTACK_START < SCHEME_TAIL_COPY_THRESHOLD) {
-    if (is_reusable_array(p, rands)) {
+    if (is_reusable_array(scheme_current_thread, rands)) {
       Scheme_Object **a = MALLOC_N(Scheme_Object *, num_rands ? num_rands : 1);
       memcpy(a, rands, num_rands * sizeof(Scheme_Object *));
-      release_reusable_array(p, rands);
+      release_reusable_array(scheme_current_thread, rands);
       rands = a;
     }
     v = eval_on_new_segment(obj, num_rands, rands, SCHEME_STACK_SIZE);
@@ -392,15 +394,15 @@ apply_top:
 
   if (type == scheme_prim_type) {
     Scheme_Primitive_Proc *prim = (Scheme_Primitive_Proc *)obj;
-    if (is_reusable_array(p, rands)) rands = move_out_of_reusable(p, num_rands, rands);
+    if (is_reusable_array(scheme_current_thread, rands))
+      rands = move_out_of_reusable(scheme_current_thread, num_rands, rands);
     if (num_rands < prim->mina || (prim->maxa >= 0 && num_rands > prim->maxa))
       raise_prim_count(prim, num_rands, rands);
     scheme_prim_caller = __builtin_frame_address(0);
     v = prim->prim_val(num_rands, rands);
     scheme_prim_caller = NULL;
   } else if (type == scheme_closure_type) {
-    use_fuel_with_ran(p);
-    p = scheme_current_thread;
+    use_fuel_with_ran(scheme_current_thread);
     Scheme_Closure_Compilation_Data *data = ((Scheme_Closure *)obj)->code;
 
     if ((old_runstack - MZ_RUNSTACK_START) < data->max_let_depth + SCHEME_TAIL_COPY_THRESHOLD) {
@@ -417,7 +419,7 @@ apply_top:
       if (n && stack != rands) memmove(stack, rands, n * sizeof(Scheme_Object *));
     }
     MZ_RUNSTACK = stack;
-    release_reusable_array(p, rands);
+    release_reusable_array(scheme_current_thread, rands);
 
     int cs = data->closure_size;
     if (cs) {
@@ -428,9 +430,9 @@ apply_top:
     goto eval_top;
   } else if (type == scheme_closed_prim_type) {
     Scheme_Closed_Primitive_Proc *prim = (Scheme_Closed_Primitive_Proc *)obj;
-    use_fuel_with_ran(p);
-    p = scheme_current_thread;
-    if (is_reusable_array(p, rands)) rands = move_out_of_reusable(p, num_rands, rands);
+    use_fuel_with_ran(scheme_current_thread);
+    if (is_reusable_array(scheme_current_thread, rands))
+      rands = move_out_of_reusable(scheme_current_thread, num_rands, rands);
     if (!closed_prim_arity_ok(prim, num_rands)) raise_closed_prim_count(prim, num_rands, rands);
     v = prim->prim_val(prim->data, num_rands, rands);
   } else if (type == scheme_case_closure_type) {
@@ -457,21 +459,19 @@ apply_top:
   /* result of a native call */
 handle_result:
   if (v == SCHEME_TAIL_CALL_WAITING) {
-    p = scheme_current_thread;
-    obj = p->ku_p1;
-    rands = p->ku_p2;
-    num_rands = (int)p->ku_i1;
-    p->ku_p1 = NULL;
-    p->ku_p2 = NULL;
+    obj = scheme_current_thread->ku_p1;
+    rands = scheme_current_thread->ku_p2;
+    num_rands = (int)scheme_current_thread->ku_i1;
+    scheme_current_thread->ku_p1 = NULL;
+    scheme_current_thread->ku_p2 = NULL;
     MZ_RUNSTACK = old_runstack;
     /* arguments still on this activation's value stack stay reserved */
     if (rands >= MZ_RUNSTACK_START && rands < old_runstack) MZ_RUNSTACK = rands;
     goto apply_top;
   }
   if (v == SCHEME_EVAL_WAITING) {
-    p = scheme_current_thread;
-    obj = p->ku_p1;
-    p->ku_p1 = NULL;
+    obj = scheme_current_thread->ku_p1;
+    scheme_current_thread->ku_p1 = NULL;
     goto eval_top;
   }
   if (!v) v = scheme_void;
@@ -496,7 +496,6 @@ eval_top:
   case scheme_syntax_type: {
     Scheme_Syntax_Node *n = (Scheme_Syntax_Node *)obj;
     v = ((Scheme_Syntax_Executer)n->f)(n->data);
-    p = scheme_current_thread;
     goto handle_result;
   }
   case scheme_application_type: {
@@ -514,7 +513,6 @@ eval_top:
     obj = rator;
     rands = stack;
     num_rands = n;
-    p = scheme_current_thread;
     goto apply_top;
   }
   case scheme_sequence_type: {
@@ -544,10 +542,9 @@ eval_top:
         slots[0] = val;
     } else {
       Scheme_Object *val = scheme_eval_loop(lv->value, -1, NULL, -1);
-      p = scheme_current_thread;
       if (val == SCHEME_MULTIPLE_VALUES) {
-        if (SCHEME_MULTIPLE_COUNT(p) != c) raise_wrong_values_for(val, c, "lexical binding");
-        Scheme_Object **a = SCHEME_MULTIPLE_ARRAY(p);
+        if (SCHEME_MULTIPLE_COUNT(scheme_current_thread) != c) raise_wrong_values_for(val, c, "lexical binding");
+        Scheme_Object **a = SCHEME_MULTIPLE_ARRAY(scheme_current_thread);
         for (int i = 0; i < c; i++) {
           if (lv->autobox)
             *(Scheme_Object **)slots[i] = a[i];
