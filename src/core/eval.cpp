@@ -310,6 +310,19 @@ static Scheme_Object *__attribute__((noinline)) apply_on_new_segment(Scheme_Obje
   return eval_on_new_segment(obj, argc, argv, size);
 }
 
+/* Applies obj to arguments on a fresh segment: the current one has no room
+   left for them. */
+static Scheme_Object *__attribute__((noinline)) apply_args_on_new_segment(Scheme_Object *obj, int argc,
+                                                                          Scheme_Object **argv) {
+  if (is_reusable_array(scheme_current_thread, argv)) {
+    Scheme_Object **a = MALLOC_N(Scheme_Object *, argc ? argc : 1);
+    memcpy(a, argv, argc * sizeof(Scheme_Object *));
+    release_reusable_array(scheme_current_thread, argv);
+    argv = a;
+  }
+  return eval_on_new_segment(obj, argc, argv, SCHEME_STACK_SIZE);
+}
+
 /* Binds the arguments of a closure with a rest parameter into its frame at
    `stack` (n words): the required ones, then the list of the others. */
 static void __attribute__((noinline)) bind_rest_args(Scheme_Object *obj, int argc, Scheme_Object **argv,
@@ -378,13 +391,7 @@ Scheme_Object *scheme_eval_loop(Scheme_Object *obj, int num_rands, Scheme_Object
   if (num_rands < 0) goto eval_top;
 
   if (MZ_RUNSTACK - MZ_RUNSTACK_START < SCHEME_TAIL_COPY_THRESHOLD) {
-    if (is_reusable_array(scheme_current_thread, rands)) {
-      Scheme_Object **a = MALLOC_N(Scheme_Object *, num_rands ? num_rands : 1);
-      memcpy(a, rands, num_rands * sizeof(Scheme_Object *));
-      release_reusable_array(scheme_current_thread, rands);
-      rands = a;
-    }
-    v = eval_on_new_segment(obj, num_rands, rands, SCHEME_STACK_SIZE);
+    v = apply_args_on_new_segment(obj, num_rands, rands);
     goto returnv;
   }
 
@@ -411,14 +418,13 @@ apply_top:
     }
 
     int n = data->num_params;
-    Scheme_Object **stack = old_runstack - n;
     if (data->so.keyex & CLOS_HAS_REST) {
-      bind_rest_args(obj, num_rands, rands, stack);
+      bind_rest_args(obj, num_rands, rands, old_runstack - n);
     } else {
       if (num_rands != n) raise_closure_count(obj, num_rands, rands);
-      if (n && stack != rands) memmove(stack, rands, n * sizeof(Scheme_Object *));
+      if (n && old_runstack - n != rands) memmove(old_runstack - n, rands, n * sizeof(Scheme_Object *));
     }
-    MZ_RUNSTACK = stack;
+    MZ_RUNSTACK = old_runstack - data->num_params;
     release_reusable_array(scheme_current_thread, rands);
 
     int cs = data->closure_size;
@@ -499,20 +505,17 @@ eval_top:
     goto handle_result;
   }
   case scheme_application_type: {
+    /* Only app, i and rator live across the operand calls: the count, the
+       kinds and the argument slots (the value-stack top, which every call
+       leaves as it found it) are read again. */
     Scheme_App_Rec *app = (Scheme_App_Rec *)obj;
-    int n = app->so.keyex;
-    unsigned char *kinds = SCHEME_APP_EVAL_KINDS(app);
-    Scheme_Object **stack;
-    if (n) {
-      MZ_RUNSTACK -= n;
-      stack = MZ_RUNSTACK;
-    } else
-      stack = scheme_empty_argv;
-    Scheme_Object *rator = eval_by_kind(kinds[0], app->args[0]);
-    for (int i = 0; i < n; i++) stack[i] = eval_by_kind(kinds[i + 1], app->args[i + 1]);
+    MZ_RUNSTACK -= app->so.keyex;
+    Scheme_Object *rator = eval_by_kind(SCHEME_APP_EVAL_KINDS(app)[0], app->args[0]);
+    for (int i = 0; i < app->so.keyex; i++)
+      MZ_RUNSTACK[i] = eval_by_kind(SCHEME_APP_EVAL_KINDS(app)[i + 1], app->args[i + 1]);
     obj = rator;
-    rands = stack;
-    num_rands = n;
+    num_rands = app->so.keyex;
+    rands = num_rands ? MZ_RUNSTACK : scheme_empty_argv;
     goto apply_top;
   }
   case scheme_sequence_type: {
