@@ -1,7 +1,8 @@
 /* Where the memory of deep non-tail recursion goes: runs the recursions of
    deep.scm in the embedded runtime and prints, at the deepest frame and
-   after the return, the collector's heap and live bytes next to the
-   process's resident and committed memory. */
+   after the return, the collector's heap, the bytes in use and those still
+   live after a collection, next to the process's resident and committed
+   memory. */
 #include "scheme.h"
 
 #include <stdio.h>
@@ -11,12 +12,14 @@
 static double mb(size_t bytes) { return (double)bytes / (1024.0 * 1024.0); }
 
 static void snapshot(const char *where) {
+  size_t in_use = GC_in_use_bytes();
+  GC_collect_now();
   PROCESS_MEMORY_COUNTERS pmc;
   pmc.cb = sizeof pmc;
   K32GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc);
-  printf("%-26s heap %7.1f  live %7.1f  resident %7.1f  committed %7.1f  peak resident %7.1f MB\n", where,
-         mb(GC_get_heap_size()), mb(GC_in_use_bytes()), mb(pmc.WorkingSetSize), mb(pmc.PagefileUsage),
-         mb(pmc.PeakWorkingSetSize));
+  printf("%-20s heap %6.1f  in use %6.1f  live %6.1f  resident %6.1f  committed %6.1f  peak resident %6.1f MB\n",
+         where, mb(GC_get_heap_size()), mb(in_use), mb(GC_in_use_bytes()), mb(pmc.WorkingSetSize),
+         mb(pmc.PagefileUsage), mb(pmc.PeakWorkingSetSize));
   fflush(stdout);
 }
 
@@ -54,7 +57,6 @@ int main(void) {
   snapshot("started");
   run(env, "count-up", "(repeat 3 (lambda () (count-up 1000000)))");
   run(env, "build", "(length (repeat 3 (lambda () (build 1000000))))");
-  scheme_collect_garbage();
-  snapshot("collected");
+  snapshot("end");
   return 0;
 }

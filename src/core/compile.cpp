@@ -1,7 +1,8 @@
 /* Compiler, expander and linker: compile-time frames, variable lookup,
    applications with constant folding, sequences, branches, bodies with
-   internal definitions, lambda compilation and linking, and the compile and
-   expand primitives.
+   internal definitions, lambda compilation and linking (with the clearing of
+   frame slots that a branch arm no longer reads), and the compile and expand
+   primitives.
 
    Compile-time code names a local by its position over all enclosing frames,
    innermost first. The linker maps those positions to value-stack positions
@@ -938,6 +939,127 @@ Scheme_Link_Info *scheme_link_closure_frame(Scheme_Link_Info *outer, const short
   return li;
 }
 
+/* ------------------------------------------------- dead frame slots */
+
+/* A branch arm that leaves a procedure's frame in place while it runs (a
+   call whose operands are evaluated first) starts by clearing the slots of
+   that frame it never reads, so that values only the other arm needed are
+   not kept alive meanwhile. Nothing else reads a frame slot: code runs in
+   its own frame, and closures, continuations and cells copy what they
+   keep. Frames of more than 64 slots are left as they are. */
+#define DEAD_SLOT_FRAME_MAX 64
+
+/* Marks in *used the slots of a frame of fs words, at depth d below it,
+   that code reads or writes; false when the code holds a node it does not
+   know, which may reach any slot. */
+static bool note_frame_slots(Scheme_Object *code, int d, int fs, unsigned long long *used) {
+  if (SCHEME_INTP(code) || _SCHEME_TYPE(code) >= scheme_resurrected_type) return true;
+  auto mark = [&](int pos) {
+    int k = pos - d;
+    if (k >= 0 && k < fs) *used |= 1ULL << k;
+  };
+  switch (_SCHEME_TYPE(code)) {
+  case scheme_variable_type:
+    return true;
+  case scheme_local_type:
+  case scheme_local_unbox_type:
+    mark(SCHEME_LOCAL_POS(code));
+    return true;
+  case scheme_application_type: {
+    Scheme_App_Rec *app = (Scheme_App_Rec *)code;
+    int n = app->so.keyex;
+    for (int i = 0; i <= n; i++)
+      if (!note_frame_slots(app->args[i], d + n, fs, used)) return false;
+    return true;
+  }
+  case scheme_sequence_type: {
+    Scheme_Sequence *seq = (Scheme_Sequence *)code;
+    for (int i = 0; i < seq->so.keyex; i++)
+      if (!note_frame_slots(seq->array[i], d, fs, used)) return false;
+    return true;
+  }
+  case scheme_branch_type: {
+    Scheme_Branch_Rec *b = (Scheme_Branch_Rec *)code;
+    return note_frame_slots(b->test, d, fs, used) && note_frame_slots(b->tbranch, d, fs, used) &&
+           note_frame_slots(b->fbranch, d, fs, used);
+  }
+  case scheme_unclosed_procedure_type: {
+    Scheme_Closure_Compilation_Data *data = (Scheme_Closure_Compilation_Data *)code;
+    for (int i = 0; i < data->closure_size; i++) mark(data->closure_map[i]);
+    return true;
+  }
+  case scheme_let_value_type: {
+    Scheme_Let_Value *lv = (Scheme_Let_Value *)code;
+    for (int i = 0; i < lv->so.keyex; i++) mark(lv->position + i);
+    return note_frame_slots(lv->value, d, fs, used) && note_frame_slots(lv->body, d, fs, used);
+  }
+  case scheme_let_void_type: {
+    Scheme_Let_Void *lv = (Scheme_Let_Void *)code;
+    return note_frame_slots(lv->body, d + lv->so.keyex, fs, used);
+  }
+  case scheme_letrec_type: {
+    Scheme_Letrec *lr = (Scheme_Letrec *)code;
+    for (int i = 0; i < lr->so.keyex; i++)
+      if (!note_frame_slots(lr->procs[i], d, fs, used)) return false;
+    return note_frame_slots(lr->body, d, fs, used);
+  }
+  case scheme_let_one_type: {
+    Scheme_Let_One *lo = (Scheme_Let_One *)code;
+    return note_frame_slots(lo->value, d + 1, fs, used) && note_frame_slots(lo->body, d + 1, fs, used);
+  }
+  case scheme_with_cont_mark_type: {
+    Scheme_With_Continuation_Mark *w = (Scheme_With_Continuation_Mark *)code;
+    return note_frame_slots(w->key, d, fs, used) && note_frame_slots(w->val, d, fs, used) &&
+           note_frame_slots(w->body, d, fs, used);
+  }
+  default:
+    return false;
+  }
+}
+
+/* Whether evaluating code can run other code while the frame stays: an
+   application with an operand that is not a constant or a variable. */
+static bool calls_before_leaving(Scheme_Object *code) {
+  if (!SCHEME_HAS_TYPE(code, scheme_application_type)) return false;
+  Scheme_App_Rec *app = (Scheme_App_Rec *)code;
+  unsigned char *kinds = SCHEME_APP_EVAL_KINDS(app);
+  for (int i = 0; i <= app->so.keyex; i++)
+    if (kinds[i] == SCHEME_EVAL_GENERAL) return true;
+  return false;
+}
+
+static Scheme_Object *clear_dead_slots(Scheme_Object *body, int fs);
+
+static Scheme_Object *clear_dead_slots_in_arm(Scheme_Object *arm, int fs) {
+  if (SCHEME_HAS_TYPE(arm, scheme_branch_type)) return clear_dead_slots(arm, fs);
+  if (!calls_before_leaving(arm)) return arm;
+  unsigned long long used = 0;
+  if (!note_frame_slots(arm, 0, fs, &used)) return arm;
+  for (int k = fs; k-- > 0;) {
+    if (used & (1ULL << k)) continue;
+    Scheme_Let_Value *lv = (Scheme_Let_Value *)GC_alloc_stubborn(sizeof(Scheme_Let_Value));
+    lv->so.type = scheme_let_value_type;
+    lv->so.keyex = 1;
+    lv->position = (short)k;
+    lv->autobox = 0;
+    lv->value = scheme_make_integer(0);
+    lv->body = arm;
+    GC_end_stubborn_change(lv);
+    arm = (Scheme_Object *)lv;
+  }
+  return arm;
+}
+
+/* The body of a procedure whose frame is fs words, with the arms of the
+   branches in its tail position clearing what they do not read. */
+static Scheme_Object *clear_dead_slots(Scheme_Object *body, int fs) {
+  if (fs <= 0 || fs > DEAD_SLOT_FRAME_MAX || !SCHEME_HAS_TYPE(body, scheme_branch_type)) return body;
+  Scheme_Branch_Rec *b = (Scheme_Branch_Rec *)body;
+  Scheme_Object *t = clear_dead_slots_in_arm(b->tbranch, fs), *f = clear_dead_slots_in_arm(b->fbranch, fs);
+  if (t == b->tbranch && f == b->fbranch) return body;
+  return scheme_make_branch(b->test, t, f);
+}
+
 static Scheme_Object *link_lambda(Closure_Semi *semi, Scheme_Link_Info *info) {
   int n = semi->num_params, cs = semi->closure_size;
   short *map;
@@ -945,7 +1067,7 @@ static Scheme_Object *link_lambda(Closure_Semi *semi, Scheme_Link_Info *info) {
   for (int i = 0; i < n; i++)
     scheme_link_info_add_mapping(li, i, cs + i, (semi->param_flags[i] & SCHEME_BINDING_BOXED) ? SCHEME_INFO_BOXED : 0);
 
-  Scheme_Object *body = scheme_link_expr(semi->code, li);
+  Scheme_Object *body = clear_dead_slots(scheme_link_expr(semi->code, li), cs + n);
   for (int i = n; i-- > 0;)
     if (semi->param_flags[i] & SCHEME_BINDING_BOXED)
       body = scheme_make_syntax_compiled(scheme_box_arg_execute, scheme_make_pair(scheme_make_integer(cs + i), body));

@@ -179,8 +179,32 @@ static Scheme_Object *eval_on_new_segment(Scheme_Object *obj, int argc, Scheme_O
   return v;
 }
 
+/* Set when a deep computation has returned through its outermost overflow.
+   Its frames are still below the stack pointer, and they hold values and
+   records of that computation in words that the frames of a later
+   computation at the same addresses may never write; the stack copies of a
+   later deep computation would then keep those values alive for as long as
+   it runs. The next application clears that dead part of the stack. */
+static int deep_stack_dirty;
+
+static void __attribute__((noinline)) clear_dead_stack(void) {
+  deep_stack_dirty = 0;
+  char *lo = (char *)scheme_stack_limit;
+  /* below this frame and the few words memset pushes */
+  char *hi = (char *)__builtin_frame_address(0) - 256;
+  /* only on the stack the limit belongs to, whose pages down to the limit
+     the deep computation committed */
+  if (hi > lo && hi - lo < SCHEME_STACK_SAFETY_MARGIN) memset(lo, 0, hi - lo);
+}
+
+static void note_deep_stack_dirty(void) {
+  deep_stack_dirty = 1;
+  scheme_fuel_counter = 0; /* the next application takes the slow path */
+}
+
 static inline void use_fuel_with_ran(Scheme_Thread *p) {
   if (--scheme_fuel_counter <= 0) {
+    if (deep_stack_dirty) clear_dead_stack();
     scheme_thread_block(0);
     scheme_current_thread->ran_some = 1;
   }
@@ -266,10 +290,81 @@ static inline Scheme_Object *eval_by_kind(int kind, Scheme_Object *o) {
   }
 }
 
+/* The parts of the loop that few applications take, out of line so that
+   its frame, one for every level of a deep recursion, stays small. */
+
+/* Applies a closure whose frame does not fit in the current segment; the
+   caller's frame ends at `base`. */
+static Scheme_Object *__attribute__((noinline)) apply_on_new_segment(Scheme_Object *obj, int argc,
+                                                                     Scheme_Object **argv, Scheme_Object **base) {
+  Scheme_Closure_Compilation_Data *data = ((Scheme_Closure *)obj)->code;
+  long size = data->max_let_depth + SCHEME_TAIL_COPY_THRESHOLD;
+  if (size < SCHEME_STACK_SIZE) size = SCHEME_STACK_SIZE;
+  if (argc) {
+    Scheme_Object **a = MALLOC_N(Scheme_Object *, argc);
+    memcpy(a, argv, argc * sizeof(Scheme_Object *));
+    release_reusable_array(scheme_current_thread, argv);
+    argv = a;
+  }
+  MZ_RUNSTACK = base;
+  return eval_on_new_segment(obj, argc, argv, size);
+}
+
+/* Applies obj to arguments on a fresh segment: the current one has no room
+   left for them. */
+static Scheme_Object *__attribute__((noinline)) apply_args_on_new_segment(Scheme_Object *obj, int argc,
+                                                                          Scheme_Object **argv) {
+  if (is_reusable_array(scheme_current_thread, argv)) {
+    Scheme_Object **a = MALLOC_N(Scheme_Object *, argc ? argc : 1);
+    memcpy(a, argv, argc * sizeof(Scheme_Object *));
+    release_reusable_array(scheme_current_thread, argv);
+    argv = a;
+  }
+  return eval_on_new_segment(obj, argc, argv, SCHEME_STACK_SIZE);
+}
+
+/* Binds the arguments of a closure with a rest parameter into its frame at
+   `stack` (n words): the required ones, then the list of the others. */
+static void __attribute__((noinline)) bind_rest_args(Scheme_Object *obj, int argc, Scheme_Object **argv,
+                                                     Scheme_Object **stack) {
+  Scheme_Thread *p = scheme_current_thread;
+  int n = ((Scheme_Closure *)obj)->code->num_params;
+  if (argc < n - 1) raise_closure_count(obj, argc, argv);
+  Scheme_Object *rest = scheme_null;
+  p->list_stack_keep = argv;
+  for (int i = argc; i-- > n - 1;) rest = scheme_make_pair(argv[i], rest);
+  p->list_stack_keep = NULL;
+  if (n > 1) memmove(stack, argv, (n - 1) * sizeof(Scheme_Object *));
+  stack[n - 1] = rest;
+}
+
+/* Makes the closures of a letrec in the slots at the value-stack top, then
+   fills in what they capture, each other among it. */
+static void __attribute__((noinline)) make_letrec_closures(Scheme_Letrec *lr) {
+  int c = lr->so.keyex;
+  Scheme_Object **stack = MZ_RUNSTACK;
+  for (int i = 0; i < c; i++) {
+    Scheme_Closure_Compilation_Data *data = (Scheme_Closure_Compilation_Data *)lr->procs[i];
+    int cs = data->closure_size;
+    Scheme_Closure *cl = (Scheme_Closure *)GC_alloc(sizeof(Scheme_Closure) + (cs > 0 ? cs - 1 : 0) * sizeof(void *));
+    cl->so.type = scheme_closure_type;
+    cl->code = data;
+    if (!cs) cl->so.keyex = 1;
+    stack[i] = (Scheme_Object *)cl;
+  }
+  for (int i = 0; i < c; i++) {
+    Scheme_Closure *cl = (Scheme_Closure *)stack[i];
+    Scheme_Closure_Compilation_Data *data = cl->code;
+    for (int j = 0; j < data->closure_size; j++) cl->vals[j] = stack[data->closure_map[j]];
+  }
+}
+
 /* --------------------------------------------------------- the loop */
 
+/* The current thread is read from scheme_current_thread at each use rather
+   than kept: every word of this frame is paid once for each level of a deep
+   recursion. */
 Scheme_Object *scheme_eval_loop(Scheme_Object *obj, int num_rands, Scheme_Object **rands, int get_value) {
-  Scheme_Thread *p = scheme_current_thread;
   Scheme_Object *v;
   Scheme_Object **old_runstack;
   long old_cont_mark_stack;
@@ -279,13 +374,13 @@ Scheme_Object *scheme_eval_loop(Scheme_Object *obj, int num_rands, Scheme_Object
     if (num_rands > 0) {
       Scheme_Object **a = MALLOC_N(Scheme_Object *, num_rands);
       memcpy(a, rands, num_rands * sizeof(Scheme_Object *));
-      release_reusable_array(p, rands);
+      release_reusable_array(scheme_current_thread, rands);
       rands = a;
     }
-    p->ku_p1 = obj;
-    p->ku_p2 = rands;
-    p->ku_i1 = num_rands;
-    p->ku_i2 = get_value;
+    scheme_current_thread->ku_p1 = obj;
+    scheme_current_thread->ku_p2 = rands;
+    scheme_current_thread->ku_i1 = num_rands;
+    scheme_current_thread->ku_i2 = get_value;
     return scheme_handle_stack_overflow(eval_k);
   }
 
@@ -296,13 +391,7 @@ Scheme_Object *scheme_eval_loop(Scheme_Object *obj, int num_rands, Scheme_Object
   if (num_rands < 0) goto eval_top;
 
   if (MZ_RUNSTACK - MZ_RUNSTACK_START < SCHEME_TAIL_COPY_THRESHOLD) {
-    if (is_reusable_array(p, rands)) {
-      Scheme_Object **a = MALLOC_N(Scheme_Object *, num_rands ? num_rands : 1);
-      memcpy(a, rands, num_rands * sizeof(Scheme_Object *));
-      release_reusable_array(p, rands);
-      rands = a;
-    }
-    v = eval_on_new_segment(obj, num_rands, rands, SCHEME_STACK_SIZE);
+    v = apply_args_on_new_segment(obj, num_rands, rands);
     goto returnv;
   }
 
@@ -312,50 +401,31 @@ apply_top:
 
   if (type == scheme_prim_type) {
     Scheme_Primitive_Proc *prim = (Scheme_Primitive_Proc *)obj;
-    if (is_reusable_array(p, rands)) rands = move_out_of_reusable(p, num_rands, rands);
+    if (is_reusable_array(scheme_current_thread, rands))
+      rands = move_out_of_reusable(scheme_current_thread, num_rands, rands);
     if (num_rands < prim->mina || (prim->maxa >= 0 && num_rands > prim->maxa))
       raise_prim_count(prim, num_rands, rands);
     scheme_prim_caller = __builtin_frame_address(0);
     v = prim->prim_val(num_rands, rands);
     scheme_prim_caller = NULL;
   } else if (type == scheme_closure_type) {
+    use_fuel_with_ran(scheme_current_thread);
     Scheme_Closure_Compilation_Data *data = ((Scheme_Closure *)obj)->code;
-    int n = data->num_params;
-
-    use_fuel_with_ran(p);
-    p = scheme_current_thread;
 
     if ((old_runstack - MZ_RUNSTACK_START) < data->max_let_depth + SCHEME_TAIL_COPY_THRESHOLD) {
-      long size = data->max_let_depth + SCHEME_TAIL_COPY_THRESHOLD;
-      if (size < SCHEME_STACK_SIZE) size = SCHEME_STACK_SIZE;
-      if (num_rands) {
-        Scheme_Object **a = MALLOC_N(Scheme_Object *, num_rands);
-        memcpy(a, rands, num_rands * sizeof(Scheme_Object *));
-        release_reusable_array(p, rands);
-        rands = a;
-      }
-      MZ_RUNSTACK = old_runstack;
-      v = eval_on_new_segment(obj, num_rands, rands, size);
+      v = apply_on_new_segment(obj, num_rands, rands, old_runstack);
       goto returnv;
     }
 
+    int n = data->num_params;
     if (data->so.keyex & CLOS_HAS_REST) {
-      if (num_rands < n - 1) raise_closure_count(obj, num_rands, rands);
-      Scheme_Object *rest = scheme_null;
-      p->list_stack_keep = rands;
-      for (int i = num_rands; i-- > n - 1;) rest = scheme_make_pair(rands[i], rest);
-      p->list_stack_keep = NULL;
-      Scheme_Object **stack = old_runstack - n;
-      if (n > 1) memmove(stack, rands, (n - 1) * sizeof(Scheme_Object *));
-      stack[n - 1] = rest;
-      MZ_RUNSTACK = stack;
+      bind_rest_args(obj, num_rands, rands, old_runstack - n);
     } else {
       if (num_rands != n) raise_closure_count(obj, num_rands, rands);
-      Scheme_Object **stack = old_runstack - n;
-      if (n && stack != rands) memmove(stack, rands, n * sizeof(Scheme_Object *));
-      MZ_RUNSTACK = stack;
+      if (n && old_runstack - n != rands) memmove(old_runstack - n, rands, n * sizeof(Scheme_Object *));
     }
-    release_reusable_array(p, rands);
+    MZ_RUNSTACK = old_runstack - data->num_params;
+    release_reusable_array(scheme_current_thread, rands);
 
     int cs = data->closure_size;
     if (cs) {
@@ -366,9 +436,9 @@ apply_top:
     goto eval_top;
   } else if (type == scheme_closed_prim_type) {
     Scheme_Closed_Primitive_Proc *prim = (Scheme_Closed_Primitive_Proc *)obj;
-    use_fuel_with_ran(p);
-    p = scheme_current_thread;
-    if (is_reusable_array(p, rands)) rands = move_out_of_reusable(p, num_rands, rands);
+    use_fuel_with_ran(scheme_current_thread);
+    if (is_reusable_array(scheme_current_thread, rands))
+      rands = move_out_of_reusable(scheme_current_thread, num_rands, rands);
     if (!closed_prim_arity_ok(prim, num_rands)) raise_closed_prim_count(prim, num_rands, rands);
     v = prim->prim_val(prim->data, num_rands, rands);
   } else if (type == scheme_case_closure_type) {
@@ -395,21 +465,19 @@ apply_top:
   /* result of a native call */
 handle_result:
   if (v == SCHEME_TAIL_CALL_WAITING) {
-    p = scheme_current_thread;
-    obj = p->ku_p1;
-    rands = p->ku_p2;
-    num_rands = (int)p->ku_i1;
-    p->ku_p1 = NULL;
-    p->ku_p2 = NULL;
+    obj = scheme_current_thread->ku_p1;
+    rands = scheme_current_thread->ku_p2;
+    num_rands = (int)scheme_current_thread->ku_i1;
+    scheme_current_thread->ku_p1 = NULL;
+    scheme_current_thread->ku_p2 = NULL;
     MZ_RUNSTACK = old_runstack;
     /* arguments still on this activation's value stack stay reserved */
     if (rands >= MZ_RUNSTACK_START && rands < old_runstack) MZ_RUNSTACK = rands;
     goto apply_top;
   }
   if (v == SCHEME_EVAL_WAITING) {
-    p = scheme_current_thread;
-    obj = p->ku_p1;
-    p->ku_p1 = NULL;
+    obj = scheme_current_thread->ku_p1;
+    scheme_current_thread->ku_p1 = NULL;
     goto eval_top;
   }
   if (!v) v = scheme_void;
@@ -434,25 +502,20 @@ eval_top:
   case scheme_syntax_type: {
     Scheme_Syntax_Node *n = (Scheme_Syntax_Node *)obj;
     v = ((Scheme_Syntax_Executer)n->f)(n->data);
-    p = scheme_current_thread;
     goto handle_result;
   }
   case scheme_application_type: {
+    /* Only app, i and rator live across the operand calls: the count, the
+       kinds and the argument slots (the value-stack top, which every call
+       leaves as it found it) are read again. */
     Scheme_App_Rec *app = (Scheme_App_Rec *)obj;
-    int n = app->so.keyex;
-    unsigned char *kinds = SCHEME_APP_EVAL_KINDS(app);
-    Scheme_Object **stack;
-    if (n) {
-      MZ_RUNSTACK -= n;
-      stack = MZ_RUNSTACK;
-    } else
-      stack = scheme_empty_argv;
-    Scheme_Object *rator = eval_by_kind(kinds[0], app->args[0]);
-    for (int i = 0; i < n; i++) stack[i] = eval_by_kind(kinds[i + 1], app->args[i + 1]);
+    MZ_RUNSTACK -= app->so.keyex;
+    Scheme_Object *rator = eval_by_kind(SCHEME_APP_EVAL_KINDS(app)[0], app->args[0]);
+    for (int i = 0; i < app->so.keyex; i++)
+      MZ_RUNSTACK[i] = eval_by_kind(SCHEME_APP_EVAL_KINDS(app)[i + 1], app->args[i + 1]);
     obj = rator;
-    rands = stack;
-    num_rands = n;
-    p = scheme_current_thread;
+    num_rands = app->so.keyex;
+    rands = num_rands ? MZ_RUNSTACK : scheme_empty_argv;
     goto apply_top;
   }
   case scheme_sequence_type: {
@@ -482,10 +545,9 @@ eval_top:
         slots[0] = val;
     } else {
       Scheme_Object *val = scheme_eval_loop(lv->value, -1, NULL, -1);
-      p = scheme_current_thread;
       if (val == SCHEME_MULTIPLE_VALUES) {
-        if (SCHEME_MULTIPLE_COUNT(p) != c) raise_wrong_values_for(val, c, "lexical binding");
-        Scheme_Object **a = SCHEME_MULTIPLE_ARRAY(p);
+        if (SCHEME_MULTIPLE_COUNT(scheme_current_thread) != c) raise_wrong_values_for(val, c, "lexical binding");
+        Scheme_Object **a = SCHEME_MULTIPLE_ARRAY(scheme_current_thread);
         for (int i = 0; i < c; i++) {
           if (lv->autobox)
             *(Scheme_Object **)slots[i] = a[i];
@@ -512,28 +574,10 @@ eval_top:
     obj = lv->body;
     goto eval_top;
   }
-  case scheme_letrec_type: {
-    Scheme_Letrec *lr = (Scheme_Letrec *)obj;
-    int c = lr->so.keyex;
-    Scheme_Object **stack = MZ_RUNSTACK;
-    for (int i = 0; i < c; i++) {
-      Scheme_Closure_Compilation_Data *data = (Scheme_Closure_Compilation_Data *)lr->procs[i];
-      int cs = data->closure_size;
-      Scheme_Closure *cl =
-          (Scheme_Closure *)GC_alloc(sizeof(Scheme_Closure) + (cs > 0 ? cs - 1 : 0) * sizeof(void *));
-      cl->so.type = scheme_closure_type;
-      cl->code = data;
-      if (!cs) cl->so.keyex = 1;
-      stack[i] = (Scheme_Object *)cl;
-    }
-    for (int i = 0; i < c; i++) {
-      Scheme_Closure *cl = (Scheme_Closure *)stack[i];
-      Scheme_Closure_Compilation_Data *data = cl->code;
-      for (int j = 0; j < data->closure_size; j++) cl->vals[j] = stack[data->closure_map[j]];
-    }
-    obj = lr->body;
+  case scheme_letrec_type:
+    make_letrec_closures((Scheme_Letrec *)obj);
+    obj = ((Scheme_Letrec *)obj)->body;
     goto eval_top;
-  }
   case scheme_let_one_type: {
     Scheme_Let_One *lo = (Scheme_Let_One *)obj;
     MZ_RUNSTACK -= 1;
@@ -691,6 +735,7 @@ Scheme_Object *scheme_handle_stack_overflow(Scheme_Object *(*k)(void)) {
     /* resumed: the hook was put back when the copy was made */
     p = scheme_current_thread;
     scheme_discard_stack_copy(copy);
+    if (!p->overflow) note_deep_stack_dirty();
     /* the reply stays in the thread record while collecting */
     if (!p->overflow && deep_copied_bytes >= DEEP_COLLECT_BYTES) {
       deep_copied_bytes = 0;

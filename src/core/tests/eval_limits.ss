@@ -17,6 +17,9 @@
     ("(define (deep-esc n k) (if (= n 0) (k 'out) (+ 1 (deep-esc (- n 1) k)))) (call/ec (lambda (k) (deep-esc 100000 k)))" "out")
     ("(define (deep-err n) (if (= n 0) (car 5) (+ 1 (deep-err (- n 1))))) (deep-err 100000)" error "car: expects argument of type <pair>; given 5")
     ("(define (deepk n) (if (= n 0) (call/cc (lambda (k) k)) (let ((r (deepk (- n 1)))) r))) (procedure? (deepk 100000))" "#t")
+    ("(define (deep-rest n . xs) (if (= n 0) xs (cons n (apply deep-rest (- n 1) xs)))) (length (deep-rest 100000 'a 'b))" "100002")
+    ("(define (deep-map n) (if (= n 0) 0 (car (map (lambda (m) (+ 1 (deep-map m))) (list (- n 1)))))) (deep-map 100000)" "100000")
+    ("(define (deep-letrec n) (letrec ((f (lambda () n)) (g (lambda () (f)))) (if (= n 0) (g) (+ 1 (deep-letrec (- n 1)))))) (deep-letrec 100000)" "100000")
     ("(eval (let loop ((i 0) (e 0)) (if (= i 10000) e (loop (+ i 1) (list '+ 1 e)))))" "10000")))
 
 ;; Code nodes count in 16 bits: longer sequences are split, larger frames

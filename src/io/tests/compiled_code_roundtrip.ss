@@ -25,6 +25,8 @@
 (check-table "compiled round trips"
   '(("(rt '(let ((x 1) (y 2)) (+ x y)))" "3")
     ("(rt '(let loop ((i 0) (acc '())) (if (< i 5) (loop (+ i 1) (cons i acc)) acc)))" "(4 3 2 1 0)")
+    ("(rt '(let ((f (lambda (x y) (if (> x 0) (list (car (list x)) 'arm) y)))) (list (f 1 'y) (f 0 'y))))" "((1 arm) y)")
+    ("(rt '(let ((f (lambda (x y) (if (> x 0) (list (car (list x))) (begin (set! y (+ y 1)) y))))) (list (f 1 5) (f 0 5))))" "((1) 6)")
     ("(rt '((lambda (x . r) (list x r)) 1 2 3))" "(1 (2 3))")
     ("(rt '(let ((f (lambda (a) (set! a (+ a 1)) a))) (f 41)))" "42")
     ("(rt '(let ((x 1) (y 2)) (set! x 5) (list x y)))" "(5 2)")
