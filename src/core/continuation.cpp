@@ -523,19 +523,33 @@ int scheme_share_skip_above_barrier = 1;
    returned since, lowest (newest) last; scheme_share_barrier is the
    lowest. The frames above one cannot have run since it was set, so the
    native stack above it still holds what every continuation captured
-   since then saved there, share_last among them. */
+   since then saved there, share_last among them. Captures and resumptions
+   are numbered in order (stack_epoch); a barrier keeps the number current
+   when it was set (since), a continuation the number of its capture, so
+   a continuation with a number at or above a barrier's saw the words
+   above that barrier that are in place now. The numbers grow along the
+   list. */
 #define SHARE_BARRIERS 16
 static void *share_barriers[SHARE_BARRIERS];
+static unsigned long long share_barrier_since[SHARE_BARRIERS];
 static int share_barrier_count;
+static unsigned long long stack_epoch;
 
-static void push_share_barrier(void *frame) {
+/* The lowest word above a barrier frame that the frame itself cannot
+   change: above its saved registers, return address and the evaluator
+   loop's four arguments. */
+static inline intptr_t *above_barrier(void *frame) { return (intptr_t *)((char *)frame + 8 + 4 * sizeof(void *)); }
+
+static void push_share_barrier(void *frame, unsigned long long since) {
   if (!frame) return;
   if (share_barrier_count && !scheme_share_barrier) share_barrier_count = 0; /* cleared by a jump */
   if (share_barrier_count && frame >= share_barriers[share_barrier_count - 1]) return;
   if (share_barrier_count == SHARE_BARRIERS) {
     memmove(share_barriers, share_barriers + 1, sizeof(void *) * (SHARE_BARRIERS - 1));
+    memmove(share_barrier_since, share_barrier_since + 1, sizeof(share_barrier_since[0]) * (SHARE_BARRIERS - 1));
     share_barrier_count--;
   }
+  share_barrier_since[share_barrier_count] = since;
   share_barriers[share_barrier_count++] = frame;
   scheme_share_barrier = frame;
 }
@@ -543,6 +557,26 @@ static void push_share_barrier(void *frame) {
 void scheme_pop_share_barrier(void) {
   if (share_barrier_count) share_barrier_count--;
   scheme_share_barrier = share_barrier_count ? share_barriers[share_barrier_count - 1] : NULL;
+}
+
+/* Keeps the barriers from the outermost down to and including index
+   `keep - 1`; none when keep is 0. */
+static void cut_share_barriers(int keep) {
+  share_barrier_count = keep;
+  scheme_share_barrier = keep ? share_barriers[keep - 1] : NULL;
+}
+
+/* The index of the lowest barrier whose words above are what a
+   continuation numbered `epoch` saw there and lie inside its region
+   [from, end), or -1. */
+static int barrier_seen_by(unsigned long long epoch, intptr_t *from, intptr_t *end) {
+  if (!scheme_share_barrier || !scheme_share_skip_above_barrier) return -1;
+  for (int i = share_barrier_count; i-- > 0;) {
+    if (share_barrier_since[i] > epoch) continue;
+    intptr_t *known = above_barrier(share_barriers[i]);
+    return (known > from && known <= end) ? i : -1;
+  }
+  return -1;
 }
 #define CONT_OF_COPY(c) ((Scheme_Cont *)((char *)(c) - offsetof(Scheme_Cont, buf)))
 
@@ -678,16 +712,28 @@ static T *shared_parent(T *cand, intptr_t *start, intptr_t *end, intptr_t *known
   return NULL;
 }
 
-/* Writes the words of the chain of `copy` back in place. */
-template <class T> static void restore_chain(T *copy) {
+/* Writes the words of the chain of `copy` below `limit` back in place
+   (all of them when limit is null). */
+template <class T> static void restore_chain(T *copy, intptr_t *limit) {
   typedef Chain<T> C;
   intptr_t *lo = C::from(copy);
   for (T *c = copy; c; c = C::parent(c)) {
     intptr_t *hi = C::from(c) + C::count(c);
     if (hi <= lo) continue;
+    if (limit && hi > limit) hi = limit;
+    if (hi <= lo) break;
     memcpy(lo, C::saved(c) + (lo - C::from(c)), (hi - lo) * sizeof(intptr_t));
     lo = hi;
   }
+}
+
+/* The end of the region of the chain of `copy`. */
+template <class T> static intptr_t *chain_end(T *copy) {
+  typedef Chain<T> C;
+  intptr_t *hi = C::from(copy);
+  for (T *c = copy; c; c = C::parent(c))
+    if (C::from(c) + C::count(c) > hi) hi = C::from(c) + C::count(c);
+  return hi;
 }
 
 /* Called right after the resume point is set, so the region starts at the
@@ -733,22 +779,21 @@ int scheme_save_c_stack(Scheme_Stack_Copy *copy, void *owner, void *base, Scheme
   return copy_stack_region(copy, base, parent, NULL);
 }
 
-static void __attribute__((noinline, noreturn)) restore_stack_region(Scheme_Stack_Copy *copy, volatile char *up);
-
-static void __attribute__((noinline, noreturn)) restore_stack_region(Scheme_Stack_Copy *copy, volatile char *up) {
+/* Writes the saved words below `limit` (all when null) back and resumes. */
+static void __attribute__((noinline, noreturn)) restore_stack_region(Scheme_Stack_Copy *copy, volatile char *up,
+                                                                     intptr_t *limit) {
   volatile char pad[800];
   (void)up;
   /* This frame and the calls below it must lie under the region. */
-  if ((char *)__builtin_frame_address(0) + 64 >= (char *)copy->stack_from) restore_stack_region(copy, pad);
+  if ((char *)__builtin_frame_address(0) + 64 >= (char *)copy->stack_from) restore_stack_region(copy, pad, limit);
   memset((char *)pad, 0, sizeof(pad));
-  restore_chain(copy);
+  restore_chain(copy, limit);
   scheme_longjmp(&copy->buf, 1);
 }
 
 void scheme_restore_c_stack(Scheme_Stack_Copy *copy) {
-  scheme_share_barrier = NULL; /* whatever frames they named are replaced */
-  share_barrier_count = 0;
-  restore_stack_region(copy, NULL);
+  cut_share_barriers(0); /* whatever frames they named are replaced */
+  restore_stack_region(copy, NULL, NULL);
 }
 
 /* ------------------------------------------------------ full continuations */
@@ -819,7 +864,7 @@ static void copy_runstacks_out(Scheme_Cont *cont, Scheme_Thread *p, Scheme_Cont 
 static void copy_runstacks_in(Scheme_Cont *cont) {
   Scheme_Saved_Runstack *c = cont->runstack_copied;
   if (cont->runstack_start && c) {
-    restore_chain(cont);
+    restore_chain(cont, NULL);
     c = c->next;
   }
   for (Scheme_Saved_Stack *s = cont->runstack_saved; s && c; s = s->prev, c = c->next)
@@ -870,6 +915,7 @@ static Scheme_Object *resume_continuation(Scheme_Cont *cont) {
   }
 
   share_last = cont; /* the stack holds what it saved again */
+  push_share_barrier(cont->caller, ++stack_epoch);
   scheme_check_break_now();
 
   if (n == 1) return v;
@@ -885,11 +931,8 @@ static void __attribute__((noinline)) share_with_newest(Scheme_Cont *cont, Schem
   Scheme_Cont *cand = (share_last && share_last->home == p) ? share_last : NULL;
   copy_runstacks_out(cont, p, cand);
   share_pending = cand ? &cand->buf : NULL;
-  /* above the barrier frame's own words: its saved registers, return
-     address and the loop's four arguments */
   if (!scheme_share_barrier) share_barrier_count = 0;
-  share_known = (cand && scheme_share_barrier && scheme_share_skip_above_barrier) ? (intptr_t *)((char *)scheme_share_barrier + 8 + 4 * sizeof(void *))
-                                              : NULL;
+  share_known = (cand && scheme_share_barrier && scheme_share_skip_above_barrier) ? above_barrier(scheme_share_barrier) : NULL;
 }
 
 /* Clears the words just below the caller's frame, where the frames of the
@@ -952,7 +995,9 @@ Scheme_Object *scheme_call_cc_prim(int argc, Scheme_Object **argv) {
   /* The calling frame runs the procedure; until it returns, the frames
      above it keep what the copy holds. (Primitives never write into the
      argument arrays they are given, so nothing below writes into them.) */
-  push_share_barrier(caller);
+  cont->caller = caller;
+  cont->epoch = ++stack_epoch;
+  push_share_barrier(caller, cont->epoch);
 
   proc = p->ku_p1;
   p->ku_p1 = NULL;
@@ -995,7 +1040,13 @@ void scheme_jump_to_continuation(Scheme_Object *k, int argc, Scheme_Object **arg
 
   cont->value = v;
   cont->num_vals = argc;
-  scheme_restore_c_stack(&cont->buf);
+
+  /* The words above the lowest barrier that the continuation saw in place
+     are still there: write back only those below it. */
+  Scheme_Stack_Copy *copy = &cont->buf;
+  int b = barrier_seen_by(cont->epoch, (intptr_t *)copy->stack_from, chain_end(copy));
+  cut_share_barriers(b + 1);
+  restore_stack_region(copy, NULL, b < 0 ? NULL : above_barrier(share_barriers[b]));
 }
 
 /* ----------------------------------------------------------------- set-up */

@@ -145,6 +145,8 @@ typedef struct Scheme_Cont {
      first runstack_copied record holds only the words below). */
   struct Scheme_Cont *stack_parent;
   struct Scheme_Cont *runstack_parent;
+  void *caller;             /* the evaluator frame that applied call/cc, or 0 */
+  unsigned long long epoch; /* order of the capture among captures and resumptions */
 } Scheme_Cont;
 
 #define SCHEME_CONTP(o) SCHEME_HAS_TYPE(o, scheme_cont_type)
