@@ -483,7 +483,8 @@ static void mark_saved_stacks(void) {
   if (GC_mark_state_invalid()) return;
   do {
     more = 0;
-    for (long i = 0; i < registry_count; i++) {
+    /* newest first: a copy's words mostly reach older copies */
+    for (long i = registry_count; i-- > 0;) {
       Registry_Entry *e = &registry_table[i];
       if (e->done || !GC_is_object_marked(e->record)) continue;
       e->done = 1;
@@ -532,6 +533,9 @@ int scheme_share_skip_above_barrier = 1;
 #define SHARE_BARRIERS 16
 static void *share_barriers[SHARE_BARRIERS];
 static unsigned long long share_barrier_since[SHARE_BARRIERS];
+/* The value stack from the frame's base up, which its callers own and
+   which likewise stays as it is while the frame runs. */
+static Scheme_Object **share_barrier_runstack[SHARE_BARRIERS];
 static int share_barrier_count;
 static unsigned long long stack_epoch;
 
@@ -540,16 +544,20 @@ static unsigned long long stack_epoch;
    loop's four arguments. */
 static inline intptr_t *above_barrier(void *frame) { return (intptr_t *)((char *)frame + 8 + 4 * sizeof(void *)); }
 
-static void push_share_barrier(void *frame, unsigned long long since) {
+Scheme_Object **scheme_prim_caller_runstack;
+
+static void push_share_barrier(void *frame, Scheme_Object **runstack, unsigned long long since) {
   if (!frame) return;
   if (share_barrier_count && !scheme_share_barrier) share_barrier_count = 0; /* cleared by a jump */
   if (share_barrier_count && frame >= share_barriers[share_barrier_count - 1]) return;
   if (share_barrier_count == SHARE_BARRIERS) {
     memmove(share_barriers, share_barriers + 1, sizeof(void *) * (SHARE_BARRIERS - 1));
     memmove(share_barrier_since, share_barrier_since + 1, sizeof(share_barrier_since[0]) * (SHARE_BARRIERS - 1));
+    memmove(share_barrier_runstack, share_barrier_runstack + 1, sizeof(share_barrier_runstack[0]) * (SHARE_BARRIERS - 1));
     share_barrier_count--;
   }
   share_barrier_since[share_barrier_count] = since;
+  share_barrier_runstack[share_barrier_count] = runstack;
   share_barriers[share_barrier_count++] = frame;
   scheme_share_barrier = frame;
 }
@@ -798,6 +806,15 @@ void scheme_restore_c_stack(Scheme_Stack_Copy *copy) {
 
 /* ------------------------------------------------------ full continuations */
 
+/* Escape points move word by word here: a capture and a resumption move
+   several, and the library copy costs more than the words. */
+static inline void copy_jmpbuf(Scheme_Jmp_Buf *dst, const Scheme_Jmp_Buf *src) {
+  intptr_t w0 = src->w[0], w1 = src->w[1], w2 = src->w[2], w3 = src->w[3];
+  intptr_t w4 = src->w[4], w5 = src->w[5], w6 = src->w[6], w7 = src->w[7];
+  dst->w[0] = w0, dst->w[1] = w1, dst->w[2] = w2, dst->w[3] = w3;
+  dst->w[4] = w4, dst->w[5] = w5, dst->w[6] = w6, dst->w[7] = w7;
+}
+
 static void copy_marks_out(Scheme_Cont *cont, Scheme_Thread *p) {
   long n = MZ_CONT_MARK_STACK;
   if (!n) return;
@@ -806,12 +823,14 @@ static void copy_marks_out(Scheme_Cont *cont, Scheme_Thread *p) {
   cont->cont_mark_copied = a;
 }
 
+/* One block: the record, then the saved words (vals points at them). */
 static Scheme_Saved_Runstack *copy_segment(Scheme_Object **top, long count) {
-  Scheme_Saved_Runstack *s = MALLOC_ONE(Scheme_Saved_Runstack);
   if (count < 0) count = 0;
+  Scheme_Saved_Runstack *s =
+      (Scheme_Saved_Runstack *)scheme_malloc(sizeof(Scheme_Saved_Runstack) + sizeof(Scheme_Object *) * count);
   s->count = count;
   if (count) {
-    s->vals = MALLOC_N(Scheme_Object *, count);
+    s->vals = (Scheme_Object **)(s + 1);
     memcpy(s->vals, top, sizeof(Scheme_Object *) * count);
   }
   return s;
@@ -830,7 +849,7 @@ static int older_segments_unchanged(Scheme_Cont *c, Scheme_Thread *p) {
    The current segment's words above the top of a continuation that still
    matches, `cand` or one of its chain, stay with that continuation; so do
    the older segments when they are unchanged. */
-static void copy_runstacks_out(Scheme_Cont *cont, Scheme_Thread *p, Scheme_Cont *cand) {
+static void copy_runstacks_out(Scheme_Cont *cont, Scheme_Thread *p, Scheme_Cont *cand, Scheme_Object **known) {
   Scheme_Saved_Runstack *first = NULL, *last = NULL;
   Scheme_Object **end = MZ_RUNSTACK_START + p->runstack_size;
   if (MZ_RUNSTACK_START) {
@@ -838,7 +857,8 @@ static void copy_runstacks_out(Scheme_Cont *cont, Scheme_Thread *p, Scheme_Cont 
     intptr_t *split = (intptr_t *)end;
     if (cand && cand->runstack_copied && cand->runstack_start == MZ_RUNSTACK_START &&
         cand->runstack_size == p->runstack_size)
-      parent = shared_parent(cand, (intptr_t *)MZ_RUNSTACK, (intptr_t *)end, (intptr_t *)end, &split);
+      parent = shared_parent(cand, (intptr_t *)MZ_RUNSTACK, (intptr_t *)end,
+                             (intptr_t *)(known && known >= MZ_RUNSTACK && known <= end ? known : end), &split);
     if (!parent) split = (intptr_t *)end;
     first = last = copy_segment(MZ_RUNSTACK, (Scheme_Object **)split - MZ_RUNSTACK);
     cont->runstack = MZ_RUNSTACK;
@@ -887,7 +907,7 @@ static Scheme_Object *resume_continuation(Scheme_Cont *cont) {
   cont->value = NULL;
 
   p->during_expansion = cont->during_expansion;
-  scheme_jmpbuf_copy(&p->error_buf, &cont->savebuf);
+  copy_jmpbuf(&p->error_buf, &cont->savebuf);
 
   run_pres(cont->dw, cont->common);
   p = scheme_current_thread;
@@ -899,7 +919,7 @@ static Scheme_Object *resume_continuation(Scheme_Cont *cont) {
   p->cjs_is_kill = cont->saved_is_kill;
   p->overflow_set = cont->overflow_set;
   p->overflow = cont->overflow;
-  scheme_jmpbuf_copy(&p->overflow_buf, &cont->overflow_buf);
+  copy_jmpbuf(&p->overflow_buf, &cont->overflow_buf);
 
   MZ_RUNSTACK = cont->runstack;
   MZ_RUNSTACK_START = cont->runstack_start;
@@ -915,7 +935,7 @@ static Scheme_Object *resume_continuation(Scheme_Cont *cont) {
   }
 
   share_last = cont; /* the stack holds what it saved again */
-  push_share_barrier(cont->caller, ++stack_epoch);
+  push_share_barrier(cont->caller, cont->caller_runstack, ++stack_epoch);
   scheme_check_break_now();
 
   if (n == 1) return v;
@@ -929,10 +949,11 @@ static Scheme_Object *resume_continuation(Scheme_Cont *cont) {
    links the copy it shares before allocating. */
 static void __attribute__((noinline)) share_with_newest(Scheme_Cont *cont, Scheme_Thread *p) {
   Scheme_Cont *cand = (share_last && share_last->home == p) ? share_last : NULL;
-  copy_runstacks_out(cont, p, cand);
-  share_pending = cand ? &cand->buf : NULL;
   if (!scheme_share_barrier) share_barrier_count = 0;
-  share_known = (cand && scheme_share_barrier && scheme_share_skip_above_barrier) ? above_barrier(scheme_share_barrier) : NULL;
+  int skip = cand && scheme_share_barrier && scheme_share_skip_above_barrier;
+  copy_runstacks_out(cont, p, cand, skip ? share_barrier_runstack[share_barrier_count - 1] : NULL);
+  share_pending = cand ? &cand->buf : NULL;
+  share_known = skip ? above_barrier(scheme_share_barrier) : NULL;
 }
 
 /* Clears the words just below the caller's frame, where the frames of the
@@ -955,6 +976,7 @@ Scheme_Object *scheme_call_cc_prim(int argc, Scheme_Object **argv) {
   Scheme_Object *proc = argv[0];
   /* the evaluator frame applying this primitive, when its caller is one */
   void *caller = scheme_prim_caller;
+  Scheme_Object **caller_runstack = scheme_prim_caller_runstack;
   if (caller != *(void **)__builtin_frame_address(0)) caller = NULL;
 
   Scheme_Cont *cont = MALLOC_ONE(Scheme_Cont);
@@ -970,7 +992,7 @@ Scheme_Object *scheme_call_cc_prim(int argc, Scheme_Object **argv) {
   cont->saved_is_kill = p->cjs_is_kill;
   cont->overflow_set = p->overflow_set;
   cont->overflow = p->overflow;
-  scheme_jmpbuf_copy(&cont->overflow_buf, &p->overflow_buf);
+  copy_jmpbuf(&cont->overflow_buf, &p->overflow_buf);
   cont->during_expansion = p->during_expansion;
   cont->runstack = MZ_RUNSTACK;
   cont->runstack_start = MZ_RUNSTACK_START;
@@ -979,7 +1001,7 @@ Scheme_Object *scheme_call_cc_prim(int argc, Scheme_Object **argv) {
   cont->cont_mark_pos = MZ_CONT_MARK_POS;
   cont->cont_mark_stack = MZ_CONT_MARK_STACK;
   copy_marks_out(cont, p);
-  scheme_jmpbuf_copy(&cont->savebuf, &p->error_buf);
+  copy_jmpbuf(&cont->savebuf, &p->error_buf);
 
   /* The saved stacks of the overflow frames below this point are restored
      again each time the continuation returns through them. */
@@ -996,8 +1018,9 @@ Scheme_Object *scheme_call_cc_prim(int argc, Scheme_Object **argv) {
      above it keep what the copy holds. (Primitives never write into the
      argument arrays they are given, so nothing below writes into them.) */
   cont->caller = caller;
+  cont->caller_runstack = caller ? caller_runstack : NULL;
   cont->epoch = ++stack_epoch;
-  push_share_barrier(caller, cont->epoch);
+  push_share_barrier(caller, cont->caller_runstack, cont->epoch);
 
   proc = p->ku_p1;
   p->ku_p1 = NULL;

@@ -105,7 +105,8 @@ typedef struct Scheme_Escaping_Cont {
   short suspend_break;
 } Scheme_Escaping_Cont;
 
-/* Copy of the used part of one value-stack segment. */
+/* Copy of the used part of one value-stack segment; the words follow the
+   record in the same block. */
 typedef struct Scheme_Saved_Runstack {
   Scheme_Object **vals;
   long count;
@@ -146,6 +147,7 @@ typedef struct Scheme_Cont {
   struct Scheme_Cont *stack_parent;
   struct Scheme_Cont *runstack_parent;
   void *caller;             /* the evaluator frame that applied call/cc, or 0 */
+  Scheme_Object **caller_runstack; /* that frame's value-stack base */
   unsigned long long epoch; /* order of the capture among captures and resumptions */
 } Scheme_Cont;
 
@@ -193,6 +195,9 @@ long scheme_stack_registry_count(void);
    barrier frame as unchanged without comparing it. Tests clear it to check
    that the results are the same without. */
 extern int scheme_share_skip_above_barrier;
+/* The value-stack base of the evaluator frame in scheme_prim_caller, set
+   with it. */
+extern Scheme_Object **scheme_prim_caller_runstack;
 
 /* The primitives (call/ec, call/cc, dynamic-wind and the mark primitives);
    scheme_init_fun calls scheme_init_cont at their place in its order. */
