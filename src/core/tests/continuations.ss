@@ -102,6 +102,16 @@
         (let ((r (+ 1000 (at-depth 10 (lambda () (call/cc (lambda (k) (set! k1 k) 0)))))))
           (set! n1 (+ n1 1))
           (if (< n1 3) (at-depth 3 (lambda () (k1 (* 5 n1)))) (list r n1)))))" "(1020 3)")
+    ;; the procedure's argument takes the place of the let variable under
+    ;; the call/cc; a continuation captured in its body, under enough
+    ;; frames for their words to be shared, finds the argument
+    ("(define-values (nest) (lambda (n thunk) (if (= n 0) (thunk) (car (list (nest (- n 1) thunk))))))
+      (set! n1 0)
+      (nest 40 (lambda ()
+        (let ((r (let ((x (vector 7)))
+                   (call/cc (lambda (k) (list (call/cc (lambda (k2) (set! k1 k2) 0)) (procedure? k) (vector-ref x 0)))))))
+          (set! n1 (+ n1 1))
+          (if (< n1 3) (k1 n1) (list r n1)))))" "((2 #t 7) 3)")
     ;; the yin-yang puzzle, cut after 40 characters
     ("(define-values (out stop) (values '() #f))
       (define-values (emit) (lambda (c)
