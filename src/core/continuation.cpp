@@ -900,7 +900,7 @@ static void run_pres(Scheme_Dynamic_Wind *dw, Scheme_Dynamic_Wind *common) {
   if (dw->pre) dw->pre(dw->data);
 }
 
-static Scheme_Object *resume_continuation(Scheme_Cont *cont) {
+static Scheme_Object *__attribute__((noinline)) resume_continuation(Scheme_Cont *cont) {
   Scheme_Thread *p = scheme_current_thread;
   Scheme_Object *v = cont->value;
   int n = cont->num_vals;
@@ -970,15 +970,8 @@ static int __attribute__((noinline, returns_twice)) save_cont_stack(Scheme_Cont 
   return copy_stack_region(&cont->buf, base, NULL, cont);
 }
 
-Scheme_Object *scheme_call_cc_prim(int argc, Scheme_Object **argv) {
-  scheme_check_procedure_arity("call-with-current-continuation", 1, 0, argc, argv);
-  Scheme_Thread *p = scheme_current_thread;
-  Scheme_Object *proc = argv[0];
-  /* the evaluator frame applying this primitive, when its caller is one */
-  void *caller = scheme_prim_caller;
-  Scheme_Object **caller_runstack = scheme_prim_caller_runstack;
-  if (caller != *(void **)__builtin_frame_address(0)) caller = NULL;
-
+/* A new continuation record holding the thread's state now. */
+static Scheme_Cont *__attribute__((noinline)) new_continuation(Scheme_Thread *p) {
   Scheme_Cont *cont = MALLOC_ONE(Scheme_Cont);
   cont->so.type = scheme_cont_type;
   cont->num_vals = 1;
@@ -1007,26 +1000,46 @@ Scheme_Object *scheme_call_cc_prim(int argc, Scheme_Object **argv) {
      again each time the continuation returns through them. */
   for (Scheme_Overflow *o = p->overflow; o; o = o->prev)
     if (o->cont && o->cont->registry) ((Stack_Registry *)o->cont->registry)->kept = 1;
+  return cont;
+}
 
-  share_with_newest(cont, p);
-  scrub_below();
-  p->ku_p1 = proc; /* parked across the save */
-  void *base = p->stack_start ? p->stack_start : (void *)GC_stackbottom;
-  if (save_cont_stack(cont, base)) return resume_continuation(cont);
+/* After the save: the continuation is the newest, and the calling frame
+   runs the procedure; until it returns, the frames above it keep what the
+   copy holds. (Primitives never write into the argument arrays they are
+   given, so nothing below writes into them.) */
+static Scheme_Object *__attribute__((noinline)) apply_to_continuation(Scheme_Cont *cont, void *caller,
+                                                                      Scheme_Object **caller_runstack) {
+  Scheme_Thread *p = scheme_current_thread;
   share_last = cont;
-  /* The calling frame runs the procedure; until it returns, the frames
-     above it keep what the copy holds. (Primitives never write into the
-     argument arrays they are given, so nothing below writes into them.) */
   cont->caller = caller;
   cont->caller_runstack = caller ? caller_runstack : NULL;
   cont->epoch = ++stack_epoch;
   push_share_barrier(caller, cont->caller_runstack, cont->epoch);
 
-  proc = p->ku_p1;
+  Scheme_Object *proc = p->ku_p1;
   p->ku_p1 = NULL;
   Scheme_Object *a[1];
   a[0] = (Scheme_Object *)cont;
   return scheme_tail_apply(proc, 1, a);
+}
+
+/* Its frame lies in every copy it makes: the work is done in the calls
+   above, which keep it small. */
+Scheme_Object *scheme_call_cc_prim(int argc, Scheme_Object **argv) {
+  scheme_check_procedure_arity("call-with-current-continuation", 1, 0, argc, argv);
+  Scheme_Thread *p = scheme_current_thread;
+  /* the evaluator frame applying this primitive, when its caller is one */
+  void *caller = scheme_prim_caller;
+  Scheme_Object **caller_runstack = scheme_prim_caller_runstack;
+  if (caller != *(void **)__builtin_frame_address(0)) caller = NULL;
+
+  Scheme_Cont *cont = new_continuation(p);
+  share_with_newest(cont, p);
+  scrub_below();
+  p->ku_p1 = argv[0]; /* parked across the save */
+  void *base = p->stack_start ? p->stack_start : (void *)GC_stackbottom;
+  if (save_cont_stack(cont, base)) return resume_continuation(cont);
+  return apply_to_continuation(cont, caller, caller_runstack);
 }
 
 void scheme_jump_to_continuation(Scheme_Object *k, int argc, Scheme_Object **argv) {
