@@ -574,16 +574,12 @@ static void cut_share_barriers(int keep) {
   scheme_share_barrier = keep ? share_barriers[keep - 1] : NULL;
 }
 
-/* The index of the lowest barrier whose words above are what a
-   continuation numbered `epoch` saw there and lie inside its region
-   [from, end), or -1. */
-static int barrier_seen_by(unsigned long long epoch, intptr_t *from, intptr_t *end) {
+/* The index of the lowest barrier whose words above (on both stacks) are
+   what a continuation numbered `epoch` saw there, or -1. */
+static int barrier_seen_by(unsigned long long epoch) {
   if (!scheme_share_barrier || !scheme_share_skip_above_barrier) return -1;
-  for (int i = share_barrier_count; i-- > 0;) {
-    if (share_barrier_since[i] > epoch) continue;
-    intptr_t *known = above_barrier(share_barriers[i]);
-    return (known > from && known <= end) ? i : -1;
-  }
+  for (int i = share_barrier_count; i-- > 0;)
+    if (share_barrier_since[i] <= epoch) return i;
   return -1;
 }
 #define CONT_OF_COPY(c) ((Scheme_Cont *)((char *)(c) - offsetof(Scheme_Cont, buf)))
@@ -881,10 +877,17 @@ static void copy_runstacks_out(Scheme_Cont *cont, Scheme_Thread *p, Scheme_Cont 
   cont->runstack_copied = first;
 }
 
+/* The words from the value-stack base of the lowest barrier that the
+   continuation saw up, and the older segments above them, are in place
+   already. */
 static void copy_runstacks_in(Scheme_Cont *cont) {
   Scheme_Saved_Runstack *c = cont->runstack_copied;
+  int b = barrier_seen_by(cont->epoch);
+  Scheme_Object **known = b >= 0 ? share_barrier_runstack[b] : NULL;
+  if (known && (known < cont->runstack || known > cont->runstack_start + cont->runstack_size)) known = NULL;
   if (cont->runstack_start && c) {
-    restore_chain(cont, NULL);
+    restore_chain(cont, (intptr_t *)known);
+    if (known) return;
     c = c->next;
   }
   for (Scheme_Saved_Stack *s = cont->runstack_saved; s && c; s = s->prev, c = c->next)
@@ -956,11 +959,12 @@ static void __attribute__((noinline)) share_with_newest(Scheme_Cont *cont, Schem
   share_known = skip ? above_barrier(scheme_share_barrier) : NULL;
 }
 
-/* Clears the words just below the caller's frame, where the frames of the
-   save will lie: stale pointers there would be saved with them. */
+/* Clears the words just below the caller's frame, where the frame of the
+   save will lie (it has fewer): stale pointers there would be saved with
+   it. */
 static void __attribute__((noinline)) scrub_below(void) {
-  volatile intptr_t words[48];
-  for (int i = 0; i < 48; i++) words[i] = 0;
+  volatile intptr_t words[16];
+  for (int i = 0; i < 16; i++) words[i] = 0;
   (void)words[0];
 }
 
@@ -1080,7 +1084,11 @@ void scheme_jump_to_continuation(Scheme_Object *k, int argc, Scheme_Object **arg
   /* The words above the lowest barrier that the continuation saw in place
      are still there: write back only those below it. */
   Scheme_Stack_Copy *copy = &cont->buf;
-  int b = barrier_seen_by(cont->epoch, (intptr_t *)copy->stack_from, chain_end(copy));
+  int b = barrier_seen_by(cont->epoch);
+  if (b >= 0) {
+    intptr_t *known = above_barrier(share_barriers[b]);
+    if (known <= (intptr_t *)copy->stack_from || known > chain_end(copy)) b = -1;
+  }
   cut_share_barriers(b + 1);
   restore_stack_region(copy, NULL, b < 0 ? NULL : above_barrier(share_barriers[b]));
 }
