@@ -790,7 +790,7 @@ static void __attribute__((noinline, noreturn)) restore_stack_region(Scheme_Stac
   (void)up;
   /* This frame and the calls below it must lie under the region. */
   if ((char *)__builtin_frame_address(0) + 64 >= (char *)copy->stack_from) restore_stack_region(copy, pad, limit);
-  memset((char *)pad, 0, sizeof(pad));
+  pad[0] = 0;
   restore_chain(copy, limit);
   scheme_longjmp(&copy->buf, 1);
 }

@@ -17,6 +17,10 @@
    A continuation saves only the part of the stacks (native and value)
    below the highest word that differs from the chain of the newest
    continuation of its thread, and shares the rest with that chain.
+   An evaluator frame that applied call/cc and has not returned (a barrier)
+   keeps the stacks above it as they are: captures compare only below the
+   lowest barrier, and a jump to a continuation captured while a barrier
+   stood writes back only the words below that barrier.
 
    Saved native stacks are pointer-free buffers. The collector does not scan
    them by itself: the push-last-roots hook and the eager-level hook push the
