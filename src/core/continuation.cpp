@@ -483,7 +483,8 @@ static void mark_saved_stacks(void) {
   if (GC_mark_state_invalid()) return;
   do {
     more = 0;
-    for (long i = 0; i < registry_count; i++) {
+    /* newest first: a copy's words mostly reach older copies */
+    for (long i = registry_count; i-- > 0;) {
       Registry_Entry *e = &registry_table[i];
       if (e->done || !GC_is_object_marked(e->record)) continue;
       e->done = 1;
@@ -523,19 +524,40 @@ int scheme_share_skip_above_barrier = 1;
    returned since, lowest (newest) last; scheme_share_barrier is the
    lowest. The frames above one cannot have run since it was set, so the
    native stack above it still holds what every continuation captured
-   since then saved there, share_last among them. */
+   since then saved there, share_last among them. Captures and resumptions
+   are numbered in order (stack_epoch); a barrier keeps the number current
+   when it was set (since), a continuation the number of its capture, so
+   a continuation with a number at or above a barrier's saw the words
+   above that barrier that are in place now. The numbers grow along the
+   list. */
 #define SHARE_BARRIERS 16
 static void *share_barriers[SHARE_BARRIERS];
+static unsigned long long share_barrier_since[SHARE_BARRIERS];
+/* The value stack from the frame's base up, which its callers own and
+   which likewise stays as it is while the frame runs. */
+static Scheme_Object **share_barrier_runstack[SHARE_BARRIERS];
 static int share_barrier_count;
+static unsigned long long stack_epoch;
 
-static void push_share_barrier(void *frame) {
+/* The lowest word above a barrier frame that the frame itself cannot
+   change: above its saved registers, return address and the evaluator
+   loop's four arguments. */
+static inline intptr_t *above_barrier(void *frame) { return (intptr_t *)((char *)frame + 8 + 4 * sizeof(void *)); }
+
+Scheme_Object **scheme_prim_caller_runstack;
+
+static void push_share_barrier(void *frame, Scheme_Object **runstack, unsigned long long since) {
   if (!frame) return;
   if (share_barrier_count && !scheme_share_barrier) share_barrier_count = 0; /* cleared by a jump */
   if (share_barrier_count && frame >= share_barriers[share_barrier_count - 1]) return;
   if (share_barrier_count == SHARE_BARRIERS) {
     memmove(share_barriers, share_barriers + 1, sizeof(void *) * (SHARE_BARRIERS - 1));
+    memmove(share_barrier_since, share_barrier_since + 1, sizeof(share_barrier_since[0]) * (SHARE_BARRIERS - 1));
+    memmove(share_barrier_runstack, share_barrier_runstack + 1, sizeof(share_barrier_runstack[0]) * (SHARE_BARRIERS - 1));
     share_barrier_count--;
   }
+  share_barrier_since[share_barrier_count] = since;
+  share_barrier_runstack[share_barrier_count] = runstack;
   share_barriers[share_barrier_count++] = frame;
   scheme_share_barrier = frame;
 }
@@ -543,6 +565,22 @@ static void push_share_barrier(void *frame) {
 void scheme_pop_share_barrier(void) {
   if (share_barrier_count) share_barrier_count--;
   scheme_share_barrier = share_barrier_count ? share_barriers[share_barrier_count - 1] : NULL;
+}
+
+/* Keeps the barriers from the outermost down to and including index
+   `keep - 1`; none when keep is 0. */
+static void cut_share_barriers(int keep) {
+  share_barrier_count = keep;
+  scheme_share_barrier = keep ? share_barriers[keep - 1] : NULL;
+}
+
+/* The index of the lowest barrier whose words above (on both stacks) are
+   what a continuation numbered `epoch` saw there, or -1. */
+static int barrier_seen_by(unsigned long long epoch) {
+  if (!scheme_share_barrier || !scheme_share_skip_above_barrier) return -1;
+  for (int i = share_barrier_count; i-- > 0;)
+    if (share_barrier_since[i] <= epoch) return i;
+  return -1;
 }
 #define CONT_OF_COPY(c) ((Scheme_Cont *)((char *)(c) - offsetof(Scheme_Cont, buf)))
 
@@ -678,16 +716,28 @@ static T *shared_parent(T *cand, intptr_t *start, intptr_t *end, intptr_t *known
   return NULL;
 }
 
-/* Writes the words of the chain of `copy` back in place. */
-template <class T> static void restore_chain(T *copy) {
+/* Writes the words of the chain of `copy` below `limit` back in place
+   (all of them when limit is null). */
+template <class T> static void restore_chain(T *copy, intptr_t *limit) {
   typedef Chain<T> C;
   intptr_t *lo = C::from(copy);
   for (T *c = copy; c; c = C::parent(c)) {
     intptr_t *hi = C::from(c) + C::count(c);
     if (hi <= lo) continue;
+    if (limit && hi > limit) hi = limit;
+    if (hi <= lo) break;
     memcpy(lo, C::saved(c) + (lo - C::from(c)), (hi - lo) * sizeof(intptr_t));
     lo = hi;
   }
+}
+
+/* The end of the region of the chain of `copy`. */
+template <class T> static intptr_t *chain_end(T *copy) {
+  typedef Chain<T> C;
+  intptr_t *hi = C::from(copy);
+  for (T *c = copy; c; c = C::parent(c))
+    if (C::from(c) + C::count(c) > hi) hi = C::from(c) + C::count(c);
+  return hi;
 }
 
 /* Called right after the resume point is set, so the region starts at the
@@ -733,25 +783,33 @@ int scheme_save_c_stack(Scheme_Stack_Copy *copy, void *owner, void *base, Scheme
   return copy_stack_region(copy, base, parent, NULL);
 }
 
-static void __attribute__((noinline, noreturn)) restore_stack_region(Scheme_Stack_Copy *copy, volatile char *up);
-
-static void __attribute__((noinline, noreturn)) restore_stack_region(Scheme_Stack_Copy *copy, volatile char *up) {
+/* Writes the saved words below `limit` (all when null) back and resumes. */
+static void __attribute__((noinline, noreturn)) restore_stack_region(Scheme_Stack_Copy *copy, volatile char *up,
+                                                                     intptr_t *limit) {
   volatile char pad[800];
   (void)up;
   /* This frame and the calls below it must lie under the region. */
-  if ((char *)__builtin_frame_address(0) + 64 >= (char *)copy->stack_from) restore_stack_region(copy, pad);
-  memset((char *)pad, 0, sizeof(pad));
-  restore_chain(copy);
+  if ((char *)__builtin_frame_address(0) + 64 >= (char *)copy->stack_from) restore_stack_region(copy, pad, limit);
+  pad[0] = 0;
+  restore_chain(copy, limit);
   scheme_longjmp(&copy->buf, 1);
 }
 
 void scheme_restore_c_stack(Scheme_Stack_Copy *copy) {
-  scheme_share_barrier = NULL; /* whatever frames they named are replaced */
-  share_barrier_count = 0;
-  restore_stack_region(copy, NULL);
+  cut_share_barriers(0); /* whatever frames they named are replaced */
+  restore_stack_region(copy, NULL, NULL);
 }
 
 /* ------------------------------------------------------ full continuations */
+
+/* Escape points move word by word here: a capture and a resumption move
+   several, and the library copy costs more than the words. */
+static inline void copy_jmpbuf(Scheme_Jmp_Buf *dst, const Scheme_Jmp_Buf *src) {
+  intptr_t w0 = src->w[0], w1 = src->w[1], w2 = src->w[2], w3 = src->w[3];
+  intptr_t w4 = src->w[4], w5 = src->w[5], w6 = src->w[6], w7 = src->w[7];
+  dst->w[0] = w0, dst->w[1] = w1, dst->w[2] = w2, dst->w[3] = w3;
+  dst->w[4] = w4, dst->w[5] = w5, dst->w[6] = w6, dst->w[7] = w7;
+}
 
 static void copy_marks_out(Scheme_Cont *cont, Scheme_Thread *p) {
   long n = MZ_CONT_MARK_STACK;
@@ -761,12 +819,14 @@ static void copy_marks_out(Scheme_Cont *cont, Scheme_Thread *p) {
   cont->cont_mark_copied = a;
 }
 
+/* One block: the record, then the saved words (vals points at them). */
 static Scheme_Saved_Runstack *copy_segment(Scheme_Object **top, long count) {
-  Scheme_Saved_Runstack *s = MALLOC_ONE(Scheme_Saved_Runstack);
   if (count < 0) count = 0;
+  Scheme_Saved_Runstack *s =
+      (Scheme_Saved_Runstack *)scheme_malloc(sizeof(Scheme_Saved_Runstack) + sizeof(Scheme_Object *) * count);
   s->count = count;
   if (count) {
-    s->vals = MALLOC_N(Scheme_Object *, count);
+    s->vals = (Scheme_Object **)(s + 1);
     memcpy(s->vals, top, sizeof(Scheme_Object *) * count);
   }
   return s;
@@ -785,7 +845,7 @@ static int older_segments_unchanged(Scheme_Cont *c, Scheme_Thread *p) {
    The current segment's words above the top of a continuation that still
    matches, `cand` or one of its chain, stay with that continuation; so do
    the older segments when they are unchanged. */
-static void copy_runstacks_out(Scheme_Cont *cont, Scheme_Thread *p, Scheme_Cont *cand) {
+static void copy_runstacks_out(Scheme_Cont *cont, Scheme_Thread *p, Scheme_Cont *cand, Scheme_Object **known) {
   Scheme_Saved_Runstack *first = NULL, *last = NULL;
   Scheme_Object **end = MZ_RUNSTACK_START + p->runstack_size;
   if (MZ_RUNSTACK_START) {
@@ -793,7 +853,8 @@ static void copy_runstacks_out(Scheme_Cont *cont, Scheme_Thread *p, Scheme_Cont 
     intptr_t *split = (intptr_t *)end;
     if (cand && cand->runstack_copied && cand->runstack_start == MZ_RUNSTACK_START &&
         cand->runstack_size == p->runstack_size)
-      parent = shared_parent(cand, (intptr_t *)MZ_RUNSTACK, (intptr_t *)end, (intptr_t *)end, &split);
+      parent = shared_parent(cand, (intptr_t *)MZ_RUNSTACK, (intptr_t *)end,
+                             (intptr_t *)(known && known >= MZ_RUNSTACK && known <= end ? known : end), &split);
     if (!parent) split = (intptr_t *)end;
     first = last = copy_segment(MZ_RUNSTACK, (Scheme_Object **)split - MZ_RUNSTACK);
     cont->runstack = MZ_RUNSTACK;
@@ -816,10 +877,17 @@ static void copy_runstacks_out(Scheme_Cont *cont, Scheme_Thread *p, Scheme_Cont 
   cont->runstack_copied = first;
 }
 
+/* The words from the value-stack base of the lowest barrier that the
+   continuation saw up, and the older segments above them, are in place
+   already. */
 static void copy_runstacks_in(Scheme_Cont *cont) {
   Scheme_Saved_Runstack *c = cont->runstack_copied;
+  int b = barrier_seen_by(cont->epoch);
+  Scheme_Object **known = b >= 0 ? share_barrier_runstack[b] : NULL;
+  if (known && (known < cont->runstack || known > cont->runstack_start + cont->runstack_size)) known = NULL;
   if (cont->runstack_start && c) {
-    restore_chain(cont);
+    restore_chain(cont, (intptr_t *)known);
+    if (known) return;
     c = c->next;
   }
   for (Scheme_Saved_Stack *s = cont->runstack_saved; s && c; s = s->prev, c = c->next)
@@ -835,14 +903,14 @@ static void run_pres(Scheme_Dynamic_Wind *dw, Scheme_Dynamic_Wind *common) {
   if (dw->pre) dw->pre(dw->data);
 }
 
-static Scheme_Object *resume_continuation(Scheme_Cont *cont) {
+static Scheme_Object *__attribute__((noinline)) resume_continuation(Scheme_Cont *cont) {
   Scheme_Thread *p = scheme_current_thread;
   Scheme_Object *v = cont->value;
   int n = cont->num_vals;
   cont->value = NULL;
 
   p->during_expansion = cont->during_expansion;
-  scheme_jmpbuf_copy(&p->error_buf, &cont->savebuf);
+  copy_jmpbuf(&p->error_buf, &cont->savebuf);
 
   run_pres(cont->dw, cont->common);
   p = scheme_current_thread;
@@ -854,7 +922,7 @@ static Scheme_Object *resume_continuation(Scheme_Cont *cont) {
   p->cjs_is_kill = cont->saved_is_kill;
   p->overflow_set = cont->overflow_set;
   p->overflow = cont->overflow;
-  scheme_jmpbuf_copy(&p->overflow_buf, &cont->overflow_buf);
+  copy_jmpbuf(&p->overflow_buf, &cont->overflow_buf);
 
   MZ_RUNSTACK = cont->runstack;
   MZ_RUNSTACK_START = cont->runstack_start;
@@ -870,6 +938,7 @@ static Scheme_Object *resume_continuation(Scheme_Cont *cont) {
   }
 
   share_last = cont; /* the stack holds what it saved again */
+  push_share_barrier(cont->caller, cont->caller_runstack, ++stack_epoch);
   scheme_check_break_now();
 
   if (n == 1) return v;
@@ -883,20 +952,19 @@ static Scheme_Object *resume_continuation(Scheme_Cont *cont) {
    links the copy it shares before allocating. */
 static void __attribute__((noinline)) share_with_newest(Scheme_Cont *cont, Scheme_Thread *p) {
   Scheme_Cont *cand = (share_last && share_last->home == p) ? share_last : NULL;
-  copy_runstacks_out(cont, p, cand);
-  share_pending = cand ? &cand->buf : NULL;
-  /* above the barrier frame's own words: its saved registers, return
-     address and the loop's four arguments */
   if (!scheme_share_barrier) share_barrier_count = 0;
-  share_known = (cand && scheme_share_barrier && scheme_share_skip_above_barrier) ? (intptr_t *)((char *)scheme_share_barrier + 8 + 4 * sizeof(void *))
-                                              : NULL;
+  int skip = cand && scheme_share_barrier && scheme_share_skip_above_barrier;
+  copy_runstacks_out(cont, p, cand, skip ? share_barrier_runstack[share_barrier_count - 1] : NULL);
+  share_pending = cand ? &cand->buf : NULL;
+  share_known = skip ? above_barrier(scheme_share_barrier) : NULL;
 }
 
-/* Clears the words just below the caller's frame, where the frames of the
-   save will lie: stale pointers there would be saved with them. */
+/* Clears the words just below the caller's frame, where the frame of the
+   save will lie (it has fewer): stale pointers there would be saved with
+   it. */
 static void __attribute__((noinline)) scrub_below(void) {
-  volatile intptr_t words[48];
-  for (int i = 0; i < 48; i++) words[i] = 0;
+  volatile intptr_t words[16];
+  for (int i = 0; i < 16; i++) words[i] = 0;
   (void)words[0];
 }
 
@@ -906,14 +974,8 @@ static int __attribute__((noinline, returns_twice)) save_cont_stack(Scheme_Cont 
   return copy_stack_region(&cont->buf, base, NULL, cont);
 }
 
-Scheme_Object *scheme_call_cc_prim(int argc, Scheme_Object **argv) {
-  scheme_check_procedure_arity("call-with-current-continuation", 1, 0, argc, argv);
-  Scheme_Thread *p = scheme_current_thread;
-  Scheme_Object *proc = argv[0];
-  /* the evaluator frame applying this primitive, when its caller is one */
-  void *caller = scheme_prim_caller;
-  if (caller != *(void **)__builtin_frame_address(0)) caller = NULL;
-
+/* A new continuation record holding the thread's state now. */
+static Scheme_Cont *__attribute__((noinline)) new_continuation(Scheme_Thread *p) {
   Scheme_Cont *cont = MALLOC_ONE(Scheme_Cont);
   cont->so.type = scheme_cont_type;
   cont->num_vals = 1;
@@ -927,7 +989,7 @@ Scheme_Object *scheme_call_cc_prim(int argc, Scheme_Object **argv) {
   cont->saved_is_kill = p->cjs_is_kill;
   cont->overflow_set = p->overflow_set;
   cont->overflow = p->overflow;
-  scheme_jmpbuf_copy(&cont->overflow_buf, &p->overflow_buf);
+  copy_jmpbuf(&cont->overflow_buf, &p->overflow_buf);
   cont->during_expansion = p->during_expansion;
   cont->runstack = MZ_RUNSTACK;
   cont->runstack_start = MZ_RUNSTACK_START;
@@ -936,29 +998,52 @@ Scheme_Object *scheme_call_cc_prim(int argc, Scheme_Object **argv) {
   cont->cont_mark_pos = MZ_CONT_MARK_POS;
   cont->cont_mark_stack = MZ_CONT_MARK_STACK;
   copy_marks_out(cont, p);
-  scheme_jmpbuf_copy(&cont->savebuf, &p->error_buf);
+  copy_jmpbuf(&cont->savebuf, &p->error_buf);
 
   /* The saved stacks of the overflow frames below this point are restored
      again each time the continuation returns through them. */
   for (Scheme_Overflow *o = p->overflow; o; o = o->prev)
     if (o->cont && o->cont->registry) ((Stack_Registry *)o->cont->registry)->kept = 1;
+  return cont;
+}
 
-  share_with_newest(cont, p);
-  scrub_below();
-  p->ku_p1 = proc; /* parked across the save */
-  void *base = p->stack_start ? p->stack_start : (void *)GC_stackbottom;
-  if (save_cont_stack(cont, base)) return resume_continuation(cont);
+/* After the save: the continuation is the newest, and the calling frame
+   runs the procedure; until it returns, the frames above it keep what the
+   copy holds. (Primitives never write into the argument arrays they are
+   given, so nothing below writes into them.) */
+static Scheme_Object *__attribute__((noinline)) apply_to_continuation(Scheme_Cont *cont, void *caller,
+                                                                      Scheme_Object **caller_runstack) {
+  Scheme_Thread *p = scheme_current_thread;
   share_last = cont;
-  /* The calling frame runs the procedure; until it returns, the frames
-     above it keep what the copy holds. (Primitives never write into the
-     argument arrays they are given, so nothing below writes into them.) */
-  push_share_barrier(caller);
+  cont->caller = caller;
+  cont->caller_runstack = caller ? caller_runstack : NULL;
+  cont->epoch = ++stack_epoch;
+  push_share_barrier(caller, cont->caller_runstack, cont->epoch);
 
-  proc = p->ku_p1;
+  Scheme_Object *proc = p->ku_p1;
   p->ku_p1 = NULL;
   Scheme_Object *a[1];
   a[0] = (Scheme_Object *)cont;
   return scheme_tail_apply(proc, 1, a);
+}
+
+/* Its frame lies in every copy it makes: the work is done in the calls
+   above, which keep it small. */
+Scheme_Object *scheme_call_cc_prim(int argc, Scheme_Object **argv) {
+  scheme_check_procedure_arity("call-with-current-continuation", 1, 0, argc, argv);
+  Scheme_Thread *p = scheme_current_thread;
+  /* the evaluator frame applying this primitive, when its caller is one */
+  void *caller = scheme_prim_caller;
+  Scheme_Object **caller_runstack = scheme_prim_caller_runstack;
+  if (caller != *(void **)__builtin_frame_address(0)) caller = NULL;
+
+  Scheme_Cont *cont = new_continuation(p);
+  share_with_newest(cont, p);
+  scrub_below();
+  p->ku_p1 = argv[0]; /* parked across the save */
+  void *base = p->stack_start ? p->stack_start : (void *)GC_stackbottom;
+  if (save_cont_stack(cont, base)) return resume_continuation(cont);
+  return apply_to_continuation(cont, caller, caller_runstack);
 }
 
 void scheme_jump_to_continuation(Scheme_Object *k, int argc, Scheme_Object **argv) {
@@ -995,7 +1080,17 @@ void scheme_jump_to_continuation(Scheme_Object *k, int argc, Scheme_Object **arg
 
   cont->value = v;
   cont->num_vals = argc;
-  scheme_restore_c_stack(&cont->buf);
+
+  /* The words above the lowest barrier that the continuation saw in place
+     are still there: write back only those below it. */
+  Scheme_Stack_Copy *copy = &cont->buf;
+  int b = barrier_seen_by(cont->epoch);
+  if (b >= 0) {
+    intptr_t *known = above_barrier(share_barriers[b]);
+    if (known <= (intptr_t *)copy->stack_from || known > chain_end(copy)) b = -1;
+  }
+  cut_share_barriers(b + 1);
+  restore_stack_region(copy, NULL, b < 0 ? NULL : above_barrier(share_barriers[b]));
 }
 
 /* ----------------------------------------------------------------- set-up */

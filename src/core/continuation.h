@@ -17,6 +17,10 @@
    A continuation saves only the part of the stacks (native and value)
    below the highest word that differs from the chain of the newest
    continuation of its thread, and shares the rest with that chain.
+   An evaluator frame that applied call/cc and has not returned (a barrier)
+   keeps the stacks above it as they are: captures compare only below the
+   lowest barrier, and a jump to a continuation captured while a barrier
+   stood writes back only the words below that barrier.
 
    Saved native stacks are pointer-free buffers. The collector does not scan
    them by itself: the push-last-roots hook and the eager-level hook push the
@@ -105,7 +109,8 @@ typedef struct Scheme_Escaping_Cont {
   short suspend_break;
 } Scheme_Escaping_Cont;
 
-/* Copy of the used part of one value-stack segment. */
+/* Copy of the used part of one value-stack segment; the words follow the
+   record in the same block. */
 typedef struct Scheme_Saved_Runstack {
   Scheme_Object **vals;
   long count;
@@ -145,6 +150,9 @@ typedef struct Scheme_Cont {
      first runstack_copied record holds only the words below). */
   struct Scheme_Cont *stack_parent;
   struct Scheme_Cont *runstack_parent;
+  void *caller;             /* the evaluator frame that applied call/cc, or 0 */
+  Scheme_Object **caller_runstack; /* that frame's value-stack base */
+  unsigned long long epoch; /* order of the capture among captures and resumptions */
 } Scheme_Cont;
 
 #define SCHEME_CONTP(o) SCHEME_HAS_TYPE(o, scheme_cont_type)
@@ -191,6 +199,9 @@ long scheme_stack_registry_count(void);
    barrier frame as unchanged without comparing it. Tests clear it to check
    that the results are the same without. */
 extern int scheme_share_skip_above_barrier;
+/* The value-stack base of the evaluator frame in scheme_prim_caller, set
+   with it. */
+extern Scheme_Object **scheme_prim_caller_runstack;
 
 /* The primitives (call/ec, call/cc, dynamic-wind and the mark primitives);
    scheme_init_fun calls scheme_init_cont at their place in its order. */

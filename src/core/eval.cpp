@@ -406,6 +406,7 @@ apply_top:
     if (num_rands < prim->mina || (prim->maxa >= 0 && num_rands > prim->maxa))
       raise_prim_count(prim, num_rands, rands);
     scheme_prim_caller = __builtin_frame_address(0);
+    scheme_prim_caller_runstack = old_runstack;
     v = prim->prim_val(num_rands, rands);
     scheme_prim_caller = NULL;
   } else if (type == scheme_closure_type) {

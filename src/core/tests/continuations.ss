@@ -83,6 +83,35 @@
       (let ((r (deep 200000)))
         (set! n1 (+ n1 1))
         (if (< n1 4) (k1 n1) (list r n1)))" "(200003 4)")
+    ;; deeper frames run between the capture and the jump from the frame that
+    ;; applied call/cc: they must be put back under it
+    ("(let ((a 1) (b 2)) (list a (call/cc (lambda (k) (deep 300) (k (+ b (deep 5))))) b))" "(1 7 2)")
+    ;; captured 30 frames deep, re-entered from a call/cc applied 5 frames
+    ;; deep: that frame came after the capture, so the frames above it (and
+    ;; their n) are not the ones the continuation returns through
+    ("(define-values (at-depth) (lambda (n thunk)
+         (if (= n 0) (thunk) (let ((r (at-depth (- n 1) thunk))) (+ r n)))))
+      (set! n1 0)
+      (let ((r (at-depth 30 (lambda () (call/cc (lambda (k) (set! k1 k) 0))))))
+        (set! n1 (+ n1 1))
+        (if (< n1 3) (at-depth 5 (lambda () (call/cc (lambda (k) (k1 (* 100 n1)))))) (list r n1)))" "(665 3)")
+    ;; captured under a frame that applied call/cc and is still running,
+    ;; re-entered from other frames under it
+    ("(set! n1 0)
+      (call/cc (lambda (outer)
+        (let ((r (+ 1000 (at-depth 10 (lambda () (call/cc (lambda (k) (set! k1 k) 0)))))))
+          (set! n1 (+ n1 1))
+          (if (< n1 3) (at-depth 3 (lambda () (k1 (* 5 n1)))) (list r n1)))))" "(1065 3)")
+    ;; the procedure's argument takes the place of the let variable under
+    ;; the call/cc; a continuation captured in its body, under enough
+    ;; frames for their words to be shared, finds the argument
+    ("(define-values (nest) (lambda (n thunk) (if (= n 0) (thunk) (car (list (nest (- n 1) thunk))))))
+      (set! n1 0)
+      (nest 40 (lambda ()
+        (let ((r (let ((x (vector 7)))
+                   (call/cc (lambda (k) (list (call/cc (lambda (k2) (set! k1 k2) 0)) (procedure? k) (vector-ref x 0)))))))
+          (set! n1 (+ n1 1))
+          (if (< n1 3) (k1 n1) (list r n1)))))" "((2 #t 7) 3)")
     ;; the yin-yang puzzle, cut after 40 characters
     ("(define-values (out stop) (values '() #f))
       (define-values (emit) (lambda (c)
