@@ -43,3 +43,15 @@
 (define ab (* a b))
 (timed "quotient-2x10^5-by-10^5" 3 (lambda () (quotient ab (+ b 3))))
 (timed "remainder-10^6-by-10^5" 3 (lambda () (remainder m (+ b 3))))
+;; gcd: balanced operands of 10^4 and 10^5 digits with a common factor of
+;; a third of their length, and a rational sum whose terms reduce by gcd
+(define g4 (+ (expt 11 3200) 1))
+(define x4 (* g4 (- (expt 7 7900) 1)))
+(define y4 (* g4 (+ (expt 3 14000) 5)))
+(timed "gcd-10^4-digits" 20 (lambda () (gcd x4 y4)))
+(define g5 (+ (expt 11 32000) 1))
+(define x5 (* g5 (- (expt 7 79000) 1)))
+(define y5 (* g5 (+ (expt 3 140000) 5)))
+(timed "gcd-10^5-digits" 1 (lambda () (gcd x5 y5)))
+(define (harmonic n) (let loop ((i 1) (s 0)) (if (> i n) s (loop (+ i 1) (+ s (/ 1 i))))))
+(timed "rational-sum-1/i-to-2000" 3 (lambda () (harmonic 2000)))

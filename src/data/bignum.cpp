@@ -1062,6 +1062,163 @@ Scheme_Object *scheme_bignum_power(const Scheme_Object *base, const Scheme_Objec
   return acc;
 }
 
+/* ----------------------------------------------------------------- gcd */
+
+/* Lehmer's gcd: the leading 62 bits of u and v run Euclid's steps as long
+   as the quotients they give are certain, collecting the steps in a 2x2
+   matrix of cofactors below 2^31; the matrix is then applied to the whole
+   numbers in one pass, which takes about 31 bits off both. A step whose
+   quotient is too large for that is a division. */
+
+/* Operands whose longer one has more digits than the shorter plus this are
+   first reduced by one (possibly fast) division. */
+#define GCD_UNBALANCED_DIGITS 2
+
+/* The 62 bits of d[0..n) from bit p up (d below 2^(p + 62)). */
+static inline int64_t window_62(const bigdig *d, long n, long p) {
+  long i = p / 30;
+  int off = (int)(p % 30);
+  uint64_t w = 0;
+  for (int k = 0; k < 4 && i + k < n; k++) {
+    int at = 30 * k - off;
+    if (at < 0)
+      w |= (uint64_t)d[i + k] >> -at;
+    else if (at < 64)
+      w |= (uint64_t)d[i + k] << at;
+  }
+  return (int64_t)(w & ((1ULL << 62) - 1));
+}
+
+/* (u, v) = (a u + b v, c u + d v) over n digits, in place. The results are
+   known to be non-negative and no longer; each cofactor is below 2^31 in
+   size and a, b (as c, d) have opposite signs, so a column fits 64 bits. */
+static void lehmer_apply(bigdig *u, bigdig *v, long n, int32_t a, int32_t b, int32_t c, int32_t d) {
+  int64_t cu = 0, cv = 0;
+  for (long i = 0; i < n; i++) {
+    int32_t x = (int32_t)u[i], y = (int32_t)v[i];
+    int64_t s = (int64_t)a * x + (int64_t)b * y + cu;
+    int64_t t = (int64_t)c * x + (int64_t)d * y + cv;
+    u[i] = (bigdig)(s & MASK);
+    v[i] = (bigdig)(t & MASK);
+    cu = s >> 30;
+    cv = t >> 30;
+  }
+}
+
+/* Euclid's steps on the leading bits uh >= vh (Knuth's algorithm L): a
+   quotient is taken only when the bounds of both ends of the truncation
+   give the same one. False when not a step could be taken. */
+static int lehmer_matrix(int64_t uh, int64_t vh, int32_t m[4]) {
+  int64_t a = 1, b = 0, c = 0, d = 1;
+  for (;;) {
+    int64_t den1 = vh + c, den2 = vh + d, num1 = uh + a, num2 = uh + b;
+    if (den1 <= 0 || den2 <= 0 || num1 < 0 || num2 < 0) break;
+    int64_t q, p;
+    if ((num1 >> 2) < den1) {
+      /* most quotients are small: subtraction is cheaper than a division */
+      q = 0;
+      for (int64_t r = num1; r >= den1; r -= den1) q++;
+    } else
+      q = num1 / den1;
+    if (q >= (1LL << 31) || __builtin_mul_overflow(q, den2, &p) || p > num2 || num2 - p >= den2) break;
+    int64_t nc = a - q * c, nd = b - q * d;
+    if (nc >= (1LL << 31) || nc <= -(1LL << 31) || nd >= (1LL << 31) || nd <= -(1LL << 31)) break;
+    a = c;
+    b = d;
+    c = nc;
+    d = nd;
+    int64_t t = uh - q * vh;
+    uh = vh;
+    vh = t;
+  }
+  m[0] = (int32_t)a;
+  m[1] = (int32_t)b;
+  m[2] = (int32_t)c;
+  m[3] = (int32_t)d;
+  return b != 0;
+}
+
+static uint64_t u64_gcd(uint64_t x, uint64_t y) {
+  if (!x) return y;
+  if (!y) return x;
+  int shift = __builtin_ctzll(x | y);
+  x >>= __builtin_ctzll(x);
+  do {
+    y >>= __builtin_ctzll(y);
+    if (x > y) {
+      uint64_t t = x; x = y; y = t;
+    }
+    y -= x;
+  } while (y);
+  return x << shift;
+}
+
+static uint64_t mag_low_u64(const bigdig *d, long n) {
+  uint64_t v = 0;
+  for (long i = n - 1; i >= 0; i--) v = (v << 30) | d[i];
+  return v;
+}
+
+/* u mod v in place (nu >= nv >= 1, u's room at least nu + 1 digits);
+   returns u's new length. */
+static long mag_reduce(bigdig *u, long nu, const bigdig *v, long nv) {
+  if (mag_cmp(u, nu, v, nv) < 0) return nu;
+  if (nv == 1) {
+    u[0] = num_mag_div_small(u, nu, v[0]);
+    return trim(u, 1);
+  }
+  mag_divmod(u, nu, v, nv, nullptr, u);
+  return trim(u, nv);
+}
+
+/* gcd of the magnitudes u >= v (u's digit arrays owned and changed: both
+   have room for nu digits). */
+static Scheme_Object *mag_gcd(bigdig *u, long nu, bigdig *v, long nv) {
+  while (nv && nu > 2) {
+    SCHEME_USE_FUEL(nu);
+    long p = 30 * (nu - 1) + bitlen32(u[nu - 1]) - 62;
+    int32_t m[4];
+    if (nu - nv <= 1 && lehmer_matrix(window_62(u, nu, p), window_62(v, nv, p), m)) {
+      memset(v + nv, 0, (nu - nv) * sizeof(bigdig));
+      lehmer_apply(u, v, nu, m[0], m[1], m[2], m[3]);
+      nu = trim(u, nu);
+      nv = trim(v, nu);
+    } else {
+      nu = mag_reduce(u, nu, v, nv);
+      bigdig *t = u; u = v; v = t;
+      long tn = nu; nu = nv; nv = tn;
+    }
+  }
+  if (!nv) return num_make_big(1, u, nu, 1);
+  uint64_t g = u64_gcd(mag_low_u64(u, nu), mag_low_u64(v, nv));
+  return num_make_big_from_u64(1, g);
+}
+
+/* Digits of |x| in a fresh array of `room` digits (room >= its length). */
+static bigdig *digits_copy(const Scheme_Bignum *x, long room) {
+  bigdig *d = num_alloc_digits(room);
+  memcpy(d, x->digits, x->len * sizeof(bigdig));
+  return d;
+}
+
+Scheme_Object *scheme_bignum_gcd(const Scheme_Object *a, const Scheme_Object *b) {
+  Scheme_Small_Bignum sa, sb;
+  const Scheme_Bignum *x = num_as_big(a, &sa), *y = num_as_big(b, &sb);
+  if (mag_cmp(x->digits, x->len, y->digits, y->len) < 0) {
+    const Scheme_Bignum *t = x; x = y; y = t;
+  }
+  if (!y->len) return num_make_big(1, digits_copy(x, x->len), x->len, 1);
+  if (x->len > y->len + GCD_UNBALANCED_DIGITS) {
+    /* one division brings both to the shorter's length */
+    Scheme_Object *r;
+    scheme_bignum_divide((Scheme_Object *)x, (Scheme_Object *)y, nullptr, &r, 0);
+    const Scheme_Bignum *rb = (const Scheme_Bignum *)r;
+    bigdig *v = digits_copy(rb, y->len + 1);
+    return mag_gcd(digits_copy(y, y->len + 1), y->len, v, rb->len);
+  }
+  return mag_gcd(digits_copy(x, x->len + 1), x->len, digits_copy(y, x->len + 1), y->len);
+}
+
 /* ------------------------------------------------------------- bitwise */
 
 /* Two's complement of an integer in n digits (n > its length). */
@@ -1528,6 +1685,28 @@ static Scheme_Object *read_plain(const char *str, long n, int radix) {
   return num_make_big(1, d, len, 1);
 }
 
+/* Non-negative value of n digits (all valid) in radix 2^bits: each digit's
+   bits go straight into the limbs, from the last digit up. */
+static Scheme_Object *read_power_of_two(const char *str, long n, int bits) {
+  long len = (n * bits + 29) / 30;
+  bigdig *d = num_alloc_digits(len);
+  uint64_t window = 0;
+  int held = 0; /* bits in window */
+  long at = 0;
+  SCHEME_USE_FUEL(len);
+  for (long k = n - 1; k >= 0; k--) {
+    window |= (uint64_t)digit_value(str[k]) << held;
+    held += bits;
+    if (held >= 30) {
+      d[at++] = (bigdig)(window & MASK);
+      window >>= 30;
+      held -= 30;
+    }
+  }
+  if (held) d[at++] = (bigdig)window;
+  return num_make_big(1, d, at, 1);
+}
+
 /* The same by halves: high part times radix^(c 2^k), plus the low part. */
 static Scheme_Object *read_halves(Radix_Powers *rp, const char *str, long n) {
   if (n <= rp->chunk * PLAIN_TEXT_DIGITS) return read_plain(str, n, rp->radix);
@@ -1628,7 +1807,9 @@ Scheme_Object *scheme_read_bignum(const char *str, int offset, int radix) {
   for (long k = 0; k < n; k++)
     if (digit_value(str[i + k]) >= radix) return scheme_false;
   Scheme_Object *v;
-  if (n <= 9 * PLAIN_TEXT_DIGITS)
+  if (radix == 2 || radix == 8 || radix == 16)
+    v = read_power_of_two(str + i, n, radix == 2 ? 1 : radix == 8 ? 3 : 4);
+  else if (n <= 9 * PLAIN_TEXT_DIGITS)
     v = read_plain(str + i, n, radix);
   else {
     Radix_Powers rp;
