@@ -181,9 +181,46 @@ static long mag_sub(const bigdig *a, long na, const bigdig *b, long nb, bigdig *
   return trim(r, na);
 }
 
-/* r must hold na + nb zeroed digits. Column by column: the products of a
-   column (each below 2^60) are summed fifteen at a time in 64 bits before
-   their carry is taken out, so the inner loop only multiplies and adds. */
+/* Sum of a[i] b[k - i] for i in [lo, hi] (lo < hi), added to the column
+   carry, as the column's digit and the carry to the next. Two products at a
+   time in the 64-bit lanes of an SSE2 register (every processor the system
+   runs on has SSE2); a lane takes 14 products (each below 2^60) before its
+   sum is folded, so it cannot overflow. Digit arrays are 4-byte aligned:
+   loads are unaligned, and the stack is realigned for spills. */
+__attribute__((target("sse2"), force_align_arg_pointer)) static bigdig mag_column(const bigdig *a, const bigdig *b,
+                                                                                 long k, long lo, long hi,
+                                                                                 uint64_t *carry) {
+  uint64_t acc = *carry & MASK, over = *carry >> 30;
+  long i = lo;
+  while (i < hi) {
+    long pairs = (hi - i + 1) / 2;
+    if (pairs > 14) pairs = 14;
+    __m128i sum = _mm_setzero_si128();
+    for (long p = 0; p < pairs; p++, i += 2) {
+      __m128i av = _mm_loadl_epi64((const __m128i *)(a + i));         /* a[i], a[i+1] */
+      __m128i bv = _mm_loadl_epi64((const __m128i *)(b + k - i - 1)); /* b[k-i-1], b[k-i] */
+      av = _mm_shuffle_epi32(av, _MM_SHUFFLE(1, 1, 0, 0));
+      bv = _mm_shuffle_epi32(bv, _MM_SHUFFLE(0, 0, 1, 1));
+      sum = _mm_add_epi64(sum, _mm_mul_epu32(av, bv));
+    }
+    uint64_t lanes[2];
+    _mm_storeu_si128((__m128i *)lanes, sum);
+    over += (lanes[0] >> 30) + (lanes[1] >> 30);
+    acc += (lanes[0] & MASK) + (lanes[1] & MASK);
+    over += acc >> 30;
+    acc &= MASK;
+  }
+  if (i == hi) {
+    acc += (uint64_t)a[i] * b[k - i];
+    over += acc >> 30;
+    acc &= MASK;
+  }
+  *carry = over;
+  return (bigdig)acc;
+}
+
+/* r must hold na + nb zeroed digits. Column by column, so that the inner
+   loop only multiplies and adds; short operands row by row. */
 static void mag_mul(const bigdig *a, long na, const bigdig *b, long nb, bigdig *r) {
   if (na < nb) {
     const bigdig *t = a; a = b; b = t;
@@ -192,19 +229,16 @@ static void mag_mul(const bigdig *a, long na, const bigdig *b, long nb, bigdig *
   if (nb >= 8) {
     SCHEME_USE_FUEL(na * nb / 64 + 1);
     uint64_t carry = 0;
-    for (long k = 0; k < na + nb - 1; k++) {
+    r[0] = (bigdig)(((uint64_t)a[0] * b[0]) & MASK);
+    carry = ((uint64_t)a[0] * b[0]) >> 30;
+    for (long k = 1; k < na + nb - 1; k++) {
       long lo = k - (nb - 1) > 0 ? k - (nb - 1) : 0, hi = k < na - 1 ? k : na - 1; /* i in [lo, hi] of a */
-      uint64_t acc = carry & MASK, over = carry >> 30;
-      long i = lo;
-      while (i <= hi) {
-        long end = hi - i < 15 ? hi : i + 14;
-        const bigdig *bp = b + (k - i);
-        for (; i <= end; i++, bp--) acc += (uint64_t)a[i] * *bp;
-        over += acc >> 30;
-        acc &= MASK;
-      }
-      r[k] = (bigdig)acc;
-      carry = over;
+      if (lo == hi) {
+        uint64_t t = (uint64_t)a[lo] * b[k - lo] + carry;
+        r[k] = (bigdig)(t & MASK);
+        carry = t >> 30;
+      } else
+        r[k] = mag_column(a, b, k, lo, hi, &carry);
     }
     r[na + nb - 1] = (bigdig)carry;
     return;
