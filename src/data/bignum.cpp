@@ -262,7 +262,7 @@ static void mag_mul(const bigdig *a, long na, const bigdig *b, long nb, bigdig *
 
 /* Below this many digits in the shorter operand, schoolbook multiplication
    is faster than splitting (measured on this representation). */
-#define KARATSUBA_DIGITS 64
+#define KARATSUBA_DIGITS 128
 
 /* r[0..na) += a[0..na) with carry out into r[na...]; r is long enough. */
 static void mag_add_into(bigdig *r, const bigdig *a, long na) {
