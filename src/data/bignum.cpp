@@ -1470,10 +1470,10 @@ static int digit_value(char c) {
    of a long division. */
 
 #define POW_LEVELS 32
-/* Numbers of at most this many digits use the one-pass methods; printing's
-   one-pass method is the faster, so it goes further. */
+/* Numbers of at most this many digits use the one-pass methods (measured:
+   above it, a split by a cached power and its reciprocal is the cheaper). */
 #define PLAIN_TEXT_DIGITS 60
-#define PLAIN_PRINT_DIGITS 120
+#define PLAIN_PRINT_DIGITS 60
 
 typedef struct Radix_Powers {
   int radix;
