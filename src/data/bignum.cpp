@@ -1228,6 +1228,188 @@ static Scheme_Object *mag_gcd(bigdig *u, long nu, bigdig *v, long nv) {
   return num_make_big_from_u64(1, g);
 }
 
+/* For long operands, the leading half of the bits decides about half of
+   Euclid's steps: a matrix T made from the top halves alone (recursively,
+   Lehmer's steps below) takes (a, b) to T (a, b), about a quarter shorter,
+   at the cost of a few products. T is unimodular (rows changed by whole
+   multiples of each other, negated or swapped), so whatever the low bits
+   do, the gcd stays; the steps stop while the remainders of the top are
+   still well above the cofactors, which keeps the low bits' part small. */
+
+/* Operands whose shorter one has more digits than this take the halves. */
+#define GCD_HALVES_DIGITS 300
+/* Halves of at most this many digits build their matrix by Lehmer's steps. */
+#define GCD_HALF_BASE_DIGITS 120
+
+typedef struct Gcd_Matrix {
+  Scheme_Object *t[4]; /* (a', b') = (t0 a + t1 b, t2 a + t3 b) */
+} Gcd_Matrix;
+
+static long mag_bits(const bigdig *d, long n) { return n ? 30 * (n - 1) + bitlen32(d[n - 1]) : 0; }
+
+static Scheme_Object *int_abs(Scheme_Object *x) {
+  return num_exact_sign(x) < 0 ? scheme_bin_minus(scheme_make_integer(0), x) : x;
+}
+
+/* The rows' combinations (r0, r1) = (a r0 + b r1, c r0 + d r1), the
+   coefficients any exact integers. */
+static void rows_combine(Scheme_Object **r0, Scheme_Object **r1, Scheme_Object *a, Scheme_Object *b,
+                         Scheme_Object *c, Scheme_Object *d) {
+  Scheme_Object *x = scheme_bin_plus(scheme_bin_mult(a, *r0), scheme_bin_mult(b, *r1));
+  Scheme_Object *y = scheme_bin_plus(scheme_bin_mult(c, *r0), scheme_bin_mult(d, *r1));
+  *r0 = x;
+  *r1 = y;
+}
+
+/* (x, y) non-negative with x >= y, their rows of m following the signs and
+   the swap. */
+static void settle_pair(Scheme_Object **x, Scheme_Object **y, Gcd_Matrix *m) {
+  if (num_exact_sign(*x) < 0) {
+    *x = int_abs(*x);
+    m->t[0] = scheme_bin_minus(scheme_make_integer(0), m->t[0]);
+    m->t[1] = scheme_bin_minus(scheme_make_integer(0), m->t[1]);
+  }
+  if (num_exact_sign(*y) < 0) {
+    *y = int_abs(*y);
+    m->t[2] = scheme_bin_minus(scheme_make_integer(0), m->t[2]);
+    m->t[3] = scheme_bin_minus(scheme_make_integer(0), m->t[3]);
+  }
+  if (scheme_bin_lt(*x, *y)) {
+    Scheme_Object *t = *x; *x = *y; *y = t;
+    t = m->t[0]; m->t[0] = m->t[2]; m->t[2] = t;
+    t = m->t[1]; m->t[1] = m->t[3]; m->t[3] = t;
+  }
+}
+
+/* Digits of the non-negative integer x in a fresh array of room digits. */
+static bigdig *int_digits_copy(Scheme_Object *x, long room, long *n) {
+  Scheme_Small_Bignum s;
+  const Scheme_Bignum *b = num_as_big(x, &s);
+  bigdig *d = num_alloc_digits(room);
+  memcpy(d, b->digits, b->len * sizeof(bigdig));
+  *n = b->len;
+  return d;
+}
+
+/* Lehmer's steps on a >= b while b keeps more than `stop` bits; m gets the
+   steps, *ra and *rb the pair reached. */
+static void half_by_steps(Scheme_Object *a, Scheme_Object *b, long stop, Gcd_Matrix *m, Scheme_Object **ra,
+                          Scheme_Object **rb) {
+  long nu, nv;
+  bigdig *u = int_digits_copy(a, int_digits(a) + 1, &nu);
+  bigdig *v = int_digits_copy(b, int_digits(a) + 1, &nv);
+  Scheme_Object *r0 = scheme_make_integer(1), *r1 = scheme_make_integer(0);
+  Scheme_Object *r2 = scheme_make_integer(0), *r3 = scheme_make_integer(1);
+  while (mag_bits(v, nv) > stop) {
+    SCHEME_USE_FUEL(nu);
+    long p = mag_bits(u, nu) - 62;
+    int32_t q[4];
+    if (nu - nv <= 1 && lehmer_matrix(window_62(u, nu, p), window_62(v, nv, p), q)) {
+      memset(v + nv, 0, (nu - nv) * sizeof(bigdig));
+      lehmer_apply(u, v, nu, q[0], q[1], q[2], q[3]);
+      nu = trim(u, nu);
+      nv = trim(v, nu);
+      Scheme_Object *a0 = scheme_make_integer_value(q[0]), *a1 = scheme_make_integer_value(q[1]);
+      Scheme_Object *a2 = scheme_make_integer_value(q[2]), *a3 = scheme_make_integer_value(q[3]);
+      rows_combine(&r0, &r2, a0, a1, a2, a3);
+      rows_combine(&r1, &r3, a0, a1, a2, a3);
+    } else {
+      /* (u, v) = (v, u - k v) */
+      bigdig *ud = num_alloc_digits(nu), *vd = num_alloc_digits(nv);
+      memcpy(ud, u, nu * sizeof(bigdig));
+      memcpy(vd, v, nv * sizeof(bigdig));
+      Scheme_Object *k, *r;
+      scheme_bignum_divide(num_make_big(1, ud, nu, 0), num_make_big(1, vd, nv, 0), &k, &r, 1);
+      bigdig *t = u; u = v; v = t;
+      nu = nv;
+      Scheme_Small_Bignum s;
+      const Scheme_Bignum *rb_ = num_as_big(r, &s);
+      memcpy(v, rb_->digits, rb_->len * sizeof(bigdig));
+      nv = rb_->len;
+      Scheme_Object *z = scheme_make_integer(0), *one = scheme_make_integer(1);
+      Scheme_Object *mk = scheme_bin_minus(z, k);
+      rows_combine(&r0, &r2, z, one, one, mk);
+      rows_combine(&r1, &r3, z, one, one, mk);
+    }
+  }
+  m->t[0] = r0;
+  m->t[1] = r1;
+  m->t[2] = r2;
+  m->t[3] = r3;
+  *ra = num_make_big(1, u, nu, 1);
+  *rb = num_make_big(1, v, nv, 1);
+}
+
+/* m applied to (a, b) through their tops (ta, tb) = (a, b) >> p, which m
+   takes to (xa, xb): the result is (xa, xb) 2^p plus m applied to the low
+   bits. */
+static void apply_through_tops(Gcd_Matrix *m, Scheme_Object *a, Scheme_Object *b, long p, Scheme_Object *xa,
+                               Scheme_Object *xb, Scheme_Object **ra, Scheme_Object **rb) {
+  Scheme_Object *la = scheme_bin_minus(a, shift_int(shift_int(a, -p), p));
+  Scheme_Object *lb = scheme_bin_minus(b, shift_int(shift_int(b, -p), p));
+  *ra = scheme_bin_plus(shift_int(xa, p), scheme_bin_plus(scheme_bin_mult(m->t[0], la), scheme_bin_mult(m->t[1], lb)));
+  *rb = scheme_bin_plus(shift_int(xb, p), scheme_bin_plus(scheme_bin_mult(m->t[2], la), scheme_bin_mult(m->t[3], lb)));
+  settle_pair(ra, rb, m);
+}
+
+/* A matrix taking a >= b (a of k bits) to a pair of about k/2 bits. */
+static void half_matrix(Scheme_Object *a, Scheme_Object *b, Gcd_Matrix *m, Scheme_Object **ra, Scheme_Object **rb) {
+  long k = scheme_integer_length(a), stop = k / 2 + 64;
+  if (int_digits(a) <= GCD_HALF_BASE_DIGITS || scheme_integer_length(b) <= stop) {
+    half_by_steps(a, b, stop, m, ra, rb);
+    return;
+  }
+  /* the top half takes the pair to about 3k/4 bits */
+  long p = k / 2;
+  Scheme_Object *xa, *xb, *a1, *b1;
+  half_matrix(shift_int(a, -p), shift_int(b, -p), m, &xa, &xb);
+  apply_through_tops(m, a, b, p, xa, xb, &a1, &b1);
+  long k1 = scheme_integer_length(a1);
+  if (scheme_integer_length(b1) <= stop || k1 - k / 2 < 64) {
+    *ra = a1;
+    *rb = b1;
+    return;
+  }
+  /* then the top 2 (k1 - k/2) bits of that, to about k/2 */
+  long p2 = k1 - 2 * (k1 - k / 2);
+  if (p2 < 0) p2 = 0;
+  Gcd_Matrix m2;
+  half_matrix(shift_int(a1, -p2), shift_int(b1, -p2), &m2, &xa, &xb);
+  apply_through_tops(&m2, a1, b1, p2, xa, xb, ra, rb);
+  rows_combine(&m->t[0], &m->t[2], m2.t[0], m2.t[1], m2.t[2], m2.t[3]);
+  rows_combine(&m->t[1], &m->t[3], m2.t[0], m2.t[1], m2.t[2], m2.t[3]);
+}
+
+/* gcd(a, b) = gcd(*ra, *rb), the pair no longer above GCD_HALVES_DIGITS in
+   its shorter one (a >= b >= 0). */
+static void gcd_by_halves(Scheme_Object *a, Scheme_Object *b, Scheme_Object **ra, Scheme_Object **rb) {
+  while (int_digits(b) > GCD_HALVES_DIGITS) {
+    long n = scheme_integer_length(a);
+    if (int_digits(a) > int_digits(b) + 1) {
+      Scheme_Object *r = num_int_remainder(a, b);
+      a = b;
+      b = r;
+      continue;
+    }
+    long p = n / 2;
+    Gcd_Matrix m;
+    Scheme_Object *xa, *xb, *na, *nb;
+    half_matrix(shift_int(a, -p), shift_int(b, -p), &m, &xa, &xb);
+    apply_through_tops(&m, a, b, p, xa, xb, &na, &nb);
+    if (scheme_integer_length(na) >= n) {
+      /* no headway: one division step instead */
+      Scheme_Object *r = num_int_remainder(a, b);
+      a = b;
+      b = r;
+      continue;
+    }
+    a = na;
+    b = nb;
+  }
+  *ra = a;
+  *rb = b;
+}
+
 /* Digits of |x| in a fresh array of `room` digits (room >= its length). */
 static bigdig *digits_copy(const Scheme_Bignum *x, long room) {
   bigdig *d = num_alloc_digits(room);
@@ -1242,6 +1424,15 @@ Scheme_Object *scheme_bignum_gcd(const Scheme_Object *a, const Scheme_Object *b)
     const Scheme_Bignum *t = x; x = y; y = t;
   }
   if (!y->len) return num_make_big(1, digits_copy(x, x->len), x->len, 1);
+  if (y->len > GCD_HALVES_DIGITS) {
+    Scheme_Object *u, *v;
+    gcd_by_halves(magnitude_of(x), magnitude_of(y), &u, &v);
+    if (v == scheme_make_integer(0)) return u;
+    Scheme_Small_Bignum su, sv;
+    x = num_as_big(u, &su);
+    y = num_as_big(v, &sv);
+    return scheme_bignum_gcd((Scheme_Object *)x, (Scheme_Object *)y);
+  }
   if (x->len > y->len + GCD_UNBALANCED_DIGITS) {
     /* one division brings both to the shorter's length */
     Scheme_Object *r;

@@ -273,7 +273,7 @@ TEST(Bignum, GcdAgreesWithEuclidAcrossSizes) {
   const Case cases[] = {{1, 1, 0},    {2, 1, 0},    {2, 2, 0},     {3, 2, 0},    {3, 3, 0},    {4, 3, 1},
                         {5, 5, 2},    {6, 3, 0},    {8, 1, 3},     {20, 19, 0},  {20, 20, 5},  {40, 17, 0},
                         {60, 58, 30}, {100, 3, 2},  {150, 149, 0}, {155, 1, 150}, {300, 120, 0}, {400, 400, 100},
-                        {700, 20, 0}, {900, 500, 300}, {1200, 1199, 0}};
+                        {700, 20, 0}, {900, 500, 300}, {1200, 1199, 0}, {1300, 1300, 700}};
   for (const Case &c : cases)
     for (int round = 0; round < 3; round++) {
       Scheme_Object *x = random_digits(rng, c.x), *y = random_digits(rng, c.y);
@@ -322,6 +322,42 @@ TEST(Bignum, GcdEdgeCases) {
   }
   EXPECT_TRUE(scheme_bin_eq(scheme_gcd(scheme_make_integer(SCHEME_MIN_FIXNUM), scheme_make_integer(SCHEME_MIN_FIXNUM)),
                             scheme_make_integer_value(1073741824L)));
+}
+
+/* Long operands, where the gcd is found through the top halves: known
+   answers instead of Euclid's. g x and g (x + 1) share exactly g; adjacent
+   Fibonacci numbers (every quotient 1, the longest chain of steps) share
+   nothing, and gcd(F(m), F(n)) = F(gcd(m, n)); a power of two against an
+   odd multiple of it gives quotients far too large for a matrix step. */
+TEST(Bignum, LongGcdsGiveKnownAnswers) {
+  std::mt19937_64 rng(53);
+  Scheme_Object *one = scheme_make_integer(1);
+  for (int len : {301, 650, 2000, 7000})
+    for (int glen : {1, len / 3, len - 2}) {
+      Scheme_Object *g = call("abs", random_digits(rng, glen)), *x = call("abs", random_digits(rng, len));
+      Scheme_Object *a = scheme_bin_mult(g, x), *b = scheme_bin_mult(g, scheme_bin_plus(x, one));
+      ASSERT_TRUE(scheme_bin_eq(scheme_gcd(a, b), g)) << len << " " << glen;
+      ASSERT_TRUE(scheme_bin_eq(scheme_gcd(scheme_bin_minus(scheme_make_integer(0), b), a), g)) << len << " " << glen;
+    }
+  /* F(60000) has about 41,600 bits */
+  const int wanted[] = {6, 15000, 30006, 45000, 59998, 59999, 60000};
+  Scheme_Object *fib[7];
+  Scheme_Object *f0 = scheme_make_integer(0), *f1 = one;
+  for (int i = 1, w = 0; w < 7; i++) {
+    if (i == wanted[w]) fib[w++] = f1;
+    Scheme_Object *f2 = scheme_bin_plus(f0, f1);
+    f0 = f1;
+    f1 = f2;
+  }
+  EXPECT_TRUE(scheme_bin_eq(scheme_gcd(fib[6], fib[5]), one));
+  EXPECT_TRUE(scheme_bin_eq(scheme_gcd(fib[6], fib[4]), one));
+  EXPECT_TRUE(scheme_bin_eq(scheme_gcd(fib[6], fib[2]), fib[0])); /* gcd(60000, 30006) = 6 */
+  EXPECT_TRUE(scheme_bin_eq(scheme_gcd(fib[6], fib[3]), fib[1]));
+  Scheme_Object *p2 = call("expt", scheme_make_integer(2), scheme_make_integer(40000));
+  Scheme_Object *odd = scheme_bin_plus(call("abs", random_digits(rng, 1400)), one);
+  odd = scheme_bin_plus(scheme_bin_mult(odd, scheme_make_integer(2)), one);
+  EXPECT_TRUE(scheme_bin_eq(scheme_gcd(p2, scheme_bin_mult(odd, call("expt", scheme_make_integer(2), scheme_make_integer(39000)))),
+                            call("expt", scheme_make_integer(2), scheme_make_integer(39000))));
 }
 
 /* Sums, differences, products and quotients of rationals with long parts
