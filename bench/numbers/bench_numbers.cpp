@@ -147,7 +147,7 @@ int main(void) {
                             scheme_bin_mult(g5, scheme_bin_plus(power(3, 140000), scheme_make_integer(5)))};
   median_ms("gcd, 10^5 digits", gcd_of, gcd5, 1, 5, "common factor of 33325 digits");
   Scheme_Object *h[1] = {scheme_make_integer(2000)};
-  median_ms("sum of 1/i, i = 1 .. 2000", harmonic, h, 1, 5, "denominator of 869 digits");
+  median_ms("sum of 1/i, i = 1 .. 2000", harmonic, h, 1, 5, "denominator of 866 digits");
 
   /* x = x * 1.0000001 + 1/(i+1), one million steps, boxed doubles */
   reps = 1;
