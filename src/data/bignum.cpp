@@ -1205,19 +1205,27 @@ static long mag_reduce(bigdig *u, long nu, const bigdig *v, long nv) {
   return trim(u, nv);
 }
 
+/* One matrix of Lehmer's steps on u >= v (u of more than 60 bits, v with
+   room for nu digits), applied; false when a division step is needed
+   instead. m receives the matrix. */
+static int lehmer_step(bigdig *u, long *nu, bigdig *v, long *nv, int32_t m[4]) {
+  long n = *nu, p = 30 * (n - 1) + bitlen32(u[n - 1]) - 62;
+  if (p < 0) p = 0; /* u of 61 or 62 bits: the windows are exact */
+  if (n - *nv > 1 || !lehmer_matrix(window_62(u, n, p), window_62(v, *nv, p), m)) return 0;
+  memset(v + *nv, 0, (n - *nv) * sizeof(bigdig));
+  lehmer_apply(u, v, n, m[0], m[1], m[2], m[3]);
+  *nu = trim(u, n);
+  *nv = trim(v, n);
+  return 1;
+}
+
 /* gcd of the magnitudes u >= v (u's digit arrays owned and changed: both
    have room for nu digits). */
 static Scheme_Object *mag_gcd(bigdig *u, long nu, bigdig *v, long nv) {
   while (nv && nu > 2) {
     SCHEME_USE_FUEL(nu);
-    long p = 30 * (nu - 1) + bitlen32(u[nu - 1]) - 62;
     int32_t m[4];
-    if (nu - nv <= 1 && lehmer_matrix(window_62(u, nu, p), window_62(v, nv, p), m)) {
-      memset(v + nv, 0, (nu - nv) * sizeof(bigdig));
-      lehmer_apply(u, v, nu, m[0], m[1], m[2], m[3]);
-      nu = trim(u, nu);
-      nv = trim(v, nu);
-    } else {
+    if (!lehmer_step(u, &nu, v, &nv, m)) {
       nu = mag_reduce(u, nu, v, nv);
       bigdig *t = u; u = v; v = t;
       long tn = nu; nu = nv; nv = tn;
@@ -1302,13 +1310,8 @@ static void half_by_steps(Scheme_Object *a, Scheme_Object *b, long stop, Gcd_Mat
   Scheme_Object *r2 = scheme_make_integer(0), *r3 = scheme_make_integer(1);
   while (mag_bits(v, nv) > stop) {
     SCHEME_USE_FUEL(nu);
-    long p = mag_bits(u, nu) - 62;
     int32_t q[4];
-    if (nu - nv <= 1 && lehmer_matrix(window_62(u, nu, p), window_62(v, nv, p), q)) {
-      memset(v + nv, 0, (nu - nv) * sizeof(bigdig));
-      lehmer_apply(u, v, nu, q[0], q[1], q[2], q[3]);
-      nu = trim(u, nu);
-      nv = trim(v, nu);
+    if (lehmer_step(u, &nu, v, &nv, q)) {
       Scheme_Object *a0 = scheme_make_integer_value(q[0]), *a1 = scheme_make_integer_value(q[1]);
       Scheme_Object *a2 = scheme_make_integer_value(q[2]), *a3 = scheme_make_integer_value(q[3]);
       rows_combine(&r0, &r2, a0, a1, a2, a3);
