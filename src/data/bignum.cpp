@@ -1647,12 +1647,27 @@ Scheme_Object *scheme_bignum_from_double(double d) {
   return r;
 }
 
-static int digit_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
-  return 99;
-}
+
+/* '0'..'9' as 0..9, 'a'..'z' and 'A'..'Z' as 10..35, 99 for the rest; a
+   row per 16 character codes. */
+const unsigned char num_digit_values[256] = {
+    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+    0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 99, 99, 99, 99, 99, 99,
+    99, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
+    25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 99, 99, 99, 99, 99,
+    99, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
+    25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+};
 
 /* ------------------------------------------ divide-and-conquer radix */
 
@@ -1888,7 +1903,7 @@ static Scheme_Object *read_plain(const char *str, long n, int radix) {
   while (k < n) {
     bigdig chunk = 0, mul = 1;
     while (k < n && mul <= (1U << 30) / (unsigned)radix) {
-      chunk = chunk * radix + digit_value(str[k]);
+      chunk = chunk * radix + num_digit_value(str[k]);
       mul *= radix;
       k++;
     }
@@ -1923,7 +1938,7 @@ static Scheme_Object *read_power_of_two(const char *str, long n, int bits) {
   long at = 0;
   SCHEME_USE_FUEL(len);
   for (long k = n - 1; k >= 0; k--) {
-    window |= (uint64_t)digit_value(str[k]) << held;
+    window |= (uint64_t)num_digit_value(str[k]) << held;
     held += bits;
     if (held >= 30) {
       d[at++] = (bigdig)(window & MASK);
@@ -2029,11 +2044,11 @@ Scheme_Object *scheme_read_bignum(const char *str, int offset, int radix) {
   if (radix < 2) {
     /* only zeros can be digits */
     for (long k = 0; k < n; k++)
-      if (digit_value(str[i + k]) >= radix) return scheme_false;
+      if (num_digit_value(str[i + k]) >= radix) return scheme_false;
     return scheme_make_integer(0);
   }
   for (long k = 0; k < n; k++)
-    if (digit_value(str[i + k]) >= radix) return scheme_false;
+    if (num_digit_value(str[i + k]) >= radix) return scheme_false;
   Scheme_Object *v;
   if (radix == 2 || radix == 8 || radix == 16)
     v = read_power_of_two(str + i, n, radix == 2 ? 1 : radix == 8 ? 3 : 4);
