@@ -219,6 +219,23 @@ __attribute__((target("sse2"), force_align_arg_pointer)) static bigdig mag_colum
   return (bigdig)acc;
 }
 
+/* Columns [from, to) of a b (na >= nb >= 1) into r[from..to), the carry
+   into column `from` taken as zero; returns the carry out of the last. */
+static uint64_t mag_mul_columns(const bigdig *a, long na, const bigdig *b, long nb, bigdig *r, long from, long to) {
+  SCHEME_USE_FUEL((to - from) * nb / 64 + 1);
+  uint64_t carry = 0;
+  for (long k = from; k < to; k++) {
+    long lo = k - (nb - 1) > 0 ? k - (nb - 1) : 0, hi = k < na - 1 ? k : na - 1; /* i in [lo, hi] of a */
+    if (lo == hi) {
+      uint64_t t = (uint64_t)a[lo] * b[k - lo] + carry;
+      r[k] = (bigdig)(t & MASK);
+      carry = t >> 30;
+    } else
+      r[k] = mag_column(a, b, k, lo, hi, &carry);
+  }
+  return carry;
+}
+
 /* r must hold na + nb zeroed digits. Column by column, so that the inner
    loop only multiplies and adds; short operands row by row. */
 static void mag_mul(const bigdig *a, long na, const bigdig *b, long nb, bigdig *r) {
@@ -227,20 +244,7 @@ static void mag_mul(const bigdig *a, long na, const bigdig *b, long nb, bigdig *
     long tn = na; na = nb; nb = tn;
   }
   if (nb >= 8) {
-    SCHEME_USE_FUEL(na * nb / 64 + 1);
-    uint64_t carry = 0;
-    r[0] = (bigdig)(((uint64_t)a[0] * b[0]) & MASK);
-    carry = ((uint64_t)a[0] * b[0]) >> 30;
-    for (long k = 1; k < na + nb - 1; k++) {
-      long lo = k - (nb - 1) > 0 ? k - (nb - 1) : 0, hi = k < na - 1 ? k : na - 1; /* i in [lo, hi] of a */
-      if (lo == hi) {
-        uint64_t t = (uint64_t)a[lo] * b[k - lo] + carry;
-        r[k] = (bigdig)(t & MASK);
-        carry = t >> 30;
-      } else
-        r[k] = mag_column(a, b, k, lo, hi, &carry);
-    }
-    r[na + nb - 1] = (bigdig)carry;
+    r[na + nb - 1] = (bigdig)mag_mul_columns(a, na, b, nb, r, 0, na + nb - 1);
     return;
   }
   for (long i = 0; i < nb; i++) {
@@ -1774,12 +1778,63 @@ static Scheme_Object *reciprocal(Scheme_Object *d, Scheme_Object *root_inv, long
 }
 
 /* q, r of a (non-negative, below 2^(2 bits(pow[k]))) by pow[k]. */
+/* Short operands of divide_by_power: of each product only the columns
+   that matter. The quotient's estimate is the product's top part, which
+   the columns more than two below its lowest digit change by at most one
+   unit (it stays an estimate from below); the remainder, below 4 d, is
+   known from its low digits, so the product q d is needed only modulo
+   those. */
+static void divide_by_short_power(Scheme_Object *a, Scheme_Object *d, Scheme_Object *inv, long n, Scheme_Object **q,
+                                  Scheme_Object **r) {
+  Scheme_Small_Bignum s1, s2, s3;
+  const Scheme_Bignum *t = num_as_big(shift_int(a, 1 - n), &s1), *iv = num_as_big(inv, &s2);
+  long nt = t->len, ni = iv->len, from = (n + 1) / 30 - 2;
+  if (from < 0) from = 0;
+  bigdig *p = num_alloc_digits(nt + ni);
+  memset(p, 0, (nt + ni) * sizeof(bigdig));
+  if (nt && ni) {
+    if (nt >= ni)
+      p[nt + ni - 1] = (bigdig)mag_mul_columns(t->digits, nt, iv->digits, ni, p, from, nt + ni - 1);
+    else
+      p[nt + ni - 1] = (bigdig)mag_mul_columns(iv->digits, ni, t->digits, nt, p, from, nt + ni - 1);
+  }
+  Scheme_Object *qq = shift_int(num_make_big(1, p, nt + ni, 1), -(n + 1));
+  /* r = a - q d modulo 2^(30 m), 30 m >= n + 3 */
+  long m = (n + 3) / 30 + 1;
+  const Scheme_Bignum *qb = num_as_big(qq, &s1), *db = num_as_big(d, &s2), *ab = num_as_big(a, &s3);
+  bigdig *low = num_alloc_digits(m + 1);
+  memset(low, 0, (m + 1) * sizeof(bigdig));
+  if (qb->len) {
+    if (qb->len >= db->len)
+      mag_mul_columns(qb->digits, qb->len, db->digits, db->len, low, 0, m);
+    else
+      mag_mul_columns(db->digits, db->len, qb->digits, qb->len, low, 0, m);
+  }
+  int32_t borrow = 0;
+  for (long i = 0; i < m; i++) {
+    int32_t x = (int32_t)(i < ab->len ? ab->digits[i] : 0) - (int32_t)low[i] - borrow;
+    borrow = x < 0;
+    low[i] = (bigdig)(x & MASK);
+  }
+  Scheme_Object *rr = num_make_big(1, low, m, 1);
+  while (!scheme_bin_lt(rr, d)) {
+    rr = scheme_bin_minus(rr, d);
+    qq = scheme_bin_plus(qq, scheme_make_integer(1));
+  }
+  *q = qq;
+  *r = rr;
+}
+
 static void divide_by_power(Radix_Powers *rp, int k, Scheme_Object *a, Scheme_Object **q, Scheme_Object **r) {
   Scheme_Object *d = pow_at(rp, k);
   if (!rp->inv[k])
     rp->inv[k] = k > 0 && rp->inv[k - 1] ? reciprocal(d, rp->inv[k - 1], scheme_integer_length(pow_at(rp, k - 1)))
                                          : reciprocal(d, nullptr, 0);
   long n = scheme_integer_length(d);
+  if (int_digits(d) < KARATSUBA_DIGITS) {
+    divide_by_short_power(a, d, rp->inv[k], n, q, r);
+    return;
+  }
   /* the top n + 1 bits of a suffice: the quotient is at most 2 short */
   Scheme_Object *qq = shift_int(scheme_bin_mult(shift_int(a, 1 - n), rp->inv[k]), -(n + 1));
   Scheme_Object *rr = estimate_remainder(a, qq, d);
