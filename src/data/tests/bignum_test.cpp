@@ -273,7 +273,7 @@ TEST(Bignum, GcdAgreesWithEuclidAcrossSizes) {
   const Case cases[] = {{1, 1, 0},    {2, 1, 0},    {2, 2, 0},     {3, 2, 0},    {3, 3, 0},    {4, 3, 1},
                         {5, 5, 2},    {6, 3, 0},    {8, 1, 3},     {20, 19, 0},  {20, 20, 5},  {40, 17, 0},
                         {60, 58, 30}, {100, 3, 2},  {150, 149, 0}, {155, 1, 150}, {300, 120, 0}, {400, 400, 100},
-                        {700, 20, 0}, {900, 500, 300}, {1200, 1199, 0}, {1300, 1300, 700}};
+                        {490, 9, 0},  {520, 515, 0}, {700, 20, 0}, {900, 500, 300}, {1200, 1199, 0}, {1300, 1300, 700}};
   for (const Case &c : cases)
     for (int round = 0; round < 3; round++) {
       Scheme_Object *x = random_digits(rng, c.x), *y = random_digits(rng, c.y);
@@ -332,7 +332,7 @@ TEST(Bignum, GcdEdgeCases) {
 TEST(Bignum, LongGcdsGiveKnownAnswers) {
   std::mt19937_64 rng(53);
   Scheme_Object *one = scheme_make_integer(1);
-  for (int len : {301, 650, 2000, 7000})
+  for (int len : {499, 520, 2000, 7000})
     for (int glen : {1, len / 3, len - 2}) {
       Scheme_Object *g = call("abs", random_digits(rng, glen)), *x = call("abs", random_digits(rng, len));
       Scheme_Object *a = scheme_bin_mult(g, x), *b = scheme_bin_mult(g, scheme_bin_plus(x, one));
