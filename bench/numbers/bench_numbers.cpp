@@ -1,8 +1,8 @@
 /* Times the numeric tower's C functions on the benchmark's work:
    factorial of 1000 and 5000, the decimal digits of 2^10000, mid-sized
    numbers printed and read in radix 2, 8, 10 and 16 (medians of
-   batches), and a floating-point loop
-   through the generic operations. */
+   batches), gcds of long numbers, a sum of rationals, and a
+   floating-point loop through the generic operations. */
 #include "scheme.h"
 
 #include <stdio.h>
@@ -50,6 +50,34 @@ static void median_us(const char *what, int radix, Scheme_Object *v, int reps) {
   }
   qsort(per, 15, sizeof per[0], compare_doubles);
   printf("%-34s %10.2f us  (median, %lu characters)\n", what, per[7], (unsigned long)len);
+}
+
+/* Median over `batches` batches of `reps` calls of work(args), in ms. */
+static void median_ms(const char *what, Scheme_Object *(*work)(Scheme_Object **), Scheme_Object **args, int reps,
+                      int batches, const char *detail) {
+  double per[15];
+  for (int b = 0; b < batches; b++) {
+    double t0 = now_ms();
+    for (int i = 0; i < reps; i++) work(args);
+    per[b] = (now_ms() - t0) / reps;
+  }
+  qsort(per, batches, sizeof per[0], compare_doubles);
+  printf("%-34s %10.3f ms  (median, %s)\n", what, per[batches / 2], detail);
+}
+
+static Scheme_Object *gcd_of(Scheme_Object **args) { return scheme_gcd(args[0], args[1]); }
+
+/* sum of 1/i for i = 1 .. n */
+static Scheme_Object *harmonic(Scheme_Object **args) {
+  Scheme_Object *s = scheme_make_integer(0);
+  long n = SCHEME_INT_VAL(args[0]);
+  for (long i = 1; i <= n; i++) s = scheme_bin_plus(s, scheme_bin_div(scheme_make_integer(1), scheme_make_integer(i)));
+  return s;
+}
+
+static Scheme_Object *power(long b, long e) {
+  Scheme_Object *args[2] = {scheme_make_integer(b), scheme_make_integer(e)};
+  return scheme_expt(2, args);
 }
 
 int main(void) {
@@ -108,6 +136,18 @@ int main(void) {
   median_us("1000 digits printed, radix 10", 10, d1000, 1000);
   median_us("1000 digits read, radix 10", -10, d1000, 1000);
   median_us("factorial 1000 printed, radix 10", 10, factorial(1000), 100);
+
+  /* gcds of balanced operands sharing a factor of a third of their length */
+  Scheme_Object *g4 = scheme_bin_plus(power(11, 3200), scheme_make_integer(1));
+  Scheme_Object *gcd4[2] = {scheme_bin_mult(g4, scheme_bin_minus(power(7, 7900), scheme_make_integer(1))),
+                            scheme_bin_mult(g4, scheme_bin_plus(power(3, 14000), scheme_make_integer(5)))};
+  median_ms("gcd, 10^4 digits", gcd_of, gcd4, 10, 15, "common factor of 3333 digits");
+  Scheme_Object *g5 = scheme_bin_plus(power(11, 32000), scheme_make_integer(1));
+  Scheme_Object *gcd5[2] = {scheme_bin_mult(g5, scheme_bin_minus(power(7, 79000), scheme_make_integer(1))),
+                            scheme_bin_mult(g5, scheme_bin_plus(power(3, 140000), scheme_make_integer(5)))};
+  median_ms("gcd, 10^5 digits", gcd_of, gcd5, 1, 5, "common factor of 33325 digits");
+  Scheme_Object *h[1] = {scheme_make_integer(2000)};
+  median_ms("sum of 1/i, i = 1 .. 2000", harmonic, h, 1, 5, "denominator of 866 digits");
 
   /* x = x * 1.0000001 + 1/(i+1), one million steps, boxed doubles */
   reps = 1;

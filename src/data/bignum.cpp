@@ -181,32 +181,70 @@ static long mag_sub(const bigdig *a, long na, const bigdig *b, long nb, bigdig *
   return trim(r, na);
 }
 
-/* r must hold na + nb zeroed digits. Column by column: the products of a
-   column (each below 2^60) are summed fifteen at a time in 64 bits before
-   their carry is taken out, so the inner loop only multiplies and adds. */
+/* Sum of a[i] b[k - i] for i in [lo, hi] (lo < hi), added to the column
+   carry, as the column's digit and the carry to the next. Two products at a
+   time in the 64-bit lanes of an SSE2 register (every processor the system
+   runs on has SSE2); a lane takes 14 products (each below 2^60) before its
+   sum is folded, so it cannot overflow. Digit arrays are 4-byte aligned:
+   loads are unaligned, and the stack is realigned for spills. */
+__attribute__((target("sse2"), force_align_arg_pointer)) static bigdig mag_column(const bigdig *a, const bigdig *b,
+                                                                                 long k, long lo, long hi,
+                                                                                 uint64_t *carry) {
+  uint64_t acc = *carry & MASK, over = *carry >> 30;
+  long i = lo;
+  while (i < hi) {
+    long pairs = (hi - i + 1) / 2;
+    if (pairs > 14) pairs = 14;
+    __m128i sum = _mm_setzero_si128();
+    for (long p = 0; p < pairs; p++, i += 2) {
+      __m128i av = _mm_loadl_epi64((const __m128i *)(a + i));         /* a[i], a[i+1] */
+      __m128i bv = _mm_loadl_epi64((const __m128i *)(b + k - i - 1)); /* b[k-i-1], b[k-i] */
+      av = _mm_shuffle_epi32(av, _MM_SHUFFLE(1, 1, 0, 0));
+      bv = _mm_shuffle_epi32(bv, _MM_SHUFFLE(0, 0, 1, 1));
+      sum = _mm_add_epi64(sum, _mm_mul_epu32(av, bv));
+    }
+    uint64_t lanes[2];
+    _mm_storeu_si128((__m128i *)lanes, sum);
+    over += (lanes[0] >> 30) + (lanes[1] >> 30);
+    acc += (lanes[0] & MASK) + (lanes[1] & MASK);
+    over += acc >> 30;
+    acc &= MASK;
+  }
+  if (i == hi) {
+    acc += (uint64_t)a[i] * b[k - i];
+    over += acc >> 30;
+    acc &= MASK;
+  }
+  *carry = over;
+  return (bigdig)acc;
+}
+
+/* Columns [from, to) of a b (na >= nb >= 1) into r[from..to), the carry
+   into column `from` taken as zero; returns the carry out of the last. */
+static uint64_t mag_mul_columns(const bigdig *a, long na, const bigdig *b, long nb, bigdig *r, long from, long to) {
+  SCHEME_USE_FUEL((to - from) * nb / 64 + 1);
+  uint64_t carry = 0;
+  for (long k = from; k < to; k++) {
+    long lo = k - (nb - 1) > 0 ? k - (nb - 1) : 0, hi = k < na - 1 ? k : na - 1; /* i in [lo, hi] of a */
+    if (lo == hi) {
+      uint64_t t = (uint64_t)a[lo] * b[k - lo] + carry;
+      r[k] = (bigdig)(t & MASK);
+      carry = t >> 30;
+    } else
+      r[k] = mag_column(a, b, k, lo, hi, &carry);
+  }
+  return carry;
+}
+
+/* r must hold na + nb zeroed digits. Column by column, so that the inner
+   loop only multiplies and adds; short operands row by row. */
 static void mag_mul(const bigdig *a, long na, const bigdig *b, long nb, bigdig *r) {
   if (na < nb) {
     const bigdig *t = a; a = b; b = t;
     long tn = na; na = nb; nb = tn;
   }
   if (nb >= 8) {
-    SCHEME_USE_FUEL(na * nb / 64 + 1);
-    uint64_t carry = 0;
-    for (long k = 0; k < na + nb - 1; k++) {
-      long lo = k - (nb - 1) > 0 ? k - (nb - 1) : 0, hi = k < na - 1 ? k : na - 1; /* i in [lo, hi] of a */
-      uint64_t acc = carry & MASK, over = carry >> 30;
-      long i = lo;
-      while (i <= hi) {
-        long end = hi - i < 15 ? hi : i + 14;
-        const bigdig *bp = b + (k - i);
-        for (; i <= end; i++, bp--) acc += (uint64_t)a[i] * *bp;
-        over += acc >> 30;
-        acc &= MASK;
-      }
-      r[k] = (bigdig)acc;
-      carry = over;
-    }
-    r[na + nb - 1] = (bigdig)carry;
+    r[na + nb - 1] = (bigdig)mag_mul_columns(a, na, b, nb, r, 0, na + nb - 1);
     return;
   }
   for (long i = 0; i < nb; i++) {
@@ -228,7 +266,7 @@ static void mag_mul(const bigdig *a, long na, const bigdig *b, long nb, bigdig *
 
 /* Below this many digits in the shorter operand, schoolbook multiplication
    is faster than splitting (measured on this representation). */
-#define KARATSUBA_DIGITS 64
+#define KARATSUBA_DIGITS 128
 
 /* r[0..na) += a[0..na) with carry out into r[na...]; r is long enough. */
 static void mag_add_into(bigdig *r, const bigdig *a, long na) {
@@ -1062,6 +1100,357 @@ Scheme_Object *scheme_bignum_power(const Scheme_Object *base, const Scheme_Objec
   return acc;
 }
 
+/* ----------------------------------------------------------------- gcd */
+
+/* Lehmer's gcd: the leading 62 bits of u and v run Euclid's steps as long
+   as the quotients they give are certain, collecting the steps in a 2x2
+   matrix of cofactors below 2^31; the matrix is then applied to the whole
+   numbers in one pass, which takes about 31 bits off both. A step whose
+   quotient is too large for that is a division. */
+
+/* Operands whose longer one has more digits than the shorter plus this are
+   first reduced by one (possibly fast) division. */
+#define GCD_UNBALANCED_DIGITS 2
+
+/* The 62 bits of d[0..n) from bit p up (d below 2^(p + 62)). */
+static inline int64_t window_62(const bigdig *d, long n, long p) {
+  long i = p / 30;
+  int off = (int)(p % 30);
+  uint64_t w = 0;
+  for (int k = 0; k < 4 && i + k < n; k++) {
+    int at = 30 * k - off;
+    if (at < 0)
+      w |= (uint64_t)d[i + k] >> -at;
+    else if (at < 64)
+      w |= (uint64_t)d[i + k] << at;
+  }
+  return (int64_t)(w & ((1ULL << 62) - 1));
+}
+
+/* (u, v) = (a u + b v, c u + d v) over n digits, in place. The results are
+   known to be non-negative and no longer; each cofactor is below 2^31 in
+   size and a, b (as c, d) have opposite signs, so a column fits 64 bits. */
+static void lehmer_apply(bigdig *u, bigdig *v, long n, int32_t a, int32_t b, int32_t c, int32_t d) {
+  int64_t cu = 0, cv = 0;
+  for (long i = 0; i < n; i++) {
+    int32_t x = (int32_t)u[i], y = (int32_t)v[i];
+    int64_t s = (int64_t)a * x + (int64_t)b * y + cu;
+    int64_t t = (int64_t)c * x + (int64_t)d * y + cv;
+    u[i] = (bigdig)(s & MASK);
+    v[i] = (bigdig)(t & MASK);
+    cu = s >> 30;
+    cv = t >> 30;
+  }
+}
+
+/* Euclid's steps on the leading bits uh >= vh (Knuth's algorithm L): a
+   quotient is taken only when the bounds of both ends of the truncation
+   give the same one. False when not a step could be taken. */
+static int lehmer_matrix(int64_t uh, int64_t vh, int32_t m[4]) {
+  int64_t a = 1, b = 0, c = 0, d = 1;
+  for (;;) {
+    int64_t den1 = vh + c, den2 = vh + d, num1 = uh + a, num2 = uh + b;
+    if (den1 <= 0 || den2 <= 0 || num1 < 0 || num2 < 0) break;
+    int64_t q, p;
+    if ((num1 >> 2) < den1) {
+      /* most quotients are small: subtraction is cheaper than a division */
+      q = 0;
+      for (int64_t r = num1; r >= den1; r -= den1) q++;
+    } else
+      q = num1 / den1;
+    if (q >= (1LL << 31) || __builtin_mul_overflow(q, den2, &p) || p > num2 || num2 - p >= den2) break;
+    int64_t nc = a - q * c, nd = b - q * d;
+    if (nc >= (1LL << 31) || nc <= -(1LL << 31) || nd >= (1LL << 31) || nd <= -(1LL << 31)) break;
+    a = c;
+    b = d;
+    c = nc;
+    d = nd;
+    int64_t t = uh - q * vh;
+    uh = vh;
+    vh = t;
+  }
+  m[0] = (int32_t)a;
+  m[1] = (int32_t)b;
+  m[2] = (int32_t)c;
+  m[3] = (int32_t)d;
+  return b != 0;
+}
+
+static uint64_t u64_gcd(uint64_t x, uint64_t y) {
+  if (!x) return y;
+  if (!y) return x;
+  int shift = __builtin_ctzll(x | y);
+  x >>= __builtin_ctzll(x);
+  do {
+    y >>= __builtin_ctzll(y);
+    if (x > y) {
+      uint64_t t = x; x = y; y = t;
+    }
+    y -= x;
+  } while (y);
+  return x << shift;
+}
+
+static uint64_t mag_low_u64(const bigdig *d, long n) {
+  uint64_t v = 0;
+  for (long i = n - 1; i >= 0; i--) v = (v << 30) | d[i];
+  return v;
+}
+
+/* u mod v in place (nu >= nv >= 1, u's room at least nu + 1 digits);
+   returns u's new length. */
+static long mag_reduce(bigdig *u, long nu, const bigdig *v, long nv) {
+  if (mag_cmp(u, nu, v, nv) < 0) return nu;
+  if (nv == 1) {
+    u[0] = num_mag_div_small(u, nu, v[0]);
+    return trim(u, 1);
+  }
+  mag_divmod(u, nu, v, nv, nullptr, u);
+  return trim(u, nv);
+}
+
+/* One matrix of Lehmer's steps on u >= v (u of more than 60 bits, v with
+   room for nu digits), applied; false when a division step is needed
+   instead. m receives the matrix. */
+static int lehmer_step(bigdig *u, long *nu, bigdig *v, long *nv, int32_t m[4]) {
+  long n = *nu, p = 30 * (n - 1) + bitlen32(u[n - 1]) - 62;
+  if (p < 0) p = 0; /* u of 61 or 62 bits: the windows are exact */
+  if (n - *nv > 1 || !lehmer_matrix(window_62(u, n, p), window_62(v, *nv, p), m)) return 0;
+  memset(v + *nv, 0, (n - *nv) * sizeof(bigdig));
+  lehmer_apply(u, v, n, m[0], m[1], m[2], m[3]);
+  *nu = trim(u, n);
+  *nv = trim(v, n);
+  return 1;
+}
+
+/* gcd of the magnitudes u >= v (u's digit arrays owned and changed: both
+   have room for nu digits). */
+static Scheme_Object *mag_gcd(bigdig *u, long nu, bigdig *v, long nv) {
+  while (nv && nu > 2) {
+    SCHEME_USE_FUEL(nu);
+    int32_t m[4];
+    if (!lehmer_step(u, &nu, v, &nv, m)) {
+      nu = mag_reduce(u, nu, v, nv);
+      bigdig *t = u; u = v; v = t;
+      long tn = nu; nu = nv; nv = tn;
+    }
+  }
+  if (!nv) return num_make_big(1, u, nu, 1);
+  uint64_t g = u64_gcd(mag_low_u64(u, nu), mag_low_u64(v, nv));
+  return num_make_big_from_u64(1, g);
+}
+
+/* For long operands, the leading half of the bits decides about half of
+   Euclid's steps: a matrix T made from the top halves alone (recursively,
+   Lehmer's steps below) takes (a, b) to T (a, b), about a quarter shorter,
+   at the cost of a few products. T is unimodular (rows changed by whole
+   multiples of each other, negated or swapped), so whatever the low bits
+   do, the gcd stays; the steps stop while the remainders of the top are
+   still well above the cofactors, which keeps the low bits' part small. */
+
+/* Operands whose shorter one has more digits than this take the halves. */
+#define GCD_HALVES_DIGITS 500
+/* Halves of at most this many digits build their matrix by Lehmer's steps. */
+#define GCD_HALF_BASE_DIGITS 160
+
+typedef struct Gcd_Matrix {
+  Scheme_Object *t[4]; /* (a', b') = (t0 a + t1 b, t2 a + t3 b) */
+} Gcd_Matrix;
+
+static long mag_bits(const bigdig *d, long n) { return n ? 30 * (n - 1) + bitlen32(d[n - 1]) : 0; }
+
+static Scheme_Object *int_abs(Scheme_Object *x) {
+  return num_exact_sign(x) < 0 ? scheme_bin_minus(scheme_make_integer(0), x) : x;
+}
+
+/* The rows' combinations (r0, r1) = (a r0 + b r1, c r0 + d r1), the
+   coefficients any exact integers. */
+static void rows_combine(Scheme_Object **r0, Scheme_Object **r1, Scheme_Object *a, Scheme_Object *b,
+                         Scheme_Object *c, Scheme_Object *d) {
+  Scheme_Object *x = scheme_bin_plus(scheme_bin_mult(a, *r0), scheme_bin_mult(b, *r1));
+  Scheme_Object *y = scheme_bin_plus(scheme_bin_mult(c, *r0), scheme_bin_mult(d, *r1));
+  *r0 = x;
+  *r1 = y;
+}
+
+/* (x, y) non-negative with x >= y, their rows of m following the signs and
+   the swap. */
+static void settle_pair(Scheme_Object **x, Scheme_Object **y, Gcd_Matrix *m) {
+  if (num_exact_sign(*x) < 0) {
+    *x = int_abs(*x);
+    m->t[0] = scheme_bin_minus(scheme_make_integer(0), m->t[0]);
+    m->t[1] = scheme_bin_minus(scheme_make_integer(0), m->t[1]);
+  }
+  if (num_exact_sign(*y) < 0) {
+    *y = int_abs(*y);
+    m->t[2] = scheme_bin_minus(scheme_make_integer(0), m->t[2]);
+    m->t[3] = scheme_bin_minus(scheme_make_integer(0), m->t[3]);
+  }
+  if (scheme_bin_lt(*x, *y)) {
+    Scheme_Object *t = *x; *x = *y; *y = t;
+    t = m->t[0]; m->t[0] = m->t[2]; m->t[2] = t;
+    t = m->t[1]; m->t[1] = m->t[3]; m->t[3] = t;
+  }
+}
+
+/* Digits of the non-negative integer x in a fresh array of room digits. */
+static bigdig *int_digits_copy(Scheme_Object *x, long room, long *n) {
+  Scheme_Small_Bignum s;
+  const Scheme_Bignum *b = num_as_big(x, &s);
+  bigdig *d = num_alloc_digits(room);
+  memcpy(d, b->digits, b->len * sizeof(bigdig));
+  *n = b->len;
+  return d;
+}
+
+/* Lehmer's steps on a >= b while b keeps more than `stop` bits; m gets the
+   steps, *ra and *rb the pair reached. */
+static void half_by_steps(Scheme_Object *a, Scheme_Object *b, long stop, Gcd_Matrix *m, Scheme_Object **ra,
+                          Scheme_Object **rb) {
+  long nu, nv;
+  bigdig *u = int_digits_copy(a, int_digits(a) + 1, &nu);
+  bigdig *v = int_digits_copy(b, int_digits(a) + 1, &nv);
+  Scheme_Object *r0 = scheme_make_integer(1), *r1 = scheme_make_integer(0);
+  Scheme_Object *r2 = scheme_make_integer(0), *r3 = scheme_make_integer(1);
+  while (mag_bits(v, nv) > stop) {
+    SCHEME_USE_FUEL(nu);
+    int32_t q[4];
+    if (lehmer_step(u, &nu, v, &nv, q)) {
+      Scheme_Object *a0 = scheme_make_integer_value(q[0]), *a1 = scheme_make_integer_value(q[1]);
+      Scheme_Object *a2 = scheme_make_integer_value(q[2]), *a3 = scheme_make_integer_value(q[3]);
+      rows_combine(&r0, &r2, a0, a1, a2, a3);
+      rows_combine(&r1, &r3, a0, a1, a2, a3);
+    } else {
+      /* (u, v) = (v, u - k v) */
+      bigdig *ud = num_alloc_digits(nu), *vd = num_alloc_digits(nv);
+      memcpy(ud, u, nu * sizeof(bigdig));
+      memcpy(vd, v, nv * sizeof(bigdig));
+      Scheme_Object *k, *r;
+      scheme_bignum_divide(num_make_big(1, ud, nu, 0), num_make_big(1, vd, nv, 0), &k, &r, 1);
+      bigdig *t = u; u = v; v = t;
+      nu = nv;
+      Scheme_Small_Bignum s;
+      const Scheme_Bignum *rb_ = num_as_big(r, &s);
+      memcpy(v, rb_->digits, rb_->len * sizeof(bigdig));
+      nv = rb_->len;
+      Scheme_Object *z = scheme_make_integer(0), *one = scheme_make_integer(1);
+      Scheme_Object *mk = scheme_bin_minus(z, k);
+      rows_combine(&r0, &r2, z, one, one, mk);
+      rows_combine(&r1, &r3, z, one, one, mk);
+    }
+  }
+  m->t[0] = r0;
+  m->t[1] = r1;
+  m->t[2] = r2;
+  m->t[3] = r3;
+  *ra = num_make_big(1, u, nu, 1);
+  *rb = num_make_big(1, v, nv, 1);
+}
+
+/* m applied to (a, b) through their tops (ta, tb) = (a, b) >> p, which m
+   takes to (xa, xb): the result is (xa, xb) 2^p plus m applied to the low
+   bits. */
+static void apply_through_tops(Gcd_Matrix *m, Scheme_Object *a, Scheme_Object *b, long p, Scheme_Object *xa,
+                               Scheme_Object *xb, Scheme_Object **ra, Scheme_Object **rb) {
+  Scheme_Object *la = scheme_bin_minus(a, shift_int(shift_int(a, -p), p));
+  Scheme_Object *lb = scheme_bin_minus(b, shift_int(shift_int(b, -p), p));
+  *ra = scheme_bin_plus(shift_int(xa, p), scheme_bin_plus(scheme_bin_mult(m->t[0], la), scheme_bin_mult(m->t[1], lb)));
+  *rb = scheme_bin_plus(shift_int(xb, p), scheme_bin_plus(scheme_bin_mult(m->t[2], la), scheme_bin_mult(m->t[3], lb)));
+  settle_pair(ra, rb, m);
+}
+
+/* A matrix taking a >= b (a of k bits) to a pair of about k/2 bits. */
+static void half_matrix(Scheme_Object *a, Scheme_Object *b, Gcd_Matrix *m, Scheme_Object **ra, Scheme_Object **rb) {
+  long k = scheme_integer_length(a), stop = k / 2 + 64;
+  if (int_digits(a) <= GCD_HALF_BASE_DIGITS || scheme_integer_length(b) <= stop) {
+    half_by_steps(a, b, stop, m, ra, rb);
+    return;
+  }
+  /* the top half takes the pair to about 3k/4 bits */
+  long p = k / 2;
+  Scheme_Object *xa, *xb, *a1, *b1;
+  half_matrix(shift_int(a, -p), shift_int(b, -p), m, &xa, &xb);
+  apply_through_tops(m, a, b, p, xa, xb, &a1, &b1);
+  long k1 = scheme_integer_length(a1);
+  if (scheme_integer_length(b1) <= stop || k1 - k / 2 < 64) {
+    *ra = a1;
+    *rb = b1;
+    return;
+  }
+  /* then the top 2 (k1 - k/2) bits of that, to about k/2 */
+  long p2 = k1 - 2 * (k1 - k / 2);
+  if (p2 < 0) p2 = 0;
+  Gcd_Matrix m2;
+  half_matrix(shift_int(a1, -p2), shift_int(b1, -p2), &m2, &xa, &xb);
+  apply_through_tops(&m2, a1, b1, p2, xa, xb, ra, rb);
+  rows_combine(&m->t[0], &m->t[2], m2.t[0], m2.t[1], m2.t[2], m2.t[3]);
+  rows_combine(&m->t[1], &m->t[3], m2.t[0], m2.t[1], m2.t[2], m2.t[3]);
+}
+
+/* gcd(a, b) = gcd(*ra, *rb), the pair no longer above GCD_HALVES_DIGITS in
+   its shorter one (a >= b >= 0). */
+static void gcd_by_halves(Scheme_Object *a, Scheme_Object *b, Scheme_Object **ra, Scheme_Object **rb) {
+  while (int_digits(b) > GCD_HALVES_DIGITS) {
+    long n = scheme_integer_length(a);
+    if (int_digits(a) > int_digits(b) + 1) {
+      Scheme_Object *r = num_int_remainder(a, b);
+      a = b;
+      b = r;
+      continue;
+    }
+    long p = n / 2;
+    Gcd_Matrix m;
+    Scheme_Object *xa, *xb, *na, *nb;
+    half_matrix(shift_int(a, -p), shift_int(b, -p), &m, &xa, &xb);
+    apply_through_tops(&m, a, b, p, xa, xb, &na, &nb);
+    if (scheme_integer_length(na) >= n) {
+      /* no headway: one division step instead */
+      Scheme_Object *r = num_int_remainder(a, b);
+      a = b;
+      b = r;
+      continue;
+    }
+    a = na;
+    b = nb;
+  }
+  *ra = a;
+  *rb = b;
+}
+
+/* Digits of |x| in a fresh array of `room` digits (room >= its length). */
+static bigdig *digits_copy(const Scheme_Bignum *x, long room) {
+  bigdig *d = num_alloc_digits(room);
+  memcpy(d, x->digits, x->len * sizeof(bigdig));
+  return d;
+}
+
+Scheme_Object *scheme_bignum_gcd(const Scheme_Object *a, const Scheme_Object *b) {
+  Scheme_Small_Bignum sa, sb;
+  const Scheme_Bignum *x = num_as_big(a, &sa), *y = num_as_big(b, &sb);
+  if (mag_cmp(x->digits, x->len, y->digits, y->len) < 0) {
+    const Scheme_Bignum *t = x; x = y; y = t;
+  }
+  if (!y->len) return num_make_big(1, digits_copy(x, x->len), x->len, 1);
+  if (y->len > GCD_HALVES_DIGITS) {
+    Scheme_Object *u, *v;
+    gcd_by_halves(magnitude_of(x), magnitude_of(y), &u, &v);
+    if (v == scheme_make_integer(0)) return u;
+    Scheme_Small_Bignum su, sv;
+    x = num_as_big(u, &su);
+    y = num_as_big(v, &sv);
+    return scheme_bignum_gcd((Scheme_Object *)x, (Scheme_Object *)y);
+  }
+  if (x->len > y->len + GCD_UNBALANCED_DIGITS) {
+    /* one division brings both to the shorter's length */
+    Scheme_Object *r;
+    scheme_bignum_divide((Scheme_Object *)x, (Scheme_Object *)y, nullptr, &r, 0);
+    const Scheme_Bignum *rb = (const Scheme_Bignum *)r;
+    bigdig *v = digits_copy(rb, y->len + 1);
+    return mag_gcd(digits_copy(y, y->len + 1), y->len, v, rb->len);
+  }
+  return mag_gcd(digits_copy(x, x->len + 1), x->len, digits_copy(y, x->len + 1), y->len);
+}
+
 /* ------------------------------------------------------------- bitwise */
 
 /* Two's complement of an integer in n digits (n > its length). */
@@ -1262,12 +1651,27 @@ Scheme_Object *scheme_bignum_from_double(double d) {
   return r;
 }
 
-static int digit_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
-  return 99;
-}
+
+/* '0'..'9' as 0..9, 'a'..'z' and 'A'..'Z' as 10..35, 99 for the rest; a
+   row per 16 character codes. */
+const unsigned char num_digit_values[256] = {
+    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+    0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 99, 99, 99, 99, 99, 99,
+    99, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
+    25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 99, 99, 99, 99, 99,
+    99, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
+    25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+};
 
 /* ------------------------------------------ divide-and-conquer radix */
 
@@ -1279,10 +1683,10 @@ static int digit_value(char c) {
    of a long division. */
 
 #define POW_LEVELS 32
-/* Numbers of at most this many digits use the one-pass methods; printing's
-   one-pass method is the faster, so it goes further. */
+/* Numbers of at most this many digits use the one-pass methods (measured:
+   above it, a split by a cached power and its reciprocal is the cheaper). */
 #define PLAIN_TEXT_DIGITS 60
-#define PLAIN_PRINT_DIGITS 120
+#define PLAIN_PRINT_DIGITS 60
 
 typedef struct Radix_Powers {
   int radix;
@@ -1374,12 +1778,63 @@ static Scheme_Object *reciprocal(Scheme_Object *d, Scheme_Object *root_inv, long
 }
 
 /* q, r of a (non-negative, below 2^(2 bits(pow[k]))) by pow[k]. */
+/* Short operands of divide_by_power: of each product only the columns
+   that matter. The quotient's estimate is the product's top part, which
+   the columns more than two below its lowest digit change by at most one
+   unit (it stays an estimate from below); the remainder, below 4 d, is
+   known from its low digits, so the product q d is needed only modulo
+   those. */
+static void divide_by_short_power(Scheme_Object *a, Scheme_Object *d, Scheme_Object *inv, long n, Scheme_Object **q,
+                                  Scheme_Object **r) {
+  Scheme_Small_Bignum s1, s2, s3;
+  const Scheme_Bignum *t = num_as_big(shift_int(a, 1 - n), &s1), *iv = num_as_big(inv, &s2);
+  long nt = t->len, ni = iv->len, from = (n + 1) / 30 - 2;
+  if (from < 0) from = 0;
+  bigdig *p = num_alloc_digits(nt + ni);
+  memset(p, 0, (nt + ni) * sizeof(bigdig));
+  if (nt && ni) {
+    if (nt >= ni)
+      p[nt + ni - 1] = (bigdig)mag_mul_columns(t->digits, nt, iv->digits, ni, p, from, nt + ni - 1);
+    else
+      p[nt + ni - 1] = (bigdig)mag_mul_columns(iv->digits, ni, t->digits, nt, p, from, nt + ni - 1);
+  }
+  Scheme_Object *qq = shift_int(num_make_big(1, p, nt + ni, 1), -(n + 1));
+  /* r = a - q d modulo 2^(30 m), 30 m >= n + 3 */
+  long m = (n + 3) / 30 + 1;
+  const Scheme_Bignum *qb = num_as_big(qq, &s1), *db = num_as_big(d, &s2), *ab = num_as_big(a, &s3);
+  bigdig *low = num_alloc_digits(m + 1);
+  memset(low, 0, (m + 1) * sizeof(bigdig));
+  if (qb->len) {
+    if (qb->len >= db->len)
+      mag_mul_columns(qb->digits, qb->len, db->digits, db->len, low, 0, m);
+    else
+      mag_mul_columns(db->digits, db->len, qb->digits, qb->len, low, 0, m);
+  }
+  int32_t borrow = 0;
+  for (long i = 0; i < m; i++) {
+    int32_t x = (int32_t)(i < ab->len ? ab->digits[i] : 0) - (int32_t)low[i] - borrow;
+    borrow = x < 0;
+    low[i] = (bigdig)(x & MASK);
+  }
+  Scheme_Object *rr = num_make_big(1, low, m, 1);
+  while (!scheme_bin_lt(rr, d)) {
+    rr = scheme_bin_minus(rr, d);
+    qq = scheme_bin_plus(qq, scheme_make_integer(1));
+  }
+  *q = qq;
+  *r = rr;
+}
+
 static void divide_by_power(Radix_Powers *rp, int k, Scheme_Object *a, Scheme_Object **q, Scheme_Object **r) {
   Scheme_Object *d = pow_at(rp, k);
   if (!rp->inv[k])
     rp->inv[k] = k > 0 && rp->inv[k - 1] ? reciprocal(d, rp->inv[k - 1], scheme_integer_length(pow_at(rp, k - 1)))
                                          : reciprocal(d, nullptr, 0);
   long n = scheme_integer_length(d);
+  if (int_digits(d) < KARATSUBA_DIGITS) {
+    divide_by_short_power(a, d, rp->inv[k], n, q, r);
+    return;
+  }
   /* the top n + 1 bits of a suffice: the quotient is at most 2 short */
   Scheme_Object *qq = shift_int(scheme_bin_mult(shift_int(a, 1 - n), rp->inv[k]), -(n + 1));
   Scheme_Object *rr = estimate_remainder(a, qq, d);
@@ -1503,7 +1958,7 @@ static Scheme_Object *read_plain(const char *str, long n, int radix) {
   while (k < n) {
     bigdig chunk = 0, mul = 1;
     while (k < n && mul <= (1U << 30) / (unsigned)radix) {
-      chunk = chunk * radix + digit_value(str[k]);
+      chunk = chunk * radix + num_digit_value(str[k]);
       mul *= radix;
       k++;
     }
@@ -1526,6 +1981,28 @@ static Scheme_Object *read_plain(const char *str, long n, int radix) {
     }
   }
   return num_make_big(1, d, len, 1);
+}
+
+/* Non-negative value of n digits (all valid) in radix 2^bits: each digit's
+   bits go straight into the limbs, from the last digit up. */
+static Scheme_Object *read_power_of_two(const char *str, long n, int bits) {
+  long len = (n * bits + 29) / 30;
+  bigdig *d = num_alloc_digits(len);
+  uint64_t window = 0;
+  int held = 0; /* bits in window */
+  long at = 0;
+  SCHEME_USE_FUEL(len);
+  for (long k = n - 1; k >= 0; k--) {
+    window |= (uint64_t)num_digit_value(str[k]) << held;
+    held += bits;
+    if (held >= 30) {
+      d[at++] = (bigdig)(window & MASK);
+      window >>= 30;
+      held -= 30;
+    }
+  }
+  if (held) d[at++] = (bigdig)window;
+  return num_make_big(1, d, at, 1);
 }
 
 /* The same by halves: high part times radix^(c 2^k), plus the low part. */
@@ -1622,13 +2099,15 @@ Scheme_Object *scheme_read_bignum(const char *str, int offset, int radix) {
   if (radix < 2) {
     /* only zeros can be digits */
     for (long k = 0; k < n; k++)
-      if (digit_value(str[i + k]) >= radix) return scheme_false;
+      if (num_digit_value(str[i + k]) >= radix) return scheme_false;
     return scheme_make_integer(0);
   }
   for (long k = 0; k < n; k++)
-    if (digit_value(str[i + k]) >= radix) return scheme_false;
+    if (num_digit_value(str[i + k]) >= radix) return scheme_false;
   Scheme_Object *v;
-  if (n <= 9 * PLAIN_TEXT_DIGITS)
+  if (radix == 2 || radix == 8 || radix == 16)
+    v = read_power_of_two(str + i, n, radix == 2 ? 1 : radix == 8 ? 3 : 4);
+  else if (n <= 9 * PLAIN_TEXT_DIGITS)
     v = read_plain(str + i, n, radix);
   else {
     Radix_Powers rp;

@@ -50,6 +50,9 @@ void scheme_bignum_divide(const Scheme_Object *n, const Scheme_Object *d, Scheme
 
 Scheme_Object *scheme_bignum_power(const Scheme_Object *base, const Scheme_Object *expt);
 
+/* Non-negative gcd of two exact integers (fixnums or bignums), normalised. */
+Scheme_Object *scheme_bignum_gcd(const Scheme_Object *a, const Scheme_Object *b);
+
 Scheme_Object *scheme_bignum_max(const Scheme_Object *a, const Scheme_Object *b);
 
 Scheme_Object *scheme_bignum_min(const Scheme_Object *a, const Scheme_Object *b);

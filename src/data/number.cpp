@@ -243,16 +243,7 @@ Scheme_Object *scheme_gcd(Scheme_Object *a, Scheme_Object *b) {
     }
     return scheme_make_integer_value(x);
   }
-  if (!SCHEME_DBLP(a) && !SCHEME_DBLP(b)) {
-    if (num_exact_sign(a) < 0) a = num_integer_negate(a);
-    if (num_exact_sign(b) < 0) b = num_integer_negate(b);
-    while (b != scheme_make_integer(0)) {
-      Scheme_Object *t = num_int_remainder(a, b);
-      a = b;
-      b = t;
-    }
-    return a;
-  }
+  if (!SCHEME_DBLP(a) && !SCHEME_DBLP(b)) return scheme_bignum_gcd(a, b);
   double x = fabs(scheme_real_to_double(a)), y = fabs(scheme_real_to_double(b));
   if (x < y) {
     double t = x; x = y; y = t;

@@ -10,6 +10,10 @@ Scheme_Object *num_make_big(int pos, bigdig *d, long len, int norm);
 Scheme_Object *num_make_big_from_u64(int pos, unsigned long long m);
 const Scheme_Bignum *num_as_big(const Scheme_Object *o, Scheme_Small_Bignum *room);
 bigdig num_mag_div_small(bigdig *a, long na, bigdig d);
+/* The value of each character as a digit (either case), 99 for none: one
+   lookup instead of branches that long texts of letter digits mispredict. */
+extern const unsigned char num_digit_values[256];
+static inline int num_digit_value(char c) { return num_digit_values[(unsigned char)c]; }
 double num_round_to_double(int neg, uint64_t m, long e, int sticky);
 uint64_t num_top_bits(const bigdig *d, long len, long bits, int *sticky);
 /* log2 |n| of a non-zero exact integer, finite whatever its size */

@@ -43,18 +43,7 @@ static char *concat_text(const char *a, long na, const char *b, long nb) {
   return r;
 }
 
-static inline int digit_in_radix(char c, int radix) {
-  int v;
-  if (c >= '0' && c <= '9')
-    v = c - '0';
-  else if (c >= 'a' && c <= 'z')
-    v = c - 'a' + 10;
-  else if (c >= 'A' && c <= 'Z')
-    v = c - 'A' + 10;
-  else
-    return 0;
-  return v < radix;
-}
+static inline int digit_in_radix(char c, int radix) { return num_digit_value(c) < radix; }
 
 static inline int exponent_marker(char c, int radix) {
   switch (c) {

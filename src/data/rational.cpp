@@ -78,11 +78,27 @@ Scheme_Object *scheme_rational_negate(const Scheme_Object *r) {
   return (Scheme_Object *)alloc_rational(num_integer_negate(SCHEME_RAT_NUM(r)), SCHEME_RAT_DEN(r));
 }
 
+/* n/d already in lowest terms, d > 0. */
+static Scheme_Object *reduced(Scheme_Object *n, Scheme_Object *d) {
+  if (n == scheme_make_integer(0)) return n;
+  if (d == scheme_make_integer(1)) return n;
+  return (Scheme_Object *)alloc_rational(n, d);
+}
+
+/* Operands in lowest terms give sums and products in lowest terms through
+   gcds of the parts instead of one of the (longer) results: with
+   g = gcd(b, d), a/b + c/d = t / ((b/g) d) for t = a (d/g) + c (b/g), and t
+   shares with that denominator only factors of g. */
 Scheme_Object *scheme_rational_add(const Scheme_Object *a, const Scheme_Object *b) {
-  Scheme_Object *n = scheme_bin_plus(scheme_bin_mult(SCHEME_RAT_NUM(a), SCHEME_RAT_DEN(b)),
-                                     scheme_bin_mult(SCHEME_RAT_DEN(a), SCHEME_RAT_NUM(b)));
-  Scheme_Object *d = scheme_bin_mult(SCHEME_RAT_DEN(a), SCHEME_RAT_DEN(b));
-  return scheme_make_rational(n, d);
+  Scheme_Object *an = SCHEME_RAT_NUM(a), *ad = SCHEME_RAT_DEN(a), *bn = SCHEME_RAT_NUM(b), *bd = SCHEME_RAT_DEN(b);
+  Scheme_Object *g = scheme_gcd(ad, bd);
+  if (g == scheme_make_integer(1))
+    return reduced(scheme_bin_plus(scheme_bin_mult(an, bd), scheme_bin_mult(ad, bn)), scheme_bin_mult(ad, bd));
+  Scheme_Object *adg = num_int_quotient(ad, g);
+  Scheme_Object *t = scheme_bin_plus(scheme_bin_mult(an, num_int_quotient(bd, g)), scheme_bin_mult(adg, bn));
+  Scheme_Object *g2 = scheme_gcd(t, g);
+  if (g2 == scheme_make_integer(1)) return reduced(t, scheme_bin_mult(adg, bd));
+  return reduced(num_int_quotient(t, g2), scheme_bin_mult(adg, num_int_quotient(bd, g2)));
 }
 
 Scheme_Object *scheme_rational_subtract(const Scheme_Object *a, const Scheme_Object *b) {
@@ -102,14 +118,35 @@ Scheme_Object *scheme_rational_sub1(const Scheme_Object *r) {
   return scheme_make_rational(scheme_bin_minus(SCHEME_RAT_NUM(r), SCHEME_RAT_DEN(r)), SCHEME_RAT_DEN(r));
 }
 
-Scheme_Object *scheme_rational_multiply(const Scheme_Object *a, const Scheme_Object *b) {
-  return scheme_make_rational(scheme_bin_mult(SCHEME_RAT_NUM(a), SCHEME_RAT_NUM(b)),
-                              scheme_bin_mult(SCHEME_RAT_DEN(a), SCHEME_RAT_DEN(b)));
+/* (a/b)(c/d): the factors a shares with d and c with b come out first. */
+static Scheme_Object *reduced_product(Scheme_Object *an, Scheme_Object *ad, Scheme_Object *bn, Scheme_Object *bd) {
+  Scheme_Object *g1 = scheme_gcd(an, bd), *g2 = scheme_gcd(bn, ad);
+  if (g1 != scheme_make_integer(1)) {
+    an = num_int_quotient(an, g1);
+    bd = num_int_quotient(bd, g1);
+  }
+  if (g2 != scheme_make_integer(1)) {
+    bn = num_int_quotient(bn, g2);
+    ad = num_int_quotient(ad, g2);
+  }
+  return reduced(scheme_bin_mult(an, bn), scheme_bin_mult(ad, bd));
 }
 
+Scheme_Object *scheme_rational_multiply(const Scheme_Object *a, const Scheme_Object *b) {
+  if (SCHEME_RAT_NUM(a) == scheme_make_integer(0) || SCHEME_RAT_NUM(b) == scheme_make_integer(0))
+    return scheme_make_integer(0);
+  return reduced_product(SCHEME_RAT_NUM(a), SCHEME_RAT_DEN(a), SCHEME_RAT_NUM(b), SCHEME_RAT_DEN(b));
+}
+
+/* b is not zero: the denominator takes b's numerator's sign away. */
 Scheme_Object *scheme_rational_divide(const Scheme_Object *a, const Scheme_Object *b) {
-  return scheme_make_rational(scheme_bin_mult(SCHEME_RAT_NUM(a), SCHEME_RAT_DEN(b)),
-                              scheme_bin_mult(SCHEME_RAT_DEN(a), SCHEME_RAT_NUM(b)));
+  if (SCHEME_RAT_NUM(a) == scheme_make_integer(0)) return scheme_make_integer(0);
+  Scheme_Object *bn = SCHEME_RAT_NUM(b), *bd = SCHEME_RAT_DEN(b);
+  if (num_exact_sign(bn) < 0) {
+    bn = num_integer_negate(bn);
+    bd = num_integer_negate(bd);
+  }
+  return reduced_product(SCHEME_RAT_NUM(a), SCHEME_RAT_DEN(a), bd, bn);
 }
 
 Scheme_Object *scheme_rational_max(const Scheme_Object *a, const Scheme_Object *b) {

@@ -2,6 +2,7 @@
    bignums, checked against 64-bit arithmetic and algebraic identities. */
 #include "tests/support.h"
 
+#include <numeric>
 #include <random>
 
 using namespace test_support;
@@ -247,4 +248,157 @@ TEST(Bignum, PowersAndFactorials) {
   std::string p2 = text(call("expt", scheme_make_integer(2), scheme_make_integer(10000)), 16);
   EXPECT_EQ(p2, "1" + std::string(2500, '0'));
   EXPECT_EQ(text(call("expt", scheme_make_integer(2), scheme_make_integer(10000))).size(), 3011u);
+}
+
+/* Euclid's algorithm by remainders: the reference for gcd. */
+static Scheme_Object *euclid_gcd(Scheme_Object *a, Scheme_Object *b) {
+  a = call("abs", a);
+  b = call("abs", b);
+  while (b != scheme_make_integer(0)) {
+    Scheme_Object *t = call("remainder", a, b);
+    a = b;
+    b = t;
+  }
+  return a;
+}
+
+/* gcd of g x and g y, for random x, y and a common factor g of the given
+   digit counts (0: none), against Euclid's and against g times the gcd of
+   x and y: sizes around the steps on leading digits (two digits and
+   more), the division when one operand is much the longer (also past the
+   fast division's length), and both signs in either order. */
+TEST(Bignum, GcdAgreesWithEuclidAcrossSizes) {
+  std::mt19937_64 rng(41);
+  struct Case { int x, y, g; };
+  const Case cases[] = {{1, 1, 0},    {2, 1, 0},    {2, 2, 0},     {3, 2, 0},    {3, 3, 0},    {4, 3, 1},
+                        {5, 5, 2},    {6, 3, 0},    {8, 1, 3},     {20, 19, 0},  {20, 20, 5},  {40, 17, 0},
+                        {60, 58, 30}, {100, 3, 2},  {150, 149, 0}, {155, 1, 150}, {300, 120, 0}, {400, 400, 100},
+                        {490, 9, 0},  {520, 515, 0}, {700, 20, 0}, {900, 500, 300}, {1200, 1199, 0}, {1300, 1300, 700}};
+  for (const Case &c : cases)
+    for (int round = 0; round < 3; round++) {
+      Scheme_Object *x = random_digits(rng, c.x), *y = random_digits(rng, c.y);
+      Scheme_Object *g = c.g ? call("abs", random_digits(rng, c.g)) : scheme_make_integer(1);
+      Scheme_Object *a = scheme_bin_mult(g, x), *b = scheme_bin_mult(g, y);
+      Scheme_Object *expect = euclid_gcd(a, b);
+      ASSERT_TRUE(scheme_bin_eq(expect, scheme_bin_mult(g, euclid_gcd(x, y))));
+      for (int order = 0; order < 2; order++) {
+        Scheme_Object *r = order ? scheme_gcd(b, a) : scheme_gcd(a, b);
+        ASSERT_TRUE(normal(r));
+        ASSERT_TRUE(scheme_bin_eq(r, expect)) << c.x << " " << c.y << " " << c.g << ": " << text(r);
+      }
+    }
+}
+
+/* The edges: zero, equal operands, one dividing the other, operands of one
+   digit beside long ones, numbers of all-ones digits (gcd(2^m - 1, 2^n - 1)
+   = 2^gcd(m, n) - 1) and consecutive numbers, which share nothing. */
+TEST(Bignum, GcdEdgeCases) {
+  std::mt19937_64 rng(43);
+  Scheme_Object *zero = scheme_make_integer(0), *one = scheme_make_integer(1);
+  for (int len : {1, 2, 3, 40, 400}) {
+    Scheme_Object *x = random_digits(rng, len), *ax = call("abs", x);
+    EXPECT_TRUE(scheme_bin_eq(scheme_gcd(x, zero), ax)) << len;
+    EXPECT_TRUE(scheme_bin_eq(scheme_gcd(zero, x), ax)) << len;
+    EXPECT_TRUE(scheme_bin_eq(scheme_gcd(x, x), ax)) << len;
+    EXPECT_TRUE(scheme_bin_eq(scheme_gcd(x, scheme_bin_minus(zero, x)), ax)) << len;
+    for (int k : {1, 2, 5, 300}) {
+      Scheme_Object *m = scheme_bin_mult(x, random_digits(rng, k));
+      EXPECT_TRUE(scheme_bin_eq(scheme_gcd(m, x), ax)) << len << " x " << k;
+      EXPECT_TRUE(scheme_bin_eq(scheme_gcd(x, m), ax)) << len << " x " << k;
+    }
+    EXPECT_TRUE(scheme_bin_eq(scheme_gcd(ax, scheme_bin_plus(ax, one)), one)) << len;
+    Scheme_Object *small = scheme_make_integer(1000000007);
+    EXPECT_TRUE(scheme_bin_eq(scheme_gcd(x, small), call("gcd", call("remainder", x, small), small))) << len;
+  }
+  EXPECT_TRUE(scheme_gcd(zero, zero) == zero);
+  struct Ones { int m, n; };
+  const Ones ones[] = {{60, 30}, {90, 60}, {300, 210}, {3000, 1170}, {9000, 8999}, {12000, 4500}, {61, 31}};
+  for (const Ones &o : ones) {
+    Scheme_Object *a = scheme_bin_minus(call("expt", scheme_make_integer(2), scheme_make_integer(o.m)), one);
+    Scheme_Object *b = scheme_bin_minus(one, call("expt", scheme_make_integer(2), scheme_make_integer(o.n)));
+    int g = std::gcd(o.m, o.n);
+    Scheme_Object *expect = scheme_bin_minus(call("expt", scheme_make_integer(2), scheme_make_integer(g)), one);
+    EXPECT_TRUE(scheme_bin_eq(scheme_gcd(a, b), expect)) << o.m << " " << o.n;
+  }
+  EXPECT_TRUE(scheme_bin_eq(scheme_gcd(scheme_make_integer(SCHEME_MIN_FIXNUM), scheme_make_integer(SCHEME_MIN_FIXNUM)),
+                            scheme_make_integer_value(1073741824L)));
+}
+
+/* Long operands, where the gcd is found through the top halves: known
+   answers instead of Euclid's. g x and g (x + 1) share exactly g; adjacent
+   Fibonacci numbers (every quotient 1, the longest chain of steps) share
+   nothing, and gcd(F(m), F(n)) = F(gcd(m, n)); a power of two against an
+   odd multiple of it gives quotients far too large for a matrix step. */
+TEST(Bignum, LongGcdsGiveKnownAnswers) {
+  std::mt19937_64 rng(53);
+  Scheme_Object *one = scheme_make_integer(1);
+  for (int len : {499, 520, 2000, 7000})
+    for (int glen : {1, len / 3, len - 2}) {
+      Scheme_Object *g = call("abs", random_digits(rng, glen)), *x = call("abs", random_digits(rng, len));
+      Scheme_Object *a = scheme_bin_mult(g, x), *b = scheme_bin_mult(g, scheme_bin_plus(x, one));
+      ASSERT_TRUE(scheme_bin_eq(scheme_gcd(a, b), g)) << len << " " << glen;
+      ASSERT_TRUE(scheme_bin_eq(scheme_gcd(scheme_bin_minus(scheme_make_integer(0), b), a), g)) << len << " " << glen;
+    }
+  /* F(60000) has about 41,600 bits */
+  const int wanted[] = {6, 15000, 30006, 45000, 59998, 59999, 60000};
+  Scheme_Object *fib[7];
+  Scheme_Object *f0 = scheme_make_integer(0), *f1 = one;
+  for (int i = 1, w = 0; w < 7; i++) {
+    if (i == wanted[w]) fib[w++] = f1;
+    Scheme_Object *f2 = scheme_bin_plus(f0, f1);
+    f0 = f1;
+    f1 = f2;
+  }
+  EXPECT_TRUE(scheme_bin_eq(scheme_gcd(fib[6], fib[5]), one));
+  EXPECT_TRUE(scheme_bin_eq(scheme_gcd(fib[6], fib[4]), one));
+  EXPECT_TRUE(scheme_bin_eq(scheme_gcd(fib[6], fib[2]), fib[0])); /* gcd(60000, 30006) = 6 */
+  EXPECT_TRUE(scheme_bin_eq(scheme_gcd(fib[6], fib[3]), fib[1]));
+  Scheme_Object *p2 = call("expt", scheme_make_integer(2), scheme_make_integer(40000));
+  Scheme_Object *odd = scheme_bin_plus(call("abs", random_digits(rng, 1400)), one);
+  odd = scheme_bin_plus(scheme_bin_mult(odd, scheme_make_integer(2)), one);
+  EXPECT_TRUE(scheme_bin_eq(scheme_gcd(p2, scheme_bin_mult(odd, call("expt", scheme_make_integer(2), scheme_make_integer(39000)))),
+                            call("expt", scheme_make_integer(2), scheme_make_integer(39000))));
+}
+
+/* Sums, differences, products and quotients of rationals with long parts
+   are in lowest terms and equal the cross-multiplied value. */
+TEST(Bignum, RationalArithmeticStaysInLowestTerms) {
+  std::mt19937_64 rng(47);
+  Scheme_Object *zero = scheme_make_integer(0);
+  for (int i = 0; i < 120; i++) {
+    int len = 1 + rng() % (i < 60 ? 4 : 60);
+    /* shared factors between the parts make the reductions matter */
+    Scheme_Object *f = call("abs", random_digits(rng, 1 + rng() % 3));
+    Scheme_Object *an = scheme_bin_mult(f, random_digits(rng, len)), *ad = call("abs", random_digits(rng, len));
+    Scheme_Object *bn = random_digits(rng, len), *bd = call("abs", scheme_bin_mult(f, random_digits(rng, len)));
+    if (i % 5 == 0) bd = ad;
+    if (i % 7 == 0) bn = scheme_make_integer((long)(rng() % 7) - 3);
+    if (bn == zero) continue;
+    Scheme_Object *a = scheme_bin_div(an, ad), *b = scheme_bin_div(bn, bd);
+    const char *ops[] = {"+", "-", "*", "/"};
+    for (const char *op : ops) {
+      Scheme_Object *r = call(op, a, b);
+      Scheme_Object *n = call("numerator", r), *d = call("denominator", r);
+      ASSERT_TRUE(normal(n) && normal(d));
+      ASSERT_TRUE(scheme_bin_lt(zero, d)) << op;
+      ASSERT_TRUE(scheme_bin_eq(euclid_gcd(n, d), scheme_make_integer(1))) << op << " " << text(n) << "/" << text(d);
+      if (d == scheme_make_integer(1)) {
+        ASSERT_TRUE(SCHEME_EXACT_INTEGERP(r)) << op;
+      }
+      /* n / d against the value made from the four parts */
+      Scheme_Object *pn, *pd;
+      if (op[0] == '+' || op[0] == '-') {
+        Scheme_Object *x = scheme_bin_mult(an, bd), *y = scheme_bin_mult(bn, ad);
+        pn = op[0] == '+' ? scheme_bin_plus(x, y) : scheme_bin_minus(x, y);
+        pd = scheme_bin_mult(ad, bd);
+      } else if (op[0] == '*') {
+        pn = scheme_bin_mult(an, bn);
+        pd = scheme_bin_mult(ad, bd);
+      } else {
+        pn = scheme_bin_mult(an, bd);
+        pd = scheme_bin_mult(ad, bn);
+      }
+      ASSERT_TRUE(scheme_bin_eq(scheme_bin_mult(n, pd), scheme_bin_mult(pn, d))) << op;
+    }
+  }
 }

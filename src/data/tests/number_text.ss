@@ -51,7 +51,16 @@
     ("#d1e5x" error "read-number: bad decimal number #d1e5x")
     ("#e1ex" error "read-number: bad exponent: #e1ex")
     ("#d12a" error "read-number: bad number #d12a")
-    ("#x1g" error "read-number: bad number #x1g")))
+    ("#x1g" error "read-number: bad number #x1g")
+    ("#b10000000000000000000000000000000000000000000000000000000000000002" error
+     "read-number: bad number #b10000000000000000000000000000000000000000000000000000000000000002")
+    ("#o-7777777777777777777777777777778" error "read-number: bad number #o-7777777777777777777777777777778")))
+
+(check-table "long texts in radix 2, 8 and 16"
+  '(("#x-0000000000000000000000000000000000000000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF" "-340282366920938463463374607431768211455")
+    ("#b+111111111111111111111111111111111111111111111111111111111111111" "9223372036854775807")
+    ("(string->number \"7777777777777777777777777777777777777777\" 8)" "1329227995784915872903807060280344575")
+    ("(string->number \"12345678901234567890abcdefABCDEFg\" 16)" "#f")))
 
 ;; The text of a long number is a string of its own: it outlives collections
 ;; and the allocations that follow them.

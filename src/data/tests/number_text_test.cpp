@@ -179,6 +179,53 @@ TEST(NumberText, LongDecimalTextsByHalves) {
                                              scheme_make_integer(1))));
 }
 
+/* Texts in radix 2, 8 and 16 whose bits end just below, at and just
+   past limb borders (30 bits), with leading zeros and signs: each reads as
+   the value of its digits reckoned one by one, and prints back without the
+   zeros. A bad digit anywhere makes the whole text no number. */
+TEST(NumberText, PowerOfTwoRadixTextsAcrossLimbBorders) {
+  std::mt19937_64 rng(13);
+  struct Radix { int radix, bits; };
+  const Radix radices[] = {{2, 1}, {8, 3}, {16, 4}};
+  const long limb_bits[] = {29, 30, 31, 59, 60, 61, 89, 90, 91, 300, 3001, 30000};
+  for (const Radix &r : radices)
+    for (long want : limb_bits)
+      for (int kind = 0; kind < 4; kind++) {
+        long count = (want + r.bits - 1) / r.bits;
+        std::string digits;
+        for (long k = 0; k < count; k++) digits += "0123456789abcdef"[rng() % r.radix];
+        digits[0] = "0123456789abcdef"[r.radix - 1]; /* all bits of the top digit set */
+        if (kind == 1) digits = std::string(count, "0123456789abcdef"[r.radix - 1]);
+        std::string zeros = kind == 2 ? std::string(1 + rng() % 40, '0') : "";
+        std::string sign = kind == 3 ? "-" : kind == 2 ? "+" : "";
+        Scheme_Object *n = scheme_read_bignum((sign + zeros + digits).c_str(), 0, r.radix);
+        ASSERT_TRUE(SCHEME_EXACT_INTEGERP(n)) << r.radix << " " << want;
+        Scheme_Object *v = scheme_make_integer(0);
+        for (char c : digits) {
+          long d = c <= '9' ? c - '0' : c - 'a' + 10;
+          v = scheme_bin_plus(scheme_bin_mult(v, scheme_make_integer(r.radix)), scheme_make_integer(d));
+        }
+        if (kind == 3) v = scheme_bin_minus(scheme_make_integer(0), v);
+        ASSERT_TRUE(scheme_bin_eq(n, v)) << r.radix << " " << want << " kind " << kind;
+        long w;
+        if (scheme_get_int_val(n, &w) && SCHEME_FITS_FIXNUM(w)) {
+          ASSERT_TRUE(SCHEME_INTP(n)) << digits;
+        }
+        ASSERT_EQ(text(n, r.radix), (kind == 3 ? "-" : "") + digits) << r.radix << " " << want;
+        /* upper-case digits are the same digits */
+        std::string upper = digits;
+        for (char &c : upper) c = (char)toupper((unsigned char)c);
+        ASSERT_TRUE(scheme_bin_eq(scheme_read_bignum(upper.c_str(), 0, r.radix), call("abs", v)));
+        for (long at : {0L, count / 2, count - 1}) {
+          std::string bad = digits;
+          bad[at] = r.radix == 16 ? 'g' : (char)('0' + r.radix);
+          ASSERT_TRUE(scheme_read_bignum(bad.c_str(), 0, r.radix) == scheme_false) << r.radix << " " << bad;
+        }
+      }
+  EXPECT_TRUE(scheme_read_bignum("000000000000000000000000000000000000000000", 0, 2) == scheme_make_integer(0));
+  EXPECT_TRUE(scheme_read_bignum("-", 0, 16) == scheme_false);
+}
+
 TEST(NumberText, ExactConversionsRoundCorrectly) {
   std::mt19937_64 rng(99);
   for (int i = 0; i < 1500; i++) {
