@@ -66,6 +66,26 @@ void scheme_check_single_value(Scheme_Object *result) {
   if (result == SCHEME_MULTIPLE_VALUES) raise_wrong_values_for(result, 1, NULL);
 }
 
+/* Word moves for the few words of an application: a loop costs less than
+   a call into the C library for so few. Out of line, so that the loop's
+   frame does not grow; the empty asm keeps the compiler from turning the
+   loops back into such calls. The ranges may overlap either way. */
+static void __attribute__((noinline)) move_words(Scheme_Object **dest, Scheme_Object **src, int n) {
+  if ((uintptr_t)dest > (uintptr_t)src) {
+    for (int i = n; i-- > 0;) {
+      dest[i] = src[i];
+      __asm__("");
+    }
+  } else {
+    for (int i = 0; i < n; i++) {
+      dest[i] = src[i];
+      __asm__("");
+    }
+  }
+}
+
+/* The arguments of an application evaluated in the loop sit at the
+   value-stack top, which is never a reusable array: test that first. */
 static inline int is_reusable_array(Scheme_Thread *p, Scheme_Object **a) {
   return a && (a == p->tail_buffer || a == p->arg_buffer);
 }
@@ -336,6 +356,7 @@ static void __attribute__((noinline)) bind_rest_args(Scheme_Object *obj, int arg
   p->list_stack_keep = NULL;
   if (n > 1) memmove(stack, argv, (n - 1) * sizeof(Scheme_Object *));
   stack[n - 1] = rest;
+  release_reusable_array(p, argv);
 }
 
 /* Makes the closures of a letrec in the slots at the value-stack top, then
@@ -401,7 +422,7 @@ apply_top:
 
   if (type == scheme_prim_type) {
     Scheme_Primitive_Proc *prim = (Scheme_Primitive_Proc *)obj;
-    if (is_reusable_array(scheme_current_thread, rands))
+    if (rands != MZ_RUNSTACK && is_reusable_array(scheme_current_thread, rands))
       rands = move_out_of_reusable(scheme_current_thread, num_rands, rands);
     if (num_rands < prim->mina || (prim->maxa >= 0 && num_rands > prim->maxa))
       raise_prim_count(prim, num_rands, rands);
@@ -423,22 +444,26 @@ apply_top:
       bind_rest_args(obj, num_rands, rands, old_runstack - n);
     } else {
       if (num_rands != n) raise_closure_count(obj, num_rands, rands);
-      if (n && old_runstack - n != rands) memmove(old_runstack - n, rands, n * sizeof(Scheme_Object *));
+      /* arguments already in place are on the value stack, in no reusable
+         array */
+      if (old_runstack - n != rands) {
+        move_words(old_runstack - n, rands, n);
+        release_reusable_array(scheme_current_thread, rands);
+      }
     }
     MZ_RUNSTACK = old_runstack - data->num_params;
-    release_reusable_array(scheme_current_thread, rands);
 
     int cs = data->closure_size;
     if (cs) {
       MZ_RUNSTACK -= cs;
-      memcpy(MZ_RUNSTACK, ((Scheme_Closure *)obj)->vals, cs * sizeof(Scheme_Object *));
+      move_words(MZ_RUNSTACK, ((Scheme_Closure *)obj)->vals, cs);
     }
     obj = data->code;
     goto eval_top;
   } else if (type == scheme_closed_prim_type) {
     Scheme_Closed_Primitive_Proc *prim = (Scheme_Closed_Primitive_Proc *)obj;
     use_fuel_with_ran(scheme_current_thread);
-    if (is_reusable_array(scheme_current_thread, rands))
+    if (rands != MZ_RUNSTACK && is_reusable_array(scheme_current_thread, rands))
       rands = move_out_of_reusable(scheme_current_thread, num_rands, rands);
     if (!closed_prim_arity_ok(prim, num_rands)) raise_closed_prim_count(prim, num_rands, rands);
     v = prim->prim_val(prim->data, num_rands, rands);
