@@ -272,6 +272,8 @@ static void raise_closed_prim_count(Scheme_Closed_Primitive_Proc *prim, int argc
   scheme_raise_wrong_count(prim->name, prim->mina, prim->maxa, argc, argv);
 }
 
+static Scheme_Object *eval_nested(Scheme_Object *o, int num_rands, Scheme_Object **rands, int get_value);
+
 /* Evaluates a node in operand position: locals, globals and constants
    without recursion. */
 static inline Scheme_Object *eval_operand(Scheme_Object *o) {
@@ -288,7 +290,7 @@ static inline Scheme_Object *eval_operand(Scheme_Object *o) {
   }
   default:
     if (_SCHEME_TYPE(o) >= scheme_resurrected_type) return o;
-    return scheme_eval_loop(o, -1, NULL, 1);
+    return eval_nested(o, -1, NULL, 1);
   }
 }
 
@@ -306,8 +308,50 @@ static inline Scheme_Object *eval_by_kind(int kind, Scheme_Object *o) {
   case SCHEME_EVAL_LOCAL_UNBOX:
     return *(Scheme_Object **)MZ_RUNSTACK[SCHEME_LOCAL_POS(o)];
   default:
-    return scheme_eval_loop(o, -1, NULL, 1);
+    return eval_nested(o, -1, NULL, 1);
   }
+}
+
+/* Evaluates a node that needs more than a lookup, in operand position (the
+   loop's arguments for it: no operands, one value wanted). An application
+   of a primitive that only computes a value from its arguments (+, <, not,
+   pair? and their kin) to locals, globals and constants is made here as
+   the loop would make it but without an activation: such a primitive
+   captures no continuation, calls nothing and leaves one value. Anything
+   else, and what the loop is to raise (an arity mismatch, an unbound
+   operator) or to move to a new stack, goes to the loop by a jump, so that
+   this frame is not one more for every level of a deep recursion (hence
+   the loop's own calling convention, and native tail calls here though
+   not in the loop). */
+static Scheme_Object *__attribute__((noinline, noipa, optimize("optimize-sibling-calls")))
+eval_nested(Scheme_Object *o, int num_rands, Scheme_Object **rands, int get_value) {
+  if (SCHEME_INTP(o) || _SCHEME_TYPE(o) != scheme_application_type) return scheme_eval_loop(o, num_rands, rands, get_value);
+  Scheme_App_Rec *app = (Scheme_App_Rec *)o;
+  const unsigned char *kinds = SCHEME_APP_EVAL_KINDS(app);
+  if (kinds[0] != SCHEME_EVAL_GLOBAL) return scheme_eval_loop(o, num_rands, rands, get_value);
+  Scheme_Object *rator = (Scheme_Object *)((Scheme_Bucket *)app->args[0])->val;
+  if (!rator || SCHEME_INTP(rator) || _SCHEME_TYPE(rator) != scheme_prim_type ||
+      !(rator->keyex & SCHEME_PRIM_IS_FOLDING))
+    return scheme_eval_loop(o, num_rands, rands, get_value);
+  Scheme_Primitive_Proc *prim = (Scheme_Primitive_Proc *)rator;
+  int n = app->so.keyex;
+  if (n < prim->mina || (prim->maxa >= 0 && n > prim->maxa)) return scheme_eval_loop(o, num_rands, rands, get_value);
+  for (int i = 1; i <= n; i++)
+    if (kinds[i] > SCHEME_EVAL_LOCAL_UNBOX) return scheme_eval_loop(o, num_rands, rands, get_value);
+  if (scheme_stack_too_deep()) return scheme_eval_loop(o, num_rands, rands, get_value);
+
+  /* the operands' slots, as the loop reserves them */
+  Scheme_Object **old_runstack = MZ_RUNSTACK;
+  MZ_RUNSTACK -= n;
+  for (int i = 0; i < n; i++) MZ_RUNSTACK[i] = eval_by_kind(kinds[i + 1], app->args[i + 1]);
+  MZ_CONT_MARK_POS += 2;
+  Scheme_Object *v = prim->prim_val(n, n ? MZ_RUNSTACK : scheme_empty_argv);
+  MZ_CONT_MARK_POS -= 2;
+  MZ_RUNSTACK = old_runstack;
+  if (!v) return scheme_void;
+  if (v == SCHEME_TAIL_CALL_WAITING || v == SCHEME_EVAL_WAITING) v = scheme_resolve_pending_result(v);
+  if (v == SCHEME_MULTIPLE_VALUES) raise_wrong_values_for(v, 1, NULL);
+  return v;
 }
 
 /* The parts of the loop that few applications take, out of line so that
