@@ -313,19 +313,22 @@ static inline Scheme_Object *eval_by_kind(int kind, Scheme_Object *o) {
 }
 
 /* Evaluates a node that needs more than a lookup, in operand position (the
-   loop's arguments for it: no operands, one value wanted). An application
-   of a primitive that only computes a value from its arguments (+, <, not,
-   pair? and their kin) to locals, globals and constants is made here as
-   the loop would make it but without an activation: such a primitive
-   captures no continuation, calls nothing and leaves one value. Anything
-   else, and what the loop is to raise (an arity mismatch, an unbound
-   operator) or to move to a new stack, goes to the loop by a jump, so that
-   this frame is not one more for every level of a deep recursion (hence
-   the loop's own calling convention, and native tail calls here though
-   not in the loop). */
+   loop's arguments for it: no operands, one value wanted). A lambda makes
+   its closure here, and an application of a primitive that only computes
+   a value from its arguments (+, <, not, pair? and their kin) to locals,
+   globals and constants is made here as the loop would make it, both
+   without an activation of the loop: such a primitive captures no
+   continuation, calls nothing and leaves one value. Anything else, and
+   what the loop is to raise (an arity mismatch, an unbound operator) or
+   to move to a new stack, goes to the loop by a jump, so that this frame
+   is not one more for every level of a deep recursion (hence the loop's
+   own calling convention, and native tail calls here though not in the
+   loop). */
 static Scheme_Object *__attribute__((noinline, noipa, optimize("optimize-sibling-calls")))
 eval_nested(Scheme_Object *o, int num_rands, Scheme_Object **rands, int get_value) {
-  if (SCHEME_INTP(o) || _SCHEME_TYPE(o) != scheme_application_type) return scheme_eval_loop(o, num_rands, rands, get_value);
+  if (SCHEME_INTP(o) || scheme_stack_too_deep()) return scheme_eval_loop(o, num_rands, rands, get_value);
+  if (_SCHEME_TYPE(o) == scheme_unclosed_procedure_type) return make_closure_now((Scheme_Closure_Compilation_Data *)o);
+  if (_SCHEME_TYPE(o) != scheme_application_type) return scheme_eval_loop(o, num_rands, rands, get_value);
   Scheme_App_Rec *app = (Scheme_App_Rec *)o;
   const unsigned char *kinds = SCHEME_APP_EVAL_KINDS(app);
   if (kinds[0] != SCHEME_EVAL_GLOBAL) return scheme_eval_loop(o, num_rands, rands, get_value);
@@ -338,7 +341,6 @@ eval_nested(Scheme_Object *o, int num_rands, Scheme_Object **rands, int get_valu
   if (n < prim->mina || (prim->maxa >= 0 && n > prim->maxa)) return scheme_eval_loop(o, num_rands, rands, get_value);
   for (int i = 1; i <= n; i++)
     if (kinds[i] > SCHEME_EVAL_LOCAL_UNBOX) return scheme_eval_loop(o, num_rands, rands, get_value);
-  if (scheme_stack_too_deep()) return scheme_eval_loop(o, num_rands, rands, get_value);
 
   /* the operands' slots, as the loop reserves them */
   Scheme_Object **old_runstack = MZ_RUNSTACK;

@@ -19,7 +19,7 @@
     ("(define (loop n) (if (= n 0) 'done (loop (- n 1)))) (loop 1000000)" "done")
     ("(let ((x 1)) (define-values (y) 2) (+ x y))" "3")))
 
-(check-table "primitives applied in operand position"
+(check-table "operands: primitive applications and lambdas"
   '(("(define (po n) (list (+ n 1) (- n 1) (< n 2) (not n) (add1 n))) (po 5)" "(6 4 #f #f 6)")
     ("(let ((x 1)) (set! x 2) (list (+ x 1) (* x x)))" "(3 4)")
     ("(define (po0) (list (void))) (po0)" "(#<void>)")
@@ -27,7 +27,8 @@
     ("(define (po-type n) (list (+ n 'a))) (po-type 1)" error "+: expects type <number> as 2nd argument, given: a; other arguments were: 1")
     ("(define (po-unbound) (list (+ 1 po-no-such-variable))) (po-unbound)" error "reference to undefined identifier: po-no-such-variable")
     ("(define po-op +) (define (po-call n) (list (po-op n 1))) (po-call 1)" "(2)")
-    ("(set! po-op (lambda (a b) 'closure)) (po-call 1)" "(closure)")))
+    ("(set! po-op (lambda (a b) 'closure)) (po-call 1)" "(closure)")
+    ("(define (po-mk n) (let ((m (* n 2))) (list (lambda () (list n m)) (lambda () n)))) (map (lambda (f) (f)) (po-mk 7))" "((7 14) 7)")))
 
 (check-table "quote, if, begin, begin0"
   '(("(quote (1 . 2))" "(1 . 2)")
