@@ -84,8 +84,9 @@ static void __attribute__((noinline)) move_words(Scheme_Object **dest, Scheme_Ob
   }
 }
 
-/* The arguments of an application evaluated in the loop sit at the
-   value-stack top, which is never a reusable array: test that first. */
+/* Callers first test whether the arguments sit at the value-stack top, as
+   those of an application evaluated in the loop do: that is never a
+   reusable array. */
 static inline int is_reusable_array(Scheme_Thread *p, Scheme_Object **a) {
   return a && (a == p->tail_buffer || a == p->arg_buffer);
 }
