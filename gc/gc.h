@@ -68,7 +68,8 @@ typedef void (*GC_push_last_roots_proc)(int all);
 #define GC_NORMAL 1         /* scanned over its whole length, cleared */
 #define GC_UNCOLLECTABLE 2  /* scanned, never reclaimed, cleared */
 #define GC_STUBBORN 3       /* like normal; on the changing list until finished */
-#define GC_KINDS 4
+#define GC_FILLED 4         /* scanned like normal, not cleared: see GC_alloc_filled */
+#define GC_KINDS 5
 
 #define GC_WORD_BYTES 4
 #define GC_HBLKSIZE 4096                 /* heap block */
@@ -159,6 +160,28 @@ GC_INLINE void *GC_alloc_ptrfree(size_t bytes)
     }
   }
   return GC_generic_alloc(bytes, GC_PTRFREE);
+}
+
+/* Filled kind: scanned like the normal kind, but only the words past the
+   first `bytes` (up to the object's size) are cleared; the rest holds what
+   the memory held before. The caller writes each of those words before it
+   allocates again or does anything else that may collect, so that the
+   collector never scans a stale word as the object's contents. Null when
+   no memory can be found. */
+GC_INLINE void *GC_alloc_filled(size_t bytes)
+{
+  if (bytes <= GC_MAXOBJBYTES) {
+    size_t w = GC_size_map[bytes];
+    void **fl = &GC_fast.freelist[GC_FILLED][w];
+    void *op = *fl;
+    if (op) {
+      *fl = *(void **)op;
+      GC_fast.words_allocd += w;
+      for (size_t i = bytes / GC_WORD_BYTES; i < w; i++) ((GC_word *)op)[i] = 0;
+      return op;
+    }
+  }
+  return GC_generic_alloc(bytes, GC_FILLED);
 }
 
 /* Uncollectable kind; cleared; scanned, never reclaimed. */

@@ -814,21 +814,22 @@ static inline void copy_jmpbuf(Scheme_Jmp_Buf *dst, const Scheme_Jmp_Buf *src) {
 static void copy_marks_out(Scheme_Cont *cont, Scheme_Thread *p) {
   long n = MZ_CONT_MARK_STACK;
   if (!n) return;
-  Scheme_Cont_Mark *a = (Scheme_Cont_Mark *)scheme_malloc(sizeof(Scheme_Cont_Mark) * n);
+  /* every entry is written before anything can collect */
+  Scheme_Cont_Mark *a = (Scheme_Cont_Mark *)GC_alloc_filled(sizeof(Scheme_Cont_Mark) * n);
   for (long i = 0; i < n; i++) a[i] = *mark_entry(p, i);
   cont->cont_mark_copied = a;
 }
 
-/* One block: the record, then the saved words (vals points at them). */
+/* One block: the record, then the saved words (vals points at them). The
+   block is not cleared: all of it is written here. */
 static Scheme_Saved_Runstack *copy_segment(Scheme_Object **top, long count) {
   if (count < 0) count = 0;
   Scheme_Saved_Runstack *s =
-      (Scheme_Saved_Runstack *)scheme_malloc(sizeof(Scheme_Saved_Runstack) + sizeof(Scheme_Object *) * count);
+      (Scheme_Saved_Runstack *)GC_alloc_filled(sizeof(Scheme_Saved_Runstack) + sizeof(Scheme_Object *) * count);
   s->count = count;
-  if (count) {
-    s->vals = (Scheme_Object **)(s + 1);
-    memcpy(s->vals, top, sizeof(Scheme_Object *) * count);
-  }
+  s->next = NULL;
+  s->vals = count ? (Scheme_Object **)(s + 1) : NULL;
+  if (count) memcpy(s->vals, top, sizeof(Scheme_Object *) * count);
   return s;
 }
 
