@@ -120,6 +120,11 @@ extern GC_hook_proc GC_collect_end_hook;     /* after the collection */
 extern GC_hook_proc GC_out_of_memory_hook;   /* heap can grow no more */
 extern GC_push_last_roots_proc GC_push_last_roots_hook; /* end of root pushing */
 extern GC_hook_proc GC_eager_level_hook;     /* after level-1 and level-2 passes */
+/* For code run from GC_eager_level_hook: nonzero when the pass just run
+   queued objects and marked from them. When zero the pass marked nothing,
+   so what was marked is what the push-last-roots hook or the previous
+   eager-level hook left. */
+int GC_eager_level_marked(void);
 extern GC_hook_proc GC_finalization_end_hook; /* end of the finalization pass */
 
 /* ----------------------------------------------------------- allocation */

@@ -506,8 +506,10 @@ static void push_last_roots(int all) {
   if (chained_push_last_roots) chained_push_last_roots(all);
 }
 
+/* A level pass that marked nothing leaves the saved stacks' fixpoint as the
+   last pass over them left it (no other hook pushes roots after ours). */
 static void eager_level(void) {
-  mark_saved_stacks();
+  if (GC_eager_level_marked() || chained_push_last_roots) mark_saved_stacks();
   if (chained_eager_level) chained_eager_level();
 }
 
