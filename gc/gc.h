@@ -284,6 +284,9 @@ void GC_drain_mark_stack(void);
 /* Mark bit of the object containing address; 1 for an address outside
    the collected heap (such memory is never reclaimed). */
 int GC_is_object_marked(void *address);
+/* The same for the first byte of an object not given back, as its
+   allocation returned it: a header lookup and one bit. */
+int GC_is_start_marked(void *obj);
 int GC_mark_state_invalid(void);
 /* One step of the marking state machine; true when marking is complete. */
 int GC_mark_some(void);

@@ -486,7 +486,7 @@ static void mark_saved_stacks(void) {
     /* newest first: a copy's words mostly reach older copies */
     for (long i = registry_count; i-- > 0;) {
       Registry_Entry *e = &registry_table[i];
-      if (e->done || !GC_is_object_marked(e->record)) continue;
+      if (e->done || !GC_is_start_marked(e->record)) continue;
       e->done = 1;
       GC_push_all_stack(REG_WORDS(e->record), (char *)REG_WORDS(e->record) + e->size);
       GC_drain_mark_stack();
@@ -591,12 +591,12 @@ static void forget_unreachable_copies(void) {
   long n = 0;
   for (long i = 0; i < registry_count; i++) {
     Registry_Entry e = registry_table[i];
-    if (!GC_is_object_marked(e.record)) continue;
+    if (!GC_is_start_marked(e.record)) continue;
     e.record->index = n;
     registry_table[n++] = e;
   }
   registry_count = n;
-  if (share_last && !GC_is_object_marked(share_last)) share_last = NULL;
+  if (share_last && !GC_is_start_marked(share_last)) share_last = NULL;
   if (chained_finalization_end) chained_finalization_end();
 }
 
