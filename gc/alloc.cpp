@@ -16,6 +16,7 @@ GC_object_kind GC_obj_kinds[GC_KINDS] = {
     {GC_fast.freelist[GC_NORMAL], 0, 0, 1, 1},
     {GC_fast.freelist[GC_UNCOLLECTABLE], 0, 0, 1, 1},
     {GC_fast.freelist[GC_STUBBORN], 0, 0, 1, 1},
+    {GC_fast.freelist[GC_FILLED], 0, 0, 1, 0},
 };
 
 int GC_registered_statics_only = 0;
@@ -251,6 +252,9 @@ void *GC_generic_alloc(size_t bytes, int kind)
     words = ROUNDED_UP_WORDS(bytes);
   }
   if (op == 0) return 0;
+  /* the caller fills the words it asked for; the rest must read 0 */
+  if (kind == GC_FILLED)
+    for (word i = bytes / sizeof(word); i < words; i++) ((word *)op)[i] = 0;
   if (kind == GC_UNCOLLECTABLE) {
     GC_set_mark_bit((ptr_t)op);
     GC_non_gc_bytes += WORDS_TO_BYTES(HDR(op)->hb_sz);

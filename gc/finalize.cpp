@@ -333,8 +333,14 @@ static void enqueue(struct finalizable_object **prevp, struct finalizable_object
   GC_words_finalized += ((BYTES_TO_WORDS(fo->fo_object_size + 3) + 1) & ~(word)1) + 8;
 }
 
+/* Whether the last level pass queued anything. */
+static int level_marked = 0;
+
+int GC_eager_level_marked(void) { return level_marked; }
+
 static void level_pass(signed_word level)
 {
+  level_marked = 0;
   if (fin.fo_head == 0) return;
   struct finalizable_object *old_head = fin.finalize_now;
   word size = (word)1 << fin.log_fo_table_size;
@@ -352,6 +358,7 @@ static void level_pass(signed_word level)
     }
   }
   /* Everything the queued objects refer to survives. */
+  level_marked = fin.finalize_now != old_head;
   for (struct finalizable_object *fo = fin.finalize_now; fo != old_head; fo = fo->fo_next) {
     fo->fo_mark_proc((ptr_t)fo->fo_hidden_base);
     finish_marking();

@@ -68,7 +68,8 @@ typedef void (*GC_push_last_roots_proc)(int all);
 #define GC_NORMAL 1         /* scanned over its whole length, cleared */
 #define GC_UNCOLLECTABLE 2  /* scanned, never reclaimed, cleared */
 #define GC_STUBBORN 3       /* like normal; on the changing list until finished */
-#define GC_KINDS 4
+#define GC_FILLED 4         /* scanned like normal, not cleared: see GC_alloc_filled */
+#define GC_KINDS 5
 
 #define GC_WORD_BYTES 4
 #define GC_HBLKSIZE 4096                 /* heap block */
@@ -119,6 +120,11 @@ extern GC_hook_proc GC_collect_end_hook;     /* after the collection */
 extern GC_hook_proc GC_out_of_memory_hook;   /* heap can grow no more */
 extern GC_push_last_roots_proc GC_push_last_roots_hook; /* end of root pushing */
 extern GC_hook_proc GC_eager_level_hook;     /* after level-1 and level-2 passes */
+/* For code run from GC_eager_level_hook: nonzero when the pass just run
+   queued objects and marked from them. When zero the pass marked nothing,
+   so what was marked is what the push-last-roots hook or the previous
+   eager-level hook left. */
+int GC_eager_level_marked(void);
 extern GC_hook_proc GC_finalization_end_hook; /* end of the finalization pass */
 
 /* ----------------------------------------------------------- allocation */
@@ -159,6 +165,28 @@ GC_INLINE void *GC_alloc_ptrfree(size_t bytes)
     }
   }
   return GC_generic_alloc(bytes, GC_PTRFREE);
+}
+
+/* Filled kind: scanned like the normal kind, but only the words past the
+   first `bytes` (up to the object's size) are cleared; the rest holds what
+   the memory held before. The caller writes each of those words before it
+   allocates again or does anything else that may collect, so that the
+   collector never scans a stale word as the object's contents. Null when
+   no memory can be found. */
+GC_INLINE void *GC_alloc_filled(size_t bytes)
+{
+  if (bytes <= GC_MAXOBJBYTES) {
+    size_t w = GC_size_map[bytes];
+    void **fl = &GC_fast.freelist[GC_FILLED][w];
+    void *op = *fl;
+    if (op) {
+      *fl = *(void **)op;
+      GC_fast.words_allocd += w;
+      for (size_t i = bytes / GC_WORD_BYTES; i < w; i++) ((GC_word *)op)[i] = 0;
+      return op;
+    }
+  }
+  return GC_generic_alloc(bytes, GC_FILLED);
 }
 
 /* Uncollectable kind; cleared; scanned, never reclaimed. */
@@ -256,6 +284,9 @@ void GC_drain_mark_stack(void);
 /* Mark bit of the object containing address; 1 for an address outside
    the collected heap (such memory is never reclaimed). */
 int GC_is_object_marked(void *address);
+/* The same for the first byte of an object not given back, as its
+   allocation returned it: a header lookup and one bit. */
+int GC_is_start_marked(void *obj);
 int GC_mark_state_invalid(void);
 /* One step of the marking state machine; true when marking is complete. */
 int GC_mark_some(void);

@@ -230,6 +230,15 @@ int GC_is_object_marked(void *address)
   return GC_is_marked(base);
 }
 
+int GC_is_start_marked(void *obj)
+{
+  /* an object start lies in the first block of its run: its header is there */
+  hdr *hhdr = HDR(obj);
+  if (hhdr == 0) return 1;
+  word k = BYTES_TO_WORDS(HBLKDISPL(obj));
+  return (int)((hhdr->hb_marks[k >> 5] >> (k & 31)) & 1);
+}
+
 int GC_mark_state_invalid(void) { return GC_mark_state == MS_INVALID; }
 
 /* --------------------------------------------------------- root sets */

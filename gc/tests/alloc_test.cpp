@@ -112,6 +112,76 @@ TEST(Alloc, DroppedMemoryIsReusedClearedByKind)
   }
 }
 
+/* Filled objects of one request size, patterned over their whole size
+   class; every tenth stays alive. */
+static void __attribute__((noinline)) fill_filled_and_drop(size_t size, int n, std::set<word> *dead)
+{
+  for (int i = 0; i < n; i++) {
+    unsigned char *p = (unsigned char *)GC_alloc_filled(size);
+    memset(p, 0xAB, WORDS_TO_BYTES(HDR(p)->hb_sz));
+    if (i % 10 == 0) survivors[i / 10] = p;
+    else dead->insert((word)p);
+  }
+}
+
+TEST(Alloc, FilledObjectsAreClearedOnlyPastTheRequest)
+{
+  GC_TEST_ROOT(survivors);
+  /* 34 bytes take a 40-byte class, 300 bytes a 312-byte one: the words
+     from the one the request ends in up to the class size read 0. */
+  for (size_t size : {(size_t)34, (size_t)300}) {
+    std::set<word> dead;
+    fill_filled_and_drop(size, 4000, &dead);
+    collect_clean();
+    int reused = 0, right = 0;
+    for (int i = 0; i < 4000; i++) {
+      unsigned char *p = (unsigned char *)GC_alloc_filled(size);
+      size_t class_bytes = WORDS_TO_BYTES(HDR(p)->hb_sz), kept_end = size / 4 * 4;
+      ASSERT_GT(class_bytes, kept_end) << size;
+      if (!dead.count((word)p)) continue;
+      reused++;
+      bool ok = true;
+      for (size_t j = 4; j < class_bytes; j++)
+        if (p[j] != (j < kept_end ? 0xAB : 0)) ok = false;
+      right += ok;
+      memset(p, 0, size); /* filled, as the caller must */
+    }
+    EXPECT_GT(reused, 3000) << size;
+    EXPECT_EQ(right, reused) << size;
+    memset(survivors, 0, sizeof survivors);
+  }
+  EXPECT_EQ(heap_problems(), "");
+}
+
+static void __attribute__((noinline)) make_filled_holder(Hidden *holder, int *fin)
+{
+  char *c = (char *)GC_alloc(64);
+  GC_register_finalizer(c, count_finalizer, fin, 0, 0);
+  void **f = (void **)GC_alloc_filled(3 * sizeof(void *));
+  f[0] = 0;
+  f[1] = 0;
+  f[2] = c;
+  *holder = Hidden(f);
+}
+
+static void *filled_root[1];
+
+TEST(Alloc, FilledObjectsAreScannedAndReclaimed)
+{
+  GC_TEST_ROOT(filled_root);
+  static int fin = 0, holder_fin = 0;
+  Hidden holder;
+  make_filled_holder(&holder, &fin);
+  filled_root[0] = holder.get();
+  GC_register_finalizer(holder.get(), count_finalizer, &holder_fin, 0, 0);
+  collect_clean(3);
+  EXPECT_EQ(fin, 0); /* kept by the filled object's last word */
+  filled_root[0] = 0;
+  collect_clean(3);
+  EXPECT_EQ(holder_fin, 1);
+  EXPECT_EQ(fin, 1);
+}
+
 static void __attribute__((noinline)) fill_blocks_and_drop(std::vector<Hidden> *objs)
 {
   for (int i = 0; i < 2000; i++) objs->push_back(Hidden(GC_alloc(72)));

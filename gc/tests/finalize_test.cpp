@@ -83,6 +83,35 @@ TEST(Finalize, EagerLevelHookRunsTwicePerCollection)
   GC_eager_level_hook = 0;
 }
 
+/* What GC_eager_level_marked answers after each level pass, as "01". */
+static std::string level_marks;
+static void record_level_marked() { level_marks += GC_eager_level_marked() ? "1" : "0"; }
+
+static void __attribute__((noinline)) drop_at_level(int level, int *fin)
+{
+  if (level) GC_register_finalizer_at_level(GC_alloc(32), level, count_finalizer, fin, 0, 0);
+}
+
+TEST(Finalize, EagerLevelMarkedTellsWhichPassQueued)
+{
+  struct {
+    int level; /* of one unreachable finalizable object, or 0 for none */
+    const char *marks;
+  } cases[] = {{0, "00"}, {1, "10"}, {2, "01"}};
+  for (auto &c : cases) {
+    static int fin = 0;
+    fin = 0;
+    collect_clean(2); /* nothing queued is left over */
+    drop_at_level(c.level, &fin);
+    level_marks.clear();
+    GC_eager_level_hook = record_level_marked;
+    collect_clean(1);
+    GC_eager_level_hook = 0;
+    EXPECT_EQ(level_marks, c.marks) << "level " << c.level;
+    EXPECT_EQ(fin, c.level ? 1 : 0) << "level " << c.level;
+  }
+}
+
 struct SelfRef {
   SelfRef *self;
   char *inside;

@@ -541,3 +541,43 @@ TEST(PushLastRoots, FixpointOverWeakKeyPairs)
   npairs = 0;
   key_root[0] = 0;
 }
+
+/* GC_is_start_marked answers like GC_is_object_marked for object starts
+   of every size and kind, reachable or not, while marking runs. */
+static void *start_root[4];
+static Hidden start_objs[8];
+static std::string start_answers;
+
+static void record_start_marks(int)
+{
+  start_answers.clear();
+  for (auto &h : start_objs) {
+    int fast = GC_is_start_marked(h.get()), full = GC_is_object_marked(h.get());
+    start_answers += fast == full ? (fast ? "1" : "0") : "?";
+  }
+}
+
+static void __attribute__((noinline)) make_start_objects()
+{
+  size_t sizes[] = {8, 200, 2048, 9000};
+  for (int i = 0; i < 4; i++) {
+    void *kept = i % 2 ? GC_alloc_ptrfree(sizes[i]) : GC_alloc(sizes[i]);
+    void *dropped = i % 2 ? GC_alloc(sizes[i]) : GC_alloc_ptrfree(sizes[i]);
+    start_root[i] = kept;
+    start_objs[2 * i] = Hidden(kept);
+    start_objs[2 * i + 1] = Hidden(dropped);
+  }
+}
+
+TEST(Mark, StartMarkedAnswersLikeObjectMarked)
+{
+  GC_TEST_ROOT(start_root);
+  make_start_objects();
+  GC_push_last_roots_hook = record_start_marks;
+  collect_clean(1);
+  GC_push_last_roots_hook = 0;
+  EXPECT_EQ(start_answers, "10101010");
+  static int outside;
+  EXPECT_EQ(GC_is_start_marked(&outside), 1);
+  memset(start_root, 0, sizeof start_root);
+}

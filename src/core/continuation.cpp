@@ -486,7 +486,7 @@ static void mark_saved_stacks(void) {
     /* newest first: a copy's words mostly reach older copies */
     for (long i = registry_count; i-- > 0;) {
       Registry_Entry *e = &registry_table[i];
-      if (e->done || !GC_is_object_marked(e->record)) continue;
+      if (e->done || !GC_is_start_marked(e->record)) continue;
       e->done = 1;
       GC_push_all_stack(REG_WORDS(e->record), (char *)REG_WORDS(e->record) + e->size);
       GC_drain_mark_stack();
@@ -506,8 +506,10 @@ static void push_last_roots(int all) {
   if (chained_push_last_roots) chained_push_last_roots(all);
 }
 
+/* A level pass that marked nothing leaves the saved stacks' fixpoint as the
+   last pass over them left it (no other hook pushes roots after ours). */
 static void eager_level(void) {
-  mark_saved_stacks();
+  if (GC_eager_level_marked() || chained_push_last_roots) mark_saved_stacks();
   if (chained_eager_level) chained_eager_level();
 }
 
@@ -589,12 +591,12 @@ static void forget_unreachable_copies(void) {
   long n = 0;
   for (long i = 0; i < registry_count; i++) {
     Registry_Entry e = registry_table[i];
-    if (!GC_is_object_marked(e.record)) continue;
+    if (!GC_is_start_marked(e.record)) continue;
     e.record->index = n;
     registry_table[n++] = e;
   }
   registry_count = n;
-  if (share_last && !GC_is_object_marked(share_last)) share_last = NULL;
+  if (share_last && !GC_is_start_marked(share_last)) share_last = NULL;
   if (chained_finalization_end) chained_finalization_end();
 }
 
@@ -814,21 +816,22 @@ static inline void copy_jmpbuf(Scheme_Jmp_Buf *dst, const Scheme_Jmp_Buf *src) {
 static void copy_marks_out(Scheme_Cont *cont, Scheme_Thread *p) {
   long n = MZ_CONT_MARK_STACK;
   if (!n) return;
-  Scheme_Cont_Mark *a = (Scheme_Cont_Mark *)scheme_malloc(sizeof(Scheme_Cont_Mark) * n);
+  /* every entry is written before anything can collect */
+  Scheme_Cont_Mark *a = (Scheme_Cont_Mark *)GC_alloc_filled(sizeof(Scheme_Cont_Mark) * n);
   for (long i = 0; i < n; i++) a[i] = *mark_entry(p, i);
   cont->cont_mark_copied = a;
 }
 
-/* One block: the record, then the saved words (vals points at them). */
+/* One block: the record, then the saved words (vals points at them). The
+   block is not cleared: all of it is written here. */
 static Scheme_Saved_Runstack *copy_segment(Scheme_Object **top, long count) {
   if (count < 0) count = 0;
   Scheme_Saved_Runstack *s =
-      (Scheme_Saved_Runstack *)scheme_malloc(sizeof(Scheme_Saved_Runstack) + sizeof(Scheme_Object *) * count);
+      (Scheme_Saved_Runstack *)GC_alloc_filled(sizeof(Scheme_Saved_Runstack) + sizeof(Scheme_Object *) * count);
   s->count = count;
-  if (count) {
-    s->vals = (Scheme_Object **)(s + 1);
-    memcpy(s->vals, top, sizeof(Scheme_Object *) * count);
-  }
+  s->next = NULL;
+  s->vals = count ? (Scheme_Object **)(s + 1) : NULL;
+  if (count) memcpy(s->vals, top, sizeof(Scheme_Object *) * count);
   return s;
 }
 
