@@ -1,7 +1,7 @@
 /* Times the numeric tower's C functions on the benchmark's work:
    factorial of 1000 and 5000, the decimal digits of 2^10000, mid-sized
    numbers printed and read in radix 2, 8, 10 and 16 (medians of
-   batches), gcds of long numbers, a sum of rationals, and a
+   batches), products from 100 to 5000 digits, gcds of long numbers, a sum of rationals, and a
    floating-point loop through the generic operations. */
 #include "scheme.h"
 
@@ -65,6 +65,8 @@ static void median_ms(const char *what, Scheme_Object *(*work)(Scheme_Object **)
   printf("%-34s %10.3f ms  (median, %s)\n", what, per[batches / 2], detail);
 }
 
+static Scheme_Object *product_of(Scheme_Object **args) { return scheme_bin_mult(args[0], args[1]); }
+
 static Scheme_Object *gcd_of(Scheme_Object **args) { return scheme_gcd(args[0], args[1]); }
 
 /* sum of 1/i for i = 1 .. n */
@@ -78,6 +80,17 @@ static Scheme_Object *harmonic(Scheme_Object **args) {
 static Scheme_Object *power(long b, long e) {
   Scheme_Object *args[2] = {scheme_make_integer(b), scheme_make_integer(e)};
   return scheme_expt(2, args);
+}
+
+/* Products of operands of la and lb 30-bit digits, every bit in use. */
+static void median_product(long la, long lb) {
+  Scheme_Object *args[2] = {scheme_bin_minus(power(3, la * 1893 / 100), scheme_make_integer(1)),
+                            scheme_bin_plus(power(7, lb * 1069 / 100), scheme_make_integer(1))};
+  char what[64], detail[64];
+  snprintf(what, sizeof what, "product, %ld x %ld digits", la, lb);
+  snprintf(detail, sizeof detail, "30-bit digits");
+  long reps = 4000000 / (la * lb) + 1;
+  median_ms(what, product_of, args, (int)reps, 9, detail);
 }
 
 int main(void) {
@@ -136,6 +149,11 @@ int main(void) {
   median_us("1000 digits printed, radix 10", 10, d1000, 1000);
   median_us("1000 digits read, radix 10", -10, d1000, 1000);
   median_us("factorial 1000 printed, radix 10", 10, factorial(1000), 100);
+
+  static const long sizes[][2] = {{100, 100},  {200, 200},   {300, 300},   {500, 500},   {800, 800},
+                                  {1200, 1200}, {2000, 2000}, {2999, 2999}, {5000, 5000}, {5000, 600},
+                                  {3000, 1100}, {2000, 1400}};
+  for (const auto &sz : sizes) median_product(sz[0], sz[1]);
 
   /* gcds of balanced operands sharing a factor of a third of their length */
   Scheme_Object *g4 = scheme_bin_plus(power(11, 3200), scheme_make_integer(1));

@@ -30,6 +30,18 @@
 (define t6000 (expt 3 6000))
 (timed "3^6000-printed-hex-x1000" 1000 (lambda () (number->string t6000 16)))
 (timed "float-loop-10^6" 1 (lambda () (float-loop 1000000)))
+;; mid-sized products, 100 to 5000 30-bit digits, and one unbalanced
+(define (mid-product la lb) (cons (- (expt 3 (quotient (* la 1893) 100)) 1) (+ (expt 7 (quotient (* lb 1069) 100)) 1)))
+(define p300 (mid-product 300 300))
+(timed "product-300x300-x1000" 1000 (lambda () (* (car p300) (cdr p300))))
+(define p1200 (mid-product 1200 1200))
+(timed "product-1200x1200-x100" 100 (lambda () (* (car p1200) (cdr p1200))))
+(define p2999 (mid-product 2999 2999))
+(timed "product-2999x2999-x30" 30 (lambda () (* (car p2999) (cdr p2999))))
+(define p5000 (mid-product 5000 5000))
+(timed "product-5000x5000-x10" 10 (lambda () (* (car p5000) (cdr p5000))))
+(define p5000u (mid-product 5000 600))
+(timed "product-5000x600-x50" 50 (lambda () (* (car p5000u) (cdr p5000u))))
 ;; long operands: products, radix conversion both ways, a large power
 (define a (- (expt 7 118000) 1))
 (define b (+ (expt 3 209000) 1))

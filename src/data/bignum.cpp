@@ -1,6 +1,7 @@
 /* Bignums: sign and magnitude in base 2^30 digits, least significant first. */
 #include "scheme_value.h"
 #include "data/bignum.h"
+#include "data/bignum_internal.h"
 #include "core/error.h"
 #include "core/exception.h"
 #include "core/memory.h"
@@ -284,16 +285,138 @@ static void mag_add_into(bigdig *r, const bigdig *a, long na) {
   }
 }
 
-/* Scratch digits karatsuba needs for operands of at most n digits. */
+/* Balanced operands whose shorter one has this many digits or more are
+   split in three (Toom-Cook): five products of a third of the size instead
+   of Karatsuba's three of half (measured on this representation). */
+#define TOOM3_DIGITS 300
+
+/* Scratch digits the split products need for operands of at most n digits:
+   each level takes at most 3n + 24 (Toom-3 8(n/3 + 1) + 16, Karatsuba
+   4(n/2 + 2) + 2, pieces 2(n/2)) and passes on at most n/2 + 2. */
 static long karatsuba_scratch(long n) {
   long total = 0;
   while (n >= KARATSUBA_DIGITS) {
-    long k = (n + 1) / 2;
-    total += 4 * (k + 1) + 2;
-    n = k + 1;
+    total += 3 * n + 24;
+    n = n / 2 + 2;
   }
   return total + 2 * n + 8;
 }
+
+static void mag_mul_fast(const bigdig *a, long na, const bigdig *b, long nb, bigdig *r, bigdig *tmp);
+
+/* r (zeroed, na + nb digits) = a * b for operands in either order. */
+static void mag_mul_sorted(const bigdig *a, long na, const bigdig *b, long nb, bigdig *r, bigdig *tmp) {
+  if (na >= nb)
+    mag_mul_fast(a, na, b, nb, r, tmp);
+  else
+    mag_mul_fast(b, nb, a, na, r, tmp);
+}
+
+/* r = x + m1 y + m2 z (m1, m2 at most 4); r has room for the longest plus
+   one digit. Returns the trimmed length. */
+static long mag_lin3(const bigdig *x, long nx, const bigdig *y, long ny, bigdig m1, const bigdig *z, long nz,
+                     bigdig m2, bigdig *r) {
+  long n = nx > ny ? nx : ny;
+  if (nz > n) n = nz;
+  uint64_t carry = 0;
+  for (long i = 0; i < n; i++) {
+    uint64_t t = carry;
+    if (i < nx) t += x[i];
+    if (i < ny) t += (uint64_t)m1 * y[i];
+    if (i < nz) t += (uint64_t)m2 * z[i];
+    r[i] = (bigdig)(t & MASK);
+    carry = t >> 30;
+  }
+  r[n] = (bigdig)carry;
+  return trim(r, n + 1);
+}
+
+/* d = |x - y| (d has room for the longer; may be x); returns the trimmed
+   length, and *neg is set when y > x. */
+static long mag_diff(const bigdig *x, long nx, const bigdig *y, long ny, bigdig *d, int *neg) {
+  *neg = mag_cmp(x, nx, y, ny) < 0;
+  return *neg ? mag_sub(y, ny, x, nx, d) : mag_sub(x, nx, y, ny, d);
+}
+
+/* In place: x / 2^s for small s, exact or truncated. Returns the length. */
+static long mag_shr_small(bigdig *x, long n, int s) {
+  for (long i = 0; i < n; i++) x[i] = (x[i] >> s) | (i + 1 < n ? (x[i + 1] << (30 - s)) & MASK : 0);
+  return trim(x, n);
+}
+
+/* r (na + nb digits, zeroed) = a * b, na >= nb, 3 nb > 2 na. Pieces of k
+   digits: a = a0 + a1 X + a2 X^2 with X = 2^(30k), likewise b; the product
+   c0 + c1 X + ... + c4 X^4 is found from its values at 0, 1, -1, 2 and
+   infinity. Every coefficient is non-negative; only the value at -1 has a
+   sign, so the interpolation subtracts magnitudes known to be smaller:
+     s = (w1 + w-1) / 2 = c0 + c2 + c4     d = (w1 - w-1) / 2 = c1 + c3
+     t = (w2 - c0 - 4 c2 - 16 c4) / 2 = c1 + 4 c3
+     c3 = (t - d) / 3 (exact)    c1 = d - c3
+   `tmp` holds karatsuba_scratch(na) digits. */
+static void mag_mul_toom3(const bigdig *a, long na, const bigdig *b, long nb, bigdig *r, bigdig *tmp) {
+  long k = (na + 2) / 3;
+  const bigdig *a0 = a, *a1 = a + k, *a2 = a + 2 * k, *b0 = b, *b1 = b + k, *b2 = b + 2 * k;
+  long na0 = trim(a0, k), na1 = trim(a1, k), na2 = trim(a2, na - 2 * k);
+  long nb0 = trim(b0, k), nb1 = trim(b1, nb - k < k ? nb - k : k), nb2 = nb > 2 * k ? trim(b2, nb - 2 * k) : 0;
+  long ne = k + 2, nw = 2 * k + 4; /* room for a value, for a product of values */
+  bigdig *ea = tmp, *eb = ea + ne, *w1 = eb + ne, *wm = w1 + nw, *w2 = wm + nw, *rest = w2 + nw;
+  memset(w1, 0, 3 * nw * sizeof(bigdig));
+  /* values at 1 */
+  long nea = mag_lin3(a0, na0, a1, na1, 1, a2, na2, 1, ea);
+  long neb = mag_lin3(b0, nb0, b1, nb1, 1, b2, nb2, 1, eb);
+  mag_mul_sorted(ea, nea, eb, neb, w1, rest);
+  long nw1 = trim(w1, nea + neb);
+  /* values at -1: |a0 + a2 - a1|, and the product's sign */
+  int nega, negb;
+  nea = mag_add(a0, na0, a2, na2, ea);
+  nea = mag_diff(ea, nea, a1, na1, ea, &nega);
+  neb = mag_add(b0, nb0, b2, nb2, eb);
+  neb = mag_diff(eb, neb, b1, nb1, eb, &negb);
+  mag_mul_sorted(ea, nea, eb, neb, wm, rest);
+  long nwm = trim(wm, nea + neb);
+  int negm = nwm && nega != negb;
+  /* values at 2 */
+  nea = mag_lin3(a0, na0, a1, na1, 2, a2, na2, 4, ea);
+  neb = mag_lin3(b0, nb0, b1, nb1, 2, b2, nb2, 4, eb);
+  mag_mul_sorted(ea, nea, eb, neb, w2, rest);
+  long nw2 = trim(w2, nea + neb);
+  /* c0 = a0 b0 in r[0, 2k), c4 = a2 b2 in r[4k, na + nb) */
+  mag_mul_sorted(a0, na0, b0, nb0, r, rest);
+  mag_mul_sorted(a2, na2, b2, nb2, r + 4 * k, rest);
+  const bigdig *c0 = r, *c4 = r + 4 * k;
+  long nc0 = trim(c0, 2 * k), nc4 = na2 && nb2 ? trim(c4, na2 + nb2) : 0; /* r ends before 4k + na2 when b2 is empty */
+  /* s into w1, d into ea..eb (2k + 4 digits); w1 >= |w-1| */
+  bigdig *sv = w1, *d = ea;
+  long ns, nd;
+  if (negm) {
+    nd = mag_add(w1, nw1, wm, nwm, d); /* w1 + |w-1| */
+    ns = mag_sub(w1, nw1, wm, nwm, sv);
+  } else {
+    nd = mag_sub(w1, nw1, wm, nwm, d);
+    ns = mag_add(w1, nw1, wm, nwm, sv);
+  }
+  ns = mag_shr_small(sv, ns, 1);
+  nd = mag_shr_small(d, nd, 1);
+  /* c2 = s - c0 - c4, in place */
+  long nc2 = mag_sub(sv, ns, c0, nc0, sv);
+  nc2 = mag_sub(sv, nc2, c4, nc4, sv);
+  const bigdig *c2 = sv;
+  /* t = (w2 - c0 - (4 c2 + 16 c4)) / 2, in place */
+  bigdig *m = rest;
+  long nm = mag_lin3(nullptr, 0, c2, nc2, 4, c4, nc4, 16, m);
+  long nt = mag_sub(w2, nw2, c0, nc0, w2);
+  nt = mag_sub(w2, nt, m, nm, w2);
+  nt = mag_shr_small(w2, nt, 1);
+  /* c3 = (t - d) / 3 in w2, c1 = d - c3 in d */
+  long nc3 = mag_sub(w2, nt, d, nd, w2);
+  num_mag_div_small(w2, nc3, 3);
+  nc3 = trim(w2, nc3);
+  long nc1 = mag_sub(d, nd, w2, nc3, d);
+  mag_add_into(r + k, d, nc1);
+  mag_add_into(r + 2 * k, c2, nc2);
+  mag_add_into(r + 3 * k, w2, nc3);
+}
+
 
 /* r (na + nb digits, zeroed) = a * b, na >= nb. Karatsuba's three half-size
    products; an operand much shorter than the other is taken against pieces
@@ -316,6 +439,10 @@ static void mag_mul_fast(const bigdig *a, long na, const bigdig *b, long nb, big
         mag_mul_fast(b, nb, a + at, n, piece, rest);
       mag_add_into(r + at, piece, trim(piece, n + nb));
     }
+    return;
+  }
+  if (nb >= TOOM3_DIGITS && 3 * nb > 2 * na) {
+    mag_mul_toom3(a, na, b, nb, r, tmp);
     return;
   }
   long k = (na + 1) / 2; /* low halves of k digits; nb > k */
@@ -629,6 +756,16 @@ static void mag_mul_any(const bigdig *a, long na, const bigdig *b, long nb, bigd
   /* the pieces below get pointers into tmp only, and a thread switch in
      between may collect: its start stays on this frame until now */
   __asm__ volatile("" : : "g"(tmp) : "memory");
+}
+
+Scheme_Object *num_bignum_multiply_by_columns(const Scheme_Object *a, const Scheme_Object *b) {
+  Scheme_Small_Bignum ra, rb;
+  const Scheme_Bignum *x = num_as_big(a, &ra), *y = num_as_big(b, &rb);
+  long n = x->len + y->len;
+  bigdig *d = num_alloc_digits(n);
+  memset(d, 0, (n > 0 ? n : 1) * sizeof(bigdig));
+  if (x->len && y->len) mag_mul(x->digits, x->len, y->digits, y->len, d);
+  return num_make_big(x->pos == y->pos, d, n, 1);
 }
 
 /* hi:lo / d with hi < d, so the quotient fits 32 bits: one divide

@@ -1,9 +1,11 @@
 /* Exact integer arithmetic across the fixnum boundary and on random
    bignums, checked against 64-bit arithmetic and algebraic identities. */
 #include "tests/support.h"
+#include "data/bignum_internal.h"
 
 #include <numeric>
 #include <random>
+#include <vector>
 
 using namespace test_support;
 
@@ -179,6 +181,81 @@ TEST(Bignum, LongProductsAgreeWithDivisionAndResidues) {
                        call("expt", scheme_make_integer(2), scheme_make_integer(30 * 5000 + 1))),
       scheme_make_integer(1));
   EXPECT_TRUE(scheme_bin_eq(sq, expect));
+}
+
+/* Digit patterns for products: each shows a fault of one step of the
+   split methods (pieces cut at a third, their values at -1 of either sign
+   or zero, carries through all-ones digits, zero digits at the top or
+   bottom of a piece). */
+enum DigitPattern { RANDOM, ALL_ONES, LOW_ZERO, MIDDLE_ZERO, PIECE_TOPS_ZERO, MIDDLE_HEAVY, ZERO_AT_MINUS_ONE, TOP_BIT };
+
+static Scheme_Object *patterned(std::mt19937_64 &rng, long n, long k, DigitPattern kind) {
+  std::vector<bigdig> d(n, 0);
+  for (long i = 0; i < n; i++) {
+    bigdig r = (bigdig)(rng() & SCHEME_BIGDIG_MASK);
+    switch (kind) {
+    case RANDOM: d[i] = r; break;
+    case ALL_ONES: d[i] = SCHEME_BIGDIG_MASK; break;
+    case LOW_ZERO: d[i] = i < n / 2 ? 0 : r; break;
+    case MIDDLE_ZERO: d[i] = i >= k && i < 2 * k ? 0 : r; break;
+    case PIECE_TOPS_ZERO: d[i] = (i % k) >= k - 3 || (i % k) < 2 ? 0 : r; break;
+    case MIDDLE_HEAVY: d[i] = i >= k && i < 2 * k ? SCHEME_BIGDIG_MASK : r & 7; break;
+    case ZERO_AT_MINUS_ONE: d[i] = 0; break;
+    case TOP_BIT: d[i] = 0; break;
+    }
+  }
+  d[n - 1] = kind == TOP_BIT ? 1 << 29 : d[n - 1] | 1;
+  if (kind == ZERO_AT_MINUS_ONE && n - 1 >= k) { /* Y (1 + X)^2, or Y (1 + X) when shorter than two pieces */
+    long j = n - 1 >= 2 * k ? n - 1 - 2 * k : n - 1 - k;
+    d[j] = 1;
+    d[j + k] = n - 1 >= 2 * k ? 2 : 1;
+    if (n - 1 >= 2 * k) d[j + 2 * k] = 1;
+  }
+  std::string bits;
+  for (long i = n - 1; i >= 0; i--)
+    for (int b = 29; b >= 0; b--) bits += (d[i] >> b) & 1 ? '1' : '0';
+  Scheme_Object *v = scheme_read_bignum(bits.c_str(), (int)bits.find('1'), 2);
+  return (rng() & 1) ? scheme_bin_minus(scheme_make_integer(0), v) : v;
+}
+
+/* Every product method against the plain column product, for lengths on
+   both sides of each switch (Karatsuba, Toom-3, the balance that picks
+   between them, pieces of the shorter's size, the transform) and for each
+   digit pattern in both operands, with squares. */
+TEST(Bignum, ProductsAgreeWithTheColumnProductAcrossMethods) {
+  std::mt19937_64 rng(41);
+  const long sizes[][2] = {{127, 127},  {128, 128},   {129, 64},    {299, 299},   {300, 300},   {301, 300},
+                           {302, 201},  {700, 467},  {450, 300},   {450, 301},   {599, 300},   {600, 300},   {601, 300},
+                           {900, 899},  {905, 604},   {1501, 1001}, {1501, 1500}, {2999, 2999}, {3000, 3000}, {4100, 3000},
+                           {5000, 4999}, {5000, 700}, {4000, 129},  {3333, 1111}};
+  const DigitPattern kinds[] = {RANDOM,      ALL_ONES,          LOW_ZERO, MIDDLE_ZERO, PIECE_TOPS_ZERO,
+                                MIDDLE_HEAVY, ZERO_AT_MINUS_ONE, TOP_BIT};
+  for (const auto &sz : sizes) {
+    long k = (sz[0] + 2) / 3;
+    for (DigitPattern ka : kinds)
+      for (DigitPattern kb : {RANDOM, ka}) {
+        Scheme_Object *a = patterned(rng, sz[0], k, ka), *b = patterned(rng, sz[1], k, kb);
+        Scheme_Object *p = scheme_bin_mult(a, b), *q = scheme_bin_mult(b, a);
+        ASSERT_TRUE(normal(p));
+        ASSERT_TRUE(scheme_bin_eq(p, num_bignum_multiply_by_columns(a, b)))
+            << sz[0] << " x " << sz[1] << ", patterns " << ka << " and " << kb;
+        ASSERT_TRUE(scheme_bin_eq(p, q)) << sz[0] << " x " << sz[1] << " in the other order";
+        if (kb == RANDOM) {
+          ASSERT_TRUE(scheme_bin_eq(scheme_bin_mult(a, a), num_bignum_multiply_by_columns(a, a)))
+              << sz[0] << " squared, pattern " << ka;
+        }
+      }
+  }
+  /* random lengths between the switches */
+  for (int i = 0; i < 40; i++) {
+    long la = 100 + (long)(rng() % 3500), lb = 100 + (long)(rng() % la);
+    Scheme_Object *a = patterned(rng, la, (la + 2) / 3, RANDOM), *b = patterned(rng, lb, (la + 2) / 3, RANDOM);
+    ASSERT_TRUE(scheme_bin_eq(scheme_bin_mult(a, b), num_bignum_multiply_by_columns(a, b))) << la << " x " << lb;
+  }
+  /* signs of the column product itself, and zero */
+  Scheme_Object *m = scheme_bin_minus(scheme_make_integer(0), call("expt", scheme_make_integer(3), scheme_make_integer(80)));
+  EXPECT_EQ(text(num_bignum_multiply_by_columns(m, m)), text(call("expt", scheme_make_integer(3), scheme_make_integer(160))));
+  EXPECT_EQ(text(num_bignum_multiply_by_columns(m, scheme_make_integer(0))), "0");
 }
 
 /* Long divisions through the reciprocal: dividends made as q d + r from a
