@@ -1561,6 +1561,17 @@ static bigdig *digits_copy(const Scheme_Bignum *x, long room) {
   return d;
 }
 
+/* The gcd of two long numbers (|x| >= |y|, both longer than any number held
+   in a Scheme_Small_Bignum): the halves bring them down, the rest goes on
+   in scheme_bignum_gcd. Out of line, so that the compiler can see that no
+   small operand on scheme_bignum_gcd's stack is ever answered. */
+__attribute__((noinline)) static Scheme_Object *long_gcd(const Scheme_Bignum *x, const Scheme_Bignum *y) {
+  Scheme_Object *u, *v;
+  gcd_by_halves(magnitude_of(x), magnitude_of(y), &u, &v);
+  if (v == scheme_make_integer(0)) return u;
+  return scheme_bignum_gcd(u, v);
+}
+
 Scheme_Object *scheme_bignum_gcd(const Scheme_Object *a, const Scheme_Object *b) {
   Scheme_Small_Bignum sa, sb;
   const Scheme_Bignum *x = num_as_big(a, &sa), *y = num_as_big(b, &sb);
@@ -1568,15 +1579,7 @@ Scheme_Object *scheme_bignum_gcd(const Scheme_Object *a, const Scheme_Object *b)
     const Scheme_Bignum *t = x; x = y; y = t;
   }
   if (!y->len) return num_make_big(1, digits_copy(x, x->len), x->len, 1);
-  if (y->len > GCD_HALVES_DIGITS) {
-    Scheme_Object *u, *v;
-    gcd_by_halves(magnitude_of(x), magnitude_of(y), &u, &v);
-    if (v == scheme_make_integer(0)) return u;
-    Scheme_Small_Bignum su, sv;
-    x = num_as_big(u, &su);
-    y = num_as_big(v, &sv);
-    return scheme_bignum_gcd((Scheme_Object *)x, (Scheme_Object *)y);
-  }
+  if (y->len > GCD_HALVES_DIGITS) return long_gcd(x, y);
   if (x->len > y->len + GCD_UNBALANCED_DIGITS) {
     /* one division brings both to the shorter's length */
     Scheme_Object *r;
