@@ -1,4 +1,7 @@
-/* Bignums: sign and magnitude in base 2^30 digits, least significant first. */
+/* Bignums: sign and magnitude in base 2^30 digits, least significant first.
+   Products by columns, Karatsuba, Toom-3 and a checked floating-point FFT
+   as the operands grow; quotients by long division or a Newton reciprocal;
+   gcd by Lehmer's steps, and by halves for long operands. */
 #include "scheme_value.h"
 #include "data/bignum.h"
 #include "data/bignum_internal.h"
