@@ -3,6 +3,11 @@
    watched, a select thread of its own (registered as an auxiliary OS
    thread, so collections suspend it).
 
+   MsgWaitForMultipleObjects is looked up in USER32 only once that is in the
+   process (the toolkit imports it): a process without it has no message
+   queue, so a plain wait is the same wait, and importing USER32 for this
+   one call made every start of the console interpreter a third slower. 
+
    Wait sets live in scanned memory (permanent ones are uncollectable), so
    the handle arrays they point to stay reachable through them. */
 #include <winsock2.h>
@@ -69,6 +74,24 @@ const DWORD OVERFLOW_POLL_MS = 20;
 const DWORD SELECT_END_WAIT_MS = 5000;
 /* Room MsgWaitForMultipleObjects leaves for handles, less the sleep's own two. */
 const int MAX_WAIT_HANDLES = MAXIMUM_WAIT_OBJECTS - 1 - 2;
+
+typedef DWORD(WINAPI *Msg_Wait_Proc)(DWORD, const HANDLE *, BOOL, DWORD, DWORD);
+
+/* MsgWaitForMultipleObjects(count, hs, FALSE, ms, mask) where the process
+   has a message queue to watch; WaitForMultipleObjects otherwise. */
+DWORD msg_wait(DWORD count, const HANDLE *hs, DWORD ms, DWORD mask) {
+  static Msg_Wait_Proc proc;
+  if (!proc) {
+    HMODULE user32 = GetModuleHandleA("user32.dll");
+    if (user32) proc = (Msg_Wait_Proc)(void *)GetProcAddress(user32, "MsgWaitForMultipleObjects");
+  }
+  if (proc) return proc(count, hs, FALSE, ms, mask);
+  if (count == 0) {
+    Sleep(ms);
+    return WAIT_TIMEOUT;
+  }
+  return WaitForMultipleObjects(count, hs, FALSE, ms);
+}
 
 }  // namespace
 
@@ -198,7 +221,7 @@ extern "C" void scheme_default_sleep(float seconds, void *fds) {
 
   DWORD r;
   if (!has_sockets(rd) && !has_sockets(wr) && !has_sockets(ex)) {
-    r = MsgWaitForMultipleObjects((DWORD)count, hs, FALSE, ms, rd->wake_mask);
+    r = msg_wait((DWORD)count, hs, ms, rd->wake_mask);
   } else if (sockets_ready_now(rd, wr, ex)) {
     /* a socket is ready already: no select thread for this sleep */
     r = WAIT_TIMEOUT;
@@ -223,7 +246,7 @@ extern "C" void scheme_default_sleep(float seconds, void *fds) {
       ResumeThread(th);
       hs[count] = th;
       rp[count] = 0;
-      r = MsgWaitForMultipleObjects((DWORD)count + 1, hs, FALSE, ms, rd->wake_mask);
+      r = msg_wait((DWORD)count + 1, hs, ms, rd->wake_mask);
       closesocket(dummy); /* ends a select that is still running */
       if (WaitForSingleObject(th, SELECT_END_WAIT_MS) != WAIT_OBJECT_0)
         job = nullptr; /* still in select: it keeps its copies (it touches nothing else) */
@@ -237,7 +260,7 @@ extern "C" void scheme_default_sleep(float seconds, void *fds) {
       }
       if (dummy != INVALID_SOCKET) closesocket(dummy);
       if (ms > OVERFLOW_POLL_MS) ms = OVERFLOW_POLL_MS;
-      r = MsgWaitForMultipleObjects((DWORD)count, hs, FALSE, ms, rd->wake_mask);
+      r = msg_wait((DWORD)count, hs, ms, rd->wake_mask);
     }
     free(job);
   }
