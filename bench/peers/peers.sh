@@ -18,13 +18,26 @@ peer() {
 }
 
 # Runs a command, printing its output and then a line
-# "<label> wall <seconds> s, peak <MB> MB" (peak resident memory).
+# "<label> wall <seconds> s, peak <MB> MB" (peak resident memory). With
+# BENCH_RUNS=n it runs n times and prints the median wall time (and the
+# largest peak), with the runs' range.
 measured() {
-  local label=$1 t
+  local label=$1 t runs=${BENCH_RUNS:-1} i secs kb walls=() peak=0
   shift
   t=$(mktemp)
-  /usr/bin/time -f '%e %M' -o "$t" "$@"
-  read -r secs kb <"$t"
+  for ((i = 0; i < runs; i++)); do
+    /usr/bin/time -f '%e %M' -o "$t" "$@"
+    read -r secs kb <"$t"
+    walls+=("$secs")
+    ((kb > peak)) && peak=$kb
+  done
   rm -f "$t"
-  printf '%s wall %s s, peak %d MB\n' "$label" "$secs" $((kb / 1024))
+  if ((runs == 1)); then
+    printf '%s wall %s s, peak %d MB\n' "$label" "${walls[0]}" $((peak / 1024))
+  else
+    printf '%s\n' "${walls[@]}" | sort -n | awk -v label="$label" -v mb=$((peak / 1024)) -v n="$runs" '
+      { w[NR] = $1 }
+      END { printf "%s wall %s s (median of %d, %s-%s), peak %d MB\n", label, w[int((n + 1) / 2)], n, w[1], w[n], mb }'
+  fi
 }
+
