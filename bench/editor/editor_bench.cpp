@@ -5,11 +5,16 @@
    the smallest size next to the growth of the logarithm, then the pieces
    an edit is made of, timed alone at random places of the edited text.
    Deletes never take a newline, so that every size keeps its number of
-   lines (and the depth of its line tree) while it is edited. */
+   lines (and the depth of its line tree) while it is edited. Last, the
+   machine's own floor: how long one read takes that depends on the one
+   before, at random places of a block as large as each size's heap, and
+   what a single such read per edit would do to the growth. */
 #include <windows.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -155,6 +160,35 @@ void time_pieces(nyMediaEdit *e, Figures &f)
   if (sink == 42) printf("unlikely\n");
 }
 
+/* Nanoseconds per read along a random cycle through the 64-byte lines of
+   a block of `bytes`, each read giving the next address. */
+double dependent_read_ns(size_t bytes)
+{
+  size_t n = bytes / 64;
+  if (n < 2) n = 2;
+  uint32_t *block = (uint32_t *)malloc(n * 64);
+  uint32_t *order = (uint32_t *)malloc(n * sizeof(uint32_t));
+  if (!block || !order) {
+    free(block);
+    free(order);
+    return 0;
+  }
+  std::mt19937 rng(11);
+  for (size_t i = 0; i < n; i++) order[i] = (uint32_t)i;
+  for (size_t i = n - 1; i > 0; i--) std::swap(order[i], order[rng() % (i + 1)]);
+  for (size_t i = 0; i < n; i++) block[order[i] * 16] = order[(i + 1) % n] * 16;
+  const int reads = 2000000;
+  uint32_t at = 0;
+  for (int i = 0; i < reads / 4; i++) at = block[at];
+  double t = now_us();
+  for (int i = 0; i < reads; i++) at = block[at];
+  double ns = (now_us() - t) * 1000.0 / reads;
+  if (at == 1) printf("unlikely\n");
+  free(block);
+  free(order);
+  return ns;
+}
+
 /* A document of `size` characters in lines of 50, built by insertion;
    *build_us receives the time per line. */
 nyMediaEdit *build_document(int size, double *build_us)
@@ -243,5 +277,14 @@ int main()
            f[1].piece[k] / f[0].piece[k], f[2].piece[k], f[2].piece[k] / f[0].piece[k]);
   printf("%-34s %12lu %12lu %12lu\n", "collections during the 1-char pieces", f[0].piece_collections,
          f[1].piece_collections, f[2].piece_collections);
+  double read_ns[3];
+  for (int i = 0; i < 3; i++) read_ns[i] = dependent_read_ns(f[i].heap);
+  printf("the machine: one dependent read at random places of a block the size of the heap\n");
+  printf("%-34s %12.1f %12.1f %12.1f\n", "  nanoseconds per read", read_ns[0], read_ns[1], read_ns[2]);
+  printf("%-34s %12.2f %12.2f %12.2f\n", "  10^4 edit plus one read: growth", 1.0,
+         (f[0].edit_per_op + (read_ns[1] - read_ns[0]) / 1000.0) / f[0].edit_per_op,
+         (f[0].edit_per_op + (read_ns[2] - read_ns[0]) / 1000.0) / f[0].edit_per_op);
+  printf("%-34s %12.1f %12.1f %12.1f\n", "  an edit, counted in such reads", f[0].edit_per_op * 1000.0 / read_ns[0],
+         f[1].edit_per_op * 1000.0 / read_ns[1], f[2].edit_per_op * 1000.0 / read_ns[2]);
   return 0;
 }
