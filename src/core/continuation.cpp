@@ -659,8 +659,10 @@ void scheme_note_stack_limit(Scheme_Thread *p, void *addr) {
    `from`), count(c) (how many) and parent(c). */
 template <class T> struct Chain;
 
-/* Fewest saved words of an older copy worth keeping it for. */
-#define SHARE_MIN_WORDS 64
+/* Fewest saved words of an older copy worth keeping it for: few enough that
+   captures at a shallow depth (a few frames, a few dozen value-stack words)
+   share too. */
+#define SHARE_MIN_WORDS 16
 
 template <> struct Chain<Scheme_Stack_Copy> {
   static intptr_t *from(Scheme_Stack_Copy *c) { return (intptr_t *)c->stack_from; }
