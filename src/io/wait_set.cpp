@@ -6,7 +6,7 @@
    MsgWaitForMultipleObjects is looked up in USER32 only once that is in the
    process (the toolkit imports it): a process without it has no message
    queue, so a plain wait is the same wait, and importing USER32 for this
-   one call made every start of the console interpreter a third slower. 
+   one call made every start of the console interpreter a third slower.
 
    Wait sets live in scanned memory (permanent ones are uncollectable), so
    the handle arrays they point to stay reachable through them. */
