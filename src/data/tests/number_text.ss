@@ -173,4 +173,53 @@
     ("(number->string (+ (expt 2 31) (expt 2 28)) 16)" "\"90000000\"")
     ("(number->string (- (+ (expt 2 59) (expt 2 56))) 16)" "\"-900000000000000\"")))
 
+;; Long decimal texts on both sides of the length where printing changes
+;; method (above 5000 limbs, 45155 digits), and across the lengths where its
+;; blocks double (73728, 147456): runs of 9s and 0s across the halves, as
+;; 10^k + 10^j, 10^k - 10^j, 10^k - 10^j + 1 and 10^k + 10^j - 1, the
+;; distance j from the right end at a block's edge. Lists the failing (k j).
+(define (run-failures pairs)
+  (let loop ((ps pairs) (bad '()))
+    (if (null? ps)
+        (reverse bad)
+        (let* ((k (caar ps)) (j (cadar ps)) (p (expt 10 k)) (q (expt 10 j))
+               (cases (list (list (+ p q) (string-append "1" (make-string (- k j 1) #\0) "1" (make-string j #\0)))
+                            (list (- p q) (string-append (make-string (- k j) #\9) (make-string j #\0)))
+                            (list (+ (- p q) 1) (string-append (make-string (- k j) #\9) (make-string (- j 1) #\0) "1"))
+                            (list (- (+ p q) 1) (string-append "1" (make-string (- k j) #\0) (make-string j #\9)))
+                            (list (- q p) (string-append "-" (make-string (- k j) #\9) (make-string j #\0)))))
+               (wrong (let check ((cs cases))
+                        (cond ((null? cs) #f)
+                              ((not (string=? (number->string (caar cs)) (cadar cs))) #t)
+                              (else (check (cdr cs)))))))
+          (loop (cdr ps) (if wrong (cons (list k j) bad) bad))))))
+
+;; Random digits of n characters (the first not 0) print back as themselves.
+(define (random-text n)
+  (let ((s (make-string n #\0)))
+    (string-set! s 0 (integer->char (+ 49 (random 9))))
+    (let loop ((i 1))
+      (if (< i n)
+          (begin (string-set! s i (integer->char (+ 48 (random 10)))) (loop (+ i 1)))
+          s))))
+
+(define (random-failures sizes)
+  (random-seed 1234)
+  (let loop ((ns sizes) (bad '()))
+    (if (null? ns)
+        (reverse bad)
+        (let* ((t (random-text (car ns))) (x (string->number t)))
+          (loop (cdr ns)
+                (if (and (string=? (number->string x) t) (string=? (number->string (- x)) (string-append "-" t)))
+                    bad
+                    (cons (car ns) bad)))))))
+
+(check-table "long decimal texts"
+  '(("(run-failures '((45154 1) (45156 288) (45160 22578) (60000 287) (60000 289) (73727 36863) (73728 36864)
+                     (73729 4608) (73729 73727) (100000 1) (100000 576) (100000 73728) (147456 73728) (147457 147455)
+                     (150000 9) (150000 100000)))"
+     "()")
+    ("(random-failures '(45154 45155 45156 50000 73727 73728 73729 99999 147456 147457 180000))" "()")
+    ("(text-failures 10 '(45154 45155 73728 73729 147456 147457))" "()")))
+
 (report)
