@@ -1923,6 +1923,10 @@ static Scheme_Object *reciprocal(Scheme_Object *d, Scheme_Object *root_inv, long
 }
 
 /* q, r of a (non-negative, below 2^(2 bits(pow[k]))) by pow[k]. */
+/* Powers of fewer limbs than this divide by the columns of their products
+   that matter (measured: below it, column products beat the split ones). */
+#define SHORT_POWER_DIGITS 1024
+
 /* Short operands of divide_by_power: of each product only the columns
    that matter. The quotient's estimate is the product's top part, which
    the columns more than two below its lowest digit change by at most one
@@ -1976,7 +1980,7 @@ static void divide_by_power(Radix_Powers *rp, int k, Scheme_Object *a, Scheme_Ob
     rp->inv[k] = k > 0 && rp->inv[k - 1] ? reciprocal(d, rp->inv[k - 1], scheme_integer_length(pow_at(rp, k - 1)))
                                          : reciprocal(d, nullptr, 0);
   long n = scheme_integer_length(d);
-  if (int_digits(d) < KARATSUBA_DIGITS) {
+  if (int_digits(d) < SHORT_POWER_DIGITS) {
     divide_by_short_power(a, d, rp->inv[k], n, q, r);
     return;
   }
@@ -2088,13 +2092,16 @@ static void emit_decimal(Radix_Powers *rp, Scheme_Object *x, int k, char *out, l
    make such corrections rare. */
 
 /* Numbers of more than this many limbs print by the tree (measured). */
-#define TREE_PRINT_DIGITS 5000
+#define TREE_PRINT_DIGITS 20000
 /* Blocks of at most this many characters are leaves (measured; at least
    36, so that a high half holds the 30 characters its correction reads). */
 #define TREE_LEAF_CHARS 288
 /* Nodes whose product wraps modulo 2^(30 L) - 1 take it that way from
    this L up (measured). */
 #define TREE_WRAP_DIGITS 512
+/* Nodes whose power has fewer limbs than this take only the columns they
+   read (measured). */
+#define TREE_COLUMN_DIGITS 512
 
 /* Limbs of the fraction of a block of `width` decimal digits: its
    width log2(10) bits (3.321929 is just above) and 16 guard bits, so that
@@ -2179,7 +2186,7 @@ static void emit_tree(Radix_Powers *rp, bigdig *f, long n, int k, char *out) {
   while (L <= n) L <<= 1;
   bigdig *z = num_alloc_digits((n + np + 1 > L ? n + np + 1 : L));
   long long wrap;
-  if (np < KARATSUBA_DIGITS && nf >= np) {
+  if (np < TREE_COLUMN_DIGITS && nf >= np) {
     /* short operands: only the columns read, and three below them whose
        carries count (those further down move what is read by less than
        a unit of its last limb) */
@@ -2196,11 +2203,10 @@ static void emit_tree(Radix_Powers *rp, bigdig *f, long n, int k, char *out) {
 }
 
 /* x 2^p / d (0 <= x < d) within a few units, from r ~ 2^e / d known to
-   rho bits, rho at least half of d's length: a quotient to rho bits, then
-   one correction by its remainder (Karp and Markstein), so that no
-   reciprocal of d's whole length is made. */
+   rho bits, rho at least half of the quotient's length: a quotient to rho
+   bits, then one correction by its remainder (Karp and Markstein), so
+   that no reciprocal of d's whole length is made. */
 static Scheme_Object *scaled_quotient(Scheme_Object *x, Scheme_Object *d, Scheme_Object *r, long e, long rho, long p) {
-  if (rho >= scheme_integer_length(d)) return shift_int(scheme_bin_mult(x, r), p - e);
   long s = scheme_integer_length(x) - rho - 8, v = scheme_integer_length(r) - rho - 8;
   if (s < 0) s = 0;
   if (v < 0) v = 0;
@@ -2236,22 +2242,15 @@ static void fraction_of(Scheme_Object *x, Scheme_Object *d, Scheme_Object *r, lo
    characters). */
 static void decimal_by_tree(Radix_Powers *rp, Scheme_Object *x, int k, char *out) {
   long width = rp->chunk << (k + 1), n = fraction_limbs(width);
-  Scheme_Object *d = pow_at(rp, k + 1), *r;
-  long bits = scheme_integer_length(d), e, rho;
-  if (k + 1 < KEPT_POW_LEVELS) {
-    /* kept between conversions: the whole reciprocal, one product */
-    if (!rp->inv[k + 1]) rp->inv[k + 1] = reciprocal(d, rp->inv[k], scheme_integer_length(pow_at(rp, k)));
-    r = rp->inv[k + 1];
-    e = 2 * bits;
-    rho = bits;
-  } else {
-    long h = bits / 2 + 32;
-    r = approx_reciprocal(shift_int(d, h - bits), h);
-    e = bits + h;
-    rho = h - 4;
-  }
+  /* r ~ 2^(bits + h) / d to h bits, h half the quotient's length, which
+     x's leading zeros in the block make shorter than d's */
+  Scheme_Object *d = pow_at(rp, k + 1);
+  long bits = scheme_integer_length(d);
+  long h = (30 * n - bits + scheme_integer_length(x)) / 2 + 32;
+  if (h > bits) h = bits;
+  Scheme_Object *r = approx_reciprocal(shift_int(d, h - bits), h);
   bigdig *f = num_alloc_digits(n);
-  fraction_of(x, d, r, e, rho, f, n);
+  fraction_of(x, d, r, bits + h, h - 4, f, n);
   emit_tree(rp, f, n, k, out);
   Scheme_Small_Bignum room;
   const Scheme_Bignum *xb = num_as_big(x, &room);

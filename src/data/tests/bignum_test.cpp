@@ -260,18 +260,18 @@ TEST(Bignum, ProductsAgreeWithTheColumnProductAcrossMethods) {
 
 /* Long decimal texts (made by products from a fraction of the number, then
    corrected) agree with those made by divisions: random numbers and digit
-   patterns at lengths around where the method changes (5000 limbs) and
+   patterns at lengths around where the method changes (20000 limbs) and
    where its blocks double, and numbers whose digits run as 9s or 0s. */
 TEST(Bignum, LongDecimalTextsAgreeWithTheDivisionMethod) {
   std::mt19937_64 rng(53);
-  const long sizes[] = {5000, 5001, 5002, 6000, 8162, 8163, 8164, 12000, 16326, 16327, 20000};
+  const long sizes[] = {20001, 20002, 32653, 40000};
   for (long n : sizes)
     for (DigitPattern kind : {RANDOM, ALL_ONES, LOW_ZERO, MIDDLE_ZERO, TOP_BIT}) {
       Scheme_Object *x = patterned(rng, n, (n + 2) / 3, kind);
       std::string sign = scheme_bin_lt(x, scheme_make_integer(0)) ? "-" : "";
       ASSERT_EQ(text(x), sign + num_decimal_text_by_division(x)) << n << " limbs, pattern " << kind;
     }
-  const long runs[][2] = {{45155, 0}, {45155, 22577}, {73728, 36864}, {73729, 288}, {147457, 73729}, {160000, 1}};
+  const long runs[][2] = {{180618, 0}, {180618, 90309}, {294912, 147456}, {294913, 288}, {300000, 1}};
   for (const auto &r : runs) {
     Scheme_Object *p = call("expt", scheme_make_integer(10), scheme_make_integer(r[0]));
     Scheme_Object *q = call("expt", scheme_make_integer(10), scheme_make_integer(r[1]));

@@ -174,10 +174,10 @@
     ("(number->string (- (+ (expt 2 59) (expt 2 56))) 16)" "\"-900000000000000\"")))
 
 ;; Long decimal texts on both sides of the length where printing changes
-;; method (above 5000 limbs, 45155 digits), and across the lengths where its
-;; blocks double (73728, 147456): runs of 9s and 0s across the halves, as
-;; 10^k + 10^j, 10^k - 10^j, 10^k - 10^j + 1 and 10^k + 10^j - 1, the
-;; distance j from the right end at a block's edge. Lists the failing (k j).
+;; method (above 20000 limbs, 180618 digits), and across the length where its
+;; blocks double (294912): runs of 9s and 0s across the halves, as 10^k +
+;; 10^j, 10^k - 10^j, 10^k - 10^j + 1 and 10^k + 10^j - 1, the distance j
+;; from the right end at a block's edge. Lists the failing (k j).
 (define (run-failures pairs)
   (let loop ((ps pairs) (bad '()))
     (if (null? ps)
@@ -215,11 +215,10 @@
                     (cons (car ns) bad)))))))
 
 (check-table "long decimal texts"
-  '(("(run-failures '((45154 1) (45156 288) (45160 22578) (60000 287) (60000 289) (73727 36863) (73728 36864)
-                     (73729 4608) (73729 73727) (100000 1) (100000 576) (100000 73728) (147456 73728) (147457 147455)
-                     (150000 9) (150000 100000)))"
+  '(("(run-failures '((180617 1) (180618 288) (180620 90309) (200000 287) (200000 289) (200000 147456)
+                     (294911 147455) (294912 1) (294913 576) (294913 147456)))"
      "()")
-    ("(random-failures '(45154 45155 45156 50000 73727 73728 73729 99999 147456 147457 180000))" "()")
-    ("(text-failures 10 '(45154 45155 73728 73729 147456 147457))" "()")))
+    ("(random-failures '(180617 180618 180619 220000 294912 294913))" "()")
+    ("(text-failures 10 '(180617 180618 294912 294913))" "()")))
 
 (report)
