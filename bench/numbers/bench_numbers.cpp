@@ -1,7 +1,7 @@
 /* Times the numeric tower's C functions on the benchmark's work:
    factorial of 1000 and 5000, the decimal digits of 2^10000, mid-sized
    numbers printed and read in radix 2, 8, 10 and 16 (medians of
-   batches), products from 100 to 5000 digits, gcds of long numbers, a sum of rationals, and a
+   batches), 10^5 and 10^6 decimal digits printed, products from 100 to 5000 digits, gcds of long numbers, a sum of rationals, and a
    floating-point loop through the generic operations. */
 #include "scheme.h"
 
@@ -68,6 +68,11 @@ static void median_ms(const char *what, Scheme_Object *(*work)(Scheme_Object **)
 static Scheme_Object *product_of(Scheme_Object **args) { return scheme_bin_mult(args[0], args[1]); }
 
 static Scheme_Object *gcd_of(Scheme_Object **args) { return scheme_gcd(args[0], args[1]); }
+
+static Scheme_Object *decimal_of(Scheme_Object **args) {
+  scheme_number_to_string(10, args[0]);
+  return args[0];
+}
 
 /* sum of 1/i for i = 1 .. n */
 static Scheme_Object *harmonic(Scheme_Object **args) {
@@ -149,6 +154,11 @@ int main(void) {
   median_us("1000 digits printed, radix 10", 10, d1000, 1000);
   median_us("1000 digits read, radix 10", -10, d1000, 1000);
   median_us("factorial 1000 printed, radix 10", 10, factorial(1000), 100);
+  /* long numbers printed whole, every bit in use */
+  Scheme_Object *d5[1] = {power(7, 118300)};
+  median_ms("10^5 digits printed, radix 10", decimal_of, d5, 1, 9, "99,975 digits");
+  Scheme_Object *d6[1] = {power(7, 1183000)};
+  median_ms("10^6 digits printed, radix 10", decimal_of, d6, 1, 5, "999,751 digits");
 
   static const long sizes[][2] = {{100, 100},  {200, 200},   {300, 300},   {500, 500},   {800, 800},
                                   {1200, 1200}, {2000, 2000}, {2999, 2999}, {5000, 5000}, {5000, 600},

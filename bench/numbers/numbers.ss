@@ -49,6 +49,8 @@
 (define m (expt 7 1183000)) ; 999,751 digits, all of them in use
 (define m-text (number->string m))
 (timed "10^6-digits-printed" 1 (lambda () (number->string m)))
+(define m5 (expt 7 118300)) ; 99,975 digits
+(timed "10^5-digits-printed" 3 (lambda () (number->string m5)))
 (timed "10^6-digits-read" 1 (lambda () (string->number m-text)))
 (timed "3^10000000" 1 (lambda () (expt 3 10000000)))
 ;; long divisions: balanced, and a long dividend over a shorter divisor

@@ -1,7 +1,8 @@
 /* Bignums: sign and magnitude in base 2^30 digits, least significant first.
    Products by columns, Karatsuba, Toom-3 and a checked floating-point FFT
    as the operands grow; quotients by long division or a Newton reciprocal;
-   gcd by Lehmer's steps, and by halves for long operands. */
+   gcd by Lehmer's steps, and by halves for long operands; long decimal
+   texts by a scaled remainder tree, products only. */
 #include "scheme_value.h"
 #include "data/bignum.h"
 #include "data/bignum_internal.h"
@@ -1823,7 +1824,8 @@ const unsigned char num_digit_values[256] = {
    on its own. The powers, and for division their reciprocals, are made once
    per conversion (the shorter decimal ones are kept between conversions).
    Quotients by a power use its reciprocal (Barrett): two products instead
-   of a long division. */
+   of a long division. The longest decimal texts take no quotients below
+   the top (the scaled remainder tree further down). */
 
 #define POW_LEVELS 32
 /* Numbers of at most this many digits use the one-pass methods (measured:
@@ -1921,6 +1923,10 @@ static Scheme_Object *reciprocal(Scheme_Object *d, Scheme_Object *root_inv, long
 }
 
 /* q, r of a (non-negative, below 2^(2 bits(pow[k]))) by pow[k]. */
+/* Powers of fewer limbs than this divide by the columns of their products
+   that matter (measured: below it, column products beat the split ones). */
+#define SHORT_POWER_DIGITS 1024
+
 /* Short operands of divide_by_power: of each product only the columns
    that matter. The quotient's estimate is the product's top part, which
    the columns more than two below its lowest digit change by at most one
@@ -1974,7 +1980,7 @@ static void divide_by_power(Radix_Powers *rp, int k, Scheme_Object *a, Scheme_Ob
     rp->inv[k] = k > 0 && rp->inv[k - 1] ? reciprocal(d, rp->inv[k - 1], scheme_integer_length(pow_at(rp, k - 1)))
                                          : reciprocal(d, nullptr, 0);
   long n = scheme_integer_length(d);
-  if (int_digits(d) < KARATSUBA_DIGITS) {
+  if (int_digits(d) < SHORT_POWER_DIGITS) {
     divide_by_short_power(a, d, rp->inv[k], n, q, r);
     return;
   }
@@ -2068,8 +2074,192 @@ static void emit_decimal(Radix_Powers *rp, Scheme_Object *x, int k, char *out, l
   emit_decimal(rp, r, k - 1, out + width / 2, width / 2);
 }
 
-/* Decimal text of a long magnitude; *n receives its length. */
-static char *decimal_text(const Scheme_Bignum *b, long *n) {
+/* Long decimal texts by a scaled remainder tree: no division below the
+   top. x < 10^W becomes once the fraction a = x / 10^W in fixed point;
+   a node holding the fraction a of a block of 2m digits finds its high
+   half as the integer part of a 10^m, and its low half's fraction as the
+   fractional part, by one product with the kept power 10^m; the high half
+   goes on from a itself, cut to the precision it needs. Leaves make their
+   9-digit chunks one by one, each a product of the fraction by 10^9.
+
+   Every cut (and every wrapped product, see emit_tree) moves a node's
+   text off the exact value a 10^W by a few units at most, either way, and
+   a text of at least 30 characters is known modulo 2^30 from its last 30
+   (10^30 is a multiple of 2^30). So after a high half is written, the
+   integer part's lowest limb tells exactly how far its text is off, and
+   that amount is added in or taken off; likewise the whole text against
+   x's lowest limb. The digits are exact for every input; guard bits only
+   make such corrections rare. */
+
+/* Numbers of more than this many limbs print by the tree (measured). */
+#define TREE_PRINT_DIGITS 20000
+/* Blocks of at most this many characters are leaves (measured; at least
+   36, so that a high half holds the 30 characters its correction reads). */
+#define TREE_LEAF_CHARS 288
+/* Nodes whose product wraps modulo 2^(30 L) - 1 take it that way from
+   this L up (measured). */
+#define TREE_WRAP_DIGITS 512
+/* Nodes whose power has fewer limbs than this take only the columns they
+   read (measured). */
+#define TREE_COLUMN_DIGITS 512
+
+/* Limbs of the fraction of a block of `width` decimal digits: its
+   width log2(10) bits (3.321929 is just above) and 16 guard bits, so that
+   a cut to that length moves the block's text by 2^-16 of a unit. */
+static long fraction_limbs(long width) { return (long)(((long long)width * 3321929 + 999999) / 1000000 + 16 + 29) / 30; }
+
+/* The `width` characters (a multiple of 9) of floor(f 10^width) for the
+   fraction f[0..n) / 2^(30 n), f changed: two chunks per sweep over the
+   limbs, the second product one limb behind the first. A limb is dropped
+   once the rest holds more bits than the digits still to come need, so
+   that each cut moves the text by a sixteenth of a unit at most. */
+static void emit_fraction_chunks(bigdig *f, long n, char *out, long width) {
+  long lo = 0;
+  SCHEME_USE_FUEL(n * width / 18 + 1);
+  for (long at = 0; at < width; at += 18) {
+    long need = (long)(((long long)(width - at) * 3321929 + 999999) / 1000000) + 4;
+    while (30 * (n - lo - 1) >= need) lo++;
+    uint64_t c1 = 0, c2 = 0;
+    for (long i = lo; i < n; i++) {
+      uint64_t t = (uint64_t)f[i] * DEC_CHUNK + c1;
+      c1 = t >> 30;
+      uint64_t u = (t & MASK) * DEC_CHUNK + c2;
+      c2 = u >> 30;
+      f[i] = (bigdig)(u & MASK);
+    }
+    put_chunk(out + at + 9, (uint32_t)c1);
+    if (at + 9 < width) put_chunk(out + at + 18, (uint32_t)c2);
+  }
+}
+
+/* Adds to the text out[0..width) (width >= 30) the difference, known to
+   be below 2^29 in size, between `low` and the text's value, modulo 2^30:
+   afterwards the text's value is `low` modulo 2^30. */
+static void correct_text(char *out, long width, bigdig low) {
+  uint32_t v = 0;
+  for (long i = width - 30; i < width; i++) v = v * 10 + (uint32_t)(out[i] - '0');
+  int32_t d = (int32_t)((low - v) & MASK);
+  if (d >= (1 << 29)) d -= 1 << 30;
+  long i = width - 1;
+  if (d > 0) {
+    for (uint32_t carry = (uint32_t)d; carry && i >= 0; i--) {
+      uint32_t t = (uint32_t)(out[i] - '0') + carry;
+      out[i] = (char)('0' + t % 10);
+      carry = t / 10;
+    }
+  } else if (d < 0) {
+    for (uint32_t borrow = (uint32_t)-d; borrow && i >= 0; i--) {
+      uint32_t c = (uint32_t)(out[i] - '0'), take = borrow % 10;
+      borrow /= 10;
+      if (c < take) {
+        c += 10;
+        borrow++;
+      }
+      out[i] = (char)('0' + c - take);
+    }
+  }
+}
+
+/* The 9 2^(k+1) characters of a block from its fraction f[0..n). */
+static void emit_tree(Radix_Powers *rp, bigdig *f, long n, int k, char *out) {
+  long width = rp->chunk << (k + 1), half = width / 2;
+  long nf = trim(f, n);
+  if (!nf) {
+    memset(out, '0', width);
+    return;
+  }
+  if (width <= TREE_LEAF_CHARS) {
+    emit_fraction_chunks(f, n, out, width);
+    return;
+  }
+  Scheme_Small_Bignum room;
+  const Scheme_Bignum *p = num_as_big(pow_at(rp, k), &room);
+  long np = p->len, nc = fraction_limbs(half);
+  /* z = f 10^half: its integer part from limb n up, the low half's
+     fraction the top nc limbs below. Of the integer part only the lowest
+     limb is read: long blocks take z modulo 2^(30 L) - 1 (L a power of
+     two above n), from a transform of half the length, where the limbs
+     from L up wrap onto the lowest ones, below those read. The carry out
+     of the top, left out, moves what is read by a unit of its last limb
+     at most. */
+  long L = 1;
+  while (L <= n) L <<= 1;
+  bigdig *z = num_alloc_digits((n + np + 1 > L ? n + np + 1 : L));
+  long long wrap;
+  if (np < TREE_COLUMN_DIGITS && nf >= np) {
+    /* short operands: only the columns read, and three below them whose
+       carries count (those further down move what is read by less than
+       a unit of its last limb) */
+    long from = n - nc - 3 > 0 ? n - nc - 3 : 0, to = nf + np - 1 < n + 1 ? nf + np - 1 : n + 1;
+    memset(z, 0, (n + np + 1) * sizeof(bigdig));
+    if (from < to) z[to] = (bigdig)mag_mul_columns(f, nf, p->digits, np, z, from, to);
+  } else if (L < TREE_WRAP_DIGITS || np + nc > L || !mag_mul_fft(f, nf, p->digits, np, z, L, &wrap)) {
+    mag_mul_any(f, nf, p->digits, np, z);
+    memset(z + nf + np, 0, (n + 1 - nf) * sizeof(bigdig));
+  }
+  emit_tree(rp, f + n - nc, nc, k - 1, out);
+  correct_text(out, half, z[n]);
+  emit_tree(rp, z + n - nc, nc, k - 1, out + half);
+}
+
+/* x 2^p / d (0 <= x < d) within a few units, from r ~ 2^e / d known to
+   rho bits, rho at least half of the quotient's length: a quotient to rho
+   bits, then one correction by its remainder (Karp and Markstein), so
+   that no reciprocal of d's whole length is made. */
+static Scheme_Object *scaled_quotient(Scheme_Object *x, Scheme_Object *d, Scheme_Object *r, long e, long rho, long p) {
+  long s = scheme_integer_length(x) - rho - 8, v = scheme_integer_length(r) - rho - 8;
+  if (s < 0) s = 0;
+  if (v < 0) v = 0;
+  Scheme_Object *rt = shift_int(r, -v);
+  /* q ~ x 2^p / d to rho bits, as qt 2^t */
+  Scheme_Object *q = shift_int(scheme_bin_mult(shift_int(x, -s), rt), s + v + p - e);
+  long t = scheme_integer_length(q) - rho - 8;
+  if (t < 0) t = 0;
+  Scheme_Object *qt = shift_int(q, -t);
+  /* m = x 2^(p - t) - qt d = d (x 2^p / d - qt 2^t) / 2^t, about rho bits
+     shorter than its terms */
+  Scheme_Object *m = estimate_remainder(shift_int(x, p - t), qt, d);
+  long u = scheme_integer_length(m) - rho - 16;
+  if (u < 0) u = 0;
+  Scheme_Object *step = shift_int(scheme_bin_mult(shift_int(m, -u), rt), u + v + t - e);
+  return scheme_bin_plus(shift_int(qt, t), step);
+}
+
+/* x / d as the fraction f[0..n) (see scaled_quotient). */
+static void fraction_of(Scheme_Object *x, Scheme_Object *d, Scheme_Object *r, long e, long rho, bigdig *f, long n) {
+  Scheme_Object *a = scaled_quotient(x, d, r, e, rho, 30 * n);
+  memset(f, 0, n * sizeof(bigdig));
+  if (num_exact_sign(a) <= 0) return;
+  Scheme_Small_Bignum room;
+  const Scheme_Bignum *ab = num_as_big(a, &room);
+  if (ab->len > n) /* just below 1 */
+    for (long i = 0; i < n; i++) f[i] = MASK;
+  else
+    memcpy(f, ab->digits, ab->len * sizeof(bigdig));
+}
+
+/* Decimal text of x < pow[k]^2 by the tree, into out (9 2^(k+1)
+   characters). */
+static void decimal_by_tree(Radix_Powers *rp, Scheme_Object *x, int k, char *out) {
+  long width = rp->chunk << (k + 1), n = fraction_limbs(width);
+  /* r ~ 2^(bits + h) / d to h bits, h half the quotient's length, which
+     x's leading zeros in the block make shorter than d's */
+  Scheme_Object *d = pow_at(rp, k + 1);
+  long bits = scheme_integer_length(d);
+  long h = (30 * n - bits + scheme_integer_length(x)) / 2 + 32;
+  if (h > bits) h = bits;
+  Scheme_Object *r = approx_reciprocal(shift_int(d, h - bits), h);
+  bigdig *f = num_alloc_digits(n);
+  fraction_of(x, d, r, bits + h, h - 4, f, n);
+  emit_tree(rp, f, n, k, out);
+  Scheme_Small_Bignum room;
+  const Scheme_Bignum *xb = num_as_big(x, &room);
+  correct_text(out, width, xb->len ? xb->digits[0] : 0);
+}
+
+/* Decimal text of a long magnitude; *n receives its length. The tree
+   serves numbers above TREE_PRINT_DIGITS when `tree` is set. */
+static char *decimal_text(const Scheme_Bignum *b, long *n, int tree) {
   Radix_Powers rp;
   Scheme_Object *pow[POW_LEVELS], *inv[POW_LEVELS];
   radix_powers(&rp, 10, pow, inv);
@@ -2081,7 +2271,10 @@ static char *decimal_text(const Scheme_Bignum *b, long *n) {
   while (bits > 2 * scheme_integer_length(pow_at(&rp, k)) - 2) k++;
   long width = rp.chunk << (k + 1);
   char *buf = (char *)GC_alloc_ptrfree(width + 2);
-  emit_decimal(&rp, x, k, buf, width);
+  if (tree && b->len > TREE_PRINT_DIGITS)
+    decimal_by_tree(&rp, x, k, buf);
+  else
+    emit_decimal(&rp, x, k, buf, width);
   keep_powers(&rp);
   buf[width] = 0;
   long z = 0;
@@ -2092,6 +2285,21 @@ static char *decimal_text(const Scheme_Bignum *b, long *n) {
   *n = width - z;
   return buf;
 }
+
+char *num_decimal_text_by_division(const Scheme_Object *n) {
+  Scheme_Small_Bignum room;
+  const Scheme_Bignum *b = num_as_big(n, &room);
+  long len;
+  if (b->len > PLAIN_PRINT_DIGITS) return decimal_text(b, &len, 0);
+  const char *t = scheme_bignum_to_string((const Scheme_Object *)b, 10);
+  if (*t == '-') t++;
+  len = (long)strlen(t);
+  char *r = (char *)GC_alloc_ptrfree(len + 1);
+  memcpy(r, t, len + 1);
+  return r;
+}
+
+void num_correct_decimal_text(char *text, long width, unsigned low) { correct_text(text, width, (bigdig)low); }
 
 /* Non-negative value of n digits (all valid) at one chunk per pass. */
 static Scheme_Object *read_plain(const char *str, long n, int radix) {
@@ -2174,7 +2382,7 @@ char *scheme_bignum_to_string(const Scheme_Object *n, int radix) {
   }
   if (radix == 10 && b->len > PLAIN_PRINT_DIGITS) {
     long n;
-    char *t = decimal_text(b, &n);
+    char *t = decimal_text(b, &n, 1);
     if (b->pos) return t;
     char *r = (char *)GC_alloc_ptrfree(n + 2);
     r[0] = '-';

@@ -8,4 +8,14 @@
    lengths: the reference the split and transform products must agree with. */
 Scheme_Object *num_bignum_multiply_by_columns(const Scheme_Object *a, const Scheme_Object *b);
 
+/* Decimal text of |n| (n an exact integer) by the halves and their
+   divisions, whatever its length: the reference the tree's texts must
+   agree with. */
+char *num_decimal_text_by_division(const Scheme_Object *n);
+
+/* Adds to or takes from the decimal text[0..width) (width >= 30) what
+   makes its value `low` modulo 2^30, that amount known to be below 2^29
+   in size: the correction of the tree's texts. */
+void num_correct_decimal_text(char *text, long width, unsigned low);
+
 #endif

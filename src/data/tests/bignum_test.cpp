@@ -258,6 +258,49 @@ TEST(Bignum, ProductsAgreeWithTheColumnProductAcrossMethods) {
   EXPECT_EQ(text(num_bignum_multiply_by_columns(m, scheme_make_integer(0))), "0");
 }
 
+/* Long decimal texts (made by products from a fraction of the number, then
+   corrected) agree with those made by divisions: random numbers and digit
+   patterns at lengths around where the method changes (20000 limbs) and
+   where its blocks double, and numbers whose digits run as 9s or 0s. */
+TEST(Bignum, LongDecimalTextsAgreeWithTheDivisionMethod) {
+  std::mt19937_64 rng(53);
+  const long sizes[] = {20001, 20002, 32653, 40000};
+  for (long n : sizes)
+    for (DigitPattern kind : {RANDOM, ALL_ONES, LOW_ZERO, MIDDLE_ZERO, TOP_BIT}) {
+      Scheme_Object *x = patterned(rng, n, (n + 2) / 3, kind);
+      std::string sign = scheme_bin_lt(x, scheme_make_integer(0)) ? "-" : "";
+      ASSERT_EQ(text(x), sign + num_decimal_text_by_division(x)) << n << " limbs, pattern " << kind;
+    }
+  const long runs[][2] = {{180618, 0}, {180618, 90309}, {294912, 147456}, {294913, 288}, {300000, 1}};
+  for (const auto &r : runs) {
+    Scheme_Object *p = call("expt", scheme_make_integer(10), scheme_make_integer(r[0]));
+    Scheme_Object *q = call("expt", scheme_make_integer(10), scheme_make_integer(r[1]));
+    for (Scheme_Object *x : {scheme_bin_minus(p, q), scheme_bin_plus(p, q), scheme_bin_minus(scheme_bin_plus(p, q), scheme_make_integer(1))})
+      ASSERT_EQ(text(x), num_decimal_text_by_division(x)) << "10^" << r[0] << " and 10^" << r[1];
+  }
+}
+
+/* The correction of a long text: it reaches `low` modulo 2^30 by adding or
+   taking off, carries and borrows running through 9s and 0s. */
+TEST(Bignum, DecimalTextCorrectionReachesTheLowLimb) {
+  struct Case { std::string text; long change; std::string expected; };
+  const std::string z30(30, '0'), n30(30, '9');
+  const Case cases[] = {{"7" + z30, 0, "7" + z30},
+                        {"0" + n30, 1, "1" + z30},
+                        {"1" + z30, -1, "0" + n30},
+                        {"12" + n30, 2, "13" + std::string(29, '0') + "1"},
+                        {"2" + z30 + "5", -7, "1" + n30 + "8"},
+                        {z30 + "0000000000", 536870911, z30 + "0536870911"},
+                        {z30 + "1000000000", -536870911, z30 + "0463129089"}};
+  for (const Case &c : cases) {
+    std::string t = c.text;
+    uint32_t v = 0;
+    for (size_t i = t.size() - 30; i < t.size(); i++) v = v * 10 + (uint32_t)(t[i] - '0');
+    num_correct_decimal_text(&t[0], (long)t.size(), (unsigned)((v + (uint32_t)c.change) & SCHEME_BIGDIG_MASK));
+    EXPECT_EQ(t, c.expected) << c.text << " by " << c.change;
+  }
+}
+
 /* Long divisions through the reciprocal: dividends made as q d + r from a
    known quotient and remainder, for divisors and quotients around the
    lengths where the method changes, give back exactly q and r, with the

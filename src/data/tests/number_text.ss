@@ -173,4 +173,52 @@
     ("(number->string (+ (expt 2 31) (expt 2 28)) 16)" "\"90000000\"")
     ("(number->string (- (+ (expt 2 59) (expt 2 56))) 16)" "\"-900000000000000\"")))
 
+;; Long decimal texts on both sides of the length where printing changes
+;; method (above 20000 limbs, 180618 digits), and across the length where its
+;; blocks double (294912): runs of 9s and 0s across the halves, as 10^k +
+;; 10^j, 10^k - 10^j, 10^k - 10^j + 1 and 10^k + 10^j - 1, the distance j
+;; from the right end at a block's edge. Lists the failing (k j).
+(define (run-failures pairs)
+  (let loop ((ps pairs) (bad '()))
+    (if (null? ps)
+        (reverse bad)
+        (let* ((k (caar ps)) (j (cadar ps)) (p (expt 10 k)) (q (expt 10 j))
+               (cases (list (list (+ p q) (string-append "1" (make-string (- k j 1) #\0) "1" (make-string j #\0)))
+                            (list (- p q) (string-append (make-string (- k j) #\9) (make-string j #\0)))
+                            (list (+ (- p q) 1) (string-append (make-string (- k j) #\9) (make-string (- j 1) #\0) "1"))
+                            (list (- (+ p q) 1) (string-append "1" (make-string (- k j) #\0) (make-string j #\9)))
+                            (list (- q p) (string-append "-" (make-string (- k j) #\9) (make-string j #\0)))))
+               (wrong (let check ((cs cases))
+                        (cond ((null? cs) #f)
+                              ((not (string=? (number->string (caar cs)) (cadar cs))) #t)
+                              (else (check (cdr cs)))))))
+          (loop (cdr ps) (if wrong (cons (list k j) bad) bad))))))
+
+;; Random digits of n characters (the first not 0) print back as themselves.
+(define (random-text n)
+  (let ((s (make-string n #\0)))
+    (string-set! s 0 (integer->char (+ 49 (random 9))))
+    (let loop ((i 1))
+      (if (< i n)
+          (begin (string-set! s i (integer->char (+ 48 (random 10)))) (loop (+ i 1)))
+          s))))
+
+(define (random-failures sizes)
+  (random-seed 1234)
+  (let loop ((ns sizes) (bad '()))
+    (if (null? ns)
+        (reverse bad)
+        (let* ((t (random-text (car ns))) (x (string->number t)))
+          (loop (cdr ns)
+                (if (and (string=? (number->string x) t) (string=? (number->string (- x)) (string-append "-" t)))
+                    bad
+                    (cons (car ns) bad)))))))
+
+(check-table "long decimal texts"
+  '(("(run-failures '((180617 1) (180618 288) (180620 90309) (200000 287) (200000 289) (200000 147456)
+                     (294911 147455) (294912 1) (294913 576) (294913 147456)))"
+     "()")
+    ("(random-failures '(180617 180618 180619 220000 294912 294913))" "()")
+    ("(text-failures 10 '(180617 180618 294912 294913))" "()")))
+
 (report)
