@@ -266,38 +266,22 @@ void *GC_generic_alloc(size_t bytes, int kind)
 
 void *GC_alloc_uncollectable(size_t bytes)
 {
-  if (bytes <= MAXOBJBYTES) {
-    word w = GC_size_map[bytes];
-    void **flh = &GC_fast.freelist[GC_UNCOLLECTABLE][w];
-    void *op = *flh;
-    if (op != 0) {
-      *flh = *(void **)op;
-      *(void **)op = 0;
-      GC_words_allocd += w;
-      GC_non_gc_bytes += WORDS_TO_BYTES(w);
-      /* Its mark bit is set: uncollectable blocks keep all bits set. */
-      GC_set_mark_bit((ptr_t)op);
-      return op;
-    }
-  }
-  return GC_generic_alloc(bytes, GC_UNCOLLECTABLE);
+  void *op = GC_fast_take(bytes, GC_UNCOLLECTABLE);
+  if (op == 0) return GC_generic_alloc(bytes, GC_UNCOLLECTABLE);
+  *(void **)op = 0;
+  GC_non_gc_bytes += WORDS_TO_BYTES(GC_size_map[bytes]);
+  /* Its mark bit is set: uncollectable blocks keep all bits set. */
+  GC_set_mark_bit((ptr_t)op);
+  return op;
 }
 
 void *GC_alloc_stubborn(size_t bytes)
 {
-  if (bytes <= MAXOBJBYTES && changing.list != 0) {
-    word w = GC_size_map[bytes];
-    void **flh = &GC_fast.freelist[GC_STUBBORN][w];
-    void *op = *flh;
-    if (op != 0) {
-      *flh = *(void **)op;
-      *(void **)op = 0;
-      GC_words_allocd += w;
-      if (!record_changing(op)) return 0;
-      return op;
-    }
-  }
-  return GC_generic_alloc(bytes, GC_STUBBORN);
+  void *op = changing.list != 0 ? GC_fast_take(bytes, GC_STUBBORN) : 0;
+  if (op == 0) return GC_generic_alloc(bytes, GC_STUBBORN);
+  *(void **)op = 0;
+  if (!record_changing(op)) return 0;
+  return op;
 }
 
 void GC_free_object(void *p)

@@ -133,7 +133,28 @@ extern GC_hook_proc GC_finalization_end_hook; /* end of the finalization pass */
    collector, refills free lists, collects or grows the heap. */
 void *GC_generic_alloc(size_t bytes, int kind);
 
-/* Normal kind; cleared. Null when no memory can be found. */
+/* The shared fast path: an object of `bytes` (GC_size_map[bytes] words)
+   off the free list of `kind` for its size, or null when the request is
+   large or the list is empty. The link in its first word is left in place. */
+GC_INLINE void *GC_fast_take(size_t bytes, int kind)
+{
+  if (bytes <= GC_MAXOBJBYTES) {
+    size_t w = GC_size_map[bytes];
+    void **fl = &GC_fast.freelist[kind][w];
+    void *op = *fl;
+    if (op) {
+      *fl = *(void **)op;
+      GC_fast.words_allocd += w;
+      return op;
+    }
+  }
+  return 0;
+}
+
+/* Normal kind; cleared. Null when no memory can be found. Written out
+   rather than through GC_fast_take: inlined in the evaluator loop, this
+   form keeps that loop's frame, one for every level of a deep recursion,
+   a word smaller. */
 GC_INLINE void *GC_alloc(size_t bytes)
 {
   if (bytes <= GC_MAXOBJBYTES) {
@@ -154,17 +175,8 @@ GC_INLINE void *GC_alloc(size_t bytes)
    its first word may hold a stale link), never scanned. */
 GC_INLINE void *GC_alloc_ptrfree(size_t bytes)
 {
-  if (bytes <= GC_MAXOBJBYTES) {
-    size_t w = GC_size_map[bytes];
-    void **fl = &GC_fast.freelist[GC_PTRFREE][w];
-    void *op = *fl;
-    if (op) {
-      *fl = *(void **)op;
-      GC_fast.words_allocd += w;
-      return op;
-    }
-  }
-  return GC_generic_alloc(bytes, GC_PTRFREE);
+  void *op = GC_fast_take(bytes, GC_PTRFREE);
+  return op ? op : GC_generic_alloc(bytes, GC_PTRFREE);
 }
 
 /* Filled kind: scanned like the normal kind, but only the words past the
@@ -175,18 +187,10 @@ GC_INLINE void *GC_alloc_ptrfree(size_t bytes)
    no memory can be found. */
 GC_INLINE void *GC_alloc_filled(size_t bytes)
 {
-  if (bytes <= GC_MAXOBJBYTES) {
-    size_t w = GC_size_map[bytes];
-    void **fl = &GC_fast.freelist[GC_FILLED][w];
-    void *op = *fl;
-    if (op) {
-      *fl = *(void **)op;
-      GC_fast.words_allocd += w;
-      for (size_t i = bytes / GC_WORD_BYTES; i < w; i++) ((GC_word *)op)[i] = 0;
-      return op;
-    }
-  }
-  return GC_generic_alloc(bytes, GC_FILLED);
+  void *op = GC_fast_take(bytes, GC_FILLED);
+  if (!op) return GC_generic_alloc(bytes, GC_FILLED);
+  for (size_t i = bytes / GC_WORD_BYTES, w = GC_size_map[bytes]; i < w; i++) ((GC_word *)op)[i] = 0;
+  return op;
 }
 
 /* Uncollectable kind; cleared; scanned, never reclaimed. */

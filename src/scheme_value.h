@@ -404,7 +404,14 @@ typedef struct Scheme_Jmp_Buf {
    Like setjmp, the frame that called scheme_setjmp must still be live. */
 int scheme_setjmp(Scheme_Jmp_Buf *b) __attribute__((returns_twice));
 void scheme_longjmp(Scheme_Jmp_Buf *b, int v) __attribute__((noreturn));
-#define scheme_jmpbuf_copy(dst, src) (*(dst) = *(src))
+/* Word by word: captures and resumptions move several, and a call into the
+   C library costs more than the eight words. */
+static inline void scheme_jmpbuf_copy(Scheme_Jmp_Buf *dst, const Scheme_Jmp_Buf *src) {
+  intptr_t w0 = src->w[0], w1 = src->w[1], w2 = src->w[2], w3 = src->w[3];
+  intptr_t w4 = src->w[4], w5 = src->w[5], w6 = src->w[6], w7 = src->w[7];
+  dst->w[0] = w0, dst->w[1] = w1, dst->w[2] = w2, dst->w[3] = w3;
+  dst->w[4] = w4, dst->w[5] = w5, dst->w[6] = w6, dst->w[7] = w7;
+}
 
 /* --------------------------------------------------------------- threads */
 

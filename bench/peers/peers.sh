@@ -41,3 +41,20 @@ measured() {
   fi
 }
 
+
+# Runs program.scm in lumex.exe of $build and in the peers found ($scheme48,
+# $guile; an unset or empty one is skipped), each through `measured`.
+measured_all() {
+  local program=$1
+  measured lumex "$TOLVIN_ROOT/scripts/wine-run" "$build/src/lumex.exe" "$program"
+  [ -n "${scheme48:-}" ] && measured scheme48 sh -c "'$scheme48' -a batch <'$program' >/dev/null"
+  [ -n "${guile:-}" ] && measured guile-3.0 env GUILE_AUTO_COMPILE=0 "$guile" --no-auto-compile "$program"
+  return 0
+}
+
+# The same for an empty program: each system's start-up alone, which every
+# whole-process figure includes.
+measured_startups() {
+  echo "== start-up alone (an empty program), part of every figure above"
+  measured_all "$TOLVIN_ROOT/bench/peers/empty.scm"
+}

@@ -1037,15 +1037,7 @@ static Scheme_Object *clear_dead_slots_in_arm(Scheme_Object *arm, int fs) {
   if (!note_frame_slots(arm, 0, fs, &used)) return arm;
   for (int k = fs; k-- > 0;) {
     if (used & (1ULL << k)) continue;
-    Scheme_Let_Value *lv = (Scheme_Let_Value *)GC_alloc_stubborn(sizeof(Scheme_Let_Value));
-    lv->so.type = scheme_let_value_type;
-    lv->so.keyex = 1;
-    lv->position = (short)k;
-    lv->autobox = 0;
-    lv->value = scheme_make_integer(0);
-    lv->body = arm;
-    GC_end_stubborn_change(lv);
-    arm = (Scheme_Object *)lv;
+    arm = scheme_make_let_value(1, k, 0, scheme_make_integer(0), arm);
   }
   return arm;
 }

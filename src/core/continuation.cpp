@@ -533,11 +533,14 @@ int scheme_share_skip_above_barrier = 1;
    above that barrier that are in place now. The numbers grow along the
    list. */
 #define SHARE_BARRIERS 16
-static void *share_barriers[SHARE_BARRIERS];
-static unsigned long long share_barrier_since[SHARE_BARRIERS];
-/* The value stack from the frame's base up, which its callers own and
-   which likewise stays as it is while the frame runs. */
-static Scheme_Object **share_barrier_runstack[SHARE_BARRIERS];
+struct Share_Barrier {
+  void *frame;
+  unsigned long long since;
+  /* The value stack from the frame's base up, which its callers own and
+     which likewise stays as it is while the frame runs. */
+  Scheme_Object **runstack;
+};
+static Share_Barrier share_barriers[SHARE_BARRIERS];
 static int share_barrier_count;
 static unsigned long long stack_epoch;
 
@@ -551,29 +554,25 @@ Scheme_Object **scheme_prim_caller_runstack;
 static void push_share_barrier(void *frame, Scheme_Object **runstack, unsigned long long since) {
   if (!frame) return;
   if (share_barrier_count && !scheme_share_barrier) share_barrier_count = 0; /* cleared by a jump */
-  if (share_barrier_count && frame >= share_barriers[share_barrier_count - 1]) return;
+  if (share_barrier_count && frame >= share_barriers[share_barrier_count - 1].frame) return;
   if (share_barrier_count == SHARE_BARRIERS) {
-    memmove(share_barriers, share_barriers + 1, sizeof(void *) * (SHARE_BARRIERS - 1));
-    memmove(share_barrier_since, share_barrier_since + 1, sizeof(share_barrier_since[0]) * (SHARE_BARRIERS - 1));
-    memmove(share_barrier_runstack, share_barrier_runstack + 1, sizeof(share_barrier_runstack[0]) * (SHARE_BARRIERS - 1));
+    memmove(share_barriers, share_barriers + 1, sizeof(share_barriers[0]) * (SHARE_BARRIERS - 1));
     share_barrier_count--;
   }
-  share_barrier_since[share_barrier_count] = since;
-  share_barrier_runstack[share_barrier_count] = runstack;
-  share_barriers[share_barrier_count++] = frame;
+  share_barriers[share_barrier_count++] = {frame, since, runstack};
   scheme_share_barrier = frame;
 }
 
 void scheme_pop_share_barrier(void) {
   if (share_barrier_count) share_barrier_count--;
-  scheme_share_barrier = share_barrier_count ? share_barriers[share_barrier_count - 1] : NULL;
+  scheme_share_barrier = share_barrier_count ? share_barriers[share_barrier_count - 1].frame : NULL;
 }
 
 /* Keeps the barriers from the outermost down to and including index
    `keep - 1`; none when keep is 0. */
 static void cut_share_barriers(int keep) {
   share_barrier_count = keep;
-  scheme_share_barrier = keep ? share_barriers[keep - 1] : NULL;
+  scheme_share_barrier = keep ? share_barriers[keep - 1].frame : NULL;
 }
 
 /* The index of the lowest barrier whose words above (on both stacks) are
@@ -581,7 +580,7 @@ static void cut_share_barriers(int keep) {
 static int barrier_seen_by(unsigned long long epoch) {
   if (!scheme_share_barrier || !scheme_share_skip_above_barrier) return -1;
   for (int i = share_barrier_count; i-- > 0;)
-    if (share_barrier_since[i] <= epoch) return i;
+    if (share_barriers[i].since <= epoch) return i;
   return -1;
 }
 #define CONT_OF_COPY(c) ((Scheme_Cont *)((char *)(c) - offsetof(Scheme_Cont, buf)))
@@ -806,15 +805,6 @@ void scheme_restore_c_stack(Scheme_Stack_Copy *copy) {
 
 /* ------------------------------------------------------ full continuations */
 
-/* Escape points move word by word here: a capture and a resumption move
-   several, and the library copy costs more than the words. */
-static inline void copy_jmpbuf(Scheme_Jmp_Buf *dst, const Scheme_Jmp_Buf *src) {
-  intptr_t w0 = src->w[0], w1 = src->w[1], w2 = src->w[2], w3 = src->w[3];
-  intptr_t w4 = src->w[4], w5 = src->w[5], w6 = src->w[6], w7 = src->w[7];
-  dst->w[0] = w0, dst->w[1] = w1, dst->w[2] = w2, dst->w[3] = w3;
-  dst->w[4] = w4, dst->w[5] = w5, dst->w[6] = w6, dst->w[7] = w7;
-}
-
 static void copy_marks_out(Scheme_Cont *cont, Scheme_Thread *p) {
   long n = MZ_CONT_MARK_STACK;
   if (!n) return;
@@ -888,7 +878,7 @@ static void copy_runstacks_out(Scheme_Cont *cont, Scheme_Thread *p, Scheme_Cont 
 static void copy_runstacks_in(Scheme_Cont *cont) {
   Scheme_Saved_Runstack *c = cont->runstack_copied;
   int b = barrier_seen_by(cont->epoch);
-  Scheme_Object **known = b >= 0 ? share_barrier_runstack[b] : NULL;
+  Scheme_Object **known = b >= 0 ? share_barriers[b].runstack : NULL;
   if (known && (known < cont->runstack || known > cont->runstack_start + cont->runstack_size)) known = NULL;
   if (cont->runstack_start && c) {
     restore_chain(cont, (intptr_t *)known);
@@ -915,7 +905,7 @@ static Scheme_Object *__attribute__((noinline)) resume_continuation(Scheme_Cont 
   cont->value = NULL;
 
   p->during_expansion = cont->during_expansion;
-  copy_jmpbuf(&p->error_buf, &cont->savebuf);
+  scheme_jmpbuf_copy(&p->error_buf, &cont->savebuf);
 
   run_pres(cont->dw, cont->common);
   p = scheme_current_thread;
@@ -927,7 +917,7 @@ static Scheme_Object *__attribute__((noinline)) resume_continuation(Scheme_Cont 
   p->cjs_is_kill = cont->saved_is_kill;
   p->overflow_set = cont->overflow_set;
   p->overflow = cont->overflow;
-  copy_jmpbuf(&p->overflow_buf, &cont->overflow_buf);
+  scheme_jmpbuf_copy(&p->overflow_buf, &cont->overflow_buf);
 
   MZ_RUNSTACK = cont->runstack;
   MZ_RUNSTACK_START = cont->runstack_start;
@@ -959,7 +949,7 @@ static void __attribute__((noinline)) share_with_newest(Scheme_Cont *cont, Schem
   Scheme_Cont *cand = (share_last && share_last->home == p) ? share_last : NULL;
   if (!scheme_share_barrier) share_barrier_count = 0;
   int skip = cand && scheme_share_barrier && scheme_share_skip_above_barrier;
-  copy_runstacks_out(cont, p, cand, skip ? share_barrier_runstack[share_barrier_count - 1] : NULL);
+  copy_runstacks_out(cont, p, cand, skip ? share_barriers[share_barrier_count - 1].runstack : NULL);
   share_pending = cand ? &cand->buf : NULL;
   share_known = skip ? above_barrier(scheme_share_barrier) : NULL;
 }
@@ -994,7 +984,7 @@ static Scheme_Cont *__attribute__((noinline)) new_continuation(Scheme_Thread *p)
   cont->saved_is_kill = p->cjs_is_kill;
   cont->overflow_set = p->overflow_set;
   cont->overflow = p->overflow;
-  copy_jmpbuf(&cont->overflow_buf, &p->overflow_buf);
+  scheme_jmpbuf_copy(&cont->overflow_buf, &p->overflow_buf);
   cont->during_expansion = p->during_expansion;
   cont->runstack = MZ_RUNSTACK;
   cont->runstack_start = MZ_RUNSTACK_START;
@@ -1003,7 +993,7 @@ static Scheme_Cont *__attribute__((noinline)) new_continuation(Scheme_Thread *p)
   cont->cont_mark_pos = MZ_CONT_MARK_POS;
   cont->cont_mark_stack = MZ_CONT_MARK_STACK;
   copy_marks_out(cont, p);
-  copy_jmpbuf(&cont->savebuf, &p->error_buf);
+  scheme_jmpbuf_copy(&cont->savebuf, &p->error_buf);
 
   /* The saved stacks of the overflow frames below this point are restored
      again each time the continuation returns through them. */
@@ -1091,11 +1081,11 @@ void scheme_jump_to_continuation(Scheme_Object *k, int argc, Scheme_Object **arg
   Scheme_Stack_Copy *copy = &cont->buf;
   int b = barrier_seen_by(cont->epoch);
   if (b >= 0) {
-    intptr_t *known = above_barrier(share_barriers[b]);
+    intptr_t *known = above_barrier(share_barriers[b].frame);
     if (known <= (intptr_t *)copy->stack_from || known > chain_end(copy)) b = -1;
   }
   cut_share_barriers(b + 1);
-  restore_stack_region(copy, NULL, b < 0 ? NULL : above_barrier(share_barriers[b]));
+  restore_stack_region(copy, NULL, b < 0 ? NULL : above_barrier(share_barriers[b].frame));
 }
 
 /* ----------------------------------------------------------------- set-up */

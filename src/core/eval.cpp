@@ -96,6 +96,15 @@ static inline void release_reusable_array(Scheme_Thread *p, Scheme_Object **a) {
   else if (a == p->arg_buffer) p->arg_buffer_in_use = 0;
 }
 
+/* A collected copy of arguments that must outlive the value-stack slots or
+   reusable array they are in; a reusable array is released. */
+static Scheme_Object **__attribute__((noinline)) copy_args_to_heap(int argc, Scheme_Object **argv) {
+  Scheme_Object **a = MALLOC_N(Scheme_Object *, argc ? argc : 1);
+  memcpy(a, argv, argc * sizeof(Scheme_Object *));
+  release_reusable_array(scheme_current_thread, argv);
+  return a;
+}
+
 /* Moves arguments out of a reusable array before a primitive can reuse it. */
 static Scheme_Object **move_out_of_reusable(Scheme_Thread *p, int argc, Scheme_Object **argv) {
   Scheme_Object **dest;
@@ -367,12 +376,7 @@ static Scheme_Object *__attribute__((noinline)) apply_on_new_segment(Scheme_Obje
   Scheme_Closure_Compilation_Data *data = ((Scheme_Closure *)obj)->code;
   long size = data->max_let_depth + SCHEME_TAIL_COPY_THRESHOLD;
   if (size < SCHEME_STACK_SIZE) size = SCHEME_STACK_SIZE;
-  if (argc) {
-    Scheme_Object **a = MALLOC_N(Scheme_Object *, argc);
-    memcpy(a, argv, argc * sizeof(Scheme_Object *));
-    release_reusable_array(scheme_current_thread, argv);
-    argv = a;
-  }
+  if (argc) argv = copy_args_to_heap(argc, argv);
   MZ_RUNSTACK = base;
   return eval_on_new_segment(obj, argc, argv, size);
 }
@@ -381,12 +385,7 @@ static Scheme_Object *__attribute__((noinline)) apply_on_new_segment(Scheme_Obje
    left for them. */
 static Scheme_Object *__attribute__((noinline)) apply_args_on_new_segment(Scheme_Object *obj, int argc,
                                                                           Scheme_Object **argv) {
-  if (is_reusable_array(scheme_current_thread, argv)) {
-    Scheme_Object **a = MALLOC_N(Scheme_Object *, argc ? argc : 1);
-    memcpy(a, argv, argc * sizeof(Scheme_Object *));
-    release_reusable_array(scheme_current_thread, argv);
-    argv = a;
-  }
+  if (is_reusable_array(scheme_current_thread, argv)) argv = copy_args_to_heap(argc, argv);
   return eval_on_new_segment(obj, argc, argv, SCHEME_STACK_SIZE);
 }
 

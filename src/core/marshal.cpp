@@ -252,14 +252,8 @@ Scheme_Object *read_let_value(Scheme_Object *form) {
   if (!fixnum_in(items[0], 0, MAX_SHORT) || !fixnum_in(items[1], 0, MAX_SHORT) ||
       !(items[2] == scheme_true || items[2] == scheme_false))
     return nullptr;
-  Scheme_Let_Value *lv = (Scheme_Let_Value *)GC_alloc(sizeof(Scheme_Let_Value));
-  lv->so.type = scheme_let_value_type;
-  lv->so.keyex = (short)SCHEME_INT_VAL(items[0]);
-  lv->position = (short)SCHEME_INT_VAL(items[1]);
-  lv->autobox = SCHEME_TRUEP(items[2]) ? 1 : 0;
-  lv->value = items[3];
-  lv->body = body;
-  return (Scheme_Object *)lv;
+  return scheme_make_let_value((int)SCHEME_INT_VAL(items[0]), (int)SCHEME_INT_VAL(items[1]),
+                               SCHEME_TRUEP(items[2]) ? 1 : 0, items[3], body);
 }
 
 /* 9: (count boxes . body) */

@@ -371,14 +371,7 @@ static Scheme_Object *set_link(Scheme_Object *data, Scheme_Link_Info *info) {
     int flags = 0;
     int pos = scheme_link_info_lookup(info, SCHEME_LOCAL_POS(var), &flags);
     if (!(flags & SCHEME_INFO_BOXED)) scheme_raise_error("internal error: set!: set!ed local variable is not boxed");
-    Scheme_Let_Value *lv = (Scheme_Let_Value *)GC_alloc(sizeof(Scheme_Let_Value));
-    lv->so.type = scheme_let_value_type;
-    lv->so.keyex = 1;
-    lv->position = (short)pos;
-    lv->autobox = 1;
-    lv->value = val;
-    lv->body = scheme_void;
-    return (Scheme_Object *)lv;
+    return scheme_make_let_value(1, pos, 1, val, scheme_void);
   }
   return scheme_make_syntax_compiled(set_execute, list3(var, val, SCHEME_CDR(SCHEME_CDR(data))));
 }
@@ -549,7 +542,7 @@ static Scheme_Object *box_value_execute(Scheme_Object *data) {
   return scheme_make_value_cell(v);
 }
 
-static Scheme_Object *make_let_value(int count, int position, int autobox, Scheme_Object *value, Scheme_Object *body) {
+Scheme_Object *scheme_make_let_value(int count, int position, int autobox, Scheme_Object *value, Scheme_Object *body) {
   Scheme_Let_Value *lv = (Scheme_Let_Value *)GC_alloc(sizeof(Scheme_Let_Value));
   lv->so.type = scheme_let_value_type;
   lv->so.keyex = (short)count;
@@ -633,7 +626,7 @@ Scheme_Object *scheme_link_let_void(Scheme_Object *code, Scheme_Link_Info *info)
       if (!scheme_is_capturing_lambda(c->value, 0)) others[nrev++] = c;
     while (nrev-- > 0) {
       Let_Clause *c = others[nrev];
-      chain = make_let_value(1, pos[c->position], 0, scheme_link_expr(c->value, li), chain);
+      chain = scheme_make_let_value(1, pos[c->position], 0, scheme_link_expr(c->value, li), chain);
     }
     return make_let_void(total, 0, chain);
   }
@@ -648,7 +641,7 @@ Scheme_Object *scheme_link_let_void(Scheme_Object *code, Scheme_Link_Info *info)
     for (Let_Clause *c = h->clauses; c; c = c->next) cl[n++] = c;
     while (n-- > 0) {
       Let_Clause *c = cl[n];
-      chain = make_let_value(c->count, c->position, 1, scheme_link_expr(c->value, li), chain);
+      chain = scheme_make_let_value(c->count, c->position, 1, scheme_link_expr(c->value, li), chain);
     }
     return make_let_void(total, 1, chain);
   }
@@ -670,7 +663,7 @@ Scheme_Object *scheme_link_let_void(Scheme_Object *code, Scheme_Link_Info *info)
     for (int i = 0; i < c->count; i++)
       if (c->flags[i] & SCHEME_BINDING_BOXED)
         val = scheme_make_syntax_compiled(box_value_execute, cons(scheme_make_integer(i), val));
-    chain = make_let_value(c->count, c->position, 0, val, chain);
+    chain = scheme_make_let_value(c->count, c->position, 0, val, chain);
   }
   return make_let_void(total, 0, chain);
 }

@@ -33,6 +33,10 @@ Scheme_Object *scheme_void_executer(Scheme_Object *data);
 
 Scheme_Object *scheme_link_let_void(Scheme_Object *code, Scheme_Link_Info *info);
 
+/* A linked node that sets count frame slots from `position` up (through
+   their cells when autobox) to the values of `value`, then runs body. */
+Scheme_Object *scheme_make_let_value(int count, int position, int autobox, Scheme_Object *value, Scheme_Object *body);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1434,14 +1434,19 @@ static void settle_pair(Scheme_Object **x, Scheme_Object **y, Gcd_Matrix *m) {
   }
 }
 
+/* Digits of |x| in a fresh array of `room` digits (room >= its length). */
+static bigdig *digits_copy(const Scheme_Bignum *x, long room) {
+  bigdig *d = num_alloc_digits(room);
+  memcpy(d, x->digits, x->len * sizeof(bigdig));
+  return d;
+}
+
 /* Digits of the non-negative integer x in a fresh array of room digits. */
 static bigdig *int_digits_copy(Scheme_Object *x, long room, long *n) {
   Scheme_Small_Bignum s;
   const Scheme_Bignum *b = num_as_big(x, &s);
-  bigdig *d = num_alloc_digits(room);
-  memcpy(d, b->digits, b->len * sizeof(bigdig));
   *n = b->len;
-  return d;
+  return digits_copy(b, room);
 }
 
 /* Lehmer's steps on a >= b while b keeps more than `stop` bits; m gets the
@@ -1556,13 +1561,6 @@ static void gcd_by_halves(Scheme_Object *a, Scheme_Object *b, Scheme_Object **ra
   }
   *ra = a;
   *rb = b;
-}
-
-/* Digits of |x| in a fresh array of `room` digits (room >= its length). */
-static bigdig *digits_copy(const Scheme_Bignum *x, long room) {
-  bigdig *d = num_alloc_digits(room);
-  memcpy(d, x->digits, x->len * sizeof(bigdig));
-  return d;
 }
 
 /* The gcd of two long numbers (|x| >= |y|, both longer than any number held
