@@ -1,7 +1,11 @@
 /* The list of auxiliary OS threads (port readers and writers, their probe
    threads, the sleep's select thread, dialog threads). The collection
-   callbacks suspend every listed thread for the whole collection, so that
-   none of them touches collected memory while the collector runs.
+   callbacks stop every listed thread for the whole collection, so that
+   none of them touches collected memory while the collector runs: a
+   thread parked in an OS wait is held (it cannot leave the wait before the
+   collection ends), every other one is suspended. Holding costs two
+   interlocked operations where a suspension and a resumption are two
+   calls into the OS.
 
    Entries live in the C heap: they hold no Scheme values, and the
    collection callbacks walk them without allocating. One spare entry is
@@ -13,6 +17,9 @@
 #include "core/os_thread.h"
 #include "core/error.h"
 #include "core/thread.h"
+
+/* the states of an entry's park field */
+enum { RUNNING = 0, PARKED = 1, HELD = 2 };
 
 static Scheme_Os_Thread_Node *os_threads;
 static Scheme_Os_Thread_Node *spare;
@@ -44,6 +51,7 @@ Scheme_Os_Thread_Node *scheme_register_os_thread(void *thread_handle) {
   n->thread = thread_handle;
   n->second = NULL;
   n->prev = NULL;
+  n->park = RUNNING;
   n->next = os_threads;
   if (os_threads) os_threads->prev = n;
   os_threads = n;
@@ -69,11 +77,20 @@ void scheme_set_os_thread_second_handle(Scheme_Os_Thread_Node *n, void *handle) 
 
 void scheme_clear_os_thread_second_handle(Scheme_Os_Thread_Node *n) { n->second = NULL; }
 
+void scheme_park_os_thread(Scheme_Os_Thread_Node *n) {
+  if (n) InterlockedExchange(&n->park, PARKED);
+}
+
+void scheme_unpark_os_thread(Scheme_Os_Thread_Node *n) {
+  if (!n) return;
+  while (InterlockedCompareExchange(&n->park, RUNNING, PARKED) == HELD) Sleep(1);
+}
+
 void scheme_suspend_os_threads(void) {
   if (!list_ready) return;
   EnterCriticalSection(&list_lock);
   for (Scheme_Os_Thread_Node *n = os_threads; n; n = n->next) {
-    SuspendThread((HANDLE)n->thread);
+    if (InterlockedCompareExchange(&n->park, HELD, PARKED) != PARKED) SuspendThread((HANDLE)n->thread);
     if (n->second) SuspendThread((HANDLE)n->second);
   }
 }
@@ -82,7 +99,10 @@ void scheme_resume_os_threads(void) {
   if (!list_ready) return;
   for (Scheme_Os_Thread_Node *n = os_threads; n; n = n->next) {
     if (n->second) ResumeThread((HANDLE)n->second);
-    ResumeThread((HANDLE)n->thread);
+    if (n->park == HELD)
+      InterlockedExchange(&n->park, PARKED);
+    else
+      ResumeThread((HANDLE)n->thread);
   }
   LeaveCriticalSection(&list_lock);
 }

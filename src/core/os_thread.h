@@ -20,7 +20,16 @@ void scheme_set_os_thread_second_handle(Scheme_Os_Thread_Node *n, void *handle);
 
 void scheme_clear_os_thread_second_handle(Scheme_Os_Thread_Node *n);
 
-/* Collection start and end: every listed thread stops and goes on. */
+/* Around an OS wait of a listed thread that holds no collected memory:
+   a collection holds a parked thread instead of suspending it (a thread
+   that wakes during the collection waits in unpark until it has ended).
+   Both are called by the listed thread itself. */
+void scheme_park_os_thread(Scheme_Os_Thread_Node *n);
+
+void scheme_unpark_os_thread(Scheme_Os_Thread_Node *n);
+
+/* Collection start and end: every listed thread stops (parked ones are
+   held) and goes on. */
 void scheme_suspend_os_threads(void);
 
 void scheme_resume_os_threads(void);

@@ -126,10 +126,15 @@ typedef void (*Scheme_Namespace_Populate)(Scheme_Env *env);
 
 /* ---------------------------------------------- auxiliary OS threads */
 
+/* park: 0 running; 1 parked in an OS wait (the thread itself sets it
+   around waits that touch no collected memory); 2 held by a collection,
+   which then leaves the thread running: it may not leave its wait until
+   the collection has ended and set the state back to 1. */
 typedef struct Scheme_Os_Thread_Node {
   void *thread;
   void *second; /* a short-lived probe thread of the same port, or null */
   struct Scheme_Os_Thread_Node *prev, *next;
+  volatile long park;
 } Scheme_Os_Thread_Node;
 
 /* ------------------------------------------------------------ wait sets */

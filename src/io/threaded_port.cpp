@@ -4,7 +4,12 @@
    handler.
 
    The records shared with an OS thread live in the C heap (they hold no
-   Scheme value), so a reader or writer never touches collected memory. */
+   Scheme value), so a reader or writer never touches collected memory.
+
+   A port's OS thread starts when the port first needs it: a reader at the
+   first request for characters, a writer at the first write. A program
+   that never reads its standard input never starts that reader. Should
+   the thread not start, the port reads or writes on the calling thread. */
 #include <winsock2.h>
 #include <windows.h>
 #include <errno.h>
@@ -116,6 +121,7 @@ struct Tin {
   volatile LONG probe_ok;
   HANDLE probe_sema;
   Scheme_Os_Thread_Node *volatile entry;
+  int direct;              /* the reader did not start: reads block the caller */
   volatile int wait_state; /* 0 none, 1 a sleep waits, -1 ready_sema posted for it */
   CRITICAL_SECTION cs;     /* guards requested, avail, wait_state */
   volatile int requested;  /* characters the reader may still deliver, counted from the top */
@@ -139,7 +145,9 @@ bool wait_for_data(Tin *d) {
   HANDLE h = (HANDLE)_get_osfhandle(_fileno(d->f));
   if (d->console) {
     HANDLE hs[2] = {h, d->console_wake};
+    scheme_park_os_thread(d->entry);
     WaitForMultipleObjectsEx(2, hs, FALSE, INFINITE, TRUE);
+    scheme_unpark_os_thread(d->entry);
     return !d->status;
   }
   if (d->handle_type == FILE_TYPE_CHAR) return !d->status; /* other devices (NUL, COM1): read */
@@ -162,7 +170,43 @@ bool wait_for_data(Tin *d) {
         if (d->probe_ok) return !d->status;
       }
     }
+    scheme_park_os_thread(d->entry);
     Sleep(100);
+    scheme_unpark_os_thread(d->entry);
+  }
+}
+
+/* The next character of the stream (CR LF as LF in text mode), EOF at an
+   end of file; after a read error the status is set. False once the port
+   is closed. */
+bool read_char(Tin *d, int *out) {
+  for (;;) {
+    if (d->status) return false;
+    if (stream_buffer_empty(d->f) && !wait_for_data(d)) return false;
+    int c = getc(d->f);
+    if (c == '\r' && d->text) {
+      int n = getc(d->f);
+      if (n == '\n')
+        c = '\n';
+      else if (n != EOF)
+        ungetc(n, d->f);
+    }
+    if (c == 0x1A && d->console) c = EOF; /* Ctrl+Z typed at a console ends the input */
+    if (c == EOF) {
+      if (ferror(d->f)) {
+        int e = errno;
+        d->status = e ? e : 1;
+      } else if (d->console) {
+        Sleep(100);
+        if (ctrl_flag) { /* the end of file came from Ctrl+C */
+          clearerr(d->f);
+          continue;
+        }
+      }
+      if (!d->status) clearerr(d->f); /* later data can still be read */
+    }
+    *out = c;
+    return true;
   }
 }
 
@@ -170,36 +214,17 @@ DWORD WINAPI reader_thread(LPVOID arg) {
   Tin *d = (Tin *)arg;
   install_ctrl_handler();
   while (!d->status) {
+    scheme_park_os_thread(d->entry);
     WaitForSingleObject(d->request_sema, INFINITE);
+    scheme_unpark_os_thread(d->entry);
     for (;;) {
       if (d->status) return 0;
       EnterCriticalSection(&d->cs);
       int room = d->requested - d->avail;
       LeaveCriticalSection(&d->cs);
       if (room <= 0) break;
-      if (stream_buffer_empty(d->f) && !wait_for_data(d)) return 0;
-      int c = getc(d->f);
-      if (c == '\r' && d->text) {
-        int n = getc(d->f);
-        if (n == '\n')
-          c = '\n';
-        else if (n != EOF)
-          ungetc(n, d->f);
-      }
-      if (c == 0x1A && d->console) c = EOF; /* Ctrl+Z typed at a console ends the input */
-      if (c == EOF) {
-        if (ferror(d->f)) {
-          int e = errno;
-          d->status = e ? e : 1;
-        } else if (d->console) {
-          Sleep(100);
-          if (ctrl_flag) { /* the end of file came from Ctrl+C */
-            clearerr(d->f);
-            continue;
-          }
-        }
-        if (!d->status) clearerr(d->f); /* later data can still be read */
-      }
+      int c;
+      if (!read_char(d, &c)) return 0;
       if (d->status) {
         ReleaseSemaphore(d->ready_sema, 1, nullptr);
         return 0;
@@ -225,9 +250,23 @@ DWORD WINAPI reader_thread(LPVOID arg) {
   return 0;
 }
 
+/* Starts the reader; without it, reads block the caller (direct). */
+void start_reader(Tin *d) {
+  HANDLE th = CreateThread(nullptr, THREAD_STACK, reader_thread, d, CREATE_SUSPENDED, nullptr);
+  if (!th) {
+    d->direct = 1;
+    return;
+  }
+  d->th = th;
+  d->entry = scheme_register_os_thread(th);
+  ResumeThread(th);
+}
+
 int tin_char_ready(Scheme_Input_Port *ip) {
   Tin *d = (Tin *)ip->data;
   if (!d) return 1; /* closed */
+  if (!d->th && !d->direct) start_reader(d);
+  if (d->direct) return 1;
   /* what the program wrote before it reads is on the console before the
      console is asked for input */
   if (d->console && !d->avail && !d->requested && !d->status) scheme_flush_orig_outputs();
@@ -243,6 +282,13 @@ int tin_char_ready(Scheme_Input_Port *ip) {
 
 int tin_get_char(Scheme_Input_Port *ip) {
   Tin *d = (Tin *)ip->data;
+  if (d->direct && !d->avail) {
+    if (d->console) scheme_flush_orig_outputs();
+    int c;
+    if (read_char(d, &c) && !d->status) return c == EOF ? -1 : c;
+    if (scheme_in_avail_read()) return -1;
+    scheme_raise_exn(MZEXN_I_O_PORT_READ, (Scheme_Object *)ip, "error reading from file port (%e)", d->status);
+  }
   if (!tin_char_ready(ip)) {
     scheme_block_on_os_port(ip);
     if (ip->closed) scheme_raise_closed_port("#<primitive:get-port-char>", (Scheme_Object *)ip, 0);
@@ -285,7 +331,7 @@ void tin_close(Scheme_Input_Port *ip) {
   ReleaseSemaphore(d->console_wake, 1, nullptr);
   ReleaseSemaphore(d->request_sema, 1, nullptr);
   scheme_file_open_count--;
-  bool ended = WaitForSingleObject(d->th, CLOSE_WAIT_MS) == WAIT_OBJECT_0;
+  bool ended = !d->th || WaitForSingleObject(d->th, CLOSE_WAIT_MS) == WAIT_OBJECT_0;
   if (!ended) {
     printf("have to kill reader thread\n");
     fflush(stdout);
@@ -294,7 +340,7 @@ void tin_close(Scheme_Input_Port *ip) {
   /* A killed reader may hold the stream's lock: its stream stays open. */
   if (ended) fclose(d->f);
   scheme_unregister_os_thread(d->entry);
-  CloseHandle(d->th);
+  if (d->th) CloseHandle(d->th);
   if (d->probe_sema) CloseHandle(d->probe_sema);
   CloseHandle(d->ready_sema);
   CloseHandle(d->request_sema);
@@ -317,24 +363,43 @@ struct Tout {
   volatile int err;       /* errno of the last failed write or flush */
   char chunk[TBUF];
   Scheme_Os_Thread_Node *entry;
+  int direct;             /* the writer did not start: chunks are written by the caller */
 };
+
+/* Writes the chunk (or flushes); a failure's errno goes to err. */
+void write_chunk(Tout *d) {
+  long n = d->chunk_len;
+  bool failed = n ? fwrite(d->chunk, 1, (size_t)n, d->f) != (size_t)n : fflush(d->f) != 0;
+  if (failed) {
+    int e = errno;
+    d->err = e ? e : EIO;
+    clearerr(d->f);
+  }
+}
 
 DWORD WINAPI writer_thread(LPVOID arg) {
   Tout *d = (Tout *)arg;
   for (;;) {
+    scheme_park_os_thread(d->entry);
     WaitForSingleObject(d->go, INFINITE);
+    scheme_unpark_os_thread(d->entry);
     if (d->exit_flag) break;
-    long n = d->chunk_len;
-    bool failed = n ? fwrite(d->chunk, 1, (size_t)n, d->f) != (size_t)n : fflush(d->f) != 0;
-    if (failed) {
-      int e = errno;
-      d->err = e ? e : EIO;
-      clearerr(d->f);
-    }
+    write_chunk(d);
     d->pending = 0;
     ReleaseSemaphore(d->done, 1, nullptr);
   }
   return 0;
+}
+
+void start_writer(Tout *d) {
+  HANDLE th = CreateThread(nullptr, THREAD_STACK, writer_thread, d, CREATE_SUSPENDED, nullptr);
+  if (!th) {
+    d->direct = 1;
+    return;
+  }
+  d->th = th;
+  d->entry = scheme_register_os_thread(th);
+  ResumeThread(th);
 }
 
 int tout_not_busy(Scheme_Object *port) {
@@ -391,8 +456,15 @@ void tout_write(const char *str, long offset, long len, Scheme_Output_Port *op) 
   if (d->busy) scheme_block_until(tout_not_busy, nullptr, (Scheme_Object *)op, 0);
   d = (Tout *)op->data;
   if (op->closed || !d) return;
-  d->busy = 1;
   bool flush_only = len < 0;
+  /* before its writer starts, only the runtime library can have written to
+     the stream: a flush needs no thread */
+  if (flush_only && !d->th && !d->direct) {
+    fflush(d->f);
+    return;
+  }
+  if (!d->th && !d->direct) start_writer(d);
+  d->busy = 1;
   bool flush_sent = false;
   long done = 0;
   for (;;) {
@@ -408,10 +480,14 @@ void tout_write(const char *str, long offset, long len, Scheme_Output_Port *op) 
         d->chunk_len = k;
         done += k;
       }
-      while (WaitForSingleObject(d->done, 0) == WAIT_OBJECT_0) {
+      if (d->direct) {
+        write_chunk(d);
+      } else {
+        while (WaitForSingleObject(d->done, 0) == WAIT_OBJECT_0) {
+        }
+        d->pending = 1;
+        ReleaseSemaphore(d->go, 1, nullptr);
       }
-      d->pending = 1;
-      ReleaseSemaphore(d->go, 1, nullptr);
     }
     wait_for_writer(op, d);
     if (d->err) {
@@ -436,13 +512,13 @@ void tout_close(Scheme_Output_Port *op) {
   d->exit_flag = 1;
   scheme_file_open_count--;
   ReleaseSemaphore(d->go, 1, nullptr);
-  if (WaitForSingleObject(d->th, CLOSE_WAIT_MS) != WAIT_OBJECT_0) {
+  if (d->th && WaitForSingleObject(d->th, CLOSE_WAIT_MS) != WAIT_OBJECT_0) {
     printf("have to kill writer thread\n");
     fflush(stdout);
     TerminateThread(d->th, 0);
   }
   scheme_unregister_os_thread(d->entry);
-  CloseHandle(d->th);
+  if (d->th) CloseHandle(d->th);
   /* A killed writer may hold the stream: then it stays open. */
   if (!d->pending) fclose(d->f);
   CloseHandle(d->go);
@@ -492,10 +568,7 @@ extern "C" Scheme_Object *scheme_make_threaded_input_port(FILE *fp, const char *
 #ifdef _UCRT
   setvbuf(f, nullptr, _IONBF, 0);
 #endif
-  HANDLE th = nullptr;
-  if (d->request_sema && d->ready_sema && d->console_wake)
-    th = CreateThread(nullptr, THREAD_STACK, reader_thread, d, CREATE_SUSPENDED, nullptr);
-  if (!th) {
+  if (!d->request_sema || !d->ready_sema || !d->console_wake) {
     if (d->request_sema) CloseHandle(d->request_sema);
     if (d->ready_sema) CloseHandle(d->ready_sema);
     if (d->console_wake) CloseHandle(d->console_wake);
@@ -504,9 +577,6 @@ extern "C" Scheme_Object *scheme_make_threaded_input_port(FILE *fp, const char *
     free(d);
     return scheme_make_named_file_input_port(fp, name);
   }
-  d->th = th;
-  d->entry = scheme_register_os_thread(th);
-  ResumeThread(th);
   Scheme_Input_Port *ip = scheme_make_input_port(scheme_threaded_file_input_port_type, d, tin_get_char, nullptr,
                                                  tin_char_ready, tin_close, tin_needs_wakeup, 1);
   ip->name = copy_name(name);
@@ -524,17 +594,12 @@ extern "C" Scheme_Object *scheme_make_threaded_output_port(FILE *fp, int threade
   d->f = fp;
   d->go = CreateSemaphoreA(nullptr, 0, TBUF, nullptr);
   d->done = CreateSemaphoreA(nullptr, 0, TBUF, nullptr);
-  HANDLE th = nullptr;
-  if (d->go && d->done) th = CreateThread(nullptr, THREAD_STACK, writer_thread, d, CREATE_SUSPENDED, nullptr);
-  if (!th) {
+  if (!d->go || !d->done) {
     if (d->go) CloseHandle(d->go);
     if (d->done) CloseHandle(d->done);
     free(d);
     return scheme_make_file_output_port(fp);
   }
-  d->th = th;
-  d->entry = scheme_register_os_thread(th);
-  ResumeThread(th);
   return (Scheme_Object *)scheme_make_output_port(scheme_threaded_file_output_port_type, d, tout_write, tout_close,
                                                   1);
 }

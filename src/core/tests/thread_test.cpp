@@ -524,6 +524,66 @@ TEST_F(ThrNative, AuxiliaryThreadsStopForTheWholeCollection) {
   CloseHandle(h);
 }
 
+// A thread parked in a wait that ends during a collection is held there
+// until the collection is over; parked or not, it goes on afterwards.
+HANDLE park_event;
+Scheme_Os_Thread_Node *volatile parked_node;
+volatile long wakes;
+volatile long wakes_at_start, wakes_before_end;
+
+DWORD WINAPI parking_waiter(void *) {
+  while (!parked_node) Sleep(1);
+  while (!stop_ticking) {
+    scheme_park_os_thread(parked_node);
+    WaitForSingleObject(park_event, INFINITE);
+    scheme_unpark_os_thread(parked_node);
+    wakes = wakes + 1;
+  }
+  return 0;
+}
+
+void waking_start() {
+  saved_start();
+  wakes_at_start = wakes;
+  SetEvent(park_event); /* the waiter's wait ends now */
+  Sleep(50);
+}
+void waking_end() {
+  wakes_before_end = wakes;
+  saved_end();
+}
+
+TEST_F(ThrNative, AParkedThreadIsHeldInItsWaitForTheWholeCollection) {
+  stop_ticking = 0;
+  wakes = 0;
+  park_event = CreateEventA(NULL, FALSE, FALSE, NULL);
+  HANDLE h = CreateThread(NULL, 5000, parking_waiter, NULL, 0, NULL);
+  parked_node = scheme_register_os_thread(h);
+  while (parked_node->park != 1) Sleep(1);
+  saved_start = GC_collect_start_hook;
+  saved_end = GC_collect_end_hook;
+  GC_collect_start_hook = waking_start;
+  GC_collect_end_hook = waking_end;
+  GC_collect_now();
+  GC_collect_start_hook = saved_start;
+  GC_collect_end_hook = saved_end;
+  EXPECT_EQ(wakes_at_start, 0);
+  EXPECT_EQ(wakes_before_end, 0);
+  while (wakes == 0) Sleep(1);  // it left the wait once the collection ended
+  // a collection while it waits undisturbed leaves it waiting, and parked
+  while (parked_node->park != 1) Sleep(1);
+  GC_collect_now();
+  EXPECT_EQ(parked_node->park, 1);
+  EXPECT_EQ(wakes, 1);
+  stop_ticking = 1;
+  SetEvent(park_event);
+  WaitForSingleObject(h, INFINITE);
+  scheme_unregister_os_thread(parked_node);
+  parked_node = nullptr;
+  CloseHandle(h);
+  CloseHandle(park_event);
+}
+
 DWORD WINAPI idle_thread(void *) { return 0; }
 
 TEST_F(ThrNative, UnregisteringLeavesTheOtherEntriesLinked) {

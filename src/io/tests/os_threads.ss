@@ -75,4 +75,31 @@
     ("(let ((p (process* child \"exit\" \"0\"))) (finish p) (write-char #\\a (cadr p)))" error
      "write-char: output port is closed")))
 
+;; lumex as the child: its standard ports start their threads only when the
+;; program first uses them, here after a computation with collections
+(define-values (late-reader)
+  "(let loop ((i 0)) (if (< i 30) (begin (make-vector 200000) (collect-garbage) (loop (+ i 1)))))
+   (display \"late\" (current-error-port))
+   (write (let loop ((n 0) (sum 0))
+            (let ((c (read-char)))
+              (if (eof-object? c) (list n sum) (loop (+ n 1) (+ sum (char->integer c)))))))")
+
+(check-table "standard ports that start late"
+  '(;; every byte written before the child reads arrives, a Ctrl-Z too
+    ("(let ((p (process* program \"-e\" late-reader)))
+       (display (make-string 19999 #\\a) (cadr p))
+       (write-char (integer->char 26) (cadr p))
+       (close-output-port (cadr p))
+       (let* ((out (drain (car p))) (err (drain (list-ref p 3))))
+         ((list-ref p 4) 'wait)
+         (list out err ((list-ref p 4) 'status))))"
+     "(\"(20000 1939929)\" \"late\" done-ok)")
+    ;; a child that never reads its input nor writes to its error port
+    ("(let ((p (process* program \"-e\" \"(collect-garbage) (display 'done)\")))
+       (let* ((out (drain (car p))) (err (drain (list-ref p 3))))
+         ((list-ref p 4) 'wait)
+         (close-output-port (cadr p))
+         (list out err ((list-ref p 4) 'status))))"
+     "(\"done\" \"\" done-ok)")))
+
 (report)

@@ -326,26 +326,27 @@ TEST_F(OsWait, AThreadBlockedInTcpAcceptUsesNoCpu) {
 
 // ----------------------------------------------- collections and ports
 
-std::set<DWORD> port_threads;
-int stopped_count, checked_count;
+HANDLE gc_in_writer, gc_in_reader;
+DWORD left_in_pipe = (DWORD)-1;
 GC_hook_proc saved_start;
 
-void checking_start_hook() {
-  if (saved_start) saved_start();
-  for (DWORD id : port_threads) {
-    HANDLE h = OpenThread(THREAD_SUSPEND_RESUME, FALSE, id);
-    if (!h) continue;
-    DWORD prev = SuspendThread(h);
-    if (prev != (DWORD)-1) {
-      checked_count++;
-      if (prev >= 1) stopped_count++;
-      ResumeThread(h);
-    }
-    CloseHandle(h);
-  }
+DWORD pipe_bytes(HANDLE r) {
+  DWORD avail = 0;
+  PeekNamedPipe(r, nullptr, 0, nullptr, &avail, nullptr);
+  return avail;
 }
 
-TEST_F(OsWait, CollectionsStopTheReaderAndWriterThreadsOfPorts) {
+// Data arriving during a collection stays in the pipe: the reader, waiting
+// for it, does not run before the collection ends.
+void feeding_start_hook() {
+  if (saved_start) saved_start();
+  DWORD n = 0;
+  WriteFile(gc_in_writer, "x", 1, &n, nullptr);
+  Sleep(300); /* the reader polls every 100 ms */
+  left_in_pipe = pipe_bytes(gc_in_reader);
+}
+
+TEST_F(OsWait, PortThreadsStartAtFirstUseAndStopForCollections) {
   std::set<DWORD> before = process_threads();
   Pipe in, out;
   FILE *fi = _fdopen(_open_osfhandle((intptr_t)in.r, _O_RDONLY | _O_BINARY), "rb");
@@ -354,23 +355,29 @@ TEST_F(OsWait, CollectionsStopTheReaderAndWriterThreadsOfPorts) {
   Scheme_Object *op = scheme_make_threaded_output_port(fo, 1);
   scheme_add_global("gc-in", ip, env());
   scheme_add_global("gc-out", op, env());
-  port_threads.clear();
-  for (DWORD id : process_threads())
-    if (!before.count(id)) port_threads.insert(id);
-  ASSERT_EQ(port_threads.size(), 2u);
-  stopped_count = checked_count = 0;
+  // nothing started yet, not even by a flush or a collection
+  EXPECT_EQ(eval_text("(flush-output gc-out) (collect-garbage) 'flushed"), "flushed");
+  EXPECT_EQ(process_threads(), before);
+  EXPECT_EQ(eval_text("(char-ready? gc-in)"), "#f");
+  EXPECT_EQ(process_threads().size(), before.size() + 1);
+  EXPECT_EQ(eval_text("(display \"before\" gc-out) (newline gc-out) 'written"), "written");
+  EXPECT_EQ(process_threads().size(), before.size() + 2);
+  gc_in_writer = in.w;
+  gc_in_reader = in.r;
+  left_in_pipe = (DWORD)-1;
   saved_start = GC_collect_start_hook;
-  GC_collect_start_hook = checking_start_hook;
+  GC_collect_start_hook = feeding_start_hook;
   GC_collect_now();
   GC_collect_start_hook = saved_start;
-  EXPECT_EQ(checked_count, 2);
-  EXPECT_EQ(stopped_count, 2);
+  EXPECT_EQ(left_in_pipe, 1u);
   // and they go on afterwards
+  EXPECT_EQ(eval_text("(read-char gc-in)"), "#\\x");
   EXPECT_EQ(eval_text("(display \"after\" gc-out) (newline gc-out) 'written"), "written");
   char buf[16];
   DWORD n = 0;
-  ASSERT_TRUE(ReadFile(out.r, buf, sizeof buf, &n, nullptr));
-  EXPECT_EQ(std::string(buf, n), "after\n");
+  std::string got;
+  while (got.size() < 13 && ReadFile(out.r, buf, sizeof buf, &n, nullptr) && n) got.append(buf, n);
+  EXPECT_EQ(got, "before\nafter\n");
   EXPECT_EQ(eval_text("(close-input-port gc-in) (close-output-port gc-out) 'closed"), "closed");
   // the closed ports' threads are gone
   EXPECT_EQ(process_threads(), before);
@@ -378,13 +385,27 @@ TEST_F(OsWait, CollectionsStopTheReaderAndWriterThreadsOfPorts) {
   CloseHandle(out.r);
 }
 
-// ---------------------------------------------- threaded output ports
-
-DWORD pipe_bytes(HANDLE r) {
-  DWORD avail = 0;
-  PeekNamedPipe(r, nullptr, 0, nullptr, &avail, nullptr);
-  return avail;
+// Ports closed before their first use never had a thread.
+TEST_F(OsWait, PortsClosedUnusedCloseTheirStreams) {
+  std::set<DWORD> before = process_threads();
+  Pipe in, out;
+  FILE *fi = _fdopen(_open_osfhandle((intptr_t)in.r, _O_RDONLY | _O_BINARY), "rb");
+  FILE *fo = _fdopen(_open_osfhandle((intptr_t)out.w, _O_WRONLY | _O_BINARY), "wb");
+  Scheme_Object *ip = scheme_make_threaded_input_port(fi, "unused-in", 1);
+  Scheme_Object *op = scheme_make_threaded_output_port(fo, 1);
+  scheme_close_input_port(ip);
+  scheme_close_output_port(op);
+  EXPECT_EQ(process_threads(), before);
+  // both ends are closed: the other ends see a broken pipe and an end of file
+  DWORD n = 0;
+  char c;
+  EXPECT_FALSE(WriteFile(in.w, "x", 1, &n, nullptr));
+  EXPECT_FALSE(ReadFile(out.r, &c, 1, &n, nullptr));
+  CloseHandle(in.w);
+  CloseHandle(out.r);
 }
+
+// ---------------------------------------------- threaded output ports
 
 TEST_F(OsWait, AThreadedOutputPortFlushesAfterLineBreaksOnly) {
   Pipe out;
