@@ -2,7 +2,10 @@
 // evaluated; -e, file arguments, argv and the exit status.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <psapi.h>
+#include <tlhelp32.h>
 
+#include <string.h>
 #include <string>
 
 namespace {
@@ -162,3 +165,89 @@ TEST(LumexConsole, MissingFileFails) {
 }
 
 }  // namespace
+
+// ------------------------------------------- what a start does not need
+
+/* lumex.exe driven a line at a time: the pipes stay open while the test
+   looks at the process from outside. */
+struct Live {
+  PROCESS_INFORMATION pi = {};
+  HANDLE in_w = nullptr, out_r = nullptr;
+
+  explicit Live(const std::string &args) {
+    SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
+    HANDLE in_r, out_w;
+    CreatePipe(&in_r, &in_w, &sa, 0);
+    CreatePipe(&out_r, &out_w, &sa, 0);
+    SetHandleInformation(in_w, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(out_r, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = in_r;
+    si.hStdOutput = out_w;
+    si.hStdError = out_w;
+    std::string cmd = "\"" + lumex_path() + "\" " + args;
+    CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+    CloseHandle(in_r);
+    CloseHandle(out_w);
+  }
+  ~Live() {
+    CloseHandle(in_w);
+    if (WaitForSingleObject(pi.hProcess, 20000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 998);
+    CloseHandle(out_r);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+  }
+  std::string line() {
+    std::string s;
+    char c;
+    DWORD got;
+    while (ReadFile(out_r, &c, 1, &got, nullptr) && got && c != '\n') s += c;
+    return s;
+  }
+  void send(const char *s) {
+    DWORD w;
+    WriteFile(in_w, s, (DWORD)strlen(s), &w, nullptr);
+  }
+  bool has_module(const char *name) {
+    HMODULE mods[512];
+    DWORD bytes = 0;
+    if (!K32EnumProcessModules(pi.hProcess, mods, sizeof mods, &bytes)) return false;
+    for (DWORD i = 0; i < bytes / sizeof(HMODULE); i++) {
+      char base[MAX_PATH];
+      if (K32GetModuleBaseNameA(pi.hProcess, mods[i], base, sizeof base) && !_stricmp(base, name)) return true;
+    }
+    return false;
+  }
+  int threads() {
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    THREADENTRY32 te = {};
+    te.dwSize = sizeof te;
+    int n = 0;
+    for (BOOL ok = Thread32First(snap, &te); ok; ok = Thread32Next(snap, &te))
+      if (te.th32OwnerProcessID == pi.dwProcessId) n++;
+    CloseHandle(snap);
+    return n;
+  }
+};
+
+TEST(LumexConsole, StandardInputAndWinsockWaitForTheirFirstUse) {
+  Live p("-e \"(display 'ready) (newline) (sleep 0.2) (void (read-line))"
+         " (define-values (l) (let loop ((p 41000)) (with-handlers ((void (lambda (e) (loop (+ p 1))))) (tcp-listen p))))"
+         " (display 'listening) (newline) (void (read-line)) (tcp-close l)\"");
+  ASSERT_EQ(p.line(), "ready");
+  int before = p.threads();
+  EXPECT_FALSE(p.has_module("ws2_32.dll"));
+  // reading starts the reader thread, and the socket loads Winsock
+  Sleep(1000);
+  EXPECT_EQ(p.threads(), before + 1);
+  p.send("go\n");
+  ASSERT_EQ(p.line(), "listening");
+  EXPECT_TRUE(p.has_module("ws2_32.dll"));
+  p.send("end\n");
+  DWORD status = 999;
+  WaitForSingleObject(p.pi.hProcess, 20000);
+  GetExitCodeProcess(p.pi.hProcess, &status);
+  EXPECT_EQ(status, 0u);
+}
