@@ -59,7 +59,7 @@ static int thread_local_count;
 static void *fd_cache;
 static volatile int gc_running;
 static volatile int break_during_gc;
-static long gc_start_ms;
+static long long gc_start_clock;
 static DWORD interpreter_os_thread;
 static void *outermost_seh; /* the OS's last exception record */
 static Scheme_Object *nested_exn_handler;
@@ -965,7 +965,7 @@ static void clear_unused_stacks(Scheme_Thread *t) {
 }
 
 void scheme_gc_start_callback(void) {
-  gc_start_ms = scheme_get_process_milliseconds();
+  gc_start_clock = scheme_get_collection_clock();
   Scheme_Thread *cur = scheme_current_thread;
   if (cur && cur->running) store_registers(cur);
   if (scheme_fuel_counter) {
@@ -990,8 +990,7 @@ void scheme_gc_end_callback(void) {
     break_during_gc = 0;
     scheme_break_thread(NULL);
   }
-  long d = scheme_get_process_milliseconds() - gc_start_ms;
-  if (d > 0) scheme_total_gc_time += d;
+  scheme_add_collection_time(scheme_get_collection_clock() - gc_start_clock);
 }
 
 /* ------------------------------------------------------------ primitives */

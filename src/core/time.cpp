@@ -39,6 +39,26 @@ long scheme_get_process_milliseconds(void) {
 
 long scheme_get_seconds(void) { return (long)time(NULL); }
 
+long long scheme_get_collection_clock(void) {
+  static long long frequency;
+  if (!frequency) {
+    LARGE_INTEGER f;
+    frequency = QueryPerformanceFrequency(&f) && f.QuadPart ? f.QuadPart : 1;
+  }
+  LARGE_INTEGER c;
+  if (!QueryPerformanceCounter(&c)) return (long long)GetTickCount() * 1000;
+  /* split, so that a counter of many hours does not overflow the product */
+  return c.QuadPart / frequency * 1000000 + c.QuadPart % frequency * 1000000 / frequency;
+}
+
+void scheme_add_collection_time(long long microseconds) {
+  static long long carried;
+  if (microseconds <= 0) return;
+  carried += microseconds;
+  scheme_total_gc_time += (long)(carried / 1000);
+  carried %= 1000;
+}
+
 /* the clock's top bit does not fit a fixnum */
 static Scheme_Object *current_milliseconds(int argc, Scheme_Object **argv) {
   return scheme_make_integer((long)scheme_get_milliseconds());

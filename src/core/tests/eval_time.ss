@@ -17,6 +17,10 @@
     ("(current-seconds 1)" error "current-seconds: expects no arguments, given 1: 1")
     ("(call-with-values (lambda () (time-apply (lambda () (values)) '())) (lambda (r a b c) r))" "()")
     ("(call-with-values (lambda () (time-apply + '(1 2))) (lambda (r a b c) (map (lambda (t) (and (exact? t) (>= t 0))) (list a b c))))" "(#t #t #t)")
+    ;; collections shorter than a millisecond each still add up, and take
+    ;; no longer than the time around them
+    ("(call-with-values (lambda () (time-apply (lambda () (let loop ((i 0)) (if (< i 300) (begin (collect-garbage) (loop (+ i 1)))))) '()))
+       (lambda (r cpu real gc) (list (> gc 0) (<= gc (+ real 1)))))" "(#t #t)")
     ("(time-apply 5 '())" error "time-apply: expects type <procedure> as 1st argument, given: 5; other arguments were: ()")
     ("(time-apply car '(1 . 2))" error "time-apply: expects type <proper list> as 2nd argument, given: (1 . 2); other arguments were: #<primitive:car>")
     ("(time-apply (case-lambda ((a) 1) ((a b) 2)) '())" error "time-apply: arity mismatch for #<case-lambda-procedure>: no clause matching 0 arguments")))
