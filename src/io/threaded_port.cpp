@@ -66,6 +66,17 @@ bool is_nt() {
   return nt_family == 1;
 }
 
+/* A port's OS thread, listed before it runs (it parks on its entry), or
+   null when it cannot be started. */
+template <typename Entry>
+HANDLE start_port_thread(LPTHREAD_START_ROUTINE run, void *port_data, Entry *entry) {
+  HANDLE th = CreateThread(nullptr, THREAD_STACK, run, port_data, CREATE_SUSPENDED, nullptr);
+  if (!th) return nullptr;
+  *entry = scheme_register_os_thread(th);
+  ResumeThread(th);
+  return th;
+}
+
 char *copy_name(const char *s) {
   long n = (long)strlen(s);
   char *r = (char *)scheme_malloc_atomic(n + 1);
@@ -252,14 +263,8 @@ DWORD WINAPI reader_thread(LPVOID arg) {
 
 /* Starts the reader; without it, reads block the caller (direct). */
 void start_reader(Tin *d) {
-  HANDLE th = CreateThread(nullptr, THREAD_STACK, reader_thread, d, CREATE_SUSPENDED, nullptr);
-  if (!th) {
-    d->direct = 1;
-    return;
-  }
-  d->th = th;
-  d->entry = scheme_register_os_thread(th);
-  ResumeThread(th);
+  d->th = start_port_thread(reader_thread, d, &d->entry);
+  if (!d->th) d->direct = 1;
 }
 
 int tin_char_ready(Scheme_Input_Port *ip) {
@@ -391,15 +396,10 @@ DWORD WINAPI writer_thread(LPVOID arg) {
   return 0;
 }
 
+/* Starts the writer; without it, the caller writes (direct). */
 void start_writer(Tout *d) {
-  HANDLE th = CreateThread(nullptr, THREAD_STACK, writer_thread, d, CREATE_SUSPENDED, nullptr);
-  if (!th) {
-    d->direct = 1;
-    return;
-  }
-  d->th = th;
-  d->entry = scheme_register_os_thread(th);
-  ResumeThread(th);
+  d->th = start_port_thread(writer_thread, d, &d->entry);
+  if (!d->th) d->direct = 1;
 }
 
 int tout_not_busy(Scheme_Object *port) {

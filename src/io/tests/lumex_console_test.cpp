@@ -31,6 +31,18 @@ DWORD WINAPI drain(LPVOID arg) {
   return 0;
 }
 
+/* Starts lumex.exe with the given standard handles; false when it cannot. */
+bool start_lumex(const std::string &args, HANDLE in, HANDLE out, HANDLE err, PROCESS_INFORMATION *pi) {
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = in;
+  si.hStdOutput = out;
+  si.hStdError = err;
+  std::string cmd = "\"" + lumex_path() + "\" " + args;
+  return CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, pi);
+}
+
 Result run(const std::string &args, const std::string &input) {
   SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
   HANDLE in_r, in_w, out_r, out_w, err_r, err_w;
@@ -40,16 +52,9 @@ Result run(const std::string &args, const std::string &input) {
   SetHandleInformation(in_w, HANDLE_FLAG_INHERIT, 0);
   SetHandleInformation(out_r, HANDLE_FLAG_INHERIT, 0);
   SetHandleInformation(err_r, HANDLE_FLAG_INHERIT, 0);
-  STARTUPINFOA si = {};
-  si.cb = sizeof si;
-  si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdInput = in_r;
-  si.hStdOutput = out_w;
-  si.hStdError = err_w;
   PROCESS_INFORMATION pi = {};
-  std::string cmd = "\"" + lumex_path() + "\" " + args;
   Result r = {999, "", ""};
-  if (!CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+  if (!start_lumex(args, in_r, out_w, err_w, &pi)) {
     r.err = "cannot start " + lumex_path();
     return r;
   }
@@ -181,14 +186,7 @@ struct Live {
     CreatePipe(&out_r, &out_w, &sa, 0);
     SetHandleInformation(in_w, HANDLE_FLAG_INHERIT, 0);
     SetHandleInformation(out_r, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdInput = in_r;
-    si.hStdOutput = out_w;
-    si.hStdError = out_w;
-    std::string cmd = "\"" + lumex_path() + "\" " + args;
-    CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+    start_lumex(args, in_r, out_w, out_w, &pi);
     CloseHandle(in_r);
     CloseHandle(out_w);
   }
