@@ -1,0 +1,16 @@
+;; The fixed cost of one collection on a small heap: many collections in a
+;; row, with the standard output's thread not yet started and then started.
+(define (collect n) (if (> n 0) (begin (collect-garbage) (collect (- n 1)))))
+(define (per-collection n)
+  (let ((t0 (current-milliseconds)))
+    (collect n)
+    (/ (* 1000.0 (- (current-milliseconds) t0)) n)))
+(define before (per-collection 1000))
+(display "collection, no port thread started: ")
+(display (round before))
+(display " us")
+(newline)
+(display "collection, standard output's thread started: ")
+(display (round (per-collection 1000)))
+(display " us")
+(newline)
