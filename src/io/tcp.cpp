@@ -25,11 +25,11 @@
 
 namespace {
 
-/* A connection's receive buffer starts at the first size and doubles,
-   up to the largest, each time a receive fills it: every call to the
+/* A connection's receive buffer starts at the first size and grows to the
+   largest as soon as a receive fills what it asked for: every call to the
    system costs far more than the bytes it moves, so a connection that
-   streams takes them in large pieces, and one that talks keeps a small
-   buffer. */
+   streams takes them in large pieces at once, and one that talks keeps a
+   small buffer. */
 const int TCP_FIRST_BUFFER = 65536;
 const int TCP_LARGEST_BUFFER = 1 << 20;
 
@@ -47,7 +47,8 @@ struct Tcp_Connection {
   char *buffer;   /* pointer-free, `size` bytes */
   int size;
   int pos, len;   /* unread bytes: buffer[pos..len) */
-  bool filled;    /* the last receive filled the buffer */
+  bool filled;    /* the last receive took all it asked for */
+  bool drained;   /* the last receive found the socket empty */
   short eof;
   int s;
   Tcp_Sender *sender; /* C heap; nullptr: writes are sent directly */
@@ -58,10 +59,13 @@ struct Tcp_Connection {
   HANDLE readable;
 };
 
-/* Bytes a sender holds: a ring starts small and doubles while a writer
-   keeps it full, up to the largest. */
+/* Bytes a sender holds: a ring starts small and grows fourfold each time
+   a writer fills it, up to the largest (a few steps, as each step costs a
+   round of waits while a fresh connection streams). */
 const int SENDER_FIRST_RING = 65536;
 const int SENDER_LARGEST_RING = 1 << 20;
+const int SENDER_RING_GROWTH = 4;
+const DWORD SENDER_LOCK_SPIN = 4000; /* a few microseconds: one hand-over */
 const DWORD SENDER_STACK = 65536;
 const DWORD SENDER_EXIT_WAIT_MS = 5000;
 const DWORD SENDER_END_WAIT_MS = 1000;
@@ -70,9 +74,11 @@ const DWORD SENDER_END_WAIT_MS = 1000;
    value, so its OS thread never touches collected memory). The pending
    bytes are ring[start..start+count) modulo size; the thread alone moves
    start, the writer alone appends, both under lock; the thread reads the
-   ring outside the lock only while in_send, and the writer replaces the
-   ring (to grow it) only while not. Events cost a trip to the system, so
-   they are signalled only to a side that waits: `work` when the thread is
+   ring outside the lock only while in_send. The writer may replace the
+   ring (to grow it) at any time; a ring replaced while in_send waits in
+   `retired` until that send returns, and the thread frees it. Events
+   cost a trip to the system, so they are signalled only to a side that
+   waits: `work` when the thread is
    idle, `room` when the writer is waiting (reset when the writer starts
    to wait, set again once it can go on: room, an error or the end). Once
    closing, the thread sends what is left, shuts the sending side down,
@@ -84,6 +90,7 @@ struct Tcp_Sender {
   HANDLE thread;
   SOCKET s;
   char *ring;
+  char *retired; /* nullptr, or a replaced ring the thread still reads */
   int size, start, count;
   bool in_send;
   int error; /* of a failed send; what is pending is dropped */
@@ -195,7 +202,7 @@ int socket_error_code(int s) {
 
 /* Whether a writer can hand over bytes now (or learn why not); under lock. */
 bool can_take(Tcp_Sender *d) {
-  return d->count < d->size || (!d->in_send && d->size < SENDER_LARGEST_RING) || d->error || d->finished;
+  return d->count < d->size || d->size < SENDER_LARGEST_RING || d->error || d->finished;
 }
 
 DWORD WINAPI sender_thread(void *arg) {
@@ -230,6 +237,8 @@ DWORD WINAPI sender_thread(void *arg) {
     }
     EnterCriticalSection(&d->lock);
     d->in_send = false;
+    free(d->retired);
+    d->retired = nullptr;
     if (sent > 0) {
       d->start = (d->start + sent) % d->size;
       d->count -= sent;
@@ -269,6 +278,7 @@ void free_sender(Tcp_Sender *d) {
   CloseHandle(d->room);
   DeleteCriticalSection(&d->lock);
   free(d->ring);
+  free(d->retired);
   free(d);
 }
 
@@ -310,7 +320,9 @@ Tcp_Sender *start_sender(SOCKET s) {
   d->work = CreateEventA(nullptr, FALSE, FALSE, nullptr);
   d->room = CreateEventA(nullptr, TRUE, TRUE, nullptr);
   d->s = s;
-  InitializeCriticalSection(&d->lock);
+  /* the writer takes the lock for every piece it hands over; a thread
+     that slept on it each time would wait for the writer to stop */
+  InitializeCriticalSectionAndSpinCount(&d->lock, SENDER_LOCK_SPIN);
   if (d->ring && d->work && d->room) d->thread = CreateThread(nullptr, SENDER_STACK, sender_thread, d, 0, nullptr);
   if (!d->thread) {
     if (d->work) CloseHandle(d->work);
@@ -325,19 +337,22 @@ Tcp_Sender *start_sender(SOCKET s) {
   return d;
 }
 
-/* A full ring of a thread not in a send doubles, its bytes moved to the
-   front; under lock. */
+/* A full ring grows, its bytes moved to the front; under lock. */
 void grow_ring(Tcp_Sender *d) {
-  if (d->in_send || d->count < d->size || d->size >= SENDER_LARGEST_RING) return;
-  char *bigger = (char *)malloc(d->size * 2);
+  if (d->count < d->size || d->size >= SENDER_LARGEST_RING) return;
+  int size = d->size * SENDER_RING_GROWTH < SENDER_LARGEST_RING ? d->size * SENDER_RING_GROWTH : SENDER_LARGEST_RING;
+  char *bigger = (char *)malloc(size);
   if (!bigger) return;
   int first = d->size - d->start;
   memcpy(bigger, d->ring + d->start, (size_t)first);
   memcpy(bigger + first, d->ring, (size_t)(d->count - first));
-  free(d->ring);
+  if (d->in_send && !d->retired)
+    d->retired = d->ring; /* the ring the thread's send reads */
+  else
+    free(d->ring);
   d->ring = bigger;
   d->start = 0;
-  d->size *= 2;
+  d->size = size;
 }
 
 /* Takes up to len bytes into the ring; the count taken, 0 when full. */
@@ -429,28 +444,50 @@ void release_connection(Tcp_Connection *c) {
   c->s = -1;
 }
 
-/* Takes what the socket holds into the empty buffer without waiting: the
-   byte count, 0 at the end, SOCKET_ERROR (with the error) otherwise. With
-   may_grow (never from a readiness test, which runs inside the scheduler
-   and must not allocate), a buffer that the last receive filled doubles
-   first. */
-int fill_buffer(Tcp_Connection *c, int *error, bool may_grow) {
-  if (may_grow && c->filled && c->size < TCP_LARGEST_BUFFER) {
-    c->buffer = (char *)scheme_malloc_atomic(c->size * 2);
-    c->size *= 2;
-    c->filled = false;
+/* One receive into dest without waiting: the byte count, 0 at the end,
+   SOCKET_ERROR (with the error) otherwise. A socket that the last receive
+   found empty is not asked again until its event says something came:
+   that receive came after the reset and re-armed the event, so a later
+   arrival or the end sets it again. (After a receive that gave bytes, the
+   event does not tell reliably whether the end came with them.) */
+int receive(Tcp_Connection *c, char *dest, int want, int *error) {
+  if (c->drained && c->readable && WaitForSingleObject(c->readable, 0) == WAIT_TIMEOUT) {
+    *error = WSAEWOULDBLOCK;
+    return SOCKET_ERROR;
   }
   int n;
   if (c->readable) ResetEvent(c->readable); /* before the receive: an arrival after it sets it again */
   do {
-    n = recv((SOCKET)c->s, c->buffer, c->size, 0);
+    n = recv((SOCKET)c->s, dest, want, 0);
   } while (n == SOCKET_ERROR && (*error = WSAGetLastError()) == WSAEINTR);
+  c->drained = n == SOCKET_ERROR && *error == WSAEWOULDBLOCK;
+  c->filled = n == want;
+  if (n == 0) c->eof = 1;
+  return n;
+}
+
+/* A connection whose last receive took all it asked for is streaming: its
+   empty buffer grows to the largest size. Never from a readiness test,
+   which runs inside the scheduler and must not allocate. The new pages
+   are touched first: the system fills untouched pages several times more
+   slowly than the program does. */
+void grow_buffer(Tcp_Connection *c) {
+  if (!c->filled || c->size >= TCP_LARGEST_BUFFER || c->pos < c->len) return;
+  c->buffer = (char *)scheme_malloc_atomic(TCP_LARGEST_BUFFER);
+  memset(c->buffer, 0, TCP_LARGEST_BUFFER);
+  c->size = TCP_LARGEST_BUFFER;
+  c->pos = c->len = 0;
+  c->filled = false;
+}
+
+/* Takes what the socket holds into the empty buffer without waiting, as
+   receive does. */
+int fill_buffer(Tcp_Connection *c, int *error) {
+  int n = receive(c, c->buffer, c->size, error);
   if (n > 0) {
     c->pos = 0;
     c->len = n;
-    c->filled = n == c->size;
-  } else if (n == 0)
-    c->eof = 1;
+  }
   return n;
 }
 
@@ -461,7 +498,7 @@ int tcp_char_ready(Scheme_Input_Port *ip) {
   if (c->pos < c->len || c->eof || ip->closed || c->s < 0) return 1;
   if (c->readable && WaitForSingleObject(c->readable, 0) == WAIT_TIMEOUT) return 0; /* nothing came */
   int e = 0;
-  int n = fill_buffer(c, &e, false);
+  int n = fill_buffer(c, &e);
   if (n != SOCKET_ERROR) return 1;
   return e != WSAEWOULDBLOCK; /* an error is left to the reader, which reports it */
 }
@@ -481,7 +518,8 @@ int tcp_get_char(Scheme_Input_Port *ip) {
     if (c->eof) return -1;
     if (c->pos < c->len) return (unsigned char)c->buffer[c->pos++];
     int e = 0;
-    int n = fill_buffer(c, &e, true);
+    grow_buffer(c);
+    int n = fill_buffer(c, &e);
     if (n > 0) continue;
     if (n == 0) return -1;
     if (e == WSAEWOULDBLOCK) {
@@ -514,20 +552,15 @@ long tcp_block_read(Scheme_Input_Port *ip, char *buffer, long n, int) {
   Tcp_Connection *c = (Tcp_Connection *)ip->data;
   long k = take_buffered(c, buffer, n);
   if (k < n && !c->eof && c->s >= 0 && !ip->closed) {
+    grow_buffer(c);
     if (n - k >= c->size) {
       int want = n - k > 0x7FFFFFFF ? 0x7FFFFFFF : (int)(n - k);
-      int got;
-      if (c->readable) ResetEvent(c->readable);
-      do {
-        got = recv((SOCKET)c->s, buffer + k, want, 0);
-      } while (got == SOCKET_ERROR && WSAGetLastError() == WSAEINTR);
-      if (got > 0)
-        k += got;
-      else if (got == 0)
-        c->eof = 1;
+      int e = 0;
+      int got = receive(c, buffer + k, want, &e);
+      if (got > 0) k += got;
     } else {
       int e = 0;
-      if (fill_buffer(c, &e, true) > 0) k += take_buffered(c, buffer + k, n - k);
+      if (fill_buffer(c, &e) > 0) k += take_buffered(c, buffer + k, n - k);
     }
   }
   return k;
@@ -633,6 +666,7 @@ Scheme_Object *make_connection_ports(SOCKET s, const char *name) {
   c->size = TCP_FIRST_BUFFER;
   c->buffer = (char *)scheme_malloc_atomic(c->size);
   c->filled = false;
+  c->drained = false;
   c->pos = c->len = 0;
   c->eof = 0;
   c->s = (int)s;
@@ -640,6 +674,11 @@ Scheme_Object *make_connection_ports(SOCKET s, const char *name) {
   int system_buffer = TCP_SYSTEM_BUFFER;
   setsockopt(s, SOL_SOCKET, SO_RCVBUF, (const char *)&system_buffer, sizeof system_buffer);
   setsockopt(s, SOL_SOCKET, SO_SNDBUF, (const char *)&system_buffer, sizeof system_buffer);
+  /* the sender already sends what gathered in one piece; holding a short
+     piece back until the last one is acknowledged costs a request and
+     reply the peer's delayed acknowledgement, tens of milliseconds */
+  BOOL no_delay = TRUE;
+  setsockopt(s, IPPROTO_TCP, TCP_NODELAY, (const char *)&no_delay, sizeof no_delay);
   /* set at first, so that the first readiness test receives: bytes that
      came before the event was tied to the socket count too */
   c->readable = CreateEventA(nullptr, TRUE, TRUE, nullptr);
