@@ -466,13 +466,15 @@ int receive(Tcp_Connection *c, char *dest, int want, int *error) {
   return n;
 }
 
-/* A connection whose last receive took all it asked for is streaming: its
-   empty buffer grows to the largest size. Never from a readiness test,
+/* A connection whose last receive took all it asked for is streaming, as
+   is one whose reader waits for at least a buffer's worth at once
+   (`large_read`): its empty buffer grows to the largest size, so that the
+   first receive takes what gathered. Never from a readiness test,
    which runs inside the scheduler and must not allocate. The new pages
    are touched first: the system fills untouched pages several times more
    slowly than the program does. */
-void grow_buffer(Tcp_Connection *c) {
-  if (!c->filled || c->size >= TCP_LARGEST_BUFFER || c->pos < c->len) return;
+void grow_buffer(Tcp_Connection *c, bool large_read) {
+  if (!(c->filled || large_read) || c->size >= TCP_LARGEST_BUFFER || c->pos < c->len) return;
   c->buffer = (char *)scheme_malloc_atomic(TCP_LARGEST_BUFFER);
   memset(c->buffer, 0, TCP_LARGEST_BUFFER);
   c->size = TCP_LARGEST_BUFFER;
@@ -518,7 +520,7 @@ int tcp_get_char(Scheme_Input_Port *ip) {
     if (c->eof) return -1;
     if (c->pos < c->len) return (unsigned char)c->buffer[c->pos++];
     int e = 0;
-    grow_buffer(c);
+    grow_buffer(c, false);
     int n = fill_buffer(c, &e);
     if (n > 0) continue;
     if (n == 0) return -1;
@@ -548,11 +550,11 @@ long take_buffered(Tcp_Connection *c, char *dest, long n) {
    request as long as the buffer is received in place, a shorter one
    through the buffer, which may take more than asked for the next reads.
    Errors are left to the character reader, which reports them. */
-long tcp_block_read(Scheme_Input_Port *ip, char *buffer, long n, int) {
+long tcp_block_read(Scheme_Input_Port *ip, char *buffer, long n, int avail) {
   Tcp_Connection *c = (Tcp_Connection *)ip->data;
   long k = take_buffered(c, buffer, n);
   if (k < n && !c->eof && c->s >= 0 && !ip->closed) {
-    grow_buffer(c);
+    grow_buffer(c, !avail && n - k >= c->size);
     if (n - k >= c->size) {
       int want = n - k > 0x7FFFFFFF ? 0x7FFFFFFF : (int)(n - k);
       int e = 0;
