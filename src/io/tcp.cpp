@@ -494,11 +494,12 @@ int fill_buffer(Tcp_Connection *c, int *error) {
 }
 
 /* Ready when bytes are buffered or the socket gives some now; a receive
-   is the readiness test, so that a ready socket costs one call, not two. */
+   is the readiness test, so that a ready socket costs one call, not two
+   (and a blocked reader's socket, found empty, costs only a look at its
+   event). */
 int tcp_char_ready(Scheme_Input_Port *ip) {
   Tcp_Connection *c = (Tcp_Connection *)ip->data;
   if (c->pos < c->len || c->eof || ip->closed || c->s < 0) return 1;
-  if (c->readable && WaitForSingleObject(c->readable, 0) == WAIT_TIMEOUT) return 0; /* nothing came */
   int e = 0;
   int n = fill_buffer(c, &e);
   if (n != SOCKET_ERROR) return 1;
