@@ -92,6 +92,7 @@ struct Tcp_Sender {
   char *ring;
   char *retired; /* nullptr, or a replaced ring the thread still reads */
   int size, start, count;
+  int largest; /* the ring grows up to this size */
   bool in_send;
   int error; /* of a failed send; what is pending is dropped */
   bool closing, close_socket, finished;
@@ -202,7 +203,7 @@ int socket_error_code(int s) {
 
 /* Whether a writer can hand over bytes now (or learn why not); under lock. */
 bool can_take(Tcp_Sender *d) {
-  return d->count < d->size || d->size < SENDER_LARGEST_RING || d->error || d->finished;
+  return d->count < d->size || d->size < d->largest || d->error || d->finished;
 }
 
 DWORD WINAPI sender_thread(void *arg) {
@@ -316,6 +317,7 @@ Tcp_Sender *start_sender(SOCKET s) {
   Tcp_Sender *d = (Tcp_Sender *)calloc(1, sizeof(Tcp_Sender));
   if (!d) return nullptr;
   d->size = SENDER_FIRST_RING;
+  d->largest = SENDER_LARGEST_RING;
   d->ring = (char *)malloc(d->size);
   d->work = CreateEventA(nullptr, FALSE, FALSE, nullptr);
   d->room = CreateEventA(nullptr, TRUE, TRUE, nullptr);
@@ -339,10 +341,13 @@ Tcp_Sender *start_sender(SOCKET s) {
 
 /* A full ring grows, its bytes moved to the front; under lock. */
 void grow_ring(Tcp_Sender *d) {
-  if (d->count < d->size || d->size >= SENDER_LARGEST_RING) return;
-  int size = d->size * SENDER_RING_GROWTH < SENDER_LARGEST_RING ? d->size * SENDER_RING_GROWTH : SENDER_LARGEST_RING;
+  if (d->count < d->size || d->size >= d->largest) return;
+  int size = d->size * SENDER_RING_GROWTH < d->largest ? d->size * SENDER_RING_GROWTH : d->largest;
   char *bigger = (char *)malloc(size);
-  if (!bigger) return;
+  if (!bigger) {
+    d->largest = d->size; /* the writer waits for room instead */
+    return;
+  }
   int first = d->size - d->start;
   memcpy(bigger, d->ring + d->start, (size_t)first);
   memcpy(bigger + first, d->ring, (size_t)(d->count - first));
