@@ -68,7 +68,6 @@ const int SENDER_RING_GROWTH = 4;
 const DWORD SENDER_LOCK_SPIN = 4000; /* a few microseconds: one hand-over */
 const DWORD SENDER_STACK = 65536;
 const DWORD SENDER_EXIT_WAIT_MS = 5000;
-const DWORD SENDER_END_WAIT_MS = 1000;
 
 /* The sending half of a connection, in the C heap (it holds no Scheme
    value, so its OS thread never touches collected memory). The pending
@@ -420,12 +419,10 @@ void close_sender(Tcp_Sender *d, bool close_socket) {
     else
       d->close_socket = true;
   }
-  bool drained = d->count == 0 || d->error;
   SetEvent(d->work);
   LeaveCriticalSection(&d->lock);
-  /* with nothing left to send the thread ends at once: the port's
-     thread is gone when its close returns, as for other ports */
-  if (drained) WaitForSingleObject(d->thread, SENDER_END_WAIT_MS);
+  /* not waiting for the thread to end: under this system an ending
+     thread costs milliseconds; it is reaped later, or waited for at exit */
 }
 
 /* ----------------------------------------------------- connection ports */
