@@ -3,7 +3,8 @@
 ;; with display and read with read-string. Prints MB/s for each: short
 ;; transfers (1 and 4 MB, each on a fresh connection, repeated so that the
 ;; clock can see them), a 16 MB and a 64 MB one; then short request and
-;; reply lines, round trips per second.
+;; reply lines, round trips per second, and short connections (connect, a
+;; line each way, close) per second.
 (define chunk (make-string 4096 #\x))
 
 ;; sends `chunks` chunks on out, closes it; reads all from in; milliseconds
@@ -90,3 +91,29 @@
 (let-values (((ci so) (make-pipe)) ((si co) (make-pipe)))
   (report-trips "pipe" 20000 (round-trips ci co si so 20000)))
 (report-trips "tcp-loopback" 1000 (with-connection (lambda (ci co si so) (round-trips ci co si so 1000))))
+
+;; n connections one after another, each a line each way; milliseconds
+(define (short-connections n)
+  (let-values (((l port) (listener base-port)))
+    (let* ((start (current-milliseconds))
+           (server (thread (lambda ()
+                             (let loop ((k 0))
+                               (when (< k n)
+                                 (let-values (((i o) (tcp-accept l)))
+                                   (display (read-line i) o) (newline o)
+                                   (close-output-port o) (close-input-port i))
+                                 (loop (+ k 1))))))))
+      (let loop ((k 0))
+        (when (< k n)
+          (let-values (((i o) (tcp-connect "127.0.0.1" port)))
+            (display "hello" o) (newline o)
+            (unless (equal? (read-line i) "hello") (error 'short-connections "lost the reply"))
+            (close-output-port o) (close-input-port i))
+          (loop (+ k 1))))
+      (thread-wait server)
+      (tcp-close l)
+      (- (current-milliseconds) start))))
+
+(let ((n 200))
+  (display "tcp-loopback short connections ") (display n) (display " ")
+  (display (inexact->exact (round (/ n (/ (max (short-connections n) 1) 1000.0))))) (display " per s") (newline))
