@@ -25,11 +25,11 @@
 
 namespace {
 
-/* A connection's receive buffer starts at the first size and doubles,
-   up to the largest, each time a receive fills it: every call to the
+/* A connection's receive buffer starts at the first size and grows to the
+   largest as soon as a receive fills what it asked for: every call to the
    system costs far more than the bytes it moves, so a connection that
-   streams takes them in large pieces, and one that talks keeps a small
-   buffer. */
+   streams takes them in large pieces at once, and one that talks keeps a
+   small buffer. */
 const int TCP_FIRST_BUFFER = 65536;
 const int TCP_LARGEST_BUFFER = 1 << 20;
 
@@ -47,7 +47,8 @@ struct Tcp_Connection {
   char *buffer;   /* pointer-free, `size` bytes */
   int size;
   int pos, len;   /* unread bytes: buffer[pos..len) */
-  bool filled;    /* the last receive filled the buffer */
+  bool filled;    /* the last receive took all it asked for */
+  bool drained;   /* the last receive found the socket empty */
   short eof;
   int s;
   Tcp_Sender *sender; /* C heap; nullptr: writes are sent directly */
@@ -58,21 +59,25 @@ struct Tcp_Connection {
   HANDLE readable;
 };
 
-/* Bytes a sender holds: a ring starts small and doubles while a writer
-   keeps it full, up to the largest. */
+/* Bytes a sender holds: a ring starts small and grows fourfold each time
+   a writer fills it, up to the largest (a few steps, as each step costs a
+   round of waits while a fresh connection streams). */
 const int SENDER_FIRST_RING = 65536;
 const int SENDER_LARGEST_RING = 1 << 20;
+const int SENDER_RING_GROWTH = 4;
+const DWORD SENDER_LOCK_SPIN = 4000; /* a few microseconds: one hand-over */
 const DWORD SENDER_STACK = 65536;
 const DWORD SENDER_EXIT_WAIT_MS = 5000;
-const DWORD SENDER_END_WAIT_MS = 1000;
 
 /* The sending half of a connection, in the C heap (it holds no Scheme
    value, so its OS thread never touches collected memory). The pending
    bytes are ring[start..start+count) modulo size; the thread alone moves
    start, the writer alone appends, both under lock; the thread reads the
-   ring outside the lock only while in_send, and the writer replaces the
-   ring (to grow it) only while not. Events cost a trip to the system, so
-   they are signalled only to a side that waits: `work` when the thread is
+   ring outside the lock only while in_send. The writer may replace the
+   ring (to grow it) at any time; a ring replaced while in_send waits in
+   `retired` until that send returns, and the thread frees it. Events
+   cost a trip to the system, so they are signalled only to a side that
+   waits: `work` when the thread is
    idle, `room` when the writer is waiting (reset when the writer starts
    to wait, set again once it can go on: room, an error or the end). Once
    closing, the thread sends what is left, shuts the sending side down,
@@ -84,7 +89,9 @@ struct Tcp_Sender {
   HANDLE thread;
   SOCKET s;
   char *ring;
+  char *retired; /* nullptr, or a replaced ring the thread still reads */
   int size, start, count;
+  int largest; /* the ring grows up to this size */
   bool in_send;
   int error; /* of a failed send; what is pending is dropped */
   bool closing, close_socket, finished;
@@ -195,7 +202,7 @@ int socket_error_code(int s) {
 
 /* Whether a writer can hand over bytes now (or learn why not); under lock. */
 bool can_take(Tcp_Sender *d) {
-  return d->count < d->size || (!d->in_send && d->size < SENDER_LARGEST_RING) || d->error || d->finished;
+  return d->count < d->size || d->size < d->largest || d->error || d->finished;
 }
 
 DWORD WINAPI sender_thread(void *arg) {
@@ -230,6 +237,8 @@ DWORD WINAPI sender_thread(void *arg) {
     }
     EnterCriticalSection(&d->lock);
     d->in_send = false;
+    free(d->retired);
+    d->retired = nullptr;
     if (sent > 0) {
       d->start = (d->start + sent) % d->size;
       d->count -= sent;
@@ -269,6 +278,7 @@ void free_sender(Tcp_Sender *d) {
   CloseHandle(d->room);
   DeleteCriticalSection(&d->lock);
   free(d->ring);
+  free(d->retired);
   free(d);
 }
 
@@ -306,11 +316,14 @@ Tcp_Sender *start_sender(SOCKET s) {
   Tcp_Sender *d = (Tcp_Sender *)calloc(1, sizeof(Tcp_Sender));
   if (!d) return nullptr;
   d->size = SENDER_FIRST_RING;
+  d->largest = SENDER_LARGEST_RING;
   d->ring = (char *)malloc(d->size);
   d->work = CreateEventA(nullptr, FALSE, FALSE, nullptr);
   d->room = CreateEventA(nullptr, TRUE, TRUE, nullptr);
   d->s = s;
-  InitializeCriticalSection(&d->lock);
+  /* the writer takes the lock for every piece it hands over; a thread
+     that slept on it each time would wait for the writer to stop */
+  InitializeCriticalSectionAndSpinCount(&d->lock, SENDER_LOCK_SPIN);
   if (d->ring && d->work && d->room) d->thread = CreateThread(nullptr, SENDER_STACK, sender_thread, d, 0, nullptr);
   if (!d->thread) {
     if (d->work) CloseHandle(d->work);
@@ -325,19 +338,25 @@ Tcp_Sender *start_sender(SOCKET s) {
   return d;
 }
 
-/* A full ring of a thread not in a send doubles, its bytes moved to the
-   front; under lock. */
+/* A full ring grows, its bytes moved to the front; under lock. */
 void grow_ring(Tcp_Sender *d) {
-  if (d->in_send || d->count < d->size || d->size >= SENDER_LARGEST_RING) return;
-  char *bigger = (char *)malloc(d->size * 2);
-  if (!bigger) return;
+  if (d->count < d->size || d->size >= d->largest) return;
+  int size = d->size * SENDER_RING_GROWTH < d->largest ? d->size * SENDER_RING_GROWTH : d->largest;
+  char *bigger = (char *)malloc(size);
+  if (!bigger) {
+    d->largest = d->size; /* the writer waits for room instead */
+    return;
+  }
   int first = d->size - d->start;
   memcpy(bigger, d->ring + d->start, (size_t)first);
   memcpy(bigger + first, d->ring, (size_t)(d->count - first));
-  free(d->ring);
+  if (d->in_send && !d->retired)
+    d->retired = d->ring; /* the ring the thread's send reads */
+  else
+    free(d->ring);
   d->ring = bigger;
   d->start = 0;
-  d->size *= 2;
+  d->size = size;
 }
 
 /* Takes up to len bytes into the ring; the count taken, 0 when full. */
@@ -400,12 +419,10 @@ void close_sender(Tcp_Sender *d, bool close_socket) {
     else
       d->close_socket = true;
   }
-  bool drained = d->count == 0 || d->error;
   SetEvent(d->work);
   LeaveCriticalSection(&d->lock);
-  /* with nothing left to send the thread ends at once: the port's
-     thread is gone when its close returns, as for other ports */
-  if (drained) WaitForSingleObject(d->thread, SENDER_END_WAIT_MS);
+  /* not waiting for the thread to end: under this system an ending
+     thread costs milliseconds; it is reaped later, or waited for at exit */
 }
 
 /* ----------------------------------------------------- connection ports */
@@ -429,39 +446,64 @@ void release_connection(Tcp_Connection *c) {
   c->s = -1;
 }
 
-/* Takes what the socket holds into the empty buffer without waiting: the
-   byte count, 0 at the end, SOCKET_ERROR (with the error) otherwise. With
-   may_grow (never from a readiness test, which runs inside the scheduler
-   and must not allocate), a buffer that the last receive filled doubles
-   first. */
-int fill_buffer(Tcp_Connection *c, int *error, bool may_grow) {
-  if (may_grow && c->filled && c->size < TCP_LARGEST_BUFFER) {
-    c->buffer = (char *)scheme_malloc_atomic(c->size * 2);
-    c->size *= 2;
-    c->filled = false;
+/* One receive into dest without waiting: the byte count, 0 at the end,
+   SOCKET_ERROR (with the error) otherwise. A socket that the last receive
+   found empty is not asked again until its event says something came:
+   that receive came after the reset and re-armed the event, so a later
+   arrival or the end sets it again. (After a receive that gave bytes, the
+   event does not tell reliably whether the end came with them.) */
+int receive(Tcp_Connection *c, char *dest, int want, int *error) {
+  if (c->drained && c->readable && WaitForSingleObject(c->readable, 0) == WAIT_TIMEOUT) {
+    *error = WSAEWOULDBLOCK;
+    return SOCKET_ERROR;
   }
   int n;
   if (c->readable) ResetEvent(c->readable); /* before the receive: an arrival after it sets it again */
   do {
-    n = recv((SOCKET)c->s, c->buffer, c->size, 0);
+    n = recv((SOCKET)c->s, dest, want, 0);
   } while (n == SOCKET_ERROR && (*error = WSAGetLastError()) == WSAEINTR);
+  c->drained = n == SOCKET_ERROR && *error == WSAEWOULDBLOCK;
+  c->filled = n == want;
+  if (n == 0) c->eof = 1;
+  return n;
+}
+
+/* A connection whose last receive took all it asked for is streaming, as
+   is one whose reader waits for at least a buffer's worth at once
+   (`large_read`): its empty buffer grows to the largest size, so that the
+   first receive takes what gathered. Never from a readiness test,
+   which runs inside the scheduler and must not allocate. The new pages
+   are touched first: the system fills untouched pages several times more
+   slowly than the program does. */
+void grow_buffer(Tcp_Connection *c, bool large_read) {
+  if (!(c->filled || large_read) || c->size >= TCP_LARGEST_BUFFER || c->pos < c->len) return;
+  c->buffer = (char *)scheme_malloc_atomic(TCP_LARGEST_BUFFER);
+  memset(c->buffer, 0, TCP_LARGEST_BUFFER);
+  c->size = TCP_LARGEST_BUFFER;
+  c->pos = c->len = 0;
+  c->filled = false;
+}
+
+/* Takes what the socket holds into the empty buffer without waiting, as
+   receive does. */
+int fill_buffer(Tcp_Connection *c, int *error) {
+  int n = receive(c, c->buffer, c->size, error);
   if (n > 0) {
     c->pos = 0;
     c->len = n;
-    c->filled = n == c->size;
-  } else if (n == 0)
-    c->eof = 1;
+  }
   return n;
 }
 
 /* Ready when bytes are buffered or the socket gives some now; a receive
-   is the readiness test, so that a ready socket costs one call, not two. */
+   is the readiness test, so that a ready socket costs one call, not two
+   (and a blocked reader's socket, found empty, costs only a look at its
+   event). */
 int tcp_char_ready(Scheme_Input_Port *ip) {
   Tcp_Connection *c = (Tcp_Connection *)ip->data;
   if (c->pos < c->len || c->eof || ip->closed || c->s < 0) return 1;
-  if (c->readable && WaitForSingleObject(c->readable, 0) == WAIT_TIMEOUT) return 0; /* nothing came */
   int e = 0;
-  int n = fill_buffer(c, &e, false);
+  int n = fill_buffer(c, &e);
   if (n != SOCKET_ERROR) return 1;
   return e != WSAEWOULDBLOCK; /* an error is left to the reader, which reports it */
 }
@@ -481,7 +523,8 @@ int tcp_get_char(Scheme_Input_Port *ip) {
     if (c->eof) return -1;
     if (c->pos < c->len) return (unsigned char)c->buffer[c->pos++];
     int e = 0;
-    int n = fill_buffer(c, &e, true);
+    grow_buffer(c, false);
+    int n = fill_buffer(c, &e);
     if (n > 0) continue;
     if (n == 0) return -1;
     if (e == WSAEWOULDBLOCK) {
@@ -510,24 +553,19 @@ long take_buffered(Tcp_Connection *c, char *dest, long n) {
    request as long as the buffer is received in place, a shorter one
    through the buffer, which may take more than asked for the next reads.
    Errors are left to the character reader, which reports them. */
-long tcp_block_read(Scheme_Input_Port *ip, char *buffer, long n, int) {
+long tcp_block_read(Scheme_Input_Port *ip, char *buffer, long n, int avail) {
   Tcp_Connection *c = (Tcp_Connection *)ip->data;
   long k = take_buffered(c, buffer, n);
   if (k < n && !c->eof && c->s >= 0 && !ip->closed) {
+    grow_buffer(c, !avail && n - k >= c->size);
     if (n - k >= c->size) {
       int want = n - k > 0x7FFFFFFF ? 0x7FFFFFFF : (int)(n - k);
-      int got;
-      if (c->readable) ResetEvent(c->readable);
-      do {
-        got = recv((SOCKET)c->s, buffer + k, want, 0);
-      } while (got == SOCKET_ERROR && WSAGetLastError() == WSAEINTR);
-      if (got > 0)
-        k += got;
-      else if (got == 0)
-        c->eof = 1;
+      int e = 0;
+      int got = receive(c, buffer + k, want, &e);
+      if (got > 0) k += got;
     } else {
       int e = 0;
-      if (fill_buffer(c, &e, true) > 0) k += take_buffered(c, buffer + k, n - k);
+      if (fill_buffer(c, &e) > 0) k += take_buffered(c, buffer + k, n - k);
     }
   }
   return k;
@@ -633,6 +671,7 @@ Scheme_Object *make_connection_ports(SOCKET s, const char *name) {
   c->size = TCP_FIRST_BUFFER;
   c->buffer = (char *)scheme_malloc_atomic(c->size);
   c->filled = false;
+  c->drained = false;
   c->pos = c->len = 0;
   c->eof = 0;
   c->s = (int)s;
@@ -640,6 +679,11 @@ Scheme_Object *make_connection_ports(SOCKET s, const char *name) {
   int system_buffer = TCP_SYSTEM_BUFFER;
   setsockopt(s, SOL_SOCKET, SO_RCVBUF, (const char *)&system_buffer, sizeof system_buffer);
   setsockopt(s, SOL_SOCKET, SO_SNDBUF, (const char *)&system_buffer, sizeof system_buffer);
+  /* the sender already sends what gathered in one piece; holding a short
+     piece back until the last one is acknowledged costs a request and
+     reply the peer's delayed acknowledgement, tens of milliseconds */
+  BOOL no_delay = TRUE;
+  setsockopt(s, IPPROTO_TCP, TCP_NODELAY, (const char *)&no_delay, sizeof no_delay);
   /* set at first, so that the first readiness test receives: bytes that
      came before the event was tied to the socket count too */
   c->readable = CreateEventA(nullptr, TRUE, TRUE, nullptr);

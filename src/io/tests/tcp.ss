@@ -179,6 +179,43 @@
              (list line (string-length got) (text-tail got 4) ((list-ref p 4) 'status))))))"
      "(\"written\" 600003 \"qend\" done-ok)")))
 
+;; closes every port of a connection and its listener
+(define-values (close-connection)
+  (lambda (c)
+    (for-each (lambda (p) (if (input-port? p) (close-input-port p) (if (output-port? p) (close-output-port p) (tcp-close p))))
+              c)))
+
+(check-table "conversations"
+  '(;; requests and replies in turn, the replies growing past every size
+    ;; the reader's buffer takes and shrinking again: each reply arrives
+    ;; whole, in order, and nothing of the next one comes early
+    ("(let* ((c (connection)) (sizes '(1 7 100 4096 65535 65536 65537 200000 3 1 1100000 5 70000 2))
+             (server (thread (lambda ()
+                       (let loop ()
+                         (let ((n (read (caddr c))))
+                           (if (eof-object? n)
+                               (close-output-port (cadddr c))
+                               (begin (display (numbered-text n) (cadddr c)) (loop)))))))))
+       (let ((r (map (lambda (n)
+                       (write n (cadr c)) (newline (cadr c))
+                       (let ((back (read-string n (car c))))
+                         (and (string? back) (string=? back (numbered-text n)) (not (char-ready? (car c))))))
+                     sizes)))
+         (close-output-port (cadr c))
+         (thread-wait server)
+         (let ((end (read-char (car c))))
+           (close-connection c)
+           (list (andmap (lambda (x) x) r) end))))" "(#t #<eof>)")
+    ;; the peer closes while this side keeps writing: a later write raises
+    ;; the write error, nothing hangs
+    ("(let* ((c (connection)) (text (make-string 65536 #\\z)))
+       (display \"x\" (cadr c))
+       (read-char (caddr c))
+       (close-input-port (caddr c)) (close-output-port (cadddr c))
+       (let ((m (error-text (lambda () (let loop ((i 0)) (if (< i 2000) (begin (display text (cadr c)) (loop (+ i 1)))))))))
+         (close-input-port (car c)) (close-output-port (cadr c)) (tcp-close (list-ref c 4))
+         m))" "\"tcp-write: error writing (Unknown error; errno=10054)\"")))
+
 (check-table "custodians"
   '(("(let* ((c (make-custodian)) (l (parameterize ((current-custodian c)) (let-values (((l port) (fresh-listener))) l))))
        (custodian-shutdown-all c)
