@@ -829,7 +829,7 @@ static Scheme_Saved_Runstack *copy_segment(Scheme_Object **top, long count) {
 
 /* Whether the older segments still hold the words that `c` saved of them. */
 static int older_segments_unchanged(Scheme_Cont *c, Scheme_Thread *p) {
-  if (c->runstack_saved != p->runstack_saved) return 0;
+  if (c->state->runstack_saved != p->runstack_saved) return 0;
   Scheme_Saved_Runstack *r = c->runstack_copied->next;
   for (Scheme_Saved_Stack *s = p->runstack_saved; s; s = s->prev, r = r->next)
     if (!r || memcmp(s->runstack, r->vals, sizeof(Scheme_Object *) * r->count)) return 0;
@@ -846,8 +846,8 @@ static void copy_runstacks_out(Scheme_Cont *cont, Scheme_Thread *p, Scheme_Cont 
   if (MZ_RUNSTACK_START) {
     Scheme_Cont *parent = NULL;
     intptr_t *split = (intptr_t *)end;
-    if (cand && cand->runstack_copied && cand->runstack_start == MZ_RUNSTACK_START &&
-        cand->runstack_size == p->runstack_size)
+    if (cand && cand->runstack_copied && cand->state->runstack_start == MZ_RUNSTACK_START &&
+        cand->state->runstack_size == p->runstack_size)
       parent = shared_parent(cand, (intptr_t *)MZ_RUNSTACK, (intptr_t *)end,
                              (intptr_t *)(known && known >= MZ_RUNSTACK && known <= end ? known : end), &split);
     if (!parent) split = (intptr_t *)end;
@@ -879,13 +879,14 @@ static void copy_runstacks_in(Scheme_Cont *cont) {
   Scheme_Saved_Runstack *c = cont->runstack_copied;
   int b = barrier_seen_by(cont->epoch);
   Scheme_Object **known = b >= 0 ? share_barriers[b].runstack : NULL;
-  if (known && (known < cont->runstack || known > cont->runstack_start + cont->runstack_size)) known = NULL;
-  if (cont->runstack_start && c) {
+  Scheme_Cont_State *st = cont->state;
+  if (known && (known < cont->runstack || known > st->runstack_start + st->runstack_size)) known = NULL;
+  if (st->runstack_start && c) {
     restore_chain(cont, (intptr_t *)known);
     if (known) return;
     c = c->next;
   }
-  for (Scheme_Saved_Stack *s = cont->runstack_saved; s && c; s = s->prev, c = c->next)
+  for (Scheme_Saved_Stack *s = st->runstack_saved; s && c; s = s->prev, c = c->next)
     if (c->count) memcpy(s->runstack, c->vals, sizeof(Scheme_Object *) * c->count);
 }
 
@@ -904,25 +905,27 @@ static Scheme_Object *__attribute__((noinline)) resume_continuation(Scheme_Cont 
   int n = cont->num_vals;
   cont->value = NULL;
 
-  p->during_expansion = cont->during_expansion;
-  scheme_jmpbuf_copy(&p->error_buf, &cont->savebuf);
+  Scheme_Cont_State *s = cont->state;
 
-  run_pres(cont->dw, cont->common);
+  p->during_expansion = s->during_expansion;
+  scheme_jmpbuf_copy(&p->error_buf, &s->savebuf);
+
+  run_pres(s->dw, cont->common);
   p = scheme_current_thread;
-  p->dw = cont->dw;
-  p->suspend_break = cont->suspend_break;
-  p->cjs_jumping_to = cont->saved_jumping_to;
-  p->cjs_val = cont->saved_val;
-  p->cjs_num_vals = cont->saved_num_vals;
-  p->cjs_is_kill = cont->saved_is_kill;
-  p->overflow_set = cont->overflow_set;
-  p->overflow = cont->overflow;
-  scheme_jmpbuf_copy(&p->overflow_buf, &cont->overflow_buf);
+  p->dw = s->dw;
+  p->suspend_break = s->suspend_break;
+  p->cjs_jumping_to = s->saved_jumping_to;
+  p->cjs_val = s->saved_val;
+  p->cjs_num_vals = s->saved_num_vals;
+  p->cjs_is_kill = s->saved_is_kill;
+  p->overflow_set = s->overflow_set;
+  p->overflow = s->overflow;
+  scheme_jmpbuf_copy(&p->overflow_buf, &s->overflow_buf);
 
   MZ_RUNSTACK = cont->runstack;
-  MZ_RUNSTACK_START = cont->runstack_start;
-  p->runstack_size = cont->runstack_size;
-  p->runstack_saved = cont->runstack_saved;
+  MZ_RUNSTACK_START = s->runstack_start;
+  p->runstack_size = s->runstack_size;
+  p->runstack_saved = s->runstack_saved;
   MZ_CONT_MARK_POS = cont->cont_mark_pos;
   MZ_CONT_MARK_STACK = cont->cont_mark_stack;
   copy_runstacks_in(cont);
@@ -946,7 +949,7 @@ static Scheme_Object *__attribute__((noinline)) resume_continuation(Scheme_Cont 
    candidate alive). Nothing may allocate between this and the save, which
    links the copy it shares before allocating. */
 static void __attribute__((noinline)) share_with_newest(Scheme_Cont *cont, Scheme_Thread *p) {
-  Scheme_Cont *cand = (share_last && share_last->home == p) ? share_last : NULL;
+  Scheme_Cont *cand = (share_last && share_last->state->home == p) ? share_last : NULL;
   if (!scheme_share_barrier) share_barrier_count = 0;
   int skip = cand && scheme_share_barrier && scheme_share_skip_above_barrier;
   copy_runstacks_out(cont, p, cand, skip ? share_barriers[share_barrier_count - 1].runstack : NULL);
@@ -969,31 +972,82 @@ static int __attribute__((noinline, returns_twice)) save_cont_stack(Scheme_Cont 
   return copy_stack_region(&cont->buf, base, NULL, cont);
 }
 
-/* A new continuation record holding the thread's state now. */
+/* The thread's state now, as a continuation restores it. */
+static void read_state(Scheme_Cont_State *s, Scheme_Thread *p) {
+  s->barrier = p->cont_barrier;
+  s->dw = p->dw;
+  s->home = p;
+  s->saved_jumping_to = p->cjs_jumping_to;
+  s->saved_val = p->cjs_val;
+  s->saved_num_vals = p->cjs_num_vals;
+  s->saved_is_kill = p->cjs_is_kill;
+  s->overflow_set = p->overflow_set;
+  s->suspend_break = p->suspend_break;
+  s->overflow = p->overflow;
+  s->runstack_start = MZ_RUNSTACK_START;
+  s->runstack_size = p->runstack_size;
+  s->runstack_saved = p->runstack_saved;
+  s->during_expansion = p->during_expansion;
+  scheme_jmpbuf_copy(&s->overflow_buf, &p->overflow_buf);
+  scheme_jmpbuf_copy(&s->savebuf, &p->error_buf);
+}
+
+static int same_jmpbuf(const Scheme_Jmp_Buf *a, const Scheme_Jmp_Buf *b) {
+  for (int i = 0; i < (int)(sizeof(a->w) / sizeof(a->w[0])); i++)
+    if (a->w[i] != b->w[i]) return 0;
+  return 1;
+}
+
+/* Whether `s` holds what read_state would write now. */
+static int state_is_current(const Scheme_Cont_State *s, Scheme_Thread *p) {
+  return s->home == p && s->dw == p->dw && s->barrier == p->cont_barrier && s->runstack_start == MZ_RUNSTACK_START &&
+         s->runstack_saved == p->runstack_saved && s->runstack_size == p->runstack_size &&
+         s->saved_jumping_to == p->cjs_jumping_to && s->saved_val == p->cjs_val &&
+         s->saved_num_vals == p->cjs_num_vals && s->saved_is_kill == p->cjs_is_kill &&
+         s->overflow_set == p->overflow_set && s->suspend_break == p->suspend_break && s->overflow == p->overflow &&
+         s->during_expansion == p->during_expansion && same_jmpbuf(&s->savebuf, &p->error_buf) &&
+         same_jmpbuf(&s->overflow_buf, &p->overflow_buf);
+}
+
+/* A new continuation record holding the thread's state now. The record,
+   and a new state when the newest continuation's is not current, are of
+   the kind that is not cleared: each is written whole before anything
+   else is allocated. */
 static Scheme_Cont *__attribute__((noinline)) new_continuation(Scheme_Thread *p) {
-  Scheme_Cont *cont = MALLOC_ONE(Scheme_Cont);
+  Scheme_Cont *cont = (Scheme_Cont *)GC_alloc_filled(sizeof(Scheme_Cont));
+  if (!cont) scheme_raise_out_of_memory(NULL, NULL);
   cont->so.type = scheme_cont_type;
+  cont->so.keyex = 0;
+  cont->value = NULL;
   cont->num_vals = 1;
-  cont->barrier = p->cont_barrier;
-  cont->dw = p->dw;
-  cont->home = p;
-  cont->suspend_break = p->suspend_break;
-  cont->saved_jumping_to = p->cjs_jumping_to;
-  cont->saved_val = p->cjs_val;
-  cont->saved_num_vals = p->cjs_num_vals;
-  cont->saved_is_kill = p->cjs_is_kill;
-  cont->overflow_set = p->overflow_set;
-  cont->overflow = p->overflow;
-  scheme_jmpbuf_copy(&cont->overflow_buf, &p->overflow_buf);
-  cont->during_expansion = p->during_expansion;
+  cont->buf.stack_from = NULL;
+  cont->buf.stack_size = 0;
+  cont->buf.stack_copy = NULL;
+  cont->buf.stack_max = 0;
+  for (int i = 0; i < (int)(sizeof(cont->buf.buf.w) / sizeof(cont->buf.buf.w[0])); i++) cont->buf.buf.w[i] = 0;
+  cont->buf.registry = NULL;
+  cont->buf.parent = NULL;
+  cont->state = NULL;
+  cont->common = NULL;
   cont->runstack = MZ_RUNSTACK;
-  cont->runstack_start = MZ_RUNSTACK_START;
-  cont->runstack_size = p->runstack_size;
-  cont->runstack_saved = p->runstack_saved;
   cont->cont_mark_pos = MZ_CONT_MARK_POS;
   cont->cont_mark_stack = MZ_CONT_MARK_STACK;
+  cont->runstack_copied = NULL;
+  cont->cont_mark_copied = NULL;
+  cont->stack_parent = NULL;
+  cont->runstack_parent = NULL;
+  cont->caller = NULL;
+  cont->caller_runstack = NULL;
+  cont->epoch = 0;
+
+  Scheme_Cont_State *state = share_last ? share_last->state : NULL;
+  if (!state || !state_is_current(state, p)) {
+    state = (Scheme_Cont_State *)GC_alloc_filled(sizeof(Scheme_Cont_State));
+    if (!state) scheme_raise_out_of_memory(NULL, NULL);
+    read_state(state, p);
+  }
+  cont->state = state;
   copy_marks_out(cont, p);
-  scheme_jmpbuf_copy(&cont->savebuf, &p->error_buf);
 
   /* The saved stacks of the overflow frames below this point are restored
      again each time the continuation returns through them. */
@@ -1047,11 +1101,11 @@ void scheme_jump_to_continuation(Scheme_Object *k, int argc, Scheme_Object **arg
   SCHEME_USE_FUEL(1);
   Scheme_Thread *p = scheme_current_thread;
 
-  if (cont->home != p)
+  if (cont->state->home != p)
     scheme_raise_exn(MZEXN_APPLICATION_CONTINUATION, k,
                      "continuation application: attempted to apply foreign continuation"
                      " (created in another thread)");
-  if (!SCHEME_BARRIER_OPEN(cont->barrier))
+  if (!SCHEME_BARRIER_OPEN(cont->state->barrier))
     scheme_raise_exn(MZEXN_APPLICATION_CONTINUATION, k,
                      "continuation application: attempted to cross a continuation boundary");
 
@@ -1061,7 +1115,7 @@ void scheme_jump_to_continuation(Scheme_Object *k, int argc, Scheme_Object **arg
      on the continuation's chain. */
   Scheme_Dynamic_Wind *common = NULL;
   for (Scheme_Dynamic_Wind *d = p->dw; d && !common; d = d->prev)
-    for (Scheme_Dynamic_Wind *c = cont->dw; c; c = c->prev)
+    for (Scheme_Dynamic_Wind *c = cont->state->dw; c; c = c->prev)
       if (c == d) {
         common = d;
         break;
