@@ -421,7 +421,9 @@ static Scheme_Object *cont_mark_set_p_prim(int argc, Scheme_Object **argv) {
 typedef struct Stack_Registry {
   long index; /* of its entry in the table */
   int kept;   /* a continuation may restore it again: never freed early */
-  int pad;    /* keeps the words 8-byte aligned */
+  /* The end of the region of the copy's chain (its own words and its
+     parents'); also keeps the words 8-byte aligned. */
+  void *chain_top;
 } Stack_Registry;
 
 typedef struct Registry_Entry {
@@ -663,18 +665,30 @@ template <class T> struct Chain;
    share too. */
 #define SHARE_MIN_WORDS 16
 
+template <class T> static intptr_t *walked_chain_end(T *copy);
+
+/* top(c): the end of the region of c's chain, kept when c is made. */
 template <> struct Chain<Scheme_Stack_Copy> {
   static intptr_t *from(Scheme_Stack_Copy *c) { return (intptr_t *)c->stack_from; }
   static intptr_t *saved(Scheme_Stack_Copy *c) { return (intptr_t *)c->stack_copy; }
   static long count(Scheme_Stack_Copy *c) { return c->stack_size / (long)sizeof(intptr_t); }
   static Scheme_Stack_Copy *parent(Scheme_Stack_Copy *c) { return c->parent; }
+  static intptr_t *top(Scheme_Stack_Copy *c) {
+    return c->registry ? (intptr_t *)((Stack_Registry *)c->registry)->chain_top : walked_chain_end(c);
+  }
 };
 
+/* A value-stack chain lies in one segment and reaches its end: a copy
+   without a parent saves up to the end, and a parent is taken only from
+   the same segment. */
 template <> struct Chain<Scheme_Cont> {
   static intptr_t *from(Scheme_Cont *c) { return (intptr_t *)c->runstack; }
   static intptr_t *saved(Scheme_Cont *c) { return (intptr_t *)c->runstack_copied->vals; }
   static long count(Scheme_Cont *c) { return c->runstack_copied->count; }
   static Scheme_Cont *parent(Scheme_Cont *c) { return c->runstack_parent; }
+  static intptr_t *top(Scheme_Cont *c) {
+    return (intptr_t *)(c->state->runstack_start + c->state->runstack_size);
+  }
 };
 
 /* The copy of the chain of `cand` to share for a new copy of [start, end),
@@ -686,19 +700,21 @@ template <> struct Chain<Scheme_Cont> {
 template <class T>
 static T *shared_parent(T *cand, intptr_t *start, intptr_t *end, intptr_t *known, intptr_t **split) {
   typedef Chain<T> C;
+  if (C::top(cand) != end) return NULL;
   intptr_t *lo = C::from(cand), *m = lo;
-  for (T *c = cand; c; c = C::parent(c)) {
+  /* the words from `known` up are equal: the copies wholly above it need
+     no look */
+  for (T *c = cand; c && lo < known; c = C::parent(c)) {
     intptr_t *hi = C::from(c) + C::count(c);
     if (hi <= lo) continue;
-    /* the words of c in use: [lo, hi), equal from `known` up; find the
-       highest difference below */
+    /* the words of c in use: [lo, hi); find the highest difference below
+       `known` */
     intptr_t *top = hi < known ? hi : known;
     intptr_t *q = top, *w = C::saved(c) + (top - C::from(c));
     while (q > lo && q[-1] == w[-1]) q--, w--;
     if (q > lo) m = q;
     lo = hi;
   }
-  if (lo != end) return NULL;
   if (m < start) m = start;
   lo = C::from(cand);
   for (T *c = cand; c && m < end; c = C::parent(c)) {
@@ -734,8 +750,8 @@ template <class T> static void restore_chain(T *copy, intptr_t *limit) {
   }
 }
 
-/* The end of the region of the chain of `copy`. */
-template <class T> static intptr_t *chain_end(T *copy) {
+/* The end of the region of the chain of `copy`, found by walking it. */
+template <class T> static intptr_t *walked_chain_end(T *copy) {
   typedef Chain<T> C;
   intptr_t *hi = C::from(copy);
   for (T *c = copy; c; c = C::parent(c))
@@ -773,6 +789,7 @@ static int __attribute__((noinline)) copy_stack_region(Scheme_Stack_Copy *copy, 
     copy->stack_max = size;
   }
   memcpy(copy->stack_copy, start, size);
+  r->chain_top = parent ? Chain<Scheme_Stack_Copy>::top(parent) : (intptr_t *)(start + size);
   registry_filled(r, size);
   copy->stack_size = size;
   copy->stack_from = start;
@@ -1136,7 +1153,7 @@ void scheme_jump_to_continuation(Scheme_Object *k, int argc, Scheme_Object **arg
   int b = barrier_seen_by(cont->epoch);
   if (b >= 0) {
     intptr_t *known = above_barrier(share_barriers[b].frame);
-    if (known <= (intptr_t *)copy->stack_from || known > chain_end(copy)) b = -1;
+    if (known <= (intptr_t *)copy->stack_from || known > Chain<Scheme_Stack_Copy>::top(copy)) b = -1;
   }
   cut_share_barriers(b + 1);
   restore_stack_region(copy, NULL, b < 0 ? NULL : above_barrier(share_barriers[b].frame));
