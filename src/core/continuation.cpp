@@ -983,10 +983,12 @@ static void __attribute__((noinline)) scrub_below(void) {
   (void)words[0];
 }
 
-static int __attribute__((noinline, returns_twice)) save_cont_stack(Scheme_Cont *cont, void *base) {
+/* Its frame, like call/cc's, lies in every copy: it keeps only `cont`. */
+static int __attribute__((noinline, returns_twice)) save_cont_stack(Scheme_Cont *cont) {
   int v = scheme_setjmp(&cont->buf.buf);
   if (v) return v;
-  return copy_stack_region(&cont->buf, base, NULL, cont);
+  Scheme_Thread *p = scheme_current_thread;
+  return copy_stack_region(&cont->buf, p->stack_start ? p->stack_start : (void *)GC_stackbottom, NULL, cont);
 }
 
 /* The thread's state now, as a continuation restores it. */
@@ -1093,22 +1095,29 @@ static Scheme_Object *__attribute__((noinline)) apply_to_continuation(Scheme_Con
   return scheme_tail_apply(proc, 1, a);
 }
 
+/* Everything call/cc does before the save, in a frame that is gone by
+   then: the check, the record and the value-stack copy; the procedure is
+   parked in the thread across the save. */
+static Scheme_Cont *__attribute__((noinline)) begin_capture(int argc, Scheme_Object **argv) {
+  scheme_check_procedure_arity("call-with-current-continuation", 1, 0, argc, argv);
+  Scheme_Thread *p = scheme_current_thread;
+  Scheme_Cont *cont = new_continuation(p);
+  share_with_newest(cont, p);
+  p->ku_p1 = argv[0];
+  return cont;
+}
+
 /* Its frame lies in every copy it makes: the work is done in the calls
    above, which keep it small. */
 Scheme_Object *scheme_call_cc_prim(int argc, Scheme_Object **argv) {
-  scheme_check_procedure_arity("call-with-current-continuation", 1, 0, argc, argv);
-  Scheme_Thread *p = scheme_current_thread;
   /* the evaluator frame applying this primitive, when its caller is one */
   void *caller = scheme_prim_caller;
   Scheme_Object **caller_runstack = scheme_prim_caller_runstack;
   if (caller != *(void **)__builtin_frame_address(0)) caller = NULL;
 
-  Scheme_Cont *cont = new_continuation(p);
-  share_with_newest(cont, p);
+  Scheme_Cont *cont = begin_capture(argc, argv);
   scrub_below();
-  p->ku_p1 = argv[0]; /* parked across the save */
-  void *base = p->stack_start ? p->stack_start : (void *)GC_stackbottom;
-  if (save_cont_stack(cont, base)) return resume_continuation(cont);
+  if (save_cont_stack(cont)) return resume_continuation(cont);
   return apply_to_continuation(cont, caller, caller_runstack);
 }
 
