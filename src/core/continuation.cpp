@@ -644,6 +644,12 @@ void scheme_note_stack_limit(Scheme_Thread *p, void *addr) {
   if ((char *)addr > (char *)p->stack_start) p->stack_start = addr;
 }
 
+/* Word copies of saved stacks: a few hundred bytes each, one string move
+   costs less than a call into the C library. The ranges never overlap. */
+static inline void copy_words(void *dest, const void *src, size_t words) {
+  __asm__ volatile("cld\n\trep movsl" : "+D"(dest), "+S"(src), "+c"(words) : : "memory", "cc");
+}
+
 /* Sharing saved words between copies. A copy saves the words from its
    lowest address `from` up to a split address; the rest, up to the base of
    the region, comes from its parent: the parent's words from that split
@@ -745,7 +751,7 @@ template <class T> static void restore_chain(T *copy, intptr_t *limit) {
     if (hi <= lo) continue;
     if (limit && hi > limit) hi = limit;
     if (hi <= lo) break;
-    memcpy(lo, C::saved(c) + (lo - C::from(c)), (hi - lo) * sizeof(intptr_t));
+    copy_words(lo, C::saved(c) + (lo - C::from(c)), hi - lo);
     lo = hi;
   }
 }
@@ -788,7 +794,9 @@ static int __attribute__((noinline)) copy_stack_region(Scheme_Stack_Copy *copy, 
     copy->stack_copy = REG_WORDS(r);
     copy->stack_max = size;
   }
-  memcpy(copy->stack_copy, start, size);
+  copy_words(copy->stack_copy, start, size / sizeof(intptr_t));
+  if (size % sizeof(intptr_t)) /* a base given by address of bytes */
+    memcpy((char *)copy->stack_copy + size - size % sizeof(intptr_t), end - size % sizeof(intptr_t), size % sizeof(intptr_t));
   r->chain_top = parent ? Chain<Scheme_Stack_Copy>::top(parent) : (intptr_t *)(start + size);
   registry_filled(r, size);
   copy->stack_size = size;
@@ -840,7 +848,7 @@ static Scheme_Saved_Runstack *copy_segment(Scheme_Object **top, long count) {
   s->count = count;
   s->next = NULL;
   s->vals = count ? (Scheme_Object **)(s + 1) : NULL;
-  if (count) memcpy(s->vals, top, sizeof(Scheme_Object *) * count);
+  copy_words(s->vals, top, count);
   return s;
 }
 
@@ -904,7 +912,7 @@ static void copy_runstacks_in(Scheme_Cont *cont) {
     c = c->next;
   }
   for (Scheme_Saved_Stack *s = st->runstack_saved; s && c; s = s->prev, c = c->next)
-    if (c->count) memcpy(s->runstack, c->vals, sizeof(Scheme_Object *) * c->count);
+    copy_words(s->runstack, c->vals, c->count);
 }
 
 /* Pre functions of the records from `dw` down to `common`, outermost
