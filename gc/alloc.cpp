@@ -153,20 +153,24 @@ void GC_clear_changing_list(void)
 #define HIGH_WATER_SLOP 4000
 #define HIGH_WATER_DEGRADE 200
 #define CLEAR_THRESHOLD 100000
-#define CLEAR_FRAME_WORDS 213        /* 852 bytes per frame */
 
 static word high_water = 0;
 static word min_sp = 0;
 static word stack_last_cleared = 0;
 static word words_allocd_at_reset = 0;
 
+/* Zeroes the stack from just below its own frame down to `limit`: the
+   block taken off the stack spans that range, and one string store
+   clears it. */
 static void *__attribute__((noinline)) clear_stack_inner(void *arg, word limit)
 {
-  volatile word frame[CLEAR_FRAME_WORDS];
-  for (int i = 0; i < CLEAR_FRAME_WORDS; i++) frame[i] = 0;
-  if ((word)&frame[0] > limit) arg = clear_stack_inner(arg, limit);
-  /* Keep the frame and the call from being optimised away. */
-  frame[0] = frame[CLEAR_FRAME_WORDS - 1];
+  word here = (word)__builtin_frame_address(0);
+  if (here > limit) {
+    word n = (here - limit + 64) & ~(word)15;
+    void *block = __builtin_alloca(n);
+    word count = n / sizeof(word);
+    __asm__ volatile("cld\n\trep stosl" : "+D"(block), "+c"(count) : "a"(0) : "memory", "cc");
+  }
   return arg;
 }
 

@@ -202,6 +202,43 @@ TEST(Alloc, WhollyDeadBlocksAreFreedByTheCollectionItself)
   EXPECT_GE(free_blocks.size() + 2, blocks.size());
 }
 
+/* Dead frames below the stack pointer: after a collection, an allocation
+   on the general path above them clears them, so that deeper frames made
+   later, whose slots are never written, show the collector nothing that
+   the dead ones held. */
+static const GC_word stale_word = 0x5a17e0f0;
+
+static void __attribute__((noinline)) leave_in_frames(int depth)
+{
+  volatile GC_word slots[32];
+  for (int i = 0; i < 32; i++) slots[i] = stale_word;
+  if (depth > 0)
+    leave_in_frames(depth - 1);
+  else
+    (void)GC_generic_alloc(8, GC_PTRFREE); /* notes the depth */
+  (void)slots[0];
+}
+
+/* How many words of what leave_in_frames wrote the same frames find. */
+static int __attribute__((noinline)) stale_words_under(int depth)
+{
+  GC_word slots[32];
+  __asm__ volatile("" : : "r"(slots) : "memory"); /* there, never written */
+  int n = 0;
+  for (int i = 0; i < 32; i++) n += ((volatile GC_word *)slots)[i] == stale_word;
+  return n + (depth > 0 ? stale_words_under(depth - 1) : 0);
+}
+
+TEST(StackClearing, DeadFramesAreClearedBeforeDeeperOnesReuseThem)
+{
+  for (int depth : {4, 60, 600}) {
+    leave_in_frames(depth);
+    GC_collect_now();
+    (void)GC_generic_alloc(8, GC_PTRFREE); /* here, above the dead frames */
+    EXPECT_EQ(stale_words_under(depth), 0) << depth << " frames deep";
+  }
+}
+
 static void __attribute__((noinline)) churn(int n)
 {
   for (int i = 0; i < n; i++) {

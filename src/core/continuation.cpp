@@ -421,7 +421,9 @@ static Scheme_Object *cont_mark_set_p_prim(int argc, Scheme_Object **argv) {
 typedef struct Stack_Registry {
   long index; /* of its entry in the table */
   int kept;   /* a continuation may restore it again: never freed early */
-  int pad;    /* keeps the words 8-byte aligned */
+  /* The end of the region of the copy's chain (its own words and its
+     parents'); also keeps the words 8-byte aligned. */
+  void *chain_top;
 } Stack_Registry;
 
 typedef struct Registry_Entry {
@@ -642,6 +644,12 @@ void scheme_note_stack_limit(Scheme_Thread *p, void *addr) {
   if ((char *)addr > (char *)p->stack_start) p->stack_start = addr;
 }
 
+/* Word copies of saved stacks: a few hundred bytes each, one string move
+   costs less than a call into the C library. The ranges never overlap. */
+static inline void copy_words(void *dest, const void *src, size_t words) {
+  __asm__ volatile("cld\n\trep movsl" : "+D"(dest), "+S"(src), "+c"(words) : : "memory", "cc");
+}
+
 /* Sharing saved words between copies. A copy saves the words from its
    lowest address `from` up to a split address; the rest, up to the base of
    the region, comes from its parent: the parent's words from that split
@@ -663,18 +671,30 @@ template <class T> struct Chain;
    share too. */
 #define SHARE_MIN_WORDS 16
 
+template <class T> static intptr_t *walked_chain_end(T *copy);
+
+/* top(c): the end of the region of c's chain, kept when c is made. */
 template <> struct Chain<Scheme_Stack_Copy> {
   static intptr_t *from(Scheme_Stack_Copy *c) { return (intptr_t *)c->stack_from; }
   static intptr_t *saved(Scheme_Stack_Copy *c) { return (intptr_t *)c->stack_copy; }
   static long count(Scheme_Stack_Copy *c) { return c->stack_size / (long)sizeof(intptr_t); }
   static Scheme_Stack_Copy *parent(Scheme_Stack_Copy *c) { return c->parent; }
+  static intptr_t *top(Scheme_Stack_Copy *c) {
+    return c->registry ? (intptr_t *)((Stack_Registry *)c->registry)->chain_top : walked_chain_end(c);
+  }
 };
 
+/* A value-stack chain lies in one segment and reaches its end: a copy
+   without a parent saves up to the end, and a parent is taken only from
+   the same segment. */
 template <> struct Chain<Scheme_Cont> {
   static intptr_t *from(Scheme_Cont *c) { return (intptr_t *)c->runstack; }
   static intptr_t *saved(Scheme_Cont *c) { return (intptr_t *)c->runstack_copied->vals; }
   static long count(Scheme_Cont *c) { return c->runstack_copied->count; }
   static Scheme_Cont *parent(Scheme_Cont *c) { return c->runstack_parent; }
+  static intptr_t *top(Scheme_Cont *c) {
+    return (intptr_t *)(c->state->runstack_start + c->state->runstack_size);
+  }
 };
 
 /* The copy of the chain of `cand` to share for a new copy of [start, end),
@@ -686,19 +706,21 @@ template <> struct Chain<Scheme_Cont> {
 template <class T>
 static T *shared_parent(T *cand, intptr_t *start, intptr_t *end, intptr_t *known, intptr_t **split) {
   typedef Chain<T> C;
+  if (C::top(cand) != end) return NULL;
   intptr_t *lo = C::from(cand), *m = lo;
-  for (T *c = cand; c; c = C::parent(c)) {
+  /* the words from `known` up are equal: the copies wholly above it need
+     no look */
+  for (T *c = cand; c && lo < known; c = C::parent(c)) {
     intptr_t *hi = C::from(c) + C::count(c);
     if (hi <= lo) continue;
-    /* the words of c in use: [lo, hi), equal from `known` up; find the
-       highest difference below */
+    /* the words of c in use: [lo, hi); find the highest difference below
+       `known` */
     intptr_t *top = hi < known ? hi : known;
     intptr_t *q = top, *w = C::saved(c) + (top - C::from(c));
     while (q > lo && q[-1] == w[-1]) q--, w--;
     if (q > lo) m = q;
     lo = hi;
   }
-  if (lo != end) return NULL;
   if (m < start) m = start;
   lo = C::from(cand);
   for (T *c = cand; c && m < end; c = C::parent(c)) {
@@ -729,13 +751,13 @@ template <class T> static void restore_chain(T *copy, intptr_t *limit) {
     if (hi <= lo) continue;
     if (limit && hi > limit) hi = limit;
     if (hi <= lo) break;
-    memcpy(lo, C::saved(c) + (lo - C::from(c)), (hi - lo) * sizeof(intptr_t));
+    copy_words(lo, C::saved(c) + (lo - C::from(c)), hi - lo);
     lo = hi;
   }
 }
 
-/* The end of the region of the chain of `copy`. */
-template <class T> static intptr_t *chain_end(T *copy) {
+/* The end of the region of the chain of `copy`, found by walking it. */
+template <class T> static intptr_t *walked_chain_end(T *copy) {
   typedef Chain<T> C;
   intptr_t *hi = C::from(copy);
   for (T *c = copy; c; c = C::parent(c))
@@ -772,7 +794,10 @@ static int __attribute__((noinline)) copy_stack_region(Scheme_Stack_Copy *copy, 
     copy->stack_copy = REG_WORDS(r);
     copy->stack_max = size;
   }
-  memcpy(copy->stack_copy, start, size);
+  copy_words(copy->stack_copy, start, size / sizeof(intptr_t));
+  if (size % sizeof(intptr_t)) /* a base given by address of bytes */
+    memcpy((char *)copy->stack_copy + size - size % sizeof(intptr_t), end - size % sizeof(intptr_t), size % sizeof(intptr_t));
+  r->chain_top = parent ? Chain<Scheme_Stack_Copy>::top(parent) : (intptr_t *)(start + size);
   registry_filled(r, size);
   copy->stack_size = size;
   copy->stack_from = start;
@@ -823,13 +848,13 @@ static Scheme_Saved_Runstack *copy_segment(Scheme_Object **top, long count) {
   s->count = count;
   s->next = NULL;
   s->vals = count ? (Scheme_Object **)(s + 1) : NULL;
-  if (count) memcpy(s->vals, top, sizeof(Scheme_Object *) * count);
+  copy_words(s->vals, top, count);
   return s;
 }
 
 /* Whether the older segments still hold the words that `c` saved of them. */
 static int older_segments_unchanged(Scheme_Cont *c, Scheme_Thread *p) {
-  if (c->runstack_saved != p->runstack_saved) return 0;
+  if (c->state->runstack_saved != p->runstack_saved) return 0;
   Scheme_Saved_Runstack *r = c->runstack_copied->next;
   for (Scheme_Saved_Stack *s = p->runstack_saved; s; s = s->prev, r = r->next)
     if (!r || memcmp(s->runstack, r->vals, sizeof(Scheme_Object *) * r->count)) return 0;
@@ -846,8 +871,8 @@ static void copy_runstacks_out(Scheme_Cont *cont, Scheme_Thread *p, Scheme_Cont 
   if (MZ_RUNSTACK_START) {
     Scheme_Cont *parent = NULL;
     intptr_t *split = (intptr_t *)end;
-    if (cand && cand->runstack_copied && cand->runstack_start == MZ_RUNSTACK_START &&
-        cand->runstack_size == p->runstack_size)
+    if (cand && cand->runstack_copied && cand->state->runstack_start == MZ_RUNSTACK_START &&
+        cand->state->runstack_size == p->runstack_size)
       parent = shared_parent(cand, (intptr_t *)MZ_RUNSTACK, (intptr_t *)end,
                              (intptr_t *)(known && known >= MZ_RUNSTACK && known <= end ? known : end), &split);
     if (!parent) split = (intptr_t *)end;
@@ -879,14 +904,15 @@ static void copy_runstacks_in(Scheme_Cont *cont) {
   Scheme_Saved_Runstack *c = cont->runstack_copied;
   int b = barrier_seen_by(cont->epoch);
   Scheme_Object **known = b >= 0 ? share_barriers[b].runstack : NULL;
-  if (known && (known < cont->runstack || known > cont->runstack_start + cont->runstack_size)) known = NULL;
-  if (cont->runstack_start && c) {
+  Scheme_Cont_State *st = cont->state;
+  if (known && (known < cont->runstack || known > st->runstack_start + st->runstack_size)) known = NULL;
+  if (st->runstack_start && c) {
     restore_chain(cont, (intptr_t *)known);
     if (known) return;
     c = c->next;
   }
-  for (Scheme_Saved_Stack *s = cont->runstack_saved; s && c; s = s->prev, c = c->next)
-    if (c->count) memcpy(s->runstack, c->vals, sizeof(Scheme_Object *) * c->count);
+  for (Scheme_Saved_Stack *s = st->runstack_saved; s && c; s = s->prev, c = c->next)
+    copy_words(s->runstack, c->vals, c->count);
 }
 
 /* Pre functions of the records from `dw` down to `common`, outermost
@@ -904,25 +930,27 @@ static Scheme_Object *__attribute__((noinline)) resume_continuation(Scheme_Cont 
   int n = cont->num_vals;
   cont->value = NULL;
 
-  p->during_expansion = cont->during_expansion;
-  scheme_jmpbuf_copy(&p->error_buf, &cont->savebuf);
+  Scheme_Cont_State *s = cont->state;
 
-  run_pres(cont->dw, cont->common);
+  p->during_expansion = s->during_expansion;
+  scheme_jmpbuf_copy(&p->error_buf, &s->savebuf);
+
+  run_pres(s->dw, cont->common);
   p = scheme_current_thread;
-  p->dw = cont->dw;
-  p->suspend_break = cont->suspend_break;
-  p->cjs_jumping_to = cont->saved_jumping_to;
-  p->cjs_val = cont->saved_val;
-  p->cjs_num_vals = cont->saved_num_vals;
-  p->cjs_is_kill = cont->saved_is_kill;
-  p->overflow_set = cont->overflow_set;
-  p->overflow = cont->overflow;
-  scheme_jmpbuf_copy(&p->overflow_buf, &cont->overflow_buf);
+  p->dw = s->dw;
+  p->suspend_break = s->suspend_break;
+  p->cjs_jumping_to = s->saved_jumping_to;
+  p->cjs_val = s->saved_val;
+  p->cjs_num_vals = s->saved_num_vals;
+  p->cjs_is_kill = s->saved_is_kill;
+  p->overflow_set = s->overflow_set;
+  p->overflow = s->overflow;
+  scheme_jmpbuf_copy(&p->overflow_buf, &s->overflow_buf);
 
   MZ_RUNSTACK = cont->runstack;
-  MZ_RUNSTACK_START = cont->runstack_start;
-  p->runstack_size = cont->runstack_size;
-  p->runstack_saved = cont->runstack_saved;
+  MZ_RUNSTACK_START = s->runstack_start;
+  p->runstack_size = s->runstack_size;
+  p->runstack_saved = s->runstack_saved;
   MZ_CONT_MARK_POS = cont->cont_mark_pos;
   MZ_CONT_MARK_STACK = cont->cont_mark_stack;
   copy_runstacks_in(cont);
@@ -946,7 +974,7 @@ static Scheme_Object *__attribute__((noinline)) resume_continuation(Scheme_Cont 
    candidate alive). Nothing may allocate between this and the save, which
    links the copy it shares before allocating. */
 static void __attribute__((noinline)) share_with_newest(Scheme_Cont *cont, Scheme_Thread *p) {
-  Scheme_Cont *cand = (share_last && share_last->home == p) ? share_last : NULL;
+  Scheme_Cont *cand = (share_last && share_last->state->home == p) ? share_last : NULL;
   if (!scheme_share_barrier) share_barrier_count = 0;
   int skip = cand && scheme_share_barrier && scheme_share_skip_above_barrier;
   copy_runstacks_out(cont, p, cand, skip ? share_barriers[share_barrier_count - 1].runstack : NULL);
@@ -963,37 +991,90 @@ static void __attribute__((noinline)) scrub_below(void) {
   (void)words[0];
 }
 
-static int __attribute__((noinline, returns_twice)) save_cont_stack(Scheme_Cont *cont, void *base) {
+/* Its frame, like call/cc's, lies in every copy: it keeps only `cont`. */
+static int __attribute__((noinline, returns_twice)) save_cont_stack(Scheme_Cont *cont) {
   int v = scheme_setjmp(&cont->buf.buf);
   if (v) return v;
-  return copy_stack_region(&cont->buf, base, NULL, cont);
+  Scheme_Thread *p = scheme_current_thread;
+  return copy_stack_region(&cont->buf, p->stack_start ? p->stack_start : (void *)GC_stackbottom, NULL, cont);
 }
 
-/* A new continuation record holding the thread's state now. */
+/* The thread's state now, as a continuation restores it. */
+static void read_state(Scheme_Cont_State *s, Scheme_Thread *p) {
+  s->barrier = p->cont_barrier;
+  s->dw = p->dw;
+  s->home = p;
+  s->saved_jumping_to = p->cjs_jumping_to;
+  s->saved_val = p->cjs_val;
+  s->saved_num_vals = p->cjs_num_vals;
+  s->saved_is_kill = p->cjs_is_kill;
+  s->overflow_set = p->overflow_set;
+  s->suspend_break = p->suspend_break;
+  s->overflow = p->overflow;
+  s->runstack_start = MZ_RUNSTACK_START;
+  s->runstack_size = p->runstack_size;
+  s->runstack_saved = p->runstack_saved;
+  s->during_expansion = p->during_expansion;
+  scheme_jmpbuf_copy(&s->overflow_buf, &p->overflow_buf);
+  scheme_jmpbuf_copy(&s->savebuf, &p->error_buf);
+}
+
+static int same_jmpbuf(const Scheme_Jmp_Buf *a, const Scheme_Jmp_Buf *b) {
+  for (int i = 0; i < (int)(sizeof(a->w) / sizeof(a->w[0])); i++)
+    if (a->w[i] != b->w[i]) return 0;
+  return 1;
+}
+
+/* Whether `s` holds what read_state would write now. */
+static int state_is_current(const Scheme_Cont_State *s, Scheme_Thread *p) {
+  return s->home == p && s->dw == p->dw && s->barrier == p->cont_barrier && s->runstack_start == MZ_RUNSTACK_START &&
+         s->runstack_saved == p->runstack_saved && s->runstack_size == p->runstack_size &&
+         s->saved_jumping_to == p->cjs_jumping_to && s->saved_val == p->cjs_val &&
+         s->saved_num_vals == p->cjs_num_vals && s->saved_is_kill == p->cjs_is_kill &&
+         s->overflow_set == p->overflow_set && s->suspend_break == p->suspend_break && s->overflow == p->overflow &&
+         s->during_expansion == p->during_expansion && same_jmpbuf(&s->savebuf, &p->error_buf) &&
+         same_jmpbuf(&s->overflow_buf, &p->overflow_buf);
+}
+
+/* A new continuation record holding the thread's state now. The record,
+   and a new state when the newest continuation's is not current, are of
+   the kind that is not cleared: each is written whole before anything
+   else is allocated. */
 static Scheme_Cont *__attribute__((noinline)) new_continuation(Scheme_Thread *p) {
-  Scheme_Cont *cont = MALLOC_ONE(Scheme_Cont);
+  Scheme_Cont *cont = (Scheme_Cont *)GC_alloc_filled(sizeof(Scheme_Cont));
+  if (!cont) scheme_raise_out_of_memory(NULL, NULL);
   cont->so.type = scheme_cont_type;
+  cont->so.keyex = 0;
+  cont->value = NULL;
   cont->num_vals = 1;
-  cont->barrier = p->cont_barrier;
-  cont->dw = p->dw;
-  cont->home = p;
-  cont->suspend_break = p->suspend_break;
-  cont->saved_jumping_to = p->cjs_jumping_to;
-  cont->saved_val = p->cjs_val;
-  cont->saved_num_vals = p->cjs_num_vals;
-  cont->saved_is_kill = p->cjs_is_kill;
-  cont->overflow_set = p->overflow_set;
-  cont->overflow = p->overflow;
-  scheme_jmpbuf_copy(&cont->overflow_buf, &p->overflow_buf);
-  cont->during_expansion = p->during_expansion;
+  cont->buf.stack_from = NULL;
+  cont->buf.stack_size = 0;
+  cont->buf.stack_copy = NULL;
+  cont->buf.stack_max = 0;
+  for (int i = 0; i < (int)(sizeof(cont->buf.buf.w) / sizeof(cont->buf.buf.w[0])); i++) cont->buf.buf.w[i] = 0;
+  cont->buf.registry = NULL;
+  cont->buf.parent = NULL;
+  cont->state = NULL;
+  cont->common = NULL;
   cont->runstack = MZ_RUNSTACK;
-  cont->runstack_start = MZ_RUNSTACK_START;
-  cont->runstack_size = p->runstack_size;
-  cont->runstack_saved = p->runstack_saved;
   cont->cont_mark_pos = MZ_CONT_MARK_POS;
   cont->cont_mark_stack = MZ_CONT_MARK_STACK;
+  cont->runstack_copied = NULL;
+  cont->cont_mark_copied = NULL;
+  cont->stack_parent = NULL;
+  cont->runstack_parent = NULL;
+  cont->caller = NULL;
+  cont->caller_runstack = NULL;
+  cont->epoch = 0;
+
+  Scheme_Cont_State *state = share_last ? share_last->state : NULL;
+  if (!state || !state_is_current(state, p)) {
+    state = (Scheme_Cont_State *)GC_alloc_filled(sizeof(Scheme_Cont_State));
+    if (!state) scheme_raise_out_of_memory(NULL, NULL);
+    read_state(state, p);
+  }
+  cont->state = state;
   copy_marks_out(cont, p);
-  scheme_jmpbuf_copy(&cont->savebuf, &p->error_buf);
 
   /* The saved stacks of the overflow frames below this point are restored
      again each time the continuation returns through them. */
@@ -1022,22 +1103,29 @@ static Scheme_Object *__attribute__((noinline)) apply_to_continuation(Scheme_Con
   return scheme_tail_apply(proc, 1, a);
 }
 
+/* Everything call/cc does before the save, in a frame that is gone by
+   then: the check, the record and the value-stack copy; the procedure is
+   parked in the thread across the save. */
+static Scheme_Cont *__attribute__((noinline)) begin_capture(int argc, Scheme_Object **argv) {
+  scheme_check_procedure_arity("call-with-current-continuation", 1, 0, argc, argv);
+  Scheme_Thread *p = scheme_current_thread;
+  Scheme_Cont *cont = new_continuation(p);
+  share_with_newest(cont, p);
+  p->ku_p1 = argv[0];
+  return cont;
+}
+
 /* Its frame lies in every copy it makes: the work is done in the calls
    above, which keep it small. */
 Scheme_Object *scheme_call_cc_prim(int argc, Scheme_Object **argv) {
-  scheme_check_procedure_arity("call-with-current-continuation", 1, 0, argc, argv);
-  Scheme_Thread *p = scheme_current_thread;
   /* the evaluator frame applying this primitive, when its caller is one */
   void *caller = scheme_prim_caller;
   Scheme_Object **caller_runstack = scheme_prim_caller_runstack;
   if (caller != *(void **)__builtin_frame_address(0)) caller = NULL;
 
-  Scheme_Cont *cont = new_continuation(p);
-  share_with_newest(cont, p);
+  Scheme_Cont *cont = begin_capture(argc, argv);
   scrub_below();
-  p->ku_p1 = argv[0]; /* parked across the save */
-  void *base = p->stack_start ? p->stack_start : (void *)GC_stackbottom;
-  if (save_cont_stack(cont, base)) return resume_continuation(cont);
+  if (save_cont_stack(cont)) return resume_continuation(cont);
   return apply_to_continuation(cont, caller, caller_runstack);
 }
 
@@ -1047,11 +1135,11 @@ void scheme_jump_to_continuation(Scheme_Object *k, int argc, Scheme_Object **arg
   SCHEME_USE_FUEL(1);
   Scheme_Thread *p = scheme_current_thread;
 
-  if (cont->home != p)
+  if (cont->state->home != p)
     scheme_raise_exn(MZEXN_APPLICATION_CONTINUATION, k,
                      "continuation application: attempted to apply foreign continuation"
                      " (created in another thread)");
-  if (!SCHEME_BARRIER_OPEN(cont->barrier))
+  if (!SCHEME_BARRIER_OPEN(cont->state->barrier))
     scheme_raise_exn(MZEXN_APPLICATION_CONTINUATION, k,
                      "continuation application: attempted to cross a continuation boundary");
 
@@ -1061,7 +1149,7 @@ void scheme_jump_to_continuation(Scheme_Object *k, int argc, Scheme_Object **arg
      on the continuation's chain. */
   Scheme_Dynamic_Wind *common = NULL;
   for (Scheme_Dynamic_Wind *d = p->dw; d && !common; d = d->prev)
-    for (Scheme_Dynamic_Wind *c = cont->dw; c; c = c->prev)
+    for (Scheme_Dynamic_Wind *c = cont->state->dw; c; c = c->prev)
       if (c == d) {
         common = d;
         break;
@@ -1082,7 +1170,7 @@ void scheme_jump_to_continuation(Scheme_Object *k, int argc, Scheme_Object **arg
   int b = barrier_seen_by(cont->epoch);
   if (b >= 0) {
     intptr_t *known = above_barrier(share_barriers[b].frame);
-    if (known <= (intptr_t *)copy->stack_from || known > chain_end(copy)) b = -1;
+    if (known <= (intptr_t *)copy->stack_from || known > Chain<Scheme_Stack_Copy>::top(copy)) b = -1;
   }
   cut_share_barriers(b + 1);
   restore_stack_region(copy, NULL, b < 0 ? NULL : above_barrier(share_barriers[b].frame));

@@ -117,33 +117,42 @@ typedef struct Scheme_Saved_Runstack {
   struct Scheme_Saved_Runstack *next;
 } Scheme_Saved_Runstack;
 
-/* type 24 */
-typedef struct Scheme_Cont {
-  Scheme_Object so;
-  Scheme_Object *value; /* delivered value, or value array */
-  int num_vals;         /* count of the delivered values */
-  Scheme_Stack_Copy buf;
+/* The thread state a continuation restores besides its stacks and marks.
+   Consecutive captures that find it unchanged share one record, so it is
+   never written once made. */
+typedef struct Scheme_Cont_State {
   Scheme_Object *barrier;
-  Scheme_Dynamic_Wind *dw, *common;
+  Scheme_Dynamic_Wind *dw;
   struct Scheme_Thread *home;
+  /* escape in progress at the capture */
   Scheme_Object *saved_jumping_to;
   Scheme_Object *saved_val;
   short saved_num_vals;
   short saved_is_kill;
   short overflow_set;
   short suspend_break;
-  Scheme_Jmp_Buf overflow_buf;
   Scheme_Overflow *overflow;
-  Scheme_Object **runstack;
   Scheme_Object **runstack_start;
   long runstack_size;
   Scheme_Saved_Stack *runstack_saved;
+  Scheme_Comp_Env *during_expansion;
+  Scheme_Jmp_Buf overflow_buf;
+  Scheme_Jmp_Buf savebuf; /* error escape point */
+} Scheme_Cont_State;
+
+/* type 24 */
+typedef struct Scheme_Cont {
+  Scheme_Object so;
+  Scheme_Object *value; /* delivered value, or value array */
+  int num_vals;         /* count of the delivered values */
+  Scheme_Stack_Copy buf;
+  Scheme_Cont_State *state;
+  Scheme_Dynamic_Wind *common; /* set by the jump for the resumption */
+  Scheme_Object **runstack;
   long cont_mark_pos;
   long cont_mark_stack;
   Scheme_Saved_Runstack *runstack_copied;
   Scheme_Cont_Mark *cont_mark_copied;
-  Scheme_Comp_Env *during_expansion;
-  Scheme_Jmp_Buf savebuf; /* error escape point */
   /* Older continuations whose saved words this one shares: the one that
      owns buf.parent (the native stack above buf's region), and the one
      holding the current value-stack segment above this one's top (its

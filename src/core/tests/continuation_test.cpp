@@ -572,6 +572,62 @@ TEST_F(ContNative, SchemeContinuationsInsideAWindowProcedure) {
   DestroyWindow(w);
 }
 
+// A primitive that runs a thunk under an error escape point of its own,
+// with no barrier, as native code around callbacks does. An escape that
+// arrives after it returned (its frame is gone) is counted and sent on to
+// the test's own point.
+Scheme_Jmp_Buf test_escape;
+int late_guard_escapes;
+
+Scheme_Object *call_guarded(int, Scheme_Object **argv) {
+  Scheme_Thread *p = scheme_current_thread;
+  Scheme_Jmp_Buf saved;
+  volatile int returned = 0;
+  scheme_jmpbuf_copy(&saved, &p->error_buf);
+  if (scheme_setjmp(&p->error_buf)) {
+    if (returned) {
+      late_guard_escapes++;
+      scheme_longjmp(&test_escape, 1);
+    }
+    scheme_jmpbuf_copy(&scheme_current_thread->error_buf, &saved);
+    scheme_longjmp(&scheme_current_thread->error_buf, 1);
+  }
+  Scheme_Object *v = scheme_eval_loop(argv[0], 0, NULL, -1);
+  scheme_jmpbuf_copy(&scheme_current_thread->error_buf, &saved);
+  returned = 1;
+  return v;
+}
+
+// A capture under that escape point, then one just after it: the second,
+// resumed, raises its errors to the escape point of its own capture.
+TEST_F(ContNative, AResumedContinuationRaisesToTheEscapePointOfItsCapture) {
+  Scheme_Env *env = scheme_basic_env_done();
+  scheme_add_global("call-guarded", scheme_make_primitive_with_arity(call_guarded, "call-guarded", 1, 1), env);
+  scheme_eval_string("(define resumed 0)", env);
+  Scheme_Thread *p = scheme_current_thread;
+  Scheme_Jmp_Buf saved;
+  scheme_jmpbuf_copy(&saved, &p->error_buf);
+  volatile int escapes = 0;
+  late_guard_escapes = 0;
+  if (scheme_setjmp(&test_escape) == 0) {
+    scheme_jmpbuf_copy(&p->error_buf, &test_escape);
+    scheme_eval_string(
+        "(let ((k #f) (n 0))"
+        "  (call-guarded (lambda () (call/cc (lambda (c) c))))"
+        "  (let ((v (call/cc (lambda (c) (set! k c) 0))))"
+        "    (set! n (+ n 1))"
+        "    (set! resumed n)"
+        "    (if (= n 1) (k 1) (car v))))",
+        env);
+  } else
+    escapes++;
+  scheme_jmpbuf_copy(&scheme_current_thread->error_buf, &saved);
+  EXPECT_EQ(escapes, 1);
+  EXPECT_EQ(late_guard_escapes, 0);
+  long len = 0;
+  EXPECT_STREQ(scheme_write_to_string(scheme_eval_string("resumed", env), &len), "2");
+}
+
 }  // namespace
 
 namespace {
