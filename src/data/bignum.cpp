@@ -186,72 +186,120 @@ static long mag_sub(const bigdig *a, long na, const bigdig *b, long nb, bigdig *
   return trim(r, na);
 }
 
-/* Sum of a[i] b[k - i] for i in [lo, hi] (lo < hi), added to the column
-   carry, as the column's digit and the carry to the next. Two products at a
-   time in the 64-bit lanes of an SSE2 register (every processor the system
-   runs on has SSE2); a lane takes 14 products (each below 2^60) before its
-   sum is folded, so it cannot overflow. Digit arrays are 4-byte aligned:
-   loads are unaligned, and the stack is realigned for spills. */
-__attribute__((target("sse2"), force_align_arg_pointer)) static bigdig mag_column(const bigdig *a, const bigdig *b,
-                                                                                 long k, long lo, long hi,
-                                                                                 uint64_t *carry) {
-  uint64_t acc = *carry & MASK, over = *carry >> 30;
-  long i = lo;
-  while (i < hi) {
-    long pairs = (hi - i + 1) / 2;
-    if (pairs > 14) pairs = 14;
-    __m128i sum = _mm_setzero_si128();
-    for (long p = 0; p < pairs; p++, i += 2) {
-      __m128i av = _mm_loadl_epi64((const __m128i *)(a + i));         /* a[i], a[i+1] */
-      __m128i bv = _mm_loadl_epi64((const __m128i *)(b + k - i - 1)); /* b[k-i-1], b[k-i] */
-      av = _mm_shuffle_epi32(av, _MM_SHUFFLE(1, 1, 0, 0));
-      bv = _mm_shuffle_epi32(bv, _MM_SHUFFLE(0, 0, 1, 1));
-      sum = _mm_add_epi64(sum, _mm_mul_epu32(av, bv));
+/* Products by blocks of columns. A block is up to COLUMN_BLOCK digits of a
+   against up to ROW_BLOCK digits of b; its column sums are held in 64-bit
+   lanes, two columns to an SSE2 register (every processor the system runs
+   on has SSE2), and four rows of b are taken per pass over the columns, so
+   that one load and one store of the sums serve eight products. A product
+   is below 2^60, so a lane takes 15 of them over a normalised value (below
+   2^30 + 2^34): the sums are normalised every NORMALISE_ROWS rows, each
+   lane keeping its low 30 bits plus the carry of the lane below, with no
+   carry chain. Digit arrays are 4-byte aligned: loads and stores are
+   unaligned, and the stack is realigned for spills. */
+#define COLUMN_BLOCK 256
+#define ROW_BLOCK 128
+#define NORMALISE_ROWS 12
+#define SIMD_ROWS __attribute__((target("sse2"), force_align_arg_pointer))
+
+/* Columns (t0, t1) of the block: each lane its low 30 bits plus the carry
+   of the lane below; column t0 keeps its own low bits (the lane below it
+   is zero), and the carry out of column t1 - 1 goes to *top. */
+__attribute__((target("sse2"))) static inline void block_normalise(uint64_t *acc, long t0, long t1, uint64_t *top) {
+  const __m128i mask = _mm_set_epi32(0, (int)MASK, 0, (int)MASK);
+  *top += acc[t1 - 1] >> 30;
+  long k = t1 - 2;
+  for (; k >= t0; k -= 2) {
+    __m128i v = _mm_loadu_si128((const __m128i *)(acc + k)), below = _mm_loadu_si128((const __m128i *)(acc + k - 1));
+    _mm_storeu_si128((__m128i *)(acc + k), _mm_add_epi64(_mm_and_si128(v, mask), _mm_srli_epi64(below, 30)));
+  }
+  if (k == t0 - 1) acc[t0] &= MASK;
+}
+
+/* acc[t] for t in [t0, t1) += the columns of the block, column t being
+   the sum of a[t - i] b[i]: ap[3 + j] = a[j] for j < ca, zero in
+   ap[0..3) and ap[3 + ca .. ca + 8). acc[t0 - 1] is zero and stays so;
+   acc[t1] may take products of no column. */
+SIMD_ROWS static void block_columns(const uint64_t *ap, long ca, const bigdig *b, long rb, uint64_t *acc, long t0,
+                                    long t1, uint64_t *top) {
+  long i = 0, since = 0;
+  for (; i + 4 <= rb; i += 4, since += 4) {
+    if (since >= NORMALISE_ROWS) {
+      block_normalise(acc, t0, t1, top);
+      since = 0;
     }
-    uint64_t lanes[2];
-    _mm_storeu_si128((__m128i *)lanes, sum);
-    over += (lanes[0] >> 30) + (lanes[1] >> 30);
-    acc += (lanes[0] & MASK) + (lanes[1] & MASK);
-    over += acc >> 30;
-    acc &= MASK;
+    __m128i b0 = _mm_shuffle_epi32(_mm_cvtsi32_si128((int)b[i]), _MM_SHUFFLE(1, 0, 1, 0));
+    __m128i b1 = _mm_shuffle_epi32(_mm_cvtsi32_si128((int)b[i + 1]), _MM_SHUFFLE(1, 0, 1, 0));
+    __m128i b2 = _mm_shuffle_epi32(_mm_cvtsi32_si128((int)b[i + 2]), _MM_SHUFFLE(1, 0, 1, 0));
+    __m128i b3 = _mm_shuffle_epi32(_mm_cvtsi32_si128((int)b[i + 3]), _MM_SHUFFLE(1, 0, 1, 0));
+    long lo = t0 > i ? t0 : i, hi = t1 < i + ca + 3 ? t1 : i + ca + 3;
+    const uint64_t *p = ap + 3 - i; /* p[t] = a[t - i] */
+    for (long t = lo; t < hi; t += 2) {
+      __m128i s = _mm_loadu_si128((const __m128i *)(acc + t));
+      s = _mm_add_epi64(s, _mm_mul_epu32(_mm_loadu_si128((const __m128i *)(p + t)), b0));
+      s = _mm_add_epi64(s, _mm_mul_epu32(_mm_loadu_si128((const __m128i *)(p + t - 1)), b1));
+      s = _mm_add_epi64(s, _mm_mul_epu32(_mm_loadu_si128((const __m128i *)(p + t - 2)), b2));
+      s = _mm_add_epi64(s, _mm_mul_epu32(_mm_loadu_si128((const __m128i *)(p + t - 3)), b3));
+      _mm_storeu_si128((__m128i *)(acc + t), s);
+    }
   }
-  if (i == hi) {
-    acc += (uint64_t)a[i] * b[k - i];
-    over += acc >> 30;
-    acc &= MASK;
+  for (; i < rb; i++, since++) {
+    if (since >= NORMALISE_ROWS) {
+      block_normalise(acc, t0, t1, top);
+      since = 0;
+    }
+    __m128i b0 = _mm_shuffle_epi32(_mm_cvtsi32_si128((int)b[i]), _MM_SHUFFLE(1, 0, 1, 0));
+    long lo = t0 > i ? t0 : i, hi = t1 < i + ca ? t1 : i + ca;
+    const uint64_t *p = ap + 3 - i;
+    for (long t = lo; t < hi; t += 2) {
+      __m128i s = _mm_loadu_si128((const __m128i *)(acc + t));
+      _mm_storeu_si128((__m128i *)(acc + t), _mm_add_epi64(s, _mm_mul_epu32(_mm_loadu_si128((const __m128i *)(p + t)), b0)));
+    }
   }
-  *carry = over;
-  return (bigdig)acc;
 }
 
-/* Columns [from, to) of a b (na >= nb >= 1) into r[from..to), the carry
-   into column `from` taken as zero; returns the carry out of the last. */
+/* Columns [from, to) of a b (any lengths, both at least 1) into r[from..to),
+   the carry into column `from` taken as zero; returns the carry out of the
+   last. */
 static uint64_t mag_mul_columns(const bigdig *a, long na, const bigdig *b, long nb, bigdig *r, long from, long to) {
-  SCHEME_USE_FUEL((to - from) * nb / 64 + 1);
-  uint64_t carry = 0;
-  for (long k = from; k < to; k++) {
-    long lo = k - (nb - 1) > 0 ? k - (nb - 1) : 0, hi = k < na - 1 ? k : na - 1; /* i in [lo, hi] of a */
-    if (lo == hi) {
-      uint64_t t = (uint64_t)a[lo] * b[k - lo] + carry;
-      r[k] = (bigdig)(t & MASK);
-      carry = t >> 30;
-    } else
-      r[k] = mag_column(a, b, k, lo, hi, &carry);
+  if (from >= to) return 0;
+  memset(r + from, 0, (to - from) * sizeof(bigdig));
+  uint64_t ap[COLUMN_BLOCK + 8], acc[COLUMN_BLOCK + ROW_BLOCK + 4], over = 0;
+  for (long ja = 0; ja < na; ja += COLUMN_BLOCK) {
+    long ca = na - ja < COLUMN_BLOCK ? na - ja : COLUMN_BLOCK;
+    if (ja + nb - 1 + ca <= from || ja >= to) continue; /* no column of this slice in range */
+    memset(ap, 0, sizeof ap);
+    for (long j = 0; j < ca; j++) ap[3 + j] = a[ja + j];
+    for (long ib = 0; ib < nb; ib += ROW_BLOCK) {
+      long rb = nb - ib < ROW_BLOCK ? nb - ib : ROW_BLOCK, base = ja + ib;
+      long t0 = from - base > 0 ? from - base : 0, t1 = to - base < ca + rb - 1 ? to - base : ca + rb - 1;
+      if (t0 >= t1) continue;
+      SCHEME_USE_FUEL((t1 - t0) * rb / 64 + 1);
+      uint64_t *sums = acc + 2, top = 0;
+      memset(acc, 0, (t1 + 4) * sizeof(uint64_t));
+      block_columns(ap, ca, b + ib, rb, sums, t0, t1, &top);
+      /* into r, carrying up to `to` */
+      uint64_t carry = 0;
+      bigdig *rd = r + base;
+      for (long t = t0; t < t1; t++) {
+        uint64_t v = sums[t] + carry + rd[t];
+        rd[t] = (bigdig)(v & MASK);
+        carry = v >> 30;
+      }
+      carry += top;
+      for (long k = base + t1; carry && k < to; k++) {
+        uint64_t v = r[k] + carry;
+        r[k] = (bigdig)(v & MASK);
+        carry = v >> 30;
+      }
+      over += carry;
+    }
   }
-  return carry;
+  return over;
 }
 
-/* r must hold na + nb zeroed digits. Column by column, so that the inner
-   loop only multiplies and adds; short operands row by row. */
-static void mag_mul(const bigdig *a, long na, const bigdig *b, long nb, bigdig *r) {
-  if (na < nb) {
-    const bigdig *t = a; a = b; b = t;
-    long tn = na; na = nb; nb = tn;
-  }
-  if (nb >= 8) {
-    r[na + nb - 1] = (bigdig)mag_mul_columns(a, na, b, nb, r, 0, na + nb - 1);
-    return;
-  }
+/* r (na + nb zeroed digits) += a b row by row, scalar: the plain method,
+   for the shortest operands and as the reference of the others. */
+static void mag_mul_rows(const bigdig *a, long na, const bigdig *b, long nb, bigdig *r) {
   for (long i = 0; i < nb; i++) {
     uint64_t bi = b[i];
     if (!bi) continue;
@@ -267,11 +315,27 @@ static void mag_mul(const bigdig *a, long na, const bigdig *b, long nb, bigdig *
   }
 }
 
+/* Below this many digits in the shorter operand, products go row by row
+   (measured). */
+#define ROW_PRODUCT_DIGITS 4
+
+/* r must hold na + nb zeroed digits. */
+static void mag_mul(const bigdig *a, long na, const bigdig *b, long nb, bigdig *r) {
+  if (na < nb) {
+    const bigdig *t = a; a = b; b = t;
+    long tn = na; na = nb; nb = tn;
+  }
+  if (nb >= ROW_PRODUCT_DIGITS)
+    r[na + nb - 1] = (bigdig)mag_mul_columns(a, na, b, nb, r, 0, na + nb - 1);
+  else
+    mag_mul_rows(a, na, b, nb, r);
+}
+
 /* ------------------------------------------------- fast multiplication */
 
 /* Below this many digits in the shorter operand, schoolbook multiplication
    is faster than splitting (measured on this representation). */
-#define KARATSUBA_DIGITS 128
+#define KARATSUBA_DIGITS 192
 
 /* r[0..na) += a[0..na) with carry out into r[na...]; r is long enough. */
 static void mag_add_into(bigdig *r, const bigdig *a, long na) {
@@ -484,7 +548,7 @@ static void mag_mul_fast(const bigdig *a, long na, const bigdig *b, long nb, big
    and rounded back. The rounding error is measured (at 2^22 points it is
    about 10^-4 of a unit); a product whose error comes near half a unit is
    made again by the split method. */
-#define FFT_DIGITS 3000
+#define FFT_DIGITS 1500
 #define FFT_MAX_POINTS (1L << 22)
 #define FFT_PIECE_BITS 15
 
@@ -678,6 +742,17 @@ FFT_SSE2 __attribute__((force_align_arg_pointer)) static void fft_combine(fft_po
   }
 }
 
+/* Transforms of up to this many points (products of up to about 2^16
+   digits) use space kept between products, from the C heap (doubles
+   only): fresh blocks cost more in page faults than short transforms,
+   and the twiddles more than their table's reading. The table grows to
+   the longest such transform made: the one of N points holds the levels
+   of every shorter one. Nothing in a transform yields to another
+   thread. */
+#define FFT_KEPT_POINTS (1L << 17)
+static fft_point *fft_kept_space, *fft_kept_table; /* FFT_KEPT_POINTS points; fft_kept_table_points */
+static long fft_kept_table_points;
+
 /* r (na + nb digits) = a * b; false when the transform cannot be used or
    its rounding error was too large. The n pieces of each operand are
    taken in pairs as n/2 complex points, so the transforms are half as
@@ -694,18 +769,37 @@ static int mag_mul_fft(const bigdig *a, long na, const bigdig *b, long nb, bigdi
   if (n > FFT_MAX_POINTS || n < 16) return 0;
   long m = n / 2;
   int square = a == b && na == nb;
-  fft_point *x = (fft_point *)malloc(sizeof(fft_point) * (size_t)m);
-  fft_point *y = square ? x : (fft_point *)malloc(sizeof(fft_point) * (size_t)m);
-  fft_point *tw = (fft_point *)malloc(sizeof(fft_point) * (size_t)n);
-  if (!x || !y || !tw) {
-    free(x);
-    if (y != x) free(y);
-    free(tw);
-    return 0;
+  int fresh = m > FFT_KEPT_POINTS / 2;
+  fft_point *x, *y, *tw;
+  if (fresh) {
+    x = (fft_point *)malloc(sizeof(fft_point) * (size_t)m);
+    y = square ? x : (fft_point *)malloc(sizeof(fft_point) * (size_t)m);
+    tw = (fft_point *)malloc(sizeof(fft_point) * (size_t)n);
+    if (!x || !y || !tw) {
+      free(x);
+      if (y != x) free(y);
+      free(tw);
+      return 0;
+    }
+    fft_level_twiddles(tw, n);
+  } else {
+    if (!fft_kept_space) fft_kept_space = (fft_point *)malloc(sizeof(fft_point) * FFT_KEPT_POINTS);
+    if (fft_kept_table_points < n) {
+      fft_point *t = (fft_point *)malloc(sizeof(fft_point) * (size_t)n);
+      if (t) {
+        fft_level_twiddles(t, n);
+        free(fft_kept_table);
+        fft_kept_table = t;
+        fft_kept_table_points = n;
+      }
+    }
+    if (!fft_kept_space || fft_kept_table_points < n) return 0;
+    x = fft_kept_space;
+    y = square ? x : x + FFT_KEPT_POINTS / 2;
+    tw = fft_kept_table;
   }
   /* levels below m serve the half-length transforms; the top one, of
      e^(-2 pi i k / n), the unpacking */
-  fft_level_twiddles(tw, n);
   const fft_point *wk = tw + m;
   fft_pieces(a, na, w, (double *)x, n, cyclic != 0);
   fft(x, m, tw);
@@ -714,9 +808,9 @@ static int mag_mul_fft(const bigdig *a, long na, const bigdig *b, long nb, bigdi
     fft(y, m, tw);
   }
   fft_combine(x, y, m, wk);
-  if (!square) free(y);
+  if (!square && fresh) free(y);
   fft(x, m, tw);
-  free(tw);
+  if (fresh) free(tw);
   /* x[j] is now m conj(c[2j] + i c[2j+1]): round to integers, carry w
      bits at a time, pack per digit */
   double worst = 0.0, scale = 1.0 / (double)m;
@@ -737,7 +831,7 @@ static int mag_mul_fft(const bigdig *a, long na, const bigdig *b, long nb, bigdi
       ok = 0; /* the product has no digits up there */
   }
   if (wrap) *wrap = carry;
-  free(x);
+  if (fresh) free(x);
   SCHEME_USE_FUEL(pieces);
   return ok && worst < 0.125;
 }
@@ -762,13 +856,13 @@ static void mag_mul_any(const bigdig *a, long na, const bigdig *b, long nb, bigd
   __asm__ volatile("" : : "g"(tmp) : "memory");
 }
 
-Scheme_Object *num_bignum_multiply_by_columns(const Scheme_Object *a, const Scheme_Object *b) {
+Scheme_Object *num_bignum_multiply_by_rows(const Scheme_Object *a, const Scheme_Object *b) {
   Scheme_Small_Bignum ra, rb;
   const Scheme_Bignum *x = num_as_big(a, &ra), *y = num_as_big(b, &rb);
   long n = x->len + y->len;
   bigdig *d = num_alloc_digits(n);
   memset(d, 0, (n > 0 ? n : 1) * sizeof(bigdig));
-  if (x->len && y->len) mag_mul(x->digits, x->len, y->digits, y->len, d);
+  if (x->len && y->len) mag_mul_rows(x->digits, x->len, y->digits, y->len, d);
   return num_make_big(x->pos == y->pos, d, n, 1);
 }
 
