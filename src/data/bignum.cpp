@@ -656,29 +656,28 @@ static void fft(fft_point *z, long n, const fft_point *tws) {
   for (long len = 2 * block; len <= n; len <<= 1) fft_pass(z, n, len, tws);
 }
 
-/* The w-bit pieces of d's n digits, least significant first, balanced
-   (between -2^(w-1) and 2^(w-1)) so that the products' sums stay small:
-   piece k goes to x[k], for k < count. */
-static void fft_pieces(const bigdig *d, long n, int w, double *x, long count, int cyclic) {
-  int per = 30 / w;
-  long mask = (1L << w) - 1, half = 1L << (w - 1), carry = 0;
-  for (long k = 0; k < count; k++) {
-    long i = k / per;
-    long p = (i < n ? (long)((d[i] >> (w * (k % per))) & mask) : 0) + carry;
+/* The two 15-bit pieces of each of d's n digits, least significant first,
+   balanced (between -2^14 and 2^14) so that the products' sums stay small:
+   piece k goes to x[k], for k < count (count >= 2 n). */
+static void fft_pieces(const bigdig *d, long n, double *x, long count, int cyclic) {
+  const long mask = (1L << FFT_PIECE_BITS) - 1, half = 1L << (FFT_PIECE_BITS - 1);
+  long carry = 0;
+  for (long i = 0; i < n; i++) {
+    long p = (long)(d[i] & mask) + carry;
     carry = p >= half;
-    if (carry) p -= mask + 1;
-    x[k] = (double)p;
+    x[2 * i] = (double)(p - (carry << FFT_PIECE_BITS));
+    p = (long)(d[i] >> FFT_PIECE_BITS) + carry;
+    carry = p >= half;
+    x[2 * i + 1] = (double)(p - (carry << FFT_PIECE_BITS));
   }
-  /* cyclic: 2^(w count) is 1, so a carry out of the top comes in below */
+  long k = 2 * n;
+  if (k < count) {
+    x[k++] = (double)carry;
+    carry = 0;
+    memset(x + k, 0, (size_t)(count - k) * sizeof(double));
+  }
+  /* cyclic: 2^(15 count) is 1, so a carry out of the top comes in below */
   if (cyclic && carry) x[0] += (double)carry;
-}
-
-/* The integer nearest v (|v| < 2^62), by the FPU's own rounding: no
-   change of its control word as for floor. */
-static inline long long round_to_integer(double v) {
-  long long r;
-  __asm__("fistpll %0" : "=m"(r) : "t"(v) : "st");
-  return r;
 }
 
 FFT_SSE2 static inline __m128d c_conj(__m128d a) { return _mm_xor_pd(a, _mm_set_pd(-0.0, 0.0)); }
@@ -742,6 +741,45 @@ FFT_SSE2 __attribute__((force_align_arg_pointer)) static void fft_combine(fft_po
   }
 }
 
+/* From the inverse transform x (m points, each m conj(c[2j] + i c[2j+1])):
+   the convolution's terms c rounded to integers, carried 15 bits at a
+   time into r[0..nr) (two pieces a digit), the carry out of the top in
+   *carry. Rounding adds and takes off 1.5 2^52, whose bits then hold the
+   integer (the terms are far below 2^51). False when a term was 1/8 or
+   more away from an integer, or the product has digits above nr. */
+FFT_SSE2 __attribute__((force_align_arg_pointer)) static int fft_round(const fft_point *x, long m, long nr, bigdig *r,
+                                                                      long long *carry) {
+  const __m128d magic = _mm_set1_pd(6755399441055744.0), scale = _mm_set_pd(-1.0 / (double)m, 1.0 / (double)m);
+  const __m128d abs_mask = _mm_castsi128_pd(_mm_set_epi32(0x7fffffff, -1, 0x7fffffff, -1));
+  const long long magic_bits = 0x4338000000000000LL;
+  const long mask = (1L << FFT_PIECE_BITS) - 1;
+  __m128d worst = _mm_setzero_pd();
+  long long c = 0;
+  for (long j = 0; j < m; j++) {
+    __m128d v = _mm_mul_pd(_mm_loadu_pd((const double *)(x + j)), scale);
+    __m128d big = _mm_add_pd(v, magic);
+    worst = _mm_max_pd(worst, _mm_and_pd(_mm_sub_pd(v, _mm_sub_pd(big, magic)), abs_mask));
+    long long t[2];
+    _mm_storeu_pd((double *)t, big);
+    if (j >= nr) {
+      /* the product has no digits up there */
+      if ((c += t[0] - magic_bits) || (c += t[1] - magic_bits)) return 0;
+      continue;
+    }
+    c += t[0] - magic_bits;
+    long lo = (long)(c & mask);
+    c >>= FFT_PIECE_BITS; /* arithmetic: a negative sum borrows from above */
+    c += t[1] - magic_bits;
+    long hi = (long)(c & mask);
+    c >>= FFT_PIECE_BITS;
+    r[j] = (bigdig)(lo | (hi << FFT_PIECE_BITS));
+  }
+  *carry = c;
+  double w[2];
+  _mm_storeu_pd(w, worst);
+  return w[0] < 0.125 && w[1] < 0.125;
+}
+
 /* Transforms of up to this many points (products of up to about 2^16
    digits) use space kept between products, from the C heap (doubles
    only): fresh blocks cost more in page faults than short transforms,
@@ -762,7 +800,7 @@ static long fft_kept_table_points;
    of 2L pieces (the convolution wraps around by itself). */
 static int mag_mul_fft(const bigdig *a, long na, const bigdig *b, long nb, bigdig *r, long cyclic,
                        long long *wrap) {
-  const int w = FFT_PIECE_BITS, per = 30 / w;
+  const int per = 30 / FFT_PIECE_BITS;
   long nr = cyclic ? cyclic : na + nb, pieces = per * nr + 2, n = 16;
   while (n < pieces) n <<= 1;
   if (cyclic) n = per * cyclic;
@@ -801,10 +839,10 @@ static int mag_mul_fft(const bigdig *a, long na, const bigdig *b, long nb, bigdi
   /* levels below m serve the half-length transforms; the top one, of
      e^(-2 pi i k / n), the unpacking */
   const fft_point *wk = tw + m;
-  fft_pieces(a, na, w, (double *)x, n, cyclic != 0);
+  fft_pieces(a, na, (double *)x, n, cyclic != 0);
   fft(x, m, tw);
   if (!square) {
-    fft_pieces(b, nb, w, (double *)y, n, cyclic != 0);
+    fft_pieces(b, nb, (double *)y, n, cyclic != 0);
     fft(y, m, tw);
   }
   fft_combine(x, y, m, wk);
@@ -813,27 +851,12 @@ static int mag_mul_fft(const bigdig *a, long na, const bigdig *b, long nb, bigdi
   if (fresh) free(tw);
   /* x[j] is now m conj(c[2j] + i c[2j+1]): round to integers, carry w
      bits at a time, pack per digit */
-  double worst = 0.0, scale = 1.0 / (double)m;
   long long carry = 0;
-  long mask = (1L << w) - 1;
-  int ok = 1;
-  memset(r, 0, (size_t)nr * sizeof(bigdig));
-  for (long k = 0; k < n && ok; k++) {
-    double v = (k & 1 ? -x[k / 2].im : x[k / 2].re) * scale;
-    long long c = round_to_integer(v);
-    double err = fabs(v - (double)c);
-    if (err > worst) worst = err;
-    carry += c;
-    if (k < per * nr) {
-      r[k / per] |= (bigdig)(carry & mask) << (w * (k % per));
-      carry >>= w; /* arithmetic: a negative sum borrows from above */
-    } else if (carry)
-      ok = 0; /* the product has no digits up there */
-  }
+  int ok = fft_round(x, m, nr, r, &carry);
   if (wrap) *wrap = carry;
   if (fresh) free(x);
   SCHEME_USE_FUEL(pieces);
-  return ok && worst < 0.125;
+  return ok;
 }
 
 /* r (na + nb digits) = a * b by the fastest method for the sizes. */
