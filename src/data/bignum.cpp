@@ -550,6 +550,11 @@ static void mag_mul_fast(const bigdig *a, long na, const bigdig *b, long nb, big
    made again by the split method. */
 #define FFT_DIGITS 1500
 #define FFT_MAX_POINTS (1L << 22)
+/* An operand of this many digits or more against a longer one, the two
+   together at least 2 FFT_DIGITS, also goes through the transform: the
+   pieces of the longer one cost more than one longer transform
+   (measured). */
+#define FFT_SHORTER_DIGITS 500
 #define FFT_PIECE_BITS 15
 
 typedef struct { double re, im; } fft_point;
@@ -870,7 +875,9 @@ static void mag_mul_any(const bigdig *a, long na, const bigdig *b, long nb, bigd
     mag_mul(a, na, b, nb, r);
     return;
   }
-  if (nb >= FFT_DIGITS && mag_mul_fft(a, na, b, nb, r, 0, nullptr)) return;
+  if ((nb >= FFT_DIGITS || (nb >= FFT_SHORTER_DIGITS && na + nb >= 2 * FFT_DIGITS)) &&
+      mag_mul_fft(a, na, b, nb, r, 0, nullptr))
+    return;
   memset(r, 0, (na + nb) * sizeof(bigdig));
   bigdig *tmp = num_alloc_digits(karatsuba_scratch(na));
   mag_mul_fast(a, na, b, nb, r, tmp);
