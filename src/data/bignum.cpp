@@ -1516,7 +1516,7 @@ static Scheme_Object *mag_gcd(bigdig *u, long nu, bigdig *v, long nv) {
 /* Operands whose shorter one has more digits than this take the halves. */
 #define GCD_HALVES_DIGITS 500
 /* Halves of at most this many digits build their matrix by Lehmer's steps. */
-#define GCD_HALF_BASE_DIGITS 160
+#define GCD_HALF_BASE_DIGITS 64
 
 typedef struct Gcd_Matrix {
   Scheme_Object *t[4]; /* (a', b') = (t0 a + t1 b, t2 a + t3 b) */
