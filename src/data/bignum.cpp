@@ -543,12 +543,13 @@ static void mag_mul_fast(const bigdig *a, long na, const bigdig *b, long nb, big
 /* ---------------------------------------------------- FFT products */
 
 /* Operands whose shorter one has this many digits or more are multiplied
-   through a floating-point Fourier transform: each 30-bit digit becomes two
-   balanced 15-bit pieces, the pieces' convolution is computed with doubles
-   and rounded back. The rounding error is measured (at 2^22 points it is
-   about 10^-4 of a unit); a product whose error comes near half a unit is
-   made again by the split method. */
-#define FFT_DIGITS 1500
+   through a floating-point Fourier transform: the digits' bits are cut into
+   balanced pieces of 15 bits (wider for transforms short enough, see
+   fft_points), the pieces' convolution is computed with doubles and
+   rounded back. The rounding error is measured (at 2^22 points of 15 bits
+   it is about 10^-4 of a unit); a product whose error comes near half a
+   unit is made again by the split method. */
+#define FFT_DIGITS 1000
 #define FFT_MAX_POINTS (1L << 22)
 /* An operand of this many digits or more against a longer one, the two
    together at least 2 FFT_DIGITS, also goes through the transform: the
@@ -661,27 +662,32 @@ static void fft(fft_point *z, long n, const fft_point *tws) {
   for (long len = 2 * block; len <= n; len <<= 1) fft_pass(z, n, len, tws);
 }
 
-/* The two 15-bit pieces of each of d's n digits, least significant first,
-   balanced (between -2^14 and 2^14) so that the products' sums stay small:
-   piece k goes to x[k], for k < count (count >= 2 n). */
-static void fft_pieces(const bigdig *d, long n, double *x, long count, int cyclic) {
-  const long mask = (1L << FFT_PIECE_BITS) - 1, half = 1L << (FFT_PIECE_BITS - 1);
-  long carry = 0;
-  for (long i = 0; i < n; i++) {
-    long p = (long)(d[i] & mask) + carry;
+/* The w-bit pieces of d's n digits (15 <= w <= FFT_WIDEST_PIECE), least
+   significant first, balanced (between -2^(w-1) and 2^(w-1)) so that the
+   products' sums stay small: piece k goes to x[k], for k < count (count
+   pieces hold all of d's bits and one more). */
+static void fft_pieces(const bigdig *d, long n, int w, double *x, long count, int cyclic) {
+  const long mask = (1L << w) - 1, half = 1L << (w - 1);
+  uint64_t bits = 0; /* `have` bits of d not yet taken, at the bottom */
+  int have = 0;
+  long carry = 0, i = 0, k = 0;
+  for (; k < count && (i < n || have > 0); k++) {
+    while (have < w && i < n) {
+      bits |= (uint64_t)d[i++] << have;
+      have += 30;
+    }
+    long p = (long)(bits & (uint64_t)mask) + carry;
+    bits >>= w;
+    have -= w; /* below zero: the top piece was short */
     carry = p >= half;
-    x[2 * i] = (double)(p - (carry << FFT_PIECE_BITS));
-    p = (long)(d[i] >> FFT_PIECE_BITS) + carry;
-    carry = p >= half;
-    x[2 * i + 1] = (double)(p - (carry << FFT_PIECE_BITS));
+    x[k] = (double)(p - (carry << w));
   }
-  long k = 2 * n;
   if (k < count) {
     x[k++] = (double)carry;
     carry = 0;
     memset(x + k, 0, (size_t)(count - k) * sizeof(double));
   }
-  /* cyclic: 2^(15 count) is 1, so a carry out of the top comes in below */
+  /* cyclic: 2^(w count) is 1, so a carry out of the top comes in below */
   if (cyclic && carry) x[0] += (double)carry;
 }
 
@@ -747,42 +753,46 @@ FFT_SSE2 __attribute__((force_align_arg_pointer)) static void fft_combine(fft_po
 }
 
 /* From the inverse transform x (m points, each m conj(c[2j] + i c[2j+1])):
-   the convolution's terms c rounded to integers, carried 15 bits at a
-   time into r[0..nr) (two pieces a digit), the carry out of the top in
-   *carry. Rounding adds and takes off 1.5 2^52, whose bits then hold the
-   integer (the terms are far below 2^51). False when a term was 1/8 or
-   more away from an integer, or the product has digits above nr. */
-FFT_SSE2 __attribute__((force_align_arg_pointer)) static int fft_round(const fft_point *x, long m, long nr, bigdig *r,
-                                                                      long long *carry) {
+   the convolution's terms c rounded to integers, carried w bits at a time
+   into r[0..nr), the carry out of the top in *carry. Rounding adds and
+   takes off 1.5 2^52, whose bits then hold the integer (the terms are far
+   below 2^51). False when a term was 1/8 or more away from an integer, or
+   the product has bits above r's. */
+FFT_SSE2 __attribute__((force_align_arg_pointer)) static int fft_round(const fft_point *x, long m, int w, long nr,
+                                                                      bigdig *r, long long *carry) {
   const __m128d magic = _mm_set1_pd(6755399441055744.0), scale = _mm_set_pd(-1.0 / (double)m, 1.0 / (double)m);
   const __m128d abs_mask = _mm_castsi128_pd(_mm_set_epi32(0x7fffffff, -1, 0x7fffffff, -1));
   const long long magic_bits = 0x4338000000000000LL;
-  const long mask = (1L << FFT_PIECE_BITS) - 1;
+  const long long mask = (1LL << w) - 1;
   __m128d worst = _mm_setzero_pd();
   long long c = 0;
-  for (long j = 0; j < m; j++) {
-    __m128d v = _mm_mul_pd(_mm_loadu_pd((const double *)(x + j)), scale);
+  uint64_t out = 0; /* `have` bits not yet in r, at the bottom */
+  int have = 0, high = 0;
+  long j = 0;
+  for (long k = 0; k < m; k++) {
+    __m128d v = _mm_mul_pd(_mm_loadu_pd((const double *)(x + k)), scale);
     __m128d big = _mm_add_pd(v, magic);
     worst = _mm_max_pd(worst, _mm_and_pd(_mm_sub_pd(v, _mm_sub_pd(big, magic)), abs_mask));
     long long t[2];
     _mm_storeu_pd((double *)t, big);
-    if (j >= nr) {
-      /* the product has no digits up there */
-      if ((c += t[0] - magic_bits) || (c += t[1] - magic_bits)) return 0;
-      continue;
+    for (int h = 0; h < 2; h++) {
+      c += t[h] - magic_bits;
+      out |= (uint64_t)(c & mask) << have;
+      c >>= w; /* arithmetic: a negative sum borrows from above */
+      for (have += w; have >= 30; have -= 30, out >>= 30) {
+        if (j < nr)
+          r[j++] = (bigdig)(out & MASK);
+        else
+          high |= (out & MASK) != 0;
+      }
     }
-    c += t[0] - magic_bits;
-    long lo = (long)(c & mask);
-    c >>= FFT_PIECE_BITS; /* arithmetic: a negative sum borrows from above */
-    c += t[1] - magic_bits;
-    long hi = (long)(c & mask);
-    c >>= FFT_PIECE_BITS;
-    r[j] = (bigdig)(lo | (hi << FFT_PIECE_BITS));
   }
+  for (; j < nr; have = 0, out = 0) r[j++] = (bigdig)(out & MASK);
+  high |= out != 0;
   *carry = c;
-  double w[2];
-  _mm_storeu_pd(w, worst);
-  return w[0] < 0.125 && w[1] < 0.125;
+  double e[2];
+  _mm_storeu_pd(e, worst);
+  return !high && e[0] < 0.125 && e[1] < 0.125;
 }
 
 /* Transforms of up to this many points (products of up to about 2^16
@@ -796,6 +806,30 @@ FFT_SSE2 __attribute__((force_align_arg_pointer)) static int fft_round(const fft
 static fft_point *fft_kept_space, *fft_kept_table; /* FFT_KEPT_POINTS points; fft_kept_table_points */
 static long fft_kept_table_points;
 
+/* Points of the transform for a product of nr digits, and in *w the
+   width of its pieces: the fewest points that the widest pieces allowed
+   for them reach, and of those widths the narrowest. Each point of the
+   product sums up to n terms of 2^(2w - 2) in size, and its rounding error
+   grows with that sum; pieces wider than 15 bits are taken only while
+   2 w + log2 n is at most FFT_PRECISION_BITS, two bits below the 15-bit
+   pieces of the longest transform (whose error was measured). */
+#define FFT_WIDEST_PIECE 20
+#define FFT_PRECISION_BITS 50
+static long fft_points(long nr, int *w) {
+  long best = 0;
+  for (int v = FFT_PIECE_BITS; v <= FFT_WIDEST_PIECE; v++) {
+    long pieces = (30 * nr + v - 1) / v + 2, n = 16;
+    int log_n = 4;
+    while (n < pieces) n <<= 1, log_n++;
+    if (v > FFT_PIECE_BITS && 2 * v + log_n > FFT_PRECISION_BITS) continue;
+    if (!best || n < best) {
+      best = n;
+      *w = v;
+    }
+  }
+  return best;
+}
+
 /* r (na + nb digits) = a * b; false when the transform cannot be used or
    its rounding error was too large. The n pieces of each operand are
    taken in pairs as n/2 complex points, so the transforms are half as
@@ -805,10 +839,12 @@ static long fft_kept_table_points;
    of 2L pieces (the convolution wraps around by itself). */
 static int mag_mul_fft(const bigdig *a, long na, const bigdig *b, long nb, bigdig *r, long cyclic,
                        long long *wrap) {
-  const int per = 30 / FFT_PIECE_BITS;
-  long nr = cyclic ? cyclic : na + nb, pieces = per * nr + 2, n = 16;
-  while (n < pieces) n <<= 1;
-  if (cyclic) n = per * cyclic;
+  long nr = cyclic ? cyclic : na + nb, n;
+  int w = FFT_PIECE_BITS;
+  if (cyclic)
+    n = 2 * cyclic; /* 15-bit pieces: 2^(15 n) is 2^(30 L) */
+  else
+    n = fft_points(nr, &w);
   if (n > FFT_MAX_POINTS || n < 16) return 0;
   long m = n / 2;
   int square = a == b && na == nb;
@@ -844,10 +880,10 @@ static int mag_mul_fft(const bigdig *a, long na, const bigdig *b, long nb, bigdi
   /* levels below m serve the half-length transforms; the top one, of
      e^(-2 pi i k / n), the unpacking */
   const fft_point *wk = tw + m;
-  fft_pieces(a, na, (double *)x, n, cyclic != 0);
+  fft_pieces(a, na, w, (double *)x, n, cyclic != 0);
   fft(x, m, tw);
   if (!square) {
-    fft_pieces(b, nb, (double *)y, n, cyclic != 0);
+    fft_pieces(b, nb, w, (double *)y, n, cyclic != 0);
     fft(y, m, tw);
   }
   fft_combine(x, y, m, wk);
@@ -857,10 +893,13 @@ static int mag_mul_fft(const bigdig *a, long na, const bigdig *b, long nb, bigdi
   /* x[j] is now m conj(c[2j] + i c[2j+1]): round to integers, carry w
      bits at a time, pack per digit */
   long long carry = 0;
-  int ok = fft_round(x, m, nr, r, &carry);
-  if (wrap) *wrap = carry;
+  int ok = fft_round(x, m, w, nr, r, &carry);
+  if (wrap)
+    *wrap = carry;
+  else if (carry)
+    ok = 0;
   if (fresh) free(x);
-  SCHEME_USE_FUEL(pieces);
+  SCHEME_USE_FUEL(n);
   return ok;
 }
 

@@ -226,7 +226,7 @@ TEST(Bignum, ProductsAgreeWithTheRowProductAcrossMethods) {
   std::mt19937_64 rng(41);
   const long sizes[][2] = {{127, 127},  {128, 128},   {129, 64},    {191, 191},   {192, 192},   {193, 100},   {299, 299},   {300, 300},   {301, 300},
                            {302, 201},  {700, 467},  {450, 300},   {450, 301},   {599, 300},   {600, 300},   {601, 300},
-                           {900, 899},  {905, 604},   {1501, 1001}, {1499, 1499}, {1500, 1500}, {1501, 1500}, {2999, 2999}, {3000, 3000}, {4100, 3000},
+                           {900, 899},  {905, 604},   {999, 999},   {1000, 1000},   {1501, 1001}, {1499, 1499}, {1500, 1500}, {1501, 1500}, {2999, 2999}, {3000, 3000}, {4100, 3000},
                            {5000, 4999}, {5000, 700}, {4000, 129},  {3333, 1111}, {2500, 500}, {2500, 499}, {2001, 999}, {2000, 999}};
   const DigitPattern kinds[] = {RANDOM,      ALL_ONES,          LOW_ZERO, MIDDLE_ZERO, PIECE_TOPS_ZERO,
                                 MIDDLE_HEAVY, ZERO_AT_MINUS_ONE, TOP_BIT};
@@ -260,6 +260,25 @@ TEST(Bignum, ProductsAgreeWithTheRowProductAcrossMethods) {
             << la << " x " << lb << ", pattern " << kind;
       }
     }
+  /* transforms of pieces wider than 15 bits (17, 18 and 19 bits at these
+     lengths), on random digits and on pieces that all sit at the edge of
+     their balanced range, so that every sum is as large as it can be */
+  for (long n : {1100L, 1290L, 2400L, 4900L}) {
+    Scheme_Object *a = patterned(rng, n, (n + 2) / 3, RANDOM), *b = patterned(rng, n - 3, (n + 2) / 3, RANDOM);
+    ASSERT_TRUE(scheme_bin_eq(scheme_bin_mult(a, b), num_bignum_multiply_by_rows(a, b))) << n;
+    ASSERT_TRUE(scheme_bin_eq(scheme_bin_mult(a, a), num_bignum_multiply_by_rows(a, a))) << n << " squared";
+    for (long w : {17L, 18L, 19L}) {
+      /* 2^(w-1) in every w-bit piece: 2^(w-1) (2^(wk) - 1) / (2^w - 1) */
+      long k = 30 * n / w;
+      Scheme_Object *edge = call("quotient",
+                                 scheme_bin_mult(call("expt", scheme_make_integer(2), scheme_make_integer(w - 1)),
+                                                 scheme_bin_minus(call("expt", scheme_make_integer(2), scheme_make_integer(w * k)),
+                                                                  scheme_make_integer(1))),
+                                 scheme_make_integer((1L << w) - 1));
+      ASSERT_TRUE(scheme_bin_eq(scheme_bin_mult(edge, edge), num_bignum_multiply_by_rows(edge, edge))) << n << ", " << w;
+      ASSERT_TRUE(scheme_bin_eq(scheme_bin_mult(edge, b), num_bignum_multiply_by_rows(edge, b))) << n << ", " << w;
+    }
+  }
   /* random lengths between the switches */
   for (int i = 0; i < 40; i++) {
     long la = 100 + (long)(rng() % 3500), lb = 100 + (long)(rng() % la);
