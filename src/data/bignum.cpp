@@ -171,18 +171,20 @@ static long mag_add(const bigdig *a, long na, const bigdig *b, long nb, bigdig *
 
 /* |a| >= |b|; r has room for na digits (r may be a). */
 static long mag_sub(const bigdig *a, long na, const bigdig *b, long nb, bigdig *r) {
-  int32_t borrow = 0;
+  /* no branch on the borrow: a digit difference is random */
+  uint32_t borrow = 0;
   long i;
   for (i = 0; i < nb; i++) {
-    int32_t s = (int32_t)a[i] - (int32_t)b[i] - borrow;
-    if (s < 0) { s += (int32_t)BASE; borrow = 1; } else borrow = 0;
-    r[i] = (bigdig)s;
+    uint32_t s = a[i] - b[i] - borrow;
+    borrow = s >> 31;
+    r[i] = s & MASK;
   }
-  for (; i < na; i++) {
-    int32_t s = (int32_t)a[i] - borrow;
-    if (s < 0) { s += (int32_t)BASE; borrow = 1; } else borrow = 0;
-    r[i] = (bigdig)s;
+  for (; i < na && borrow; i++) {
+    uint32_t s = a[i] - borrow;
+    borrow = s >> 31;
+    r[i] = s & MASK;
   }
+  if (r != a) memcpy(r + i, a + i, (na - i) * sizeof(bigdig));
   return trim(r, na);
 }
 
