@@ -2532,6 +2532,28 @@ static Scheme_Object *read_halves(Radix_Powers *rp, const char *str, long n) {
 
 /* -------------------------------------------------------------- text */
 
+/* The characters of every group of two hexadecimal or octal digits, or
+   of eight binary ones, most significant first: made once per radix. */
+static char hex_groups[256 * 2], octal_groups[64 * 2], binary_groups[256 * 8];
+
+static const char *digit_groups(int radix) {
+  const char *digits = "0123456789abcdef";
+  if (radix == 2) {
+    if (!binary_groups[0])
+      for (int e = 0; e < 256; e++)
+        for (int k = 0; k < 8; k++) binary_groups[8 * e + k] = digits[(e >> (7 - k)) & 1];
+    return binary_groups;
+  }
+  int bits = radix == 8 ? 3 : 4;
+  char *t = radix == 8 ? octal_groups : hex_groups;
+  if (!t[0])
+    for (int e = 0; e < 1 << (2 * bits); e++) {
+      t[2 * e] = digits[e >> bits];
+      t[2 * e + 1] = digits[e & ((1 << bits) - 1)];
+    }
+  return t;
+}
+
 char *scheme_bignum_to_string(const Scheme_Object *n, int radix) {
   Scheme_Small_Bignum room;
   const Scheme_Bignum *b = num_as_big(n, &room);
@@ -2566,9 +2588,12 @@ char *scheme_bignum_to_string(const Scheme_Object *n, int radix) {
     return buf;
   }
   /* Each digit's k bits come straight from the limbs, lowest digit first,
-     through a window that holds the bits not yet printed: a digit whose
-     bits straddle two limbs takes the next limb in before it is cut. */
-  int bits = radix == 2 ? 1 : radix == 8 ? 3 : 4;
+     through a window that holds the bits not yet printed: a group of
+     digits whose bits straddle two limbs takes the next limb in before it
+     is cut. Groups of two hexadecimal or octal digits, or of eight binary
+     ones, are looked up whole. */
+  int bits = radix == 2 ? 1 : radix == 8 ? 3 : 4, per = radix == 2 ? 8 : 2, group = bits * per;
+  const char *table = digit_groups(radix);
   long count = (scheme_integer_length((Scheme_Object *)b) + bits - 1) / bits;
   long sign = !b->pos;
   char *buf = (char *)GC_alloc_ptrfree(sign + count + 1);
@@ -2576,14 +2601,23 @@ char *scheme_bignum_to_string(const Scheme_Object *n, int radix) {
   *out = 0;
   uint64_t window = 0;
   int held = 0; /* bits in window; those above are zero */
-  long next = 0;
-  const uint64_t mask = (1U << bits) - 1;
-  for (long i = 0; i < count; i++) {
+  long next = 0, left = count;
+  for (; left >= per; left -= per) {
+    if (held < group && next < b->len) {
+      window |= (uint64_t)b->digits[next++] << held;
+      held += 30;
+    }
+    out -= per;
+    memcpy(out, table + per * (long)(window & ((1U << group) - 1)), per);
+    window >>= group;
+    held -= group;
+  }
+  for (; left > 0; left--) {
     if (held < bits && next < b->len) {
       window |= (uint64_t)b->digits[next++] << held;
       held += 30;
     }
-    *--out = "0123456789abcdef"[window & mask];
+    *--out = "0123456789abcdef"[window & ((1U << bits) - 1)];
     window >>= bits;
     held -= bits;
   }
