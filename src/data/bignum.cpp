@@ -811,12 +811,14 @@ static long fft_kept_table_points;
 /* Points of the transform for a product of nr digits, and in *w the
    width of its pieces: the fewest points that the widest pieces allowed
    for them reach, and of those widths the narrowest. Each point of the
-   product sums up to n terms of 2^(2w - 2) in size, and its rounding error
-   grows with that sum; pieces wider than 15 bits are taken only while
-   2 w + log2 n is at most FFT_PRECISION_BITS, two bits below the 15-bit
-   pieces of the longest transform (whose error was measured). */
+   product sums up to n/2 terms of up to 2^(2w - 2), and its rounding
+   error grows with that sum: on pieces all at the edge of their range
+   (the largest sums) it was measured near 2^(2w + log2 n - 55). Pieces
+   wider than 15 bits are taken only while 2w + log2 n is at most
+   FFT_PRECISION_BITS, so that this error stays a sixteenth of the check's
+   bound. */
 #define FFT_WIDEST_PIECE 20
-#define FFT_PRECISION_BITS 50
+#define FFT_PRECISION_BITS 48
 static long fft_points(long nr, int *w) {
   long best = 0;
   for (int v = FFT_PIECE_BITS; v <= FFT_WIDEST_PIECE; v++) {

@@ -260,14 +260,15 @@ TEST(Bignum, ProductsAgreeWithTheRowProductAcrossMethods) {
             << la << " x " << lb << ", pattern " << kind;
       }
     }
-  /* transforms of pieces wider than 15 bits (17, 18 and 19 bits at these
-     lengths), on random digits and on pieces that all sit at the edge of
-     their balanced range, so that every sum is as large as it can be */
-  for (long n : {1100L, 1290L, 2400L, 4900L}) {
+  /* transforms of pieces wider than 15 bits (16, 17 or 18 bits at these
+     lengths, of 2^12 to 2^15 points), on random digits and on pieces that
+     all sit at the edge of their balanced range, so that every sum is as
+     large as it can be */
+  for (long n : {1060L, 1100L, 1200L, 2250L, 4500L, 8500L}) {
     Scheme_Object *a = patterned(rng, n, (n + 2) / 3, RANDOM), *b = patterned(rng, n - 3, (n + 2) / 3, RANDOM);
     ASSERT_TRUE(scheme_bin_eq(scheme_bin_mult(a, b), num_bignum_multiply_by_rows(a, b))) << n;
     ASSERT_TRUE(scheme_bin_eq(scheme_bin_mult(a, a), num_bignum_multiply_by_rows(a, a))) << n << " squared";
-    for (long w : {17L, 18L, 19L}) {
+    for (long w : {16L, 17L, 18L}) {
       /* 2^(w-1) in every w-bit piece: 2^(w-1) (2^(wk) - 1) / (2^w - 1) */
       long k = 30 * n / w;
       Scheme_Object *edge = call("quotient",
