@@ -673,6 +673,16 @@ static void fft_pieces(const bigdig *d, long n, int w, double *x, long count, in
   uint64_t bits = 0; /* `have` bits of d not yet taken, at the bottom */
   int have = 0;
   long carry = 0, i = 0, k = 0;
+  if (w == FFT_PIECE_BITS)
+    /* two pieces a digit */
+    for (; i < n; i++, k += 2) {
+      long p = (long)(d[i] & mask) + carry;
+      carry = p >= half;
+      x[k] = (double)(p - (carry << w));
+      p = (long)(d[i] >> w) + carry;
+      carry = p >= half;
+      x[k + 1] = (double)(p - (carry << w));
+    }
   for (; k < count && (i < n || have > 0); k++) {
     while (have < w && i < n) {
       bits |= (uint64_t)d[i++] << have;
@@ -771,7 +781,26 @@ FFT_SSE2 __attribute__((force_align_arg_pointer)) static int fft_round(const fft
   uint64_t out = 0; /* `have` bits not yet in r, at the bottom */
   int have = 0, high = 0;
   long j = 0;
-  for (long k = 0; k < m; k++) {
+  for (long k = 0; k < m && w == FFT_PIECE_BITS; k++) {
+    /* two pieces a digit */
+    __m128d v = _mm_mul_pd(_mm_loadu_pd((const double *)(x + k)), scale);
+    __m128d big = _mm_add_pd(v, magic);
+    worst = _mm_max_pd(worst, _mm_and_pd(_mm_sub_pd(v, _mm_sub_pd(big, magic)), abs_mask));
+    long long t[2];
+    _mm_storeu_pd((double *)t, big);
+    if (k >= nr) {
+      high |= (c += t[0] - magic_bits) || (c += t[1] - magic_bits);
+      continue;
+    }
+    c += t[0] - magic_bits;
+    long lo = (long)(c & mask);
+    c >>= w; /* arithmetic: a negative sum borrows from above */
+    c += t[1] - magic_bits;
+    long hi = (long)(c & mask);
+    c >>= w;
+    r[j++] = (bigdig)(lo | (hi << w));
+  }
+  for (long k = 0; k < m && w != FFT_PIECE_BITS; k++) {
     __m128d v = _mm_mul_pd(_mm_loadu_pd((const double *)(x + k)), scale);
     __m128d big = _mm_add_pd(v, magic);
     worst = _mm_max_pd(worst, _mm_and_pd(_mm_sub_pd(v, _mm_sub_pd(big, magic)), abs_mask));
