@@ -171,87 +171,137 @@ static long mag_add(const bigdig *a, long na, const bigdig *b, long nb, bigdig *
 
 /* |a| >= |b|; r has room for na digits (r may be a). */
 static long mag_sub(const bigdig *a, long na, const bigdig *b, long nb, bigdig *r) {
-  int32_t borrow = 0;
+  /* no branch on the borrow: a digit difference is random */
+  uint32_t borrow = 0;
   long i;
   for (i = 0; i < nb; i++) {
-    int32_t s = (int32_t)a[i] - (int32_t)b[i] - borrow;
-    if (s < 0) { s += (int32_t)BASE; borrow = 1; } else borrow = 0;
-    r[i] = (bigdig)s;
+    uint32_t s = a[i] - b[i] - borrow;
+    borrow = s >> 31;
+    r[i] = s & MASK;
   }
-  for (; i < na; i++) {
-    int32_t s = (int32_t)a[i] - borrow;
-    if (s < 0) { s += (int32_t)BASE; borrow = 1; } else borrow = 0;
-    r[i] = (bigdig)s;
+  for (; i < na && borrow; i++) {
+    uint32_t s = a[i] - borrow;
+    borrow = s >> 31;
+    r[i] = s & MASK;
   }
+  if (r != a) memcpy(r + i, a + i, (na - i) * sizeof(bigdig));
   return trim(r, na);
 }
 
-/* Sum of a[i] b[k - i] for i in [lo, hi] (lo < hi), added to the column
-   carry, as the column's digit and the carry to the next. Two products at a
-   time in the 64-bit lanes of an SSE2 register (every processor the system
-   runs on has SSE2); a lane takes 14 products (each below 2^60) before its
-   sum is folded, so it cannot overflow. Digit arrays are 4-byte aligned:
-   loads are unaligned, and the stack is realigned for spills. */
-__attribute__((target("sse2"), force_align_arg_pointer)) static bigdig mag_column(const bigdig *a, const bigdig *b,
-                                                                                 long k, long lo, long hi,
-                                                                                 uint64_t *carry) {
-  uint64_t acc = *carry & MASK, over = *carry >> 30;
-  long i = lo;
-  while (i < hi) {
-    long pairs = (hi - i + 1) / 2;
-    if (pairs > 14) pairs = 14;
-    __m128i sum = _mm_setzero_si128();
-    for (long p = 0; p < pairs; p++, i += 2) {
-      __m128i av = _mm_loadl_epi64((const __m128i *)(a + i));         /* a[i], a[i+1] */
-      __m128i bv = _mm_loadl_epi64((const __m128i *)(b + k - i - 1)); /* b[k-i-1], b[k-i] */
-      av = _mm_shuffle_epi32(av, _MM_SHUFFLE(1, 1, 0, 0));
-      bv = _mm_shuffle_epi32(bv, _MM_SHUFFLE(0, 0, 1, 1));
-      sum = _mm_add_epi64(sum, _mm_mul_epu32(av, bv));
+/* Products by blocks of columns. A block is up to COLUMN_BLOCK digits of a
+   against up to ROW_BLOCK digits of b; its column sums are held in 64-bit
+   lanes, two columns to an SSE2 register (every processor the system runs
+   on has SSE2), and four rows of b are taken per pass over the columns, so
+   that one load and one store of the sums serve eight products. A product
+   is below 2^60, so a lane takes 15 of them over a normalised value (below
+   2^30 + 2^34): the sums are normalised every NORMALISE_ROWS rows, each
+   lane keeping its low 30 bits plus the carry of the lane below, with no
+   carry chain. Digit arrays are 4-byte aligned: loads and stores are
+   unaligned, and the stack is realigned for spills. */
+#define COLUMN_BLOCK 256
+#define ROW_BLOCK 128
+#define NORMALISE_ROWS 12
+#define SIMD_ROWS __attribute__((target("sse2"), force_align_arg_pointer))
+
+/* Columns (t0, t1) of the block: each lane its low 30 bits plus the carry
+   of the lane below; column t0 keeps its own low bits (the lane below it
+   is zero), and the carry out of column t1 - 1 goes to *top. */
+__attribute__((target("sse2"))) static inline void block_normalise(uint64_t *acc, long t0, long t1, uint64_t *top) {
+  const __m128i mask = _mm_set_epi32(0, (int)MASK, 0, (int)MASK);
+  *top += acc[t1 - 1] >> 30;
+  long k = t1 - 2;
+  for (; k >= t0; k -= 2) {
+    __m128i v = _mm_loadu_si128((const __m128i *)(acc + k)), below = _mm_loadu_si128((const __m128i *)(acc + k - 1));
+    _mm_storeu_si128((__m128i *)(acc + k), _mm_add_epi64(_mm_and_si128(v, mask), _mm_srli_epi64(below, 30)));
+  }
+  if (k == t0 - 1) acc[t0] &= MASK;
+}
+
+/* acc[t] for t in [t0, t1) += the columns of the block, column t being
+   the sum of a[t - i] b[i]: ap[3 + j] = a[j] for j < ca, zero in
+   ap[0..3) and ap[3 + ca .. ca + 8). acc[t0 - 1] is zero and stays so;
+   acc[t1] may take products of no column. */
+SIMD_ROWS static void block_columns(const uint64_t *ap, long ca, const bigdig *b, long rb, uint64_t *acc, long t0,
+                                    long t1, uint64_t *top) {
+  long i = 0, since = 0;
+  for (; i + 4 <= rb; i += 4, since += 4) {
+    if (since >= NORMALISE_ROWS) {
+      block_normalise(acc, t0, t1, top);
+      since = 0;
     }
-    uint64_t lanes[2];
-    _mm_storeu_si128((__m128i *)lanes, sum);
-    over += (lanes[0] >> 30) + (lanes[1] >> 30);
-    acc += (lanes[0] & MASK) + (lanes[1] & MASK);
-    over += acc >> 30;
-    acc &= MASK;
+    __m128i b0 = _mm_shuffle_epi32(_mm_cvtsi32_si128((int)b[i]), _MM_SHUFFLE(1, 0, 1, 0));
+    __m128i b1 = _mm_shuffle_epi32(_mm_cvtsi32_si128((int)b[i + 1]), _MM_SHUFFLE(1, 0, 1, 0));
+    __m128i b2 = _mm_shuffle_epi32(_mm_cvtsi32_si128((int)b[i + 2]), _MM_SHUFFLE(1, 0, 1, 0));
+    __m128i b3 = _mm_shuffle_epi32(_mm_cvtsi32_si128((int)b[i + 3]), _MM_SHUFFLE(1, 0, 1, 0));
+    long lo = t0 > i ? t0 : i, hi = t1 < i + ca + 3 ? t1 : i + ca + 3;
+    const uint64_t *p = ap + 3 - i; /* p[t] = a[t - i] */
+    for (long t = lo; t < hi; t += 2) {
+      __m128i s = _mm_loadu_si128((const __m128i *)(acc + t));
+      s = _mm_add_epi64(s, _mm_mul_epu32(_mm_loadu_si128((const __m128i *)(p + t)), b0));
+      s = _mm_add_epi64(s, _mm_mul_epu32(_mm_loadu_si128((const __m128i *)(p + t - 1)), b1));
+      s = _mm_add_epi64(s, _mm_mul_epu32(_mm_loadu_si128((const __m128i *)(p + t - 2)), b2));
+      s = _mm_add_epi64(s, _mm_mul_epu32(_mm_loadu_si128((const __m128i *)(p + t - 3)), b3));
+      _mm_storeu_si128((__m128i *)(acc + t), s);
+    }
   }
-  if (i == hi) {
-    acc += (uint64_t)a[i] * b[k - i];
-    over += acc >> 30;
-    acc &= MASK;
+  for (; i < rb; i++, since++) {
+    if (since >= NORMALISE_ROWS) {
+      block_normalise(acc, t0, t1, top);
+      since = 0;
+    }
+    __m128i b0 = _mm_shuffle_epi32(_mm_cvtsi32_si128((int)b[i]), _MM_SHUFFLE(1, 0, 1, 0));
+    long lo = t0 > i ? t0 : i, hi = t1 < i + ca ? t1 : i + ca;
+    const uint64_t *p = ap + 3 - i;
+    for (long t = lo; t < hi; t += 2) {
+      __m128i s = _mm_loadu_si128((const __m128i *)(acc + t));
+      _mm_storeu_si128((__m128i *)(acc + t), _mm_add_epi64(s, _mm_mul_epu32(_mm_loadu_si128((const __m128i *)(p + t)), b0)));
+    }
   }
-  *carry = over;
-  return (bigdig)acc;
 }
 
-/* Columns [from, to) of a b (na >= nb >= 1) into r[from..to), the carry
-   into column `from` taken as zero; returns the carry out of the last. */
+/* Columns [from, to) of a b (any lengths, both at least 1) into r[from..to),
+   the carry into column `from` taken as zero; returns the carry out of the
+   last. */
 static uint64_t mag_mul_columns(const bigdig *a, long na, const bigdig *b, long nb, bigdig *r, long from, long to) {
-  SCHEME_USE_FUEL((to - from) * nb / 64 + 1);
-  uint64_t carry = 0;
-  for (long k = from; k < to; k++) {
-    long lo = k - (nb - 1) > 0 ? k - (nb - 1) : 0, hi = k < na - 1 ? k : na - 1; /* i in [lo, hi] of a */
-    if (lo == hi) {
-      uint64_t t = (uint64_t)a[lo] * b[k - lo] + carry;
-      r[k] = (bigdig)(t & MASK);
-      carry = t >> 30;
-    } else
-      r[k] = mag_column(a, b, k, lo, hi, &carry);
+  if (from >= to) return 0;
+  memset(r + from, 0, (to - from) * sizeof(bigdig));
+  uint64_t ap[COLUMN_BLOCK + 8], acc[COLUMN_BLOCK + ROW_BLOCK + 4], over = 0;
+  for (long ja = 0; ja < na; ja += COLUMN_BLOCK) {
+    long ca = na - ja < COLUMN_BLOCK ? na - ja : COLUMN_BLOCK;
+    if (ja + nb - 1 + ca <= from || ja >= to) continue; /* no column of this slice in range */
+    memset(ap, 0, sizeof ap);
+    for (long j = 0; j < ca; j++) ap[3 + j] = a[ja + j];
+    for (long ib = 0; ib < nb; ib += ROW_BLOCK) {
+      long rb = nb - ib < ROW_BLOCK ? nb - ib : ROW_BLOCK, base = ja + ib;
+      long t0 = from - base > 0 ? from - base : 0, t1 = to - base < ca + rb - 1 ? to - base : ca + rb - 1;
+      if (t0 >= t1) continue;
+      SCHEME_USE_FUEL((t1 - t0) * rb / 64 + 1);
+      uint64_t *sums = acc + 2, top = 0;
+      memset(acc, 0, (t1 + 4) * sizeof(uint64_t));
+      block_columns(ap, ca, b + ib, rb, sums, t0, t1, &top);
+      /* into r, carrying up to `to` */
+      uint64_t carry = 0;
+      bigdig *rd = r + base;
+      for (long t = t0; t < t1; t++) {
+        uint64_t v = sums[t] + carry + rd[t];
+        rd[t] = (bigdig)(v & MASK);
+        carry = v >> 30;
+      }
+      carry += top;
+      for (long k = base + t1; carry && k < to; k++) {
+        uint64_t v = r[k] + carry;
+        r[k] = (bigdig)(v & MASK);
+        carry = v >> 30;
+      }
+      over += carry;
+    }
   }
-  return carry;
+  return over;
 }
 
-/* r must hold na + nb zeroed digits. Column by column, so that the inner
-   loop only multiplies and adds; short operands row by row. */
-static void mag_mul(const bigdig *a, long na, const bigdig *b, long nb, bigdig *r) {
-  if (na < nb) {
-    const bigdig *t = a; a = b; b = t;
-    long tn = na; na = nb; nb = tn;
-  }
-  if (nb >= 8) {
-    r[na + nb - 1] = (bigdig)mag_mul_columns(a, na, b, nb, r, 0, na + nb - 1);
-    return;
-  }
+/* r (na + nb zeroed digits) += a b row by row, scalar: the plain method,
+   for the shortest operands and as the reference of the others. */
+static void mag_mul_rows(const bigdig *a, long na, const bigdig *b, long nb, bigdig *r) {
   for (long i = 0; i < nb; i++) {
     uint64_t bi = b[i];
     if (!bi) continue;
@@ -267,11 +317,27 @@ static void mag_mul(const bigdig *a, long na, const bigdig *b, long nb, bigdig *
   }
 }
 
+/* Below this many digits in the shorter operand, products go row by row
+   (measured). */
+#define ROW_PRODUCT_DIGITS 4
+
+/* r must hold na + nb zeroed digits. */
+static void mag_mul(const bigdig *a, long na, const bigdig *b, long nb, bigdig *r) {
+  if (na < nb) {
+    const bigdig *t = a; a = b; b = t;
+    long tn = na; na = nb; nb = tn;
+  }
+  if (nb >= ROW_PRODUCT_DIGITS)
+    r[na + nb - 1] = (bigdig)mag_mul_columns(a, na, b, nb, r, 0, na + nb - 1);
+  else
+    mag_mul_rows(a, na, b, nb, r);
+}
+
 /* ------------------------------------------------- fast multiplication */
 
 /* Below this many digits in the shorter operand, schoolbook multiplication
    is faster than splitting (measured on this representation). */
-#define KARATSUBA_DIGITS 128
+#define KARATSUBA_DIGITS 192
 
 /* r[0..na) += a[0..na) with carry out into r[na...]; r is long enough. */
 static void mag_add_into(bigdig *r, const bigdig *a, long na) {
@@ -479,13 +545,19 @@ static void mag_mul_fast(const bigdig *a, long na, const bigdig *b, long nb, big
 /* ---------------------------------------------------- FFT products */
 
 /* Operands whose shorter one has this many digits or more are multiplied
-   through a floating-point Fourier transform: each 30-bit digit becomes two
-   balanced 15-bit pieces, the pieces' convolution is computed with doubles
-   and rounded back. The rounding error is measured (at 2^22 points it is
-   about 10^-4 of a unit); a product whose error comes near half a unit is
-   made again by the split method. */
-#define FFT_DIGITS 3000
+   through a floating-point Fourier transform: the digits' bits are cut into
+   balanced pieces of 15 bits (wider for transforms short enough, see
+   fft_points), the pieces' convolution is computed with doubles and
+   rounded back. The rounding error is measured (at 2^22 points of 15 bits
+   it is about 10^-4 of a unit); a product whose error comes near half a
+   unit is made again by the split method. */
+#define FFT_DIGITS 1000
 #define FFT_MAX_POINTS (1L << 22)
+/* An operand of this many digits or more against a longer one, the two
+   together at least 2 FFT_DIGITS, also goes through the transform: the
+   pieces of the longer one cost more than one longer transform
+   (measured). */
+#define FFT_SHORTER_DIGITS 500
 #define FFT_PIECE_BITS 15
 
 typedef struct { double re, im; } fft_point;
@@ -592,29 +664,43 @@ static void fft(fft_point *z, long n, const fft_point *tws) {
   for (long len = 2 * block; len <= n; len <<= 1) fft_pass(z, n, len, tws);
 }
 
-/* The w-bit pieces of d's n digits, least significant first, balanced
-   (between -2^(w-1) and 2^(w-1)) so that the products' sums stay small:
-   piece k goes to x[k], for k < count. */
+/* The w-bit pieces of d's n digits (15 <= w <= FFT_WIDEST_PIECE), least
+   significant first, balanced (between -2^(w-1) and 2^(w-1)) so that the
+   products' sums stay small: piece k goes to x[k], for k < count (count
+   pieces hold all of d's bits and one more). */
 static void fft_pieces(const bigdig *d, long n, int w, double *x, long count, int cyclic) {
-  int per = 30 / w;
-  long mask = (1L << w) - 1, half = 1L << (w - 1), carry = 0;
-  for (long k = 0; k < count; k++) {
-    long i = k / per;
-    long p = (i < n ? (long)((d[i] >> (w * (k % per))) & mask) : 0) + carry;
+  const long mask = (1L << w) - 1, half = 1L << (w - 1);
+  uint64_t bits = 0; /* `have` bits of d not yet taken, at the bottom */
+  int have = 0;
+  long carry = 0, i = 0, k = 0;
+  if (w == FFT_PIECE_BITS)
+    /* two pieces a digit */
+    for (; i < n; i++, k += 2) {
+      long p = (long)(d[i] & mask) + carry;
+      carry = p >= half;
+      x[k] = (double)(p - (carry << w));
+      p = (long)(d[i] >> w) + carry;
+      carry = p >= half;
+      x[k + 1] = (double)(p - (carry << w));
+    }
+  for (; k < count && (i < n || have > 0); k++) {
+    while (have < w && i < n) {
+      bits |= (uint64_t)d[i++] << have;
+      have += 30;
+    }
+    long p = (long)(bits & (uint64_t)mask) + carry;
+    bits >>= w;
+    have -= w; /* below zero: the top piece was short */
     carry = p >= half;
-    if (carry) p -= mask + 1;
-    x[k] = (double)p;
+    x[k] = (double)(p - (carry << w));
+  }
+  if (k < count) {
+    x[k++] = (double)carry;
+    carry = 0;
+    memset(x + k, 0, (size_t)(count - k) * sizeof(double));
   }
   /* cyclic: 2^(w count) is 1, so a carry out of the top comes in below */
   if (cyclic && carry) x[0] += (double)carry;
-}
-
-/* The integer nearest v (|v| < 2^62), by the FPU's own rounding: no
-   change of its control word as for floor. */
-static inline long long round_to_integer(double v) {
-  long long r;
-  __asm__("fistpll %0" : "=m"(r) : "t"(v) : "st");
-  return r;
 }
 
 FFT_SSE2 static inline __m128d c_conj(__m128d a) { return _mm_xor_pd(a, _mm_set_pd(-0.0, 0.0)); }
@@ -678,6 +764,105 @@ FFT_SSE2 __attribute__((force_align_arg_pointer)) static void fft_combine(fft_po
   }
 }
 
+/* From the inverse transform x (m points, each m conj(c[2j] + i c[2j+1])):
+   the convolution's terms c rounded to integers, carried w bits at a time
+   into r[0..nr), the carry out of the top in *carry. Rounding adds and
+   takes off 1.5 2^52, whose bits then hold the integer (the terms are far
+   below 2^51). False when a term was 1/8 or more away from an integer, or
+   the product has bits above r's. */
+FFT_SSE2 __attribute__((force_align_arg_pointer)) static int fft_round(const fft_point *x, long m, int w, long nr,
+                                                                      bigdig *r, long long *carry) {
+  const __m128d magic = _mm_set1_pd(6755399441055744.0), scale = _mm_set_pd(-1.0 / (double)m, 1.0 / (double)m);
+  const __m128d abs_mask = _mm_castsi128_pd(_mm_set_epi32(0x7fffffff, -1, 0x7fffffff, -1));
+  const long long magic_bits = 0x4338000000000000LL;
+  const long long mask = (1LL << w) - 1;
+  __m128d worst = _mm_setzero_pd();
+  long long c = 0;
+  uint64_t out = 0; /* `have` bits not yet in r, at the bottom */
+  int have = 0, high = 0;
+  long j = 0;
+  for (long k = 0; k < m && w == FFT_PIECE_BITS; k++) {
+    /* two pieces a digit */
+    __m128d v = _mm_mul_pd(_mm_loadu_pd((const double *)(x + k)), scale);
+    __m128d big = _mm_add_pd(v, magic);
+    worst = _mm_max_pd(worst, _mm_and_pd(_mm_sub_pd(v, _mm_sub_pd(big, magic)), abs_mask));
+    long long t[2];
+    _mm_storeu_pd((double *)t, big);
+    if (k >= nr) {
+      high |= (c += t[0] - magic_bits) || (c += t[1] - magic_bits);
+      continue;
+    }
+    c += t[0] - magic_bits;
+    long lo = (long)(c & mask);
+    c >>= w; /* arithmetic: a negative sum borrows from above */
+    c += t[1] - magic_bits;
+    long hi = (long)(c & mask);
+    c >>= w;
+    r[j++] = (bigdig)(lo | (hi << w));
+  }
+  for (long k = 0; k < m && w != FFT_PIECE_BITS; k++) {
+    __m128d v = _mm_mul_pd(_mm_loadu_pd((const double *)(x + k)), scale);
+    __m128d big = _mm_add_pd(v, magic);
+    worst = _mm_max_pd(worst, _mm_and_pd(_mm_sub_pd(v, _mm_sub_pd(big, magic)), abs_mask));
+    long long t[2];
+    _mm_storeu_pd((double *)t, big);
+    for (int h = 0; h < 2; h++) {
+      c += t[h] - magic_bits;
+      out |= (uint64_t)(c & mask) << have;
+      c >>= w; /* arithmetic: a negative sum borrows from above */
+      for (have += w; have >= 30; have -= 30, out >>= 30) {
+        if (j < nr)
+          r[j++] = (bigdig)(out & MASK);
+        else
+          high |= (out & MASK) != 0;
+      }
+    }
+  }
+  for (; j < nr; have = 0, out = 0) r[j++] = (bigdig)(out & MASK);
+  high |= out != 0;
+  *carry = c;
+  double e[2];
+  _mm_storeu_pd(e, worst);
+  return !high && e[0] < 0.125 && e[1] < 0.125;
+}
+
+/* Transforms of up to this many points (products of up to about 2^16
+   digits) use space kept between products, from the C heap (doubles
+   only): fresh blocks cost more in page faults than short transforms,
+   and the twiddles more than their table's reading. The table grows to
+   the longest such transform made: the one of N points holds the levels
+   of every shorter one. Nothing in a transform yields to another
+   thread. */
+#define FFT_KEPT_POINTS (1L << 17)
+static fft_point *fft_kept_space, *fft_kept_table; /* FFT_KEPT_POINTS points; fft_kept_table_points */
+static long fft_kept_table_points;
+
+/* Points of the transform for a product of nr digits, and in *w the
+   width of its pieces: the fewest points that the widest pieces allowed
+   for them reach, and of those widths the narrowest. Each point of the
+   product sums up to n/2 terms of up to 2^(2w - 2), and its rounding
+   error grows with that sum: on pieces all at the edge of their range
+   (the largest sums) it was measured near 2^(2w + log2 n - 55). Pieces
+   wider than 15 bits are taken only while 2w + log2 n is at most
+   FFT_PRECISION_BITS, so that this error stays a sixteenth of the check's
+   bound. */
+#define FFT_WIDEST_PIECE 20
+#define FFT_PRECISION_BITS 48
+static long fft_points(long nr, int *w) {
+  long best = 0;
+  for (int v = FFT_PIECE_BITS; v <= FFT_WIDEST_PIECE; v++) {
+    long pieces = (30 * nr + v - 1) / v + 2, n = 16;
+    int log_n = 4;
+    while (n < pieces) n <<= 1, log_n++;
+    if (v > FFT_PIECE_BITS && 2 * v + log_n > FFT_PRECISION_BITS) continue;
+    if (!best || n < best) {
+      best = n;
+      *w = v;
+    }
+  }
+  return best;
+}
+
 /* r (na + nb digits) = a * b; false when the transform cannot be used or
    its rounding error was too large. The n pieces of each operand are
    taken in pairs as n/2 complex points, so the transforms are half as
@@ -687,25 +872,46 @@ FFT_SSE2 __attribute__((force_align_arg_pointer)) static void fft_combine(fft_po
    of 2L pieces (the convolution wraps around by itself). */
 static int mag_mul_fft(const bigdig *a, long na, const bigdig *b, long nb, bigdig *r, long cyclic,
                        long long *wrap) {
-  const int w = FFT_PIECE_BITS, per = 30 / w;
-  long nr = cyclic ? cyclic : na + nb, pieces = per * nr + 2, n = 16;
-  while (n < pieces) n <<= 1;
-  if (cyclic) n = per * cyclic;
+  long nr = cyclic ? cyclic : na + nb, n;
+  int w = FFT_PIECE_BITS;
+  if (cyclic)
+    n = 2 * cyclic; /* 15-bit pieces: 2^(15 n) is 2^(30 L) */
+  else
+    n = fft_points(nr, &w);
   if (n > FFT_MAX_POINTS || n < 16) return 0;
   long m = n / 2;
   int square = a == b && na == nb;
-  fft_point *x = (fft_point *)malloc(sizeof(fft_point) * (size_t)m);
-  fft_point *y = square ? x : (fft_point *)malloc(sizeof(fft_point) * (size_t)m);
-  fft_point *tw = (fft_point *)malloc(sizeof(fft_point) * (size_t)n);
-  if (!x || !y || !tw) {
-    free(x);
-    if (y != x) free(y);
-    free(tw);
-    return 0;
+  int fresh = m > FFT_KEPT_POINTS / 2;
+  fft_point *x, *y, *tw;
+  if (fresh) {
+    x = (fft_point *)malloc(sizeof(fft_point) * (size_t)m);
+    y = square ? x : (fft_point *)malloc(sizeof(fft_point) * (size_t)m);
+    tw = (fft_point *)malloc(sizeof(fft_point) * (size_t)n);
+    if (!x || !y || !tw) {
+      free(x);
+      if (y != x) free(y);
+      free(tw);
+      return 0;
+    }
+    fft_level_twiddles(tw, n);
+  } else {
+    if (!fft_kept_space) fft_kept_space = (fft_point *)malloc(sizeof(fft_point) * FFT_KEPT_POINTS);
+    if (fft_kept_table_points < n) {
+      fft_point *t = (fft_point *)malloc(sizeof(fft_point) * (size_t)n);
+      if (t) {
+        fft_level_twiddles(t, n);
+        free(fft_kept_table);
+        fft_kept_table = t;
+        fft_kept_table_points = n;
+      }
+    }
+    if (!fft_kept_space || fft_kept_table_points < n) return 0;
+    x = fft_kept_space;
+    y = square ? x : x + FFT_KEPT_POINTS / 2;
+    tw = fft_kept_table;
   }
   /* levels below m serve the half-length transforms; the top one, of
      e^(-2 pi i k / n), the unpacking */
-  fft_level_twiddles(tw, n);
   const fft_point *wk = tw + m;
   fft_pieces(a, na, w, (double *)x, n, cyclic != 0);
   fft(x, m, tw);
@@ -714,32 +920,20 @@ static int mag_mul_fft(const bigdig *a, long na, const bigdig *b, long nb, bigdi
     fft(y, m, tw);
   }
   fft_combine(x, y, m, wk);
-  if (!square) free(y);
+  if (!square && fresh) free(y);
   fft(x, m, tw);
-  free(tw);
+  if (fresh) free(tw);
   /* x[j] is now m conj(c[2j] + i c[2j+1]): round to integers, carry w
      bits at a time, pack per digit */
-  double worst = 0.0, scale = 1.0 / (double)m;
   long long carry = 0;
-  long mask = (1L << w) - 1;
-  int ok = 1;
-  memset(r, 0, (size_t)nr * sizeof(bigdig));
-  for (long k = 0; k < n && ok; k++) {
-    double v = (k & 1 ? -x[k / 2].im : x[k / 2].re) * scale;
-    long long c = round_to_integer(v);
-    double err = fabs(v - (double)c);
-    if (err > worst) worst = err;
-    carry += c;
-    if (k < per * nr) {
-      r[k / per] |= (bigdig)(carry & mask) << (w * (k % per));
-      carry >>= w; /* arithmetic: a negative sum borrows from above */
-    } else if (carry)
-      ok = 0; /* the product has no digits up there */
-  }
-  if (wrap) *wrap = carry;
-  free(x);
-  SCHEME_USE_FUEL(pieces);
-  return ok && worst < 0.125;
+  int ok = fft_round(x, m, w, nr, r, &carry);
+  if (wrap)
+    *wrap = carry;
+  else if (carry)
+    ok = 0;
+  if (fresh) free(x);
+  SCHEME_USE_FUEL(n);
+  return ok;
 }
 
 /* r (na + nb digits) = a * b by the fastest method for the sizes. */
@@ -753,7 +947,9 @@ static void mag_mul_any(const bigdig *a, long na, const bigdig *b, long nb, bigd
     mag_mul(a, na, b, nb, r);
     return;
   }
-  if (nb >= FFT_DIGITS && mag_mul_fft(a, na, b, nb, r, 0, nullptr)) return;
+  if ((nb >= FFT_DIGITS || (nb >= FFT_SHORTER_DIGITS && na + nb >= 2 * FFT_DIGITS)) &&
+      mag_mul_fft(a, na, b, nb, r, 0, nullptr))
+    return;
   memset(r, 0, (na + nb) * sizeof(bigdig));
   bigdig *tmp = num_alloc_digits(karatsuba_scratch(na));
   mag_mul_fast(a, na, b, nb, r, tmp);
@@ -762,13 +958,13 @@ static void mag_mul_any(const bigdig *a, long na, const bigdig *b, long nb, bigd
   __asm__ volatile("" : : "g"(tmp) : "memory");
 }
 
-Scheme_Object *num_bignum_multiply_by_columns(const Scheme_Object *a, const Scheme_Object *b) {
+Scheme_Object *num_bignum_multiply_by_rows(const Scheme_Object *a, const Scheme_Object *b) {
   Scheme_Small_Bignum ra, rb;
   const Scheme_Bignum *x = num_as_big(a, &ra), *y = num_as_big(b, &rb);
   long n = x->len + y->len;
   bigdig *d = num_alloc_digits(n);
   memset(d, 0, (n > 0 ? n : 1) * sizeof(bigdig));
-  if (x->len && y->len) mag_mul(x->digits, x->len, y->digits, y->len, d);
+  if (x->len && y->len) mag_mul_rows(x->digits, x->len, y->digits, y->len, d);
   return num_make_big(x->pos == y->pos, d, n, 1);
 }
 
@@ -1392,7 +1588,7 @@ static Scheme_Object *mag_gcd(bigdig *u, long nu, bigdig *v, long nv) {
 /* Operands whose shorter one has more digits than this take the halves. */
 #define GCD_HALVES_DIGITS 500
 /* Halves of at most this many digits build their matrix by Lehmer's steps. */
-#define GCD_HALF_BASE_DIGITS 160
+#define GCD_HALF_BASE_DIGITS 64
 
 typedef struct Gcd_Matrix {
   Scheme_Object *t[4]; /* (a', b') = (t0 a + t1 b, t2 a + t3 b) */
@@ -2367,6 +2563,28 @@ static Scheme_Object *read_halves(Radix_Powers *rp, const char *str, long n) {
 
 /* -------------------------------------------------------------- text */
 
+/* The characters of every group of two hexadecimal or octal digits, or
+   of eight binary ones, most significant first: made once per radix. */
+static char hex_groups[256 * 2], octal_groups[64 * 2], binary_groups[256 * 8];
+
+static const char *digit_groups(int radix) {
+  const char *digits = "0123456789abcdef";
+  if (radix == 2) {
+    if (!binary_groups[0])
+      for (int e = 0; e < 256; e++)
+        for (int k = 0; k < 8; k++) binary_groups[8 * e + k] = digits[(e >> (7 - k)) & 1];
+    return binary_groups;
+  }
+  int bits = radix == 8 ? 3 : 4;
+  char *t = radix == 8 ? octal_groups : hex_groups;
+  if (!t[0])
+    for (int e = 0; e < 1 << (2 * bits); e++) {
+      t[2 * e] = digits[e >> bits];
+      t[2 * e + 1] = digits[e & ((1 << bits) - 1)];
+    }
+  return t;
+}
+
 char *scheme_bignum_to_string(const Scheme_Object *n, int radix) {
   Scheme_Small_Bignum room;
   const Scheme_Bignum *b = num_as_big(n, &room);
@@ -2401,9 +2619,12 @@ char *scheme_bignum_to_string(const Scheme_Object *n, int radix) {
     return buf;
   }
   /* Each digit's k bits come straight from the limbs, lowest digit first,
-     through a window that holds the bits not yet printed: a digit whose
-     bits straddle two limbs takes the next limb in before it is cut. */
-  int bits = radix == 2 ? 1 : radix == 8 ? 3 : 4;
+     through a window that holds the bits not yet printed: a group of
+     digits whose bits straddle two limbs takes the next limb in before it
+     is cut. Groups of two hexadecimal or octal digits, or of eight binary
+     ones, are looked up whole. */
+  int bits = radix == 2 ? 1 : radix == 8 ? 3 : 4, per = radix == 2 ? 8 : 2, group = bits * per;
+  const char *table = digit_groups(radix);
   long count = (scheme_integer_length((Scheme_Object *)b) + bits - 1) / bits;
   long sign = !b->pos;
   char *buf = (char *)GC_alloc_ptrfree(sign + count + 1);
@@ -2411,14 +2632,23 @@ char *scheme_bignum_to_string(const Scheme_Object *n, int radix) {
   *out = 0;
   uint64_t window = 0;
   int held = 0; /* bits in window; those above are zero */
-  long next = 0;
-  const uint64_t mask = (1U << bits) - 1;
-  for (long i = 0; i < count; i++) {
+  long next = 0, left = count;
+  for (; left >= per; left -= per) {
+    if (held < group && next < b->len) {
+      window |= (uint64_t)b->digits[next++] << held;
+      held += 30;
+    }
+    out -= per;
+    memcpy(out, table + per * (long)(window & ((1U << group) - 1)), per);
+    window >>= group;
+    held -= group;
+  }
+  for (; left > 0; left--) {
     if (held < bits && next < b->len) {
       window |= (uint64_t)b->digits[next++] << held;
       held += 30;
     }
-    *--out = "0123456789abcdef"[window & mask];
+    *--out = "0123456789abcdef"[window & ((1U << bits) - 1)];
     window >>= bits;
     held -= bits;
   }

@@ -4,9 +4,10 @@
 
 #include "scheme_value.h"
 
-/* a * b of exact integers by the plain column product, whatever their
-   lengths: the reference the split and transform products must agree with. */
-Scheme_Object *num_bignum_multiply_by_columns(const Scheme_Object *a, const Scheme_Object *b);
+/* a * b of exact integers by the plain row product, whatever their
+   lengths: the reference the column, split and transform products must
+   agree with. */
+Scheme_Object *num_bignum_multiply_by_rows(const Scheme_Object *a, const Scheme_Object *b);
 
 /* Decimal text of |n| (n an exact integer) by the halves and their
    divisions, whatever its length: the reference the tree's texts must

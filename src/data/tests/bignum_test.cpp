@@ -218,16 +218,16 @@ static Scheme_Object *patterned(std::mt19937_64 &rng, long n, long k, DigitPatte
   return (rng() & 1) ? scheme_bin_minus(scheme_make_integer(0), v) : v;
 }
 
-/* Every product method against the plain column product, for lengths on
+/* Every product method against the plain row product, for lengths on
    both sides of each switch (Karatsuba, Toom-3, the balance that picks
-   between them, pieces of the shorter's size, the transform) and for each
+   between them, pieces of the shorter's size, the transform, for an unbalanced pair too) and for each
    digit pattern in both operands, with squares. */
-TEST(Bignum, ProductsAgreeWithTheColumnProductAcrossMethods) {
+TEST(Bignum, ProductsAgreeWithTheRowProductAcrossMethods) {
   std::mt19937_64 rng(41);
-  const long sizes[][2] = {{127, 127},  {128, 128},   {129, 64},    {299, 299},   {300, 300},   {301, 300},
+  const long sizes[][2] = {{127, 127},  {128, 128},   {129, 64},    {191, 191},   {192, 192},   {193, 100},   {299, 299},   {300, 300},   {301, 300},
                            {302, 201},  {700, 467},  {450, 300},   {450, 301},   {599, 300},   {600, 300},   {601, 300},
-                           {900, 899},  {905, 604},   {1501, 1001}, {1501, 1500}, {2999, 2999}, {3000, 3000}, {4100, 3000},
-                           {5000, 4999}, {5000, 700}, {4000, 129},  {3333, 1111}};
+                           {900, 899},  {905, 604},   {999, 999},   {1000, 1000},   {1501, 1001}, {1499, 1499}, {1500, 1500}, {1501, 1500}, {2999, 2999}, {3000, 3000}, {4100, 3000},
+                           {5000, 4999}, {5000, 700}, {4000, 129},  {3333, 1111}, {2500, 500}, {2500, 499}, {2001, 999}, {2000, 999}};
   const DigitPattern kinds[] = {RANDOM,      ALL_ONES,          LOW_ZERO, MIDDLE_ZERO, PIECE_TOPS_ZERO,
                                 MIDDLE_HEAVY, ZERO_AT_MINUS_ONE, TOP_BIT};
   for (const auto &sz : sizes) {
@@ -237,25 +237,59 @@ TEST(Bignum, ProductsAgreeWithTheColumnProductAcrossMethods) {
         Scheme_Object *a = patterned(rng, sz[0], k, ka), *b = patterned(rng, sz[1], k, kb);
         Scheme_Object *p = scheme_bin_mult(a, b), *q = scheme_bin_mult(b, a);
         ASSERT_TRUE(normal(p));
-        ASSERT_TRUE(scheme_bin_eq(p, num_bignum_multiply_by_columns(a, b)))
+        ASSERT_TRUE(scheme_bin_eq(p, num_bignum_multiply_by_rows(a, b)))
             << sz[0] << " x " << sz[1] << ", patterns " << ka << " and " << kb;
         ASSERT_TRUE(scheme_bin_eq(p, q)) << sz[0] << " x " << sz[1] << " in the other order";
         if (kb == RANDOM) {
-          ASSERT_TRUE(scheme_bin_eq(scheme_bin_mult(a, a), num_bignum_multiply_by_columns(a, a)))
+          ASSERT_TRUE(scheme_bin_eq(scheme_bin_mult(a, a), num_bignum_multiply_by_rows(a, a)))
               << sz[0] << " squared, pattern " << ka;
         }
       }
+  }
+  /* the column product's blocks: fewer rows than a pass takes, leftover
+     rows, the rows between normalisations, and slices of the longer
+     operand, all-ones digits making the largest column sums */
+  const long longer[] = {1, 2, 3, 4, 5, 7, 12, 13, 16, 25, 100, 127, 255, 256, 257, 513};
+  const long shorter[] = {1, 2, 3, 4, 5, 6, 12, 13, 16, 17, 25, 63, 127};
+  for (long la : longer)
+    for (long lb : shorter) {
+      if (lb > la) continue;
+      for (DigitPattern kind : {RANDOM, ALL_ONES, MIDDLE_ZERO}) {
+        Scheme_Object *a = patterned(rng, la, (la + 2) / 3, kind), *b = patterned(rng, lb, (lb + 2) / 3, kind);
+        ASSERT_TRUE(scheme_bin_eq(scheme_bin_mult(a, b), num_bignum_multiply_by_rows(a, b)))
+            << la << " x " << lb << ", pattern " << kind;
+      }
+    }
+  /* transforms of pieces wider than 15 bits (16, 17 or 18 bits at these
+     lengths, of 2^12 to 2^15 points), on random digits and on pieces that
+     all sit at the edge of their balanced range, so that every sum is as
+     large as it can be */
+  for (long n : {1060L, 1100L, 1200L, 2250L, 4500L, 8500L}) {
+    Scheme_Object *a = patterned(rng, n, (n + 2) / 3, RANDOM), *b = patterned(rng, n - 3, (n + 2) / 3, RANDOM);
+    ASSERT_TRUE(scheme_bin_eq(scheme_bin_mult(a, b), num_bignum_multiply_by_rows(a, b))) << n;
+    ASSERT_TRUE(scheme_bin_eq(scheme_bin_mult(a, a), num_bignum_multiply_by_rows(a, a))) << n << " squared";
+    for (long w : {16L, 17L, 18L}) {
+      /* 2^(w-1) in every w-bit piece: 2^(w-1) (2^(wk) - 1) / (2^w - 1) */
+      long k = 30 * n / w;
+      Scheme_Object *edge = call("quotient",
+                                 scheme_bin_mult(call("expt", scheme_make_integer(2), scheme_make_integer(w - 1)),
+                                                 scheme_bin_minus(call("expt", scheme_make_integer(2), scheme_make_integer(w * k)),
+                                                                  scheme_make_integer(1))),
+                                 scheme_make_integer((1L << w) - 1));
+      ASSERT_TRUE(scheme_bin_eq(scheme_bin_mult(edge, edge), num_bignum_multiply_by_rows(edge, edge))) << n << ", " << w;
+      ASSERT_TRUE(scheme_bin_eq(scheme_bin_mult(edge, b), num_bignum_multiply_by_rows(edge, b))) << n << ", " << w;
+    }
   }
   /* random lengths between the switches */
   for (int i = 0; i < 40; i++) {
     long la = 100 + (long)(rng() % 3500), lb = 100 + (long)(rng() % la);
     Scheme_Object *a = patterned(rng, la, (la + 2) / 3, RANDOM), *b = patterned(rng, lb, (la + 2) / 3, RANDOM);
-    ASSERT_TRUE(scheme_bin_eq(scheme_bin_mult(a, b), num_bignum_multiply_by_columns(a, b))) << la << " x " << lb;
+    ASSERT_TRUE(scheme_bin_eq(scheme_bin_mult(a, b), num_bignum_multiply_by_rows(a, b))) << la << " x " << lb;
   }
-  /* signs of the column product itself, and zero */
+  /* signs of the row product itself, and zero */
   Scheme_Object *m = scheme_bin_minus(scheme_make_integer(0), call("expt", scheme_make_integer(3), scheme_make_integer(80)));
-  EXPECT_EQ(text(num_bignum_multiply_by_columns(m, m)), text(call("expt", scheme_make_integer(3), scheme_make_integer(160))));
-  EXPECT_EQ(text(num_bignum_multiply_by_columns(m, scheme_make_integer(0))), "0");
+  EXPECT_EQ(text(num_bignum_multiply_by_rows(m, m)), text(call("expt", scheme_make_integer(3), scheme_make_integer(160))));
+  EXPECT_EQ(text(num_bignum_multiply_by_rows(m, scheme_make_integer(0))), "0");
 }
 
 /* Long decimal texts (made by products from a fraction of the number, then
