@@ -491,6 +491,18 @@ DWORD WINAPI ticker(void *) {
 }
 
 void (*saved_start)(void), (*saved_end)(void);
+
+// One collection with start and end in front of the runtime's hooks (they
+// call saved_start and saved_end themselves).
+void collect_between(void (*start)(void), void (*end)(void)) {
+  saved_start = GC_collect_start_hook;
+  saved_end = GC_collect_end_hook;
+  GC_collect_start_hook = start;
+  GC_collect_end_hook = end;
+  GC_collect_now();
+  GC_collect_start_hook = saved_start;
+  GC_collect_end_hook = saved_end;
+}
 long ticks_at_start, ticks_before_end;
 
 void test_start() {
@@ -508,13 +520,7 @@ TEST_F(ThrNative, AuxiliaryThreadsStopForTheWholeCollection) {
   HANDLE h = CreateThread(NULL, 5000, ticker, NULL, 0, NULL);
   Scheme_Os_Thread_Node *n = scheme_register_os_thread(h);
   while (ticks < 1000) Sleep(1);
-  saved_start = GC_collect_start_hook;
-  saved_end = GC_collect_end_hook;
-  GC_collect_start_hook = test_start;
-  GC_collect_end_hook = test_end;
-  GC_collect_now();
-  GC_collect_start_hook = saved_start;
-  GC_collect_end_hook = saved_end;
+  collect_between(test_start, test_end);
   EXPECT_EQ(ticks_at_start, ticks_before_end);
   long after = ticks;
   while (ticks == after) Sleep(1);  // running again
@@ -560,13 +566,7 @@ TEST_F(ThrNative, AParkedThreadIsHeldInItsWaitForTheWholeCollection) {
   HANDLE h = CreateThread(NULL, 5000, parking_waiter, NULL, 0, NULL);
   parked_node = scheme_register_os_thread(h);
   while (parked_node->park != 1) Sleep(1);
-  saved_start = GC_collect_start_hook;
-  saved_end = GC_collect_end_hook;
-  GC_collect_start_hook = waking_start;
-  GC_collect_end_hook = waking_end;
-  GC_collect_now();
-  GC_collect_start_hook = saved_start;
-  GC_collect_end_hook = saved_end;
+  collect_between(waking_start, waking_end);
   EXPECT_EQ(wakes_at_start, 0);
   EXPECT_EQ(wakes_before_end, 0);
   while (wakes == 0) Sleep(1);  // it left the wait once the collection ended

@@ -55,6 +55,25 @@ std::set<DWORD> process_threads() {
   return ids;
 }
 
+// The threads of the process now that were not among `before` (threads of
+// earlier tests that end meanwhile do not count).
+std::set<DWORD> threads_since(const std::set<DWORD> &before) {
+  std::set<DWORD> fresh;
+  for (DWORD id : process_threads())
+    if (!before.count(id)) fresh.insert(id);
+  return fresh;
+}
+
+// Waits up to 5 s for the threads started since `before` to end.
+std::set<DWORD> threads_left_since(const std::set<DWORD> &before) {
+  std::set<DWORD> fresh = threads_since(before);
+  for (int i = 0; i < 500 && !fresh.empty(); i++) {
+    Sleep(10);
+    fresh = threads_since(before);
+  }
+  return fresh;
+}
+
 // Runs f(arg) on an OS thread of its own after `ms` milliseconds.
 struct Later {
   void (*f)(void *);
@@ -272,6 +291,19 @@ struct Pipe {
   Pipe() { CreatePipe(&r, &w, nullptr, 0); }
 };
 
+// A threaded input port over one fresh pipe's read end and a threaded
+// output port over another's write end; the other ends stay with the test.
+struct PipedPorts {
+  Pipe in, out;
+  Scheme_Object *ip, *op;
+  PipedPorts(const char *in_name) {
+    FILE *fi = _fdopen(_open_osfhandle((intptr_t)in.r, _O_RDONLY | _O_BINARY), "rb");
+    FILE *fo = _fdopen(_open_osfhandle((intptr_t)out.w, _O_WRONLY | _O_BINARY), "wb");
+    ip = scheme_make_threaded_input_port(fi, in_name, 1);
+    op = scheme_make_threaded_output_port(fo, 1);
+  }
+};
+
 void write_pipe(void *h) {
   DWORD n;
   WriteFile((HANDLE)h, "ping\n", 5, &n, nullptr);
@@ -348,20 +380,18 @@ void feeding_start_hook() {
 
 TEST_F(OsWait, PortThreadsStartAtFirstUseAndStopForCollections) {
   std::set<DWORD> before = process_threads();
-  Pipe in, out;
-  FILE *fi = _fdopen(_open_osfhandle((intptr_t)in.r, _O_RDONLY | _O_BINARY), "rb");
-  FILE *fo = _fdopen(_open_osfhandle((intptr_t)out.w, _O_WRONLY | _O_BINARY), "wb");
-  Scheme_Object *ip = scheme_make_threaded_input_port(fi, "gc-in", 1);
-  Scheme_Object *op = scheme_make_threaded_output_port(fo, 1);
+  PipedPorts ports("gc-in");
+  Pipe &in = ports.in, &out = ports.out;
+  Scheme_Object *ip = ports.ip, *op = ports.op;
   scheme_add_global("gc-in", ip, env());
   scheme_add_global("gc-out", op, env());
   // nothing started yet, not even by a flush or a collection
   EXPECT_EQ(eval_text("(flush-output gc-out) (collect-garbage) 'flushed"), "flushed");
-  EXPECT_EQ(process_threads(), before);
+  EXPECT_TRUE(threads_since(before).empty());
   EXPECT_EQ(eval_text("(char-ready? gc-in)"), "#f");
-  EXPECT_EQ(process_threads().size(), before.size() + 1);
+  EXPECT_EQ(threads_since(before).size(), 1u);
   EXPECT_EQ(eval_text("(display \"before\" gc-out) (newline gc-out) 'written"), "written");
-  EXPECT_EQ(process_threads().size(), before.size() + 2);
+  EXPECT_EQ(threads_since(before).size(), 2u);
   gc_in_writer = in.w;
   gc_in_reader = in.r;
   left_in_pipe = (DWORD)-1;
@@ -380,7 +410,7 @@ TEST_F(OsWait, PortThreadsStartAtFirstUseAndStopForCollections) {
   EXPECT_EQ(got, "before\nafter\n");
   EXPECT_EQ(eval_text("(close-input-port gc-in) (close-output-port gc-out) 'closed"), "closed");
   // the closed ports' threads are gone
-  EXPECT_EQ(process_threads(), before);
+  EXPECT_TRUE(threads_left_since(before).empty());
   CloseHandle(in.w);
   CloseHandle(out.r);
 }
@@ -388,14 +418,12 @@ TEST_F(OsWait, PortThreadsStartAtFirstUseAndStopForCollections) {
 // Ports closed before their first use never had a thread.
 TEST_F(OsWait, PortsClosedUnusedCloseTheirStreams) {
   std::set<DWORD> before = process_threads();
-  Pipe in, out;
-  FILE *fi = _fdopen(_open_osfhandle((intptr_t)in.r, _O_RDONLY | _O_BINARY), "rb");
-  FILE *fo = _fdopen(_open_osfhandle((intptr_t)out.w, _O_WRONLY | _O_BINARY), "wb");
-  Scheme_Object *ip = scheme_make_threaded_input_port(fi, "unused-in", 1);
-  Scheme_Object *op = scheme_make_threaded_output_port(fo, 1);
+  PipedPorts ports("unused-in");
+  Pipe &in = ports.in, &out = ports.out;
+  Scheme_Object *ip = ports.ip, *op = ports.op;
   scheme_close_input_port(ip);
   scheme_close_output_port(op);
-  EXPECT_EQ(process_threads(), before);
+  EXPECT_TRUE(threads_since(before).empty());
   // both ends are closed: the other ends see a broken pipe and an end of file
   DWORD n = 0;
   char c;
