@@ -19,7 +19,9 @@
 #include <math.h>
 #include <stdlib.h>
 #include <string.h>
+#include <cpuid.h>
 #include <emmintrin.h>
+#include <immintrin.h>
 
 #define BASE (1ULL << 30)
 #define MASK SCHEME_BIGDIG_MASK
@@ -219,7 +221,7 @@ __attribute__((target("sse2"))) static inline void block_normalise(uint64_t *acc
 
 /* acc[t] for t in [t0, t1) += the columns of the block, column t being
    the sum of a[t - i] b[i]: ap[3 + j] = a[j] for j < ca, zero in
-   ap[0..3) and ap[3 + ca .. ca + 8). acc[t0 - 1] is zero and stays so;
+   ap[0..3) and ap[3 + ca .. ca + 12). acc[t0 - 1] is zero and stays so;
    acc[t1] may take products of no column. */
 SIMD_ROWS static void block_columns(const uint64_t *ap, long ca, const bigdig *b, long rb, uint64_t *acc, long t0,
                                     long t1, uint64_t *top) {
@@ -259,13 +261,102 @@ SIMD_ROWS static void block_columns(const uint64_t *ap, long ca, const bigdig *b
   }
 }
 
+/* The same block by four columns to an AVX2 register, taken where the
+   processor has AVX2 and the system saves the ymm registers. Loads reach
+   three lanes past the SSE2 kernel's: columns above t1 take sums of no
+   column, never read. */
+#define WIDE_ROWS __attribute__((target("avx2"), force_align_arg_pointer))
+
+WIDE_ROWS static inline void wide_normalise(uint64_t *acc, long t0, long t1, uint64_t *top) {
+  const __m256i mask = _mm256_set1_epi64x((long long)MASK);
+  *top += acc[t1 - 1] >> 30;
+  long k = t1 - 4;
+  for (; k >= t0; k -= 4) {
+    __m256i v = _mm256_loadu_si256((const __m256i *)(acc + k)), below = _mm256_loadu_si256((const __m256i *)(acc + k - 1));
+    _mm256_storeu_si256((__m256i *)(acc + k), _mm256_add_epi64(_mm256_and_si256(v, mask), _mm256_srli_epi64(below, 30)));
+  }
+  for (k += 3; k >= t0; k--) acc[k] = (acc[k] & MASK) + (acc[k - 1] >> 30);
+}
+
+WIDE_ROWS static void wide_block_columns(const uint64_t *ap, long ca, const bigdig *b, long rb, uint64_t *acc, long t0,
+                                         long t1, uint64_t *top) {
+  long i = 0, since = 0;
+  for (; i + 4 <= rb; i += 4, since += 4) {
+    if (since >= NORMALISE_ROWS) {
+      wide_normalise(acc, t0, t1, top);
+      since = 0;
+    }
+    __m256i b0 = _mm256_set1_epi32((int)b[i]), b1 = _mm256_set1_epi32((int)b[i + 1]);
+    __m256i b2 = _mm256_set1_epi32((int)b[i + 2]), b3 = _mm256_set1_epi32((int)b[i + 3]);
+    long lo = t0 > i ? t0 : i, hi = t1 < i + ca + 3 ? t1 : i + ca + 3;
+    const uint64_t *p = ap + 3 - i; /* p[t] = a[t - i] */
+    for (long t = lo; t < hi; t += 4) {
+      __m256i s = _mm256_loadu_si256((const __m256i *)(acc + t));
+      s = _mm256_add_epi64(s, _mm256_mul_epu32(_mm256_loadu_si256((const __m256i *)(p + t)), b0));
+      s = _mm256_add_epi64(s, _mm256_mul_epu32(_mm256_loadu_si256((const __m256i *)(p + t - 1)), b1));
+      s = _mm256_add_epi64(s, _mm256_mul_epu32(_mm256_loadu_si256((const __m256i *)(p + t - 2)), b2));
+      s = _mm256_add_epi64(s, _mm256_mul_epu32(_mm256_loadu_si256((const __m256i *)(p + t - 3)), b3));
+      _mm256_storeu_si256((__m256i *)(acc + t), s);
+    }
+  }
+  for (; i < rb; i++, since++) {
+    if (since >= NORMALISE_ROWS) {
+      wide_normalise(acc, t0, t1, top);
+      since = 0;
+    }
+    __m256i b0 = _mm256_set1_epi32((int)b[i]);
+    long lo = t0 > i ? t0 : i, hi = t1 < i + ca ? t1 : i + ca;
+    const uint64_t *p = ap + 3 - i;
+    for (long t = lo; t < hi; t += 4) {
+      __m256i s = _mm256_loadu_si256((const __m256i *)(acc + t));
+      _mm256_storeu_si256((__m256i *)(acc + t),
+                          _mm256_add_epi64(s, _mm256_mul_epu32(_mm256_loadu_si256((const __m256i *)(p + t)), b0)));
+    }
+  }
+  _mm256_zeroupper();
+}
+
+/* AVX2 in the processor (cpuid leaf 7) and the ymm state saved by the
+   system (OSXSAVE, then XCR0 bits 1 and 2). */
+static int cpu_has_avx2(void) {
+  unsigned a, b, c, d;
+  if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & bit_OSXSAVE) || !(c & bit_AVX)) return 0;
+  unsigned lo, hi;
+  __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+  if ((lo & 6) != 6) return 0;
+  if (__get_cpuid_max(0, nullptr) < 7) return 0;
+  __cpuid_count(7, 0, a, b, c, d);
+  return (b & bit_AVX2) != 0;
+}
+
+typedef void (*block_kernel)(const uint64_t *, long, const bigdig *, long, uint64_t *, long, long, uint64_t *);
+
+/* 1 AVX2 available, 0 not, -1 not yet asked; the kernel in use (the same
+   answer whichever thread asks first). */
+static int wide_available = -1;
+static block_kernel column_kernel = nullptr;
+
+static block_kernel pick_column_kernel(void) {
+  if (wide_available < 0) wide_available = cpu_has_avx2();
+  block_kernel k = wide_available ? wide_block_columns : block_columns;
+  column_kernel = k;
+  return k;
+}
+
+int num_bignum_use_wide_columns(int on) {
+  if (wide_available < 0) wide_available = cpu_has_avx2();
+  column_kernel = on && wide_available ? wide_block_columns : block_columns;
+  return column_kernel == wide_block_columns;
+}
+
 /* Columns [from, to) of a b (any lengths, both at least 1) into r[from..to),
    the carry into column `from` taken as zero; returns the carry out of the
    last. */
 static uint64_t mag_mul_columns(const bigdig *a, long na, const bigdig *b, long nb, bigdig *r, long from, long to) {
   if (from >= to) return 0;
   memset(r + from, 0, (to - from) * sizeof(bigdig));
-  uint64_t ap[COLUMN_BLOCK + 8], acc[COLUMN_BLOCK + ROW_BLOCK + 4], over = 0;
+  uint64_t ap[COLUMN_BLOCK + 12], acc[COLUMN_BLOCK + ROW_BLOCK + 8], over = 0;
+  block_kernel kernel = column_kernel ? column_kernel : pick_column_kernel();
   for (long ja = 0; ja < na; ja += COLUMN_BLOCK) {
     long ca = na - ja < COLUMN_BLOCK ? na - ja : COLUMN_BLOCK;
     if (ja + nb - 1 + ca <= from || ja >= to) continue; /* no column of this slice in range */
@@ -277,8 +368,8 @@ static uint64_t mag_mul_columns(const bigdig *a, long na, const bigdig *b, long 
       if (t0 >= t1) continue;
       SCHEME_USE_FUEL((t1 - t0) * rb / 64 + 1);
       uint64_t *sums = acc + 2, top = 0;
-      memset(acc, 0, (t1 + 4) * sizeof(uint64_t));
-      block_columns(ap, ca, b + ib, rb, sums, t0, t1, &top);
+      memset(acc, 0, (t1 + 6) * sizeof(uint64_t));
+      kernel(ap, ca, b + ib, rb, sums, t0, t1, &top);
       /* into r, carrying up to `to` */
       uint64_t carry = 0;
       bigdig *rd = r + base;

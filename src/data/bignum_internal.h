@@ -19,4 +19,10 @@ char *num_decimal_text_by_division(const Scheme_Object *n);
    in size: the correction of the tree's texts. */
 void num_correct_decimal_text(char *text, long width, unsigned low);
 
+/* Products by columns through the AVX2 kernel (on != 0, where the
+   processor and the system have it) or the SSE2 one; returns 1 when the
+   AVX2 kernel is now in use. The kernel is otherwise picked once, AVX2
+   where it can run. */
+int num_bignum_use_wide_columns(int on);
+
 #endif
