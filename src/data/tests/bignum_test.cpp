@@ -141,10 +141,25 @@ static Scheme_Object *random_digits(std::mt19937_64 &rng, int n) {
   return scheme_read_bignum(s.c_str(), 0, 16);
 }
 
+/* Tests of the products, divisions and decimal texts run once through
+   each column kernel: the AVX2 one (skipped where the processor or the
+   system lacks it) and the SSE2 one. */
+class BignumKernels : public ::testing::TestWithParam<bool> {
+protected:
+  void SetUp() override {
+    bool wide = GetParam();
+    if (num_bignum_use_wide_columns(wide) != wide) GTEST_SKIP() << "no AVX2 in this processor or system";
+  }
+  void TearDown() override { num_bignum_use_wide_columns(1); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Columns, BignumKernels, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "AVX2" : "SSE2"; });
+
 /* Long operands take the split multiplication: products of every balance of
    lengths around its thresholds, checked by the long division and by the
    product's value modulo a prime computed from the digits. */
-TEST(Bignum, LongProductsAgreeWithDivisionAndResidues) {
+TEST_P(BignumKernels, LongProductsAgreeWithDivisionAndResidues) {
   std::mt19937_64 rng(23);
   const int digits[] = {7, 8, 30, 63, 64, 65, 128, 129, 333, 700, 1500, 2999, 3000, 4000};
   const Scheme_Object *prime = scheme_make_integer(1000000007);
@@ -222,7 +237,7 @@ static Scheme_Object *patterned(std::mt19937_64 &rng, long n, long k, DigitPatte
    both sides of each switch (Karatsuba, Toom-3, the balance that picks
    between them, pieces of the shorter's size, the transform, for an unbalanced pair too) and for each
    digit pattern in both operands, with squares. */
-TEST(Bignum, ProductsAgreeWithTheRowProductAcrossMethods) {
+TEST_P(BignumKernels, ProductsAgreeWithTheRowProductAcrossMethods) {
   std::mt19937_64 rng(41);
   const long sizes[][2] = {{127, 127},  {128, 128},   {129, 64},    {191, 191},   {192, 192},   {193, 100},   {299, 299},   {300, 300},   {301, 300},
                            {302, 201},  {700, 467},  {450, 300},   {450, 301},   {599, 300},   {600, 300},   {601, 300},
@@ -247,10 +262,11 @@ TEST(Bignum, ProductsAgreeWithTheRowProductAcrossMethods) {
       }
   }
   /* the column product's blocks: fewer rows than a pass takes, leftover
-     rows, the rows between normalisations, and slices of the longer
-     operand, all-ones digits making the largest column sums */
-  const long longer[] = {1, 2, 3, 4, 5, 7, 12, 13, 16, 25, 100, 127, 255, 256, 257, 513};
-  const long shorter[] = {1, 2, 3, 4, 5, 6, 12, 13, 16, 17, 25, 63, 127};
+     rows, the rows between normalisations, every count of columns modulo
+     a register's four, slices of the longer operand and more rows than a
+     block, all-ones digits making the largest column sums */
+  const long longer[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 16, 25, 100, 127, 255, 256, 257, 258, 259, 260, 513};
+  const long shorter[] = {1, 2, 3, 4, 5, 6, 7, 12, 13, 16, 17, 25, 63, 127, 128, 129, 130};
   for (long la : longer)
     for (long lb : shorter) {
       if (lb > la) continue;
@@ -296,7 +312,7 @@ TEST(Bignum, ProductsAgreeWithTheRowProductAcrossMethods) {
    corrected) agree with those made by divisions: random numbers and digit
    patterns at lengths around where the method changes (20000 limbs) and
    where its blocks double, and numbers whose digits run as 9s or 0s. */
-TEST(Bignum, LongDecimalTextsAgreeWithTheDivisionMethod) {
+TEST_P(BignumKernels, LongDecimalTextsAgreeWithTheDivisionMethod) {
   std::mt19937_64 rng(53);
   const long sizes[] = {20001, 20002, 32653, 40000};
   for (long n : sizes)
@@ -341,7 +357,7 @@ TEST(Bignum, DecimalTextCorrectionReachesTheLowLimb) {
    signs of truncation. Remainders of 0 and |d| - 1 sit at the edges of the
    estimate's corrections; divisors of one bit or all ones at the edges of
    the reciprocal. */
-TEST(Bignum, LongDivisionsGiveBackKnownQuotientsAndRemainders) {
+TEST_P(BignumKernels, LongDivisionsGiveBackKnownQuotientsAndRemainders) {
   std::mt19937_64 rng(31);
   struct Case { int divisor, quotient; };
   const Case cases[] = {{149, 149}, {150, 150}, {151, 149}, {149, 151}, {160, 160}, {400, 150},
