@@ -4,6 +4,7 @@
    batches), 10^5 and 10^6 decimal digits printed, products from 100 to 5000 digits, gcds of long numbers, a sum of rationals, and a
    floating-point loop through the generic operations. */
 #include "scheme.h"
+#include "data/bignum_internal.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -88,11 +89,11 @@ static Scheme_Object *power(long b, long e) {
 }
 
 /* Products of operands of la and lb 30-bit digits, every bit in use. */
-static void median_product(long la, long lb) {
+static void median_product(long la, long lb, const char *kernel = "") {
   Scheme_Object *args[2] = {scheme_bin_minus(power(3, la * 1893 / 100), scheme_make_integer(1)),
                             scheme_bin_plus(power(7, lb * 1069 / 100), scheme_make_integer(1))};
   char what[64], detail[64];
-  snprintf(what, sizeof what, "product, %ld x %ld digits", la, lb);
+  snprintf(what, sizeof what, "product, %ld x %ld digits%s", la, lb, kernel);
   snprintf(detail, sizeof detail, "30-bit digits");
   long reps = 4000000 / (la * lb) + 1;
   median_ms(what, product_of, args, (int)reps, 9, detail);
@@ -164,6 +165,14 @@ int main(void) {
                                   {1200, 1200}, {2000, 2000}, {2999, 2999}, {5000, 5000}, {5000, 600},
                                   {3000, 1100}, {2000, 1400}};
   for (const auto &sz : sizes) median_product(sz[0], sz[1]);
+  /* the column products again through the SSE2 kernel where the AVX2 one
+     was in use */
+  if (num_bignum_use_wide_columns(1)) {
+    num_bignum_use_wide_columns(0);
+    static const long column_sizes[] = {100, 200, 300, 500, 800};
+    for (long n : column_sizes) median_product(n, n, ", SSE2");
+    num_bignum_use_wide_columns(1);
+  }
 
   /* gcds of balanced operands sharing a factor of a third of their length */
   Scheme_Object *g4 = scheme_bin_plus(power(11, 3200), scheme_make_integer(1));
