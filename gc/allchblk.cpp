@@ -299,6 +299,9 @@ struct hblk *GC_alloc_block(word words, int kind, unsigned flags)
   word blocks = OBJ_SZ_TO_BLOCKS(words);
   int start_list = GC_hblk_fl_from_blocks(blocks);
   for (int i = start_list; i <= N_HBLK_FLS; i++) {
+    /* after a collection most lists are empty: the freed blocks have
+       joined into a few long runs */
+    if (GC_hblkfreelist[i] == 0) continue;
     struct hblk *result = alloc_block_from_list(words, kind, flags, i);
     if (result != 0) return result;
   }

@@ -40,7 +40,24 @@ bottom_index *GC_all_nils = 0;
 bottom_index *GC_all_bottom_indices = 0;
 bottom_index *GC_all_bottom_indices_end = 0;
 
+/* Free headers: a stack of their addresses in scratch memory, so that
+   taking one reads no header (a freed header is long out of the cache by
+   the time a run is split again); headers that find the stack full and
+   cannot grow it are linked through their next field instead. */
+static hdr **free_hdrs = 0;
+static word free_hdr_count = 0, free_hdr_capacity = 0;
 static hdr *hdr_free_list = 0;
+
+static int grow_free_hdrs(void)
+{
+  word cap = free_hdr_capacity ? 2 * free_hdr_capacity : 1024;
+  hdr **a = (hdr **)GC_scratch_alloc(cap * sizeof(hdr *));
+  if (a == 0) return 0;
+  if (free_hdr_count) memcpy(a, free_hdrs, free_hdr_count * sizeof(hdr *));
+  free_hdrs = a; /* the old array is abandoned: scratch memory is never freed */
+  free_hdr_capacity = cap;
+  return 1;
+}
 
 void GC_init_headers(void)
 {
@@ -77,14 +94,23 @@ static int get_index(word addr)
 
 static hdr *alloc_hdr(void)
 {
-  hdr *result;
-  if (hdr_free_list == 0) {
-    result = (hdr *)GC_scratch_alloc(sizeof(hdr));
-  } else {
-    result = hdr_free_list;
-    hdr_free_list = (hdr *)result->hb_next;
+  if (free_hdr_count) {
+    hdr *result = free_hdrs[--free_hdr_count];
+    /* the next one taken: its lines arrive while a block is used up
+       (prefetcht0 came with SSE; every processor Windows runs on now has
+       it, and the compiler is not told so) */
+    if (free_hdr_count) {
+      const char *next = (const char *)free_hdrs[free_hdr_count - 1];
+      for (word b = 0; b < sizeof(hdr); b += 64) __asm__("prefetcht0 %0" : : "m"(next[b]));
+    }
+    return result;
   }
-  return result;
+  if (hdr_free_list != 0) {
+    hdr *result = hdr_free_list;
+    hdr_free_list = (hdr *)result->hb_next;
+    return result;
+  }
+  return (hdr *)GC_scratch_alloc(sizeof(hdr));
 }
 
 hdr *GC_install_header(struct hblk *h)
@@ -100,8 +126,12 @@ hdr *GC_install_header(struct hblk *h)
 void GC_remove_header(struct hblk *h)
 {
   hdr *hhdr = HDR(h);
-  hhdr->hb_next = (struct hblk *)hdr_free_list;
-  hdr_free_list = hhdr;
+  if (free_hdr_count < free_hdr_capacity || grow_free_hdrs()) {
+    free_hdrs[free_hdr_count++] = hhdr;
+  } else {
+    hhdr->hb_next = (struct hblk *)hdr_free_list;
+    hdr_free_list = hhdr;
+  }
   SET_HDR(h, 0);
 }
 

@@ -388,6 +388,26 @@ TEST(Heap, LongRunCountsAndObjectStart)
   EXPECT_EQ(heap_problems(), "");
 }
 
+/* Runs split and joined by the thousand: the headers that joining frees
+   (more than fill the first store of free headers) serve the runs cut
+   next, each run keeping its own. */
+TEST(Heap, HeadersFreedByJoiningServeNewRuns)
+{
+  static void *runs[3000];
+  GC_TEST_ROOT(runs);
+  for (int round = 0; round < 2; round++) {
+    for (auto &r : runs) ASSERT_NE(r = GC_alloc_ptrfree(HBLKSIZE), nullptr);
+    EXPECT_EQ(heap_problems(), "") << "allocated, round " << round;
+    for (int odd = 0; odd < 2; odd++) {
+      for (size_t i = odd; i < 3000; i += 2) {
+        GC_free_object(runs[i]);
+        runs[i] = nullptr;
+      }
+      EXPECT_EQ(heap_problems(), "") << (odd ? "all" : "every other one") << " freed, round " << round;
+    }
+  }
+}
+
 TEST(Heap, ObjectStartEdgeCases)
 {
   /* Objects of 12 words: 85 fit, the last 16 bytes are an unused tail. */

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <cstdio>
 #include <vector>
 
@@ -69,6 +70,7 @@ std::string heap_problems()
     sects.push_back({(word)GC_heap_sects[i].hs_start, GC_heap_sects[i].hs_bytes});
   std::sort(sects.begin(), sects.end());
   word in_use = 0, free_seen = 0, heap = 0;
+  std::map<hdr *, word> header_owner; /* every run has its own header */
   for (size_t s = 0; s < sects.size();) {
     word start = sects[s].first, end = start + sects[s].second;
     heap += sects[s].second;
@@ -86,6 +88,8 @@ std::string heap_problems()
         out += fmt("block 0x%lx starts no run (entry %lu)\n", a, (word)hh);
         break;
       }
+      auto owner = header_owner.emplace(hh, a);
+      if (!owner.second) out += fmt("runs 0x%lx and 0x%lx share one header\n", owner.first->second, a);
       word bytes;
       if (HBLK_IS_FREE(hh)) {
         bytes = hh->hb_sz;
