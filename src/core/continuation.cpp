@@ -1019,59 +1019,38 @@ static void read_state(Scheme_Cont_State *s, Scheme_Thread *p) {
   scheme_jmpbuf_copy(&s->savebuf, &p->error_buf);
 }
 
-static int same_jmpbuf(const Scheme_Jmp_Buf *a, const Scheme_Jmp_Buf *b) {
-  for (int i = 0; i < (int)(sizeof(a->w) / sizeof(a->w[0])); i++)
-    if (a->w[i] != b->w[i]) return 0;
+/* Whether the words of two records are equal (a state's fields leave no
+   padding; a difference in padding would only cost the sharing). */
+static int same_words(const void *a, const void *b, size_t bytes) {
+  const intptr_t *x = (const intptr_t *)a, *y = (const intptr_t *)b;
+  for (size_t i = 0; i < bytes / sizeof(intptr_t); i++)
+    if (x[i] != y[i]) return 0;
   return 1;
 }
 
-/* Whether `s` holds what read_state would write now. */
-static int state_is_current(const Scheme_Cont_State *s, Scheme_Thread *p) {
-  return s->home == p && s->dw == p->dw && s->barrier == p->cont_barrier && s->runstack_start == MZ_RUNSTACK_START &&
-         s->runstack_saved == p->runstack_saved && s->runstack_size == p->runstack_size &&
-         s->saved_jumping_to == p->cjs_jumping_to && s->saved_val == p->cjs_val &&
-         s->saved_num_vals == p->cjs_num_vals && s->saved_is_kill == p->cjs_is_kill &&
-         s->overflow_set == p->overflow_set && s->suspend_break == p->suspend_break && s->overflow == p->overflow &&
-         s->during_expansion == p->during_expansion && same_jmpbuf(&s->savebuf, &p->error_buf) &&
-         same_jmpbuf(&s->overflow_buf, &p->overflow_buf);
-}
-
 /* A new continuation record holding the thread's state now. The record,
-   and a new state when the newest continuation's is not current, are of
-   the kind that is not cleared: each is written whole before anything
-   else is allocated. */
+   and a new state when the newest continuation's differs, are of the kind
+   that is not cleared: each is written whole before anything else is
+   allocated. */
 static Scheme_Cont *__attribute__((noinline)) new_continuation(Scheme_Thread *p) {
   Scheme_Cont *cont = (Scheme_Cont *)GC_alloc_filled(sizeof(Scheme_Cont));
   if (!cont) scheme_raise_out_of_memory(NULL, NULL);
+  size_t words = sizeof(Scheme_Cont) / sizeof(intptr_t);
+  void *at = cont;
+  __asm__ volatile("cld\n\trep stosl" : "+D"(at), "+c"(words) : "a"(0) : "memory", "cc");
   cont->so.type = scheme_cont_type;
-  cont->so.keyex = 0;
-  cont->value = NULL;
   cont->num_vals = 1;
-  cont->buf.stack_from = NULL;
-  cont->buf.stack_size = 0;
-  cont->buf.stack_copy = NULL;
-  cont->buf.stack_max = 0;
-  for (int i = 0; i < (int)(sizeof(cont->buf.buf.w) / sizeof(cont->buf.buf.w[0])); i++) cont->buf.buf.w[i] = 0;
-  cont->buf.registry = NULL;
-  cont->buf.parent = NULL;
-  cont->state = NULL;
-  cont->common = NULL;
   cont->runstack = MZ_RUNSTACK;
   cont->cont_mark_pos = MZ_CONT_MARK_POS;
   cont->cont_mark_stack = MZ_CONT_MARK_STACK;
-  cont->runstack_copied = NULL;
-  cont->cont_mark_copied = NULL;
-  cont->stack_parent = NULL;
-  cont->runstack_parent = NULL;
-  cont->caller = NULL;
-  cont->caller_runstack = NULL;
-  cont->epoch = 0;
 
+  Scheme_Cont_State now;
+  read_state(&now, p);
   Scheme_Cont_State *state = share_last ? share_last->state : NULL;
-  if (!state || !state_is_current(state, p)) {
+  if (!state || !same_words(state, &now, sizeof now)) {
     state = (Scheme_Cont_State *)GC_alloc_filled(sizeof(Scheme_Cont_State));
     if (!state) scheme_raise_out_of_memory(NULL, NULL);
-    read_state(state, p);
+    *state = now;
   }
   cont->state = state;
   copy_marks_out(cont, p);
