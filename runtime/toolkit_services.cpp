@@ -1,7 +1,7 @@
 /* The services the toolkit calls in the runtime that are not part of an
    eventspace or the main loop: window hooks, the working directory, the
-   print setup, image types, error reports and the wrappers' destruction
-   notice. */
+   print setup, image types and error reports. (The wrappers' destruction
+   notice is the class bindings'.) */
 #include <windows.h>
 #include <stdio.h>
 #include <string.h>
@@ -18,11 +18,6 @@ namespace {
 nyPsSetup *default_ps_setup;
 
 }  // namespace
-
-void bind_native_destroyed(Scheme_Class_Object *wrapper) {
-  wrapper->primflag = -1;
-  wrapper->primdata = nullptr;
-}
 
 void on_top_level_window_created(nyWindowBase *) {}
 void on_top_level_window_destroyed(Eventspace *, nyWindowBase *) {}
