@@ -9,6 +9,7 @@
        static constexpr const char *name = "point%";
        static constexpr const char *super = "object%";
        static constexpr bool weak_link = false;
+       static constexpr int method_count = 4;
        using constructor = binding::Constructor<
            binding::Case<"xy values", 1, binding::Real, binding::Real>::make<new_point_xy>,
            binding::Case<"no argument">::make<new_point>>;
@@ -26,14 +27,16 @@
 
    Rows: Method<name, signature, function> calls function(native, args...);
    Site<...> is a method that is also an override site (the function gets
-   a flag: call the native base non-virtually); Getter and Setter read and
-   write a native field and check their own count. A row with special rules
+   a flag: call the native base non-virtually, BIND_VIRTUAL); Overloaded
+   holds MethodCase rows tried in order; Getter and Setter read and write a
+   native field and check their own count. A row with special rules
    is a Method whose function is written by hand beside the declaration. */
 #ifndef BINDINGS_FAMILY_H
 #define BINDINGS_FAMILY_H
 
 #include <stddef.h>
 
+#include <algorithm>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -336,6 +339,39 @@ struct Method;
 
 /* A method row: Fn(native, args...) for a plain row, Fn(native,
    nonvirtual, args...) for an override site. */
+/* The body of a method row after the receiver check: the conversions in
+   argument order, the native call, the write-back of boxes, the result. */
+template <class F, class R, auto Fn, RowKind Kind, class... A>
+Scheme_Object *run_method(Scheme_Object *self, int argc, Scheme_Object **argv, const char *where,
+                          const char *boxed) {
+  auto slots = convert_arguments<A...>(std::index_sequence_for<A...>{}, argc, argv, where, boxed);
+  auto *native = (typename F::native *)bind_native_of(self);
+  bool nonvirtual = bind_state_of(self) != WRAPPER_NATIVE_MADE;
+  Scheme_Object *result = std::apply(
+      [&](auto &...s) {
+        if constexpr (Kind == SITE_ROW)
+          return call_and_convert<R>(Fn, native, nonvirtual, s.pass()...);
+        else
+          return call_and_convert<R>(Fn, native, s.pass()...);
+      },
+      slots);
+  std::apply([&](auto &...s) { (s.after(), ...); }, slots);
+  return result;
+}
+
+/* True when at least Lead arguments are given and the first Lead pass
+   their silent tests: how a case of an overloaded primitive is chosen. */
+template <int Lead, class... A, size_t... I>
+bool leads_pass(std::index_sequence<I...>, int argc, Scheme_Object **argv) {
+  if (argc < Lead) return false;
+  return (true && ... && (I >= (size_t)Lead || std::tuple_element_t<I, std::tuple<A...>>::is(argv[I])));
+}
+
+template <int Lead, class... A>
+bool leads_pass(int argc, Scheme_Object **argv) {
+  return leads_pass<Lead, A...>(std::index_sequence_for<A...>{}, argc, argv);
+}
+
 template <Text Name, class R, class... A, auto Fn, RowKind Kind>
 struct Method<Name, R(A...), Fn, Kind> {
   static constexpr const char *name = Name.s;
@@ -344,26 +380,66 @@ struct Method<Name, R(A...), Fn, Kind> {
   static constexpr int checked_min = min, checked_max = max;
   template <class F>
   static const char *where() { return method_where<F, Name>(); }
-
   template <class F>
   static Scheme_Object *prim(void *receiver, int argc, Scheme_Object **argv) {
     Scheme_Object *self = (Scheme_Object *)receiver;
     bind_check_object(self);
-    const char *where = method_where<F, Name>();
-    auto slots = convert_arguments<A...>(std::index_sequence_for<A...>{}, argc, argv, where,
-                                         boxed_where<F, Name>());
-    auto *native = (typename F::native *)bind_native_of(self);
-    bool nonvirtual = bind_state_of(self) != WRAPPER_NATIVE_MADE;
-    Scheme_Object *result = std::apply(
-        [&](auto &...s) {
-          if constexpr (Kind == SITE_ROW)
-            return call_and_convert<R>(Fn, native, nonvirtual, s.pass()...);
-          else
-            return call_and_convert<R>(Fn, native, s.pass()...);
-        },
-        slots);
-    std::apply([&](auto &...s) { (s.after(), ...); }, slots);
-    return result;
+    return run_method<F, R, Fn, Kind, A...>(self, argc, argv, method_where<F, Name>(), boxed_where<F, Name>());
+  }
+};
+
+/* One case of an overloaded method, chosen as constructor cases are. */
+template <Text CaseName, int Lead, class Sig, auto Fn, RowKind Kind = PLAIN_ROW>
+struct MethodCase;
+
+template <Text CaseName, int Lead, class R, class... A, auto Fn, RowKind Kind>
+struct MethodCase<CaseName, Lead, R(A...), Fn, Kind> {
+  static constexpr int min = required_count<A...>();
+  static constexpr int max = (int)sizeof...(A);
+  static bool chosen(int argc, Scheme_Object **argv) { return leads_pass<Lead, A...>(argc, argv); }
+  template <class F, Text Name>
+  static const char *where() {
+    static const char *w = join_text(method_where<F, Name>(), " (", CaseName.s, " case)");
+    return w;
+  }
+  template <class F, Text Name>
+  static Scheme_Object *run(Scheme_Object *self, int argc, Scheme_Object **argv) {
+    const char *w = where<F, Name>();
+    if (argc < min || argc > max) scheme_raise_wrong_count(w, min, max, argc, argv);
+    static const char *boxed = join_text(w, ", extracting boxed argument");
+    return run_method<F, R, Fn, Kind, A...>(self, argc, argv, w, boxed);
+  }
+};
+
+/* A method of several native signatures: the cases are tried in order,
+   the last is the fallback; the interpreter checks the widest count. */
+template <Text Name, class... Cases>
+struct Overloaded {
+  static constexpr const char *name = Name.s;
+  static constexpr int min = std::min({Cases::min...});
+  static constexpr int max = std::max({Cases::max...});
+  static constexpr int checked_min = min, checked_max = max;
+  template <class F>
+  static const char *where() { return method_where<F, Name>(); }
+  template <class F>
+  static void manifest_cases() {
+    (bind_manifest_add(F::name, Name.s, Cases::min, Cases::max, Cases::template where<F, Name>()), ...);
+  }
+
+  template <class F, class First, class... Rest>
+  static Scheme_Object *choose(Scheme_Object *self, int argc, Scheme_Object **argv) {
+    if constexpr (sizeof...(Rest) == 0)
+      return First::template run<F, Name>(self, argc, argv);
+    else if (First::chosen(argc, argv))
+      return First::template run<F, Name>(self, argc, argv);
+    else
+      return choose<F, Rest...>(self, argc, argv);
+  }
+  template <class F>
+  static Scheme_Object *prim(void *receiver, int argc, Scheme_Object **argv) {
+    Scheme_Object *self = (Scheme_Object *)receiver;
+    bind_check_object(self);
+    return choose<F, Cases...>(self, argc, argv);
   }
 };
 
@@ -419,6 +495,7 @@ struct Methods {
   static void add_one(Scheme_Object *klass) {
     scheme_add_prim_method(klass, Row::name, &Row::template prim<F>, Row::min, Row::max);
     bind_manifest_add(F::name, Row::name, Row::checked_min, Row::checked_max, Row::template where<F>());
+    if constexpr (requires { Row::template manifest_cases<F>(); }) Row::template manifest_cases<F>();
   }
 };
 
@@ -441,14 +518,7 @@ struct Case {
     static constexpr int min = required_count<A...>();
     static constexpr int max = (int)sizeof...(A);
 
-    template <size_t... I>
-    static bool leads(std::index_sequence<I...>, int argc, Scheme_Object **argv) {
-      if (argc < Lead) return false;
-      return (true && ... && (I >= (size_t)Lead || std::tuple_element_t<I, std::tuple<A...>>::is(argv[I])));
-    }
-    static bool chosen(int argc, Scheme_Object **argv) {
-      return leads(std::index_sequence_for<A...>{}, argc, argv);
-    }
+    static bool chosen(int argc, Scheme_Object **argv) { return leads_pass<Lead, A...>(argc, argv); }
 
     template <class F>
     static nyObject *construct(int argc, Scheme_Object **argv) {
@@ -494,7 +564,8 @@ struct Constructor {
 /* ------------------------------------------------------------- families */
 
 /* The base of every family. Self declares: name, super (or nullptr),
-   methods, and optionally constructor (default: none), interface_name,
+   methods and method_count (the description's count, checked against the
+   rows), and optionally constructor (default: none), interface_name,
    weak_link, maker_type (the native type whose natives come out as this
    class), before_construct(where). */
 template <class Self, class Native>
@@ -539,6 +610,7 @@ struct Family {
   }
 
   static void setup(InstallTable *table) {
+    static_assert(Self::methods::count == Self::method_count, "the method rows and the declared count differ");
     static bool rooted;
     if (!rooted) {
       REGISTER_SO(klass);
