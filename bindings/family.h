@@ -669,6 +669,36 @@ template <class F, Text Name, class R, class... A>
 struct Override<F, Name, R(A...)> {
   static inline Scheme_Object *cache;
 
+  static const char *via_box_where() {
+    static const char *w = join_text(method_where<F, Name>(), ", extracting return value via box");
+    return w;
+  }
+  static const char *via_box_content_where() {
+    static const char *w = join_text(via_box_where(), ", extracting boxed argument");
+    return w;
+  }
+
+  /* An argument handed to Scheme: an out-parameter as a new box of its
+     current value, or #f without a place. */
+  template <class T>
+  static Scheme_Object *to_scheme(typename T::native v) {
+    if constexpr (is_boxed<T>::value)
+      return v ? bind_make_box(T::content::out(*v)) : scheme_false;
+    else
+      return T::out(v);
+  }
+
+  /* The boxes' new contents go back into the native out-parameters. */
+  template <size_t... I>
+  static void read_boxes(std::index_sequence<I...>, Scheme_Object **argv, std::tuple<typename A::native...> &args) {
+    (read_box<std::tuple_element_t<I, std::tuple<A...>>>(argv[I], std::get<I>(args)), ...);
+  }
+  template <class T>
+  static void read_box(Scheme_Object *box, typename T::native place) {
+    if constexpr (is_boxed<T>::value)
+      if (place) *place = T::content::in(bind_unbox_or_null(box, via_box_where()), via_box_content_where());
+  }
+
   template <class Default, class Base>
   static auto call(nyObject *self, bool guarded, Default escape_default, Base base, typename A::native... args) {
     Scheme_Object *proc = bind_escape_pending() ? nullptr
@@ -677,12 +707,14 @@ struct Override<F, Name, R(A...)> {
     struct Work {
       Scheme_Object *proc;
       Scheme_Object *argv[sizeof...(A) + 1];
+      std::tuple<typename A::native...> args;
       typename result_native<R>::type result;
-    } work = {proc, {A::out(args)..., nullptr}, {}};
+    } work = {proc, {to_scheme<A>(args)..., nullptr}, {args...}, {}};
     auto body = [](void *data) {
       Work *w = (Work *)data;
       Scheme_Object *v = scheme_apply(w->proc, (int)sizeof...(A), w->argv);
       if constexpr (!std::is_void_v<R>) w->result = R::in(v, result_where<F, Name>());
+      read_boxes(std::index_sequence_for<A...>{}, w->argv, w->args);
     };
     bool returned = bind_run_override(body, &work, guarded);
     if constexpr (std::is_void_v<R>) {

@@ -19,6 +19,12 @@ const char *const classes =
     "(define wrong-result% (class*/names (this super-init) thing% () ()"
     "  (override (poke (lambda (n) \"x\")))"
     "  (sequence (super-init))))"
+    "(define measurer% (class*/names (this super-init) thing% () ()"
+    "  (override (measure (lambda (w h) (set-box! w (* 10 (unbox w))) (when h (set-box! h 20)))))"
+    "  (sequence (super-init))))"
+    "(define bad-measurer% (class*/names (this super-init) thing% () ()"
+    "  (override (measure (lambda (w h) (set-box! w 'wide))))"
+    "  (sequence (super-init))))"
     "(define bad-ping% (class*/names (this super-init) thing% () ()"
     "  (override (on-ping (lambda (n) (error 'on-ping \"bad ping\"))))"
     "  (sequence (super-init))))";
@@ -65,6 +71,24 @@ TEST(Overrides, UnguardedEscapeReachesTheSchemeCallerAfterNativeCodeReturned) {
        "<error: poke in thing%, extracting return value: expects argument of type <exact integer>; given \"x\">"},
       {"(send (make-object wrong-result%) poke-by-message 1)",
        "<error: poke in thing%, extracting return value: expects argument of type <exact integer>; given \"x\">"},
+  };
+  check_table(cases, sizeof cases / sizeof *cases);
+}
+
+// Out-parameters: boxes from Scheme callers, and boxes handed to Scheme
+// overrides whose new contents go back to the native caller.
+TEST(Overrides, OutParametersThroughBoxes) {
+  const TextCase cases[] = {
+      {"(let ((w (box 0)) (h (box 0))) (send (make-object thing%) measure w h) (list (unbox w) (unbox h)))", "(1 2)"},
+      {"(let ((w (box 0))) (send (make-object thing%) measure w #f) (unbox w))", "1"},
+      {"(send (make-object thing%) measure (box 'x) #f)",
+       "<error: measure in thing%, extracting boxed argument: expects argument of type <exact integer>; given x>"},
+      {"(send (make-object thing%) measure 5 #f)", "<error: measure in thing%: expects argument of type <box>; given 5>"},
+      {"(send (make-object thing%) measure-via)", "1002"},
+      {"(send (make-object measurer%) measure-via)", "20"},
+      {"(send (make-object bad-measurer%) measure-via)",
+       "<error: measure in thing%, extracting return value via box, extracting boxed argument: "
+       "expects argument of type <exact integer>; given wide>"},
   };
   check_table(cases, sizeof cases / sizeof *cases);
 }

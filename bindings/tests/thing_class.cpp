@@ -35,6 +35,12 @@ HWND poke_window() {
 class nyThingPeer;
 nyObject *new_thing();
 
+long measure_via(nyThing *t) {
+  long w = 0, h = 0;
+  t->Measure(&w, &h);
+  return w * 1000 + h;
+}
+
 char described[64];
 const char *describe_numbers(nyThing *, long a, long b) {
   snprintf(described, sizeof described, "numbers %ld %ld", a, b);
@@ -49,7 +55,7 @@ struct thing_family : binding::Family<thing_family, nyThing> {
   static constexpr const char *name = "thing%";
   static constexpr const char *super = "object%";
   static constexpr long maker_type = THING_TYPE;
-  static constexpr int method_count = 9;
+  static constexpr int method_count = 11;
   using constructor = binding::Constructor<binding::Case<"">::make<new_thing>>;
   using methods = binding::Methods<
       binding::Site<"poke", Int(Int), BIND_VIRTUAL(nyThing, Poke)>,
@@ -60,6 +66,8 @@ struct thing_family : binding::Family<thing_family, nyThing> {
       binding::Method<"busy?", Bool(), [](nyThing *t) { return t->busy; }>,
       binding::Method<"pings", Int(), [](nyThing *t) { return t->pings; }>,
       binding::Method<"destroy", void(), [](nyThing *t) { delete t; }>,
+      binding::Site<"measure", void(binding::BoxOf<Int>, binding::BoxOf<Int, true>), BIND_VIRTUAL(nyThing, Measure)>,
+      binding::Method<"measure-via", Int(), measure_via>,
       binding::Overloaded<"describe",
           binding::MethodCase<"number", 1, Str(Int, Int), describe_numbers>,
           binding::MethodCase<"text", 0, Str(Str, binding::Opt<Int, 1>), describe_text>>>;
@@ -70,6 +78,10 @@ class nyThingPeer : public binding::Peer<nyThing> {
   long Poke(long n) override {
     return binding::Override<thing_family, "poke", Int(Int)>::call(
         this, false, -1L, [&] { return nyThing::Poke(n); }, n);
+  }
+  void Measure(long *w, long *h) override {
+    binding::Override<thing_family, "measure", void(binding::BoxOf<Int>, binding::BoxOf<Int, true>)>::call(
+        this, false, 0, [&] { nyThing::Measure(w, h); }, w, h);
   }
   void OnPing(long n) override {
     binding::Override<thing_family, "on-ping", void(Int)>::call(

@@ -14,6 +14,11 @@ class nyThing : public nyObject {
   virtual long Poke(long n) { return n * 10; }
   /* A guarded event handler. */
   virtual void OnPing(long n) { pings += n; }
+  /* Out-parameters: either place may be null. */
+  virtual void Measure(long *w, long *h) {
+    if (w) *w = 1;
+    if (h) *h = 2;
+  }
   long PokeVia(long n);
   /* Poke reached through a window procedure (SendMessage). */
   long PokeByMessage(long n);
