@@ -112,4 +112,27 @@ TEST(Overrides, GuardedOverrideAbsorbsItsEscape) {
   EXPECT_EQ(binding_test::eval("(let ((t (make-object thing%))) (send t ping-via 3) (send t pings))"), "3");
 }
 
+// Callbacks: applied to the wrapper and the event, their errors reported
+// and absorbed; '() for none.
+TEST(Overrides, CallbacksRunGuarded) {
+  test_support::PrintWidth width(1000);
+  const TextCase cases[] = {
+      {"(let* ((t (make-object thing%)) (seen #f))"
+       "  (send t set-callback (lambda (o e) (set! seen (list (eq? o t) e))))"
+       "  (send t fire 7)"
+       "  seen)",
+       "(#t 7)"},
+      {"(let ((t (make-object thing%))) (send t set-callback '()) (send t fire 1) 'none)", "none"},
+      {"(send (make-object thing%) set-callback car)",
+       "<error: set-callback in thing%: expects argument of type <procedure (arity 2)>; given #<primitive:car>>"},
+  };
+  for (const auto &c : cases) EXPECT_EQ(binding_test::eval(c.text), c.expected) << c.text;
+  EXPECT_EQ(binding_test::eval("(let ((t (make-object thing%)))"
+                               "  (send t set-callback (lambda (o e) (error 'callback \"bad ~a\" e)))"
+                               "  (send t fire 3)"
+                               "  'went-on)"),
+            "went-on");
+  EXPECT_EQ(test_support::last_error, "callback: bad 3");
+}
+
 }  // namespace

@@ -55,7 +55,7 @@ struct thing_family : binding::Family<thing_family, nyThing> {
   static constexpr const char *name = "thing%";
   static constexpr const char *super = "object%";
   static constexpr long maker_type = THING_TYPE;
-  static constexpr int method_count = 11;
+  static constexpr int method_count = 13;
   using constructor = binding::Constructor<binding::Case<"">::make<new_thing>>;
   using methods = binding::Methods<
       binding::Site<"poke", Int(Int), BIND_VIRTUAL(nyThing, Poke)>,
@@ -68,6 +68,10 @@ struct thing_family : binding::Family<thing_family, nyThing> {
       binding::Method<"destroy", void(), [](nyThing *t) { delete t; }>,
       binding::Site<"measure", void(binding::BoxOf<Int>, binding::BoxOf<Int, true>), BIND_VIRTUAL(nyThing, Measure)>,
       binding::Method<"measure-via", Int(), measure_via>,
+      binding::Method<"set-callback", void(binding::Callback), [](nyThing *t, Scheme_Object *p) { t->callback = p; }>,
+      binding::Method<"fire", void(Int), [](nyThing *t, long n) {
+        bind_run_callback(t->callback, t->wrapper, scheme_make_integer(n));
+      }>,
       binding::Overloaded<"describe",
           binding::MethodCase<"number", 1, Str(Int, Int), describe_numbers>,
           binding::MethodCase<"text", 0, Str(Str, binding::Opt<Int, 1>), describe_text>>>;
