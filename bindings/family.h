@@ -27,7 +27,8 @@
 
    Rows: Method<name, signature, function> calls function(native, args...);
    Site<...> is a method that is also an override site (the function gets
-   a flag: call the native base non-virtually, BIND_VIRTUAL); Overloaded
+   a flag: call the native base non-virtually, BIND_VIRTUAL); WithWhere<...>
+   gives its function the where text first (hand-written rules); Overloaded
    holds MethodCase rows tried in order; Getter and Setter read and write a
    native field and check their own count. A row with special rules
    is a Method whose function is written by hand beside the declaration. */
@@ -323,7 +324,10 @@ Scheme_Object *call_and_convert(Fn &&fn, Args &&...args) {
   }
 }
 
-enum RowKind { PLAIN_ROW, SITE_ROW };
+/* What a row's function gets before the arguments: the native object
+   (PLAIN_ROW), also the non-virtual flag (SITE_ROW), or the where text
+   first (WHERE_ROW, for hand-written rows that raise errors of their own). */
+enum RowKind { PLAIN_ROW, SITE_ROW, WHERE_ROW };
 
 template <class Sig>
 struct signature;
@@ -351,6 +355,8 @@ Scheme_Object *run_method(Scheme_Object *self, int argc, Scheme_Object **argv, c
       [&](auto &...s) {
         if constexpr (Kind == SITE_ROW)
           return call_and_convert<R>(Fn, native, nonvirtual, s.pass()...);
+        else if constexpr (Kind == WHERE_ROW)
+          return call_and_convert<R>(Fn, where, native, s.pass()...);
         else
           return call_and_convert<R>(Fn, native, s.pass()...);
       },
@@ -446,6 +452,9 @@ struct Overloaded {
 template <Text Name, class Sig, auto Fn>
 using Site = Method<Name, Sig, Fn, SITE_ROW>;
 
+template <Text Name, class Sig, auto Fn>
+using WithWhere = Method<Name, Sig, Fn, WHERE_ROW>;
+
 /* Field accessors: no native call, their own count check. */
 template <Text Name, class T, auto Field>
 struct Getter {
@@ -508,17 +517,31 @@ const char *constructor_where() {
   return w;
 }
 
-/* One constructor case: chosen when at least Lead arguments are given and
-   the first Lead pass their silent tests (the last case is the fallback);
-   Make(args...) returns the new peer. */
-template <Text CaseName, int Lead = 0, class... A>
-struct Case {
+/* How a case is chosen: its first Lead arguments pass their own silent
+   tests, or the leading arguments pass the tests T (a case whose choice
+   tests differ from its conversions: "chosen when the first argument is a
+   real number"). */
+template <int Lead, class... A>
+struct FirstOf {
+  static bool pass(int argc, Scheme_Object **argv) { return leads_pass<Lead, A...>(argc, argv); }
+};
+template <class... T>
+struct Leads {
+  static bool pass(int argc, Scheme_Object **argv) {
+    return leads_pass<(int)sizeof...(T), T...>(argc, argv);
+  }
+};
+
+/* One constructor case, chosen when When passes (the last case is the
+   fallback); Make(args...) returns the new peer. */
+template <Text CaseName, class When, class... A>
+struct CaseWhen {
   template <auto Make>
   struct make {
     static constexpr int min = required_count<A...>();
     static constexpr int max = (int)sizeof...(A);
 
-    static bool chosen(int argc, Scheme_Object **argv) { return leads_pass<Lead, A...>(argc, argv); }
+    static bool chosen(int argc, Scheme_Object **argv) { return When::pass(argc, argv); }
 
     template <class F>
     static nyObject *construct(int argc, Scheme_Object **argv) {
@@ -535,6 +558,11 @@ struct Case {
     }
   };
 };
+
+/* Chosen when at least Lead arguments are given and the first Lead pass
+   their own silent tests. */
+template <Text CaseName, int Lead = 0, class... A>
+using Case = CaseWhen<CaseName, FirstOf<Lead, A...>, A...>;
 
 template <class... Cases>
 struct Constructor {
@@ -566,6 +594,8 @@ struct Constructor {
 /* The base of every family. Self declares: name, super (or nullptr),
    methods and method_count (the description's count, checked against the
    rows), and optionally constructor (default: none), interface_name,
+   singleton_name with singleton() (the one native object, installed under
+   that name),
    weak_link, maker_type (the native type whose natives come out as this
    class), before_construct(where). */
 template <class Self, class Native>
@@ -630,6 +660,8 @@ struct Family {
       bind_install_interface(interface_value, Self::interface_name, table);
     }
     if constexpr (Self::maker_type >= 0) bind_register_wrapper_maker(&wrap, Self::maker_type);
+    if constexpr (requires { Self::singleton_name; })
+      install_global(Self::singleton_name, wrap(Self::singleton()), table);
     if constexpr (has_constructor) Self::constructor::template manifest<Self>();
   }
 };
