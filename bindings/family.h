@@ -3,20 +3,11 @@
    unwrap and override sites.
 
    A class is declared once, as a table a reviewer can hold beside the
-   class's description (see object_class.cpp and point_class.cpp):
-
-     struct point_family : binding::Family<point_family, nyPoint> {
-       static constexpr const char *name = "point%";
-       static constexpr const char *super = "object%";
-       static constexpr bool weak_link = false;
-       static constexpr int method_count = 4;
-       using constructor = binding::Constructor<
-           binding::Case<"xy values", 1, binding::Real, binding::Real>::make<new_point_xy>,
-           binding::Case<"no argument">::make<new_point>>;
-       using methods = binding::Methods<
-           binding::Getter<"get-x", binding::Real, &nyPoint::x>, ...>;
-     };
-     BIND_FAMILY_FUNCTIONS(point, point_family)
+   class's description: a struct deriving from binding::Family that names
+   the Scheme class, its superclass, its method count, its constructor
+   cases and its method rows; BIND_FAMILY_FUNCTIONS(stem, family) then
+   defines bind_<stem>_setup, _wrap, _unwrap and _type_check. See
+   point_class.cpp for the smallest real one.
 
    Argument and result types come from one vocabulary (the structs below),
    each written once over the conversions of conversions.h: Int, NonNegInt,
@@ -455,39 +446,38 @@ using Site = Method<Name, Sig, Fn, SITE_ROW>;
 template <Text Name, class Sig, auto Fn>
 using WithWhere = Method<Name, Sig, Fn, WHERE_ROW>;
 
-/* Field accessors: no native call, their own count check. */
-template <Text Name, class T, auto Field>
-struct Getter {
+/* Field accessors: no native call; they check their own count (Count)
+   with the where text, so the interpreter is told any count. */
+template <Text Name, int Count>
+struct FieldRow {
   static constexpr const char *name = Name.s;
-  static constexpr int min = 0, max = -1; /* counted here, with the where text */
-  static constexpr int checked_min = 0, checked_max = 0;
+  static constexpr int min = 0, max = -1;
+  static constexpr int checked_min = Count, checked_max = Count;
   template <class F>
   static const char *where() { return method_where<F, Name>(); }
+  /* The receiver's native object, after the count and receiver checks. */
   template <class F>
-  static Scheme_Object *prim(void *receiver, int argc, Scheme_Object **argv) {
-    const char *where = method_where<F, Name>();
-    if (argc != 0) scheme_raise_wrong_count(where, 0, 0, argc, argv);
-    Scheme_Object *self = (Scheme_Object *)receiver;
-    bind_check_object(self);
-    return T::out(((typename F::native *)bind_native_of(self))->*Field);
+  static typename F::native *field_owner(void *receiver, int argc, Scheme_Object **argv) {
+    if (argc != Count) scheme_raise_wrong_count(method_where<F, Name>(), Count, Count, argc, argv);
+    bind_check_object((Scheme_Object *)receiver);
+    return (typename F::native *)bind_native_of((Scheme_Object *)receiver);
   }
 };
 
 template <Text Name, class T, auto Field>
-struct Setter {
-  static constexpr const char *name = Name.s;
-  static constexpr int min = 0, max = -1; /* counted here, with the where text */
-  static constexpr int checked_min = 1, checked_max = 1;
-  template <class F>
-  static const char *where() { return method_where<F, Name>(); }
+struct Getter : FieldRow<Name, 0> {
   template <class F>
   static Scheme_Object *prim(void *receiver, int argc, Scheme_Object **argv) {
-    const char *where = method_where<F, Name>();
-    if (argc != 1) scheme_raise_wrong_count(where, 1, 1, argc, argv);
-    Scheme_Object *self = (Scheme_Object *)receiver;
-    bind_check_object(self);
-    auto v = T::in(argv[0], where);
-    auto *native = (typename F::native *)bind_native_of(self);
+    return T::out(Getter::template field_owner<F>(receiver, argc, argv)->*Field);
+  }
+};
+
+template <Text Name, class T, auto Field>
+struct Setter : FieldRow<Name, 1> {
+  template <class F>
+  static Scheme_Object *prim(void *receiver, int argc, Scheme_Object **argv) {
+    auto *native = Setter::template field_owner<F>(receiver, argc, argv);
+    auto v = T::in(argv[0], method_where<F, Name>());
     native->*Field = (std::remove_reference_t<decltype(native->*Field)>)v;
     return scheme_void;
   }
