@@ -31,6 +31,7 @@ nyColour *copy_from(const char *where, nyColour *c, nyColour *from);
 struct color_family : binding::Family<color_family, nyColour> {
   static constexpr const char *name = "color%";
   static constexpr const char *super = "object%";
+  static constexpr bool calls_back = false;
   static constexpr int method_count = 6;
   using constructor = binding::Constructor<
       binding::Case<"color name", 1, Str>::make<new_named>,
@@ -55,6 +56,7 @@ struct color_database_family : binding::Family<color_database_family, nyColorDat
   static constexpr const char *name = "color-database%";
   static constexpr const char *super = "object%";
   static constexpr const char *interface_name = "color-database<%>";
+  static constexpr bool calls_back = false;
   static constexpr const char *singleton_name = "the-color-database";
   static nyObject *singleton() { return nyStock.colour_database; }
   static constexpr int method_count = 1;

@@ -305,9 +305,18 @@ std::tuple<Slot<A>...> convert_arguments(std::index_sequence<I...>, int argc, Sc
   return std::tuple<Slot<A>...>{Slot<A>::make((int)I, argc, argv, where, boxed)...};
 }
 
-template <class R, class Fn, class... Args>
+/* The native call of a method row: inside a BindNativeCall when the
+   family's native operations may reach Scheme overrides (calls_back). */
+template <class F, class R, class Fn, class... Args>
 Scheme_Object *call_and_convert(Fn &&fn, Args &&...args) {
-  if constexpr (std::is_void_v<R>) {
+  if constexpr (!F::calls_back) {
+    if constexpr (std::is_void_v<R>) {
+      fn(std::forward<Args>(args)...);
+      return scheme_void;
+    } else {
+      return R::out(fn(std::forward<Args>(args)...));
+    }
+  } else if constexpr (std::is_void_v<R>) {
     bind_call_native([&] { fn(std::forward<Args>(args)...); });
     return scheme_void;
   } else {
@@ -345,11 +354,11 @@ Scheme_Object *run_method(Scheme_Object *self, int argc, Scheme_Object **argv, c
   Scheme_Object *result = std::apply(
       [&](auto &...s) {
         if constexpr (Kind == SITE_ROW)
-          return call_and_convert<R>(Fn, native, nonvirtual, s.pass()...);
+          return call_and_convert<F, R>(Fn, native, nonvirtual, s.pass()...);
         else if constexpr (Kind == WHERE_ROW)
-          return call_and_convert<R>(Fn, where, native, s.pass()...);
+          return call_and_convert<F, R>(Fn, where, native, s.pass()...);
         else
-          return call_and_convert<R>(Fn, native, s.pass()...);
+          return call_and_convert<F, R>(Fn, native, s.pass()...);
       },
       slots);
   std::apply([&](auto &...s) { (s.after(), ...); }, slots);
@@ -595,6 +604,11 @@ struct Family {
   static constexpr const char *interface_name = nullptr;
   static constexpr bool weak_link = true;
   static constexpr long maker_type = -1;
+  /* False for a family whose native operations never reach Scheme: its
+     method rows call them without a BindNativeCall. (Were one reached
+     anyway, its escape would end at the override, as below an OS
+     callback.) */
+  static constexpr bool calls_back = true;
   static void before_construct(const char *) {}
 
   static inline Scheme_Object *klass;

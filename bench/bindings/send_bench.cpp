@@ -1,6 +1,7 @@
 /* A primitive method called through send, 10^6 times in a Scheme loop,
    against a Scheme closure of the same arity called as often in the same
-   loop: point%'s get-x (no argument) and set-x (one real). Prints the
+   loop: point%'s get-x (no argument) and set-x (one real), field
+   accessors, and color%'s red and set (a native call each). Prints the
    median of 7 rounds of each and their ratio. */
 #include <windows.h>
 
@@ -25,6 +26,12 @@ const char *const loops =
     "(define (send-get n) (let loop ((i 0)) (if (< i n) (begin (send p get-x) (loop (+ i 1))))))"
     "(define (closure-get n) (let loop ((i 0)) (if (< i n) (begin (get) (loop (+ i 1))))))"
     "(define (send-set n) (let loop ((i 0)) (if (< i n) (begin (send p set-x 1.5) (loop (+ i 1))))))"
+    "(define c (make-object color% 1 2 3))"
+    "(define (get3) cell)"
+    "(define (put3 r g b) (set! cell r))"
+    "(define (send-red n) (let loop ((i 0)) (if (< i n) (begin (send c red) (loop (+ i 1))))))"
+    "(define (send-rgb n) (let loop ((i 0)) (if (< i n) (begin (send c set 1 2 3) (loop (+ i 1))))))"
+    "(define (closure-rgb n) (let loop ((i 0)) (if (< i n) (begin (put3 1 2 3) (loop (+ i 1))))))"
     "(define (closure-set n) (let loop ((i 0)) (if (< i n) (begin (put 1.5) (loop (+ i 1))))))";
 
 Scheme_Env *make_env() {
@@ -35,22 +42,32 @@ Scheme_Env *make_env() {
   bind_init(env);
   bind_object_setup(table);
   bind_point_setup(table);
+  bind_color_setup(table);
   for (int i = 0; i < table->count; i++) scheme_add_global(table->names[i], table->values[i], env);
   scheme_eval_string_all(loops, env, 1);
   return env;
 }
 
-double median_ms(Scheme_Env *env, const char *loop) {
+double run_ms(Scheme_Env *env, const char *loop) {
   char text[64];
   snprintf(text, sizeof text, "(%s %s)", loop, calls);
-  double t[rounds];
-  for (double &r : t) {
-    double start = now_us();
-    scheme_eval_string(text, env);
-    r = (now_us() - start) / 1000;
+  double start = now_us();
+  scheme_eval_string(text, env);
+  return (now_us() - start) / 1000;
+}
+
+/* Rounds of the two loops alternate, so that a change of the machine's
+   load meets both. */
+void compare(Scheme_Env *env, const char *label, const char *sent_loop, const char *closure_loop) {
+  double sent[rounds], closure[rounds];
+  for (int r = 0; r < rounds; r++) {
+    sent[r] = run_ms(env, sent_loop);
+    closure[r] = run_ms(env, closure_loop);
   }
-  std::sort(t, t + rounds);
-  return t[rounds / 2];
+  std::sort(sent, sent + rounds);
+  std::sort(closure, closure + rounds);
+  double s = sent[rounds / 2], c = closure[rounds / 2];
+  std::printf("%-16s send %8.1f ms   closure %8.1f ms   ratio %.2f\n", label, s, c, s / c);
 }
 
 }  // namespace
@@ -59,11 +76,9 @@ int main() {
   Scheme_Env *env = make_env();
   std::printf("%s calls each, median of %d rounds\n", calls, rounds);
   const char *pairs[][3] = {{"get-x (arity 0)", "send-get", "closure-get"},
-                            {"set-x (arity 1)", "send-set", "closure-set"}};
-  for (auto &pair : pairs) {
-    double sent = median_ms(env, pair[1]);
-    double closure = median_ms(env, pair[2]);
-    std::printf("%-16s send %8.1f ms   closure %8.1f ms   ratio %.2f\n", pair[0], sent, closure, sent / closure);
-  }
+                            {"set-x (arity 1)", "send-set", "closure-set"},
+                            {"red (arity 0)", "send-red", "closure-get"},
+                            {"set (arity 3)", "send-rgb", "closure-rgb"}};
+  for (auto &pair : pairs) compare(env, pair[0], pair[1], pair[2]);
   return 0;
 }
