@@ -112,6 +112,29 @@ TEST(Overrides, GuardedOverrideAbsorbsItsEscape) {
   EXPECT_EQ(binding_test::eval("(let ((t (make-object thing%))) (send t ping-via 3) (send t pings))"), "3");
 }
 
+// Two Scheme threads inside overrides at once: each escape reaches its own
+// thread's caller, and each native call returned.
+TEST(Overrides, EscapesOfTwoThreadsReachTheirOwnCallers) {
+  check_table(nullptr, 0);
+  test_support::PrintWidth width(1000);
+  EXPECT_EQ(binding_test::eval(
+                "(let* ((go (make-semaphore 0)) (back (make-semaphore 0)) (done (make-semaphore 0))"
+                "       (slow% (class*/names (this super-init) thing% () ()"
+                "                (override (poke (lambda (n) (semaphore-post go) (semaphore-wait back)"
+                "                                  (error 'poke \"slow ~a\" n))))"
+                "                (sequence (super-init))))"
+                "       (slow (make-object slow%)) (bad (make-object bad-poke%)) (in-thread #f))"
+                "  (thread (lambda ()"
+                "            (set! in-thread (with-handlers ((void exn-message)) (send slow poke-via 1)))"
+                "            (semaphore-post done)))"
+                "  (semaphore-wait go)"
+                "  (let ((here (with-handlers ((void exn-message)) (send bad poke-via 2))))"
+                "    (semaphore-post back)"
+                "    (semaphore-wait done)"
+                "    (list here in-thread (send slow busy?) (send bad busy?))))"),
+            "(\"poke: bad poke 2\" \"poke: slow 1\" #f #f)");
+}
+
 // Callbacks: applied to the wrapper and the event, their errors reported
 // and absorbed; '() for none.
 TEST(Overrides, CallbacksRunGuarded) {
