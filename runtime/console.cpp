@@ -108,11 +108,27 @@ void console_port_write(const char *s, long offset, long len, Scheme_Output_Port
 
 }  // namespace
 
+namespace {
+
+/* The console's text: what lies before the frame's output_end (output, and
+   input already sent) is read-only; the user edits only after it. */
+class ConsoleEdit : public nyMediaEdit {
+ public:
+  explicit ConsoleEdit(ConsoleFrame *frame) : nyMediaEdit(1.0f, nullptr, 0), frame(frame) {}
+  bool CanInsert(int start, int) override { return start >= frame->output_end; }
+  bool CanDelete(int start, int) override { return start >= frame->output_end; }
+
+ private:
+  ConsoleFrame *frame;
+};
+
+}  // namespace
+
 ConsoleFrame::ConsoleFrame() : nyFrame(nullptr, "Standard Output", -1, -1, 600, 400, 0, "stdout") {
-  canvas = new nyMediaCanvas(this, -1, -1, -1, -1, "", 0, 100, nullptr);
-  editor = new nyMediaEdit(1.0f, nullptr, 0);
-  canvas->SetEditor(editor, true);
   output_end = 0;
+  canvas = new nyMediaCanvas(this, -1, -1, -1, -1, "", 0, 100, nullptr);
+  editor = new ConsoleEdit(this);
+  canvas->SetEditor(editor, true);
   closed = 0;
 
   nyKeymap *keymap = editor->GetKeymap();
@@ -187,6 +203,8 @@ void ConsoleFrame::CloseOutputSequence() {
 
 void ConsoleFrame::RecordInput() {
   if (editor->IsLocked()) return;
+  /* Return pressed in the output ends the input line where it stands */
+  if (editor->GetStartPosition() < output_end) editor->SetPosition(editor->LastPosition());
   editor->Insert("\n");
   int end = editor->GetStartPosition();
   if (end <= output_end) return;
