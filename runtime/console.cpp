@@ -106,6 +106,17 @@ void console_close_input(Scheme_Input_Port *) { scheme_close_input_port(pipe_inp
 
 void console_port_write(const char *s, long offset, long len, Scheme_Output_Port *) { console_write(s + offset, len); }
 
+/* A read waiting on a console the user closed would wait for ever, with
+   nothing on the screen: it answers end of file, and later reads wait on a
+   new pipe (and show the console again). Lines typed and not yet read are
+   kept: only an empty pipe is ended. */
+void end_waiting_read() {
+  if (!pipe_output || scheme_char_ready(pipe_input)) return;
+  Scheme_Object *ended = pipe_output;
+  scheme_make_pipe(&pipe_input, &pipe_output);
+  scheme_close_output_port(ended);
+}
+
 }  // namespace
 
 namespace {
@@ -239,6 +250,7 @@ int ConsoleFrame::OnClose() {
     exit(status);
   }
   console_shown = 0;
+  end_waiting_read();
   return 1;
 }
 

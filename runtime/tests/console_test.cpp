@@ -298,6 +298,34 @@ TEST(Console, TheOutputIsReadOnlyAndInputIsTakenAfterIt) {
   }
 }
 
+// Closing the console while read-line waits: the read answers end of
+// file; a later read shows the console again and reads what is typed; a
+// line typed before the close and not yet read is kept.
+TEST(Console, ClosingTheConsoleEndsAWaitingRead) {
+  set_up();
+  eval("(define done #f) (define got #f) (display \"name? \")"
+       "(define (read-in-thread) (set! done #f) (thread (lambda () (set! got (read-line)) (set! done #t))))"
+       "(read-in-thread)");
+  pump_until([] { return false; }, 50);
+  EXPECT_EQ(eval("done"), "#f");
+  SendMessageA(console_window(), WM_CLOSE, 0, 0);
+  ASSERT_TRUE(pump_until(scheme_done, 10000));
+  EXPECT_EQ(eval("(eof-object? got)"), "#t");
+  EXPECT_FALSE(IsWindowVisible(console_window()));
+
+  eval("(read-in-thread)");
+  ASSERT_TRUE(pump_until([] { return IsWindowVisible(console_window()) != 0; }, 10000));
+  type_into_console("again\r");
+  ASSERT_TRUE(pump_until(scheme_done, 10000));
+  EXPECT_EQ(eval("got"), "\"again\"");
+
+  type_into_console("kept\r");
+  SendMessageA(console_window(), WM_CLOSE, 0, 0);
+  eval("(read-in-thread)");
+  ASSERT_TRUE(pump_until(scheme_done, 10000));
+  EXPECT_EQ(eval("got"), "\"kept\"");
+}
+
 std::string clipboard_text() {
   std::string text = "<no text>";
   if (!OpenClipboard(nullptr)) return "<not open>";
