@@ -99,8 +99,8 @@ void nyMediaEdit::flush()
       refresh_all = true;
   } else if (State(nyEDIT_DELAYED_SCROLL_TO_SNIP)) {
     SetState(nyEDIT_DELAYED_SCROLL_TO_SNIP, false);
-    float sx = 0, sy = 0;
-    if (GetSnipLocation(delayed_scroll_snip, &sx, &sy, false) &&
+    float sx = 0, sy = 0;  // without a snip the box is in editor coordinates
+    if ((!delayed_scroll_snip || GetSnipLocation(delayed_scroll_snip, &sx, &sy, false)) &&
         admin->ScrollTo(sx + delayed_scroll_x, sy + delayed_scroll_y, delayed_scroll_w, delayed_scroll_h, false,
                         delayed_scroll_bias))
       refresh_all = true;

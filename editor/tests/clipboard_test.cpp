@@ -180,4 +180,55 @@ TEST_F(ClipboardTest, TheCopyRingKeepsThirtyEarlierCopies)
   EXPECT_EQ(text_of(p), "abef");
 }
 
+TEST_F(ClipboardTest, EditOperationsCutCopyPasteAndKill)
+{
+  nyMediaEdit *e = editor_with("one two");
+  struct Step { int op; int start, end; const char *text; };
+  const Step steps[] = {
+      {nyEDIT_COPY, 0, 3, "one two"},
+      {nyEDIT_PASTE, 7, 7, "one twoone"},
+      {nyEDIT_CUT, 3, 7, "oneone"},
+      {nyEDIT_PASTE, 0, 0, " twooneone"},
+      {nyEDIT_KILL, 0, 0, ""},
+      {nyEDIT_PASTE, 0, 0, " twooneone"},
+  };
+  for (const Step &s : steps) {
+    e->SetPosition(s.start, s.end);
+    e->DoEditOperation(s.op, true, 0);
+    EXPECT_EQ(text_of(e), s.text) << s.op;
+  }
+}
+
+TEST_F(ClipboardTest, SuccessiveKillsMakeOneCopy)
+{
+  struct Case { const char *text; int caret, kills; const char *left, *pasted; };
+  const Case cases[] = {
+      {"ab\ncd\nef", 0, 1, "\ncd\nef", "ab"},
+      {"ab\ncd\nef", 0, 2, "cd\nef", "ab\n"},    // the second takes the newline
+      {"ab\ncd\nef", 0, 3, "\nef", "ab\ncd"},
+      {"ab  \ncd", 2, 1, "abcd", "  \n"},          // only blanks: the newline too
+      {"ab", 2, 1, "ab", ""},                       // nothing at the end
+  };
+  for (const Case &c : cases) {
+    nyMediaEdit *e = editor_with(c.text);
+    nyMediaEdit *other = editor_with("x");
+    other->Copy(false, 0, 0, 1);
+    e->SetPosition(c.caret);
+    for (int i = 0; i < c.kills; i++) e->Kill(0);
+    EXPECT_EQ(text_of(e), c.left) << c.text << " " << c.kills;
+    nyMediaEdit *p = new nyMediaEdit();
+    p->Paste(0);
+    EXPECT_EQ(text_of(p), *c.pasted ? c.pasted : "x") << c.text << " " << c.kills;
+  }
+  // A move in between starts a new copy.
+  nyMediaEdit *e = editor_with("ab\ncd");
+  e->SetPosition(0);
+  e->Kill(0);
+  e->MovePosition(nyKEY_RIGHT);
+  e->Kill(0);
+  nyMediaEdit *p = new nyMediaEdit();
+  p->Paste(0);
+  EXPECT_EQ(text_of(p), "cd");
+}
+
 }  // namespace
