@@ -291,8 +291,25 @@ void nyMediaEdit::NeedsUpdate(nySnip *snip, float, float, float, float)
 
 bool nyMediaEdit::OwnCaret(bool own)
 {
-  if (DoOwnCaret(own)) return OnFocus(own);
-  return false;
+  if (!DoOwnCaret(own)) return false;
+  caret_region_changed();
+  return OnFocus(own);
+}
+
+void nyMediaEdit::caret_region_changed()
+{
+  bool alone = admin && admin->standard > 0 && sequence_depth == 0 && start_pos == end_pos &&
+               State(nyEDIT_CARET_SHOWN) && !State(nyEDIT_FLASHING);
+  if (!alone) {
+    refresh_range(start_pos, end_pos);
+    return;
+  }
+  if (flags & nyBUFFER_OWNS_CARET) {
+    display_flags &= ~nyDISPLAY_CARET_BLINK_OFF;
+    if (!caret_drawn) toggle_caret();
+  } else if (caret_drawn) {
+    toggle_caret();
+  }
 }
 
 bool nyMediaEdit::SetCaretOwner(nySnip *snip, int distance)
@@ -307,8 +324,7 @@ void nyMediaEdit::HideCaret(bool hide)
 {
   bool was = State(nyEDIT_CARET_SHOWN);
   SetState(nyEDIT_CARET_SHOWN, !hide);
-  if (was == hide && ((flags & nyBUFFER_OWNS_CARET) || start_pos != end_pos))
-    refresh_range(start_pos, end_pos);
+  if (was == hide && ((flags & nyBUFFER_OWNS_CARET) || start_pos != end_pos)) caret_region_changed();
 }
 
 /* --------------------------------------------------------------- hooks */
@@ -380,6 +396,7 @@ void nyMediaEdit::changed_contents()
 
 void nyMediaEdit::refresh_range(int start, int end)
 {
+  display_flags &= ~nyDISPLAY_OFFSCREEN_VALID;
   if (display_flags & nyDISPLAY_REFRESH_RANGE_EMPTY) {
     refresh_start = start;
     refresh_end = end;
