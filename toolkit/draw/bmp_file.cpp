@@ -63,7 +63,7 @@ HGLOBAL dib_from_file(const unsigned char* f, size_t n) {
   }
   bool top_down = height < 0;
   long long rows = top_down ? -height : height;
-  if (planes != 1 || !nyImageSizeOk(width, rows)) return nullptr;
+  if (planes != 1 || !nyImageSizeToRead(width, rows)) return nullptr;
   if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return nullptr;
   switch (info.biCompression) {
     case BI_RGB: break;
@@ -145,10 +145,10 @@ int nyDIBToBitmap(HDC screen, HGLOBAL dib, HPALETTE* palette, HBITMAP* bitmap) {
   HPALETTE made = nyMakeDIBPalette(header);
   const unsigned char* pixels = reinterpret_cast<const unsigned char*>(header) + header->biSize +
                                 mask_bytes(header) + 4 * header->biClrUsed;
-  HBITMAP result = made ? CreateDIBitmap(screen, header, CBM_INIT, pixels,
-                                         reinterpret_cast<const BITMAPINFO*>(header),
-                                         DIB_RGB_COLORS)
-                        : nullptr;
+  HBITMAP result = made ? nyMakeNativeBitmap([&] {
+    return CreateDIBitmap(screen, header, CBM_INIT, pixels,
+                          reinterpret_cast<const BITMAPINFO*>(header), DIB_RGB_COLORS);
+  }) : nullptr;
   GlobalUnlock(dib);
   if (!result) {
     if (made) DeleteObject(made);
@@ -159,10 +159,7 @@ int nyDIBToBitmap(HDC screen, HGLOBAL dib, HPALETTE* palette, HBITMAP* bitmap) {
   return 1;
 }
 
-namespace {
-
-// nyReadDIB, also answering the file's bit count.
-int read_dib(const char* path, HBITMAP* bitmap, HPALETTE* palette, int* bits) {
+int nyReadDIB(const char* path, HBITMAP* bitmap, HPALETTE* palette) {
   *bitmap = nullptr;
   *palette = nullptr;
   size_t n;
@@ -174,29 +171,20 @@ int read_dib(const char* path, HBITMAP* bitmap, HPALETTE* palette, int* bits) {
   HDC screen = GetDC(nullptr);
   int done = nyDIBToBitmap(screen, dib, palette, bitmap);
   ReleaseDC(nullptr, screen);
-  *bits = static_cast<BITMAPINFOHEADER*>(GlobalLock(dib))->biBitCount;
-  GlobalUnlock(dib);
   GlobalFree(dib);
   return done;
-}
-
-}  // namespace
-
-int nyReadDIB(const char* path, HBITMAP* bitmap, HPALETTE* palette) {
-  int bits;
-  return read_dib(path, bitmap, palette, &bits);
 }
 
 int nyLoadBMP(const char* path, nyBitmap* bitmap, nyColourMap** colour_map) {
   if (colour_map) *colour_map = nullptr;
   HBITMAP native;
   HPALETTE palette;
-  int bits;
-  if (!read_dib(path, &native, &palette, &bits)) return 0;
+  if (!nyReadDIB(path, &native, &palette)) return 0;
   BITMAP description;
   GetObjectA(native, sizeof description, &description);
+  // A bitmap of the screen's depth, whatever the file's: blits copy its
+  // colours rather than colouring it as a monochrome one.
   nyAdoptImage(bitmap, native, description.bmWidth, description.bmHeight);
-  bitmap->depth = bits;  // the depth the file was written at (planes are 1)
   bool stock = palette == GetStockObject(DEFAULT_PALETTE);
   if (colour_map && !stock) {
     register_gdi_object(palette);
