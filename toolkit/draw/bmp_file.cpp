@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "toolkit/draw/bitmap.h"
+#include "toolkit/draw/file_replacement.h"
 #include "toolkit/draw/image_files.h"
 #include "toolkit/draw/image_files_internal.h"
 #include "toolkit/runtime_services.h"
@@ -249,25 +250,10 @@ int nyWriteDIB(const char* path, HGLOBAL dib) {
   put16(file_header, kBMType);
   put32(file_header + 2, block_bytes + kFileHeaderBytes);
   put32(file_header + 10, kFileHeaderBytes + kInfoHeaderBytes + 4 * colour_table_entries(header));
-  // Written beside the target and moved over it once complete, so that a
-  // failed write leaves an existing file as it was.
-  size_t length = strlen(path);
-  char* temporary = static_cast<char*>(malloc(length + 5));
-  memcpy(temporary, path, length);
-  memcpy(temporary + length, ".new", 5);
-  HANDLE file = CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  int done = 0;
-  if (file != INVALID_HANDLE_VALUE) {
-    DWORD wrote1 = 0, wrote2 = 0;
-    done = WriteFile(file, file_header, sizeof file_header, &wrote1, nullptr) &&
-           wrote1 == sizeof file_header && WriteFile(file, p, block_bytes, &wrote2, nullptr) &&
-           wrote2 == block_bytes;
-    done = CloseHandle(file) && done;
-    done = done && MoveFileExA(temporary, path, MOVEFILE_REPLACE_EXISTING);
-    if (!done) DeleteFileA(temporary);
-  }
-  free(temporary);
+  nyFileReplacement out(path, false);
+  FILE* f = out.Stream();
+  int done = f && fwrite(file_header, sizeof file_header, 1, f) == 1 &&
+             fwrite(p, 1, block_bytes, f) == block_bytes && out.Commit();
   GlobalUnlock(dib);
   return done;
 }

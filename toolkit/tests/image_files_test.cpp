@@ -126,6 +126,26 @@ TEST_F(ImageFileTest, ABitmapHeldByAMemoryContextSavesWhatWasDrawn)
   }
 }
 
+/* The writers replace the target whole and touch no other file beside it,
+   whatever its name. */
+TEST_F(ImageFileTest, SavingReplacesOnlyTheTarget)
+{
+  const struct {
+    const char *name;
+    int type;
+  } cases[] = {{"saved.bmp", nyBITMAP_TYPE_BMP}, {"saved.xbm", nyBITMAP_TYPE_XBM}};
+  const std::vector<unsigned> pixels = {kBlack, kWhite, kWhite, kBlack};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = TempPath(c.name);
+    WriteFileBytes(path, "old");
+    WriteFileBytes(path + ".new", "another file");
+    ASSERT_EQ(1, Colour(2, 2, pixels)->SaveFile(path.c_str(), c.type, nullptr));
+    EXPECT_EQ(pixels, BitmapPixels(new nyBitmap(path.c_str(), 0)));
+    EXPECT_EQ("another file", ReadFileBytes(path + ".new"));
+  }
+}
+
 TEST_F(ImageFileTest, BmpFileLayoutAsWritten)
 {
   std::string path = TempPath("layout.bmp");
