@@ -154,12 +154,28 @@ nySnip *nyMediaEdit::FindSnip(int pos, int bias, int *snip_start)
   } else {
     nyMediaLine *line = line_at(bias > 0 ? pos : pos - 1, false);
     s = finger_start;
-    for (nySnip *x = line->first_snip; x; x = x->next) {
-      if (bias > 0 ? pos < s + x->count : pos <= s + x->count) {
+    if (pos - s > line->positions / 2) {
+      // From the line's end: the snips that qualify are those from the
+      // first one that does to the end, since snip ends only grow.
+      nySnip *x = line->last_snip;
+      int e = s + line->positions;
+      if (bias > 0 ? pos < e : pos <= e) {
+        int xs = e - x->count;
+        while (x != line->first_snip && (bias > 0 ? pos < xs : pos <= xs)) {
+          x = x->prev;
+          xs -= x->count;
+        }
         found = x;
-        break;
+        s = xs;
       }
-      s += x->count;
+    } else {
+      for (nySnip *x = line->first_snip; x; x = x->next) {
+        if (bias > 0 ? pos < s + x->count : pos <= s + x->count) {
+          found = x;
+          break;
+        }
+        s += x->count;
+      }
     }
     if (!found) {
       found = last_snip;
