@@ -10,16 +10,20 @@
 #include <string>
 
 #include "bindings/install_table.h"
+#include "bindings/wrapper.h"
 #include "editor/editor_snip.h"
 #include "runtime/gui_bootstrap.h"
+#include "runtime/runtime_primitives.h"
 #include "runtime/tests/runtime_fixture.h"
+#include "toolkit/windows/frame.h"
 
 using runtime_fixture::eval;
 
 namespace {
 
 // A namespace made with the option tolvin and every installed entry bound,
-// with `make-text-editor`, which asks the editor engine for a text editor.
+// with `make-editor-snip` and `make-text-editor`, which ask the editor
+// engine for an editor snip and a text editor.
 Scheme_Env *internals() {
   static Scheme_Env *ns;
   if (!ns) {
@@ -29,6 +33,14 @@ Scheme_Env *internals() {
     ns = (Scheme_Env *)scheme_make_namespace(1, &option);
     InstallTable *table = gui_install_table();
     for (int i = 0; i < table->count; i++) scheme_add_global(table->names[i], table->values[i], ns);
+    scheme_add_global("make-editor-snip",
+                      scheme_make_primitive_with_arity(
+                          [](int, Scheme_Object **) -> Scheme_Object * {
+                            create_editor_snip(nullptr, true, 5, 6, 7, 8, 1, 2, 3, 4, 10.0f, -1, -1, 0);
+                            return scheme_void;
+                          },
+                          "make-editor-snip", 0, 0),
+                      ns);
     scheme_add_global("make-text-editor",
                       scheme_make_primitive_with_arity(
                           [](int, Scheme_Object **) -> Scheme_Object * {
@@ -42,6 +54,12 @@ Scheme_Env *internals() {
 }
 
 std::string run(const char *text) { return eval(text, internals()); }
+
+bool listed(Scheme_Object *v, Scheme_Object *list) {
+  for (; SCHEME_PAIRP(list); list = SCHEME_CDR(list))
+    if (SCHEME_CAR(list) == v) return true;
+  return false;
+}
 
 struct Case {
   const char *expr, *expected;
@@ -187,4 +205,37 @@ TEST(RuntimePrimitives, MakersResultsAreCheckedWhenUsed) {
   EXPECT_EQ(run("(make-text-editor)"),
             "<error: text-editor maker, extracting return value: expects argument of type <text% object>; given 5>");
   nySetTextEditorMaker(nullptr);
+  EXPECT_EQ(run("(define given #f)"
+                "(set-editor-snip-maker (lambda args (set! given args) 'snip))"
+                "(make-editor-snip)"),
+            "<error: editor-snip maker, extracting return value: expects argument of type <editor-snip% object>; "
+            "given snip>");
+  EXPECT_EQ(run("given"), "(#f #t 5 6 7 8 1 2 3 4 10.0 none none none)");
+  nySetEditorSnipMaker(nullptr);
+}
+
+TEST(RuntimePrimitives, MenuTesterRefusesOnlyForFalse) {
+  EXPECT_EQ(apply_menu_tester(scheme_true), 1);  // no tester yet
+  run("(set-menu-tester (lambda (m) (if (eq? m 'no) #f 'yes)))");
+  EXPECT_EQ(apply_menu_tester(scheme_intern_symbol("no")), 0);
+  EXPECT_EQ(apply_menu_tester(scheme_intern_symbol("menu")), 1);
+}
+
+TEST(RuntimePrimitives, FramesAreFoundUnderAPointAndListedWhenShown) {
+  internals();
+  nyFrame *frame = new nyFrame(nullptr, "Located", 100, 120, 300, 200, 0, "frame");
+  frame->Show(true);
+  InstallTable *table = gui_install_table();
+  Scheme_Object *locate = find_installed_global("location->window", table);
+  Scheme_Object *xy[2] = {scheme_make_integer(250), scheme_make_integer(220)};
+  Scheme_Object *found = scheme_apply(locate, 2, xy);
+  ASSERT_TRUE(SCHEME_OBJP(found));
+  EXPECT_EQ(bind_native_of(found), frame);
+  EXPECT_EQ(scheme_apply(locate, 2, xy), found);  // one wrapper per window
+  Scheme_Object *windows = scheme_apply(find_installed_global("get-top-level-windows", table), 0, nullptr);
+  EXPECT_TRUE(listed(found, windows));
+  frame->Show(false);
+  windows = scheme_apply(find_installed_global("get-top-level-windows", table), 0, nullptr);
+  EXPECT_FALSE(listed(found, windows));
+  delete frame;
 }
