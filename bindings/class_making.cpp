@@ -13,6 +13,6 @@ Scheme_Object *bind_make_class(InstallTable *table, const char *name, const char
   return c;
 }
 
-void bind_install_interface(Scheme_Object *interface, const char *name, InstallTable *table) {
-  install_global(name, interface, table);
+void bind_install_interface(Scheme_Object *interface_value, const char *name, InstallTable *table) {
+  install_global(name, interface_value, table);
 }

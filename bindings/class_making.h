@@ -15,6 +15,6 @@ Scheme_Object *bind_make_class(InstallTable *table, const char *name, const char
                                Scheme_Closed_Prim constructor, int num_methods);
 
 /* Installs an interface value under its name ("dc<%>"). */
-void bind_install_interface(Scheme_Object *interface, const char *name, InstallTable *table);
+void bind_install_interface(Scheme_Object *interface_value, const char *name, InstallTable *table);
 
 #endif

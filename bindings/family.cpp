@@ -4,7 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-namespace bind {
+namespace binding {
 
 /* Where texts live as long as the process: the C heap, never freed. */
 const char *join_text(const char *a, const char *b, const char *c, const char *d, const char *e) {
@@ -18,4 +18,4 @@ const char *join_text(const char *a, const char *b, const char *c, const char *d
   return s;
 }
 
-}  // namespace bind
+}  // namespace binding

@@ -5,15 +5,15 @@
    A class is declared once, as a table a reviewer can hold beside the
    class's description (see object_class.cpp and point_class.cpp):
 
-     struct point_family : bind::Family<point_family, nyPoint> {
+     struct point_family : binding::Family<point_family, nyPoint> {
        static constexpr const char *name = "point%";
        static constexpr const char *super = "object%";
        static constexpr bool weak_link = false;
-       using constructor = bind::Constructor<
-           bind::Case<"xy values", 1, bind::Real, bind::Real>::make<new_point_xy>,
-           bind::Case<"no argument">::make<new_point>>;
-       using methods = bind::Methods<
-           bind::Getter<"get-x", bind::Real, &nyPoint::x>, ...>;
+       using constructor = binding::Constructor<
+           binding::Case<"xy values", 1, binding::Real, binding::Real>::make<new_point_xy>,
+           binding::Case<"no argument">::make<new_point>>;
+       using methods = binding::Methods<
+           binding::Getter<"get-x", binding::Real, &nyPoint::x>, ...>;
      };
      BIND_FAMILY_FUNCTIONS(point, point_family)
 
@@ -46,7 +46,7 @@
 #include "bindings/wrapper.h"
 #include "bindings/wrapper_makers.h"
 
-namespace bind {
+namespace binding {
 
 /* A text usable as a template argument. */
 template <size_t N>
@@ -575,10 +575,11 @@ class Peer : public Native {
 
 /* Site `Name` of family F, a native virtual operation returning R::native
    (or void) with arguments of the types A. call() finds the Scheme
-   override; without one it runs base(); with one it applies it to the
-   wrapper and the arguments, converts the result with the "extracting
-   return value" text, and answers escape_default when an escape ended it.
-   Base answers what the native base implementation answers. */
+   override; without one it runs base(), which answers what the native base
+   implementation answers. With one (a method closed over the wrapper) it
+   applies it to the arguments and converts the result with the
+   "extracting return value" text, both under the override's escape rules
+   (overrides.h); it answers escape_default when an escape ended them. */
 /* What an override's result becomes natively (int for none). */
 template <class R>
 struct result_native {
@@ -605,10 +606,10 @@ struct Override<F, Name, R(A...)> {
       Scheme_Object *proc;
       Scheme_Object *argv[sizeof...(A) + 1];
       typename result_native<R>::type result;
-    } work = {proc, {(Scheme_Object *)self->wrapper, A::out(args)...}, {}};
+    } work = {proc, {A::out(args)..., nullptr}, {}};
     auto body = [](void *data) {
       Work *w = (Work *)data;
-      Scheme_Object *v = scheme_apply(w->proc, (int)sizeof...(A) + 1, w->argv);
+      Scheme_Object *v = scheme_apply(w->proc, (int)sizeof...(A), w->argv);
       if constexpr (!std::is_void_v<R>) w->result = R::in(v, result_where<F, Name>());
     };
     bool returned = bind_run_override(body, &work, guarded);
@@ -621,7 +622,7 @@ struct Override<F, Name, R(A...)> {
   }
 };
 
-}  // namespace bind
+}  // namespace binding
 
 /* The function of a Site row over a native virtual operation: the native
    class's own implementation when nonvirtual, else the virtual call. */

@@ -7,15 +7,15 @@
 
 namespace {
 
-using nyObjectPeer = bind::Peer<nyObject>;
+using nyObjectPeer = binding::Peer<nyObject>;
 
 nyObject *new_object() { return new nyObjectPeer(); }
 
-struct object_family : bind::Family<object_family, nyObject> {
+struct object_family : binding::Family<object_family, nyObject> {
   static constexpr const char *name = "object%";
   static constexpr const char *super = nullptr;
-  using constructor = bind::Constructor<bind::Case<"">::make<new_object>>;
-  using methods = bind::Methods<>;
+  using constructor = binding::Constructor<binding::Case<"">::make<new_object>>;
+  using methods = binding::Methods<>;
 };
 
 }  // namespace
