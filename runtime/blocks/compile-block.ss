@@ -9,25 +9,21 @@
 (define source (vector-ref argv 1))
 (define output (vector-ref argv 2))
 
-(define (read-all path)
-  (with-input-from-file path
-    (lambda ()
-      (let loop ([acc '()])
-        (let ([e (read)])
-          (if (eof-object? e) (reverse acc) (loop (cons e acc))))))))
-
 (let loop ([i 3])
   (when (< i (vector-length argv))
-    (for-each eval (read-all (vector-ref argv i)))
+    (load (vector-ref argv i))
     (loop (+ i 1))))
 
-(define forms (read-all source))
-(unless (= (length forms) 1)
-  (error 'compile-block "~a holds ~a expressions, not one" source (length forms)))
+(define form
+  (with-input-from-file source
+    (lambda ()
+      (let ([e (read)])
+        (unless (eof-object? (read)) (error 'compile-block "~a holds more than one expression" source))
+        e))))
 
 (define bytes
   (let ([p (open-output-string)])
-    (write (compile (car forms)) p)
+    (write (compile form) p)
     (map char->integer (string->list (get-output-string p)))))
 
 (define (hex b) (string-append (if (< b 16) "0x0" "0x") (number->string b 16)))
