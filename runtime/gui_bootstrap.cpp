@@ -30,10 +30,88 @@ void gc_end_hook() {
   draw_collecting_blits(false);
 }
 
-/* The class set-ups of the native layer, superclass first. */
+/* The set-ups of the native layer in their order: the 75 classes, each
+   after its superclass, and three groups of global functions. A row
+   without a function is a family the binding layer does not have yet. */
 constexpr ClassSetup class_setups[] = {
     {"object%", nullptr, bind_object_setup},
+    {"window%", "object%", nullptr},
+    {"frame%", "window%", nullptr},
+    {"color%", "object%", nullptr},
+    {"color-database%", "object%", nullptr},
     {"point%", "object%", bind_point_setup},
+    {"brush%", "object%", nullptr},
+    {"brush-list%", "object%", nullptr},
+    {"pen%", "object%", nullptr},
+    {"pen-list%", "object%", nullptr},
+    {"bitmap%", "object%", nullptr},
+    {"cursor%", "object%", nullptr},
+    {"region%", "object%", nullptr},
+    {"font%", "object%", nullptr},
+    {"font-list%", "object%", nullptr},
+    {"font-name-directory%", "object%", nullptr},
+    {"item%", "window%", nullptr},
+    {"message%", "item%", nullptr},
+    {"button%", "item%", nullptr},
+    {"radio-box%", "item%", nullptr},
+    {"check-box%", "item%", nullptr},
+    {"list-box%", "item%", nullptr},
+    {"choice%", "item%", nullptr},
+    {"slider%", "item%", nullptr},
+    {"gauge%", "item%", nullptr},
+    {"menu%", "object%", nullptr},
+    {"menu-bar%", "object%", nullptr},
+    {"menu-item%", "object%", nullptr},
+    {"event%", "object%", nullptr},
+    {"control-event%", "event%", nullptr},
+    {"popup-event%", "control-event%", nullptr},
+    {"scroll-event%", "event%", nullptr},
+    {"key-event%", "event%", nullptr},
+    {"mouse-event%", "event%", nullptr},
+    {"dc%", "object%", nullptr},
+    {"bitmap-dc%", "dc%", nullptr},
+    {"post-script-dc%", "dc%", nullptr},
+    {"printer-dc%", "dc%", nullptr},
+    {"canvas%", "window%", nullptr},
+    {"panel%", "window%", nullptr},
+    {"dialog%", "window%", nullptr},
+    {"editor-globals", nullptr, nullptr},  // the editor's global functions
+    {"editor-canvas%", "canvas%", nullptr},
+    {"editor%", "object%", nullptr},
+    {"text%", "editor%", nullptr},
+    {"pasteboard%", "editor%", nullptr},
+    {"snip-class%", "object%", nullptr},
+    {"snip-class-list%", "object%", nullptr},
+    {"snip%", "object%", nullptr},
+    {"string-snip%", "snip%", nullptr},
+    {"tab-snip%", "string-snip%", nullptr},
+    {"image-snip%", "snip%", nullptr},
+    {"editor-snip%", "snip%", nullptr},
+    {"snip-admin%", "object%", nullptr},
+    {"editor-admin%", "object%", nullptr},
+    {"editor-snip-editor-admin%", "editor-admin%", nullptr},
+    {"editor-data%", "object%", nullptr},
+    {"editor-data-class%", "object%", nullptr},
+    {"editor-data-class-list%", "object%", nullptr},
+    {"keymap%", "object%", nullptr},
+    {"editor-stream-in-base%", "object%", nullptr},
+    {"editor-stream-out-base%", "object%", nullptr},
+    {"editor-stream-in-string-base%", "editor-stream-in-base%", nullptr},
+    {"editor-stream-out-string-base%", "editor-stream-out-base%", nullptr},
+    {"editor-stream-in%", "object%", nullptr},
+    {"editor-stream-out%", "object%", nullptr},
+    {"editor-wordbreak-map%", "object%", nullptr},
+    {"add-color%", "object%", nullptr},
+    {"mult-color%", "object%", nullptr},
+    {"style-delta%", "object%", nullptr},
+    {"style%", "object%", nullptr},
+    {"style-list%", "object%", nullptr},
+    {"timer%", "object%", nullptr},
+    {"clipboard%", "object%", nullptr},
+    {"clipboard-client%", "object%", nullptr},
+    {"ps-setup%", "object%", nullptr},
+    {"gui-globals", nullptr, nullptr},  // the global GUI functions
+    {"menu-item-globals", nullptr, nullptr},  // the global function of menu items
 };
 constexpr int class_setup_count = sizeof class_setups / sizeof class_setups[0];
 static_assert(superclasses_come_first(class_setups, class_setup_count), "a class is set up before its superclass");
@@ -75,7 +153,7 @@ void install_gui_primitives(Scheme_Env *, InstallTable *table) {
   }
   install_runtime_entries(table);
   for (const ClassSetup &c : class_setups)
-    c.setup(table);
+    if (c.setup) c.setup(table);
   install_runtime_globals(table);
   scheme_defining_primitives = 0;
 }
