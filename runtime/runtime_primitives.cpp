@@ -63,11 +63,12 @@ nyObject *unwrap_instance(Scheme_Object *v, const char *class_name, bool or_fals
   return bind_native_of(v);
 }
 
-/* A new instance of the named class made with these arguments. */
-Scheme_Object *make_instance(const char *class_name, int argc, Scheme_Object **argv) {
+/* The class of a primitive's result, asked for before the primitive does
+   anything. */
+Scheme_Object *result_class(const char *class_name) {
   Scheme_Object *c = gui_class(class_name);
   if (!c) scheme_raise_error("%s is not set up", class_name);
-  return scheme_make_object(c, argc, argv);
+  return c;
 }
 
 /* -------------------------------------------------------- eventspaces */
@@ -198,18 +199,20 @@ Scheme_Object *get_color_from_user(int argc, Scheme_Object **argv) {
       in.given = true;
       given->Get(&in.red, &in.green, &in.blue);
     }
+  Scheme_Object *colour = result_class("color%");
   ColourChoice out;
   if (!ask_user_colour(in, &out)) return scheme_false;
   Scheme_Object *rgb[3] = {scheme_make_integer(out.red), scheme_make_integer(out.green),
                            scheme_make_integer(out.blue)};
-  return make_instance("color%", 3, rgb);
+  return scheme_make_object(colour, 3, rgb);
 }
 
 Scheme_Object *get_panel_background(int, Scheme_Object **) {
+  Scheme_Object *colour = result_class("color%");
   COLORREF c = GetSysColor(COLOR_BTNFACE);
   Scheme_Object *rgb[3] = {scheme_make_integer(GetRValue(c)), scheme_make_integer(GetGValue(c)),
                            scheme_make_integer(GetBValue(c))};
-  return make_instance("color%", 3, rgb);
+  return scheme_make_object(colour, 3, rgb);
 }
 
 /* The symbol of a font's family, style or weight number. */
@@ -236,6 +239,7 @@ Scheme_Object *get_font_from_user(int argc, Scheme_Object **argv) {
       if (const char *face = font->GetFace()) strncpy(in.face, face, sizeof in.face - 1);
       given = &in;
     }
+  Scheme_Object *font_class = result_class("font%");
   FontChoice out;
   if (!ask_user_font(given, &out)) return scheme_false;
   Scheme_Object *args[6];
@@ -246,7 +250,7 @@ Scheme_Object *get_font_from_user(int argc, Scheme_Object **argv) {
   args[n++] = font_symbol(out.style);
   args[n++] = font_symbol(out.weight);
   args[n++] = scheme_bool(out.underlined);
-  return make_instance("font%", n, args);
+  return scheme_make_object(font_class, n, args);
 }
 
 /* EnumFontFamiliesA's callback: appends the face to the list. */
