@@ -157,12 +157,28 @@ nySnip *nyMediaEdit::FindSnip(int pos, int direction, int *snip_start)
   } else {
     nyMediaLine *line = line_at(after ? pos : pos - 1, false);
     s = finger_start;
-    for (nySnip *x = line->first_snip; x; x = x->next) {
-      if (after ? pos < s + x->count : pos <= s + x->count) {
+    if (pos - s > line->positions / 2) {
+      // From the line's end: the snips that qualify are those from the
+      // first one that does to the end, since snip ends only grow.
+      nySnip *x = line->last_snip;
+      int e = s + line->positions;
+      if (after ? pos < e : pos <= e) {
+        int xs = e - x->count;
+        while (x != line->first_snip && (after ? pos < xs : pos <= xs)) {
+          x = x->prev;
+          xs -= x->count;
+        }
         found = x;
-        break;
+        s = xs;
       }
-      s += x->count;
+    } else {
+      for (nySnip *x = line->first_snip; x; x = x->next) {
+        if (after ? pos < s + x->count : pos <= s + x->count) {
+          found = x;
+          break;
+        }
+        s += x->count;
+      }
     }
     if (!found) {
       found = last_snip;

@@ -12,9 +12,12 @@
 
 #include <stdio.h>
 
+#include <vector>
+
 #include "editor/media_buffer.h"
 
 struct nyMediaLine;
+struct nyMediaParagraph;
 class nyMediaSnipAdmin;
 class nyTextSnip;
 class nyTabSnip;
@@ -496,9 +499,11 @@ class nyMediaEdit : public nyMediaBuffer {
   bool draw_through_offscreen(nyDC *dc, float left, float top, float width, float height, float ox, float oy,
                               int caret_state);
   void measure_line(nyMediaLine *line, nyDC *dc);
-  bool wrap_paragraph(nyMediaLine *line, nyDC *dc, float width);
+  bool wrap_paragraph(nyMediaLine *line, nyDC *dc);
+  void paragraph_breaks(nyMediaLine *first, nyMediaLine *last, nyDC *dc, std::vector<int> &breaks);
+  int wrap_break(nySnip *s, int p, int fit, int line_start);
   void break_line(nyMediaLine *line, int pos);
-  float wrap_width(nyMediaLine *line);
+  float wrap_width(nyMediaParagraph *p, bool first_line);
   int page_lines(nyMediaLine *from, float room);
   static void measure_proc(nyMediaLine *line, void *data);
   static bool wrap_proc(nyMediaLine *line, void *data);

@@ -34,6 +34,7 @@
 #include "editor/snip.h"
 #include "bench/editor/bench_clock.h"
 #include "gc.h"
+#include "toolkit/tests/runtime_stand_in.h"
 #include "toolkit/windows/startup.h"
 
 namespace {
@@ -381,6 +382,7 @@ StoreFigures compare_stores(int size)
 int main()
 {
   GC_registered_statics_only = 1;
+  stand_in::install();
   nyInitializeToolkit(GetModuleHandleA(nullptr));
   nyEditorLibraryInit();
 

@@ -182,6 +182,7 @@ TEST_F(Services, GraphicalSystemPathsLieInTheHomeElseBesideTheExecutable) {
       {"C:", "\\", "init-file", "C:\\tolvinrc.ss"},
       {"C:", "\\windows", "setup-file", "C:\\windows\\tolvin.ini"},
       {"C:", "\\no such folder", "init-file", nullptr}, // beside the executable
+      {"C:", "\\windows\\win.ini", "setup-file", nullptr}, // a file, not a directory
       {nullptr, "\\", "init-file", nullptr},
   };
   for (auto &c : cases) {
