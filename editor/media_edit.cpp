@@ -278,9 +278,13 @@ void nyMediaEdit::Resized(nySnip *snip, bool redraw_now)
 
 void nyMediaEdit::SettingAdmin(nyMediaAdmin *) { caret_x = -1; }
 
+/* What waited for a view is drawn in the new one. (Nothing else: canvases
+   sharing the editor hand it their admins for every call.) */
 void nyMediaEdit::InitNewAdmin()
 {
-  if (sequence_depth == 0) need_redraw();
+  bool pending = refresh_all || !(display_flags & nyDISPLAY_REFRESH_RANGE_EMPTY) ||
+                 !(display_flags & nyDISPLAY_REFRESH_BOX_EMPTY);
+  if (sequence_depth == 0 && pending) need_redraw();
 }
 
 bool nyMediaEdit::Recounted(nySnip *snip, bool)

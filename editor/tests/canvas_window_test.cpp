@@ -351,6 +351,15 @@ TEST_F(CanvasWindowTest, TwoCanvasesShareOneEditor)
   e->Insert(" text", e->LastPosition());
   EXPECT_GT(e->first_count, 0);
   EXPECT_GT(e->second_count, 0);
+  // Scrolled apart, a change still draws each view once.
+  for (int i = 0; i < 60; i++) e->Insert("\nline", e->LastPosition());
+  e->SetPosition(0);
+  b->ScrollToPositions(0, 20, true);
+  pump();
+  e->first_count = e->second_count = 0;
+  e->Insert("!", 0);
+  EXPECT_EQ(e->first_count, 1);
+  EXPECT_EQ(e->second_count, 1);
   b->SetEditor(nullptr);
   EXPECT_EQ(a->admin->standard, 1);
   EXPECT_EQ(e->GetAdmin(), a->admin);
