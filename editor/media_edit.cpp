@@ -548,6 +548,7 @@ bool nyMediaEdit::set_selection(bool flash, int bias, int start, int end, bool a
     display_flags |= blink;
   }
   if (changed) {
+    display_flags &= ~nyDISPLAY_CARET_BLINK_OFF;
     if (old_end > start && end > old_start) {
       // Overlapping ranges: only the pieces that changed.
       refresh_range(start < old_start ? start : old_start, start < old_start ? old_start : start);

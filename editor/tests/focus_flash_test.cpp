@@ -88,6 +88,24 @@ TEST_F(FocusFlashTest, AFlashIsDrawnInPlaceOfTheSelection)
   EXPECT_TRUE(black_at(0));
 }
 
+TEST_F(FocusFlashTest, ARangeShowsInTheCaretsOffPhase)
+{
+  struct Case { const char *what; void (*show)(nyMediaEdit *); };
+  const Case cases[] = {
+      {"a selection", [](nyMediaEdit *e) { e->SetPosition(2, 6); }},
+      {"a flash", [](nyMediaEdit *e) { e->FlashOn(2, 6, false, false, 0); }},
+  };
+  for (const Case &c : cases) {
+    e->SetPosition(4);
+    ASSERT_TRUE(black_at(4)) << c.what;
+    e->BlinkCaret();
+    ASSERT_FALSE(black_at(4)) << c.what << ": the caret blinked off";
+    c.show(e);
+    EXPECT_TRUE(black_between(3, 5)) << c.what;
+    e->FlashOff();
+  }
+}
+
 TEST_F(FocusFlashTest, TheOffscreenBitmapKeepsTheLastBox)
 {
   e->Refresh(0, 0, 100, 20, 2);
