@@ -262,6 +262,7 @@ void nyMediaEdit::Resized(nySnip *snip, bool redraw_now)
   }
   SetState(nyEDIT_GRAPHICS_INVALID, true);
   SetState(nyEDIT_CHANGED, true);
+  display_flags &= ~nyDISPLAY_OFFSCREEN_VALID;
   int start = line->line_start_position();
   if (redraw_now && !State(nyEDIT_FLOW_LOCKED)) {
     refresh_range(start, -1);

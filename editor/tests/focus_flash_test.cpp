@@ -135,6 +135,14 @@ TEST_F(FocusFlashTest, TheOffscreenBitmapKeepsTheLastBox)
     else
       EXPECT_GE(e->passes - passes, 2) << s.what << ": the insertion's redraw and the refresh";
   }
+  // A snip resized while drawing waits is drawn afresh, not copied.
+  nySnip *snip = e->FindSnip(0, 1);
+  e->Refresh(0, 0, 200, 40, 2);
+  passes = e->passes;
+  e->Resized(snip, false);
+  e->Refresh(0, 0, 200, 40, 2);  // waits for the layout
+  e->BlinkCaret();               // which brings the layout up to date and draws
+  EXPECT_GT(e->passes, passes);
   // A fresh box after the change still shows the new text's blank run.
   EXPECT_EQ(text_of(e), "xa      b");
 }
