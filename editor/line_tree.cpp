@@ -308,6 +308,13 @@ void nyMediaLine::mark_wrap()
   propagate_marks();
 }
 
+void nyMediaLine::clear_wrap()
+{
+  if (!(flags & FLOW_HERE)) return;
+  flags &= ~FLOW_HERE;
+  propagate_marks();
+}
+
 /* Winner rule: the right subtree only when strictly greater than both the
    line and the left subtree; then the left when strictly greater than the
    line; else the line itself. */

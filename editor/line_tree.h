@@ -127,6 +127,8 @@ struct nyMediaLine {
   void recount(bool paragraph_flags = true);
   void mark_measure();
   void mark_wrap();
+  /* Clears bit 8 (the line was wrapped with its paragraph). */
+  void clear_wrap();
 
   // Structure.
   /* A new red line just before (or after) this one; root is updated. */

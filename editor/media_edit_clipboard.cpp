@@ -57,6 +57,29 @@ void nyMediaEdit::Cut(bool extend, long time, int start, int end)
 
 void nyMediaEdit::Paste(long time) { Paste(time, start_pos, end_pos); }
 
+void nyMediaEdit::Kill(long time, int start, int end)
+{
+  if ((start < 0) != (end < 0)) return;
+  bool streak = State(nyEDIT_KILL_STREAK);
+  BeginEditSequence();
+  if (start < 0) {
+    start = start_pos;
+    end = ParagraphEndPosition(PositionParagraph(start), true);
+    if (end <= start) {
+      end = start < len ? start + 1 : start;
+    } else {
+      char *text = GetText(start, end);
+      bool blank = true;
+      for (char *c = text; *c && blank; c++) blank = *c == ' ' || *c == '\t';
+      if (blank && end < len) end++;
+    }
+    SetPosition(start, end);
+  }
+  if (end > start) Cut(streak, time, start, end);
+  EndEditSequence();
+  SetState(nyEDIT_KILL_STREAK, true);
+}
+
 void nyMediaEdit::Paste(long time, int start, int end)
 {
   if (end < 0) end = start < 0 ? end_pos : start;

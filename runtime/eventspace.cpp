@@ -127,7 +127,7 @@ Eventspace *init_eventspace(Eventspace *es, Scheme_Config *config) {
 
 Eventspace *make_eventspace(Scheme_Config *config) { return init_eventspace(nullptr, config); }
 
-Eventspace *eventspace_of(nyWindowBase *window) {
+Eventspace *runtime::eventspace_of(nyWindowBase *window) {
   if (Eventspace *es = stored_eventspace(window)) return es;
   if (startup_override) return startup_override;
   Scheme_Thread *p = scheme_current_thread;
@@ -136,7 +136,7 @@ Eventspace *eventspace_of(nyWindowBase *window) {
   return v && EVENTSPACEP(v) ? (Eventspace *)v : nullptr;
 }
 
-Eventspace *get_current_eventspace(void) { return nyTheApp ? eventspace_of(nullptr) : nullptr; }
+Eventspace *runtime::get_current_eventspace(void) { return nyTheApp ? eventspace_of(nullptr) : nullptr; }
 
 Eventspace *require_current_eventspace(const char *who) {
   Eventspace *es = get_current_eventspace();
@@ -144,21 +144,21 @@ Eventspace *require_current_eventspace(const char *who) {
   return es;
 }
 
-int in_main_eventspace(void) { return get_current_eventspace() == main_eventspace; }
+int runtime::in_main_eventspace(void) { return get_current_eventspace() == main_eventspace; }
 int is_eventspace_shutdown(Eventspace *es) { return es->shutdown; }
 
-nyChildList *get_top_level_window_list(nyWindowBase *window) {
-  Eventspace *es = eventspace_of(window);
+nyChildList *runtime::get_top_level_window_list(nyWindowBase *window) {
+  Eventspace *es = runtime::eventspace_of(window);
   return es ? es->top_level_windows : nullptr;
 }
 
-nyWindowBase *get_modal_window(nyWindowBase *window) {
-  Eventspace *es = eventspace_of(window);
+nyWindowBase *runtime::get_modal_window(nyWindowBase *window) {
+  Eventspace *es = runtime::eventspace_of(window);
   return es ? es->modal_window : nullptr;
 }
 
-void push_modal_window(nyWindowBase *window, nyWindowBase *dialog) {
-  Eventspace *es = eventspace_of(window);
+void runtime::push_modal_window(nyWindowBase *window, nyWindowBase *dialog) {
+  Eventspace *es = runtime::eventspace_of(window);
   if (es->modal_window) {
     ModalNode *n = (ModalNode *)GC_native_new(sizeof(ModalNode));
     n->window = es->modal_window;
@@ -168,8 +168,8 @@ void push_modal_window(nyWindowBase *window, nyWindowBase *dialog) {
   es->modal_window = dialog;
 }
 
-void pop_modal_window(nyWindowBase *window, nyWindowBase *dialog) {
-  Eventspace *es = eventspace_of(window);
+void runtime::pop_modal_window(nyWindowBase *window, nyWindowBase *dialog) {
+  Eventspace *es = runtime::eventspace_of(window);
   if (es->modal_window == dialog) es->modal_window = nullptr;
   for (ModalNode **link = &es->modal_stack; *link;) {
     ModalNode *n = *link;
@@ -184,12 +184,12 @@ void pop_modal_window(nyWindowBase *window, nyWindowBase *dialog) {
   }
 }
 
-int get_busy_count(void) {
+int runtime::get_busy_count(void) {
   Eventspace *es = get_current_eventspace();
   return es ? es->busy_count : 0;
 }
 
-void set_busy_count(int n) {
+void runtime::set_busy_count(int n) {
   Eventspace *es = get_current_eventspace();
   if (es) es->busy_count = n;
 }

@@ -106,4 +106,17 @@ void hand_over_event(Eventspace *es);
 void clear_handler_state(Eventspace *es);
 void wait_for_event(Eventspace *es);
 
+/* The runtime's entries of the toolkit's services about eventspaces. */
+namespace runtime {
+Eventspace *get_current_eventspace(void);
+int in_main_eventspace(void);
+Eventspace *eventspace_of(nyWindowBase *window);
+nyChildList *get_top_level_window_list(nyWindowBase *window);
+nyWindowBase *get_modal_window(nyWindowBase *window);
+void push_modal_window(nyWindowBase *window, nyWindowBase *dialog);
+void pop_modal_window(nyWindowBase *window, nyWindowBase *dialog);
+int get_busy_count(void);
+void set_busy_count(int n);
+}  // namespace runtime
+
 #endif

@@ -4,6 +4,7 @@
 #include "bindings/class_making.h"
 #include "bindings/classes.h"
 #include "bindings/tests/thing_class.h"
+#include "toolkit/tests/runtime_stand_in.h"
 
 namespace binding_test {
 
@@ -12,6 +13,7 @@ namespace {
 InstallTable *the_table;
 
 void install_classes() {
+  stand_in::install();
   REGISTER_SO(the_table);
   the_table = make_install_table();
   bind_init(test_support::env());

@@ -32,18 +32,17 @@ class DisplayAdmin : public nyMediaAdmin {
     if (w) *w = width;
     if (h) *h = height;
   }
-  bool ScrollTo(float, float y, float, float h, bool, int) override
+  bool ScrollTo(float, float y, float, float h, bool refresh, int) override
   {
     scrolls++;
-    if (y + h > origin_y + height) {
+    float old = origin_y;
+    if (y + h > origin_y + height)
       origin_y = y + h - height;
-      return true;
-    }
-    if (y < origin_y) {
+    else if (y < origin_y)
       origin_y = y;
-      return true;
-    }
-    return false;
+    if (origin_y == old) return false;
+    if (refresh) editor->Refresh(origin_x, origin_y, width, height, 2);
+    return true;
   }
   void GrabCaret(int) override {}
   void Resized(bool) override { resized++; }

@@ -4,6 +4,7 @@
 #include "runtime/dispatch.h"
 #include "runtime/startup.h"
 #include "runtime/tolvin_timer.h"
+#include "runtime/toolkit_services.h"
 #include "toolkit/windows/application.h"
 #include "toolkit/windows/startup.h"
 
@@ -11,8 +12,10 @@ namespace runtime_fixture {
 
 namespace {
 
-/* Only registered roots count; set before the first allocation. */
+/* Only registered roots count; set before the first allocation. The
+   runtime's services are in place before the toolkit starts. */
 int statics_only = (GC_registered_statics_only = 1);
+const RuntimeServices *const replaced = install_runtime_services(&gui_runtime_services);
 
 std::string last_error;
 
@@ -31,6 +34,7 @@ Scheme_Env *env() {
   static Scheme_Env *the_env;
   if (!the_env) {
     (void)statics_only;
+    (void)replaced;
     init_startup_roots();
     nyInitializeToolkit(GetModuleHandleA(nullptr));
     if (!nyTheApp) new nyApplication;

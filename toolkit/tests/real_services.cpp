@@ -6,6 +6,7 @@
 #include "runtime/dispatch.h"
 #include "runtime/eventspace.h"
 #include "runtime/startup.h"
+#include "runtime/toolkit_services.h"
 #include "toolkit/windows/application.h"
 
 namespace {
@@ -35,3 +36,5 @@ void reset_test_services()
   es->busy_count = 0;
   es->leave_events = nullptr;
 }
+
+const RuntimeServices *test_services() { return &gui_runtime_services; }

@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include "toolkit/runtime_services.h"
 #include "toolkit/windows/application.h"
 #include "toolkit/windows/startup.h"
 
@@ -150,6 +151,7 @@ std::string ReadFileBytes(const std::string &path)
 int main(int argc, char **argv)
 {
   GC_registered_statics_only = 1;
+  install_runtime_services(test_services());
   nyInitializeToolkit(GetModuleHandleA(nullptr));
   start_test_services();
   ::testing::InitGoogleTest(&argc, argv);

@@ -13,6 +13,8 @@
 
 #include "gc.h"
 
+struct RuntimeServices;
+
 /* A remembered address that does not keep its object alive. */
 struct Hidden {
   GC_word bits = 0;
@@ -54,6 +56,8 @@ struct MemoryCanvas {
    modal stack, busy count and queued leave events. */
 void start_test_services();
 void reset_test_services();
+/* Their table, installed before the toolkit is initialised. */
+const RuntimeServices *test_services();
 
 class ToolkitTest : public ::testing::Test {
 protected:
