@@ -3,6 +3,7 @@
 #include "runtime/gui_bootstrap.h"
 
 #include "runtime/gui_blocks.h"
+#include "bindings/class_making.h"
 #include "bindings/classes.h"
 #include "bindings/install_table.h"
 #include "runtime/runtime_primitives.h"
@@ -171,6 +172,7 @@ void setup_gui_unit(Scheme_Env *env) {
   REGISTER_SO(library_procedures);
   init_runtime_primitive_roots();
   install_table = make_install_table();
+  bind_init(env);
   install_gui_primitives(env, install_table);
   Scheme_Object *primitives = make_primitive_unit(install_table);
   Scheme_Object *saved = enter_namespace((Scheme_Object *)env);
