@@ -330,34 +330,18 @@ struct CollectingBlit {
 
 CollectingBlit *collecting_blits;
 
-/* Drops every entry of the canvas, and every entry whose canvas is gone. */
-void drop_collecting_blits(nyCanvas *canvas) {
-  for (CollectingBlit **p = &collecting_blits; *p;) {
-    nyCanvas *c = *(*p)->canvas;
-    if (!c || c == canvas)
-      *p = (*p)->next;
-    else
-      p = &(*p)->next;
-  }
-}
-
 Scheme_Object *register_collecting_blit(int argc, Scheme_Object **argv) {
   const char *where = "register-collecting-blit";
   nyCanvas *canvas = (nyCanvas *)unwrap_instance(argv[0], "canvas%", false, where);
-  CollectingBlit *b = (CollectingBlit *)scheme_malloc(sizeof(CollectingBlit));
-  b->x = (float)bind_to_double(argv[1], where);
-  b->y = (float)bind_to_double(argv[2], where);
-  b->width = (float)bind_to_nonnegative_double(argv[3], where);
-  b->height = (float)bind_to_nonnegative_double(argv[4], where);
-  b->first = (nyBitmap *)unwrap_instance(argv[5], "bitmap%", false, where);
-  b->second = (nyBitmap *)unwrap_instance(argv[6], "bitmap%", false, where);
-  for (int i = 7; i < argc; i++) b->extra[i - 7] = (float)bind_to_double(argv[i], where);
-  b->canvas = (nyCanvas **)GC_alloc_ptrfree(sizeof(nyCanvas *));
-  *b->canvas = canvas;
-  GC_general_register_disappearing_link((void **)b->canvas, canvas);
-  b->next = collecting_blits;
-  collecting_blits = b;
-  drop_collecting_blits(nullptr);
+  float x = (float)bind_to_double(argv[1], where);
+  float y = (float)bind_to_double(argv[2], where);
+  float width = (float)bind_to_nonnegative_double(argv[3], where);
+  float height = (float)bind_to_nonnegative_double(argv[4], where);
+  nyBitmap *first = (nyBitmap *)unwrap_instance(argv[5], "bitmap%", false, where);
+  nyBitmap *second = (nyBitmap *)unwrap_instance(argv[6], "bitmap%", false, where);
+  float extra[4] = {};
+  for (int i = 7; i < argc; i++) extra[i - 7] = (float)bind_to_double(argv[i], where);
+  add_collecting_blit(canvas, x, y, width, height, extra, first, second);
   return scheme_void;
 }
 
@@ -512,6 +496,31 @@ void install_runtime_entries(InstallTable *t) {
 }
 
 void install_runtime_globals(InstallTable *t) { add(t, "yield", yield_prim, 0, 1); }
+
+void add_collecting_blit(nyCanvas *canvas, float x, float y, float width, float height, const float extra[4],
+                         nyBitmap *first, nyBitmap *second) {
+  CollectingBlit *b = (CollectingBlit *)scheme_malloc(sizeof(CollectingBlit));
+  *b = {nullptr, x, y, width, height, {extra[0], extra[1], extra[2], extra[3]}, first, second, collecting_blits};
+  b->canvas = (nyCanvas **)GC_alloc_ptrfree(sizeof(nyCanvas *));
+  *b->canvas = canvas;
+  GC_general_register_disappearing_link((void **)b->canvas, canvas);
+  collecting_blits = b;
+  drop_collecting_blits(nullptr);
+}
+
+int drop_collecting_blits(nyCanvas *canvas) {
+  int left = 0;
+  for (CollectingBlit **p = &collecting_blits; *p;) {
+    nyCanvas *c = *(*p)->canvas;
+    if (!c || c == canvas) {
+      *p = (*p)->next;
+    } else {
+      p = &(*p)->next;
+      left++;
+    }
+  }
+  return left;
+}
 
 void draw_collecting_blits(bool first) {
   for (CollectingBlit *b = collecting_blits; b; b = b->next)

@@ -15,6 +15,8 @@
 #include "runtime/gui_bootstrap.h"
 #include "runtime/runtime_primitives.h"
 #include "runtime/tests/runtime_fixture.h"
+#include "toolkit/draw/bitmap.h"
+#include "toolkit/windows/canvas.h"
 #include "toolkit/windows/frame.h"
 
 using runtime_fixture::eval;
@@ -237,5 +239,67 @@ TEST(RuntimePrimitives, FramesAreFoundUnderAPointAndListedWhenShown) {
   frame->Show(false);
   windows = scheme_apply(find_installed_global("get-top-level-windows", table), 0, nullptr);
   EXPECT_FALSE(listed(found, windows));
+  delete frame;
+}
+
+namespace {
+
+nyBitmap *filled_bitmap(COLORREF colour) {
+  nyBitmap *b = new nyBitmap(20, 20, 0);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, b->GetHBITMAP());
+  HBRUSH brush = CreateSolidBrush(colour);
+  RECT r = {0, 0, 20, 20};
+  FillRect(dc, &r, brush);
+  DeleteObject(brush);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  return b;
+}
+
+COLORREF pixel(HWND window, int x, int y) {
+  HDC dc = GetDC(window);
+  COLORREF c = GetPixel(dc, x, y);
+  ReleaseDC(window, dc);
+  return c;
+}
+
+// Reads a pixel of the canvas before the runtime's end-of-collection hook
+// runs, so after only the start hook has drawn.
+HWND spied_window;
+COLORREF mid_collection;
+GC_hook_proc runtime_end_hook;
+void spy_end_hook() {
+  mid_collection = pixel(spied_window, 12, 22);
+  runtime_end_hook();
+}
+
+}  // namespace
+
+TEST(RuntimePrimitives, CollectingBlitsDrawDuringCollections) {
+  internals();
+  nyFrame *frame = new nyFrame(nullptr, "Blits", 50, 50, 200, 200, 0, "frame");
+  nyCanvas *canvas = new nyCanvas(frame, 0, 0, 150, 150, 0, "canvas");
+  frame->Show(true);
+  HWND h = canvas->GetHWND();
+  UpdateWindow(h);
+  nyBitmap *red = filled_bitmap(RGB(255, 0, 0)), *blue = filled_bitmap(RGB(0, 0, 255));
+  const float none[4] = {};
+  add_collecting_blit(canvas, 10, 20, 15, 15, none, red, blue);
+  COLORREF before = pixel(h, 12, 22);
+  EXPECT_NE(before, RGB(0, 0, 255));
+  spied_window = h;
+  runtime_end_hook = GC_collect_end_hook;
+  GC_collect_end_hook = spy_end_hook;
+  GC_collect_now();
+  GC_collect_end_hook = runtime_end_hook;
+  EXPECT_EQ(mid_collection, RGB(255, 0, 0));  // the first bitmap, from the start
+  // the second bitmap is drawn at the end of the collection, at (x, y)
+  EXPECT_EQ(pixel(h, 12, 22), RGB(0, 0, 255));
+  EXPECT_EQ(pixel(h, 24, 34), RGB(0, 0, 255));
+  EXPECT_EQ(pixel(h, 26, 36), before);  // outside the blit's width and height
+  EXPECT_EQ(drop_collecting_blits(nullptr), 1);
+  EXPECT_EQ(drop_collecting_blits(canvas), 0);
+  frame->Show(false);
   delete frame;
 }
