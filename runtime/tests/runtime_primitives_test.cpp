@@ -109,6 +109,10 @@ TEST(RuntimePrimitives, SmallEntries) {
       {"middle-queue-key", "(#f . #f)"},
       {"(eq? middle-queue-key (cons #f #f))", "#f"},
       {"(eventspace-shutdown? (make-eventspace))", "#f"},
+      {"(let* ([c (make-custodian)] [es (parameterize ([current-custodian c]) (make-eventspace))])"
+       "  (custodian-shutdown-all c)"
+       "  (eventspace-shutdown? es))",
+       "#t"},
       {"(eventspace-shutdown? 5)",
        "<error: eventspace-shutdown?: expects argument of type <eventspace>; given 5>"},
       {"(list (eventspace? (current-eventspace)) (eventspace? 5))", "(#t #f)"},
