@@ -36,6 +36,11 @@ Scheme_Object *bind_find_override(Scheme_Class_Object *wrapper, Scheme_Object *d
    ended it (see above). */
 bool bind_run_override(void (*body)(void *data), void *data, bool guarded);
 
+/* The native callback of a control or a menu: applies proc to the
+   object's wrapper and the event under an escape point (as a guarded
+   override) and drops the result. Nothing without a wrapper or a proc. */
+void bind_run_callback(Scheme_Object *proc, Scheme_Class_Object *wrapper, Scheme_Object *event);
+
 /* True while a native call of this thread holds an escape for its caller:
    overrides then take the native default without calling Scheme. */
 bool bind_escape_pending();

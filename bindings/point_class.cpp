@@ -16,6 +16,7 @@ struct point_family : binding::Family<point_family, nyPoint> {
   static constexpr const char *name = "point%";
   static constexpr const char *super = "object%";
   static constexpr bool weak_link = false;
+  static constexpr int method_count = 4;
   using constructor = binding::Constructor<
       binding::Case<"xy values", 1, Real, Real>::make<new_point_xy>,
       binding::Case<"no argument">::make<new_point>>;
@@ -24,7 +25,6 @@ struct point_family : binding::Family<point_family, nyPoint> {
       binding::Setter<"set-x", Real, &nyPoint::x>,
       binding::Getter<"get-y", Real, &nyPoint::y>,
       binding::Setter<"set-y", Real, &nyPoint::y>>;
-  static_assert(methods::count == 4);
 };
 
 }  // namespace

@@ -47,9 +47,9 @@ void bind_register_weak_native(Scheme_Class_Object *wrapper, void **field);
 void bind_peer_destroyed(nyObject *native, Scheme_Class_Object *wrapper);
 
 /* Called by the object root's destructor while a wrapper is linked:
-   invalidated, whatever the state was. (Declared for the toolkit in
-   toolkit/runtime_services.h.) */
-void bind_native_destroyed(Scheme_Class_Object *wrapper);
+   invalidated, whatever the state was. The runtime installs it as the
+   toolkit's bind_native_destroyed service. */
+void bind_wrapper_native_destroyed(Scheme_Class_Object *wrapper);
 
 /* Custodian shutdown of a window's wrapper: the peer-destroyed step, then
    state -2 and the native's back pointer cleared. */

@@ -157,12 +157,28 @@ nySnip *nyMediaEdit::FindSnip(int pos, int direction, int *snip_start)
   } else {
     nyMediaLine *line = line_at(after ? pos : pos - 1, false);
     s = finger_start;
-    for (nySnip *x = line->first_snip; x; x = x->next) {
-      if (after ? pos < s + x->count : pos <= s + x->count) {
+    if (pos - s > line->positions / 2) {
+      // From the line's end: the snips that qualify are those from the
+      // first one that does to the end, since snip ends only grow.
+      nySnip *x = line->last_snip;
+      int e = s + line->positions;
+      if (after ? pos < e : pos <= e) {
+        int xs = e - x->count;
+        while (x != line->first_snip && (after ? pos < xs : pos <= xs)) {
+          x = x->prev;
+          xs -= x->count;
+        }
         found = x;
-        break;
+        s = xs;
       }
-      s += x->count;
+    } else {
+      for (nySnip *x = line->first_snip; x; x = x->next) {
+        if (after ? pos < s + x->count : pos <= s + x->count) {
+          found = x;
+          break;
+        }
+        s += x->count;
+      }
     }
     if (!found) {
       found = last_snip;
@@ -291,8 +307,25 @@ void nyMediaEdit::NeedsUpdate(nySnip *snip, float, float, float, float)
 
 bool nyMediaEdit::OwnCaret(bool own)
 {
-  if (DoOwnCaret(own)) return OnFocus(own);
-  return false;
+  if (!DoOwnCaret(own)) return false;
+  caret_region_changed();
+  return OnFocus(own);
+}
+
+void nyMediaEdit::caret_region_changed()
+{
+  bool alone = admin && admin->standard > 0 && sequence_depth == 0 && start_pos == end_pos &&
+               State(nyEDIT_CARET_SHOWN) && !State(nyEDIT_FLASHING);
+  if (!alone) {
+    refresh_range(start_pos, end_pos);
+    return;
+  }
+  if (flags & nyBUFFER_OWNS_CARET) {
+    display_flags &= ~nyDISPLAY_CARET_BLINK_OFF;
+    if (!caret_drawn) toggle_caret();
+  } else if (caret_drawn) {
+    toggle_caret();
+  }
 }
 
 bool nyMediaEdit::SetCaretOwner(nySnip *snip, int distance)
@@ -307,8 +340,7 @@ void nyMediaEdit::HideCaret(bool hide)
 {
   bool was = State(nyEDIT_CARET_SHOWN);
   SetState(nyEDIT_CARET_SHOWN, !hide);
-  if (was == hide && ((flags & nyBUFFER_OWNS_CARET) || start_pos != end_pos))
-    refresh_range(start_pos, end_pos);
+  if (was == hide && ((flags & nyBUFFER_OWNS_CARET) || start_pos != end_pos)) caret_region_changed();
 }
 
 /* --------------------------------------------------------------- hooks */
@@ -380,6 +412,7 @@ void nyMediaEdit::changed_contents()
 
 void nyMediaEdit::refresh_range(int start, int end)
 {
+  display_flags &= ~nyDISPLAY_OFFSCREEN_VALID;
   if (display_flags & nyDISPLAY_REFRESH_RANGE_EMPTY) {
     refresh_start = start;
     refresh_end = end;

@@ -78,6 +78,7 @@ enum {
 };
 
 enum {
+  nyDISPLAY_OFFSCREEN_VALID = 1 << 0,
   nyDISPLAY_REFRESH_RANGE_EMPTY = 1 << 1,
   nyDISPLAY_REFRESH_BOX_EMPTY = 1 << 2,
   nyDISPLAY_TABS_IN_UNITS = 1 << 4,
@@ -384,6 +385,9 @@ class nyMediaEdit : public nyMediaBuffer {
   void draw(nyDC *dc, float top, float bottom, float left, float right, float dy, float dx, int caret_state);
   /* Toggles the blinking caret with an xor line, drawing nothing else. */
   void BlinkCaret();
+  /* Draws the caret (draw) or erases a drawn one with an xor line, or
+     redraws the selection when the caret cannot be drawn alone. */
+  void caret_region_changed();
   virtual void OnPaint(bool, nyDC *, float, float, float, float, float, float, int) {}
 
   // Printing (media_edit_print.cpp).
@@ -400,6 +404,13 @@ class nyMediaEdit : public nyMediaBuffer {
   float refresh_left, refresh_top, refresh_right, refresh_bottom;
   float caret_x, caret_top, caret_bottom;
   bool caret_drawn;
+  // The box of this editor that the shared offscreen bitmap holds, the
+  // caret state it was drawn with and where its caret went.
+  float offscreen_left, offscreen_top, offscreen_right, offscreen_bottom;
+  int offscreen_caret_state;
+  bool offscreen_dirty;
+  float offscreen_caret_x, offscreen_caret_top, offscreen_caret_bottom;
+  bool offscreen_caret_drawn;
   float last_view_x, last_view_y;
   static nyMediaEdit *printing_editor;
 
@@ -482,6 +493,11 @@ class nyMediaEdit : public nyMediaBuffer {
      graphics invalid; outside edit sequences and printing, a flush. */
   void refresh_requested();
   void add_refresh_box(float left, float top, float right, float bottom);
+  /* The xor caret line drawn or erased; false when a pending redraw was
+     flushed instead. */
+  bool toggle_caret();
+  bool draw_through_offscreen(nyDC *dc, float left, float top, float width, float height, float ox, float oy,
+                              int caret_state);
   void measure_line(nyMediaLine *line, nyDC *dc);
   bool wrap_paragraph(nyMediaLine *line, nyDC *dc);
   void paragraph_breaks(nyMediaLine *first, nyMediaLine *last, nyDC *dc, std::vector<int> &breaks);

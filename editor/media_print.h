@@ -3,7 +3,7 @@
 #ifndef EDITOR_MEDIA_PRINT_H
 #define EDITOR_MEDIA_PRINT_H
 
-#include "toolkit/draw/printing.h"
+#include "toolkit/windows/printing.h"
 
 class nyDC;
 class nyMediaBuffer;

@@ -4,6 +4,7 @@
 #include "bindings/class_making.h"
 #include "bindings/classes.h"
 #include "bindings/tests/thing_class.h"
+#include "toolkit/draw/stock.h"
 #include "toolkit/tests/runtime_stand_in.h"
 
 namespace binding_test {
@@ -19,6 +20,9 @@ void install_classes() {
   bind_init(test_support::env());
   bind_object_setup(the_table);
   bind_point_setup(the_table);
+  nyInitColourDatabase();
+  bind_color_setup(the_table);
+  bind_color_database_setup(the_table);
   bind_thing_setup(the_table);
   for (int i = 0; i < the_table->count; i++)
     scheme_add_global(the_table->names[i], the_table->values[i], test_support::env());

@@ -21,6 +21,7 @@ const Row expected[] = {
     {"thing%", "poke", 1, 1, "poke in thing%"},
     {"thing%", "on-ping", 1, 1, "on-ping in thing%"},
     {"thing%", "busy?", 0, 0, "busy? in thing%"},
+    {"thing%", "describe", 1, 2, "describe in thing%"},
 };
 
 TEST(Families, ManifestHoldsArityAndWhereOfEveryRow) {
@@ -32,6 +33,26 @@ TEST(Families, ManifestHoldsArityAndWhereOfEveryRow) {
     EXPECT_EQ(m->max, r.max) << r.where;
     EXPECT_STREQ(m->where, r.where);
   }
+}
+
+// An overloaded method: the first case whose leading arguments pass, the
+// last as the fallback; a count that does not fit the chosen case names it.
+TEST(Families, OverloadedMethodChoosesItsCase) {
+  test_support::PrintWidth width(1000);
+  const binding_test::TextCase cases[] = {
+      {"(send (make-object thing%) describe 1 2)", "\"numbers 1 2\""},
+      {"(send (make-object thing%) describe \"a\")", "\"text a x1\""},
+      {"(send (make-object thing%) describe \"a\" 3)", "\"text a x3\""},
+      {"(send (make-object thing%) describe 1)", "<error: describe in thing% (number case): expects 2 arguments, given 1: 1>"},
+      {"(send (make-object thing%) describe 'a)",
+       "<error: describe in thing% (text case): expects argument of type <string>; given a>"},
+      {"(send (make-object thing%) describe 1 2 3)", "<error: thing%::describe: expects 1 to 2 arguments, given 3: 1 2 3>"},
+  };
+  for (const auto &c : cases) EXPECT_EQ(binding_test::eval(c.text), c.expected) << c.text;
+  int case_rows = 0;
+  for (int i = 0; i < bind_manifest_count(); i++)
+    if (!strcmp(bind_manifest_row(i)->method, "describe")) case_rows++;
+  EXPECT_EQ(case_rows, 3);
 }
 
 // The interpreter checks method counts with the class and method names.

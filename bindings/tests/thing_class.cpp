@@ -1,6 +1,7 @@
 /* The test-only thing% family and its native class. */
 #include "bindings/tests/thing_class.h"
 
+#include <stdio.h>
 #include <windows.h>
 
 #include "bindings/family.h"
@@ -9,6 +10,7 @@ namespace {
 
 using binding::Bool;
 using binding::Int;
+using binding::Str;
 
 const UINT POKE_MESSAGE = WM_APP + 1;
 
@@ -33,10 +35,27 @@ HWND poke_window() {
 class nyThingPeer;
 nyObject *new_thing();
 
+long measure_via(nyThing *t) {
+  long w = 0, h = 0;
+  t->Measure(&w, &h);
+  return w * 1000 + h;
+}
+
+char described[64];
+const char *describe_numbers(nyThing *, long a, long b) {
+  snprintf(described, sizeof described, "numbers %ld %ld", a, b);
+  return described;
+}
+const char *describe_text(nyThing *, const char *text, long times) {
+  snprintf(described, sizeof described, "text %s x%ld", text, times);
+  return described;
+}
+
 struct thing_family : binding::Family<thing_family, nyThing> {
   static constexpr const char *name = "thing%";
   static constexpr const char *super = "object%";
   static constexpr long maker_type = THING_TYPE;
+  static constexpr int method_count = 13;
   using constructor = binding::Constructor<binding::Case<"">::make<new_thing>>;
   using methods = binding::Methods<
       binding::Site<"poke", Int(Int), BIND_VIRTUAL(nyThing, Poke)>,
@@ -46,7 +65,16 @@ struct thing_family : binding::Family<thing_family, nyThing> {
       binding::Method<"ping-via", void(Int), [](nyThing *t, long n) { t->OnPing(n); }>,
       binding::Method<"busy?", Bool(), [](nyThing *t) { return t->busy; }>,
       binding::Method<"pings", Int(), [](nyThing *t) { return t->pings; }>,
-      binding::Method<"destroy", void(), [](nyThing *t) { delete t; }>>;
+      binding::Method<"destroy", void(), [](nyThing *t) { delete t; }>,
+      binding::Site<"measure", void(binding::BoxOf<Int>, binding::BoxOf<Int, true>), BIND_VIRTUAL(nyThing, Measure)>,
+      binding::Method<"measure-via", Int(), measure_via>,
+      binding::Method<"set-callback", void(binding::Callback), [](nyThing *t, Scheme_Object *p) { t->callback = p; }>,
+      binding::Method<"fire", void(Int), [](nyThing *t, long n) {
+        bind_run_callback(t->callback, t->wrapper, scheme_make_integer(n));
+      }>,
+      binding::Overloaded<"describe",
+          binding::MethodCase<"number", 1, Str(Int, Int), describe_numbers>,
+          binding::MethodCase<"text", 0, Str(Str, binding::Opt<Int, 1>), describe_text>>>;
 };
 
 class nyThingPeer : public binding::Peer<nyThing> {
@@ -54,6 +82,10 @@ class nyThingPeer : public binding::Peer<nyThing> {
   long Poke(long n) override {
     return binding::Override<thing_family, "poke", Int(Int)>::call(
         this, false, -1L, [&] { return nyThing::Poke(n); }, n);
+  }
+  void Measure(long *w, long *h) override {
+    binding::Override<thing_family, "measure", void(binding::BoxOf<Int>, binding::BoxOf<Int, true>)>::call(
+        this, false, 0, [&] { nyThing::Measure(w, h); }, w, h);
   }
   void OnPing(long n) override {
     binding::Override<thing_family, "on-ping", void(Int)>::call(

@@ -5,15 +5,22 @@
 #define BINDINGS_TESTS_THING_CLASS_H
 
 #include "bindings/install_table.h"
+#include "scheme.h"
 #include "toolkit/draw/object.h"
 
 class nyThing : public nyObject {
  public:
   int busy = 0; /* set while PokeVia runs */
   long pings = 0;
+  Scheme_Object *callback = nullptr; /* a procedure of 2, or null */
   virtual long Poke(long n) { return n * 10; }
   /* A guarded event handler. */
   virtual void OnPing(long n) { pings += n; }
+  /* Out-parameters: either place may be null. */
+  virtual void Measure(long *w, long *h) {
+    if (w) *w = 1;
+    if (h) *h = 2;
+  }
   long PokeVia(long n);
   /* Poke reached through a window procedure (SendMessage). */
   long PokeByMessage(long n);

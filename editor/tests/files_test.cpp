@@ -20,6 +20,7 @@
 #include "editor/media_edit.h"
 #include "editor/media_pasteboard.h"
 #include "editor/tests/editor_test_util.h"
+#include "editor/tests/line_check.h"
 #include "editor/snip.h"
 #include "editor/snip_admin.h"
 #include "editor/style.h"
@@ -370,6 +371,19 @@ TEST_F(FileTest, AFailedSaveLeavesTheOldFileAsItWas)
   ASSERT_TRUE(p->SaveFile(path.c_str(), 1));
   EXPECT_EQ(read_file(path).substr(0, 8), "NYME0103");
   EXPECT_EQ(files_named(dir, "~ny"), 0);
+}
+
+TEST_F(FileTest, AVeryLongLineLoadsWhole)
+{
+  std::string line;
+  for (int i = 0; line.size() < 3000000; i++) line += "word" + std::to_string(i % 97) + (i % 50 ? " " : "\t");
+  write_file(Path("long.txt"), line + "\r\nnext");
+  nyMediaEdit *e = new nyMediaEdit();
+  ASSERT_TRUE(e->LoadFile(Path("long.txt").c_str(), 2));
+  EXPECT_EQ(text_of(e), line + "\nnext");
+  EXPECT_EQ(e->LineCount(), 2);
+  EXPECT_EQ(e->LineLength(0), static_cast<int>(line.size()) + 1);
+  EXPECT_EQ(line_problems(e), "");
 }
 
 /* The bytes of a real file of the editor format. */

@@ -443,3 +443,25 @@ TEST_F(LayoutTest, EachLineOfAParagraphWrapsAtItsOwnMargin)
 
 }  // namespace
 
+namespace {
+
+TEST_F(LayoutTest, TextTypedBeforeATabMovesTheTabsEnd)
+{
+  nyMediaEdit *e = new nyMediaEdit;
+  new DisplayAdmin(e, 400, 300);
+  e->SetTabs(nullptr, 0, 40, true);
+  e->Insert("ab\tcd\tef");
+  EXPECT_FLOAT_EQ(x_of(e, 3), 40);
+  EXPECT_FLOAT_EQ(x_of(e, 6), 80);
+  // Typed until the text before the first tab passes its stop: both tabs
+  // end one stop later.
+  int tab = 2;
+  while (x_of(e, tab) <= 40) e->Insert("m", 1), tab++;
+  ASSERT_LT(x_of(e, tab), 80);
+  EXPECT_FLOAT_EQ(x_of(e, tab + 1), 80);
+  EXPECT_FLOAT_EQ(x_of(e, tab + 4), 120);
+  EXPECT_EQ(line_problems(e), "");
+}
+
+}  // namespace
+

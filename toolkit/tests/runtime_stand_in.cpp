@@ -379,6 +379,3 @@ void reset_eventspace()
 
 } // namespace stand_in
 
-void start_test_services() { stand_in::create_app_object(); }
-void reset_test_services() { stand_in::reset_eventspace(); }
-const RuntimeServices *test_services() { return &stand_in::services(); }
