@@ -14,6 +14,7 @@
 #include "editor/editor_snip.h"
 #include "runtime/gui_bootstrap.h"
 #include "runtime/runtime_primitives.h"
+#include "runtime/tests/dialog_presser.h"
 #include "runtime/tests/runtime_fixture.h"
 #include "toolkit/draw/bitmap.h"
 #include "toolkit/windows/canvas.h"
@@ -306,4 +307,24 @@ TEST(RuntimePrimitives, CollectingBlitsDrawDuringCollections) {
   EXPECT_EQ(drop_collecting_blits(canvas), 0);
   frame->Show(false);
   delete frame;
+}
+
+TEST(RuntimePrimitives, PanelBackgroundIsTheButtonFaceColour) {
+  COLORREF face = GetSysColor(COLOR_BTNFACE);
+  std::string expected = "(" + std::to_string(GetRValue(face)) + " " + std::to_string(GetGValue(face)) + " " +
+                         std::to_string(GetBValue(face)) + ")";
+  EXPECT_EQ(run("(let ([c (get-panel-background)]) (list (send c red) (send c green) (send c blue)))"), expected);
+}
+
+TEST(RuntimePrimitives, ColourFromTheUserOrFalse) {
+  {
+    DialogPresser cancel(IDCANCEL);
+    EXPECT_EQ(run("(get-color-from-user \"Colour\" #f (make-object color% 10 20 30))"), "#f");
+    EXPECT_TRUE(cancel.Pressed());
+  }
+  DialogPresser ok(IDOK);
+  EXPECT_EQ(run("(let ([c (get-color-from-user #f #f (make-object color% 10 20 30))])"
+                "  (list (is-a? c color%) (send c red) (send c green) (send c blue)))"),
+            "(#t 10 20 30)");
+  EXPECT_TRUE(ok.Pressed());
 }
