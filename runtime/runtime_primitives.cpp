@@ -6,6 +6,7 @@
 
 #include <windows.h>
 #include <mmsystem.h>
+#include <stdio.h>
 #include <string.h>
 
 #include <string>
@@ -51,13 +52,14 @@ bool is_instance(Scheme_Object *v, Scheme_Object *c) {
 }
 
 /* The native object of an instance of the named class (or null for #f
-   where allowed), with the binding layer's type check and receiver check. */
+   where allowed), with the binding layer's type check and receiver check:
+   the unwrap of a class whose family the binding layer does not have yet. */
 nyObject *unwrap_instance(Scheme_Object *v, const char *class_name, bool or_false, const char *where) {
   if (or_false && SCHEME_FALSEP(v)) return nullptr;
-  Scheme_Object *c = gui_class(class_name);
-  if (!is_instance(v, c)) {
-    std::string expected = std::string(class_name) + (or_false ? " object or #f" : " object");
-    bind_raise_type(where, expected.c_str(), v);
+  if (!is_instance(v, gui_class(class_name))) {
+    char expected[64];
+    snprintf(expected, sizeof expected, "%s object%s", class_name, or_false ? " or #f" : "");
+    bind_raise_type(where, expected, v);
   }
   bind_check_object(v);
   return bind_native_of(v);
@@ -195,7 +197,7 @@ Scheme_Object *get_color_from_user(int argc, Scheme_Object **argv) {
   check_message_and_parent(argc, argv, where);
   ColourChoice in = {};
   if (argc > 2)
-    if (nyColour *given = (nyColour *)unwrap_instance(argv[2], "color%", true, where)) {
+    if (nyColour *given = bind_color_unwrap(argv[2], where, true)) {
       in.given = true;
       given->Get(&in.red, &in.green, &in.blue);
     }
@@ -368,11 +370,6 @@ Scheme_Object *shortcut_visible_in_label(int, Scheme_Object **) { return scheme_
 
 Scheme_Object *special_control_key(int, Scheme_Object **) { return scheme_void; }
 
-/* A maker's result, checked with the binding layer's wording. */
-nyObject *made_object(Scheme_Object *v, const char *class_name, const char *where) {
-  return unwrap_instance(v, class_name, false, where);
-}
-
 Scheme_Object *double_or_none(float limit) { return limit > 0 ? scheme_make_double(limit) : none_symbol; }
 
 nyMediaSnip *scheme_editor_snip_maker(nyMediaBuffer *editor, bool with_border, int lm, int tm, int rm, int bm,
@@ -393,17 +390,17 @@ nyMediaSnip *scheme_editor_snip_maker(nyMediaBuffer *editor, bool with_border, i
                              double_or_none(min_h),
                              double_or_none(max_h)};
   Scheme_Object *made = scheme_apply(editor_snip_maker, 14, args);
-  return (nyMediaSnip *)made_object(made, "editor-snip%", "editor-snip maker, extracting return value");
+  return (nyMediaSnip *)unwrap_instance(made, "editor-snip%", false, "editor-snip maker, extracting return value");
 }
 
 nyMediaBuffer *scheme_text_editor_maker() {
   Scheme_Object *made = scheme_apply(text_editor_maker, 0, nullptr);
-  return (nyMediaBuffer *)made_object(made, "text%", "text-editor maker, extracting return value");
+  return (nyMediaBuffer *)unwrap_instance(made, "text%", false, "text-editor maker, extracting return value");
 }
 
 nyMediaBuffer *scheme_pasteboard_maker() {
   Scheme_Object *made = scheme_apply(pasteboard_editor_maker, 0, nullptr);
-  return (nyMediaBuffer *)made_object(made, "pasteboard%", "pasteboard-editor maker, extracting return value");
+  return (nyMediaBuffer *)unwrap_instance(made, "pasteboard%", false, "pasteboard-editor maker, extracting return value");
 }
 
 Scheme_Object *set_editor_snip_maker(int, Scheme_Object **argv) {
