@@ -5,7 +5,6 @@
 #include "bindings/classes.h"
 #include "bindings/tests/thing_class.h"
 #include "toolkit/draw/stock.h"
-#include "toolkit/tests/runtime_stand_in.h"
 
 namespace binding_test {
 
@@ -14,7 +13,6 @@ namespace {
 InstallTable *the_table;
 
 void install_classes() {
-  stand_in::install();
   REGISTER_SO(the_table);
   the_table = make_install_table();
   bind_init(test_support::env());
