@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <mmsystem.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
@@ -255,28 +256,46 @@ Scheme_Object *get_font_from_user(int argc, Scheme_Object **argv) {
   return scheme_make_object(font_class, n, args);
 }
 
-/* EnumFontFamiliesA's callback: appends the face to the list. */
-struct FaceList {
-  Scheme_Object *first, *last;
+/* The faces as EnumFontFamiliesA gives them, each ending in NUL. The
+   callback allocates nothing the collector knows, so no escape can leave
+   through the enumeration's frames. */
+struct FaceNames {
+  char *text;
+  size_t used, room;
 };
 
 int CALLBACK add_face(const LOGFONTA *lf, const TEXTMETRICA *, DWORD, LPARAM data) {
-  FaceList *faces = (FaceList *)data;
-  Scheme_Object *cell = scheme_make_pair(scheme_make_string(lf->lfFaceName), scheme_null);
-  if (faces->last)
-    SCHEME_CDR(faces->last) = cell;
-  else
-    faces->first = cell;
-  faces->last = cell;
+  FaceNames *faces = (FaceNames *)data;
+  size_t n = strlen(lf->lfFaceName) + 1;
+  if (faces->used + n > faces->room) {
+    size_t room = 2 * faces->room + n + 256;
+    char *grown = (char *)realloc(faces->text, room);
+    if (!grown) return 0;
+    faces->text = grown;
+    faces->room = room;
+  }
+  memcpy(faces->text + faces->used, lf->lfFaceName, n);
+  faces->used += n;
   return 1;
 }
 
 Scheme_Object *get_face_list(int, Scheme_Object **) {
-  FaceList faces = {scheme_null, nullptr};
+  FaceNames faces = {nullptr, 0, 0};
   HDC screen = GetDC(nullptr);
   EnumFontFamiliesA(screen, nullptr, add_face, (LPARAM)&faces);
   ReleaseDC(nullptr, screen);
-  return faces.first;
+  /* the names move into collector memory before any Scheme allocation */
+  char *names = (char *)GC_alloc_ptrfree(faces.used + 1);
+  if (faces.used) memcpy(names, faces.text, faces.used);
+  free(faces.text);
+  Scheme_Object *list = scheme_null;
+  for (size_t end = faces.used; end > 0;) {
+    size_t start = end - 1;
+    while (start > 0 && names[start - 1]) start--;
+    list = scheme_make_pair(scheme_make_string(names + start), list);
+    end = start;
+  }
+  return list;
 }
 
 /* ------------------------------------------------------- sounds, paths */
