@@ -142,26 +142,31 @@ TEST(RuntimePrimitives, ApplicationHandlers) {
 }
 
 TEST(RuntimePrimitives, AtomicRegionWaitsForItsSemaphoreAndSwitchesNoThreads) {
+  // the thread runs until it blocks on the semaphore, and enters once it
+  // is posted
   EXPECT_EQ(run("(define s (make-semaphore 0))"
+                "(define started (make-semaphore 0))"
                 "(define log '())"
                 "(define t (thread (lambda ()"
+                "  (semaphore-post started)"
                 "  (in-atomic-region s)"
                 "  (set! log (cons 'entered log))"
                 "  (in-atomic-region #f))))"
-                "(sleep 0.05)"
-                "(define before log)"
+                "(semaphore-wait started)"
+                "(sleep 0)"
+                "(define before (list log (thread-running? t)))"
                 "(semaphore-post s)"
                 "(thread-wait t)"
                 "(list before log)"),
-            "(() (entered))");
+            "((() #t) (entered))");
   // inside a region another thread does not run until it is left
   EXPECT_EQ(run("(define flag #f)"
                 "(in-atomic-region (make-semaphore 1))"
-                "(thread (lambda () (set! flag #t)))"
+                "(define other (thread (lambda () (set! flag #t))))"
                 "(sleep 0)"
                 "(define inside flag)"
                 "(in-atomic-region #f)"
-                "(sleep 0.05)"
+                "(thread-wait other)"
                 "(list inside flag)"),
             "(#f #t)");
 }
