@@ -7,6 +7,8 @@
 #include "scheme.h"
 
 class nyColorDatabase;
+class nyFont;
+class nyFontList;
 class nyColour;
 class nyObject;
 class nyPoint;
@@ -21,6 +23,8 @@ BIND_DECLARE_FAMILY(object, nyObject)
 BIND_DECLARE_FAMILY(point, nyPoint)
 BIND_DECLARE_FAMILY(color, nyColour)
 BIND_DECLARE_FAMILY(color_database, nyColorDatabase)
+BIND_DECLARE_FAMILY(font, nyFont)
+BIND_DECLARE_FAMILY(font_list, nyFontList)
 
 /* The lock check of colours, pens and brushes: a nonzero lock count raises
    "<where>: this <kind>% object is locked (in use by a dc<%> object or in a

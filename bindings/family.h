@@ -210,7 +210,7 @@ template <BindSymbolSet &S>
 struct Sym {
   using native = long;
   static native in(Scheme_Object *v, const char *w) { return bind_to_symbol_set(&S, v, w); }
-  static bool is(Scheme_Object *v) { return SCHEME_SYMBOLP(v) || (S.is_list && SCHEME_LISTP(v)); }
+  static bool is(Scheme_Object *v) { return bind_symbol_set_has(&S, v); }
   static Scheme_Object *out(native n) { return bind_from_symbol_set(&S, n); }
 };
 
@@ -394,15 +394,31 @@ struct Method<Name, R(A...), Fn, Kind> {
   }
 };
 
-/* One case of an overloaded method, chosen as constructor cases are. */
-template <Text CaseName, int Lead, class Sig, auto Fn, RowKind Kind = PLAIN_ROW>
-struct MethodCase;
+/* How a case is chosen: its first Lead arguments pass their own silent
+   tests, or the leading arguments pass the tests T (a case whose choice
+   tests differ from its conversions: "chosen when the first argument is a
+   real number"). */
+template <int Lead, class... A>
+struct FirstOf {
+  static bool pass(int argc, Scheme_Object **argv) { return leads_pass<Lead, A...>(argc, argv); }
+};
+template <class... T>
+struct Leads {
+  static bool pass(int argc, Scheme_Object **argv) {
+    return leads_pass<(int)sizeof...(T), T...>(argc, argv);
+  }
+};
 
-template <Text CaseName, int Lead, class R, class... A, auto Fn, RowKind Kind>
-struct MethodCase<CaseName, Lead, R(A...), Fn, Kind> {
+/* One case of an overloaded method, chosen when When passes, as
+   constructor cases are. */
+template <Text CaseName, class When, class Sig, auto Fn, RowKind Kind = PLAIN_ROW>
+struct MethodCaseWhen;
+
+template <Text CaseName, class When, class R, class... A, auto Fn, RowKind Kind>
+struct MethodCaseWhen<CaseName, When, R(A...), Fn, Kind> {
   static constexpr int min = required_count<A...>();
   static constexpr int max = (int)sizeof...(A);
-  static bool chosen(int argc, Scheme_Object **argv) { return leads_pass<Lead, A...>(argc, argv); }
+  static bool chosen(int argc, Scheme_Object **argv) { return When::pass(argc, argv); }
   template <class F, Text Name>
   static const char *where() {
     static const char *w = join_text(method_where<F, Name>(), " (", CaseName.s, " case)");
@@ -416,6 +432,17 @@ struct MethodCase<CaseName, Lead, R(A...), Fn, Kind> {
     return run_method<F, R, Fn, Kind, A...>(self, argc, argv, w, boxed);
   }
 };
+
+template <int Lead, class Sig>
+struct FirstOfSignature;
+template <int Lead, class R, class... A>
+struct FirstOfSignature<Lead, R(A...)> {
+  static bool pass(int argc, Scheme_Object **argv) { return leads_pass<Lead, A...>(argc, argv); }
+};
+
+/* Chosen when its first Lead arguments pass their own silent tests. */
+template <Text CaseName, int Lead, class Sig, auto Fn, RowKind Kind = PLAIN_ROW>
+using MethodCase = MethodCaseWhen<CaseName, FirstOfSignature<Lead, Sig>, Sig, Fn, Kind>;
 
 /* A method of several native signatures: the cases are tried in order,
    the last is the fallback; the interpreter checks the widest count. */
@@ -515,21 +542,6 @@ const char *constructor_where() {
                                           : join_text("initialization in ", designation<F>(), " (", CaseName.s, " case)");
   return w;
 }
-
-/* How a case is chosen: its first Lead arguments pass their own silent
-   tests, or the leading arguments pass the tests T (a case whose choice
-   tests differ from its conversions: "chosen when the first argument is a
-   real number"). */
-template <int Lead, class... A>
-struct FirstOf {
-  static bool pass(int argc, Scheme_Object **argv) { return leads_pass<Lead, A...>(argc, argv); }
-};
-template <class... T>
-struct Leads {
-  static bool pass(int argc, Scheme_Object **argv) {
-    return leads_pass<(int)sizeof...(T), T...>(argc, argv);
-  }
-};
 
 /* One constructor case, chosen when When passes (the last case is the
    fallback); Make(args...) returns the new peer. */

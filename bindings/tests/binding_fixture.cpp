@@ -18,9 +18,13 @@ void install_classes() {
   bind_init(test_support::env());
   bind_object_setup(the_table);
   bind_point_setup(the_table);
+  nyInitFontNameDirectory();
   nyInitColourDatabase();
+  nyInitStockObjects();
   bind_color_setup(the_table);
   bind_color_database_setup(the_table);
+  bind_font_setup(the_table);
+  bind_font_list_setup(the_table);
   bind_thing_setup(the_table);
   for (int i = 0; i < the_table->count; i++)
     scheme_add_global(the_table->names[i], the_table->values[i], test_support::env());

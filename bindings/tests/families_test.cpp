@@ -1,5 +1,9 @@
 // The families as set up: every method and constructor case with its
 // arity and where text, against the classes' declarations.
+#include <string.h>
+
+#include <string>
+
 #include "bindings/manifest.h"
 #include "bindings/tests/binding_fixture.h"
 
@@ -18,11 +22,37 @@ const Row expected[] = {
     {"point%", "set-x", 1, 1, "set-x in point%"},
     {"point%", "get-y", 0, 0, "get-y in point%"},
     {"point%", "set-y", 1, 1, "set-y in point%"},
+    {"color%", "initialization", 1, 1, "initialization in color% (color name case)"},
+    {"color%", "set", 3, 3, "set in color%"},
+    {"color%", "copy-from", 1, 1, "copy-from in color%"},
+    {"color-database%", "find-color", 1, 1, "find-color in color-database<%>"},
+    {"font%", "initialization", 5, 6, "initialization in font% (font name case)"},
+    {"font%", "get-face", 0, 0, "get-face in font%"},
+    {"font-list%", "initialization", 0, 0, "initialization in font-list%"},
+    {"font-list%", "find-or-create-font", 4, 6, "find-or-create-font in font-list%"},
     {"thing%", "poke", 1, 1, "poke in thing%"},
     {"thing%", "on-ping", 1, 1, "on-ping in thing%"},
     {"thing%", "busy?", 0, 0, "busy? in thing%"},
     {"thing%", "describe", 1, 2, "describe in thing%"},
 };
+
+// Every method row and constructor case of a class, by where text.
+TEST(Families, ManifestListsEveryCaseOfAClass) {
+  binding_test::env();
+  std::string color, font_list;
+  for (int i = 0; i < bind_manifest_count(); i++) {
+    const BindManifestRow *r = bind_manifest_row(i);
+    if (!strcmp(r->class_name, "color%")) color += std::string(r->where) + ";";
+    if (!strcmp(r->class_name, "font-list%")) font_list += std::string(r->where) + ";";
+  }
+  EXPECT_EQ(color,
+            "blue in color%;green in color%;red in color%;set in color%;ok? in color%;copy-from in color%;"
+            "initialization in color% (color name case);initialization in color% (rgb values case);"
+            "initialization in color% (no argument case);");
+  EXPECT_EQ(font_list,
+            "find-or-create-font in font-list%;find-or-create-font in font-list% (family id case);"
+            "find-or-create-font in font-list% (font name case);initialization in font-list%;");
+}
 
 TEST(Families, ManifestHoldsArityAndWhereOfEveryRow) {
   binding_test::env();
