@@ -237,7 +237,7 @@ Scheme_Object *get_font_from_user(int argc, Scheme_Object **argv) {
   check_message_and_parent(argc, argv, where);
   FontChoice in = {}, *given = nullptr;
   if (argc > 2)
-    if (nyFont *font = (nyFont *)unwrap_instance(argv[2], "font%", true, where)) {
+    if (nyFont *font = bind_font_unwrap(argv[2], where, true)) {
       in = {font->GetPointSize(), font->GetFamily(), font->GetStyle(), font->GetWeight(), font->GetUnderlined() != 0, ""};
       if (const char *face = font->GetFace()) strncpy(in.face, face, sizeof in.face - 1);
       given = &in;

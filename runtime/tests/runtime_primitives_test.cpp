@@ -333,3 +333,20 @@ TEST(RuntimePrimitives, ColourFromTheUserOrFalse) {
             "(#t 10 20 30)");
   EXPECT_TRUE(ok.Pressed());
 }
+
+// The dialog starts from the font's face (a font of the default family
+// has one) and answers a font of the family of the face chosen; fonts of
+// the other families answer no face.
+TEST(RuntimePrimitives, FontFromTheUserOrFalse) {
+  const char *ask = "(let ([f (get-font-from-user \"Font\" #f (make-object font% 12 \"DejaVu Sans Mono\" 'default 'italic 'bold))])"
+                    "  (and f (list (is-a? f font%) (send f get-face) (send f get-family) (send f get-style)"
+                    "               (send f get-weight))))";
+  {
+    DialogPresser cancel(IDCANCEL);
+    EXPECT_EQ(run(ask), "#f");
+    EXPECT_TRUE(cancel.Pressed());
+  }
+  DialogPresser ok(IDOK);
+  EXPECT_EQ(run(ask), "(#t #f modern italic bold)");
+  EXPECT_TRUE(ok.Pressed());
+}
