@@ -71,15 +71,15 @@ std::string eval(const char *text) {
 }
 
 bool pump_until(bool (*done)(), DWORD ms) {
-  DWORD start = GetTickCount();
-  while (!done()) {
-    if (GetTickCount() - start > ms) return false;
-    if (!deliver_ready_event(DELIVER_TAKE)) {
-      scheme_thread_block(0);
-      Sleep(1);
-    }
-  }
-  return true;
+  return WaitUntilWith(
+      done,
+      [] {
+        if (!deliver_ready_event(DELIVER_TAKE)) {
+          scheme_thread_block(0);
+          Sleep(1);
+        }
+      },
+      ms);
 }
 
 void use_fake_clock(unsigned long long now) {
