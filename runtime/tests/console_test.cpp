@@ -34,7 +34,7 @@ void set_up() {
   // as in tolvin.exe, a hidden frame stands for the application (the
   // clipboard is opened for it)
   static nyFrame *root;
-  REGISTER_SO(root);
+  GC_add_root_range(&root, &root + 1);
   root = new nyFrame(nullptr, "Tolvin", -1, -1, -1, -1, 0, "frame");
   nyTheApp->SetTopWindow(root);
 }

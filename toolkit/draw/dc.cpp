@@ -5,7 +5,6 @@
 #include <string.h>
 
 #include "gc.h"
-#include "scheme.h"
 #include "toolkit/draw/bitmap.h"
 #include "toolkit/draw/brush.h"
 #include "toolkit/draw/colour.h"
@@ -36,7 +35,7 @@ BlitContext blit_context;
 
 nyMemoryDC* get_blit_context() {
   if (!blit_context.dc) {
-    scheme_register_extension_global(&blit_context, sizeof blit_context);
+    GC_add_root_range(&blit_context, &blit_context + 1);
     blit_context.dc = new nyMemoryDC(1);
   }
   return blit_context.dc;

@@ -8,7 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "scheme.h"
+#include "gc.h"
 #include "toolkit/draw/string_utils.h"
 
 static const char kAbsent[] = "$$default";
@@ -20,7 +20,7 @@ static bool resource_file_rooted;
 void nySetResourceFile(const char *path)
 {
   if (!resource_file_rooted) {
-    scheme_register_extension_global(&resource_file, sizeof(resource_file));
+    GC_add_root_range(&resource_file, &resource_file + 1);
     resource_file_rooted = true;
   }
   resource_file = path ? nyCopyString(path) : nullptr;

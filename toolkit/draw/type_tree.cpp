@@ -1,7 +1,7 @@
 /* The type tree and its standard entries. */
 #include "toolkit/draw/type_tree.h"
 
-#include "scheme.h"
+#include "gc.h"
 #include "toolkit/draw/string_utils.h"
 
 struct TypeEntry {
@@ -120,7 +120,7 @@ static void add_all(const TypeEntry *entries, size_t n)
 void nyInitStandardTypes()
 {
   if (type_tree) return;
-  scheme_register_extension_global(&type_tree, sizeof(type_tree));
+  GC_add_root_range(&type_tree, &type_tree + 1);
   type_tree = new nyTypeTree;
   add_all(kStandardTypes, sizeof(kStandardTypes) / sizeof(kStandardTypes[0]));
 }

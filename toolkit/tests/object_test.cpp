@@ -4,9 +4,10 @@
 
 #include <string.h>
 
+#include "core/object.h"
+#include "gc.h"
 #include "toolkit/draw/object.h"
 #include "toolkit/draw/type_tree.h"
-#include "scheme.h"
 #include "toolkit/tests/toolkit_fixture.h"
 
 struct KindCase {
@@ -145,7 +146,7 @@ static Scheme_Class_Object *__attribute__((noinline)) wrapper_after_delete(nyObj
 
 TEST(ObjectRoot, DestructionInvalidatesTheLinkedWrapper)
 {
-  scheme_register_extension_global(wrapper_root, sizeof(wrapper_root));
+  GC_add_root_range(&wrapper_root, &wrapper_root + 1);
   Scheme_Class_Object *w = (Scheme_Class_Object *)GC_alloc(sizeof(Scheme_Class_Object));
   wrapper_root[0] = w;
   Probe *p = new Probe;

@@ -20,7 +20,6 @@
 #include <string>
 
 #include "gc.h"
-#include "scheme.h"
 #include "toolkit/draw/list.h"
 #include "toolkit/draw/settings.h"
 #include "toolkit/draw/system.h"
@@ -129,7 +128,7 @@ static StartupApp *app_made;
 static void create_startup_app()
 {
   if (app_made) return;
-  scheme_register_extension_global(&app_made, sizeof(app_made));
+  GC_add_root_range(&app_made, &app_made + 1);
   app_made = new StartupApp;
 }
 

@@ -1,7 +1,7 @@
 /* The application classes, the main loop, yield and pre-translation. */
 #include "toolkit/windows/application.h"
 
-#include "scheme.h"
+#include "gc.h"
 #include "toolkit/draw/settings.h"
 #include "toolkit/draw/string_utils.h"
 #include "toolkit/runtime_services.h"
@@ -37,7 +37,7 @@ nyApplication::nyApplication()
 {
   static bool rooted;
   if (!rooted) {
-    scheme_register_extension_global(&nyTheApp, sizeof(nyTheApp));
+    GC_add_root_range(&nyTheApp, &nyTheApp + 1);
     rooted = true;
   }
   nyTheApp = this;

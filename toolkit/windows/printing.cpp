@@ -4,7 +4,7 @@
 
 #include <string.h>
 
-#include "scheme.h"
+#include "gc.h"
 #include "toolkit/draw/dc.h"
 #include "toolkit/draw/printer_dc.h"
 #include "toolkit/draw/stock.h"
@@ -38,7 +38,7 @@ bool roots_registered = false;
 void RegisterRoots() {
   if (roots_registered) return;
   roots_registered = true;
-  scheme_register_extension_global(&roots, sizeof roots);
+  GC_add_root_range(&roots, &roots + 1);
 }
 
 nyWindow* WindowOf(nyWindowBase* parent) { return dynamic_cast<nyWindow*>(parent); }

@@ -6,7 +6,6 @@
 #include <string.h>
 
 #include "gc.h"
-#include "scheme.h"
 #include "toolkit/draw/int_map.h"
 #include "toolkit/draw/print_setup.h"
 #include "toolkit/draw/settings.h"
@@ -88,14 +87,13 @@ void nyRegisterCursorlessClass(HINSTANCE instance, const char *system_name, cons
   if (!RegisterClassA(&wc)) nyFatalError("Can't register cursorless class", kFatalTitle);
 }
 
-static void register_root(void *p, long size) { scheme_register_extension_global(p, size); }
 
 void nyInitializeToolkit(HINSTANCE instance)
 {
   nyInstance = instance;
   nyInstallDialogPrompts();
   nyCommonInit();
-  register_root(&nyTracking, sizeof(nyTracking));
+  GC_add_root_range(&nyTracking, &nyTracking + 1);
 
   nyFrameIcon = LoadIconA(instance, "nySTD_FRAME");
   nyDefaultControlFont =
@@ -126,8 +124,8 @@ void nyInitializeToolkit(HINSTANCE instance)
   quibInit(instance);
   kTkGaugeInit(instance);
 
-  register_root(&nyWindowHandleTable, sizeof(nyWindowHandleTable));
-  register_root(&nyScrollControlTable, sizeof(nyScrollControlTable));
+  GC_add_root_range(&nyWindowHandleTable, &nyWindowHandleTable + 1);
+  GC_add_root_range(&nyScrollControlTable, &nyScrollControlTable + 1);
   nyWindowHandleTable = new nyIntMap;
   nyScrollControlTable = new nyIntMap;
 }
