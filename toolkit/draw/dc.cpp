@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr short kPrinterDCType = 29;
 
 // The extents of the mapping are at most this large, so that the ratio of
 // viewport to window extent carries a float scale without loss.
@@ -671,7 +670,7 @@ void nyDC::Clear() {
 // ---------------------------------------------------------------- documents
 
 int nyDC::StartDoc(const char* message) {
-  if (!nyIsKindOf(type_number, kPrinterDCType)) return 1;
+  if (!nyIsKindOf(type_number, nyTYPE_PRINTER_DC)) return 1;
   HDC dc = Acquire();
   if (!dc) return 0;
   DOCINFOA info;
@@ -685,7 +684,7 @@ int nyDC::StartDoc(const char* message) {
 }
 
 void nyDC::EndDoc() {
-  if (!nyIsKindOf(type_number, kPrinterDCType)) return;
+  if (!nyIsKindOf(type_number, nyTYPE_PRINTER_DC)) return;
   if (HDC dc = Acquire()) {
     ::EndDoc(dc);
     Release();
@@ -693,7 +692,7 @@ void nyDC::EndDoc() {
 }
 
 void nyDC::StartPage() {
-  if (!nyIsKindOf(type_number, kPrinterDCType)) return;
+  if (!nyIsKindOf(type_number, nyTYPE_PRINTER_DC)) return;
   if (HDC dc = Acquire()) {
     ::StartPage(dc);
     Release();
@@ -702,7 +701,7 @@ void nyDC::StartPage() {
 }
 
 void nyDC::EndPage() {
-  if (!nyIsKindOf(type_number, kPrinterDCType)) return;
+  if (!nyIsKindOf(type_number, nyTYPE_PRINTER_DC)) return;
   if (HDC dc = Acquire()) {
     ::EndPage(dc);
     Release();

@@ -54,17 +54,13 @@ TEST(TypeTree, Names)
   EXPECT_EQ(nyGetTypeName(9), nullptr);
 }
 
-TEST(TypeTree, EditorTypesAndLaterEntriesDoNotReplace)
+TEST(TypeTree, AddedEntriesExtendAndLaterEntriesDoNotReplace)
 {
-  nyInitEditorTypes();
-  nyInitEditorTypes(); /* once only */
-  EXPECT_EQ(nyIsKindOf(344, 5), 1);  /* media-canvas is a canvas */
-  EXPECT_EQ(nyIsKindOf(344, 1), 1);
-  EXPECT_EQ(nyIsKindOf(346, 345), 1);
-  EXPECT_EQ(nyIsKindOf(376, 70), 1);
-  EXPECT_EQ(nyIsKindOf(349, 345), 0);
-  EXPECT_STREQ(nyGetTypeName(371), "image-snip");
-  EXPECT_STREQ(nyGetTypeName(374), "buffer-data-class-list");
+  const nyTypeEntry rows[] = {{600, "row", nyTYPE_CANVAS}, {601, "inner row", 600}};
+  nyAddTypes(rows, 2);
+  EXPECT_EQ(nyIsKindOf(601, nyTYPE_WINDOW), 1);
+  EXPECT_EQ(nyIsKindOf(600, 601), 0);
+  EXPECT_STREQ(nyGetTypeName(601), "inner row");
 
   nyGetTypeTree()->AddType(1, 7, "impostor");
   EXPECT_STREQ(nyGetTypeName(1), "window");

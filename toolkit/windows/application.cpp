@@ -9,7 +9,7 @@
 
 nyApplication *nyTheApp;
 
-nyApplicationBase::nyApplicationBase() { type_number = 74; }
+nyApplicationBase::nyApplicationBase() { type_number = nyTYPE_APPLICATION; }
 
 nyApplicationBase::~nyApplicationBase()
 {
