@@ -19,6 +19,11 @@ struct nyPrintPage {
    units without one). */
 nyPrintPage ny_print_page_of(nyDC *dc);
 
+/* The editor margins of the current print setup (both 0 without one);
+   setting them without a setup does nothing. */
+void nyGetEditorPrintMargin(int *h, int *v);
+void nySetEditorPrintMargin(int h, int v);
+
 class nyMediaPrintout : public nyPrintout {
  public:
   nyMediaPrintout(nyMediaBuffer *b, bool fit);

@@ -1,6 +1,7 @@
 /* Eventspace records, their per-eventspace services and handler threads. */
 #include "runtime/eventspace.h"
 
+#include "editor/snip_class_list.h"
 #include "runtime/callback_queue.h"
 #include "runtime/dispatch.h"
 #include "runtime/startup.h"
@@ -73,6 +74,28 @@ void shutdown_eventspace(Scheme_Object *o, void *) {
   remove_eventspace_callbacks(es);
 }
 
+/* The eventspace's own snip-class and data-class lists, made with it (the
+   main eventspace's on first use: its record comes before the editor). */
+void make_class_lists(Eventspace *es) {
+  if (es->snip_classes) return;
+  es->snip_classes = nyMakeTheSnipClassList();
+  es->data_classes = nyMakeTheBufferDataClassList();
+}
+
+nySnipClassList *current_snip_classes() {
+  Eventspace *es = get_current_eventspace();
+  if (!es) return nullptr;
+  make_class_lists(es);
+  return (nySnipClassList *)es->snip_classes;
+}
+
+nyBufferDataClassList *current_data_classes() {
+  Eventspace *es = get_current_eventspace();
+  if (!es) return nullptr;
+  make_class_lists(es);
+  return (nyBufferDataClassList *)es->data_classes;
+}
+
 }  // namespace
 
 void init_eventspace_module(void) {
@@ -90,6 +113,7 @@ void init_eventspace_module(void) {
   eventspace_type = scheme_make_type("<eventspace>");
   main_eventspace = alloc_eventspace();
   startup_override = main_eventspace;
+  nySetClassListSource(current_snip_classes, current_data_classes);
 }
 
 Eventspace *init_eventspace(Eventspace *es, Scheme_Config *config) {
@@ -99,6 +123,7 @@ Eventspace *init_eventspace(Eventspace *es, Scheme_Config *config) {
   es->busy_count = 0;
   es->shutdown = 0;
   es->modal_window = nullptr;
+  make_class_lists(es);
   WindowListLink *link = (WindowListLink *)GC_native_new(sizeof(WindowListLink));
   link->windows = es->top_level_windows;
   link->eventspace_cell = (Eventspace **)GC_alloc_ptrfree(sizeof(Eventspace *));

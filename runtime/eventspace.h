@@ -31,7 +31,7 @@ struct Eventspace {
   int handler_suspended;       /* 1 while the idle handler has suspended itself */
   WindowHolder *holder;        /* reachable only from here: its finalizer runs once the eventspace is gone */
   nyChildList *top_level_windows;
-  void *snip_classes;
+  void *snip_classes;          /* its nySnipClassList and nyBufferDataClassList */
   void *data_classes;
   nyWindowBase *modal_window;
   ModalNode *modal_stack;      /* earlier modal windows, most recent first */

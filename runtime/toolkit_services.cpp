@@ -1,7 +1,7 @@
 /* The runtime's table of the toolkit's services, and the services that are
    not part of an eventspace or the main loop: window hooks, the working
-   directory, the print setup, image types, error reports and the wrappers'
-   destruction notice. */
+   directory, the print setup, image types, error reports; the wrappers'
+   destruction notice is the class bindings'. */
 #include "runtime/toolkit_services.h"
 
 #include <windows.h>
@@ -9,6 +9,8 @@
 #include <string.h>
 
 #include "scheme.h"
+
+#include "bindings/wrapper.h"
 
 #include "runtime/dispatch.h"
 #include "runtime/eventspace.h"
@@ -23,11 +25,6 @@ namespace {
 /* The default print setup until the current-ps-setup parameter holds one
    (a registered root). */
 nyPsSetup *default_ps_setup;
-
-void bind_native_destroyed(Scheme_Class_Object *wrapper) {
-  wrapper->primflag = -1;
-  wrapper->primdata = nullptr;
-}
 
 void on_top_level_window_created(nyWindowBase *) {}
 void on_top_level_window_destroyed(Eventspace *, nyWindowBase *) {}
@@ -76,7 +73,7 @@ void report_error_message(const char *text) {
 }
 
 const RuntimeServices runtime_services = {
-    bind_native_destroyed,
+    bind_wrapper_native_destroyed,
     runtime::create_app_object,
     runtime::gui_runtime_main,
     runtime::main_loop_step,

@@ -45,7 +45,7 @@ Scheme_Env *env() {
   return the_env;
 }
 
-std::string eval(const char *text) {
+std::string eval(const char *text, Scheme_Env *in) {
   env();
   Scheme_Thread *p = scheme_current_thread;
   static Scheme_Object *handler;
@@ -59,7 +59,7 @@ std::string eval(const char *text) {
   scheme_jmpbuf_copy(&saved, &p->error_buf);
   Scheme_Object *volatile v = nullptr;
   last_error.clear();
-  if (!scheme_setjmp(&p->error_buf)) v = scheme_eval_string_all(text, env(), 1);
+  if (!scheme_setjmp(&p->error_buf)) v = scheme_eval_string_all(text, in ? in : env(), 1);
   p = scheme_current_thread;
   scheme_jmpbuf_copy(&p->error_buf, &saved);
   scheme_set_param(p->config, MZCONFIG_EXN_HANDLER, old_handler);
