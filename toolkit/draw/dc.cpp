@@ -8,15 +8,15 @@
 #include "toolkit/draw/bitmap.h"
 #include "toolkit/draw/brush.h"
 #include "toolkit/draw/colour.h"
+#include "toolkit/draw/dc_source.h"
 #include "toolkit/draw/font.h"
 #include "toolkit/draw/memory_dc.h"
 #include "toolkit/draw/pen.h"
 #include "toolkit/draw/point.h"
 #include "toolkit/draw/region.h"
-#include "toolkit/draw/string_utils.h"
 #include "toolkit/draw/stock.h"
+#include "toolkit/draw/string_utils.h"
 #include "toolkit/draw/type_tree.h"
-#include "toolkit/draw/dc_source.h"
 
 namespace {
 

@@ -6,7 +6,9 @@
 
 /* In registration order. "icon" under the font's number stands behind
    "font" and is never found; "panel device context" hangs under the canvas. */
-static const nyTypeEntry kStandardTypes[] = {
+namespace {
+
+const nyTypeEntry kStandardTypes[] = {
     {nyTYPE_WINDOW, "window", nyTYPE_ANY},
     {nyTYPE_CANVAS, "canvas", nyTYPE_WINDOW},
     {nyTYPE_PANEL, "panel", nyTYPE_CANVAS},
@@ -53,7 +55,9 @@ static const nyTypeEntry kStandardTypes[] = {
     {nyTYPE_APPLICATION, "application", nyTYPE_ANY},
 };
 
-static nyTypeTree *type_tree;
+nyTypeTree *type_tree;
+
+}  // namespace
 
 nyTypeInfo::nyTypeInfo(short n, short p, const char *text)
     : name(nyCopyString(text)), number(n), parent(p)

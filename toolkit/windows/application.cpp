@@ -31,7 +31,11 @@ void nyApplicationBase::SetAppName(const char *name)
   app_name = nyCopyString(name);
 }
 
-static const char *application_section() { return nyTheApp ? nyTheApp->GetAppName() : "tolvin"; }
+namespace {
+
+const char *application_section() { return nyTheApp ? nyTheApp->GetAppName() : "tolvin"; }
+
+}  // namespace
 
 nyApplication::nyApplication()
 {

@@ -33,7 +33,11 @@ const char kMDIChildFrameClass[] = "nyMDIChildFrameClass";
 const char kPanelClass[] = "nyPanelClass";
 const char kCanvasClass[] = "nyCanvasClass";
 
-static const char kFatalTitle[] = "Nyvel Fatal Error";
+namespace {
+
+const char kFatalTitle[] = "Nyvel Fatal Error";
+
+}  // namespace
 
 void nyCommonInit()
 {
@@ -59,7 +63,9 @@ struct ClassSpec {
   const char *failure;
 };
 
-static void register_class(HINSTANCE instance, const ClassSpec &spec)
+namespace {
+
+void register_class(HINSTANCE instance, const ClassSpec &spec)
 {
   WNDCLASSEXA wc = {};
   wc.cbSize = sizeof(wc);
@@ -75,6 +81,8 @@ static void register_class(HINSTANCE instance, const ClassSpec &spec)
   wc.lpszClassName = spec.name;
   if (!RegisterClassExA(&wc)) nyFatalError(spec.failure, kFatalTitle);
 }
+
+}  // namespace
 
 void nyRegisterCursorlessClass(HINSTANCE instance, const char *system_name, const char *new_name)
 {
