@@ -5,6 +5,7 @@
 #include "runtime/escape_guard.h"
 #include "runtime/eventspace.h"
 #include "runtime/tolvin_timer.h"
+#include "runtime/toolkit_bridge.h"
 
 int app_started;
 int main_loop_running;

@@ -18,6 +18,7 @@
 #include "runtime/sleep_hook.h"
 #include "runtime/tolvin_timer.h"
 #include "runtime/tests/runtime_fixture.h"
+#include "runtime/toolkit_bridge.h"
 #include "tests/seh_probe.h"
 #include "toolkit/tests/wait_until.h"
 

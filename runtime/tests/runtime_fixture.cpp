@@ -6,7 +6,7 @@
 #include "runtime/tolvin_timer.h"
 #include "runtime/toolkit_services.h"
 #include "toolkit/windows/application.h"
-#include "toolkit/windows/startup.h"
+#include "toolkit/windows/toolkit_init.h"
 
 namespace runtime_fixture {
 

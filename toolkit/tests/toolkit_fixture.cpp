@@ -8,7 +8,7 @@
 
 #include "toolkit/tests/runtime_stand_in.h"
 #include "toolkit/windows/application.h"
-#include "toolkit/windows/startup.h"
+#include "toolkit/windows/toolkit_init.h"
 
 void __attribute__((noinline)) scrub_stack()
 {

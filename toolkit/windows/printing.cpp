@@ -17,7 +17,7 @@
 #include "toolkit/windows/item.h"
 #include "toolkit/windows/message_hook.h"
 #include "toolkit/windows/modal_dialog.h"
-#include "toolkit/windows/startup.h"
+#include "toolkit/windows/toolkit_init.h"
 #include "toolkit/windows/window.h"
 
 static_assert(sizeof(PRINTDLGA) == 66, "the print dialog record is packed");

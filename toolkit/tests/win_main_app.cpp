@@ -26,7 +26,7 @@
 #include "toolkit/runtime_services.h"
 #include "toolkit/tests/runtime_stand_in.h"
 #include "toolkit/windows/application.h"
-#include "toolkit/windows/startup.h"
+#include "toolkit/windows/toolkit_init.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 /* Toolkit initialisation and clean-up, window-class registration, the
    settings path and the sequence WinMain runs. */
-#include "toolkit/windows/startup.h"
+#include "toolkit/windows/toolkit_init.h"
 
 #include <stdlib.h>
 #include <string.h>
