@@ -7,7 +7,7 @@
 #include "toolkit/draw/font.h"
 #include "toolkit/windows/panel.h"
 #include "toolkit/windows/slider.h"
-#include "toolkit/windows/startup.h"
+#include "toolkit/windows/toolkit_init.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "toolkit/windows/event.h"
 #include "toolkit/windows/application.h"
 #include "toolkit/windows/input.h"
-#include "toolkit/windows/startup.h"
+#include "toolkit/windows/toolkit_init.h"
 #include "toolkit/windows/window.h"
 #include "toolkit/windows/window_internal.h"
 #include "toolkit/windows/window_procs.h"
