@@ -153,6 +153,26 @@ void *try_alloc_atomic(size_t size) {
 
 void oom_exit(void) { _exit(-1); }
 
+namespace {
+
+bool usable_handle(DWORD which) {
+  HANDLE h = GetStdHandle(which);
+  return h && h != INVALID_HANDLE_VALUE && GetFileType(h) != FILE_TYPE_UNKNOWN;
+}
+
+}  // namespace
+
+void install_output_hooks(void) {
+  if (!usable_handle(STD_OUTPUT_HANDLE)) {
+    install_console();
+  } else if (usable_handle(STD_ERROR_HANDLE)) {
+    scheme_console_printf = error_handle_printf;
+    scheme_console_output = error_handle_write;
+  } else {
+    install_console_messages();
+  }
+}
+
 void error_handle_write(const char *s, long len) {
   DWORD written;
   HANDLE h = GetStdHandle(STD_ERROR_HANDLE);
