@@ -10,6 +10,7 @@
 
 #include "runtime/startup.h"
 #include "toolkit/runtime_services.h"
+#include "toolkit/windows/message_box.h"
 
 namespace {
 
@@ -67,5 +68,5 @@ void report_error_message(const char *text) {
   if (scheme_console_printf)
     scheme_console_print("%s\n", text);
   else
-    MessageBoxA(nullptr, text, "Error", MB_OK);
+    nyMessageBox(text, "Error", nyMESSAGE_BOX_OK | nyMESSAGE_BOX_CENTRE, nullptr, -1, -1);
 }
