@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "editor/media_buffer.h"
+#include "runtime/callback_queue.h"
 #include "runtime/eventspace.h"
 #include "runtime/gdi_registry.h"
 #include "runtime/startup.h"
@@ -152,14 +153,25 @@ DWORD WINAPI answer_error_box(void *data) {
   return 0;
 }
 
+int reported_in_callback;
+Scheme_Object *report_without_console(int, Scheme_Object **) {
+  report_error_message("can't open x.jpg\nsecond line");
+  reported_in_callback = 1;
+  return scheme_void;
+}
+
 // Without a console hook the report is the toolkit's own message box:
-// titled "Error", one line a line of the text, and its "Ok" button.
+// titled "Error", one line a line of the text, and its "Ok" button. (Made
+// in an event handler, as the editor reports its errors.)
 TEST_F(Services, ErrorReportsWithoutAConsoleShowTheToolkitsMessageBox) {
   void (*saved)(const char *, va_list) = scheme_console_printf;
   scheme_console_printf = nullptr;
   SeenBox seen;
   HANDLE helper = CreateThread(nullptr, 0, answer_error_box, &seen, 0, nullptr);
-  report_error_message("can't open x.jpg\nsecond line");
+  reported_in_callback = 0;
+  queue_callback_thunk(make_eventspace(nullptr),
+                       scheme_make_primitive_with_arity(report_without_console, "report", 0, 0), HIGH_QUEUE);
+  EXPECT_TRUE(runtime_fixture::pump_until([] { return reported_in_callback != 0; }, 20000));
   scheme_console_printf = saved;
   WaitForSingleObject(helper, 20000);
   CloseHandle(helper);
