@@ -14,6 +14,7 @@
 #include "runtime/eventspace.h"
 #include "runtime/gdi_registry.h"
 #include "runtime/sleep_hook.h"
+#include "toolkit/runtime_services.h"
 
 Scheme_Env *gui_environment;
 StartupRecord *startup_record;
@@ -51,6 +52,8 @@ Scheme_Env *make_gui_environment(void) {
   scheme_set_param(config, current_eventspace_slot, (Scheme_Object *)main_eventspace);
   scheme_set_param(config, event_dispatch_handler_slot, default_handler_prim);
   runtime_set_up = 1;
+  /* from here on the print setup lives in the current-ps-setup parameter */
+  set_current_ps_setup(get_current_ps_setup());
   init_eventspace(main_eventspace, nullptr);
   startup_override = nullptr;
   main_eventspace->handler = scheme_current_thread;
