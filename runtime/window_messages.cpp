@@ -16,7 +16,6 @@
 #include "toolkit/windows/application.h"
 #include "toolkit/windows/window_procs.h"
 
-DWORD last_message_time;
 
 
 namespace {
@@ -115,7 +114,7 @@ int peek_window_message(bool test_only, bool current_only, MSG *msg, Eventspace 
   return 1;
 }
 
-void dispatch_native_message(MSG *msg) {
+void runtime::dispatch_native_message(MSG *msg) {
   if (msg->message == kLeaveMessage) {
     LeaveEvent *e = (LeaveEvent *)msg->lParam;
     nySendLeaveEvent(e->window, e->x, e->y, e->flags);
