@@ -386,6 +386,27 @@ TEST_F(FileTest, AVeryLongLineLoadsWhole)
   EXPECT_EQ(line_problems(e), "");
 }
 
+TEST_F(FileTest, ANamedStyleRedefinedFromALaterStyleStillReadsBack)
+{
+  nyMediaEdit *e = new nyMediaEdit();
+  nyStyleList *l = e->GetStyleList();
+  nyStyle *named = l->NewNamedStyle("Emphasis", l->BasicStyle());
+  nyStyle *big = l->NewNamedStyle(
+      "Big", l->FindOrCreateStyle(l->FindNamedStyle("Standard"), new nyStyleDelta(nyCHANGE_BIGGER, 2)));
+  nyStyle *like = l->FindOrCreateStyle(big, new nyStyleDelta(nyCHANGE_BOLD));
+  ASSERT_LT(l->StyleToIndex(named), l->StyleToIndex(big));
+  EXPECT_EQ(l->ReplaceNamedStyle("Emphasis", like), named);
+  EXPECT_LT(l->StyleToIndex(big), l->StyleToIndex(named));
+  e->Insert("plain strong");
+  e->ChangeStyle(named, 6, 12);
+  ASSERT_TRUE(e->SaveFile(Path("redefined.nyme").c_str(), 1));
+  nyMediaEdit *back = new nyMediaEdit();
+  EXPECT_TRUE(back->LoadFile(Path("redefined.nyme").c_str(), 1));
+  EXPECT_EQ(stand_in::reported_errors(), "");
+  EXPECT_EQ(runs_of(back), runs_of(e));
+  EXPECT_EQ(runs_of(back), "plain |Standard|10|90|90|0\nstrong|Emphasis|12|92|90|0\n");
+}
+
 /* The bytes of a real file of the editor format. */
 std::string saved_bytes(nyMediaEdit *e, const std::string &path)
 {

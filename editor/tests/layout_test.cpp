@@ -465,3 +465,38 @@ TEST_F(LayoutTest, TextTypedBeforeATabMovesTheTabsEnd)
 
 }  // namespace
 
+namespace {
+
+TEST_F(LayoutTest, AnEditorHearsItsOwnListAfterTheListIsClearedOrCopiedInto)
+{
+  struct Case {
+    const char *what;
+    void (*refill)(nyStyleList *own);
+  } cases[] = {
+      {"copied into", [](nyStyleList *own) { own->CopyFrom((new nyMediaEdit())->GetStyleList()); }},
+      {"cleared",
+       [](nyStyleList *own) {
+         own->Clear();
+         own->NewNamedStyle("Standard", own->BasicStyle());
+       }},
+  };
+  for (const Case &c : cases) {
+    nyMediaEdit *e = new nyMediaEdit;
+    new DisplayAdmin(e, 400, 300);
+    e->Insert("some words");
+    nyStyleList *own = e->GetStyleList();
+    c.refill(own);
+    nyStyle *standard = own->FindNamedStyle("Standard");
+    ASSERT_NE(standard, nullptr) << c.what;
+    e->ChangeStyle(standard, 0, e->LastPosition());
+    float w0 = 0;
+    e->GetExtent(&w0, nullptr);
+    standard->SetDelta(new nyStyleDelta(nyCHANGE_SIZE, 30));
+    float w1 = 0;
+    e->GetExtent(&w1, nullptr);
+    EXPECT_GT(w1, w0 * 1.5f) << c.what;
+  }
+}
+
+}  // namespace
+
