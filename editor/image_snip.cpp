@@ -44,7 +44,7 @@ nyImageSnipClass *nyTheImageSnipClass()
 
 /* True for a file on a disk. Document names may point at devices, pipes
    or folders, which must not be handed to the readers (a device read can
-   block forever). */
+   block forever), or at other machines (see is_remote). */
 static bool is_disk_file(const char *path)
 {
   HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -53,6 +53,23 @@ static bool is_disk_file(const char *path)
   bool disk = GetFileType(h) == FILE_TYPE_DISK;
   CloseHandle(h);
   return disk;
+}
+
+static bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+/* True for a name that reaches beyond this machine's disks, checked before
+   anything is opened: a UNC name (two separators first, which also takes
+   in the device and long-name forms) or a name on a network drive. */
+static bool is_remote(const char *path)
+{
+  if (is_separator(path[0]) && is_separator(path[1])) return true;
+  char full[MAX_PATH];
+  DWORD n = GetFullPathNameA(path, sizeof full, full, nullptr);
+  if (n == 0 || n >= sizeof full) return true;
+  if (is_separator(full[0]) && is_separator(full[1])) return true;
+  if (!full[0] || full[1] != ':') return false;
+  char root[4] = {full[0], ':', '\\', 0};
+  return GetDriveTypeA(root) == DRIVE_REMOTE;
 }
 
 static bool is_relative(const char *name)
@@ -107,7 +124,7 @@ void nyImageSnip::LoadFile(const char *name, long type, bool relative, bool inli
       }
     }
     path = nyExpandFileName(path);
-    if (path && is_disk_file(path)) {
+    if (path && !is_remote(path) && is_disk_file(path)) {
       nyBeginBusyCursor(nyStock.hourglass_cursor);
       nyBitmap *b = new nyBitmap(path, type);
       nyEndBusyCursor();

@@ -322,6 +322,44 @@ TEST_F(ImageSnipTest, WithoutPictureAFallbackBoxIsMeasuredAndDrawn)
   EXPECT_EQ(stand_in::reported_errors(), "");
 }
 
+TEST_F(ImageSnipTest, NamesBeyondThisMachinesDisksAreNotOpened)
+{
+  // A pipe served here, named the way a remote name is written: whether
+  // a reader so much as connected shows in the server's overlapped wait.
+  const char *pipe = "\\\\.\\pipe\\image-snip-remote";
+  HANDLE server = CreateNamedPipeA(pipe, PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED, PIPE_TYPE_BYTE, 4, 0, 0, 0,
+                                   nullptr);
+  ASSERT_NE(server, INVALID_HANDLE_VALUE);
+  OVERLAPPED wait = {};
+  wait.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  ConnectNamedPipe(server, &wait);
+  ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_PENDING));
+  BmpSpec bmp;
+  bmp.width = 5;
+  bmp.height = 3;
+  bmp.pixels = kPicture;
+  write_file(Path("local.bmp"), MakeBmp(bmp));
+  const std::string local = Path("local.bmp");
+  const char *names[] = {
+      "\\\\.\\pipe\\image-snip-remote",
+      "//./pipe/image-snip-remote",
+      "\\\\server\\share\\picture.bmp",
+      "\\\\?\\UNC\\server\\share\\picture.bmp",
+  };
+  for (const char *name : names) {
+    nyImageSnip *s = new nyImageSnip(name, nyBITMAP_TYPE_BMP, false, false);
+    EXPECT_EQ(s->GetBitmap(), nullptr) << name;
+    EXPECT_STREQ(s->GetFilename(), name);
+  }
+  EXPECT_EQ(WaitForSingleObject(wait.hEvent, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the pipe was opened";
+  CancelIo(server);
+  CloseHandle(wait.hEvent);
+  CloseHandle(server);
+  // A file on this machine's disk still loads.
+  EXPECT_NE((new nyImageSnip(local.c_str(), nyBITMAP_TYPE_BMP, false, false))->GetBitmap(), nullptr);
+  EXPECT_EQ(stand_in::reported_errors(), "");
+}
+
 TEST_F(ImageSnipTest, ExtentsTargetsAndScrollSteps)
 {
   nyImageSnip *s = new nyImageSnip(colour_bitmap(5, 3, kPicture));
