@@ -654,6 +654,34 @@ TEST_F(ImageSnipTest, EmbeddedPicturesAreWrittenInChunksAndReadBackPixelForPixel
   EXPECT_EQ(none[2], nyIMAGE_NONE);
 }
 
+TEST_F(ImageSnipTest, AnEmbeddedColourPictureGivesTheSameBytesEverySave)
+{
+  std::vector<unsigned> many;
+  for (int i = 0; i < 30 * 20; i++) many.push_back(i * 0x030201 & 0xFFFFFF);
+  nyMediaEdit *e = editor_with("a picture: ");
+  e->Insert(new nyImageSnip(colour_bitmap(30, 20, many)));
+  // Two saves through two temporary names.
+  nySetImageTempRandomSource([](void *bytes, size_t n) { return memset(bytes, 0x5a, n), true; });
+  ASSERT_TRUE(e->SaveFile(Path("first.nyme").c_str(), 1));
+  nySetImageTempRandomSource([](void *bytes, size_t n) { return memset(bytes, 0x3c, n), true; });
+  ASSERT_TRUE(e->SaveFile(Path("second.nyme").c_str(), 1));
+  nySetImageTempRandomSource(nullptr);
+  std::string first = read_file(Path("first.nyme")), second = read_file(Path("second.nyme"));
+  EXPECT_EQ(first, second);
+  // Neither the temporary folder nor the temporary file's name is kept.
+  std::string folder = tmp;
+  while (!folder.empty() && folder.back() == '\\') folder.pop_back();
+  EXPECT_EQ(first.find(folder), std::string::npos);
+  EXPECT_EQ(first.find("5a5a5a5a"), std::string::npos);
+  EXPECT_EQ(second.find("3c3c3c3c"), std::string::npos);
+  EXPECT_NE(first.find("static char * image[]"), std::string::npos);
+  nyMediaEdit *back = new nyMediaEdit();
+  ASSERT_TRUE(back->LoadFile(Path("second.nyme").c_str(), 0));
+  nyImageSnip *image = static_cast<nyImageSnip *>(back->FindSnip(back->LastPosition(), -1));
+  ASSERT_EQ(image->GetSnipclass(), nyTheImageSnipClass());
+  EXPECT_EQ(BitmapPixels(image->GetBitmap()), many);
+}
+
 TEST_F(ImageSnipTest, EmbeddedPicturesTravelInEditorFiles)
 {
   // 40 x 30 in many colours: several chunks.
