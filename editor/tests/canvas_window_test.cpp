@@ -17,7 +17,11 @@
 #include "editor/keymap.h"
 #include "editor/media_canvas.h"
 #include "editor/media_edit.h"
+#include "editor/style.h"
+#include "editor/style_delta.h"
+#include "editor/style_list.h"
 #include "editor/tests/edit_text.h"
+#include "editor/tests/line_check.h"
 #include "editor/tests/window_test_util.h"
 #include "toolkit/draw/canvas_dc.h"
 #include "toolkit/draw/colour.h"
@@ -197,6 +201,54 @@ TEST_F(CanvasWindowTest, WrappingFollowsTheWidthAndScrollingTheCaret)
   pump();
   c->GetView(&vx, &vy, &vw, &vh);
   EXPECT_FLOAT_EQ(vy, 0);
+}
+
+TEST_F(CanvasWindowTest, AWrappingCanvasResizedAndRestyledKeepsItsLinesAndTyping)
+{
+  nyMediaEdit *e = new nyMediaEdit;
+  std::string para = "Wrapping text flows from line to line as the canvas is made narrower or wider, "
+                     "and the well-known hyphenated words may break after their hyphens.";
+  std::string text = para + "\n" + para + "\n" + para;
+  e->Insert(text.c_str());
+  e->SetPosition(0);
+  WrappingCanvas *c = new WrappingCanvas(frame, e, 400, 280);
+  pump();
+  SetForegroundWindow(frame->GetHWND());
+  c->SetFocus();
+  pump(50);
+  keep_step_picture(frame->GetHWND(), "1-wide");
+  // A few pixels at a time: most steps leave every break where it was.
+  for (int w = 400; w >= 370; w -= 3) {
+    c->SetSize(0, 0, w, 280, 0);
+    pump();
+    ASSERT_EQ(line_problems(e), "") << w;
+  }
+  keep_step_picture(frame->GetHWND(), "2-narrower");
+  c->SetSize(0, 0, 260, 280, 0);
+  pump();
+  EXPECT_EQ(line_problems(e), "");
+  keep_step_picture(frame->GetHWND(), "3-narrow");
+  // Restyled: the whole list's standard style, then a range.
+  nyStyle *standard = e->GetStyleList()->FindNamedStyle("Standard");
+  standard->SetDelta(new nyStyleDelta(nyCHANGE_BIGGER, 3));
+  pump();
+  EXPECT_EQ(line_problems(e), "");
+  keep_step_picture(frame->GetHWND(), "4-bigger");
+  e->ChangeStyle(new nyStyleDelta(nyCHANGE_BOLD), 0, 20);
+  e->SetLineSpacing(2);
+  pump();
+  EXPECT_EQ(line_problems(e), "");
+  keep_step_picture(frame->GetHWND(), "5-bold-spaced");
+  // Typing after all that lands at the caret, in order.
+  e->SetPosition(9);
+  pump();
+  type_text("new ");
+  EXPECT_EQ(text_of(e), text.substr(0, 9) + "new " + text.substr(9));
+  EXPECT_EQ(line_problems(e), "");
+  c->SetSize(0, 0, 400, 280, 0);
+  pump();
+  EXPECT_EQ(line_problems(e), "");
+  keep_step_picture(frame->GetHWND(), "6-typed-wide");
 }
 
 TEST_F(CanvasWindowTest, BottomBasedScrollingKeepsTheCaretAtTheEndInView)
