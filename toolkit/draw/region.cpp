@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "gc.h"
 #include "toolkit/draw/dc_base.h"
 #include "toolkit/draw/point.h"
 #include "toolkit/draw/region_path.h"
@@ -90,10 +91,12 @@ void nyRegion::SetRoundedRectangle(float x, float y, float w, float h, float rad
   Clear();
   if (radius < 0) radius = -radius * (w < h ? w : h);
   if (!is_postscript) {
+    // The corner ellipse is twice the radius across, as drawn rounded
+    // rectangles and PostScript regions have it.
     float x1 = DeviceX(x), y1 = DeviceY(y), x2 = DeviceX(x + w), y2 = DeviceY(y + h);
     SetNative(Registered(CreateRoundRectRgn(Floor(x1), Floor(y1), Floor(x2), Floor(y2),
-                                            Floor(dc->LogicalToDeviceXRelFloat(radius)),
-                                            Floor(dc->LogicalToDeviceYRelFloat(radius)))));
+                                            Floor(dc->LogicalToDeviceXRelFloat(2 * radius)),
+                                            Floor(dc->LogicalToDeviceYRelFloat(2 * radius)))));
     return;
   }
   // PostScript: four corner ellipses and two bands, united.
@@ -114,7 +117,9 @@ void nyRegion::SetRoundedRectangle(float x, float y, float w, float h, float rad
 void nyRegion::SetPolygon(int n, nyPoint* points, float dx, float dy, int fill) {
   Clear();
   if (n < 2 || !points) return;
-  POINT* native_points = (POINT*)alloca(n * sizeof(POINT));
+  // Collected memory: a point list of any length fits, unlike the stack.
+  POINT* native_points = static_cast<POINT*>(GC_alloc_ptrfree(n * sizeof(POINT)));
+  if (!native_points) return;
   for (int i = 0; i < n; i++) {
     native_points[i].x = dc->LogicalToDeviceX(dx + points[i].x);
     int py = dc->LogicalToDeviceY(dy + points[i].y);
