@@ -314,11 +314,11 @@ class FailingHeader : public Editor {
   }
 };
 
-/* The files in dir whose names start with prefix. */
-int files_named(const std::string &dir, const char *prefix)
+/* The files in dir that match pattern. */
+int files_named(const std::string &dir, const char *pattern)
 {
   WIN32_FIND_DATAA found;
-  HANDLE h = FindFirstFileA((dir + "\\" + prefix + "*").c_str(), &found);
+  HANDLE h = FindFirstFileA((dir + "\\" + pattern).c_str(), &found);
   if (h == INVALID_HANDLE_VALUE) return 0;
   int n = 0;
   do n++;
@@ -358,7 +358,7 @@ TEST_F(FileTest, AFailedSaveLeavesTheOldFileAsItWas)
     EXPECT_EQ(read_file(path), old_bytes);
     EXPECT_EQ(stand_in::reported_errors(), "There was an error writing the file.\n");
     EXPECT_TRUE(e->IsModified());
-    EXPECT_EQ(files_named(dir, "~ny"), 0) << "the new file is removed";
+    EXPECT_EQ(files_named(dir, "*.tmp"), 0) << "the new file is removed";
   }
   // A save that succeeds replaces the file and leaves nothing beside it.
   std::string path = Path("precious.nyme");
@@ -366,11 +366,11 @@ TEST_F(FileTest, AFailedSaveLeavesTheOldFileAsItWas)
   e->Insert("new text");
   ASSERT_TRUE(e->SaveFile(path.c_str(), 2));
   EXPECT_EQ(read_file(path), "new text");
-  EXPECT_EQ(files_named(dir, "~ny"), 0);
+  EXPECT_EQ(files_named(dir, "*.tmp"), 0);
   nyMediaPasteboard *p = new nyMediaPasteboard();
   ASSERT_TRUE(p->SaveFile(path.c_str(), 1));
   EXPECT_EQ(read_file(path).substr(0, 8), "NYME0103");
-  EXPECT_EQ(files_named(dir, "~ny"), 0);
+  EXPECT_EQ(files_named(dir, "*.tmp"), 0);
 }
 
 TEST_F(FileTest, AVeryLongLineLoadsWhole)
