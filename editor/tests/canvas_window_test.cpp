@@ -138,6 +138,20 @@ class CanvasWindowTest : public ::testing::Test {
     pump(50);
     return c;
   }
+  /* An editor holding text with the caret at its start, in a canvas that
+     wraps it at its width, with the keyboard focus. */
+  WrappingCanvas *FocusedWrapping(const std::string &text, int w, int h)
+  {
+    nyMediaEdit *e = new nyMediaEdit;
+    e->Insert(text.c_str());
+    e->SetPosition(0);
+    WrappingCanvas *c = new WrappingCanvas(frame, e, w, h);
+    pump();
+    SetForegroundWindow(frame->GetHWND());
+    c->SetFocus();
+    pump(50);
+    return c;
+  }
   bool black(nyMediaCanvas *c, float x, float y)
   {
     nyColour *col = new nyColour;
@@ -218,17 +232,11 @@ TEST_F(CanvasWindowTest, WrappingFollowsTheWidthAndScrollingTheCaret)
 
 TEST_F(CanvasWindowTest, AWrappingCanvasResizedAndRestyledKeepsItsLinesAndTyping)
 {
-  nyMediaEdit *e = new nyMediaEdit;
   std::string para = "Wrapping text flows from line to line as the canvas is made narrower or wider, "
                      "and the well-known hyphenated words may break after their hyphens.";
   std::string text = para + "\n" + para + "\n" + para;
-  e->Insert(text.c_str());
-  e->SetPosition(0);
-  WrappingCanvas *c = new WrappingCanvas(frame, e, 400, 280);
-  pump();
-  SetForegroundWindow(frame->GetHWND());
-  c->SetFocus();
-  pump(50);
+  WrappingCanvas *c = FocusedWrapping(text, 400, 280);
+  nyMediaEdit *e = c->edit;
   keep_step_picture(frame->GetHWND(), "1-wide");
   // A few pixels at a time: most steps leave every break where it was.
   for (int w = 400; w >= 370; w -= 3) {
@@ -266,16 +274,10 @@ TEST_F(CanvasWindowTest, AWrappingCanvasResizedAndRestyledKeepsItsLinesAndTyping
 
 TEST_F(CanvasWindowTest, ArrowAndPageKeysMoveThroughAWrappingEditor)
 {
-  nyMediaEdit *e = new nyMediaEdit;
   std::string text;
   for (int i = 0; i < 120; i++) text += "word" + std::to_string(i) + (i % 25 == 24 ? "\n" : " ");
-  e->Insert(text.c_str());
-  e->SetPosition(0);
-  WrappingCanvas *c = new WrappingCanvas(frame, e, 300, 200);
-  pump();
-  SetForegroundWindow(frame->GetHWND());
-  c->SetFocus();
-  pump(50);
+  WrappingCanvas *c = FocusedWrapping(text, 300, 200);
+  nyMediaEdit *e = c->edit;
   ASSERT_TRUE(c->IsFocusOn());
   ASSERT_GT(e->LineCount(), 20) << "wrapped into many lines";
 
