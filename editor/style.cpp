@@ -305,6 +305,10 @@ static unsigned walk_epoch = 0;
 
 unsigned nyStyle::NewWalk() { return ++walk_epoch; }
 
+static unsigned conversion_epoch = 0;
+
+unsigned nyStyle::NewConversion() { return ++conversion_epoch; }
+
 /* The styles that follow this one through base and shift links, each once,
    in list order (bases before the styles made from them). A join style's
    own dependents do not follow it. */

@@ -62,6 +62,8 @@ class nyStyle : public nyObject {
   bool Compute(nyStyle *base_override, nyStyle *T);
   /* A fresh mark for the walks over styles that visit each style once. */
   static unsigned NewWalk();
+  /* A fresh number for one conversion into another list. */
+  static unsigned NewConversion();
 
   nyStyleList *list;
   char *name;
@@ -79,6 +81,9 @@ class nyStyle : public nyObject {
   int index;         // position in the list (kept by the list)
   int chain_length;  // deltas from the basic style to this one, saturated
   unsigned visit;    // the last walk that reached this style
+  // Its counterpart in another list, made in conversion number conversion.
+  nyStyle *converted;
+  unsigned conversion;
   // The styles whose base or shift style this one is.
   nyStyle **children;
   int child_count, child_capacity;

@@ -74,11 +74,27 @@ void nyStyleList::Append(nyStyle *s)
   IndexStyle(s);
 }
 
+/* One conversion into this list: each style of the other list is
+   converted once, its answer kept in the style until the conversion
+   ends. */
+struct nyStyleList::Conversion {
+  unsigned walk = nyStyle::NewConversion();
+  nyStyle **done = nullptr;
+  int count = 0, capacity = 0;
+  Conversion() = default;
+  Conversion(const Conversion &) = delete;
+  ~Conversion()
+  {
+    for (int i = 0; i < count; i++) done[i]->converted = nullptr;
+  }
+};
+
 void nyStyleList::CopyFrom(nyStyleList *other)
 {
   if (other == this) return;
   Clear();
-  for (int i = 0; i < other->count; i++) Convert(other->styles[i]);
+  Conversion c;
+  for (int i = 0; i < other->count; i++) Convert(other->styles[i], c);
 }
 
 nyStyle *nyStyleList::IndexToStyle(int i) { return i >= 0 && i < count ? styles[i] : nullptr; }
@@ -179,18 +195,53 @@ nyStyle *nyStyleList::ReplaceNamedStyle(const char *name, nyStyle *like) { retur
 
 nyStyle *nyStyleList::Convert(nyStyle *s)
 {
+  Conversion c;
+  return Convert(s, c);
+}
+
+/* The answer for s when it needs no other conversion first, else null. */
+nyStyle *nyStyleList::ConvertDirectly(nyStyle *s)
+{
   if (!s) return basic_style;
   if (s->list == this) return s;
   if (s->name)
     if (nyStyle *same = FindNamedStyle(s->name)) return same;
-  nyStyle *base = s->base_style ? Convert(s->base_style) : basic_style;
-  nyStyle *r;
-  if (s->IsJoin())
-    r = FindOrCreateJoinStyle(base, Convert(s->shift_style));
-  else
-    r = FindOrCreateStyle(base, s->delta);
-  if (s->name) r = NewNamedStyle(s->name, r);
-  return r;
+  return nullptr;
+}
+
+/* Converts s after its base and shift chain, with a stack of its own. */
+nyStyle *nyStyleList::Convert(nyStyle *s, Conversion &c)
+{
+  unsigned walk = c.walk;
+  auto answer = [&](nyStyle *x) -> nyStyle * {
+    if (x && x->conversion == walk) return x->converted;
+    return ConvertDirectly(x);
+  };
+  if (nyStyle *r = answer(s)) return r;
+  nyStyle **stack = nullptr;
+  int top = 0, capacity = 0;
+  ny_array_append(stack, top, capacity, s);
+  while (top > 0) {
+    nyStyle *x = stack[top - 1];
+    if (answer(x)) {
+      top--;
+      continue;
+    }
+    nyStyle *base = x->base_style ? answer(x->base_style) : basic_style;
+    nyStyle *shift = x->IsJoin() ? answer(x->shift_style) : nullptr;
+    if (!base || (x->IsJoin() && !shift)) {
+      if (!base) ny_array_append(stack, top, capacity, x->base_style);
+      if (x->IsJoin() && !shift) ny_array_append(stack, top, capacity, x->shift_style);
+      continue;
+    }
+    nyStyle *r = x->IsJoin() ? FindOrCreateJoinStyle(base, shift) : FindOrCreateStyle(base, x->delta);
+    if (x->name) r = NewNamedStyle(x->name, r);
+    x->converted = r;
+    x->conversion = walk;
+    ny_array_append(c.done, c.count, c.capacity, x);
+    top--;
+  }
+  return answer(s);
 }
 
 bool nyStyleList::IsAncestor(nyStyle *s, nyStyle *k)

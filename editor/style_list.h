@@ -63,6 +63,9 @@ class nyStyleList : public nyObject {
   nyStyle *MakeBasicStyle();
   nyStyle *NamedStyle(const char *name, nyStyle *like, bool replace);
   nyStyle *Fix(nyStyle *s);
+  nyStyle *ConvertDirectly(nyStyle *s);
+  struct Conversion;
+  nyStyle *Convert(nyStyle *s, Conversion &c);
   void Append(nyStyle *s);
   // The lookup table of named styles by name and of unnamed ones by
   // their base and delta or shift (style_list_index.cpp).

@@ -544,6 +544,12 @@ TEST_F(StreamTest, HostileStyleListsLoadInLinearTimeOrAreRefused)
     nyStyleList *back = nyReadStyleListFromStream(new nyStyleList(), Reader(Written()), false, nullptr);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->Number(), list->Number());
+    // A copy of the list, as a copy of its editor makes, has a style for
+    // every style (named ones made by content first, then named).
+    nyStyleList *copy = new nyStyleList();
+    copy->CopyFrom(list);
+    EXPECT_GE(copy->Number(), list->Number());
+    EXPECT_LE(copy->Number(), 2 * list->Number());
   }
 }
 
