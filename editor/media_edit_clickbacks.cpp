@@ -91,7 +91,8 @@ void nyMediaEdit::set_highlight(nyClickback *c, bool on)
   c->highlighted = on;
   bool modified = IsModified();
   if (on) {
-    collect_styles = new nyStyleChangeRecord(false);
+    // Replayed to take the highlight away, leaving the selection alone.
+    collect_styles = new nyStyleChangeRecord(true, c->start, c->end);
     BeginEditSequence();
     FlashOn(c->start, c->end, false, true, 0);
     ChangeStyle(c->highlight_delta, c->start, c->end);
