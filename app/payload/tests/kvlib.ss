@@ -1,9 +1,16 @@
-;; The kvlib collection requested from its directory: the registry rows,
-;; every file's exports, and each library's main paths and errors.
-;;   lumex kvlib.ss PAYLOAD-SOURCE-DIR
+;; The kvlib collection: the registry rows, every file requested and its
+;; exports bound, and each library's main paths and errors.
+;;   lumex kvlib.ss PAYLOAD-SOURCE-DIR             (from the collection directory)
+;;   tolvin -f kvlib.ss -- PAYLOAD-SOURCE-DIR PAYLOAD  (from the payload's registrations,
+;;                                                   with no collection directory)
 (load "check.ss")
 (define source-dir (vector-ref argv 0))
-(current-library-collection-paths (list (path->complete-path source-dir)))
+(define payload (and (> (vector-length argv) 1) (vector-ref argv 1)))
+(if payload
+    (begin
+      (parameterize ([read-accept-compiled #t]) (load payload))
+      (current-library-collection-paths '()))
+    (current-library-collection-paths (list (path->complete-path source-dir))))
 
 (define manifest (with-input-from-file (build-path source-dir "manifest.ss") read))
 (define kvlib-rows
@@ -55,14 +62,19 @@
     ("(cadr (assoc \"letplsrc.ss\" kvlib-rows))" "source")
     ("(cadr (assoc \"prettys.ss\" kvlib-rows))" "elaboration")))
 
+;; with the payload loaded, every row is registered under "kvlib" (a second
+;; registration is refused) and nothing else is
+(when payload
+  (check-table "registrations"
+    '(("(andmap (lambda (row) (not (provide-library void (car row) \"kvlib\"))) kvlib-rows)" "#t")
+      ("(provide-library void \"strings.ss\" \"kvlib\" \"sub\")" "#t")
+      ("(provide-library void \"lists.ss\" \"kvlib\")" "#t"))))
+
 ;; every file requested from the directory, then every export bound
 (check-table "requests"
   (map (lambda (row)
          (list (format "(begin (require-library ~s) 'ok)" (car row)) "ok"))
-       (let loop ([l kvlib-rows])
-         (cond [(null? l) '()]
-               [(member (caar l) '("letplsrc.ss" "refer.ss" "info.ss")) (loop (cdr l))]
-               [else (cons (car l) (loop (cdr l)))]))))
+       kvlib-rows))
 (check-table "exports"
   (map (lambda (e)
          (list (format "(require-library ~s) (andmap defined? '~s)" (car e) (cdr e)) "#t"))
