@@ -291,7 +291,11 @@
                                   (substring base 0 (- n 3))
                                   (string-append base ".out")))]
                    [target (output-name (or name default) (and name #t))]
-                   [target (if (and (string? dir) (relative-path? target)) (build-path dir target) target)])
+                   [target (begin
+                             (unless (string? target)
+                               (delete-file tmp)
+                               (raise-type-error 'gunzip "string (the output file's name)" target))
+                             (if (and (string? dir) (relative-path? target)) (build-path dir target) target))])
               (when (file-exists? target) (delete-file target))
               (rename-file-or-directory tmp target)
               target))))])))
