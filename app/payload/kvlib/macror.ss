@@ -27,7 +27,8 @@
                             (if (null? left)
                                 (list `[,(append req (map car given) rest) ,@body])
                                 (cons `[,(append req (map car given))
-                                        (#%let* ,left ,@body)]
+                                        (#%let* (,@left ,@(if (symbol? rest) `([,rest (#%quote ())]) '()))
+                                          ,@body)]
                                       (clauses (append given (list (car left))) (cdr left)))))))]))))
             )])
   (export (open x) (open c)))

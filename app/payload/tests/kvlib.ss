@@ -192,4 +192,72 @@
     ("(define (kvsq x) (* x x)) (trace kvsq) (let ([o (open-output-string)]) (parameterize ([current-output-port o]) (kvsq 3)) (untrace kvsq) (get-output-string o))" "\"(kvsq 3)
 9 
 \"")))
+(define kv-help #f)
+;; a scratch folder of this run
+(define scratch (build-path (find-system-path 'temp-dir) (format "kvlib-test-~a" (current-milliseconds))))
+(make-directory scratch)
+(define (scratch-file name) (build-path scratch name))
+(define (write-forms name . forms)
+  (with-output-to-file (scratch-file name) (lambda () (for-each write forms)) 'truncate)
+  (scratch-file name))
+
+(check-table "more forms"
+  '(("(let ([c% (class/d object% () ((public get) (override)) (define x 5) (define (get) (+ x (helper))) (define (helper) 1) (super-init))]) (send (make-object c%) get))" "6")
+    ("(require-library \"letplsrc.ss\") (let+ ([val a 1] [rec f (lambda (n) (if (= n 0) a (f (- n 1))))] [vals (b 2) (c 3)] [_ 'ignored]) (list (f 3) b c))" "(1 2 3)")
+    ("(let+ ([bad a]) a)" error "let+: unknown clause kind at: (bad a) in: (let+ ((bad a)) a)")
+    ("(require-library \"refer.ss\") (eval `(reference-file ,(write-forms \"ref.ss\" '(define refd 7) '(+ refd 1))))" "8")
+    ("(begin-construction-time (+ 1 2))" "3")
+    ("(define-values/invoke-unit (q r) (unit (import) (export q r) (define q 1) (define r 2))) (list q r)" "(1 2)")
+    ("(define-values/invoke-unit (q) (unit (import) (export q) (define q 3)) pre) pre:q" "3")
+    ("(define kv-base 10) (define-values/invoke-unit (w) (unit (import kv-base) (export w) (define w (+ kv-base 1))) #f kv-base) w" "11")
+    ("(let () (global-define-values/invoke-unit/sig kvlib:math^ kvlib:math@ kvg) (void)) (kvg:square 4)" "16")
+    ("(list (local ((define x 1) (define (f) (+ x 1))) (f)) ((rec f (lambda (n) (if (= n 0) 'done (f (- n 1))))) 3) (nand #t #t) (nor #f #t))" "(2 done #f #f)")
+    ("(signature->symbols kvlib:math^)" "(conjugate cosh e pi sgn sinh square)")
+    ("(let ([c% (class object% () (public [n 0] [inc (lambda () (set! n (+ n 1)))] [get (lambda () n)]) (sequence (super-init)))]) (let ([o (make-object c%)]) (send* o (inc) (inc)) (send o get)))" "2")
+    ("(list ((opt-lambda (a [b (* a 2)] . r) (list a b r)) 1) ((opt-lambda (a [b 2] . r) (list a b r)) 1 5 6))" "((1 2 ()) (1 5 (6)))")
+    ("(list (: 5 int) (type: int 6) (define-type t int))" "(5 6 #<void>)")
+    ("(letmacro ([twice (e) `(begin ,e ,e)]) (let ([n 0]) (twice (set! n (+ n 1))) n))" "2")))
+
+(check-table "more procedures"
+  `(("(list (dynamic-enable-break (lambda () (break-enabled))) (dynamic-disable-break (lambda () (break-enabled))))" "(#t #f)")
+    ("(let ([o (open-output-string)]) (list (parameterize ([current-output-port o]) (restart-lumex (vector \"-e\" \"(display (+ 2 3))\") #f)) (get-output-string o)))" "(#t \"5\")")
+    ("(parameterize ([error-display-handler void]) (restart-lumex (vector \"-e\" \"(car 1)\") #f))" "#f")
+    ("(restart-lumex (vector \"-q\") #f)" error "restart-lumex: bad switch: -q")
+    ("(let ([f (scratch-file \"tr.txt\")]) (parameterize ([current-output-port (open-output-string)]) (transcript-on f) (display \"hello\") (transcript-off)) (with-input-from-file f read-line))" "\"hello\"")
+    ("(transcript-off)" error "transcript-off: transcript is not on")
+    ("(let ([zo (compile-file (write-forms \"cf.ss\" '(define cfv 41) '(+ cfv 1)) (scratch-file \"cf.zo\"))]) (parameterize ([read-accept-compiled #t]) (load zo)))" "42")
+    ("(compile-file (scratch-file \"missing.ss\"))" error ,(format "compile-file: file not found: ~s" (scratch-file "missing.ss")))
+    ("(let ([o (open-output-string)]) (pretty-display '(\"a\" #\\b c) o) (get-output-string o))" "\"(a b c)
+\"")
+    ("(let ([o (open-output-string)]) (parameterize ([pretty-print-show-inexactness #t] [pretty-print-exact-as-decimal #t]) (pretty-print '(1.5 1/4 1/3) o)) (get-output-string o))" "\"(#i1.5 0.25 1/3)
+\"")
+    ("(parse-command-line \"p\" (vector \"-h\") (list (list 'once-each (list '(\"-x\") (lambda (f) 1) '(\"X help\")))) (lambda (flags) flags) (lambda (h) (set! kv-help h)))" "()")
+    ("kv-help" "\"p [ <flag> ... ]
+ where <flag> is one of
+   -x : X help
+  --help, -h : Show this help
+  -- : Do not treat any remaining argument as a flag (at this level)
+\"")
+    ("(parameterize ([date-display-format 'rfc2822]) (date->string (seconds->date (find-seconds 0 30 14 4 7 1999)) #t))" "\"Sun, 4 Jul 1999 14:30:00 +0000\"")
+    ("(date-display-format 'klingon)" error "date-display-format: expects argument of type <symbol in (american chinese german indian irish iso-8601 rfc2822 julian)>; given klingon")
+    ("(list (find-relative-path \"c:\\\\windows\" \"c:\\\\windows\\\\system32\\\\x.dll\") (find-relative-path \"c:\\\\windows\\\\system32\" \"c:\\\\windows\"))" "(\"system32\\\\x.dll\" \"..\")")
+    ("(list (print-convert \"s\") (print-convert 'a) (print-convert (vector 1 'a)) (print-convert (void)) (print-convert #f))" "(\"s\" (quote a) (quasiquote #2(1 a)) (void) false)")
+    ("(parameterize ([constructor-style-printing #t] [abbreviate-cons-as-list #f]) (print-convert '(1 . 2)))" "(cons 1 2)")))
+
+;; a signed-unit file whose unit file gives something else raises the unit
+;; exception naming both files
+(define unit-root (scratch-file "units"))
+(make-directory* (build-path unit-root "kvlib"))
+(for-each (lambda (f) (copy-file (build-path source-dir "kvlib" f) (build-path unit-root "kvlib" f)))
+          '("strings.ss" "stringu.ss"))
+(with-output-to-file (build-path unit-root "kvlib" "stringr.ss") (lambda () (write 5)))
+(define (request-in-fresh-namespace file)
+  (parameterize ([current-namespace (make-namespace)]
+                 [current-library-collection-paths (list unit-root)])
+    (with-handlers ([exn:unit? (lambda (e) (list 'unit (exn-message e)))])
+      (require-library/proc file))))
+(check-table "unit exception"
+  '(("(request-in-fresh-namespace \"stringu.ss\")" "(unit \"stringu.ss: result from stringr.ss is not a signed unit\")")))
+
+(delete-directory/files scratch)
 (report)
