@@ -174,12 +174,29 @@
       ((pretty-print-print-line) #f port col columns)
       (void)))
 
+  ;; Whether the value holds itself: such a value is printed on one line
+  ;; by the system's printer, with its graph labels.
+  (define (cyclic? v)
+    (let ([path (make-hash-table)] [done (make-hash-table)])
+      (let walk ([v v])
+        (and (or (pair? v) (vector? v) (box? v))
+             (not (hash-table-get done v (lambda () #f)))
+             (or (hash-table-get path v (lambda () #f))
+                 (begin
+                   (hash-table-put! path v #t)
+                   (let ([found (cond [(pair? v) (or (walk (car v)) (walk (cdr v)))]
+                                      [(vector? v) (ormap walk (vector->list v))]
+                                      [else (walk (unbox v))])])
+                     (hash-table-remove! path v)
+                     (hash-table-put! done v #t)
+                     found)))))))
+
   (define (printer who display?)
     (case-lambda
      [(v) ((printer who display?) v (current-output-port))]
      [(v port)
       (unless (output-port? port) (raise-type-error who "output port" port))
-      (print-tree (layout v display? 0) port display?)]))
+      (print-tree (if (cyclic? v) (atom-text v display?) (layout v display? 0)) port display?)]))
 
   (define pretty-print (printer 'pretty-print #f))
   (define pretty-display (printer 'pretty-display #t))

@@ -123,6 +123,10 @@
 \"")
     ("(parameterize ([pretty-print-depth 1]) (pp '(a (b (c))) 79))" "\"(a (b ...))
 \"")
+    ("(let ([l (list 1 2)]) (set-cdr! (cdr l) l) (pp l 79))" "\"#0=(1 2 . #0#)
+\"")
+    ("(let ([l (list 1 2)]) (pp (list l l) 79))" "\"((1 2) (1 2))
+\"")
     ("(pretty-print-columns 0)" error "pretty-print-columns: expects argument of type <positive exact integer or 'infinity>; given 0")))
 
 (define windows (path->complete-path "c:\\windows"))
