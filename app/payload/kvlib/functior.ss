@@ -216,6 +216,18 @@
     (unless (symbol? b) (raise-type-error 'symbol=? "symbol" b))
     (eq? a b))
 
+  ;; The list without later repeats of its elements.
+  (define remove-duplicates
+    (case-lambda
+     [(l) (remove-duplicates l equal?)]
+     [(l same?)
+      (check-list 'remove-duplicates l)
+      (check-procedure 'remove-duplicates same?)
+      (let loop ([l l] [seen '()])
+        (cond [(null? l) (reverse seen)]
+              [(ormap (lambda (s) (same? s (car l))) seen) (loop (cdr l) seen)]
+              [else (loop (cdr l) (cons (car l) seen))]))]))
+
   ;; The number of elements for which the predicate holds.
   (define (count f l)
     (check-procedure 'count f)

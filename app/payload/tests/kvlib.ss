@@ -23,8 +23,10 @@
 (define exports
   '(("string.ss" eval-string expr->string newline-string read-from-string read-from-string-all
                  regexp-match-exact? string-lowercase! string-uppercase!)
-    ("function.ss" foldl foldr filter quicksort compose first second third fourth fifth sixth seventh
-                   eighth last-pair remove remq assf build-list)
+    ("function.ss" foldl foldr filter quicksort mergesort compose identity first second third fourth fifth
+                   sixth seventh eighth rest last last-pair remove remq remv remove* remq* remv* assf memf
+                   build-list build-string build-vector cons? empty empty? nonempty-list? loop-until boolean=?
+                   symbol=? count remove-duplicates)
     ("pretty.ss" pretty-print pretty-display pretty-print-columns pretty-print-depth)
     ("file.ss" file-name-from-path path-only filename-extension normalize-path explode-path
                find-relative-path make-temporary-file make-directory* delete-directory/files
@@ -99,6 +101,8 @@
     ("(list (first '(1 2 3)) (third '(1 2 3)) (last-pair '(1 2 3)) (assf even? '((1 a) (2 b))))" "(1 3 (3) (2 b))")
     ("((compose car cdr) '(1 2))" "2")
     ("(build-list 3 (lambda (i) (* i i)))" "(0 1 4)")
+    ("(list (remove-duplicates '(1 2 1 3 2)) (remove-duplicates '(1 2 11) (lambda (a b) (= (remainder a 10) (remainder b 10)))))" "((1 2 3) (1 2))")
+    ("(list (remove* '(1 2) '(1 2 3 1)) (count odd? '(1 2 3)) (last '(1 2 3)) (memf even? '(1 2 3)))" "((3) 2 3 (2 3))")
     ("(third '(1 2))" error "third: list contains too few elements: (1 2)")
     ("(first '())" error "first: expects argument of type <non-empty list>; given ()")))
 
