@@ -1,8 +1,4 @@
 ;; The signed unit of the compatibility library.
 (require-relative-library "compats.ss")
-(define kvlib:compat@
-  (let ([u (require-relative-library "compatr.ss")])
-    (if (unit/sig? u)
-        u
-        (raise (make-exn:unit "compatu.ss: result from compatr.ss is not a signed unit"
-                              (current-continuation-marks))))))
+(require-relative-library "invoke.ss")
+(define kvlib:compat@ (kvlib:signed-unit "compatu.ss" "compatr.ss"))

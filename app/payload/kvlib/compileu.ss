@@ -1,8 +1,4 @@
 ;; The signed unit of the file compiler library.
 (require-relative-library "compiles.ss")
-(define kvlib:compile@
-  (let ([u (require-relative-library "compiler.ss")])
-    (if (unit/sig? u)
-        u
-        (raise (make-exn:unit "compileu.ss: result from compiler.ss is not a signed unit"
-                              (current-continuation-marks))))))
+(require-relative-library "invoke.ss")
+(define kvlib:compile@ (kvlib:signed-unit "compileu.ss" "compiler.ss"))

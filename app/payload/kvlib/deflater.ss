@@ -1,9 +1,11 @@
 ;; Compression into DEFLATE streams and gzip files: LZ77 matches found
 ;; through hash chains with one step of lazy matching, coded in blocks with
-;; dynamic Huffman codes.
+;; dynamic Huffman codes. The CRC-32 of gzip files is the decompression
+;; library's.
 (require-relative-library "deflates.ss")
+(require-relative-library "inflates.ss")
 (unit/sig kvlib:deflate^
-  (import)
+  (import kvlib:inflate^)
 
   (define window-size 32768)
   (define max-chain 128)
@@ -263,26 +265,6 @@
   (define (check-ports who in out)
     (unless (input-port? in) (raise-type-error who "input port" in))
     (unless (output-port? out) (raise-type-error who "output port" out)))
-
-  ;; CRC-32 in two 16-bit halves.
-  (define crc-table-lo (make-vector 256 0))
-  (define crc-table-hi (make-vector 256 0))
-  (let loop ([n 0])
-    (when (< n 256)
-      (let k-loop ([k 0] [c n])
-        (if (= k 8)
-            (begin (vector-set! crc-table-lo n (remainder c 65536)) (vector-set! crc-table-hi n (quotient c 65536)))
-            (k-loop (+ k 1) (if (odd? c) (bitwise-xor 3988292384 (quotient c 2)) (quotient c 2)))))
-      (loop (+ n 1))))
-  (define (crc-32 s)
-    (let ([len (string-length s)])
-      (let loop ([i 0] [h 65535] [l 65535])
-        (if (= i len)
-            (+ (* 65536 (bitwise-xor h 65535)) (bitwise-xor l 65535))
-            (let ([idx (bitwise-and (bitwise-xor l (char->integer (string-ref s i))) 255)])
-              (loop (+ i 1)
-                    (bitwise-xor (quotient h 256) (vector-ref crc-table-hi idx))
-                    (bitwise-xor (+ (quotient l 256) (* 256 (bitwise-and h 255))) (vector-ref crc-table-lo idx))))))))
 
   (define (little-endian v n)
     (let loop ([k 0] [v v] [acc '()])

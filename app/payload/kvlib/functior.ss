@@ -115,35 +115,30 @@
     (car (last-pair l)))
 
   ;; (remove item list [equal?]): the list without the first element equal
-  ;; to item; remove* drops every element equal to one of a list of items.
-  (define (remover who default-equal?)
-    (case-lambda
-     [(item l) ((remover who default-equal?) item l default-equal?)]
-     [(item l same?)
-      (check-list who l)
-      (check-procedure who same?)
-      (let loop ([l l])
-        (cond [(null? l) '()]
-              [(same? item (car l)) (cdr l)]
-              [else (cons (car l) (loop (cdr l)))]))]))
-  (define remove (remover 'remove equal?))
-  (define remq (remover 'remq eq?))
-  (define remv (remover 'remv eqv?))
-
-  (define (remover* who default-equal?)
-    (case-lambda
-     [(items l) ((remover* who default-equal?) items l default-equal?)]
-     [(items l same?)
-      (check-list who items)
-      (check-list who l)
-      (check-procedure who same?)
-      (let loop ([l l])
-        (cond [(null? l) '()]
-              [(ormap (lambda (i) (same? i (car l))) items) (loop (cdr l))]
-              [else (cons (car l) (loop (cdr l)))]))]))
-  (define remove* (remover* 'remove* equal?))
-  (define remq* (remover* 'remq* eq?))
-  (define remv* (remover* 'remv* eqv?))
+  ;; to item; (remove* items list [equal?]) drops every element equal to
+  ;; one of the items.
+  (define (remover who default-equal? all?)
+    (letrec ([remover
+              (case-lambda
+               [(item l) (remover item l default-equal?)]
+               [(item l same?)
+                (when all? (check-list who item))
+                (check-list who l)
+                (check-procedure who same?)
+                (let ([drop? (if all?
+                                 (lambda (x) (ormap (lambda (i) (same? i x)) item))
+                                 (lambda (x) (same? item x)))])
+                  (let loop ([l l])
+                    (cond [(null? l) '()]
+                          [(drop? (car l)) (if all? (loop (cdr l)) (cdr l))]
+                          [else (cons (car l) (loop (cdr l)))])))])])
+      remover))
+  (define remove (remover 'remove equal? #f))
+  (define remq (remover 'remq eq? #f))
+  (define remv (remover 'remv eqv? #f))
+  (define remove* (remover 'remove* equal? #t))
+  (define remq* (remover 'remq* eq? #t))
+  (define remv* (remover 'remv* eqv? #t))
 
   (define (assf f l)
     (check-procedure 'assf f)

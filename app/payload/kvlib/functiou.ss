@@ -1,8 +1,4 @@
 ;; The signed unit of the list and function library.
 (require-relative-library "functios.ss")
-(define kvlib:function@
-  (let ([u (require-relative-library "functior.ss")])
-    (if (unit/sig? u)
-        u
-        (raise (make-exn:unit "functiou.ss: result from functior.ss is not a signed unit"
-                              (current-continuation-marks))))))
+(require-relative-library "invoke.ss")
+(define kvlib:function@ (kvlib:signed-unit "functiou.ss" "functior.ss"))

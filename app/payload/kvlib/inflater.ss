@@ -194,7 +194,8 @@
     (unless (input-port? in) (raise-type-error who "input port" in))
     (unless (output-port? out) (raise-type-error who "output port" out)))
 
-  ;; CRC-32 in two 16-bit halves.
+  ;; (crc-32 text [crc]): the CRC-32 of the text, or of what came before
+  ;; (whose CRC-32 is crc) followed by the text; kept in two 16-bit halves.
   (define crc-table-lo (make-vector 256 0))
   (define crc-table-hi (make-vector 256 0))
   (let loop ([n 0])
@@ -204,25 +205,35 @@
             (begin (vector-set! crc-table-lo n (remainder c 65536)) (vector-set! crc-table-hi n (quotient c 65536)))
             (k-loop (+ k 1) (if (odd? c) (bitwise-xor 3988292384 (quotient c 2)) (quotient c 2)))))
       (loop (+ n 1))))
+  (define crc-32
+    (case-lambda
+     [(s) (crc-32 s 0)]
+     [(s crc)
+      (unless (string? s) (raise-type-error 'crc-32 "string" s))
+      (unless (and (integer? crc) (exact? crc) (<= 0 crc 4294967295))
+        (raise-type-error 'crc-32 "exact integer in [0, 4294967295]" crc))
+      (let ([len (string-length s)])
+        (let loop ([i 0]
+                   [h (bitwise-xor (quotient crc 65536) 65535)]
+                   [l (bitwise-xor (remainder crc 65536) 65535)])
+          (if (= i len)
+              (+ (* 65536 (bitwise-xor h 65535)) (bitwise-xor l 65535))
+              (let ([idx (bitwise-and (bitwise-xor l (char->integer (string-ref s i))) 255)])
+                (loop (+ i 1)
+                      (bitwise-xor (quotient h 256) (vector-ref crc-table-hi idx))
+                      (bitwise-xor (+ (quotient l 256) (* 256 (bitwise-and h 255))) (vector-ref crc-table-lo idx)))))))]))
 
   ;; An output port that passes text on and keeps its CRC-32 and length.
   (define (crc-port out)
-    (let ([hi 65535] [lo 65535] [n 0])
+    (let ([crc 0] [n 0])
       (values
        (make-output-port
         (lambda (s)
-          (let ([len (string-length s)])
-            (let loop ([i 0] [h hi] [l lo])
-              (if (= i len)
-                  (begin (set! hi h) (set! lo l))
-                  (let ([idx (bitwise-and (bitwise-xor l (char->integer (string-ref s i))) 255)])
-                    (loop (+ i 1)
-                          (bitwise-xor (quotient h 256) (vector-ref crc-table-hi idx))
-                          (bitwise-xor (+ (quotient l 256) (* 256 (bitwise-and h 255))) (vector-ref crc-table-lo idx))))))
-            (set! n (+ n len))
-            (display s out)))
+          (set! crc (crc-32 s crc))
+          (set! n (+ n (string-length s)))
+          (display s out))
         void)
-       (lambda () (+ (* 65536 (bitwise-xor hi 65535)) (bitwise-xor lo 65535)))
+       (lambda () crc)
        (lambda () n))))
 
   (define (read-bytes who in n)

@@ -24,3 +24,12 @@
 (define-macro define-values/invoke-unit/sig (vector-ref kvlib:invoke-expanders 1))
 (define-macro global-define-values/invoke-unit (vector-ref kvlib:invoke-expanders 2))
 (define-macro global-define-values/invoke-unit/sig (vector-ref kvlib:invoke-expanders 3))
+
+;; The signed unit that a unit file gives, for the signed-unit files
+;; (Xu.ss requests Xr.ss); the unit exception when it gives something else.
+(define (kvlib:signed-unit u-file r-file)
+  (let ([u (require-relative-library/proc r-file)])
+    (if (unit/sig? u)
+        u
+        (raise (make-exn:unit (format "~a: result from ~a is not a signed unit" u-file r-file)
+                              (current-continuation-marks))))))

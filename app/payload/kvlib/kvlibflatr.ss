@@ -15,7 +15,7 @@
         [PRINTCONVERT : kvlib:print-convert^ (kvlib:print-convert@)]
         [DATE : kvlib:date^ (kvlib:date@)]
         [INFLATE : kvlib:inflate^ (kvlib:inflate@)]
-        [DEFLATE : kvlib:deflate^ (kvlib:deflate@)]
+        [DEFLATE : kvlib:deflate^ (kvlib:deflate@ INFLATE)]
         [COMMANDLINE : kvlib:command-line^ (kvlib:command-line@)]
         [RESTART : kvlib:restart^ (kvlib:restart@)]
         [TRANSCRIPT : kvlib:transcript^ (kvlib:transcript@)])

@@ -60,6 +60,8 @@
 
 (check-table "round trips"
   '(("(map (lambda (s) (string=? s (gunzip-text (gzip-text s)))) (list \"\" \"a\" (make-string 70000 #\\z) (content \"random\")))" "(#t #t #t #t)")
+    ("(list (crc-32 \"\") (crc-32 \"123456789\") (crc-32 \"6789\" (crc-32 \"12345\")))" "(0 3421780262 3421780262)")
+    ("(crc-32 \"a\" -1)" error "crc-32: expects argument of type <exact integer in [0, 4294967295]>; given -1")
     ;; deflate's counts: bytes read, bytes written, the CRC-32 of the input
     ("(call-with-values (lambda () (deflate (open-input-string \"123456789\") (open-output-string))) (lambda (n m crc) (list n crc)))" "(9 3421780262)")
     ("(let ([o (open-output-string)]) (list (inflate (open-input-string (let ([z (open-output-string)]) (deflate (open-input-string \"abcabcabc\") z) (get-output-string z))) o) (get-output-string o)))" "(9 \"abcabcabc\")")))
