@@ -77,9 +77,12 @@
 
   (define (list-head l n) (if (= n 0) '() (cons (car l) (list-head (cdr l) (- n 1)))))
 
+  ;; "-x", "+x", "--x": a sign and then no digit or point (so "-5" and
+  ;; "-.5" are arguments)
   (define (flag? s)
     (and (> (string-length s) 1) (memv (string-ref s 0) '(#\- #\+))
-         (not (string->number s))))
+         (not (char-numeric? (string-ref s 1)))
+         (not (char=? (string-ref s 1) #\.))))
 
   ;; "-abc" stands for "-a" "-b" "-c" when it is not a flag itself.
   (define (expand-combined args find)

@@ -199,8 +199,15 @@
     ("(print-convert '(1 x))" "(quasiquote (1 x))")
     ("(let ([in (open-input-string (string-append \"a 1\" (string #\\newline) \"b 2\"))]) (awk (read-line in) (line) ((n 0)) (\"^a\" (set! n (+ n 1))) (else (set! n (+ n 10)))))" "11")
     ("(define (kvsq x) (* x x)) (trace kvsq) (let ([o (open-output-string)]) (parameterize ([current-output-port o]) (kvsq 3)) (untrace kvsq) (get-output-string o))" "\"(kvsq 3)
-9 
-\"")))
+9
+\"")
+    ("(define (kvfact n) (if (= n 0) 1 (* n (kvfact (- n 1))))) (trace kvfact) (let ([o (open-output-string)]) (parameterize ([current-output-port o]) (kvfact 2)) (untrace kvfact) (list (kvfact 3) (get-output-string o)))" "(6 \"(kvfact 2)
+|(kvfact 1)
+||(kvfact 0)
+||1
+|1
+2
+\")")))
 (define kv-help #f)
 ;; a scratch folder of this run
 (define scratch (build-path (find-system-path 'temp-dir) (format "kvlib-test-~a" (current-milliseconds))))
@@ -253,7 +260,25 @@
     ("(date-display-format 'klingon)" error "date-display-format: expects argument of type <symbol in (american chinese german indian irish iso-8601 rfc2822 julian)>; given klingon")
     ("(list (find-relative-path \"c:\\\\windows\" \"c:\\\\windows\\\\system32\\\\x.dll\") (find-relative-path \"c:\\\\windows\\\\system32\" \"c:\\\\windows\"))" "(\"system32\\\\x.dll\" \"..\")")
     ("(list (print-convert \"s\") (print-convert 'a) (print-convert (vector 1 'a)) (print-convert (void)) (print-convert #f))" "(\"s\" (quote a) (quasiquote #2(1 a)) (void) false)")
-    ("(parameterize ([constructor-style-printing #t] [abbreviate-cons-as-list #f]) (print-convert '(1 . 2)))" "(cons 1 2)")))
+    ("(parameterize ([constructor-style-printing #t] [abbreviate-cons-as-list #f]) (print-convert '(1 . 2)))" "(cons 1 2)")
+    ("(let ([l (list 1 2)]) (list (print-convert (list l l)) (parameterize ([show-sharing #f]) (print-convert (list l l)))))"
+     "((shared ((-1- (quasiquote (1 2)))) (quasiquote ((unquote -1-) (unquote -1-)))) (quasiquote ((1 2) (1 2))))")
+    ("(let ([c (list 1 2)]) (set-cdr! (cdr c) c) (parameterize ([show-sharing #f] [constructor-style-printing #t]) (print-convert c)))"
+     "(shared ((-1- (list* 1 2 -1-))) -1-)")
+    ("(parameterize ([quasi-read-style-printing #f]) (list (print-convert '(1 a)) (print-convert (list 1 car))))" "((quote (1 a)) (list 1 car))")
+    ("(parameterize ([current-print-convert-hook (lambda (v basic sub) (if (string? v) (list 'text v) (basic v)))] [constructor-style-printing #t]) (print-convert '(\"a\" 1)))" "(list (text \"a\") 1)")
+    ("(let ([d (seconds->date (find-seconds 5 4 15 3 2 2001))]) (map (lambda (f) (parameterize ([date-display-format f]) (date->string d #t))) '(american chinese german indian irish iso-8601 rfc2822 julian)))"
+     "(\"Saturday, February 3rd, 2001 3:04:05pm\" \"2001/2/3 Saturday 15:04:05\" \"3. February 2001, 15:04:05\" \"3-2-2001 3:04:05pm\" \"Saturday, 3rd February 2001, 3:04:05pm\" \"2001-02-03T15:04:05\" \"Sat, 3 Feb 2001 15:04:05 +0000\" \"JD 2451944, 15:04:05\")")
+    ("(command-line \"p\" (vector \"-i\" \"a\" \"-i\" \"b\" \"-y\") (multi [(\"-i\") x \"Include\" x]) (once-any [(\"-y\") \"Yes\" 'y] [(\"-n\") \"No\" 'n]) (args () flags))" "(\"a\" \"b\" y)")
+    ("(command-line \"p\" (vector \"-y\" \"-n\") (once-any [(\"-y\") \"Yes\" 'y] [(\"-n\") \"No\" 'n]))" error "p: only one instance of one flag from (\"-y\" \"-n\") is allowed")
+    ("(command-line \"p\" (vector \"-f\" \"-x\" \"y\") (once-each [(\"-x\") \"X\" 'x]) (final [(\"-f\") \"Final\" 'f]) (args rest (list flags rest)))" "((f) (\"-x\" \"y\"))")
+    ("(command-line \"p\" (vector \"-ab\") (once-each [(\"-a\") \"A\" 'a] [(\"-b\") \"B\" 'b]) (args () flags))" "(a b)")
+    ("(command-line \"p\" (vector \"-5\" \"-.5\") (args (a b) (list a b)))" "(\"-5\" \"-.5\")")
+    ("(command-line \"p\" (vector \"--\" \"-a\") (once-each [(\"-a\") \"A\" 'a]) (args (x) x))" "\"-a\"")
+    ("(define-syntax kv-pairs (syntax-rules () [(_ (k v ...) ...) '((k (v ...)) ...)])) (kv-pairs (a 1 2) (b) (c 3))" "((a (1 2)) (b ()) (c (3)))")
+    ("(define-syntax kv-vec (syntax-rules (=>) [(_ #(a ...) => b) (list b a ...)])) (kv-vec #(1 2) => 0)" "(0 1 2)")
+    ("(let ([o (open-output-string)]) (parameterize ([current-output-port o]) (pretty-print-handler (void)) (pretty-print-handler '(1 2))) (get-output-string o))" "\"(1 2)
+\"")))
 
 ;; a signed-unit file whose unit file gives something else raises the unit
 ;; exception naming both files
