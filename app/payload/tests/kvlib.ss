@@ -56,13 +56,49 @@
     ("trace.ss" trace untrace)
     ("classd.ss" class/d class/d* class/d*/names)))
 
-(define (list-head* l n) (if (= n 0) '() (cons (car l) (list-head* (cdr l) (- n 1)))))
+;; The library's files in registration order, with their form: c
+;; compiled, m compiled with the elaboration marker, s source.
+(define kvlib-table
+  '((awk.ss m) (awkr.ss c) (classd.ss m) (classdr.ss c) (cmdline.ss c) (cmdlinem.ss m)
+    (cmdlinemr.ss c) (cmdliner.ss c) (cmdlines.ss m) (cmdlineu.ss c) (compat.ss c) (compatm.ss m)
+    (compatr.ss c) (compats.ss m) (compatu.ss c) (compile.ss c) (compiler.ss c) (compiles.ss m)
+    (compileu.ss c) (core.ss c) (coreflatr.ss c) (coreflats.ss m) (corem.ss c) (corer.ss c)
+    (cores.ss m) (coreu.ss c) (date.ss c) (dater.ss c) (dates.ss m) (dateu.ss c) (deflate.ss c)
+    (deflater.ss c) (deflates.ss m) (deflateu.ss c) (defstru.ss m) (file.ss c) (filer.ss c)
+    (files.ss m) (fileu.ss c) (functio.ss c) (function.ss c) (functior.ss c) (functios.ss m)
+    (functiou.ss c) (inflate.ss c) (inflater.ss c) (inflates.ss m) (inflateu.ss c) (info.ss c)
+    (invoke.ss m) (invoker.ss c) (letplsrc.ss s) (letplusr.ss c) (macro.ss m) (macror.ss c)
+    (macrox.ss c) (macroxr.ss c) (match.ss m) (matchr.ss c) (math.ss c) (mathr.ss c) (maths.ss m)
+    (mathu.ss c) (kvlib.ss c) (kvlibflatr.ss c) (kvlibflats.ss m) (kvlibm.ss c) (kvlibr.ss c)
+    (kvlibs.ss m) (kvlibu.ss c) (pconver.ss c) (pconverr.ss c) (pconvers.ss m) (pconvert.ss c)
+    (pconveru.ss c) (pretty.ss c) (prettyr.ss c) (prettys.ss m) (prettyu.ss c) (refer.ss s)
+    (referf.ss c) (restart.ss c) (restartr.ss c) (restarts.ss m) (restartu.ss c) (shared.ss m)
+    (sharedr.ss c) (tarvik.ss m) (string.ss c) (stringr.ss c) (strings.ss m) (stringu.ss c)
+    (synrule.ss m) (synruler.ss c) (thread.ss c) (threadr.ss c) (threads.ss m) (threadu.ss c)
+    (trace.ss m) (traceld.ss c) (traceldr.ss c) (transcr.ss c) (transcrr.ss c) (transcrs.ss m)
+    (transcru.ss c)))
+(define kinds '((c . compiled) (m . elaboration) (s . source)))
+
 (check-table "registry"
-  `(("(length kvlib-rows)" "105")
-    ("(map car (list-head* kvlib-rows 4))" "(\"awk.ss\" \"awkr.ss\" \"classd.ss\" \"classdr.ss\")")
-    ("(car (list-ref kvlib-rows 104))" "\"transcru.ss\"")
-    ("(cadr (assoc \"letplsrc.ss\" kvlib-rows))" "source")
-    ("(cadr (assoc \"prettys.ss\" kvlib-rows))" "elaboration")))
+  '(("(length kvlib-rows)" "105")
+    ("(equal? kvlib-rows (map (lambda (r) (list (symbol->string (car r)) (cdr (assq (cadr r) kinds)))) kvlib-table))" "#t")))
+
+;; The kvlib files in the order the payload's records register them: each
+;; record is run alone in a namespace of its own, where the one key it
+;; added is the one that provide-library then refuses.
+(define (registration-order)
+  (let ([p (open-input-file payload)] [files (map car kvlib-rows)])
+    (let loop ([order '()] [records 0])
+      (let ([e (parameterize ([read-accept-compiled #t]) (read p))])
+        (if (or (eof-object? e) (> records (length files)))
+            (begin (close-input-port p) (reverse order))
+            (let ([added (parameterize ([current-namespace (make-namespace)])
+                           (eval e)
+                           (let find ([l files])
+                             (cond [(null? l) #f]
+                                   [(not (provide-library void (car l) "kvlib")) (car l)]
+                                   [else (find (cdr l))])))])
+              (loop (if added (cons added order) order) (+ records 1))))))))
 
 ;; with the payload loaded, every row is registered under "kvlib" (a second
 ;; registration is refused) and nothing else is
@@ -70,7 +106,8 @@
   (check-table "registrations"
     '(("(andmap (lambda (row) (not (provide-library void (car row) \"kvlib\"))) kvlib-rows)" "#t")
       ("(provide-library void \"strings.ss\" \"kvlib\" \"sub\")" "#t")
-      ("(provide-library void \"lists.ss\" \"kvlib\")" "#t"))))
+      ("(provide-library void \"lists.ss\" \"kvlib\")" "#t")
+      ("(equal? (registration-order) (map car kvlib-rows))" "#t"))))
 
 ;; every file requested from the directory, then every export bound
 (check-table "requests"
