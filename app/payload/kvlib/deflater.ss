@@ -288,7 +288,9 @@
       (void)))
 
   ;; (gzip file [destination]): writes file.gz (or the destination) with
-  ;; the file's name and time in the header.
+  ;; the file's name and time in the header. The result goes to a file of
+  ;; its own first, removed on failure, so the destination is either whole
+  ;; or untouched (even when it is the file itself).
   (define gzip
     (case-lambda
      [(file) (gzip file (string-append file ".gz"))]
@@ -296,9 +298,16 @@
       (unless (string? file) (raise-type-error 'gzip "string" file))
       (unless (string? dest) (raise-type-error 'gzip "string" dest))
       (let-values ([(dir name d?) (split-path file)])
-        (call-with-input-file file
-          (lambda (in)
-            (call-with-output-file dest
-              (lambda (out)
-                (gzip-through-ports in out name (file-or-directory-modify-seconds file)))
-              'truncate))))])))
+        (let ([tmp (string-append dest ".part")])
+          (with-handlers ([void (lambda (e)
+                                  (when (file-exists? tmp) (delete-file tmp))
+                                  (raise e))])
+            (call-with-input-file file
+              (lambda (in)
+                (call-with-output-file tmp
+                  (lambda (out)
+                    (gzip-through-ports in out name (file-or-directory-modify-seconds file)))
+                  'truncate))))
+          (when (file-exists? dest) (delete-file dest))
+          (rename-file-or-directory tmp dest)
+          (void)))])))

@@ -18,6 +18,7 @@ for f in empty short random text big; do
   gzip -9 -n -c "$work/$f" >"$work/$f.9.gz"
 done
 gzip -c "$work/short" >"$work/short.name.gz"   # with the file's name in the header
+cp "$work/text" "$work/copy"; cp "$work/text" "$work/self"; printf kept >"$work/kept"
 
 (cd "$ss_dir" && "$runner" "$lumex" "$here/gzip.ss" "$source" "$work")
 

@@ -58,6 +58,12 @@
      'truncate))
  '("empty" "short" "random" "text"))
 
+(check-table "gzip of a file"
+  '(("(begin (gzip (file \"copy\")) (string=? (gunzip-text (content \"copy.gz\")) (content \"text\")))" "#t")
+    ("(begin (gzip (file \"self\") (file \"self\")) (string=? (gunzip-text (content \"self\")) (content \"text\")))" "#t")
+    ("(with-handlers ([exn:i/o:filesystem? (lambda (e) 'not-found)]) (gzip (file \"missing\") (file \"kept\")))" "not-found")
+    ("(list (content \"kept\") (file-exists? (file \"kept.part\")))" "(\"kept\" #f)")))
+
 (check-table "round trips"
   '(("(map (lambda (s) (string=? s (gunzip-text (gzip-text s)))) (list \"\" \"a\" (make-string 70000 #\\z) (content \"random\")))" "(#t #t #t #t)")
     ("(list (crc-32 \"\") (crc-32 \"123456789\") (crc-32 \"6789\" (crc-32 \"12345\")))" "(0 3421780262 3421780262)")
