@@ -61,10 +61,11 @@
   ;; Inflates the DEFLATE stream read from in, writing to out. Input is
   ;; read in pieces; the reader stops at the end of the final block (bits
   ;; after it in the same byte are dropped) and answers the bytes written.
-  ;; The reader takes no more than it needs but for the rest of the piece
-  ;; it last read, which it returns as the second result.
-  (define (inflate-stream in out)
-    (let ([buf ""] [pos 0] [bits 0] [nbits 0] [eof? #f] [padded 0]
+  ;; Input starts with the text pending (read ahead by the caller). The
+  ;; reader takes no more than it needs but for the rest of the piece it
+  ;; last read, which it returns as the second result.
+  (define (inflate-stream in out pending)
+    (let ([buf pending] [pos 0] [bits 0] [nbits 0] [eof? #f] [padded 0]
           [window (make-string 32768)] [wp 0] [total 0])
       (define (refill)
         (let ([s (read-string 65536 in)])
@@ -188,7 +189,7 @@
   ;; (inflate in out): the number of bytes written.
   (define (inflate in out)
     (check-ports 'inflate in out)
-    (let-values ([(n rest) (inflate-stream in out)]) n))
+    (let-values ([(n rest) (inflate-stream in out "")]) n))
 
   (define (check-ports who in out)
     (unless (input-port? in) (raise-type-error who "input port" in))
@@ -236,43 +237,60 @@
        (lambda () crc)
        (lambda () n))))
 
-  (define (read-bytes who in n)
-    (let ([s (read-string n in)])
-      (when (or (eof-object? s) (< (string-length s) n)) (fail "unexpected end of the gzip header"))
-      s))
   (define (little-endian s)
     (let loop ([i (- (string-length s) 1)] [v 0])
       (if (< i 0) v (loop (- i 1) (+ (* v 256) (char->integer (string-ref s i)))))))
 
-  ;; (gunzip-through-ports in out): the gzip member read from in, its
-  ;; content written to out; checks the length and CRC-32 of the content.
-  ;; The result is the file name the header records, or #f.
+  ;; (gunzip-through-ports in out): the gzip members read from in one after
+  ;; the other (a file may hold several), their content written to out;
+  ;; each member's length and CRC-32 are checked. The result is the file
+  ;; name the first header records, or #f.
   (define (gunzip-through-ports in out)
     (check-ports 'gunzip-through-ports in out)
-    (let ([header (read-bytes 'gunzip in 10)])
-      (unless (and (= (char->integer (string-ref header 0)) 31) (= (char->integer (string-ref header 1)) 139))
-        (fail "not a gzip stream"))
-      (unless (= (char->integer (string-ref header 2)) 8) (fail "unknown compression method: ~a" (char->integer (string-ref header 2))))
-      (let* ([flags (char->integer (string-ref header 3))]
-             [zero-terminated (lambda ()
-                                (let loop ([acc '()])
-                                  (let ([c (read-char in)])
-                                    (cond [(eof-object? c) (fail "unexpected end of the gzip header")]
-                                          [(char=? c (integer->char 0)) (list->string (reverse acc))]
-                                          [else (loop (cons c acc))]))))])
-        (when (odd? (quotient flags 4)) (read-bytes 'gunzip in (little-endian (read-bytes 'gunzip in 2))))
-        (let ([name (and (odd? (quotient flags 8)) (zero-terminated))])
-          (when (odd? (quotient flags 16)) (zero-terminated))
-          (when (odd? (quotient flags 2)) (read-bytes 'gunzip in 2))
-          (let-values ([(port crc count) (crc-port out)])
-            (let-values ([(n rest) (inflate-stream in port)])
-              (let* ([more (read-string (max 0 (- 8 (string-length rest))) in)]
-                     [trailer (if (eof-object? more) rest (string-append rest more))])
-                (when (< (string-length trailer) 8) (fail "unexpected end of the gzip trailer"))
-                (unless (= (little-endian (substring trailer 0 4)) (crc)) (fail "CRC check failed"))
-                (unless (= (little-endian (substring trailer 4 8)) (remainder (count) 4294967296))
-                  (fail "length check failed"))
-                name)))))))
+    (let loop ([pending ""] [first? #t] [first-name #f])
+      ;; n bytes, from what was read ahead first; #f at the end of input
+      (define (take-bytes n what)
+        (let* ([from-pending (min n (string-length pending))]
+               [head (substring pending 0 from-pending)]
+               [more (if (< from-pending n) (read-string (- n from-pending) in) "")]
+               [s (if (eof-object? more) head (string-append head more))])
+          (set! pending (substring pending from-pending (string-length pending)))
+          (when (< (string-length s) n) (fail "unexpected end of the gzip ~a" what))
+          s))
+      (define (take-char)
+        (if (> (string-length pending) 0)
+            (let ([c (string-ref pending 0)])
+              (set! pending (substring pending 1 (string-length pending)))
+              c)
+            (read-char in)))
+      (define (zero-terminated)
+        (let z ([acc '()])
+          (let ([c (take-char)])
+            (cond [(eof-object? c) (fail "unexpected end of the gzip header")]
+                  [(char=? c (integer->char 0)) (list->string (reverse acc))]
+                  [else (z (cons c acc))]))))
+      (let ([header (take-bytes 10 "header")])
+        (unless (and (= (char->integer (string-ref header 0)) 31) (= (char->integer (string-ref header 1)) 139))
+          (fail (if first? "not a gzip stream" "data after a gzip member is not a gzip member")))
+        (unless (= (char->integer (string-ref header 2)) 8)
+          (fail "unknown compression method: ~a" (char->integer (string-ref header 2))))
+        (let ([flags (char->integer (string-ref header 3))])
+          (when (odd? (quotient flags 4)) (take-bytes (little-endian (take-bytes 2 "header")) "header"))
+          (let ([name (and (odd? (quotient flags 8)) (zero-terminated))])
+            (when (odd? (quotient flags 16)) (zero-terminated))
+            (when (odd? (quotient flags 2)) (take-bytes 2 "header"))
+            (let-values ([(port crc count) (crc-port out)])
+              (let-values ([(n rest) (inflate-stream in port pending)])
+                (set! pending rest)
+                (let ([trailer (take-bytes 8 "trailer")])
+                  (unless (= (little-endian (substring trailer 0 4)) (crc)) (fail "CRC check failed"))
+                  (unless (= (little-endian (substring trailer 4 8)) (remainder (count) 4294967296))
+                    (fail "length check failed"))
+                  (let ([first-name (if first? name first-name)])
+                    ;; another member follows when input goes on
+                    (if (and (= 0 (string-length pending)) (eof-object? (peek-char in)))
+                        first-name
+                        (loop pending #f first-name)))))))))))
 
   ;; (gunzip file [output-name]): writes the content of a gzip file to the
   ;; file named by output-name (a procedure given the name the header

@@ -18,6 +18,7 @@ for f in empty short random text big; do
   gzip -9 -n -c "$work/$f" >"$work/$f.9.gz"
 done
 gzip -c "$work/short" >"$work/short.name.gz"   # with the file's name in the header
+cat "$work/short.9.gz" "$work/text.1.gz" >"$work/two.gz"   # two members
 cp "$work/text" "$work/copy"; cp "$work/text" "$work/self"; printf kept >"$work/kept"
 
 (cd "$ss_dir" && "$runner" "$lumex" "$here/gzip.ss" "$source" "$work")

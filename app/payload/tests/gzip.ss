@@ -43,6 +43,11 @@
                      '("1" "9")))
               originals)))
 
+(check-table "several members"
+  '(("(string=? (gunzip-text (content \"two.gz\")) (string-append (content \"short\") (content \"text\")))" "#t")
+    ("(gunzip-text (string-append (content \"short.9.gz\") \"junk after the member\"))" error "inflate: data after a gzip member is not a gzip member")
+    ("(gunzip-text (string-append (content \"short.9.gz\") (substring (content \"short.9.gz\") 0 12)))" error "inflate: unexpected end of input")))
+
 (check-table "gunzip of a file"
   '(("(let ([target (gunzip (file \"short.name.gz\") (lambda (name from-header?) (list name from-header?)))]) target)"
      error "gunzip: expects argument of type <string (the output file's name)>; given (\"short\" #t)")
