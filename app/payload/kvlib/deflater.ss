@@ -87,6 +87,12 @@
           (loop (+ i 1))))
       codes))
 
+  ;; 2^n for n from 0 to 24.
+  (define powers-of-two
+    (let ([v (make-vector 25 1)])
+      (let loop ([i 1]) (when (< i 25) (vector-set! v i (* 2 (vector-ref v (- i 1)))) (loop (+ i 1))))
+      v))
+
   ;; A bit writer over an output port.
   (define (make-bit-writer out)
     (let ([buf (make-string 4096)] [bp 0] [bits 0] [nbits 0] [count 0])
@@ -99,7 +105,7 @@
         (set! count (+ count 1))
         (when (= bp 4096) (flush-bytes)))
       (define (put value n)
-        (set! bits (+ bits (* value (expt 2 nbits))))
+        (set! bits (+ bits (* value (vector-ref powers-of-two nbits))))
         (set! nbits (+ nbits n))
         (let loop ()
           (when (>= nbits 8)
