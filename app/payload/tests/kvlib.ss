@@ -226,7 +226,10 @@
 (check-table "others"
   '(("(list (sgn -2.5) (square 3) (conjugate 1+2i))" "(-1.0 9 1-2i)")
     ("(list (sort < '(3 1 2)) (1+ 1) (atom? '()))" "((1 2 3) 2 #t)")
-    ("(putprop 'kv-sym 'k 5) (getprop 'kv-sym 'k)" "5")
+    ("(putprop 'kv-sym 'k 5) (list (getprop 'kv-sym 'k) (getprop 'kv-sym 'other) (getprop 'kv-sym 'other 0))" "(5 #f 0)")
+    ("(list (bound? 'car) (bound? 'kv-no-such-thing) (symbol? (gentemp)) (integer? (real-time)) (sort '(3 1 2) >))" "(#t #f #t #t (3 2 1))")
+    ("(let ([o (open-output-string)]) (parameterize ([current-input-port (open-input-string \"(+ 1 2)\")] [current-output-port o]) (new-cafe (lambda (e) (list 'evaluated e)))) (get-output-string o))" "\"> (evaluated (+ 1 2))
+> \"")
     ("(defmacro swap2 (a b) `(list ,b ,a)) (swap2 1 2)" "(2 1)")
     ("(define-structure (kvpt x y) ((z 0))) (let ([p (make-kvpt 1 2)]) (set-kvpt-z! p 3) (list (kvpt-x p) (kvpt-z p) (kvpt? p)))" "(1 3 #t)")
     ("(shared ([a (cons 1 a)]) (eq? a (cdr a)))" "#t")
@@ -235,6 +238,8 @@
     ("(parameterize ([constructor-style-printing #t]) (print-convert '(1 #t)))" "(list 1 true)")
     ("(print-convert '(1 x))" "(quasiquote (1 x))")
     ("(let ([in (open-input-string (string-append \"a 1\" (string #\\newline) \"b 2\"))]) (awk (read-line in) (line) ((n 0)) (\"^a\" (set! n (+ n 1))) (else (set! n (+ n 10)))))" "11")
+    ("(let ([m (regexp-exec \"b(c+)\" \"abccd\")]) (list (match:start m) (match:end m) (match:substring m 1) (regexp-exec \"z\" \"abc\")))" "(1 4 \"cc\" #f)")
+    ("(let ([in (open-input-string (string-append \"x 1\" (string #\\newline) \"y 2\"))]) (awk (read-line in) (line) ((seen '())) (#t (set! seen (cons line seen))) (after (reverse seen))))" "(\"x 1\" \"y 2\")")
     ("(define (kvsq x) (* x x)) (trace kvsq) (let ([o (open-output-string)]) (parameterize ([current-output-port o]) (kvsq 3)) (untrace kvsq) (get-output-string o))" "\"(kvsq 3)
 9
 \"")
