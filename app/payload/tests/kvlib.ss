@@ -27,7 +27,8 @@
                    sixth seventh eighth rest last last-pair remove remq remv remove* remq* remv* assf memf
                    build-list build-string build-vector cons? empty empty? nonempty-list? loop-until boolean=?
                    symbol=? count remove-duplicates)
-    ("pretty.ss" pretty-print pretty-display pretty-print-columns pretty-print-depth)
+    ("pretty.ss" pretty-print pretty-display pretty-print-columns pretty-print-depth pretty-print-handler
+                 pretty-print-show-inexactness pretty-print-exact-as-decimal pretty-print-print-line)
     ("file.ss" file-name-from-path path-only filename-extension normalize-path explode-path
                find-relative-path make-temporary-file make-directory* delete-directory/files
                build-absolute-path build-relative-path find-library)
@@ -40,7 +41,14 @@
     ("inflate.ss" inflate gunzip gunzip-through-ports crc-32)
     ("cmdline.ss" parse-command-line)
     ("compat.ss" 1+ 1- <=? <? =? >? >=? atom? bound? gentemp getprop putprop real-time sort new-cafe)
-    ("pconver.ss" print-convert constructor-style-printing abbreviate-cons-as-list booleans-as-true/false show-sharing)
+    ("pconver.ss" print-convert print-convert-expr constructor-style-printing quasi-read-style-printing
+                  abbreviate-cons-as-list booleans-as-true/false whole/fractional-exact-numbers show-sharing
+                  current-print-convert-hook)
+    ("core.ss" pretty-print normalize-path quicksort expr->string compile-file square with-semaphore)
+    ("kvlib.ss" 1+ print-convert date->string inflate deflate parse-command-line restart-lumex transcript-on)
+    ("tarvik.ss" : type: define-type define-constructor polymorphic)
+    ("refer.ss" begin-construction-time require-unit reference-file)
+    ("letplsrc.ss" let+)
     ("restart.ss" restart-lumex)
     ("transcr.ss" transcript-on transcript-off)
     ("awk.ss" awk match:start match:end match:substring regexp-exec)
@@ -118,6 +126,19 @@
   (map (lambda (e)
          (list (format "(require-library ~s) (andmap defined? '~s)" (car e) (cdr e)) "#t"))
        exports))
+
+;; each library's file defines every name of its signature
+(check-table "signatures"
+  (map (lambda (l)
+         (list (format "(require-library \"macro.ss\") (require-library ~s) (andmap defined? (signature->symbols ~a))"
+                       (car l) (cadr l))
+               "#t"))
+       '(("string.ss" kvlib:string^) ("functio.ss" kvlib:function^) ("pretty.ss" kvlib:pretty-print^)
+         ("file.ss" kvlib:file^) ("thread.ss" kvlib:thread^) ("math.ss" kvlib:math^) ("compile.ss" kvlib:compile^)
+         ("date.ss" kvlib:date^) ("deflate.ss" kvlib:deflate^) ("inflate.ss" kvlib:inflate^)
+         ("cmdline.ss" kvlib:command-line^) ("compat.ss" kvlib:compat^) ("pconver.ss" kvlib:print-convert^)
+         ("restart.ss" kvlib:restart^) ("transcr.ss" kvlib:transcript^) ("core.ss" kvlib:core-flat^)
+         ("kvlib.ss" kvlib:kvlib-flat^))))
 
 (check-table "string"
   '(("(expr->string '(a \"b\" #\\c))" "\"(a \\\"b\\\" #\\\\c)\"")
