@@ -10,6 +10,7 @@
 #include "editor/buffer_stream.h"
 #include "editor/editor_stream.h"
 #include "editor/media_pasteboard.h"
+#include "editor/replacing_file.h"
 #include "editor/snip.h"
 #include "editor/snip_admin.h"
 #include "editor/style_list.h"
@@ -137,7 +138,8 @@ bool nyMediaPasteboard::SaveFile(const char *given, int format, bool show_errors
   std::string name = chosen_name(this, given, true);
   if (name.empty() || !CanSaveFile(name.c_str(), 1)) return false;
   OnSaveFile(name.c_str(), 1);
-  FILE *f = fopen(nyExpandFileName(name.c_str()), "wb");
+  nyReplacingFile target(nyExpandFileName(name.c_str()));
+  FILE *f = target.file;
   if (!f) {
     if (show_errors) report_error_message("Couldn't write the file.");
     AfterSaveFile(false);
@@ -148,9 +150,7 @@ bool nyMediaPasteboard::SaveFile(const char *given, int format, bool show_errors
   nyEditorStreamOut *out = new nyEditorStreamOut(new nyEditorStreamOutFileBase(f));
   ok = ok && nyWriteEditorGlobalHeader(out) && out->IsOk() && WriteToFile(out);
   ok = nyWriteEditorGlobalFooter(out) && ok && out->IsOk();
-  ok = !ferror(f) && ok;
-  if (fclose(f) != 0) ok = false;
-  if (!ok && show_errors) report_error_message("There was an error writing the file.");
+  ok = nyReportReplacing(target.Finish(ok), show_errors);
   if (format != kFormatCopy) {
     SetFilename(name.c_str(), false);
     SetModified(!ok);

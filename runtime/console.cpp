@@ -106,13 +106,40 @@ void console_close_input(Scheme_Input_Port *) { scheme_close_input_port(pipe_inp
 
 void console_port_write(const char *s, long offset, long len, Scheme_Output_Port *) { console_write(s + offset, len); }
 
+/* A read waiting on a console the user closed would wait for ever, with
+   nothing on the screen: it answers end of file, and later reads wait on a
+   new pipe (and show the console again). Lines typed and not yet read are
+   kept: only an empty pipe is ended. */
+void end_waiting_read() {
+  if (!pipe_output || scheme_char_ready(pipe_input)) return;
+  Scheme_Object *ended = pipe_output;
+  scheme_make_pipe(&pipe_input, &pipe_output);
+  scheme_close_output_port(ended);
+}
+
+}  // namespace
+
+namespace {
+
+/* The console's text: what lies before the frame's output_end (output, and
+   input already sent) is read-only; the user edits only after it. */
+class ConsoleEdit : public nyMediaEdit {
+ public:
+  explicit ConsoleEdit(ConsoleFrame *frame) : nyMediaEdit(1.0f, nullptr, 0), frame(frame) {}
+  bool CanInsert(int start, int) override { return start >= frame->output_end; }
+  bool CanDelete(int start, int) override { return start >= frame->output_end; }
+
+ private:
+  ConsoleFrame *frame;
+};
+
 }  // namespace
 
 ConsoleFrame::ConsoleFrame() : nyFrame(nullptr, "Standard Output", -1, -1, 600, 400, 0, "stdout") {
-  canvas = new nyMediaCanvas(this, -1, -1, -1, -1, "", 0, 100, nullptr);
-  editor = new nyMediaEdit(1.0f, nullptr, 0);
-  canvas->SetEditor(editor, true);
   output_end = 0;
+  canvas = new nyMediaCanvas(this, -1, -1, -1, -1, "", 0, 100, nullptr);
+  editor = new ConsoleEdit(this);
+  canvas->SetEditor(editor, true);
   closed = 0;
 
   nyKeymap *keymap = editor->GetKeymap();
@@ -187,6 +214,8 @@ void ConsoleFrame::CloseOutputSequence() {
 
 void ConsoleFrame::RecordInput() {
   if (editor->IsLocked()) return;
+  /* Return pressed in the output ends the input line where it stands */
+  if (editor->GetStartPosition() < output_end) editor->SetPosition(editor->LastPosition());
   editor->Insert("\n");
   int end = editor->GetStartPosition();
   if (end <= output_end) return;
@@ -221,6 +250,7 @@ int ConsoleFrame::OnClose() {
     exit(status);
   }
   console_shown = 0;
+  end_waiting_read();
   return 1;
 }
 

@@ -66,7 +66,7 @@ void start_first_user_eventspace() {
 
 }  // namespace
 
-void main_loop_step(void) {
+void runtime::main_loop_step(void) {
   if (!app_started) start_first_user_eventspace();
   if (deliver_ready_event(DELIVER_TAKE)) return;
   do {
@@ -264,16 +264,16 @@ int predicate_check(Scheme_Object *o) {
 
 }  // namespace
 
-void dispatch_one_event(void) {
+void runtime::dispatch_one_event(void) {
   if (Eventspace *es = own_handled_eventspace()) handle_one_event(es, nullptr, nullptr);
 }
 
-int is_event_pending(void) {
+int runtime::is_event_pending(void) {
   Eventspace *es = own_handled_eventspace();
   return es && has_own_event(es);
 }
 
-void yield_until(int (*predicate)(void *), void *data) {
+void runtime::yield_until(int (*predicate)(void *), void *data) {
   if (Eventspace *es = own_handled_eventspace()) {
     while (!predicate(data)) handle_one_event(es, predicate, data);
     return;

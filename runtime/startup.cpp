@@ -13,6 +13,7 @@
 #include "runtime/escape_guard.h"
 #include "runtime/eventspace.h"
 #include "runtime/gdi_registry.h"
+#include "runtime/gui_bootstrap.h"
 #include "runtime/sleep_hook.h"
 
 Scheme_Env *gui_environment;
@@ -46,7 +47,7 @@ Scheme_Env *make_gui_environment(void) {
   scheme_set_banner(tolvin_banner);
   nyExpandFileNameHook = expand_path_hook;
   init_dispatch();
-  install_runtime_primitives(gui_environment);
+  setup_gui_unit(gui_environment);
   Scheme_Config *config = scheme_current_config();
   scheme_set_param(config, current_eventspace_slot, (Scheme_Object *)main_eventspace);
   scheme_set_param(config, event_dispatch_handler_slot, default_handler_prim);

@@ -37,7 +37,4 @@ void oom_exit(void);
 void error_handle_printf(const char *fmt, va_list args);
 void error_handle_write(const char *s, long len);
 
-/* The runtime's Scheme primitives (eventspaces, callbacks, yield). */
-void install_runtime_primitives(Scheme_Env *env);
-
 #endif

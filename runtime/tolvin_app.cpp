@@ -83,7 +83,7 @@ int TolvinApp::Initialize() {
   return status;
 }
 
-void create_app_object() {
+void runtime::create_app_object() {
   static bool rooted;
   if (!rooted) {
     rooted = true;
@@ -92,7 +92,7 @@ void create_app_object() {
   if (!nyTheApp) new TolvinApp;
 }
 
-int gui_runtime_main(int argc, char **argv) {
+int runtime::gui_runtime_main(int argc, char **argv) {
   GC_registered_statics_only = 1;
   scheme_main_function_hook = runtime_startup;
   return scheme_image_main(argc, argv);

@@ -25,6 +25,7 @@
 #include "editor/snip.h"
 #include "bench/editor/bench_clock.h"
 #include "gc.h"
+#include "toolkit/tests/runtime_stand_in.h"
 #include "toolkit/windows/startup.h"
 
 namespace {
@@ -235,6 +236,7 @@ Figures run(int size, int edits)
 int main()
 {
   GC_registered_statics_only = 1;
+  stand_in::install();
   nyInitializeToolkit(GetModuleHandleA(nullptr));
   nyEditorLibraryInit();
 

@@ -41,6 +41,19 @@ void type_text(const char *text)
   }
 }
 
+/* Presses and releases a virtual key. */
+void press(WORD vk)
+{
+  INPUT in[2] = {};
+  for (int k = 0; k < 2; k++) {
+    in[k].type = INPUT_KEYBOARD;
+    in[k].ki.wVk = vk;
+    in[k].ki.dwFlags = KEYEVENTF_EXTENDEDKEY | (k ? KEYEVENTF_KEYUP : 0);
+  }
+  SendInput(2, in, sizeof(INPUT));
+  pump(30);
+}
+
 /* A canvas whose editor wraps at the width it shows. */
 class WrappingCanvas : public nyMediaCanvas {
  public:
@@ -197,6 +210,59 @@ TEST_F(CanvasWindowTest, WrappingFollowsTheWidthAndScrollingTheCaret)
   pump();
   c->GetView(&vx, &vy, &vw, &vh);
   EXPECT_FLOAT_EQ(vy, 0);
+}
+
+TEST_F(CanvasWindowTest, ArrowAndPageKeysMoveThroughAWrappingEditor)
+{
+  nyMediaEdit *e = new nyMediaEdit;
+  std::string text;
+  for (int i = 0; i < 120; i++) text += "word" + std::to_string(i) + (i % 25 == 24 ? "\n" : " ");
+  e->Insert(text.c_str());
+  e->SetPosition(0);
+  WrappingCanvas *c = new WrappingCanvas(frame, e, 300, 200);
+  pump();
+  SetForegroundWindow(frame->GetHWND());
+  c->SetFocus();
+  pump(50);
+  ASSERT_TRUE(c->IsFocusOn());
+  ASSERT_GT(e->LineCount(), 20) << "wrapped into many lines";
+
+  const char *dir = std::getenv("EDITOR_ARTEFACTS");
+  bool pictures = std::getenv("EDITOR_SAVE_PICTURES");
+  int shot = 0;
+  auto line = [&] { return e->PositionLine(e->GetStartPosition(), e->PositionAtEol()); };
+  auto keep = [&](const char *key) {
+    if (!pictures) return;
+    char name[64];
+    std::snprintf(name, sizeof name, "/moves_%02d_%s.bmp", shot++, key);
+    save_picture(frame->GetHWND(), std::string(dir ? dir : ".") + name);
+  };
+  // The caret's line lies inside the view after every key.
+  auto in_view = [&](const char *key) {
+    float vx, vy, vw, vh, top, bottom;
+    c->GetView(&vx, &vy, &vw, &vh);
+    e->position_box(e->GetStartPosition(), e->PositionAtEol(), nullptr, &top, &bottom);
+    EXPECT_GE(top, vy - 1) << key;
+    EXPECT_LE(bottom, vy + vh + 1) << key;
+    keep(key);
+  };
+  keep("start");
+  struct Key { WORD vk; const char *name; int lines_at_least, lines_at_most; };  // the caret line's change
+  const Key keys[] = {
+      {VK_DOWN, "down", 1, 1},         {VK_DOWN, "down", 1, 1},        {VK_RIGHT, "right", 0, 1},
+      {VK_NEXT, "pagedown", 3, 20},    {VK_NEXT, "pagedown", 3, 20},   {VK_UP, "up", -1, -1},
+      {VK_PRIOR, "pageup", -20, -3},   {VK_LEFT, "left", -1, 0},       {VK_END, "end", 1, 100},
+      {VK_PRIOR, "pageup", -20, -3},   {VK_HOME, "home", -100, 0},
+  };
+  for (const Key &k : keys) {
+    int before = line();
+    press(k.vk);
+    int moved = line() - before;
+    EXPECT_GE(moved, k.lines_at_least) << k.name << " from line " << before;
+    EXPECT_LE(moved, k.lines_at_most) << k.name << " from line " << before;
+    in_view(k.name);
+  }
+  EXPECT_EQ(e->GetStartPosition(), 0);
 }
 
 TEST_F(CanvasWindowTest, BottomBasedScrollingKeepsTheCaretAtTheEndInView)

@@ -18,7 +18,9 @@
 #include "editor/buffer_stream.h"
 #include "editor/editor_stream.h"
 #include "editor/media_edit.h"
+#include "editor/media_pasteboard.h"
 #include "editor/tests/editor_test_util.h"
+#include "editor/tests/line_check.h"
 #include "editor/snip.h"
 #include "editor/snip_admin.h"
 #include "editor/style.h"
@@ -298,6 +300,90 @@ TEST_F(FileTest, SavingAsACopyKeepsNameFormatAndModifiedFlag)
   EXPECT_EQ(read_file(Path("copy.nyme")), "text!") << "a copy uses the current format";
   ASSERT_TRUE(e->SaveFile(nullptr, 4));
   EXPECT_EQ(read_file(Path("mine.txt")), "text!");
+}
+
+/* An editor whose header block cannot be written, so that every save of it
+   in the editor format fails half way. */
+template <class Editor>
+class FailingHeader : public Editor {
+ public:
+  bool WriteHeadersToFile(nyEditorStreamOut *out) override
+  {
+    out->Put("half a header");
+    return false;
+  }
+};
+
+/* The files in dir whose names start with prefix. */
+int files_named(const std::string &dir, const char *prefix)
+{
+  WIN32_FIND_DATAA found;
+  HANDLE h = FindFirstFileA((dir + "\\" + prefix + "*").c_str(), &found);
+  if (h == INVALID_HANDLE_VALUE) return 0;
+  int n = 0;
+  do n++;
+  while (FindNextFileA(h, &found));
+  FindClose(h);
+  return n;
+}
+
+TEST_F(FileTest, AFailedSaveLeavesTheOldFileAsItWas)
+{
+  struct Case {
+    const char *what;
+    std::function<nyMediaBuffer *(const char *path, bool *saved)> save;
+  } cases[] = {
+      {"text editor",
+       [](const char *path, bool *saved) {
+         auto *e = new FailingHeader<nyMediaEdit>();
+         *saved = e->SaveFile(path, 1);
+         return e;
+       }},
+      {"pasteboard",
+       [](const char *path, bool *saved) {
+         auto *e = new FailingHeader<nyMediaPasteboard>();
+         *saved = e->SaveFile(path, 1);
+         return e;
+       }},
+  };
+  const std::string old_bytes = "the user's own file\r\n";
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string path = Path("precious.nyme");
+    write_file(path, old_bytes);
+    stand_in::reported_errors().clear();
+    bool saved = true;
+    nyMediaBuffer *e = c.save(path.c_str(), &saved);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(read_file(path), old_bytes);
+    EXPECT_EQ(stand_in::reported_errors(), "There was an error writing the file.\n");
+    EXPECT_TRUE(e->IsModified());
+    EXPECT_EQ(files_named(dir, "~ny"), 0) << "the new file is removed";
+  }
+  // A save that succeeds replaces the file and leaves nothing beside it.
+  std::string path = Path("precious.nyme");
+  nyMediaEdit *e = new nyMediaEdit();
+  e->Insert("new text");
+  ASSERT_TRUE(e->SaveFile(path.c_str(), 2));
+  EXPECT_EQ(read_file(path), "new text");
+  EXPECT_EQ(files_named(dir, "~ny"), 0);
+  nyMediaPasteboard *p = new nyMediaPasteboard();
+  ASSERT_TRUE(p->SaveFile(path.c_str(), 1));
+  EXPECT_EQ(read_file(path).substr(0, 8), "NYME0103");
+  EXPECT_EQ(files_named(dir, "~ny"), 0);
+}
+
+TEST_F(FileTest, AVeryLongLineLoadsWhole)
+{
+  std::string line;
+  for (int i = 0; line.size() < 3000000; i++) line += "word" + std::to_string(i % 97) + (i % 50 ? " " : "\t");
+  write_file(Path("long.txt"), line + "\r\nnext");
+  nyMediaEdit *e = new nyMediaEdit();
+  ASSERT_TRUE(e->LoadFile(Path("long.txt").c_str(), 2));
+  EXPECT_EQ(text_of(e), line + "\nnext");
+  EXPECT_EQ(e->LineCount(), 2);
+  EXPECT_EQ(e->LineLength(0), static_cast<int>(line.size()) + 1);
+  EXPECT_EQ(line_problems(e), "");
 }
 
 /* The bytes of a real file of the editor format. */

@@ -8,6 +8,7 @@
 
 #include "editor/buffer_stream.h"
 #include "editor/editor_stream.h"
+#include "editor/image_snip.h"
 #include "editor/media_buffer.h"
 #include "editor/media_edit.h"
 #include "editor/snip.h"
@@ -285,6 +286,10 @@ TEST_F(StreamTest, ClassTablesAndLookups)
   EXPECT_EQ(in->snip_classes->FindByPosition(in, 0), the_text_snip_class);
   EXPECT_EQ(in->ReadingVersion(the_text_snip_class), 0);
   EXPECT_EQ(in->ReadingVersion(the_tab_snip_class), 1);
+  // What class readers ask.
+  EXPECT_EQ(the_text_snip_class->ReadingVersion(in), 0);
+  EXPECT_EQ(the_tab_snip_class->ReadingVersion(in), 1);
+  EXPECT_EQ(nyTheImageSnipClass()->ReadingVersion(in), 0) << "not in the table";
   EXPECT_EQ(in->snip_classes->FindByPosition(in, 2), nullptr);
   EXPECT_EQ(in->snip_classes->FindByPosition(in, 2), nullptr);
   EXPECT_EQ(in->snip_classes->FindByPosition(in, 0), the_text_snip_class);

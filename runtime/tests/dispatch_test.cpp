@@ -199,6 +199,8 @@ TEST_F(Dispatch, ExpiriesKeepTheirOrderPastThirtyTwoBits) {
 }
 
 TEST_F(Dispatch, QueueCallbackPrioritiesAndErrors) {
+  // the key is internal to the class library; the test binds it
+  scheme_add_global("middle-queue-key", middle_queue_key, runtime_fixture::env());
   EXPECT_EQ(eval("(define log '())"
                  "(define (note x) (set! log (cons x log)))"
                  "(define es (make-eventspace))"

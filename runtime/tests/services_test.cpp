@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "editor/media_buffer.h"
+#include "editor/snip.h"
+#include "editor/snip_class_list.h"
 #include "runtime/eventspace.h"
 #include "runtime/gdi_registry.h"
 #include "runtime/startup.h"
@@ -65,6 +67,37 @@ TEST_F(Services, BusyCountAndLeaveQueueBelongToTheCurrentEventspace) {
   EXPECT_EQ(first->next, second);
   EXPECT_EQ(second->x, 5);
   EXPECT_EQ(second->flags, 3);
+}
+
+class NamedSnipClass : public nySnipClass {
+ public:
+  explicit NamedSnipClass(const char *name) { SetClassname(name); }
+  nySnip *Read(nyEditorStreamIn *) override { return nullptr; }
+};
+
+TEST_F(Services, EachEventspaceHasItsOwnClassLists) {
+  nySnipClassList *main_snips = get_the_snip_class_list();
+  nyBufferDataClassList *main_data = get_the_editor_data_class_list();
+  EXPECT_EQ(main_snips, (nySnipClassList *)main_eventspace->snip_classes);
+
+  Eventspace *es = make_eventspace(nullptr);
+  scheme_set_param(scheme_current_config(), current_eventspace_slot, (Scheme_Object *)es);
+  nySnipClassList *snips = get_the_snip_class_list();
+  nyBufferDataClassList *data = get_the_editor_data_class_list();
+  EXPECT_NE(snips, main_snips);
+  EXPECT_NE(data, main_data);
+  const char *names[] = {"nytext", "nytab", "nymedia", "nyimage"};
+  ASSERT_EQ(snips->Number(), 4);
+  for (int i = 0; i < 4; i++) EXPECT_STREQ(snips->Nth(i)->GetClassname(), names[i]);
+  ASSERT_EQ(data->Number(), 1);
+  EXPECT_STREQ(data->Nth(0)->classname, "nyloc");
+
+  // A class added in one eventspace is not in another's list.
+  snips->Add(new NamedSnipClass("only-here"));
+  scheme_set_param(scheme_current_config(), current_eventspace_slot, (Scheme_Object *)main_eventspace);
+  EXPECT_EQ(get_the_snip_class_list(), main_snips);
+  EXPECT_EQ(main_snips->Find("only-here"), nullptr);
+  EXPECT_NE(snips->Find("only-here"), nullptr);
 }
 
 TEST_F(Services, GdiObjectsLeftAreDeletedTogether) {
@@ -149,6 +182,7 @@ TEST_F(Services, GraphicalSystemPathsLieInTheHomeElseBesideTheExecutable) {
       {"C:", "\\", "init-file", "C:\\tolvinrc.ss"},
       {"C:", "\\windows", "setup-file", "C:\\windows\\tolvin.ini"},
       {"C:", "\\no such folder", "init-file", nullptr}, // beside the executable
+      {"C:", "\\windows\\win.ini", "setup-file", nullptr}, // a file, not a directory
       {nullptr, "\\", "init-file", nullptr},
   };
   for (auto &c : cases) {

@@ -533,8 +533,14 @@ static int interface_slot(Scheme_Class *c, Scheme_Interface *in, int pos) {
   return -1;
 }
 
+/* The slot's value; null without force when the slot still holds a
+   primitive class's own method (nothing overrides it). */
+static Scheme_Object *generic_slot_value(Scheme_Class_Object *o, int slot, int force) {
+  if (!force && o->sclass->slot_method[slot]) return NULL;
+  return slot_value(o, slot);
+}
+
 extern "C" Scheme_Object *scheme_apply_generic_data(Scheme_Object *gdata, Scheme_Object *obj, int force) {
-  (void)force;
   Scheme_Generic_Data *g = (Scheme_Generic_Data *)gdata;
   const char *iname = SCHEME_SYM_VAL(g->ivar_name);
   Scheme_Class_Object *o = (Scheme_Class_Object *)obj;
@@ -543,16 +549,16 @@ extern "C" Scheme_Object *scheme_apply_generic_data(Scheme_Object *gdata, Scheme
     if (!scheme_is_subclass((Scheme_Object *)c, g->clori))
       scheme_raise_exn(MZEXN_OBJECT, "generic for %s: object not an instance of the generic's class%s", iname,
                        class_phrase(": ", (Scheme_Class *)g->clori));
-    return slot_value(o, g->pos);
+    return generic_slot_value(o, g->pos, force);
   }
   Scheme_Interface *in = (Scheme_Interface *)g->clori;
   if (!scheme_is_implementation((Scheme_Object *)c, g->clori))
     scheme_raise_exn(MZEXN_OBJECT, "generic for %s: object not an instance of the generic's interface%s", iname,
                      interface_phrase(": ", in));
-  if (g->kind == 2) return slot_value(o, g->pos);
+  if (g->kind == 2) return generic_slot_value(o, g->pos, force);
   int slot = interface_slot(c, in, g->pos);
   if (slot < 0) slot = find_slot(c, g->ivar_name);
-  return slot_value(o, slot);
+  return generic_slot_value(o, slot, force);
 }
 
 static Scheme_Object *generic_proc(void *data, int argc, Scheme_Object **argv) {

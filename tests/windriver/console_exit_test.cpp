@@ -165,6 +165,17 @@ TEST(ConsoleExit, AfterAStartUpErrorTheConsoleShowsItAndEndsWithStatus1) {
   }
 }
 
+// Closing the console while the program waits in read-line: the read
+// answers end of file, the program finishes and the process ends (the
+// console is not shown, so there is no exit mode to wait in).
+TEST(ConsoleExit, ClosingTheConsoleWhileReadLineWaitsLetsTheProgramEnd) {
+  HANDLE p = start(quote(tolvin) + " -mv -e " + quote("(display \"name? \") (exit (if (eof-object? (read-line)) 3 4))"));
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(drive("wait " + CONSOLE + " 20000").first, 0u);
+  EXPECT_EQ(drive("close " + CONSOLE).first, 0u);
+  EXPECT_EQ(finish(p, 20000), 3u);
+}
+
 TEST(ConsoleExit, WindriverReportsAMissingWindow) {
   auto r = drive("wait \"No Such Window\" 100");
   EXPECT_EQ(r.first, 1u);

@@ -17,8 +17,7 @@
 #include "toolkit/draw/string_utils.h"
 #include "toolkit/draw/stock.h"
 #include "toolkit/draw/type_tree.h"
-#include "toolkit/windows/native_window.h"
-#include "toolkit/windows/window.h"
+#include "toolkit/draw/dc_source.h"
 
 namespace {
 
@@ -133,9 +132,9 @@ void nyDC::SelectInitialObjects(HDC dc) {
 
 HDC nyDC::Acquire() {
   HDC dc = native;
-  nyNativeWindow* window = dc ? nullptr : CanvasNativeWindow();
-  if (window) {
-    if (!borrowed_) borrowed_ = window->GetHDC();
+  nyDCSource* source = dc ? nullptr : Source();
+  if (source) {
+    if (!borrowed_) borrowed_ = source->BorrowDC();
     if (borrowed_) borrow_depth_++;
     dc = borrowed_;
   }
@@ -158,22 +157,28 @@ void nyDC::Release() {
     ForgetSelections();
     selected_pen_handle_ = null_pen();
     selected_brush_handle_ = null_brush();
-    if (nyNativeWindow* window = CanvasNativeWindow()) window->ReleaseHDC();
+    if (nyDCSource* source = Source()) source->ReturnDC();
     borrowed_ = nullptr;
   }
 }
 
-nyNativeWindow* nyDC::CanvasNativeWindow() const {
-  nyWindow* window = GetCanvas();
-  return window ? window->GetNativeWindow() : nullptr;
+// The weak link holds the window object's start (what the collector
+// knows); the source part lies at a fixed offset from it.
+nyDCSource* nyDC::Source() const {
+  char* object = static_cast<char*>(canvas.Get());
+  return object ? reinterpret_cast<nyDCSource*>(object + source_offset) : nullptr;
+}
+
+void nyDC::SetSource(nyDCSource* source) {
+  void* object = source ? dynamic_cast<void*>(source) : nullptr;
+  canvas.Set(object);
+  source_offset = object ? (int)(reinterpret_cast<char*>(source) - static_cast<char*>(object)) : 0;
 }
 
 POINT nyDC::Native(float x, float y) {
-  if (nyNativeWindow* window = CanvasNativeWindow()) {
-    int nx, ny;
-    window->LogicalToDevice((int)x, (int)y, &nx, &ny);
+  int nx, ny;
+  if (nyDCSource* source = Source(); source && source->ToDevice((int)x, (int)y, &nx, &ny))
     return {nx, ny};
-  }
   return {(LONG)floorf(x), (LONG)floorf(y)};
 }
 
@@ -652,7 +657,7 @@ void nyDC::Clear() {
   HDC dc = Acquire();
   if (!dc) return;
   RECT area = {0, 0, 0, 0};
-  if (nyWindow* window = GetCanvas()) GetClientRect(window->GetHWND(), &area);
+  if (nyDCSource* source = Source()) source->GetDCArea(&area);
   else if (selected_bitmap) area = {0, 0, selected_bitmap->width, selected_bitmap->height};
   ::SetMapMode(dc, MM_TEXT);
   SetViewportOrgEx(dc, 0, 0, nullptr);

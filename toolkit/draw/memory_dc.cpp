@@ -3,7 +3,7 @@
 
 #include "toolkit/draw/bitmap.h"
 #include "toolkit/draw/stock.h"
-#include "toolkit/windows/native_window.h"
+#include "toolkit/draw/dc_source.h"
 
 namespace {
 
@@ -24,10 +24,10 @@ nyMemoryDC::nyMemoryDC(nyDC* other) {
   type_number = kMemoryDCType;
   HDC base = other ? other->GetHDC() : nullptr;
   HDC borrowed = nullptr;
-  nyNativeWindow* window = other && !base ? other->CanvasNativeWindow() : nullptr;
-  if (window) base = borrowed = window->GetHDC();
+  nyDCSource* source = other && !base ? other->Source() : nullptr;
+  if (source) base = borrowed = source->BorrowDC();
   native = CreateCompatibleDC(base);
-  if (borrowed) window->ReleaseHDC();
+  if (borrowed) source->ReturnDC();
   ok = native != nullptr;
   SetBrush(nyStock.white_brush);
   SetPen(nyStock.black_pen);

@@ -19,8 +19,8 @@
 #include "toolkit/draw/settings.h"
 #include "toolkit/draw/stock.h"
 #include "toolkit/draw/string_utils.h"
+#include "toolkit/draw/user_prompts.h"
 #include "toolkit/runtime_services.h"
-#include "toolkit/windows/file_selector.h"
 
 namespace {
 
@@ -174,7 +174,7 @@ nyPostScriptDC::nyPostScriptDC(int interactive_, nyWindowBase* parent) : interac
     file_name = nyCopyString((std::string("/tmp/preview_") + id + ".ps").c_str());
   } else if (!interactive && setup && setup->output_file) {
     file_name = nyCopyString(setup->output_file);
-  } else if (char* chosen = nySaveFileSelector("PostScript", "ps", nullptr)) {
+  } else if (char* chosen = nyPrompts().choose_save_file("PostScript", "ps")) {
     file_name = chosen;
   } else {
     ok = 0;  // the user refused the file dialog

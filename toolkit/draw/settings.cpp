@@ -28,6 +28,12 @@ void nySetResourceFile(const char *path)
 
 const char *nyGetResourceFile() { return resource_file; }
 
+static const char *(*settings_section_source)(); /* a plain function */
+
+void nySetSettingsSectionSource(const char *(*source)()) { settings_section_source = source; }
+
+const char *nySettingsSection() { return settings_section_source ? settings_section_source() : "tolvin"; }
+
 int nyGetResource(const char *section, const char *key, char **value, const char *file)
 {
   if (!file) file = resource_file;

@@ -7,7 +7,7 @@
 
 #include "gc.h"
 #include "toolkit/draw/bitmap.h"
-#include "toolkit/tests/toolkit_fixture.h"
+#include "toolkit/tests/runtime_stand_in.h"
 #include "toolkit/windows/frame.h"
 #include "toolkit/windows/list_controls.h"
 #include "toolkit/windows/panel.h"
@@ -60,8 +60,9 @@ int main(int argc, char **argv)
 {
   GC_registered_statics_only = 1;
   GC_add_root_range(&windows, &windows + 1);
+  stand_in::install();
   nyInitializeToolkit(GetModuleHandleA(nullptr));
-  start_test_services();
+  stand_in::create_app_object();
   int seconds = argc > 1 ? atoi(argv[1]) : 10;
   windows.face = picture();
   windows.frame = new nyFrame(nullptr, "Controls", 10, 10, 620, 420, 0, "gallery");

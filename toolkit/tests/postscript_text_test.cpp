@@ -12,7 +12,7 @@
 #include "toolkit/draw/font.h"
 #include "toolkit/draw/font_directory.h"
 #include "toolkit/draw/memory_dc.h"
-#include "toolkit/draw/message_hook.h"
+#include "toolkit/windows/message_hook.h"
 #include "toolkit/draw/stock.h"
 #include "toolkit/tests/image_fixtures.h"
 #include "toolkit/tests/postscript_fixture.h"

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "toolkit/draw/printer_dc.h"
-#include "toolkit/draw/printing.h"
+#include "toolkit/windows/printing.h"
 #include "toolkit/tests/postscript_fixture.h"
 
 namespace {

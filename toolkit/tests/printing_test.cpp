@@ -6,9 +6,9 @@
 #include <string>
 
 #include "toolkit/draw/dc.h"
-#include "toolkit/draw/message_hook.h"
+#include "toolkit/windows/message_hook.h"
 #include "toolkit/draw/postscript_dc.h"
-#include "toolkit/draw/printing.h"
+#include "toolkit/windows/printing.h"
 #include "toolkit/runtime_services.h"
 #include "toolkit/tests/frames_fixture.h"
 #include "toolkit/tests/postscript_fixture.h"

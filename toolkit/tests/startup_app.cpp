@@ -1,5 +1,5 @@
 /* A program that starts in the toolkit's WinMain, with its own runtime
-   entry points: it reports what start-up set up (window classes, class
+   entry points over the stand-in's services: it reports what start-up set up (window classes, class
    name, settings path, arguments) on standard output, runs the main loop
    until a timer stops it, and exits with status 7.
 
@@ -25,6 +25,7 @@
 #include "toolkit/draw/settings.h"
 #include "toolkit/draw/system.h"
 #include "toolkit/runtime_services.h"
+#include "toolkit/tests/runtime_stand_in.h"
 #include "toolkit/windows/application.h"
 #include "toolkit/windows/startup.h"
 
@@ -125,15 +126,26 @@ public:
 
 static StartupApp *app_made;
 
-void create_app_object()
+static void create_startup_app()
 {
   if (app_made) return;
   scheme_register_extension_global(&app_made, sizeof(app_made));
   app_made = new StartupApp;
 }
 
-int gui_runtime_main(int argc, char **argv)
+static int run_startup_app(int argc, char **argv)
 {
   nyApplicationEntry(argc, argv);
   return 7;
 }
+
+/* The stand-in's services with this program's entry points, installed
+   before WinMain runs. */
+static RuntimeServices startup_services;
+static int services_installed = [] {
+  startup_services = stand_in::services();
+  startup_services.create_app_object = create_startup_app;
+  startup_services.gui_runtime_main = run_startup_app;
+  install_runtime_services(&startup_services);
+  return 0;
+}();

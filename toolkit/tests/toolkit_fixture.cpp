@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include "toolkit/tests/runtime_stand_in.h"
 #include "toolkit/windows/application.h"
 #include "toolkit/windows/startup.h"
 
@@ -42,7 +43,7 @@ MemoryCanvas::~MemoryCanvas()
   DeleteDC(dc);
 }
 
-void ToolkitTest::SetUp() { reset_test_services(); }
+void ToolkitTest::SetUp() { stand_in::reset_eventspace(); }
 
 static void remove_tree(const std::string &dir)
 {
@@ -73,7 +74,7 @@ void ToolkitTest::TearDown()
   saved_env_.clear();
   if (!temp_dir_.empty()) remove_tree(temp_dir_);
   temp_dir_.clear();
-  reset_test_services();
+  stand_in::reset_eventspace();
 }
 
 const std::string &ToolkitTest::TempDir()
@@ -150,8 +151,9 @@ std::string ReadFileBytes(const std::string &path)
 int main(int argc, char **argv)
 {
   GC_registered_statics_only = 1;
+  stand_in::install();
   nyInitializeToolkit(GetModuleHandleA(nullptr));
-  start_test_services();
+  stand_in::create_app_object();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -2,6 +2,7 @@
 #include "toolkit/windows/application.h"
 
 #include "scheme.h"
+#include "toolkit/draw/settings.h"
 #include "toolkit/draw/string_utils.h"
 #include "toolkit/runtime_services.h"
 #include "toolkit/windows/window_procs.h"
@@ -30,6 +31,8 @@ void nyApplicationBase::SetAppName(const char *name)
   app_name = nyCopyString(name);
 }
 
+static const char *application_section() { return nyTheApp ? nyTheApp->GetAppName() : "tolvin"; }
+
 nyApplication::nyApplication()
 {
   static bool rooted;
@@ -38,6 +41,7 @@ nyApplication::nyApplication()
     rooted = true;
   }
   nyTheApp = this;
+  nySetSettingsSectionSource(application_section);
 }
 
 int nyApplication::RunMainLoop()

@@ -16,6 +16,7 @@
 #include "toolkit/draw/type_tree.h"
 #include "toolkit/runtime_services.h"
 #include "toolkit/windows/application.h"
+#include "toolkit/windows/dialog_prompts.h"
 #include "toolkit/windows/gauge_window.h"
 #include "toolkit/windows/owner_drawn.h"
 #include "toolkit/windows/window_procs.h"
@@ -92,6 +93,7 @@ static void register_root(void *p, long size) { scheme_register_extension_global
 void nyInitializeToolkit(HINSTANCE instance)
 {
   nyInstance = instance;
+  nyInstallDialogPrompts();
   nyCommonInit();
   register_root(&nyTracking, sizeof(nyTracking));
 

@@ -71,6 +71,35 @@ HWND nyWindow::GetHWND()
   return control_handle;
 }
 
+HDC nyWindow::BorrowDC()
+{
+  nyNativeWindow *native = GetNativeWindow();
+  return native ? native->GetHDC() : nullptr;
+}
+
+void nyWindow::ReturnDC()
+{
+  if (nyNativeWindow *native = GetNativeWindow()) native->ReleaseHDC();
+}
+
+bool nyWindow::ToDevice(int x, int y, int *device_x, int *device_y)
+{
+  nyNativeWindow *native = GetNativeWindow();
+  if (native) native->LogicalToDevice(x, y, device_x, device_y);
+  return native != nullptr;
+}
+
+void nyWindow::GetDCSize(int *width, int *height) { GetClientSize(width, height); }
+void nyWindow::GetDCArea(RECT *area) { GetClientRect(GetHWND(), area); }
+
+void nyWindow::SetDCBackground(HBRUSH brush, COLORREF colour)
+{
+  nyNativeWindow *native = GetNativeWindow();
+  if (!native) return;
+  if (brush) native->SetBackgroundBrush(brush, 0);
+  native->background_colour = colour;
+}
+
 nyWindow *nyWindow::GetTopLevel()
 {
   for (nyWindowBase *w = this; w; w = w->GetParent())

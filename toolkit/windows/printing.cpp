@@ -1,12 +1,11 @@
 // The print loop: print data and dialog, printouts, and the printer that
 // asks a printout for its pages with a "Printing" window to cancel by.
-#include "toolkit/draw/printing.h"
+#include "toolkit/windows/printing.h"
 
 #include <string.h>
 
 #include "scheme.h"
 #include "toolkit/draw/dc.h"
-#include "toolkit/draw/message_hook.h"
 #include "toolkit/draw/printer_dc.h"
 #include "toolkit/draw/stock.h"
 #include "toolkit/draw/string_utils.h"
@@ -14,7 +13,9 @@
 #include "toolkit/windows/application.h"
 #include "toolkit/windows/busy_cursor.h"
 #include "toolkit/windows/dialog_box.h"
+#include "toolkit/windows/dialog_prompts.h"
 #include "toolkit/windows/item.h"
+#include "toolkit/windows/message_hook.h"
 #include "toolkit/windows/modal_dialog.h"
 #include "toolkit/windows/startup.h"
 #include "toolkit/windows/window.h"

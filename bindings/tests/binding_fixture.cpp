@@ -1,0 +1,45 @@
+/* The shared environment of the binding tests. */
+#include "bindings/tests/binding_fixture.h"
+
+#include "bindings/class_making.h"
+#include "bindings/classes.h"
+#include "bindings/tests/thing_class.h"
+#include "toolkit/tests/runtime_stand_in.h"
+
+namespace binding_test {
+
+namespace {
+
+InstallTable *the_table;
+
+void install_classes() {
+  stand_in::install();
+  REGISTER_SO(the_table);
+  the_table = make_install_table();
+  bind_init(test_support::env());
+  bind_object_setup(the_table);
+  bind_point_setup(the_table);
+  bind_thing_setup(the_table);
+  for (int i = 0; i < the_table->count; i++)
+    scheme_add_global(the_table->names[i], the_table->values[i], test_support::env());
+  install_thing_helpers(test_support::env());
+}
+
+}  // namespace
+
+Scheme_Env *env() {
+  if (!the_table) install_classes();
+  return test_support::env();
+}
+
+InstallTable *table() {
+  env();
+  return the_table;
+}
+
+std::string eval(const char *text) {
+  env();
+  return test_support::eval_text(text);
+}
+
+}  // namespace binding_test
