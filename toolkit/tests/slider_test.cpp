@@ -11,7 +11,7 @@
 #include "toolkit/windows/panel.h"
 #include "toolkit/windows/simple_controls.h"
 #include "toolkit/windows/slider.h"
-#include "toolkit/windows/startup.h"
+#include "toolkit/windows/toolkit_init.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "toolkit/windows/event.h"
 #include "toolkit/windows/input.h"
 #include "toolkit/windows/panel.h"
-#include "toolkit/windows/startup.h"
+#include "toolkit/windows/toolkit_init.h"
 #include "toolkit/windows/window_helpers.h"
 
 nyCanvasBase::nyCanvasBase()

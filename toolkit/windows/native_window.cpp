@@ -20,7 +20,7 @@
 #include "toolkit/windows/canvas.h"
 #include "toolkit/windows/input.h"
 #include "toolkit/windows/owner_drawn.h"
-#include "toolkit/windows/startup.h"
+#include "toolkit/windows/toolkit_init.h"
 #include "toolkit/windows/window.h"
 #include "toolkit/windows/window_internal.h"
 #include "toolkit/windows/window_procs.h"

@@ -8,7 +8,7 @@
 #include "toolkit/draw/int_map.h"
 #include "toolkit/windows/control_internal.h"
 #include "toolkit/windows/event.h"
-#include "toolkit/windows/startup.h"
+#include "toolkit/windows/toolkit_init.h"
 
 nySlider::nySlider(nyWindow *parent, nyCommandProc callback, const char *label, int value,
                    int minimum_value, int maximum_value, int length, int x, int y, long style_word,
