@@ -14,7 +14,7 @@
 #include "toolkit/windows/radio_box.h"
 #include "toolkit/windows/simple_controls.h"
 #include "toolkit/windows/slider.h"
-#include "toolkit/windows/startup.h"
+#include "toolkit/windows/toolkit_init.h"
 
 namespace {
 
