@@ -6,8 +6,8 @@
    class's description: a struct deriving from binding::Family that names
    the Scheme class, its superclass, its method count, its constructor
    cases and its method rows; BIND_FAMILY_FUNCTIONS(stem, family) then
-   defines bind_<stem>_setup, _wrap, _unwrap and _type_check. See
-   point_class.cpp for the smallest real one.
+   defines bind_<stem>_setup, _wrap, _unwrap and _type_check. point% in
+   font_color_point_classes.cpp is the smallest real one.
 
    Argument and result types come from one vocabulary (the structs below),
    each written once over the conversions of conversions.h: Int, NonNegInt,

@@ -12,6 +12,7 @@ namespace {
 
 InstallTable *the_table;
 
+/* The runtime's services are the stand-in's, installed by main. */
 void install_classes() {
   REGISTER_SO(the_table);
   the_table = make_install_table();

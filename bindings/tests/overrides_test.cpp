@@ -49,6 +49,8 @@ TEST(Overrides, SuperCallOfAPeerIsNonVirtualAndNativesStayVirtual) {
       /* made by native code: its own Poke, from Scheme and natively */
       {"(send (make-loud-thing) poke 2)", "200"},
       {"(send (make-loud-thing) poke-via 2)", "200"},
+      /* a peer without a wrapper reaches no Scheme */
+      {"(unwrapped-peer-poke 3)", "30"},
   };
   check_table(cases, sizeof cases / sizeof *cases);
 }

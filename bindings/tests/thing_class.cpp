@@ -107,6 +107,12 @@ Scheme_Object *shut_down_thing(int, Scheme_Object **argv) {
   return scheme_void;
 }
 
+/* A peer that native code made and nothing wrapped pokes natively. */
+Scheme_Object *unwrapped_peer_poke(int, Scheme_Object **argv) {
+  nyThing *t = (nyThing *)new_thing();
+  return scheme_make_integer(t->PokeVia(SCHEME_INT_VAL(argv[0])));
+}
+
 Scheme_Object *thing_state(int, Scheme_Object **argv) { return scheme_make_integer(bind_state_of(argv[0])); }
 
 }  // namespace
@@ -133,5 +139,7 @@ void install_thing_helpers(Scheme_Env *env) {
   scheme_add_global("native-poke-by-message",
                     scheme_make_primitive_with_arity(native_poke_by_message, "native-poke-by-message", 2, 2), env);
   scheme_add_global("shut-down-thing", scheme_make_primitive_with_arity(shut_down_thing, "shut-down-thing", 1, 1), env);
+  scheme_add_global("unwrapped-peer-poke",
+                    scheme_make_primitive_with_arity(unwrapped_peer_poke, "unwrapped-peer-poke", 1, 1), env);
   scheme_add_global("thing-state", scheme_make_primitive_with_arity(thing_state, "thing-state", 1, 1), env);
 }

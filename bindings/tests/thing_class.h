@@ -38,7 +38,8 @@ const long THING_TYPE = 77;
 void bind_thing_setup(InstallTable *table);
 Scheme_Object *bind_thing_wrap(nyObject *native);
 /* Test primitives: (make-loud-thing), (native-poke-by-message thing n)
-   from a plain primitive, (shut-down-thing thing), (thing-state thing). */
+   from a plain primitive, (unwrapped-peer-poke n), (shut-down-thing
+   thing), (thing-state thing). */
 void install_thing_helpers(Scheme_Env *env);
 
 #endif
