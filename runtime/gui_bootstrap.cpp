@@ -166,10 +166,10 @@ InstallTable *gui_install_table() { return install_table; }
 Scheme_Object *library_procedure(LibraryProcedure which) { return library_procedures[which]; }
 
 void setup_gui_unit(Scheme_Env *env) {
-  REGISTER_SO(install_table);
-  REGISTER_SO(installer);
-  REGISTER_SO(signature);
-  REGISTER_SO(library_procedures);
+  GC_add_root_range(&install_table, &install_table + 1);
+  GC_add_root_range(&installer, &installer + 1);
+  GC_add_root_range(&signature, &signature + 1);
+  GC_add_root_range(&library_procedures, &library_procedures + 1);
   init_runtime_primitive_roots();
   install_table = make_install_table();
   bind_init(env);

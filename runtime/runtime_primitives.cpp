@@ -454,25 +454,27 @@ Scheme_Object *location_to_window(int, Scheme_Object **argv) {
   return w ? bind_object_wrap(w) : scheme_false;
 }
 
-void add(InstallTable *table, const char *name, Scheme_Prim f, int mina, int maxa) {
-  install_global(name, scheme_make_primitive_with_arity(f, name, mina, maxa), table);
-}
-
-void add_parameter(InstallTable *table, const char *name, Scheme_Prim f, int slot) {
-  install_global(name, scheme_register_parameter(f, name, slot), table);
+/* The interpreter's primitive-table rows, installed in row order. */
+template <int N>
+void install_rows(const Scheme_Primitive_Def (&rows)[N], InstallTable *table) {
+  Scheme_Object *value = nullptr;
+  for (const Scheme_Primitive_Def &row : rows) {
+    value = scheme_make_table_primitive(&row, value);
+    install_global(row.name, value, table);
+  }
 }
 
 }  // namespace
 
 void init_runtime_primitive_roots() {
-  REGISTER_SO(file_handler);
-  REGISTER_SO(quit_handler);
-  REGISTER_SO(editor_snip_maker);
-  REGISTER_SO(text_editor_maker);
-  REGISTER_SO(pasteboard_editor_maker);
-  REGISTER_SO(menu_tester);
-  REGISTER_SO(none_symbol);
-  REGISTER_SO(collecting_blits);
+  GC_add_root_range(&file_handler, &file_handler + 1);
+  GC_add_root_range(&quit_handler, &quit_handler + 1);
+  GC_add_root_range(&editor_snip_maker, &editor_snip_maker + 1);
+  GC_add_root_range(&text_editor_maker, &text_editor_maker + 1);
+  GC_add_root_range(&pasteboard_editor_maker, &pasteboard_editor_maker + 1);
+  GC_add_root_range(&menu_tester, &menu_tester + 1);
+  GC_add_root_range(&none_symbol, &none_symbol + 1);
+  GC_add_root_range(&collecting_blits, &collecting_blits + 1);
 }
 
 void install_default_application_handlers() {
@@ -481,37 +483,48 @@ void install_default_application_handlers() {
 }
 
 void install_runtime_entries(InstallTable *t) {
-  add(t, "special-control-key", special_control_key, 1, 1);
-  add(t, "application-file-handler", application_file_handler, 0, 1);
-  add(t, "application-quit-handler", application_quit_handler, 0, 1);
-  add(t, "get-color-from-user", get_color_from_user, 0, 3);
-  add(t, "get-font-from-user", get_font_from_user, 0, 3);
-  add(t, "get-face-list", get_face_list, 0, 0);
-  add(t, "get-panel-background", get_panel_background, 0, 0);
-  add(t, "play-sound", play_sound, 2, 2);
-  add(t, "make-eventspace", make_eventspace_prim, 0, 0);
-  add_parameter(t, "current-eventspace", current_eventspace_prim, current_eventspace_slot);
-  add_parameter(t, "event-dispatch-handler", event_dispatch_handler_prim, event_dispatch_handler_slot);
-  add(t, "eventspace?", eventspace_p, 1, 1);
-  add_parameter(t, "current-ps-setup", current_ps_setup_prim, current_ps_setup_slot);
-  add(t, "queue-callback", queue_callback, 1, 2);
+  /* the parameters' slots are taken at start-up: the rows are made here */
+  const Scheme_Primitive_Def before_key[] = {
+      {"special-control-key", special_control_key, 1, 1},
+      {"application-file-handler", application_file_handler, 0, 1},
+      {"application-quit-handler", application_quit_handler, 0, 1},
+      {"get-color-from-user", get_color_from_user, 0, 3},
+      {"get-font-from-user", get_font_from_user, 0, 3},
+      {"get-face-list", get_face_list, 0, 0},
+      {"get-panel-background", get_panel_background, 0, 0},
+      {"play-sound", play_sound, 2, 2},
+      {"make-eventspace", make_eventspace_prim, 0, 0},
+      SCHEME_PARAMETER_DEF("current-eventspace", current_eventspace_prim, (short)current_eventspace_slot),
+      SCHEME_PARAMETER_DEF("event-dispatch-handler", event_dispatch_handler_prim,
+                           (short)event_dispatch_handler_slot),
+      {"eventspace?", eventspace_p, 1, 1},
+      SCHEME_PARAMETER_DEF("current-ps-setup", current_ps_setup_prim, (short)current_ps_setup_slot),
+      {"queue-callback", queue_callback, 1, 2},
+  };
+  const Scheme_Primitive_Def after_key[] = {
+      {"check-for-break", check_for_break_prim, 0, 0},
+      {"find-graphical-system-path", find_graphical_system_path, 1, 1},
+      {"get-top-level-windows", get_top_level_windows, 0, 0},
+      {"register-collecting-blit", register_collecting_blit, 7, 11},
+      {"unregister-collecting-blit", unregister_collecting_blit, 1, 1},
+      {"shortcut-visible-in-label?", shortcut_visible_in_label, 0, 1},
+      {"eventspace-shutdown?", eventspace_shutdown_p, 1, 1},
+      {"in-atomic-region", in_atomic_region, 1, 1},
+      {"set-editor-snip-maker", set_editor_snip_maker, 1, 1},
+      {"set-text-editor-maker", set_text_editor_maker, 1, 1},
+      {"set-pasteboard-editor-maker", set_pasteboard_editor_maker, 1, 1},
+      {"set-menu-tester", set_menu_tester, 1, 1},
+      {"location->window", location_to_window, 2, 2},
+  };
+  install_rows(before_key, t);
   install_global("middle-queue-key", middle_queue_key, t);
-  add(t, "check-for-break", check_for_break_prim, 0, 0);
-  add(t, "find-graphical-system-path", find_graphical_system_path, 1, 1);
-  add(t, "get-top-level-windows", get_top_level_windows, 0, 0);
-  add(t, "register-collecting-blit", register_collecting_blit, 7, 11);
-  add(t, "unregister-collecting-blit", unregister_collecting_blit, 1, 1);
-  add(t, "shortcut-visible-in-label?", shortcut_visible_in_label, 0, 1);
-  add(t, "eventspace-shutdown?", eventspace_shutdown_p, 1, 1);
-  add(t, "in-atomic-region", in_atomic_region, 1, 1);
-  add(t, "set-editor-snip-maker", set_editor_snip_maker, 1, 1);
-  add(t, "set-text-editor-maker", set_text_editor_maker, 1, 1);
-  add(t, "set-pasteboard-editor-maker", set_pasteboard_editor_maker, 1, 1);
-  add(t, "set-menu-tester", set_menu_tester, 1, 1);
-  add(t, "location->window", location_to_window, 2, 2);
+  install_rows(after_key, t);
 }
 
-void install_runtime_globals(InstallTable *t) { add(t, "yield", yield_prim, 0, 1); }
+void install_runtime_globals(InstallTable *t) {
+  const Scheme_Primitive_Def rows[] = {{"yield", yield_prim, 0, 1}};
+  install_rows(rows, t);
+}
 
 void add_collecting_blit(nyCanvas *canvas, float x, float y, float width, float height, const float extra[4],
                          nyBitmap *first, nyBitmap *second) {
