@@ -9,7 +9,9 @@
 #include "toolkit/draw/stock.h"
 #include "toolkit/tests/draw_fixture.h"
 
-TEST_F(DrawTest, ABitmapIsSelectedIntoOneMemoryContextAtATime)
+class MemoryDCTest : public DrawTest {};
+
+TEST_F(MemoryDCTest, ABitmapIsSelectedIntoOneMemoryContextAtATime)
 {
   unsigned *bits;
   nyBitmap *bitmap = MakeDibBitmap(8, 8, &bits);
@@ -62,7 +64,7 @@ TEST_F(DrawTest, ABitmapIsSelectedIntoOneMemoryContextAtATime)
   delete bitmap;
 }
 
-TEST_F(DrawTest, BitmapsThatAreNotOkOrUsedAsStipplesAreRefused)
+TEST_F(MemoryDCTest, BitmapsThatAreNotOkOrUsedAsStipplesAreRefused)
 {
   nyMemoryDC *memory = new nyMemoryDC();
   nyBitmap *broken = new nyBitmap("no such resource", nyBITMAP_TYPE_RESOURCE);
@@ -88,7 +90,7 @@ TEST_F(DrawTest, BitmapsThatAreNotOkOrUsedAsStipplesAreRefused)
   delete memory;
 }
 
-TEST_F(DrawTest, BitmapsFromBitsAndMemoryData)
+TEST_F(MemoryDCTest, BitmapsFromBitsAndMemoryData)
 {
   /* X bitmap rows: 9 pixels take two bytes; bit 0 is the leftmost pixel. */
   const char bits[2] = {0x01, 0x01};
@@ -131,7 +133,7 @@ TEST_F(DrawTest, BitmapsFromBitsAndMemoryData)
   EXPECT_EQ(0, image->SaveFile(TempPath("out.gif").c_str(), nyBITMAP_TYPE_GIF, nullptr));
 }
 
-TEST_F(DrawTest, ClearFillsWithTheBackgroundAndClippingLimitsDrawing)
+TEST_F(MemoryDCTest, ClearFillsWithTheBackgroundAndClippingLimitsDrawing)
 {
   nyColour *teal = new nyColour(0, 128, 128);
   dc()->SetBackground(teal);
