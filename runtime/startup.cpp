@@ -29,8 +29,8 @@ void init_startup_roots(void) {
   static bool done;
   if (done) return;
   done = true;
-  REGISTER_SO(gui_environment);
-  REGISTER_SO(startup_record);
+  GC_add_root_range(&gui_environment, &gui_environment + 1);
+  GC_add_root_range(&startup_record, &startup_record + 1);
   init_eventspace_module();
 }
 

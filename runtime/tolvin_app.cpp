@@ -23,7 +23,7 @@ nyFrame *root_frame;
 
 void make_root_frame() {
   if (root_frame) return;
-  REGISTER_SO(root_frame);
+  GC_add_root_range(&root_frame, &root_frame + 1);
   root_frame = new nyFrame(nullptr, "Tolvin", -1, -1, -1, -1, 0, "frame");
   nyTheApp->SetTopWindow(root_frame);
 }
@@ -75,7 +75,7 @@ void runtime::create_app_object() {
   static bool rooted;
   if (!rooted) {
     rooted = true;
-    scheme_register_extension_global(&nyTheApp, sizeof(nyTheApp));
+    GC_add_root_range(&nyTheApp, &nyTheApp + 1);
   }
   if (!nyTheApp) new TolvinApp;
 }

@@ -40,7 +40,7 @@ nyPsSetup *get_current_ps_setup() { return default_ps_setup; }
 void set_current_ps_setup(nyPsSetup *setup) {
   static bool rooted;
   if (!rooted) {
-    REGISTER_SO(default_ps_setup);
+    GC_add_root_range(&default_ps_setup, &default_ps_setup + 1);
     rooted = true;
   }
   default_ps_setup = setup;

@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "toolkit/tests/wait_until.h"
+
 namespace {
 
 std::string tolvin, windriver;
@@ -95,7 +97,7 @@ TEST(ConsoleExit, ClosingTheConsoleEndsWithTheStatusGivenToExit) {
     EXPECT_EQ(drive("wait " + CONSOLE + " 20000").first, 0u) << c.program;
     if (c.typed) EXPECT_EQ(drive("type " + CONSOLE + " " + quote(c.typed)).first, 0u);
     // after exit the program stays while the console is shown
-    for (int i = 0; i < 200 && GetFileAttributesA(marker.c_str()) == INVALID_FILE_ATTRIBUTES; i++) Sleep(50);
+    WaitUntil([&] { return GetFileAttributesA(marker.c_str()) != INVALID_FILE_ATTRIBUTES; });
     EXPECT_NE(GetFileAttributesA(marker.c_str()), INVALID_FILE_ATTRIBUTES) << c.program;
     EXPECT_EQ(WaitForSingleObject(p, 1000), (DWORD)WAIT_TIMEOUT) << c.program;
     DeleteFileA(marker.c_str());
@@ -133,7 +135,7 @@ std::string console_text_ending(const std::string &tail) {
     empty_clipboard();
     drive("select-all " + CONSOLE);
     drive("ctrl " + CONSOLE + " c");
-    for (int i = 0; i < 20 && (text = clipboard_text()).empty(); i++) Sleep(50);
+    WaitUntil([&] { return !(text = clipboard_text()).empty(); }, 1000);
   }
   return text;
 }

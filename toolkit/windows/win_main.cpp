@@ -1,5 +1,7 @@
 /* The Win32 entry point and the start-up sequence it runs. Kept out of the
    toolkit library: only programs that start in the toolkit link it. */
+#include "toolkit/windows/win_main.h"
+
 #include <windows.h>
 
 #include <stdlib.h>
@@ -10,7 +12,8 @@
 #include "toolkit/draw/string_utils.h"
 #include "toolkit/runtime_services.h"
 #include "toolkit/windows/application.h"
-#include "toolkit/windows/startup.h"
+#include "toolkit/windows/split_command_line.h"
+#include "toolkit/windows/toolkit_init.h"
 
 int nyToolkitMain(HINSTANCE instance, const char *command_line, int show_command)
 {
