@@ -190,6 +190,11 @@
 \"")
     ("(let ([l (list 1 2)]) (pp (list l l) 79))" "\"((1 2) (1 2))
 \"")
+    ("(pp '(define (f x) (let loop ((i 0)) (loop (+ i 1)))) 'infinity)" "\"(define (f x) (let loop ((i 0)) (loop (+ i 1))))
+\"")
+    ("(pp '(a-very-long-symbol-name-indeed (b)) 10)" "\"(a-very-long-symbol-name-indeed
+ (b))
+\"")
     ("(pretty-print-columns 0)" error "pretty-print-columns: expects argument of type <positive exact integer or 'infinity>; given 0")))
 
 (define windows (path->complete-path "c:\\windows"))
@@ -197,6 +202,8 @@
   '(("(normalize-path \"system32\\\\..\\\\x.txt\" \"c:\\\\windows\")" "\"c:\\\\windows\\\\x.txt\"")
     ("(normalize-path \".\\\\a\" \"c:\\\\windows\")" "\"c:\\\\windows\\\\a\"")
     ("(normalize-path \"c:\\\\no-such-dir\\\\x\")" error "normalize-path: \"c:\\\\no-such-dir\" (within the input path) is not a directory or does not exist")
+    ("(normalize-path \"x\" \"relative\")" error "normalize-path: expects argument of type <complete path>; given \"relative\"")
+    ("(normalize-path \"c:\\\\windows\\\\.\\\\system32\\\\..\\\\..\\\\windows\\\\\")" "\"c:\\\\windows\\\\\"")
     ("(normalize-path \"c:\\\\..\")" error "normalize-path: root has no parent directory: \"c:\\\\\"")
     ("(list (path-only \"c:\\\\a\\\\b.txt\") (path-only \"c:\\\\a\\\\\") (path-only \"b.txt\"))" "(\"c:\\\\a\\\\\" \"c:\\\\a\\\\\" #f)")
     ("(list (filename-extension \"c:\\\\x\\\\A.TXT\") (filename-extension \"noext\") (file-name-from-path \"c:\\\\a\\\\\"))" "(\"txt\" #f #f)")
