@@ -147,6 +147,8 @@
     ("(list (regexp-match-exact? \"a|ab\" \"ab\") (regexp-match-exact? \"a\" \"ab\"))" "(#t #f)")
     ("(let ([s (string-copy \"AbC\")]) (string-lowercase! s) s)" "\"abc\"")
     ("(eval-string \"(define zz 4) (* zz 2)\")" "8")
+    ("(eval-string \"(car 1)\")" error "car: expects argument of type <pair>; given 1")
+    ("(list (eval-string \"(car 1)\" (lambda () 'failed)) (eval-string \"\"))" "(failed #<void>)")
     ("(string-uppercase! 5)" error "string-uppercase!: expects argument of type <string>; given 5")))
 
 (check-table "function"
