@@ -316,6 +316,8 @@
     ("(let ([f (scratch-file \"tr.txt\")]) (parameterize ([current-output-port (open-output-string)]) (transcript-on f) (display \"hello\") (transcript-off)) (with-input-from-file f read-line))" "\"hello\"")
     ("(transcript-off)" error "transcript-off: transcript is not on")
     ("(let ([zo (compile-file (write-forms \"cf.ss\" '(define cfv 41) '(+ cfv 1)) (scratch-file \"cf.zo\"))]) (parameterize ([read-accept-compiled #t]) (load zo)))" "42")
+    ;; macros defined earlier in the file expand later forms; the other forms do not run
+    ("(define kv-ran #f) (let ([zo (compile-file (write-forms \"cm.ss\" '(define-macro kv-twice (lambda (e) (list 'list e e))) '(set! kv-ran #t) '(kv-twice 3)) (scratch-file \"cm.zo\"))]) (list kv-ran (parameterize ([read-accept-compiled #t]) (load zo)) kv-ran))" "(#f (3 3) #t)")
     ("(compile-file (scratch-file \"missing.ss\"))" error ,(format "compile-file: file not found: ~s" (scratch-file "missing.ss")))
     ("(let ([o (open-output-string)]) (pretty-display '(\"a\" #\\b c) o) (get-output-string o))" "\"(a b c)
 \"")
