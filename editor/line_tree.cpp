@@ -294,6 +294,16 @@ void nyMediaLine::recount(bool paragraph_flags)
   set_starts_paragraph(!prev || hard_newline(prev->last_snip));
 }
 
+void nyMediaLine::shift_after(nySnip *snip, int delta)
+{
+  if (snip != last_snip)
+    for (nySnip *s = snip->Next(); s; s = s->Next()) {
+      if (s->GetFlags() & SNIP_WIDTH_DEPENDS_ON_X) s->SizeCacheInvalid();
+      if (s == last_snip) break;
+    }
+  if (delta) set_positions(positions + delta);
+}
+
 void nyMediaLine::mark_measure()
 {
   if (flags & CALC_HERE) return;
@@ -305,6 +315,13 @@ void nyMediaLine::mark_wrap()
 {
   if (flags & FLOW_HERE) return;
   flags |= FLOW_HERE;
+  propagate_marks();
+}
+
+void nyMediaLine::clear_wrap()
+{
+  if (!(flags & FLOW_HERE)) return;
+  flags &= ~FLOW_HERE;
   propagate_marks();
 }
 

@@ -125,8 +125,14 @@ struct nyMediaLine {
      positions: for a change inside one snip that leaves the snips of the
      lines and their newlines as they were. */
   void recount(bool paragraph_flags = true);
+  /* The same for a change of delta positions at snip (inside it, or snip
+     newly linked in) that adds or removes no line end: only the snips
+     after it, whose x moved, are told their sizes are stale. */
+  void shift_after(nySnip *snip, int delta);
   void mark_measure();
   void mark_wrap();
+  /* Clears bit 8 (the line was wrapped with its paragraph). */
+  void clear_wrap();
 
   // Structure.
   /* A new red line just before (or after) this one; root is updated. */

@@ -61,9 +61,10 @@ nyMediaBuffer::nyMediaBuffer() : nyObject(false)
 {
   nyEditorLibraryInit();
   ny_set_type(this, nyTYPE_MEDIA_BUFFER);
+  keymap = new nyKeymap();
   style_list = new nyStyleList();
   style_list->NewNamedStyle("Standard", style_list->BasicStyle());
-  style_list_key = style_list->NotifyOnChange(StyleNotice, this, true);
+  style_list_key = style_list->NotifyOnChange(StyleNotice, this, true, true);
   max_undos = 100;
   change_list = nullptr;
   undo_ring = new_ring(max_undos);
@@ -250,6 +251,10 @@ void nyMediaBuffer::DoEditOperation(int op, bool recursive, long time)
     case nyEDIT_UNDO: Undo(); break;
     case nyEDIT_REDO: Redo(); break;
     case nyEDIT_CLEAR: Clear(); break;
+    case nyEDIT_CUT: Cut(false, time); break;
+    case nyEDIT_COPY: Copy(false, time); break;
+    case nyEDIT_PASTE: Paste(time); break;
+    case nyEDIT_KILL: Kill(time); break;
     case nyEDIT_INSERT_TEXT_BOX: InsertBox(1); break;
     case nyEDIT_INSERT_PASTEBOARD_BOX: InsertBox(2); break;
     case nyEDIT_SELECT_ALL: SelectAll(); break;
@@ -273,6 +278,7 @@ bool nyMediaBuffer::DoOwnCaret(bool own)
 {
   SetFlag(nyBUFFER_OWNS_CARET, own);
   if (caret_snip) caret_snip->OwnCaret(own);
+  if (keymap && !own && !caret_snip) keymap->BreakSequence();
   if (admin) admin->UpdateCursor();
   return !caret_snip;
 }
@@ -448,3 +454,51 @@ void nyMediaBuffer::CopyBufferSettingsTo(nyMediaBuffer *dest)
   dest->SetInactiveCaretThreshold(GetInactiveCaretThreshold());
   dest->SetLoadOverwritesStyles(GetLoadOverwritesStyles());
 }
+
+/* ------------------------------------------------- keymap functions */
+
+namespace {
+
+nyMediaBuffer *buffer_of(void *object)
+{
+  nyObject *o = static_cast<nyObject *>(object);
+  int t = o ? ny_get_type(o) : 0;
+  return t >= nyTYPE_MEDIA_BUFFER && t <= nyTYPE_MEDIA_PASTEBOARD ? static_cast<nyMediaBuffer *>(o) : nullptr;
+}
+
+struct BufferFunction {
+  const char *name;
+  void (*act)(nyMediaBuffer *b, long time);
+};
+
+const BufferFunction buffer_functions[] = {
+    {"copy-clipboard", [](nyMediaBuffer *b, long t) { b->Copy(false, t); }},
+    {"copy-append-clipboard", [](nyMediaBuffer *b, long t) { b->Copy(true, t); }},
+    {"cut-clipboard", [](nyMediaBuffer *b, long t) { b->Cut(false, t); }},
+    {"cut-append-clipboard", [](nyMediaBuffer *b, long t) { b->Cut(true, t); }},
+    {"paste-clipboard", [](nyMediaBuffer *b, long t) { b->Paste(t); }},
+    {"delete-selection", [](nyMediaBuffer *b, long) { b->Clear(); }},
+    {"clear-selection", [](nyMediaBuffer *b, long) { b->Clear(); }},
+    {"delete-to-end-of-line", [](nyMediaBuffer *b, long t) { b->Kill(t); }},
+    {"undo", [](nyMediaBuffer *b, long) { b->Undo(); }},
+    {"redo", [](nyMediaBuffer *b, long) { b->Redo(); }},
+    {"select-all", [](nyMediaBuffer *b, long) { b->SelectAll(); }},
+};
+
+bool call_buffer_function(void *object, nyEvent *event, void *data)
+{
+  nyMediaBuffer *b = buffer_of(object);
+  if (!b) return false;
+  static_cast<const BufferFunction *>(data)->act(b, event ? event->time_stamp : 0);
+  return true;
+}
+
+}  // namespace
+
+void nyAddEditorKeymapFunctions(nyKeymap *keymap)
+{
+  for (const BufferFunction &f : buffer_functions)
+    keymap->AddFunction(f.name, call_buffer_function, const_cast<BufferFunction *>(&f));
+}
+
+void nyEditorSetXSelectionMode(bool) {}

@@ -29,6 +29,10 @@ class nyUndoRecord;
 class nyWindowBase;
 struct Scheme_Object;
 
+/* Adds the eleven named editing functions every editor takes
+   ("copy-clipboard" ... "select-all") to a keymap. */
+void nyAddEditorKeymapFunctions(nyKeymap *keymap);
+
 enum {
   nyBUFFER_OWNS_CARET = 1 << 0,
   nyBUFFER_TEMP_FILENAME = 1 << 1,
@@ -74,6 +78,13 @@ class nyMediaBuffer : public nyObject {
   virtual bool CheckEditOperation(int op) = 0;
   virtual void Clear() = 0;
   virtual void SelectAll() = 0;
+  /* The selection to the copy buffer and the clipboard; extend adds it to
+     the current copy. */
+  virtual void Copy(bool extend, long time) = 0;
+  virtual void Cut(bool extend, long time) = 0;
+  virtual void Paste(long time) = 0;
+  /* Cuts to the end of the line (a text editor) or the selection. */
+  virtual void Kill(long time) = 0;
   virtual void Insert(nySnip *snip) = 0;
   /* False when the snip is not in the buffer. */
   virtual bool GetSnipLocation(nySnip *snip, float *x, float *y, bool bottom_right) = 0;
@@ -171,6 +182,7 @@ class nyMediaBuffer : public nyObject {
   void SetAdmin(nyMediaAdmin *a);
   nyMediaAdmin *GetAdmin() const { return admin; }
   void SetKeymap(nyKeymap *k) { keymap = k; }
+  static void AddEditorKeymapFunctions(nyKeymap *k) { nyAddEditorKeymapFunctions(k); }
   nyKeymap *GetKeymap() const { return keymap; }
   nyStyleList *GetStyleList() const { return style_list; }
   nySnip *GetFocusSnip() const { return caret_snip; }
@@ -268,6 +280,17 @@ typedef const char *(*nyExpandFileNameFunc)(const char *name);
 extern nyExpandFileNameFunc nyExpandFileNameHook;
 /* The name through the hook (the name itself without one). */
 const char *nyExpandFileName(const char *name);
+
+class nyFileReplacement;
+/* Ends a save written through target (written: every step succeeded):
+   the target is replaced only then. Reports "There was an error writing
+   the file." for a failed write and "There was an error closing the
+   file." when the written file could not be closed and put in place (with
+   show_errors); true when the target now holds the document. */
+bool nySaveFinished(nyFileReplacement &target, bool written, bool show_errors);
+
+/* Does nothing on this platform. */
+void nyEditorSetXSelectionMode(bool on);
 
 /* The editor library's one-time set-up. */
 void nyEditorLibraryInit();

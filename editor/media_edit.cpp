@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "editor/editor_types.h"
+#include "editor/keymap.h"
 #include "editor/line_tree.h"
 #include "editor/media_admin.h"
 #include "editor/snip_admin.h"
@@ -140,34 +141,59 @@ nyMediaLine *nyMediaEdit::line_at(int n, bool by_line)
   return finger_line;
 }
 
-nySnip *nyMediaEdit::FindSnip(int pos, int bias, int *snip_start)
+nySnip *nyMediaEdit::FindSnip(int pos, int direction, int *snip_start)
 {
   if (pos < 0) pos = 0;
   if (pos > len) pos = len;
+  if ((direction == -2 && pos == 0) || (direction == 2 && pos >= len)) return nullptr;
+  bool after = direction > 0;
   nySnip *found = nullptr;
   int s = 0;
-  if (bias > 0 && pos >= len) {
+  if (after && pos >= len) {
     found = last_snip;
     s = len - last_snip->count;
-  } else if (bias <= 0 && pos == 0) {
+  } else if (!after && pos == 0) {
     found = first_snip;
   } else {
-    nyMediaLine *line = line_at(bias > 0 ? pos : pos - 1, false);
+    nyMediaLine *line = line_at(after ? pos : pos - 1, false);
     s = finger_start;
-    for (nySnip *x = line->first_snip; x; x = x->next) {
-      if (bias > 0 ? pos < s + x->count : pos <= s + x->count) {
+    if (pos - s > line->positions / 2) {
+      // From the line's end: the snips that qualify are those from the
+      // first one that does to the end, since snip ends only grow.
+      nySnip *x = line->last_snip;
+      int e = s + line->positions;
+      if (after ? pos < e : pos <= e) {
+        int xs = e - x->count;
+        while (x != line->first_snip && (after ? pos < xs : pos <= xs)) {
+          x = x->prev;
+          xs -= x->count;
+        }
         found = x;
-        break;
+        s = xs;
       }
-      s += x->count;
+    } else {
+      for (nySnip *x = line->first_snip; x; x = x->next) {
+        if (after ? pos < s + x->count : pos <= s + x->count) {
+          found = x;
+          break;
+        }
+        s += x->count;
+      }
     }
     if (!found) {
       found = last_snip;
       s = len - last_snip->count;
     }
   }
+  if (direction == 0 && s + found->count != pos) return nullptr;
   if (snip_start) *snip_start = s;
   return found;
+}
+
+int nyMediaEdit::GetSnipPosition(nySnip *snip)
+{
+  int pos = -1;
+  return GetSnipPositionAndLocation(snip, &pos) ? pos : -1;
 }
 
 int nyMediaEdit::SnipStartPosition(nySnip *snip)
@@ -198,6 +224,8 @@ int nyMediaEdit::ParagraphStartPosition(int paragraph)
 
 int nyMediaEdit::PositionParagraph(int pos)
 {
+  if (pos < 0) pos = 0;
+  if (pos >= len) return last_line->line_paragraph() + (State(nyEDIT_TRAILING_NEWLINE) ? 1 : 0);
   return nyMediaLine::find_by_position(line_root, pos)->line_paragraph();
 }
 
@@ -223,11 +251,41 @@ void nyMediaEdit::SetOverwriteMode(bool on)
 
 /* ------------------------------------------------- admin notifications */
 
-void nyMediaEdit::Resized(nySnip *snip, bool)
+void nyMediaEdit::Resized(nySnip *snip, bool redraw_now)
 {
-  if (!snip->line) return;
-  snip->line->mark_measure();
+  if (!snip || snip->admin != snip_admin || !snip->line) return;
+  nyMediaLine *line = snip->line;
+  line->mark_measure();
+  if (max_width > 0) {
+    line->mark_wrap();
+    if (line->prev && !(line->prev->last_snip->flags & SNIP_HARD_NEWLINE)) line->prev->mark_wrap();
+  }
   SetState(nyEDIT_GRAPHICS_INVALID, true);
+  SetState(nyEDIT_CHANGED, true);
+  display_flags &= ~nyDISPLAY_OFFSCREEN_VALID;
+  int start = line->line_start_position();
+  if (redraw_now && !State(nyEDIT_FLOW_LOCKED)) {
+    refresh_range(start, -1);
+  } else if (display_flags & nyDISPLAY_REFRESH_RANGE_EMPTY) {
+    // Noted for the next redraw.
+    refresh_start = start;
+    refresh_end = -1;
+    display_flags &= ~nyDISPLAY_REFRESH_RANGE_EMPTY;
+  } else {
+    if (start < refresh_start) refresh_start = start;
+    refresh_end = -1;
+  }
+}
+
+void nyMediaEdit::SettingAdmin(nyMediaAdmin *) { caret_x = -1; }
+
+/* What waited for a view is drawn in the new one. (Nothing else: canvases
+   sharing the editor hand it their admins for every call.) */
+void nyMediaEdit::InitNewAdmin()
+{
+  bool pending = refresh_all || !(display_flags & nyDISPLAY_REFRESH_RANGE_EMPTY) ||
+                 !(display_flags & nyDISPLAY_REFRESH_BOX_EMPTY);
+  if (sequence_depth == 0 && pending) need_redraw();
 }
 
 bool nyMediaEdit::Recounted(nySnip *snip, bool)
@@ -254,8 +312,25 @@ void nyMediaEdit::NeedsUpdate(nySnip *snip, float, float, float, float)
 
 bool nyMediaEdit::OwnCaret(bool own)
 {
-  if (DoOwnCaret(own)) return OnFocus(own);
-  return false;
+  if (!DoOwnCaret(own)) return false;
+  caret_region_changed();
+  return OnFocus(own);
+}
+
+void nyMediaEdit::caret_region_changed()
+{
+  bool alone = admin && admin->standard > 0 && sequence_depth == 0 && start_pos == end_pos &&
+               State(nyEDIT_CARET_SHOWN) && !State(nyEDIT_FLASHING);
+  if (!alone) {
+    refresh_range(start_pos, end_pos);
+    return;
+  }
+  if (flags & nyBUFFER_OWNS_CARET) {
+    display_flags &= ~nyDISPLAY_CARET_BLINK_OFF;
+    if (!caret_drawn) toggle_caret();
+  } else if (caret_drawn) {
+    toggle_caret();
+  }
 }
 
 bool nyMediaEdit::SetCaretOwner(nySnip *snip, int distance)
@@ -270,8 +345,7 @@ void nyMediaEdit::HideCaret(bool hide)
 {
   bool was = State(nyEDIT_CARET_SHOWN);
   SetState(nyEDIT_CARET_SHOWN, !hide);
-  if (was == hide && ((flags & nyBUFFER_OWNS_CARET) || start_pos != end_pos))
-    refresh_range(start_pos, end_pos);
+  if (was == hide && ((flags & nyBUFFER_OWNS_CARET) || start_pos != end_pos)) caret_region_changed();
 }
 
 /* --------------------------------------------------------------- hooks */
@@ -299,6 +373,8 @@ void nyMediaEdit::SetAnchor(bool on)
 
 void nyMediaEdit::end_streaks(int kind)
 {
+  if (kind != 2 && keymap) keymap->BreakSequence();
+  end_auto_flash();
   state_flags &= ~(nyEDIT_TYPING_STREAK | nyEDIT_DELETE_STREAK | nyEDIT_VERTICAL_STREAK |
                    nyEDIT_EXTEND_STREAK | nyEDIT_KILL_STREAK);
   if (State(nyEDIT_ANCHOR) && !State(nyEDIT_KEEP_ANCHOR)) SetAnchor(false);
@@ -341,6 +417,7 @@ void nyMediaEdit::changed_contents()
 
 void nyMediaEdit::refresh_range(int start, int end)
 {
+  display_flags &= ~nyDISPLAY_OFFSCREEN_VALID;
   if (display_flags & nyDISPLAY_REFRESH_RANGE_EMPTY) {
     refresh_start = start;
     refresh_end = end;
@@ -380,29 +457,55 @@ void nyMediaEdit::SetPositionBiasScroll(int bias, int start, int end, bool at_eo
 
 void nyMediaEdit::SelectAll() { SetPosition(0, len); }
 
-/* Scrolling needs the layout: requests are kept and carried out by the
-   next redraw (a later request replaces an earlier one). */
-bool nyMediaEdit::ScrollTo(nySnip *snip, float x, float y, float w, float h, bool, int bias)
+/* Inside an edit sequence a request is kept (a later one replaces an
+   earlier one) and carried out when the sequence ends. */
+bool nyMediaEdit::ScrollTo(nySnip *snip, float x, float y, float w, float h, bool refresh, int bias)
 {
   if (State(nyEDIT_FLOW_LOCKED)) return false;
-  delayed_scroll_start = -1;
-  delayed_scroll_snip = snip;
-  delayed_scroll_x = x, delayed_scroll_y = y, delayed_scroll_w = w, delayed_scroll_h = h;
-  delayed_scroll_bias = bias;
-  SetState(nyEDIT_DELAYED_SCROLL_TO_SNIP, true);
-  return false;
+  if (sequence_depth > 0) {
+    delayed_scroll_start = -1;
+    delayed_scroll_snip = snip;
+    delayed_scroll_x = x, delayed_scroll_y = y, delayed_scroll_w = w, delayed_scroll_h = h;
+    delayed_scroll_bias = bias;
+    SetState(nyEDIT_DELAYED_SCROLL_TO_SNIP, true);
+    return false;
+  }
+  if (!admin) return false;
+  if (snip) {
+    float sx = 0, sy = 0;
+    if (!GetSnipLocation(snip, &sx, &sy, false)) return false;
+    x += sx;
+    y += sy;
+  }
+  bool scrolled = admin->ScrollTo(x, y, w, h, refresh, bias);
+  if (scrolled && !refresh) refresh_all = true;
+  return scrolled;
 }
 
-bool nyMediaEdit::scroll_to_range(int start, bool at_eol, bool, int end, int bias)
+bool nyMediaEdit::scroll_to_range(int start, bool at_eol, bool refresh, int end, int bias)
 {
   if (State(nyEDIT_FLOW_LOCKED)) return false;
   if (end < start) end = start;
-  delayed_scroll_start = start;
-  delayed_scroll_end = end;
-  delayed_scroll_bias = bias;
-  SetState(nyEDIT_DELAYED_SCROLL_AT_EOL, at_eol);
-  SetState(nyEDIT_DELAYED_SCROLL_TO_SNIP, false);
-  return false;
+  if (sequence_depth > 0) {
+    delayed_scroll_start = start;
+    delayed_scroll_end = end;
+    delayed_scroll_bias = bias;
+    SetState(nyEDIT_DELAYED_SCROLL_AT_EOL, at_eol);
+    SetState(nyEDIT_DELAYED_SCROLL_TO_SNIP, false);
+    return false;
+  }
+  if (!check_layout(true, false, false)) return false;
+  delayed_scroll_start = -1;
+  float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  PositionLocation(start, &x1, &y1, true, at_eol, true);
+  PositionLocation(end, &x2, &y2, false, at_eol, true);
+  float left = x1 < x2 ? x1 : x2, right = x1 < x2 ? x2 : x1;
+  return admin->ScrollTo(left, y1, right - left, y2 - y1, refresh, bias);
+}
+
+void nyMediaEdit::ScrollToPosition(int start, bool at_eol, int end, int bias)
+{
+  scroll_to_range(start, at_eol, true, end, bias);
 }
 
 bool nyMediaEdit::set_selection(bool flash, int bias, int start, int end, bool at_eol, bool scroll)
@@ -436,10 +539,17 @@ bool nyMediaEdit::set_selection(bool flash, int bias, int start, int end, bool a
       b = start, sb = 0;
     else if (bias >= 2)
       a = end, sb = 0;
+    int blink = display_flags & nyDISPLAY_CARET_BLINK_OFF;
     display_flags &= ~nyDISPLAY_CARET_BLINK_OFF;
-    scroll_to_range(a, at_eol, true, b, sb);
+    if (scroll_to_range(a, at_eol, true, b, sb)) {
+      // The whole view is drawn again.
+      if (changed) AfterSetPosition();
+      return changed;
+    }
+    display_flags |= blink;
   }
   if (changed) {
+    display_flags &= ~nyDISPLAY_CARET_BLINK_OFF;
     if (old_end > start && end > old_start) {
       // Overlapping ranges: only the pieces that changed.
       refresh_range(start < old_start ? start : old_start, start < old_start ? old_start : start);

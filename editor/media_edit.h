@@ -12,9 +12,12 @@
 
 #include <stdio.h>
 
+#include <vector>
+
 #include "editor/media_buffer.h"
 
 struct nyMediaLine;
+struct nyMediaParagraph;
 class nyMediaSnipAdmin;
 class nyTextSnip;
 class nyTabSnip;
@@ -75,6 +78,7 @@ enum {
 };
 
 enum {
+  nyDISPLAY_OFFSCREEN_VALID = 1 << 0,
   nyDISPLAY_REFRESH_RANGE_EMPTY = 1 << 1,
   nyDISPLAY_REFRESH_BOX_EMPTY = 1 << 2,
   nyDISPLAY_TABS_IN_UNITS = 1 << 4,
@@ -89,6 +93,10 @@ enum {
   nyKEY_DOWN,
 };
 enum { nyMOVE_SIMPLE = 1, nyMOVE_LINE, nyMOVE_PAGE, nyMOVE_WORD };
+
+/* Adds the text editor's named functions and then those of every editor
+   to a keymap. */
+void nyAddTextKeymapFunctions(nyKeymap *keymap);
 
 class nyMediaEdit : public nyMediaBuffer {
  public:
@@ -108,6 +116,8 @@ class nyMediaEdit : public nyMediaBuffer {
   bool OwnCaret(bool own) override;
   bool ScrollTo(nySnip *snip, float x, float y, float w, float h, bool refresh, int bias) override;
   bool SetCaretOwner(nySnip *snip, int distance) override;
+  void SettingAdmin(nyMediaAdmin *a) override;
+  void InitNewAdmin() override;
   void Resized(nySnip *snip, bool redraw_now) override;
   bool Recounted(nySnip *snip, bool redraw_now) override;
   void NeedsUpdate(nySnip *snip, float x, float y, float w, float h) override;
@@ -163,9 +173,16 @@ class nyMediaEdit : public nyMediaBuffer {
   void SetPosition(int start, int end = -1, bool at_eol = false, bool scroll = true, int kind = 0);
   void SetPositionBiasScroll(int bias, int start, int end = -1, bool at_eol = false,
                              bool scroll = true, int kind = 0);
-  /* Moves by position or line (kind 1 or 2); extend keeps the other end. */
+  /* Moves by position, line, page or word (kinds 1 to 4); extend keeps
+     the other end. */
   void MovePosition(int code, bool extend = false, int kind = nyMOVE_SIMPLE);
   bool GetAnchor() const { return state_flags & nyEDIT_ANCHOR; }
+  /* Scrolls the range into view (bias -1 its start, 0 all, 1 its end). */
+  void ScrollToPosition(int start, bool at_eol = false, int end = -1, int bias = 0);
+  /* The positions (lines) at the corners of the admin's largest view;
+     either out-parameter may be null. */
+  void GetVisiblePositionRange(int *start, int *end);
+  void GetVisibleLineRange(int *start, int *end);
   void HideCaret(bool hide);
   bool IsCaretHidden() const { return !(state_flags & nyEDIT_CARET_SHOWN); }
   bool PositionAtEol() const { return state_flags & nyEDIT_POS_AT_EOL; }
@@ -217,13 +234,21 @@ class nyMediaEdit : public nyMediaBuffer {
 
   // Copying and pasting (media_edit_clipboard.cpp); negative positions
   // mean the selection.
-  void Copy(bool extend, long time, int start = -1, int end = -1);
+  void Copy(bool extend, long time) override { Copy(extend, time, -1, -1); }
+  void Copy(bool extend, long time, int start, int end);
   virtual void DoCopy(int start, int end, long time, bool extend);
-  void Cut(bool extend, long time, int start = -1, int end = -1);
+  void Cut(bool extend, long time) override { Cut(extend, time, -1, -1); }
+  void Cut(bool extend, long time, int start, int end);
   /* Replaces the selection; with positions, a negative end means start
      (or the selection end when start is negative too). */
-  void Paste(long time);
+  void Paste(long time) override;
   void Paste(long time, int start, int end = -1);
+  /* Cuts the range, or without one (both negative) from the caret to the
+     visible end of its paragraph (the newline when nothing is before it,
+     and the newline too after only white space); successive kills add to
+     one copy. Nothing when exactly one end is negative. */
+  void Kill(long time) override { Kill(time, -1, -1); }
+  void Kill(long time, int start, int end);
   virtual void DoPaste(int start, long time);
   void PasteNext();
   /* Gives dest a copy of the whole content, styles and settings, leaving
@@ -282,9 +307,13 @@ class nyMediaEdit : public nyMediaBuffer {
   int LineCount() const { return line_count; }
   nyMediaLine *LineRoot() const { return line_root; }
   nyMediaLine *FirstLine() const { return first_line; }
-  /* The snip holding pos (bias > 0: starting at or containing pos; else
-     ending at or containing it) and its start position. */
-  nySnip *FindSnip(int pos, int bias, int *snip_start = nullptr);
+  /* The snip holding pos and its start position: directions 1 and 2 the
+     one starting at or containing pos, -1 and -2 the one ending at or
+     containing it, 0 the one ending exactly there (null inside a snip);
+     -2 gives null at 0 and 2 at the end. */
+  nySnip *FindSnip(int pos, int direction, int *snip_start = nullptr);
+  /* The snip's start, or -1 when it is not in this editor. */
+  int GetSnipPosition(nySnip *snip);
   int SnipStartPosition(nySnip *snip);
   int LineStartPosition(int line);
   int PositionLine(int pos);
@@ -356,6 +385,9 @@ class nyMediaEdit : public nyMediaBuffer {
   void draw(nyDC *dc, float top, float bottom, float left, float right, float dy, float dx, int caret_state);
   /* Toggles the blinking caret with an xor line, drawing nothing else. */
   void BlinkCaret();
+  /* Draws the caret (draw) or erases a drawn one with an xor line, or
+     redraws the selection when the caret cannot be drawn alone. */
+  void caret_region_changed();
   virtual void OnPaint(bool, nyDC *, float, float, float, float, float, float, int) {}
 
   // Printing (media_edit_print.cpp).
@@ -372,6 +404,13 @@ class nyMediaEdit : public nyMediaBuffer {
   float refresh_left, refresh_top, refresh_right, refresh_bottom;
   float caret_x, caret_top, caret_bottom;
   bool caret_drawn;
+  // The box of this editor that the shared offscreen bitmap holds, the
+  // caret state it was drawn with and where its caret went.
+  float offscreen_left, offscreen_top, offscreen_right, offscreen_bottom;
+  int offscreen_caret_state;
+  bool offscreen_dirty;
+  float offscreen_caret_x, offscreen_caret_top, offscreen_caret_bottom;
+  bool offscreen_caret_drawn;
   float last_view_x, last_view_y;
   static nyMediaEdit *printing_editor;
 
@@ -384,6 +423,7 @@ class nyMediaEdit : public nyMediaBuffer {
   int len;
   int start_pos, end_pos;
   int anchor_start, anchor_end;
+  float vertical_x;  // the x that successive up and down moves keep
   nySnip *first_snip, *last_snip;
   int snip_count;
   nyMediaSnipAdmin *snip_admin;
@@ -453,10 +493,17 @@ class nyMediaEdit : public nyMediaBuffer {
      graphics invalid; outside edit sequences and printing, a flush. */
   void refresh_requested();
   void add_refresh_box(float left, float top, float right, float bottom);
+  /* The xor caret line drawn or erased; false when a pending redraw was
+     flushed instead. */
+  bool toggle_caret();
+  bool draw_through_offscreen(nyDC *dc, float left, float top, float width, float height, float ox, float oy,
+                              int caret_state);
   void measure_line(nyMediaLine *line, nyDC *dc);
-  bool wrap_paragraph(nyMediaLine *line, nyDC *dc, float width);
+  bool wrap_paragraph(nyMediaLine *line, nyDC *dc);
+  void paragraph_breaks(nyMediaLine *first, nyMediaLine *last, nyDC *dc, std::vector<int> &breaks);
+  int wrap_break(nySnip *s, int p, int fit, int line_start);
   void break_line(nyMediaLine *line, int pos);
-  float wrap_width(nyMediaLine *line);
+  float wrap_width(nyMediaParagraph *p, bool first_line);
   int page_lines(nyMediaLine *from, float room);
   static void measure_proc(nyMediaLine *line, void *data);
   static bool wrap_proc(nyMediaLine *line, void *data);

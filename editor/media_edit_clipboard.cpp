@@ -1,10 +1,13 @@
 /* The text editor's copy, cut, paste and paste-next over the copy buffer
    and the clipboard. */
+#include <cstring>
+
 #include "editor/copy_buffer.h"
 #include "editor/media_edit.h"
 #include "editor/snip.h"
 #include "editor/snip_class_list.h"
 #include "editor/style_list.h"
+#include "gc.h"
 #include "toolkit/draw/list.h"
 
 void nyMediaEdit::Copy(bool extend, long time, int start, int end)
@@ -57,6 +60,29 @@ void nyMediaEdit::Cut(bool extend, long time, int start, int end)
 
 void nyMediaEdit::Paste(long time) { Paste(time, start_pos, end_pos); }
 
+void nyMediaEdit::Kill(long time, int start, int end)
+{
+  if ((start < 0) != (end < 0)) return;
+  bool streak = State(nyEDIT_KILL_STREAK);
+  BeginEditSequence();
+  if (start < 0) {
+    start = start_pos;
+    end = ParagraphEndPosition(PositionParagraph(start), true);
+    if (end <= start) {
+      end = start < len ? start + 1 : start;
+    } else {
+      char *text = GetText(start, end);
+      bool blank = true;
+      for (char *c = text; *c && blank; c++) blank = *c == ' ' || *c == '\t';
+      if (blank && end < len) end++;
+    }
+    SetPosition(start, end);
+  }
+  if (end > start) Cut(streak, time, start, end);
+  EndEditSequence();
+  SetState(nyEDIT_KILL_STREAK, true);
+}
+
 void nyMediaEdit::Paste(long time, int start, int end)
 {
   if (end < 0) end = start < 0 ? end_pos : start;
@@ -97,14 +123,22 @@ void nyMediaEdit::PasteNext()
 
 void nyMediaEdit::CopySelfTo(nyMediaBuffer *dest)
 {
-  if (!dest || dest == this) return;
-  dest->GetStyleList()->CopyFrom(style_list);
+  if (!dest || dest == this || dest->buffer_type != 1) return;
+  nyMediaEdit *e = static_cast<nyMediaEdit *>(dest);
+  float *stops = nullptr;
+  if (tab_count > 0 && tabs) {
+    stops = static_cast<float *>(GC_alloc_ptrfree(tab_count * sizeof(float)));
+    memcpy(stops, tabs, tab_count * sizeof(float));
+  }
+  e->SetTabs(stops, tab_count, tab_width, display_flags & nyDISPLAY_TABS_IN_UNITS);
+
+  e->GetStyleList()->CopyFrom(style_list);
   nyCopyState *copy = nyTheCopyState();
   nyList *snips = copy->snips, *datas = copy->data;
   nyStyleList *styles = copy->style_list;
   nyBufferData *region = copy->region_data;
   int quiet = copy->quiet_depth;
-  dest->BeginEditSequence();
+  e->BeginEditSequence();
   copy->snips = new nyList();
   copy->data = new nyList();
   copy->style_list = nullptr;
@@ -118,14 +152,26 @@ void nyMediaEdit::CopySelfTo(nyMediaBuffer *dest)
   nyNode *d = copied_data->First();
   for (nyNode *n = copied->First(); n; n = n->Next(), d = d ? d->Next() : nullptr) {
     nySnip *snip = static_cast<nySnip *>(n->Data());
-    dest->Insert(snip);
-    if (d && d->Data()) dest->SetSnipData(snip, d->Data());
+    e->Insert(snip);
+    if (d && d->Data()) e->SetSnipData(snip, d->Data());
   }
-  if (dest->buffer_type == 1) {
-    nyMediaEdit *e = static_cast<nyMediaEdit *>(dest);
-    e->min_width = min_width, e->max_width = max_width;
-    e->min_height = min_height, e->max_height = max_height;
-  }
-  CopyBufferSettingsTo(dest);
-  dest->EndEditSequence();
+  e->SizeCacheInvalid();
+  e->SetMinWidth(min_width);
+  e->SetMaxWidth(GetMaxWidth() > 0 ? GetMaxWidth() : -1);
+  e->SetMinHeight(min_height);
+  e->SetMaxHeight(max_height);
+  CopyBufferSettingsTo(e);
+  e->EndEditSequence();
+
+  if (e->len == 0) e->first_snip->style = e->StandardStyle();
+  e->SetFileFormat(file_format);
+  e->wordbreak_func = wordbreak_func;
+  e->wordbreak_data = wordbreak_data;
+  e->wordbreak_map = wordbreak_map;
+  e->between_threshold = between_threshold;
+  e->HideCaret(IsCaretHidden());
+  e->SetOverwriteMode(GetOverwriteMode());
+  e->SetAutowrapBitmap(autowrap_bitmap);
+  e->SetStylesSticky(GetStylesSticky());
+  if (GetStylesSticky()) e->caret_style = nullptr;
 }

@@ -11,7 +11,9 @@
 #include "editor/style_list.h"
 #include "editor/toolkit_glue.h"
 #include "gc.h"
+#include <cmath>
 #include "toolkit/draw/dc.h"
+#include "toolkit/draw/memory_dc.h"
 #include "toolkit/draw/pen.h"
 
 nyMediaEdit *nyMediaEdit::printing_editor = nullptr;
@@ -23,6 +25,8 @@ nyPen *xor_pen() { return ny_find_pen(black(), 1, nyXOR); }
 nyPen *transparent_pen() { return ny_find_pen(black(), 1, nyTRANSPARENT); }
 nyBrush *xor_brush() { return ny_find_brush(black(), nyXOR); }
 nyBrush *white_brush() { return ny_find_brush(ny_find_colour("WHITE"), nySOLID); }
+
+const int kBlitCopy = 97;  // the solid (copying) blit
 
 float max_of(float a, float b) { return a > b ? a : b; }
 float min_of(float a, float b) { return a < b ? a : b; }
@@ -47,6 +51,7 @@ void nyMediaEdit::add_refresh_box(float left, float top, float right, float bott
 
 void nyMediaEdit::refresh_requested()
 {
+  display_flags &= ~nyDISPLAY_OFFSCREEN_VALID;
   if (line_root->flags & (nyMediaLine::CALC_MASK | nyMediaLine::FLOW_MASK)) SetState(nyEDIT_GRAPHICS_INVALID, true);
   if (sequence_depth > 0 || print_dc) return;
   if (!admin || !admin->IsRefreshDelayed())
@@ -66,6 +71,7 @@ void nyMediaEdit::need_redraw()
 void nyMediaEdit::flush()
 {
   if (State(nyEDIT_FLOW_LOCKED) || !admin) return;
+  display_flags &= ~nyDISPLAY_OFFSCREEN_VALID;  // what it draws may have changed
   bool range_empty = display_flags & nyDISPLAY_REFRESH_RANGE_EMPTY;
   bool box_empty = display_flags & nyDISPLAY_REFRESH_BOX_EMPTY;
   bool scroll_pending = delayed_scroll_start >= 0 || State(nyEDIT_DELAYED_SCROLL_TO_SNIP);
@@ -99,8 +105,8 @@ void nyMediaEdit::flush()
       refresh_all = true;
   } else if (State(nyEDIT_DELAYED_SCROLL_TO_SNIP)) {
     SetState(nyEDIT_DELAYED_SCROLL_TO_SNIP, false);
-    float sx = 0, sy = 0;
-    if (GetSnipLocation(delayed_scroll_snip, &sx, &sy, false) &&
+    float sx = 0, sy = 0;  // without a snip the box is in editor coordinates
+    if ((!delayed_scroll_snip || GetSnipLocation(delayed_scroll_snip, &sx, &sy, false)) &&
         admin->ScrollTo(sx + delayed_scroll_x, sy + delayed_scroll_y, delayed_scroll_w, delayed_scroll_h, false,
                         delayed_scroll_bias))
       refresh_all = true;
@@ -169,6 +175,7 @@ void nyMediaEdit::Refresh(float left, float top, float width, float height, int 
   if (caret_state && (display_flags & nyDISPLAY_CARET_BLINK_OFF) && !caret_snip) caret_state = 0;
   caret_x = -1;
   caret_drawn = false;
+  if (print_dc != dc && draw_through_offscreen(dc, left, top, width, height, ox, oy, caret_state)) return;
   nySavedContext saved(dc);
   nyMediaEdit *outer_printer = printing_editor;
   if (print_dc == dc) printing_editor = this;
@@ -178,6 +185,41 @@ void nyMediaEdit::Refresh(float left, float top, float width, float height, int 
   saved.Restore();
 }
 
+/* Draws the box into the shared offscreen bitmap (unless it already holds
+   exactly that) and copies it to the context: no flicker. False when the
+   bitmap cannot serve (in use by an outer editor, or too large). */
+bool nyMediaEdit::draw_through_offscreen(nyDC *dc, float left, float top, float width, float height, float ox,
+                                         float oy, int caret_state)
+{
+  if (offscreen_in_use) return false;
+  // Whole pixels of the target.
+  float fx = (left - ox) - floorf(left - ox), fy = (top - oy) - floorf(top - oy);
+  left -= fx, top -= fy, width += fx, height += fy;
+  float w = ceilf(width), h = ceilf(height);
+  if (ReadyOffscreen(w, h)) display_flags &= ~nyDISPLAY_OFFSCREEN_VALID;
+  if (!offscreen_bitmap || !offscreen_bitmap->Ok() || offscreen_width < w || offscreen_height < h) return false;
+  offscreen_in_use = true;
+  bool held = last_offscreen_user == this && (display_flags & nyDISPLAY_OFFSCREEN_VALID) && !offscreen_dirty &&
+              offscreen_left == left && offscreen_top == top && offscreen_right == left + w &&
+              offscreen_bottom == top + h && offscreen_caret_state == caret_state;
+  if (held) {
+    caret_x = offscreen_caret_x, caret_top = offscreen_caret_top, caret_bottom = offscreen_caret_bottom;
+    caret_drawn = offscreen_caret_drawn;
+  } else {
+    draw(offscreen_dc, top, top + h, left, left + w, -top, -left, caret_state);
+    offscreen_left = left, offscreen_top = top, offscreen_right = left + w, offscreen_bottom = top + h;
+    offscreen_caret_state = caret_state;
+    offscreen_caret_x = caret_x, offscreen_caret_top = caret_top, offscreen_caret_bottom = caret_bottom;
+    offscreen_caret_drawn = caret_drawn;
+    offscreen_dirty = false;
+    display_flags |= nyDISPLAY_OFFSCREEN_VALID;
+  }
+  dc->Blit(left - ox, top - oy, w, h, offscreen_bitmap, 0, 0, kBlitCopy, nullptr);
+  offscreen_in_use = false;
+  last_offscreen_user = this;
+  return true;
+}
+
 void nyMediaEdit::draw(nyDC *dc, float top, float bottom, float left, float right, float dy, float dx,
                        int caret_state)
 {
@@ -185,7 +227,9 @@ void nyMediaEdit::draw(nyDC *dc, float top, float bottom, float left, float righ
   int locks = state_flags & (nyEDIT_FLOW_LOCKED | nyEDIT_WRITE_LOCKED);
   state_flags |= nyEDIT_FLOW_LOCKED | nyEDIT_WRITE_LOCKED;
   bool printing = printing_editor == this;
-  int K = start_pos, L = end_pos;
+  bool flashing = State(nyEDIT_FLASHING);
+  int K = flashing ? flash_start : start_pos, L = flashing ? flash_end : end_pos;
+  bool at_eol = flashing ? flash_at_eol : State(nyEDIT_POS_AT_EOL);
   dc->SetTextMode(nyTEXT_SOLID);
   if (!printing) {
     dc->SetBrush(white_brush());
@@ -264,7 +308,7 @@ void nyMediaEdit::draw(nyDC *dc, float top, float bottom, float left, float righ
   if (reached_end && style_list) style_list->BasicStyle()->SwitchTo(dc, current);
   if (show_selection && caret_state == 2 && K == L) {
     float cx, ct, cb;
-    position_box(K, State(nyEDIT_POS_AT_EOL), &cx, &ct, &cb);
+    position_box(K, at_eol, &cx, &ct, &cb);
     if (cb > top && ct < bottom && cx >= left && cx <= right) {
       dc->SetPen(xor_pen());
       dc->DrawLine(cx + dx, max_of(ct, top) + dy, cx + dx, min_of(cb, bottom) - 1 + dy);
@@ -286,23 +330,32 @@ void nyMediaEdit::BlinkCaret()
     if (dc && GetSnipLocation(caret_snip, &x, &y, false)) caret_snip->BlinkCaret(dc, x - ox, y - oy);
     return;
   }
-  if (!check_layout(true, false, false)) return;
+  if (start_pos != end_pos || sequence_depth > 0 || State(nyEDIT_FLASHING) || !State(nyEDIT_CARET_SHOWN) ||
+      !(flags & nyBUFFER_OWNS_CARET))
+    return;
+  if (toggle_caret()) display_flags ^= nyDISPLAY_CARET_BLINK_OFF;
+}
+
+bool nyMediaEdit::toggle_caret()
+{
+  if (!check_layout(true, false, false)) return false;
   if (refresh_all || !(display_flags & nyDISPLAY_REFRESH_RANGE_EMPTY) || !(display_flags & nyDISPLAY_REFRESH_BOX_EMPTY) ||
       delayed_scroll_start >= 0) {
     flush();
-    return;
+    return false;
   }
-  if (start_pos != end_pos || !State(nyEDIT_CARET_SHOWN) || !(flags & nyBUFFER_OWNS_CARET)) return;
   if (caret_x < 0) position_box(start_pos, State(nyEDIT_POS_AT_EOL), &caret_x, &caret_top, &caret_bottom);
   float vx, vy, vw, vh, ox = 0, oy = 0;
   admin->GetView(&vx, &vy, &vw, &vh, false);
   nyDC *dc = admin->GetDC(&ox, &oy);
-  if (!dc) return;
+  if (!dc) return false;
   if (caret_x >= vx && caret_x <= vx + vw && caret_bottom > vy && caret_top < vy + vh) {
     nyPen *old = dc->GetPen();
     dc->SetPen(xor_pen());
     dc->DrawLine(caret_x - ox, max_of(caret_top, vy) - oy, caret_x - ox, min_of(caret_bottom, vy + vh) - 1 - oy);
     if (old) dc->SetPen(old);
   }
+  display_flags &= ~nyDISPLAY_OFFSCREEN_VALID;
   caret_drawn = !caret_drawn;
+  return true;
 }

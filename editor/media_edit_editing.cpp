@@ -119,6 +119,18 @@ void nyMediaEdit::SplitSnip(int pos)
 
 /* ----------------------------------------------------------- linking */
 
+/* The line's positions after delta positions changed at snip (inside one
+   of its text snips, or a snip linked in) with no line end added or
+   removed; marks as recount_line. */
+static void recount_within(nySnip *snip, int delta, bool wrapping)
+{
+  nyMediaLine *line = snip->line;
+  line->shift_after(snip, delta);
+  line->mark_measure();
+  if (wrapping) line->mark_wrap();
+}
+
+
 /* Puts a free snip in the place of one of the chain, in its line roles too. */
 void nyMediaEdit::replace_snip(nySnip *old, nySnip *fresh)
 {
@@ -168,7 +180,10 @@ void nyMediaEdit::link_snip(nySnip *snip, int start)
     } else {
       snip->line = line;
       if (next == line->first_snip) line->first_snip = snip;
-      recount_line(line);
+      if (snip->flags & SNIP_NEWLINE)
+        recount_line(line);
+      else
+        recount_within(snip, snip->count, max_width > 0);
     }
     return;
   }
@@ -186,7 +201,10 @@ void nyMediaEdit::link_snip(nySnip *snip, int start)
   } else {
     line->last_snip = snip;
     snip->line = line;
-    recount_line(line);
+    if (snip->flags & SNIP_NEWLINE)
+      recount_line(line);
+    else
+      recount_within(snip, snip->count, max_width > 0);
   }
 }
 
@@ -198,14 +216,6 @@ nySnip *nyMediaEdit::plain_new_text_snip(nyStyle *style)
   return t;
 }
 
-/* The line's positions after a change inside one of its text snips, which
-   leaves its snips and their newlines as they were; marks as recount_line. */
-static void recount_within(nyMediaLine *line, bool wrapping)
-{
-  line->recount(false);
-  line->mark_measure();
-  if (wrapping) line->mark_wrap();
-}
 
 /* Inserts characters other than newline and tab at pos, which advances. */
 void nyMediaEdit::insert_run(const char *text, int n, int &pos)
@@ -222,7 +232,7 @@ void nyMediaEdit::insert_run(const char *text, int n, int &pos)
     t->flags |= SNIP_SPLITTING;
     t->Insert(text, n, pos - s);
     t->flags &= ~SNIP_SPLITTING;
-    recount_within(t->line, max_width > 0);
+    recount_within(t, n, max_width > 0);
     len += n;
     pos += n;
     return;
@@ -487,7 +497,7 @@ void nyMediaEdit::delete_core(int start, int end, bool with_undo, bool scroll)
     t->CutText(start - within_start, count);
     len -= count;
     adjust_clickbacks(start, end, -count, rec);
-    recount_within(t->line, max_width > 0);
+    recount_within(t, -count, max_width > 0);
     if (t->line->last_snip == t) SetState(nyEDIT_GRAPHICS_INVALID, true);
     if (rec) AppendUndo(rec);
     if (sequence_depth > 0) SetState(nyEDIT_CHANGED_IN_SEQUENCE, true);

@@ -16,6 +16,7 @@
 #include "editor/text_snip.h"
 #include "toolkit/draw/list.h"
 #include "toolkit/draw/string_utils.h"
+#include "toolkit/draw/file_replacement.h"
 #include "toolkit/runtime_services.h"
 #include "toolkit/windows/busy_cursor.h"
 
@@ -257,7 +258,8 @@ bool nyMediaEdit::SaveFile(const char *name, int format, bool show_errors)
   OnSaveFile(name, format);
   int used = format == FORMAT_GUESS || format == FORMAT_SAME || format == FORMAT_COPY ? file_format
                                                                                       : format;
-  FILE *f = fopen(nyExpandFileName(name), "wb");
+  nyFileReplacement target(nyExpandFileName(name), false);
+  FILE *f = target.Stream();
   if (!f) {
     if (show_errors) report_error_message("Couldn't write the file.");
     AfterSaveFile(false);
@@ -276,13 +278,7 @@ bool nyMediaEdit::SaveFile(const char *name, int format, bool show_errors)
     char *text = GetText(0, -1, true, used == FORMAT_TEXT_FORCE_CR, &n);
     ok = fwrite(text, 1, n, f) == static_cast<size_t>(n);
   }
-  ok = !ferror(f) && ok;
-  if (fclose(f) != 0) {
-    if (show_errors) report_error_message("There was an error closing the file.");
-    ok = false;
-  } else if (!ok && show_errors) {
-    report_error_message("There was an error writing the file.");
-  }
+  ok = nySaveFinished(target, ok, show_errors);
   if (format != FORMAT_COPY && (!filename || strcmp(filename, name))) SetFilename(name, false);
   if (format != FORMAT_COPY) {
     file_format = used;

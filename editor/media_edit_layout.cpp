@@ -12,6 +12,7 @@
 #include "editor/snip.h"
 #include "editor/snip_admin.h"
 #include "editor/style.h"
+#include "editor/wordbreak_map.h"
 #include "gc.h"
 
 namespace {
@@ -149,10 +150,12 @@ void nyMediaEdit::measure_proc(nyMediaLine *line, void *data)
 
 /* --------------------------------------------------------------- wrap */
 
-float nyMediaEdit::wrap_width(nyMediaLine *line)
+/* The room for the text of a paragraph's line: the wrap width less its
+   left margin (the first line's own, or the other lines') and the right
+   margin; at least 1. */
+float nyMediaEdit::wrap_width(nyMediaParagraph *p, bool first_line)
 {
-  nyMediaParagraph *p = line->line_paragraph_record();
-  float margin = line->StartsParagraph() ? p->first_left_margin : p->left_margin;
+  float margin = first_line ? p->first_left_margin : p->left_margin;
   float w = max_width - 2 - margin - p->right_margin;
   return w > 0 ? w : 1;
 }
@@ -182,25 +185,103 @@ void nyMediaEdit::break_line(nyMediaLine *line, int pos)
   fresh->mark_measure();
 }
 
-/* Lays out the whole paragraph holding line at the width: joins its
-   soft-broken lines and breaks them again after the last blank that
-   fits, inside a word too long for a line, and never with less than one
-   position on a line. True when the breaks moved. */
-bool nyMediaEdit::wrap_paragraph(nyMediaLine *line, nyDC *dc, float width)
+/* Where a line starting at line_start breaks when snip s, at p, overflows
+   after fit of its positions: before the word that holds the first
+   position that does not fit (the word-break function's line reason), so
+   that a word may wrap after a hyphen; inside a word wider than the line
+   at what fits; and never leaving the line empty. With the default
+   function a blank that overflows stays at the end of its line. */
+int nyMediaEdit::wrap_break(nySnip *s, int p, int fit, int line_start)
+{
+  int over = p + fit;
+  if (!wordbreak_func && fit < s->count) {
+    nyWordbreakMap *map = wordbreak_map ? wordbreak_map : the_editor_wordbreak_map();
+    unsigned char c = GetCharacter(over);
+    if (std::isspace(c) && !map->IsWordChar(c, nyWORDBREAK_LINE)) return over + 1;
+  }
+  int b = over + 1 < len ? over + 1 : len;
+  FindWordbreak(&b, nullptr, nyWORDBREAK_LINE);
+  int keep = b - p < fit ? b - p : fit;
+  if (keep > 0) return p + keep;
+  if (b > line_start) return b;
+  if (fit > 0) return over;
+  return p > line_start ? p : p + 1;
+}
+
+/* The end positions of the lines of the paragraph from first to last
+   wrapped at the editor's width, the paragraph's end included. Snips are
+   split where a break falls inside one; the line records stay as they
+   are. */
+void nyMediaEdit::paragraph_breaks(nyMediaLine *first, nyMediaLine *last, nyDC *dc, std::vector<int> &breaks)
+{
+  nyMediaParagraph *para = first->line_paragraph_record();
+  float limit = wrap_width(para, true), rest = wrap_width(para, false);
+  int line_start = first->line_start_position(), p = line_start;
+  int end = line_start;
+  for (nyMediaLine *l = first;; l = l->next) {
+    end += l->positions;
+    if (l == last) break;
+  }
+  // The paragraph's last position that may end a line: before its newline.
+  int last_break = hard_newline(last->last_snip) ? end - 1 : end;
+  float x = 0, y = first->line_top();
+  for (nySnip *s = first->first_snip;;) {
+    float w = 0;
+    s->GetExtent(dc, x, y, &w, nullptr, nullptr, nullptr, nullptr, nullptr);
+    int brk = -1;
+    if (x + w > limit && s->count > 0 && !hard_newline(s)) {
+      int lo = 0, hi = s->count;
+      while (lo < hi) {
+        int mid = (lo + hi + 1) / 2;
+        if (s->PartialOffset(dc, x, y, mid) <= limit - x - 0.1f)
+          lo = mid;
+        else
+          hi = mid - 1;
+      }
+      brk = wrap_break(s, p, lo, line_start);
+      if (brk >= last_break) brk = -1;  // the rest is the newline itself
+    }
+    if (brk < 0) {
+      x += w;
+      p += s->count;
+      if (s == last->last_snip) break;
+      s = s->next;
+      continue;
+    }
+    split_at(brk);
+    breaks.push_back(brk);
+    int at = 0;
+    s = FindSnip(brk, 1, &at);
+    line_start = p = brk;
+    x = 0;
+    limit = rest;
+  }
+  breaks.push_back(end);
+}
+
+/* Wraps the paragraph that holds line. Its lines are wrapped together,
+   so the marks of all of them are cleared. When the breaks fall where
+   they fell, no line record changes and the answer is false; otherwise
+   the paragraph's lines are made again from its breaks and the answer is
+   true: the tree changed, and the walk that called must start again. */
+bool nyMediaEdit::wrap_paragraph(nyMediaLine *line, nyDC *dc)
 {
   nyMediaLine *first = line;
   while (first->prev && !hard_newline(first->prev->last_snip)) first = first->prev;
   std::vector<int> old_breaks;
-  int start = first->line_start_position();
-  int pos = start;
+  int pos = first->line_start_position();
   nyMediaLine *last = first;
   for (nyMediaLine *l = first;; l = l->next) {
+    l->clear_wrap();
     pos += l->positions;
     old_breaks.push_back(pos);
     last = l;
     if (hard_newline(l->last_snip) || !l->next) break;
   }
-  // Join.
+  std::vector<int> breaks;
+  paragraph_breaks(first, last, dc, breaks);
+  if (breaks == old_breaks) return false;
+  // Join the paragraph into its first line.
   while (last != first) {
     nyMediaLine *prev = last->prev;
     if (last_line == last) last_line = prev;
@@ -216,80 +297,19 @@ bool nyMediaEdit::wrap_paragraph(nyMediaLine *line, nyDC *dc, float width)
   }
   first->recount();
   first->mark_measure();
-  // Break again.
-  std::vector<int> breaks;
   nyMediaLine *cur = first;
-  int line_start = start;
-  float limit = width;
-  float x = 0, y = cur->line_top();
-  int p = line_start;
-  for (nySnip *s = cur->first_snip; s;) {
-    float w = 0;
-    s->GetExtent(dc, x, y, &w, nullptr, nullptr, nullptr, nullptr, nullptr);
-    bool last_of_paragraph = s == cur->last_snip;
-    if (x + w <= limit || s->count == 0 || (s->flags & SNIP_HARD_NEWLINE)) {
-      x += w;
-      p += s->count;
-      if (last_of_paragraph) break;
-      s = s->next;
-      continue;
-    }
-    // Positions of s that fit.
-    int lo = 0, hi = s->count;
-    while (lo < hi) {
-      int mid = (lo + hi + 1) / 2;
-      if (s->PartialOffset(dc, x, y, mid) <= limit - x - 0.1f)
-        lo = mid;
-      else
-        hi = mid - 1;
-    }
-    int fit = lo;
-    int brk = -1;
-    int end_pos = p + s->count;
-    // A blank that overflows stays on its line.
-    if (fit < s->count && std::isspace(GetCharacter(p + fit))) brk = p + fit + 1;
-    for (int q = p + fit; brk < 0 && q > line_start; q--)
-      if (std::isspace(GetCharacter(q - 1))) brk = q;
-    if (brk < 0) brk = fit > 0 ? p + fit : (p > line_start ? p : p + 1);
-    int para_end = start;
-    for (nyMediaLine *l = first; l; l = l->next) {
-      para_end += l->positions;
-      if (l == cur) break;
-    }
-    if (brk >= para_end || (brk == para_end - 1 && hard_newline(cur->last_snip))) {
-      // The rest is the newline itself: nothing to break.
-      x += w;
-      p = end_pos;
-      if (last_of_paragraph) break;
-      s = s->next;
-      continue;
-    }
-    break_line(cur, brk);
-    breaks.push_back(brk);
+  for (size_t i = 0; i + 1 < breaks.size(); i++) {
+    break_line(cur, breaks[i]);
     cur = cur->next;
-    line_start = brk;
-    p = brk;
-    x = 0;
-    y = cur->line_top();
-    s = cur->first_snip;
   }
-  breaks.push_back(start + [&] {
-    int n = 0;
-    for (nyMediaLine *l = first;; l = l->next) {
-      n += l->positions;
-      if (l == cur) break;
-    }
-    return n;
-  }());
-  bool changed = breaks != old_breaks;
-  if (changed) refresh_all = true;
-  return changed;
+  refresh_all = true;
+  return true;
 }
 
 bool nyMediaEdit::wrap_proc(nyMediaLine *line, void *data)
 {
   PassData *p = static_cast<PassData *>(data);
-  bool changed = p->editor->wrap_paragraph(line, p->dc, p->editor->wrap_width(line));
+  bool changed = p->editor->wrap_paragraph(line, p->dc);
   p->any |= changed;
   return changed;
 }

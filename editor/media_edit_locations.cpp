@@ -134,7 +134,9 @@ int nyMediaEdit::FindPosition(float x, float y, bool *at_eol, bool *on_it, float
 
 int nyMediaEdit::PositionLine(int pos, bool at_eol)
 {
-  if (!check_layout(true, false, true) || pos <= 0) return 0;
+  // Without wrapping the lines follow from the structure alone.
+  bool structural = max_width <= 0 && !State(nyEDIT_READ_LOCKED);
+  if (!(check_layout(true, false, true) || structural) || pos <= 0) return 0;
   if (pos >= len) return State(nyEDIT_TRAILING_NEWLINE) && !at_eol ? line_count : line_count - 1;
   nyMediaLine *l = nyMediaLine::find_by_position(line_root, pos);
   if (at_eol && pos == l->line_start_position() && l->prev) l = l->prev;

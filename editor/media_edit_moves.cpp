@@ -1,35 +1,59 @@
 /* The keyboard: the default key table (typing, deleting, moving) and the
-   moves home, end, left and right by position or by line, with the anchor
-   rules. */
+   moves by position, word, line and page, with the anchor rules. */
 #include "editor/line_tree.h"
 #include "editor/media_edit.h"
 #include "editor/media_admin.h"
 #include "editor/snip.h"
 #include "toolkit/windows/event.h"
 
-/* Where the line holding pos starts, and where its visible text ends
-   (before its newline). */
-static int line_start(nyMediaEdit *e, int pos)
+/* The line of a point that a move starts from. */
+static int point_line(nyMediaEdit *e, int pos) { return e->PositionLine(pos, e->PositionAtEol()); }
+
+/* The first scroll-line boundary at or below y. */
+static float boundary_at_or_below(nyMediaEdit *e, float y)
 {
-  return nyMediaLine::find_by_position(e->line_root, pos)->line_start_position();
+  int k = e->FindScrollLine(y);
+  float at = e->ScrollLineLocation(k);
+  return at < y ? e->ScrollLineLocation(k + 1) : at;
 }
 
-static int line_visible_end(nyMediaEdit *e, int pos)
+/* The target line of a page move and the top the view scrolls to. */
+static int page_target(nyMediaEdit *e, bool up, float *new_top)
 {
-  nyMediaLine *line = nyMediaLine::find_by_position(e->line_root, pos);
-  int end = line->line_start_position() + line->positions;
-  if (line->last_snip && (line->last_snip->GetFlags() & SNIP_NEWLINE) && end > line->line_start_position())
-    end -= line->last_snip->GetCount();
-  return end;
+  float vx = 0, y = 0, vw = 0, h = 0;
+  e->admin->GetView(&vx, &y, &vw, &h, false);
+  if (up) {
+    int u = e->FindScrollLine(y);
+    float b = boundary_at_or_below(e, e->ScrollLineLocation(u + 1) - h);
+    if (b >= y) b = e->ScrollLineLocation(u > 0 ? u - 1 : 0);
+    *new_top = b;
+    if (b == y) return e->FindLine(y);
+    int t = e->FindLine(b + h);
+    if (t > 0 && e->LineLocation(t - 1, true) > b) t--;
+    return t;
+  }
+  int u = e->FindScrollLine(y + h);
+  float v = e->ScrollLineLocation(e->ScrollLineLocation(u + 1) > y + h && u > 0 ? u - 1 : u);
+  if (v <= y) v = e->ScrollLineLocation(e->FindScrollLine(y) + 1);
+  *new_top = v - 1;
+  int t = e->FindLine(v);
+  if (e->LineLocation(t, true) < v) t++;
+  if (t + 1 <= e->LastLine() && e->LineLocation(t + 1, false) <= v + h) t++;
+  return t;
 }
 
 void nyMediaEdit::MovePosition(int code, bool extend, int kind)
 {
-  // Vertical and page moves and wrapped lines need the layout.
-  if (State(nyEDIT_FLOW_LOCKED) || max_width > 0) return;
-  if (code == nyKEY_UP || code == nyKEY_DOWN || code == nyKEY_PAGE_UP || code == nyKEY_PAGE_DOWN) return;
-  if (kind != nyMOVE_SIMPLE && kind != nyMOVE_LINE) return;
+  if (State(nyEDIT_FLOW_LOCKED)) return;
+  if (code == nyKEY_PAGE_UP || code == nyKEY_PAGE_DOWN) {
+    code = code == nyKEY_PAGE_UP ? nyKEY_UP : nyKEY_DOWN;
+    kind = nyMOVE_PAGE;
+  }
+  bool vertical = code == nyKEY_UP || code == nyKEY_DOWN;
+  // Wrapped lines and vertical moves need the layout.
+  if ((max_width > 0 || vertical) && !check_layout(true, false, false)) return;
   bool anchored = State(nyEDIT_ANCHOR) || State(nyEDIT_EXTEND_STREAK);
+  bool vertical_before = State(nyEDIT_VERTICAL_STREAK);
   int b = anchored ? anchor_start : start_pos, p = anchored ? anchor_end : end_pos;
   bool old_keep = State(nyEDIT_KEEP_ANCHOR);
   SetState(nyEDIT_KEEP_ANCHOR, State(nyEDIT_ANCHOR));
@@ -56,11 +80,12 @@ void nyMediaEdit::MovePosition(int code, bool extend, int kind)
         break;
       }
       int point = right_active ? e : s;
-      if (kind == nyMOVE_LINE) {
-        point = line_start(this, point);
-      } else if (point > 0) {
+      if (kind == nyMOVE_WORD)
+        FindWordbreak(&point, nullptr, 1);
+      else if (kind == nyMOVE_LINE)
+        point = LineStartPosition(point_line(this, point), true);
+      else if (point > 0)
         point--;
-      }
       if (!ext)
         set_selection(false, -2, point, point, false, true);
       else if (right_active)
@@ -75,17 +100,64 @@ void nyMediaEdit::MovePosition(int code, bool extend, int kind)
         break;
       }
       int point = left_active ? s : e;
-      if (kind == nyMOVE_LINE) {
-        point = line_visible_end(this, point);
-      } else if (point < len) {
+      if (kind == nyMOVE_WORD)
+        FindWordbreak(nullptr, &point, 1);
+      else if (kind == nyMOVE_LINE)
+        point = LineEndPosition(point_line(this, point), true);
+      else if (point < len)
         point++;
-      }
       if (!ext)
         set_selection(false, 2, point, point, true, true);
       else if (left_active)
         set_selection(false, 2, point < b ? point : b, e, true, true);
       else
         set_selection(false, 2, s, point, true, true);
+      break;
+    }
+    case nyKEY_UP:
+    case nyKEY_DOWN: {
+      bool up = code == nyKEY_UP, page = kind == nyMOVE_PAGE;
+      int from = up ? (right_active ? e : s) : (left_active ? s : e);
+      if (!vertical_before) PositionLocation(from, &vertical_x, nullptr, true, PositionAtEol(), false);
+      float new_top = 0;
+      int target = page ? page_target(this, up, &new_top) : point_line(this, from) + (up ? -1 : 1);
+      bool at_eol = false;
+      int point = target < 0 ? 0 : target > LastLine() ? len : FindPositionInLine(target, vertical_x, &at_eol);
+      int a = point, z = point;
+      if (ext) {
+        if (up && right_active) {
+          if (point >= p)
+            a = s, z = point;
+          else if (page || point >= b)
+            a = s, z = p;
+          else
+            a = point, z = p;
+        } else if (up) {
+          a = point, z = e;
+        } else if (left_active) {
+          if (point <= b)
+            a = point, z = e;
+          else if (page || point <= p)
+            a = b, z = e;
+          else
+            a = b, z = point;
+        } else {
+          a = s, z = point;
+        }
+      }
+      int bias = up ? (right_active ? 2 : -2) : (left_active ? -2 : 2);
+      if (page && !(ext && a == b && z == p)) {
+        BeginEditSequence();
+        set_selection(false, bias, a, z, at_eol, false);
+        EndEditSequence();
+        float vx = 0, vw = 0, vh = 0;
+        admin->GetView(&vx, nullptr, &vw, &vh, false);
+        // A view scrolled without refreshing is drawn again whole.
+        if (ScrollTo(nullptr, vx, new_top, vw, vh, false, 0)) refresh_requested();
+      } else {
+        set_selection(false, bias, a, z, at_eol, true);
+      }
+      SetState(nyEDIT_VERTICAL_STREAK, true);
       break;
     }
     default:

@@ -3,6 +3,7 @@
    empty line after it counts as line line_count, and its paragraph as
    one past the last line's. */
 #include "editor/line_tree.h"
+#include "editor/media_admin.h"
 #include "editor/media_edit.h"
 #include "editor/snip.h"
 
@@ -106,4 +107,29 @@ int nyMediaEdit::find_newline(int start, int end)
 {
   int p = ParagraphStartPosition(PositionParagraph(start), true);
   return end >= 0 && p < end ? -1 : p;
+}
+
+/* The corners of the admin's largest view, after a layout check. */
+static bool visible_corners(nyMediaEdit *e, float *x, float *y, float *w, float *h)
+{
+  *x = *y = *w = *h = 0;
+  if (!e->check_layout(true, false, true) || !e->admin) return false;
+  e->admin->GetMaxView(x, y, w, h, false);
+  return true;
+}
+
+void nyMediaEdit::GetVisiblePositionRange(int *start, int *end)
+{
+  float x, y, w, h;
+  bool ok = visible_corners(this, &x, &y, &w, &h);
+  if (start) *start = ok ? FindPosition(x, y) : 0;
+  if (end) *end = ok ? FindPosition(x + w, y + h) : 0;
+}
+
+void nyMediaEdit::GetVisibleLineRange(int *start, int *end)
+{
+  float x, y, w, h;
+  bool ok = visible_corners(this, &x, &y, &w, &h);
+  if (start) *start = ok ? FindLine(y) : 0;
+  if (end) *end = ok ? FindLine(y + h) : 0;
 }

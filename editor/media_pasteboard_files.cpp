@@ -13,6 +13,7 @@
 #include "editor/snip.h"
 #include "editor/snip_admin.h"
 #include "editor/style_list.h"
+#include "toolkit/draw/file_replacement.h"
 #include "toolkit/runtime_services.h"
 #include "toolkit/windows/busy_cursor.h"
 #include "toolkit/draw/string_utils.h"
@@ -137,7 +138,8 @@ bool nyMediaPasteboard::SaveFile(const char *given, int format, bool show_errors
   std::string name = chosen_name(this, given, true);
   if (name.empty() || !CanSaveFile(name.c_str(), 1)) return false;
   OnSaveFile(name.c_str(), 1);
-  FILE *f = fopen(nyExpandFileName(name.c_str()), "wb");
+  nyFileReplacement target(nyExpandFileName(name.c_str()), false);
+  FILE *f = target.Stream();
   if (!f) {
     if (show_errors) report_error_message("Couldn't write the file.");
     AfterSaveFile(false);
@@ -148,9 +150,7 @@ bool nyMediaPasteboard::SaveFile(const char *given, int format, bool show_errors
   nyEditorStreamOut *out = new nyEditorStreamOut(new nyEditorStreamOutFileBase(f));
   ok = ok && nyWriteEditorGlobalHeader(out) && out->IsOk() && WriteToFile(out);
   ok = nyWriteEditorGlobalFooter(out) && ok && out->IsOk();
-  ok = !ferror(f) && ok;
-  if (fclose(f) != 0) ok = false;
-  if (!ok && show_errors) report_error_message("There was an error writing the file.");
+  ok = nySaveFinished(target, ok, show_errors);
   if (format != kFormatCopy) {
     SetFilename(name.c_str(), false);
     SetModified(!ok);

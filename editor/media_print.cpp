@@ -31,6 +31,19 @@ nyPrintPage ny_print_page_of(nyDC *dc)
   return p;
 }
 
+void nyGetEditorPrintMargin(int *h, int *v)
+{
+  int x = 0, y = 0;
+  if (nyPsSetup *setup = get_current_ps_setup()) setup->GetEditorMargin(&x, &y);
+  if (h) *h = x;
+  if (v) *v = y;
+}
+
+void nySetEditorPrintMargin(int h, int v)
+{
+  if (nyPsSetup *setup = get_current_ps_setup()) setup->SetEditorMargin(h, v);
+}
+
 nyMediaPrintout::nyMediaPrintout(nyMediaBuffer *b, bool f)
     : nyPrintout("Printout"), buffer(b), print_data(nullptr), fit(f)
 {

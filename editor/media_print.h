@@ -3,7 +3,7 @@
 #ifndef EDITOR_MEDIA_PRINT_H
 #define EDITOR_MEDIA_PRINT_H
 
-#include "toolkit/draw/printing.h"
+#include "toolkit/windows/printing.h"
 
 class nyDC;
 class nyMediaBuffer;
@@ -18,6 +18,11 @@ struct nyPrintPage {
    the context has none, with the margins of the current print setup (20
    units without one). */
 nyPrintPage ny_print_page_of(nyDC *dc);
+
+/* The editor margins of the current print setup (both 0 without one);
+   setting them without a setup does nothing. */
+void nyGetEditorPrintMargin(int *h, int *v);
+void nySetEditorPrintMargin(int h, int v);
 
 class nyMediaPrintout : public nyPrintout {
  public:

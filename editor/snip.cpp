@@ -2,6 +2,8 @@
    behaviour of every virtual operation; the snip-class base. */
 #include "editor/snip.h"
 
+#include "editor/editor_stream.h"
+
 #include <cstring>
 #include <initializer_list>
 
@@ -195,6 +197,7 @@ nySnipClass::nySnipClass() : nyObject(true)
 }
 
 bool nySnipClass::ReadHeader(nyEditorStreamIn *) { return true; }
+int nySnipClass::ReadingVersion(nyEditorStreamIn *in) { return in ? in->ReadingVersion(this) : 0; }
 bool nySnipClass::WriteHeader(nyEditorStreamOut *) { return true; }
 
 void nySnipClass::SetClassname(const char *name)

@@ -126,6 +126,9 @@ class nySnipClass : public nyObject {
   void SetClassname(const char *name);
   int GetVersion() const { return version; }
   void SetVersion(int v) { version = v; }
+  /* The version of this class that the stream being read recorded; 0 when
+     its table has no usable entry for it. */
+  int ReadingVersion(nyEditorStreamIn *in);
 
   char *classname;
   int version;

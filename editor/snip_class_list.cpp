@@ -272,14 +272,14 @@ static void make_own_lists()
 
 nySnipClassList *get_the_snip_class_list()
 {
-  if (snip_list_source) return snip_list_source();
+  if (nySnipClassList *l = snip_list_source ? snip_list_source() : nullptr) return l;
   make_own_lists();
   return own_snip_list;
 }
 
 nyBufferDataClassList *get_the_editor_data_class_list()
 {
-  if (data_list_source) return data_list_source();
+  if (nyBufferDataClassList *l = data_list_source ? data_list_source() : nullptr) return l;
   make_own_lists();
   return own_data_list;
 }

@@ -82,8 +82,9 @@ extern nyLocationBufferDataClass *the_location_data_class;
 nySnipClassList *nyMakeTheSnipClassList();
 nyBufferDataClassList *nyMakeTheBufferDataClassList();
 
-/* The current lists: those the runtime installed for the current
-   eventspace, else one pair made on first use. */
+/* The current lists: those of the current eventspace through the source
+   the runtime installs, else (no source, or it has no eventspace) one
+   pair made on first use. */
 nySnipClassList *get_the_snip_class_list();
 nyBufferDataClassList *get_the_editor_data_class_list();
 void nySetClassListSource(nySnipClassList *(*snips)(), nyBufferDataClassList *(*data)());

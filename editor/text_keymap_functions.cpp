@@ -1,6 +1,7 @@
 /* The named text-editing functions that keymaps bind to keys: moves,
-   selections, deletions, clearing and paste-next. Each acts only on a
-   text editor and answers whether it did. */
+   selections, deletions, clearing and paste-next, then the functions of
+   every editor. Each acts only on a text editor and answers whether it
+   did. */
 #include "editor/editor_types.h"
 #include "editor/keymap.h"
 #include "editor/media_edit.h"
@@ -12,19 +13,6 @@ nyMediaEdit *text_editor(void *object)
 {
   nyObject *o = static_cast<nyObject *>(object);
   return o && ny_get_type(o) == nyTYPE_MEDIA_EDIT ? static_cast<nyMediaEdit *>(o) : nullptr;
-}
-
-/* The caret or the selection's end moved to a word break. */
-void word_move(nyMediaEdit *e, bool forward, bool extend)
-{
-  int s = e->GetStartPosition(), t = e->GetEndPosition();
-  if (forward) {
-    e->FindWordbreak(nullptr, &t, nyWORDBREAK_CARET);
-    e->SetPosition(extend ? s : t, t);
-  } else {
-    e->FindWordbreak(&s, nullptr, nyWORDBREAK_CARET);
-    e->SetPosition(s, extend ? t : s);
-  }
 }
 
 void delete_next_character(nyMediaEdit *e)
@@ -52,16 +40,16 @@ const TextFunction text_functions[] = {
     MOVE("next-line", nyKEY_DOWN, false, nyMOVE_SIMPLE),
     MOVE("previous-page", nyKEY_UP, false, nyMOVE_PAGE),
     MOVE("next-page", nyKEY_DOWN, false, nyMOVE_PAGE),
-    {"forward-word", [](nyMediaEdit *e) { word_move(e, true, false); }},
-    {"backward-word", [](nyMediaEdit *e) { word_move(e, false, false); }},
+    MOVE("forward-word", nyKEY_RIGHT, false, nyMOVE_WORD),
+    MOVE("backward-word", nyKEY_LEFT, false, nyMOVE_WORD),
     MOVE("forward-select", nyKEY_RIGHT, true, nyMOVE_SIMPLE),
     MOVE("backward-select", nyKEY_LEFT, true, nyMOVE_SIMPLE),
     MOVE("select-down", nyKEY_DOWN, true, nyMOVE_SIMPLE),
     MOVE("select-up", nyKEY_UP, true, nyMOVE_SIMPLE),
     MOVE("select-page-up", nyKEY_UP, true, nyMOVE_PAGE),
     MOVE("select-page-down", nyKEY_DOWN, true, nyMOVE_PAGE),
-    {"forward-select-word", [](nyMediaEdit *e) { word_move(e, true, true); }},
-    {"backward-select-word", [](nyMediaEdit *e) { word_move(e, false, true); }},
+    MOVE("forward-select-word", nyKEY_RIGHT, true, nyMOVE_WORD),
+    MOVE("backward-select-word", nyKEY_LEFT, true, nyMOVE_WORD),
     MOVE("beginning-of-file", nyKEY_HOME, false, nyMOVE_SIMPLE),
     MOVE("end-of-file", nyKEY_END, false, nyMOVE_SIMPLE),
     MOVE("beginning-of-line", nyKEY_LEFT, false, nyMOVE_LINE),
@@ -76,14 +64,14 @@ const TextFunction text_functions[] = {
     {"delete-next-word",
      [](nyMediaEdit *e) {
        e->BeginEditSequence();
-       word_move(e, true, true);
+       e->MovePosition(nyKEY_RIGHT, true, nyMOVE_WORD);
        e->Delete();
        e->EndEditSequence();
      }},
     {"delete-previous-word",
      [](nyMediaEdit *e) {
        e->BeginEditSequence();
-       word_move(e, false, true);
+       e->MovePosition(nyKEY_LEFT, true, nyMOVE_WORD);
        e->Delete();
        e->EndEditSequence();
      }},
@@ -110,8 +98,11 @@ bool call_text_function(void *object, nyEvent *, void *data)
 
 }  // namespace
 
-void nyMediaEdit::AddTextKeymapFunctions(nyKeymap *keymap)
+void nyAddTextKeymapFunctions(nyKeymap *keymap)
 {
   for (const TextFunction &f : text_functions)
     keymap->AddFunction(f.name, call_text_function, const_cast<TextFunction *>(&f));
+  nyAddEditorKeymapFunctions(keymap);
 }
+
+void nyMediaEdit::AddTextKeymapFunctions(nyKeymap *keymap) { nyAddTextKeymapFunctions(keymap); }

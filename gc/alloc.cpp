@@ -347,6 +347,14 @@ void GC_native_register_cleanup(void *obj)
   if (old_fn != 0) GC_abort("GC_native_register_cleanup: a finalizer was already registered");
 }
 
+void GC_note_native_bytes(size_t bytes)
+{
+  if (!GC_is_initialized) GC_init();
+  word words = ROUNDED_UP_WORDS(bytes);
+  GC_words_allocd = GC_words_allocd + words < GC_words_allocd ? ~(word)0 : GC_words_allocd + words;
+  if (GC_should_collect()) GC_collect_now();
+}
+
 /* ---------------------------------------------------- collection control */
 
 /* Words to allocate before a collection is due, at the least: 8 MB. */

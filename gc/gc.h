@@ -214,6 +214,13 @@ void GC_native_register_cleanup(void *obj);
    object in ecx, a flag word 0 on the stack): the complete-object
    destructor of the Itanium ABI, which frees nothing. */
 void GC_native_cleanup_thunk(void *obj, void *data);
+/* Memory that a native object holds outside the heap (a bitmap of the
+   window system, say), which only its cleanup gives back: it counts
+   toward the next collection like allocated memory, and when that makes
+   a collection due, one runs at once with the finalizers it queues. So
+   objects dropped with such memory are reclaimed before it runs out.
+   Call it before the memory is taken; it is a safe point. */
+void GC_note_native_bytes(size_t bytes);
 
 /* ---------------------------------------------- finalization, weak links */
 

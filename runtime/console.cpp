@@ -39,9 +39,9 @@ void register_roots() {
   static bool done;
   if (done) return;
   done = true;
-  scheme_register_extension_global(&console, sizeof console);
-  scheme_register_extension_global(&pipe_output, sizeof pipe_output);
-  scheme_register_extension_global(&pipe_input, sizeof pipe_input);
+  GC_add_root_range(&console, &console + 1);
+  GC_add_root_range(&pipe_output, &pipe_output + 1);
+  GC_add_root_range(&pipe_input, &pipe_input + 1);
 }
 
 bool copy_clipboard(void *, nyEvent *event, void *) {
@@ -106,13 +106,40 @@ void console_close_input(Scheme_Input_Port *) { scheme_close_input_port(pipe_inp
 
 void console_port_write(const char *s, long offset, long len, Scheme_Output_Port *) { console_write(s + offset, len); }
 
+/* A read waiting on a console the user closed would wait for ever, with
+   nothing on the screen: it answers end of file, and later reads wait on a
+   new pipe (and show the console again). Lines typed and not yet read are
+   kept: only an empty pipe is ended. */
+void end_waiting_read() {
+  if (!pipe_output || scheme_char_ready(pipe_input)) return;
+  Scheme_Object *ended = pipe_output;
+  scheme_make_pipe(&pipe_input, &pipe_output);
+  scheme_close_output_port(ended);
+}
+
+}  // namespace
+
+namespace {
+
+/* The console's text: what lies before the frame's output_end (output, and
+   input already sent) is read-only; the user edits only after it. */
+class ConsoleEdit : public nyMediaEdit {
+ public:
+  explicit ConsoleEdit(ConsoleFrame *frame) : nyMediaEdit(1.0f, nullptr, 0), frame(frame) {}
+  bool CanInsert(int start, int) override { return start >= frame->output_end; }
+  bool CanDelete(int start, int) override { return start >= frame->output_end; }
+
+ private:
+  ConsoleFrame *frame;
+};
+
 }  // namespace
 
 ConsoleFrame::ConsoleFrame() : nyFrame(nullptr, "Standard Output", -1, -1, 600, 400, 0, "stdout") {
-  canvas = new nyMediaCanvas(this, -1, -1, -1, -1, "", 0, 100, nullptr);
-  editor = new nyMediaEdit(1.0f, nullptr, 0);
-  canvas->SetEditor(editor, true);
   output_end = 0;
+  canvas = new nyMediaCanvas(this, -1, -1, -1, -1, "", 0, 100, nullptr);
+  editor = new ConsoleEdit(this);
+  canvas->SetEditor(editor, true);
   closed = 0;
 
   nyKeymap *keymap = editor->GetKeymap();
@@ -187,6 +214,8 @@ void ConsoleFrame::CloseOutputSequence() {
 
 void ConsoleFrame::RecordInput() {
   if (editor->IsLocked()) return;
+  /* Return pressed in the output ends the input line where it stands */
+  if (editor->GetStartPosition() < output_end) editor->SetPosition(editor->LastPosition());
   editor->Insert("\n");
   int end = editor->GetStartPosition();
   if (end <= output_end) return;
@@ -221,6 +250,7 @@ int ConsoleFrame::OnClose() {
     exit(status);
   }
   console_shown = 0;
+  end_waiting_read();
   return 1;
 }
 
@@ -256,7 +286,7 @@ Scheme_Object *make_console_input_port(void) {
   scheme_make_pipe(&pipe_input, &pipe_output);
   static Scheme_Object *kind;
   if (!kind) {
-    scheme_register_extension_global(&kind, sizeof kind);
+    GC_add_root_range(&kind, &kind + 1);
     kind = scheme_make_port_type("tolvin-console-input-port");
   }
   return (Scheme_Object *)scheme_make_input_port(kind, pipe_input, console_get_char, console_peek_char,
@@ -273,12 +303,16 @@ Scheme_Object *make_output_port(const char *name) {
 Scheme_Object *make_console_output_port(void) { return make_output_port("stdout"); }
 Scheme_Object *make_console_error_port(void) { return make_output_port("stderr"); }
 
-void install_console(void) {
+void install_console_messages(void) {
   scheme_console_printf = console_printf;
   scheme_console_output = console_write;
+  scheme_make_stderr = make_console_error_port;
+}
+
+void install_console(void) {
+  install_console_messages();
   scheme_make_stdin = make_console_input_port;
   scheme_make_stdout = make_console_output_port;
-  scheme_make_stderr = make_console_error_port;
 }
 
 bool console_enter_exit_mode(int status) {

@@ -16,7 +16,7 @@ class nyMenu;
 enum { CONSOLE_CLOSE_ID = 77, CONSOLE_COPY_ID = 79 };
 
 /* Invariants: text before output_end is output or input already sent to
-   the input port and is never read again; edit_sequence_open is set
+   the input port; it is never read again and the user cannot change it; edit_sequence_open is set
    exactly while an edit sequence of the editor is open for output. */
 class ConsoleFrame : public nyFrame {
  public:
@@ -36,7 +36,7 @@ class ConsoleFrame : public nyFrame {
   void ScheduleRedraw();
   void CloseOutputSequence();
   /* The Return key: sends the text typed since output_end to the input
-     port, newline included. */
+     port, newline included (with the caret in the output, all of it). */
   void RecordInput();
 
   nyMediaCanvas *canvas;
@@ -63,6 +63,9 @@ void console_printf(const char *fmt, va_list args);
 void console_write(const char *s, long len);
 /* Installs the hooks above and the makers of the three standard ports. */
 void install_console(void);
+/* Only the hooks and the error port's maker: messages and the error port
+   go to the console, standard input and output stay the process's. */
+void install_console_messages(void);
 
 Scheme_Object *make_console_input_port(void);
 Scheme_Object *make_console_output_port(void);

@@ -5,6 +5,7 @@
 #include "runtime/escape_guard.h"
 #include "runtime/eventspace.h"
 #include "runtime/tolvin_timer.h"
+#include "runtime/toolkit_bridge.h"
 
 int app_started;
 int main_loop_running;
@@ -15,8 +16,8 @@ void init_dispatch(void) {
   static bool done;
   if (done) return;
   done = true;
-  REGISTER_SO(user_custodian);
-  REGISTER_SO(default_handler_prim);
+  GC_add_root_range(&user_custodian, &user_custodian + 1);
+  GC_add_root_range(&default_handler_prim, &default_handler_prim + 1);
   default_handler_prim = scheme_make_primitive_with_arity(default_event_dispatch_handler,
                                                           "default-event-dispatch-handler", 1, 1);
 }
@@ -66,7 +67,7 @@ void start_first_user_eventspace() {
 
 }  // namespace
 
-void main_loop_step(void) {
+void runtime::main_loop_step(void) {
   if (!app_started) start_first_user_eventspace();
   if (deliver_ready_event(DELIVER_TAKE)) return;
   do {
@@ -264,16 +265,16 @@ int predicate_check(Scheme_Object *o) {
 
 }  // namespace
 
-void dispatch_one_event(void) {
+void runtime::dispatch_one_event(void) {
   if (Eventspace *es = own_handled_eventspace()) handle_one_event(es, nullptr, nullptr);
 }
 
-int is_event_pending(void) {
+int runtime::is_event_pending(void) {
   Eventspace *es = own_handled_eventspace();
   return es && has_own_event(es);
 }
 
-void yield_until(int (*predicate)(void *), void *data) {
+void runtime::yield_until(int (*predicate)(void *), void *data) {
   if (Eventspace *es = own_handled_eventspace()) {
     while (!predicate(data)) handle_one_event(es, predicate, data);
     return;

@@ -32,16 +32,22 @@ enum Delivery_Mode {
   DELIVER_TAKE_PROGRESS /* the same, and mark the thread as having made progress */
 };
 
-void init_dispatch(void);
+/* The runtime's entries of the toolkit's services (toolkit/runtime_services.h). */
+namespace runtime {
 void main_loop_step(void);
+void dispatch_one_event(void);
+int is_event_pending(void);
+void yield_until(int (*predicate)(void *), void *data);
+/* window_messages.cpp */
+void dispatch_native_message(MSG *msg);
+}  // namespace runtime
+
+void init_dispatch(void);
 int deliver_ready_event(Delivery_Mode mode);
 void run_chosen_event(Eventspace *es);
 void dispatch_chosen_event(Eventspace *es);
 void handle_one_event(Eventspace *es, int (*predicate)(void *), void *data);
 int has_own_event(Eventspace *es);
-void dispatch_one_event(void);
-int is_event_pending(void);
-void yield_until(int (*predicate)(void *), void *data);
 void wait_until_idle(void);
 int is_eventspace_idle(void *es);
 int yield_events(void);

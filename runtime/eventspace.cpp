@@ -1,6 +1,7 @@
 /* Eventspace records, their per-eventspace services and handler threads. */
 #include "runtime/eventspace.h"
 
+#include "editor/snip_class_list.h"
 #include "runtime/callback_queue.h"
 #include "runtime/dispatch.h"
 #include "runtime/startup.h"
@@ -73,15 +74,37 @@ void shutdown_eventspace(Scheme_Object *o, void *) {
   remove_eventspace_callbacks(es);
 }
 
+/* The eventspace's own snip-class and data-class lists, made with it (the
+   main eventspace's on first use: its record comes before the editor). */
+void make_class_lists(Eventspace *es) {
+  if (es->snip_classes) return;
+  es->snip_classes = nyMakeTheSnipClassList();
+  es->data_classes = nyMakeTheBufferDataClassList();
+}
+
+nySnipClassList *current_snip_classes() {
+  Eventspace *es = get_current_eventspace();
+  if (!es) return nullptr;
+  make_class_lists(es);
+  return (nySnipClassList *)es->snip_classes;
+}
+
+nyBufferDataClassList *current_data_classes() {
+  Eventspace *es = get_current_eventspace();
+  if (!es) return nullptr;
+  make_class_lists(es);
+  return (nyBufferDataClassList *)es->data_classes;
+}
+
 }  // namespace
 
 void init_eventspace_module(void) {
   static bool done;
   if (done) return;
   done = true;
-  REGISTER_SO(main_eventspace);
-  REGISTER_SO(startup_override);
-  REGISTER_SO(window_list_chain);
+  GC_add_root_range(&main_eventspace, &main_eventspace + 1);
+  GC_add_root_range(&startup_override, &startup_override + 1);
+  GC_add_root_range(&window_list_chain, &window_list_chain + 1);
   init_callback_queues();
   init_timer_list();
   current_eventspace_slot = scheme_new_config_slot();
@@ -90,6 +113,7 @@ void init_eventspace_module(void) {
   eventspace_type = scheme_make_type("<eventspace>");
   main_eventspace = alloc_eventspace();
   startup_override = main_eventspace;
+  nySetClassListSource(current_snip_classes, current_data_classes);
 }
 
 Eventspace *init_eventspace(Eventspace *es, Scheme_Config *config) {
@@ -99,6 +123,7 @@ Eventspace *init_eventspace(Eventspace *es, Scheme_Config *config) {
   es->busy_count = 0;
   es->shutdown = 0;
   es->modal_window = nullptr;
+  make_class_lists(es);
   WindowListLink *link = (WindowListLink *)GC_native_new(sizeof(WindowListLink));
   link->windows = es->top_level_windows;
   link->eventspace_cell = (Eventspace **)GC_alloc_ptrfree(sizeof(Eventspace *));
@@ -127,7 +152,7 @@ Eventspace *init_eventspace(Eventspace *es, Scheme_Config *config) {
 
 Eventspace *make_eventspace(Scheme_Config *config) { return init_eventspace(nullptr, config); }
 
-Eventspace *eventspace_of(nyWindowBase *window) {
+Eventspace *runtime::eventspace_of(nyWindowBase *window) {
   if (Eventspace *es = stored_eventspace(window)) return es;
   if (startup_override) return startup_override;
   Scheme_Thread *p = scheme_current_thread;
@@ -136,7 +161,7 @@ Eventspace *eventspace_of(nyWindowBase *window) {
   return v && EVENTSPACEP(v) ? (Eventspace *)v : nullptr;
 }
 
-Eventspace *get_current_eventspace(void) { return nyTheApp ? eventspace_of(nullptr) : nullptr; }
+Eventspace *runtime::get_current_eventspace(void) { return nyTheApp ? eventspace_of(nullptr) : nullptr; }
 
 Eventspace *require_current_eventspace(const char *who) {
   Eventspace *es = get_current_eventspace();
@@ -144,21 +169,21 @@ Eventspace *require_current_eventspace(const char *who) {
   return es;
 }
 
-int in_main_eventspace(void) { return get_current_eventspace() == main_eventspace; }
+int runtime::in_main_eventspace(void) { return get_current_eventspace() == main_eventspace; }
 int is_eventspace_shutdown(Eventspace *es) { return es->shutdown; }
 
-nyChildList *get_top_level_window_list(nyWindowBase *window) {
-  Eventspace *es = eventspace_of(window);
+nyChildList *runtime::get_top_level_window_list(nyWindowBase *window) {
+  Eventspace *es = runtime::eventspace_of(window);
   return es ? es->top_level_windows : nullptr;
 }
 
-nyWindowBase *get_modal_window(nyWindowBase *window) {
-  Eventspace *es = eventspace_of(window);
+nyWindowBase *runtime::get_modal_window(nyWindowBase *window) {
+  Eventspace *es = runtime::eventspace_of(window);
   return es ? es->modal_window : nullptr;
 }
 
-void push_modal_window(nyWindowBase *window, nyWindowBase *dialog) {
-  Eventspace *es = eventspace_of(window);
+void runtime::push_modal_window(nyWindowBase *window, nyWindowBase *dialog) {
+  Eventspace *es = runtime::eventspace_of(window);
   if (es->modal_window) {
     ModalNode *n = (ModalNode *)GC_native_new(sizeof(ModalNode));
     n->window = es->modal_window;
@@ -168,8 +193,8 @@ void push_modal_window(nyWindowBase *window, nyWindowBase *dialog) {
   es->modal_window = dialog;
 }
 
-void pop_modal_window(nyWindowBase *window, nyWindowBase *dialog) {
-  Eventspace *es = eventspace_of(window);
+void runtime::pop_modal_window(nyWindowBase *window, nyWindowBase *dialog) {
+  Eventspace *es = runtime::eventspace_of(window);
   if (es->modal_window == dialog) es->modal_window = nullptr;
   for (ModalNode **link = &es->modal_stack; *link;) {
     ModalNode *n = *link;
@@ -184,12 +209,12 @@ void pop_modal_window(nyWindowBase *window, nyWindowBase *dialog) {
   }
 }
 
-int get_busy_count(void) {
+int runtime::get_busy_count(void) {
   Eventspace *es = get_current_eventspace();
   return es ? es->busy_count : 0;
 }
 
-void set_busy_count(int n) {
+void runtime::set_busy_count(int n) {
   Eventspace *es = get_current_eventspace();
   if (es) es->busy_count = n;
 }

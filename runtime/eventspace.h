@@ -31,7 +31,7 @@ struct Eventspace {
   int handler_suspended;       /* 1 while the idle handler has suspended itself */
   WindowHolder *holder;        /* reachable only from here: its finalizer runs once the eventspace is gone */
   nyChildList *top_level_windows;
-  void *snip_classes;
+  void *snip_classes;          /* its nySnipClassList and nyBufferDataClassList */
   void *data_classes;
   nyWindowBase *modal_window;
   ModalNode *modal_stack;      /* earlier modal windows, most recent first */
@@ -94,10 +94,6 @@ int is_eventspace_shutdown(Eventspace *es);
 /* The head of the chain of every eventspace's top-level list. */
 extern WindowListLink *window_list_chain;
 
-/* Whether a window of its top-level list is shown. */
-int has_shown_top_level_window(Eventspace *es);
-/* The eventspace of a native window's top-level frame or dialog, or null. */
-Eventspace *eventspace_of_native_window(HWND window);
 
 /* Handler threads. */
 void hand_over_event(Eventspace *es);
@@ -105,5 +101,18 @@ void hand_over_event(Eventspace *es);
    a handler and not ready, so it receives nothing more. */
 void clear_handler_state(Eventspace *es);
 void wait_for_event(Eventspace *es);
+
+/* The runtime's entries of the toolkit's services about eventspaces. */
+namespace runtime {
+Eventspace *get_current_eventspace(void);
+int in_main_eventspace(void);
+Eventspace *eventspace_of(nyWindowBase *window);
+nyChildList *get_top_level_window_list(nyWindowBase *window);
+nyWindowBase *get_modal_window(nyWindowBase *window);
+void push_modal_window(nyWindowBase *window, nyWindowBase *dialog);
+void pop_modal_window(nyWindowBase *window, nyWindowBase *dialog);
+int get_busy_count(void);
+void set_busy_count(int n);
+}  // namespace runtime
 
 #endif

@@ -19,9 +19,9 @@ void gdi_exit_hook(int status) {
 
 }  // namespace
 
-void register_gdi_object(HGDIOBJ handle) {
+void runtime::register_gdi_object(HGDIOBJ handle) {
   if (!registry) {
-    REGISTER_SO(registry);
+    GC_add_root_range(&registry, &registry + 1);
     registry = scheme_make_hash_table(7, SCHEME_hash_ptr, 0, 0);
     saved_exit = scheme_exit;
     scheme_exit = gdi_exit_hook;
@@ -29,7 +29,7 @@ void register_gdi_object(HGDIOBJ handle) {
   if (handle) scheme_add_to_table(registry, (const char *)handle, (void *)handle, 0);
 }
 
-void delete_gdi_object(HGDIOBJ handle) {
+void runtime::delete_gdi_object(HGDIOBJ handle) {
   if (registry && handle) {
     Scheme_Bucket *b = scheme_hash_find_bucket(registry, (const char *)handle, 0);
     if (b) b->val = nullptr;

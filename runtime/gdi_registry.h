@@ -5,9 +5,11 @@
 
 #include <windows.h>
 
+namespace runtime {
 /* Records a handle; a null handle only makes the registry. */
 void register_gdi_object(HGDIOBJ handle);
 void delete_gdi_object(HGDIOBJ handle);
+}  // namespace runtime
 void delete_all_gdi_objects(void);
 /* Number of recorded handles not yet deleted. */
 int live_gdi_object_count(void);

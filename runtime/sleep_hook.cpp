@@ -43,7 +43,7 @@ void stop_keep_alive_timer(void) {
   keep_alive_id = 0;
 }
 
-void set_keep_alive_timer(int on) {
+void runtime::set_keep_alive_timer(int on) {
   keep_alive_enabled = on != 0;
   if (keep_alive_enabled)
     start_keep_alive_timer();
@@ -90,7 +90,7 @@ void gui_sleep(float seconds, void *fds) {
     sleep_for_input(seconds, fds);
 }
 
-LeaveEventRecord *queue_leave_event(Eventspace *es, nyWindowBase *window, int x, int y, int flags) {
+LeaveEventRecord *runtime::queue_leave_event(Eventspace *es, nyWindowBase *window, int x, int y, int flags) {
   LeaveEvent *e = (LeaveEvent *)GC_native_new(sizeof(LeaveEvent));
   e->window = window;
   e->x = x;

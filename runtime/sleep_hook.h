@@ -21,4 +21,9 @@ void stop_keep_alive_timer(void);
 
 int check_for_break(void);
 
+namespace runtime {
+void set_keep_alive_timer(int on);
+LeaveEventRecord *queue_leave_event(Eventspace *es, nyWindowBase *window, int x, int y, int flags);
+}  // namespace runtime
+
 #endif

@@ -12,4 +12,11 @@ class TolvinApp : public nyApplication {
   int OnExit() override { return 0; }
 };
 
+namespace runtime {
+/* Makes the TolvinApp once, its static a registered root. */
+void create_app_object();
+/* Enters the interpreter, whose start-up function runs the application. */
+int gui_runtime_main(int argc, char **argv);
+}  // namespace runtime
+
 #endif

@@ -18,7 +18,7 @@ void init_timer_list(void) {
   static bool done;
   if (done) return;
   done = true;
-  REGISTER_SO(timer_list);
+  GC_add_root_range(&timer_list, &timer_list + 1);
 }
 
 TolvinTimer::TolvinTimer() : TolvinTimer(eventspace_of(nullptr)) {}
@@ -126,7 +126,7 @@ class CallbackTimer : public TolvinTimer {
 
 }  // namespace
 
-nyTimer *make_callback_timer(nyWindowBase *window, void (*notify)(void *), void *data) {
+nyTimer *runtime::make_callback_timer(nyWindowBase *window, void (*notify)(void *), void *data) {
   Eventspace *es = nullptr;
   for (nyWindowBase *w = window; w && !es; w = w->GetParent()) es = stored_eventspace(w);
   return new CallbackTimer(es ? es : eventspace_of(nullptr), notify, data);

@@ -15,6 +15,7 @@
 #include "toolkit/windows/timer.h"
 
 struct Eventspace;
+class nyWindowBase;
 
 /* one_shot: 1 one-shot, 0 periodic, -1 while its notification runs;
    interval: milliseconds, -1 when stopped. */
@@ -54,6 +55,10 @@ void unlink_timer(TolvinTimer *t);
    periodic one that its notification neither stopped nor restarted. */
 void fire_timer(TolvinTimer *t);
 void stop_eventspace_timers(Eventspace *es);
+
+namespace runtime {
+nyTimer *make_callback_timer(nyWindowBase *window, void (*notify)(void *), void *data);
+}  // namespace runtime
 int eventspace_has_timer(Eventspace *es);
 
 #endif

@@ -1,28 +1,31 @@
-/* The services the toolkit calls in the runtime that are not part of an
-   eventspace or the main loop: window hooks, the working directory, the
-   print setup, image types, error reports and the wrappers' destruction
-   notice. */
+/* The runtime's table of the toolkit's services, and the services that are
+   not part of an eventspace or the main loop: window hooks, the working
+   directory, the print setup, image types, error reports; the wrappers'
+   destruction notice is the class bindings'. */
+#include "runtime/toolkit_services.h"
+
 #include <windows.h>
 #include <stdio.h>
 #include <string.h>
 
 #include "scheme.h"
 
+#include "bindings/wrapper.h"
+
+#include "runtime/dispatch.h"
+#include "runtime/eventspace.h"
+#include "runtime/gdi_registry.h"
+#include "runtime/sleep_hook.h"
 #include "runtime/startup.h"
-#include "toolkit/runtime_services.h"
+#include "runtime/tolvin_app.h"
+#include "runtime/tolvin_timer.h"
+#include "toolkit/windows/message_box.h"
 
 namespace {
 
 /* The default print setup until the current-ps-setup parameter holds one
    (a registered root). */
 nyPsSetup *default_ps_setup;
-
-}  // namespace
-
-void bind_native_destroyed(Scheme_Class_Object *wrapper) {
-  wrapper->primflag = -1;
-  wrapper->primdata = nullptr;
-}
 
 void on_top_level_window_created(nyWindowBase *) {}
 void on_top_level_window_destroyed(Eventspace *, nyWindowBase *) {}
@@ -37,7 +40,7 @@ nyPsSetup *get_current_ps_setup() { return default_ps_setup; }
 void set_current_ps_setup(nyPsSetup *setup) {
   static bool rooted;
   if (!rooted) {
-    REGISTER_SO(default_ps_setup);
+    GC_add_root_range(&default_ps_setup, &default_ps_setup + 1);
     rooted = true;
   }
   default_ps_setup = setup;
@@ -67,5 +70,42 @@ void report_error_message(const char *text) {
   if (scheme_console_printf)
     scheme_console_print("%s\n", text);
   else
-    MessageBoxA(nullptr, text, "Error", MB_OK);
+    nyMessageBox(text, "Error", nyMESSAGE_BOX_OK | nyMESSAGE_BOX_CENTRE, nullptr, -1, -1);
 }
+
+const RuntimeServices runtime_services = {
+    bind_wrapper_native_destroyed,
+    runtime::create_app_object,
+    runtime::gui_runtime_main,
+    runtime::main_loop_step,
+    runtime::is_event_pending,
+    runtime::dispatch_one_event,
+    runtime::get_current_eventspace,
+    runtime::in_main_eventspace,
+    runtime::eventspace_of,
+    runtime::get_top_level_window_list,
+    runtime::get_modal_window,
+    runtime::push_modal_window,
+    runtime::pop_modal_window,
+    runtime::yield_until,
+    runtime::get_busy_count,
+    runtime::set_busy_count,
+    on_top_level_window_created,
+    on_top_level_window_destroyed,
+    runtime::queue_leave_event,
+    runtime::dispatch_native_message,
+    runtime::make_callback_timer,
+    runtime::set_keep_alive_timer,
+    sync_current_directory,
+    runtime::register_gdi_object,
+    runtime::delete_gdi_object,
+    get_current_ps_setup,
+    set_current_ps_setup,
+    ask_ps_setup_from_user,
+    guess_image_type,
+    report_error_message,
+};
+
+}  // namespace
+
+const RuntimeServices &gui_runtime_services = runtime_services;

@@ -1,5 +1,12 @@
 /* Window messages: the search of the desktop's top-level windows for a
-   message of a ready eventspace, and their dispatch. */
+   message of a ready eventspace, and their dispatch.
+
+   A peek for a top-level window's messages also finds its descendants'
+   messages, but not their timers (an editor canvas's caret blinks by one):
+   a timer is found only by a peek for its own window. While a timer is
+   due, the search also peeks every descendant of the
+   windows it looks at, for timers; a timer left queued would end every
+   sleep at once. */
 #include <windows.h>
 
 #include "runtime/dispatch.h"
@@ -9,7 +16,6 @@
 #include "toolkit/windows/application.h"
 #include "toolkit/windows/window_procs.h"
 
-DWORD last_message_time;
 
 
 namespace {
@@ -18,10 +24,33 @@ struct Search {
   Eventspace *target; /* only this eventspace's windows, or null for every ready one */
   bool unowned;       /* with a target: windows of no eventspace too */
   bool remove;
+  bool child_timers; /* a window's timer is due: peek descendants for timers too */
   MSG *msg;
   Eventspace *found;
   bool hit;
 };
+
+/* The timer messages: WM_TIMER up to the system's own (the caret's), 0x118. */
+const UINT FIRST_TIMER_MESSAGE = WM_TIMER, LAST_TIMER_MESSAGE = 0x118;
+
+bool timer_due() {
+  MSG m;
+  return PeekMessageA(&m, nullptr, FIRST_TIMER_MESSAGE, LAST_TIMER_MESSAGE, PM_NOREMOVE);
+}
+
+BOOL CALLBACK check_child_for_timer(HWND child, LPARAM data) {
+  Search *s = (Search *)data;
+  if (!PeekMessageA(s->msg, child, FIRST_TIMER_MESSAGE, LAST_TIMER_MESSAGE, s->remove ? PM_REMOVE : PM_NOREMOVE))
+    return TRUE;
+  s->hit = true;
+  return FALSE;
+}
+
+bool peek_window(HWND window, Search *s) {
+  if (PeekMessageA(s->msg, window, 0, 0, s->remove ? PM_REMOVE : PM_NOREMOVE)) return true;
+  if (s->child_timers) EnumChildWindows(window, check_child_for_timer, (LPARAM)s);
+  return s->hit;
+}
 
 BOOL CALLBACK check_window_for_message(HWND window, LPARAM data) {
   Search *s = (Search *)data;
@@ -41,15 +70,15 @@ BOOL CALLBACK check_window_for_message(HWND window, LPARAM data) {
     s->hit = true;
     return FALSE;
   }
-  if (!PeekMessageA(s->msg, window, 0, 0, s->remove ? PM_REMOVE : PM_NOREMOVE)) return TRUE;
+  if (!peek_window(window, s)) return TRUE;
   s->found = es;
   s->hit = true;
   return FALSE;
 }
 
 bool search_window_messages(Eventspace *target, bool unowned, MSG *msg, bool remove, Eventspace **found) {
-  Search s = {target, unowned, remove, msg, nullptr, false};
   stop_keep_alive_timer();
+  Search s = {target, unowned, remove, timer_due(), msg, nullptr, false};
   EnumWindows(check_window_for_message, (LPARAM)&s);
   start_keep_alive_timer();
   if (s.hit && found) *found = s.found;
@@ -85,7 +114,7 @@ int peek_window_message(bool test_only, bool current_only, MSG *msg, Eventspace 
   return 1;
 }
 
-void dispatch_native_message(MSG *msg) {
+void runtime::dispatch_native_message(MSG *msg) {
   if (msg->message == kLeaveMessage) {
     LeaveEvent *e = (LeaveEvent *)msg->lParam;
     nySendLeaveEvent(e->window, e->x, e->y, e->flags);

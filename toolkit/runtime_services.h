@@ -1,8 +1,10 @@
-/* The services the toolkit calls in the GUI runtime core and in the class
-   bindings. The runtime defines them; the toolkit's own tests link a small
-   stand-in of their own instead.
+/* The services the toolkit and the editor call in the GUI runtime core and
+   in the class bindings: one table of entry points that the runtime installs
+   at start-up (the tests install a stand-in of their own), and the free
+   functions below, each of which calls its entry of the installed table.
 
-   The toolkit reaches the runtime through nothing but these. */
+   The toolkit reaches the runtime through nothing but these, so that it
+   links without the runtime. */
 #ifndef TOOLKIT_RUNTIME_SERVICES_H
 #define TOOLKIT_RUNTIME_SERVICES_H
 
@@ -85,7 +87,8 @@ LeaveEventRecord *queue_leave_event(Eventspace *eventspace, nyWindowBase *window
    the application's FilterMessage and, when not consumed, translated,
    stamped into last_message_time and dispatched. */
 void dispatch_native_message(MSG *message);
-/* The time of the last message dispatch_native_message dispatched. */
+/* The time of the last message dispatch_native_message dispatched; the
+   toolkit's state, stamped by whoever dispatches. */
 extern DWORD last_message_time;
 
 /* A timer of the runtime's one list that calls notify(data) each time it
@@ -123,5 +126,47 @@ int guess_image_type(const char *path);
 /* Shows a message to the user (the console when there is one, else a
    message box titled "Error"); the caller goes on. */
 void report_error_message(const char *text);
+
+/* ------------------------------------------------ the table of entries */
+
+/* One entry per service above, of the same name and type. */
+struct RuntimeServices {
+  void (*bind_native_destroyed)(Scheme_Class_Object *wrapper);
+  void (*create_app_object)();
+  int (*gui_runtime_main)(int argc, char **argv);
+  void (*main_loop_step)();
+  int (*is_event_pending)();
+  void (*dispatch_one_event)();
+  Eventspace *(*get_current_eventspace)();
+  int (*in_main_eventspace)();
+  Eventspace *(*eventspace_of)(nyWindowBase *window);
+  nyChildList *(*get_top_level_window_list)(nyWindowBase *window);
+  nyWindowBase *(*get_modal_window)(nyWindowBase *window);
+  void (*push_modal_window)(nyWindowBase *window, nyWindowBase *dialog);
+  void (*pop_modal_window)(nyWindowBase *window, nyWindowBase *dialog);
+  void (*yield_until)(int (*predicate)(void *data), void *data);
+  int (*get_busy_count)();
+  void (*set_busy_count)(int count);
+  void (*on_top_level_window_created)(nyWindowBase *window);
+  void (*on_top_level_window_destroyed)(Eventspace *eventspace, nyWindowBase *window);
+  LeaveEventRecord *(*queue_leave_event)(Eventspace *eventspace, nyWindowBase *window, int x, int y,
+                                         int flags);
+  void (*dispatch_native_message)(MSG *message);
+  nyTimer *(*make_callback_timer)(nyWindowBase *window, void (*notify)(void *data), void *data);
+  void (*set_keep_alive_timer)(int on);
+  void (*sync_current_directory)();
+  void (*register_gdi_object)(HGDIOBJ handle);
+  void (*delete_gdi_object)(HGDIOBJ handle);
+  nyPsSetup *(*get_current_ps_setup)();
+  void (*set_current_ps_setup)(nyPsSetup *setup);
+  int (*ask_ps_setup_from_user)(nyWindowBase *parent);
+  int (*guess_image_type)(const char *path);
+  void (*report_error_message)(const char *text);
+};
+
+/* Makes the table the one the services above call; it must outlive every
+   call, and be installed before the toolkit is initialised. Answers the
+   table it replaces (null at first). */
+const RuntimeServices *install_runtime_services(const RuntimeServices *services);
 
 #endif

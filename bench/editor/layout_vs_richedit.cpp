@@ -14,7 +14,8 @@
 #include "gc.h"
 #include "toolkit/windows/application.h"
 #include "toolkit/windows/frame.h"
-#include "toolkit/windows/startup.h"
+#include "toolkit/tests/runtime_stand_in.h"
+#include "toolkit/windows/toolkit_init.h"
 
 namespace {
 
@@ -136,6 +137,7 @@ Times run_richedit(const std::string &text)
 int main()
 {
   GC_registered_statics_only = 1;
+  stand_in::install();
   nyInitializeToolkit(GetModuleHandleA(nullptr));
   new BenchApplication;
   std::string text = make_text("\n");

@@ -14,7 +14,8 @@
 #include "editor/tests/display_admin.h"
 #include "bench/editor/bench_clock.h"
 #include "gc.h"
-#include "toolkit/windows/startup.h"
+#include "toolkit/tests/runtime_stand_in.h"
+#include "toolkit/windows/toolkit_init.h"
 
 namespace {
 
@@ -85,6 +86,7 @@ double median_cost(int n, Edit edit, bool inside, bool drawn)
 int main()
 {
   GC_registered_statics_only = 1;
+  stand_in::install();
   nyInitializeToolkit(GetModuleHandleA(nullptr));
   nyEditorLibraryInit();
 

@@ -21,7 +21,8 @@
 #include "toolkit/draw/memory_dc.h"
 #include "toolkit/draw/pen.h"
 #include "toolkit/draw/stock.h"
-#include "toolkit/windows/startup.h"
+#include "toolkit/tests/runtime_stand_in.h"
+#include "toolkit/windows/toolkit_init.h"
 
 namespace {
 
@@ -118,6 +119,7 @@ int main(int argc, char **argv)
 {
   GC_registered_statics_only = 1;
   GC_add_root_range(&objects, &objects + 1);
+  stand_in::install();
   nyInitializeToolkit(GetModuleHandleA(nullptr));
   int count = argc > 1 ? atoi(argv[1]) : 100000;
   int rounds = argc > 2 ? atoi(argv[2]) : 5;

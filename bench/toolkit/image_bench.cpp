@@ -8,6 +8,7 @@
 
 #include "gc.h"
 #include "toolkit/draw/bitmap.h"
+#include "toolkit/tests/runtime_stand_in.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   GC_registered_statics_only = 1;
+  stand_in::install();
   GC_init();
   GC_add_root_range(&roots, &roots + 1);
   roots.bitmap = new nyBitmap();

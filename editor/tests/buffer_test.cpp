@@ -5,10 +5,13 @@
 
 #include <string>
 
+#include "editor/keymap.h"
 #include "editor/line_tree.h"
 #include "editor/media_admin.h"
 #include "editor/media_edit.h"
+#include "editor/media_pasteboard.h"
 #include "editor/snip.h"
+#include "editor/tests/editor_test_util.h"
 #include "editor/snip_admin.h"
 #include "editor/style_list.h"
 #include "toolkit/draw/bitmap.h"
@@ -320,6 +323,98 @@ TEST_F(BufferTest, MovesByPositionAndLineWithTheAnchorRules)
   e->MovePosition(nyKEY_HOME);
   EXPECT_EQ(e->GetStartPosition(), 0);
   EXPECT_EQ(e->GetEndPosition(), 3);
+}
+
+TEST_F(BufferTest, EveryNewBufferHasAKeymapOfItsOwn)
+{
+  nyMediaEdit *a = new nyMediaEdit(), *b = new nyMediaEdit();
+  nyMediaPasteboard *p = new nyMediaPasteboard();
+  ASSERT_NE(a->GetKeymap(), nullptr);
+  ASSERT_NE(p->GetKeymap(), nullptr);
+  EXPECT_NE(a->GetKeymap(), b->GetKeymap());
+  EXPECT_NE(a->GetKeymap(), p->GetKeymap());
+}
+
+TEST_F(BufferTest, TheEditorKeymapFunctions)
+{
+  nyKeymap *k = new nyKeymap();
+  nyAddEditorKeymapFunctions(k);
+  nyMediaEdit *e = editor_with("one two");
+  struct Case { const char *name; int start, end; const char *text; };
+  const Case cases[] = {
+      {"select-all", 0, 7, "one two"},
+      {"delete-selection", 0, 0, ""},
+      {"undo", 7, 7, "one two"},
+      {"redo", 0, 0, ""},
+      {"undo", 7, 7, "one two"},
+      {"select-all", 0, 7, "one two"},
+      {"clear-selection", 0, 0, ""},
+  };
+  for (const Case &c : cases) {
+    EXPECT_TRUE(k->CallFunction(c.name, e, nullptr, false)) << c.name;
+    EXPECT_EQ(text_of(e), c.text) << c.name;
+    EXPECT_EQ(e->GetStartPosition(), c.start) << c.name;
+    EXPECT_EQ(e->GetEndPosition(), c.end) << c.name;
+  }
+  // Each of the eleven is there; none acts on what is not an editor.
+  const char *names[] = {"copy-clipboard", "copy-append-clipboard", "cut-clipboard", "cut-append-clipboard",
+                         "paste-clipboard", "delete-selection", "clear-selection", "delete-to-end-of-line",
+                         "undo", "redo", "select-all"};
+  nyKeymap *probe = new nyKeymap();
+  probe->ChainToKeymap(k, false);
+  for (const char *name : names) EXPECT_TRUE(probe->CallFunction(name, nullptr, nullptr, true)) << name;
+  EXPECT_FALSE(probe->CallFunction("no-such-function", nullptr, nullptr, true));
+
+  // The text functions bring the editor functions with them.
+  nyKeymap *t = new nyKeymap();
+  nyMediaEdit::AddTextKeymapFunctions(t);
+  e = editor_with("one two");
+  e->SetPosition(0);
+  EXPECT_TRUE(t->CallFunction("select-all", e, nullptr, false));
+  EXPECT_EQ(e->GetEndPosition(), 7);
+}
+
+/* A keymap in the middle of a sequence, with a break callback that counts. */
+struct PendingSequence {
+  explicit PendingSequence(nyMediaEdit *e) : keymap(e->GetKeymap())
+  {
+    keymap->AddFunction("save", [](void *, nyEvent *, void *) { return true; }, nullptr);
+    keymap->MapFunction("c:x;c:s", "save");
+  }
+  /* True when c:x left the keymap waiting for the rest. */
+  bool Start()
+  {
+    keymap->SetBreakSequenceCallback([](void *data) { ++*static_cast<int *>(data); }, &breaks);
+    breaks = 0;
+    nyKeyEvent *e = key('x');
+    e->control_down = true;
+    return keymap->HandleKeyEvent(nullptr, e) && keymap->HasPendingPrefix();
+  }
+  nyKeymap *keymap;
+  int breaks = 0;
+};
+
+TEST_F(BufferTest, LosingTheCaretOrMovingTheSelectionBreaksAPendingSequence)
+{
+  nyMediaEdit *e = editor_with("abc");
+  e->SetAdmin(new RecordingAdmin());
+  PendingSequence seq(e);
+  struct Case { const char *what; void (*act)(nyMediaEdit *); };
+  const Case cases[] = {
+      {"losing the caret", [](nyMediaEdit *e) { e->OwnCaret(false); }},
+      {"setting the selection", [](nyMediaEdit *e) { e->SetPosition(1); }},
+      {"a move", [](nyMediaEdit *e) { e->MovePosition(nyKEY_LEFT); }},
+  };
+  for (const Case &c : cases) {
+    ASSERT_TRUE(seq.Start()) << c.what;
+    c.act(e);
+    EXPECT_FALSE(seq.keymap->HasPendingPrefix()) << c.what;
+    EXPECT_EQ(seq.breaks, 1) << c.what;
+  }
+  // Gaining the caret leaves the sequence pending.
+  ASSERT_TRUE(seq.Start());
+  e->OwnCaret(true);
+  EXPECT_TRUE(seq.keymap->HasPendingPrefix());
 }
 
 }  // namespace

@@ -17,7 +17,11 @@
 #include "editor/keymap.h"
 #include "editor/media_canvas.h"
 #include "editor/media_edit.h"
+#include "editor/style.h"
+#include "editor/style_delta.h"
+#include "editor/style_list.h"
 #include "editor/tests/edit_text.h"
+#include "editor/tests/line_check.h"
 #include "editor/tests/window_test_util.h"
 #include "toolkit/draw/canvas_dc.h"
 #include "toolkit/draw/colour.h"
@@ -39,6 +43,19 @@ void type_text(const char *text)
     SendInput(2, in, sizeof(INPUT));
     pump(20);
   }
+}
+
+/* Presses and releases a virtual key. */
+void press(WORD vk)
+{
+  INPUT in[2] = {};
+  for (int k = 0; k < 2; k++) {
+    in[k].type = INPUT_KEYBOARD;
+    in[k].ki.wVk = vk;
+    in[k].ki.dwFlags = KEYEVENTF_EXTENDEDKEY | (k ? KEYEVENTF_KEYUP : 0);
+  }
+  SendInput(2, in, sizeof(INPUT));
+  pump(30);
 }
 
 /* A canvas whose editor wraps at the width it shows. */
@@ -121,6 +138,20 @@ class CanvasWindowTest : public ::testing::Test {
     pump(50);
     return c;
   }
+  /* An editor holding text with the caret at its start, in a canvas that
+     wraps it at its width, with the keyboard focus. */
+  WrappingCanvas *FocusedWrapping(const std::string &text, int w, int h)
+  {
+    nyMediaEdit *e = new nyMediaEdit;
+    e->Insert(text.c_str());
+    e->SetPosition(0);
+    WrappingCanvas *c = new WrappingCanvas(frame, e, w, h);
+    pump();
+    SetForegroundWindow(frame->GetHWND());
+    c->SetFocus();
+    pump(50);
+    return c;
+  }
   bool black(nyMediaCanvas *c, float x, float y)
   {
     nyColour *col = new nyColour;
@@ -148,10 +179,8 @@ TEST_F(CanvasWindowTest, TypedKeysInsertAndTheCaretBlinks)
   float x = e->caret_x - ox, y = (e->caret_top + e->caret_bottom) / 2 - oy;
   bool before = black(c, x, y);
   EXPECT_TRUE(before);
-  pump(560);
-  EXPECT_NE(black(c, x, y), before);
-  pump(500);
-  EXPECT_EQ(black(c, x, y), before);
+  EXPECT_TRUE(pump_until([&] { return black(c, x, y) != before; })) << "the caret blinks off";
+  EXPECT_TRUE(pump_until([&] { return black(c, x, y) == before; })) << "and on again";
 }
 
 TEST_F(CanvasWindowTest, SelectionIsDrawnInTheWindow)
@@ -197,6 +226,95 @@ TEST_F(CanvasWindowTest, WrappingFollowsTheWidthAndScrollingTheCaret)
   pump();
   c->GetView(&vx, &vy, &vw, &vh);
   EXPECT_FLOAT_EQ(vy, 0);
+}
+
+TEST_F(CanvasWindowTest, AWrappingCanvasResizedAndRestyledKeepsItsLinesAndTyping)
+{
+  std::string para = "Wrapping text flows from line to line as the canvas is made narrower or wider, "
+                     "and the well-known hyphenated words may break after their hyphens.";
+  std::string text = para + "\n" + para + "\n" + para;
+  WrappingCanvas *c = FocusedWrapping(text, 400, 280);
+  nyMediaEdit *e = c->edit;
+  keep_step_picture(frame->GetHWND(), "1-wide");
+  // A few pixels at a time: most steps leave every break where it was.
+  for (int w = 400; w >= 370; w -= 3) {
+    c->SetSize(0, 0, w, 280, 0);
+    pump();
+    ASSERT_EQ(line_problems(e), "") << w;
+  }
+  keep_step_picture(frame->GetHWND(), "2-narrower");
+  c->SetSize(0, 0, 260, 280, 0);
+  pump();
+  EXPECT_EQ(line_problems(e), "");
+  keep_step_picture(frame->GetHWND(), "3-narrow");
+  // Restyled: the whole list's standard style, then a range.
+  nyStyle *standard = e->GetStyleList()->FindNamedStyle("Standard");
+  standard->SetDelta(new nyStyleDelta(nyCHANGE_BIGGER, 3));
+  pump();
+  EXPECT_EQ(line_problems(e), "");
+  keep_step_picture(frame->GetHWND(), "4-bigger");
+  e->ChangeStyle(new nyStyleDelta(nyCHANGE_BOLD), 0, 20);
+  e->SetLineSpacing(2);
+  pump();
+  EXPECT_EQ(line_problems(e), "");
+  keep_step_picture(frame->GetHWND(), "5-bold-spaced");
+  // Typing after all that lands at the caret, in order.
+  e->SetPosition(9);
+  pump();
+  type_text("new ");
+  EXPECT_EQ(text_of(e), text.substr(0, 9) + "new " + text.substr(9));
+  EXPECT_EQ(line_problems(e), "");
+  c->SetSize(0, 0, 400, 280, 0);
+  pump();
+  EXPECT_EQ(line_problems(e), "");
+  keep_step_picture(frame->GetHWND(), "6-typed-wide");
+}
+
+TEST_F(CanvasWindowTest, ArrowAndPageKeysMoveThroughAWrappingEditor)
+{
+  std::string text;
+  for (int i = 0; i < 120; i++) text += "word" + std::to_string(i) + (i % 25 == 24 ? "\n" : " ");
+  WrappingCanvas *c = FocusedWrapping(text, 300, 200);
+  nyMediaEdit *e = c->edit;
+  ASSERT_TRUE(c->IsFocusOn());
+  ASSERT_GT(e->LineCount(), 20) << "wrapped into many lines";
+
+  const char *dir = std::getenv("EDITOR_ARTEFACTS");
+  bool pictures = std::getenv("EDITOR_SAVE_PICTURES");
+  int shot = 0;
+  auto line = [&] { return e->PositionLine(e->GetStartPosition(), e->PositionAtEol()); };
+  auto keep = [&](const char *key) {
+    if (!pictures) return;
+    char name[64];
+    std::snprintf(name, sizeof name, "/moves_%02d_%s.bmp", shot++, key);
+    save_picture(frame->GetHWND(), std::string(dir ? dir : ".") + name);
+  };
+  // The caret's line lies inside the view after every key.
+  auto in_view = [&](const char *key) {
+    float vx, vy, vw, vh, top, bottom;
+    c->GetView(&vx, &vy, &vw, &vh);
+    e->position_box(e->GetStartPosition(), e->PositionAtEol(), nullptr, &top, &bottom);
+    EXPECT_GE(top, vy - 1) << key;
+    EXPECT_LE(bottom, vy + vh + 1) << key;
+    keep(key);
+  };
+  keep("start");
+  struct Key { WORD vk; const char *name; int lines_at_least, lines_at_most; };  // the caret line's change
+  const Key keys[] = {
+      {VK_DOWN, "down", 1, 1},         {VK_DOWN, "down", 1, 1},        {VK_RIGHT, "right", 0, 1},
+      {VK_NEXT, "pagedown", 3, 20},    {VK_NEXT, "pagedown", 3, 20},   {VK_UP, "up", -1, -1},
+      {VK_PRIOR, "pageup", -20, -3},   {VK_LEFT, "left", -1, 0},       {VK_END, "end", 1, 100},
+      {VK_PRIOR, "pageup", -20, -3},   {VK_HOME, "home", -100, 0},
+  };
+  for (const Key &k : keys) {
+    int before = line();
+    press(k.vk);
+    int moved = line() - before;
+    EXPECT_GE(moved, k.lines_at_least) << k.name << " from line " << before;
+    EXPECT_LE(moved, k.lines_at_most) << k.name << " from line " << before;
+    in_view(k.name);
+  }
+  EXPECT_EQ(e->GetStartPosition(), 0);
 }
 
 TEST_F(CanvasWindowTest, BottomBasedScrollingKeepsTheCaretAtTheEndInView)
@@ -285,6 +403,15 @@ TEST_F(CanvasWindowTest, TwoCanvasesShareOneEditor)
   e->Insert(" text", e->LastPosition());
   EXPECT_GT(e->first_count, 0);
   EXPECT_GT(e->second_count, 0);
+  // Scrolled apart, a change still draws each view once.
+  for (int i = 0; i < 60; i++) e->Insert("\nline", e->LastPosition());
+  e->SetPosition(0);
+  b->ScrollToPositions(0, 20, true);
+  pump();
+  e->first_count = e->second_count = 0;
+  e->Insert("!", 0);
+  EXPECT_EQ(e->first_count, 1);
+  EXPECT_EQ(e->second_count, 1);
   b->SetEditor(nullptr);
   EXPECT_EQ(a->admin->standard, 1);
   EXPECT_EQ(e->GetAdmin(), a->admin);
@@ -365,7 +492,7 @@ TEST_F(CanvasWindowTest, DraggingOutsideRepeatsTheDragEvery100ms)
   drag->x = 20;
   drag->y = 900;  // below the window
   c->OnEvent(drag);
-  pump(370);
+  pump_until([] { return drag_log.size() >= 25; });
   EXPECT_EQ(drag_log.substr(0, 25), "1000 2000 2100 2200 2300 ") << drag_log;
   nyMouseEvent *inside = new nyMouseEvent(nyEVENT_MOTION);
   inside->time_stamp = 5000;
@@ -410,8 +537,7 @@ TEST_F(CanvasWindowTest, TypingGoesIntoANestedEditorAndClicksMoveTheCaretInAndOu
   inner->LocalToGlobal(nullptr, &bottom);
   bool before = black(c, cx, (top + bottom) / 2);
   EXPECT_TRUE(before) << cx << "," << top;
-  pump(560);
-  EXPECT_NE(black(c, cx, (top + bottom) / 2), before);
+  EXPECT_TRUE(pump_until([&] { return black(c, cx, (top + bottom) / 2) != before; }));
 
   // A click on the outer text takes the caret out of the box.
   float ox = 0, oy = 0, x1, t1, b1;

@@ -9,6 +9,10 @@
 
 #include "editor/copy_buffer.h"
 #include "editor/media_edit.h"
+#include "editor/media_pasteboard.h"
+#include "editor/tests/display_admin.h"
+#include "editor/wordbreak_map.h"
+#include "toolkit/draw/bitmap.h"
 #include "editor/tests/clipboard_owner.h"
 #include "editor/tests/editor_test_util.h"
 #include "editor/snip.h"
@@ -117,6 +121,62 @@ TEST_F(ClipboardTest, CopySelfToLeavesTheClipboardAlone)
   EXPECT_EQ(text_of(p), "on the");
 }
 
+void no_words(nyMediaEdit *, int *, int *, int, void *) {}
+
+TEST_F(ClipboardTest, ACopyOfAWholeEditorTakesEverySetting)
+{
+  float stops[] = {30, 70};
+  nyMediaEdit *src = new nyMediaEdit(1.0f, stops, 2);
+  src->Insert("several words that wrap onto more than one line when narrow");
+  src->SetTabs(stops, 2, 12, false);
+  src->SetFileFormat(2);
+  nyWordbreakMap *map = new nyWordbreakMap();
+  src->SetWordbreakMap(map);
+  src->SetWordbreakFunc(no_words, nullptr);
+  src->between_threshold = 5;
+  src->HideCaret(true);
+  src->SetOverwriteMode(true);
+  src->SetStylesSticky(false);
+  nyBitmap *wrap_mark = new nyBitmap(6, 6, 1);
+  src->SetMaxWidth(80);
+  src->SetAutowrapBitmap(wrap_mark);
+  src->SetMinHeight(33);
+  src->SetInactiveCaretThreshold(2);
+
+  nyMediaEdit *copy = static_cast<nyMediaEdit *>(src->CopySelf());
+  int count = 0;
+  float width = 0;
+  bool in_units = true;
+  float *tabs = copy->GetTabs(&count, &width, &in_units);
+  ASSERT_EQ(count, 2);
+  EXPECT_NE(tabs, stops) << "its own array";
+  EXPECT_EQ(tabs[1], 70);
+  EXPECT_EQ(width, 12);
+  EXPECT_FALSE(in_units);
+  EXPECT_EQ(copy->GetFileFormat(), 2);
+  EXPECT_EQ(copy->GetWordbreakMap(), map);
+  EXPECT_EQ(copy->wordbreak_func, &no_words);
+  EXPECT_EQ(copy->between_threshold, 5);
+  EXPECT_TRUE(copy->IsCaretHidden());
+  EXPECT_TRUE(copy->GetOverwriteMode());
+  EXPECT_FALSE(copy->GetStylesSticky());
+  EXPECT_EQ(copy->GetAutowrapBitmap(), wrap_mark);
+  EXPECT_EQ(copy->GetMaxWidth(), src->GetMaxWidth());
+  EXPECT_EQ(copy->GetMinHeight(), 33);
+  EXPECT_EQ(copy->GetInactiveCaretThreshold(), 2);
+
+  // Shown, the copy wraps as the original does.
+  new DisplayAdmin(src, 300, 200);
+  new DisplayAdmin(copy, 300, 200);
+  EXPECT_GT(src->PositionLine(src->LastPosition(), false), 0);
+  EXPECT_EQ(copy->PositionLine(copy->LastPosition(), false), src->PositionLine(src->LastPosition(), false));
+
+  // Only text editors take a text editor's copy.
+  nyMediaPasteboard *board = new nyMediaPasteboard();
+  src->CopySelfTo(board);
+  EXPECT_EQ(board->FindFirstSnip(), nullptr);
+}
+
 TEST_F(ClipboardTest, TextFromOtherPrograms)
 {
   nyTheClipboard->SetClipboardString(const_cast<char *>("one\r\ntwo"));
@@ -178,6 +238,57 @@ TEST_F(ClipboardTest, TheCopyRingKeepsThirtyEarlierCopies)
   nyMediaEdit *p = new nyMediaEdit();
   p->Paste(0);
   EXPECT_EQ(text_of(p), "abef");
+}
+
+TEST_F(ClipboardTest, EditOperationsCutCopyPasteAndKill)
+{
+  nyMediaEdit *e = editor_with("one two");
+  struct Step { int op; int start, end; const char *text; };
+  const Step steps[] = {
+      {nyEDIT_COPY, 0, 3, "one two"},
+      {nyEDIT_PASTE, 7, 7, "one twoone"},
+      {nyEDIT_CUT, 3, 7, "oneone"},
+      {nyEDIT_PASTE, 0, 0, " twooneone"},
+      {nyEDIT_KILL, 0, 0, ""},
+      {nyEDIT_PASTE, 0, 0, " twooneone"},
+  };
+  for (const Step &s : steps) {
+    e->SetPosition(s.start, s.end);
+    e->DoEditOperation(s.op, true, 0);
+    EXPECT_EQ(text_of(e), s.text) << s.op;
+  }
+}
+
+TEST_F(ClipboardTest, SuccessiveKillsMakeOneCopy)
+{
+  struct Case { const char *text; int caret, kills; const char *left, *pasted; };
+  const Case cases[] = {
+      {"ab\ncd\nef", 0, 1, "\ncd\nef", "ab"},
+      {"ab\ncd\nef", 0, 2, "cd\nef", "ab\n"},    // the second takes the newline
+      {"ab\ncd\nef", 0, 3, "\nef", "ab\ncd"},
+      {"ab  \ncd", 2, 1, "abcd", "  \n"},          // only blanks: the newline too
+      {"ab", 2, 1, "ab", ""},                       // nothing at the end
+  };
+  for (const Case &c : cases) {
+    nyMediaEdit *e = editor_with(c.text);
+    nyMediaEdit *other = editor_with("x");
+    other->Copy(false, 0, 0, 1);
+    e->SetPosition(c.caret);
+    for (int i = 0; i < c.kills; i++) e->Kill(0);
+    EXPECT_EQ(text_of(e), c.left) << c.text << " " << c.kills;
+    nyMediaEdit *p = new nyMediaEdit();
+    p->Paste(0);
+    EXPECT_EQ(text_of(p), *c.pasted ? c.pasted : "x") << c.text << " " << c.kills;
+  }
+  // A move in between starts a new copy.
+  nyMediaEdit *e = editor_with("ab\ncd");
+  e->SetPosition(0);
+  e->Kill(0);
+  e->MovePosition(nyKEY_RIGHT);
+  e->Kill(0);
+  nyMediaEdit *p = new nyMediaEdit();
+  p->Paste(0);
+  EXPECT_EQ(text_of(p), "cd");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 /* An admin that shows an editor in a memory context over a bitmap: a
-   view of fixed size at a scroll origin, and every update drawn at once
-   with the caret state of a focused view. Tests read its pixels. */
+   view of fixed size at a scroll origin, and every update drawn at once,
+   with the caret state of a focused view unless the test sets another.
+   Tests read its pixels. */
 #ifndef EDITOR_TESTS_DISPLAY_ADMIN_H
 #define EDITOR_TESTS_DISPLAY_ADMIN_H
 
@@ -32,25 +33,24 @@ class DisplayAdmin : public nyMediaAdmin {
     if (w) *w = width;
     if (h) *h = height;
   }
-  bool ScrollTo(float, float y, float, float h, bool, int) override
+  bool ScrollTo(float, float y, float, float h, bool refresh, int) override
   {
     scrolls++;
-    if (y + h > origin_y + height) {
+    float old = origin_y;
+    if (y + h > origin_y + height)
       origin_y = y + h - height;
-      return true;
-    }
-    if (y < origin_y) {
+    else if (y < origin_y)
       origin_y = y;
-      return true;
-    }
-    return false;
+    if (origin_y == old) return false;
+    if (refresh) editor->Refresh(origin_x, origin_y, width, height, caret_state);
+    return true;
   }
   void GrabCaret(int) override {}
   void Resized(bool) override { resized++; }
   void NeedsUpdate(float x, float y, float w, float h) override
   {
     updates++;
-    editor->Refresh(x, y, w, h, 2);
+    editor->Refresh(x, y, w, h, caret_state);
   }
   void UpdateCursor() override {}
   void GetMaxView(float *x, float *y, float *w, float *h, bool full) override { GetView(x, y, w, h, full); }
@@ -77,6 +77,7 @@ class DisplayAdmin : public nyMediaAdmin {
   nyMemoryDC *dc;
   nyBitmap *bitmap;
   int resized = 0, updates = 0, scrolls = 0;
+  int caret_state = 2;  // what updates are drawn with: 2 focused, 1 not
 };
 
 #endif

@@ -11,9 +11,11 @@
 #include "editor/style.h"
 #include "editor/style_delta.h"
 #include "editor/style_list.h"
+#include "editor/wordbreak_map.h"
 #include "toolkit/draw/bitmap.h"
 #include "editor/tests/edit_text.h"
 #include "editor/tests/display_admin.h"
+#include "editor/tests/line_check.h"
 
 namespace {
 
@@ -324,3 +326,220 @@ TEST_F(LayoutTest, TheAutowrapBitmapMarksSoftBreaksInsideTheSameWidth)
 }
 
 }  // namespace
+
+namespace {
+
+/* Changes that wrap every line again at the same break positions. */
+struct SameBreaks {
+  const char *what;
+  void (*change)(nyMediaEdit *e, float wrap);
+};
+
+TEST_F(LayoutTest, RewrappingAtTheSameBreaksKeepsTheLinesWhole)
+{
+  const SameBreaks cases[] = {
+      {"a wrap width a pixel wider", [](nyMediaEdit *e, float wrap) { e->SetMaxWidth(wrap + 3); }},
+      {"line spacing", [](nyMediaEdit *e, float) { e->SetLineSpacing(3); }},
+      {"a colour set through the style list",
+       [](nyMediaEdit *e, float) {
+         nyStyleDelta *d = new nyStyleDelta;
+         d->SetDeltaForeground("RED");
+         e->GetStyleList()->FindNamedStyle("Standard")->SetDelta(d);
+       }},
+      {"every size invalidated", [](nyMediaEdit *e, float) { e->SizeCacheInvalid(); }},
+  };
+  std::string para = "alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi omicron pi";
+  std::string text = para + "\n" + para + "\n" + para;
+  for (const SameBreaks &c : cases) {
+    nyMediaEdit *e = new nyMediaEdit;
+    new DisplayAdmin(e, 400, 300);
+    e->Insert(text.c_str());
+    float wrap = x_of(e, 16) + 0.5f * (x_of(e, 22) - x_of(e, 17));
+    e->SetMaxWidth(wrap + 2);
+    std::string problems;
+    std::string before = lines_of(e, wrap, &problems);
+    ASSERT_EQ(problems, "") << c.what;
+    ASSERT_GE(e->LineCount(), 12) << c.what;
+    c.change(e, wrap);
+    EXPECT_EQ(lines_of(e, wrap + 1, &problems), before) << c.what;
+    EXPECT_EQ(line_problems(e), "") << c.what;
+    // Typing after the change lands where the caret is.
+    int at = e->LineStartPosition(5) + 2;
+    e->SetPosition(at);
+    e->Insert("XY");
+    e->Insert("Z");
+    std::string expect = text;
+    expect.insert(at, "XYZ");
+    EXPECT_EQ(text_of(e), expect) << c.what;
+    EXPECT_EQ(line_problems(e), "") << c.what;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+/* The editor's lines as "text|text|...". */
+std::string line_texts(nyMediaEdit *e)
+{
+  std::string problems, lines = lines_of(e, 1e9f, &problems);
+  return problems.empty() ? lines : problems;
+}
+
+TEST_F(LayoutTest, LinesBreakWhereTheWordBreakRulesAllow)
+{
+  struct Case {
+    const char *what;
+    void (*setup)(nyMediaEdit *e);
+    const char *lines;
+  };
+  const Case cases[] = {
+      {"after the hyphen of a hyphenated word", [](nyMediaEdit *) {}, "xx well-|known"},
+      {"a map that keeps the hyphen in the word",
+       [](nyMediaEdit *e) {
+         nyWordbreakMap *map = new nyWordbreakMap;
+         map->SetMap('-', nyWORDBREAK_LINE);
+         e->SetWordbreakMap(map);
+       },
+       "xx |well-known"},
+      {"a function that lets every character end a line",
+       [](nyMediaEdit *e) {
+         e->SetWordbreakFunc([](nyMediaEdit *, int *start, int *, int reason, void *) {
+           if (start && reason == nyWORDBREAK_LINE) *start -= 1;
+         }, nullptr);
+       },
+       "xx well-kno|wn"},
+  };
+  for (const Case &c : cases) {
+    nyMediaEdit *e = new nyMediaEdit;
+    new DisplayAdmin(e, 400, 300);
+    e->Insert("xx well-known");
+    c.setup(e);
+    // Room for "xx well-kno", not for the "w" after it.
+    e->SetMaxWidth(x_of(e, 11) + 0.5f * (x_of(e, 12) - x_of(e, 11)) + 2);
+    EXPECT_EQ(line_texts(e), c.lines) << c.what;
+    EXPECT_EQ(line_problems(e), "") << c.what;
+  }
+}
+
+TEST_F(LayoutTest, EachLineOfAParagraphWrapsAtItsOwnMargin)
+{
+  nyMediaEdit *e = new nyMediaEdit;
+  new DisplayAdmin(e, 600, 300);
+  std::string text;
+  for (int i = 0; i < 24; i++) text += "word ";
+  e->Insert(text.c_str());
+  float word = x_of(e, 5);
+  // The first line starts at 0 and has room for six words; the others
+  // start four words in and have room for two.
+  e->SetParagraphMargins(0, 0, 4 * word, 0);
+  e->SetMaxWidth(6.5f * word + 2);
+  ASSERT_GE(e->LineCount(), 3);
+  EXPECT_EQ(e->LineLength(0), 30) << line_texts(e);
+  for (int i = 1; i + 1 < e->LineCount(); i++) EXPECT_EQ(e->LineLength(i), 10) << i << ": " << line_texts(e);
+  EXPECT_EQ(line_problems(e), "");
+  EXPECT_FLOAT_EQ(x_of(e, 30), 4 * word);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LayoutTest, TextTypedBeforeATabMovesTheTabsEnd)
+{
+  nyMediaEdit *e = new nyMediaEdit;
+  new DisplayAdmin(e, 400, 300);
+  e->SetTabs(nullptr, 0, 40, true);
+  e->Insert("ab\tcd\tef");
+  EXPECT_FLOAT_EQ(x_of(e, 3), 40);
+  EXPECT_FLOAT_EQ(x_of(e, 6), 80);
+  // Typed until the text before the first tab passes its stop: both tabs
+  // end one stop later.
+  int tab = 2;
+  while (x_of(e, tab) <= 40) e->Insert("m", 1), tab++;
+  ASSERT_LT(x_of(e, tab), 80);
+  EXPECT_FLOAT_EQ(x_of(e, tab + 1), 80);
+  EXPECT_FLOAT_EQ(x_of(e, tab + 4), 120);
+  EXPECT_EQ(line_problems(e), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LayoutTest, AnEditorHearsItsOwnListAfterTheListIsClearedOrCopiedInto)
+{
+  struct Case {
+    const char *what;
+    void (*refill)(nyStyleList *own);
+  } cases[] = {
+      {"copied into", [](nyStyleList *own) { own->CopyFrom((new nyMediaEdit())->GetStyleList()); }},
+      {"cleared",
+       [](nyStyleList *own) {
+         own->Clear();
+         own->NewNamedStyle("Standard", own->BasicStyle());
+       }},
+  };
+  for (const Case &c : cases) {
+    nyMediaEdit *e = new nyMediaEdit;
+    new DisplayAdmin(e, 400, 300);
+    e->Insert("some words");
+    nyStyleList *own = e->GetStyleList();
+    c.refill(own);
+    nyStyle *standard = own->FindNamedStyle("Standard");
+    ASSERT_NE(standard, nullptr) << c.what;
+    e->ChangeStyle(standard, 0, e->LastPosition());
+    float w0 = 0;
+    e->GetExtent(&w0, nullptr);
+    standard->SetDelta(new nyStyleDelta(nyCHANGE_SIZE, 30));
+    float w1 = 0;
+    e->GetExtent(&w1, nullptr);
+    EXPECT_GT(w1, w0 * 1.5f) << c.what;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LayoutTest, StyleChangesWrapTheirLinesAgain)
+{
+  nyMediaEdit *e = new nyMediaEdit;
+  new DisplayAdmin(e, 600, 300);
+  std::string text = "alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi omicron pi";
+  e->Insert(text.c_str());
+  float wrap = x_of(e, 16) + 0.5f * (x_of(e, 22) - x_of(e, 17));
+  e->SetMaxWidth(wrap + 2);
+  int lines = e->LineCount();
+  std::string problems;
+  // Bigger text in the middle flows onto more lines, none too wide.
+  e->ChangeStyle(new nyStyleDelta(nyCHANGE_BIGGER, 8), 20, 60);
+  lines_of(e, wrap, &problems);
+  EXPECT_EQ(problems, "");
+  EXPECT_GT(e->LineCount(), lines);
+  EXPECT_EQ(line_problems(e), "");
+  // Smaller again, the words flow back.
+  e->ChangeStyle(new nyStyleDelta(nyCHANGE_SMALLER, 8), 20, 60);
+  EXPECT_EQ(lines_of(e, wrap, &problems).substr(0, 18), "alpha beta gamma |");
+  EXPECT_EQ(e->LineCount(), lines);
+  EXPECT_EQ(problems, "");
+}
+
+TEST_F(LayoutTest, MovingToAnotherStyleListMeasuresEverythingAgain)
+{
+  nyMediaEdit *e = new nyMediaEdit;
+  new DisplayAdmin(e, 600, 300);
+  e->Insert("some words");
+  float w0 = 0, h0 = 0;
+  e->GetExtent(&w0, &h0);
+  nyStyleList *list = new nyStyleList();
+  list->NewNamedStyle("Standard", list->FindOrCreateStyle(nullptr, new nyStyleDelta(nyCHANGE_SIZE, 30)));
+  e->SetStyleList(list);
+  float w1 = 0, h1 = 0;
+  e->GetExtent(&w1, &h1);
+  EXPECT_GT(w1, w0 * 1.5f);
+  EXPECT_GT(h1, h0 * 1.5f);
+}
+
+}  // namespace
+

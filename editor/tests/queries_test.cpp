@@ -7,11 +7,15 @@
 #include <vector>
 
 #include "editor/media_edit.h"
+#include "editor/media_print.h"
+#include "editor/tests/display_admin.h"
 #include "editor/tests/editor_test_util.h"
 #include "editor/snip.h"
 #include "editor/style.h"
 #include "editor/style_delta.h"
 #include "editor/style_list.h"
+#include "toolkit/draw/print_setup.h"
+#include "toolkit/runtime_services.h"
 #include "toolkit/tests/runtime_stand_in.h"
 
 namespace {
@@ -187,6 +191,171 @@ TEST_F(QueryTest, SetStyleListMapsStylesByNameAndContent)
   EXPECT_NE(their_title->GetSize(), size);
   EXPECT_EQ(e->FindSnip(1, 1)->style, fresh->FindNamedStyle("Standard"));
   EXPECT_EQ(text_of(e), "plain big");
+}
+
+}  // namespace
+
+namespace {
+
+/* A snip whose width the test sets. */
+class WideSnip : public nySnip {
+ public:
+  void GetExtent(nyDC *, float, float, float *w, float *h, float *d, float *s, float *, float *) override
+  {
+    if (w) *w = width;
+    if (h) *h = 10;
+    if (d) *d = 0;
+    if (s) *s = 0;
+  }
+  float width = 10;
+};
+
+class ShownQueryTest : public QueryTest {
+ protected:
+  /* Forty numbered lines in a view 300 by 100. */
+  nyMediaEdit *shown()
+  {
+    std::string text;
+    for (int i = 0; i < 40; i++) text += (i ? "\nline " : "line ") + std::to_string(i);
+    nyMediaEdit *e = editor_with(text.c_str());
+    admin = new DisplayAdmin(e, 300, 100);
+    e->SetPosition(0);
+    return e;
+  }
+  DisplayAdmin *admin = nullptr;
+};
+
+TEST_F(ShownQueryTest, ScrollingOutsideAnEditSequenceHappensAtOnce)
+{
+  nyMediaEdit *e = shown();
+  float y = e->LineLocation(30, true);
+  EXPECT_TRUE(e->ScrollTo(nullptr, 0, y, 10, 10, true, 0));
+  EXPECT_EQ(admin->origin_y, y + 10 - 100);
+  EXPECT_FALSE(e->ScrollTo(nullptr, 0, y, 10, 10, true, 0)) << "already in view";
+
+  // Inside a sequence the request waits for its end.
+  e->BeginEditSequence();
+  EXPECT_FALSE(e->ScrollTo(nullptr, 0, 0, 10, 10, true, 0));
+  EXPECT_EQ(admin->origin_y, y + 10 - 100);
+  e->EndEditSequence();
+  EXPECT_EQ(admin->origin_y, 0);
+
+  // Setting an unchanged selection still brings it into view.
+  e->SetPosition(e->LastPosition());
+  EXPECT_GT(admin->origin_y, 0);
+  admin->origin_y = 0;
+  e->SetPosition(e->LastPosition());
+  EXPECT_GT(admin->origin_y, 0);
+  e->ScrollToPosition(0);
+  EXPECT_EQ(admin->origin_y, 0);
+}
+
+TEST_F(ShownQueryTest, TheVisibleRanges)
+{
+  nyMediaEdit *e = shown();
+  int first = -1, last = -1, start = -1, end = -1;
+  e->GetVisibleLineRange(&first, &last);
+  e->GetVisiblePositionRange(&start, &end);
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(start, 0);
+  EXPECT_LE(e->LineLocation(last, true), 100);
+  EXPECT_GT(e->LineLocation(last, false), 100);
+  EXPECT_EQ(e->PositionLine(end, false), last);
+
+  e->ScrollToPosition(e->LastPosition());
+  e->GetVisibleLineRange(&first, nullptr);
+  e->GetVisiblePositionRange(nullptr, &end);
+  EXPECT_GT(first, 0);
+  EXPECT_EQ(end, e->LastPosition());
+
+  nyMediaEdit *hidden = editor_with("abc");
+  hidden->GetVisibleLineRange(&first, &last);
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(last, 0);
+}
+
+TEST_F(QueryTest, FindSnipInEachDirection)
+{
+  nyMediaEdit *e = editor_with("ab\tcd");  // "ab" [0, 2), a tab [2, 3), "cd" [3, 5)
+  struct Case { int pos, direction, start; };  // start -1: no snip
+  const Case cases[] = {
+      {0, -2, -1}, {0, -1, 0}, {0, 0, -1}, {0, 1, 0}, {0, 2, 0},
+      {1, 0, -1},  {2, 0, 0},  {2, -1, 0}, {2, 1, 2}, {3, 0, 2},
+      {5, -2, 3},  {5, 0, 3},  {5, 1, 3},  {5, 2, -1},
+  };
+  for (const Case &c : cases) {
+    int start = -1;
+    nySnip *s = e->FindSnip(c.pos, c.direction, &start);
+    EXPECT_EQ(s ? start : -1, c.start) << c.pos << " " << c.direction;
+  }
+  EXPECT_EQ(e->GetSnipPosition(e->FindSnip(2, 1)), 2);
+  EXPECT_EQ(e->GetSnipPosition(new nySnip()), -1);
+  EXPECT_EQ(e->GetSnipPosition(editor_with("x")->FindSnip(0, 1)), -1);
+}
+
+TEST_F(QueryTest, LinesAndParagraphsWithoutAView)
+{
+  struct Case { const char *text; int pos, line, paragraph; };
+  const Case cases[] = {
+      {"a\nb\nc", 2, 1, 1}, {"a\nb\nc", 5, 2, 2}, {"a\nb\n", 4, 2, 2},
+      {"a\nb\n", 3, 1, 1},  {"a\nb\n", -1, 0, 0}, {"a\n", 2, 1, 1},
+  };
+  for (const Case &c : cases) {
+    nyMediaEdit *e = editor_with(c.text);
+    EXPECT_EQ(e->PositionLine(c.pos, false), c.line) << c.text << " " << c.pos;
+    EXPECT_EQ(e->PositionParagraph(c.pos), c.paragraph) << c.text << " " << c.pos;
+  }
+}
+
+TEST_F(ShownQueryTest, AResizedSnipIsMeasuredAndDrawnAgain)
+{
+  nyMediaEdit *e = shown();
+  WideSnip *snip = new WideSnip();
+  e->Insert(snip, 0);
+  float w0 = 0;
+  e->GetExtent(&w0, nullptr);
+  snip->width = w0 + 100;
+  int updates = admin->updates;
+  e->Resized(snip, true);
+  float w1 = 0;
+  e->GetExtent(&w1, nullptr);
+  EXPECT_GE(w1, w0 + 100);
+  EXPECT_GT(admin->updates, updates);
+
+  // Not redrawn now: only noted; a snip of another editor: ignored.
+  updates = admin->updates;
+  e->Resized(snip, false);
+  EXPECT_EQ(admin->updates, updates);
+  WideSnip *stranger = new WideSnip();
+  editor_with("x")->Insert(stranger, 0);
+  e->Resized(stranger, true);
+  EXPECT_EQ(admin->updates, updates);
+}
+
+TEST_F(QueryTest, ANewAdminShowsWhatWaited)
+{
+  nyMediaEdit *e = editor_with("hello");
+  DisplayAdmin *admin = new DisplayAdmin(e, 100, 40);
+  EXPECT_GT(admin->updates, 0);
+  e->BlinkCaret();
+  EXPECT_GE(e->caret_x, 0);
+  e->SetAdmin(nullptr);
+  EXPECT_EQ(e->caret_x, -1) << "a new admin forgets the caret's place";
+}
+
+TEST_F(QueryTest, ThePrintMarginOfTheCurrentSetup)
+{
+  nyPsSetup *saved = get_current_ps_setup();
+  set_current_ps_setup(new nyPsSetup());
+  int h = -1, v = -1;
+  nyGetEditorPrintMargin(&h, &v);
+  EXPECT_EQ(h, 20);
+  EXPECT_EQ(v, 20);
+  nySetEditorPrintMargin(7, 9);
+  nyGetEditorPrintMargin(&h, &v);
+  EXPECT_EQ(h, 7);
+  EXPECT_EQ(v, 9);
+  set_current_ps_setup(saved);
 }
 
 }  // namespace

@@ -118,3 +118,22 @@ TEST(Native, ThunkCallsSlotZeroWithoutDisturbingTheCaller)
   destroy_by_hand();
   EXPECT_EQ(events, "~Widget(widget) ~Mixin ~Root ");
 }
+
+/* Memory held outside the heap: a little is only counted; as much as a
+   collection's worth collects at once and runs the cleanups it queues. */
+TEST(Native, MemoryHeldOutsideTheHeapBringsTheNextCollection)
+{
+  collect_clean(1);
+  events.clear();
+  GC_word before = GC_get_gc_no();
+  GC_note_native_bytes(1024);
+  EXPECT_EQ(GC_get_gc_no(), before);
+  make_widget();
+  scrub_stack();
+  GC_note_native_bytes(WORDS_TO_BYTES(GC_collection_threshold()));
+  EXPECT_EQ(GC_get_gc_no(), before + 1);
+  EXPECT_EQ(events, "~Widget(widget) ~Mixin ~Root ");
+  /* The count starts again after the collection. */
+  GC_note_native_bytes(1024);
+  EXPECT_EQ(GC_get_gc_no(), before + 1);
+}

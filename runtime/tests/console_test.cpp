@@ -34,7 +34,7 @@ void set_up() {
   // as in tolvin.exe, a hidden frame stands for the application (the
   // clipboard is opened for it)
   static nyFrame *root;
-  REGISTER_SO(root);
+  GC_add_root_range(&root, &root + 1);
   root = new nyFrame(nullptr, "Tolvin", -1, -1, -1, -1, 0, "frame");
   nyTheApp->SetTopWindow(root);
 }
@@ -109,7 +109,7 @@ TEST(Console, CharactersAccumulateInOneEditSequenceUntilTheNewline) {
   console_write("\n", 1);
   // the window is redrawn shortly after, once for all the output since
   EXPECT_EQ(c->edit_sequence_open, 1);
-  EXPECT_TRUE(pump_until([] { return the_console()->edit_sequence_open == 0; }, 2000));
+  EXPECT_TRUE(pump_until([] { return the_console()->edit_sequence_open == 0; }));
   console_write("q", 1);
   EXPECT_EQ(c->edit_sequence_open, 1);
   // a click or key in the window closes the sequence
@@ -228,6 +228,11 @@ TEST(Console, ClosingHidesAndTheNextOutputShowsItAgain) {
   EXPECT_TRUE(IsWindowVisible(w));
 }
 
+void send_to_canvas(WPARAM ch) {
+  HWND canvas = FindWindowExA(console_window(), nullptr, nullptr, nullptr);
+  SendMessageA(canvas, WM_CHAR, ch, 1);
+}
+
 void type_into_console(const char *text) {
   HWND canvas = FindWindowExA(console_window(), nullptr, nullptr, nullptr);
   ASSERT_NE(canvas, nullptr);
@@ -253,6 +258,72 @@ TEST(Console, ReadLineTakesTheLineTypedAfterThePrompt) {
   // output after the input goes after it
   eval("(display \"out\")");
   EXPECT_EQ(console_text(), text + "out");
+}
+
+// What the user types while read-line waits after the prompt "name? ":
+// the prompt and earlier output cannot be deleted or typed into (a click
+// into them puts the caret there), so the line read is what was typed
+// after the prompt. "\b" is Backspace, "<" a click on the prompt's second
+// character, ">" one at the end.
+TEST(Console, TheOutputIsReadOnlyAndInputIsTakenAfterIt) {
+  set_up();
+  const struct {
+    const char *typed;
+    const char *line;
+  } cases[] = {
+      {"cd\b\b\bcd\r", "cd"},       // Backspace stops at the prompt
+      {"x\b\b\b\r", ""},            // an empty line, still delivered
+      {"ab<zz\b\b>c\r", "abc"},      // typing into the prompt changes nothing
+      {"ab<\r", "ab"},               // Return in the output ends the input line
+  };
+  for (auto &c : cases) {
+    eval("(define done #f) (define got #f) (display \"name? \")"
+         "(thread (lambda () (set! got (read-line)) (set! done #t)))");
+    pump_until([] { return false; }, 50);
+    ConsoleFrame *console = the_console();
+    std::string before = console_text();
+    long prompt = console->output_end;
+    for (const char *p = c.typed; *p; p++) {
+      if (*p == '<')
+        console->editor->SetPosition((int)prompt - 5);
+      else if (*p == '>')
+        console->editor->SetPosition(console->editor->LastPosition());
+      else
+        send_to_canvas((WPARAM)(unsigned char)*p);
+    }
+    ASSERT_TRUE(pump_until(scheme_done, 10000)) << c.typed;
+    EXPECT_EQ(eval("got"), std::string("\"") + c.line + "\"") << c.typed;
+    EXPECT_EQ(console_text(), before + c.line + "\n") << c.typed;
+    EXPECT_EQ(console->output_end, (long)console_text().size());
+  }
+}
+
+// Closing the console while read-line waits: the read answers end of
+// file; a later read shows the console again and reads what is typed; a
+// line typed before the close and not yet read is kept.
+TEST(Console, ClosingTheConsoleEndsAWaitingRead) {
+  set_up();
+  eval("(define done #f) (define got #f) (display \"name? \")"
+       "(define (read-in-thread) (set! done #f) (thread (lambda () (set! got (read-line)) (set! done #t))))"
+       "(read-in-thread)");
+  pump_until([] { return false; }, 50);
+  EXPECT_EQ(eval("done"), "#f");
+  SendMessageA(console_window(), WM_CLOSE, 0, 0);
+  ASSERT_TRUE(pump_until(scheme_done, 10000));
+  EXPECT_EQ(eval("(eof-object? got)"), "#t");
+  EXPECT_FALSE(IsWindowVisible(console_window()));
+
+  eval("(read-in-thread)");
+  ASSERT_TRUE(pump_until([] { return IsWindowVisible(console_window()) != 0; }, 10000));
+  type_into_console("again\r");
+  ASSERT_TRUE(pump_until(scheme_done, 10000));
+  EXPECT_EQ(eval("got"), "\"again\"");
+
+  type_into_console("kept\r");
+  SendMessageA(console_window(), WM_CLOSE, 0, 0);
+  eval("(read-in-thread)");
+  ASSERT_TRUE(pump_until(scheme_done, 10000));
+  EXPECT_EQ(eval("got"), "\"kept\"");
 }
 
 std::string clipboard_text() {
@@ -282,11 +353,6 @@ void choose_copy() {
   SendMessageA(console_window(), WM_COMMAND, MAKEWPARAM(GetMenuItemID(edit, 0), 0), 0);
 }
 
-void send_to_canvas(WPARAM ch) {
-  HWND canvas = FindWindowExA(console_window(), nullptr, nullptr, nullptr);
-  SendMessageA(canvas, WM_CHAR, ch, 1);
-}
-
 // Edit > Copy and the keys c:c and c:x put the selection on the system
 // clipboard through the editor's copy; c:x does not cut.
 TEST(Console, CopyPutsTheSelectionOnTheSystemClipboard) {
@@ -309,7 +375,7 @@ TEST(Console, CopyPutsTheSelectionOnTheSystemClipboard) {
     ASSERT_EQ(clipboard_text(), "before");
     c->editor->SetPosition(start, end);
     k.act();
-    pump_until([] { return clipboard_text() != "before"; }, 2000);
+    pump_until([] { return clipboard_text() != "before"; });
     EXPECT_EQ(clipboard_text(), "two\r\nthree") << k.how;
     EXPECT_EQ(console_text(), text) << k.how;
   }

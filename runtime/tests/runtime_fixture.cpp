@@ -4,15 +4,18 @@
 #include "runtime/dispatch.h"
 #include "runtime/startup.h"
 #include "runtime/tolvin_timer.h"
+#include "runtime/toolkit_services.h"
 #include "toolkit/windows/application.h"
-#include "toolkit/windows/startup.h"
+#include "toolkit/windows/toolkit_init.h"
 
 namespace runtime_fixture {
 
 namespace {
 
-/* Only registered roots count; set before the first allocation. */
+/* Only registered roots count; set before the first allocation. The
+   runtime's services are in place before the toolkit starts. */
 int statics_only = (GC_registered_statics_only = 1);
+const RuntimeServices *const replaced = install_runtime_services(&gui_runtime_services);
 
 std::string last_error;
 
@@ -31,6 +34,7 @@ Scheme_Env *env() {
   static Scheme_Env *the_env;
   if (!the_env) {
     (void)statics_only;
+    (void)replaced;
     init_startup_roots();
     nyInitializeToolkit(GetModuleHandleA(nullptr));
     if (!nyTheApp) new nyApplication;
@@ -41,12 +45,12 @@ Scheme_Env *env() {
   return the_env;
 }
 
-std::string eval(const char *text) {
+std::string eval(const char *text, Scheme_Env *in) {
   env();
   Scheme_Thread *p = scheme_current_thread;
   static Scheme_Object *handler;
   if (!handler) {
-    REGISTER_SO(handler);
+    GC_add_root_range(&handler, &handler + 1);
     handler = scheme_make_primitive_with_arity(record_error, "record-error", 1, 1);
   }
   Scheme_Object *old_handler = scheme_get_param(p->config, MZCONFIG_EXN_HANDLER);
@@ -55,7 +59,7 @@ std::string eval(const char *text) {
   scheme_jmpbuf_copy(&saved, &p->error_buf);
   Scheme_Object *volatile v = nullptr;
   last_error.clear();
-  if (!scheme_setjmp(&p->error_buf)) v = scheme_eval_string_all(text, env(), 1);
+  if (!scheme_setjmp(&p->error_buf)) v = scheme_eval_string_all(text, in ? in : env(), 1);
   p = scheme_current_thread;
   scheme_jmpbuf_copy(&p->error_buf, &saved);
   scheme_set_param(p->config, MZCONFIG_EXN_HANDLER, old_handler);
@@ -67,15 +71,15 @@ std::string eval(const char *text) {
 }
 
 bool pump_until(bool (*done)(), DWORD ms) {
-  DWORD start = GetTickCount();
-  while (!done()) {
-    if (GetTickCount() - start > ms) return false;
-    if (!deliver_ready_event(DELIVER_TAKE)) {
-      scheme_thread_block(0);
-      Sleep(1);
-    }
-  }
-  return true;
+  return WaitUntilWith(
+      done,
+      [] {
+        if (!deliver_ready_event(DELIVER_TAKE)) {
+          scheme_thread_block(0);
+          Sleep(1);
+        }
+      },
+      ms);
 }
 
 void use_fake_clock(unsigned long long now) {

@@ -10,17 +10,19 @@
 #include <string>
 
 #include "scheme.h"
+#include "toolkit/tests/wait_until.h"
 
 namespace runtime_fixture {
 
 /* The environment; made on first use. */
 Scheme_Env *env();
-/* Evaluates every expression of the text: what write prints for the last
-   value, or "<error: message>". */
-std::string eval(const char *text);
+/* Evaluates every expression of the text (in the namespace, by default the
+   environment): what write prints for the last value, or
+   "<error: message>". */
+std::string eval(const char *text, Scheme_Env *in = nullptr);
 /* Delivers events and lets threads run until done() or the time is up;
    false on time-out. */
-bool pump_until(bool (*done)(), DWORD ms = 5000);
+bool pump_until(bool (*done)(), DWORD ms = kWaitDeadlineMs);
 /* The runtime's clock of timer expiries, set by the test while installed. */
 void use_fake_clock(unsigned long long now);
 void use_real_clock();

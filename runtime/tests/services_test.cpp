@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "editor/media_buffer.h"
+#include "editor/snip.h"
+#include "editor/snip_class_list.h"
+#include "runtime/callback_queue.h"
 #include "runtime/eventspace.h"
 #include "runtime/gdi_registry.h"
 #include "runtime/startup.h"
@@ -65,6 +68,37 @@ TEST_F(Services, BusyCountAndLeaveQueueBelongToTheCurrentEventspace) {
   EXPECT_EQ(first->next, second);
   EXPECT_EQ(second->x, 5);
   EXPECT_EQ(second->flags, 3);
+}
+
+class NamedSnipClass : public nySnipClass {
+ public:
+  explicit NamedSnipClass(const char *name) { SetClassname(name); }
+  nySnip *Read(nyEditorStreamIn *) override { return nullptr; }
+};
+
+TEST_F(Services, EachEventspaceHasItsOwnClassLists) {
+  nySnipClassList *main_snips = get_the_snip_class_list();
+  nyBufferDataClassList *main_data = get_the_editor_data_class_list();
+  EXPECT_EQ(main_snips, (nySnipClassList *)main_eventspace->snip_classes);
+
+  Eventspace *es = make_eventspace(nullptr);
+  scheme_set_param(scheme_current_config(), current_eventspace_slot, (Scheme_Object *)es);
+  nySnipClassList *snips = get_the_snip_class_list();
+  nyBufferDataClassList *data = get_the_editor_data_class_list();
+  EXPECT_NE(snips, main_snips);
+  EXPECT_NE(data, main_data);
+  const char *names[] = {"nytext", "nytab", "nymedia", "nyimage"};
+  ASSERT_EQ(snips->Number(), 4);
+  for (int i = 0; i < 4; i++) EXPECT_STREQ(snips->Nth(i)->GetClassname(), names[i]);
+  ASSERT_EQ(data->Number(), 1);
+  EXPECT_STREQ(data->Nth(0)->classname, "nyloc");
+
+  // A class added in one eventspace is not in another's list.
+  snips->Add(new NamedSnipClass("only-here"));
+  scheme_set_param(scheme_current_config(), current_eventspace_slot, (Scheme_Object *)main_eventspace);
+  EXPECT_EQ(get_the_snip_class_list(), main_snips);
+  EXPECT_EQ(main_snips->Find("only-here"), nullptr);
+  EXPECT_NE(snips->Find("only-here"), nullptr);
 }
 
 TEST_F(Services, GdiObjectsLeftAreDeletedTogether) {
@@ -121,6 +155,63 @@ TEST_F(Services, ErrorReportsGoThroughTheConsoleHook) {
   EXPECT_EQ(reported, "can't open x.jpg\n");
 }
 
+// What a helper thread saw of the box titled "Error": the texts of its
+// child windows, in order; it presses the box's button.
+struct SeenBox {
+  std::vector<std::string> texts;
+  bool found = false;
+};
+
+BOOL CALLBACK note_child_text(HWND child, LPARAM data) {
+  char text[256] = "";
+  GetWindowTextA(child, text, sizeof text);
+  ((SeenBox *)data)->texts.push_back(text);
+  return TRUE;
+}
+
+DWORD WINAPI answer_error_box(void *data) {
+  SeenBox *seen = (SeenBox *)data;
+  for (int i = 0; i < 400 && !seen->found; i++) {
+    Sleep(25);
+    HWND box = FindWindowA(nullptr, "Error");
+    if (!box || !IsWindowVisible(box)) continue;
+    seen->found = true;
+    EnumChildWindows(box, note_child_text, (LPARAM)seen);
+    for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+      char text[16] = "";
+      GetWindowTextA(c, text, sizeof text);
+      if (!_stricmp(text, "ok")) PostMessageA(c, BM_CLICK, 0, 0);
+    }
+  }
+  return 0;
+}
+
+int reported_in_callback;
+Scheme_Object *report_without_console(int, Scheme_Object **) {
+  report_error_message("can't open x.jpg\nsecond line");
+  reported_in_callback = 1;
+  return scheme_void;
+}
+
+// Without a console hook the report is the toolkit's own message box:
+// titled "Error", one line a line of the text, and its "Ok" button. (Made
+// in an event handler, as the editor reports its errors.)
+TEST_F(Services, ErrorReportsWithoutAConsoleShowTheToolkitsMessageBox) {
+  void (*saved)(const char *, va_list) = scheme_console_printf;
+  scheme_console_printf = nullptr;
+  SeenBox seen;
+  HANDLE helper = CreateThread(nullptr, 0, answer_error_box, &seen, 0, nullptr);
+  reported_in_callback = 0;
+  queue_callback_thunk(make_eventspace(nullptr),
+                       scheme_make_primitive_with_arity(report_without_console, "report", 0, 0), HIGH_QUEUE);
+  EXPECT_TRUE(runtime_fixture::pump_until([] { return reported_in_callback != 0; }, 20000));
+  scheme_console_printf = saved;
+  WaitForSingleObject(helper, 20000);
+  CloseHandle(helper);
+  ASSERT_TRUE(seen.found);
+  EXPECT_EQ(seen.texts, (std::vector<std::string>{"can't open x.jpg", "second line", "Ok"}));
+}
+
 TEST_F(Services, GuardedAllocationAnswersNullWhenMemoryRunsOut) {
   GC_hook_proc before = GC_out_of_memory_hook;
   EXPECT_EQ(try_alloc_atomic((size_t)1800 * 1024 * 1024), nullptr);
@@ -149,6 +240,7 @@ TEST_F(Services, GraphicalSystemPathsLieInTheHomeElseBesideTheExecutable) {
       {"C:", "\\", "init-file", "C:\\tolvinrc.ss"},
       {"C:", "\\windows", "setup-file", "C:\\windows\\tolvin.ini"},
       {"C:", "\\no such folder", "init-file", nullptr}, // beside the executable
+      {"C:", "\\windows\\win.ini", "setup-file", nullptr}, // a file, not a directory
       {nullptr, "\\", "init-file", nullptr},
   };
   for (auto &c : cases) {

@@ -11,6 +11,7 @@
 #include "runtime/dispatch.h"
 #include "runtime/eventspace.h"
 #include "runtime/tests/runtime_fixture.h"
+#include "runtime/toolkit_bridge.h"
 #include "toolkit/tests/recording_window.h"
 #include "toolkit/windows/application.h"
 #include "toolkit/windows/busy_cursor.h"
@@ -219,3 +220,37 @@ TEST(WindowDispatch, WindowsOfNoEventspaceAreServedByTheMainThread) {
 }
 
 }  // namespace
+
+// Timers of child windows (an editor canvas's caret blink is one) are
+// found like their frame's messages and run in the frame's eventspace;
+// a thread timer (no window) runs in the main thread.
+Scheme_Thread *timer_ran_in[2];
+int timer_case;
+void CALLBACK note_timer(HWND w, UINT, UINT_PTR id, DWORD) {
+  KillTimer(w, id);
+  timer_ran_in[w ? 0 : 1] = scheme_current_thread;
+}
+
+TEST(WindowDispatch, AChildWindowsTimerFiresInItsFramesEventspace) {
+  runtime_fixture::env();
+  Eventspace *es = make_eventspace(nullptr);
+  with_current(es);
+  ThreadNotingFrame *frame = new ThreadNotingFrame(8);
+  RecordingWindow *child = new RecordingWindow(9, frame);
+  with_current(main_eventspace);
+  PumpMessages();
+  HWND windows[2] = {child->GetHWND(), nullptr};
+  for (int i = 0; i < 2; i++) {
+    timer_ran_in[i] = nullptr;
+    UINT_PTR id = SetTimer(windows[i], 0x51, 1, note_timer);
+    ASSERT_NE(id, 0u);
+    timer_case = i;
+    EXPECT_TRUE(pump_until([] { return timer_ran_in[timer_case] != nullptr; })) << (i ? "thread" : "child");
+    KillTimer(windows[i], id);
+  }
+  EXPECT_EQ(timer_ran_in[0], es->handler);
+  EXPECT_NE(timer_ran_in[0], nullptr);
+  EXPECT_EQ(timer_ran_in[1], scheme_current_thread);
+  delete frame;
+  PumpMessages();
+}

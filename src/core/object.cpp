@@ -533,8 +533,14 @@ static int interface_slot(Scheme_Class *c, Scheme_Interface *in, int pos) {
   return -1;
 }
 
+/* The slot's value; null without force when the slot still holds a
+   primitive class's own method (nothing overrides it). */
+static Scheme_Object *generic_slot_value(Scheme_Class_Object *o, int slot, int force) {
+  if (!force && o->sclass->slot_method[slot]) return NULL;
+  return slot_value(o, slot);
+}
+
 extern "C" Scheme_Object *scheme_apply_generic_data(Scheme_Object *gdata, Scheme_Object *obj, int force) {
-  (void)force;
   Scheme_Generic_Data *g = (Scheme_Generic_Data *)gdata;
   const char *iname = SCHEME_SYM_VAL(g->ivar_name);
   Scheme_Class_Object *o = (Scheme_Class_Object *)obj;
@@ -543,16 +549,16 @@ extern "C" Scheme_Object *scheme_apply_generic_data(Scheme_Object *gdata, Scheme
     if (!scheme_is_subclass((Scheme_Object *)c, g->clori))
       scheme_raise_exn(MZEXN_OBJECT, "generic for %s: object not an instance of the generic's class%s", iname,
                        class_phrase(": ", (Scheme_Class *)g->clori));
-    return slot_value(o, g->pos);
+    return generic_slot_value(o, g->pos, force);
   }
   Scheme_Interface *in = (Scheme_Interface *)g->clori;
   if (!scheme_is_implementation((Scheme_Object *)c, g->clori))
     scheme_raise_exn(MZEXN_OBJECT, "generic for %s: object not an instance of the generic's interface%s", iname,
                      interface_phrase(": ", in));
-  if (g->kind == 2) return slot_value(o, g->pos);
+  if (g->kind == 2) return generic_slot_value(o, g->pos, force);
   int slot = interface_slot(c, in, g->pos);
   if (slot < 0) slot = find_slot(c, g->ivar_name);
-  return slot_value(o, slot);
+  return generic_slot_value(o, slot, force);
 }
 
 static Scheme_Object *generic_proc(void *data, int argc, Scheme_Object **argv) {
@@ -930,6 +936,21 @@ static Scheme_Object *class_init_arity(int argc, Scheme_Object **argv) {
   return scheme_make_arity(c->min_init, c->max_init);
 }
 
+/* (send obj name arg ...) as (#%send/proc obj 'name arg ...): a primitive
+   class's method is called at once, without the closure that ivar/proc
+   makes; anything else (a class* method, a count the method refuses, a
+   missing ivar) goes the way of ivar/proc and an application. */
+static Scheme_Object *send_proc(int argc, Scheme_Object **argv) {
+  int n = argc - 2;
+  if (SCHEME_OBJP(argv[0]) && SCHEME_SYMBOLP(argv[1])) {
+    Scheme_Class *c = ((Scheme_Class_Object *)argv[0])->sclass;
+    int slot = find_slot(c, argv[1]);
+    Scheme_Prim_Method *m = slot < 0 ? NULL : c->slot_method[slot];
+    if (m && n >= m->mina && (m->maxa < 0 || n <= m->maxa)) return m->f(argv[0], n, argv + 2);
+  }
+  return scheme_tail_apply(ivar_proc(2, argv), n, argv + 2);
+}
+
 static const Scheme_Primitive_Def object_prims[] = {
     {"make-object", make_object_prim, 1, -1},
     {"ivar/proc", ivar_proc, 2, 2},
@@ -946,6 +967,7 @@ static const Scheme_Primitive_Def object_prims[] = {
     {"object-interface", object_interface, 1, 1, SCHEME_PRIM_FOLDING},
     {"interface->ivar-names", interface_to_names, 1, 1},
     {"class-initialization-arity", class_init_arity, 1, 1, SCHEME_PRIM_FOLDING},
+    {"send/proc", send_proc, 2, -1},
 };
 
 extern "C" void scheme_init_object(Scheme_Env *env) {

@@ -127,6 +127,7 @@ const char *scheme_get_interface_name(Scheme_Object *i, int *len);
 Scheme_Object *scheme_make_object(Scheme_Object *c, int argc, Scheme_Object **argv);
 Scheme_Object *scheme_find_ivar(Scheme_Object *obj, Scheme_Object *sym, int force);
 Scheme_Object *scheme_make_generic_data(Scheme_Object *clori, Scheme_Object *sym);
+/* force 0: null when the slot still holds a primitive class's own method. */
 Scheme_Object *scheme_apply_generic_data(Scheme_Object *gdata, Scheme_Object *obj, int force);
 int scheme_is_subclass(Scheme_Object *sub, Scheme_Object *parent);
 int scheme_is_implementation(Scheme_Object *cl, Scheme_Object *in);

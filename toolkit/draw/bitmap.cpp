@@ -10,12 +10,12 @@ extern "C" {
 
 #include "gc.h"
 #include "toolkit/draw/image_files.h"
+#include "toolkit/draw/image_files_internal.h"
 #include "toolkit/draw/memory_dc.h"
 #include "toolkit/runtime_services.h"
 
 namespace {
 
-constexpr short kBitmapType = 43;
 
 // A screen-compatible memory context for the XPM library's calls.
 struct ScreenCompatibleDC {
@@ -46,7 +46,8 @@ HBITMAP monochrome_from_x_bits(const unsigned char* bits, int w, int h) {
         if (b & (1 << k)) r |= (unsigned char)(0x80 >> k);
       data[(size_t)y * out_row + i] = (unsigned char)~r;
     }
-  HBITMAP made = CreateBitmap(w, h, 1, 1, data);
+  nyCountBitmapMemory(w, h, 1);
+  HBITMAP made = nyMakeNativeBitmap([&] { return CreateBitmap(w, h, 1, 1, data); });
   free(data);
   return made;
 }
@@ -76,14 +77,44 @@ unsigned char* non_black_pixels(HBITMAP bitmap, int w, int h) {
   return pixels;
 }
 
-// Hands the image libXpm read, and its shape as the mask when there is
-// one, to the bitmap; the records themselves are freed.
-void adopt_xpm(nyBitmap* b, XImage* image, XImage* shape) {
+void free_ximage(XImage* image) {
+  if (!image) return;
+  if (image->bitmap) DeleteObject(image->bitmap);
+  XpmFree(image);
+}
+
+// The parsed XPM image as a screen bitmap, with its shape as the mask
+// when it has one; refused when larger than the other readers allow.
+int adopt_xpm(nyBitmap* b, XpmImage* xpm) {
+  if (!nyImageSizeToRead(xpm->width, xpm->height)) return 0;
+  ScreenCompatibleDC screen;
+  if (!screen.dc) return 0;
+  XImage *image = nullptr, *shape = nullptr;
+  // libXpm makes its bitmaps without checking them.
+  HBITMAP made = nyMakeNativeBitmap([&]() -> HBITMAP {
+    if (XpmCreateImageFromXpmImage(&screen.dc, xpm, &image, &shape, nullptr) == XpmSuccess &&
+        image && image->bitmap && (!shape || shape->bitmap))
+      return image->bitmap;
+    free_ximage(image);
+    free_ximage(shape);
+    image = shape = nullptr;
+    return nullptr;
+  });
+  if (!made) return 0;
   b->AdoptImage(image->bitmap, image->width, image->height, shape ? shape->bitmap : nullptr,
                 shape ? shape->width : 0, shape ? shape->height : 0);
   XpmFree(image);
   if (shape) XpmFree(shape);
+  return 1;
 }
+
+// The context a bitmap's pixels are read through: the memory context it
+// is selected into, or a screen-compatible one of its own.
+struct ReadingDC {
+  ScreenCompatibleDC own;
+  HDC dc;
+  explicit ReadingDC(nyBitmap* b) : own(), dc(b->GetSelectedIn() ? b->GetSelectedIn()->GetHDC() : own.dc) {}
+};
 
 }  // namespace
 
@@ -149,10 +180,10 @@ int nyColourMap::GetRGB(int index, unsigned char* red, unsigned char* green, uns
   return 1;
 }
 
-nyBitmap::nyBitmap() { type_number = kBitmapType; }
+nyBitmap::nyBitmap() { type_number = nyTYPE_BITMAP; }
 
 nyBitmap::nyBitmap(const char* bits, int w, int h) {
-  type_number = kBitmapType;
+  type_number = nyTYPE_BITMAP;
   if (!bits || w <= 0 || h <= 0) return;
   Adopt(monochrome_from_x_bits(reinterpret_cast<const unsigned char*>(bits), w, h));
   if (ok) {
@@ -163,27 +194,21 @@ nyBitmap::nyBitmap(const char* bits, int w, int h) {
 }
 
 nyBitmap::nyBitmap(int w, int h, int monochrome) {
-  type_number = kBitmapType;
+  type_number = nyTYPE_BITMAP;
   Create(w, h, monochrome ? 1 : -1);
 }
 
 nyBitmap::nyBitmap(const char* path, long type) {
-  type_number = kBitmapType;
+  type_number = nyTYPE_BITMAP;
   LoadFile(path, type);
 }
 
 nyBitmap::nyBitmap(char** xpm_data) {
-  type_number = kBitmapType;
-  ScreenCompatibleDC screen;
-  XImage *image = nullptr, *shape = nullptr;
-  XpmAttributes attributes;
-  memset(&attributes, 0, sizeof attributes);
-  attributes.valuemask = XpmInfos;
-  if (!xpm_data || !screen.dc ||
-      XpmCreateImageFromData(&screen.dc, xpm_data, &image, &shape, &attributes) != XpmSuccess)
-    return;
-  adopt_xpm(this, image, shape);
-  XpmFreeAttributes(&attributes);
+  type_number = nyTYPE_BITMAP;
+  XpmImage image;
+  if (!xpm_data || XpmCreateXpmImageFromData(xpm_data, &image, nullptr) != XpmSuccess) return;
+  adopt_xpm(this, &image);
+  XpmFreeXpmImage(&image);
 }
 
 
@@ -230,13 +255,14 @@ int nyBitmap::Create(int w, int h, int d) {
   width = w;
   height = h;
   if (w <= 0 || h <= 0) return 0;
+  nyCountBitmapMemory(w, h, d);
   if (d <= 0) {
     HDC screen = GetDC(nullptr);
-    Adopt(CreateCompatibleBitmap(screen, w, h));
+    Adopt(nyMakeNativeBitmap([&] { return CreateCompatibleBitmap(screen, w, h); }));
     ReleaseDC(nullptr, screen);
     depth = nyDisplayDepth();
   } else {
-    Adopt(CreateBitmap(w, h, d, 1, nullptr));
+    Adopt(nyMakeNativeBitmap([&] { return CreateBitmap(w, h, d, 1, nullptr); }));
     depth = d;
   }
   return ok;
@@ -256,7 +282,8 @@ int nyBitmap::CreateDIB(int w, int h, unsigned** bits) {
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   void* p = nullptr;
-  Adopt(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &p, nullptr, 0));
+  nyCountBitmapMemory(w, h, 32);
+  Adopt(nyMakeNativeBitmap([&] { return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &p, nullptr, 0); }));
   depth = 32;
   *bits = static_cast<unsigned*>(p);
   return ok;
@@ -289,15 +316,10 @@ int nyBitmap::LoadFile(const char* path, long type) {
       }
     }
   } else if (type & nyBITMAP_TYPE_XPM) {
-    ScreenCompatibleDC screen;
-    XImage *image = nullptr, *shape = nullptr;
-    XpmAttributes attributes;
-    memset(&attributes, 0, sizeof attributes);
-    attributes.valuemask = XpmReturnPixels;
-    if (screen.dc && XpmReadFileToImage(&screen.dc, const_cast<char*>(path), &image, &shape,
-                                        &attributes) == XpmSuccess) {
-      adopt_xpm(this, image, shape);
-      XpmFreeAttributes(&attributes);
+    XpmImage image;
+    if (XpmReadFileToXpmImage(path, &image, nullptr) == XpmSuccess) {
+      adopt_xpm(this, &image);
+      XpmFreeXpmImage(&image);
     }
   } else if (type & (nyBITMAP_TYPE_BMP | nyBITMAP_TYPE_BMP_RESOURCE)) {
     nyLoadBMP(path, this, &loaded_map);
@@ -323,14 +345,23 @@ int nyBitmap::SaveFile(const char* path, int type, nyColourMap* map) {
     return done;
   }
   if (type == nyBITMAP_TYPE_XPM) {
-    ScreenCompatibleDC screen;
+    ReadingDC reading(this);
     XImage image = {native, (unsigned)width, (unsigned)height, (unsigned)depth};
-    return screen.dc &&
-           XpmWriteFileFromImage(&screen.dc, const_cast<char*>(path), &image, nullptr, nullptr) ==
+    return reading.dc &&
+           XpmWriteFileFromImage(&reading.dc, const_cast<char*>(path), &image, nullptr, nullptr) ==
                XpmSuccess;
   }
   return 0;
 }
+
+void nyCountBitmapMemory(long long w, long long h, int d) {
+  if (w <= 0 || h <= 0) return;
+  if (d <= 0) d = nyDisplayDepth();
+  long long bytes = nyDIBRowBytes(w, d) * h;
+  GC_note_native_bytes(bytes > 0x7FFFFFFF ? (size_t)0x7FFFFFFF : (size_t)bytes);
+}
+
+void nyReclaimBitmapMemory() { GC_collect_now(); }
 
 int nyDisplayDepth() {
   HDC screen = GetDC(nullptr);

@@ -81,6 +81,24 @@ class nyBitmap : public nyObject {
   void Adopt(HBITMAP bitmap);
 };
 
+// Native bitmaps live outside the collector's heap, and only a bitmap's
+// cleanup gives their memory back. So that dropped pictures are reclaimed
+// before that memory runs out, every maker of a native bitmap counts its
+// bytes toward the collector's next collection before the memory is taken
+// (nyCountBitmapMemory; a depth of 0 or below is the screen's), and a
+// bitmap the system refuses is asked for once more after a collection
+// (nyMakeNativeBitmap). Both may collect.
+void nyCountBitmapMemory(long long width, long long height, int depth);
+void nyReclaimBitmapMemory();
+template <class Make> HBITMAP nyMakeNativeBitmap(Make make) {
+  HBITMAP made = make();
+  if (!made) {
+    nyReclaimBitmapMemory();
+    made = make();
+  }
+  return made;
+}
+
 // A logical palette of n (1 to 256) entries, or null.
 HPALETTE nyCreatePalette(int n, const PALETTEENTRY* entries);
 // The bitmap's w x h pixels as 0x00RRGGBB words, rows top-down, in a

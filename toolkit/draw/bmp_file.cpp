@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "toolkit/draw/bitmap.h"
+#include "toolkit/draw/file_replacement.h"
 #include "toolkit/draw/image_files.h"
 #include "toolkit/draw/image_files_internal.h"
 #include "toolkit/runtime_services.h"
@@ -63,7 +64,7 @@ HGLOBAL dib_from_file(const unsigned char* f, size_t n) {
   }
   bool top_down = height < 0;
   long long rows = top_down ? -height : height;
-  if (planes != 1 || !nyImageSizeOk(width, rows)) return nullptr;
+  if (planes != 1 || !nyImageSizeToRead(width, rows)) return nullptr;
   if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return nullptr;
   switch (info.biCompression) {
     case BI_RGB: break;
@@ -145,10 +146,10 @@ int nyDIBToBitmap(HDC screen, HGLOBAL dib, HPALETTE* palette, HBITMAP* bitmap) {
   HPALETTE made = nyMakeDIBPalette(header);
   const unsigned char* pixels = reinterpret_cast<const unsigned char*>(header) + header->biSize +
                                 mask_bytes(header) + 4 * header->biClrUsed;
-  HBITMAP result = made ? CreateDIBitmap(screen, header, CBM_INIT, pixels,
-                                         reinterpret_cast<const BITMAPINFO*>(header),
-                                         DIB_RGB_COLORS)
-                        : nullptr;
+  HBITMAP result = made ? nyMakeNativeBitmap([&] {
+    return CreateDIBitmap(screen, header, CBM_INIT, pixels,
+                          reinterpret_cast<const BITMAPINFO*>(header), DIB_RGB_COLORS);
+  }) : nullptr;
   GlobalUnlock(dib);
   if (!result) {
     if (made) DeleteObject(made);
@@ -159,10 +160,7 @@ int nyDIBToBitmap(HDC screen, HGLOBAL dib, HPALETTE* palette, HBITMAP* bitmap) {
   return 1;
 }
 
-namespace {
-
-// nyReadDIB, also answering the file's bit count.
-int read_dib(const char* path, HBITMAP* bitmap, HPALETTE* palette, int* bits) {
+int nyReadDIB(const char* path, HBITMAP* bitmap, HPALETTE* palette) {
   *bitmap = nullptr;
   *palette = nullptr;
   size_t n;
@@ -174,29 +172,20 @@ int read_dib(const char* path, HBITMAP* bitmap, HPALETTE* palette, int* bits) {
   HDC screen = GetDC(nullptr);
   int done = nyDIBToBitmap(screen, dib, palette, bitmap);
   ReleaseDC(nullptr, screen);
-  *bits = static_cast<BITMAPINFOHEADER*>(GlobalLock(dib))->biBitCount;
-  GlobalUnlock(dib);
   GlobalFree(dib);
   return done;
-}
-
-}  // namespace
-
-int nyReadDIB(const char* path, HBITMAP* bitmap, HPALETTE* palette) {
-  int bits;
-  return read_dib(path, bitmap, palette, &bits);
 }
 
 int nyLoadBMP(const char* path, nyBitmap* bitmap, nyColourMap** colour_map) {
   if (colour_map) *colour_map = nullptr;
   HBITMAP native;
   HPALETTE palette;
-  int bits;
-  if (!read_dib(path, &native, &palette, &bits)) return 0;
+  if (!nyReadDIB(path, &native, &palette)) return 0;
   BITMAP description;
   GetObjectA(native, sizeof description, &description);
+  // A bitmap of the screen's depth, whatever the file's: blits copy its
+  // colours rather than colouring it as a monochrome one.
   nyAdoptImage(bitmap, native, description.bmWidth, description.bmHeight);
-  bitmap->depth = bits;  // the depth the file was written at (planes are 1)
   bool stock = palette == GetStockObject(DEFAULT_PALETTE);
   if (colour_map && !stock) {
     register_gdi_object(palette);
@@ -261,25 +250,10 @@ int nyWriteDIB(const char* path, HGLOBAL dib) {
   put16(file_header, kBMType);
   put32(file_header + 2, block_bytes + kFileHeaderBytes);
   put32(file_header + 10, kFileHeaderBytes + kInfoHeaderBytes + 4 * colour_table_entries(header));
-  // Written beside the target and moved over it once complete, so that a
-  // failed write leaves an existing file as it was.
-  size_t length = strlen(path);
-  char* temporary = static_cast<char*>(malloc(length + 5));
-  memcpy(temporary, path, length);
-  memcpy(temporary + length, ".new", 5);
-  HANDLE file = CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  int done = 0;
-  if (file != INVALID_HANDLE_VALUE) {
-    DWORD wrote1 = 0, wrote2 = 0;
-    done = WriteFile(file, file_header, sizeof file_header, &wrote1, nullptr) &&
-           wrote1 == sizeof file_header && WriteFile(file, p, block_bytes, &wrote2, nullptr) &&
-           wrote2 == block_bytes;
-    done = CloseHandle(file) && done;
-    done = done && MoveFileExA(temporary, path, MOVEFILE_REPLACE_EXISTING);
-    if (!done) DeleteFileA(temporary);
-  }
-  free(temporary);
+  nyFileReplacement out(path, false);
+  FILE* f = out.Stream();
+  int done = f && fwrite(file_header, sizeof file_header, 1, f) == 1 &&
+             fwrite(p, 1, block_bytes, f) == block_bytes && out.Commit();
   GlobalUnlock(dib);
   return done;
 }

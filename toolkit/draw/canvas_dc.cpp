@@ -5,33 +5,31 @@
 #include "toolkit/draw/colour.h"
 #include "toolkit/draw/drawing_lists.h"
 #include "toolkit/draw/stock.h"
-#include "toolkit/windows/native_window.h"
-#include "toolkit/windows/window.h"
+#include "toolkit/draw/dc_source.h"
 
 namespace {
 
-constexpr short kCanvasDCType = 27;
 
 }  // namespace
 
-nyCanvasDC::nyCanvasDC() { type_number = kCanvasDCType; }
+nyCanvasDC::nyCanvasDC() { type_number = nyTYPE_CANVAS_DC; }
 
-nyCanvasDC::nyCanvasDC(nyWindow* window) {
-  type_number = kCanvasDCType;
-  canvas.Set(window);
+nyCanvasDC::nyCanvasDC(nyDCSource* window) {
+  type_number = nyTYPE_CANVAS_DC;
+  SetSource(window);
   on_window_ = true;
   SetBrush(nyStock.white_brush);
   SetPen(nyStock.black_pen);
-  nyNativeWindow* native_window = CanvasNativeWindow();
-  native = native_window ? native_window->GetHDC() : nullptr;
+  nyDCSource* source = Source();
+  native = source ? source->BorrowDC() : nullptr;
   ok = native != nullptr;
 }
 
 nyCanvasDC::~nyCanvasDC() {
-  nyNativeWindow* native_window = CanvasNativeWindow();
-  if (native_window && native) {
+  nyDCSource* source = Source();
+  if (source && native) {
     SelectInitialObjects(native);
-    native_window->ReleaseHDC();
+    source->ReturnDC();
   }
   // The window's context is the window's, even once the window is gone:
   // the context forgets it and deletes nothing.
@@ -40,16 +38,15 @@ nyCanvasDC::~nyCanvasDC() {
 
 void nyCanvasDC::SetBackground(nyColour* colour) {
   nyDC::SetBackground(colour);
-  nyNativeWindow* native_window = CanvasNativeWindow();
-  if (!colour || !native_window) return;
+  nyDCSource* source = Source();
+  if (!colour || !source) return;
   window_background_ = nyStock.brush_list->FindOrCreateBrush(colour, nySOLID);
-  if (window_background_) native_window->SetBackgroundBrush(window_background_->GetNativeBrush(), 0);
-  native_window->background_colour = colour->value;
+  source->SetDCBackground(window_background_ ? window_background_->GetNativeBrush() : nullptr, colour->value);
 }
 
 void nyCanvasDC::GetSize(float* w, float* h) {
   int iw = 0, ih = 0;
-  if (nyWindow* window = GetCanvas()) window->GetClientSize(&iw, &ih);
+  if (nyDCSource* source = Source()) source->GetDCSize(&iw, &ih);
   *w = (float)iw;
   *h = (float)ih;
 }

@@ -14,7 +14,7 @@ class nyCanvasDC : public nyDC {
   nyCanvasDC();
   // On a canvas window, held weakly; takes one use of the window's native
   // context (GetHDC) until it is destroyed.
-  explicit nyCanvasDC(nyWindow* canvas);
+  explicit nyCanvasDC(nyDCSource* canvas);
   ~nyCanvasDC() override;
 
   void SetBackground(nyColour* colour) override;

@@ -5,24 +5,21 @@
 #include <string.h>
 
 #include "gc.h"
-#include "scheme.h"
 #include "toolkit/draw/bitmap.h"
 #include "toolkit/draw/brush.h"
 #include "toolkit/draw/colour.h"
+#include "toolkit/draw/dc_source.h"
 #include "toolkit/draw/font.h"
 #include "toolkit/draw/memory_dc.h"
 #include "toolkit/draw/pen.h"
 #include "toolkit/draw/point.h"
 #include "toolkit/draw/region.h"
-#include "toolkit/draw/string_utils.h"
 #include "toolkit/draw/stock.h"
+#include "toolkit/draw/string_utils.h"
 #include "toolkit/draw/type_tree.h"
-#include "toolkit/windows/native_window.h"
-#include "toolkit/windows/window.h"
 
 namespace {
 
-constexpr short kPrinterDCType = 29;
 
 // The extents of the mapping are at most this large, so that the ratio of
 // viewport to window extent carries a float scale without loss.
@@ -37,7 +34,7 @@ BlitContext blit_context;
 
 nyMemoryDC* get_blit_context() {
   if (!blit_context.dc) {
-    scheme_register_extension_global(&blit_context, sizeof blit_context);
+    GC_add_root_range(&blit_context, &blit_context + 1);
     blit_context.dc = new nyMemoryDC(1);
   }
   return blit_context.dc;
@@ -133,9 +130,9 @@ void nyDC::SelectInitialObjects(HDC dc) {
 
 HDC nyDC::Acquire() {
   HDC dc = native;
-  nyNativeWindow* window = dc ? nullptr : CanvasNativeWindow();
-  if (window) {
-    if (!borrowed_) borrowed_ = window->GetHDC();
+  nyDCSource* source = dc ? nullptr : Source();
+  if (source) {
+    if (!borrowed_) borrowed_ = source->BorrowDC();
     if (borrowed_) borrow_depth_++;
     dc = borrowed_;
   }
@@ -158,22 +155,28 @@ void nyDC::Release() {
     ForgetSelections();
     selected_pen_handle_ = null_pen();
     selected_brush_handle_ = null_brush();
-    if (nyNativeWindow* window = CanvasNativeWindow()) window->ReleaseHDC();
+    if (nyDCSource* source = Source()) source->ReturnDC();
     borrowed_ = nullptr;
   }
 }
 
-nyNativeWindow* nyDC::CanvasNativeWindow() const {
-  nyWindow* window = GetCanvas();
-  return window ? window->GetNativeWindow() : nullptr;
+// The weak link holds the window object's start (what the collector
+// knows); the source part lies at a fixed offset from it.
+nyDCSource* nyDC::Source() const {
+  char* object = static_cast<char*>(canvas.Get());
+  return object ? reinterpret_cast<nyDCSource*>(object + source_offset) : nullptr;
+}
+
+void nyDC::SetSource(nyDCSource* source) {
+  void* object = source ? dynamic_cast<void*>(source) : nullptr;
+  canvas.Set(object);
+  source_offset = object ? (int)(reinterpret_cast<char*>(source) - static_cast<char*>(object)) : 0;
 }
 
 POINT nyDC::Native(float x, float y) {
-  if (nyNativeWindow* window = CanvasNativeWindow()) {
-    int nx, ny;
-    window->LogicalToDevice((int)x, (int)y, &nx, &ny);
+  int nx, ny;
+  if (nyDCSource* source = Source(); source && source->ToDevice((int)x, (int)y, &nx, &ny))
     return {nx, ny};
-  }
   return {(LONG)floorf(x), (LONG)floorf(y)};
 }
 
@@ -652,7 +655,7 @@ void nyDC::Clear() {
   HDC dc = Acquire();
   if (!dc) return;
   RECT area = {0, 0, 0, 0};
-  if (nyWindow* window = GetCanvas()) GetClientRect(window->GetHWND(), &area);
+  if (nyDCSource* source = Source()) source->GetDCArea(&area);
   else if (selected_bitmap) area = {0, 0, selected_bitmap->width, selected_bitmap->height};
   ::SetMapMode(dc, MM_TEXT);
   SetViewportOrgEx(dc, 0, 0, nullptr);
@@ -667,7 +670,7 @@ void nyDC::Clear() {
 // ---------------------------------------------------------------- documents
 
 int nyDC::StartDoc(const char* message) {
-  if (!nyIsKindOf(type_number, kPrinterDCType)) return 1;
+  if (!nyIsKindOf(type_number, nyTYPE_PRINTER_DC)) return 1;
   HDC dc = Acquire();
   if (!dc) return 0;
   DOCINFOA info;
@@ -681,7 +684,7 @@ int nyDC::StartDoc(const char* message) {
 }
 
 void nyDC::EndDoc() {
-  if (!nyIsKindOf(type_number, kPrinterDCType)) return;
+  if (!nyIsKindOf(type_number, nyTYPE_PRINTER_DC)) return;
   if (HDC dc = Acquire()) {
     ::EndDoc(dc);
     Release();
@@ -689,7 +692,7 @@ void nyDC::EndDoc() {
 }
 
 void nyDC::StartPage() {
-  if (!nyIsKindOf(type_number, kPrinterDCType)) return;
+  if (!nyIsKindOf(type_number, nyTYPE_PRINTER_DC)) return;
   if (HDC dc = Acquire()) {
     ::StartPage(dc);
     Release();
@@ -698,7 +701,7 @@ void nyDC::StartPage() {
 }
 
 void nyDC::EndPage() {
-  if (!nyIsKindOf(type_number, kPrinterDCType)) return;
+  if (!nyIsKindOf(type_number, nyTYPE_PRINTER_DC)) return;
   if (HDC dc = Acquire()) {
     ::EndPage(dc);
     Release();

@@ -21,7 +21,7 @@
 #include "toolkit/draw/weak_link.h"
 
 class nyMemoryDC;
-class nyNativeWindow;
+class nyDCSource;
 class nyWindow;
 
 class nyDC : public nyDCBase {
@@ -104,8 +104,11 @@ class nyDC : public nyDCBase {
   // The canvas window this context draws on, or null. The window's scroll
   // position moves the points drawn on it.
   nyWindow* GetCanvas() const { return static_cast<nyWindow*>(canvas.Get()); }
-  nyNativeWindow* CanvasNativeWindow() const;
-  nyWeakLink canvas;  // does not keep the window alive
+  // The same window as the source of its device context, or null.
+  nyDCSource* Source() const;
+  void SetSource(nyDCSource* source);
+  nyWeakLink canvas;  // the window object; does not keep the window alive
+  int source_offset = 0;  // from the window object's start to its source part
   nyBitmap* selected_bitmap = nullptr;
   char* output_file = nullptr;
   HDC native = nullptr;

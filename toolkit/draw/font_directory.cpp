@@ -11,7 +11,6 @@
 #include "toolkit/draw/hash_table.h"
 #include "toolkit/draw/settings.h"
 #include "toolkit/draw/string_utils.h"
-#include "toolkit/windows/application.h"
 
 namespace {
 
@@ -107,7 +106,7 @@ struct NameContext {
 // file every read answers an empty text, which would hide every face).
 bool keyed_lookup(const std::string& prefix, const std::vector<std::string>& pieces,
                   std::string* out) {
-  const char* section = nyTheApp ? nyTheApp->GetAppName() : "tolvin";
+  const char* section = nySettingsSection();
   const char* fallback = nullptr;
   int k = (int)pieces.size();
   for (unsigned m = 0; m < (1u << k); m++) {

@@ -208,7 +208,7 @@ bool read_picture(const unsigned char* file, size_t n, Picture* p) {
   int width = (int)u16(descriptor + 4), height = (int)u16(descriptor + 6);
   unsigned flags = descriptor[8];
   if ((flags & 0x80) && !read_palette(2 << (flags & 7))) return false;
-  if (!nyImageSizeOk(width, height)) return false;
+  if (!nyImageSizeToRead(width, height)) return false;
   p->indices = static_cast<unsigned char*>(calloc((size_t)width * height, 1));
   if (!p->indices) return false;
   p->width = width;

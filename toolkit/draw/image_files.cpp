@@ -13,6 +13,12 @@ int nyImageSizeOk(long long width, long long height) {
          width * height <= kMaxImagePixels;
 }
 
+int nyImageSizeToRead(long long width, long long height) {
+  if (!nyImageSizeOk(width, height)) return 0;
+  nyCountBitmapMemory(width, height, 0);
+  return 1;
+}
+
 long long nyDIBRowBytes(long long width, int bits) { return (width * bits + 31) / 32 * 4; }
 
 unsigned char* nyReadWholeFile(const char* path, size_t* size) {
@@ -48,8 +54,9 @@ void nyAdoptImage(nyBitmap* bitmap, HBITMAP native, int width, int height) {
 
 HBITMAP nyCreateScreenBitmap(const BITMAPINFO* info, const void* pixels) {
   HDC screen = GetDC(nullptr);
-  HBITMAP bitmap = CreateDIBitmap(screen, &info->bmiHeader, CBM_INIT, pixels, info,
-                                  DIB_RGB_COLORS);
+  HBITMAP bitmap = nyMakeNativeBitmap([&] {
+    return CreateDIBitmap(screen, &info->bmiHeader, CBM_INIT, pixels, info, DIB_RGB_COLORS);
+  });
   ReleaseDC(nullptr, screen);
   return bitmap;
 }

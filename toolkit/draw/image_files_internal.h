@@ -19,6 +19,10 @@ constexpr long long kMaxImageFileBytes = 1LL << 28;
 
 // 1 when width x height is a positive size within the limit.
 int nyImageSizeOk(long long width, long long height);
+// nyImageSizeOk, and when the size is good the screen bitmap it will take
+// is counted toward the collector's next collection (which may run), so
+// that dropped pictures give their memory back before this one is read.
+int nyImageSizeToRead(long long width, long long height);
 // Bytes of a DIB row of that width and bit count, padded to 4 bytes.
 long long nyDIBRowBytes(long long width, int bits);
 

@@ -45,8 +45,17 @@ struct Reading {
 int decompress(Reading* r, BITMAPINFOHEADER* header) {
   if (setjmp(r->errors.escape)) return 0;
   jpeg_read_header(&r->info, TRUE);
-  r->info.out_color_space = r->info.num_components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-  if (!nyImageSizeOk(r->info.image_width, r->info.image_height)) {
+  // Grey and colour images come as grey or RGB samples; the others, CMYK
+  // and YCCK among them, as their own components, whose first three are
+  // taken for red, green and blue.
+  switch (r->info.num_components) {
+    case 1: r->info.out_color_space = JCS_GRAYSCALE; break;
+    case 3: r->info.out_color_space = JCS_RGB; break;
+    default:
+      r->info.out_color_space =
+          r->info.jpeg_color_space == JCS_YCCK ? JCS_CMYK : r->info.jpeg_color_space;
+  }
+  if (!nyImageSizeToRead(r->info.image_width, r->info.image_height)) {
     snprintf(message, sizeof message, "image too large: %u x %u", r->info.image_width,
              r->info.image_height);
     return 0;

@@ -3,16 +3,15 @@
 
 #include "toolkit/draw/bitmap.h"
 #include "toolkit/draw/stock.h"
-#include "toolkit/windows/native_window.h"
+#include "toolkit/draw/dc_source.h"
 
 namespace {
 
-constexpr short kMemoryDCType = 31;
 
 }  // namespace
 
 nyMemoryDC::nyMemoryDC(int shared_) {
-  type_number = kMemoryDCType;
+  type_number = nyTYPE_MEMORY_DC;
   shared = shared_;
   native = CreateCompatibleDC(nullptr);
   ok = native != nullptr;
@@ -21,13 +20,13 @@ nyMemoryDC::nyMemoryDC(int shared_) {
 }
 
 nyMemoryDC::nyMemoryDC(nyDC* other) {
-  type_number = kMemoryDCType;
+  type_number = nyTYPE_MEMORY_DC;
   HDC base = other ? other->GetHDC() : nullptr;
   HDC borrowed = nullptr;
-  nyNativeWindow* window = other && !base ? other->CanvasNativeWindow() : nullptr;
-  if (window) base = borrowed = window->GetHDC();
+  nyDCSource* source = other && !base ? other->Source() : nullptr;
+  if (source) base = borrowed = source->BorrowDC();
   native = CreateCompatibleDC(base);
-  if (borrowed) window->ReleaseHDC();
+  if (borrowed) source->ReturnDC();
   ok = native != nullptr;
   SetBrush(nyStock.white_brush);
   SetPen(nyStock.black_pen);

@@ -19,12 +19,11 @@
 #include "toolkit/draw/settings.h"
 #include "toolkit/draw/stock.h"
 #include "toolkit/draw/string_utils.h"
+#include "toolkit/draw/user_prompts.h"
 #include "toolkit/runtime_services.h"
-#include "toolkit/windows/file_selector.h"
 
 namespace {
 
-const short kPostScriptDCType = 28;
 
 const double kPi = 2 * asin(1.0);
 
@@ -149,7 +148,7 @@ int nyPSStream::Close() {
 // ---------------------------------------------------------- construction
 
 nyPostScriptDC::nyPostScriptDC(int interactive_, nyWindowBase* parent) : interactive(interactive_) {
-  type_number = kPostScriptDCType;
+  type_number = nyTYPE_POSTSCRIPT_DC;
   min_x = min_y = kNoMinimum;
   max_x = max_y = kNoMaximum;
   if (pen) pen->lock_count--;
@@ -174,7 +173,7 @@ nyPostScriptDC::nyPostScriptDC(int interactive_, nyWindowBase* parent) : interac
     file_name = nyCopyString((std::string("/tmp/preview_") + id + ".ps").c_str());
   } else if (!interactive && setup && setup->output_file) {
     file_name = nyCopyString(setup->output_file);
-  } else if (char* chosen = nySaveFileSelector("PostScript", "ps", nullptr)) {
+  } else if (char* chosen = nyPrompts().choose_save_file("PostScript", "ps")) {
     file_name = chosen;
   } else {
     ok = 0;  // the user refused the file dialog
@@ -519,13 +518,16 @@ bool nyPostScriptDC::Strokes() {
   return true;
 }
 
+// Lines, points, splines and cross-hairs are strokes only: a transparent
+// or missing pen draws nothing.
 void nyPostScriptDC::DrawLine(float x1, float y1, float x2, float y2) {
   if (!stream) return;
-  if (pen) SetPen(pen);
-  stream->Out("newpath\n");
-  Point(x1, y1, "moveto");
-  Point(x2, y2, "lineto");
-  stream->Out("stroke\n");
+  if (Strokes()) {
+    stream->Out("newpath\n");
+    Point(x1, y1, "moveto");
+    Point(x2, y2, "lineto");
+    stream->Out("stroke\n");
+  }
   Widen(x1, y1);
   Widen(x2, y2);
 }
@@ -538,13 +540,13 @@ void nyPostScriptDC::DrawPoint(float x, float y) { DrawLine(x, y, x + 1, y); }
 
 void nyPostScriptDC::DrawLines(int n, nyPoint* points, float dx, float dy) {
   if (!stream || n <= 0) return;
-  if (pen) SetPen(pen);
-  stream->Out("newpath\n");
+  bool strokes = Strokes();
+  if (strokes) stream->Out("newpath\n");
   for (int i = 0; i < n; i++) {
-    Point(points[i].x + dx, points[i].y + dy, i ? "lineto" : "moveto");
+    if (strokes) Point(points[i].x + dx, points[i].y + dy, i ? "lineto" : "moveto");
     Widen(points[i].x + dx, points[i].y + dy);
   }
-  stream->Out("stroke\n");
+  if (strokes) stream->Out("stroke\n");
 }
 
 void nyPostScriptDC::DrawLines(int n, nyIntPoint* points, int dx, int dy) {
@@ -666,7 +668,10 @@ void nyPostScriptDC::DrawArc(float x, float y, float w, float h, float start, fl
 
 void nyPostScriptDC::DrawSpline(float x1, float y1, float x2, float y2, float x3, float y3) {
   if (!stream) return;
-  if (pen) SetPen(pen);
+  Widen(x1, y1);
+  Widen(x2, y2);
+  Widen(x3, y3);
+  if (!Strokes()) return;
   float mx1 = (x1 + x2) / 2, my1 = (y1 + y2) / 2, mx2 = (x2 + x3) / 2, my2 = (y2 + y3) / 2;
   stream->Out("newpath\n");
   stream->Number(LogicalToDeviceXFloat(x1));
@@ -684,9 +689,6 @@ void nyPostScriptDC::DrawSpline(float x1, float y1, float x2, float y2, float x3
   }
   Point(x3, y3, "lineto");
   stream->Out("stroke\n");
-  Widen(x1, y1);
-  Widen(x2, y2);
-  Widen(x3, y3);
 }
 
 void nyPostScriptDC::DrawCrossHair(float x, float y) {

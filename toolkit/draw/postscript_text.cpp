@@ -9,17 +9,17 @@
 
 #include <string>
 
-#include "scheme.h"
+#include "gc.h"
 #include "toolkit/draw/bitmap.h"
 #include "toolkit/draw/colour.h"
 #include "toolkit/draw/font.h"
 #include "toolkit/draw/font_directory.h"
 #include "toolkit/draw/memory_dc.h"
-#include "toolkit/draw/message_hook.h"
 #include "toolkit/draw/postscript_dc.h"
 #include "toolkit/draw/stock.h"
 #include "toolkit/draw/string_utils.h"
 #include "toolkit/draw/system.h"
+#include "toolkit/draw/user_prompts.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ nyMemoryDC* bitmap_dc = nullptr;
 
 nyMemoryDC* BitmapDC() {
   if (!bitmap_dc) {
-    scheme_register_extension_global(&bitmap_dc, sizeof bitmap_dc);
+    GC_add_root_range(&bitmap_dc, &bitmap_dc + 1);
     bitmap_dc = new nyMemoryDC(1);
   }
   return bitmap_dc;
@@ -129,7 +129,7 @@ void LoadMetrics(nyFont* font, const char* afm_path) {
              "Cannot open AFM file for %.150s; guessing font sizes.\n"
              "(Silently guessing fonts for future AFM failures.)",
              name ? name : "");
-    nyShowMessage(text, "Tolvin Warning");
+    nyPrompts().show_message(text, "Tolvin Warning");
   }
   metrics.descender = -150;
   for (int i = 0; i < 256; i++) metrics.widths[i] = 500;

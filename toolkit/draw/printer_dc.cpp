@@ -7,11 +7,10 @@
 #include "gc.h"
 #include "toolkit/draw/string_utils.h"
 #include "toolkit/draw/stock.h"
-#include "toolkit/windows/modal_dialog.h"
+#include "toolkit/draw/user_prompts.h"
 
 namespace {
 
-constexpr short kPrinterDCType = 29;
 constexpr int kPointsMapMode = 7;
 
 // The default printer's context, from the names the print dialog returns.
@@ -37,34 +36,14 @@ HDC default_printer_dc() {
   return dc;
 }
 
-// The record lives in collector memory for the length of the runner's call.
-HDC chosen_printer_dc(HWND parent) {
-  PRINTDLGA& dialog = *static_cast<PRINTDLGA*>(GC_alloc(sizeof(PRINTDLGA)));
-  memset(&dialog, 0, sizeof dialog);
-  dialog.lStructSize = sizeof dialog;
-  dialog.hwndOwner = parent;
-  dialog.Flags = PD_HIDEPRINTTOFILE | PD_RETURNDC | PD_NOPAGENUMS | PD_NOSELECTION;
-  dialog.nCopies = 1;
-  if (!nyRunModalDialog(nyPrintDialogProc, &dialog)) return nullptr;
-  if (dialog.hDevMode) GlobalFree(dialog.hDevMode);
-  if (dialog.hDevNames) GlobalFree(dialog.hDevNames);
-  return dialog.hDC;
-}
-
 }  // namespace
-
-int nyPrintDialogProc(void* record, HWND owner) {
-  PRINTDLGA* dialog = static_cast<PRINTDLGA*>(record);
-  if (!dialog->hwndOwner) dialog->hwndOwner = owner;
-  return PrintDlgA(dialog);
-}
 
 nyPrinterDC::nyPrinterDC(HWND parent, const char* driver, const char* device, const char* output,
                          int interactive) {
-  type_number = kPrinterDCType;
+  type_number = nyTYPE_PRINTER_DC;
   screen_font = 0;
   output_file = output ? nyCopyString(output) : nullptr;
-  if (interactive) native = chosen_printer_dc(parent);
+  if (interactive) native = nyPrompts().choose_printer(parent);
   else if (driver && device && output) native = CreateDCA(driver, device, output, nullptr);
   else native = default_printer_dc();
   ok = native != nullptr;
@@ -74,7 +53,7 @@ nyPrinterDC::nyPrinterDC(HWND parent, const char* driver, const char* device, co
 }
 
 nyPrinterDC::nyPrinterDC(HDC native_context) {
-  type_number = kPrinterDCType;
+  type_number = nyTYPE_PRINTER_DC;
   screen_font = 0;
   native = native_context;
   ok = 1;

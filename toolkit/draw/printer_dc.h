@@ -15,8 +15,4 @@ class nyPrinterDC : public nyDC {
   explicit nyPrinterDC(HDC native_context);
 };
 
-// The modal dialog runner's function for the print dialog (data: a
-// PRINTDLG record, its owner filled in when it has none).
-int nyPrintDialogProc(void* record, HWND owner);
-
 #endif

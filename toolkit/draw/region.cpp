@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "gc.h"
 #include "toolkit/draw/dc_base.h"
 #include "toolkit/draw/point.h"
 #include "toolkit/draw/region_path.h"
@@ -16,7 +17,6 @@
 namespace {
 
 // The type number of the PostScript drawing context.
-const short kPostScriptDCType = 28;
 
 void AddPoint(std::string& text, float x, float y, const char* op) {
   char buffer[96];
@@ -34,7 +34,7 @@ int Floor(float v) { return (int)floorf(v); }
 }  // namespace
 
 nyRegion::nyRegion(nyDCBase* dc_, nyRegion* copy_of)
-    : dc(dc_), is_postscript(dc_ && nyIsKindOf(dc_->type_number, kPostScriptDCType)) {
+    : dc(dc_), is_postscript(dc_ && nyIsKindOf(dc_->type_number, nyTYPE_POSTSCRIPT_DC)) {
   if (copy_of) Union(copy_of);
 }
 
@@ -90,10 +90,12 @@ void nyRegion::SetRoundedRectangle(float x, float y, float w, float h, float rad
   Clear();
   if (radius < 0) radius = -radius * (w < h ? w : h);
   if (!is_postscript) {
+    // The corner ellipse is twice the radius across, as drawn rounded
+    // rectangles and PostScript regions have it.
     float x1 = DeviceX(x), y1 = DeviceY(y), x2 = DeviceX(x + w), y2 = DeviceY(y + h);
     SetNative(Registered(CreateRoundRectRgn(Floor(x1), Floor(y1), Floor(x2), Floor(y2),
-                                            Floor(dc->LogicalToDeviceXRelFloat(radius)),
-                                            Floor(dc->LogicalToDeviceYRelFloat(radius)))));
+                                            Floor(dc->LogicalToDeviceXRelFloat(2 * radius)),
+                                            Floor(dc->LogicalToDeviceYRelFloat(2 * radius)))));
     return;
   }
   // PostScript: four corner ellipses and two bands, united.
@@ -114,7 +116,9 @@ void nyRegion::SetRoundedRectangle(float x, float y, float w, float h, float rad
 void nyRegion::SetPolygon(int n, nyPoint* points, float dx, float dy, int fill) {
   Clear();
   if (n < 2 || !points) return;
-  POINT* native_points = (POINT*)alloca(n * sizeof(POINT));
+  // Collected memory: a point list of any length fits, unlike the stack.
+  POINT* native_points = static_cast<POINT*>(GC_alloc_ptrfree(n * sizeof(POINT)));
+  if (!native_points) return;
   for (int i = 0; i < n; i++) {
     native_points[i].x = dc->LogicalToDeviceX(dx + points[i].x);
     int py = dc->LogicalToDeviceY(dy + points[i].y);

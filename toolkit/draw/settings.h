@@ -17,6 +17,12 @@ const size_t kResourceRead = 1000;
 void nySetResourceFile(const char *path);
 const char *nyGetResourceFile();
 
+/* The section of the application's own settings: what the installed
+   source answers (the windows layer installs the application's name),
+   "tolvin" while none is installed. */
+void nySetSettingsSectionSource(const char *(*source)());
+const char *nySettingsSection();
+
 /* With file null the default settings file is read; with neither, the
    answer is 1 and value becomes "". On success the old text in *value is
    dropped and a fresh copy stored. */

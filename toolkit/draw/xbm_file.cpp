@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "toolkit/draw/file_replacement.h"
 #include "toolkit/draw/image_files.h"
 #include "toolkit/draw/image_files_internal.h"
 
@@ -93,7 +94,8 @@ unsigned char* nyReadXBM(const char* path, int* width, int* height) {
 
 int nyWriteXBM(const char* path, const unsigned char* pixels, int width, int height) {
   if (!path || !pixels || width <= 0 || height <= 0) return 0;
-  FILE* f = fopen(path, "w");
+  nyFileReplacement out(path, true);
+  FILE* f = out.Stream();
   if (!f) return 0;
   const char* name = "tolvin";
   fprintf(f, "#define %s_width %d\n#define %s_height %d\nstatic char %s_bits[] = {\n ", name,
@@ -127,6 +129,5 @@ int nyWriteXBM(const char* path, const unsigned char* pixels, int width, int hei
     if (bits) put(byte >> (8 - bits));
   }
   fputs("};\n", f);
-  int failed = ferror(f);
-  return !(fclose(f) != 0 || failed);
+  return out.Commit();
 }

@@ -2,6 +2,7 @@
 #include "toolkit/tests/frames_fixture.h"
 
 #include "gc.h"
+#include "toolkit/tests/runtime_stand_in.h"
 #include "toolkit/tests/toolkit_fixture.h"
 #include "toolkit/windows/event.h"
 
@@ -57,7 +58,7 @@ void FramesTest::TearDown()
     w = nullptr;
   }
   Pump();
-  reset_test_services();
+  stand_in::reset_eventspace();
   callback_log.clear();
 }
 

@@ -7,6 +7,7 @@
 
 #include "toolkit/draw/bitmap.h"
 #include "toolkit/draw/image_files.h"
+#include "toolkit/draw/memory_dc.h"
 #include "toolkit/tests/image_fixtures.h"
 #include "toolkit/tests/runtime_stand_in.h"
 #include "toolkit/tests/toolkit_fixture.h"
@@ -97,7 +98,52 @@ TEST_F(ImageFileTest, WrittenFilesReadBackPixelForPixel)
   ASSERT_GE(bytes.size(), 30u);
   EXPECT_EQ(1, bytes[28]);
   EXPECT_EQ(mono, Load(bytes, "again.bmp"));
-  EXPECT_EQ(1, roots.bitmap->depth);
+  EXPECT_EQ(nyDisplayDepth(), roots.bitmap->depth);
+}
+
+/* A bitmap still selected into a memory context is read through that
+   context, and what was drawn there is what is saved. */
+TEST_F(ImageFileTest, ABitmapHeldByAMemoryContextSavesWhatWasDrawn)
+{
+  const struct {
+    const char *name;
+    int type;
+  } cases[] = {{"held.bmp", nyBITMAP_TYPE_BMP}, {"held.xbm", nyBITMAP_TYPE_XBM}, {"held.xpm", nyBITMAP_TYPE_XPM}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    nyBitmap *held = Colour(7, 3, std::vector<unsigned>(21, kWhite));
+    nyMemoryDC *dc = new nyMemoryDC();
+    dc->SetBitmap(held);
+    ASSERT_EQ(held, dc->GetBitmap());
+    SetPixel(dc->GetHDC(), 2, 1, RGB(0, 0, 0));
+    std::string path = TempPath(c.name);
+    ASSERT_EQ(1, held->SaveFile(path.c_str(), c.type, nullptr));
+    std::vector<unsigned> expected(21, kWhite);
+    expected[7 + 2] = kBlack;
+    EXPECT_EQ(expected, BitmapPixels(new nyBitmap(path.c_str(), 0)));
+    EXPECT_EQ(held, dc->GetBitmap());
+    delete dc;
+  }
+}
+
+/* The writers replace the target whole and touch no other file beside it,
+   whatever its name. */
+TEST_F(ImageFileTest, SavingReplacesOnlyTheTarget)
+{
+  const struct {
+    const char *name;
+    int type;
+  } cases[] = {{"saved.bmp", nyBITMAP_TYPE_BMP}, {"saved.xbm", nyBITMAP_TYPE_XBM}};
+  const std::vector<unsigned> pixels = {kBlack, kWhite, kWhite, kBlack};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = TempPath(c.name);
+    WriteFileBytes(path, "old");
+    WriteFileBytes(path + ".new", "another file");
+    ASSERT_EQ(1, Colour(2, 2, pixels)->SaveFile(path.c_str(), c.type, nullptr));
+    EXPECT_EQ(pixels, BitmapPixels(new nyBitmap(path.c_str(), 0)));
+    EXPECT_EQ("another file", ReadFileBytes(path + ".new"));
+  }
 }
 
 TEST_F(ImageFileTest, BmpFileLayoutAsWritten)
@@ -170,7 +216,8 @@ TEST_F(ImageFileTest, BmpHeaderFormsLoadAlike)
     EXPECT_EQ(expected_of(s), Load(MakeBmp(s), "image.bmp"));
     EXPECT_EQ(5, roots.bitmap->width);
     EXPECT_EQ(2, roots.bitmap->height);
-    EXPECT_EQ(s.bits, roots.bitmap->depth);
+    /* A screen bitmap, whatever the file's depth. */
+    EXPECT_EQ(nyDisplayDepth(), roots.bitmap->depth);
   }
 }
 
@@ -385,6 +432,26 @@ TEST_F(ImageFileTest, GifDamagedDataDecodesWhatItCan)
   }
 }
 
+/* An XPM of w x h pixels of one colour. */
+std::string one_colour_xpm(long w, long h)
+{
+  std::string row = "\"" + std::string(w, '.') + "\",\n";
+  std::string f = "/* XPM */\nstatic char *a[] = {\n\"" + std::to_string(w) + " " + std::to_string(h) +
+                  " 1 1\",\n\". c #FF0000\",\n";
+  f.reserve(f.size() + row.size() * h);
+  for (long y = 0; y < h; y++) f += row;
+  return f + "};\n";
+}
+
+TEST_F(ImageFileTest, XpmFilesTakeTheSameLimitAsTheOtherReaders)
+{
+  EXPECT_EQ(std::vector<unsigned>(6, kRed), Load(one_colour_xpm(3, 2), "small.xpm"));
+  /* Just over the limit. */
+  Load(one_colour_xpm(4097, 8193), "large.xpm", nyBITMAP_TYPE_XPM);
+  EXPECT_FALSE(roots.bitmap->Ok());
+  EXPECT_EQ(0, roots.bitmap->width);
+}
+
 /* Solid 8 x 8 blocks come back within a few levels of what was written. */
 void expect_near(const std::vector<unsigned> &want, const std::vector<unsigned> &got)
 {
@@ -410,7 +477,9 @@ TEST_F(ImageFileTest, JpegThroughTheLibrary)
   expect_near(blocks, Load(MakeJpeg(w, h, blocks), "colour.jpg"));
   std::vector<unsigned> grey_rgb;
   for (unsigned g : greys) grey_rgb.push_back(g * 0x010101);
-  expect_near(grey_rgb, Load(MakeJpeg(w, h, greys, true), "grey.jpg", nyBITMAP_TYPE_JPEG));
+  expect_near(grey_rgb, Load(MakeJpeg(w, h, greys, 1), "grey.jpg", nyBITMAP_TYPE_JPEG));
+  /* Four components: the first three are red, green and blue. */
+  expect_near(blocks, Load(MakeJpeg(w, h, blocks, 4), "cmyk.jpg", nyBITMAP_TYPE_JPEG));
 
   stand_in::reported_errors().clear();
   std::string missing = TempPath("missing.jpg");
@@ -422,6 +491,51 @@ TEST_F(ImageFileTest, JpegThroughTheLibrary)
   Load(cut, "cut.jpg", nyBITMAP_TYPE_JPEG);
   EXPECT_FALSE(roots.bitmap->Ok());
   EXPECT_NE("", stand_in::reported_errors());
+}
+
+/* A 1-bit BMP of w x h (w a multiple of 32), every pixel the first colour. */
+std::string blank_mono_bmp(int w, int h)
+{
+  BmpSpec s;
+  s.bits = 1;
+  s.width = s.height = 1;
+  s.palette = {kTeal, kRed};
+  s.pixels = {0};
+  std::string f = MakeBmp(s).substr(0, 14 + 40 + 8);
+  poke32(f, kWidthAt, w);
+  poke32(f, kHeightAt, h);
+  poke32(f, kSizeAt, 0);
+  f.append((size_t)w / 8 * h, '\0');
+  poke32(f, 2, (unsigned)f.size());
+  return f;
+}
+
+bool __attribute__((noinline)) load_and_drop(const std::string &path, int side)
+{
+  nyBitmap *b = new nyBitmap(path.c_str(), 0);
+  return b->Ok() && b->width == side && b->height == side;
+}
+
+/* Each of these small files makes a screen bitmap of 128 MB, and twelve
+   of them are more than the process's 2 GB: loaded one after the other
+   and dropped, with nothing else allocated that would collect, they are
+   reclaimed before the memory runs out. */
+TEST_F(ImageFileTest, DroppedPicturesAreReclaimedBeforeMemoryRunsOut)
+{
+  const int side = 5792; /* the largest square the readers take */
+  struct Case {
+    const char *name;
+    std::string bytes;
+  } cases[] = {
+      {"large.gif", GifWithCodes(side, side, {kRed, kGreen, kBlue, kWhite}, {4, 5}, 3)},
+      {"large.bmp", blank_mono_bmp(side, side)},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = TempPath(c.name);
+    WriteFileBytes(path, c.bytes);
+    for (int i = 1; i <= 12; i++) ASSERT_TRUE(load_and_drop(path, side)) << "load " << i;
+  }
 }
 
 /* Damaged copies of every fixture: each read gives a bitmap or the

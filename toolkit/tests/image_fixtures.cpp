@@ -224,7 +224,7 @@ std::string GifWithCodes(int width, int height, const std::vector<unsigned> &pal
   return gif_file(width, height, palette, false, false, 2, pack(codes, 2, code_size));
 }
 
-std::string MakeJpeg(int width, int height, const std::vector<unsigned> &rgb, bool grey)
+std::string MakeJpeg(int width, int height, const std::vector<unsigned> &rgb, int components)
 {
   jpeg_compress_struct info;
   jpeg_error_mgr errors;
@@ -235,25 +235,27 @@ std::string MakeJpeg(int width, int height, const std::vector<unsigned> &rgb, bo
   jpeg_mem_dest(&info, &buffer, &size);
   info.image_width = width;
   info.image_height = height;
-  info.input_components = grey ? 1 : 3;
-  info.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+  info.input_components = components;
+  info.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 4 ? JCS_CMYK : JCS_RGB;
   jpeg_set_defaults(&info);
   jpeg_set_quality(&info, 100, TRUE);
   /* No chroma subsampling: colours stay sharp at block edges. */
   for (int i = 0; i < info.num_components; i++)
     info.comp_info[i].h_samp_factor = info.comp_info[i].v_samp_factor = 1;
   jpeg_start_compress(&info, TRUE);
-  std::vector<unsigned char> row(width * 3);
+  std::vector<unsigned char> row(width * components);
   while (info.next_scanline < info.image_height) {
     int y = info.next_scanline;
     for (int x = 0; x < width; x++) {
       unsigned p = rgb[y * width + x];
-      if (grey) {
-        row[x] = (unsigned char)p;
+      unsigned char *sample = &row[components * x];
+      if (components == 1) {
+        sample[0] = (unsigned char)p;
       } else {
-        row[3 * x] = (unsigned char)(p >> 16);
-        row[3 * x + 1] = (unsigned char)(p >> 8);
-        row[3 * x + 2] = (unsigned char)p;
+        sample[0] = (unsigned char)(p >> 16);
+        sample[1] = (unsigned char)(p >> 8);
+        sample[2] = (unsigned char)p;
+        if (components == 4) sample[3] = 0x55;
       }
     }
     JSAMPROW rows[1] = {row.data()};

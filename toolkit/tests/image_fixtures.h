@@ -42,7 +42,9 @@ std::vector<int> LzwCodes(const std::vector<unsigned char> &indices, int min_cod
 std::string GifWithCodes(int width, int height, const std::vector<unsigned> &palette,
                          const std::vector<int> &codes, int code_size);
 
-/* A JPEG of rgb (0xRRGGBB, rows top-down) or, with grey, one sample each. */
-std::string MakeJpeg(int width, int height, const std::vector<unsigned> &rgb, bool grey = false);
+/* A JPEG of rgb (0xRRGGBB, rows top-down) with 3 components; with 1, of
+   one grey sample each (the low byte); with 4, a CMYK file whose samples
+   are red, green, blue and 0x55. */
+std::string MakeJpeg(int width, int height, const std::vector<unsigned> &rgb, int components = 3);
 
 #endif

@@ -8,6 +8,7 @@
 #include "toolkit/draw/brush.h"
 #include "toolkit/draw/colour.h"
 #include "toolkit/draw/pen.h"
+#include "toolkit/draw/point.h"
 #include "toolkit/draw/region.h"
 #include "toolkit/draw/stock.h"
 #include "toolkit/draw/system.h"
@@ -150,6 +151,44 @@ TEST_F(PostScriptTest, ShapesWriteTheirPathsAndTheirTrueBox)
     EXPECT_EQ(c.page, PageOf(c.draw));
     EXPECT_EQ(c.box, HeaderLine(Output(), "%%BoundingBox:"));
   }
+}
+
+/* Lines, points, polylines, splines and cross-hairs are strokes only: with
+   a transparent pen or none they paint nothing, as on the screen. */
+TEST_F(PostScriptTest, StrokesNeedAPenThatPaints)
+{
+  struct Case {
+    const char *name;
+    void (*draw)(nyPostScriptDC *);
+  } cases[] = {
+      {"line", [](nyPostScriptDC *dc) { dc->DrawLine(10.0f, 20.0f, 30.0f, 40.0f); }},
+      {"point", [](nyPostScriptDC *dc) { dc->DrawPoint(5.0f, 10.0f); }},
+      {"polyline", [](nyPostScriptDC *dc) {
+         nyPoint points[3] = {{0, 0}, {50, 10}, {20, 60}};
+         dc->DrawLines(3, points, 5, 5);
+       }},
+      {"three-point spline", [](nyPostScriptDC *dc) { dc->DrawSpline(0, 0, 50, 80, 100, 0); }},
+      {"spline through four points", [](nyPostScriptDC *dc) {
+         nyPoint points[4] = {{0, 0}, {50, 80}, {100, 0}, {150, 80}};
+         dc->DrawSpline(4, points);
+       }},
+      {"cross-hair", [](nyPostScriptDC *dc) { dc->DrawCrossHair(100, 200); }},
+  };
+  struct Pen {
+    const char *name;
+    nyPen *pen;
+    bool strokes;
+  } pens[] = {{"black", nyStock.black_pen, true}, {"transparent", nyStock.transparent_pen, false}, {"none", nullptr, false}};
+  for (const Case &c : cases)
+    for (const Pen &p : pens) {
+      SCOPED_TRACE(std::string(c.name) + ", " + p.name + " pen");
+      std::string page = PageOf([&](nyPostScriptDC *dc) {
+        dc->SetPen(p.pen);
+        c.draw(dc);
+      });
+      EXPECT_EQ(p.strokes, page.find("stroke\n") != std::string::npos) << page;
+      EXPECT_EQ(p.strokes, page.find("moveto") != std::string::npos) << page;
+    }
 }
 
 TEST_F(PostScriptTest, PenAndBrushStateIsWrittenOnlyWhenItChanges)

@@ -12,8 +12,9 @@
 #include "toolkit/draw/font.h"
 #include "toolkit/draw/font_directory.h"
 #include "toolkit/draw/memory_dc.h"
-#include "toolkit/draw/message_hook.h"
+#include "toolkit/windows/message_hook.h"
 #include "toolkit/draw/stock.h"
+#include "toolkit/tests/image_fixtures.h"
 #include "toolkit/tests/postscript_fixture.h"
 
 namespace {
@@ -210,6 +211,33 @@ TEST_F(PostScriptTextTest, BitmapsAreWrittenAsHexImages)
   /* A bitmap that cannot be selected writes nothing. */
   nyBitmap *empty = new nyBitmap();
   EXPECT_EQ("", PageOf([&](nyPostScriptDC *dc) { EXPECT_EQ(0, dc->Blit(0, 0, 2, 2, empty, 0, 0, 97, nullptr)); }));
+}
+
+/* A loaded 1-bit BMP is a bitmap of the screen's depth: a blit copies its
+   two colours, on the screen and in print alike, rather than colouring
+   it as a monochrome bitmap. */
+TEST_F(PostScriptTextTest, ALoadedTwoColourBmpBlitsInItsOwnColours)
+{
+  BmpSpec image;
+  image.bits = 1;
+  image.width = 2;
+  image.height = 1;
+  image.palette = {0x008080, 0xFF0000};
+  image.pixels = {0, 1};
+  std::string path = TempPath("two.bmp");
+  WriteFileBytes(path, MakeBmp(image));
+  nyBitmap *two = new nyBitmap(path.c_str(), 0);
+  ASSERT_TRUE(two->Ok());
+  EXPECT_EQ(nyDisplayDepth(), two->depth);
+
+  Fill(rgb(0, 200, 0));
+  EXPECT_TRUE(dc()->Blit(0, 0, 2, 1, two, 0, 0, nySOLID, nyStock.black));
+  EXPECT_EQ(0x008080u, Pixel(0, 0));
+  EXPECT_EQ(0xFF0000u, Pixel(1, 0));
+
+  PsSetup()->SetLevel2(1);
+  std::string page = PageOf([&](nyPostScriptDC *dc) { dc->Blit(0, 0, 2, 1, two, 0, 0, nySOLID, nyStock.black); });
+  EXPECT_NE(std::string::npos, page.find(" false 3 colorimage\n008080ff0000\n")) << page;
 }
 
 TEST_F(PostScriptTextTest, StipplesBecomePatternsWithTheirImage)

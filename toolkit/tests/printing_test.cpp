@@ -6,13 +6,14 @@
 #include <string>
 
 #include "toolkit/draw/dc.h"
-#include "toolkit/draw/message_hook.h"
+#include "toolkit/windows/message_hook.h"
 #include "toolkit/draw/postscript_dc.h"
-#include "toolkit/draw/printing.h"
+#include "toolkit/windows/printing.h"
 #include "toolkit/runtime_services.h"
 #include "toolkit/tests/frames_fixture.h"
 #include "toolkit/tests/postscript_fixture.h"
 #include "toolkit/tests/runtime_stand_in.h"
+#include "toolkit/tests/wait_until.h"
 
 namespace {
 
@@ -88,10 +89,7 @@ public:
       /* The platform calls the abort procedure while it prints; events
          reach the window only through it. */
       RunSoon(PressCancelOfPrinting, plan);
-      for (int t = 0; t < 5000 && !plan->abort_answered_no; t += 10) {
-        plan->abort_answered_no = !plan->abort_procedure(nullptr, 0);
-        if (!plan->abort_answered_no) Sleep(10);
-      }
+      WaitUntil([&] { return plan->abort_answered_no = !plan->abort_procedure(nullptr, 0); });
     }
     return 1;
   }

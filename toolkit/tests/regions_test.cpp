@@ -3,6 +3,7 @@
 #include <math.h>
 
 #include <string>
+#include <vector>
 
 #include "toolkit/draw/brush.h"
 #include "toolkit/draw/pen.h"
@@ -143,6 +144,51 @@ TEST_F(DrawTest, RegionShapes)
   EXPECT_TRUE(Contains(r, 3, 3));
   EXPECT_TRUE(Contains(r, 0, 25));
   EXPECT_BOX(0, 0, 99, 49, r);
+}
+
+/* A rounded-rectangle region is cut at its corners as a drawn rounded
+   rectangle is, with corners of the full radius: row by row, the first
+   pixel inside is the first pixel the drawing fills. */
+TEST_F(DrawTest, RoundedRectangleRegionsHaveTheCornersOfDrawnOnes)
+{
+  Resize(120, 80);
+  const struct {
+    float x, y, w, h, radius;
+  } cases[] = {{10, 10, 80, 40, 10}, {5, 8, 100, 60, 20}, {10, 10, 100, 50, -0.1f}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.radius);
+    Fill(kWhite);
+    dc()->SetPen(nyStock.transparent_pen);
+    dc()->SetBrush(nyStock.black_brush);
+    dc()->DrawRoundedRectangle(c.x, c.y, c.w, c.h, c.radius);
+    nyRegion *region = new nyRegion(dc());
+    region->SetRoundedRectangle(c.x, c.y, c.w, c.h, c.radius);
+    for (int y = (int)c.y; y < (int)(c.y + c.h / 2); y++) {
+      int drawn = 0, inside = 0;
+      while (drawn < width && Pixel(drawn, y) != kBlack) drawn++;
+      while (inside < width && !Contains(region, inside, y)) inside++;
+      EXPECT_EQ(drawn, inside) << "row " << y;
+    }
+  }
+}
+
+/* A polygon region of any number of points. */
+TEST_F(DrawTest, PolygonRegionsOfHalfAMillionPoints)
+{
+  const int n = 500000;
+  nyPoint *points = nyNewPointArray(n);
+  for (int i = 0; i < n; i++) {
+    double a = 2 * kPi * i / n;
+    points[i].x = (float)(50 + 40 * cos(a));
+    points[i].y = (float)(50 + 40 * sin(a));
+  }
+  nyRegion *r = new nyRegion(dc());
+  r->SetPolygon(n, points, 0, 0, 0);
+  EXPECT_TRUE(Contains(r, 50, 50));
+  EXPECT_FALSE(Contains(r, 5, 5));
+  Box b = BoxOf(r);
+  EXPECT_NEAR(10, b.x, 1);
+  EXPECT_NEAR(80, b.w, 1);
 }
 
 TEST_F(DrawTest, AClippingRegionLimitsDrawing)

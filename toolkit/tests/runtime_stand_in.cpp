@@ -9,8 +9,8 @@
 
 #include <set>
 
+#include "core/object.h"
 #include "gc.h"
-#include "scheme.h"
 #include "toolkit/draw/child_list.h"
 #include "toolkit/draw/list.h"
 #include "toolkit/runtime_services.h"
@@ -27,16 +27,18 @@ struct Eventspace {
   LeaveEventRecord *leaves;
 };
 
-static Eventspace *the_eventspace;
-static nyPsSetup *current_ps_setup;
-static std::string errors;
-static std::set<HGDIOBJ> gdi_objects; /* handles, not collected pointers */
-static int keep_alive = -1;
+namespace {
 
-static Eventspace *current_eventspace; /* null: the_eventspace */
-static Eventspace *other_eventspaces[4];
+Eventspace *the_eventspace;
+nyPsSetup *current_ps_setup;
+std::string errors;
+std::set<HGDIOBJ> gdi_objects; /* handles, not collected pointers */
+int keep_alive = -1;
 
-static Eventspace *new_eventspace()
+Eventspace *current_eventspace; /* null: the_eventspace */
+Eventspace *other_eventspaces[4];
+
+Eventspace *new_eventspace()
 {
   Eventspace *e = (Eventspace *)GC_alloc(sizeof(Eventspace));
   e->top_levels = new nyChildList;
@@ -44,19 +46,17 @@ static Eventspace *new_eventspace()
   return e;
 }
 
-static Eventspace *eventspace()
+Eventspace *eventspace()
 {
   if (!the_eventspace) {
-    scheme_register_extension_global(&the_eventspace, sizeof(the_eventspace));
-    scheme_register_extension_global(&current_ps_setup, sizeof(current_ps_setup));
-    scheme_register_extension_global(&current_eventspace, sizeof(current_eventspace));
-    scheme_register_extension_global(&other_eventspaces, sizeof(other_eventspaces));
+    GC_add_root_range(&the_eventspace, &the_eventspace + 1);
+    GC_add_root_range(&current_ps_setup, &current_ps_setup + 1);
+    GC_add_root_range(&current_eventspace, &current_eventspace + 1);
+    GC_add_root_range(&other_eventspaces, &other_eventspaces + 1);
     the_eventspace = new_eventspace();
   }
   return current_eventspace ? current_eventspace : the_eventspace;
 }
-
-DWORD last_message_time;
 
 void bind_native_destroyed(Scheme_Class_Object *wrapper)
 {
@@ -127,7 +127,7 @@ void dispatch_native_message(MSG *message)
 }
 
 /* Takes the first queued leave record out as a message. */
-static bool take_leave(MSG *message)
+bool take_leave(MSG *message)
 {
   Eventspace *e = eventspace();
   LeaveEventRecord *r = e->leaves;
@@ -149,7 +149,7 @@ void dispatch_one_event()
 {
   MSG message;
   if (take_leave(&message) || PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
-    dispatch_native_message(&message);
+    ::dispatch_native_message(&message);
 }
 
 void main_loop_step()
@@ -180,10 +180,10 @@ public:
   UINT_PTR id = 0; /* the platform's timer id while running */
 };
 
-static const int kTimerSlots = 64; /* running timers at once */
-static StandInTimer *running_timers[kTimerSlots];
+const int kTimerSlots = 64; /* running timers at once */
+StandInTimer *running_timers[kTimerSlots];
 
-static void CALLBACK fire_stand_in_timer(HWND, UINT, UINT_PTR id, DWORD)
+void CALLBACK fire_stand_in_timer(HWND, UINT, UINT_PTR id, DWORD)
 {
   for (StandInTimer *t : running_timers)
     if (t && t->id == id) {
@@ -198,7 +198,7 @@ int StandInTimer::Start(int milliseconds, int shot)
 {
   static bool registered = false;
   if (!registered) {
-    scheme_register_extension_global(running_timers, sizeof(running_timers));
+    GC_add_root_range(&running_timers, &running_timers + 1);
     registered = true;
   }
   if (id) return 0;
@@ -280,7 +280,63 @@ void report_error_message(const char *text)
   errors += "\n";
 }
 
+/* The application of the tests over the stand-in: its main loop is the
+   stand-in's plain pump. */
+class TestApplication : public nyApplication {
+public:
+  TestApplication() { SetAppName("tolvin"); }
+};
+
+int gui_runtime_main(int argc, char **argv)
+{
+  nyApplicationEntry(argc, argv);
+  return 0;
+}
+
+const RuntimeServices stand_in_services = {
+    bind_native_destroyed,
+    stand_in::create_app_object,
+    gui_runtime_main,
+    main_loop_step,
+    is_event_pending,
+    dispatch_one_event,
+    get_current_eventspace,
+    in_main_eventspace,
+    eventspace_of,
+    get_top_level_window_list,
+    get_modal_window,
+    push_modal_window,
+    pop_modal_window,
+    yield_until,
+    get_busy_count,
+    set_busy_count,
+    on_top_level_window_created,
+    on_top_level_window_destroyed,
+    queue_leave_event,
+    dispatch_native_message,
+    make_callback_timer,
+    set_keep_alive_timer,
+    sync_current_directory,
+    register_gdi_object,
+    delete_gdi_object,
+    get_current_ps_setup,
+    set_current_ps_setup,
+    ask_ps_setup_from_user,
+    guess_image_type,
+    report_error_message,
+};
+
+}  // namespace
+
 namespace stand_in {
+
+void create_app_object()
+{
+  if (!nyTheApp) new TestApplication;
+}
+
+const RuntimeServices &services() { return stand_in_services; }
+void install() { install_runtime_services(&stand_in_services); }
 
 std::string &reported_errors() { return errors; }
 int registered_gdi_count() { return (int)gdi_objects.size(); }
@@ -305,7 +361,7 @@ int deliver_leave_events(Eventspace *e)
   int n = 0;
   MSG message;
   while (take_leave(&message)) {
-    dispatch_native_message(&message);
+    ::dispatch_native_message(&message);
     n++;
   }
   current_eventspace = saved;
@@ -323,12 +379,3 @@ void reset_eventspace()
 
 } // namespace stand_in
 
-/* The application of the tests over the stand-in: its main loop is the
-   stand-in's plain pump. */
-class TestApplication : public nyApplication {
-public:
-  TestApplication() { SetAppName("tolvin"); }
-};
-
-void start_test_services() { new TestApplication; }
-void reset_test_services() { stand_in::reset_eventspace(); }

@@ -12,7 +12,16 @@
 class nyWindowBase;
 struct Eventspace;
 
+struct RuntimeServices;
+
 namespace stand_in {
+
+/* The stand-in's table, and its installation (before the toolkit is
+   initialised). */
+const RuntimeServices &services();
+void install();
+/* The application of the tests (named "tolvin"), made once. */
+void create_app_object();
 
 /* Texts given to report_error_message, each followed by "\n". */
 std::string &reported_errors();

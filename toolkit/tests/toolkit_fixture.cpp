@@ -6,8 +6,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include "toolkit/tests/runtime_stand_in.h"
 #include "toolkit/windows/application.h"
-#include "toolkit/windows/startup.h"
+#include "toolkit/windows/toolkit_init.h"
 
 void __attribute__((noinline)) scrub_stack()
 {
@@ -42,9 +43,11 @@ MemoryCanvas::~MemoryCanvas()
   DeleteDC(dc);
 }
 
-void ToolkitTest::SetUp() { reset_test_services(); }
+void ToolkitTest::SetUp() { stand_in::reset_eventspace(); }
 
-static void remove_tree(const std::string &dir)
+namespace {
+
+void remove_tree(const std::string &dir)
 {
   WIN32_FIND_DATAA found;
   HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &found);
@@ -61,6 +64,8 @@ static void remove_tree(const std::string &dir)
   RemoveDirectoryA(dir.c_str());
 }
 
+}  // namespace
+
 void ToolkitTest::TearDown()
 {
   for (HWND w : windows_)
@@ -73,7 +78,7 @@ void ToolkitTest::TearDown()
   saved_env_.clear();
   if (!temp_dir_.empty()) remove_tree(temp_dir_);
   temp_dir_.clear();
-  reset_test_services();
+  stand_in::reset_eventspace();
 }
 
 const std::string &ToolkitTest::TempDir()
@@ -150,8 +155,9 @@ std::string ReadFileBytes(const std::string &path)
 int main(int argc, char **argv)
 {
   GC_registered_statics_only = 1;
+  stand_in::install();
   nyInitializeToolkit(GetModuleHandleA(nullptr));
-  start_test_services();
+  stand_in::create_app_object();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

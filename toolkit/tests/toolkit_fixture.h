@@ -47,14 +47,6 @@ struct MemoryCanvas {
   unsigned Pixel(int x, int y) const { return bits[y * width + x] & 0xFFFFFF; }
 };
 
-/* The runtime services the tests run over: the real runtime or the
-   test-only stand-in, whichever the program links. start_test_services
-   makes the application object (named "tolvin") and what the services
-   need; reset_test_services drops the current eventspace's modal window,
-   modal stack, busy count and queued leave events. */
-void start_test_services();
-void reset_test_services();
-
 class ToolkitTest : public ::testing::Test {
 protected:
   void SetUp() override;

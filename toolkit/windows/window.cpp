@@ -12,8 +12,12 @@
 #include "toolkit/windows/native_window.h"
 #include "toolkit/windows/window_internal.h"
 
+namespace {
+
 // Positions of windows dragged far off screen are reported no lower.
-static const int kLowestPosition = -10000;
+const int kLowestPosition = -10000;
+
+}  // namespace
 
 int nyIsTopLevelWindow(nyWindowBase *window)
 {
@@ -69,6 +73,35 @@ HWND nyWindow::GetHWND()
   if (window_kind == nyWINDOW_KIND_WRAPPED || window_kind == nyWINDOW_KIND_MDI_CHILD)
     return native_window ? native_window->hwnd : nullptr;
   return control_handle;
+}
+
+HDC nyWindow::BorrowDC()
+{
+  nyNativeWindow *native = GetNativeWindow();
+  return native ? native->GetHDC() : nullptr;
+}
+
+void nyWindow::ReturnDC()
+{
+  if (nyNativeWindow *native = GetNativeWindow()) native->ReleaseHDC();
+}
+
+bool nyWindow::ToDevice(int x, int y, int *device_x, int *device_y)
+{
+  nyNativeWindow *native = GetNativeWindow();
+  if (native) native->LogicalToDevice(x, y, device_x, device_y);
+  return native != nullptr;
+}
+
+void nyWindow::GetDCSize(int *width, int *height) { GetClientSize(width, height); }
+void nyWindow::GetDCArea(RECT *area) { GetClientRect(GetHWND(), area); }
+
+void nyWindow::SetDCBackground(HBRUSH brush, COLORREF colour)
+{
+  nyNativeWindow *native = GetNativeWindow();
+  if (!native) return;
+  if (brush) native->SetBackgroundBrush(brush, 0);
+  native->background_colour = colour;
 }
 
 nyWindow *nyWindow::GetTopLevel()
@@ -343,9 +376,13 @@ int nyWindow::PopupMenu(nyMenu *menu, float x, float y)
   return nyTrackPopupMenu(this, menu, x, y);
 }
 
+namespace {
+
 // Scroll bars. While the toolkit scrolls the window itself (auto_scroll)
 // programs may not move them, except through a negative orientation.
-static int BarOf(int orientation) { return orientation == 1 ? SB_HORZ : SB_VERT; }
+int BarOf(int orientation) { return orientation == 1 ? SB_HORZ : SB_VERT; }
+
+}  // namespace
 
 int nyWindow::SetScrollPos(int orientation, int position)
 {
@@ -365,10 +402,12 @@ int nyWindow::SetScrollPos(int orientation, int position)
   return now;
 }
 
+namespace {
+
 // Stores a direction's unit count and page (-1 keeps one) and sets the
 // native bar to 0 .. range + page - 1; refused (answering the flag) while
 // the toolkit scrolls the window itself.
-static int SetScrollShape(nyWindow *window, int orientation, int range, int page)
+int SetScrollShape(nyWindow *window, int orientation, int range, int page)
 {
   nyNativeWindow *w = window->native_window;
   HWND h = window->GetHWND();
@@ -388,6 +427,8 @@ static int SetScrollShape(nyWindow *window, int orientation, int range, int page
   ::SetScrollInfo(h, BarOf(orientation), &si, TRUE);
   return 0;
 }
+
+}  // namespace
 
 int nyWindow::SetScrollRange(int orientation, int range)
 {

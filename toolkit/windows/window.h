@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include "toolkit/draw/dc_source.h"
 #include "toolkit/windows/window_base.h"
 
 // window_kind values.
@@ -21,7 +22,7 @@ enum {
 // inherited from disabled ancestors. The native window is enabled exactly
 // when `enabled` is set and `disable_depth` is 0; the window takes no input
 // while IsDisabled().
-class nyWindow : public nyWindowBase {
+class nyWindow : public nyWindowBase, public nyDCSource {
 public:
   nyWindow();
   ~nyWindow() override;
@@ -79,6 +80,14 @@ public:
   void Refresh();
   HWND GetHWND();
   nyWindow *GetTopLevel();
+
+  // The source of a canvas context's device context: the native window's.
+  HDC BorrowDC() override;
+  void ReturnDC() override;
+  bool ToDevice(int x, int y, int *device_x, int *device_y) override;
+  void GetDCSize(int *width, int *height) override;
+  void GetDCArea(RECT *area) override;
+  void SetDCBackground(HBRUSH brush, COLORREF colour) override;
 
   HWND control_handle;
   long window_kind;

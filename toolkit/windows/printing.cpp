@@ -1,12 +1,11 @@
 // The print loop: print data and dialog, printouts, and the printer that
 // asks a printout for its pages with a "Printing" window to cancel by.
-#include "toolkit/draw/printing.h"
+#include "toolkit/windows/printing.h"
 
 #include <string.h>
 
-#include "scheme.h"
+#include "gc.h"
 #include "toolkit/draw/dc.h"
-#include "toolkit/draw/message_hook.h"
 #include "toolkit/draw/printer_dc.h"
 #include "toolkit/draw/stock.h"
 #include "toolkit/draw/string_utils.h"
@@ -14,9 +13,11 @@
 #include "toolkit/windows/application.h"
 #include "toolkit/windows/busy_cursor.h"
 #include "toolkit/windows/dialog_box.h"
+#include "toolkit/windows/dialog_prompts.h"
 #include "toolkit/windows/item.h"
+#include "toolkit/windows/message_hook.h"
 #include "toolkit/windows/modal_dialog.h"
-#include "toolkit/windows/startup.h"
+#include "toolkit/windows/toolkit_init.h"
 #include "toolkit/windows/window.h"
 
 static_assert(sizeof(PRINTDLGA) == 66, "the print dialog record is packed");
@@ -37,7 +38,7 @@ bool roots_registered = false;
 void RegisterRoots() {
   if (roots_registered) return;
   roots_registered = true;
-  scheme_register_extension_global(&roots, sizeof roots);
+  GC_add_root_range(&roots, &roots + 1);
 }
 
 nyWindow* WindowOf(nyWindowBase* parent) { return dynamic_cast<nyWindow*>(parent); }

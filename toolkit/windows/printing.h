@@ -4,8 +4,8 @@
 //
 // One print job at a time: the abort flag and the abort window are
 // process-wide.
-#ifndef TOOLKIT_DRAW_PRINTING_H
-#define TOOLKIT_DRAW_PRINTING_H
+#ifndef TOOLKIT_WINDOWS_PRINTING_H
+#define TOOLKIT_WINDOWS_PRINTING_H
 
 #include <windows.h>
 

@@ -1,5 +1,5 @@
 /* A program that starts in the toolkit's WinMain, with its own runtime
-   entry points: it reports what start-up set up (window classes, class
+   entry points over the stand-in's services: it reports what start-up set up (window classes, class
    name, settings path, arguments) on standard output, runs the main loop
    until a timer stops it, and exits with status 7.
 
@@ -20,18 +20,20 @@
 #include <string>
 
 #include "gc.h"
-#include "scheme.h"
 #include "toolkit/draw/list.h"
 #include "toolkit/draw/settings.h"
 #include "toolkit/draw/system.h"
 #include "toolkit/runtime_services.h"
+#include "toolkit/tests/runtime_stand_in.h"
 #include "toolkit/windows/application.h"
-#include "toolkit/windows/startup.h"
+#include "toolkit/windows/toolkit_init.h"
 
-static LRESULT CALLBACK plain_proc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
+namespace {
+
+LRESULT CALLBACK plain_proc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
 
 /* Runs before WinMain. */
-static int take_class = [] {
+int take_class = [] {
   const char *name = getenv("STARTUP_APP_TAKE_CLASS");
   if (name && *name) {
     WNDCLASSA wc = {};
@@ -43,7 +45,7 @@ static int take_class = [] {
   return 0;
 }();
 
-static void report_class(const char *name)
+void report_class(const char *name)
 {
   WNDCLASSEXA wc = {};
   wc.cbSize = sizeof(wc);
@@ -59,15 +61,17 @@ static void report_class(const char *name)
          background, wc.lpfnWndProc != nullptr);
 }
 
-static int ticks;
+int ticks;
 
-static void CALLBACK tick(HWND, UINT, UINT_PTR id, DWORD)
+void CALLBACK tick(HWND, UINT, UINT_PTR id, DWORD)
 {
   if (++ticks == 3) {
     KillTimer(nullptr, id);
     nyTheApp->StopMainLoop();
   }
 }
+
+}  // namespace
 
 class StartupApp : public nyApplication {
 public:
@@ -123,17 +127,36 @@ public:
   }
 };
 
-static StartupApp *app_made;
+namespace {
 
-void create_app_object()
+StartupApp *app_made;
+
+void create_startup_app()
 {
   if (app_made) return;
-  scheme_register_extension_global(&app_made, sizeof(app_made));
+  GC_add_root_range(&app_made, &app_made + 1);
   app_made = new StartupApp;
 }
 
-int gui_runtime_main(int argc, char **argv)
+int run_startup_app(int argc, char **argv)
 {
   nyApplicationEntry(argc, argv);
   return 7;
 }
+
+}  // namespace
+
+/* The stand-in's services with this program's entry points, installed
+   before WinMain runs. */
+namespace {
+
+RuntimeServices startup_services;
+int services_installed = [] {
+  startup_services = stand_in::services();
+  startup_services.create_app_object = create_startup_app;
+  startup_services.gui_runtime_main = run_startup_app;
+  install_runtime_services(&startup_services);
+  return 0;
+}();
+
+}  // namespace

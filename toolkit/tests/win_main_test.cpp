@@ -184,7 +184,7 @@ TEST_F(Startup, RegistersTheWindowClassesAndRunsTheMainLoop)
     EXPECT_NE(line_of(r.out, std::string("class ") + c + " ").find(" cursor=0 "), std::string::npos) << c;
   EXPECT_EQ(line_of(r.out, "tables "), "1 1");
 
-  EXPECT_EQ(line_of(r.out, "app "), "tolvin class toolkit_startup_app");
+  EXPECT_EQ(line_of(r.out, "app "), "tolvin class toolkit_win_main_app");
   EXPECT_EQ(line_of(r.out, "settings "), "C:\\tolvin.ini");
   EXPECT_EQ(line_of(r.out, "argc "), "4");
   EXPECT_EQ(line_of(r.out, "arg 1 "), "[one]");

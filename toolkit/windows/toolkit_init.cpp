@@ -1,12 +1,11 @@
 /* Toolkit initialisation and clean-up, window-class registration, the
    settings path and the sequence WinMain runs. */
-#include "toolkit/windows/startup.h"
+#include "toolkit/windows/toolkit_init.h"
 
 #include <stdlib.h>
 #include <string.h>
 
 #include "gc.h"
-#include "scheme.h"
 #include "toolkit/draw/int_map.h"
 #include "toolkit/draw/print_setup.h"
 #include "toolkit/draw/settings.h"
@@ -16,6 +15,7 @@
 #include "toolkit/draw/type_tree.h"
 #include "toolkit/runtime_services.h"
 #include "toolkit/windows/application.h"
+#include "toolkit/windows/dialog_prompts.h"
 #include "toolkit/windows/gauge_window.h"
 #include "toolkit/windows/owner_drawn.h"
 #include "toolkit/windows/window_procs.h"
@@ -33,7 +33,11 @@ const char kMDIChildFrameClass[] = "nyMDIChildFrameClass";
 const char kPanelClass[] = "nyPanelClass";
 const char kCanvasClass[] = "nyCanvasClass";
 
-static const char kFatalTitle[] = "Nyvel Fatal Error";
+namespace {
+
+const char kFatalTitle[] = "Nyvel Fatal Error";
+
+}  // namespace
 
 void nyCommonInit()
 {
@@ -59,7 +63,9 @@ struct ClassSpec {
   const char *failure;
 };
 
-static void register_class(HINSTANCE instance, const ClassSpec &spec)
+namespace {
+
+void register_class(HINSTANCE instance, const ClassSpec &spec)
 {
   WNDCLASSEXA wc = {};
   wc.cbSize = sizeof(wc);
@@ -76,6 +82,8 @@ static void register_class(HINSTANCE instance, const ClassSpec &spec)
   if (!RegisterClassExA(&wc)) nyFatalError(spec.failure, kFatalTitle);
 }
 
+}  // namespace
+
 void nyRegisterCursorlessClass(HINSTANCE instance, const char *system_name, const char *new_name)
 {
   WNDCLASSA wc;
@@ -87,13 +95,13 @@ void nyRegisterCursorlessClass(HINSTANCE instance, const char *system_name, cons
   if (!RegisterClassA(&wc)) nyFatalError("Can't register cursorless class", kFatalTitle);
 }
 
-static void register_root(void *p, long size) { scheme_register_extension_global(p, size); }
 
 void nyInitializeToolkit(HINSTANCE instance)
 {
   nyInstance = instance;
+  nyInstallDialogPrompts();
   nyCommonInit();
-  register_root(&nyTracking, sizeof(nyTracking));
+  GC_add_root_range(&nyTracking, &nyTracking + 1);
 
   nyFrameIcon = LoadIconA(instance, "nySTD_FRAME");
   nyDefaultControlFont =
@@ -124,8 +132,8 @@ void nyInitializeToolkit(HINSTANCE instance)
   quibInit(instance);
   kTkGaugeInit(instance);
 
-  register_root(&nyWindowHandleTable, sizeof(nyWindowHandleTable));
-  register_root(&nyScrollControlTable, sizeof(nyScrollControlTable));
+  GC_add_root_range(&nyWindowHandleTable, &nyWindowHandleTable + 1);
+  GC_add_root_range(&nyScrollControlTable, &nyScrollControlTable + 1);
   nyWindowHandleTable = new nyIntMap;
   nyScrollControlTable = new nyIntMap;
 }

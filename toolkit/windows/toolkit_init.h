@@ -1,11 +1,10 @@
 /* Start-up of the toolkit: the toolkit-wide globals, initialisation and
-   clean-up, window-class registration, the settings-file path and the
-   command-line splitter that WinMain uses.
+   clean-up, window-class registration and the settings-file path.
 
    Every global below that holds a collected object is a registered root
    before its first store. */
-#ifndef TOOLKIT_WINDOWS_STARTUP_H
-#define TOOLKIT_WINDOWS_STARTUP_H
+#ifndef TOOLKIT_WINDOWS_TOOLKIT_INIT_H
+#define TOOLKIT_WINDOWS_TOOLKIT_INIT_H
 
 #include <windows.h>
 
@@ -56,21 +55,5 @@ void nyRegisterCursorlessClass(HINSTANCE instance, const char *system_name, cons
    unless empty or present) when both are set, else the executable's
    directory; then "tolvin.ini". A fresh copy. */
 char *nySettingsFilePath(const char *home_drive, const char *home_path, const char *exe_path);
-
-/* Splits text in place into words from argv[first] on and returns the new
-   count; argv[count] is null. The array grows (a fresh collected copy
-   into *argv, *capacity updated) so that every word arrives. Quotes group
-   words and are removed; n backslashes before a quote give n/2
-   backslashes and, for odd n, a literal quote; other backslashes are
-   kept; empty words give no entry. */
-int nySplitCommandLine(int first, char ***argv, int *capacity, char *text);
-
-/* Room for this many entries in a new argument array. */
-const int kInitialArguments = 50;
-
-/* The whole of WinMain: collector mode, toolkit, application object,
-   arguments, class name and settings path, then the runtime's main
-   function, whose result it answers. */
-int nyToolkitMain(HINSTANCE instance, const char *command_line, int show_command);
 
 #endif

@@ -1,5 +1,5 @@
 // Message boxes of printing and PostScript output, through a replaceable hook.
-#include "toolkit/draw/message_hook.h"
+#include "toolkit/windows/message_hook.h"
 
 #include "toolkit/windows/message_box.h"
 

@@ -1,5 +1,5 @@
 /* Splitting a command line into words, in place. */
-#include "toolkit/windows/startup.h"
+#include "toolkit/windows/split_command_line.h"
 
 #include "gc.h"
 

@@ -1,0 +1,68 @@
+/* Loading plain text: the same bytes as one long line and as lines of 79
+   characters, at 1, 2, 4 and 8 MB. Prints the median load time and its
+   cost per MB; with linear loading the cost per MB stays flat as the
+   size doubles, for the long line as for the short lines. */
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "bench/editor/bench_clock.h"
+#include "editor/media_edit.h"
+#include "gc.h"
+#include "toolkit/windows/toolkit_init.h"
+
+namespace {
+
+const int rounds = 3;  // loads of each file; the median is printed
+
+std::string make_file(int megabytes, bool one_line)
+{
+  char dir[MAX_PATH];
+  GetTempPathA(MAX_PATH, dir);
+  std::string path = std::string(dir) + "text_load_bench_" + std::to_string(GetCurrentProcessId()) + ".txt";
+  FILE *f = fopen(path.c_str(), "wb");
+  std::string line = "the quick brown fox jumps over the lazy dog, again and again and again, and more";
+  line.resize(79);
+  line += one_line ? ' ' : '\n';
+  long total = megabytes * 1048576L;
+  for (long n = 0; n < total; n += static_cast<long>(line.size())) fwrite(line.data(), 1, line.size(), f);
+  fclose(f);
+  return path;
+}
+
+double median_load_ms(const std::string &path)
+{
+  double t[rounds];
+  for (int r = 0; r < rounds; r++) {
+    nyMediaEdit *e = new nyMediaEdit();
+    double start = now_us();
+    e->LoadFile(path.c_str(), 2, true);
+    t[r] = (now_us() - start) / 1000;
+  }
+  std::sort(t, t + rounds);
+  return t[rounds / 2];
+}
+
+}  // namespace
+
+int main()
+{
+  GC_registered_statics_only = 1;
+  nyInitializeToolkit(GetModuleHandleA(nullptr));
+  nyEditorLibraryInit();
+  printf("plain text loading: median of %d loads, milliseconds (ms per MB)\n", rounds);
+  printf("%-14s %18s %18s\n", "size", "one line", "lines of 80");
+  for (int mb = 1; mb <= 8; mb *= 2) {
+    double ms[2];
+    for (int lines = 0; lines < 2; lines++) {
+      std::string path = make_file(mb, lines == 0);
+      ms[lines] = median_load_ms(path);
+      DeleteFileA(path.c_str());
+    }
+    printf("%-14s %10.0f (%5.0f) %10.0f (%5.0f)\n", (std::to_string(mb) + " MB").c_str(), ms[0], ms[0] / mb,
+           ms[1], ms[1] / mb);
+  }
+  return 0;
+}

@@ -1,0 +1,34 @@
+/* The set-ups, wraps, unwraps and type checks of the binding classes, in
+   the order the bootstrap runs the set-ups. */
+#ifndef BINDINGS_CLASSES_H
+#define BINDINGS_CLASSES_H
+
+#include "bindings/install_table.h"
+#include "scheme.h"
+
+class nyColorDatabase;
+class nyFont;
+class nyFontList;
+class nyColour;
+class nyObject;
+class nyPoint;
+
+#define BIND_DECLARE_FAMILY(stem, Native)                                                   \
+  void bind_##stem##_setup(InstallTable *table);                                          \
+  Scheme_Object *bind_##stem##_wrap(nyObject *native);                                    \
+  Native *bind_##stem##_unwrap(Scheme_Object *v, const char *where, bool or_false);       \
+  bool bind_##stem##_type_check(Scheme_Object *v, const char *where, bool or_false);
+
+BIND_DECLARE_FAMILY(object, nyObject)
+BIND_DECLARE_FAMILY(point, nyPoint)
+BIND_DECLARE_FAMILY(color, nyColour)
+BIND_DECLARE_FAMILY(color_database, nyColorDatabase)
+BIND_DECLARE_FAMILY(font, nyFont)
+BIND_DECLARE_FAMILY(font_list, nyFontList)
+
+/* The lock check of colours, pens and brushes: a nonzero lock count raises
+   "<where>: this <kind>% object is locked (in use by a dc<%> object or in a
+   list of <kind> constants)". */
+void bind_check_unlocked(int lock_count, const char *kind, const char *where);
+
+#endif

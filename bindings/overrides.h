@@ -1,0 +1,89 @@
+/* Override lookup and the escape rules around Scheme code that native
+   code calls.
+
+   An override site is a peer's override of a native virtual operation.
+   Scheme code runs there under an escape point of the override's own, so
+   an escape never crosses a native frame, let alone one of the OS:
+   - a guarded override (event handlers) absorbs the escape after the
+     exception handler has reported it and answers its escape default;
+   - an unguarded override reached while a binding method primitive's
+     native call is the thread's innermost escape point (the native
+     operation that Scheme called, even through a window procedure that it
+     sent a message to) hands the escape to that primitive: the override
+     answers its escape default, the native operation returns normally
+     (releasing what it holds), and the primitive re-raises the escape to
+     its own Scheme caller. Later overrides reached before that return
+     take the native default;
+   - an unguarded override reached otherwise (from a window procedure, a
+     timer or another OS callback under the runtime's dispatch) absorbs
+     the escape as a guarded one.
+
+   Binding method primitives run native operations inside a BindNativeCall:
+   an escape point of their own, on a chain whose head names the innermost
+   call of the running Scheme thread. */
+#ifndef BINDINGS_OVERRIDES_H
+#define BINDINGS_OVERRIDES_H
+
+#include <type_traits>
+
+#include "scheme.h"
+
+/* The Scheme procedure overriding the method in the wrapper's class, or
+   null: null at once for no wrapper; null when the slot still holds the
+   class's own primitive. The cache cell (initially null) keeps the
+   generic for the declaring class; it is registered as a root when it is
+   first filled. */
+Scheme_Object *bind_find_override(Scheme_Class_Object *wrapper, Scheme_Object *declaring_class,
+                                  const char *method, Scheme_Object **cache);
+
+/* Runs an override's Scheme work, body(data): applying the procedure and
+   converting its result. True when it returned; false when an escape
+   ended it (see above). */
+bool bind_run_override(void (*body)(void *data), void *data, bool guarded);
+
+/* The native callback of a control or a menu: applies proc to the
+   object's wrapper and the event under an escape point (as a guarded
+   override) and drops the result. Nothing without a wrapper or a proc. */
+void bind_run_callback(Scheme_Object *proc, Scheme_Class_Object *wrapper, Scheme_Object *event);
+
+/* True while a native call of this thread holds an escape for its caller:
+   overrides then take the native default without calling Scheme. */
+bool bind_escape_pending();
+
+/* One native call of a method primitive (a stack record). */
+struct BindNativeCall {
+  BindNativeCall *prev;
+  Scheme_Thread *prev_owner;
+  Scheme_Jmp_Buf saved; /* the caller's escape point */
+  Scheme_Jmp_Buf mine;  /* this call's own */
+  bool pending;         /* an override's escape to re-raise */
+  Scheme_Object *pending_target;
+  Scheme_Object *pending_value;
+  int pending_count;
+  int pending_kill;
+};
+
+void bind_enter_native_call(BindNativeCall *call);
+/* Pops the call; re-raises a pending escape. */
+void bind_leave_native_call(BindNativeCall *call);
+/* Pops the call after an escape out of it and jumps on. */
+void bind_escape_native_call(BindNativeCall *call) __attribute__((noreturn));
+
+/* Runs f() as a native call of a method primitive and answers its result. */
+template <class F>
+inline auto bind_call_native(F &&f) -> decltype(f()) {
+  BindNativeCall call;
+  bind_enter_native_call(&call);
+  if (scheme_setjmp(&scheme_current_thread->error_buf)) bind_escape_native_call(&call);
+  scheme_jmpbuf_copy(&call.mine, &scheme_current_thread->error_buf);
+  if constexpr (std::is_void_v<decltype(f())>) {
+    f();
+    bind_leave_native_call(&call);
+  } else {
+    auto r = f();
+    bind_leave_native_call(&call);
+    return r;
+  }
+}
+
+#endif

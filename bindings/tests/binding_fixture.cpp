@@ -1,0 +1,52 @@
+/* The shared environment of the binding tests. */
+#include "bindings/tests/binding_fixture.h"
+
+#include "bindings/class_making.h"
+#include "bindings/classes.h"
+#include "bindings/tests/thing_class.h"
+#include "toolkit/draw/stock.h"
+
+namespace binding_test {
+
+namespace {
+
+InstallTable *the_table;
+
+/* The runtime's services are the stand-in's, installed by main. */
+void install_classes() {
+  REGISTER_SO(the_table);
+  the_table = make_install_table();
+  bind_init(test_support::env());
+  bind_object_setup(the_table);
+  bind_point_setup(the_table);
+  nyInitFontNameDirectory();
+  nyInitColourDatabase();
+  nyInitStockObjects();
+  bind_color_setup(the_table);
+  bind_color_database_setup(the_table);
+  bind_font_setup(the_table);
+  bind_font_list_setup(the_table);
+  bind_thing_setup(the_table);
+  for (int i = 0; i < the_table->count; i++)
+    scheme_add_global(the_table->names[i], the_table->values[i], test_support::env());
+  install_thing_helpers(test_support::env());
+}
+
+}  // namespace
+
+Scheme_Env *env() {
+  if (!the_table) install_classes();
+  return test_support::env();
+}
+
+InstallTable *table() {
+  env();
+  return the_table;
+}
+
+std::string eval(const char *text) {
+  env();
+  return test_support::eval_text(text);
+}
+
+}  // namespace binding_test

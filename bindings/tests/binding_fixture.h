@@ -1,0 +1,28 @@
+/* What the binding tests share: one environment with the binding classes
+   and the test-only thing% classes installed, and the evaluation of texts
+   into what write prints or the error's message. */
+#ifndef BINDINGS_TESTS_BINDING_FIXTURE_H
+#define BINDINGS_TESTS_BINDING_FIXTURE_H
+
+#include <string>
+
+#include "bindings/install_table.h"
+#include "tests/support.h"
+
+namespace binding_test {
+
+/* The environment, with every class of the install table defined. */
+Scheme_Env *env();
+InstallTable *table();
+/* What write prints of the text's last value, or "<error: message>". */
+std::string eval(const char *text);
+
+/* A row of a table of texts and what they give. */
+struct TextCase {
+  const char *text;
+  const char *expected;
+};
+
+}  // namespace binding_test
+
+#endif

@@ -1,0 +1,207 @@
+/* The GUI bootstrap: install table, primitive unit, compiled blocks, the
+   namespace option tolvin and the collector hooks. */
+#include "runtime/gui_bootstrap.h"
+
+#include "runtime/gui_blocks.h"
+#include "bindings/class_making.h"
+#include "bindings/classes.h"
+#include "bindings/install_table.h"
+#include "runtime/runtime_primitives.h"
+
+namespace {
+
+/* Registered roots. */
+InstallTable *install_table;
+Scheme_Object *installer;
+Scheme_Object *signature;
+Scheme_Object *library_procedures[LIB_PROCEDURE_COUNT];
+
+const char *const library_procedure_names[LIB_PROCEDURE_COUNT] = {"get-file", "put-file", "get-ps-setup-from-user",
+                                                                  "message-box", "process"};
+
+GC_hook_proc saved_start_hook, saved_end_hook;
+
+void gc_start_hook() {
+  draw_collecting_blits(true);
+  if (saved_start_hook) saved_start_hook();
+}
+
+void gc_end_hook() {
+  if (saved_end_hook) saved_end_hook();
+  draw_collecting_blits(false);
+}
+
+/* The set-ups of the native layer in their order: the 75 classes, each
+   after its superclass, and three groups of global functions. A row
+   without a function is a family the binding layer does not have yet. */
+constexpr ClassSetup class_setups[] = {
+    {"object%", nullptr, bind_object_setup},
+    {"window%", "object%", nullptr},
+    {"frame%", "window%", nullptr},
+    {"color%", "object%", bind_color_setup},
+    {"color-database%", "object%", bind_color_database_setup},
+    {"point%", "object%", bind_point_setup},
+    {"brush%", "object%", nullptr},
+    {"brush-list%", "object%", nullptr},
+    {"pen%", "object%", nullptr},
+    {"pen-list%", "object%", nullptr},
+    {"bitmap%", "object%", nullptr},
+    {"cursor%", "object%", nullptr},
+    {"region%", "object%", nullptr},
+    {"font%", "object%", bind_font_setup},
+    {"font-list%", "object%", bind_font_list_setup},
+    {"font-name-directory%", "object%", nullptr},
+    {"item%", "window%", nullptr},
+    {"message%", "item%", nullptr},
+    {"button%", "item%", nullptr},
+    {"radio-box%", "item%", nullptr},
+    {"check-box%", "item%", nullptr},
+    {"list-box%", "item%", nullptr},
+    {"choice%", "item%", nullptr},
+    {"slider%", "item%", nullptr},
+    {"gauge%", "item%", nullptr},
+    {"menu%", "object%", nullptr},
+    {"menu-bar%", "object%", nullptr},
+    {"menu-item%", "object%", nullptr},
+    {"event%", "object%", nullptr},
+    {"control-event%", "event%", nullptr},
+    {"popup-event%", "control-event%", nullptr},
+    {"scroll-event%", "event%", nullptr},
+    {"key-event%", "event%", nullptr},
+    {"mouse-event%", "event%", nullptr},
+    {"dc%", "object%", nullptr},
+    {"bitmap-dc%", "dc%", nullptr},
+    {"post-script-dc%", "dc%", nullptr},
+    {"printer-dc%", "dc%", nullptr},
+    {"canvas%", "window%", nullptr},
+    {"panel%", "window%", nullptr},
+    {"dialog%", "window%", nullptr},
+    {"editor-globals", nullptr, nullptr},  // the editor's global functions
+    {"editor-canvas%", "canvas%", nullptr},
+    {"editor%", "object%", nullptr},
+    {"text%", "editor%", nullptr},
+    {"pasteboard%", "editor%", nullptr},
+    {"snip-class%", "object%", nullptr},
+    {"snip-class-list%", "object%", nullptr},
+    {"snip%", "object%", nullptr},
+    {"string-snip%", "snip%", nullptr},
+    {"tab-snip%", "string-snip%", nullptr},
+    {"image-snip%", "snip%", nullptr},
+    {"editor-snip%", "snip%", nullptr},
+    {"snip-admin%", "object%", nullptr},
+    {"editor-admin%", "object%", nullptr},
+    {"editor-snip-editor-admin%", "editor-admin%", nullptr},
+    {"editor-data%", "object%", nullptr},
+    {"editor-data-class%", "object%", nullptr},
+    {"editor-data-class-list%", "object%", nullptr},
+    {"keymap%", "object%", nullptr},
+    {"editor-stream-in-base%", "object%", nullptr},
+    {"editor-stream-out-base%", "object%", nullptr},
+    {"editor-stream-in-string-base%", "editor-stream-in-base%", nullptr},
+    {"editor-stream-out-string-base%", "editor-stream-out-base%", nullptr},
+    {"editor-stream-in%", "object%", nullptr},
+    {"editor-stream-out%", "object%", nullptr},
+    {"editor-wordbreak-map%", "object%", nullptr},
+    {"add-color%", "object%", nullptr},
+    {"mult-color%", "object%", nullptr},
+    {"style-delta%", "object%", nullptr},
+    {"style%", "object%", nullptr},
+    {"style-list%", "object%", nullptr},
+    {"timer%", "object%", nullptr},
+    {"clipboard%", "object%", nullptr},
+    {"clipboard-client%", "object%", nullptr},
+    {"ps-setup%", "object%", nullptr},
+    {"gui-globals", nullptr, nullptr},  // the global GUI functions
+    {"menu-item-globals", nullptr, nullptr},  // the global function of menu items
+};
+constexpr int class_setup_count = sizeof class_setups / sizeof class_setups[0];
+static_assert(superclasses_come_first(class_setups, class_setup_count), "a class is set up before its superclass");
+
+/* The primitive unit's initialisation: each export's cell receives the
+   entry of the same index, from the last to the first. */
+Scheme_Object *init_primitive_unit(Scheme_Unit *unit, Scheme_Object **cells, int) {
+  InstallTable *table = (InstallTable *)unit->data;
+  for (int i = table->count; i-- > 0;) *(Scheme_Object **)cells[unit->num_imports + i] = table->values[i];
+  return scheme_void;
+}
+
+Scheme_Object *make_primitive_unit(InstallTable *table) {
+  Scheme_Unit *unit = MALLOC_ONE(Scheme_Unit);
+  unit->so.type = scheme_unit_type;
+  unit->num_imports = 0;
+  unit->num_exports = (short)table->count;
+  unit->exports = MALLOC_N(Scheme_Object *, table->count ? table->count : 1);
+  for (int i = 0; i < table->count; i++) unit->exports[i] = scheme_intern_symbol(table->names[i]);
+  unit->run = init_primitive_unit;
+  unit->data = (Scheme_Object *)table;
+  return (Scheme_Object *)unit;
+}
+
+/* Makes the namespace current; answers the one it replaced. */
+Scheme_Object *enter_namespace(Scheme_Object *env) {
+  Scheme_Object *saved = scheme_get_param(scheme_current_config(), MZCONFIG_ENV);
+  scheme_set_param(scheme_current_config(), MZCONFIG_ENV, env);
+  return saved;
+}
+
+void install_gui_primitives(Scheme_Env *, InstallTable *table) {
+  static bool first = true;
+  scheme_defining_primitives = 1;
+  if (first) {
+    scheme_add_namespace_option(scheme_intern_symbol("tolvin"), install_gui_unit);
+    install_default_application_handlers();
+    first = false;
+  }
+  install_runtime_entries(table);
+  for (const ClassSetup &c : class_setups)
+    if (c.setup) c.setup(table);
+  install_runtime_globals(table);
+  scheme_defining_primitives = 0;
+}
+
+}  // namespace
+
+InstallTable *gui_install_table() { return install_table; }
+
+Scheme_Object *library_procedure(LibraryProcedure which) { return library_procedures[which]; }
+
+void setup_gui_unit(Scheme_Env *env) {
+  GC_add_root_range(&install_table, &install_table + 1);
+  GC_add_root_range(&installer, &installer + 1);
+  GC_add_root_range(&signature, &signature + 1);
+  GC_add_root_range(&library_procedures, &library_procedures + 1);
+  init_runtime_primitive_roots();
+  install_table = make_install_table();
+  bind_init(env);
+  install_gui_primitives(env, install_table);
+  Scheme_Object *primitives = make_primitive_unit(install_table);
+  Scheme_Object *saved = enter_namespace((Scheme_Object *)env);
+  scheme_eval_compiled_bytes(tolvin_signature_block.bytes, tolvin_signature_block.size);
+  Scheme_Object *library = scheme_eval_compiled_bytes(tolvin_library_block.bytes, tolvin_library_block.size);
+  installer = scheme_apply(library, 1, &primitives);
+  enter_namespace(saved);
+  install_gui_unit(env);
+  saved_start_hook = GC_collect_start_hook;
+  GC_collect_start_hook = gc_start_hook;
+  saved_end_hook = GC_collect_end_hook;
+  GC_collect_end_hook = gc_end_hook;
+}
+
+void install_gui_unit(Scheme_Env *env) {
+  Scheme_Object *saved = enter_namespace((Scheme_Object *)env);
+  scheme_apply(installer, 0, nullptr);
+  enter_namespace(saved);
+  Scheme_Object *name = scheme_intern_symbol("tolvin^");
+  if (!signature) {
+    signature = scheme_lookup_global(name, env);
+    for (int i = 0; i < LIB_PROCEDURE_COUNT; i++)
+      library_procedures[i] = scheme_lookup_global(scheme_intern_symbol(library_procedure_names[i]), env);
+  } else {
+    scheme_add_global_symbol(name, signature, env);
+  }
+}
+
+void raise_error_text(const char *text) {
+  scheme_raise_error("%s", text);
+  __builtin_unreachable();
+}
