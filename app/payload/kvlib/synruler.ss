@@ -108,5 +108,5 @@
                     rules)
           `(#%define-macro ,(car args)
              (#%lambda form
-               (syntax-rules-expand (#%quote ,(car args)) (#%quote ,lits) (#%quote ,rules)
+               (kvlib:synrule:syntax-rules-expand (#%quote ,(car args)) (#%quote ,lits) (#%quote ,rules)
                                     (#%cons (#%quote ,(car args)) form)))))))))
