@@ -231,6 +231,7 @@
     ("(match-letrec ([(f) (list (lambda (n) (if (= n 0) 1 (* n (f (- n 1))))))]) (f 5))" "120")
     ("(match-let* ([(a b) '(1 2)] [c (+ a b)]) c)" "3")
     ("(match 7 [(? string?) 1])" error "match: no matching clause for 7")
+    ("(define match-split 5) (define match-failure 6) (list (match '(1 2) [(a ...) a]) (match:error-control-param))" "((1 2) error)")
     ("(parameterize ([match:error-control-param 'fail]) (match 7 [(? string?) 1]))" "#f")))
 
 (check-table "syntax-rules"
