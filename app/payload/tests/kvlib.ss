@@ -122,6 +122,8 @@
   (map (lambda (row)
          (list (format "(begin (require-library ~s) 'ok)" (car row)) "ok"))
        kvlib-rows))
+(check-table "info"
+  '(("(let ([info (require-library \"info.ss\")]) (list (info 'name (lambda () #f)) (equal? (info 'files void) (map car kvlib-rows)) (info 'other (lambda () 'none))))" "(\"KvLib\" #t none)")))
 (check-table "exports"
   (map (lambda (e)
          (list (format "(require-library ~s) (andmap defined? '~s)" (car e) (cdr e)) "#t"))
