@@ -100,9 +100,9 @@
     (let* ([form (cons 'define-syntax args)]
            [bad (lambda (msg) (raise-syntax-error 'define-syntax msg form))])
       (unless (and (list? args) (= (length args) 2) (symbol? (car args))) (bad "bad syntax"))
-      (let ([spec (cadr args)])
-        (unless (and (list? spec) (>= (length spec) 2) (eq? (car spec) 'syntax-rules)) (bad "expected a syntax-rules form"))
-        (let ([lits (cadr spec)] [rules (cddr spec)])
+      (let ([rules-form (cadr args)])
+        (unless (and (list? rules-form) (>= (length rules-form) 2) (eq? (car rules-form) 'syntax-rules)) (bad "expected a syntax-rules form"))
+        (let ([lits (cadr rules-form)] [rules (cddr rules-form)])
           (unless (and (list? lits) (andmap symbol? lits)) (bad "literals are not a list of identifiers"))
           (for-each (lambda (r) (unless (and (list? r) (= (length r) 2) (pair? (car r))) (bad "bad rule")))
                     rules)

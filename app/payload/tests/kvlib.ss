@@ -293,7 +293,7 @@
   (scratch-file name))
 
 (check-table "more forms"
-  '(("(let ([c% (class/d object% () ((public get) (override)) (define x 5) (define (get) (+ x (helper))) (define (helper) 1) (super-init))]) (send (make-object c%) get))" "6")
+  '(("(let ([c% (class/d object% () ((public get) (override)) (define x 5) (define (get) (+ x (bonus))) (define (bonus) 1) (super-init))]) (send (make-object c%) get))" "6")
     ("(require-library \"letplsrc.ss\") (let+ ([val a 1] [rec f (lambda (n) (if (= n 0) a (f (- n 1))))] [vals (b 2) (c 3)] [_ 'ignored]) (list (f 3) b c))" "(1 2 3)")
     ("(let+ ([bad a]) a)" error "let+: unknown clause kind at: (bad a) in: (let+ ((bad a)) a)")
     ("(require-library \"refer.ss\") (eval `(reference-file ,(write-forms \"ref.ss\" '(define refd 7) '(+ refd 1))))" "8")
