@@ -240,7 +240,12 @@
   '(("(define-syntax my-let (syntax-rules () [(_ ((n v) ...) b ...) ((lambda (n ...) b ...) v ...)])) (my-let ([a 1] [b 2]) (+ a b))" "3")
     ("(define-syntax my-cond (syntax-rules (else) [(_ (else e)) e] [(_ (c e) r ...) (if c e (my-cond r ...))])) (my-cond (#f 1) (else 2))" "2")
     ("(define-syntax swap-pairs (syntax-rules () [(_ (a b) ...) '((b a) ...)])) (swap-pairs (1 2) (3 4))" "((2 1) (4 3))")
-    ("(define-syntax two (syntax-rules () [(_ a b) (list a b)])) (two 1)" error "two: bad syntax in: (two 1)")))
+    ("(define-syntax two (syntax-rules () [(_ a b) (list a b)])) (two 1)" error "two: bad syntax in: (two 1)")
+    ;; names the template binds do not capture the user's
+    ("(define-syntax kv-swap! (syntax-rules () [(_ a b) (let ([tmp a]) (set! a b) (set! b tmp))])) (let ([tmp 1] [y 2]) (kv-swap! tmp y) (list tmp y))" "(2 1)")
+    ("(define-syntax kv-or2 (syntax-rules () [(_ a b) (let ([t a]) (if t t b))])) (let ([t 5]) (kv-or2 #f t))" "5")
+    ("(define-syntax kv-loop (syntax-rules () [(_ n body) (let loop ([i 0]) (when (< i n) body (loop (+ i 1))))])) (let ([i 10] [acc '()]) (kv-loop 3 (set! acc (cons i acc))) acc)" "(10 10 10)")
+    ("(define-syntax kv-bind (syntax-rules () [(_ x e body) (let ([x e]) body)])) (kv-bind z 4 (* z z))" "16")))
 
 (check-table "date"
   '(("(let ([s (find-seconds 5 4 3 2 3 2001)]) (let ([d (seconds->date s)]) (list (date-second d) (date-minute d) (date-hour d) (date-day d) (date-month d) (date-year d))))" "(5 4 3 2 3 2001)")
