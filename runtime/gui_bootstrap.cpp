@@ -36,8 +36,8 @@ void gc_end_hook() {
    without a function is a family the binding layer does not have yet. */
 constexpr ClassSetup class_setups[] = {
     {"object%", nullptr, bind_object_setup},
-    {"window%", "object%", nullptr},
-    {"frame%", "window%", nullptr},
+    {"window%", "object%", bind_window_setup},
+    {"frame%", "window%", bind_frame_setup},
     {"color%", "object%", bind_color_setup},
     {"color-database%", "object%", bind_color_database_setup},
     {"point%", "object%", bind_point_setup},
@@ -60,15 +60,15 @@ constexpr ClassSetup class_setups[] = {
     {"choice%", "item%", nullptr},
     {"slider%", "item%", nullptr},
     {"gauge%", "item%", nullptr},
-    {"menu%", "object%", nullptr},
-    {"menu-bar%", "object%", nullptr},
-    {"menu-item%", "object%", nullptr},
-    {"event%", "object%", nullptr},
-    {"control-event%", "event%", nullptr},
-    {"popup-event%", "control-event%", nullptr},
-    {"scroll-event%", "event%", nullptr},
-    {"key-event%", "event%", nullptr},
-    {"mouse-event%", "event%", nullptr},
+    {"menu%", "object%", bind_menu_setup},
+    {"menu-bar%", "object%", bind_menu_bar_setup},
+    {"menu-item%", "object%", bind_menu_item_setup},
+    {"event%", "object%", bind_event_setup},
+    {"control-event%", "event%", bind_control_event_setup},
+    {"popup-event%", "control-event%", bind_popup_event_setup},
+    {"scroll-event%", "event%", bind_scroll_event_setup},
+    {"key-event%", "event%", bind_key_event_setup},
+    {"mouse-event%", "event%", bind_mouse_event_setup},
     {"dc%", "object%", nullptr},
     {"bitmap-dc%", "dc%", nullptr},
     {"post-script-dc%", "dc%", nullptr},
@@ -112,7 +112,7 @@ constexpr ClassSetup class_setups[] = {
     {"clipboard-client%", "object%", nullptr},
     {"ps-setup%", "object%", nullptr},
     {"gui-globals", nullptr, nullptr},  // the global GUI functions
-    {"menu-item-globals", nullptr, nullptr},  // the global function of menu items
+    {"menu-item-globals", nullptr, bind_menu_item_globals_setup},  // the global function of menu items
 };
 constexpr int class_setup_count = sizeof class_setups / sizeof class_setups[0];
 static_assert(superclasses_come_first(class_setups, class_setup_count), "a class is set up before its superclass");
