@@ -23,6 +23,8 @@ class nyMenu;
 class nyMenuBar;
 class nyMenuItem;
 class nyFrame;
+class nyPanel;
+class nyCanvas;
 
 #define BIND_DECLARE_FAMILY(stem, Native)                                                   \
   void bind_##stem##_setup(InstallTable *table);                                          \
@@ -47,6 +49,8 @@ BIND_DECLARE_FAMILY(menu, nyMenu)
 BIND_DECLARE_FAMILY(menu_bar, nyMenuBar)
 BIND_DECLARE_FAMILY(menu_item, nyMenuItem)
 BIND_DECLARE_FAMILY(frame, nyFrame)
+BIND_DECLARE_FAMILY(panel, nyPanel)
+BIND_DECLARE_FAMILY(canvas, nyCanvas)
 
 /* "id-to-menu-item": the menu item of a live id, else #f. */
 void bind_menu_item_globals_setup(InstallTable *table);

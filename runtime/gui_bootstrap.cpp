@@ -73,8 +73,8 @@ constexpr ClassSetup class_setups[] = {
     {"bitmap-dc%", "dc%", nullptr},
     {"post-script-dc%", "dc%", nullptr},
     {"printer-dc%", "dc%", nullptr},
-    {"canvas%", "window%", nullptr},
-    {"panel%", "window%", nullptr},
+    {"canvas%", "window%", bind_canvas_setup},
+    {"panel%", "window%", bind_panel_setup},
     {"dialog%", "window%", nullptr},
     {"editor-globals", nullptr, nullptr},  // the editor's global functions
     {"editor-canvas%", "canvas%", nullptr},

@@ -34,6 +34,8 @@ void install_classes() {
   bind_mouse_event_setup(the_table);
   bind_window_setup(the_table);
   bind_frame_setup(the_table);
+  bind_panel_setup(the_table);
+  bind_canvas_setup(the_table);
   bind_menu_setup(the_table);
   bind_menu_bar_setup(the_table);
   bind_menu_item_setup(the_table);
