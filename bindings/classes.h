@@ -25,6 +25,9 @@ class nyMenuItem;
 class nyFrame;
 class nyPanel;
 class nyCanvas;
+class nyItem;
+class nyButton;
+class nyCheckBox;
 
 #define BIND_DECLARE_FAMILY(stem, Native)                                                   \
   void bind_##stem##_setup(InstallTable *table);                                          \
@@ -51,6 +54,9 @@ BIND_DECLARE_FAMILY(menu_item, nyMenuItem)
 BIND_DECLARE_FAMILY(frame, nyFrame)
 BIND_DECLARE_FAMILY(panel, nyPanel)
 BIND_DECLARE_FAMILY(canvas, nyCanvas)
+BIND_DECLARE_FAMILY(item, nyItem)
+BIND_DECLARE_FAMILY(button, nyButton)
+BIND_DECLARE_FAMILY(check_box, nyCheckBox)
 
 /* "id-to-menu-item": the menu item of a live id, else #f. */
 void bind_menu_item_globals_setup(InstallTable *table);

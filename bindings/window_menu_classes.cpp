@@ -115,23 +115,14 @@ BIND_FAMILY_FUNCTIONS(window, window_family)
 
 namespace {
 
-/* The menu's peer keeps the Scheme callback (collected memory: a root). */
-class nyMenuPeer : public binding::Peer<nyMenu> {
+/* The menu's peer keeps the Scheme callback. */
+class nyMenuPeer : public binding::Peer<nyMenu>, public binding::CallbackHolder {
  public:
-  nyMenuPeer(const char *title, nyCommandProc proc, Scheme_Object *callback)
-      : binding::Peer<nyMenu>(title, proc), callback(callback) {}
-  Scheme_Object *callback;
+  nyMenuPeer(const char *title, Scheme_Object *proc)
+      : binding::Peer<nyMenu>(title, proc ? binding::callback_trampoline : nullptr), CallbackHolder(proc) {}
 };
 
-long menu_trampoline(nyWindowBase *window, nyEvent *event) {
-  nyMenuPeer *menu = dynamic_cast<nyMenuPeer *>(window);
-  if (menu) bind_run_callback(menu->callback, menu->wrapper, bind_control_event_wrap(event));
-  return 0;
-}
-
-nyMenu *new_menu(char *title, Scheme_Object *callback) {
-  return new nyMenuPeer(title, callback ? menu_trampoline : nullptr, callback);
-}
+nyMenu *new_menu(char *title, Scheme_Object *callback) { return new nyMenuPeer(title, callback); }
 
 struct menu_family;
 using Menu = binding::Obj<menu_family>;

@@ -44,6 +44,31 @@ class WindowPeer : public Peer<Native> {
   }
 };
 
+/* The Scheme callback of a control or a menu, kept in its peer, and the
+   native callback that applies it to the object and the event wrapped as
+   control-event% (guarded). */
+struct CallbackHolder {
+  explicit CallbackHolder(Scheme_Object *p) : callback(p) {}
+  virtual ~CallbackHolder() {}
+  Scheme_Object *callback;
+};
+
+inline long callback_trampoline(nyWindowBase *window, nyEvent *event) {
+  if (CallbackHolder *holder = dynamic_cast<CallbackHolder *>(window))
+    bind_run_callback(holder->callback, window->wrapper, bind_control_event_wrap(event));
+  return 0;
+}
+
+/* A control's peer: the window sites and the callback, whose trampoline
+   the native control gets only when a procedure was given. */
+template <class F, class Native>
+class ControlPeer : public WindowPeer<F, Native>, public CallbackHolder {
+ public:
+  template <class... A>
+  ControlPeer(nyWindow *parent, Scheme_Object *proc, A... a)
+      : WindowPeer<F, Native>(parent, proc ? callback_trampoline : nullptr, a...), CallbackHolder(proc) {}
+};
+
 /* The six rows of those methods, declared last by every such class: each
    a method primitive and an override site. */
 template <class Native>

@@ -36,6 +36,9 @@ void install_classes() {
   bind_frame_setup(the_table);
   bind_panel_setup(the_table);
   bind_canvas_setup(the_table);
+  bind_item_setup(the_table);
+  bind_button_setup(the_table);
+  bind_check_box_setup(the_table);
   bind_menu_setup(the_table);
   bind_menu_bar_setup(the_table);
   bind_menu_item_setup(the_table);
