@@ -14,6 +14,7 @@ BIND_SYMBOL_SET(frame_style, "frameStyle symbol list", true, {"no-caption", 4}, 
 namespace {
 
 using binding::Bool;
+using binding::given_size;
 using binding::Int;
 using binding::Method;
 using binding::Opt;
@@ -87,9 +88,6 @@ class nyFramePeer : public binding::WindowPeer<frame_family, nyFrame> {
     Override<frame_family, "on-menu-click", void()>::call(this, false, 0, [&] { nyFrame::OnMenuClick(); });
   }
 };
-
-/* A size of 0 leaves the choice to the toolkit, as -1 does. */
-long given_size(long n) { return n == 0 ? -1 : n; }
 
 nyFrame *new_frame(nyFrame *parent, char *title, long x, long y, long width, long height, long style, char *name) {
   return new nyFramePeer(parent, title, (int)x, (int)y, (int)given_size(width), (int)given_size(height), style,

@@ -17,6 +17,7 @@ BindSymbolSet checkbox_style_set = {"checkboxStyle symbol list", true, 0, checkb
 namespace {
 
 using binding::Bool;
+using binding::given_size;
 using binding::Int;
 using binding::Method;
 using binding::Obj;
@@ -25,8 +26,6 @@ using binding::Str;
 using Position = Opt<Int, -1>;
 using PanelRef = BIND_FAMILY_REF(panel, nyPanel);
 using ControlEventRef = BIND_FAMILY_REF(control_event, nyCommandEvent);
-
-int given_size(long n) { return n == 0 ? -1 : (int)n; }
 
 struct item_family : binding::Family<item_family, nyItem> {
   static constexpr const char *name = "item%";

@@ -18,6 +18,7 @@ extern BindSymbolSet orientation_set; /* the event classes' */
 namespace {
 
 using binding::Bool;
+using binding::given_size;
 using binding::BoxOf;
 using binding::Int;
 using binding::KeyEventRef;
@@ -35,9 +36,6 @@ using MenuRef = BIND_FAMILY_REF(menu, nyMenu);
 using ScrollEventRef = BIND_FAMILY_REF(scroll_event, nyScrollEvent);
 using Unit = binding::IntIn<0, 10000>;
 using Page = binding::IntIn<1, 10000>;
-
-/* A size of 0 leaves the choice to the toolkit, as -1 does. */
-int given_size(long n) { return n == 0 ? -1 : (int)n; }
 
 template <void (nyCanvas::*Op)(int *, int *)>
 void int_pair(nyCanvas *c, long *a, long *b) {

@@ -44,6 +44,10 @@ class WindowPeer : public Peer<Native> {
   }
 };
 
+/* A constructor's width or height: 0 leaves the choice to the toolkit, as
+   -1 does. */
+inline int given_size(long n) { return n == 0 ? -1 : (int)n; }
+
 /* The Scheme callback of a control or a menu, kept in its peer, and the
    native callback that applies it to the object and the event wrapped as
    control-event% (guarded). */

@@ -58,15 +58,9 @@ TEST_F(FrameClass, ConstructorMenuBarStatusLineAndWindowOperations) {
       {"(make-object frame% #f \"x\" 0 0 0 0 '(mdi-parent bogus))",
        "<error: initialization in frame%: expects argument of type <frameStyle symbol list>; given (mdi-parent bogus)>"},
       {"(make-object frame% #f)", "<error: initialization in frame%: expects 2 to 8 arguments, given 1: #f>"},
-      {"(send (make-object frame% #f \"child\" -1 -1 0 0) get-width)", "<not -1>"},
+      {"(= -1 (send (make-object frame% #f \"child\" -1 -1 0 0) get-width))", "#f"},
   };
-  for (const auto &c : cases) {
-    std::string got = binding_test::eval(c.text);
-    if (std::string(c.expected) == "<not -1>")
-      EXPECT_NE(got, "-1") << c.text;
-    else
-      EXPECT_EQ(got, c.expected) << c.text;
-  }
+  for (const auto &c : cases) EXPECT_EQ(binding_test::eval(c.text), c.expected) << c.text;
   EXPECT_EQ(native_frame("f")->style, 0);
   EXPECT_STREQ(native_frame("f")->GetTitle(), "Plain");
 }

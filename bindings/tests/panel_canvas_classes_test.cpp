@@ -77,16 +77,10 @@ TEST_F(PanelCanvas, ConstructorsAndMethods) {
       {"(send cc set-scroll-pos 'diagonal 0)",
        "<error: set-scroll-pos in canvas%: expects argument of type <orientation symbol>; given diagonal>"},
       {"(let ((w (box 0)) (h (box 0))) (send cc get-size w h) (list (unbox w) (unbox h)))", "(200 100)"},
-      {"(send (make-object canvas% cp 0 0 0 0) get-width)", "<not 0>"},
+      {"(= 0 (send (make-object canvas% cp 0 0 0 0) get-width))", "#f"},
       {"(send cc on-paint)", "#<void>"},
   };
-  for (const auto &c : cases) {
-    std::string got = binding_test::eval(c.text);
-    if (std::string(c.expected) == "<not 0>")
-      EXPECT_NE(got, "0") << c.text;
-    else
-      EXPECT_EQ(got, c.expected) << c.text;
-  }
+  for (const auto &c : cases) EXPECT_EQ(binding_test::eval(c.text), c.expected) << c.text;
 }
 
 }  // namespace
