@@ -17,6 +17,10 @@ enum {
   SCHEME_PRIM_ALIAS = 16        /* binds the value of the row before it once more */
 };
 
+/* Flags of a row whose fixnum cases the evaluator computes itself
+   (op: SCHEME_FX_...; bits 8-11 of the flags). */
+#define SCHEME_PRIM_FIXNUM(op) (SCHEME_PRIM_FOLDING | ((op) << 8))
+
 /* A plain row is {"name", f, mina, maxa} or {"name", f, mina, maxa, flags};
    the macros below make the other kinds. */
 
