@@ -276,6 +276,7 @@ typedef struct Scheme_Double {
 #define SCHEME_PRIM_IS_FOLDING 1
 #define SCHEME_PRIM_IS_PRIMITIVE 2 /* built in */
 #define SCHEME_PRIM_IS_PARAMETER 16
+#define SCHEME_PRIM_IS_DIRECT 32 /* see SCHEME_PRIM_DIRECT */
 #define SCHEME_PRIM_IS_MULTI_RESULT 256
 /* bits 11-14: the fixnum operation (SCHEME_FX_...) that the evaluator does
    in place of the call when every argument is a fixnum; 0 for none */

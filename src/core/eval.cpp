@@ -359,9 +359,10 @@ static inline Scheme_Object *eval_by_kind(int kind, Scheme_Object *o) {
 /* Evaluates a node that needs more than a lookup, in operand position (the
    loop's arguments for it: no operands, one value wanted). A lambda makes
    its closure here, and an application of a primitive that only computes
-   a value from its arguments (+, <, not, pair? and their kin) to locals,
-   globals and constants is made here as the loop would make it, both
-   without an activation of the loop: such a primitive captures no
+   a value from its arguments (+, <, not, pair? and their kin) is made here
+   as the loop would make it, its operands evaluated in the same order into
+   the same reserved slots (nested operands through this function again),
+   both without an activation of the loop: such a primitive captures no
    continuation, calls nothing and leaves one value. Anything else, and
    what the loop is to raise (an arity mismatch, an unbound operator) or
    to move to a new stack, goes to the loop by a jump, so that this frame
@@ -378,13 +379,11 @@ eval_nested(Scheme_Object *o, int num_rands, Scheme_Object **rands, int get_valu
   if (kinds[0] != SCHEME_EVAL_GLOBAL) return scheme_eval_loop(o, num_rands, rands, get_value);
   Scheme_Object *rator = (Scheme_Object *)((Scheme_Bucket *)app->args[0])->val;
   if (!rator || SCHEME_INTP(rator) || _SCHEME_TYPE(rator) != scheme_prim_type ||
-      !(rator->keyex & SCHEME_PRIM_IS_FOLDING))
+      !(rator->keyex & (SCHEME_PRIM_IS_FOLDING | SCHEME_PRIM_IS_DIRECT)))
     return scheme_eval_loop(o, num_rands, rands, get_value);
   Scheme_Primitive_Proc *prim = (Scheme_Primitive_Proc *)rator;
   int n = app->so.keyex;
   if (n < prim->mina || (prim->maxa >= 0 && n > prim->maxa)) return scheme_eval_loop(o, num_rands, rands, get_value);
-  for (int i = 1; i <= n; i++)
-    if (kinds[i] > SCHEME_EVAL_LOCAL_UNBOX) return scheme_eval_loop(o, num_rands, rands, get_value);
 
   /* the operands' slots, as the loop reserves them */
   Scheme_Object **old_runstack = MZ_RUNSTACK;

@@ -27,6 +27,7 @@ void scheme_add_primitive_table(const Scheme_Primitive_Def *defs, int count, Sch
     if (d.flags & SCHEME_PRIM_RESULTS) minr = maxr = d.results;
     prim = scheme_make_primitive_full(d.f, 1, pname, d.mina, d.maxa, d.flags & SCHEME_PRIM_FOLDING, minr, maxr);
     prim->keyex |= ((d.flags >> 8) & 15) << SCHEME_PRIM_FIXNUM_OP_SHIFT;
+    if (d.flags & SCHEME_PRIM_DIRECT) prim->keyex |= SCHEME_PRIM_IS_DIRECT;
     scheme_add_global_constant(d.name, prim, env);
   }
 }
