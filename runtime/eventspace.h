@@ -79,7 +79,8 @@ extern int current_eventspace_slot, event_dispatch_handler_slot, current_ps_setu
 #define EVENTSPACEP(o) (!SCHEME_INTP(o) && SCHEME_TYPE(o) == eventspace_type)
 
 /* Takes the parameterization slots, makes the type and the main eventspace
-   record; once per process, before the first parameterization is made. */
+   record; once per process (from init_startup_roots), before the first
+   parameterization is made. */
 void init_eventspace_module(void);
 
 /* Completes a record (or makes one, record null) with a copy of the current
@@ -94,10 +95,6 @@ int is_eventspace_shutdown(Eventspace *es);
 /* The head of the chain of every eventspace's top-level list. */
 extern WindowListLink *window_list_chain;
 
-/* Whether a window of its top-level list is shown. */
-int has_shown_top_level_window(Eventspace *es);
-/* The eventspace of a native window's top-level frame or dialog, or null. */
-Eventspace *eventspace_of_native_window(HWND window);
 
 /* Handler threads. */
 void hand_over_event(Eventspace *es);

@@ -20,7 +20,10 @@ extern int exit_status;
 /* Set once make_gui_environment has installed the event-dispatch handler. */
 extern int runtime_set_up;
 
+/* Registers the start-up roots and takes the eventspace slots: once per
+   process, before the application's Initialize. */
 void init_startup_roots(void);
+/* Needs init_startup_roots first. */
 Scheme_Env *make_gui_environment(void);
 void startup_thread_body(Eventspace *es);
 int run_startup_entries(StartupRecord *record, void (*repl)(void));
@@ -32,8 +35,14 @@ void gui_exit(int status);
 void *try_alloc_atomic(size_t size);
 void oom_exit(void);
 
-/* The console printf and output hooks over the process's error handle,
-   used while the process has usable standard handles. */
+/* Where output and messages go: a program started with its output
+   redirected writes there, and its messages go to its error handle; the
+   console window takes the output when there is no usable standard
+   output, and the messages and the error port when there is no usable
+   error handle. */
+void install_output_hooks(void);
+
+/* The console printf and output hooks over the process's error handle. */
 void error_handle_printf(const char *fmt, va_list args);
 void error_handle_write(const char *s, long len);
 

@@ -11,7 +11,7 @@
 #include "bench/editor/bench_clock.h"
 #include "editor/media_edit.h"
 #include "gc.h"
-#include "toolkit/windows/startup.h"
+#include "toolkit/windows/toolkit_init.h"
 
 namespace {
 

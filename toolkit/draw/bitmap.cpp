@@ -16,7 +16,6 @@ extern "C" {
 
 namespace {
 
-constexpr short kBitmapType = 43;
 
 // A screen-compatible memory context for the XPM library's calls.
 struct ScreenCompatibleDC {
@@ -48,7 +47,7 @@ HBITMAP monochrome_from_x_bits(const unsigned char* bits, int w, int h) {
       data[(size_t)y * out_row + i] = (unsigned char)~r;
     }
   nyCountBitmapMemory(w, h, 1);
-  HBITMAP made = nyMakeNativeBitmap([&] { return CreateBitmap(w, h, 1, 1, data); });
+  HBITMAP made = nyMakeNative([&] { return CreateBitmap(w, h, 1, 1, data); });
   free(data);
   return made;
 }
@@ -92,7 +91,7 @@ int adopt_xpm(nyBitmap* b, XpmImage* xpm) {
   if (!screen.dc) return 0;
   XImage *image = nullptr, *shape = nullptr;
   // libXpm makes its bitmaps without checking them.
-  HBITMAP made = nyMakeNativeBitmap([&]() -> HBITMAP {
+  HBITMAP made = nyMakeNative([&]() -> HBITMAP {
     if (XpmCreateImageFromXpmImage(&screen.dc, xpm, &image, &shape, nullptr) == XpmSuccess &&
         image && image->bitmap && (!shape || shape->bitmap))
       return image->bitmap;
@@ -181,10 +180,10 @@ int nyColourMap::GetRGB(int index, unsigned char* red, unsigned char* green, uns
   return 1;
 }
 
-nyBitmap::nyBitmap() { type_number = kBitmapType; }
+nyBitmap::nyBitmap() { type_number = nyTYPE_BITMAP; }
 
 nyBitmap::nyBitmap(const char* bits, int w, int h) {
-  type_number = kBitmapType;
+  type_number = nyTYPE_BITMAP;
   if (!bits || w <= 0 || h <= 0) return;
   Adopt(monochrome_from_x_bits(reinterpret_cast<const unsigned char*>(bits), w, h));
   if (ok) {
@@ -195,17 +194,17 @@ nyBitmap::nyBitmap(const char* bits, int w, int h) {
 }
 
 nyBitmap::nyBitmap(int w, int h, int monochrome) {
-  type_number = kBitmapType;
+  type_number = nyTYPE_BITMAP;
   Create(w, h, monochrome ? 1 : -1);
 }
 
 nyBitmap::nyBitmap(const char* path, long type) {
-  type_number = kBitmapType;
+  type_number = nyTYPE_BITMAP;
   LoadFile(path, type);
 }
 
 nyBitmap::nyBitmap(char** xpm_data) {
-  type_number = kBitmapType;
+  type_number = nyTYPE_BITMAP;
   XpmImage image;
   if (!xpm_data || XpmCreateXpmImageFromData(xpm_data, &image, nullptr) != XpmSuccess) return;
   adopt_xpm(this, &image);
@@ -259,11 +258,11 @@ int nyBitmap::Create(int w, int h, int d) {
   nyCountBitmapMemory(w, h, d);
   if (d <= 0) {
     HDC screen = GetDC(nullptr);
-    Adopt(nyMakeNativeBitmap([&] { return CreateCompatibleBitmap(screen, w, h); }));
+    Adopt(nyMakeNative([&] { return CreateCompatibleBitmap(screen, w, h); }));
     ReleaseDC(nullptr, screen);
     depth = nyDisplayDepth();
   } else {
-    Adopt(nyMakeNativeBitmap([&] { return CreateBitmap(w, h, d, 1, nullptr); }));
+    Adopt(nyMakeNative([&] { return CreateBitmap(w, h, d, 1, nullptr); }));
     depth = d;
   }
   return ok;
@@ -284,7 +283,7 @@ int nyBitmap::CreateDIB(int w, int h, unsigned** bits) {
   info.bmiHeader.biCompression = BI_RGB;
   void* p = nullptr;
   nyCountBitmapMemory(w, h, 32);
-  Adopt(nyMakeNativeBitmap([&] { return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &p, nullptr, 0); }));
+  Adopt(nyMakeNative([&] { return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &p, nullptr, 0); }));
   depth = 32;
   *bits = static_cast<unsigned*>(p);
   return ok;
@@ -362,7 +361,7 @@ void nyCountBitmapMemory(long long w, long long h, int d) {
   GC_note_native_bytes(bytes > 0x7FFFFFFF ? (size_t)0x7FFFFFFF : (size_t)bytes);
 }
 
-void nyReclaimBitmapMemory() { GC_collect_now(); }
+void nyReclaimNativeMemory() { GC_collect_now(); }
 
 int nyDisplayDepth() {
   HDC screen = GetDC(nullptr);
