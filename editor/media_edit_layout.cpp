@@ -281,7 +281,8 @@ bool nyMediaEdit::wrap_paragraph(nyMediaLine *line, nyDC *dc)
   for (nyMediaLine *l = from;; l = l->next) {
     pos += l->positions;
     ends.push_back(pos);
-    marked.push_back((l->flags & nyMediaLine::FLOW_HERE) != 0);
+    // The walk has cleared line's own mark already.
+    marked.push_back(l == line || (l->flags & nyMediaLine::FLOW_HERE) != 0);
     if (hard_newline(l->last_snip) || !l->next) break;
   }
   // marked[k]: a line after line k is marked.
