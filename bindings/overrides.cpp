@@ -78,6 +78,25 @@ bool bind_run_override(void (*body)(void *data), void *data, bool guarded) {
   return true;
 }
 
+namespace {
+
+struct CallbackWork {
+  Scheme_Object *argv[3];
+};
+
+void apply_callback(void *data) {
+  CallbackWork *w = (CallbackWork *)data;
+  scheme_apply_multi(w->argv[0], 2, w->argv + 1);
+}
+
+}  // namespace
+
+void bind_run_callback(Scheme_Object *proc, Scheme_Class_Object *wrapper, Scheme_Object *event) {
+  if (!proc || !wrapper) return;
+  CallbackWork work = {{proc, (Scheme_Object *)wrapper, event}};
+  bind_run_override(apply_callback, &work, true);
+}
+
 bool bind_escape_pending() { return head && owner == scheme_current_thread && head->pending; }
 
 void bind_enter_native_call(BindNativeCall *call) {

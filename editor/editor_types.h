@@ -1,10 +1,10 @@
-/* The editor engine's numbers in the toolkit's type tree, and the one
-   place that stamps them on an object. */
+/* The editor engine's numbers in the toolkit's type tree, their entries,
+   and the one place that stamps them on an object. */
 #ifndef EDITOR_EDITOR_TYPES_H
 #define EDITOR_EDITOR_TYPES_H
 
 #include "toolkit/draw/object.h"
-#include "toolkit/draw/type_tree.h"  // nyInitEditorTypes adds the names of these numbers
+#include "toolkit/draw/type_tree.h"
 
 enum nyEditorType : short {
   nyTYPE_MEDIA_CANVAS = 344,
@@ -31,6 +31,10 @@ enum nyEditorType : short {
   nyTYPE_WORDBREAK_MAP = 375,
   nyTYPE_SNIP_CLASS_LIST = 376,
 };
+
+/* Adds the editor engine's entries (editor_types.cpp) to the toolkit's
+   type tree, once; the editor's first buffer calls it. */
+void nyInitEditorTypes();
 
 inline void ny_set_type(nyObject *o, short type) { o->type_number = type; }
 inline short ny_get_type(const nyObject *o) { return o->type_number; }

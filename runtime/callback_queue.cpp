@@ -11,8 +11,8 @@ void init_callback_queues(void) {
   static bool done;
   if (done) return;
   done = true;
-  REGISTER_SO(callback_queues);
-  REGISTER_SO(middle_queue_key);
+  GC_add_root_range(&callback_queues, &callback_queues + 1);
+  GC_add_root_range(&middle_queue_key, &middle_queue_key + 1);
   middle_queue_key = scheme_make_pair(scheme_false, scheme_false);
 }
 

@@ -39,9 +39,9 @@ void register_roots() {
   static bool done;
   if (done) return;
   done = true;
-  scheme_register_extension_global(&console, sizeof console);
-  scheme_register_extension_global(&pipe_output, sizeof pipe_output);
-  scheme_register_extension_global(&pipe_input, sizeof pipe_input);
+  GC_add_root_range(&console, &console + 1);
+  GC_add_root_range(&pipe_output, &pipe_output + 1);
+  GC_add_root_range(&pipe_input, &pipe_input + 1);
 }
 
 bool copy_clipboard(void *, nyEvent *event, void *) {
@@ -286,7 +286,7 @@ Scheme_Object *make_console_input_port(void) {
   scheme_make_pipe(&pipe_input, &pipe_output);
   static Scheme_Object *kind;
   if (!kind) {
-    scheme_register_extension_global(&kind, sizeof kind);
+    GC_add_root_range(&kind, &kind + 1);
     kind = scheme_make_port_type("tolvin-console-input-port");
   }
   return (Scheme_Object *)scheme_make_input_port(kind, pipe_input, console_get_char, console_peek_char,
@@ -303,12 +303,16 @@ Scheme_Object *make_output_port(const char *name) {
 Scheme_Object *make_console_output_port(void) { return make_output_port("stdout"); }
 Scheme_Object *make_console_error_port(void) { return make_output_port("stderr"); }
 
-void install_console(void) {
+void install_console_messages(void) {
   scheme_console_printf = console_printf;
   scheme_console_output = console_write;
+  scheme_make_stderr = make_console_error_port;
+}
+
+void install_console(void) {
+  install_console_messages();
   scheme_make_stdin = make_console_input_port;
   scheme_make_stdout = make_console_output_port;
-  scheme_make_stderr = make_console_error_port;
 }
 
 bool console_enter_exit_mode(int status) {

@@ -5,6 +5,7 @@
 #include "runtime/escape_guard.h"
 #include "runtime/eventspace.h"
 #include "runtime/tolvin_timer.h"
+#include "runtime/toolkit_bridge.h"
 
 int app_started;
 int main_loop_running;
@@ -15,8 +16,8 @@ void init_dispatch(void) {
   static bool done;
   if (done) return;
   done = true;
-  REGISTER_SO(user_custodian);
-  REGISTER_SO(default_handler_prim);
+  GC_add_root_range(&user_custodian, &user_custodian + 1);
+  GC_add_root_range(&default_handler_prim, &default_handler_prim + 1);
   default_handler_prim = scheme_make_primitive_with_arity(default_event_dispatch_handler,
                                                           "default-event-dispatch-handler", 1, 1);
 }

@@ -102,9 +102,9 @@ void init_eventspace_module(void) {
   static bool done;
   if (done) return;
   done = true;
-  REGISTER_SO(main_eventspace);
-  REGISTER_SO(startup_override);
-  REGISTER_SO(window_list_chain);
+  GC_add_root_range(&main_eventspace, &main_eventspace + 1);
+  GC_add_root_range(&startup_override, &startup_override + 1);
+  GC_add_root_range(&window_list_chain, &window_list_chain + 1);
   init_callback_queues();
   init_timer_list();
   current_eventspace_slot = scheme_new_config_slot();

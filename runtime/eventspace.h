@@ -94,10 +94,6 @@ int is_eventspace_shutdown(Eventspace *es);
 /* The head of the chain of every eventspace's top-level list. */
 extern WindowListLink *window_list_chain;
 
-/* Whether a window of its top-level list is shown. */
-int has_shown_top_level_window(Eventspace *es);
-/* The eventspace of a native window's top-level frame or dialog, or null. */
-Eventspace *eventspace_of_native_window(HWND window);
 
 /* Handler threads. */
 void hand_over_event(Eventspace *es);

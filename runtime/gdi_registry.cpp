@@ -21,7 +21,7 @@ void gdi_exit_hook(int status) {
 
 void runtime::register_gdi_object(HGDIOBJ handle) {
   if (!registry) {
-    REGISTER_SO(registry);
+    GC_add_root_range(&registry, &registry + 1);
     registry = scheme_make_hash_table(7, SCHEME_hash_ptr, 0, 0);
     saved_exit = scheme_exit;
     scheme_exit = gdi_exit_hook;

@@ -15,6 +15,7 @@
 #include "runtime/gdi_registry.h"
 #include "runtime/gui_bootstrap.h"
 #include "runtime/sleep_hook.h"
+#include "toolkit/runtime_services.h"
 
 Scheme_Env *gui_environment;
 StartupRecord *startup_record;
@@ -28,8 +29,8 @@ void init_startup_roots(void) {
   static bool done;
   if (done) return;
   done = true;
-  REGISTER_SO(gui_environment);
-  REGISTER_SO(startup_record);
+  GC_add_root_range(&gui_environment, &gui_environment + 1);
+  GC_add_root_range(&startup_record, &startup_record + 1);
   init_eventspace_module();
 }
 
@@ -52,6 +53,8 @@ Scheme_Env *make_gui_environment(void) {
   scheme_set_param(config, current_eventspace_slot, (Scheme_Object *)main_eventspace);
   scheme_set_param(config, event_dispatch_handler_slot, default_handler_prim);
   runtime_set_up = 1;
+  /* from here on the print setup lives in the current-ps-setup parameter */
+  set_current_ps_setup(get_current_ps_setup());
   init_eventspace(main_eventspace, nullptr);
   startup_override = nullptr;
   main_eventspace->handler = scheme_current_thread;
@@ -153,6 +156,26 @@ void *try_alloc_atomic(size_t size) {
 }
 
 void oom_exit(void) { _exit(-1); }
+
+namespace {
+
+bool usable_handle(DWORD which) {
+  HANDLE h = GetStdHandle(which);
+  return h && h != INVALID_HANDLE_VALUE && GetFileType(h) != FILE_TYPE_UNKNOWN;
+}
+
+}  // namespace
+
+void install_output_hooks(void) {
+  if (!usable_handle(STD_OUTPUT_HANDLE)) {
+    install_console();
+  } else if (usable_handle(STD_ERROR_HANDLE)) {
+    scheme_console_printf = error_handle_printf;
+    scheme_console_output = error_handle_write;
+  } else {
+    install_console_messages();
+  }
+}
 
 void error_handle_write(const char *s, long len) {
   DWORD written;

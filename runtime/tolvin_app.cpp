@@ -17,20 +17,13 @@ namespace {
 
 void ignore_warning(const char *, GC_word) {}
 
-/* A program started with its output redirected writes there; without a
-   usable standard output, output goes to the console window. */
-bool has_standard_output() {
-  HANDLE h = GetStdHandle(STD_OUTPUT_HANDLE);
-  return h && h != INVALID_HANDLE_VALUE && GetFileType(h) != FILE_TYPE_UNKNOWN;
-}
-
 /* The hidden frame with no parent that stands for the application; made
    while the start-up override holds, so it belongs to the main eventspace. */
 nyFrame *root_frame;
 
 void make_root_frame() {
   if (root_frame) return;
-  REGISTER_SO(root_frame);
+  GC_add_root_range(&root_frame, &root_frame + 1);
   root_frame = new nyFrame(nullptr, "Tolvin", -1, -1, -1, -1, 0, "frame");
   nyTheApp->SetTopWindow(root_frame);
 }
@@ -60,12 +53,7 @@ int TolvinApp::Initialize() {
   init_startup_roots();
   GC_set_warning_handler(ignore_warning);
   GC_out_of_memory_hook = oom_exit;
-  if (has_standard_output()) {
-    scheme_console_printf = error_handle_printf;
-    scheme_console_output = error_handle_write;
-  } else {
-    install_console();
-  }
+  install_output_hooks();
   startup_override = main_eventspace;
   make_root_frame();
 
@@ -87,7 +75,7 @@ void runtime::create_app_object() {
   static bool rooted;
   if (!rooted) {
     rooted = true;
-    scheme_register_extension_global(&nyTheApp, sizeof(nyTheApp));
+    GC_add_root_range(&nyTheApp, &nyTheApp + 1);
   }
   if (!nyTheApp) new TolvinApp;
 }

@@ -18,7 +18,7 @@ void init_timer_list(void) {
   static bool done;
   if (done) return;
   done = true;
-  REGISTER_SO(timer_list);
+  GC_add_root_range(&timer_list, &timer_list + 1);
 }
 
 TolvinTimer::TolvinTimer() : TolvinTimer(eventspace_of(nullptr)) {}

@@ -10,21 +10,17 @@
 #include "toolkit/windows/frame.h"
 #include "toolkit/windows/input.h"
 
-/* Type numbers of the type tree. */
-const short FRAME_TYPE = 7;
-const short DIALOG_BOX_TYPE = 2;
-
 int check_pending_leave(void) { return nyCheckPendingLeave(); }
 
 Eventspace *stored_eventspace(nyWindowBase *window) {
   if (!window) return nullptr;
   short type = ((nyObject *)window)->type_number;
   /* a type number that claims more than the object is stores nothing */
-  if (nyIsKindOf(type, FRAME_TYPE)) {
+  if (nyIsKindOf(type, nyTYPE_FRAME)) {
     nyFrameBase *frame = dynamic_cast<nyFrameBase *>(window);
     return frame ? frame->eventspace : nullptr;
   }
-  if (nyIsKindOf(type, DIALOG_BOX_TYPE)) {
+  if (nyIsKindOf(type, nyTYPE_DIALOG_BOX)) {
     nyDialogBoxBase *dialog = dynamic_cast<nyDialogBoxBase *>(window);
     return dialog ? dialog->eventspace : nullptr;
   }

@@ -1,6 +1,6 @@
 /* The few places where the runtime asks the toolkit about its windows: the
-   eventspace of a native window, shown top-level windows, pending mouse
-   leaves and the pre-translation of messages. */
+   eventspace a frame or dialog box stores, the eventspace of a native
+   window, shown top-level windows and pending mouse leaves. */
 #ifndef RUNTIME_TOOLKIT_BRIDGE_H
 #define RUNTIME_TOOLKIT_BRIDGE_H
 
@@ -13,5 +13,9 @@ class nyWindowBase;
 int check_pending_leave(void);
 /* The eventspace stored in a frame or dialog box, or null. */
 Eventspace *stored_eventspace(nyWindowBase *window);
+/* The eventspace of a native window's top-level frame or dialog, or null. */
+Eventspace *eventspace_of_native_window(HWND window);
+/* Whether a window of its top-level list is shown. */
+int has_shown_top_level_window(Eventspace *es);
 
 #endif

@@ -15,7 +15,7 @@
 #include "toolkit/windows/application.h"
 #include "toolkit/windows/frame.h"
 #include "toolkit/tests/runtime_stand_in.h"
-#include "toolkit/windows/startup.h"
+#include "toolkit/windows/toolkit_init.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "bench/editor/bench_clock.h"
 #include "gc.h"
 #include "toolkit/tests/runtime_stand_in.h"
-#include "toolkit/windows/startup.h"
+#include "toolkit/windows/toolkit_init.h"
 
 namespace {
 

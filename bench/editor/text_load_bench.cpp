@@ -14,7 +14,7 @@
 #include "editor/tests/display_admin.h"
 #include "gc.h"
 #include "toolkit/tests/runtime_stand_in.h"
-#include "toolkit/windows/startup.h"
+#include "toolkit/windows/toolkit_init.h"
 
 namespace {
 

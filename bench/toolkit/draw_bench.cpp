@@ -22,7 +22,7 @@
 #include "toolkit/draw/pen.h"
 #include "toolkit/draw/stock.h"
 #include "toolkit/tests/runtime_stand_in.h"
-#include "toolkit/windows/startup.h"
+#include "toolkit/windows/toolkit_init.h"
 
 namespace {
 

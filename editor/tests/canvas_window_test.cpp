@@ -179,10 +179,8 @@ TEST_F(CanvasWindowTest, TypedKeysInsertAndTheCaretBlinks)
   float x = e->caret_x - ox, y = (e->caret_top + e->caret_bottom) / 2 - oy;
   bool before = black(c, x, y);
   EXPECT_TRUE(before);
-  pump(560);
-  EXPECT_NE(black(c, x, y), before);
-  pump(500);
-  EXPECT_EQ(black(c, x, y), before);
+  EXPECT_TRUE(pump_until([&] { return black(c, x, y) != before; })) << "the caret blinks off";
+  EXPECT_TRUE(pump_until([&] { return black(c, x, y) == before; })) << "and on again";
 }
 
 TEST_F(CanvasWindowTest, SelectionIsDrawnInTheWindow)
@@ -405,6 +403,15 @@ TEST_F(CanvasWindowTest, TwoCanvasesShareOneEditor)
   e->Insert(" text", e->LastPosition());
   EXPECT_GT(e->first_count, 0);
   EXPECT_GT(e->second_count, 0);
+  // Scrolled apart, a change still draws each view once.
+  for (int i = 0; i < 60; i++) e->Insert("\nline", e->LastPosition());
+  e->SetPosition(0);
+  b->ScrollToPositions(0, 20, true);
+  pump();
+  e->first_count = e->second_count = 0;
+  e->Insert("!", 0);
+  EXPECT_EQ(e->first_count, 1);
+  EXPECT_EQ(e->second_count, 1);
   b->SetEditor(nullptr);
   EXPECT_EQ(a->admin->standard, 1);
   EXPECT_EQ(e->GetAdmin(), a->admin);
@@ -485,7 +492,7 @@ TEST_F(CanvasWindowTest, DraggingOutsideRepeatsTheDragEvery100ms)
   drag->x = 20;
   drag->y = 900;  // below the window
   c->OnEvent(drag);
-  pump(370);
+  pump_until([] { return drag_log.size() >= 25; });
   EXPECT_EQ(drag_log.substr(0, 25), "1000 2000 2100 2200 2300 ") << drag_log;
   nyMouseEvent *inside = new nyMouseEvent(nyEVENT_MOTION);
   inside->time_stamp = 5000;
@@ -530,8 +537,7 @@ TEST_F(CanvasWindowTest, TypingGoesIntoANestedEditorAndClicksMoveTheCaretInAndOu
   inner->LocalToGlobal(nullptr, &bottom);
   bool before = black(c, cx, (top + bottom) / 2);
   EXPECT_TRUE(before) << cx << "," << top;
-  pump(560);
-  EXPECT_NE(black(c, cx, (top + bottom) / 2), before);
+  EXPECT_TRUE(pump_until([&] { return black(c, cx, (top + bottom) / 2) != before; }));
 
   // A click on the outer text takes the caret out of the box.
   float ox = 0, oy = 0, x1, t1, b1;

@@ -10,6 +10,7 @@
 #include "editor/keymap.h"
 #include "editor/media_edit.h"
 #include "editor/tests/editor_test_util.h"
+#include "editor/tests/window_test_util.h"
 #include "editor/snip.h"
 #include "editor/style.h"
 #include "editor/style_delta.h"
@@ -140,19 +141,6 @@ TEST_F(ClickbackTest, HighlightComesAndGoesWithoutEditing)
   EXPECT_FALSE(e->IsFlashing());
   EXPECT_EQ(e->UndoCount(), 0);
   EXPECT_FALSE(e->IsModified());
-}
-
-/* Runs the thread's messages until done() or two seconds pass. */
-template <typename F>
-bool pump_until(F done)
-{
-  DWORD until = GetTickCount() + 2000;
-  while (!done() && GetTickCount() < until) {
-    MSG m;
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
-    Sleep(5);
-  }
-  return done();
 }
 
 TEST_F(ClickbackTest, FlashesEndByTimerOrBySelection)

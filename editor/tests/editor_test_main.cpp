@@ -7,7 +7,7 @@
 
 #include "gc.h"
 #include "toolkit/tests/runtime_stand_in.h"
-#include "toolkit/windows/startup.h"
+#include "toolkit/windows/toolkit_init.h"
 
 int main(int argc, char **argv)
 {

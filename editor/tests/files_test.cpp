@@ -29,6 +29,7 @@
 #include "editor/text_snip.h"
 #include "toolkit/draw/string_utils.h"
 #include "toolkit/tests/runtime_stand_in.h"
+#include "toolkit/tests/wait_until.h"
 
 namespace {
 
@@ -631,8 +632,7 @@ TEST_F(FileTest, TheStandardDialogsChooseTheName)
   EXPECT_TRUE(with_dialog([&] { return e->SaveFile("", 2); },
                           [&](HWND d) {
                             title = window_text(d);
-                            for (int t = 0; t < 3000 && offered.empty(); t += 20, Sleep(20))
-                              offered = window_text(name_box(d));
+                            WaitUntil([&] { return !(offered = window_text(name_box(d))).empty(); });
                             choose(d, Path("written.txt"));
                           }));
   EXPECT_EQ(title, "Save file as");

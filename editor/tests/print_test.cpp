@@ -18,6 +18,7 @@
 #include "toolkit/draw/postscript_dc.h"
 #include "toolkit/draw/print_setup.h"
 #include "toolkit/runtime_services.h"
+#include "toolkit/tests/wait_until.h"
 
 namespace {
 
@@ -25,16 +26,12 @@ namespace {
    from a thread of its own, while the box runs its modal loop. */
 DWORD WINAPI close_metrics_warning(void *)
 {
-  for (int i = 0; i < 500; i++) {
-    HWND box = FindWindowA(nullptr, "Tolvin Warning");
-    if (box && IsWindowVisible(box)) {
-      HWND ok = FindWindowExA(box, nullptr, "BUTTON", nullptr);
-      PostMessageA(box, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(ok), BN_CLICKED), (LPARAM)ok);
-      return 1;
-    }
-    Sleep(10);
-  }
-  return 0;
+  HWND box = nullptr;
+  if (!WaitUntil([&] { return (box = FindWindowA(nullptr, "Tolvin Warning")) && IsWindowVisible(box); }))
+    return 0;
+  HWND ok = FindWindowExA(box, nullptr, "BUTTON", nullptr);
+  PostMessageA(box, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(ok), BN_CLICKED), (LPARAM)ok);
+  return 1;
 }
 
 /* A PostScript context writing to the file that the environment variable

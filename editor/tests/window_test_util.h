@@ -1,5 +1,5 @@
 /* What the tests of editors in real windows share: a message pump that
-   runs for a while, and the window's picture written as a bitmap file
+   runs for a while or until a condition holds, and the window's picture written as a bitmap file
    for a person to look at. */
 #ifndef EDITOR_TESTS_WINDOW_TEST_UTIL_H
 #define EDITOR_TESTS_WINDOW_TEST_UTIL_H
@@ -13,6 +13,7 @@
 #include <string>
 
 #include "toolkit/runtime_services.h"
+#include "toolkit/tests/wait_until.h"
 
 /* Dispatches the waiting messages as the runtime does (input events carry
    the message time); with ms, goes on for that long. */
@@ -24,6 +25,17 @@ inline void pump(int ms = 0)
     while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) dispatch_native_message(&m);
     if (ms) Sleep(5);
   } while (ms && GetTickCount() < end);
+}
+
+/* Dispatches messages until done() holds; false when the shared
+   deadline passed first. */
+template <class F>
+bool pump_until(F done)
+{
+  return WaitUntilWith(done, [] {
+    pump();
+    Sleep(5);
+  });
 }
 
 /* Writes the window's picture as a 24-bit bitmap file. */

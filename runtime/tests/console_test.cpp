@@ -34,7 +34,7 @@ void set_up() {
   // as in tolvin.exe, a hidden frame stands for the application (the
   // clipboard is opened for it)
   static nyFrame *root;
-  REGISTER_SO(root);
+  GC_add_root_range(&root, &root + 1);
   root = new nyFrame(nullptr, "Tolvin", -1, -1, -1, -1, 0, "frame");
   nyTheApp->SetTopWindow(root);
 }
@@ -109,7 +109,7 @@ TEST(Console, CharactersAccumulateInOneEditSequenceUntilTheNewline) {
   console_write("\n", 1);
   // the window is redrawn shortly after, once for all the output since
   EXPECT_EQ(c->edit_sequence_open, 1);
-  EXPECT_TRUE(pump_until([] { return the_console()->edit_sequence_open == 0; }, 2000));
+  EXPECT_TRUE(pump_until([] { return the_console()->edit_sequence_open == 0; }));
   console_write("q", 1);
   EXPECT_EQ(c->edit_sequence_open, 1);
   // a click or key in the window closes the sequence
@@ -375,7 +375,7 @@ TEST(Console, CopyPutsTheSelectionOnTheSystemClipboard) {
     ASSERT_EQ(clipboard_text(), "before");
     c->editor->SetPosition(start, end);
     k.act();
-    pump_until([] { return clipboard_text() != "before"; }, 2000);
+    pump_until([] { return clipboard_text() != "before"; });
     EXPECT_EQ(clipboard_text(), "two\r\nthree") << k.how;
     EXPECT_EQ(console_text(), text) << k.how;
   }

@@ -18,7 +18,9 @@
 #include "runtime/sleep_hook.h"
 #include "runtime/tolvin_timer.h"
 #include "runtime/tests/runtime_fixture.h"
+#include "runtime/toolkit_bridge.h"
 #include "tests/seh_probe.h"
+#include "toolkit/tests/wait_until.h"
 
 namespace {
 
@@ -337,7 +339,7 @@ TEST_F(Dispatch, YieldInTheMainThreadServesThreadTimersAndWindowsOfNoEventspace)
   ticked = served = false;
   SetTimer(nullptr, 0, 20, tick); // a timer of the thread: its messages have no window
   PostMessageA(plain, WM_APP, 0, 0);
-  give_up_at = GetTickCount() + 3000;
+  give_up_at = GetTickCount() + kWaitDeadlineMs;
   yield_until(ticked_and_served, nullptr);
   main_eventspace->handler = handler;
   EXPECT_TRUE(ticked);
@@ -360,8 +362,8 @@ TEST_F(Dispatch, YieldNoticesAPredicateThatAnotherOsThreadMakesTrue) {
     SCOPED_TRACE(as_handler ? "the main eventspace's handler" : "not a handler");
     main_eventspace->handler = as_handler ? scheme_current_thread : nullptr;
     set_by_other_thread = 0;
-    give_up_at = GetTickCount() + 3000;
-    UINT_PTR late = SetTimer(nullptr, 0, 3500, wake_up); // input at the latest then
+    give_up_at = GetTickCount() + kWaitDeadlineMs;
+    UINT_PTR late = SetTimer(nullptr, 0, kWaitDeadlineMs + 500, wake_up); // input at the latest then
     HANDLE other = CreateThread(nullptr, 0, set_flag_soon, nullptr, 0, nullptr);
     DWORD t0 = GetTickCount();
     yield_until(flag_set_or_late, nullptr);
@@ -370,7 +372,7 @@ TEST_F(Dispatch, YieldNoticesAPredicateThatAnotherOsThreadMakesTrue) {
     WaitForSingleObject(other, INFINITE);
     CloseHandle(other);
     EXPECT_TRUE(set_by_other_thread);
-    EXPECT_LT(waited, 1000u);
+    EXPECT_LT(waited, kWaitDeadlineMs / 2); // before the give-up time and the input
   }
   main_eventspace->handler = handler;
 }
@@ -425,9 +427,13 @@ TEST_F(Dispatch, SleepEndsAtTheEarliestTimerOfAReadyEventspaceOrAtInput) {
   restore_main();
   double unlimited = sleep_ms(0);
   EXPECT_GE(unlimited, 20.0);
-  EXPECT_LT(unlimited, 200.0);
+  EXPECT_LT(unlimited, kWaitDeadlineMs / 2.0); // ended by the timer
+  t->Stop();
+  make_current(es);
+  t->Start(kWaitDeadlineMs, 1);
+  restore_main();
   double limited = sleep_ms(0.010f);
-  EXPECT_LT(limited, 25.0); // a shorter request wins
+  EXPECT_LT(limited, kWaitDeadlineMs / 2.0); // a shorter request wins
   t->Stop();
 
   es->ready = 0; // a busy eventspace's timer does not shorten the sleep
@@ -439,9 +445,9 @@ TEST_F(Dispatch, SleepEndsAtTheEarliestTimerOfAReadyEventspaceOrAtInput) {
   t->Stop();
   es->ready = 1;
 
-  t->Start(1000, 1); // input ends the sleep long before the timer
+  t->Start(kWaitDeadlineMs, 1); // input ends the sleep long before the timer
   PostThreadMessageA(GetCurrentThreadId(), WM_USER, 0, 0);
-  EXPECT_LT(sleep_ms(0), 200.0);
+  EXPECT_LT(sleep_ms(0), kWaitDeadlineMs / 2.0);
   while (PeekMessageA(&m, (HWND)-1, 0, 0, PM_REMOVE)) {
   }
   t->Stop();
@@ -476,7 +482,7 @@ TEST_F(Dispatch, SleepWithWatchedSocketsEndsItsSelectThreadAtInput) {
     DWORD took = GetTickCount() - t0;
     WaitForSingleObject(poster, 5000);
     CloseHandle(poster);
-    EXPECT_LT(took, 2000u) << c.what;
+    EXPECT_LT(took, kWaitDeadlineMs / 2) << c.what; // ended by the input
     for (SOCKET s : socks) closesocket(s);
     MSG m;
     while (PeekMessageA(&m, (HWND)-1, 0, 0, PM_REMOVE)) {

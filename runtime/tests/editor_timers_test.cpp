@@ -125,7 +125,7 @@ TEST_F(EditorTimers, EachFiresInTheHandlerOfTheCanvassEventspace) {
     static int wanted;
     count = c.count;
     wanted = before + 1;
-    ASSERT_TRUE(pump_until([] { return seen.*count >= wanted; }, 3000));
+    ASSERT_TRUE(pump_until([] { return seen.*count >= wanted; }));
     EXPECT_EQ(seen.eventspace, es);
     ASSERT_NE(es->handler, nullptr);
     EXPECT_EQ(seen.thread, es->handler);

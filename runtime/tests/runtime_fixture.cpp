@@ -6,7 +6,7 @@
 #include "runtime/tolvin_timer.h"
 #include "runtime/toolkit_services.h"
 #include "toolkit/windows/application.h"
-#include "toolkit/windows/startup.h"
+#include "toolkit/windows/toolkit_init.h"
 
 namespace runtime_fixture {
 
@@ -50,7 +50,7 @@ std::string eval(const char *text, Scheme_Env *in) {
   Scheme_Thread *p = scheme_current_thread;
   static Scheme_Object *handler;
   if (!handler) {
-    REGISTER_SO(handler);
+    GC_add_root_range(&handler, &handler + 1);
     handler = scheme_make_primitive_with_arity(record_error, "record-error", 1, 1);
   }
   Scheme_Object *old_handler = scheme_get_param(p->config, MZCONFIG_EXN_HANDLER);
@@ -71,15 +71,15 @@ std::string eval(const char *text, Scheme_Env *in) {
 }
 
 bool pump_until(bool (*done)(), DWORD ms) {
-  DWORD start = GetTickCount();
-  while (!done()) {
-    if (GetTickCount() - start > ms) return false;
-    if (!deliver_ready_event(DELIVER_TAKE)) {
-      scheme_thread_block(0);
-      Sleep(1);
-    }
-  }
-  return true;
+  return WaitUntilWith(
+      done,
+      [] {
+        if (!deliver_ready_event(DELIVER_TAKE)) {
+          scheme_thread_block(0);
+          Sleep(1);
+        }
+      },
+      ms);
 }
 
 void use_fake_clock(unsigned long long now) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "scheme.h"
+#include "toolkit/tests/wait_until.h"
 
 namespace runtime_fixture {
 
@@ -21,7 +22,7 @@ Scheme_Env *env();
 std::string eval(const char *text, Scheme_Env *in = nullptr);
 /* Delivers events and lets threads run until done() or the time is up;
    false on time-out. */
-bool pump_until(bool (*done)(), DWORD ms = 5000);
+bool pump_until(bool (*done)(), DWORD ms = kWaitDeadlineMs);
 /* The runtime's clock of timer expiries, set by the test while installed. */
 void use_fake_clock(unsigned long long now);
 void use_real_clock();

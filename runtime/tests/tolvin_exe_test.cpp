@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/tests/app_files.h"
+#include "toolkit/tests/wait_until.h"
 
 namespace {
 
@@ -269,10 +270,10 @@ TEST(TolvinExe, StartsWithAHiddenRootFrame) {
   PROCESS_INFORMATION pi;
   ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, temp_dir().c_str(), &si, &pi));
   FoundWindow found{pi.dwProcessId};
-  for (int i = 0; i < 100 && !found.window; i++) {
-    Sleep(50);
+  WaitUntil([&] {
     EnumWindows(find_titled_tolvin, (LPARAM)&found);
-  }
+    return found.window != nullptr;
+  });
   ASSERT_NE(found.window, nullptr);
   EXPECT_FALSE(IsWindowVisible(found.window));
   EXPECT_EQ(GetParent(found.window), nullptr);

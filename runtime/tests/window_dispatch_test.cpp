@@ -11,6 +11,7 @@
 #include "runtime/dispatch.h"
 #include "runtime/eventspace.h"
 #include "runtime/tests/runtime_fixture.h"
+#include "runtime/toolkit_bridge.h"
 #include "toolkit/tests/recording_window.h"
 #include "toolkit/windows/application.h"
 #include "toolkit/windows/busy_cursor.h"

@@ -8,25 +8,21 @@
 
 extern "C" {
 
+Scheme_Object *scheme_make_table_primitive(const Scheme_Primitive_Def *d, Scheme_Object *previous) {
+  const char *pname = d->procedure_name ? d->procedure_name : d->name;
+  if (d->flags & SCHEME_PRIM_ALIAS) return previous;
+  if (d->flags & SCHEME_PRIM_PARAMETER) return scheme_register_parameter(d->f, pname, d->slot);
+  int minr = 1, maxr = 1;
+  if (d->flags & SCHEME_PRIM_MULTI_RESULT) minr = 0, maxr = -1;
+  if (d->flags & SCHEME_PRIM_RESULTS) minr = maxr = d->results;
+  return scheme_make_primitive_full(d->f, 1, pname, d->mina, d->maxa, d->flags & SCHEME_PRIM_FOLDING, minr, maxr);
+}
+
 void scheme_add_primitive_table(const Scheme_Primitive_Def *defs, int count, Scheme_Env *env) {
   Scheme_Object *prim = nullptr;
   for (int i = 0; i < count; i++) {
-    const Scheme_Primitive_Def &d = defs[i];
-    const char *pname = d.procedure_name ? d.procedure_name : d.name;
-    if (d.flags & SCHEME_PRIM_ALIAS) {
-      scheme_add_global_constant(d.name, prim, env);
-      continue;
-    }
-    if (d.flags & SCHEME_PRIM_PARAMETER) {
-      prim = scheme_register_parameter(d.f, pname, d.slot);
-      scheme_add_global_constant(d.name, prim, env);
-      continue;
-    }
-    int minr = 1, maxr = 1;
-    if (d.flags & SCHEME_PRIM_MULTI_RESULT) minr = 0, maxr = -1;
-    if (d.flags & SCHEME_PRIM_RESULTS) minr = maxr = d.results;
-    prim = scheme_make_primitive_full(d.f, 1, pname, d.mina, d.maxa, d.flags & SCHEME_PRIM_FOLDING, minr, maxr);
-    scheme_add_global_constant(d.name, prim, env);
+    prim = scheme_make_table_primitive(&defs[i], prim);
+    scheme_add_global_constant(defs[i].name, prim, env);
   }
 }
 

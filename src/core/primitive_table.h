@@ -48,6 +48,9 @@ extern "C" {
 /* Each row becomes a permanent primitive (or parameter) bound as a global
    constant. */
 void scheme_add_primitive_table(const Scheme_Primitive_Def *defs, int count, Scheme_Env *env);
+/* The value of one row (previous: the value of the row before it, for an
+   alias), for tables bound somewhere other than an environment. */
+Scheme_Object *scheme_make_table_primitive(const Scheme_Primitive_Def *def, Scheme_Object *previous);
 /* The primitive a table bound to name in env (for files that keep it). */
 Scheme_Object *scheme_builtin_primitive(const char *name, Scheme_Env *env);
 

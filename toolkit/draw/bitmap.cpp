@@ -16,7 +16,6 @@ extern "C" {
 
 namespace {
 
-constexpr short kBitmapType = 43;
 
 // A screen-compatible memory context for the XPM library's calls.
 struct ScreenCompatibleDC {
@@ -181,10 +180,10 @@ int nyColourMap::GetRGB(int index, unsigned char* red, unsigned char* green, uns
   return 1;
 }
 
-nyBitmap::nyBitmap() { type_number = kBitmapType; }
+nyBitmap::nyBitmap() { type_number = nyTYPE_BITMAP; }
 
 nyBitmap::nyBitmap(const char* bits, int w, int h) {
-  type_number = kBitmapType;
+  type_number = nyTYPE_BITMAP;
   if (!bits || w <= 0 || h <= 0) return;
   Adopt(monochrome_from_x_bits(reinterpret_cast<const unsigned char*>(bits), w, h));
   if (ok) {
@@ -195,17 +194,17 @@ nyBitmap::nyBitmap(const char* bits, int w, int h) {
 }
 
 nyBitmap::nyBitmap(int w, int h, int monochrome) {
-  type_number = kBitmapType;
+  type_number = nyTYPE_BITMAP;
   Create(w, h, monochrome ? 1 : -1);
 }
 
 nyBitmap::nyBitmap(const char* path, long type) {
-  type_number = kBitmapType;
+  type_number = nyTYPE_BITMAP;
   LoadFile(path, type);
 }
 
 nyBitmap::nyBitmap(char** xpm_data) {
-  type_number = kBitmapType;
+  type_number = nyTYPE_BITMAP;
   XpmImage image;
   if (!xpm_data || XpmCreateXpmImageFromData(xpm_data, &image, nullptr) != XpmSuccess) return;
   adopt_xpm(this, &image);

@@ -7,12 +7,11 @@
 
 namespace {
 
-constexpr short kBrushType = 41;
 
 }  // namespace
 
 nyBrushBase::nyBrushBase() : colour(new nyColour(0, 0, 0)) {
-  type_number = kBrushType;
+  type_number = nyTYPE_BRUSH;
   colour->lock_count = 1;
 }
 

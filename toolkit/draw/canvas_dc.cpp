@@ -9,14 +9,13 @@
 
 namespace {
 
-constexpr short kCanvasDCType = 27;
 
 }  // namespace
 
-nyCanvasDC::nyCanvasDC() { type_number = kCanvasDCType; }
+nyCanvasDC::nyCanvasDC() { type_number = nyTYPE_CANVAS_DC; }
 
 nyCanvasDC::nyCanvasDC(nyDCSource* window) {
-  type_number = kCanvasDCType;
+  type_number = nyTYPE_CANVAS_DC;
   SetSource(window);
   on_window_ = true;
   SetBrush(nyStock.white_brush);

@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr short kColourType = 46;
 
 unsigned long rgb_value(unsigned char r, unsigned char g, unsigned char b) {
   return r + g * 256UL + b * 65536UL;
@@ -53,20 +52,20 @@ const nyColourName nyStandardColours[] = {
 };
 const int nyStandardColourCount = sizeof nyStandardColours / sizeof nyStandardColours[0];
 
-nyColour::nyColour() { type_number = kColourType; }
+nyColour::nyColour() { type_number = nyTYPE_COLOUR; }
 
 nyColour::nyColour(unsigned char r, unsigned char g, unsigned char b) {
-  type_number = kColourType;
+  type_number = nyTYPE_COLOUR;
   Set(r, g, b);
 }
 
 nyColour::nyColour(const nyColour& other) : nyObject() {
-  type_number = kColourType;
+  type_number = nyTYPE_COLOUR;
   CopyFrom(&other);
 }
 
 nyColour::nyColour(const char* name) {
-  type_number = kColourType;
+  type_number = nyTYPE_COLOUR;
   Set(name);
 }
 

@@ -3,7 +3,6 @@
 
 namespace {
 
-constexpr short kCursorType = 48;
 
 // Resource names of the toolkit's own cursors by stock identifier, or a
 // system cursor; identifiers not listed are the arrow.
@@ -29,7 +28,7 @@ const StockCursor kStockCursors[] = {
 }  // namespace
 
 nyCursor::nyCursor(int stock_id) {
-  type_number = kCursorType;
+  type_number = nyTYPE_CURSOR;
   width = height = 32;
   const StockCursor* entry = nullptr;
   for (const StockCursor& c : kStockCursors)
@@ -42,14 +41,14 @@ nyCursor::nyCursor(int stock_id) {
 }
 
 nyCursor::nyCursor(const char* name, long type) {
-  type_number = kCursorType;
+  type_number = nyTYPE_CURSOR;
   width = height = 32;
   if ((type & 0x40) && name) cursor = LoadCursorA(GetModuleHandleA(nullptr), name);
   ok = cursor != nullptr;
 }
 
 nyCursor::nyCursor(const char*, int, int, int, int) {
-  type_number = kCursorType;
+  type_number = nyTYPE_CURSOR;
   width = height = 32;
 }
 

@@ -5,23 +5,21 @@
 #include <string.h>
 
 #include "gc.h"
-#include "scheme.h"
 #include "toolkit/draw/bitmap.h"
 #include "toolkit/draw/brush.h"
 #include "toolkit/draw/colour.h"
+#include "toolkit/draw/dc_source.h"
 #include "toolkit/draw/font.h"
 #include "toolkit/draw/memory_dc.h"
 #include "toolkit/draw/pen.h"
 #include "toolkit/draw/point.h"
 #include "toolkit/draw/region.h"
-#include "toolkit/draw/string_utils.h"
 #include "toolkit/draw/stock.h"
+#include "toolkit/draw/string_utils.h"
 #include "toolkit/draw/type_tree.h"
-#include "toolkit/draw/dc_source.h"
 
 namespace {
 
-constexpr short kPrinterDCType = 29;
 
 // The extents of the mapping are at most this large, so that the ratio of
 // viewport to window extent carries a float scale without loss.
@@ -36,7 +34,7 @@ BlitContext blit_context;
 
 nyMemoryDC* get_blit_context() {
   if (!blit_context.dc) {
-    scheme_register_extension_global(&blit_context, sizeof blit_context);
+    GC_add_root_range(&blit_context, &blit_context + 1);
     blit_context.dc = new nyMemoryDC(1);
   }
   return blit_context.dc;
@@ -672,7 +670,7 @@ void nyDC::Clear() {
 // ---------------------------------------------------------------- documents
 
 int nyDC::StartDoc(const char* message) {
-  if (!nyIsKindOf(type_number, kPrinterDCType)) return 1;
+  if (!nyIsKindOf(type_number, nyTYPE_PRINTER_DC)) return 1;
   HDC dc = Acquire();
   if (!dc) return 0;
   DOCINFOA info;
@@ -686,7 +684,7 @@ int nyDC::StartDoc(const char* message) {
 }
 
 void nyDC::EndDoc() {
-  if (!nyIsKindOf(type_number, kPrinterDCType)) return;
+  if (!nyIsKindOf(type_number, nyTYPE_PRINTER_DC)) return;
   if (HDC dc = Acquire()) {
     ::EndDoc(dc);
     Release();
@@ -694,7 +692,7 @@ void nyDC::EndDoc() {
 }
 
 void nyDC::StartPage() {
-  if (!nyIsKindOf(type_number, kPrinterDCType)) return;
+  if (!nyIsKindOf(type_number, nyTYPE_PRINTER_DC)) return;
   if (HDC dc = Acquire()) {
     ::StartPage(dc);
     Release();
@@ -703,7 +701,7 @@ void nyDC::StartPage() {
 }
 
 void nyDC::EndPage() {
-  if (!nyIsKindOf(type_number, kPrinterDCType)) return;
+  if (!nyIsKindOf(type_number, nyTYPE_PRINTER_DC)) return;
   if (HDC dc = Acquire()) {
     ::EndPage(dc);
     Release();

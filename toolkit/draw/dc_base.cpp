@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr short kDCType = 26;
 
 // Pieces of a spline are halved until each end is this close (in logical
 // units) to the piece's middle.
@@ -65,7 +64,7 @@ nyPoint* points_of(nyList* list, int* n) {
 
 nyDCBase::nyDCBase()
     : background(new nyColour()), text_foreground(new nyColour()), text_background(new nyColour()) {
-  type_number = kDCType;
+  type_number = nyTYPE_DC;
 }
 
 nyDCBase::~nyDCBase() {}

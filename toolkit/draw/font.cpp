@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr short kFontType = 42;
 
 struct FontRequest {
   int weight;
@@ -37,7 +36,7 @@ HFONT make_font(int height, const char* face, const FontRequest& r) {
 
 }  // namespace
 
-nyFontBase::nyFontBase() { type_number = kFontType; }
+nyFontBase::nyFontBase() { type_number = nyTYPE_FONT; }
 
 const char* nyFontBase::GetFamilyString() const {
   switch (family) {

@@ -5,7 +5,7 @@
 
 nyHashTable::nyHashTable(int, int n) : nyObject(false), size(n > 0 ? n : 1)
 {
-  type_number = 72;
+  type_number = nyTYPE_HASH_TABLE;
   buckets = (nyList **)GC_alloc(sizeof(nyList *) * size);
 }
 

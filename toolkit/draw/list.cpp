@@ -10,16 +10,16 @@
 void *nyNode::operator new(size_t size) { return GC_alloc(size); }
 void nyNode::operator delete(void *) {}
 
-nyList::nyList() : nyObject(true) { type_number = 70; }
+nyList::nyList() : nyObject(true) { type_number = nyTYPE_LIST; }
 
 nyList::nyList(int kind, bool register_cleanup) : nyObject(register_cleanup), key_kind(kind)
 {
-  type_number = 70;
+  type_number = nyTYPE_LIST;
 }
 
 nyList::nyList(int n, void **objects) : nyObject(true)
 {
-  type_number = 70;
+  type_number = nyTYPE_LIST;
   for (int i = 0; i < n; i++) Append(objects[i]);
 }
 

@@ -7,12 +7,11 @@
 
 namespace {
 
-constexpr short kMemoryDCType = 31;
 
 }  // namespace
 
 nyMemoryDC::nyMemoryDC(int shared_) {
-  type_number = kMemoryDCType;
+  type_number = nyTYPE_MEMORY_DC;
   shared = shared_;
   native = CreateCompatibleDC(nullptr);
   ok = native != nullptr;
@@ -21,7 +20,7 @@ nyMemoryDC::nyMemoryDC(int shared_) {
 }
 
 nyMemoryDC::nyMemoryDC(nyDC* other) {
-  type_number = kMemoryDCType;
+  type_number = nyTYPE_MEMORY_DC;
   HDC base = other ? other->GetHDC() : nullptr;
   HDC borrowed = nullptr;
   nyDCSource* source = other && !base ? other->Source() : nullptr;

@@ -19,6 +19,8 @@
 
 #include <stddef.h>
 
+#include "toolkit/draw/type_numbers.h"
+
 struct Scheme_Class_Object;
 
 /* Collected storage and the virtual destructor, nothing else. */

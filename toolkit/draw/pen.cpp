@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr short kPenType = 40;
 
 int pen_style_code(int style) {
   switch (style) {
@@ -55,7 +54,7 @@ bool nyReplaceStipple(nyBitmap** slot, nyBitmap* bitmap) {
   return true;
 }
 
-nyPenBase::nyPenBase() : colour(owned_colour()) { type_number = kPenType; }
+nyPenBase::nyPenBase() : colour(owned_colour()) { type_number = nyTYPE_PEN; }
 
 int nyPenBase::GetDashes(int** out) const {
   if (out) *out = dashes;

@@ -24,7 +24,6 @@
 
 namespace {
 
-const short kPostScriptDCType = 28;
 
 const double kPi = 2 * asin(1.0);
 
@@ -149,7 +148,7 @@ int nyPSStream::Close() {
 // ---------------------------------------------------------- construction
 
 nyPostScriptDC::nyPostScriptDC(int interactive_, nyWindowBase* parent) : interactive(interactive_) {
-  type_number = kPostScriptDCType;
+  type_number = nyTYPE_POSTSCRIPT_DC;
   min_x = min_y = kNoMinimum;
   max_x = max_y = kNoMaximum;
   if (pen) pen->lock_count--;

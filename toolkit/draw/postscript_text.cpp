@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "scheme.h"
+#include "gc.h"
 #include "toolkit/draw/bitmap.h"
 #include "toolkit/draw/colour.h"
 #include "toolkit/draw/font.h"
@@ -45,7 +45,7 @@ nyMemoryDC* bitmap_dc = nullptr;
 
 nyMemoryDC* BitmapDC() {
   if (!bitmap_dc) {
-    scheme_register_extension_global(&bitmap_dc, sizeof bitmap_dc);
+    GC_add_root_range(&bitmap_dc, &bitmap_dc + 1);
     bitmap_dc = new nyMemoryDC(1);
   }
   return bitmap_dc;

@@ -3,7 +3,7 @@
 
 #include <string.h>
 
-#include "scheme.h"
+#include "gc.h"
 #include "toolkit/draw/string_utils.h"
 #include "toolkit/runtime_services.h"
 
@@ -20,7 +20,7 @@ bool roots_registered = false;
 void RegisterRoots() {
   if (roots_registered) return;
   roots_registered = true;
-  scheme_register_extension_global(&roots, sizeof roots);
+  GC_add_root_range(&roots, &roots + 1);
 }
 
 // The string setters' rule: the same pointer again changes nothing.

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr short kPrinterDCType = 29;
 constexpr int kPointsMapMode = 7;
 
 // The default printer's context, from the names the print dialog returns.
@@ -41,7 +40,7 @@ HDC default_printer_dc() {
 
 nyPrinterDC::nyPrinterDC(HWND parent, const char* driver, const char* device, const char* output,
                          int interactive) {
-  type_number = kPrinterDCType;
+  type_number = nyTYPE_PRINTER_DC;
   screen_font = 0;
   output_file = output ? nyCopyString(output) : nullptr;
   if (interactive) native = nyPrompts().choose_printer(parent);
@@ -54,7 +53,7 @@ nyPrinterDC::nyPrinterDC(HWND parent, const char* driver, const char* device, co
 }
 
 nyPrinterDC::nyPrinterDC(HDC native_context) {
-  type_number = kPrinterDCType;
+  type_number = nyTYPE_PRINTER_DC;
   screen_font = 0;
   native = native_context;
   ok = 1;

@@ -17,7 +17,6 @@
 namespace {
 
 // The type number of the PostScript drawing context.
-const short kPostScriptDCType = 28;
 
 void AddPoint(std::string& text, float x, float y, const char* op) {
   char buffer[96];
@@ -35,7 +34,7 @@ int Floor(float v) { return (int)floorf(v); }
 }  // namespace
 
 nyRegion::nyRegion(nyDCBase* dc_, nyRegion* copy_of)
-    : dc(dc_), is_postscript(dc_ && nyIsKindOf(dc_->type_number, kPostScriptDCType)) {
+    : dc(dc_), is_postscript(dc_ && nyIsKindOf(dc_->type_number, nyTYPE_POSTSCRIPT_DC)) {
   if (copy_of) Union(copy_of);
 }
 

@@ -8,19 +8,23 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "scheme.h"
+#include "gc.h"
 #include "toolkit/draw/string_utils.h"
 
-static const char kAbsent[] = "$$default";
-static const char kIdentitySection[] = "Nyvel";
+namespace {
 
-static char *resource_file;
-static bool resource_file_rooted;
+const char kAbsent[] = "$$default";
+const char kIdentitySection[] = "Nyvel";
+
+char *resource_file;
+bool resource_file_rooted;
+
+}  // namespace
 
 void nySetResourceFile(const char *path)
 {
   if (!resource_file_rooted) {
-    scheme_register_extension_global(&resource_file, sizeof(resource_file));
+    GC_add_root_range(&resource_file, &resource_file + 1);
     resource_file_rooted = true;
   }
   resource_file = path ? nyCopyString(path) : nullptr;
@@ -28,7 +32,11 @@ void nySetResourceFile(const char *path)
 
 const char *nyGetResourceFile() { return resource_file; }
 
-static const char *(*settings_section_source)(); /* a plain function */
+namespace {
+
+const char *(*settings_section_source)(); /* a plain function */
+
+}  // namespace
 
 void nySetSettingsSectionSource(const char *(*source)()) { settings_section_source = source; }
 
@@ -102,21 +110,25 @@ int nyWriteResource(const char *section, const char *key, float value, const cha
   return nyWriteResource(section, key, text, file);
 }
 
+namespace {
+
 /* Copies text into the buffer within its size; 1 when not empty. */
-static int fill(char *buffer, int n, const char *text)
+int fill(char *buffer, int n, const char *text)
 {
   if (!buffer || n <= 0) return 0;
   snprintf(buffer, (size_t)n, "%s", text ? text : "");
   return buffer[0] != 0;
 }
 
-static int from_profile(const char *key, const char *fallback, char *buffer, int n)
+int from_profile(const char *key, const char *fallback, char *buffer, int n)
 {
   if (!buffer || n <= 0) return 0;
   GetProfileStringA(kIdentitySection, key, fallback, buffer, (DWORD)n);
   buffer[n - 1] = 0;
   return buffer[0] != 0;
 }
+
+}  // namespace
 
 int nyGetHostName(char *buffer, int n)
 {

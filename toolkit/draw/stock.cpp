@@ -1,7 +1,7 @@
 // Making and destroying the stock objects.
 #include "toolkit/draw/stock.h"
 
-#include "scheme.h"
+#include "gc.h"
 #include "toolkit/draw/brush.h"
 #include "toolkit/draw/colour.h"
 #include "toolkit/draw/cursor.h"
@@ -17,7 +17,7 @@ namespace {
 void register_root() {
   static bool registered = false;
   if (registered) return;
-  scheme_register_extension_global(&nyStock, sizeof nyStock);
+  GC_add_root_range(&nyStock, &nyStock + 1);
   registered = true;
 }
 

@@ -6,7 +6,7 @@
 #include "gc.h"
 #include "toolkit/draw/string_utils.h"
 
-nyStringList::nyStringList() { type_number = 71; }
+nyStringList::nyStringList() { type_number = nyTYPE_STRING_LIST; }
 
 /* The strings are collected; only the nodes are let go. */
 nyStringList::~nyStringList() { Clear(); }

@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 
 #include "gc.h"
-#include "scheme.h"
 #include "toolkit/draw/string_utils.h"
 
 static char *scratch;
@@ -16,7 +15,7 @@ static char *scratch;
 void nyInitScratchBuffer()
 {
   if (scratch) return;
-  scheme_register_extension_global(&scratch, sizeof(scratch));
+  GC_add_root_range(&scratch, &scratch + 1);
   scratch = (char *)GC_alloc_ptrfree(kScratchSize);
   scratch[0] = 0;
 }

@@ -1,92 +1,63 @@
 /* The type tree and its standard entries. */
 #include "toolkit/draw/type_tree.h"
 
-#include "scheme.h"
+#include "gc.h"
 #include "toolkit/draw/string_utils.h"
 
-struct TypeEntry {
-  short number;
-  const char *name;
-  short parent;
+/* In registration order. "icon" under the font's number stands behind
+   "font" and is never found; "panel device context" hangs under the canvas. */
+namespace {
+
+const nyTypeEntry kStandardTypes[] = {
+    {nyTYPE_WINDOW, "window", nyTYPE_ANY},
+    {nyTYPE_CANVAS, "canvas", nyTYPE_WINDOW},
+    {nyTYPE_PANEL, "panel", nyTYPE_CANVAS},
+    {nyTYPE_FRAME, "frame", nyTYPE_WINDOW},
+    {nyTYPE_ITEM, "item", nyTYPE_WINDOW},
+    {nyTYPE_DIALOG_BOX, "dialog box", nyTYPE_PANEL},
+    {nyTYPE_BUTTON, "button", nyTYPE_ITEM},
+    {nyTYPE_MESSAGE, "message", nyTYPE_ITEM},
+    {nyTYPE_CHOICE, "choice", nyTYPE_ITEM},
+    {nyTYPE_LIST_BOX, "list box", nyTYPE_ITEM},
+    {nyTYPE_CHECK_BOX, "check box", nyTYPE_ITEM},
+    {nyTYPE_SLIDER, "slider", nyTYPE_ITEM},
+    {nyTYPE_MENU, "menu", nyTYPE_ITEM},
+    {nyTYPE_MENU_BAR, "menu bar", nyTYPE_ITEM},
+    {nyTYPE_RADIO_BOX, "radio box", nyTYPE_ITEM},
+    {nyTYPE_GROUP_BOX, "group box", nyTYPE_ITEM},
+    {nyTYPE_GAUGE, "gauge", nyTYPE_ITEM},
+    {nyTYPE_SCROLLBAR, "scrollbar", nyTYPE_ITEM},
+    {nyTYPE_VIRTUAL_LIST_BOX, "virtual list box", nyTYPE_ITEM},
+    {nyTYPE_EVENT, "event", nyTYPE_ANY},
+    {nyTYPE_MOUSE_EVENT, "mouse event", nyTYPE_EVENT},
+    {nyTYPE_KEY_EVENT, "key event", nyTYPE_EVENT},
+    {nyTYPE_COMMAND_EVENT, "command event", nyTYPE_EVENT},
+    {nyTYPE_DC, "device context", nyTYPE_ANY},
+    {nyTYPE_CANVAS_DC, "canvas device context", nyTYPE_DC},
+    {nyTYPE_PANEL_DC, "panel device context", nyTYPE_CANVAS},
+    {nyTYPE_POSTSCRIPT_DC, "PostScript device context", nyTYPE_DC},
+    {nyTYPE_PRINTER_DC, "printer device context", nyTYPE_DC},
+    {nyTYPE_METAFILE_DC, "metafile device context", nyTYPE_DC},
+    {nyTYPE_MEMORY_DC, "memory device context", nyTYPE_DC},
+    {nyTYPE_PEN, "pen", nyTYPE_ANY},
+    {nyTYPE_BRUSH, "brush", nyTYPE_ANY},
+    {nyTYPE_FONT, "font", nyTYPE_ANY},
+    {nyTYPE_BITMAP, "bitmap", nyTYPE_ANY},
+    {nyTYPE_ICON, "icon", nyTYPE_BITMAP},
+    {nyTYPE_CURSOR, "cursor", nyTYPE_BITMAP},
+    {nyTYPE_METAFILE, "metafile", nyTYPE_ANY},
+    {nyTYPE_TIMER, "timer", nyTYPE_ANY},
+    {nyTYPE_COLOUR, "colour", nyTYPE_ANY},
+    {nyTYPE_LIST, "list", nyTYPE_ANY},
+    {nyTYPE_STRING_LIST, "string list", nyTYPE_LIST},
+    {nyTYPE_NODE, "node", nyTYPE_ANY},
+    {nyTYPE_HASH_TABLE, "hash table", nyTYPE_ANY},
+    {nyTYPE_APPLICATION, "application", nyTYPE_ANY},
 };
 
-/* In registration order. "icon" under 42 stands behind "font" and is never
-   found; "panel device context" hangs under the canvas. */
-static const TypeEntry kStandardTypes[] = {
-    {1, "window", 0},
-    {5, "canvas", 1},
-    {4, "panel", 5},
-    {7, "frame", 1},
-    {3, "item", 1},
-    {2, "dialog box", 4},
-    {8, "button", 3},
-    {10, "message", 3},
-    {11, "choice", 3},
-    {12, "list box", 3},
-    {14, "check box", 3},
-    {13, "slider", 3},
-    {15, "menu", 3},
-    {16, "menu bar", 3},
-    {18, "radio box", 3},
-    {19, "group box", 3},
-    {20, "gauge", 3},
-    {21, "scrollbar", 3},
-    {22, "virtual list box", 3},
-    {25, "event", 0},
-    {32, "mouse event", 25},
-    {33, "key event", 25},
-    {34, "command event", 25},
-    {26, "device context", 0},
-    {27, "canvas device context", 26},
-    {35, "panel device context", 5},
-    {28, "PostScript device context", 26},
-    {29, "printer device context", 26},
-    {30, "metafile device context", 26},
-    {31, "memory device context", 26},
-    {40, "pen", 0},
-    {41, "brush", 0},
-    {42, "font", 0},
-    {43, "bitmap", 0},
-    {42, "icon", 43},
-    {48, "cursor", 43},
-    {44, "metafile", 0},
-    {45, "timer", 0},
-    {46, "colour", 0},
-    {70, "list", 0},
-    {71, "string list", 70},
-    {73, "node", 0},
-    {72, "hash table", 0},
-    {74, "application", 0},
-};
+nyTypeTree *type_tree;
 
-/* The editor engine's entries; 5 is the canvas, 70 the list. */
-static const TypeEntry kEditorTypes[] = {
-    {344, "media-canvas", 5},
-    {345, "media-buffer", 0},
-    {346, "media-edit", 345},
-    {347, "media-pasteboard", 345},
-    {348, "snip", 0},
-    {349, "text-snip", 348},
-    {350, "tab-snip", 348},
-    {371, "image-snip", 348},
-    {351, "media-snip", 348},
-    {353, "media-admin", 0},
-    {356, "canvas-media-admin", 353},
-    {355, "media-snip-media-admin", 353},
-    {354, "media-snip-admin", 0},
-    {352, "snip-class", 0},
-    {372, "buffer-data", 0},
-    {373, "buffer-data-class", 0},
-    {365, "keymap", 0},
-    {368, "style", 0},
-    {369, "style-delta", 0},
-    {370, "style-list", 0},
-    {375, "wordbreak-map", 0},
-    {376, "snip-class-list", 70},
-    {374, "buffer-data-class-list", 70},
-};
-
-static nyTypeTree *type_tree;
+}  // namespace
 
 nyTypeInfo::nyTypeInfo(short n, short p, const char *text)
     : name(nyCopyString(text)), number(n), parent(p)
@@ -112,26 +83,19 @@ void nyTypeTree::AddType(short number, short parent, const char *name)
 
 nyTypeInfo *nyTypeTree::Lookup(short number) const { return (nyTypeInfo *)Get((long)number); }
 
-static void add_all(const TypeEntry *entries, size_t n)
-{
-  for (size_t i = 0; i < n; i++) type_tree->AddType(entries[i].number, entries[i].parent, entries[i].name);
-}
 
 void nyInitStandardTypes()
 {
   if (type_tree) return;
-  scheme_register_extension_global(&type_tree, sizeof(type_tree));
+  GC_add_root_range(&type_tree, &type_tree + 1);
   type_tree = new nyTypeTree;
-  add_all(kStandardTypes, sizeof(kStandardTypes) / sizeof(kStandardTypes[0]));
+  for (const nyTypeEntry &e : kStandardTypes) type_tree->AddType(e.number, e.parent, e.name);
 }
 
-void nyInitEditorTypes()
+void nyAddTypes(const nyTypeEntry *entries, size_t count)
 {
-  static bool added;
-  if (added) return;
   nyInitStandardTypes();
-  add_all(kEditorTypes, sizeof(kEditorTypes) / sizeof(kEditorTypes[0]));
-  added = true;
+  for (size_t i = 0; i < count; i++) type_tree->AddType(entries[i].number, entries[i].parent, entries[i].name);
 }
 
 nyTypeTree *nyGetTypeTree() { return type_tree; }

@@ -11,7 +11,17 @@
 #ifndef TOOLKIT_DRAW_TYPE_TREE_H
 #define TOOLKIT_DRAW_TYPE_TREE_H
 
+#include <stddef.h>
+
 #include "toolkit/draw/hash_table.h"
+#include "toolkit/draw/type_numbers.h"
+
+/* One entry of the tree: a number, its name and its parent. */
+struct nyTypeEntry {
+  short number;
+  const char *name;
+  short parent;
+};
 
 class nyTypeInfo : public nyObject {
 public:
@@ -36,9 +46,8 @@ public:
 
 /* Makes the global tree with the toolkit's standard entries (once). */
 void nyInitStandardTypes();
-/* Adds the editor engine's entries (344 to 376), once; the editor calls it
-   when its library initialises. */
-void nyInitEditorTypes();
+/* Adds entries, in order, to the global tree (made first if need be). */
+void nyAddTypes(const nyTypeEntry *entries, size_t count);
 /* The global tree, or null before nyInitStandardTypes. */
 nyTypeTree *nyGetTypeTree();
 

@@ -91,7 +91,7 @@ TEST(Timer, BaseFields)
 {
   CountingTimer *t = new CountingTimer;
   EXPECT_EQ(t->type_number, 45);
-  EXPECT_EQ(nyIsKindOf(t->type_number, 45), 1);
+  EXPECT_EQ(nyIsKindOf(t->type_number, nyTYPE_TIMER), 1);
   t->Start(250, 1);
   EXPECT_EQ(t->Interval(), 250);
   t->Notify(); /* the base does nothing */

@@ -6,7 +6,7 @@
 #include <windows.h>
 
 #include "toolkit/draw/font.h"
-#include "toolkit/windows/startup.h"
+#include "toolkit/windows/toolkit_init.h"
 
 // Height plus external leading of the font (the toolkit's control font
 // when null) in the window's context.

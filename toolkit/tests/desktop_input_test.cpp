@@ -8,6 +8,7 @@
 #include "toolkit/tests/runtime_stand_in.h"
 #include "toolkit/windows/input.h"
 #include "toolkit/windows/event.h"
+#include "toolkit/tests/wait_until.h"
 
 namespace {
 
@@ -22,15 +23,15 @@ void Key(WORD vk, bool up)
 }
 
 // Presses the keys in order and lets them go in reverse; then handles
-// input until the log holds `lines` key events (at most two seconds).
+// input until the log holds `lines` key events.
 void Type(std::initializer_list<WORD> keys, size_t lines)
 {
   for (WORD k : keys) Key(k, false);
   for (auto k = std::rbegin(keys); k != std::rend(keys); ++k) Key(*k, true);
-  for (int i = 0; i < 200 && Lines(event_log, " char ").size() < lines; i++) {
+  WaitUntilWith([&] { return Lines(event_log, " char ").size() >= lines; }, [] {
     ::Sleep(10);
     PumpMessages();
-  }
+  });
   ::Sleep(20);
   PumpMessages();
 }

@@ -1,7 +1,7 @@
 /* The drawing tests' memory context over a DIB section. */
 #include "toolkit/tests/draw_fixture.h"
 
-#include "scheme.h"
+#include "gc.h"
 
 nyBitmap *MakeDibBitmap(int width, int height, unsigned **bits)
 {

@@ -11,6 +11,7 @@
 #include "toolkit/tests/toolkit_fixture.h"
 #include "toolkit/windows/file_selector.h"
 #include "toolkit/windows/modal_dialog.h"
+#include "toolkit/tests/wait_until.h"
 
 namespace {
 
@@ -63,15 +64,6 @@ HWND find_dialog(DWORD not_thread, HWND except = nullptr)
   return s.found;
 }
 
-bool wait_for(const std::function<bool()> &condition, int ms = 15000)
-{
-  for (int t = 0; t < ms; t += 20) {
-    if (condition()) return true;
-    Sleep(20);
-  }
-  return false;
-}
-
 void type_name(HWND dialog, const char *name)
 {
   HWND box = GetDlgItem(dialog, kFileNameCombo);
@@ -122,7 +114,7 @@ protected:
     std::atomic<bool> finished{false};
     std::thread watcher([&] {
       HWND dialog = nullptr;
-      if (wait_for([&] { return (dialog = find_dialog(main_thread)) != nullptr; })) drive(dialog);
+      if (WaitUntil([&] { return (dialog = find_dialog(main_thread)) != nullptr; })) drive(dialog);
       finished = true;
     });
     char *answer = selector();
@@ -149,9 +141,9 @@ TEST_F(FileSelectorTest, OpenDialogOnItsThreadWhileEventsGoOn)
         frame_disabled = !IsWindowEnabled(frame);
         int before = paints;
         InvalidateRect(other, nullptr, TRUE);
-        repainted = wait_for([&] { return paints > before; });
+        repainted = WaitUntil([&] { return paints > before; });
         PostMessageA(other, WM_APP, 0, 0);
-        collected = wait_for([&] { return collections > 0; });
+        collected = WaitUntil([&] { return collections > 0; });
         char text[64] = "";
         SendMessageA(GetDlgItem(dialog, kFileTypeCombo), CB_GETLBTEXT, 0, (LPARAM)text);
         description = text;
@@ -235,11 +227,11 @@ TEST_F(FileSelectorTest, SavingOverAFileAsksFirst)
                        press(dialog, IDOK);
                        /* The prompt is a second dialog; "No" goes back. */
                        HWND prompt = nullptr;
-                       asked = wait_for([&] { return (prompt = find_dialog(main_thread, dialog)) != nullptr; },
+                       asked = WaitUntil([&] { return (prompt = find_dialog(main_thread, dialog)) != nullptr; },
                                         5000);
                        if (prompt) {
                          press(prompt, IDNO);
-                         wait_for([&] { return !IsWindow(prompt); }, 5000);
+                         WaitUntil([&] { return !IsWindow(prompt); });
                        }
                        press(dialog, IDCANCEL);
                      });

@@ -13,7 +13,7 @@
 #include "toolkit/tests/frames_fixture.h"
 #include "toolkit/windows/list_controls.h"
 #include "toolkit/windows/panel.h"
-#include "toolkit/windows/startup.h"
+#include "toolkit/windows/toolkit_init.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "toolkit/windows/command_ids.h"
 #include "toolkit/windows/menu.h"
 #include "toolkit/windows/panel.h"
-#include "toolkit/windows/startup.h"
+#include "toolkit/windows/toolkit_init.h"
 
 namespace {
 

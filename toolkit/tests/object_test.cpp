@@ -4,9 +4,10 @@
 
 #include <string.h>
 
+#include "core/object.h"
+#include "gc.h"
 #include "toolkit/draw/object.h"
 #include "toolkit/draw/type_tree.h"
-#include "scheme.h"
 #include "toolkit/tests/toolkit_fixture.h"
 
 struct KindCase {
@@ -53,17 +54,13 @@ TEST(TypeTree, Names)
   EXPECT_EQ(nyGetTypeName(9), nullptr);
 }
 
-TEST(TypeTree, EditorTypesAndLaterEntriesDoNotReplace)
+TEST(TypeTree, AddedEntriesExtendAndLaterEntriesDoNotReplace)
 {
-  nyInitEditorTypes();
-  nyInitEditorTypes(); /* once only */
-  EXPECT_EQ(nyIsKindOf(344, 5), 1);  /* media-canvas is a canvas */
-  EXPECT_EQ(nyIsKindOf(344, 1), 1);
-  EXPECT_EQ(nyIsKindOf(346, 345), 1);
-  EXPECT_EQ(nyIsKindOf(376, 70), 1);
-  EXPECT_EQ(nyIsKindOf(349, 345), 0);
-  EXPECT_STREQ(nyGetTypeName(371), "image-snip");
-  EXPECT_STREQ(nyGetTypeName(374), "buffer-data-class-list");
+  const nyTypeEntry rows[] = {{600, "row", nyTYPE_CANVAS}, {601, "inner row", 600}};
+  nyAddTypes(rows, 2);
+  EXPECT_EQ(nyIsKindOf(601, nyTYPE_WINDOW), 1);
+  EXPECT_EQ(nyIsKindOf(600, 601), 0);
+  EXPECT_STREQ(nyGetTypeName(601), "inner row");
 
   nyGetTypeTree()->AddType(1, 7, "impostor");
   EXPECT_STREQ(nyGetTypeName(1), "window");
@@ -145,7 +142,7 @@ static Scheme_Class_Object *__attribute__((noinline)) wrapper_after_delete(nyObj
 
 TEST(ObjectRoot, DestructionInvalidatesTheLinkedWrapper)
 {
-  scheme_register_extension_global(wrapper_root, sizeof(wrapper_root));
+  GC_add_root_range(&wrapper_root, &wrapper_root + 1);
   Scheme_Class_Object *w = (Scheme_Class_Object *)GC_alloc(sizeof(Scheme_Class_Object));
   wrapper_root[0] = w;
   Probe *p = new Probe;

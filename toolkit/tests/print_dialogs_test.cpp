@@ -10,6 +10,7 @@
 #include "toolkit/draw/printer_dc.h"
 #include "toolkit/windows/printing.h"
 #include "toolkit/tests/postscript_fixture.h"
+#include "toolkit/tests/wait_until.h"
 
 namespace {
 
@@ -55,8 +56,7 @@ template <class Show, class Act> int Drive(Show show, Act act, bool *dialog_seen
   *dialog_seen = false;
   std::thread watcher([&] {
     HWND dialog = nullptr;
-    for (int t = 0; t < 15000 && !finished && !(dialog = find_dialog(main_thread)); t += 20)
-      Sleep(20);
+    WaitUntil([&] { return finished || (dialog = find_dialog(main_thread)) != nullptr; });
     if (dialog) {
       *dialog_seen = true;
       act(dialog);
@@ -98,7 +98,7 @@ TEST_F(PrintDialogsTest, PrinterDialogsLetTimersFire)
         },
         [&](HWND box) {
           int before = ticks;
-          for (int t = 0; t < 5000 && ticks < before + 3; t += 20) Sleep(20);
+          WaitUntil([&] { return ticks >= before + 3; });
           ticks_while_open = ticks - before;
           PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
         },

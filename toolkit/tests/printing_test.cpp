@@ -13,6 +13,7 @@
 #include "toolkit/tests/frames_fixture.h"
 #include "toolkit/tests/postscript_fixture.h"
 #include "toolkit/tests/runtime_stand_in.h"
+#include "toolkit/tests/wait_until.h"
 
 namespace {
 
@@ -88,10 +89,7 @@ public:
       /* The platform calls the abort procedure while it prints; events
          reach the window only through it. */
       RunSoon(PressCancelOfPrinting, plan);
-      for (int t = 0; t < 5000 && !plan->abort_answered_no; t += 10) {
-        plan->abort_answered_no = !plan->abort_procedure(nullptr, 0);
-        if (!plan->abort_answered_no) Sleep(10);
-      }
+      WaitUntil([&] { return plan->abort_answered_no = !plan->abort_procedure(nullptr, 0); });
     }
     return 1;
   }

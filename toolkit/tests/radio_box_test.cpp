@@ -13,7 +13,7 @@
 #include "toolkit/windows/event.h"
 #include "toolkit/windows/panel.h"
 #include "toolkit/windows/radio_box.h"
-#include "toolkit/windows/startup.h"
+#include "toolkit/windows/toolkit_init.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include <set>
 
+#include "core/object.h"
 #include "gc.h"
-#include "scheme.h"
 #include "toolkit/draw/child_list.h"
 #include "toolkit/draw/list.h"
 #include "toolkit/runtime_services.h"
@@ -49,10 +49,10 @@ Eventspace *new_eventspace()
 Eventspace *eventspace()
 {
   if (!the_eventspace) {
-    scheme_register_extension_global(&the_eventspace, sizeof(the_eventspace));
-    scheme_register_extension_global(&current_ps_setup, sizeof(current_ps_setup));
-    scheme_register_extension_global(&current_eventspace, sizeof(current_eventspace));
-    scheme_register_extension_global(&other_eventspaces, sizeof(other_eventspaces));
+    GC_add_root_range(&the_eventspace, &the_eventspace + 1);
+    GC_add_root_range(&current_ps_setup, &current_ps_setup + 1);
+    GC_add_root_range(&current_eventspace, &current_eventspace + 1);
+    GC_add_root_range(&other_eventspaces, &other_eventspaces + 1);
     the_eventspace = new_eventspace();
   }
   return current_eventspace ? current_eventspace : the_eventspace;
@@ -198,7 +198,7 @@ int StandInTimer::Start(int milliseconds, int shot)
 {
   static bool registered = false;
   if (!registered) {
-    scheme_register_extension_global(running_timers, sizeof(running_timers));
+    GC_add_root_range(&running_timers, &running_timers + 1);
     registered = true;
   }
   if (id) return 0;

@@ -9,7 +9,8 @@
 
 #include "toolkit/draw/string_utils.h"
 #include "toolkit/draw/system.h"
-#include "toolkit/windows/startup.h"
+#include "toolkit/windows/split_command_line.h"
+#include "toolkit/windows/toolkit_init.h"
 #include "toolkit/tests/toolkit_fixture.h"
 
 static std::string text(const char *s) { return s ? s : "<null>"; }

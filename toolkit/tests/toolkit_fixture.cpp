@@ -8,7 +8,7 @@
 
 #include "toolkit/tests/runtime_stand_in.h"
 #include "toolkit/windows/application.h"
-#include "toolkit/windows/startup.h"
+#include "toolkit/windows/toolkit_init.h"
 
 void __attribute__((noinline)) scrub_stack()
 {
@@ -45,7 +45,9 @@ MemoryCanvas::~MemoryCanvas()
 
 void ToolkitTest::SetUp() { stand_in::reset_eventspace(); }
 
-static void remove_tree(const std::string &dir)
+namespace {
+
+void remove_tree(const std::string &dir)
 {
   WIN32_FIND_DATAA found;
   HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &found);
@@ -61,6 +63,8 @@ static void remove_tree(const std::string &dir)
   }
   RemoveDirectoryA(dir.c_str());
 }
+
+}  // namespace
 
 void ToolkitTest::TearDown()
 {

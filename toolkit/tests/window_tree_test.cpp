@@ -13,7 +13,7 @@
 #include "toolkit/draw/font.h"
 #include "toolkit/draw/int_map.h"
 #include "toolkit/windows/input.h"
-#include "toolkit/windows/startup.h"
+#include "toolkit/windows/toolkit_init.h"
 #include "toolkit/windows/event.h"
 
 namespace {

@@ -1,7 +1,7 @@
 /* The application classes, the main loop, yield and pre-translation. */
 #include "toolkit/windows/application.h"
 
-#include "scheme.h"
+#include "gc.h"
 #include "toolkit/draw/settings.h"
 #include "toolkit/draw/string_utils.h"
 #include "toolkit/runtime_services.h"
@@ -9,7 +9,7 @@
 
 nyApplication *nyTheApp;
 
-nyApplicationBase::nyApplicationBase() { type_number = 74; }
+nyApplicationBase::nyApplicationBase() { type_number = nyTYPE_APPLICATION; }
 
 nyApplicationBase::~nyApplicationBase()
 {
@@ -31,13 +31,17 @@ void nyApplicationBase::SetAppName(const char *name)
   app_name = nyCopyString(name);
 }
 
-static const char *application_section() { return nyTheApp ? nyTheApp->GetAppName() : "tolvin"; }
+namespace {
+
+const char *application_section() { return nyTheApp ? nyTheApp->GetAppName() : "tolvin"; }
+
+}  // namespace
 
 nyApplication::nyApplication()
 {
   static bool rooted;
   if (!rooted) {
-    scheme_register_extension_global(&nyTheApp, sizeof(nyTheApp));
+    GC_add_root_range(&nyTheApp, &nyTheApp + 1);
     rooted = true;
   }
   nyTheApp = this;

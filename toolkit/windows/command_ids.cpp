@@ -4,7 +4,7 @@
 
 #include <stdlib.h>
 
-#include "scheme.h"
+#include "gc.h"
 #include "toolkit/draw/int_map.h"
 
 namespace {
@@ -21,7 +21,7 @@ bool registered;
 nyIntMap *Made(nyIntMap **slot)
 {
   if (!registered) {
-    scheme_register_extension_global(&tables, sizeof tables);
+    GC_add_root_range(&tables, &tables + 1);
     registered = true;
   }
   if (!*slot) *slot = new nyIntMap;

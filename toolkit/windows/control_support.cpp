@@ -9,7 +9,7 @@
 #include "toolkit/draw/system.h"
 #include "toolkit/windows/command_ids.h"
 #include "toolkit/windows/item.h"
-#include "toolkit/windows/startup.h"
+#include "toolkit/windows/toolkit_init.h"
 
 void nySendControlFont(HWND window, nyFont *font)
 {

@@ -7,7 +7,7 @@
 #include "toolkit/draw/stock.h"
 #include "toolkit/draw/system.h"
 #include "toolkit/runtime_services.h"
-#include "toolkit/windows/startup.h"
+#include "toolkit/windows/toolkit_init.h"
 #include "toolkit/windows/window_helpers.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "toolkit/draw/font.h"
 #include "toolkit/draw/int_map.h"
 #include "toolkit/draw/stock.h"
-#include "toolkit/windows/startup.h"
+#include "toolkit/windows/toolkit_init.h"
 #include "toolkit/windows/window.h"
 
 int nyThumbTrackPosition(HWND hwnd, int bar)

@@ -60,9 +60,6 @@ enum {
 enum { nyHORIZONTAL = 1, nyVERTICAL = 2 };
 enum { nyBUTTON_ANY = -1, nyBUTTON_LEFT = 1, nyBUTTON_MIDDLE = 2, nyBUTTON_RIGHT = 3 };
 
-// The type number that marks a popup event; it is not in the type tree.
-enum { nyTYPE_POPUP_EVENT = 9 };
-
 // Events are never finalised: they hold no platform resource.
 class nyEvent : public nyObject {
 public:

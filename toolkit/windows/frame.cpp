@@ -15,7 +15,7 @@
 #include "toolkit/runtime_services.h"
 #include "toolkit/windows/application.h"
 #include "toolkit/windows/menu.h"
-#include "toolkit/windows/startup.h"
+#include "toolkit/windows/toolkit_init.h"
 #include "toolkit/windows/window_helpers.h"
 #include "toolkit/windows/window_procs.h"
 

@@ -6,7 +6,7 @@
 #include "toolkit/windows/busy_cursor.h"
 #include "toolkit/windows/event.h"
 #include "toolkit/windows/native_window.h"
-#include "toolkit/windows/startup.h"
+#include "toolkit/windows/toolkit_init.h"
 #include "toolkit/windows/window.h"
 #include "toolkit/windows/window_internal.h"
 

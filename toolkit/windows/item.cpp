@@ -11,7 +11,7 @@
 #include "toolkit/windows/event.h"
 #include "toolkit/windows/input.h"
 #include "toolkit/windows/panel.h"
-#include "toolkit/windows/startup.h"
+#include "toolkit/windows/toolkit_init.h"
 #include "toolkit/windows/window_helpers.h"
 #include "toolkit/windows/window_internal.h"
 

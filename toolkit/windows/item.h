@@ -12,18 +12,6 @@
 class nyFont;
 class nyIntMap;
 
-// Item type numbers.
-enum {
-  nyTYPE_BUTTON = 8,
-  nyTYPE_MESSAGE = 10,
-  nyTYPE_CHOICE = 11,
-  nyTYPE_LIST_BOX = 12,
-  nyTYPE_SLIDER = 13,
-  nyTYPE_CHECK_BOX = 14,
-  nyTYPE_RADIO_BOX = 18,
-  nyTYPE_GAUGE = 20,
-};
-
 class nyItemBase : public nyWindow {
 public:
   // Copies the fonts, settings and label position of a panel parent.

@@ -14,7 +14,7 @@
 #include "toolkit/windows/command_ids.h"
 #include "toolkit/windows/event.h"
 #include "toolkit/windows/frame.h"
-#include "toolkit/windows/startup.h"
+#include "toolkit/windows/toolkit_init.h"
 #include "toolkit/windows/window_internal.h"
 #include "toolkit/windows/window_procs.h"
 
@@ -24,8 +24,6 @@ namespace {
 const int kMaxMenuText = 127;
 // Menus and menu bars have no native window of their own.
 const long kMenuWindowKind = 3;
-const short kMenuType = 15;
-const short kMenuBarType = 16;
 
 char *CopyOrNull(const char *s) { return s ? nyCopyString(s) : nullptr; }
 
@@ -68,7 +66,7 @@ nyMenuEntry::~nyMenuEntry()
 
 nyMenuBase::nyMenuBase() : nyItem(nullptr)
 {
-  type_number = kMenuType;
+  type_number = nyTYPE_MENU;
   window_kind = kMenuWindowKind;
   count = 0;
   title = nullptr;
@@ -395,7 +393,7 @@ int nyTrackPopupMenu(nyWindow *window, nyMenu *menu, float x, float y)
 
 nyMenuBarBase::nyMenuBarBase() : nyItem(nullptr)
 {
-  type_number = kMenuBarType;
+  type_number = nyTYPE_MENU_BAR;
   window_kind = kMenuWindowKind;
   count = 0;
   menus = nullptr;

@@ -10,7 +10,7 @@
 #include "toolkit/windows/busy_cursor.h"
 #include "toolkit/windows/event.h"
 #include "toolkit/windows/item.h"
-#include "toolkit/windows/startup.h"
+#include "toolkit/windows/toolkit_init.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <commdlg.h>
 
-#include "gc.h"
-#include "scheme.h"
+#include "core/os_thread.h"
 #include "core/thread.h"
+#include "gc.h"
 #include "toolkit/draw/child_list.h"
 #include "toolkit/draw/list.h"
 #include "toolkit/runtime_services.h"

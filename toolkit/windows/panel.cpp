@@ -9,7 +9,7 @@
 #include "toolkit/draw/type_tree.h"
 #include "toolkit/windows/event.h"
 #include "toolkit/windows/item.h"
-#include "toolkit/windows/startup.h"
+#include "toolkit/windows/toolkit_init.h"
 #include "toolkit/windows/window_helpers.h"
 
 // Spacings, gaps and margins of a fresh layout; the cursor starts at

@@ -4,7 +4,7 @@
 
 #include <string.h>
 
-#include "scheme.h"
+#include "gc.h"
 #include "toolkit/draw/dc.h"
 #include "toolkit/draw/printer_dc.h"
 #include "toolkit/draw/stock.h"
@@ -17,7 +17,7 @@
 #include "toolkit/windows/item.h"
 #include "toolkit/windows/message_hook.h"
 #include "toolkit/windows/modal_dialog.h"
-#include "toolkit/windows/startup.h"
+#include "toolkit/windows/toolkit_init.h"
 #include "toolkit/windows/window.h"
 
 static_assert(sizeof(PRINTDLGA) == 66, "the print dialog record is packed");
@@ -38,7 +38,7 @@ bool roots_registered = false;
 void RegisterRoots() {
   if (roots_registered) return;
   roots_registered = true;
-  scheme_register_extension_global(&roots, sizeof roots);
+  GC_add_root_range(&roots, &roots + 1);
 }
 
 nyWindow* WindowOf(nyWindowBase* parent) { return dynamic_cast<nyWindow*>(parent); }

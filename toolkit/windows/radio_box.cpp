@@ -15,7 +15,7 @@
 #include "toolkit/windows/control_internal.h"
 #include "toolkit/windows/event.h"
 #include "toolkit/windows/owner_drawn.h"
-#include "toolkit/windows/startup.h"
+#include "toolkit/windows/toolkit_init.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 class nyTimer : public nyObject {
 public:
-  nyTimer() : nyObject(false) { type_number = 45; }
+  nyTimer() : nyObject(false) { type_number = nyTYPE_TIMER; }
 
   /* 0 when the timer was already running. */
   virtual int Start(int milliseconds, int one_shot) = 0;

@@ -12,8 +12,12 @@
 #include "toolkit/windows/native_window.h"
 #include "toolkit/windows/window_internal.h"
 
+namespace {
+
 // Positions of windows dragged far off screen are reported no lower.
-static const int kLowestPosition = -10000;
+const int kLowestPosition = -10000;
+
+}  // namespace
 
 int nyIsTopLevelWindow(nyWindowBase *window)
 {
@@ -372,9 +376,13 @@ int nyWindow::PopupMenu(nyMenu *menu, float x, float y)
   return nyTrackPopupMenu(this, menu, x, y);
 }
 
+namespace {
+
 // Scroll bars. While the toolkit scrolls the window itself (auto_scroll)
 // programs may not move them, except through a negative orientation.
-static int BarOf(int orientation) { return orientation == 1 ? SB_HORZ : SB_VERT; }
+int BarOf(int orientation) { return orientation == 1 ? SB_HORZ : SB_VERT; }
+
+}  // namespace
 
 int nyWindow::SetScrollPos(int orientation, int position)
 {
@@ -394,10 +402,12 @@ int nyWindow::SetScrollPos(int orientation, int position)
   return now;
 }
 
+namespace {
+
 // Stores a direction's unit count and page (-1 keeps one) and sets the
 // native bar to 0 .. range + page - 1; refused (answering the flag) while
 // the toolkit scrolls the window itself.
-static int SetScrollShape(nyWindow *window, int orientation, int range, int page)
+int SetScrollShape(nyWindow *window, int orientation, int range, int page)
 {
   nyNativeWindow *w = window->native_window;
   HWND h = window->GetHWND();
@@ -417,6 +427,8 @@ static int SetScrollShape(nyWindow *window, int orientation, int range, int page
   ::SetScrollInfo(h, BarOf(orientation), &si, TRUE);
   return 0;
 }
+
+}  // namespace
 
 int nyWindow::SetScrollRange(int orientation, int range)
 {

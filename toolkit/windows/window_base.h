@@ -22,16 +22,6 @@ class nyWindowBase;
 // A window's command procedure, supplied by the binding layer.
 typedef long (*nyCommandProc)(nyWindowBase *window, nyEvent *event);
 
-// Window type numbers used by the window layer (the type tree holds them all).
-enum {
-  nyTYPE_WINDOW = 1,
-  nyTYPE_DIALOG_BOX = 2,
-  nyTYPE_ITEM = 3,
-  nyTYPE_PANEL = 4,
-  nyTYPE_CANVAS = 5,
-  nyTYPE_FRAME = 7,
-};
-
 // The event operations; every default does nothing.
 class nyEventHandler : public nyObject {
 public:

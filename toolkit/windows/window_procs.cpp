@@ -4,7 +4,7 @@
 
 #include "toolkit/windows/native_window.h"
 #include "toolkit/windows/window.h"
-#include "toolkit/windows/startup.h"
+#include "toolkit/windows/toolkit_init.h"
 
 namespace {
 
