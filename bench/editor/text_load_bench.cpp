@@ -11,6 +11,7 @@
 #include "bench/editor/bench_clock.h"
 #include "editor/media_edit.h"
 #include "gc.h"
+#include "toolkit/tests/runtime_stand_in.h"
 #include "toolkit/windows/toolkit_init.h"
 
 namespace {
@@ -50,6 +51,7 @@ double median_load_ms(const std::string &path)
 int main()
 {
   GC_registered_statics_only = 1;
+  stand_in::install();
   nyInitializeToolkit(GetModuleHandleA(nullptr));
   nyEditorLibraryInit();
   printf("plain text loading: median of %d loads, milliseconds (ms per MB)\n", rounds);
