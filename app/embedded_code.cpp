@@ -6,6 +6,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "io/system.h"
+
 namespace {
 
 /* Digits only, at least one; the value saturates far above any file. */
@@ -36,9 +38,8 @@ const char *check_embedded_code_offsets(const char *start, const char *end, unsi
 }
 
 unsigned long long executable_file_size(void) {
-  wchar_t path[MAX_PATH * 4];
-  DWORD n = GetModuleFileNameW(nullptr, path, sizeof path / sizeof path[0]);
-  if (!n || n >= sizeof path / sizeof path[0]) return 0;
+  wchar_t *path = scheme_module_file_name_w();
+  if (!path) return 0;
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExW(path, GetFileExInfoStandard, &data)) return 0;
   return ((unsigned long long)data.nFileSizeHigh << 32) | data.nFileSizeLow;

@@ -6,6 +6,10 @@
 #include "bindings/install_table.h"
 #include "scheme.h"
 
+class nyColorDatabase;
+class nyFont;
+class nyFontList;
+class nyColour;
 class nyObject;
 class nyPoint;
 
@@ -17,5 +21,14 @@ class nyPoint;
 
 BIND_DECLARE_FAMILY(object, nyObject)
 BIND_DECLARE_FAMILY(point, nyPoint)
+BIND_DECLARE_FAMILY(color, nyColour)
+BIND_DECLARE_FAMILY(color_database, nyColorDatabase)
+BIND_DECLARE_FAMILY(font, nyFont)
+BIND_DECLARE_FAMILY(font_list, nyFontList)
+
+/* The lock check of colours, pens and brushes: a nonzero lock count raises
+   "<where>: this <kind>% object is locked (in use by a dc<%> object or in a
+   list of <kind> constants)". */
+void bind_check_unlocked(int lock_count, const char *kind, const char *where);
 
 #endif

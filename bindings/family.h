@@ -3,19 +3,11 @@
    unwrap and override sites.
 
    A class is declared once, as a table a reviewer can hold beside the
-   class's description (see object_class.cpp and point_class.cpp):
-
-     struct point_family : binding::Family<point_family, nyPoint> {
-       static constexpr const char *name = "point%";
-       static constexpr const char *super = "object%";
-       static constexpr bool weak_link = false;
-       using constructor = binding::Constructor<
-           binding::Case<"xy values", 1, binding::Real, binding::Real>::make<new_point_xy>,
-           binding::Case<"no argument">::make<new_point>>;
-       using methods = binding::Methods<
-           binding::Getter<"get-x", binding::Real, &nyPoint::x>, ...>;
-     };
-     BIND_FAMILY_FUNCTIONS(point, point_family)
+   class's description: a struct deriving from binding::Family that names
+   the Scheme class, its superclass, its method count, its constructor
+   cases and its method rows; BIND_FAMILY_FUNCTIONS(stem, family) then
+   defines bind_<stem>_setup, _wrap, _unwrap and _type_check. point% in
+   font_color_point_classes.cpp is the smallest real one.
 
    Argument and result types come from one vocabulary (the structs below),
    each written once over the conversions of conversions.h: Int, NonNegInt,
@@ -26,14 +18,17 @@
 
    Rows: Method<name, signature, function> calls function(native, args...);
    Site<...> is a method that is also an override site (the function gets
-   a flag: call the native base non-virtually); Getter and Setter read and
-   write a native field and check their own count. A row with special rules
+   a flag: call the native base non-virtually, BIND_VIRTUAL); WithWhere<...>
+   gives its function the where text first (hand-written rules); Overloaded
+   holds MethodCase rows tried in order; Getter and Setter read and write a
+   native field and check their own count. A row with special rules
    is a Method whose function is written by hand beside the declaration. */
 #ifndef BINDINGS_FAMILY_H
 #define BINDINGS_FAMILY_H
 
 #include <stddef.h>
 
+#include <algorithm>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -215,7 +210,7 @@ template <BindSymbolSet &S>
 struct Sym {
   using native = long;
   static native in(Scheme_Object *v, const char *w) { return bind_to_symbol_set(&S, v, w); }
-  static bool is(Scheme_Object *v) { return SCHEME_SYMBOLP(v) || (S.is_list && SCHEME_LISTP(v)); }
+  static bool is(Scheme_Object *v) { return bind_symbol_set_has(&S, v); }
   static Scheme_Object *out(native n) { return bind_from_symbol_set(&S, n); }
 };
 
@@ -310,9 +305,18 @@ std::tuple<Slot<A>...> convert_arguments(std::index_sequence<I...>, int argc, Sc
   return std::tuple<Slot<A>...>{Slot<A>::make((int)I, argc, argv, where, boxed)...};
 }
 
-template <class R, class Fn, class... Args>
+/* The native call of a method row: inside a BindNativeCall when the
+   family's native operations may reach Scheme overrides (calls_back). */
+template <class F, class R, class Fn, class... Args>
 Scheme_Object *call_and_convert(Fn &&fn, Args &&...args) {
-  if constexpr (std::is_void_v<R>) {
+  if constexpr (!F::calls_back) {
+    if constexpr (std::is_void_v<R>) {
+      fn(std::forward<Args>(args)...);
+      return scheme_void;
+    } else {
+      return R::out(fn(std::forward<Args>(args)...));
+    }
+  } else if constexpr (std::is_void_v<R>) {
     bind_call_native([&] { fn(std::forward<Args>(args)...); });
     return scheme_void;
   } else {
@@ -320,7 +324,10 @@ Scheme_Object *call_and_convert(Fn &&fn, Args &&...args) {
   }
 }
 
-enum RowKind { PLAIN_ROW, SITE_ROW };
+/* What a row's function gets before the arguments: the native object
+   (PLAIN_ROW), also the non-virtual flag (SITE_ROW), or the where text
+   first (WHERE_ROW, for hand-written rows that raise errors of their own). */
+enum RowKind { PLAIN_ROW, SITE_ROW, WHERE_ROW };
 
 template <class Sig>
 struct signature;
@@ -336,6 +343,41 @@ struct Method;
 
 /* A method row: Fn(native, args...) for a plain row, Fn(native,
    nonvirtual, args...) for an override site. */
+/* The body of a method row after the receiver check: the conversions in
+   argument order, the native call, the write-back of boxes, the result. */
+template <class F, class R, auto Fn, RowKind Kind, class... A>
+Scheme_Object *run_method(Scheme_Object *self, int argc, Scheme_Object **argv, const char *where,
+                          const char *boxed) {
+  auto slots = convert_arguments<A...>(std::index_sequence_for<A...>{}, argc, argv, where, boxed);
+  auto *native = (typename F::native *)bind_native_of(self);
+  bool nonvirtual = bind_state_of(self) != WRAPPER_NATIVE_MADE;
+  Scheme_Object *result = std::apply(
+      [&](auto &...s) {
+        if constexpr (Kind == SITE_ROW)
+          return call_and_convert<F, R>(Fn, native, nonvirtual, s.pass()...);
+        else if constexpr (Kind == WHERE_ROW)
+          return call_and_convert<F, R>(Fn, where, native, s.pass()...);
+        else
+          return call_and_convert<F, R>(Fn, native, s.pass()...);
+      },
+      slots);
+  std::apply([&](auto &...s) { (s.after(), ...); }, slots);
+  return result;
+}
+
+/* True when at least Lead arguments are given and the first Lead pass
+   their silent tests: how a case of an overloaded primitive is chosen. */
+template <int Lead, class... A, size_t... I>
+bool leads_pass(std::index_sequence<I...>, int argc, Scheme_Object **argv) {
+  if (argc < Lead) return false;
+  return (true && ... && (I >= (size_t)Lead || std::tuple_element_t<I, std::tuple<A...>>::is(argv[I])));
+}
+
+template <int Lead, class... A>
+bool leads_pass(int argc, Scheme_Object **argv) {
+  return leads_pass<Lead, A...>(std::index_sequence_for<A...>{}, argc, argv);
+}
+
 template <Text Name, class R, class... A, auto Fn, RowKind Kind>
 struct Method<Name, R(A...), Fn, Kind> {
   static constexpr const char *name = Name.s;
@@ -344,65 +386,134 @@ struct Method<Name, R(A...), Fn, Kind> {
   static constexpr int checked_min = min, checked_max = max;
   template <class F>
   static const char *where() { return method_where<F, Name>(); }
-
   template <class F>
   static Scheme_Object *prim(void *receiver, int argc, Scheme_Object **argv) {
     Scheme_Object *self = (Scheme_Object *)receiver;
     bind_check_object(self);
-    const char *where = method_where<F, Name>();
-    auto slots = convert_arguments<A...>(std::index_sequence_for<A...>{}, argc, argv, where,
-                                         boxed_where<F, Name>());
-    auto *native = (typename F::native *)bind_native_of(self);
-    bool nonvirtual = bind_state_of(self) != WRAPPER_NATIVE_MADE;
-    Scheme_Object *result = std::apply(
-        [&](auto &...s) {
-          if constexpr (Kind == SITE_ROW)
-            return call_and_convert<R>(Fn, native, nonvirtual, s.pass()...);
-          else
-            return call_and_convert<R>(Fn, native, s.pass()...);
-        },
-        slots);
-    std::apply([&](auto &...s) { (s.after(), ...); }, slots);
-    return result;
+    return run_method<F, R, Fn, Kind, A...>(self, argc, argv, method_where<F, Name>(), boxed_where<F, Name>());
+  }
+};
+
+/* How a case is chosen: its first Lead arguments pass their own silent
+   tests, or the leading arguments pass the tests T (a case whose choice
+   tests differ from its conversions: "chosen when the first argument is a
+   real number"). */
+template <int Lead, class... A>
+struct FirstOf {
+  static bool pass(int argc, Scheme_Object **argv) { return leads_pass<Lead, A...>(argc, argv); }
+};
+template <class... T>
+struct Leads {
+  static bool pass(int argc, Scheme_Object **argv) {
+    return leads_pass<(int)sizeof...(T), T...>(argc, argv);
+  }
+};
+
+/* One case of an overloaded method, chosen when When passes, as
+   constructor cases are. */
+template <Text CaseName, class When, class Sig, auto Fn, RowKind Kind = PLAIN_ROW>
+struct MethodCaseWhen;
+
+template <Text CaseName, class When, class R, class... A, auto Fn, RowKind Kind>
+struct MethodCaseWhen<CaseName, When, R(A...), Fn, Kind> {
+  static constexpr int min = required_count<A...>();
+  static constexpr int max = (int)sizeof...(A);
+  static bool chosen(int argc, Scheme_Object **argv) { return When::pass(argc, argv); }
+  template <class F, Text Name>
+  static const char *where() {
+    static const char *w = join_text(method_where<F, Name>(), " (", CaseName.s, " case)");
+    return w;
+  }
+  template <class F, Text Name>
+  static Scheme_Object *run(Scheme_Object *self, int argc, Scheme_Object **argv) {
+    const char *w = where<F, Name>();
+    if (argc < min || argc > max) scheme_raise_wrong_count(w, min, max, argc, argv);
+    static const char *boxed = join_text(w, ", extracting boxed argument");
+    return run_method<F, R, Fn, Kind, A...>(self, argc, argv, w, boxed);
+  }
+};
+
+template <int Lead, class Sig>
+struct FirstOfSignature;
+template <int Lead, class R, class... A>
+struct FirstOfSignature<Lead, R(A...)> {
+  static bool pass(int argc, Scheme_Object **argv) { return leads_pass<Lead, A...>(argc, argv); }
+};
+
+/* Chosen when its first Lead arguments pass their own silent tests. */
+template <Text CaseName, int Lead, class Sig, auto Fn, RowKind Kind = PLAIN_ROW>
+using MethodCase = MethodCaseWhen<CaseName, FirstOfSignature<Lead, Sig>, Sig, Fn, Kind>;
+
+/* A method of several native signatures: the cases are tried in order,
+   the last is the fallback; the interpreter checks the widest count. */
+template <Text Name, class... Cases>
+struct Overloaded {
+  static constexpr const char *name = Name.s;
+  static constexpr int min = std::min({Cases::min...});
+  static constexpr int max = std::max({Cases::max...});
+  static constexpr int checked_min = min, checked_max = max;
+  template <class F>
+  static const char *where() { return method_where<F, Name>(); }
+  template <class F>
+  static void manifest_cases() {
+    (bind_manifest_add(F::name, Name.s, Cases::min, Cases::max, Cases::template where<F, Name>()), ...);
+  }
+
+  template <class F, class First, class... Rest>
+  static Scheme_Object *choose(Scheme_Object *self, int argc, Scheme_Object **argv) {
+    if constexpr (sizeof...(Rest) == 0)
+      return First::template run<F, Name>(self, argc, argv);
+    else if (First::chosen(argc, argv))
+      return First::template run<F, Name>(self, argc, argv);
+    else
+      return choose<F, Rest...>(self, argc, argv);
+  }
+  template <class F>
+  static Scheme_Object *prim(void *receiver, int argc, Scheme_Object **argv) {
+    Scheme_Object *self = (Scheme_Object *)receiver;
+    bind_check_object(self);
+    return choose<F, Cases...>(self, argc, argv);
   }
 };
 
 template <Text Name, class Sig, auto Fn>
 using Site = Method<Name, Sig, Fn, SITE_ROW>;
 
-/* Field accessors: no native call, their own count check. */
-template <Text Name, class T, auto Field>
-struct Getter {
+template <Text Name, class Sig, auto Fn>
+using WithWhere = Method<Name, Sig, Fn, WHERE_ROW>;
+
+/* Field accessors: no native call; they check their own count (Count)
+   with the where text, so the interpreter is told any count. */
+template <Text Name, int Count>
+struct FieldRow {
   static constexpr const char *name = Name.s;
-  static constexpr int min = 0, max = -1; /* counted here, with the where text */
-  static constexpr int checked_min = 0, checked_max = 0;
+  static constexpr int min = 0, max = -1;
+  static constexpr int checked_min = Count, checked_max = Count;
   template <class F>
   static const char *where() { return method_where<F, Name>(); }
+  /* The receiver's native object, after the count and receiver checks. */
   template <class F>
-  static Scheme_Object *prim(void *receiver, int argc, Scheme_Object **argv) {
-    const char *where = method_where<F, Name>();
-    if (argc != 0) scheme_raise_wrong_count(where, 0, 0, argc, argv);
-    Scheme_Object *self = (Scheme_Object *)receiver;
-    bind_check_object(self);
-    return T::out(((typename F::native *)bind_native_of(self))->*Field);
+  static typename F::native *field_owner(void *receiver, int argc, Scheme_Object **argv) {
+    if (argc != Count) scheme_raise_wrong_count(method_where<F, Name>(), Count, Count, argc, argv);
+    bind_check_object((Scheme_Object *)receiver);
+    return (typename F::native *)bind_native_of((Scheme_Object *)receiver);
   }
 };
 
 template <Text Name, class T, auto Field>
-struct Setter {
-  static constexpr const char *name = Name.s;
-  static constexpr int min = 0, max = -1; /* counted here, with the where text */
-  static constexpr int checked_min = 1, checked_max = 1;
-  template <class F>
-  static const char *where() { return method_where<F, Name>(); }
+struct Getter : FieldRow<Name, 0> {
   template <class F>
   static Scheme_Object *prim(void *receiver, int argc, Scheme_Object **argv) {
-    const char *where = method_where<F, Name>();
-    if (argc != 1) scheme_raise_wrong_count(where, 1, 1, argc, argv);
-    Scheme_Object *self = (Scheme_Object *)receiver;
-    bind_check_object(self);
-    auto v = T::in(argv[0], where);
-    auto *native = (typename F::native *)bind_native_of(self);
+    return T::out(Getter::template field_owner<F>(receiver, argc, argv)->*Field);
+  }
+};
+
+template <Text Name, class T, auto Field>
+struct Setter : FieldRow<Name, 1> {
+  template <class F>
+  static Scheme_Object *prim(void *receiver, int argc, Scheme_Object **argv) {
+    auto *native = Setter::template field_owner<F>(receiver, argc, argv);
+    auto v = T::in(argv[0], method_where<F, Name>());
     native->*Field = (std::remove_reference_t<decltype(native->*Field)>)v;
     return scheme_void;
   }
@@ -419,6 +530,7 @@ struct Methods {
   static void add_one(Scheme_Object *klass) {
     scheme_add_prim_method(klass, Row::name, &Row::template prim<F>, Row::min, Row::max);
     bind_manifest_add(F::name, Row::name, Row::checked_min, Row::checked_max, Row::template where<F>());
+    if constexpr (requires { Row::template manifest_cases<F>(); }) Row::template manifest_cases<F>();
   }
 };
 
@@ -431,24 +543,16 @@ const char *constructor_where() {
   return w;
 }
 
-/* One constructor case: chosen when at least Lead arguments are given and
-   the first Lead pass their silent tests (the last case is the fallback);
-   Make(args...) returns the new peer. */
-template <Text CaseName, int Lead = 0, class... A>
-struct Case {
+/* One constructor case, chosen when When passes (the last case is the
+   fallback); Make(args...) returns the new peer. */
+template <Text CaseName, class When, class... A>
+struct CaseWhen {
   template <auto Make>
   struct make {
     static constexpr int min = required_count<A...>();
     static constexpr int max = (int)sizeof...(A);
 
-    template <size_t... I>
-    static bool leads(std::index_sequence<I...>, int argc, Scheme_Object **argv) {
-      if (argc < Lead) return false;
-      return (true && ... && (I >= (size_t)Lead || std::tuple_element_t<I, std::tuple<A...>>::is(argv[I])));
-    }
-    static bool chosen(int argc, Scheme_Object **argv) {
-      return leads(std::index_sequence_for<A...>{}, argc, argv);
-    }
+    static bool chosen(int argc, Scheme_Object **argv) { return When::pass(argc, argv); }
 
     template <class F>
     static nyObject *construct(int argc, Scheme_Object **argv) {
@@ -465,6 +569,11 @@ struct Case {
     }
   };
 };
+
+/* Chosen when at least Lead arguments are given and the first Lead pass
+   their own silent tests. */
+template <Text CaseName, int Lead = 0, class... A>
+using Case = CaseWhen<CaseName, FirstOf<Lead, A...>, A...>;
 
 template <class... Cases>
 struct Constructor {
@@ -494,7 +603,10 @@ struct Constructor {
 /* ------------------------------------------------------------- families */
 
 /* The base of every family. Self declares: name, super (or nullptr),
-   methods, and optionally constructor (default: none), interface_name,
+   methods and method_count (the description's count, checked against the
+   rows), and optionally constructor (default: none), interface_name,
+   singleton_name with singleton() (the one native object, installed under
+   that name),
    weak_link, maker_type (the native type whose natives come out as this
    class), before_construct(where). */
 template <class Self, class Native>
@@ -504,6 +616,11 @@ struct Family {
   static constexpr const char *interface_name = nullptr;
   static constexpr bool weak_link = true;
   static constexpr long maker_type = -1;
+  /* False for a family whose native operations never reach Scheme: its
+     method rows call them without a BindNativeCall. (Were one reached
+     anyway, its escape would end at the override, as below an OS
+     callback.) */
+  static constexpr bool calls_back = true;
   static void before_construct(const char *) {}
 
   static inline Scheme_Object *klass;
@@ -539,6 +656,7 @@ struct Family {
   }
 
   static void setup(InstallTable *table) {
+    static_assert(Self::methods::count == Self::method_count, "the method rows and the declared count differ");
     static bool rooted;
     if (!rooted) {
       REGISTER_SO(klass);
@@ -558,6 +676,8 @@ struct Family {
       bind_install_interface(interface_value, Self::interface_name, table);
     }
     if constexpr (Self::maker_type >= 0) bind_register_wrapper_maker(&wrap, Self::maker_type);
+    if constexpr (requires { Self::singleton_name; })
+      install_global(Self::singleton_name, wrap(Self::singleton()), table);
     if constexpr (has_constructor) Self::constructor::template manifest<Self>();
   }
 };
@@ -597,6 +717,36 @@ template <class F, Text Name, class R, class... A>
 struct Override<F, Name, R(A...)> {
   static inline Scheme_Object *cache;
 
+  static const char *via_box_where() {
+    static const char *w = join_text(method_where<F, Name>(), ", extracting return value via box");
+    return w;
+  }
+  static const char *via_box_content_where() {
+    static const char *w = join_text(via_box_where(), ", extracting boxed argument");
+    return w;
+  }
+
+  /* An argument handed to Scheme: an out-parameter as a new box of its
+     current value, or #f without a place. */
+  template <class T>
+  static Scheme_Object *to_scheme(typename T::native v) {
+    if constexpr (is_boxed<T>::value)
+      return v ? bind_make_box(T::content::out(*v)) : scheme_false;
+    else
+      return T::out(v);
+  }
+
+  /* The boxes' new contents go back into the native out-parameters. */
+  template <size_t... I>
+  static void read_boxes(std::index_sequence<I...>, Scheme_Object **argv, std::tuple<typename A::native...> &args) {
+    (read_box<std::tuple_element_t<I, std::tuple<A...>>>(argv[I], std::get<I>(args)), ...);
+  }
+  template <class T>
+  static void read_box(Scheme_Object *box, typename T::native place) {
+    if constexpr (is_boxed<T>::value)
+      if (place) *place = T::content::in(bind_unbox_or_null(box, via_box_where()), via_box_content_where());
+  }
+
   template <class Default, class Base>
   static auto call(nyObject *self, bool guarded, Default escape_default, Base base, typename A::native... args) {
     Scheme_Object *proc = bind_escape_pending() ? nullptr
@@ -605,12 +755,14 @@ struct Override<F, Name, R(A...)> {
     struct Work {
       Scheme_Object *proc;
       Scheme_Object *argv[sizeof...(A) + 1];
+      std::tuple<typename A::native...> args;
       typename result_native<R>::type result;
-    } work = {proc, {A::out(args)..., nullptr}, {}};
+    } work = {proc, {to_scheme<A>(args)..., nullptr}, {args...}, {}};
     auto body = [](void *data) {
       Work *w = (Work *)data;
       Scheme_Object *v = scheme_apply(w->proc, (int)sizeof...(A), w->argv);
       if constexpr (!std::is_void_v<R>) w->result = R::in(v, result_where<F, Name>());
+      read_boxes(std::index_sequence_for<A...>{}, w->argv, w->args);
     };
     bool returned = bind_run_override(body, &work, guarded);
     if constexpr (std::is_void_v<R>) {

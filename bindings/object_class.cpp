@@ -14,6 +14,7 @@ nyObject *new_object() { return new nyObjectPeer(); }
 struct object_family : binding::Family<object_family, nyObject> {
   static constexpr const char *name = "object%";
   static constexpr const char *super = nullptr;
+  static constexpr int method_count = 0;
   using constructor = binding::Constructor<binding::Case<"">::make<new_object>>;
   using methods = binding::Methods<>;
 };

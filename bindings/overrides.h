@@ -6,20 +6,25 @@
    an escape never crosses a native frame, let alone one of the OS:
    - a guarded override (event handlers) absorbs the escape after the
      exception handler has reported it and answers its escape default;
-   - an unguarded override whose native caller is a binding method
-     primitive, called by Scheme, hands the escape to that primitive: the
-     override answers its escape default, the native operation returns
-     normally (releasing what it holds), and the primitive re-raises the
-     escape to its own Scheme caller. Later overrides reached before that
-     return take the native default;
-   - an unguarded override reached otherwise (below a window procedure, a
-     timer or another OS callback) absorbs the escape as a guarded one.
+   - an unguarded override reached while a binding method primitive's
+     native call is the thread's innermost escape point (the native
+     operation that Scheme called, even through a window procedure that it
+     sent a message to) hands the escape to that primitive: the override
+     answers its escape default, the native operation returns normally
+     (releasing what it holds), and the primitive re-raises the escape to
+     its own Scheme caller. Later overrides reached before that return
+     take the native default;
+   - an unguarded override reached otherwise (from a window procedure, a
+     timer or another OS callback under the runtime's dispatch) absorbs
+     the escape as a guarded one.
 
    Binding method primitives run native operations inside a BindNativeCall:
    an escape point of their own, on a chain whose head names the innermost
    call of the running Scheme thread. */
 #ifndef BINDINGS_OVERRIDES_H
 #define BINDINGS_OVERRIDES_H
+
+#include <type_traits>
 
 #include "scheme.h"
 
@@ -35,6 +40,11 @@ Scheme_Object *bind_find_override(Scheme_Class_Object *wrapper, Scheme_Object *d
    converting its result. True when it returned; false when an escape
    ended it (see above). */
 bool bind_run_override(void (*body)(void *data), void *data, bool guarded);
+
+/* The native callback of a control or a menu: applies proc to the
+   object's wrapper and the event under an escape point (as a guarded
+   override) and drops the result. Nothing without a wrapper or a proc. */
+void bind_run_callback(Scheme_Object *proc, Scheme_Class_Object *wrapper, Scheme_Object *event);
 
 /* True while a native call of this thread holds an escape for its caller:
    overrides then take the native default without calling Scheme. */
@@ -53,9 +63,37 @@ struct BindNativeCall {
   int pending_kill;
 };
 
-void bind_enter_native_call(BindNativeCall *call);
+/* The innermost native call and the Scheme thread it belongs to. Scheme
+   threads switch only inside Scheme code, and every override puts both
+   back when its Scheme code has ended, so the head is the running
+   thread's whenever the owner is. */
+extern BindNativeCall *bind_native_call_head;
+extern Scheme_Thread *bind_native_call_owner;
+
+inline void bind_enter_native_call(BindNativeCall *call) {
+  call->prev = bind_native_call_head;
+  call->prev_owner = bind_native_call_owner;
+  call->pending = false;
+  scheme_jmpbuf_copy(&call->saved, &scheme_current_thread->error_buf);
+  bind_native_call_head = call;
+  bind_native_call_owner = scheme_current_thread;
+}
+
+inline void bind_pop_native_call(BindNativeCall *call) {
+  bind_native_call_head = call->prev;
+  bind_native_call_owner = call->prev_owner;
+  scheme_jmpbuf_copy(&scheme_current_thread->error_buf, &call->saved);
+}
+
+/* Re-raises the escape that an override handed to the call. */
+void bind_raise_pending_escape(BindNativeCall *call) __attribute__((noreturn));
+
 /* Pops the call; re-raises a pending escape. */
-void bind_leave_native_call(BindNativeCall *call);
+inline void bind_leave_native_call(BindNativeCall *call) {
+  bind_pop_native_call(call);
+  if (call->pending) bind_raise_pending_escape(call);
+}
+
 /* Pops the call after an escape out of it and jumps on. */
 void bind_escape_native_call(BindNativeCall *call) __attribute__((noreturn));
 
@@ -66,7 +104,7 @@ inline auto bind_call_native(F &&f) -> decltype(f()) {
   bind_enter_native_call(&call);
   if (scheme_setjmp(&scheme_current_thread->error_buf)) bind_escape_native_call(&call);
   scheme_jmpbuf_copy(&call.mine, &scheme_current_thread->error_buf);
-  if constexpr (__is_same(decltype(f()), void)) {
+  if constexpr (std::is_void_v<decltype(f())>) {
     f();
     bind_leave_native_call(&call);
   } else {

@@ -27,6 +27,14 @@ long refuse(BindSymbolSet *set, Scheme_Object *v, const char *where) {
 
 }  // namespace
 
+bool bind_symbol_set_has(BindSymbolSet *set, Scheme_Object *v) {
+  intern_set(set);
+  if (!set->is_list) return find(set, v) >= 0;
+  for (; SCHEME_PAIRP(v); v = SCHEME_CDR(v))
+    if (find(set, SCHEME_CAR(v)) < 0) return false;
+  return SCHEME_NULLP(v);
+}
+
 long bind_to_symbol_set(BindSymbolSet *set, Scheme_Object *v, const char *where) {
   intern_set(set);
   if (!set->is_list) {

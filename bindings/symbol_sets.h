@@ -23,10 +23,13 @@ struct BindSymbolSet {
 /* A single symbol's value, or the OR of a proper list's; a null where text
    answers 0 for anything else. */
 long bind_to_symbol_set(BindSymbolSet *set, Scheme_Object *v, const char *where);
+/* The silent test: a symbol of the set (a proper list of them for a list
+   set). */
+bool bind_symbol_set_has(BindSymbolSet *set, Scheme_Object *v);
 /* The symbol of the first entry whose value equals it (#f for none). */
 Scheme_Object *bind_from_symbol_set(BindSymbolSet *set, long value);
 
-/* Declares bind_to_<stem> and bind_from_<stem> over one set:
+/* Defines the set stem_set and bind_to_<stem> and bind_from_<stem> over it:
    BIND_SYMBOL_SET(direction, "direction symbol", false,
                    {"horizontal", 1}, {"vertical", 2}) */
 #define BIND_SYMBOL_SET(stem, expected, is_list, ...)                                                  \

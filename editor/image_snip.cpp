@@ -44,7 +44,7 @@ nyImageSnipClass *nyTheImageSnipClass()
 
 /* True for a file on a disk. Document names may point at devices, pipes
    or folders, which must not be handed to the readers (a device read can
-   block forever). */
+   block forever), or at other machines (see is_remote). */
 static bool is_disk_file(const char *path)
 {
   HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -53,6 +53,23 @@ static bool is_disk_file(const char *path)
   bool disk = GetFileType(h) == FILE_TYPE_DISK;
   CloseHandle(h);
   return disk;
+}
+
+static bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+/* True for a name that reaches beyond this machine's disks, checked before
+   anything is opened: a UNC name (two separators first, which also takes
+   in the device and long-name forms) or a name on a network drive. */
+static bool is_remote(const char *path)
+{
+  if (is_separator(path[0]) && is_separator(path[1])) return true;
+  char full[MAX_PATH];
+  DWORD n = GetFullPathNameA(path, sizeof full, full, nullptr);
+  if (n == 0 || n >= sizeof full) return true;
+  if (is_separator(full[0]) && is_separator(full[1])) return true;
+  if (!full[0] || full[1] != ':') return false;
+  char root[4] = {full[0], ':', '\\', 0};
+  return GetDriveTypeA(root) == DRIVE_REMOTE;
 }
 
 static bool is_relative(const char *name)
@@ -107,7 +124,7 @@ void nyImageSnip::LoadFile(const char *name, long type, bool relative, bool inli
       }
     }
     path = nyExpandFileName(path);
-    if (path && is_disk_file(path)) {
+    if (path && !is_remote(path) && is_disk_file(path)) {
       nyBeginBusyCursor(nyStock.hourglass_cursor);
       nyBitmap *b = new nyBitmap(path, type);
       nyEndBusyCursor();
@@ -233,8 +250,52 @@ nySnip *nyImageSnip::Copy()
 
 /* ------------------------------------------------------- the record */
 
+/* The name inside an embedded XPM picture. The writer names the picture
+   after its file, which is a fresh temporary one each time and lies in
+   the user's folders: documents get this name instead, so that the same
+   picture always gives the same bytes. */
+static const char kXpmName[] = "image";
+
+/* The whole file, in collector memory; null when it cannot be read. */
+static char *read_whole(const char *name, long *length)
+{
+  HANDLE h = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
+  if (h == INVALID_HANDLE_VALUE) return nullptr;
+  LARGE_INTEGER size;
+  char *bytes = nullptr;
+  DWORD n = 0;
+  if (GetFileSizeEx(h, &size) && size.QuadPart < (1LL << 30)) {
+    bytes = static_cast<char *>(GC_alloc_ptrfree(static_cast<size_t>(size.QuadPart) + 1));
+    if (!ReadFile(h, bytes, static_cast<DWORD>(size.QuadPart), &n, nullptr) || n != size.QuadPart)
+      bytes = nullptr;
+  }
+  CloseHandle(h);
+  *length = bytes ? static_cast<long>(n) : 0;
+  return bytes;
+}
+
+/* Puts bytes [from, to) of text as chunks of at most kChunkBytes, counting
+   them into chunks. */
+static void put_chunks(nyEditorStreamOut *out, const char *text, long from, long to, long &chunks, long &pending,
+                       char *buffer)
+{
+  while (from < to) {
+    long n = to - from < kChunkBytes - pending ? to - from : kChunkBytes - pending;
+    memcpy(buffer + pending, text + from, n);
+    pending += n;
+    from += n;
+    if (pending == kChunkBytes) {
+      out->Put(pending, buffer);
+      chunks++;
+      pending = 0;
+    }
+  }
+}
+
 /* Saves the picture into a fresh temporary file and puts its bytes as
-   chunks; answers the number of chunks. The file is gone afterwards. */
+   chunks, an XPM picture under kXpmName; answers the number of chunks.
+   The file is gone afterwards. */
 static long put_embedded(nyEditorStreamOut *out, nyBitmap *bitmap, int kind)
 {
   char name[MAX_PATH];
@@ -243,20 +304,32 @@ static long put_embedded(nyEditorStreamOut *out, nyBitmap *bitmap, int kind)
   CloseHandle(h);
   long chunks = 0;
   int type = kind == nyIMAGE_EMBEDDED_MONO ? nyBITMAP_TYPE_XBM : nyBITMAP_TYPE_XPM;
-  if (bitmap->SaveFile(name, type, nullptr)) {
-    h = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                    FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h != INVALID_HANDLE_VALUE) {
-      char buffer[kChunkBytes];
-      DWORD n = 0;
-      while (ReadFile(h, buffer, sizeof buffer, &n, nullptr) && n > 0) {
-        out->Put(static_cast<long>(n), buffer);
-        chunks++;
-      }
-      CloseHandle(h);
-    }
-  }
+  long length = 0;
+  char *text = bitmap->SaveFile(name, type, nullptr) ? read_whole(name, &length) : nullptr;
   DeleteFileA(name);
+  if (!text) return 0;
+  text[length] = 0;
+  // The XPM header "static char * NAME[] = {": its NAME is replaced.
+  long name_from = length, name_to = length;
+  if (type == nyBITMAP_TYPE_XPM)
+    if (char *header = strstr(text, "static char")) {
+      char *star = strchr(header, '*'), *bracket = strchr(header, '[');
+      if (star && bracket && star < bracket) {
+        char *p = star + 1;
+        while (p < bracket && *p == ' ') p++;
+        name_from = p - text;
+        name_to = bracket - text;
+      }
+    }
+  char buffer[kChunkBytes];
+  long pending = 0;
+  put_chunks(out, text, 0, name_from, chunks, pending, buffer);
+  if (name_from < length) put_chunks(out, kXpmName, 0, sizeof kXpmName - 1, chunks, pending, buffer);
+  put_chunks(out, text, name_to, length, chunks, pending, buffer);
+  if (pending > 0) {
+    out->Put(pending, buffer);
+    chunks++;
+  }
   return chunks;
 }
 

@@ -23,11 +23,13 @@ void nySetImageTempRandomSource(nyRandomSource source)
   random_source = source ? source : system_random;
 }
 
-HANDLE nyCreateExclusiveFile(const char *dir, const char *prefix, char *name, DWORD attributes)
+HANDLE nyCreateImageTempFile(const char *prefix, char *name)
 {
   name[0] = 0;
+  char dir[MAX_PATH + 1];
+  DWORD n = GetTempPathA(sizeof dir, dir);
   // The directory, the prefix, 16 digits, ".tmp" and the terminator.
-  if (strlen(dir) + strlen(prefix) + 21 > MAX_PATH) return INVALID_HANDLE_VALUE;
+  if (n == 0 || n + strlen(prefix) + 21 > MAX_PATH) return INVALID_HANDLE_VALUE;
   for (int i = 0; i < kAttempts; i++) {
     unsigned char r[8];
     if (!random_source(r, sizeof r)) break;
@@ -35,20 +37,11 @@ HANDLE nyCreateExclusiveFile(const char *dir, const char *prefix, char *name, DW
     for (unsigned char b : r) p += snprintf(p, 3, "%02x", b);
     strcpy(p, ".tmp");
     HANDLE h = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                           attributes, nullptr);
+                           FILE_ATTRIBUTE_TEMPORARY, nullptr);
     if (h != INVALID_HANDLE_VALUE) return h;
     DWORD e = GetLastError();
     if (e != ERROR_FILE_EXISTS && e != ERROR_ALREADY_EXISTS) break;
   }
   name[0] = 0;
   return INVALID_HANDLE_VALUE;
-}
-
-HANDLE nyCreateImageTempFile(const char *prefix, char *name)
-{
-  name[0] = 0;
-  char dir[MAX_PATH + 1];
-  DWORD n = GetTempPathA(sizeof dir, dir);
-  if (n == 0 || n > MAX_PATH) return INVALID_HANDLE_VALUE;
-  return nyCreateExclusiveFile(dir, prefix, name, FILE_ATTRIBUTE_TEMPORARY);
 }

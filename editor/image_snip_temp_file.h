@@ -17,11 +17,6 @@
    writing; INVALID_HANDLE_VALUE when no file was made (name is then ""). */
 HANDLE nyCreateImageTempFile(const char *prefix, char *name);
 
-/* The same in the directory dir ("" for the current one; with its
-   separator at the end otherwise): dir, prefix, 16 random hexadecimal
-   digits and ".tmp", made with the given file attributes. */
-HANDLE nyCreateExclusiveFile(const char *dir, const char *prefix, char *name, DWORD attributes);
-
 /* Fills n bytes from the random source; false when it fails. The source
    is the system's (BCryptGenRandom); tests may put their own in its
    place and restore it with null. */

@@ -64,7 +64,7 @@ nyMediaBuffer::nyMediaBuffer() : nyObject(false)
   keymap = new nyKeymap();
   style_list = new nyStyleList();
   style_list->NewNamedStyle("Standard", style_list->BasicStyle());
-  style_list_key = style_list->NotifyOnChange(StyleNotice, this, true);
+  style_list_key = style_list->NotifyOnChange(StyleNotice, this, true, true);
   max_undos = 100;
   change_list = nullptr;
   undo_ring = new_ring(max_undos);

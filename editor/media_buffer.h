@@ -281,6 +281,14 @@ extern nyExpandFileNameFunc nyExpandFileNameHook;
 /* The name through the hook (the name itself without one). */
 const char *nyExpandFileName(const char *name);
 
+class nyFileReplacement;
+/* Ends a save written through target (written: every step succeeded):
+   the target is replaced only then. Reports "There was an error writing
+   the file." for a failed write and "There was an error closing the
+   file." when the written file could not be closed and put in place (with
+   show_errors); true when the target now holds the document. */
+bool nySaveFinished(nyFileReplacement &target, bool written, bool show_errors);
+
 /* Does nothing on this platform. */
 void nyEditorSetXSelectionMode(bool on);
 

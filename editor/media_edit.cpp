@@ -262,6 +262,7 @@ void nyMediaEdit::Resized(nySnip *snip, bool redraw_now)
   }
   SetState(nyEDIT_GRAPHICS_INVALID, true);
   SetState(nyEDIT_CHANGED, true);
+  display_flags &= ~nyDISPLAY_OFFSCREEN_VALID;
   int start = line->line_start_position();
   if (redraw_now && !State(nyEDIT_FLOW_LOCKED)) {
     refresh_range(start, -1);
@@ -278,9 +279,13 @@ void nyMediaEdit::Resized(nySnip *snip, bool redraw_now)
 
 void nyMediaEdit::SettingAdmin(nyMediaAdmin *) { caret_x = -1; }
 
+/* What waited for a view is drawn in the new one. (Nothing else: canvases
+   sharing the editor hand it their admins for every call.) */
 void nyMediaEdit::InitNewAdmin()
 {
-  if (sequence_depth == 0) need_redraw();
+  bool pending = refresh_all || !(display_flags & nyDISPLAY_REFRESH_RANGE_EMPTY) ||
+                 !(display_flags & nyDISPLAY_REFRESH_BOX_EMPTY);
+  if (sequence_depth == 0 && pending) need_redraw();
 }
 
 bool nyMediaEdit::Recounted(nySnip *snip, bool)
@@ -544,6 +549,7 @@ bool nyMediaEdit::set_selection(bool flash, int bias, int start, int end, bool a
     display_flags |= blink;
   }
   if (changed) {
+    display_flags &= ~nyDISPLAY_CARET_BLINK_OFF;
     if (old_end > start && end > old_start) {
       // Overlapping ranges: only the pieces that changed.
       refresh_range(start < old_start ? start : old_start, start < old_start ? old_start : start);

@@ -91,7 +91,8 @@ void nyMediaEdit::set_highlight(nyClickback *c, bool on)
   c->highlighted = on;
   bool modified = IsModified();
   if (on) {
-    collect_styles = new nyStyleChangeRecord(false);
+    // Replayed to take the highlight away, leaving the selection alone.
+    collect_styles = new nyStyleChangeRecord(true, c->start, c->end);
     BeginEditSequence();
     FlashOn(c->start, c->end, false, true, 0);
     ChangeStyle(c->highlight_delta, c->start, c->end);
@@ -189,6 +190,7 @@ void nyMediaEdit::FlashOn(int start, int end, bool at_eol, bool scroll, int time
   flash_at_eol = at_eol;
   flash_scroll = scroll;
   SetState(nyEDIT_FLASHING, true);
+  display_flags &= ~nyDISPLAY_CARET_BLINK_OFF;  // shown at once, whatever the blink phase
   SetState(nyEDIT_FLASH_AUTO_OFF, timeout > 0);
   flash_ending = false;
   if (scroll) scroll_to_range(start, at_eol, true, end, 0);

@@ -71,6 +71,7 @@ void nyMediaEdit::need_redraw()
 void nyMediaEdit::flush()
 {
   if (State(nyEDIT_FLOW_LOCKED) || !admin) return;
+  display_flags &= ~nyDISPLAY_OFFSCREEN_VALID;  // what it draws may have changed
   bool range_empty = display_flags & nyDISPLAY_REFRESH_RANGE_EMPTY;
   bool box_empty = display_flags & nyDISPLAY_REFRESH_BOX_EMPTY;
   bool scroll_pending = delayed_scroll_start >= 0 || State(nyEDIT_DELAYED_SCROLL_TO_SNIP);

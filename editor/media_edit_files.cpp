@@ -10,13 +10,13 @@
 #include "editor/buffer_stream.h"
 #include "editor/editor_stream.h"
 #include "editor/media_edit.h"
-#include "editor/replacing_file.h"
 #include "editor/snip.h"
 #include "editor/snip_admin.h"
 #include "editor/style_list.h"
 #include "editor/text_snip.h"
 #include "toolkit/draw/list.h"
 #include "toolkit/draw/string_utils.h"
+#include "toolkit/draw/file_replacement.h"
 #include "toolkit/runtime_services.h"
 #include "toolkit/windows/busy_cursor.h"
 
@@ -258,8 +258,8 @@ bool nyMediaEdit::SaveFile(const char *name, int format, bool show_errors)
   OnSaveFile(name, format);
   int used = format == FORMAT_GUESS || format == FORMAT_SAME || format == FORMAT_COPY ? file_format
                                                                                       : format;
-  nyReplacingFile target(nyExpandFileName(name));
-  FILE *f = target.file;
+  nyFileReplacement target(nyExpandFileName(name), false);
+  FILE *f = target.Stream();
   if (!f) {
     if (show_errors) report_error_message("Couldn't write the file.");
     AfterSaveFile(false);
@@ -278,7 +278,7 @@ bool nyMediaEdit::SaveFile(const char *name, int format, bool show_errors)
     char *text = GetText(0, -1, true, used == FORMAT_TEXT_FORCE_CR, &n);
     ok = fwrite(text, 1, n, f) == static_cast<size_t>(n);
   }
-  ok = nyReportReplacing(target.Finish(ok), show_errors);
+  ok = nySaveFinished(target, ok, show_errors);
   if (format != FORMAT_COPY && (!filename || strcmp(filename, name))) SetFilename(name, false);
   if (format != FORMAT_COPY) {
     file_format = used;

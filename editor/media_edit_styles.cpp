@@ -27,6 +27,7 @@ bool nyStyleChangeRecord::Undo(nyMediaBuffer *b)
 {
   nyMediaEdit *e = static_cast<nyMediaEdit *>(b);
   for (int i = count - 1; i >= 0; i--) e->ChangeStyle(runs[i].style, runs[i].start, runs[i].end);
+  if (!cont) e->SetPosition(start, end);
   return cont;
 }
 
@@ -80,7 +81,7 @@ void nyMediaEdit::change_style_core(int start, int end, nyStyle *style, nyStyleD
   split_at(end);
 
   bool cont = State(nyEDIT_CHANGED_IN_SEQUENCE) || !IsModified();
-  nyStyleChangeRecord *record = collect_styles ? collect_styles : new nyStyleChangeRecord(cont);
+  nyStyleChangeRecord *record = collect_styles ? collect_styles : new nyStyleChangeRecord(cont, start, end);
   bool changed = false;
   int pos = start;
   nySnip *s = start < len ? FindSnip(start, 1) : nullptr;
@@ -90,7 +91,10 @@ void nyMediaEdit::change_style_core(int start, int end, nyStyle *style, nyStyleD
       record->Add(pos, pos + s->count, s->style);
       s->style = fresh;
       s->SizeCacheInvalid();
-      if (s->line) s->line->mark_measure();
+      if (s->line) {
+        s->line->mark_measure();
+        if (max_width > 0) s->line->mark_wrap();
+      }
       changed = true;
     }
     pos += s->count;
@@ -99,6 +103,10 @@ void nyMediaEdit::change_style_core(int start, int end, nyStyle *style, nyStyleD
   SetState(nyEDIT_FLOW_LOCKED, false);
   SetState(nyEDIT_WRITE_LOCKED, false);
   if (changed) {
+    // The line before may now take words from the first changed line.
+    nyMediaLine *first = start < len ? FindSnip(start, 1)->line : nullptr;
+    if (max_width > 0 && first && first->prev && !(first->prev->last_snip->flags & SNIP_HARD_NEWLINE))
+      first->prev->mark_wrap();
     if (no_undo_depth == 0 && record != collect_styles) {
       if (!IsModified()) AppendUndo(new nyUndoUnmodifyRecord());
       AppendUndo(record);
@@ -157,6 +165,7 @@ void nyMediaEdit::SetStyleList(nyStyleList *list)
     }
   }
   nyMediaBuffer::SetStyleList(list);
+  SizeCacheInvalid();
   SetState(nyEDIT_CHANGED, true);
   refresh_range(0, -1);
 }

@@ -10,10 +10,10 @@
 #include "editor/buffer_stream.h"
 #include "editor/editor_stream.h"
 #include "editor/media_pasteboard.h"
-#include "editor/replacing_file.h"
 #include "editor/snip.h"
 #include "editor/snip_admin.h"
 #include "editor/style_list.h"
+#include "toolkit/draw/file_replacement.h"
 #include "toolkit/runtime_services.h"
 #include "toolkit/windows/busy_cursor.h"
 #include "toolkit/draw/string_utils.h"
@@ -138,8 +138,8 @@ bool nyMediaPasteboard::SaveFile(const char *given, int format, bool show_errors
   std::string name = chosen_name(this, given, true);
   if (name.empty() || !CanSaveFile(name.c_str(), 1)) return false;
   OnSaveFile(name.c_str(), 1);
-  nyReplacingFile target(nyExpandFileName(name.c_str()));
-  FILE *f = target.file;
+  nyFileReplacement target(nyExpandFileName(name.c_str()), false);
+  FILE *f = target.Stream();
   if (!f) {
     if (show_errors) report_error_message("Couldn't write the file.");
     AfterSaveFile(false);
@@ -150,7 +150,7 @@ bool nyMediaPasteboard::SaveFile(const char *given, int format, bool show_errors
   nyEditorStreamOut *out = new nyEditorStreamOut(new nyEditorStreamOutFileBase(f));
   ok = ok && nyWriteEditorGlobalHeader(out) && out->IsOk() && WriteToFile(out);
   ok = nyWriteEditorGlobalFooter(out) && ok && out->IsOk();
-  ok = nyReportReplacing(target.Finish(ok), show_errors);
+  ok = nySaveFinished(target, ok, show_errors);
   if (format != kFormatCopy) {
     SetFilename(name.c_str(), false);
     SetModified(!ok);

@@ -3,6 +3,7 @@
    of a style from its base. */
 #include "editor/style.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "editor/editor_types.h"
@@ -61,7 +62,13 @@ void nyStyle::GetDelta(nyStyleDelta *into)
 void nyStyle::SetDelta(nyStyleDelta *d)
 {
   if (!d || IsJoin() || !delta || !base_style || (list && this == list->BasicStyle())) return;
+  if (!list) {
+    delta->Copy(d);
+    Update(nullptr, nullptr, true, true);
+    return;
+  }
   delta->Copy(d);
+  list->Reindex(this);
   Update(nullptr, nullptr, true, true);
 }
 
@@ -78,7 +85,8 @@ void nyStyle::SetShiftStyle(nyStyle *s)
   shift_style->RemoveChild(this);
   s->AddChild(this);
   shift_style = s;
-  list->MoveBefore(s, this);
+  if (s->index > index) list->RestoreOrder();
+  list->Reindex(this);
   Update(nullptr, nullptr, true, true);
   Update(nullptr, nullptr, true, true);
 }
@@ -91,7 +99,8 @@ void nyStyle::SetBaseStyle(nyStyle *s)
   if (base_style) base_style->RemoveChild(this);
   s->AddChild(this);
   base_style = s;
-  list->MoveBefore(s, this);
+  if (s->index > index) list->RestoreOrder();
+  list->Reindex(this);
   Update(nullptr, nullptr, true, true);
 }
 
@@ -162,19 +171,100 @@ static int clamp_component(double v)
   return (int)v;
 }
 
-static void apply_colour(nyColour *target, nyColour *base, const nyMultColor *m, const nyAddColor *a)
+/* What a style's recomputation produces, as plain values: a delta chain
+   is applied step by step to these, and only the result becomes a font,
+   colours, a pen and a brush. */
+struct StyleValues {
+  int size, id, family, style, weight;
+  bool underlined;
+  int alignment, transparent;
+  unsigned char fg[3], bg[3];
+};
+
+static StyleValues values_of(nyStyle *s)
 {
-  unsigned char r, g, b;
-  ny_colour_get(base, &r, &g, &b);
-  ny_colour_set(target, clamp_component(r * (double)m->r + a->r),
-                clamp_component(g * (double)m->g + a->g), clamp_component(b * (double)m->b + a->b));
+  nyFontSpec f = ny_font_spec(s->font);
+  StyleValues v{f.size, f.id, f.family, f.style, f.weight, f.underlined, s->alignment,
+                s->transparent_text_backing, {}, {}};
+  ny_colour_get(s->foreground, &v.fg[0], &v.fg[1], &v.fg[2]);
+  ny_colour_get(s->background, &v.bg[0], &v.bg[1], &v.bg[2]);
+  return v;
 }
 
-static void copy_colour(nyColour *target, nyColour *from)
+static void apply_colour(unsigned char c[3], const nyMultColor *m, const nyAddColor *a)
 {
-  unsigned char r, g, b;
-  ny_colour_get(from, &r, &g, &b);
-  ny_colour_set(target, r, g, b);
+  c[0] = static_cast<unsigned char>(clamp_component(c[0] * (double)m->r + a->r));
+  c[1] = static_cast<unsigned char>(clamp_component(c[1] * (double)m->g + a->g));
+  c[2] = static_cast<unsigned char>(clamp_component(c[2] * (double)m->b + a->b));
+}
+
+static void apply_delta(StyleValues &v, nyStyleDelta *D)
+{
+  int size = (int)(v.size * D->size_mult) + D->size_add;
+  v.size = size <= 0 ? 1 : size;
+  if (D->face || D->family != -1) {
+    int family = D->family == -1 ? v.family : D->family;
+    v.id = D->face ? ny_font_id_for_face(D->face, family) : family;
+    v.family = ny_font_id_family(v.id);
+  }
+  v.style = apply_pair(v.style, D->style_on, D->style_off, 90);
+  v.weight = apply_pair(v.weight, D->weight_on, D->weight_off, 90);
+  v.alignment = apply_pair(v.alignment, D->alignment_on, D->alignment_off, 1);
+  v.underlined = apply_flag_pair(v.underlined, D->underlined_on, D->underlined_off);
+  v.transparent = apply_flag_pair(v.transparent, D->transparent_text_backing_on, D->transparent_text_backing_off);
+  apply_colour(v.fg, D->foreground_mult, D->foreground_add);
+  apply_colour(v.bg, D->background_mult, D->background_add);
+}
+
+/* Applies the deltas that lead from the basic style to s, in order, to v:
+   a delta style's after its base's chain, a join style's base chain and
+   then its shift chain. Walked with a stack of its own, so that no chain
+   is too deep for the native stack. */
+static void apply_chain(nyStyle *s, StyleValues &v)
+{
+  struct Step {
+    nyStyle *style;
+    bool apply;  // the style's own delta, its base's chain being done
+  };
+  int capacity = 16, n = 0;
+  Step *stack = static_cast<Step *>(GC_native_new(capacity * sizeof(Step)));
+  auto push = [&](nyStyle *style, bool apply) {
+    if (n == capacity) {
+      Step *grown = static_cast<Step *>(GC_native_new(2 * capacity * sizeof(Step)));
+      for (int i = 0; i < n; i++) grown[i] = stack[i];
+      stack = grown;
+      capacity *= 2;
+    }
+    stack[n++] = Step{style, apply};
+  };
+  push(s, false);
+  while (n > 0) {
+    Step top = stack[--n];
+    nyStyle *x = top.style;
+    if (top.apply) {
+      apply_delta(v, x->delta);
+    } else if (x->base_style && (!x->list || x != x->list->BasicStyle())) {
+      if (x->shift_style) {
+        if (!x->list) continue;
+        push(x->shift_style, false);
+      } else {
+        push(x, true);
+      }
+      push(x->base_style, false);
+    }
+  }
+}
+
+static void store_values(nyStyle *T, const StyleValues &v)
+{
+  T->font = ny_find_font(v.size, v.id, v.style, v.weight, v.underlined);
+  T->metrics_dc = nullptr;
+  T->alignment = v.alignment;
+  T->transparent_text_backing = v.transparent;
+  ny_colour_set(T->foreground, v.fg[0], v.fg[1], v.fg[2]);
+  ny_colour_set(T->background, v.bg[0], v.bg[1], v.bg[2]);
+  T->pen = ny_find_pen(T->foreground, 0, 97);
+  T->brush = ny_find_brush(T->background, 97);
 }
 
 void nyStyle::Notify(nyStyle *changed, bool notify)
@@ -184,66 +274,75 @@ void nyStyle::Notify(nyStyle *changed, bool notify)
   if (notify) list->NotifyChange(nullptr);
 }
 
+static const int kLongestChain = 1 << 30;  // chain lengths saturate here
+
+static int chain_sum(int a, int b) { return a > kLongestChain - b ? kLongestChain : a + b; }
+
+/* Recomputes the style from its base's values: a delta style applies its
+   delta to them, a join style its shift style's whole chain. */
+bool nyStyle::Compute(nyStyle *base_override, nyStyle *T)
+{
+  StyleValues v;
+  if (base_override) {
+    v = values_of(base_override);
+    apply_chain(this, v);
+  } else {
+    if (!base_style || (shift_style && !list)) return false;
+    v = values_of(base_style);
+    if (shift_style) {
+      apply_chain(shift_style, v);
+      chain_length = chain_sum(base_style->chain_length, shift_style->chain_length);
+    } else {
+      apply_delta(v, delta);
+      chain_length = chain_sum(base_style->chain_length, 1);
+    }
+  }
+  store_values(T, v);
+  return true;
+}
+
+static unsigned walk_epoch = 0;
+
+unsigned nyStyle::NewWalk() { return ++walk_epoch; }
+
+static unsigned conversion_epoch = 0;
+
+unsigned nyStyle::NewConversion() { return ++conversion_epoch; }
+
+/* The styles that follow this one through base and shift links, each once,
+   in list order (bases before the styles made from them). A join style's
+   own dependents do not follow it. */
+static nyStyle **dependents_of(nyStyle *s, int *count)
+{
+  unsigned walk = nyStyle::NewWalk();
+  int n = 0, cap = 0, top = 0, stack_cap = 0;
+  nyStyle **found = nullptr, **stack = nullptr;
+  ny_array_append(stack, top, stack_cap, s);
+  while (top > 0) {
+    nyStyle *x = stack[--top];
+    if (x != s && x->IsJoin()) continue;
+    for (int i = 0; i < x->child_count; i++) {
+      nyStyle *c = x->children[i];
+      if (c->visit == walk) continue;
+      c->visit = walk;
+      ny_array_append(found, n, cap, c);
+      ny_array_append(stack, top, stack_cap, c);
+    }
+  }
+  std::sort(found, found + n, [](nyStyle *a, nyStyle *b) { return a->index < b->index; });
+  *count = n;
+  return found;
+}
+
 void nyStyle::Update(nyStyle *base_override, nyStyle *target, bool dependents, bool notify)
 {
   nyStyle *T = target ? target : this;
-  nyStyle *E = base_style;
-  if (base_override) {
-    if (!list || !base_style || base_style == list->BasicStyle()) {
-      E = base_override;
-    } else {
-      base_style->Update(base_override, T, false, false);
-      E = T;
-    }
+  if (!Compute(base_override, T)) return;
+  if (dependents && !IsJoin() && !base_override && !target) {
+    int n = 0;
+    nyStyle **after = dependents_of(this, &n);
+    for (int i = 0; i < n; i++)
+      if (after[i]->Compute(nullptr, after[i]) && list) list->NotifyChange(after[i]);
   }
-  if (!E) return;
-
-  if (shift_style) {
-    if (!list) return;
-    if (shift_style != list->BasicStyle()) {
-      shift_style->Update(E, T, false, notify);
-      return;
-    }
-    T->alignment = E->alignment;
-    T->font = E->font;
-    T->pen = E->pen;
-    T->brush = E->brush;
-    T->transparent_text_backing = E->transparent_text_backing;
-    T->metrics_dc = nullptr;
-    copy_colour(T->foreground, E->foreground);
-    copy_colour(T->background, E->background);
-    Notify(T, notify);
-    return;
-  }
-
-  nyStyleDelta *D = delta;
-  nyFontSpec ef = ny_font_spec(E->font);
-  int size = (int)(ef.size * D->size_mult) + D->size_add;
-  if (size <= 0) size = 1;
-  int id;
-  if (!D->face && D->family == -1) {
-    id = ef.id;
-  } else {
-    int family = D->family == -1 ? ef.family : D->family;
-    id = D->face ? ny_font_id_for_face(D->face, family) : family;
-  }
-  int fstyle = apply_pair(ef.style, D->style_on, D->style_off, 90);
-  int weight = apply_pair(ef.weight, D->weight_on, D->weight_off, 90);
-  int align = apply_pair(E->alignment, D->alignment_on, D->alignment_off, 1);
-  bool under = apply_flag_pair(ef.underlined, D->underlined_on, D->underlined_off);
-  int transparent = apply_flag_pair(E->transparent_text_backing, D->transparent_text_backing_on,
-                                    D->transparent_text_backing_off);
-
-  T->font = ny_find_font(size, id, fstyle, weight, under);
-  T->metrics_dc = nullptr;
-  T->alignment = align;
-  T->transparent_text_backing = transparent;
-  apply_colour(T->foreground, E->foreground, D->foreground_mult, D->foreground_add);
-  apply_colour(T->background, E->background, D->background_mult, D->background_add);
-  T->pen = ny_find_pen(T->foreground, 0, 97);
-  T->brush = ny_find_brush(T->background, 97);
-
-  if (dependents)
-    for (int i = 0; i < child_count; i++) children[i]->Update(nullptr, nullptr, true, false);
   Notify(T, notify);
 }

@@ -57,6 +57,13 @@ class nyStyle : public nyObject {
      base_override; with dependents the styles derived from it follow; the
      list's observers hear of it, with an end-of-batch notice when notify. */
   void Update(nyStyle *base_override, nyStyle *target, bool dependents, bool notify);
+  /* The recomputation alone, into T; false when there is nothing to
+     compute from. */
+  bool Compute(nyStyle *base_override, nyStyle *T);
+  /* A fresh mark for the walks over styles that visit each style once. */
+  static unsigned NewWalk();
+  /* A fresh number for one conversion into another list. */
+  static unsigned NewConversion();
 
   nyStyleList *list;
   char *name;
@@ -71,6 +78,12 @@ class nyStyle : public nyObject {
   int alignment;
   nyDC *metrics_dc;
   float text_width, text_height, text_descent, text_space;
+  int index;         // position in the list (kept by the list)
+  int chain_length;  // deltas from the basic style to this one, saturated
+  unsigned visit;    // the last walk that reached this style
+  // Its counterpart in another list, made in conversion number conversion.
+  nyStyle *converted;
+  unsigned conversion;
   // The styles whose base or shift style this one is.
   nyStyle **children;
   int child_count, child_capacity;

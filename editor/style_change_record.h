@@ -9,7 +9,7 @@ class nyStyle;
 
 class nyStyleChangeRecord : public nyUndoRecord {
  public:
-  explicit nyStyleChangeRecord(bool c) : cont(c) {}
+  nyStyleChangeRecord(bool c, int from, int to) : cont(c), start(from), end(to) {}
   void Add(int start, int end, nyStyle *style);
   bool Undo(nyMediaBuffer *b) override;
 
@@ -20,6 +20,7 @@ class nyStyleChangeRecord : public nyUndoRecord {
   Run *runs = nullptr;  // scanned collector memory
   int count = 0, capacity = 0;
   bool cont;
+  int start, end;  // the changed range, selected again by an undo that ends
 };
 
 #endif

@@ -4,6 +4,7 @@
 #include "editor/style_list.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "editor/editor_types.h"
 #include "editor/pointer_array.h"
@@ -53,36 +54,54 @@ void nyStyleList::Clear()
 {
   styles = nullptr;
   count = capacity = 0;
+  table = nullptr;
+  table_size = table_used = 0;
   basic_style = MakeBasicStyle();
   Append(basic_style);
+  // Only the owner's registration stays.
+  nyStyleObserver **old = observers;
+  int n = observer_count;
   observers = nullptr;
   observer_count = observer_capacity = 0;
+  for (int i = 0; i < n; i++)
+    if (old[i]->owner) ny_array_append(observers, observer_count, observer_capacity, old[i]);
 }
 
-void nyStyleList::Append(nyStyle *s) { ny_array_append(styles, count, capacity, s, 8); }
+void nyStyleList::Append(nyStyle *s)
+{
+  s->index = count;
+  ny_array_append(styles, count, capacity, s, 8);
+  IndexStyle(s);
+}
+
+/* One conversion into this list: each style of the other list is
+   converted once, its answer kept in the style until the conversion
+   ends. */
+struct nyStyleList::Conversion {
+  unsigned walk = nyStyle::NewConversion();
+  nyStyle **done = nullptr;
+  int count = 0, capacity = 0;
+  Conversion() = default;
+  Conversion(const Conversion &) = delete;
+  ~Conversion()
+  {
+    for (int i = 0; i < count; i++) done[i]->converted = nullptr;
+  }
+};
 
 void nyStyleList::CopyFrom(nyStyleList *other)
 {
   if (other == this) return;
   Clear();
-  for (int i = 0; i < other->count; i++) Convert(other->styles[i]);
+  Conversion c;
+  for (int i = 0; i < other->count; i++) Convert(other->styles[i], c);
 }
 
 nyStyle *nyStyleList::IndexToStyle(int i) { return i >= 0 && i < count ? styles[i] : nullptr; }
 
 int nyStyleList::StyleToIndex(nyStyle *s)
 {
-  for (int i = 0; i < count; i++)
-    if (styles[i] == s) return i;
-  return -1;
-}
-
-nyStyle *nyStyleList::FindNamedStyle(const char *name)
-{
-  if (!name) return nullptr;
-  for (int i = 0; i < count; i++)
-    if (styles[i]->name && !strcmp(styles[i]->name, name)) return styles[i];
-  return nullptr;
+  return s && s->list == this && s->index >= 0 && s->index < count && styles[s->index] == s ? s->index : -1;
 }
 
 /* A style of another list (or none) stands for the basic style. */
@@ -97,10 +116,7 @@ nyStyle *nyStyleList::FindOrCreateStyle(nyStyle *base, nyStyleDelta *delta)
     if (!working->Collapse(base->delta)) break;
     base = base->base_style;
   }
-  for (int i = 0; i < count; i++) {
-    nyStyle *s = styles[i];
-    if (!s->name && !s->IsJoin() && s->base_style == base && s->delta->Equal(working)) return s;
-  }
+  if (nyStyle *same = FindUnnamed(base, working, nullptr)) return same;
   nyStyle *s = new nyStyle();
   s->list = this;
   s->delta = working;
@@ -115,10 +131,7 @@ nyStyle *nyStyleList::FindOrCreateJoinStyle(nyStyle *base, nyStyle *shift)
 {
   base = Fix(base);
   if (!shift || shift->list != this) return base;
-  for (int i = 0; i < count; i++) {
-    nyStyle *s = styles[i];
-    if (!s->name && s->shift_style == shift && s->base_style == base) return s;
-  }
+  if (nyStyle *same = FindUnnamed(base, nullptr, shift)) return same;
   nyStyle *s = new nyStyle();
   s->list = this;
   s->shift_style = shift;
@@ -166,7 +179,13 @@ nyStyle *nyStyleList::NamedStyle(const char *name, nyStyle *like, bool replace)
   s->base_style = like == basic_style ? basic_style : like->base_style;
   s->base_style->AddChild(s);
   s->Update(nullptr, nullptr, true, true);
-  if (fresh) Append(s);
+  if (fresh) {
+    Append(s);
+  } else if (s->base_style->index > s->index || (s->shift_style && s->shift_style->index > s->index)) {
+    // Redefined from styles that stand after it: so that the list still
+    // reads back, they move in front of it.
+    RestoreOrder();
+  }
   return s;
 }
 
@@ -176,45 +195,129 @@ nyStyle *nyStyleList::ReplaceNamedStyle(const char *name, nyStyle *like) { retur
 
 nyStyle *nyStyleList::Convert(nyStyle *s)
 {
+  Conversion c;
+  return Convert(s, c);
+}
+
+/* The answer for s when it needs no other conversion first, else null. */
+nyStyle *nyStyleList::ConvertDirectly(nyStyle *s)
+{
   if (!s) return basic_style;
   if (s->list == this) return s;
   if (s->name)
     if (nyStyle *same = FindNamedStyle(s->name)) return same;
-  nyStyle *base = s->base_style ? Convert(s->base_style) : basic_style;
-  nyStyle *r;
-  if (s->IsJoin())
-    r = FindOrCreateJoinStyle(base, Convert(s->shift_style));
-  else
-    r = FindOrCreateStyle(base, s->delta);
-  if (s->name) r = NewNamedStyle(s->name, r);
-  return r;
+  return nullptr;
+}
+
+/* Converts s after its base and shift chain, with a stack of its own. */
+nyStyle *nyStyleList::Convert(nyStyle *s, Conversion &c)
+{
+  unsigned walk = c.walk;
+  auto answer = [&](nyStyle *x) -> nyStyle * {
+    if (x && x->conversion == walk) return x->converted;
+    return ConvertDirectly(x);
+  };
+  if (nyStyle *r = answer(s)) return r;
+  nyStyle **stack = nullptr;
+  int top = 0, capacity = 0;
+  ny_array_append(stack, top, capacity, s);
+  while (top > 0) {
+    nyStyle *x = stack[top - 1];
+    if (answer(x)) {
+      top--;
+      continue;
+    }
+    nyStyle *base = x->base_style ? answer(x->base_style) : basic_style;
+    nyStyle *shift = x->IsJoin() ? answer(x->shift_style) : nullptr;
+    if (!base || (x->IsJoin() && !shift)) {
+      if (!base) ny_array_append(stack, top, capacity, x->base_style);
+      if (x->IsJoin() && !shift) ny_array_append(stack, top, capacity, x->shift_style);
+      continue;
+    }
+    nyStyle *r = x->IsJoin() ? FindOrCreateJoinStyle(base, shift) : FindOrCreateStyle(base, x->delta);
+    if (x->name) r = NewNamedStyle(x->name, r);
+    x->converted = r;
+    x->conversion = walk;
+    ny_array_append(c.done, c.count, c.capacity, x);
+    top--;
+  }
+  return answer(s);
 }
 
 bool nyStyleList::IsAncestor(nyStyle *s, nyStyle *k)
 {
-  while (k != s) {
-    if (!k || !k->base_style) return false;
-    if (k->IsJoin()) {
-      if (IsAncestor(s, k->base_style)) return true;
-      k = k->shift_style;
-    } else {
-      k = k->base_style;
-    }
+  if (k == s) return true;
+  if (!k || !s || s->child_count == 0) return false;  // nothing is made from s
+  // Every style reached from k by base and shift links, each once.
+  unsigned walk = nyStyle::NewWalk();
+  nyStyle **stack = nullptr;
+  int top = 0, capacity = 0;
+  ny_array_append(stack, top, capacity, k);
+  while (top > 0) {
+    nyStyle *x = stack[--top];
+    if (x == s) return true;
+    if (x->visit == walk) continue;
+    x->visit = walk;
+    if (!x->base_style) continue;
+    ny_array_append(stack, top, capacity, x->base_style);
+    if (x->shift_style) ny_array_append(stack, top, capacity, x->shift_style);
   }
-  return true;
+  return false;
 }
 
 void nyStyleList::MoveBefore(nyStyle *m, nyStyle *s)
 {
   int mi = StyleToIndex(m), si = StyleToIndex(s);
   if (mi < 0 || si < 0 || mi <= si) return;
-  for (int i = mi; i > si; i--) styles[i] = styles[i - 1];
+  for (int i = mi; i > si; i--) {
+    styles[i] = styles[i - 1];
+    styles[i]->index = i;
+  }
   styles[si] = m;
+  m->index = si;
+}
+
+bool nyStyleList::RestoreOrder()
+{
+  // Each style in list order, after whatever of its base and shift chain
+  // has not been placed yet.
+  unsigned walk = nyStyle::NewWalk();
+  nyStyle **order = static_cast<nyStyle **>(GC_native_new(count * sizeof(nyStyle *)));
+  int placed = 0;
+  nyStyle **stack = nullptr;
+  int top = 0, capacity = 0;
+  for (int i = 0; i < count; i++) {
+    ny_array_append(stack, top, capacity, styles[i]);
+    while (top > 0) {
+      nyStyle *x = stack[top - 1];
+      if (x->visit == walk) {
+        top--;
+        continue;
+      }
+      nyStyle *need = nullptr;
+      for (nyStyle *b : {x->base_style, x->shift_style})
+        if (b && b->list == this && b->visit != walk && StyleToIndex(b) >= 0) need = b;
+      if (need) {
+        ny_array_append(stack, top, capacity, need);
+        continue;
+      }
+      x->visit = walk;
+      order[placed++] = x;
+      top--;
+    }
+  }
+  bool moved = false;
+  for (int i = 0; i < count; i++) {
+    moved |= styles[i] != order[i];
+    styles[i] = order[i];
+    styles[i]->index = i;
+  }
+  return moved;
 }
 
 /* ----------------------------------------------------------- observers */
 
-void *nyStyleList::NotifyOnChange(nyStyleNotifyProc f, void *data, bool late_weak)
+void *nyStyleList::NotifyOnChange(nyStyleNotifyProc f, void *data, bool late_weak, bool owner)
 {
   nyStyleObserver *r;
   if (late_weak) {
@@ -222,12 +325,14 @@ void *nyStyleList::NotifyOnChange(nyStyleNotifyProc f, void *data, bool late_wea
     r->callback = f;
     r->data = data;
     r->weak = true;
+    r->owner = owner;
     GC_register_late_disappearing_link(&r->data, data);
   } else {
     r = static_cast<nyStyleObserver *>(GC_alloc(sizeof(nyStyleObserver)));
     r->callback = f;
     r->data = data;
     r->weak = false;
+    r->owner = owner;
   }
   for (int i = 0; i < observer_count; i++)
     if (observers[i]->weak && !observers[i]->data) {

@@ -20,6 +20,7 @@ struct nyStyleObserver {
   nyStyleNotifyProc callback;
   void *data;  // cleared when a weakly held datum is collected
   bool weak;
+  bool owner;  // the list's own editor: kept when the list is cleared
 };
 
 class nyStyleList : public nyObject {
@@ -39,8 +40,10 @@ class nyStyleList : public nyObject {
   nyStyle *ReplaceNamedStyle(const char *name, nyStyle *like);
   nyStyle *Convert(nyStyle *s);
 
-  /* With late_weak the registration does not keep data alive. */
-  void *NotifyOnChange(nyStyleNotifyProc f, void *data, bool late_weak);
+  /* With late_weak the registration does not keep data alive. The
+     owner's registration (the editor the list was made for) outlives
+     Clear and CopyFrom; every other one is forgotten there. */
+  void *NotifyOnChange(nyStyleNotifyProc f, void *data, bool late_weak, bool owner = false);
   void ForgetNotification(void *key);
   void NotifyChange(nyStyle *s);
 
@@ -48,18 +51,38 @@ class nyStyleList : public nyObject {
   bool IsAncestor(nyStyle *s, nyStyle *candidate);
   /* Puts m directly in front of s when it stands behind it. */
   void MoveBefore(nyStyle *m, nyStyle *s);
+  /* Restores the order invariant (every style after its base and shift
+     style), keeping the current order where it holds; true when anything
+     moved. */
+  bool RestoreOrder();
+  /* Files a style again under its name, or its base and delta or shift,
+     after those changed (stale entries are passed over by their check). */
+  void Reindex(nyStyle *s) { IndexStyle(s); }
 
  private:
   nyStyle *MakeBasicStyle();
   nyStyle *NamedStyle(const char *name, nyStyle *like, bool replace);
   nyStyle *Fix(nyStyle *s);
+  nyStyle *ConvertDirectly(nyStyle *s);
+  struct Conversion;
+  nyStyle *Convert(nyStyle *s, Conversion &c);
   void Append(nyStyle *s);
+  // The lookup table of named styles by name and of unnamed ones by
+  // their base and delta or shift (style_list_index.cpp).
+  void IndexStyle(nyStyle *s);
+  void RebuildIndex(int size);
+  nyStyle *LookUp(unsigned hash, bool (*match)(nyStyle *, const void *), const void *key);
+  /* The first style in list order without name made from base by an
+     equal delta, or, with a shift, the join of base and shift. */
+  nyStyle *FindUnnamed(nyStyle *base, nyStyleDelta *delta, nyStyle *shift);
 
   nyStyle **styles;
   int count, capacity;
   nyStyle *basic_style;
   nyStyleObserver **observers;
   int observer_count, observer_capacity;
+  nyStyle **table;  // open addressing; entries may be stale, so each is checked
+  int table_size, table_used;
 };
 
 /* The program's one shared list (made by nyInitTheStyleList on first use). */

@@ -130,6 +130,11 @@ static nyStyle *named_delta_style(nyStyleList *list, const char *name, nyStyle *
   return s;
 }
 
+/* The most deltas a join style read from a stream may apply: each join
+   applies its shift style's whole chain, and chains that joins of joins
+   double grow past any use within a few dozen styles. */
+static const int kLongestShiftChain = 1024;
+
 static void bad_style_index(nyEditorStreamIn *in) { in->Fail("Bad style index."); }
 
 nyStyleList *nyReadStyleListFromStream(nyStyleList *list, nyEditorStreamIn *in, bool replace,
@@ -172,6 +177,10 @@ nyStyleList *nyReadStyleListFromStream(nyStyleList *list, nyEditorStreamIn *in, 
       if (!in->IsOk()) return nullptr;
       if (shift < 0 || shift >= i) {
         bad_style_index(in);
+        return nullptr;
+      }
+      if (link->styles[shift]->chain_length > kLongestShiftChain) {
+        in->Fail("Style chain too long.");
         return nullptr;
       }
       s = list->FindOrCreateJoinStyle(link->styles[base], link->styles[shift]);

@@ -303,12 +303,16 @@ Scheme_Object *make_output_port(const char *name) {
 Scheme_Object *make_console_output_port(void) { return make_output_port("stdout"); }
 Scheme_Object *make_console_error_port(void) { return make_output_port("stderr"); }
 
-void install_console(void) {
+void install_console_messages(void) {
   scheme_console_printf = console_printf;
   scheme_console_output = console_write;
+  scheme_make_stderr = make_console_error_port;
+}
+
+void install_console(void) {
+  install_console_messages();
   scheme_make_stdin = make_console_input_port;
   scheme_make_stdout = make_console_output_port;
-  scheme_make_stderr = make_console_error_port;
 }
 
 bool console_enter_exit_mode(int status) {

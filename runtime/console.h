@@ -63,6 +63,9 @@ void console_printf(const char *fmt, va_list args);
 void console_write(const char *s, long len);
 /* Installs the hooks above and the makers of the three standard ports. */
 void install_console(void);
+/* Only the hooks and the error port's maker: messages and the error port
+   go to the console, standard input and output stay the process's. */
+void install_console_messages(void);
 
 Scheme_Object *make_console_input_port(void);
 Scheme_Object *make_console_output_port(void);

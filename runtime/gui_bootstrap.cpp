@@ -3,6 +3,7 @@
 #include "runtime/gui_bootstrap.h"
 
 #include "runtime/gui_blocks.h"
+#include "bindings/class_making.h"
 #include "bindings/classes.h"
 #include "bindings/install_table.h"
 #include "runtime/runtime_primitives.h"
@@ -37,8 +38,8 @@ constexpr ClassSetup class_setups[] = {
     {"object%", nullptr, bind_object_setup},
     {"window%", "object%", nullptr},
     {"frame%", "window%", nullptr},
-    {"color%", "object%", nullptr},
-    {"color-database%", "object%", nullptr},
+    {"color%", "object%", bind_color_setup},
+    {"color-database%", "object%", bind_color_database_setup},
     {"point%", "object%", bind_point_setup},
     {"brush%", "object%", nullptr},
     {"brush-list%", "object%", nullptr},
@@ -47,8 +48,8 @@ constexpr ClassSetup class_setups[] = {
     {"bitmap%", "object%", nullptr},
     {"cursor%", "object%", nullptr},
     {"region%", "object%", nullptr},
-    {"font%", "object%", nullptr},
-    {"font-list%", "object%", nullptr},
+    {"font%", "object%", bind_font_setup},
+    {"font-list%", "object%", bind_font_list_setup},
     {"font-name-directory%", "object%", nullptr},
     {"item%", "window%", nullptr},
     {"message%", "item%", nullptr},
@@ -171,6 +172,7 @@ void setup_gui_unit(Scheme_Env *env) {
   GC_add_root_range(&library_procedures, &library_procedures + 1);
   init_runtime_primitive_roots();
   install_table = make_install_table();
+  bind_init(env);
   install_gui_primitives(env, install_table);
   Scheme_Object *primitives = make_primitive_unit(install_table);
   Scheme_Object *saved = enter_namespace((Scheme_Object *)env);

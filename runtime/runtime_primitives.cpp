@@ -6,6 +6,8 @@
 
 #include <windows.h>
 #include <mmsystem.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
@@ -51,13 +53,14 @@ bool is_instance(Scheme_Object *v, Scheme_Object *c) {
 }
 
 /* The native object of an instance of the named class (or null for #f
-   where allowed), with the binding layer's type check and receiver check. */
+   where allowed), with the binding layer's type check and receiver check:
+   the unwrap of a class whose family the binding layer does not have yet. */
 nyObject *unwrap_instance(Scheme_Object *v, const char *class_name, bool or_false, const char *where) {
   if (or_false && SCHEME_FALSEP(v)) return nullptr;
-  Scheme_Object *c = gui_class(class_name);
-  if (!is_instance(v, c)) {
-    std::string expected = std::string(class_name) + (or_false ? " object or #f" : " object");
-    bind_raise_type(where, expected.c_str(), v);
+  if (!is_instance(v, gui_class(class_name))) {
+    char expected[64];
+    snprintf(expected, sizeof expected, "%s object%s", class_name, or_false ? " or #f" : "");
+    bind_raise_type(where, expected, v);
   }
   bind_check_object(v);
   return bind_native_of(v);
@@ -195,7 +198,7 @@ Scheme_Object *get_color_from_user(int argc, Scheme_Object **argv) {
   check_message_and_parent(argc, argv, where);
   ColourChoice in = {};
   if (argc > 2)
-    if (nyColour *given = (nyColour *)unwrap_instance(argv[2], "color%", true, where)) {
+    if (nyColour *given = bind_color_unwrap(argv[2], where, true)) {
       in.given = true;
       given->Get(&in.red, &in.green, &in.blue);
     }
@@ -234,7 +237,7 @@ Scheme_Object *get_font_from_user(int argc, Scheme_Object **argv) {
   check_message_and_parent(argc, argv, where);
   FontChoice in = {}, *given = nullptr;
   if (argc > 2)
-    if (nyFont *font = (nyFont *)unwrap_instance(argv[2], "font%", true, where)) {
+    if (nyFont *font = bind_font_unwrap(argv[2], where, true)) {
       in = {font->GetPointSize(), font->GetFamily(), font->GetStyle(), font->GetWeight(), font->GetUnderlined() != 0, ""};
       if (const char *face = font->GetFace()) strncpy(in.face, face, sizeof in.face - 1);
       given = &in;
@@ -253,28 +256,46 @@ Scheme_Object *get_font_from_user(int argc, Scheme_Object **argv) {
   return scheme_make_object(font_class, n, args);
 }
 
-/* EnumFontFamiliesA's callback: appends the face to the list. */
-struct FaceList {
-  Scheme_Object *first, *last;
+/* The faces as EnumFontFamiliesA gives them, each ending in NUL. The
+   callback allocates nothing the collector knows, so no escape can leave
+   through the enumeration's frames. */
+struct FaceNames {
+  char *text;
+  size_t used, room;
 };
 
 int CALLBACK add_face(const LOGFONTA *lf, const TEXTMETRICA *, DWORD, LPARAM data) {
-  FaceList *faces = (FaceList *)data;
-  Scheme_Object *cell = scheme_make_pair(scheme_make_string(lf->lfFaceName), scheme_null);
-  if (faces->last)
-    SCHEME_CDR(faces->last) = cell;
-  else
-    faces->first = cell;
-  faces->last = cell;
+  FaceNames *faces = (FaceNames *)data;
+  size_t n = strlen(lf->lfFaceName) + 1;
+  if (faces->used + n > faces->room) {
+    size_t room = 2 * faces->room + n + 256;
+    char *grown = (char *)realloc(faces->text, room);
+    if (!grown) return 0;
+    faces->text = grown;
+    faces->room = room;
+  }
+  memcpy(faces->text + faces->used, lf->lfFaceName, n);
+  faces->used += n;
   return 1;
 }
 
 Scheme_Object *get_face_list(int, Scheme_Object **) {
-  FaceList faces = {scheme_null, nullptr};
+  FaceNames faces = {nullptr, 0, 0};
   HDC screen = GetDC(nullptr);
   EnumFontFamiliesA(screen, nullptr, add_face, (LPARAM)&faces);
   ReleaseDC(nullptr, screen);
-  return faces.first;
+  /* the names move into collector memory before any Scheme allocation */
+  char *names = (char *)GC_alloc_ptrfree(faces.used + 1);
+  if (faces.used) memcpy(names, faces.text, faces.used);
+  free(faces.text);
+  Scheme_Object *list = scheme_null;
+  for (size_t end = faces.used; end > 0;) {
+    size_t start = end - 1;
+    while (start > 0 && names[start - 1]) start--;
+    list = scheme_make_pair(scheme_make_string(names + start), list);
+    end = start;
+  }
+  return list;
 }
 
 /* ------------------------------------------------------- sounds, paths */
@@ -330,34 +351,18 @@ struct CollectingBlit {
 
 CollectingBlit *collecting_blits;
 
-/* Drops every entry of the canvas, and every entry whose canvas is gone. */
-void drop_collecting_blits(nyCanvas *canvas) {
-  for (CollectingBlit **p = &collecting_blits; *p;) {
-    nyCanvas *c = *(*p)->canvas;
-    if (!c || c == canvas)
-      *p = (*p)->next;
-    else
-      p = &(*p)->next;
-  }
-}
-
 Scheme_Object *register_collecting_blit(int argc, Scheme_Object **argv) {
   const char *where = "register-collecting-blit";
   nyCanvas *canvas = (nyCanvas *)unwrap_instance(argv[0], "canvas%", false, where);
-  CollectingBlit *b = (CollectingBlit *)scheme_malloc(sizeof(CollectingBlit));
-  b->x = (float)bind_to_double(argv[1], where);
-  b->y = (float)bind_to_double(argv[2], where);
-  b->width = (float)bind_to_nonnegative_double(argv[3], where);
-  b->height = (float)bind_to_nonnegative_double(argv[4], where);
-  b->first = (nyBitmap *)unwrap_instance(argv[5], "bitmap%", false, where);
-  b->second = (nyBitmap *)unwrap_instance(argv[6], "bitmap%", false, where);
-  for (int i = 7; i < argc; i++) b->extra[i - 7] = (float)bind_to_double(argv[i], where);
-  b->canvas = (nyCanvas **)GC_alloc_ptrfree(sizeof(nyCanvas *));
-  *b->canvas = canvas;
-  GC_general_register_disappearing_link((void **)b->canvas, canvas);
-  b->next = collecting_blits;
-  collecting_blits = b;
-  drop_collecting_blits(nullptr);
+  float x = (float)bind_to_double(argv[1], where);
+  float y = (float)bind_to_double(argv[2], where);
+  float width = (float)bind_to_nonnegative_double(argv[3], where);
+  float height = (float)bind_to_nonnegative_double(argv[4], where);
+  nyBitmap *first = (nyBitmap *)unwrap_instance(argv[5], "bitmap%", false, where);
+  nyBitmap *second = (nyBitmap *)unwrap_instance(argv[6], "bitmap%", false, where);
+  float extra[4] = {};
+  for (int i = 7; i < argc; i++) extra[i - 7] = (float)bind_to_double(argv[i], where);
+  add_collecting_blit(canvas, x, y, width, height, extra, first, second);
   return scheme_void;
 }
 
@@ -384,11 +389,6 @@ Scheme_Object *shortcut_visible_in_label(int, Scheme_Object **) { return scheme_
 
 Scheme_Object *special_control_key(int, Scheme_Object **) { return scheme_void; }
 
-/* A maker's result, checked with the binding layer's wording. */
-nyObject *made_object(Scheme_Object *v, const char *class_name, const char *where) {
-  return unwrap_instance(v, class_name, false, where);
-}
-
 Scheme_Object *double_or_none(float limit) { return limit > 0 ? scheme_make_double(limit) : none_symbol; }
 
 nyMediaSnip *scheme_editor_snip_maker(nyMediaBuffer *editor, bool with_border, int lm, int tm, int rm, int bm,
@@ -409,17 +409,17 @@ nyMediaSnip *scheme_editor_snip_maker(nyMediaBuffer *editor, bool with_border, i
                              double_or_none(min_h),
                              double_or_none(max_h)};
   Scheme_Object *made = scheme_apply(editor_snip_maker, 14, args);
-  return (nyMediaSnip *)made_object(made, "editor-snip%", "editor-snip maker, extracting return value");
+  return (nyMediaSnip *)unwrap_instance(made, "editor-snip%", false, "editor-snip maker, extracting return value");
 }
 
 nyMediaBuffer *scheme_text_editor_maker() {
   Scheme_Object *made = scheme_apply(text_editor_maker, 0, nullptr);
-  return (nyMediaBuffer *)made_object(made, "text%", "text-editor maker, extracting return value");
+  return (nyMediaBuffer *)unwrap_instance(made, "text%", false, "text-editor maker, extracting return value");
 }
 
 nyMediaBuffer *scheme_pasteboard_maker() {
   Scheme_Object *made = scheme_apply(pasteboard_editor_maker, 0, nullptr);
-  return (nyMediaBuffer *)made_object(made, "pasteboard%", "pasteboard-editor maker, extracting return value");
+  return (nyMediaBuffer *)unwrap_instance(made, "pasteboard%", false, "pasteboard-editor maker, extracting return value");
 }
 
 Scheme_Object *set_editor_snip_maker(int, Scheme_Object **argv) {
@@ -524,6 +524,31 @@ void install_runtime_entries(InstallTable *t) {
 void install_runtime_globals(InstallTable *t) {
   const Scheme_Primitive_Def rows[] = {{"yield", yield_prim, 0, 1}};
   install_rows(rows, t);
+}
+
+void add_collecting_blit(nyCanvas *canvas, float x, float y, float width, float height, const float extra[4],
+                         nyBitmap *first, nyBitmap *second) {
+  CollectingBlit *b = (CollectingBlit *)scheme_malloc(sizeof(CollectingBlit));
+  *b = {nullptr, x, y, width, height, {extra[0], extra[1], extra[2], extra[3]}, first, second, collecting_blits};
+  b->canvas = (nyCanvas **)GC_alloc_ptrfree(sizeof(nyCanvas *));
+  *b->canvas = canvas;
+  GC_general_register_disappearing_link((void **)b->canvas, canvas);
+  collecting_blits = b;
+  drop_collecting_blits(nullptr);
+}
+
+int drop_collecting_blits(nyCanvas *canvas) {
+  int left = 0;
+  for (CollectingBlit **p = &collecting_blits; *p;) {
+    nyCanvas *c = *(*p)->canvas;
+    if (!c || c == canvas) {
+      *p = (*p)->next;
+    } else {
+      p = &(*p)->next;
+      left++;
+    }
+  }
+  return left;
 }
 
 void draw_collecting_blits(bool first) {

@@ -9,6 +9,8 @@
 #include "scheme.h"
 
 struct InstallTable;
+class nyBitmap;
+class nyCanvas;
 
 /* Registers the module's roots; before the first install. */
 void init_runtime_primitive_roots();
@@ -24,6 +26,16 @@ void install_runtime_globals(InstallTable *table);
 /* The class library's menu tester applied to the value: false only when
    it answers #f (true while no tester is set). */
 int apply_menu_tester(Scheme_Object *value);
+
+/* Collecting blits: while its canvas lives, a blit draws its first bitmap
+   into the canvas at the start of every collection and its second at the
+   end, at (x, y) with its width and height, from the bitmaps' top-left
+   corner. The canvas is held weakly. */
+void add_collecting_blit(nyCanvas *canvas, float x, float y, float width, float height, const float extra[4],
+                         nyBitmap *first, nyBitmap *second);
+/* Drops the canvas's blits (none for null) and those whose canvas is gone;
+   answers how many are left. */
+int drop_collecting_blits(nyCanvas *canvas);
 
 /* Draws every collecting blit whose canvas still lives: with its first
    bitmap at the start of a collection, its second at the end. Allocates

@@ -15,6 +15,7 @@
 #include "runtime/gdi_registry.h"
 #include "runtime/gui_bootstrap.h"
 #include "runtime/sleep_hook.h"
+#include "toolkit/runtime_services.h"
 
 Scheme_Env *gui_environment;
 StartupRecord *startup_record;
@@ -48,6 +49,8 @@ Scheme_Env *make_gui_environment(void) {
   scheme_set_param(config, current_eventspace_slot, (Scheme_Object *)main_eventspace);
   scheme_set_param(config, event_dispatch_handler_slot, default_handler_prim);
   runtime_set_up = 1;
+  /* from here on the print setup lives in the current-ps-setup parameter */
+  set_current_ps_setup(get_current_ps_setup());
   init_eventspace(main_eventspace, nullptr);
   startup_override = nullptr;
   main_eventspace->handler = scheme_current_thread;
@@ -149,6 +152,26 @@ void *try_alloc_atomic(size_t size) {
 }
 
 void oom_exit(void) { _exit(-1); }
+
+namespace {
+
+bool usable_handle(DWORD which) {
+  HANDLE h = GetStdHandle(which);
+  return h && h != INVALID_HANDLE_VALUE && GetFileType(h) != FILE_TYPE_UNKNOWN;
+}
+
+}  // namespace
+
+void install_output_hooks(void) {
+  if (!usable_handle(STD_OUTPUT_HANDLE)) {
+    install_console();
+  } else if (usable_handle(STD_ERROR_HANDLE)) {
+    scheme_console_printf = error_handle_printf;
+    scheme_console_output = error_handle_write;
+  } else {
+    install_console_messages();
+  }
+}
 
 void error_handle_write(const char *s, long len) {
   DWORD written;

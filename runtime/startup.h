@@ -35,8 +35,14 @@ void gui_exit(int status);
 void *try_alloc_atomic(size_t size);
 void oom_exit(void);
 
-/* The console printf and output hooks over the process's error handle,
-   used while the process has usable standard handles. */
+/* Where output and messages go: a program started with its output
+   redirected writes there, and its messages go to its error handle; the
+   console window takes the output when there is no usable standard
+   output, and the messages and the error port when there is no usable
+   error handle. */
+void install_output_hooks(void);
+
+/* The console printf and output hooks over the process's error handle. */
 void error_handle_printf(const char *fmt, va_list args);
 void error_handle_write(const char *s, long len);
 

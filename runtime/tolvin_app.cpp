@@ -17,13 +17,6 @@ namespace {
 
 void ignore_warning(const char *, GC_word) {}
 
-/* A program started with its output redirected writes there; without a
-   usable standard output, output goes to the console window. */
-bool has_standard_output() {
-  HANDLE h = GetStdHandle(STD_OUTPUT_HANDLE);
-  return h && h != INVALID_HANDLE_VALUE && GetFileType(h) != FILE_TYPE_UNKNOWN;
-}
-
 /* The hidden frame with no parent that stands for the application; made
    while the start-up override holds, so it belongs to the main eventspace. */
 nyFrame *root_frame;
@@ -60,12 +53,7 @@ int TolvinApp::Initialize() {
   app_started = 0;
   GC_set_warning_handler(ignore_warning);
   GC_out_of_memory_hook = oom_exit;
-  if (has_standard_output()) {
-    scheme_console_printf = error_handle_printf;
-    scheme_console_output = error_handle_write;
-  } else {
-    install_console();
-  }
+  install_output_hooks();
   startup_override = main_eventspace;
   make_root_frame();
 

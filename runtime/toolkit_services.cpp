@@ -19,6 +19,7 @@
 #include "runtime/startup.h"
 #include "runtime/tolvin_app.h"
 #include "runtime/tolvin_timer.h"
+#include "toolkit/windows/message_box.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ void report_error_message(const char *text) {
   if (scheme_console_printf)
     scheme_console_print("%s\n", text);
   else
-    MessageBoxA(nullptr, text, "Error", MB_OK);
+    nyMessageBox(text, "Error", nyMESSAGE_BOX_OK | nyMESSAGE_BOX_CENTRE, nullptr, -1, -1);
 }
 
 const RuntimeServices runtime_services = {

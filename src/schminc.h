@@ -5,7 +5,7 @@
 /* The built-in macro blocks are compiled code that refers to built-ins by
    registration index; start-up checks that exactly this many exist. */
 #define USE_COMPILED_MACROS 1
-#define EXPECTED_PRIM_COUNT 598
+#define EXPECTED_PRIM_COUNT 599
 
 /* Words of a fresh value-stack segment. */
 #define SCHEME_STACK_SIZE 5000

@@ -31,26 +31,46 @@
    "(#%if (#%not (#%string=? (#%version) \"103\")) (#%error (#%quote " name
    ") \"compiled for Lumex version 103, not ~a\" (#%version)))"))
 
-;; A form as its compiled record. Forms are compiled, not run: they may use
-;; the built-in syntax only, not macros that earlier forms define.
-(define (compiled-record form)
+;; Compiled code as its record.
+(define (code-record code)
   (let ([p (open-output-string)])
-    (write (compile form) p)
+    (write code p)
     (get-output-string p)))
 
-;; The records of a file's forms, each followed by a line feed.
-(define (compiled-forms path)
-  (apply string-append
-         (map (lambda (form) (string-append (compiled-record form) (string #\newline)))
-              (read-all path))))
+;; A form as its compiled record.
+(define (compiled-record form) (code-record (compile form)))
+
+;; Libraries are compiled in a namespace of their own whose collection
+;; paths hold the source directory: each form is compiled and then run
+;; there, so that a form may use the macros and signatures that earlier
+;; forms define or request (requested siblings load from their source).
+(define library-namespace (make-namespace))
+(parameterize ([current-namespace library-namespace])
+  (current-library-collection-paths (list (path->complete-path source-dir))))
+
+;; The records of a file's forms, each followed by a line feed; with a
+;; collection, each form runs after it is compiled, in the library
+;; namespace with that collection current; without one (the application),
+;; forms are compiled there but not run.
+(define (compiled-forms path . collection)
+  (let ([record
+         (lambda (form)
+           (string-append
+            (parameterize ([current-namespace library-namespace]
+                           [current-require-relative-collection (if (null? collection) #f collection)])
+              (let ([c (compile form)])
+                (unless (null? collection) (eval c))
+                (code-record c)))
+            (string #\newline)))])
+    (apply string-append (map record (read-all path)))))
 
 ;; The text a library's thunk evaluates.
 (define (library-text collection file kind)
   (let ([path (source-path collection file)])
     (case kind
       [(source) (file-text path)]
-      [(compiled) (string-append (version-check file) (string #\newline) (compiled-forms path))]
-      [(elaboration) (string-append "'e " (version-check file) (string #\newline) (compiled-forms path))]
+      [(compiled) (string-append (version-check file) (string #\newline) (compiled-forms path collection))]
+      [(elaboration) (string-append "'e " (version-check file) (string #\newline) (compiled-forms path collection))]
       [else (error 'build-payload "unknown library kind: ~s" kind)])))
 
 ;; The registration: a thunk without captured variables that evaluates the

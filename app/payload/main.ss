@@ -1,6 +1,7 @@
 ;; The application of the payload: it loads its libraries and records the
 ;; arguments it was started with.
-(require-library "startup.ss" "kvlib")
-(require-library "startup.ss" "kvlib")
+(require-library "function.ss" "kvlib")
+(require-library "function.ss" "kvlib")
 
-(define tolvin:startup-arguments (kv:startup-arguments))
+(define tolvin:startup-arguments
+  (filter (lambda (s) (positive? (string-length s))) (vector->list argv)))

@@ -8,9 +8,18 @@
    lines (and the depth of its line tree) while it is edited. Last, the
    machine's own floor: how long one read takes that depends on the one
    before, at random places of a block as large as each size's heap, and
-   what a single such read per edit would do to the growth. */
-#include <windows.h>
+   what a single such read per edit would do to the growth.
 
+   Then the same plan of edits in three stores, side by side, in rounds
+   made afresh: the editor model, a lean line store of this benchmark's
+   own (one string per line and a Fenwick tree of the line lengths, the
+   least an editor of lines must do), and the platform's RichEdit control
+   (a hidden window; fewer edits, it is slow). Prints the median time per
+   edit of each and the two ratios. */
+#include <windows.h>
+#include <richedit.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -231,6 +240,143 @@ Figures run(int size, int edits)
   return f;
 }
 
+/* ------------------------------------------- the plan in three stores */
+
+/* One string per line (each with its newline) and a Fenwick tree of their
+   lengths: a position's line in one descent. */
+class LeanStore {
+ public:
+  explicit LeanStore(const std::string &text)
+  {
+    size_t start = 0;
+    while (start < text.size()) {
+      size_t nl = text.find('\n', start);
+      size_t end = nl == std::string::npos ? text.size() : nl + 1;
+      lines.push_back(text.substr(start, end - start));
+      start = end;
+    }
+    if (lines.empty()) lines.push_back("");
+    n = (int)lines.size();
+    tree.assign(n + 1, 0);
+    for (int i = 0; i < n; i++) add(i, (int)lines[i].size());
+    for (top = 1; top * 2 <= n; top *= 2) {}
+  }
+  void Insert(int p, char c)
+  {
+    int offset, i = find(p, &offset);
+    lines[i].insert(lines[i].begin() + offset, c);
+    add(i, 1);
+  }
+  void Delete(int p)
+  {
+    int offset, i = find(p, &offset);
+    lines[i].erase(lines[i].begin() + offset);
+    add(i, -1);
+  }
+  std::string Text() const
+  {
+    std::string t;
+    for (const std::string &l : lines) t += l;
+    return t;
+  }
+
+ private:
+  void add(int i, int d)
+  {
+    for (i++; i <= n; i += i & -i) tree[i] += d;
+  }
+  /* The line holding position p, and p's offset in it. */
+  int find(int p, int *offset)
+  {
+    int at = 0;
+    for (int step = top; step; step >>= 1)
+      if (at + step <= n && tree[at + step] <= p) {
+        at += step;
+        p -= tree[at];
+      }
+    if (at == n) {  // the very end
+      at = n - 1;
+      p += (int)lines[at].size();
+    }
+    *offset = p;
+    return at;
+  }
+  std::vector<std::string> lines;
+  std::vector<int> tree;
+  int n, top;
+};
+
+/* The document's text: what build_document makes. */
+std::string document_text(int size)
+{
+  nyMediaEdit *e = build_document(size, nullptr);
+  int n = 0;
+  char *t = e->GetText(0, -1, false, false, &n);
+  return std::string(t, n);
+}
+
+double median(std::vector<double> v)
+{
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+struct StoreFigures {
+  double model_us, lean_us, richedit_us;  // medians per edit
+  bool same_text;
+};
+
+const int store_rounds = 5;
+const int store_edits = 10000, richedit_edits = 1000;
+
+StoreFigures compare_stores(int size)
+{
+  std::string text = document_text(size);
+  std::vector<double> model, lean, rich;
+  StoreFigures f = {0, 0, 0, true};
+  LoadLibraryA("riched20.dll");
+  for (int round = 0; round < store_rounds; round++) {
+    nyMediaEdit *e = build_document(size, nullptr);
+    std::vector<Edit> plan = plan_random_edits(e, store_edits);
+    double t = now_us();
+    apply_edits(e, plan);
+    model.push_back((now_us() - t) / plan.size());
+
+    LeanStore store(text);
+    t = now_us();
+    for (const Edit &x : plan) {
+      if (x.insert)
+        store.Insert(x.at, 'x');
+      else
+        store.Delete(x.at);
+    }
+    lean.push_back((now_us() - t) / plan.size());
+    if (round == 0) {
+      int n = 0;
+      char *after = e->GetText(0, -1, false, false, &n);
+      f.same_text = store.Text() == std::string(after, n);
+    }
+
+    HWND edit = CreateWindowExA(0, RICHEDIT_CLASSA, "", WS_POPUP | ES_MULTILINE, 0, 0, 600, 400, nullptr, nullptr,
+                                GetModuleHandleA(nullptr), nullptr);
+    SendMessageA(edit, EM_EXLIMITTEXT, 0, 16 * 1024 * 1024);
+    SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    int count = std::min<int>(richedit_edits, (int)plan.size());
+    t = now_us();
+    for (int i = 0; i < count; i++) {
+      const Edit &x = plan[i];
+      SendMessageA(edit, EM_SETSEL, x.at, x.at + (x.insert ? 0 : 1));
+      SendMessageA(edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(x.insert ? "x" : ""));
+    }
+    rich.push_back((now_us() - t) / count);
+    DestroyWindow(edit);
+  }
+  f.model_us = median(model);
+  f.lean_us = median(lean);
+  f.richedit_us = median(rich);
+  return f;
+}
+
 }  // namespace
 
 int main()
@@ -288,5 +434,21 @@ int main()
          (f[0].edit_per_op + (read_ns[2] - read_ns[0]) / 1000.0) / f[0].edit_per_op);
   printf("%-34s %12.1f %12.1f %12.1f\n", "  an edit, counted in such reads", f[0].edit_per_op * 1000.0 / read_ns[0],
          f[1].edit_per_op * 1000.0 / read_ns[1], f[2].edit_per_op * 1000.0 / read_ns[2]);
+
+  StoreFigures st[3];
+  for (int i = 0; i < 3; i++) st[i] = compare_stores(sizes[i]);
+  printf("one plan of random 1-char edits in three stores: median microseconds per edit of %d rounds\n",
+         store_rounds);
+  printf("%-34s %12s %12s %12s\n", "document size (characters)", "10^4", "10^5", "10^6");
+  printf("%-34s %12.3f %12.3f %12.3f\n", "  editor model", st[0].model_us, st[1].model_us, st[2].model_us);
+  printf("%-34s %12.3f %12.3f %12.3f\n", "  lean line store", st[0].lean_us, st[1].lean_us, st[2].lean_us);
+  printf("%-34s %12.3f %12.3f %12.3f\n", "  RichEdit control", st[0].richedit_us, st[1].richedit_us,
+         st[2].richedit_us);
+  printf("%-34s %12.2f %12.2f %12.2f\n", "  model / lean store (goal <= 2.5)", st[0].model_us / st[0].lean_us,
+         st[1].model_us / st[1].lean_us, st[2].model_us / st[2].lean_us);
+  printf("%-34s %12.4f %12.4f %12.4f\n", "  model / RichEdit (goal <= 0.01)", st[0].model_us / st[0].richedit_us,
+         st[1].model_us / st[1].richedit_us, st[2].model_us / st[2].richedit_us);
+  printf("%-34s %12s %12s %12s\n", "  model and lean store agree", st[0].same_text ? "yes" : "NO",
+         st[1].same_text ? "yes" : "NO", st[2].same_text ? "yes" : "NO");
   return 0;
 }

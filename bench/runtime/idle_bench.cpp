@@ -7,7 +7,8 @@
    their standard output. With the console window shown the program has no
    standard handles: it writes its figures to a file, or, once it is over
    and the console waits in exit mode, the times are read from outside
-   (GetProcessTimes); the console is closed afterwards.
+   (GetProcessTimes, or under Wine the Linux process's own figures); the
+   console is closed afterwards.
 
      runtime_idle_bench [path-to-tolvin.exe [seconds]]
 */
@@ -152,24 +153,57 @@ std::string run_with_console(const std::string &tolvin, const std::string &setup
   return out;
 }
 
-double process_ms(HANDLE p) {
+/* The processor time of the process behind a Wine process whose command
+   line holds `marker`, from Linux's Z:\\proc\\<pid>\\stat (utime and stime,
+   in ticks of 10 ms); -1 when there is none. Wine answers GetProcessTimes
+   for another process with next to nothing. */
+double linux_process_ms(const std::string &marker) {
+  WIN32_FIND_DATAA found;
+  HANDLE dir = FindFirstFileA("Z:\\proc\\*", &found);
+  if (dir == INVALID_HANDLE_VALUE) return -1;
+  double ms = -1;
+  do {
+    std::string name = found.cFileName;
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::string cmdline = read_file("Z:\\proc\\" + name + "\\cmdline");
+    if (cmdline.find(marker) == std::string::npos || cmdline.find("idle_bench") != std::string::npos) continue;
+    std::string stat = read_file("Z:\\proc\\" + name + "\\stat");
+    size_t close = stat.rfind(')');
+    unsigned long long utime, stime;
+    if (close == std::string::npos ||
+        sscanf(stat.c_str() + close + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime, &stime) != 2)
+      continue;
+    ms = (double)(utime + stime) * 10.0;
+    break;
+  } while (FindNextFileA(dir, &found));
+  FindClose(dir);
+  return ms;
+}
+
+bool under_wine() { return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr; }
+
+double process_ms(HANDLE p, const std::string &marker) {
+  if (under_wine()) return linux_process_ms(marker);
   FILETIME created, ended, kernel, user;
   if (!GetProcessTimes(p, &created, &ended, &kernel, &user)) return -1;
   auto ms = [](FILETIME f) { return (((unsigned long long)f.dwHighDateTime << 32) | f.dwLowDateTime) / 10000.0; };
   return ms(kernel) + ms(user);
 }
 
-/* The times of a program that is over, its console in exit mode. */
+/* The times of a program that is over, its console in exit mode, read
+   from outside. A last argument, which the program leaves in argv, marks
+   its command line. */
 std::string run_exited(const std::string &tolvin, const std::string &setup, double seconds) {
-  HANDLE p = start(quote(tolvin) + " -mv -e " + quote(setup), INVALID_HANDLE_VALUE);
+  std::string marker = "idle-exited-" + std::to_string(GetCurrentProcessId());
+  HANDLE p = start(quote(tolvin) + " -mv -e " + quote(setup) + " -- " + marker, INVALID_HANDLE_VALUE);
   if (!p) return "";
   char out[64] = "";
   if (wait_for_console(20000)) {
     Sleep(1000); /* the start-up work and the exit are over */
-    double c = process_ms(p);
+    double c = process_ms(p, marker);
     DWORD w = GetTickCount();
     Sleep((DWORD)(seconds * 1000));
-    double used = process_ms(p) - c;
+    double used = process_ms(p, marker) - c;
     if (c >= 0) snprintf(out, sizeof out, "%.1f %lu\n", used, GetTickCount() - w);
   }
   close_console(p);

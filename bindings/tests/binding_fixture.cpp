@@ -4,7 +4,7 @@
 #include "bindings/class_making.h"
 #include "bindings/classes.h"
 #include "bindings/tests/thing_class.h"
-#include "toolkit/tests/runtime_stand_in.h"
+#include "toolkit/draw/stock.h"
 
 namespace binding_test {
 
@@ -12,13 +12,20 @@ namespace {
 
 InstallTable *the_table;
 
+/* The runtime's services are the stand-in's, installed by main. */
 void install_classes() {
-  stand_in::install();
   REGISTER_SO(the_table);
   the_table = make_install_table();
   bind_init(test_support::env());
   bind_object_setup(the_table);
   bind_point_setup(the_table);
+  nyInitFontNameDirectory();
+  nyInitColourDatabase();
+  nyInitStockObjects();
+  bind_color_setup(the_table);
+  bind_color_database_setup(the_table);
+  bind_font_setup(the_table);
+  bind_font_list_setup(the_table);
   bind_thing_setup(the_table);
   for (int i = 0; i < the_table->count; i++)
     scheme_add_global(the_table->names[i], the_table->values[i], test_support::env());

@@ -19,6 +19,12 @@ const char *const classes =
     "(define wrong-result% (class*/names (this super-init) thing% () ()"
     "  (override (poke (lambda (n) \"x\")))"
     "  (sequence (super-init))))"
+    "(define measurer% (class*/names (this super-init) thing% () ()"
+    "  (override (measure (lambda (w h) (set-box! w (* 10 (unbox w))) (when h (set-box! h 20)))))"
+    "  (sequence (super-init))))"
+    "(define bad-measurer% (class*/names (this super-init) thing% () ()"
+    "  (override (measure (lambda (w h) (set-box! w 'wide))))"
+    "  (sequence (super-init))))"
     "(define bad-ping% (class*/names (this super-init) thing% () ()"
     "  (override (on-ping (lambda (n) (error 'on-ping \"bad ping\"))))"
     "  (sequence (super-init))))";
@@ -43,6 +49,8 @@ TEST(Overrides, SuperCallOfAPeerIsNonVirtualAndNativesStayVirtual) {
       /* made by native code: its own Poke, from Scheme and natively */
       {"(send (make-loud-thing) poke 2)", "200"},
       {"(send (make-loud-thing) poke-via 2)", "200"},
+      /* a peer without a wrapper reaches no Scheme */
+      {"(unwrapped-peer-poke 3)", "30"},
   };
   check_table(cases, sizeof cases / sizeof *cases);
 }
@@ -69,6 +77,24 @@ TEST(Overrides, UnguardedEscapeReachesTheSchemeCallerAfterNativeCodeReturned) {
   check_table(cases, sizeof cases / sizeof *cases);
 }
 
+// Out-parameters: boxes from Scheme callers, and boxes handed to Scheme
+// overrides whose new contents go back to the native caller.
+TEST(Overrides, OutParametersThroughBoxes) {
+  const TextCase cases[] = {
+      {"(let ((w (box 0)) (h (box 0))) (send (make-object thing%) measure w h) (list (unbox w) (unbox h)))", "(1 2)"},
+      {"(let ((w (box 0))) (send (make-object thing%) measure w #f) (unbox w))", "1"},
+      {"(send (make-object thing%) measure (box 'x) #f)",
+       "<error: measure in thing%, extracting boxed argument: expects argument of type <exact integer>; given x>"},
+      {"(send (make-object thing%) measure 5 #f)", "<error: measure in thing%: expects argument of type <box>; given 5>"},
+      {"(send (make-object thing%) measure-via)", "1002"},
+      {"(send (make-object measurer%) measure-via)", "20"},
+      {"(send (make-object bad-measurer%) measure-via)",
+       "<error: measure in thing%, extracting return value via box, extracting boxed argument: "
+       "expects argument of type <exact integer>; given wide>"},
+  };
+  check_table(cases, sizeof cases / sizeof *cases);
+}
+
 // Reached from a window procedure that no binding method called, the
 // escape is caught at the window procedure's edge: reported, and the
 // override answers its escape default.
@@ -86,6 +112,52 @@ TEST(Overrides, GuardedOverrideAbsorbsItsEscape) {
   EXPECT_EQ(binding_test::eval("(let ((t (make-object bad-ping%))) (send t ping-via 3) (send t pings))"), "0");
   EXPECT_EQ(test_support::last_error, "on-ping: bad ping");
   EXPECT_EQ(binding_test::eval("(let ((t (make-object thing%))) (send t ping-via 3) (send t pings))"), "3");
+}
+
+// Two Scheme threads inside overrides at once: each escape reaches its own
+// thread's caller, and each native call returned.
+TEST(Overrides, EscapesOfTwoThreadsReachTheirOwnCallers) {
+  check_table(nullptr, 0);
+  test_support::PrintWidth width(1000);
+  EXPECT_EQ(binding_test::eval(
+                "(let* ((go (make-semaphore 0)) (back (make-semaphore 0)) (done (make-semaphore 0))"
+                "       (slow% (class*/names (this super-init) thing% () ()"
+                "                (override (poke (lambda (n) (semaphore-post go) (semaphore-wait back)"
+                "                                  (error 'poke \"slow ~a\" n))))"
+                "                (sequence (super-init))))"
+                "       (slow (make-object slow%)) (bad (make-object bad-poke%)) (in-thread #f))"
+                "  (thread (lambda ()"
+                "            (set! in-thread (with-handlers ((void exn-message)) (send slow poke-via 1)))"
+                "            (semaphore-post done)))"
+                "  (semaphore-wait go)"
+                "  (let ((here (with-handlers ((void exn-message)) (send bad poke-via 2))))"
+                "    (semaphore-post back)"
+                "    (semaphore-wait done)"
+                "    (list here in-thread (send slow busy?) (send bad busy?))))"),
+            "(\"poke: bad poke 2\" \"poke: slow 1\" #f #f)");
+}
+
+// Callbacks: applied to the wrapper and the event, their errors reported
+// and absorbed; '() for none.
+TEST(Overrides, CallbacksRunGuarded) {
+  test_support::PrintWidth width(1000);
+  const TextCase cases[] = {
+      {"(let* ((t (make-object thing%)) (seen #f))"
+       "  (send t set-callback (lambda (o e) (set! seen (list (eq? o t) e))))"
+       "  (send t fire 7)"
+       "  seen)",
+       "(#t 7)"},
+      {"(let ((t (make-object thing%))) (send t set-callback '()) (send t fire 1) 'none)", "none"},
+      {"(send (make-object thing%) set-callback car)",
+       "<error: set-callback in thing%: expects argument of type <procedure (arity 2)>; given #<primitive:car>>"},
+  };
+  for (const auto &c : cases) EXPECT_EQ(binding_test::eval(c.text), c.expected) << c.text;
+  EXPECT_EQ(binding_test::eval("(let ((t (make-object thing%)))"
+                               "  (send t set-callback (lambda (o e) (error 'callback \"bad ~a\" e)))"
+                               "  (send t fire 3)"
+                               "  'went-on)"),
+            "went-on");
+  EXPECT_EQ(test_support::last_error, "callback: bad 3");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 /* The test-only thing% family and its native class. */
 #include "bindings/tests/thing_class.h"
 
+#include <stdio.h>
 #include <windows.h>
 
 #include "bindings/family.h"
@@ -9,6 +10,7 @@ namespace {
 
 using binding::Bool;
 using binding::Int;
+using binding::Str;
 
 const UINT POKE_MESSAGE = WM_APP + 1;
 
@@ -33,10 +35,27 @@ HWND poke_window() {
 class nyThingPeer;
 nyObject *new_thing();
 
+long measure_via(nyThing *t) {
+  long w = 0, h = 0;
+  t->Measure(&w, &h);
+  return w * 1000 + h;
+}
+
+char described[64];
+const char *describe_numbers(nyThing *, long a, long b) {
+  snprintf(described, sizeof described, "numbers %ld %ld", a, b);
+  return described;
+}
+const char *describe_text(nyThing *, const char *text, long times) {
+  snprintf(described, sizeof described, "text %s x%ld", text, times);
+  return described;
+}
+
 struct thing_family : binding::Family<thing_family, nyThing> {
   static constexpr const char *name = "thing%";
   static constexpr const char *super = "object%";
   static constexpr long maker_type = THING_TYPE;
+  static constexpr int method_count = 13;
   using constructor = binding::Constructor<binding::Case<"">::make<new_thing>>;
   using methods = binding::Methods<
       binding::Site<"poke", Int(Int), BIND_VIRTUAL(nyThing, Poke)>,
@@ -46,7 +65,16 @@ struct thing_family : binding::Family<thing_family, nyThing> {
       binding::Method<"ping-via", void(Int), [](nyThing *t, long n) { t->OnPing(n); }>,
       binding::Method<"busy?", Bool(), [](nyThing *t) { return t->busy; }>,
       binding::Method<"pings", Int(), [](nyThing *t) { return t->pings; }>,
-      binding::Method<"destroy", void(), [](nyThing *t) { delete t; }>>;
+      binding::Method<"destroy", void(), [](nyThing *t) { delete t; }>,
+      binding::Site<"measure", void(binding::BoxOf<Int>, binding::BoxOf<Int, true>), BIND_VIRTUAL(nyThing, Measure)>,
+      binding::Method<"measure-via", Int(), measure_via>,
+      binding::Method<"set-callback", void(binding::Callback), [](nyThing *t, Scheme_Object *p) { t->callback = p; }>,
+      binding::Method<"fire", void(Int), [](nyThing *t, long n) {
+        bind_run_callback(t->callback, t->wrapper, scheme_make_integer(n));
+      }>,
+      binding::Overloaded<"describe",
+          binding::MethodCase<"number", 1, Str(Int, Int), describe_numbers>,
+          binding::MethodCase<"text", 0, Str(Str, binding::Opt<Int, 1>), describe_text>>>;
 };
 
 class nyThingPeer : public binding::Peer<nyThing> {
@@ -54,6 +82,10 @@ class nyThingPeer : public binding::Peer<nyThing> {
   long Poke(long n) override {
     return binding::Override<thing_family, "poke", Int(Int)>::call(
         this, false, -1L, [&] { return nyThing::Poke(n); }, n);
+  }
+  void Measure(long *w, long *h) override {
+    binding::Override<thing_family, "measure", void(binding::BoxOf<Int>, binding::BoxOf<Int, true>)>::call(
+        this, false, 0, [&] { nyThing::Measure(w, h); }, w, h);
   }
   void OnPing(long n) override {
     binding::Override<thing_family, "on-ping", void(Int)>::call(
@@ -73,6 +105,12 @@ Scheme_Object *native_poke_by_message(int, Scheme_Object **argv) {
 Scheme_Object *shut_down_thing(int, Scheme_Object **argv) {
   bind_shut_down_wrapper(thing_family::unwrap(argv[0], "shut-down-thing", false));
   return scheme_void;
+}
+
+/* A peer that native code made and nothing wrapped pokes natively. */
+Scheme_Object *unwrapped_peer_poke(int, Scheme_Object **argv) {
+  nyThing *t = (nyThing *)new_thing();
+  return scheme_make_integer(t->PokeVia(SCHEME_INT_VAL(argv[0])));
 }
 
 Scheme_Object *thing_state(int, Scheme_Object **argv) { return scheme_make_integer(bind_state_of(argv[0])); }
@@ -101,5 +139,7 @@ void install_thing_helpers(Scheme_Env *env) {
   scheme_add_global("native-poke-by-message",
                     scheme_make_primitive_with_arity(native_poke_by_message, "native-poke-by-message", 2, 2), env);
   scheme_add_global("shut-down-thing", scheme_make_primitive_with_arity(shut_down_thing, "shut-down-thing", 1, 1), env);
+  scheme_add_global("unwrapped-peer-poke",
+                    scheme_make_primitive_with_arity(unwrapped_peer_poke, "unwrapped-peer-poke", 1, 1), env);
   scheme_add_global("thing-state", scheme_make_primitive_with_arity(thing_state, "thing-state", 1, 1), env);
 }

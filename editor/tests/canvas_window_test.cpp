@@ -17,7 +17,11 @@
 #include "editor/keymap.h"
 #include "editor/media_canvas.h"
 #include "editor/media_edit.h"
+#include "editor/style.h"
+#include "editor/style_delta.h"
+#include "editor/style_list.h"
 #include "editor/tests/edit_text.h"
+#include "editor/tests/line_check.h"
 #include "editor/tests/window_test_util.h"
 #include "toolkit/draw/canvas_dc.h"
 #include "toolkit/draw/colour.h"
@@ -134,6 +138,20 @@ class CanvasWindowTest : public ::testing::Test {
     pump(50);
     return c;
   }
+  /* An editor holding text with the caret at its start, in a canvas that
+     wraps it at its width, with the keyboard focus. */
+  WrappingCanvas *FocusedWrapping(const std::string &text, int w, int h)
+  {
+    nyMediaEdit *e = new nyMediaEdit;
+    e->Insert(text.c_str());
+    e->SetPosition(0);
+    WrappingCanvas *c = new WrappingCanvas(frame, e, w, h);
+    pump();
+    SetForegroundWindow(frame->GetHWND());
+    c->SetFocus();
+    pump(50);
+    return c;
+  }
   bool black(nyMediaCanvas *c, float x, float y)
   {
     nyColour *col = new nyColour;
@@ -210,18 +228,54 @@ TEST_F(CanvasWindowTest, WrappingFollowsTheWidthAndScrollingTheCaret)
   EXPECT_FLOAT_EQ(vy, 0);
 }
 
+TEST_F(CanvasWindowTest, AWrappingCanvasResizedAndRestyledKeepsItsLinesAndTyping)
+{
+  std::string para = "Wrapping text flows from line to line as the canvas is made narrower or wider, "
+                     "and the well-known hyphenated words may break after their hyphens.";
+  std::string text = para + "\n" + para + "\n" + para;
+  WrappingCanvas *c = FocusedWrapping(text, 400, 280);
+  nyMediaEdit *e = c->edit;
+  keep_step_picture(frame->GetHWND(), "1-wide");
+  // A few pixels at a time: most steps leave every break where it was.
+  for (int w = 400; w >= 370; w -= 3) {
+    c->SetSize(0, 0, w, 280, 0);
+    pump();
+    ASSERT_EQ(line_problems(e), "") << w;
+  }
+  keep_step_picture(frame->GetHWND(), "2-narrower");
+  c->SetSize(0, 0, 260, 280, 0);
+  pump();
+  EXPECT_EQ(line_problems(e), "");
+  keep_step_picture(frame->GetHWND(), "3-narrow");
+  // Restyled: the whole list's standard style, then a range.
+  nyStyle *standard = e->GetStyleList()->FindNamedStyle("Standard");
+  standard->SetDelta(new nyStyleDelta(nyCHANGE_BIGGER, 3));
+  pump();
+  EXPECT_EQ(line_problems(e), "");
+  keep_step_picture(frame->GetHWND(), "4-bigger");
+  e->ChangeStyle(new nyStyleDelta(nyCHANGE_BOLD), 0, 20);
+  e->SetLineSpacing(2);
+  pump();
+  EXPECT_EQ(line_problems(e), "");
+  keep_step_picture(frame->GetHWND(), "5-bold-spaced");
+  // Typing after all that lands at the caret, in order.
+  e->SetPosition(9);
+  pump();
+  type_text("new ");
+  EXPECT_EQ(text_of(e), text.substr(0, 9) + "new " + text.substr(9));
+  EXPECT_EQ(line_problems(e), "");
+  c->SetSize(0, 0, 400, 280, 0);
+  pump();
+  EXPECT_EQ(line_problems(e), "");
+  keep_step_picture(frame->GetHWND(), "6-typed-wide");
+}
+
 TEST_F(CanvasWindowTest, ArrowAndPageKeysMoveThroughAWrappingEditor)
 {
-  nyMediaEdit *e = new nyMediaEdit;
   std::string text;
   for (int i = 0; i < 120; i++) text += "word" + std::to_string(i) + (i % 25 == 24 ? "\n" : " ");
-  e->Insert(text.c_str());
-  e->SetPosition(0);
-  WrappingCanvas *c = new WrappingCanvas(frame, e, 300, 200);
-  pump();
-  SetForegroundWindow(frame->GetHWND());
-  c->SetFocus();
-  pump(50);
+  WrappingCanvas *c = FocusedWrapping(text, 300, 200);
+  nyMediaEdit *e = c->edit;
   ASSERT_TRUE(c->IsFocusOn());
   ASSERT_GT(e->LineCount(), 20) << "wrapped into many lines";
 
@@ -349,6 +403,15 @@ TEST_F(CanvasWindowTest, TwoCanvasesShareOneEditor)
   e->Insert(" text", e->LastPosition());
   EXPECT_GT(e->first_count, 0);
   EXPECT_GT(e->second_count, 0);
+  // Scrolled apart, a change still draws each view once.
+  for (int i = 0; i < 60; i++) e->Insert("\nline", e->LastPosition());
+  e->SetPosition(0);
+  b->ScrollToPositions(0, 20, true);
+  pump();
+  e->first_count = e->second_count = 0;
+  e->Insert("!", 0);
+  EXPECT_EQ(e->first_count, 1);
+  EXPECT_EQ(e->second_count, 1);
   b->SetEditor(nullptr);
   EXPECT_EQ(a->admin->standard, 1);
   EXPECT_EQ(e->GetAdmin(), a->admin);

@@ -18,6 +18,9 @@
 #include "editor/media_pasteboard.h"
 #include "editor/snip_admin.h"
 #include "editor/snip_class_list.h"
+#include "editor/style.h"
+#include "editor/style_delta.h"
+#include "editor/style_list.h"
 #include "editor/tests/display_admin.h"
 #include "editor/tests/editor_test_util.h"
 #include "toolkit/draw/cursor.h"
@@ -392,6 +395,29 @@ TEST_F(EditorSnipTest, PressesMoveTheCaretBetweenTextAndBoxAndDragsSelect)
   move->y = mid;
   outer->OnEvent(move);
   EXPECT_EQ(outer->GetEndPosition(), 4);
+}
+
+TEST_F(EditorSnipTest, ALoadedBoxsEditorHearsOfChangesToItsStyles)
+{
+  nyMediaEdit *e = new nyMediaEdit();
+  e->Insert(new nyMediaSnip(editor_with("words in a box")));
+  char dir[MAX_PATH];
+  GetTempPathA(sizeof dir, dir);
+  std::string path = std::string(dir) + "loaded-box-" + std::to_string(GetCurrentProcessId()) + ".nyme";
+  ASSERT_TRUE(e->SaveFile(path.c_str(), 1));
+  nyMediaEdit *back = new nyMediaEdit();
+  ASSERT_TRUE(back->LoadFile(path.c_str(), 1));
+  DeleteFileA(path.c_str());
+  nyMediaSnip *box = static_cast<nyMediaSnip *>(back->FindFirstSnip());
+  ASSERT_NE(box->GetEditor(), nullptr);
+  nyMediaEdit *inner = static_cast<nyMediaEdit *>(box->GetEditor());
+  ASSERT_EQ(text_of(inner), "words in a box");
+  new DisplayAdmin(inner, 400, 300);
+  float w0 = 0, w1 = 0;
+  inner->GetExtent(&w0, nullptr);
+  inner->GetStyleList()->FindNamedStyle("Standard")->SetDelta(new nyStyleDelta(nyCHANGE_SIZE, 30));
+  inner->GetExtent(&w1, nullptr);
+  EXPECT_GT(w1, 1.5f * w0);
 }
 
 TEST_F(EditorSnipTest, TextOfTheBox)

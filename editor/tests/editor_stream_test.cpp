@@ -469,4 +469,88 @@ TEST_F(StreamTest, StyleListRecords)
   EXPECT_EQ(s->delta->background_add->r, 5);
 }
 
+/* Style list records made by hand, as a hostile document would hold them. */
+class StyleRecords {
+ public:
+  explicit StyleRecords(nyEditorStreamOut *o, long count) : out(o) { out->Put(1L)->Put(count); }
+  /* A delta style that changes nothing visible (a size factor that
+     truncates away), distinct by the factor. */
+  void Delta(long base, const char *name, double factor = 1.0)
+  {
+    out->Put(base)->Put(name)->Put(0L);
+    out->Put(70L)->Put("")->Put(factor)->Put(0L);
+    out->Put(-1L)->Put(-1L)->Put(-1L)->Put(-1L)->Put(0L)->Put(0L)->Put(0L)->Put(0L);
+    for (int i = 0; i < 6; i++) out->Put(1.0);
+    for (int i = 0; i < 6; i++) out->Put(0L);
+    out->Put(-1L)->Put(-1L);
+  }
+  void Join(long base, long shift, const char *name = "") { out->Put(base)->Put(name)->Put(1L)->Put(shift); }
+
+ private:
+  nyEditorStreamOut *out;
+};
+
+TEST_F(StreamTest, HostileStyleListsLoadInLinearTimeOrAreRefused)
+{
+  struct Case {
+    const char *what;
+    long count;
+    void (*write)(StyleRecords &r, long count);
+    bool replace;
+    const char *errors;  // "" for a list that loads
+  } cases[] = {
+      {"each style the join of the one before with itself", 41,
+       [](StyleRecords &r, long n) {
+         r.Delta(0, "");
+         for (long i = 2; i < n; i++) r.Join(i - 1, i - 1);
+       },
+       false, "Style chain too long.\n"},
+      {"a chain of 100,000 joins, its end replacing a named style", 100002,
+       [](StyleRecords &r, long n) {
+         r.Delta(0, "A");
+         for (long i = 2; i < n - 1; i++) r.Join(i - 1, 1);
+         r.Join(n - 2, 1, "A");
+       },
+       true, ""},
+      {"a chain of 4,000 named styles", 4001,
+       [](StyleRecords &r, long n) {
+         for (long i = 1; i < n; i++) r.Delta(i - 1, ("n" + std::to_string(i)).c_str());
+       },
+       false, ""},
+      {"100,000 different deltas on the basic style", 100001,
+       [](StyleRecords &r, long n) {
+         for (long i = 1; i < n; i++) r.Delta(0, "", 1.0 + i * 1e-5);
+       },
+       false, ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    stand_in::reported_errors().clear();
+    StyleRecords records(Writer(), c.count);
+    c.write(records, c.count);
+    nyEditorStreamIn *in = Reader(Written());
+    nyStyleList *list = nyReadStyleListFromStream(new nyStyleList(), in, c.replace, nullptr);
+    EXPECT_EQ(stand_in::reported_errors(), c.errors);
+    if (*c.errors) {
+      EXPECT_EQ(list, nullptr);
+      continue;
+    }
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(in->IsOk());
+    // Everything read is there, and the list writes and reads back.
+    EXPECT_GE(list->Number(), c.count - 1);
+    nyEditorStreamOut *again = Writer();
+    ASSERT_TRUE(nyWriteStyleListToStream(list, again));
+    nyStyleList *back = nyReadStyleListFromStream(new nyStyleList(), Reader(Written()), false, nullptr);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Number(), list->Number());
+    // A copy of the list, as a copy of its editor makes, has a style for
+    // every style (named ones made by content first, then named).
+    nyStyleList *copy = new nyStyleList();
+    copy->CopyFrom(list);
+    EXPECT_GE(copy->Number(), list->Number());
+    EXPECT_LE(copy->Number(), 2 * list->Number());
+  }
+}
+
 }  // namespace

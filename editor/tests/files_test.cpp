@@ -315,11 +315,11 @@ class FailingHeader : public Editor {
   }
 };
 
-/* The files in dir whose names start with prefix. */
-int files_named(const std::string &dir, const char *prefix)
+/* The files in dir that match pattern. */
+int files_named(const std::string &dir, const char *pattern)
 {
   WIN32_FIND_DATAA found;
-  HANDLE h = FindFirstFileA((dir + "\\" + prefix + "*").c_str(), &found);
+  HANDLE h = FindFirstFileA((dir + "\\" + pattern).c_str(), &found);
   if (h == INVALID_HANDLE_VALUE) return 0;
   int n = 0;
   do n++;
@@ -359,7 +359,7 @@ TEST_F(FileTest, AFailedSaveLeavesTheOldFileAsItWas)
     EXPECT_EQ(read_file(path), old_bytes);
     EXPECT_EQ(stand_in::reported_errors(), "There was an error writing the file.\n");
     EXPECT_TRUE(e->IsModified());
-    EXPECT_EQ(files_named(dir, "~ny"), 0) << "the new file is removed";
+    EXPECT_EQ(files_named(dir, "*.tmp"), 0) << "the new file is removed";
   }
   // A save that succeeds replaces the file and leaves nothing beside it.
   std::string path = Path("precious.nyme");
@@ -367,11 +367,11 @@ TEST_F(FileTest, AFailedSaveLeavesTheOldFileAsItWas)
   e->Insert("new text");
   ASSERT_TRUE(e->SaveFile(path.c_str(), 2));
   EXPECT_EQ(read_file(path), "new text");
-  EXPECT_EQ(files_named(dir, "~ny"), 0);
+  EXPECT_EQ(files_named(dir, "*.tmp"), 0);
   nyMediaPasteboard *p = new nyMediaPasteboard();
   ASSERT_TRUE(p->SaveFile(path.c_str(), 1));
   EXPECT_EQ(read_file(path).substr(0, 8), "NYME0103");
-  EXPECT_EQ(files_named(dir, "~ny"), 0);
+  EXPECT_EQ(files_named(dir, "*.tmp"), 0);
 }
 
 TEST_F(FileTest, AVeryLongLineLoadsWhole)
@@ -385,6 +385,27 @@ TEST_F(FileTest, AVeryLongLineLoadsWhole)
   EXPECT_EQ(e->LineCount(), 2);
   EXPECT_EQ(e->LineLength(0), static_cast<int>(line.size()) + 1);
   EXPECT_EQ(line_problems(e), "");
+}
+
+TEST_F(FileTest, ANamedStyleRedefinedFromALaterStyleStillReadsBack)
+{
+  nyMediaEdit *e = new nyMediaEdit();
+  nyStyleList *l = e->GetStyleList();
+  nyStyle *named = l->NewNamedStyle("Emphasis", l->BasicStyle());
+  nyStyle *big = l->NewNamedStyle(
+      "Big", l->FindOrCreateStyle(l->FindNamedStyle("Standard"), new nyStyleDelta(nyCHANGE_BIGGER, 2)));
+  nyStyle *like = l->FindOrCreateStyle(big, new nyStyleDelta(nyCHANGE_BOLD));
+  ASSERT_LT(l->StyleToIndex(named), l->StyleToIndex(big));
+  EXPECT_EQ(l->ReplaceNamedStyle("Emphasis", like), named);
+  EXPECT_LT(l->StyleToIndex(big), l->StyleToIndex(named));
+  e->Insert("plain strong");
+  e->ChangeStyle(named, 6, 12);
+  ASSERT_TRUE(e->SaveFile(Path("redefined.nyme").c_str(), 1));
+  nyMediaEdit *back = new nyMediaEdit();
+  EXPECT_TRUE(back->LoadFile(Path("redefined.nyme").c_str(), 1));
+  EXPECT_EQ(stand_in::reported_errors(), "");
+  EXPECT_EQ(runs_of(back), runs_of(e));
+  EXPECT_EQ(runs_of(back), "plain |Standard|10|90|90|0\nstrong|Emphasis|12|92|90|0\n");
 }
 
 /* The bytes of a real file of the editor format. */

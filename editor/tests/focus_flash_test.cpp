@@ -88,6 +88,24 @@ TEST_F(FocusFlashTest, AFlashIsDrawnInPlaceOfTheSelection)
   EXPECT_TRUE(black_at(0));
 }
 
+TEST_F(FocusFlashTest, ARangeShowsInTheCaretsOffPhase)
+{
+  struct Case { const char *what; void (*show)(nyMediaEdit *); };
+  const Case cases[] = {
+      {"a selection", [](nyMediaEdit *e) { e->SetPosition(2, 6); }},
+      {"a flash", [](nyMediaEdit *e) { e->FlashOn(2, 6, false, false, 0); }},
+  };
+  for (const Case &c : cases) {
+    e->SetPosition(4);
+    ASSERT_TRUE(black_at(4)) << c.what;
+    e->BlinkCaret();
+    ASSERT_FALSE(black_at(4)) << c.what << ": the caret blinked off";
+    c.show(e);
+    EXPECT_TRUE(black_between(3, 5)) << c.what;
+    e->FlashOff();
+  }
+}
+
 TEST_F(FocusFlashTest, TheOffscreenBitmapKeepsTheLastBox)
 {
   e->Refresh(0, 0, 100, 20, 2);
@@ -117,6 +135,14 @@ TEST_F(FocusFlashTest, TheOffscreenBitmapKeepsTheLastBox)
     else
       EXPECT_GE(e->passes - passes, 2) << s.what << ": the insertion's redraw and the refresh";
   }
+  // A snip resized while drawing waits is drawn afresh, not copied.
+  nySnip *snip = e->FindSnip(0, 1);
+  e->Refresh(0, 0, 200, 40, 2);
+  passes = e->passes;
+  e->Resized(snip, false);
+  e->Refresh(0, 0, 200, 40, 2);  // waits for the layout
+  e->BlinkCaret();               // which brings the layout up to date and draws
+  EXPECT_GT(e->passes, passes);
   // A fresh box after the change still shows the new text's blank run.
   EXPECT_EQ(text_of(e), "xa      b");
 }

@@ -322,6 +322,44 @@ TEST_F(ImageSnipTest, WithoutPictureAFallbackBoxIsMeasuredAndDrawn)
   EXPECT_EQ(stand_in::reported_errors(), "");
 }
 
+TEST_F(ImageSnipTest, NamesBeyondThisMachinesDisksAreNotOpened)
+{
+  // A pipe served here, named the way a remote name is written: whether
+  // a reader so much as connected shows in the server's overlapped wait.
+  const char *pipe = "\\\\.\\pipe\\image-snip-remote";
+  HANDLE server = CreateNamedPipeA(pipe, PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED, PIPE_TYPE_BYTE, 4, 0, 0, 0,
+                                   nullptr);
+  ASSERT_NE(server, INVALID_HANDLE_VALUE);
+  OVERLAPPED wait = {};
+  wait.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  ConnectNamedPipe(server, &wait);
+  ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_PENDING));
+  BmpSpec bmp;
+  bmp.width = 5;
+  bmp.height = 3;
+  bmp.pixels = kPicture;
+  write_file(Path("local.bmp"), MakeBmp(bmp));
+  const std::string local = Path("local.bmp");
+  const char *names[] = {
+      "\\\\.\\pipe\\image-snip-remote",
+      "//./pipe/image-snip-remote",
+      "\\\\server\\share\\picture.bmp",
+      "\\\\?\\UNC\\server\\share\\picture.bmp",
+  };
+  for (const char *name : names) {
+    nyImageSnip *s = new nyImageSnip(name, nyBITMAP_TYPE_BMP, false, false);
+    EXPECT_EQ(s->GetBitmap(), nullptr) << name;
+    EXPECT_STREQ(s->GetFilename(), name);
+  }
+  EXPECT_EQ(WaitForSingleObject(wait.hEvent, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the pipe was opened";
+  CancelIo(server);
+  CloseHandle(wait.hEvent);
+  CloseHandle(server);
+  // A file on this machine's disk still loads.
+  EXPECT_NE((new nyImageSnip(local.c_str(), nyBITMAP_TYPE_BMP, false, false))->GetBitmap(), nullptr);
+  EXPECT_EQ(stand_in::reported_errors(), "");
+}
+
 TEST_F(ImageSnipTest, ExtentsTargetsAndScrollSteps)
 {
   nyImageSnip *s = new nyImageSnip(colour_bitmap(5, 3, kPicture));
@@ -614,6 +652,34 @@ TEST_F(ImageSnipTest, EmbeddedPicturesAreWrittenInChunksAndReadBackPixelForPixel
   std::string none = Record(new nyImageSnip());
   EXPECT_EQ(none.size(), 1u + 1 + 1 + 32 + 1);
   EXPECT_EQ(none[2], nyIMAGE_NONE);
+}
+
+TEST_F(ImageSnipTest, AnEmbeddedColourPictureGivesTheSameBytesEverySave)
+{
+  std::vector<unsigned> many;
+  for (int i = 0; i < 30 * 20; i++) many.push_back(i * 0x030201 & 0xFFFFFF);
+  nyMediaEdit *e = editor_with("a picture: ");
+  e->Insert(new nyImageSnip(colour_bitmap(30, 20, many)));
+  // Two saves through two temporary names.
+  nySetImageTempRandomSource([](void *bytes, size_t n) { return memset(bytes, 0x5a, n), true; });
+  ASSERT_TRUE(e->SaveFile(Path("first.nyme").c_str(), 1));
+  nySetImageTempRandomSource([](void *bytes, size_t n) { return memset(bytes, 0x3c, n), true; });
+  ASSERT_TRUE(e->SaveFile(Path("second.nyme").c_str(), 1));
+  nySetImageTempRandomSource(nullptr);
+  std::string first = read_file(Path("first.nyme")), second = read_file(Path("second.nyme"));
+  EXPECT_EQ(first, second);
+  // Neither the temporary folder nor the temporary file's name is kept.
+  std::string folder = tmp;
+  while (!folder.empty() && folder.back() == '\\') folder.pop_back();
+  EXPECT_EQ(first.find(folder), std::string::npos);
+  EXPECT_EQ(first.find("5a5a5a5a"), std::string::npos);
+  EXPECT_EQ(second.find("3c3c3c3c"), std::string::npos);
+  EXPECT_NE(first.find("static char * image[]"), std::string::npos);
+  nyMediaEdit *back = new nyMediaEdit();
+  ASSERT_TRUE(back->LoadFile(Path("second.nyme").c_str(), 0));
+  nyImageSnip *image = static_cast<nyImageSnip *>(back->FindSnip(back->LastPosition(), -1));
+  ASSERT_EQ(image->GetSnipclass(), nyTheImageSnipClass());
+  EXPECT_EQ(BitmapPixels(image->GetBitmap()), many);
 }
 
 TEST_F(ImageSnipTest, EmbeddedPicturesTravelInEditorFiles)

@@ -465,3 +465,81 @@ TEST_F(LayoutTest, TextTypedBeforeATabMovesTheTabsEnd)
 
 }  // namespace
 
+namespace {
+
+TEST_F(LayoutTest, AnEditorHearsItsOwnListAfterTheListIsClearedOrCopiedInto)
+{
+  struct Case {
+    const char *what;
+    void (*refill)(nyStyleList *own);
+  } cases[] = {
+      {"copied into", [](nyStyleList *own) { own->CopyFrom((new nyMediaEdit())->GetStyleList()); }},
+      {"cleared",
+       [](nyStyleList *own) {
+         own->Clear();
+         own->NewNamedStyle("Standard", own->BasicStyle());
+       }},
+  };
+  for (const Case &c : cases) {
+    nyMediaEdit *e = new nyMediaEdit;
+    new DisplayAdmin(e, 400, 300);
+    e->Insert("some words");
+    nyStyleList *own = e->GetStyleList();
+    c.refill(own);
+    nyStyle *standard = own->FindNamedStyle("Standard");
+    ASSERT_NE(standard, nullptr) << c.what;
+    e->ChangeStyle(standard, 0, e->LastPosition());
+    float w0 = 0;
+    e->GetExtent(&w0, nullptr);
+    standard->SetDelta(new nyStyleDelta(nyCHANGE_SIZE, 30));
+    float w1 = 0;
+    e->GetExtent(&w1, nullptr);
+    EXPECT_GT(w1, w0 * 1.5f) << c.what;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LayoutTest, StyleChangesWrapTheirLinesAgain)
+{
+  nyMediaEdit *e = new nyMediaEdit;
+  new DisplayAdmin(e, 600, 300);
+  std::string text = "alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi omicron pi";
+  e->Insert(text.c_str());
+  float wrap = x_of(e, 16) + 0.5f * (x_of(e, 22) - x_of(e, 17));
+  e->SetMaxWidth(wrap + 2);
+  int lines = e->LineCount();
+  std::string problems;
+  // Bigger text in the middle flows onto more lines, none too wide.
+  e->ChangeStyle(new nyStyleDelta(nyCHANGE_BIGGER, 8), 20, 60);
+  lines_of(e, wrap, &problems);
+  EXPECT_EQ(problems, "");
+  EXPECT_GT(e->LineCount(), lines);
+  EXPECT_EQ(line_problems(e), "");
+  // Smaller again, the words flow back.
+  e->ChangeStyle(new nyStyleDelta(nyCHANGE_SMALLER, 8), 20, 60);
+  EXPECT_EQ(lines_of(e, wrap, &problems).substr(0, 18), "alpha beta gamma |");
+  EXPECT_EQ(e->LineCount(), lines);
+  EXPECT_EQ(problems, "");
+}
+
+TEST_F(LayoutTest, MovingToAnotherStyleListMeasuresEverythingAgain)
+{
+  nyMediaEdit *e = new nyMediaEdit;
+  new DisplayAdmin(e, 600, 300);
+  e->Insert("some words");
+  float w0 = 0, h0 = 0;
+  e->GetExtent(&w0, &h0);
+  nyStyleList *list = new nyStyleList();
+  list->NewNamedStyle("Standard", list->FindOrCreateStyle(nullptr, new nyStyleDelta(nyCHANGE_SIZE, 30)));
+  e->SetStyleList(list);
+  float w1 = 0, h1 = 0;
+  e->GetExtent(&w1, &h1);
+  EXPECT_GT(w1, w0 * 1.5f);
+  EXPECT_GT(h1, h0 * 1.5f);
+}
+
+}  // namespace
+

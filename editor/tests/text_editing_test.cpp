@@ -418,6 +418,23 @@ TEST_F(TextEditTest, AtEndOfLineHoldsOnlyAtASoftLineEnd)
   EXPECT_TRUE(e->PositionAtEol());
 }
 
+TEST_F(TextEditTest, UndoingAStyleChangeGivesTheOldStylesBackAndSelectsTheRange)
+{
+  nyMediaEdit *e = new nyMediaEdit();
+  e->Insert("plain words here");
+  nyStyle *plain = e->FindSnip(0, 1)->style;
+  e->SetPosition(0, 0);
+  e->ChangeStyle(new nyStyleDelta(nyCHANGE_BOLD), 6, 11);
+  EXPECT_NE(e->FindSnip(6, 1)->style, plain);
+  e->SetPosition(16, 16);
+  e->Undo();
+  EXPECT_EQ(e->FindSnip(6, 1)->style, plain);
+  int start = -1, end = -1;
+  e->GetPosition(&start, &end);
+  EXPECT_EQ(start, 6);
+  EXPECT_EQ(end, 11);
+}
+
 TEST_F(TextEditTest, ChangeRecordsGroupTypingAndDeleting)
 {
   nyMediaEdit *e = new nyMediaEdit();

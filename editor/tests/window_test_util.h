@@ -82,4 +82,15 @@ inline void keep_picture(HWND w, bool failed)
   save_picture(w, std::string(dir ? dir : ".") + "/" + name + ".bmp");
 }
 
+/* With EDITOR_SAVE_PICTURES set, keeps the window's picture as
+   <test name>-<step>.bmp in EDITOR_ARTEFACTS (else here): a sequence a
+   person can look through. */
+inline void keep_step_picture(HWND w, const char *step)
+{
+  if (!std::getenv("EDITOR_SAVE_PICTURES")) return;
+  const char *dir = std::getenv("EDITOR_ARTEFACTS");
+  std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  save_picture(w, std::string(dir ? dir : ".") + "/" + name + "-" + step + ".bmp");
+}
+
 #endif

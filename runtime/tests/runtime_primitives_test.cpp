@@ -14,7 +14,10 @@
 #include "editor/editor_snip.h"
 #include "runtime/gui_bootstrap.h"
 #include "runtime/runtime_primitives.h"
+#include "runtime/tests/dialog_presser.h"
 #include "runtime/tests/runtime_fixture.h"
+#include "toolkit/draw/bitmap.h"
+#include "toolkit/windows/canvas.h"
 #include "toolkit/windows/frame.h"
 
 using runtime_fixture::eval;
@@ -107,6 +110,10 @@ TEST(RuntimePrimitives, SmallEntries) {
       {"middle-queue-key", "(#f . #f)"},
       {"(eq? middle-queue-key (cons #f #f))", "#f"},
       {"(eventspace-shutdown? (make-eventspace))", "#f"},
+      {"(let* ([c (make-custodian)] [es (parameterize ([current-custodian c]) (make-eventspace))])"
+       "  (custodian-shutdown-all c)"
+       "  (eventspace-shutdown? es))",
+       "#t"},
       {"(eventspace-shutdown? 5)",
        "<error: eventspace-shutdown?: expects argument of type <eventspace>; given 5>"},
       {"(list (eventspace? (current-eventspace)) (eventspace? 5))", "(#t #f)"},
@@ -135,26 +142,31 @@ TEST(RuntimePrimitives, ApplicationHandlers) {
 }
 
 TEST(RuntimePrimitives, AtomicRegionWaitsForItsSemaphoreAndSwitchesNoThreads) {
+  // the thread runs until it blocks on the semaphore, and enters once it
+  // is posted
   EXPECT_EQ(run("(define s (make-semaphore 0))"
+                "(define started (make-semaphore 0))"
                 "(define log '())"
                 "(define t (thread (lambda ()"
+                "  (semaphore-post started)"
                 "  (in-atomic-region s)"
                 "  (set! log (cons 'entered log))"
                 "  (in-atomic-region #f))))"
-                "(sleep 0.05)"
-                "(define before log)"
+                "(semaphore-wait started)"
+                "(sleep 0)"
+                "(define before (list log (thread-running? t)))"
                 "(semaphore-post s)"
                 "(thread-wait t)"
                 "(list before log)"),
-            "(() (entered))");
+            "((() #t) (entered))");
   // inside a region another thread does not run until it is left
   EXPECT_EQ(run("(define flag #f)"
                 "(in-atomic-region (make-semaphore 1))"
-                "(thread (lambda () (set! flag #t)))"
+                "(define other (thread (lambda () (set! flag #t))))"
                 "(sleep 0)"
                 "(define inside flag)"
                 "(in-atomic-region #f)"
-                "(sleep 0.05)"
+                "(thread-wait other)"
                 "(list inside flag)"),
             "(#f #t)");
 }
@@ -238,4 +250,103 @@ TEST(RuntimePrimitives, FramesAreFoundUnderAPointAndListedWhenShown) {
   windows = scheme_apply(find_installed_global("get-top-level-windows", table), 0, nullptr);
   EXPECT_FALSE(listed(found, windows));
   delete frame;
+}
+
+namespace {
+
+nyBitmap *filled_bitmap(COLORREF colour) {
+  nyBitmap *b = new nyBitmap(20, 20, 0);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, b->GetHBITMAP());
+  HBRUSH brush = CreateSolidBrush(colour);
+  RECT r = {0, 0, 20, 20};
+  FillRect(dc, &r, brush);
+  DeleteObject(brush);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  return b;
+}
+
+COLORREF pixel(HWND window, int x, int y) {
+  HDC dc = GetDC(window);
+  COLORREF c = GetPixel(dc, x, y);
+  ReleaseDC(window, dc);
+  return c;
+}
+
+// Reads a pixel of the canvas before the runtime's end-of-collection hook
+// runs, so after only the start hook has drawn.
+HWND spied_window;
+COLORREF mid_collection;
+GC_hook_proc runtime_end_hook;
+void spy_end_hook() {
+  mid_collection = pixel(spied_window, 12, 22);
+  runtime_end_hook();
+}
+
+}  // namespace
+
+TEST(RuntimePrimitives, CollectingBlitsDrawDuringCollections) {
+  internals();
+  nyFrame *frame = new nyFrame(nullptr, "Blits", 50, 50, 200, 200, 0, "frame");
+  nyCanvas *canvas = new nyCanvas(frame, 0, 0, 150, 150, 0, "canvas");
+  frame->Show(true);
+  HWND h = canvas->GetHWND();
+  UpdateWindow(h);
+  nyBitmap *red = filled_bitmap(RGB(255, 0, 0)), *blue = filled_bitmap(RGB(0, 0, 255));
+  const float none[4] = {};
+  add_collecting_blit(canvas, 10, 20, 15, 15, none, red, blue);
+  COLORREF before = pixel(h, 12, 22);
+  EXPECT_NE(before, RGB(0, 0, 255));
+  spied_window = h;
+  runtime_end_hook = GC_collect_end_hook;
+  GC_collect_end_hook = spy_end_hook;
+  GC_collect_now();
+  GC_collect_end_hook = runtime_end_hook;
+  EXPECT_EQ(mid_collection, RGB(255, 0, 0));  // the first bitmap, from the start
+  // the second bitmap is drawn at the end of the collection, at (x, y)
+  EXPECT_EQ(pixel(h, 12, 22), RGB(0, 0, 255));
+  EXPECT_EQ(pixel(h, 24, 34), RGB(0, 0, 255));
+  EXPECT_EQ(pixel(h, 26, 36), before);  // outside the blit's width and height
+  EXPECT_EQ(drop_collecting_blits(nullptr), 1);
+  EXPECT_EQ(drop_collecting_blits(canvas), 0);
+  frame->Show(false);
+  delete frame;
+}
+
+TEST(RuntimePrimitives, PanelBackgroundIsTheButtonFaceColour) {
+  COLORREF face = GetSysColor(COLOR_BTNFACE);
+  std::string expected = "(" + std::to_string(GetRValue(face)) + " " + std::to_string(GetGValue(face)) + " " +
+                         std::to_string(GetBValue(face)) + ")";
+  EXPECT_EQ(run("(let ([c (get-panel-background)]) (list (send c red) (send c green) (send c blue)))"), expected);
+}
+
+TEST(RuntimePrimitives, ColourFromTheUserOrFalse) {
+  {
+    DialogPresser cancel(IDCANCEL);
+    EXPECT_EQ(run("(get-color-from-user \"Colour\" #f (make-object color% 10 20 30))"), "#f");
+    EXPECT_TRUE(cancel.Pressed());
+  }
+  DialogPresser ok(IDOK);
+  EXPECT_EQ(run("(let ([c (get-color-from-user #f #f (make-object color% 10 20 30))])"
+                "  (list (is-a? c color%) (send c red) (send c green) (send c blue)))"),
+            "(#t 10 20 30)");
+  EXPECT_TRUE(ok.Pressed());
+}
+
+// The dialog starts from the font's face (a font of the default family
+// has one) and answers a font of the family of the face chosen; fonts of
+// the other families answer no face.
+TEST(RuntimePrimitives, FontFromTheUserOrFalse) {
+  const char *ask = "(let ([f (get-font-from-user \"Font\" #f (make-object font% 12 \"DejaVu Sans Mono\" 'default 'italic 'bold))])"
+                    "  (and f (list (is-a? f font%) (send f get-face) (send f get-family) (send f get-style)"
+                    "               (send f get-weight))))";
+  {
+    DialogPresser cancel(IDCANCEL);
+    EXPECT_EQ(run(ask), "#f");
+    EXPECT_TRUE(cancel.Pressed());
+  }
+  DialogPresser ok(IDOK);
+  EXPECT_EQ(run(ask), "(#t #f modern italic bold)");
+  EXPECT_TRUE(ok.Pressed());
 }

@@ -14,6 +14,7 @@
 #include "editor/media_buffer.h"
 #include "editor/snip.h"
 #include "editor/snip_class_list.h"
+#include "runtime/callback_queue.h"
 #include "runtime/eventspace.h"
 #include "runtime/gdi_registry.h"
 #include "runtime/startup.h"
@@ -152,6 +153,63 @@ TEST_F(Services, ErrorReportsGoThroughTheConsoleHook) {
   report_error_message("can't open x.jpg");
   scheme_console_printf = saved;
   EXPECT_EQ(reported, "can't open x.jpg\n");
+}
+
+// What a helper thread saw of the box titled "Error": the texts of its
+// child windows, in order; it presses the box's button.
+struct SeenBox {
+  std::vector<std::string> texts;
+  bool found = false;
+};
+
+BOOL CALLBACK note_child_text(HWND child, LPARAM data) {
+  char text[256] = "";
+  GetWindowTextA(child, text, sizeof text);
+  ((SeenBox *)data)->texts.push_back(text);
+  return TRUE;
+}
+
+DWORD WINAPI answer_error_box(void *data) {
+  SeenBox *seen = (SeenBox *)data;
+  for (int i = 0; i < 400 && !seen->found; i++) {
+    Sleep(25);
+    HWND box = FindWindowA(nullptr, "Error");
+    if (!box || !IsWindowVisible(box)) continue;
+    seen->found = true;
+    EnumChildWindows(box, note_child_text, (LPARAM)seen);
+    for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+      char text[16] = "";
+      GetWindowTextA(c, text, sizeof text);
+      if (!_stricmp(text, "ok")) PostMessageA(c, BM_CLICK, 0, 0);
+    }
+  }
+  return 0;
+}
+
+int reported_in_callback;
+Scheme_Object *report_without_console(int, Scheme_Object **) {
+  report_error_message("can't open x.jpg\nsecond line");
+  reported_in_callback = 1;
+  return scheme_void;
+}
+
+// Without a console hook the report is the toolkit's own message box:
+// titled "Error", one line a line of the text, and its "Ok" button. (Made
+// in an event handler, as the editor reports its errors.)
+TEST_F(Services, ErrorReportsWithoutAConsoleShowTheToolkitsMessageBox) {
+  void (*saved)(const char *, va_list) = scheme_console_printf;
+  scheme_console_printf = nullptr;
+  SeenBox seen;
+  HANDLE helper = CreateThread(nullptr, 0, answer_error_box, &seen, 0, nullptr);
+  reported_in_callback = 0;
+  queue_callback_thunk(make_eventspace(nullptr),
+                       scheme_make_primitive_with_arity(report_without_console, "report", 0, 0), HIGH_QUEUE);
+  EXPECT_TRUE(runtime_fixture::pump_until([] { return reported_in_callback != 0; }, 20000));
+  scheme_console_printf = saved;
+  WaitForSingleObject(helper, 20000);
+  CloseHandle(helper);
+  ASSERT_TRUE(seen.found);
+  EXPECT_EQ(seen.texts, (std::vector<std::string>{"can't open x.jpg", "second line", "Ok"}));
 }
 
 TEST_F(Services, GuardedAllocationAnswersNullWhenMemoryRunsOut) {

@@ -1,5 +1,5 @@
 // The colour and font dialogs: the records they are given, the font read
-// back from a confirmed dialog, and the dialogs themselves answered from a
+// back from a confirmed dialog, and the dialogs themselves answered by a
 // helper thread that presses their buttons.
 #include <windows.h>
 
@@ -7,6 +7,7 @@
 
 #include <string.h>
 
+#include "runtime/tests/dialog_presser.h"
 #include "runtime/tests/runtime_fixture.h"
 #include "runtime/user_dialogs.h"
 #include "toolkit/draw/font.h"
@@ -18,45 +19,13 @@ class UserDialogs : public ::testing::Test {
   void SetUp() override { runtime_fixture::env(); }
 };
 
-struct Press {
-  int button;
-  HWND found;
-};
-
-BOOL CALLBACK find_dialog(HWND w, LPARAM data) {
-  DWORD pid;
-  GetWindowThreadProcessId(w, &pid);
-  char cls[16];
-  if (pid != GetCurrentProcessId() || !IsWindowVisible(w) || !GetClassNameA(w, cls, sizeof cls) ||
-      strcmp(cls, "#32770"))
-    return TRUE;
-  ((Press *)data)->found = w;
-  return FALSE;
-}
-
-// Waits for a dialog box of this process and presses the button.
-DWORD WINAPI press_when_shown(void *data) {
-  Press *p = (Press *)data;
-  for (DWORD start = GetTickCount(); GetTickCount() - start < 20000; Sleep(20)) {
-    EnumWindows(find_dialog, (LPARAM)p);
-    if (p->found) {
-      PostMessageA(p->found, WM_COMMAND, MAKEWPARAM(p->button, BN_CLICKED), (LPARAM)GetDlgItem(p->found, p->button));
-      return 0;
-    }
-  }
-  return 1;
-}
-
 // Runs the dialog call while a helper presses the button; the helper must
 // have found a dialog.
 template <class F>
 bool answered(int button, F call) {
-  Press p = {button, nullptr};
-  HANDLE helper = CreateThread(nullptr, 0, press_when_shown, &p, 0, nullptr);
+  DialogPresser presser(button);
   bool confirmed = call();
-  WaitForSingleObject(helper, 30000);
-  CloseHandle(helper);
-  EXPECT_NE(p.found, nullptr);
+  EXPECT_TRUE(presser.Pressed());
   return confirmed;
 }
 

@@ -936,6 +936,21 @@ static Scheme_Object *class_init_arity(int argc, Scheme_Object **argv) {
   return scheme_make_arity(c->min_init, c->max_init);
 }
 
+/* (send obj name arg ...) as (#%send/proc obj 'name arg ...): a primitive
+   class's method is called at once, without the closure that ivar/proc
+   makes; anything else (a class* method, a count the method refuses, a
+   missing ivar) goes the way of ivar/proc and an application. */
+static Scheme_Object *send_proc(int argc, Scheme_Object **argv) {
+  int n = argc - 2;
+  if (SCHEME_OBJP(argv[0]) && SCHEME_SYMBOLP(argv[1])) {
+    Scheme_Class *c = ((Scheme_Class_Object *)argv[0])->sclass;
+    int slot = find_slot(c, argv[1]);
+    Scheme_Prim_Method *m = slot < 0 ? NULL : c->slot_method[slot];
+    if (m && n >= m->mina && (m->maxa < 0 || n <= m->maxa)) return m->f(argv[0], n, argv + 2);
+  }
+  return scheme_tail_apply(ivar_proc(2, argv), n, argv + 2);
+}
+
 static const Scheme_Primitive_Def object_prims[] = {
     {"make-object", make_object_prim, 1, -1},
     {"ivar/proc", ivar_proc, 2, 2},
@@ -952,6 +967,7 @@ static const Scheme_Primitive_Def object_prims[] = {
     {"object-interface", object_interface, 1, 1, SCHEME_PRIM_FOLDING},
     {"interface->ivar-names", interface_to_names, 1, 1},
     {"class-initialization-arity", class_init_arity, 1, 1, SCHEME_PRIM_FOLDING},
+    {"send/proc", send_proc, 2, -1},
 };
 
 extern "C" void scheme_init_object(Scheme_Env *env) {

@@ -11,6 +11,7 @@
 
 #include "scheme_value.h"
 #include "io/file.h"
+#include "io/system.h"
 #include "core/continuation.h"
 #include "core/error.h"
 #include "core/exception.h"
@@ -280,10 +281,7 @@ char *home_directory() {
     char *home = append_text(drive, path);
     if (names_directory(home)) return home;
   }
-  char module[MAX_PATH + 1];
-  DWORD n = GetModuleFileNameA(nullptr, module, MAX_PATH);
-  if (n > 0 && n < MAX_PATH) {
-    module[n] = 0;
+  if (char *module = scheme_module_file_name()) {
     char *slash = strrchr(module, '\\');
     if (slash) {
       long len = (long)(slash - module);

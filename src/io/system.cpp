@@ -1,10 +1,13 @@
-/* The process's identity and environment: version, banner, getenv, putenv,
-   system-type and system-library-subpath. */
+/* The process's identity and environment: version, banner, the
+   executable's name, getenv, putenv, system-type and
+   system-library-subpath. */
+#include <windows.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include "scheme_value.h"
 #include "io/system.h"
+#include "io/module_name.h"
 #include "core/error.h"
 #include "core/memory.h"
 #include "core/primitive_table.h"
@@ -36,6 +39,37 @@ const char *scheme_banner(void) {
 }
 
 const char *scheme_system_library_subpath(void) { return "win32\\i386"; }
+
+}  // extern "C"
+
+namespace {
+
+/* The longest path the system knows, in characters. */
+const DWORD LONGEST_PATH = 32768;
+
+/* The system cuts a name that does not fit (and answers the buffer's
+   size): the buffer grows until the whole name and its NUL fit. */
+template <class Char>
+Char *read_module_name(DWORD(WINAPI *get)(HMODULE, Char *, DWORD)) {
+  for (DWORD room = MAX_PATH; room / 2 < LONGEST_PATH; room *= 2) {
+    Char *name = (Char *)GC_alloc_ptrfree(room * sizeof(Char));
+    DWORD n = get(nullptr, name, room);
+    if (n == 0) return nullptr;
+    if (n < room) {
+      name[n] = 0;
+      return name;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+extern "C" {
+
+char *scheme_read_module_name(DWORD(WINAPI *get)(HMODULE, LPSTR, DWORD)) { return read_module_name<char>(get); }
+char *scheme_module_file_name(void) { return read_module_name<char>(GetModuleFileNameA); }
+wchar_t *scheme_module_file_name_w(void) { return read_module_name<wchar_t>(GetModuleFileNameW); }
 
 }  // extern "C"
 

@@ -142,21 +142,39 @@ std::string console_text_ending(const std::string &tail) {
 
 // A command-line error, or an -e expression that raises with no
 // read-eval-print loop after it: the console shows the message and enters
-// exit mode; closing the window ends the process with status 1.
+// exit mode; closing the window ends the process with status 1. With a
+// standard output but no error handle, the output goes to the standard
+// output and the messages still reach the console.
 TEST(ConsoleExit, AfterAStartUpErrorTheConsoleShowsItAndEndsWithStatus1) {
   const std::string EXITED = "\r\n[Exited]";
   struct {
     const char *args;
     const char *shown;
+    const char *output; /* on the standard output; null: the program has none */
   } cases[] = {
-      {"-z", "Bad switch -z.\r\nUse the --help or -h flag for help.\r\n"},
+      {"-z", "Bad switch -z.\r\nUse the --help or -h flag for help.\r\n", nullptr},
       {"-v -e \"(display 'before)\" -e \"(car 1)\" -e \"(display 'never)\"",
-       "before" "car: expects argument of type <pair>; given 1\r\n"},
+       "before" "car: expects argument of type <pair>; given 1\r\n", nullptr},
+      {"-z", "Bad switch -z.\r\nUse the --help or -h flag for help.\r\n", ""},
+      {"-v -e \"(display 'before)\" -e \"(car 1)\" -e \"(display 'never)\"",
+       "car: expects argument of type <pair>; given 1\r\n", "before"},
   };
   for (auto &c : cases) {
-    HANDLE p = start(quote(tolvin) + " " + c.args);
+    SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
+    HANDLE r = INVALID_HANDLE_VALUE, w = INVALID_HANDLE_VALUE;
+    if (c.output) {
+      CreatePipe(&r, &w, &sa, 0);
+      SetHandleInformation(r, HANDLE_FLAG_INHERIT, 0);
+    }
+    HANDLE p = start(quote(tolvin) + " " + c.args, w);
+    if (c.output) CloseHandle(w);
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(drive("wait " + CONSOLE + " 20000").first, 0u) << c.args;
+    if (drive("wait " + CONSOLE + " 20000").first != 0) {
+      ADD_FAILURE() << "no console: " << c.args;
+      finish(p, 0);
+      if (c.output) CloseHandle(r);
+      continue;
+    }
     std::string text = console_text_ending(EXITED);
     EXPECT_TRUE(ends_with(text, EXITED)) << c.args << ": " << text;
     EXPECT_NE(text.find(c.shown), std::string::npos) << c.args << ": " << text;
@@ -164,6 +182,14 @@ TEST(ConsoleExit, AfterAStartUpErrorTheConsoleShowsItAndEndsWithStatus1) {
     EXPECT_EQ(WaitForSingleObject(p, 500), (DWORD)WAIT_TIMEOUT) << c.args;
     EXPECT_EQ(drive("close " + CONSOLE).first, 0u);
     EXPECT_EQ(finish(p, 20000), 1u) << c.args;
+    if (c.output) {
+      std::string out;
+      char buf[256];
+      DWORD got;
+      while (ReadFile(r, buf, sizeof buf, &got, nullptr) && got) out.append(buf, got);
+      CloseHandle(r);
+      EXPECT_EQ(out, c.output) << c.args;
+    }
   }
 }
 

@@ -118,6 +118,37 @@ TEST_F(CanvasTest, AutomaticScrollingCoversTheVirtualArea)
   EXPECT_EQ(0, c->scrolls);
 }
 
+// Resizing the canvas re-applies the automatic scroll bars: the page is the
+// new client extent, and the end of the virtual area stays in reach.
+TEST_F(CanvasTest, AResizedCanvasScrollsToTheEndOfItsVirtualArea)
+{
+  nyFrame *f = Frame(0, 400, 700);
+  CountingCanvas *c = new CountingCanvas(f, nyCANVAS_VSCROLL | nyCANVAS_HSCROLL);
+  c->SetScrollbars(10, 10, 10, 100, 0, 0, 0, 0, 1);  // 100 x 1000 pixels
+  RECT window, client;
+  ::GetWindowRect(c->GetHWND(), &window);
+  ::GetClientRect(c->GetHWND(), &client);
+  const int frame_w = (window.right - window.left) - client.right;
+  const int frame_h = (window.bottom - window.top) - client.bottom;
+  for (int client_height : {200, 500, 300}) {
+    SCOPED_TRACE(client_height);
+    c->SetSize(0, 0, 80 + frame_w, client_height + frame_h, 0);
+    SCROLLINFO v = Bar(c, SB_VERT);
+    EXPECT_EQ(999, v.nMax);
+    EXPECT_EQ((unsigned)client_height, v.nPage);
+    c->Scroll(-1, 5000);
+    int x, y;
+    c->ViewStart(&x, &y);
+    EXPECT_EQ(1000 - client_height, y);
+    // Now narrower than the virtual width, the canvas scrolls sideways too.
+    EXPECT_EQ(80u, Bar(c, SB_HORZ).nPage);
+    c->Scroll(5000, -1);
+    c->ViewStart(&x, &y);
+    EXPECT_EQ(20, x);
+  }
+  EXPECT_EQ(0, c->scrolls);
+}
+
 TEST_F(CanvasTest, KeysScrollByUnitsAndPages)
 {
   nyFrame *f = Frame();

@@ -7,7 +7,9 @@
 #include <string.h>
 
 #include "toolkit/draw/bitmap.h"
+#include "toolkit/draw/font.h"
 #include "toolkit/tests/frames_fixture.h"
+#include "toolkit/tests/toolkit_fixture.h"
 #include "toolkit/windows/control_internal.h"
 #include "toolkit/windows/event.h"
 #include "toolkit/windows/gauge_window.h"
@@ -125,9 +127,72 @@ TEST_F(ControlsTest, CheckStateRoundTripsInBothForms)
   const SIZE s = text_size(boxes[0]->control_handle, "Check");
   const RECT t = client_rect_of(boxes[0]->control_handle);
   EXPECT_EQ(t.right - t.left, s.cx + 20);
-  EXPECT_EQ(t.bottom - t.top, s.cy);
   char *label = boxes[0]->GetLabel();
   EXPECT_STREQ(label, "Check");
+}
+
+// The rows of the control's first `columns` columns, painted through
+// WM_PRINTCLIENT, that hold anything but the background at their right end.
+int painted_rows(HWND control, int columns)
+{
+  RECT r;
+  GetClientRect(control, &r);
+  MemoryCanvas canvas(r.right, r.bottom);
+  SendMessageA(control, WM_PRINTCLIENT, (WPARAM)canvas.dc, PRF_CLIENT | PRF_ERASEBKGND);
+  int rows = 0;
+  for (int y = 0; y < r.bottom; y++) {
+    bool painted = false;
+    for (int x = 0; x < columns && x < r.right; x++) painted |= canvas.Pixel(x, y) != canvas.Pixel(r.right - 1, y);
+    rows += painted;
+  }
+  return rows;
+}
+
+// A string check box is as high as its text, or as its check glyph when the
+// text is lower (as with the panel's default font): the glyph is never cut.
+TEST_F(ControlsTest, ACheckBoxShowsItsWholeGlyph)
+{
+  nyPanel *p = new nyPanel(Frame(), 0, 0, 300, 200, 0, "panel");
+  nyCheckBox *roomy = new nyCheckBox(p, RecordCallback, "Check", -1, -1, -1, 40, 0, "roomy");
+  const int glyph_rows = painted_rows(roomy->control_handle, 16);
+  ASSERT_GT(glyph_rows, 8);
+
+  nyCheckBox *small = new nyCheckBox(p, RecordCallback, "Check", -1, -1, -1, -1, 0, "small");
+  const SIZE text = text_size(small->control_handle, "Check");
+  ASSERT_LT(text.cy, glyph_rows);
+  EXPECT_EQ(glyph_rows, painted_rows(small->control_handle, 16));
+  // A font higher than the glyph: as high as the text.
+  p->label_font = new nyFont(20, 74, 90, 90, 0);
+  nyCheckBox *large = new nyCheckBox(p, RecordCallback, "Check", -1, -1, -1, -1, 0, "large");
+  const RECT l = client_rect_of(large->control_handle);
+  EXPECT_EQ(text_size(large->control_handle, "Check").cy, l.bottom - l.top);
+}
+
+// The owner-drawn controls paint with colours made from the system's; a
+// change of the system colours reaches the frame only, which has them made
+// again.
+TEST_F(ControlsTest, ASystemColourChangeRepaintsOwnerDrawnControlsInTheNewColours)
+{
+  nyFrame *f = Frame();
+  nyPanel *p = new nyPanel(f, 0, 0, 300, 200, 0, "panel");
+  nyButton *b = new nyButton(p, RecordCallback, bitmap(8, 8), 5, 5, 60, 30, 0, "b");
+  auto face = [&] {
+    RECT r;
+    GetClientRect(b->control_handle, &r);
+    MemoryCanvas canvas(r.right, r.bottom);
+    SendMessageA(b->control_handle, WM_PRINTCLIENT, (WPARAM)canvas.dc, PRF_CLIENT);
+    return canvas.Pixel(5, r.bottom / 2);
+  };
+  const int element = COLOR_BTNFACE;
+  const COLORREF original = GetSysColor(COLOR_BTNFACE);
+  EXPECT_EQ(face(), (unsigned)(GetRValue(original) << 16 | GetGValue(original) << 8 | GetBValue(original)));
+  const COLORREF changed = RGB(10, 150, 60);
+  ASSERT_TRUE(SetSysColors(1, &element, &changed));
+  SendMessageA(f->GetHWND(), WM_SYSCOLORCHANGE, 0, 0);
+  const unsigned painted = face();
+  SetSysColors(1, &element, &original);
+  SendMessageA(f->GetHWND(), WM_SYSCOLORCHANGE, 0, 0);
+  EXPECT_EQ(0x0A963Cu, painted);
 }
 
 TEST_F(ControlsTest, BitmapLabelsHoldAUseMarkWhileTheyAreLabels)

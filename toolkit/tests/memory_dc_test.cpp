@@ -1,5 +1,7 @@
 /* Memory contexts: one bitmap at a time, a bitmap in one context at a
    time, stipples and selections excluding each other. */
+#include <vector>
+
 #include "toolkit/draw/brush.h"
 #include "toolkit/draw/colour.h"
 #include "toolkit/draw/pen.h"
@@ -169,4 +171,30 @@ TEST_F(MemoryDCTest, ClearFillsWithTheBackgroundAndClippingLimitsDrawing)
   dc()->DrawRectangle(0, 0, 64, 64);
   EXPECT_EQ(64 * 64, Count(kBlack, 0, 0, 64, 64));
   delete other;
+}
+
+namespace {
+
+bool __attribute__((noinline)) make_and_drop_memory_dc() { return (new nyMemoryDC())->IsOk() != 0; }
+
+} // namespace
+
+/* Every memory context holds a handle of the system's, of which a process
+   has a limited number: when the system refuses a new context, those
+   dropped without a collection are reclaimed and the context is made. */
+TEST_F(DrawTest, DroppedMemoryContextsAreReclaimedWhenTheSystemRunsOut)
+{
+  /* All but a hundred handles taken, as by a program that holds many. */
+  std::vector<HDC> held;
+  while (HDC taken = CreateCompatibleDC(nullptr)) held.push_back(taken);
+  for (int i = 0; i < 100 && !held.empty(); i++) {
+    DeleteDC(held.back());
+    held.pop_back();
+  }
+  int refused_at = 0;
+  for (int i = 1; i <= 300 && !refused_at; i++)
+    if (!make_and_drop_memory_dc()) refused_at = i;
+  for (HDC taken : held) DeleteDC(taken);
+  GC_collect_now();
+  EXPECT_EQ(0, refused_at);
 }

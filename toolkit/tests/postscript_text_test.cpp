@@ -218,14 +218,14 @@ TEST_F(PostScriptTextTest, BitmapsAreWrittenAsHexImages)
    it as a monochrome bitmap. */
 TEST_F(PostScriptTextTest, ALoadedTwoColourBmpBlitsInItsOwnColours)
 {
-  BmpSpec spec;
-  spec.bits = 1;
-  spec.width = 2;
-  spec.height = 1;
-  spec.palette = {0x008080, 0xFF0000};
-  spec.pixels = {0, 1};
+  BmpSpec image;
+  image.bits = 1;
+  image.width = 2;
+  image.height = 1;
+  image.palette = {0x008080, 0xFF0000};
+  image.pixels = {0, 1};
   std::string path = TempPath("two.bmp");
-  WriteFileBytes(path, MakeBmp(spec));
+  WriteFileBytes(path, MakeBmp(image));
   nyBitmap *two = new nyBitmap(path.c_str(), 0);
   ASSERT_TRUE(two->Ok());
   EXPECT_EQ(nyDisplayDepth(), two->depth);

@@ -2,10 +2,14 @@
 // display and the first layouts.
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include "toolkit/tests/control_metrics.h"
 #include "toolkit/tests/frames_fixture.h"
+#include "toolkit/tests/toolkit_fixture.h"
 #include "toolkit/draw/font.h"
 #include "toolkit/windows/panel.h"
+#include "toolkit/windows/simple_controls.h"
 #include "toolkit/windows/slider.h"
 #include "toolkit/windows/toolkit_init.h"
 
@@ -94,6 +98,46 @@ TEST_F(SliderTest, VerticalSlidersStartAtTheDefaultLength)
   delete s;
   SendMessageA(p->GetHWND(), WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), (LPARAM)bar);
   EXPECT_EQ(TakeCallbacks().size(), 1u) << "a deleted slider gets no more notifications";
+}
+
+// The last column the label's text inks when drawn in its window's font,
+// counted from the text's left edge.
+int ink_right(HWND label)
+{
+  char text[64];
+  GetWindowTextA(label, text, sizeof text);
+  MemoryCanvas canvas(200, 40);
+  PatBlt(canvas.dc, 0, 0, 200, 40, WHITENESS);
+  HGDIOBJ old = SelectObject(canvas.dc, (HFONT)SendMessageA(label, WM_GETFONT, 0, 0));
+  TextOutA(canvas.dc, 0, 0, text, (int)strlen(text));
+  SelectObject(canvas.dc, old);
+  int right = -1;
+  for (int y = 0; y < 40; y++)
+    for (int x = 0; x < 200; x++)
+      if (canvas.Pixel(x, y) != 0xFFFFFF && x > right) right = x;
+  return right;
+}
+
+// A label window is wide enough for all its text draws, also where a glyph
+// reaches past the text's measured width (the last "e" of "Volume" under
+// the default font).
+TEST_F(SliderTest, LabelsAreNeverCut)
+{
+  nyPanel *p = new nyPanel(Frame(), 0, 0, 400, 300, 0, "panel");
+  struct Case {
+    const char *what;
+    HWND label;
+  } cases[] = {
+      {"horizontal slider", (new nySlider(p, RecordCallback, "Volume", 1, 0, 10, 100, -1, -1, nySLIDER_HORIZONTAL, "s"))->label_window},
+      {"vertical slider", (new nySlider(p, RecordCallback, "Volume", 1, 0, 10, 100, -1, -1, nySLIDER_VERTICAL, "s"))->label_window},
+      {"gauge", (new nyGauge(p, "Volume", 10, -1, -1, -1, -1, 1, "g"))->label_window},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    RECT r;
+    GetClientRect(c.label, &r);
+    EXPECT_GT(r.right, ink_right(c.label));
+  }
 }
 
 } // namespace

@@ -149,6 +149,23 @@ void ShapeDirection(nyNativeWindow *w, int horizontal, long ppu, int units, int 
 void nyCanvas::SetScrollbars(int ppu_x, int ppu_y, int units_x, int units_y, int page_x,
                              int page_y, int position_x, int position_y, int automatic)
 {
+  ShapeScrollbars(ppu_x, ppu_y, units_x, units_y, page_x, page_y, position_x, position_y,
+                  automatic, true);
+}
+
+void nyCanvas::ReapplyScrollbars()
+{
+  nyNativeWindow *w = native_window;
+  if (!w) return;
+  ShapeScrollbars(w->pixels_per_unit_x, w->pixels_per_unit_y, w->units_x, w->units_y,
+                  w->page_units_x, w->page_units_y, w->position_x, w->position_y, w->auto_scroll,
+                  false);
+}
+
+void nyCanvas::ShapeScrollbars(int ppu_x, int ppu_y, int units_x, int units_y, int page_x,
+                               int page_y, int position_x, int position_y, int automatic,
+                               bool refresh)
+{
   if (!(style & nyCANVAS_HSCROLL)) ppu_x = -1;
   if (!(style & nyCANVAS_VSCROLL)) ppu_y = -1;
   if (units_x < 0) units_x = 0;
@@ -166,6 +183,7 @@ void nyCanvas::SetScrollbars(int ppu_x, int ppu_y, int units_x, int units_y, int
   int client_w = r.right ? r.right : 1, client_h = r.bottom ? r.bottom : 1;
   ShapeDirection(w, 1, pixels_per_unit_x, units_x, page_x, position_x, automatic, client_w);
   ShapeDirection(w, 0, pixels_per_unit_y, units_y, page_y, position_y, automatic, client_h);
+  if (!refresh) return;
   ::InvalidateRect(h, nullptr, TRUE);
   ::UpdateWindow(h);
 }

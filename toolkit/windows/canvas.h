@@ -57,12 +57,21 @@ public:
   virtual void WarpPointer(int x, int y);
 
   void ScrollToFraction(float fx, float fy);
+  // After a resize: the scroll bars again from the native window's state
+  // (its pixels per unit, units, pages and positions), so that the page
+  // and the reach of automatic scrolling follow the client size; no
+  // refresh.
+  void ReapplyScrollbars();
 
 protected:
   // For panels and dialog boxes, which make their own native windows.
   nyCanvas();
   // The drawing context, once the native window exists.
   void MakeDC();
+
+private:
+  void ShapeScrollbars(int ppu_x, int ppu_y, int units_x, int units_y, int page_x, int page_y,
+                       int position_x, int position_y, int automatic, bool refresh);
 };
 
 // The native window of a canvas: logical mouse coordinates through the

@@ -20,6 +20,11 @@ struct TextMeasure {
   int char_width = 0, char_height = 0; // average character width; height plus external leading
 };
 
+// The width a label window gives its measured text: the text's advance
+// plus half an average character, since drawn glyphs may reach a pixel
+// past their advance and would lose it at the window's edge.
+inline int nyLabelWindowWidth(int text_width, int char_width) { return text_width + char_width / 2; }
+
 // Sends the font's native font (for the window's context) with WM_SETFONT;
 // nothing for a null font or one without a native font.
 void nySendControlFont(HWND window, nyFont *font);

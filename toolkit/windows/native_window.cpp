@@ -17,7 +17,9 @@
 #include "toolkit/runtime_services.h"
 #include "toolkit/windows/event.h"
 #include "toolkit/windows/application.h"
+#include "toolkit/windows/canvas.h"
 #include "toolkit/windows/input.h"
+#include "toolkit/windows/owner_drawn.h"
 #include "toolkit/windows/toolkit_init.h"
 #include "toolkit/windows/window.h"
 #include "toolkit/windows/window_internal.h"
@@ -257,6 +259,8 @@ LRESULT nyNativeWindow::OnSysColorChange(HWND h, UINT message, WPARAM wparam, LP
 
 HBRUSH nyRefreshBackgroundBrushes(HWND hwnd)
 {
+  // The owner-drawn controls are children, which the change is not sent to.
+  quibRebuildColours();
   char name[64];
   if (!hwnd || !::GetClassNameA(hwnd, name, sizeof name)) return nullptr;
   int color;
@@ -370,7 +374,11 @@ int nyNativeSubWindow::OnPaint()
 
 void nyNativeSubWindow::OnSize(int, int, WPARAM)
 {
-  if (hwnd && window) window->OnSize(0, 0);
+  if (!hwnd || !window) return;
+  // The page and the reach of automatic scrolling follow the client size.
+  if (auto_scroll && (units_x > 0 || units_y > 0))
+    if (nyCanvas *canvas = dynamic_cast<nyCanvas *>(window)) canvas->ReapplyScrollbars();
+  window->OnSize(0, 0);
 }
 
 void nyNativeSubWindow::OnHScroll(WORD code, WORD position, HWND control)

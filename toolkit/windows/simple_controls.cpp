@@ -4,6 +4,8 @@
 
 #include <string.h>
 
+#include <algorithm>
+
 #include "toolkit/draw/bitmap.h"
 #include "toolkit/draw/string_utils.h"
 #include "toolkit/draw/system.h"
@@ -19,6 +21,18 @@ const char nyBadImageLabel[] = "<bad-image>";
 namespace {
 
 const int kTextLimit = 1000;
+
+// The height a string check box needs for the whole check glyph: the glyph
+// the system draws is 12 pixels and one per 96 dots per inch (13 on a plain
+// screen), or the menu check mark when that is larger, and it is centred a
+// row high, so one row more.
+int check_glyph_height(HWND control)
+{
+  HDC dc = ::GetDC(control);
+  const int dpi = ::GetDeviceCaps(dc, LOGPIXELSY);
+  ::ReleaseDC(control, dc);
+  return std::max(12 * dpi / 96 + 1, ::GetSystemMetrics(SM_CYMENUCHECK)) + 1;
+}
 
 // The window's text as it stands, in buf.
 const char *text_of(HWND h, char *buf, int size)
@@ -109,7 +123,7 @@ void nyGauge::SetSize(int x, int y, int width, int height, int flags)
     char text[kTextLimit + 1], plain[kTextLimit + 1];
     nyLabelToPlainLabel(text_of(label_window, text, sizeof text), plain, sizeof plain);
     const TextMeasure m = nyMeasureText(label_window, label_font, plain);
-    nyPlaceWindow(label_window, x, y, m.width, m.height);
+    nyPlaceWindow(label_window, x, y, nyLabelWindowWidth(m.width, m.char_width), m.height);
     if (label_position == 1) {
       gx = x + m.width + m.char_width;
       gw = w_given ? width - (m.width + m.char_width) : default_w;
@@ -320,7 +334,7 @@ void nyCheckBox::SetSize(int x, int y, int width, int height, int)
     nyLabelToPlainLabel(text_of(control_handle, text, sizeof text), plain, sizeof plain);
     const TextMeasure m = nyMeasureText(control_handle, label_font, plain);
     w = m.width + 20;
-    h = m.height;
+    h = std::max(m.height, check_glyph_height(control_handle));
   }
   if (width >= 0) w = width;
   if (height >= 0) h = height;

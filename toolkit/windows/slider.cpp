@@ -3,6 +3,8 @@
 
 #include <stdio.h>
 
+#include <algorithm>
+
 #include "toolkit/draw/int_map.h"
 #include "toolkit/windows/control_internal.h"
 #include "toolkit/windows/event.h"
@@ -120,7 +122,7 @@ void nySlider::SetSize(int x, int y, int width, int height, int)
     int needed = ch + (value_window ? ch + ch / 3 : 0) + (above_label ? lch + 1 : 0);
     if (left_label && needed < lch) needed = lch;
     if (height >= 0 && height > needed) bar_y += (height - needed) / 2;
-    nyPlaceWindow(label_window, label_x, label_y, lw, lch);
+    nyPlaceWindow(label_window, label_x, label_y, nyLabelWindowWidth(lw, lcw), lch);
     nyPlaceWindow(control_handle, bar_x, bar_y, bar_w, ch);
     nyPlaceWindow(value_window, bar_x + (bar_w - vw) / 2, bar_y + ch + ch / 3, vw, ch);
   } else {
@@ -152,7 +154,10 @@ void nySlider::SetSize(int x, int y, int width, int height, int)
     bar_top += shift_y;
     (void)top;
     const int bar_left = value_window ? left + (vw - ch) / 2 : left;
-    nyPlaceWindow(label_window, label_x, label_y, lw, lch);
+    // A label to the left stops short of a bar that reaches into its margin.
+    int label_w = nyLabelWindowWidth(lw, lcw);
+    if (left_label && label_w > bar_left - label_x) label_w = std::max(lw, bar_left - label_x);
+    nyPlaceWindow(label_window, label_x, label_y, label_w, lch);
     nyPlaceWindow(control_handle, bar_left, bar_top, ch, length);
     nyPlaceWindow(value_window, left + total - vw + h2, bar_top + (length - ch) / 2, vw, ch);
   }

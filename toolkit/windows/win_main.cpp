@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include "gc.h"
+#include "io/system.h"
 #include "toolkit/draw/settings.h"
 #include "toolkit/draw/string_utils.h"
 #include "toolkit/runtime_services.h"
@@ -25,10 +26,9 @@ int nyToolkitMain(HINSTANCE instance, const char *command_line, int show_command
   char **argv = (char **)GC_alloc(sizeof(char *) * capacity);
   char *text = nyCopyString(command_line);
 
-  char exe[500];
-  DWORD n = GetModuleFileNameA(nullptr, exe, sizeof(exe) - 1);
-  exe[n < sizeof(exe) ? n : sizeof(exe) - 1] = 0;
-  argv[0] = nyCopyString(exe);
+  char *exe = scheme_module_file_name();
+  if (!exe) exe = nyCopyString("");
+  argv[0] = exe;
 
   char *class_name = nyCopyString(nyFileNameFromPath(exe));
   nyStripExtension(class_name);

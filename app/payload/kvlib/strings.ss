@@ -1,9 +1,4 @@
-;; String helpers of the start-up library.
-(define (kv:string-join strings separator)
-  (if (null? strings)
-      ""
-      (let loop ([acc (car strings)] [rest (cdr strings)])
-        (if (null? rest)
-            acc
-            (loop (string-append acc separator (car rest)) (cdr rest))))))
-kv:string-join
+;; The signature of the string library.
+(define-signature kvlib:string^
+  (eval-string expr->string newline-string read-from-string read-from-string-all
+   regexp-match-exact? string-lowercase! string-uppercase!))

@@ -1,12 +1,14 @@
 /* Native services of the file units: permissions of read-only files, the
    file-name error's forms for relative and rooted paths, the open-file
-   count, scheme_load, and the exit flush (checked in a child lumex.exe). */
+   count, scheme_load, the exit flush (checked in a child lumex.exe), and
+   the executable's name whatever its length. */
 #include <windows.h>
 
 #include <stdio.h>
 #include <string.h>
 #include <string>
 #include "tests/support.h"
+#include "io/module_name.h"
 
 namespace {
 
@@ -230,6 +232,35 @@ TEST(FileNative, NothingWrittenIsLostAtExit) {
     DeleteFileA(a.c_str());
     DeleteFileA(b.c_str());
   }
+}
+
+// A stand-in for GetModuleFileNameA answering a name of `fake_length`
+// characters: cut to the buffer, with the buffer's size, when it does not fit.
+size_t fake_length;
+DWORD WINAPI fake_module_name(HMODULE, LPSTR buf, DWORD room) {
+  if (fake_length == 0) return 0;
+  std::string name = "C:\\" + std::string(fake_length - 9, 'd') + "\\x.exe";
+  if (name.size() < room) {
+    memcpy(buf, name.c_str(), name.size() + 1);
+    return (DWORD)name.size();
+  }
+  memcpy(buf, name.data(), room);
+  return room;
+}
+
+TEST(ModuleName, IsReadWholeWhateverItsLength) {
+  for (size_t length : {10, 259, 260, 261, 700, 5000, 32767}) {
+    fake_length = length;
+    char *name = scheme_read_module_name(fake_module_name);
+    ASSERT_NE(name, nullptr) << length;
+    EXPECT_EQ(strlen(name), length);
+    EXPECT_EQ(std::string(name).substr(length - 6), "\\x.exe") << length;
+  }
+  fake_length = 0;
+  EXPECT_EQ(scheme_read_module_name(fake_module_name), nullptr);
+  char own[MAX_PATH];
+  DWORD n = GetModuleFileNameA(nullptr, own, sizeof own);
+  EXPECT_EQ(std::string(scheme_module_file_name()), std::string(own, n));
 }
 
 }  // namespace

@@ -1,0 +1,3 @@
+;; The signature of the file compiler library.
+(define-signature kvlib:compile^
+  (compile-file))

@@ -1,0 +1,16 @@
+;; The signature of the core libraries with flat names.
+(require-relative-library "prettys.ss")
+(require-relative-library "files.ss")
+(require-relative-library "functios.ss")
+(require-relative-library "strings.ss")
+(require-relative-library "compiles.ss")
+(require-relative-library "maths.ss")
+(require-relative-library "threads.ss")
+(define-signature kvlib:core-flat^
+  ((open kvlib:pretty-print^)
+   (open kvlib:file^)
+   (open kvlib:function^)
+   (open kvlib:string^)
+   (open kvlib:compile^)
+   (open kvlib:math^)
+   (open kvlib:thread^)))

@@ -1,0 +1,16 @@
+;; The signature of the core libraries: a sub-unit for each of its libraries.
+(require-relative-library "prettys.ss")
+(require-relative-library "files.ss")
+(require-relative-library "functios.ss")
+(require-relative-library "strings.ss")
+(require-relative-library "compiles.ss")
+(require-relative-library "maths.ss")
+(require-relative-library "threads.ss")
+(define-signature kvlib:core^
+  ((unit pretty : kvlib:pretty-print^)
+   (unit file : kvlib:file^)
+   (unit function : kvlib:function^)
+   (unit string : kvlib:string^)
+   (unit compile : kvlib:compile^)
+   (unit math : kvlib:math^)
+   (unit thread : kvlib:thread^)))

@@ -1,0 +1,3 @@
+;; The signature of the compression library.
+(define-signature kvlib:deflate^
+  (deflate gzip gzip-through-ports))

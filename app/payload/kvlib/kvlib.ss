@@ -1,0 +1,10 @@
+;; The whole library, its names defined globally.
+(require-relative-library "core.ss")
+(require-relative-library "compat.ss")
+(require-relative-library "pconvert.ss")
+(require-relative-library "date.ss")
+(require-relative-library "inflate.ss")
+(require-relative-library "deflate.ss")
+(require-relative-library "cmdline.ss")
+(require-relative-library "restart.ss")
+(require-relative-library "transcr.ss")

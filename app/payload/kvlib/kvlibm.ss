@@ -1,0 +1,10 @@
+;; The macro libraries, their forms defined globally.
+(require-relative-library "corem.ss")
+(require-relative-library "compatm.ss")
+(require-relative-library "match.ss")
+(require-relative-library "shared.ss")
+(require-relative-library "cmdlinem.ss")
+(require-relative-library "classd.ss")
+(require-relative-library "awk.ss")
+(require-relative-library "trace.ss")
+(require-relative-library "tarvik.ss")

@@ -1,0 +1,31 @@
+;; The whole library as one compound unit.
+(require-relative-library "kvlibs.ss")
+(require-relative-library "coreu.ss")
+(require-relative-library "compatu.ss")
+(require-relative-library "pconveru.ss")
+(require-relative-library "dateu.ss")
+(require-relative-library "inflateu.ss")
+(require-relative-library "deflateu.ss")
+(require-relative-library "cmdlineu.ss")
+(require-relative-library "restartu.ss")
+(require-relative-library "transcru.ss")
+(compound-unit/sig
+  (import)
+  (link [CORE : kvlib:core^ (kvlib:core@)]
+        [COMPAT : kvlib:compat^ (kvlib:compat@)]
+        [PRINTCONVERT : kvlib:print-convert^ (kvlib:print-convert@)]
+        [DATE : kvlib:date^ (kvlib:date@)]
+        [INFLATE : kvlib:inflate^ (kvlib:inflate@)]
+        [DEFLATE : kvlib:deflate^ (kvlib:deflate@ INFLATE)]
+        [COMMANDLINE : kvlib:command-line^ (kvlib:command-line@)]
+        [RESTART : kvlib:restart^ (kvlib:restart@)]
+        [TRANSCRIPT : kvlib:transcript^ (kvlib:transcript@)])
+  (export (unit CORE core)
+          (unit COMPAT compat)
+          (unit PRINTCONVERT print-convert)
+          (unit DATE date)
+          (unit INFLATE inflate)
+          (unit DEFLATE deflate)
+          (unit COMMANDLINE command-line)
+          (unit RESTART restart)
+          (unit TRANSCRIPT transcript)))

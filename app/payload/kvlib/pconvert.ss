@@ -1,0 +1,2 @@
+;; Print conversion, by its long name.
+(require-relative-library "pconver.ss")

@@ -1,0 +1,3 @@
+;; The signature of the restart library.
+(define-signature kvlib:restart^
+  (restart-lumex))

@@ -1,0 +1,2 @@
+;; Installs the tracing support.
+(invoke-unit/sig (require-relative-library "traceldr.ss"))
