@@ -7,11 +7,11 @@
 (unit/sig kvlib:deflate^
   (import kvlib:inflate^)
 
-  (define window-size 32768)
-  (define max-chain 128)
-  (define good-length 32)
-  (define nice-length 128)
-  (define block-symbols 16384)
+  (define window-size 32768)            ; the farthest distance the format has
+  (define max-chain 128)                ; earlier positions tried per match: gzip -6's effort
+  (define good-length 32)               ; a match this long is not tried one byte later
+  (define nice-length 128)              ; a match this long ends the search at once
+  (define block-symbols 16384)          ; symbols a block: its codes fit the data it holds
 
   (define length-base '#(3 4 5 6 7 8 9 10 11 13 15 17 19 23 27 31 35 43 51 59 67 83 99 115 131 163 195 227 258))
   (define length-extra '#(0 0 0 0 0 0 0 0 1 1 1 1 2 2 2 2 3 3 3 3 4 4 4 4 5 5 5 5 0))
