@@ -278,6 +278,8 @@
     ("(let ([in (open-input-string (string-append \"a 1\" (string #\\newline) \"b 2\"))]) (awk (read-line in) (line) ((n 0)) (\"^a\" (set! n (+ n 1))) (else (set! n (+ n 10)))))" "11")
     ("(let ([m (regexp-exec \"b(c+)\" \"abccd\")]) (list (match:start m) (match:end m) (match:substring m 1) (regexp-exec \"z\" \"abc\")))" "(1 4 \"cc\" #f)")
     ("(let ([in (open-input-string (string-append \"x 1\" (string #\\newline) \"y 2\"))]) (awk (read-line in) (line) ((seen '())) (#t (set! seen (cons line seen))) (after (reverse seen))))" "(\"x 1\" \"y 2\")")
+    ("(let ([in (open-input-string (string-append \"a=1\" (string #\\newline) \"b=22\" (string #\\newline) \"c\"))]) (awk (read-line in) (line) ((pairs '())) (/ \"([a-z])=([0-9]+)\" / (k v) (set! pairs (cons (list k v) pairs))) (after (reverse pairs))))" "((\"a\" \"1\") (\"b\" \"22\"))")
+    ("(let ([in (open-input-string (apply string-append (map (lambda (l) (string-append l (string #\\newline))) '(\"x\" \"begin\" \"y\" \"end\" \"z\" \"begin\" \"w\"))))]) (awk (read-line in) (line) ((got '())) (range \"^begin\" \"^end\" (set! got (cons line got))) (after (reverse got))))" "(\"begin\" \"y\" \"end\" \"begin\" \"w\")")
     ("(define (kvsq x) (* x x)) (trace kvsq) (let ([o (open-output-string)]) (parameterize ([current-output-port o]) (kvsq 3)) (untrace kvsq) (get-output-string o))" "\"(kvsq 3)
 9
 \"")
