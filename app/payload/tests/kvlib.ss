@@ -108,14 +108,35 @@
                                    [else (find (cdr l))])))])
               (loop (if added (cons added order) order) (+ records 1))))))))
 
+(define version-check "(#%if (#%not (#%string=? (#%version) \"103\"))")
+(define (payload-text)
+  (call-with-input-file payload
+    (lambda (p)
+      (let loop ([acc '()])
+        (let ([s (read-string 65536 p)])
+          (if (eof-object? s) (apply string-append (reverse acc)) (loop (cons s acc))))))))
+(define (occurrences text part)
+  (let ([n (string-length part)])
+    (let loop ([i 0] [count 0])
+      (cond [(> (+ i n) (string-length text)) count]
+            [(string=? (substring text i (+ i n)) part) (loop (+ i n) (+ count 1))]
+            [else (loop (+ i 1) count)]))))
+(define (count-kind kind)
+  (let loop ([l kvlib-rows] [n 0])
+    (cond [(null? l) n] [(eq? (cadar l) kind) (loop (cdr l) (+ n 1))] [else (loop (cdr l) n)])))
+
 ;; with the payload loaded, every row is registered under "kvlib" (a second
 ;; registration is refused) and nothing else is
 (when payload
   (check-table "registrations"
-    '(("(andmap (lambda (row) (not (provide-library void (car row) \"kvlib\"))) kvlib-rows)" "#t")
+    `(("(andmap (lambda (row) (not (provide-library void (car row) \"kvlib\"))) kvlib-rows)" "#t")
       ("(provide-library void \"strings.ss\" \"kvlib\" \"sub\")" "#t")
       ("(provide-library void \"lists.ss\" \"kvlib\")" "#t")
-      ("(equal? (registration-order) (map car kvlib-rows))" "#t"))))
+      ("(equal? (registration-order) (map car kvlib-rows))" "#t")
+      ;; the texts: each compiled file starts with its version check, a marked
+      ;; one with 'e before it
+      ("(list (occurrences (payload-text) (string-append \"'e \" version-check)) (occurrences (payload-text) version-check))"
+       ,(format "~s" (list (count-kind 'elaboration) (+ 1 (count-kind 'elaboration) (count-kind 'compiled))))))))
 
 ;; every file requested from the directory, then every export bound
 (check-table "requests"
