@@ -27,15 +27,18 @@
         (loop (string-append text " " (converttostring (car rest) mode))
               (cdr rest)))))
 
-(define (print-to-transcript value)
+(define (insert-at-end text)
   (send transcripteditor set-position (send transcripteditor last-position))
-  (send transcripteditor insert (converttostring value 1)))
+  (send transcripteditor insert text))
+
+(define (print-to-transcript value)
+  (insert-at-end (converttostring value 1)))
 
 (define (delta-print value delta)
-  (print-to-transcript value)
-  (let ((end (send transcripteditor last-position)))
-    (send transcripteditor change-style delta
-          (- end (string-length (converttostring value 1))) end)))
+  (let ((text (converttostring value 1)))
+    (insert-at-end text)
+    (let ((end (send transcripteditor last-position)))
+      (send transcripteditor change-style delta (- end (string-length text)) end))))
 
 (define (color-print value colour)
   (let ((delta (make-object style-delta% 'change-nothing)))
