@@ -17,16 +17,13 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "toolkit/tests/wait_until.h"
+
 namespace {
 
 HWND find_window(const char *title, DWORD ms) {
-  DWORD start = GetTickCount();
-  for (;;) {
-    HWND w = FindWindowA(nullptr, title);
-    if (w && IsWindowVisible(w)) return w;
-    if (GetTickCount() - start >= ms) return nullptr;
-    Sleep(50);
-  }
+  HWND w = nullptr;
+  return WaitUntil([&] { return (w = FindWindowA(nullptr, title)) && IsWindowVisible(w); }, ms) ? w : nullptr;
 }
 
 int usage() {
@@ -50,7 +47,7 @@ void press(WORD key, bool up) {
 
 void select_all(HWND w) {
   SetForegroundWindow(w);
-  Sleep(200);
+  WaitUntil([&] { return GetForegroundWindow() == w; });
   const struct {
     WORD key;
     bool up;
