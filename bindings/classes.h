@@ -12,6 +12,17 @@ class nyFontList;
 class nyColour;
 class nyObject;
 class nyPoint;
+class nyPen;
+class nyPenList;
+class nyBrush;
+class nyBrushList;
+class nyBitmap;
+class nyDC;
+class nyMemoryDC;
+class nyRegion;
+class nyPsSetup;
+class nyClipboard;
+class nyClipboardClient;
 
 #define BIND_DECLARE_FAMILY(stem, Native)                                                   \
   void bind_##stem##_setup(InstallTable *table);                                          \
@@ -25,6 +36,17 @@ BIND_DECLARE_FAMILY(color, nyColour)
 BIND_DECLARE_FAMILY(color_database, nyColorDatabase)
 BIND_DECLARE_FAMILY(font, nyFont)
 BIND_DECLARE_FAMILY(font_list, nyFontList)
+BIND_DECLARE_FAMILY(brush, nyBrush)
+BIND_DECLARE_FAMILY(brush_list, nyBrushList)
+BIND_DECLARE_FAMILY(pen, nyPen)
+BIND_DECLARE_FAMILY(pen_list, nyPenList)
+BIND_DECLARE_FAMILY(bitmap, nyBitmap)
+BIND_DECLARE_FAMILY(region, nyRegion)
+BIND_DECLARE_FAMILY(dc, nyDC)
+BIND_DECLARE_FAMILY(bitmap_dc, nyMemoryDC)
+BIND_DECLARE_FAMILY(ps_setup, nyPsSetup)
+BIND_DECLARE_FAMILY(clipboard, nyClipboard)
+BIND_DECLARE_FAMILY(clipboard_client, nyClipboardClient)
 
 /* The lock check of colours, pens and brushes: a nonzero lock count raises
    "<where>: this <kind>% object is locked (in use by a dc<%> object or in a
