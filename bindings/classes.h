@@ -21,6 +21,10 @@ class nyDC;
 class nyMemoryDC;
 class nyRegion;
 class nyPsSetup;
+class nyCursor;
+class nyFontNameDirectory;
+class nyPostScriptDC;
+class nyPrinterDC;
 class nyClipboard;
 class nyClipboardClient;
 
@@ -44,7 +48,11 @@ BIND_DECLARE_FAMILY(bitmap, nyBitmap)
 BIND_DECLARE_FAMILY(region, nyRegion)
 BIND_DECLARE_FAMILY(dc, nyDC)
 BIND_DECLARE_FAMILY(bitmap_dc, nyMemoryDC)
+BIND_DECLARE_FAMILY(post_script_dc, nyPostScriptDC)
+BIND_DECLARE_FAMILY(printer_dc, nyPrinterDC)
 BIND_DECLARE_FAMILY(ps_setup, nyPsSetup)
+BIND_DECLARE_FAMILY(cursor, nyCursor)
+BIND_DECLARE_FAMILY(font_name_directory, nyFontNameDirectory)
 BIND_DECLARE_FAMILY(clipboard, nyClipboard)
 BIND_DECLARE_FAMILY(clipboard_client, nyClipboardClient)
 

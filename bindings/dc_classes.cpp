@@ -1,5 +1,6 @@
 /* The drawing context classes: dc% (no constructor, the interface dc<%>)
-   over every context, bitmap-dc% over memory contexts, with the text mode,
+   over every context, bitmap-dc% over memory contexts, post-script-dc%
+   and printer-dc%, with the text mode,
    blit style and fill kind sets. Drawing methods marked only-when-ok
    convert their arguments, then do nothing on a context that is not ok. */
 #include <string.h>
@@ -15,6 +16,10 @@
 #include "toolkit/draw/memory_dc.h"
 #include "toolkit/draw/pen.h"
 #include "toolkit/draw/point.h"
+#include "toolkit/draw/postscript_dc.h"
+#include "toolkit/draw/printer_dc.h"
+#include "toolkit/draw/type_tree.h"
+#include "toolkit/windows/window.h"
 #include "toolkit/draw/region.h"
 
 BIND_SYMBOL_SET(text_mode, "textMode symbol", false, {"transparent", 107}, {"solid", 97})
@@ -252,3 +257,54 @@ struct bitmap_dc_family : binding::Family<bitmap_dc_family, nyMemoryDC> {
 }  // namespace
 
 BIND_FAMILY_FUNCTIONS(bitmap_dc, bitmap_dc_family)
+
+namespace {
+
+/* The owner of a print dialog: #f, or a frame or dialog box. */
+nyWindowBase *dialog_owner(Scheme_Object *v, const char *where, int which, int argc, Scheme_Object **argv) {
+  if (!v || SCHEME_FALSEP(v)) return nullptr;
+  if (SCHEME_OBJP(v) && bind_wrapper(v)->primdata) {
+    nyObject *n = (nyObject *)bind_native_of(v);
+    if (nyIsKindOf(n->type_number, nyTYPE_FRAME) || nyIsKindOf(n->type_number, nyTYPE_DIALOG_BOX))
+      return static_cast<nyWindowBase *>(n);
+  }
+  scheme_raise_wrong_type(where, "frame or dialog box", which, argc, argv);
+}
+
+nyPostScriptDC *new_post_script_dc(int interactive, Scheme_Object *parent) {
+  Scheme_Object *given[] = {interactive ? scheme_true : scheme_false, parent ? parent : scheme_false};
+  nyWindowBase *owner = dialog_owner(parent, "initialization in post-script-dc%", 1, 2, given);
+  return new binding::Peer<nyPostScriptDC>(interactive, owner);
+}
+
+nyPrinterDC *new_printer_dc(Scheme_Object *parent) {
+  Scheme_Object *given[] = {parent ? parent : scheme_false};
+  nyWindowBase *owner = dialog_owner(parent, "initialization in printer-dc%", 0, 1, given);
+  return new binding::Peer<nyPrinterDC>(owner ? static_cast<nyWindow *>(owner)->GetHWND() : nullptr, nullptr, nullptr, nullptr, 1);
+}
+
+struct post_script_dc_family : binding::Family<post_script_dc_family, nyPostScriptDC> {
+  static constexpr const char *name = "post-script-dc%";
+  static constexpr const char *super = "dc%";
+  static constexpr long maker_type = 28;
+  static constexpr bool calls_back = false;
+  static constexpr int method_count = 0;
+  using constructor = binding::Constructor<
+      binding::Case<"", 0, Opt<Bool, 1>, Opt<Any, nullptr>>::make<new_post_script_dc>>;
+  using methods = binding::Methods<>;
+};
+
+struct printer_dc_family : binding::Family<printer_dc_family, nyPrinterDC> {
+  static constexpr const char *name = "printer-dc%";
+  static constexpr const char *super = "dc%";
+  static constexpr long maker_type = 29;
+  static constexpr bool calls_back = false;
+  static constexpr int method_count = 0;
+  using constructor = binding::Constructor<binding::Case<"", 0, Opt<Any, nullptr>>::make<new_printer_dc>>;
+  using methods = binding::Methods<>;
+};
+
+}  // namespace
+
+BIND_FAMILY_FUNCTIONS(post_script_dc, post_script_dc_family)
+BIND_FAMILY_FUNCTIONS(printer_dc, printer_dc_family)

@@ -180,3 +180,38 @@ TEST(RegionClass, ClipsDrawingAndBelongsToOneContext) {
   };
   expect_all(cases, sizeof cases / sizeof cases[0]);
 }
+
+TEST(CursorAndFontDirectory, CasesAndLookUps) {
+  const Case cases[] = {
+      {"(send (make-object cursor% 'watch) ok?)", "#t"},
+      {"(make-object cursor% 'busy)",
+       "<error: initialization in cursor% (pathname case): expects argument of type <string>; given busy>"},
+      {"(make-object cursor% 'watch 'bmp)",
+       "<error: initialization in cursor% (symbolic name case): expects 1 argument, given 2: watch bmp>"},
+      {"(make-object cursor% \"c.cur\" 'bmp 10001 0)",
+       "<error: initialization in cursor% (pathname case): expects argument of type <exact integer in [0, 10000]>; "
+       "given 10001>"},
+      {"(send (make-object cursor% \"no-such-cursor\" 'bmp) ok?)", "#f"},
+      {"(list (send the-font-name-directory find-family-default-font-id 'swiss)"
+       "  (send the-font-name-directory get-family 74) (send the-font-name-directory get-face-name 74))",
+       "(74 swiss #f)"},
+      {"(let ((id (send the-font-name-directory find-or-create-font-id \"Tolvin Sans\" 'swiss)))"
+       "  (list (= id (send the-font-name-directory get-font-id \"Tolvin Sans\" 'swiss))"
+       "    (send the-font-name-directory get-face-name id)"
+       "    (send the-font-name-directory get-font-id \"Tolvin Sans\" 'roman)))",
+       "(#t \"Tolvin Sans\" 0)"},
+      {"(let ((face (string-copy \"Kept Face\")) (d the-font-name-directory))"
+       "  (let ((id (send d find-or-create-font-id face 'modern)))"
+       "    (send d set-screen-name id 'bold 'italic face) (string-set! face 0 #\\X)"
+       "    (list (send d get-face-name id) (send d get-screen-name id 'bold 'italic))))",
+       "(\"Kept Face\" \"Kept Face\")"},
+      {"(is-a? the-font-name-directory font-name-directory<%>)", "#t"},
+      {"(make-object post-script-dc% #f 5)",
+       "<error: initialization in post-script-dc%: expects type <frame or dialog box> as 2nd argument, given: 5; "
+       "other arguments were: #f>"},
+      {"(make-object printer-dc% (make-object point% 1 1))",
+       "<error: initialization in printer-dc%: expects argument of type <frame or dialog box>; given "
+       "#<object:point%>>"},
+  };
+  expect_all(cases, sizeof cases / sizeof cases[0]);
+}
