@@ -7,6 +7,7 @@
 #include "bindings/classes.h"
 #include "bindings/install_table.h"
 #include "runtime/runtime_primitives.h"
+#include "runtime/timer_class.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ constexpr ClassSetup class_setups[] = {
     {"style-delta%", "object%", nullptr},
     {"style%", "object%", nullptr},
     {"style-list%", "object%", nullptr},
-    {"timer%", "object%", nullptr},
+    {"timer%", "object%", bind_timer_setup},
     {"clipboard%", "object%", bind_clipboard_setup},
     {"clipboard-client%", "object%", bind_clipboard_client_setup},
     {"ps-setup%", "object%", bind_ps_setup_setup},
