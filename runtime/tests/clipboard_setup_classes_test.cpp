@@ -3,6 +3,7 @@
 // settings of PostScript output.
 #include <gtest/gtest.h>
 
+#include "runtime/tests/eval_cases.h"
 #include "runtime/tests/runtime_fixture.h"
 #include "toolkit/windows/application.h"
 #include "toolkit/windows/frame.h"
@@ -10,14 +11,6 @@
 using runtime_fixture::eval;
 
 namespace {
-
-struct Case {
-  const char *text, *expected;
-};
-
-void expect_all(const Case *cases, size_t n) {
-  for (size_t i = 0; i < n; i++) EXPECT_EQ(eval(cases[i].text), cases[i].expected) << cases[i].text;
-}
 
 // The clipboard is opened for the application's top window.
 void give_the_clipboard_an_owner() {
@@ -51,7 +44,7 @@ const char *const kClients =
 TEST(ClipboardClasses, StringsDataAndClientsRoundTrip) {
   give_the_clipboard_an_owner();
   ASSERT_EQ(eval(kClients), "#<void>");
-  const Case cases[] = {
+  const EvalCase cases[] = {
       {"(send the-clipboard set-clipboard-string \"hello\" 0) (send the-clipboard get-clipboard-string 0)",
        "\"hello\""},
       {"(send the-clipboard set-clipboard-client (client-of offer% \"tlvn\" \"TEXT\") 0)"
@@ -69,13 +62,13 @@ TEST(ClipboardClasses, StringsDataAndClientsRoundTrip) {
        "<error: get-clipboard-string in clipboard<%>: argument integer is out of platform-specific bounds"
        "4294967296>"},
   };
-  expect_all(cases, sizeof cases / sizeof cases[0]);
+  expect_evals(cases);
 }
 
 TEST(ClipboardClasses, AFailingClientLeavesTheClipboardAsItWasAndClosed) {
   give_the_clipboard_an_owner();
   ASSERT_EQ(eval(kClients), "#<void>");
-  const Case cases[] = {
+  const EvalCase cases[] = {
       {"(send the-clipboard set-clipboard-string \"before\" 0)"
        "(send the-clipboard set-clipboard-client (client-of failing% \"TEXT\") 0)",
        "<error: get-data: cannot render TEXT>"},
@@ -88,11 +81,11 @@ TEST(ClipboardClasses, AFailingClientLeavesTheClipboardAsItWasAndClosed) {
       {"(send the-clipboard set-clipboard-string \"after\" 0) (send the-clipboard get-clipboard-string 0)",
        "\"after\""},
   };
-  expect_all(cases, sizeof cases / sizeof cases[0]);
+  expect_evals(cases);
 }
 
 TEST(PsSetupClass, DefaultsSettersAndTheFileOnlyMode) {
-  const Case cases[] = {
+  const EvalCase cases[] = {
       {"(let ((s (make-object ps-setup%))) (list (send s get-orientation) (send s get-mode) (send s get-command)"
        "  (send s get-file) (send s get-level-2)))",
        "(portrait file \"print\" #f #t)"},
@@ -111,5 +104,5 @@ TEST(PsSetupClass, DefaultsSettersAndTheFileOnlyMode) {
        "  (list (send t get-orientation) (unbox x))))",
        "(landscape 16.0)"},
   };
-  expect_all(cases, sizeof cases / sizeof cases[0]);
+  expect_evals(cases);
 }

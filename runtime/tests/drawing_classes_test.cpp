@@ -2,19 +2,12 @@
 // bitmaps, regions and bitmap drawing contexts, with pixels read back.
 #include <gtest/gtest.h>
 
+#include "runtime/tests/eval_cases.h"
 #include "runtime/tests/runtime_fixture.h"
 
 using runtime_fixture::eval;
 
 namespace {
-
-struct Case {
-  const char *text, *expected;
-};
-
-void expect_all(const Case *cases, size_t n) {
-  for (size_t i = 0; i < n; i++) EXPECT_EQ(eval(cases[i].text), cases[i].expected) << cases[i].text;
-}
 
 // A white 20x20 bitmap in a bitmap-dc% named dc, a black pen, brushes by
 // colour name; (px x y) answers the pixel's (r g b).
@@ -32,7 +25,7 @@ const char *const kCanvas =
 }  // namespace
 
 TEST(PenBrushClasses, ListsShareLockedObjectsAndSettersRespectTheLock) {
-  const Case cases[] = {
+  const EvalCase cases[] = {
       {"(eq? (send the-pen-list find-or-create-pen \"BLACK\" 1 'solid)"
        "     (send the-pen-list find-or-create-pen \"black\" 1 'solid))",
        "#t"},
@@ -68,11 +61,11 @@ TEST(PenBrushClasses, ListsShareLockedObjectsAndSettersRespectTheLock) {
       {"(let ((p (make-object pen%))) (list (send p get-join) (send p get-cap) (send p get-style)))",
        "(round round solid)"},
   };
-  expect_all(cases, sizeof cases / sizeof cases[0]);
+  expect_evals(cases);
 }
 
 TEST(PenBrushClasses, StipplesAreCheckedInOrder) {
-  const Case cases[] = {
+  const EvalCase cases[] = {
       {"(send (make-object pen%) set-stipple (make-object bitmap% 16 16 #t))",
        "<error: set-stipple in pen%: bitmap is not 8x8: #<object:bitmap%>>"},
       {"(send (make-object pen%) set-stipple (make-object bitmap% 8 8))",
@@ -87,11 +80,11 @@ TEST(PenBrushClasses, StipplesAreCheckedInOrder) {
        "    (begin (send p set-stipple #f) (send p get-stipple))))",
        "(#t #f)"},
   };
-  expect_all(cases, sizeof cases / sizeof cases[0]);
+  expect_evals(cases);
 }
 
 TEST(BitmapClass, ConstructorCasesAndFields) {
-  const Case cases[] = {
+  const EvalCase cases[] = {
       {"(let ((b (make-object bitmap% 3 4 #t))) (list (send b get-width) (send b get-height) (send b get-depth)"
        "  (send b is-color?) (send b ok?)))",
        "(3 4 1 #f #t)"},
@@ -108,13 +101,13 @@ TEST(BitmapClass, ConstructorCasesAndFields) {
        "<error: initialization in bitmap% (pathname case): expects argument of type <bitmapType symbol>; given "
        "tiff>"},
   };
-  expect_all(cases, sizeof cases / sizeof cases[0]);
+  expect_evals(cases);
 }
 
 TEST(BitmapDC, DrawsIntoTheBitmapAndReadsPixelsBack) {
   std::string setup = kCanvas;
   ASSERT_EQ(eval(setup.c_str()), "#<void>");
-  const Case cases[] = {
+  const EvalCase cases[] = {
       {"(fill 255 0 0) (send dc draw-rectangle 2 2 5 5) (list (px 3 3) (px 10 10))", "((255 0 0) (255 255 255))"},
       {"(fill 0 0 255) (send dc draw-rectangle 10 10 0 5) (px 10 10)", "(255 255 255)"},
       {"(send dc draw-rectangle 10 10 -1 5)",
@@ -140,11 +133,11 @@ TEST(BitmapDC, DrawsIntoTheBitmapAndReadsPixelsBack) {
       {"(send dc draw-bitmap (make-object bitmap% \"no-such-file.bmp\") 0 0)", "#f"},
       {"(is-a? dc dc<%>)", "#t"},
   };
-  expect_all(cases, sizeof cases / sizeof cases[0]);
+  expect_evals(cases);
 }
 
 TEST(BitmapDC, TextExtentsAndOffsets) {
-  const Case cases[] = {
+  const EvalCase cases[] = {
       {"(let ((dc (make-object bitmap-dc%)))"
        "  (define (width offset) (call-with-values (lambda () (send dc get-text-extent \"abc\" #f #f offset))"
        "    (lambda (w h d a) w)))"
@@ -155,13 +148,13 @@ TEST(BitmapDC, TextExtentsAndOffsets) {
       {"(send (make-object bitmap-dc%) draw-text \"abc\" 0 0 #f 4)",
        "<error: draw-text in dc<%>: string index too large: 4>"},
   };
-  expect_all(cases, sizeof cases / sizeof cases[0]);
+  expect_evals(cases);
 }
 
 TEST(RegionClass, ClipsDrawingAndBelongsToOneContext) {
   std::string setup = kCanvas;
   ASSERT_EQ(eval(setup.c_str()), "#<void>");
-  const Case cases[] = {
+  const EvalCase cases[] = {
       {"(let ((r (make-object region% dc))) (list (send r is-empty?)"
        "  (call-with-values (lambda () (send r get-bounding-box)) list)))",
        "(#t (0.0 0.0 0.0 0.0))"},
@@ -178,11 +171,11 @@ TEST(RegionClass, ClipsDrawingAndBelongsToOneContext) {
       {"(send clip set-polygon (list 1))",
        "<error: set-polygon in region%: expects argument of type <point% object>; given 1>"},
   };
-  expect_all(cases, sizeof cases / sizeof cases[0]);
+  expect_evals(cases);
 }
 
 TEST(CursorAndFontDirectory, CasesAndLookUps) {
-  const Case cases[] = {
+  const EvalCase cases[] = {
       {"(send (make-object cursor% 'watch) ok?)", "#t"},
       {"(make-object cursor% 'busy)",
        "<error: initialization in cursor% (pathname case): expects argument of type <string>; given busy>"},
@@ -213,5 +206,5 @@ TEST(CursorAndFontDirectory, CasesAndLookUps) {
        "<error: initialization in printer-dc%: expects argument of type <frame or dialog box>; given "
        "#<object:point%>>"},
   };
-  expect_all(cases, sizeof cases / sizeof cases[0]);
+  expect_evals(cases);
 }

@@ -2,6 +2,7 @@
 // periodically, and a subclass that calls the class's own notify.
 #include <gtest/gtest.h>
 
+#include "runtime/tests/eval_cases.h"
 #include "runtime/tests/runtime_fixture.h"
 
 using runtime_fixture::eval;
@@ -31,9 +32,7 @@ TEST(TimerClass, FiresOnceOrPeriodically) {
 }
 
 TEST(TimerClass, ArgumentErrors) {
-  const struct {
-    const char *text, *expected;
-  } cases[] = {
+  const EvalCase cases[] = {
       {"(send (make-object timer%) start -1)",
        "<error: start in timer%: expects argument of type <exact integer in [0, 1000000000]>; given -1>"},
       {"(send (make-object timer%) start 1000000001)",
@@ -41,5 +40,5 @@ TEST(TimerClass, ArgumentErrors) {
       {"(make-object timer% 5)", "<error: initialization in timer%: expects no arguments, given 1: 5>"},
       {"(send (make-object timer%) notify)", "#<void>"},
   };
-  for (const auto &c : cases) EXPECT_EQ(eval(c.text), c.expected) << c.text;
+  expect_evals(cases);
 }
