@@ -4,14 +4,10 @@
 
 #include "bindings/wrapper.h"
 
-namespace {
+BindNativeCall *bind_native_call_head;
+Scheme_Thread *bind_native_call_owner;
 
-/* The innermost native call of a method primitive and the Scheme thread
-   it belongs to. Scheme threads switch only inside Scheme code, and every
-   override puts both back when its Scheme code has ended, so the head is
-   the running thread's whenever the owner is. */
-BindNativeCall *head;
-Scheme_Thread *owner;
+namespace {
 
 bool same_point(const Scheme_Jmp_Buf *a, const Scheme_Jmp_Buf *b) {
   for (int i = 0; i < 8; i++)
@@ -23,8 +19,9 @@ bool same_point(const Scheme_Jmp_Buf *a, const Scheme_Jmp_Buf *b) {
    innermost one, when no escape point was set since it began. */
 BindNativeCall *escape_target() {
   Scheme_Thread *p = scheme_current_thread;
-  if (!head || owner != p || !same_point(&head->mine, &p->error_buf)) return nullptr;
-  return head;
+  BindNativeCall *call = bind_native_call_head;
+  if (!call || bind_native_call_owner != p || !same_point(&call->mine, &p->error_buf)) return nullptr;
+  return call;
 }
 
 void hold_escape(BindNativeCall *call) {
@@ -34,12 +31,6 @@ void hold_escape(BindNativeCall *call) {
   call->pending_value = p->cjs_val;
   call->pending_count = p->cjs_num_vals;
   call->pending_kill = p->cjs_is_kill;
-}
-
-void pop(BindNativeCall *call) {
-  head = call->prev;
-  owner = call->prev_owner;
-  scheme_jmpbuf_copy(&scheme_current_thread->error_buf, &call->saved);
 }
 
 }  // namespace
@@ -58,23 +49,23 @@ Scheme_Object *bind_find_override(Scheme_Class_Object *wrapper, Scheme_Object *d
 bool bind_run_override(void (*body)(void *data), void *data, bool guarded) {
   Scheme_Thread *p = scheme_current_thread;
   BindNativeCall *volatile target = guarded ? nullptr : escape_target();
-  BindNativeCall *volatile saved_head = head;
-  Scheme_Thread *volatile saved_owner = owner;
+  BindNativeCall *volatile saved_head = bind_native_call_head;
+  Scheme_Thread *volatile saved_owner = bind_native_call_owner;
   Scheme_Jmp_Buf saved;
   scheme_jmpbuf_copy(&saved, &p->error_buf);
   if (scheme_setjmp(&p->error_buf)) {
     p = scheme_current_thread;
     scheme_jmpbuf_copy(&p->error_buf, &saved);
-    head = saved_head;
-    owner = saved_owner;
+    bind_native_call_head = saved_head;
+    bind_native_call_owner = saved_owner;
     if (target) hold_escape(target);
     return false;
   }
   body(data);
   p = scheme_current_thread;
   scheme_jmpbuf_copy(&p->error_buf, &saved);
-  head = saved_head;
-  owner = saved_owner;
+  bind_native_call_head = saved_head;
+  bind_native_call_owner = saved_owner;
   return true;
 }
 
@@ -97,20 +88,12 @@ void bind_run_callback(Scheme_Object *proc, Scheme_Class_Object *wrapper, Scheme
   bind_run_override(apply_callback, &work, true);
 }
 
-bool bind_escape_pending() { return head && owner == scheme_current_thread && head->pending; }
-
-void bind_enter_native_call(BindNativeCall *call) {
-  call->prev = head;
-  call->prev_owner = owner;
-  call->pending = false;
-  scheme_jmpbuf_copy(&call->saved, &scheme_current_thread->error_buf);
-  head = call;
-  owner = scheme_current_thread;
+bool bind_escape_pending() {
+  BindNativeCall *call = bind_native_call_head;
+  return call && bind_native_call_owner == scheme_current_thread && call->pending;
 }
 
-void bind_leave_native_call(BindNativeCall *call) {
-  pop(call);
-  if (!call->pending) return;
+void bind_raise_pending_escape(BindNativeCall *call) {
   Scheme_Thread *p = scheme_current_thread;
   p->cjs_jumping_to = call->pending_target;
   p->cjs_val = call->pending_value;
@@ -120,6 +103,6 @@ void bind_leave_native_call(BindNativeCall *call) {
 }
 
 void bind_escape_native_call(BindNativeCall *call) {
-  pop(call);
+  bind_pop_native_call(call);
   scheme_longjmp_to_error_buf();
 }

@@ -63,9 +63,37 @@ struct BindNativeCall {
   int pending_kill;
 };
 
-void bind_enter_native_call(BindNativeCall *call);
+/* The innermost native call and the Scheme thread it belongs to. Scheme
+   threads switch only inside Scheme code, and every override puts both
+   back when its Scheme code has ended, so the head is the running
+   thread's whenever the owner is. */
+extern BindNativeCall *bind_native_call_head;
+extern Scheme_Thread *bind_native_call_owner;
+
+inline void bind_enter_native_call(BindNativeCall *call) {
+  call->prev = bind_native_call_head;
+  call->prev_owner = bind_native_call_owner;
+  call->pending = false;
+  scheme_jmpbuf_copy(&call->saved, &scheme_current_thread->error_buf);
+  bind_native_call_head = call;
+  bind_native_call_owner = scheme_current_thread;
+}
+
+inline void bind_pop_native_call(BindNativeCall *call) {
+  bind_native_call_head = call->prev;
+  bind_native_call_owner = call->prev_owner;
+  scheme_jmpbuf_copy(&scheme_current_thread->error_buf, &call->saved);
+}
+
+/* Re-raises the escape that an override handed to the call. */
+void bind_raise_pending_escape(BindNativeCall *call) __attribute__((noreturn));
+
 /* Pops the call; re-raises a pending escape. */
-void bind_leave_native_call(BindNativeCall *call);
+inline void bind_leave_native_call(BindNativeCall *call) {
+  bind_pop_native_call(call);
+  if (call->pending) bind_raise_pending_escape(call);
+}
+
 /* Pops the call after an escape out of it and jumps on. */
 void bind_escape_native_call(BindNativeCall *call) __attribute__((noreturn));
 

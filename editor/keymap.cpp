@@ -12,6 +12,7 @@
 #include "editor/toolkit_glue.h"
 #include "gc.h"
 #include "toolkit/draw/hash_table.h"
+#include "toolkit/windows/input.h"
 #include "toolkit/windows/event.h"
 
 namespace {
@@ -27,14 +28,15 @@ const KeyName kKeyNames[] = {
     {"middlebutton", -3}, {"middlebuttonseq", -3}, {"leftbuttondouble", -5},
     {"rightbuttondouble", -4}, {"middlebuttondouble", -6}, {"leftbuttontriple", -8},
     {"rightbuttontriple", -7}, {"middlebuttontriple", -9}, {"esc", 27}, {"delete", 127},
-    {"del", 127}, {"insert", 323}, {"ins", 323}, {"add", 336}, {"subtract", 338},
-    {"multiply", 335}, {"divide", 340}, {"backspace", 8}, {"back", 8}, {"return", 13},
-    {"enter", 13}, {"tab", 9}, {"space", 32}, {"right", 317}, {"left", 315}, {"up", 316},
-    {"down", 318}, {"home", 314}, {"end", 313}, {"pageup", 311}, {"pagedown", 312},
-    {"semicolon", 59}, {"colon", 58},
+    {"del", 127}, {"insert", nyKEY_INSERT}, {"ins", nyKEY_INSERT}, {"add", nyKEY_ADD},
+    {"subtract", nyKEY_SUBTRACT}, {"multiply", nyKEY_MULTIPLY}, {"divide", nyKEY_DIVIDE},
+    {"backspace", 8}, {"back", 8}, {"return", 13}, {"enter", 13}, {"tab", 9}, {"space", 32},
+    {"right", nyKEY_RIGHT}, {"left", nyKEY_LEFT}, {"up", nyKEY_UP}, {"down", nyKEY_DOWN},
+    {"home", nyKEY_HOME}, {"end", nyKEY_END}, {"pageup", nyKEY_PRIOR}, {"pagedown", nyKEY_NEXT},
+    {"semicolon", ';'}, {"colon", ':'},
 };
-const int kNumpadFirst = 326;  // "numpad1"; "numpad0" has no name
-const int kFunctionFirst = 341;  // "f1" .. "f24"
+const int kNumpadFirst = nyKEY_NUMPAD0 + 1;  // "numpad1"; "numpad0" has no name
+const int kFunctionFirst = nyKEY_F1;  // "f1" .. "f24"
 const int kMaxKeyNameLength = 254;
 
 char *copy_string(const char *s)

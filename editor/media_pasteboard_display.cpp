@@ -33,7 +33,7 @@ float merge_edge(float pending, float size, float edge)
   return min_of(pending, -edge);
 }
 
-const int kBlitCopy = 97;  // the solid (copying) blit
+const int kBlitCopy = nySOLID;  // the solid (copying) blit
 
 }  // namespace
 

@@ -8,9 +8,6 @@ CallbackQueue callback_queues[QUEUE_COUNT];
 Scheme_Object *middle_queue_key;
 
 void init_callback_queues(void) {
-  static bool done;
-  if (done) return;
-  done = true;
   GC_add_root_range(&callback_queues, &callback_queues + 1);
   GC_add_root_range(&middle_queue_key, &middle_queue_key + 1);
   middle_queue_key = scheme_make_pair(scheme_false, scheme_false);

@@ -24,6 +24,7 @@ extern CallbackQueue callback_queues[QUEUE_COUNT];
 /* A fresh pair of #f and #f, compared by identity. */
 extern Scheme_Object *middle_queue_key;
 
+/* Once per process, from init_eventspace_module. */
 void init_callback_queues(void);
 
 void queue_callback_thunk(Eventspace *es, Scheme_Object *thunk, int queue);

@@ -13,9 +13,6 @@ Scheme_Custodian *user_custodian;
 Scheme_Object *default_handler_prim;
 
 void init_dispatch(void) {
-  static bool done;
-  if (done) return;
-  done = true;
   GC_add_root_range(&user_custodian, &user_custodian + 1);
   GC_add_root_range(&default_handler_prim, &default_handler_prim + 1);
   default_handler_prim = scheme_make_primitive_with_arity(default_event_dispatch_handler,

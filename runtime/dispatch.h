@@ -42,6 +42,7 @@ void yield_until(int (*predicate)(void *), void *data);
 void dispatch_native_message(MSG *msg);
 }  // namespace runtime
 
+/* Once per process, from make_gui_environment. */
 void init_dispatch(void);
 int deliver_ready_event(Delivery_Mode mode);
 void run_chosen_event(Eventspace *es);

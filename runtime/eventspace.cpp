@@ -99,9 +99,6 @@ nyBufferDataClassList *current_data_classes() {
 }  // namespace
 
 void init_eventspace_module(void) {
-  static bool done;
-  if (done) return;
-  done = true;
   GC_add_root_range(&main_eventspace, &main_eventspace + 1);
   GC_add_root_range(&startup_override, &startup_override + 1);
   GC_add_root_range(&window_list_chain, &window_list_chain + 1);

@@ -79,7 +79,8 @@ extern int current_eventspace_slot, event_dispatch_handler_slot, current_ps_setu
 #define EVENTSPACEP(o) (!SCHEME_INTP(o) && SCHEME_TYPE(o) == eventspace_type)
 
 /* Takes the parameterization slots, makes the type and the main eventspace
-   record; once per process, before the first parameterization is made. */
+   record; once per process (from init_startup_roots), before the first
+   parameterization is made. */
 void init_eventspace_module(void);
 
 /* Completes a record (or makes one, record null) with a copy of the current

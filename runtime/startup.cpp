@@ -26,9 +26,6 @@ int runtime_set_up;
 const size_t GUARDED_ALLOC_BYTES = 5000;
 
 void init_startup_roots(void) {
-  static bool done;
-  if (done) return;
-  done = true;
   GC_add_root_range(&gui_environment, &gui_environment + 1);
   GC_add_root_range(&startup_record, &startup_record + 1);
   init_eventspace_module();
@@ -42,7 +39,6 @@ static const char *expand_path_hook(const char *path) {
 }
 
 Scheme_Env *make_gui_environment(void) {
-  init_startup_roots();
   gui_environment = scheme_basic_env();
   scheme_disallow_image_save("the graphics library is running");
   scheme_set_banner(tolvin_banner);

@@ -34,9 +34,10 @@ int enter_main_loop(StartupRecord *record) {
   return nyTheApp->RunMainLoop();
 }
 
+/* WinMain has made the application object; the roots are registered here,
+   once, before anything is stored in them. */
 int runtime_startup(int argc, char **argv) {
   init_startup_roots();
-  create_app_object();
   nyApplicationEntry(argc, argv);
   delete_all_gdi_objects();
   return 0;
@@ -50,7 +51,6 @@ TolvinApp::TolvinApp() {
 
 int TolvinApp::Initialize() {
   app_started = 0;
-  init_startup_roots();
   GC_set_warning_handler(ignore_warning);
   GC_out_of_memory_hook = oom_exit;
   install_output_hooks();

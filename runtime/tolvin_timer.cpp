@@ -15,9 +15,6 @@ uint64_t system_timer_clock(void) { return GetTickCount64(); }
 uint64_t (*timer_clock)(void) = system_timer_clock;
 
 void init_timer_list(void) {
-  static bool done;
-  if (done) return;
-  done = true;
   GC_add_root_range(&timer_list, &timer_list + 1);
 }
 

@@ -44,6 +44,7 @@ extern TolvinTimer *timer_list;
 extern uint64_t (*timer_clock)(void);
 uint64_t system_timer_clock(void);
 
+/* Once per process, from init_eventspace_module. */
 void init_timer_list(void);
 /* The first timer of the eventspace (any ready eventspace when null) whose
    expiry is not after now; null when none is due. */

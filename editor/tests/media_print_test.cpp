@@ -47,7 +47,7 @@ class PagedEdit : public nyMediaEdit {
   std::string log;
 };
 
-TEST(BufferPrintTest, PostScriptInFileModeWritesTheFile)
+TEST(MediaPrintTest, PostScriptInFileModeWritesTheFile)
 {
   nyEditorLibraryInit();
   char dir[MAX_PATH];

@@ -50,7 +50,7 @@ std::string box_of(nyMediaPasteboard *p, nySnip *s)
   return i(x) + "," + i(y) + " " + i(r - x) + "x" + i(b - y);
 }
 
-class BoardTest : public ::testing::Test {
+class PasteboardDisplayTest : public ::testing::Test {
  protected:
   void SetUp() override
   {
@@ -80,7 +80,7 @@ class BoardTest : public ::testing::Test {
   long time = 100000;
 };
 
-TEST_F(BoardTest, SnipsAreDrawnBackToFrontWithHandlesOnlyWithTheFocus)
+TEST_F(PasteboardDisplayTest, SnipsAreDrawnBackToFrontWithHandlesOnlyWithTheFocus)
 {
   BoxSnip *back = Box(10, 10, 40, 40);
   BoxSnip *front = Box(30, 30, 40, 40);
@@ -105,7 +105,7 @@ TEST_F(BoardTest, SnipsAreDrawnBackToFrontWithHandlesOnlyWithTheFocus)
   EXPECT_EQ(admin->Pixel(4, 4), kWhite);
 }
 
-TEST_F(BoardTest, PendingUpdatesMergeAndFlushWhenTheOutermostSequenceEnds)
+TEST_F(PasteboardDisplayTest, PendingUpdatesMergeAndFlushWhenTheOutermostSequenceEnds)
 {
   Box(10, 10, 20, 20);
   EXPECT_EQ(admin->last_update, "8,8 26x26");
@@ -134,7 +134,7 @@ TEST_F(BoardTest, PendingUpdatesMergeAndFlushWhenTheOutermostSequenceEnds)
   }
 }
 
-TEST_F(BoardTest, ChangesAreAnnouncedOncePerSequenceAndStyleBatchesRedrawWithoutMeasuring)
+TEST_F(PasteboardDisplayTest, ChangesAreAnnouncedOncePerSequenceAndStyleBatchesRedrawWithoutMeasuring)
 {
   struct Counting : nyMediaPasteboard {
     void OnChange() override { changes++; }
@@ -161,7 +161,7 @@ TEST_F(BoardTest, ChangesAreAnnouncedOncePerSequenceAndStyleBatchesRedrawWithout
   EXPECT_EQ(box_of(c, s), "6,6 30x10");
 }
 
-TEST_F(BoardTest, AClickOnEmptySpaceClearsTheSelectionAndARubberBandSelectsWhatItTouches)
+TEST_F(PasteboardDisplayTest, AClickOnEmptySpaceClearsTheSelectionAndARubberBandSelectsWhatItTouches)
 {
   BoxSnip *a = Box(10, 10, 20, 20), *b = Box(100, 10, 20, 20), *c = Box(10, 100, 20, 20);
   p->SelectAll();
@@ -185,7 +185,7 @@ TEST_F(BoardTest, AClickOnEmptySpaceClearsTheSelectionAndARubberBandSelectsWhatI
   EXPECT_TRUE(p->IsSelected(a) && p->IsSelected(b) && p->IsSelected(c));
 }
 
-TEST_F(BoardTest, ShiftClickExtendsAndADragMovesTheWholeSelectionUndoneInOneStep)
+TEST_F(PasteboardDisplayTest, ShiftClickExtendsAndADragMovesTheWholeSelectionUndoneInOneStep)
 {
   BoxSnip *a = Box(10, 10, 20, 20), *b = Box(100, 10, 20, 20), *c = Box(10, 100, 20, 20);
   Press(15, 15);
@@ -219,7 +219,7 @@ TEST_F(BoardTest, ShiftClickExtendsAndADragMovesTheWholeSelectionUndoneInOneStep
   EXPECT_EQ(box_of(p, b), "85,0 20x20");
 }
 
-TEST_F(BoardTest, HandlesResizeKeepingTheOppositeEdgeAndTheResizeIsUndoneInOneStep)
+TEST_F(PasteboardDisplayTest, HandlesResizeKeepingTheOppositeEdgeAndTheResizeIsUndoneInOneStep)
 {
   BoxSnip *s = Box(50, 50, 40, 30);
   p->SetSelected(s);
@@ -273,7 +273,7 @@ class Saboteur : public nyMediaPasteboard {
   int after = 0;
 };
 
-TEST_F(BoardTest, HooksThatDeleteTheDraggedSnipsAreSafe)
+TEST_F(PasteboardDisplayTest, HooksThatDeleteTheDraggedSnipsAreSafe)
 {
   Saboteur *s = new Saboteur();
   p = s;
@@ -308,7 +308,7 @@ TEST_F(BoardTest, HooksThatDeleteTheDraggedSnipsAreSafe)
   EXPECT_EQ(s->NumberOfSnips(), 1);
 }
 
-TEST_F(BoardTest, DoubleClickGivesTheCaretToASnipThatHandlesEventsAndDragableOffOnlyMovesTheCaret)
+TEST_F(PasteboardDisplayTest, DoubleClickGivesTheCaretToASnipThatHandlesEventsAndDragableOffOnlyMovesTheCaret)
 {
   struct Typing : BoxSnip {
     Typing() : BoxSnip(30, 30) { flags |= SNIP_HANDLES_EVENTS; }
@@ -360,18 +360,18 @@ TEST_F(BoardTest, DoubleClickGivesTheCaretToASnipThatHandlesEventsAndDragableOff
 }
 
 /* The clipboard belongs to the application's top window. */
-class BoardClipboardTest : public BoardTest {
+class PasteboardClipboardTest : public PasteboardDisplayTest {
  protected:
   void SetUp() override
   {
-    BoardTest::SetUp();
+    PasteboardDisplayTest::SetUp();
     owner.SetUp();
   }
   void TearDown() override { owner.TearDown(); }
   ClipboardOwner owner;
 };
 
-TEST_F(BoardClipboardTest, CopyAndPasteBetweenPasteboardsKeepsRelativePlacesAndCentresTheGroup)
+TEST_F(PasteboardClipboardTest, CopyAndPasteBetweenPasteboardsKeepsRelativePlacesAndCentresTheGroup)
 {
   BoxSnip *a = Box(10, 10, 20, 20), *b = Box(60, 30, 20, 20);
   Box(200, 150, 5, 5);
@@ -406,7 +406,7 @@ TEST_F(BoardClipboardTest, CopyAndPasteBetweenPasteboardsKeepsRelativePlacesAndC
   EXPECT_EQ(p->NumberOfSnips(), 3);
 }
 
-TEST_F(BoardClipboardTest, PastingPlainTextMakesATextSnip)
+TEST_F(PasteboardClipboardTest, PastingPlainTextMakesATextSnip)
 {
   nyTheClipboard->SetClipboardString(const_cast<char *>("hello"));
   p->Paste(0);
@@ -427,7 +427,7 @@ nyBitmap *plain_bitmap(int w, int h, unsigned colour)
   return b;
 }
 
-TEST_F(BoardClipboardTest, AClipboardBitmapIsPastedAsAnImageSnipAtTheCentre)
+TEST_F(PasteboardClipboardTest, AClipboardBitmapIsPastedAsAnImageSnipAtTheCentre)
 {
   nyTheClipboard->SetClipboardBitmap(plain_bitmap(10, 6, 0x0000FF));
   Box(0, 0, 5, 5);
@@ -441,7 +441,7 @@ TEST_F(BoardClipboardTest, AClipboardBitmapIsPastedAsAnImageSnipAtTheCentre)
   EXPECT_GT(admin->Pixel(150, 100) & 0xFF, 0xC0);
 }
 
-TEST_F(BoardTest, AnImageSnipLiesDrawsAndTravelsThroughFilesLikeAnyOther)
+TEST_F(PasteboardDisplayTest, AnImageSnipLiesDrawsAndTravelsThroughFilesLikeAnyOther)
 {
   nyImageSnip *image = new nyImageSnip(plain_bitmap(8, 4, 0x000000));
   p->Insert(image, 40, 30);
@@ -459,7 +459,7 @@ TEST_F(BoardTest, AnImageSnipLiesDrawsAndTravelsThroughFilesLikeAnyOther)
   std::remove(path.c_str());
 }
 
-TEST_F(BoardTest, FilesKeepSnipsPositionsAndStackingAndReportWhatWentWrong)
+TEST_F(PasteboardDisplayTest, FilesKeepSnipsPositionsAndStackingAndReportWhatWentWrong)
 {
   std::string path = temp_path("round.nyme");
   BoxSnip *a = Box(10, 20, 30, 40);
@@ -531,7 +531,7 @@ TEST_F(BoardTest, FilesKeepSnipsPositionsAndStackingAndReportWhatWentWrong)
   std::remove(path.c_str());
 }
 
-TEST_F(BoardTest, TenThousandSnipsLoadAndDraw)
+TEST_F(PasteboardDisplayTest, TenThousandSnipsLoadAndDraw)
 {
   p->BeginEditSequence();
   for (int i = 0; i < 10000; i++) Box((i % 100) * 3.0f, (i / 100) * 2.0f, 4, 4);
@@ -563,7 +563,7 @@ class PageCountingDC : public nyMemoryDC {
   int pages = 0;
 };
 
-TEST_F(BoardTest, PrintingCutsThePlaneIntoPagesAcrossThenDown)
+TEST_F(PasteboardDisplayTest, PrintingCutsThePlaneIntoPagesAcrossThenDown)
 {
   PageCountingDC *dc = new PageCountingDC();
   dc->SetBitmap(new nyBitmap(240, 140, 0));
@@ -588,7 +588,7 @@ TEST_F(BoardTest, PrintingCutsThePlaneIntoPagesAcrossThenDown)
   EXPECT_EQ(dc->pages, 6);
 }
 
-TEST_F(BoardTest, APostScriptPrintHasOnePagePerPieceOfThePlane)
+TEST_F(PasteboardDisplayTest, APostScriptPrintHasOnePagePerPieceOfThePlane)
 {
   std::string out = temp_path("board.eps");
   nyPsSetup *setup = new nyPsSetup();
@@ -619,7 +619,7 @@ TEST_F(BoardTest, APostScriptPrintHasOnePagePerPieceOfThePlane)
   std::remove(out.c_str());
 }
 
-TEST_F(BoardTest, ACopyOfThePasteboardHasItsSnipsPlacesAndSettings)
+TEST_F(PasteboardDisplayTest, ACopyOfThePasteboardHasItsSnipsPlacesAndSettings)
 {
   Box(10, 10, 5, 5);
   Box(50, 60, 7, 7);

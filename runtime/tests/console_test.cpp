@@ -260,21 +260,32 @@ TEST(Console, ReadLineTakesTheLineTypedAfterThePrompt) {
   EXPECT_EQ(console_text(), text + "out");
 }
 
+void click_canvas(int x, int y) {
+  HWND canvas = FindWindowExA(console_window(), nullptr, nullptr, nullptr);
+  SendMessageA(canvas, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+  SendMessageA(canvas, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+}
+
+void press_end() {
+  HWND canvas = FindWindowExA(console_window(), nullptr, nullptr, nullptr);
+  SendMessageA(canvas, WM_KEYDOWN, VK_END, 1);
+  SendMessageA(canvas, WM_KEYUP, VK_END, 0xC0000001);
+}
+
 // What the user types while read-line waits after the prompt "name? ":
-// the prompt and earlier output cannot be deleted or typed into (a click
-// into them puts the caret there), so the line read is what was typed
-// after the prompt. "\b" is Backspace, "<" a click on the prompt's second
-// character, ">" one at the end.
+// the prompt and earlier output cannot be deleted or typed into, so the
+// line read is what was typed after the prompt. "\b" is Backspace, "<" a
+// click into the output (the top left corner of the view), ">" the End key.
 TEST(Console, TheOutputIsReadOnlyAndInputIsTakenAfterIt) {
   set_up();
   const struct {
     const char *typed;
     const char *line;
   } cases[] = {
-      {"cd\b\b\bcd\r", "cd"},       // Backspace stops at the prompt
-      {"x\b\b\b\r", ""},            // an empty line, still delivered
-      {"ab<zz\b\b>c\r", "abc"},      // typing into the prompt changes nothing
-      {"ab<\r", "ab"},               // Return in the output ends the input line
+      {"cd\b\b\bcd\r", "cd"},  // Backspace stops at the prompt
+      {"x\b\b\b\r", ""},       // an empty line, still delivered
+      {"ab<zz>c\r", "abc"},    // typing into the output changes nothing
+      {"ab<\b\b\r", "ab"},     // nor does Backspace there; Return ends the input line
   };
   for (auto &c : cases) {
     eval("(define done #f) (define got #f) (display \"name? \")"
@@ -282,14 +293,14 @@ TEST(Console, TheOutputIsReadOnlyAndInputIsTakenAfterIt) {
     pump_until([] { return false; }, 50);
     ConsoleFrame *console = the_console();
     std::string before = console_text();
-    long prompt = console->output_end;
     for (const char *p = c.typed; *p; p++) {
       if (*p == '<')
-        console->editor->SetPosition((int)prompt - 5);
+        click_canvas(3, 3);
       else if (*p == '>')
-        console->editor->SetPosition(console->editor->LastPosition());
+        press_end();
       else
         send_to_canvas((WPARAM)(unsigned char)*p);
+      if (*p == '<') EXPECT_LT(console->editor->GetStartPosition(), console->output_end) << c.typed;
     }
     ASSERT_TRUE(pump_until(scheme_done, 10000)) << c.typed;
     EXPECT_EQ(eval("got"), std::string("\"") + c.line + "\"") << c.typed;

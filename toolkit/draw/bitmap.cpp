@@ -47,7 +47,7 @@ HBITMAP monochrome_from_x_bits(const unsigned char* bits, int w, int h) {
       data[(size_t)y * out_row + i] = (unsigned char)~r;
     }
   nyCountBitmapMemory(w, h, 1);
-  HBITMAP made = nyMakeNativeBitmap([&] { return CreateBitmap(w, h, 1, 1, data); });
+  HBITMAP made = nyMakeNative([&] { return CreateBitmap(w, h, 1, 1, data); });
   free(data);
   return made;
 }
@@ -91,7 +91,7 @@ int adopt_xpm(nyBitmap* b, XpmImage* xpm) {
   if (!screen.dc) return 0;
   XImage *image = nullptr, *shape = nullptr;
   // libXpm makes its bitmaps without checking them.
-  HBITMAP made = nyMakeNativeBitmap([&]() -> HBITMAP {
+  HBITMAP made = nyMakeNative([&]() -> HBITMAP {
     if (XpmCreateImageFromXpmImage(&screen.dc, xpm, &image, &shape, nullptr) == XpmSuccess &&
         image && image->bitmap && (!shape || shape->bitmap))
       return image->bitmap;
@@ -258,11 +258,11 @@ int nyBitmap::Create(int w, int h, int d) {
   nyCountBitmapMemory(w, h, d);
   if (d <= 0) {
     HDC screen = GetDC(nullptr);
-    Adopt(nyMakeNativeBitmap([&] { return CreateCompatibleBitmap(screen, w, h); }));
+    Adopt(nyMakeNative([&] { return CreateCompatibleBitmap(screen, w, h); }));
     ReleaseDC(nullptr, screen);
     depth = nyDisplayDepth();
   } else {
-    Adopt(nyMakeNativeBitmap([&] { return CreateBitmap(w, h, d, 1, nullptr); }));
+    Adopt(nyMakeNative([&] { return CreateBitmap(w, h, d, 1, nullptr); }));
     depth = d;
   }
   return ok;
@@ -283,7 +283,7 @@ int nyBitmap::CreateDIB(int w, int h, unsigned** bits) {
   info.bmiHeader.biCompression = BI_RGB;
   void* p = nullptr;
   nyCountBitmapMemory(w, h, 32);
-  Adopt(nyMakeNativeBitmap([&] { return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &p, nullptr, 0); }));
+  Adopt(nyMakeNative([&] { return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &p, nullptr, 0); }));
   depth = 32;
   *bits = static_cast<unsigned*>(p);
   return ok;
@@ -361,7 +361,7 @@ void nyCountBitmapMemory(long long w, long long h, int d) {
   GC_note_native_bytes(bytes > 0x7FFFFFFF ? (size_t)0x7FFFFFFF : (size_t)bytes);
 }
 
-void nyReclaimBitmapMemory() { GC_collect_now(); }
+void nyReclaimNativeMemory() { GC_collect_now(); }
 
 int nyDisplayDepth() {
   HDC screen = GetDC(nullptr);

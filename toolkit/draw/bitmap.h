@@ -81,19 +81,20 @@ class nyBitmap : public nyObject {
   void Adopt(HBITMAP bitmap);
 };
 
-// Native bitmaps live outside the collector's heap, and only a bitmap's
-// cleanup gives their memory back. So that dropped pictures are reclaimed
-// before that memory runs out, every maker of a native bitmap counts its
-// bytes toward the collector's next collection before the memory is taken
-// (nyCountBitmapMemory; a depth of 0 or below is the screen's), and a
-// bitmap the system refuses is asked for once more after a collection
-// (nyMakeNativeBitmap). Both may collect.
+// Native bitmaps and contexts live outside the collector's heap, and only
+// their owners' cleanups give their memory and handles back. So that
+// dropped pictures are reclaimed before that memory runs out, every maker
+// of a native bitmap counts its bytes toward the collector's next
+// collection before the memory is taken (nyCountBitmapMemory; a depth of 0
+// or below is the screen's), and a bitmap or context that the system
+// refuses is asked for once more after a collection (nyMakeNative). Both
+// may collect.
 void nyCountBitmapMemory(long long width, long long height, int depth);
-void nyReclaimBitmapMemory();
-template <class Make> HBITMAP nyMakeNativeBitmap(Make make) {
-  HBITMAP made = make();
+void nyReclaimNativeMemory();
+template <class Make> auto nyMakeNative(Make make) -> decltype(make()) {
+  auto made = make();
   if (!made) {
-    nyReclaimBitmapMemory();
+    nyReclaimNativeMemory();
     made = make();
   }
   return made;

@@ -146,7 +146,7 @@ int nyDIBToBitmap(HDC screen, HGLOBAL dib, HPALETTE* palette, HBITMAP* bitmap) {
   HPALETTE made = nyMakeDIBPalette(header);
   const unsigned char* pixels = reinterpret_cast<const unsigned char*>(header) + header->biSize +
                                 mask_bytes(header) + 4 * header->biClrUsed;
-  HBITMAP result = made ? nyMakeNativeBitmap([&] {
+  HBITMAP result = made ? nyMakeNative([&] {
     return CreateDIBitmap(screen, header, CBM_INIT, pixels,
                           reinterpret_cast<const BITMAPINFO*>(header), DIB_RGB_COLORS);
   }) : nullptr;

@@ -54,7 +54,7 @@ void nyAdoptImage(nyBitmap* bitmap, HBITMAP native, int width, int height) {
 
 HBITMAP nyCreateScreenBitmap(const BITMAPINFO* info, const void* pixels) {
   HDC screen = GetDC(nullptr);
-  HBITMAP bitmap = nyMakeNativeBitmap([&] {
+  HBITMAP bitmap = nyMakeNative([&] {
     return CreateDIBitmap(screen, &info->bmiHeader, CBM_INIT, pixels, info, DIB_RGB_COLORS);
   });
   ReleaseDC(nullptr, screen);

@@ -13,7 +13,7 @@ namespace {
 nyMemoryDC::nyMemoryDC(int shared_) {
   type_number = nyTYPE_MEMORY_DC;
   shared = shared_;
-  native = CreateCompatibleDC(nullptr);
+  native = nyMakeNative([] { return CreateCompatibleDC(nullptr); });
   ok = native != nullptr;
   SetBrush(nyStock.white_brush);
   SetPen(nyStock.black_pen);
@@ -25,7 +25,7 @@ nyMemoryDC::nyMemoryDC(nyDC* other) {
   HDC borrowed = nullptr;
   nyDCSource* source = other && !base ? other->Source() : nullptr;
   if (source) base = borrowed = source->BorrowDC();
-  native = CreateCompatibleDC(base);
+  native = nyMakeNative([&] { return CreateCompatibleDC(base); });
   if (borrowed) source->ReturnDC();
   ok = native != nullptr;
   SetBrush(nyStock.white_brush);

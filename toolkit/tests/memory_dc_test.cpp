@@ -1,5 +1,7 @@
 /* Memory contexts: one bitmap at a time, a bitmap in one context at a
    time, stipples and selections excluding each other. */
+#include <vector>
+
 #include "toolkit/draw/brush.h"
 #include "toolkit/draw/colour.h"
 #include "toolkit/draw/pen.h"
@@ -7,7 +9,9 @@
 #include "toolkit/draw/stock.h"
 #include "toolkit/tests/draw_fixture.h"
 
-TEST_F(DrawTest, ABitmapIsSelectedIntoOneMemoryContextAtATime)
+class MemoryDCTest : public DrawTest {};
+
+TEST_F(MemoryDCTest, ABitmapIsSelectedIntoOneMemoryContextAtATime)
 {
   unsigned *bits;
   nyBitmap *bitmap = MakeDibBitmap(8, 8, &bits);
@@ -60,7 +64,7 @@ TEST_F(DrawTest, ABitmapIsSelectedIntoOneMemoryContextAtATime)
   delete bitmap;
 }
 
-TEST_F(DrawTest, BitmapsThatAreNotOkOrUsedAsStipplesAreRefused)
+TEST_F(MemoryDCTest, BitmapsThatAreNotOkOrUsedAsStipplesAreRefused)
 {
   nyMemoryDC *memory = new nyMemoryDC();
   nyBitmap *broken = new nyBitmap("no such resource", nyBITMAP_TYPE_RESOURCE);
@@ -86,7 +90,7 @@ TEST_F(DrawTest, BitmapsThatAreNotOkOrUsedAsStipplesAreRefused)
   delete memory;
 }
 
-TEST_F(DrawTest, BitmapsFromBitsAndMemoryData)
+TEST_F(MemoryDCTest, BitmapsFromBitsAndMemoryData)
 {
   /* X bitmap rows: 9 pixels take two bytes; bit 0 is the leftmost pixel. */
   const char bits[2] = {0x01, 0x01};
@@ -129,7 +133,7 @@ TEST_F(DrawTest, BitmapsFromBitsAndMemoryData)
   EXPECT_EQ(0, image->SaveFile(TempPath("out.gif").c_str(), nyBITMAP_TYPE_GIF, nullptr));
 }
 
-TEST_F(DrawTest, ClearFillsWithTheBackgroundAndClippingLimitsDrawing)
+TEST_F(MemoryDCTest, ClearFillsWithTheBackgroundAndClippingLimitsDrawing)
 {
   nyColour *teal = new nyColour(0, 128, 128);
   dc()->SetBackground(teal);
@@ -167,4 +171,30 @@ TEST_F(DrawTest, ClearFillsWithTheBackgroundAndClippingLimitsDrawing)
   dc()->DrawRectangle(0, 0, 64, 64);
   EXPECT_EQ(64 * 64, Count(kBlack, 0, 0, 64, 64));
   delete other;
+}
+
+namespace {
+
+bool __attribute__((noinline)) make_and_drop_memory_dc() { return (new nyMemoryDC())->IsOk() != 0; }
+
+} // namespace
+
+/* Every memory context holds a handle of the system's, of which a process
+   has a limited number: when the system refuses a new context, those
+   dropped without a collection are reclaimed and the context is made. */
+TEST_F(DrawTest, DroppedMemoryContextsAreReclaimedWhenTheSystemRunsOut)
+{
+  /* All but a hundred handles taken, as by a program that holds many. */
+  std::vector<HDC> held;
+  while (HDC taken = CreateCompatibleDC(nullptr)) held.push_back(taken);
+  for (int i = 0; i < 100 && !held.empty(); i++) {
+    DeleteDC(held.back());
+    held.pop_back();
+  }
+  int refused_at = 0;
+  for (int i = 1; i <= 300 && !refused_at; i++)
+    if (!make_and_drop_memory_dc()) refused_at = i;
+  for (HDC taken : held) DeleteDC(taken);
+  GC_collect_now();
+  EXPECT_EQ(0, refused_at);
 }

@@ -22,7 +22,7 @@ std::vector<std::string> MouseLines(const std::vector<std::string> &log)
   return picked;
 }
 
-LPARAM KeyData(int scan, bool alt = false) { return (scan << 16) | 1 | (alt ? 1 << 29 : 0); }
+LPARAM KeyData(int scan, bool alt = false) { return (scan << 16) | 1 | (alt ? kAltDownBit : 0); }
 
 class WindowInput : public WindowTest {
 protected:

@@ -360,19 +360,28 @@ void nyNativeWindow::OnChar(WORD key, LPARAM lparam, int is_character)
   }
   nyWindow *w = window;
   if (!w) return;
+  POINT at;
+  nyKeyEvent *event = nyMakeKeyEvent(code, force_control, lparam, hwnd, &at);
+  EventPosition(at.x, at.y, &event->x, &event->y);
+  if (OfferKey(w, w, event)) return;
+  if (Alive(w) && !w->IsDisabled()) w->OnChar(event);
+}
+
+nyKeyEvent *nyMakeKeyEvent(int code, int force_control, LPARAM lparam, HWND window, POINT *cursor)
+{
   nyKeyEvent *event = new nyKeyEvent(nyEVENT_CHAR);
   event->key_code = code;
   event->shift_down = ::GetKeyState(VK_SHIFT) < 0;
   event->control_down = force_control || ::GetKeyState(VK_CONTROL) < 0;
-  event->meta_down = (lparam & (1 << 29)) != 0;
+  event->meta_down = (lparam & kAltDownBit) != 0;
   event->SetTimeStamp(last_message_time);
   POINT p = {0, 0};
   RECT r = {0, 0, 0, 0};
   ::GetCursorPos(&p);
-  if (hwnd) ::GetWindowRect(hwnd, &r);
-  EventPosition(p.x - r.left, p.y - r.top, &event->x, &event->y);
-  if (OfferKey(w, w, event)) return;
-  if (Alive(w) && !w->IsDisabled()) w->OnChar(event);
+  if (window) ::GetWindowRect(window, &r);
+  cursor->x = p.x - r.left;
+  cursor->y = p.y - r.top;
+  return event;
 }
 
 int nyOfferMouse(nyWindow *window, nyMouseEvent *event) { return OfferMouse(window, window, event); }

@@ -45,6 +45,17 @@ enum {
 // The toolkit key code of a Win32 virtual key, or 0 (not delivered).
 int nyMapVirtualKey(int virtual_key);
 
+// The character a WM_SYSCHAR brings for the Alt key alone: never delivered.
+const WPARAM kAltCharacter = VK_MENU;
+// The bit of a key message's lParam set while Alt is down (the meta key).
+const LPARAM kAltDownBit = 1 << 29;
+
+// A key event of the code with the keyboard's modifiers (control also when
+// forced) and the last message's time stamp; *cursor receives the cursor's
+// offset from the native window's top-left corner (from the screen's
+// without a window).
+nyKeyEvent *nyMakeKeyEvent(int code, int force_control, LPARAM lparam, HWND window, POINT *cursor);
+
 // The frame or dialog box of the toolkit window under a screen point.
 nyWindow *nyFindTopLevelWindowAt(int x, int y);
 

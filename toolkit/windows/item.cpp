@@ -40,18 +40,10 @@ int ChoiceListOpen(nyItem *item)
 // A key event for the item; *pass tells whether the control sees the key.
 LRESULT KeyEvent(nyItem *item, int code, int force_control, LPARAM lparam, int *pass)
 {
-  nyKeyEvent *event = new nyKeyEvent(nyEVENT_CHAR);
-  event->key_code = code;
-  event->shift_down = ::GetKeyState(VK_SHIFT) < 0;
-  event->control_down = force_control || ::GetKeyState(VK_CONTROL) < 0;
-  event->meta_down = (lparam & (1 << 29)) != 0;
-  event->SetTimeStamp(last_message_time);
-  POINT p = {0, 0};
-  RECT r = {0, 0, 0, 0};
-  ::GetCursorPos(&p);
-  ::GetWindowRect(item->control_handle, &r);
-  event->x = (float)(p.x - r.left);
-  event->y = (float)(p.y - r.top);
+  POINT at;
+  nyKeyEvent *event = nyMakeKeyEvent(code, force_control, lparam, item->control_handle, &at);
+  event->x = (float)at.x;
+  event->y = (float)at.y;
   if (code == 13 && ChoiceListOpen(item)) return 0;
   if (nyOfferKey(item, event)) {
     *pass = 0;
@@ -129,7 +121,7 @@ LRESULT nyFilterItemMessage(nyItem *item, UINT message, WPARAM wparam, LPARAM lp
   }
   case WM_SYSCHAR:
   case WM_CHAR: {
-    if (message == WM_SYSCHAR && wparam == 18) return 0;
+    if (message == WM_SYSCHAR && wparam == kAltCharacter) return 0;
     int code = (int)wparam, force_control = 0;
     if (code == 13 && swallow_return) {
       swallow_return = false;

@@ -2,9 +2,10 @@
 // wrapper of a native window and hand each message to its handler.
 #include "toolkit/windows/window_procs.h"
 
+#include "toolkit/windows/input.h"
 #include "toolkit/windows/native_window.h"
-#include "toolkit/windows/window.h"
 #include "toolkit/windows/toolkit_init.h"
+#include "toolkit/windows/window.h"
 
 namespace {
 
@@ -160,7 +161,7 @@ LRESULT CALLBACK nyWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpa
     if (!KeyLeftToCharacter(wparam)) w->OnChar((WORD)wparam, lparam, 0);
     return 0;
   case WM_SYSCHAR:
-    if (wparam == 18) break;
+    if (wparam == kAltCharacter) break;
     w->OnChar((WORD)wparam, lparam, 1);
     return 0;
   case WM_COMMAND:
@@ -218,7 +219,7 @@ INT_PTR CALLBACK nyDialogProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpa
     if (!KeyLeftToCharacter(wparam)) w->OnChar((WORD)wparam, lparam, 0);
     return 0;
   case WM_SYSCHAR:
-    if (wparam == 18) return 0;
+    if (wparam == kAltCharacter) return 0;
     w->OnChar((WORD)wparam, lparam, 1);
     return 0;
   }

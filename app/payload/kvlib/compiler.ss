@@ -23,9 +23,11 @@
                          (let ([e (read)])
                            (if (eof-object? e)
                                (reverse acc)
-                               (let ([c (compile (preprocess e))])
-                                 ;; later expressions may use what earlier ones define
-                                 (eval c)
+                               (let* ([e (preprocess e)] [c (compile e)])
+                                 ;; later expressions may use the macros and
+                                 ;; signatures that earlier ones define or
+                                 ;; request; nothing else runs
+                                 (when (elaboration-form? e) (eval c))
                                  (loop (cons c acc))))))))])
         (let-values ([(dir name dir?) (split-path dest)])
           (when (and (string? dir) (not (directory-exists? dir))) (make-directory dir)))
@@ -34,6 +36,15 @@
           (lambda ()
             (for-each (lambda (c) (write c) (newline)) codes)))
         dest)]))
+  (define elaboration-heads
+    '(define-macro #%define-macro define-signature #%define-signature define-syntax defmacro
+      require-library #%require-library require-relative-library #%require-relative-library
+      begin-elaboration-time #%begin-elaboration-time))
+  (define (elaboration-form? e)
+    (and (pair? e)
+         (or (memq (car e) elaboration-heads)
+             (and (memq (car e) '(begin #%begin)) (list? e) (ormap elaboration-form? (cdr e))))))
+
   (define (default-destination src)
     (let-values ([(dir name dir?) (split-path src)])
       (let ([stem (let loop ([i (- (string-length name) 1)])

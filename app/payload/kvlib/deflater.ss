@@ -7,11 +7,11 @@
 (unit/sig kvlib:deflate^
   (import kvlib:inflate^)
 
-  (define window-size 32768)
-  (define max-chain 128)
-  (define good-length 32)
-  (define nice-length 128)
-  (define block-symbols 16384)
+  (define window-size 32768)            ; the farthest distance the format has
+  (define max-chain 128)                ; earlier positions tried per match: gzip -6's effort
+  (define good-length 32)               ; a match this long is not tried one byte later
+  (define nice-length 128)              ; a match this long ends the search at once
+  (define block-symbols 16384)          ; symbols a block: its codes fit the data it holds
 
   (define length-base '#(3 4 5 6 7 8 9 10 11 13 15 17 19 23 27 31 35 43 51 59 67 83 99 115 131 163 195 227 258))
   (define length-extra '#(0 0 0 0 0 0 0 0 1 1 1 1 2 2 2 2 3 3 3 3 4 4 4 4 5 5 5 5 0))
@@ -203,18 +203,19 @@
                                     (* (char->integer (string-ref s (+ i 1))) 32)
                                     (char->integer (string-ref s (+ i 2))))
                        32767))
+        ;; i enters the chain of its hash h
+        (define (insert-hashed i h)
+          (vector-set! prev (bitwise-and i 32767) (vector-ref head h))
+          (vector-set! head h i))
         (define (insert i)
-          (when (< (+ i 2) n)
-            (let ([h (hash i)])
-              (vector-set! prev (bitwise-and i 32767) (vector-ref head h))
-              (vector-set! head h i))))
-        ;; the longest earlier match at i: (values length distance)
-        (define (longest i chain-limit)
+          (when (< (+ i 2) n) (insert-hashed i (hash i))))
+        ;; the longest earlier match at i, whose hash is h: (values length distance)
+        (define (longest i h chain-limit)
           (if (>= (+ i 2) n)
               (values 0 0)
               (let ([limit (min 258 (- n i))]
                     [stop (- i window-size)])
-                (let loop ([j (vector-ref head (hash i))] [chain chain-limit] [best 2] [dist 0])
+                (let loop ([j (vector-ref head h)] [chain chain-limit] [best 2] [dist 0])
                   (if (or (< j 0) (<= j stop) (>= j i) (= chain 0) (>= best limit))
                       (values (if (> best 2) best 0) dist)
                       (let ([len (if (char=? (string-ref s (+ j best)) (string-ref s (+ i best)))
@@ -240,14 +241,14 @@
         (define (match len dist) (emit (+ 257 (vector-ref length-code len)) len dist))
         (let loop ([i 0])
           (when (< i n)
-            (let-values ([(len dist) (longest i max-chain)])
-              (if (= len 0)
-                  (begin (insert i) (literal i) (loop (+ i 1)))
-                  ;; lazy step: a longer match one byte on wins
-                  (begin
-                    (insert i)
-                    (let-values ([(len2 dist2) (if (and (< len good-length) (< (+ i 1) n))
-                                                   (longest (+ i 1) (quotient max-chain 2))
+            (let* ([h (if (< (+ i 2) n) (hash i) 0)])
+              (let-values ([(len dist) (longest i h max-chain)])
+                (when (< (+ i 2) n) (insert-hashed i h))
+                (if (= len 0)
+                    (begin (literal i) (loop (+ i 1)))
+                    ;; lazy step: a longer match one byte on wins
+                    (let-values ([(len2 dist2) (if (and (< len good-length) (< (+ i 3) n))
+                                                   (longest (+ i 1) (hash (+ i 1)) (quotient max-chain 2))
                                                    (values 0 0))])
                       (if (> len2 len)
                           (begin (literal i) (loop (+ i 1)))

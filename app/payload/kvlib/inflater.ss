@@ -15,6 +15,12 @@
   (define distance-extra '#(0 0 0 0 1 1 2 2 3 3 4 4 5 5 6 6 7 7 8 8 9 9 10 10 11 11 12 12 13 13))
   (define code-length-order '#(16 17 18 0 8 7 9 6 10 5 11 4 12 3 13 2 14 1 15))
 
+  ;; 2^n for n from 0 to 24.
+  (define powers-of-two
+    (let ([v (make-vector 25 1)])
+      (let loop ([i 1]) (when (< i 25) (vector-set! v i (* 2 (vector-ref v (- i 1)))) (loop (+ i 1))))
+      v))
+
   ;; A decoding table for code lengths (a vector, 0 for an unused symbol):
   ;; a vector indexed by the next max-bits input bits (first bit lowest)
   ;; holding symbol * 16 + length, or -1 where no code fits; and max-bits.
@@ -80,18 +86,18 @@
             (when (and (>= pos (string-length buf)) (not eof?)) (refill))
             (if (< pos (string-length buf))
                 (begin
-                  (set! bits (+ bits (* (char->integer (string-ref buf pos)) (expt 2 nbits))))
+                  (set! bits (+ bits (* (char->integer (string-ref buf pos)) (vector-ref powers-of-two nbits))))
                   (set! pos (+ pos 1)))
                 (set! padded (+ padded 8)))
             (set! nbits (+ nbits 8))
             (loop))))
       (define (drop n)
-        (set! bits (quotient bits (expt 2 n)))
+        (set! bits (quotient bits (vector-ref powers-of-two n)))
         (set! nbits (- nbits n))
         (when (< nbits padded) (fail "unexpected end of input")))
       (define (take n)
         (need n)
-        (let ([v (remainder bits (expt 2 n))])
+        (let ([v (remainder bits (vector-ref powers-of-two n))])
           (drop n)
           v))
       (define (decode d)

@@ -7,8 +7,6 @@
   (require-relative-library "matchr.ss")
   kvlib:match)
 (define match:error-control-param kvlib:match:match:error-control-param)
-(define match-failure kvlib:match:match-failure)
-(define match-split kvlib:match:match-split)
 (define-macro match kvlib:match:match)
 (define-macro match-lambda kvlib:match:match-lambda)
 (define-macro match-lambda* kvlib:match:match-lambda*)

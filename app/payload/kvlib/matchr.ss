@@ -135,7 +135,7 @@
         (let ([vars (pattern-vars (car p))]
               [split (gensym 'split)] [loop (gensym 'loop)] [l (gensym 'l)] [x (gensym 'x)]
               [accs (map (lambda (x) (gensym 'acc)) (pattern-vars (car p)))])
-          `(#%let ([,split (match-split ,v ,(length tail))])
+          `(#%let ([,split (kvlib:match:match-split ,v ,(length tail))])
              (#%if ,split
                    (#%let ,loop ([,l (#%car ,split)] ,@(map (lambda (a) `[,a (#%quote ())]) accs))
                      (#%if (#%null? ,l)
@@ -160,7 +160,7 @@
         `(#%let ([,v ,(car args)])
            ,(let loop ([clauses (cdr args)])
               (if (null? clauses)
-                  `(match-failure ,v (#%quote ,(cdr args)))
+                  `(kvlib:match:match-failure ,v (#%quote ,(cdr args)))
                   (let* ([c (car clauses)]
                          [fail (gensym 'fail)]
                          [body (cdr c)]

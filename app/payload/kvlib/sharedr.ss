@@ -10,10 +10,10 @@
     (unless (and (list? bindings) (andmap (lambda (b) (and (list? b) (= (length b) 2) (symbol? (car b)))) bindings))
       (raise-syntax-error 'shared "bad bindings" (list* 'shared bindings body)))
     (let ([ids (map car bindings)] [ps (map (lambda (b) (gensym 'p)) bindings)])
-      `(#%let ,(map (lambda (id p) `[,p (shared-fill #f #f)]) ids ps)
+      `(#%let ,(map (lambda (id p) `[,p (kvlib:shared:shared-fill #f #f)]) ids ps)
          (#%let ,(map (lambda (id p) `[,id ,p]) ids ps)
-           ,@(map (lambda (b p) `(#%set! ,(car b) (shared-fill ,p ,(cadr b)))) bindings ps)
-           ,@(map (lambda (id) `(#%set! ,id (shared-fill (#%quote done) ,id))) ids)
+           ,@(map (lambda (b p) `(#%set! ,(car b) (kvlib:shared:shared-fill ,p ,(cadr b)))) bindings ps)
+           ,@(map (lambda (id) `(#%set! ,id (kvlib:shared:shared-fill (#%quote done) ,id))) ids)
            (#%let () ,@body)))))
   ;; (shared-fill #f #f): a new placeholder; (shared-fill p v): p stands
   ;; for v; (shared-fill 'done v): v with every placeholder replaced.

@@ -7,10 +7,11 @@
   (define newline-string (string #\newline))
 
   ;; Evaluates every expression of the text in turn; the values of the last
-  ;; one (void for an empty text).
+  ;; one (void for an empty text). An error propagates, or with a thunk its
+  ;; value is the result.
   (define eval-string
     (case-lambda
-     [(s) (eval-string s (lambda () (void)))]
+     [(s) (eval-string s #f)]
      [(s on-error)
       (unless (string? s) (raise-type-error 'eval-string "string" s))
       (let ([p (open-input-string s)])

@@ -3,5 +3,4 @@
 (define-values/invoke-unit/sig (define-syntax syntax-rules-expand)
   (require-relative-library "synruler.ss")
   kvlib:synrule)
-(define syntax-rules-expand kvlib:synrule:syntax-rules-expand)
 (define-macro define-syntax kvlib:synrule:define-syntax)

@@ -1,8 +1,8 @@
 ;; define-syntax with syntax-rules: a macro given by patterns and
 ;; templates. Patterns may use literals and "p ..." (also before further
 ;; patterns) in lists and vectors; templates repeat "t ..." over the
-;; pattern variables under as many ellipses. Names in templates are not
-;; renamed.
+;; pattern variables under as many ellipses. The names a template binds
+;; itself are renamed in each expansion; its free names are not.
 (unit/sig (define-syntax syntax-rules-expand)
   (import)
 
@@ -83,6 +83,33 @@
             [(and (vector? (cdr (assq (car l) b))) (not (memq (car l) acc))) (loop (cdr l) (cons (car l) acc))]
             [else (loop (cdr l) acc)])))
 
+  ;; The names a template binds itself (not pattern variables) with
+  ;; lambda, let, let*, letrec and do: each expansion gives them fresh
+  ;; names, so that they never capture the names of the macro's user.
+  (define (template-binders t b)
+    (let ([own (lambda (names) (filter-by (lambda (n) (and (symbol? n) (not (assq n b)) (not (ellipsis? n)))) names))]
+          [formals (lambda (f) (let loop ([f f]) (cond [(pair? f) (cons (car f) (loop (cdr f)))] [(symbol? f) (list f)] [else '()])))]
+          [heads (lambda (l) (if (list? l) (map (lambda (x) (if (pair? x) (car x) x)) l) '()))])
+      (let walk ([t t])
+        (cond
+         [(not (pair? t)) '()]
+         [else
+          (append
+           (case (car t)
+             [(lambda #%lambda) (if (pair? (cdr t)) (own (formals (cadr t))) '())]
+             [(let #%let)
+              (cond [(and (pair? (cdr t)) (symbol? (cadr t)) (pair? (cddr t)))
+                     (own (cons (cadr t) (heads (caddr t))))]
+                    [(pair? (cdr t)) (own (heads (cadr t)))]
+                    [else '()])]
+             [(let* letrec #%let* #%letrec do) (if (pair? (cdr t)) (own (heads (cadr t))) '())]
+             [else '()])
+           (walk (car t))
+           (walk (cdr t)))]))))
+
+  (define (filter-by keep? l)
+    (cond [(null? l) '()] [(keep? (car l)) (cons (car l) (filter-by keep? (cdr l)))] [else (filter-by keep? (cdr l))]))
+
   ;; Expands the form by the first rule whose pattern matches it; the
   ;; keyword position of each pattern is ignored.
   (define (syntax-rules-expand name lits rules form)
@@ -92,21 +119,25 @@
           (let* ([pattern (caar rules)]
                  [b (and (pair? pattern) (match-pattern (cdr pattern) (cdr form) lits))])
             (if b
-                (expand-template name form (cadar rules) b)
+                (let ([renames (map (lambda (n) (cons n (gensym n))) (unique (template-binders (cadar rules) b)))])
+                  (expand-template name form (cadar rules) (append b renames)))
                 (loop (cdr rules)))))))
+
+  (define (unique l)
+    (cond [(null? l) '()] [(memq (car l) (cdr l)) (unique (cdr l))] [else (cons (car l) (unique (cdr l)))]))
 
   ;; (define-syntax name (syntax-rules (literal ...) (pattern template) ...))
   (define (define-syntax . args)
     (let* ([form (cons 'define-syntax args)]
            [bad (lambda (msg) (raise-syntax-error 'define-syntax msg form))])
       (unless (and (list? args) (= (length args) 2) (symbol? (car args))) (bad "bad syntax"))
-      (let ([spec (cadr args)])
-        (unless (and (list? spec) (>= (length spec) 2) (eq? (car spec) 'syntax-rules)) (bad "expected a syntax-rules form"))
-        (let ([lits (cadr spec)] [rules (cddr spec)])
+      (let ([rules-form (cadr args)])
+        (unless (and (list? rules-form) (>= (length rules-form) 2) (eq? (car rules-form) 'syntax-rules)) (bad "expected a syntax-rules form"))
+        (let ([lits (cadr rules-form)] [rules (cddr rules-form)])
           (unless (and (list? lits) (andmap symbol? lits)) (bad "literals are not a list of identifiers"))
           (for-each (lambda (r) (unless (and (list? r) (= (length r) 2) (pair? (car r))) (bad "bad rule")))
                     rules)
           `(#%define-macro ,(car args)
              (#%lambda form
-               (syntax-rules-expand (#%quote ,(car args)) (#%quote ,lits) (#%quote ,rules)
+               (kvlib:synrule:syntax-rules-expand (#%quote ,(car args)) (#%quote ,lits) (#%quote ,rules)
                                     (#%cons (#%quote ,(car args)) form)))))))))

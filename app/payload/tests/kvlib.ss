@@ -108,20 +108,43 @@
                                    [else (find (cdr l))])))])
               (loop (if added (cons added order) order) (+ records 1))))))))
 
+(define version-check "(#%if (#%not (#%string=? (#%version) \"103\"))")
+(define (payload-text)
+  (call-with-input-file payload
+    (lambda (p)
+      (let loop ([acc '()])
+        (let ([s (read-string 65536 p)])
+          (if (eof-object? s) (apply string-append (reverse acc)) (loop (cons s acc))))))))
+(define (occurrences text part)
+  (let ([n (string-length part)])
+    (let loop ([i 0] [count 0])
+      (cond [(> (+ i n) (string-length text)) count]
+            [(string=? (substring text i (+ i n)) part) (loop (+ i n) (+ count 1))]
+            [else (loop (+ i 1) count)]))))
+(define (count-kind kind)
+  (let loop ([l kvlib-rows] [n 0])
+    (cond [(null? l) n] [(eq? (cadar l) kind) (loop (cdr l) (+ n 1))] [else (loop (cdr l) n)])))
+
 ;; with the payload loaded, every row is registered under "kvlib" (a second
 ;; registration is refused) and nothing else is
 (when payload
   (check-table "registrations"
-    '(("(andmap (lambda (row) (not (provide-library void (car row) \"kvlib\"))) kvlib-rows)" "#t")
+    `(("(andmap (lambda (row) (not (provide-library void (car row) \"kvlib\"))) kvlib-rows)" "#t")
       ("(provide-library void \"strings.ss\" \"kvlib\" \"sub\")" "#t")
       ("(provide-library void \"lists.ss\" \"kvlib\")" "#t")
-      ("(equal? (registration-order) (map car kvlib-rows))" "#t"))))
+      ("(equal? (registration-order) (map car kvlib-rows))" "#t")
+      ;; the texts: each compiled file starts with its version check, a marked
+      ;; one with 'e before it
+      ("(list (occurrences (payload-text) (string-append \"'e \" version-check)) (occurrences (payload-text) version-check))"
+       ,(format "~s" (list (count-kind 'elaboration) (+ 1 (count-kind 'elaboration) (count-kind 'compiled))))))))
 
 ;; every file requested from the directory, then every export bound
 (check-table "requests"
   (map (lambda (row)
          (list (format "(begin (require-library ~s) 'ok)" (car row)) "ok"))
        kvlib-rows))
+(check-table "info"
+  '(("(let ([info (require-library \"info.ss\")]) (list (info 'name (lambda () #f)) (equal? (info 'files void) (map car kvlib-rows)) (info 'other (lambda () 'none))))" "(\"KvLib\" #t none)")))
 (check-table "exports"
   (map (lambda (e)
          (list (format "(require-library ~s) (andmap defined? '~s)" (car e) (cdr e)) "#t"))
@@ -147,6 +170,8 @@
     ("(list (regexp-match-exact? \"a|ab\" \"ab\") (regexp-match-exact? \"a\" \"ab\"))" "(#t #f)")
     ("(let ([s (string-copy \"AbC\")]) (string-lowercase! s) s)" "\"abc\"")
     ("(eval-string \"(define zz 4) (* zz 2)\")" "8")
+    ("(eval-string \"(car 1)\")" error "car: expects argument of type <pair>; given 1")
+    ("(list (eval-string \"(car 1)\" (lambda () 'failed)) (eval-string \"\"))" "(failed #<void>)")
     ("(string-uppercase! 5)" error "string-uppercase!: expects argument of type <string>; given 5")))
 
 (check-table "function"
@@ -190,6 +215,11 @@
 \"")
     ("(let ([l (list 1 2)]) (pp (list l l) 79))" "\"((1 2) (1 2))
 \"")
+    ("(pp '(define (f x) (let loop ((i 0)) (loop (+ i 1)))) 'infinity)" "\"(define (f x) (let loop ((i 0)) (loop (+ i 1))))
+\"")
+    ("(pp '(a-very-long-symbol-name-indeed (b)) 10)" "\"(a-very-long-symbol-name-indeed
+ (b))
+\"")
     ("(pretty-print-columns 0)" error "pretty-print-columns: expects argument of type <positive exact integer or 'infinity>; given 0")))
 
 (define windows (path->complete-path "c:\\windows"))
@@ -197,6 +227,8 @@
   '(("(normalize-path \"system32\\\\..\\\\x.txt\" \"c:\\\\windows\")" "\"c:\\\\windows\\\\x.txt\"")
     ("(normalize-path \".\\\\a\" \"c:\\\\windows\")" "\"c:\\\\windows\\\\a\"")
     ("(normalize-path \"c:\\\\no-such-dir\\\\x\")" error "normalize-path: \"c:\\\\no-such-dir\" (within the input path) is not a directory or does not exist")
+    ("(normalize-path \"x\" \"relative\")" error "normalize-path: expects argument of type <complete path>; given \"relative\"")
+    ("(normalize-path \"c:\\\\windows\\\\.\\\\system32\\\\..\\\\..\\\\windows\\\\\")" "\"c:\\\\windows\\\\\"")
     ("(normalize-path \"c:\\\\..\")" error "normalize-path: root has no parent directory: \"c:\\\\\"")
     ("(list (path-only \"c:\\\\a\\\\b.txt\") (path-only \"c:\\\\a\\\\\") (path-only \"b.txt\"))" "(\"c:\\\\a\\\\\" \"c:\\\\a\\\\\" #f)")
     ("(list (filename-extension \"c:\\\\x\\\\A.TXT\") (filename-extension \"noext\") (file-name-from-path \"c:\\\\a\\\\\"))" "(\"txt\" #f #f)")
@@ -222,13 +254,19 @@
     ("(match-letrec ([(f) (list (lambda (n) (if (= n 0) 1 (* n (f (- n 1))))))]) (f 5))" "120")
     ("(match-let* ([(a b) '(1 2)] [c (+ a b)]) c)" "3")
     ("(match 7 [(? string?) 1])" error "match: no matching clause for 7")
+    ("(define match-split 5) (define match-failure 6) (list (match '(1 2) [(a ...) a]) (match:error-control-param))" "((1 2) error)")
     ("(parameterize ([match:error-control-param 'fail]) (match 7 [(? string?) 1]))" "#f")))
 
 (check-table "syntax-rules"
   '(("(define-syntax my-let (syntax-rules () [(_ ((n v) ...) b ...) ((lambda (n ...) b ...) v ...)])) (my-let ([a 1] [b 2]) (+ a b))" "3")
     ("(define-syntax my-cond (syntax-rules (else) [(_ (else e)) e] [(_ (c e) r ...) (if c e (my-cond r ...))])) (my-cond (#f 1) (else 2))" "2")
     ("(define-syntax swap-pairs (syntax-rules () [(_ (a b) ...) '((b a) ...)])) (swap-pairs (1 2) (3 4))" "((2 1) (4 3))")
-    ("(define-syntax two (syntax-rules () [(_ a b) (list a b)])) (two 1)" error "two: bad syntax in: (two 1)")))
+    ("(define-syntax two (syntax-rules () [(_ a b) (list a b)])) (two 1)" error "two: bad syntax in: (two 1)")
+    ;; names the template binds do not capture the user's
+    ("(define-syntax kv-swap! (syntax-rules () [(_ a b) (let ([tmp a]) (set! a b) (set! b tmp))])) (let ([tmp 1] [y 2]) (kv-swap! tmp y) (list tmp y))" "(2 1)")
+    ("(define-syntax kv-or2 (syntax-rules () [(_ a b) (let ([t a]) (if t t b))])) (let ([t 5]) (kv-or2 #f t))" "5")
+    ("(define-syntax kv-loop (syntax-rules () [(_ n body) (let loop ([i 0]) (when (< i n) body (loop (+ i 1))))])) (let ([i 10] [acc '()]) (kv-loop 3 (set! acc (cons i acc))) acc)" "(10 10 10)")
+    ("(define-syntax kv-bind (syntax-rules () [(_ x e body) (let ([x e]) body)])) (kv-bind z 4 (* z z))" "16")))
 
 (check-table "date"
   '(("(let ([s (find-seconds 5 4 3 2 3 2001)]) (let ([d (seconds->date s)]) (list (date-second d) (date-minute d) (date-hour d) (date-day d) (date-month d) (date-year d))))" "(5 4 3 2 3 2001)")
@@ -261,6 +299,8 @@
     ("(let ([in (open-input-string (string-append \"a 1\" (string #\\newline) \"b 2\"))]) (awk (read-line in) (line) ((n 0)) (\"^a\" (set! n (+ n 1))) (else (set! n (+ n 10)))))" "11")
     ("(let ([m (regexp-exec \"b(c+)\" \"abccd\")]) (list (match:start m) (match:end m) (match:substring m 1) (regexp-exec \"z\" \"abc\")))" "(1 4 \"cc\" #f)")
     ("(let ([in (open-input-string (string-append \"x 1\" (string #\\newline) \"y 2\"))]) (awk (read-line in) (line) ((seen '())) (#t (set! seen (cons line seen))) (after (reverse seen))))" "(\"x 1\" \"y 2\")")
+    ("(let ([in (open-input-string (string-append \"a=1\" (string #\\newline) \"b=22\" (string #\\newline) \"c\"))]) (awk (read-line in) (line) ((pairs '())) (/ \"([a-z])=([0-9]+)\" / (k v) (set! pairs (cons (list k v) pairs))) (after (reverse pairs))))" "((\"a\" \"1\") (\"b\" \"22\"))")
+    ("(let ([in (open-input-string (apply string-append (map (lambda (l) (string-append l (string #\\newline))) '(\"x\" \"begin\" \"y\" \"end\" \"z\" \"begin\" \"w\"))))]) (awk (read-line in) (line) ((got '())) (range \"^begin\" \"^end\" (set! got (cons line got))) (after (reverse got))))" "(\"begin\" \"y\" \"end\" \"begin\" \"w\")")
     ("(define (kvsq x) (* x x)) (trace kvsq) (let ([o (open-output-string)]) (parameterize ([current-output-port o]) (kvsq 3)) (untrace kvsq) (get-output-string o))" "\"(kvsq 3)
 9
 \"")
@@ -281,7 +321,7 @@
   (scratch-file name))
 
 (check-table "more forms"
-  '(("(let ([c% (class/d object% () ((public get) (override)) (define x 5) (define (get) (+ x (helper))) (define (helper) 1) (super-init))]) (send (make-object c%) get))" "6")
+  '(("(let ([c% (class/d object% () ((public get) (override)) (define x 5) (define (get) (+ x (bonus))) (define (bonus) 1) (super-init))]) (send (make-object c%) get))" "6")
     ("(require-library \"letplsrc.ss\") (let+ ([val a 1] [rec f (lambda (n) (if (= n 0) a (f (- n 1))))] [vals (b 2) (c 3)] [_ 'ignored]) (list (f 3) b c))" "(1 2 3)")
     ("(let+ ([bad a]) a)" error "let+: unknown clause kind at: (bad a) in: (let+ ((bad a)) a)")
     ("(require-library \"refer.ss\") (eval `(reference-file ,(write-forms \"ref.ss\" '(define refd 7) '(+ refd 1))))" "8")
@@ -307,6 +347,8 @@
     ("(let ([f (scratch-file \"tr.txt\")]) (parameterize ([current-output-port (open-output-string)]) (transcript-on f) (display \"hello\") (transcript-off)) (with-input-from-file f read-line))" "\"hello\"")
     ("(transcript-off)" error "transcript-off: transcript is not on")
     ("(let ([zo (compile-file (write-forms \"cf.ss\" '(define cfv 41) '(+ cfv 1)) (scratch-file \"cf.zo\"))]) (parameterize ([read-accept-compiled #t]) (load zo)))" "42")
+    ;; macros defined earlier in the file expand later forms; the other forms do not run
+    ("(define kv-ran #f) (let ([zo (compile-file (write-forms \"cm.ss\" '(define-macro kv-twice (lambda (e) (list 'list e e))) '(set! kv-ran #t) '(kv-twice 3)) (scratch-file \"cm.zo\"))]) (list kv-ran (parameterize ([read-accept-compiled #t]) (load zo)) kv-ran))" "(#f (3 3) #t)")
     ("(compile-file (scratch-file \"missing.ss\"))" error ,(format "compile-file: file not found: ~s" (scratch-file "missing.ss")))
     ("(let ([o (open-output-string)]) (pretty-display '(\"a\" #\\b c) o) (get-output-string o))" "\"(a b c)
 \"")

@@ -13,6 +13,9 @@
 #include "toolkit/draw/stock.h"
 #include "toolkit/tests/postscript_fixture.h"
 
+class RegionTest : public DrawTest {};
+class RegionPostScriptTest : public PostScriptTest {};
+
 namespace {
 
 struct Box {
@@ -62,7 +65,7 @@ std::string Clauses(nyRegion *r)
 
 } // namespace
 
-TEST_F(DrawTest, RegionsCombineAndReportTheirBox)
+TEST_F(RegionTest, RegionsCombineAndReportTheirBox)
 {
   nyRegion *a = Rectangle(dc(), 0, 0, 20, 10);
   EXPECT_BOX(0, 0, 20, 10, a);
@@ -95,7 +98,7 @@ TEST_F(DrawTest, RegionsCombineAndReportTheirBox)
   delete other;
 }
 
-TEST_F(DrawTest, RegionShapes)
+TEST_F(RegionTest, RegionShapes)
 {
   nyPoint *one = nyNewPointArray(1);
   one[0].x = one[0].y = 5;
@@ -149,7 +152,7 @@ TEST_F(DrawTest, RegionShapes)
 /* A rounded-rectangle region is cut at its corners as a drawn rounded
    rectangle is, with corners of the full radius: row by row, the first
    pixel inside is the first pixel the drawing fills. */
-TEST_F(DrawTest, RoundedRectangleRegionsHaveTheCornersOfDrawnOnes)
+TEST_F(RegionTest, RoundedRectangleRegionsHaveTheCornersOfDrawnOnes)
 {
   Resize(120, 80);
   const struct {
@@ -173,7 +176,7 @@ TEST_F(DrawTest, RoundedRectangleRegionsHaveTheCornersOfDrawnOnes)
 }
 
 /* A polygon region of any number of points. */
-TEST_F(DrawTest, PolygonRegionsOfHalfAMillionPoints)
+TEST_F(RegionTest, PolygonRegionsOfHalfAMillionPoints)
 {
   const int n = 500000;
   nyPoint *points = nyNewPointArray(n);
@@ -191,7 +194,7 @@ TEST_F(DrawTest, PolygonRegionsOfHalfAMillionPoints)
   EXPECT_NEAR(80, b.w, 1);
 }
 
-TEST_F(DrawTest, AClippingRegionLimitsDrawing)
+TEST_F(RegionTest, AClippingRegionLimitsDrawing)
 {
   nyRegion *frame = Rectangle(dc(), 8, 8, 48, 48);
   frame->Subtract(Rectangle(dc(), 16, 16, 32, 32));
@@ -215,7 +218,7 @@ TEST_F(DrawTest, AClippingRegionLimitsDrawing)
   EXPECT_EQ(kWhite, Pixel(1, 1));
 }
 
-TEST_F(PostScriptTest, RegionsOfAPostScriptContextKeepPathTexts)
+TEST_F(RegionPostScriptTest, RegionsOfAPostScriptContextKeepPathTexts)
 {
   nyPostScriptDC *dc = Open();
   nyRegion *r = Rectangle(dc, 10, 20, 30, 40);
