@@ -124,6 +124,8 @@ TEST(BitmapDC, DrawsIntoTheBitmapAndReadsPixelsBack) {
       {"(send dc set-pen (send the-pen-list find-or-create-pen (make-object color% 255 0 0) 1 'solid))"
        "(send dc draw-line 0 19 19 19) (px 5 19)",
        "(255 0 0)"},
+      {"(send dc set-pixel 3 15 (make-object color% 1 2 3)) (send dc set-pixel 4 15 #f) (list (px 3 15) (px 4 15))",
+       "((1 2 3) (255 255 255))"},
       {"(eq? (send dc get-bitmap) bm)", "#t"},
       {"(eq? (send dc get-text-foreground) (send dc get-text-foreground))", "#f"},
       {"(let ((c (send dc get-text-foreground))) (send c set 1 2 3) (send (send dc get-text-foreground) red))", "0"},
