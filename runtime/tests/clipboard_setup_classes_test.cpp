@@ -56,6 +56,10 @@ TEST(ClipboardClasses, StringsDataAndClientsRoundTrip) {
        "(\"offered\" #f)"},
       {"(send (client-of offer% \"x\") get-data \"TEXT\")", "\"offered\""},
       {"(send (client-of offer% \"b\" \"a\") get-types)", "(\"b\" \"a\")"},
+      {"(send the-clipboard set-clipboard-bitmap (make-object bitmap% 4 3) 0)"
+       "(let ((back (send the-clipboard get-clipboard-bitmap 0))) (list (send back get-width) (send back get-height)"
+       "  (send the-clipboard get-clipboard-data \"TEXT\" 0)))",
+       "(4 3 #f)"},
       {"(send the-clipboard get-clipboard-client)", "#f"},
       {"(is-a? the-clipboard clipboard<%>)", "#t"},
       {"(send the-clipboard get-clipboard-string 4294967296)",
