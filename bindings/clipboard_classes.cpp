@@ -4,7 +4,7 @@
    subclasses of object%. */
 #include "bindings/classes.h"
 #include "bindings/family.h"
-#include "bindings/family_refs.h"
+#include "bindings/family_ref.h"
 #include "toolkit/draw/bitmap.h"
 #include "toolkit/draw/list.h"
 #include "toolkit/draw/string_list.h"

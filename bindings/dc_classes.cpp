@@ -7,7 +7,7 @@
 
 #include "bindings/classes.h"
 #include "bindings/family.h"
-#include "bindings/family_refs.h"
+#include "bindings/family_ref.h"
 #include "bindings/point_lists.h"
 #include "toolkit/draw/bitmap.h"
 #include "toolkit/draw/brush.h"

@@ -4,7 +4,7 @@
    refuse them. All direct subclasses of object%. */
 #include "bindings/classes.h"
 #include "bindings/family.h"
-#include "bindings/family_refs.h"
+#include "bindings/family_ref.h"
 #include "toolkit/draw/bitmap.h"
 #include "toolkit/draw/brush.h"
 #include "toolkit/draw/colour.h"

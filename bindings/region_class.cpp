@@ -2,7 +2,7 @@
    the fill kind set. A direct subclass of object%. */
 #include "bindings/classes.h"
 #include "bindings/family.h"
-#include "bindings/family_refs.h"
+#include "bindings/family_ref.h"
 #include "bindings/point_lists.h"
 #include "toolkit/draw/dc.h"
 #include "toolkit/draw/region.h"
