@@ -10,6 +10,12 @@ class nyColorDatabase;
 class nyFont;
 class nyFontList;
 class nyColour;
+class nyEditorStreamIn;
+class nyEditorStreamInBase;
+class nyEditorStreamInStringBase;
+class nyEditorStreamOut;
+class nyEditorStreamOutBase;
+class nyEditorStreamOutStringBase;
 class nyObject;
 class nyPoint;
 
@@ -25,6 +31,12 @@ BIND_DECLARE_FAMILY(color, nyColour)
 BIND_DECLARE_FAMILY(color_database, nyColorDatabase)
 BIND_DECLARE_FAMILY(font, nyFont)
 BIND_DECLARE_FAMILY(font_list, nyFontList)
+BIND_DECLARE_FAMILY(editor_stream_in_base, nyEditorStreamInBase)
+BIND_DECLARE_FAMILY(editor_stream_out_base, nyEditorStreamOutBase)
+BIND_DECLARE_FAMILY(editor_stream_in_string_base, nyEditorStreamInStringBase)
+BIND_DECLARE_FAMILY(editor_stream_out_string_base, nyEditorStreamOutStringBase)
+BIND_DECLARE_FAMILY(editor_stream_in, nyEditorStreamIn)
+BIND_DECLARE_FAMILY(editor_stream_out, nyEditorStreamOut)
 
 /* The lock check of colours, pens and brushes: a nonzero lock count raises
    "<where>: this <kind>% object is locked (in use by a dc<%> object or in a

@@ -26,6 +26,12 @@ void install_classes() {
   bind_color_database_setup(the_table);
   bind_font_setup(the_table);
   bind_font_list_setup(the_table);
+  bind_editor_stream_in_base_setup(the_table);
+  bind_editor_stream_out_base_setup(the_table);
+  bind_editor_stream_in_string_base_setup(the_table);
+  bind_editor_stream_out_string_base_setup(the_table);
+  bind_editor_stream_in_setup(the_table);
+  bind_editor_stream_out_setup(the_table);
   bind_thing_setup(the_table);
   for (int i = 0; i < the_table->count; i++)
     scheme_add_global(the_table->names[i], the_table->values[i], test_support::env());
