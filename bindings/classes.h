@@ -10,6 +10,11 @@ class nyColorDatabase;
 class nyFont;
 class nyFontList;
 class nyColour;
+class nyAddColor;
+class nyMultColor;
+class nyStyle;
+class nyStyleDelta;
+class nyStyleList;
 class nyEditorStreamIn;
 class nyEditorStreamInBase;
 class nyEditorStreamInStringBase;
@@ -31,6 +36,11 @@ BIND_DECLARE_FAMILY(color, nyColour)
 BIND_DECLARE_FAMILY(color_database, nyColorDatabase)
 BIND_DECLARE_FAMILY(font, nyFont)
 BIND_DECLARE_FAMILY(font_list, nyFontList)
+BIND_DECLARE_FAMILY(mult_color, nyMultColor)
+BIND_DECLARE_FAMILY(add_color, nyAddColor)
+BIND_DECLARE_FAMILY(style_delta, nyStyleDelta)
+BIND_DECLARE_FAMILY(style, nyStyle)
+BIND_DECLARE_FAMILY(style_list, nyStyleList)
 BIND_DECLARE_FAMILY(editor_stream_in_base, nyEditorStreamInBase)
 BIND_DECLARE_FAMILY(editor_stream_out_base, nyEditorStreamOutBase)
 BIND_DECLARE_FAMILY(editor_stream_in_string_base, nyEditorStreamInStringBase)

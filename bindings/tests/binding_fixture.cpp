@@ -26,6 +26,11 @@ void install_classes() {
   bind_color_database_setup(the_table);
   bind_font_setup(the_table);
   bind_font_list_setup(the_table);
+  bind_mult_color_setup(the_table);
+  bind_add_color_setup(the_table);
+  bind_style_delta_setup(the_table);
+  bind_style_setup(the_table);
+  bind_style_list_setup(the_table);
   bind_editor_stream_in_base_setup(the_table);
   bind_editor_stream_out_base_setup(the_table);
   bind_editor_stream_in_string_base_setup(the_table);
