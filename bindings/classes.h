@@ -10,6 +10,8 @@ class nyColorDatabase;
 class nyFont;
 class nyFontList;
 class nyColour;
+class nyMediaBuffer;
+class nyMediaEdit;
 class nyAddColor;
 class nyMultColor;
 class nyStyle;
@@ -36,6 +38,8 @@ BIND_DECLARE_FAMILY(color, nyColour)
 BIND_DECLARE_FAMILY(color_database, nyColorDatabase)
 BIND_DECLARE_FAMILY(font, nyFont)
 BIND_DECLARE_FAMILY(font_list, nyFontList)
+BIND_DECLARE_FAMILY(editor, nyMediaBuffer)
+BIND_DECLARE_FAMILY(text, nyMediaEdit)
 BIND_DECLARE_FAMILY(mult_color, nyMultColor)
 BIND_DECLARE_FAMILY(add_color, nyAddColor)
 BIND_DECLARE_FAMILY(style_delta, nyStyleDelta)

@@ -78,8 +78,8 @@ constexpr ClassSetup class_setups[] = {
     {"dialog%", "window%", nullptr},
     {"editor-globals", nullptr, nullptr},  // the editor's global functions
     {"editor-canvas%", "canvas%", nullptr},
-    {"editor%", "object%", nullptr},
-    {"text%", "editor%", nullptr},
+    {"editor%", "object%", bind_editor_setup},
+    {"text%", "editor%", bind_text_setup},
     {"pasteboard%", "editor%", nullptr},
     {"snip-class%", "object%", nullptr},
     {"snip-class-list%", "object%", nullptr},

@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "bindings/classes.h"
+#include "bindings/editor/editor_vocabulary.h"
 #include "bindings/family.h"
 #include "editor/editor_stream.h"
 
@@ -19,6 +20,7 @@ using binding::Leads;
 using binding::NonNegInt;
 using binding::Real;
 using binding::Str;
+using binding::WholeStr;
 
 /* A flonum, for the case of "<<" chosen by it. */
 struct Flonum : Real {
@@ -28,16 +30,6 @@ struct Flonum : Real {
 /* A box whose content is an exact integer: chooses the exact cases. */
 struct ExactBox {
   static bool is(Scheme_Object *v) { return SCHEME_BOXP(v) && bind_is_integer(SCHEME_BOX_VAL(v)); }
-};
-
-/* A string given whole, characters and length. */
-struct WholeStr {
-  using native = Scheme_Object *;
-  static native in(Scheme_Object *v, const char *w) {
-    bind_is_string(v, w);
-    return v;
-  }
-  static bool is(Scheme_Object *v) { return bind_is_string(v, nullptr); }
 };
 
 /* ---------------------------------------------------- the byte source */

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "bindings/classes.h"
+#include "bindings/editor/editor_vocabulary.h"
 #include "bindings/family.h"
 #include "editor/style.h"
 #include "editor/style_delta.h"
@@ -46,14 +47,7 @@ using Align = Sym<align_set>;
 using Component = binding::IntIn<-1000, 1000>;
 using Size = binding::IntIn<0, 255>;
 
-/* An object of a family declared in another file, through its functions. */
-template <class Native, auto Unwrap, auto Check, auto Wrap, bool OrFalse = false>
-struct Foreign {
-  using native = Native *;
-  static native in(Scheme_Object *v, const char *w) { return Unwrap(v, w, OrFalse); }
-  static bool is(Scheme_Object *v) { return Check(v, nullptr, OrFalse); }
-  static Scheme_Object *out(native n) { return Wrap((nyObject *)n); }
-};
+using binding::Foreign;
 using Colour = Foreign<nyColour, bind_color_unwrap, bind_color_type_check, bind_color_wrap>;
 using Font = Foreign<nyFont, bind_font_unwrap, bind_font_type_check, bind_font_wrap>;
 

@@ -31,6 +31,8 @@ void install_classes() {
   bind_style_delta_setup(the_table);
   bind_style_setup(the_table);
   bind_style_list_setup(the_table);
+  bind_editor_setup(the_table);
+  bind_text_setup(the_table);
   bind_editor_stream_in_base_setup(the_table);
   bind_editor_stream_out_base_setup(the_table);
   bind_editor_stream_in_string_base_setup(the_table);
