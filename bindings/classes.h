@@ -10,6 +10,7 @@ class nyColorDatabase;
 class nyFont;
 class nyFontList;
 class nyColour;
+class nyKeymap;
 class nyMediaBuffer;
 class nyMediaEdit;
 class nyAddColor;
@@ -40,6 +41,7 @@ BIND_DECLARE_FAMILY(font, nyFont)
 BIND_DECLARE_FAMILY(font_list, nyFontList)
 BIND_DECLARE_FAMILY(editor, nyMediaBuffer)
 BIND_DECLARE_FAMILY(text, nyMediaEdit)
+BIND_DECLARE_FAMILY(keymap, nyKeymap)
 BIND_DECLARE_FAMILY(mult_color, nyMultColor)
 BIND_DECLARE_FAMILY(add_color, nyAddColor)
 BIND_DECLARE_FAMILY(style_delta, nyStyleDelta)

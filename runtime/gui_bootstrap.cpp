@@ -94,7 +94,7 @@ constexpr ClassSetup class_setups[] = {
     {"editor-data%", "object%", nullptr},
     {"editor-data-class%", "object%", nullptr},
     {"editor-data-class-list%", "object%", nullptr},
-    {"keymap%", "object%", nullptr},
+    {"keymap%", "object%", bind_keymap_setup},
     {"editor-stream-in-base%", "object%", bind_editor_stream_in_base_setup},
     {"editor-stream-out-base%", "object%", bind_editor_stream_out_base_setup},
     {"editor-stream-in-string-base%", "editor-stream-in-base%", bind_editor_stream_in_string_base_setup},

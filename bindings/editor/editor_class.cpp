@@ -13,6 +13,7 @@ using binding::Bool;
 using binding::Int;
 using binding::Opt;
 using B = nyMediaBuffer;
+using KeymapOrFalse = binding::Foreign<nyKeymap, bind_keymap_unwrap, bind_keymap_type_check, bind_keymap_wrap, true>;
 using StyleList = binding::Foreign<nyStyleList, bind_style_list_unwrap, bind_style_list_type_check, bind_style_list_wrap>;
 
 /* The procedure must accept no arguments. */
@@ -33,13 +34,15 @@ struct editor_family : binding::Family<editor_family, nyMediaBuffer> {
   static constexpr const char *interface_name = "editor<%>";
   static constexpr long maker_type = 345;
   static constexpr bool weak_link = false;
-  static constexpr int method_count = 22;
+  static constexpr int method_count = 24;
   using methods = binding::Methods<
       binding::Method<"is-modified?", Bool(), [](B *b) { return (int)b->IsModified(); }>,
       binding::Method<"is-locked?", Bool(), [](B *b) { return (int)b->IsLocked(); }>,
       binding::Method<"lock", void(Bool), [](B *b, int on) { b->Lock(on); }>,
       binding::Method<"set-style-list", void(StyleList), [](B *b, nyStyleList *l) { b->SetStyleList(l); }>,
       binding::Method<"get-style-list", StyleList(), [](B *b) { return b->GetStyleList(); }>,
+      binding::Method<"get-keymap", KeymapOrFalse(), [](B *b) { return b->GetKeymap(); }>,
+      binding::Method<"set-keymap", void(Opt<KeymapOrFalse, nullptr>), [](B *b, nyKeymap *k) { b->SetKeymap(k); }>,
       binding::Method<"get-max-undo-history", Int(), [](B *b) { return (long)b->GetMaxUndoHistory(); }>,
       binding::Method<"set-max-undo-history", void(binding::IntIn<0, 100000>),
                       [](B *b, long n) { b->SetMaxUndoHistory((int)n); }>,
