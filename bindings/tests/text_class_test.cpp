@@ -1,10 +1,45 @@
 // text% from Scheme: editing, positions and undo; the hooks a Scheme
 // subclass overrides, and what an escape out of one leaves behind.
+#include <windows.h>
+
+#include "bindings/classes.h"
 #include "bindings/tests/binding_fixture.h"
+#include "editor/media_edit.h"
 
 namespace {
 
+const UINT INSERT_MESSAGE = WM_APP + 2;
+
+LRESULT CALLBACK insert_window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message != INSERT_MESSAGE) return DefWindowProcA(hwnd, message, wparam, lparam);
+  ((nyMediaEdit *)lparam)->Insert((const char *)wparam);
+  return 1;
+}
+
+/* (insert-by-message text string): the insertion runs inside a window
+   procedure that a plain primitive sent a message to. */
+Scheme_Object *insert_by_message(int, Scheme_Object **argv) {
+  static HWND hwnd;
+  if (!hwnd) {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = insert_window_proc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "TextInsertWindow";
+    RegisterClassA(&wc);
+    hwnd = CreateWindowA("TextInsertWindow", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+  }
+  nyMediaEdit *t = bind_text_unwrap(argv[0], "insert-by-message", false);
+  SendMessageA(hwnd, INSERT_MESSAGE, (WPARAM)SCHEME_STR_VAL(argv[1]), (LPARAM)t);
+  return scheme_void;
+}
+
 void run_cases(const binding_test::TextCase *cases, size_t count) {
+  static bool installed;
+  if (!installed) {
+    scheme_add_global("insert-by-message",
+                      scheme_make_primitive_with_arity(insert_by_message, "insert-by-message", 2, 2), binding_test::env());
+    installed = true;
+  }
   for (size_t i = 0; i < count; i++) EXPECT_EQ(binding_test::eval(cases[i].text), cases[i].expected) << cases[i].text;
 }
 
@@ -92,6 +127,11 @@ TEST(TextClass, SchemeSubclassSeesAndRefusesEdits) {
        "    (send t fail! #f) (send t insert \"Z\" 0 1)"
        "    (list message (send t get-text) (reverse (ivar t log)))))",
        "(\"seq: refused\" \"Zb\" ((seq) (can 0 1) (on 0 1) (end-seq) (after 0 1)))"},
+      /* reached from a window procedure, an error in a hook ends at the procedure's edge */
+      {"(let ((t (make-object logging-text%))) (send t fail! 'on)"
+       "  (insert-by-message t \"ab\") (send t fail! #f) (send t insert \"c\")"
+       "  (list (send t get-text) (reverse (ivar t log))))",
+       "(\"abc\" ((can 2 1) (on 2 1) (after 2 1)))"},
   };
   run_cases(cases, sizeof cases / sizeof cases[0]);
 }
