@@ -500,7 +500,8 @@ class nyMediaEdit : public nyMediaBuffer {
                               int caret_state);
   void measure_line(nyMediaLine *line, nyDC *dc);
   bool wrap_paragraph(nyMediaLine *line, nyDC *dc);
-  void paragraph_breaks(nyMediaLine *first, nyMediaLine *last, nyDC *dc, std::vector<int> &breaks);
+  int paragraph_breaks(nyMediaLine *from, nyDC *dc, const std::vector<int> &ends, const std::vector<char> &marked,
+                       std::vector<int> &breaks);
   int wrap_break(nySnip *s, int p, int fit, int line_start);
   void break_line(nyMediaLine *line, int pos);
   float wrap_width(nyMediaParagraph *p, bool first_line);

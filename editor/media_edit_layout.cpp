@@ -2,6 +2,7 @@
    maximum width, the extent, scroll lines, size constraints and the
    geometry of positions and snips. Layout is lazy: edits mark lines, and
    every query that needs geometry runs check_layout first. */
+#include <algorithm>
 #include <cctype>
 #include <limits>
 #include <vector>
@@ -208,24 +209,27 @@ int nyMediaEdit::wrap_break(nySnip *s, int p, int fit, int line_start)
   return p > line_start ? p : p + 1;
 }
 
-/* The end positions of the lines of the paragraph from first to last
-   wrapped at the editor's width, the paragraph's end included. Snips are
+/* Wraps the lines from `from` on, which starts a line of a paragraph, at
+   the editor's width. ends holds the end positions the lines from `from`
+   to the paragraph's end have now, and marked whether any line after each
+   one is marked for wrapping. The new line ends go into breaks, up to the
+   first that falls on an old line end with no marked line after it (the
+   lines from there on would come out as they are), else up to the
+   paragraph's end; the answer is the index of that old line. Snips are
    split where a break falls inside one; the line records stay as they
    are. */
-void nyMediaEdit::paragraph_breaks(nyMediaLine *first, nyMediaLine *last, nyDC *dc, std::vector<int> &breaks)
+int nyMediaEdit::paragraph_breaks(nyMediaLine *from, nyDC *dc, const std::vector<int> &ends,
+                                  const std::vector<char> &marked, std::vector<int> &breaks)
 {
-  nyMediaParagraph *para = first->line_paragraph_record();
-  float limit = wrap_width(para, true), rest = wrap_width(para, false);
-  int line_start = first->line_start_position(), p = line_start;
-  int end = line_start;
-  for (nyMediaLine *l = first;; l = l->next) {
-    end += l->positions;
-    if (l == last) break;
-  }
+  nyMediaParagraph *para = from->line_paragraph_record();
+  float limit = wrap_width(para, from->StartsParagraph()), rest = wrap_width(para, false);
+  int line_start = from->line_start_position(), p = line_start;
+  int last = static_cast<int>(ends.size()) - 1, end = ends[last], old = 0;
+  nySnip *last_snip = FindSnip(end, -1);
   // The paragraph's last position that may end a line: before its newline.
-  int last_break = hard_newline(last->last_snip) ? end - 1 : end;
-  float x = 0, y = first->line_top();
-  for (nySnip *s = first->first_snip;;) {
+  int last_break = hard_newline(last_snip) ? end - 1 : end;
+  float x = 0, y = from->line_top();
+  for (nySnip *s = from->first_snip;;) {
     float w = 0;
     s->GetExtent(dc, x, y, &w, nullptr, nullptr, nullptr, nullptr, nullptr);
     int brk = -1;
@@ -244,12 +248,14 @@ void nyMediaEdit::paragraph_breaks(nyMediaLine *first, nyMediaLine *last, nyDC *
     if (brk < 0) {
       x += w;
       p += s->count;
-      if (s == last->last_snip) break;
+      if (p >= end || s == last_snip) break;
       s = s->next;
       continue;
     }
     split_at(brk);
     breaks.push_back(brk);
+    while (old < last && ends[old] < brk) old++;
+    if (ends[old] == brk && !marked[old]) return old;
     int at = 0;
     s = FindSnip(brk, 1, &at);
     line_start = p = brk;
@@ -257,32 +263,47 @@ void nyMediaEdit::paragraph_breaks(nyMediaLine *first, nyMediaLine *last, nyDC *
     limit = rest;
   }
   breaks.push_back(end);
+  return last;
 }
 
-/* Wraps the paragraph that holds line. Its lines are wrapped together,
-   so the marks of all of them are cleared. When the breaks fall where
-   they fell, no line record changes and the answer is false; otherwise
-   the paragraph's lines are made again from its breaks and the answer is
-   true: the tree changed, and the walk that called must start again. */
+/* Wraps the lines of a paragraph from the line before line (the first
+   line marked in it, so that the line before may take words back) until
+   the breaks fall as they fell. When they fall where they fell, no line
+   record changes and the answer is false; otherwise the lines between are
+   made again from the breaks and the answer is true: the tree changed, and
+   the walk that called must start again. */
 bool nyMediaEdit::wrap_paragraph(nyMediaLine *line, nyDC *dc)
 {
-  nyMediaLine *first = line;
-  while (first->prev && !hard_newline(first->prev->last_snip)) first = first->prev;
-  std::vector<int> old_breaks;
-  int pos = first->line_start_position();
-  nyMediaLine *last = first;
-  for (nyMediaLine *l = first;; l = l->next) {
-    l->clear_wrap();
+  nyMediaLine *from = line->prev && !hard_newline(line->prev->last_snip) ? line->prev : line;
+  std::vector<int> ends;
+  std::vector<char> marked;
+  int pos = from->line_start_position();
+  for (nyMediaLine *l = from;; l = l->next) {
     pos += l->positions;
-    old_breaks.push_back(pos);
-    last = l;
+    ends.push_back(pos);
+    // The walk has cleared line's own mark already.
+    marked.push_back(l == line || (l->flags & nyMediaLine::FLOW_HERE) != 0);
     if (hard_newline(l->last_snip) || !l->next) break;
   }
+  // marked[k]: a line after line k is marked.
+  for (int k = static_cast<int>(marked.size()) - 1, after = 0; k >= 0; k--) {
+    int here = marked[k];
+    marked[k] = static_cast<char>(after);
+    after |= here;
+  }
   std::vector<int> breaks;
-  paragraph_breaks(first, last, dc, breaks);
-  if (breaks == old_breaks) return false;
-  // Join the paragraph into its first line.
-  while (last != first) {
+  int upto = paragraph_breaks(from, dc, ends, marked, breaks);
+  nyMediaLine *last = from;
+  from->clear_wrap();
+  for (int k = 0; k < upto; k++) {
+    last = last->next;
+    last->clear_wrap();
+  }
+  if (static_cast<int>(breaks.size()) == upto + 1 && std::equal(breaks.begin(), breaks.end(), ends.begin()))
+    return false;
+  // Join the lines from `from` to `last`, then break them again.
+  bool soft_end = !hard_newline(last->last_snip) && last->next;
+  while (last != from) {
     nyMediaLine *prev = last->prev;
     if (last_line == last) last_line = prev;
     prev->last_snip = last->last_snip;
@@ -290,14 +311,15 @@ bool nyMediaEdit::wrap_paragraph(nyMediaLine *line, nyDC *dc)
     line_count--;
     last = prev;
   }
-  for (nySnip *s = first->first_snip;; s = s->next) {
-    s->line = first;
+  for (nySnip *s = from->first_snip;; s = s->next) {
+    s->line = from;
     if (!(s->flags & SNIP_HARD_NEWLINE)) s->flags &= ~SNIP_NEWLINE;
-    if (s == first->last_snip) break;
+    if (s == from->last_snip) break;
   }
-  first->recount();
-  first->mark_measure();
-  nyMediaLine *cur = first;
+  if (soft_end) from->last_snip->flags |= SNIP_NEWLINE;
+  from->recount();
+  from->mark_measure();
+  nyMediaLine *cur = from;
   for (size_t i = 0; i + 1 < breaks.size(); i++) {
     break_line(cur, breaks[i]);
     cur = cur->next;

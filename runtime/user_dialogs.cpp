@@ -69,6 +69,10 @@ void fill_font_record(const FontChoice *in, CHOOSEFONTA *record, LOGFONTA *font)
     font->lfUnderline = in->underlined;
     font->lfPitchAndFamily = (BYTE)pitch_and_family(in->family);
     record->iPointSize = in->point_size * 10;
+    /* the dialog starts from the height, not from iPointSize */
+    HDC screen = GetDC(nullptr);
+    font->lfHeight = -MulDiv(in->point_size, GetDeviceCaps(screen, LOGPIXELSY), 72);
+    ReleaseDC(nullptr, screen);
   }
   record->lStructSize = sizeof *record;
   record->lpLogFont = font;

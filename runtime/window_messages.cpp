@@ -14,6 +14,7 @@
 #include "runtime/sleep_hook.h"
 #include "runtime/toolkit_bridge.h"
 #include "toolkit/windows/application.h"
+#include "toolkit/windows/input.h"
 #include "toolkit/windows/window_procs.h"
 
 

@@ -276,7 +276,26 @@ typedef struct Scheme_Double {
 #define SCHEME_PRIM_IS_FOLDING 1
 #define SCHEME_PRIM_IS_PRIMITIVE 2 /* built in */
 #define SCHEME_PRIM_IS_PARAMETER 16
+#define SCHEME_PRIM_IS_DIRECT 32 /* see SCHEME_PRIM_DIRECT */
 #define SCHEME_PRIM_IS_MULTI_RESULT 256
+/* bits 11-14: the fixnum operation (SCHEME_FX_...) that the evaluator does
+   in place of the call when every argument is a fixnum; 0 for none */
+#define SCHEME_PRIM_FIXNUM_OP_SHIFT 11
+#define SCHEME_PRIM_FIXNUM_OP(keyex) (((keyex) >> SCHEME_PRIM_FIXNUM_OP_SHIFT) & 15)
+enum {
+  SCHEME_FX_NONE,
+  SCHEME_FX_ADD, /* + - *: two arguments, the result a fixnum or nothing */
+  SCHEME_FX_SUB,
+  SCHEME_FX_MUL,
+  SCHEME_FX_LT, /* < <= = > >=: two arguments */
+  SCHEME_FX_LE,
+  SCHEME_FX_EQ,
+  SCHEME_FX_GT,
+  SCHEME_FX_GE,
+  SCHEME_FX_ADD1, /* one argument */
+  SCHEME_FX_SUB1,
+  SCHEME_FX_ZERO
+};
 
 typedef struct Scheme_Primitive_Proc {
   Scheme_Object so;

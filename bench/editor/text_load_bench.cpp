@@ -1,7 +1,8 @@
 /* Loading plain text: the same bytes as one long line and as lines of 79
    characters, at 1, 2, 4 and 8 MB. Prints the median load time and its
    cost per MB; with linear loading the cost per MB stays flat as the
-   size doubles, for the long line as for the short lines. */
+   size doubles, for the long line as for the short lines. Then typing in
+   the middle of one long paragraph that wraps, at 16, 64 and 256 KB. */
 #include <windows.h>
 
 #include <algorithm>
@@ -10,7 +11,9 @@
 
 #include "bench/editor/bench_clock.h"
 #include "editor/media_edit.h"
+#include "editor/tests/display_admin.h"
 #include "gc.h"
+#include "toolkit/tests/runtime_stand_in.h"
 #include "toolkit/windows/toolkit_init.h"
 
 namespace {
@@ -45,11 +48,36 @@ double median_load_ms(const std::string &path)
   return t[rounds / 2];
 }
 
+/* Microseconds per character typed in the middle of one paragraph of the
+   given size, wrapped at 600 units and drawn at once: the median of
+   batches of 50. */
+double typing_us(int kilobytes)
+{
+  nyMediaEdit *e = new nyMediaEdit();
+  new DisplayAdmin(e, 620, 400);
+  std::string text;
+  for (int i = 0; text.size() < kilobytes * 1024u; i++) text += "word" + std::to_string(i % 1000) + " ";
+  e->Insert(text.c_str());
+  e->SetMaxWidth(600);
+  int lines = e->LineCount();
+  e->SetPosition(static_cast<int>(text.size() / 2));
+  double t[rounds];
+  for (int r = 0; r < rounds; r++) {
+    double start = now_us();
+    for (int i = 0; i < 50; i++) e->Insert(i % 6 == 5 ? ' ' : 'x');
+    t[r] = (now_us() - start) / 50;
+  }
+  std::sort(t, t + rounds);
+  printf("  (%d lines)", lines);
+  return t[rounds / 2];
+}
+
 }  // namespace
 
 int main()
 {
   GC_registered_statics_only = 1;
+  stand_in::install();
   nyInitializeToolkit(GetModuleHandleA(nullptr));
   nyEditorLibraryInit();
   printf("plain text loading: median of %d loads, milliseconds (ms per MB)\n", rounds);
@@ -63,6 +91,12 @@ int main()
     }
     printf("%-14s %10.0f (%5.0f) %10.0f (%5.0f)\n", (std::to_string(mb) + " MB").c_str(), ms[0], ms[0] / mb,
            ms[1], ms[1] / mb);
+  }
+  printf("typing into one wrapped paragraph: median microseconds per character\n");
+  for (int kb = 16; kb <= 256; kb *= 4) {
+    printf("%4d KB", kb);
+    double us = typing_us(kb);
+    printf(" %10.0f\n", us);
   }
   return 0;
 }

@@ -4,6 +4,8 @@
    layout's own measurements, never from glyph pixels. */
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 
 #include "editor/line_tree.h"
@@ -539,6 +541,47 @@ TEST_F(LayoutTest, MovingToAnotherStyleListMeasuresEverythingAgain)
   e->GetExtent(&w1, &h1);
   EXPECT_GT(w1, w0 * 1.5f);
   EXPECT_GT(h1, h0 * 1.5f);
+}
+
+}  // namespace
+
+namespace {
+
+/* A wrapped editor holding text, laid out. */
+nyMediaEdit *wrapped(const std::string &text, float width)
+{
+  nyMediaEdit *e = new nyMediaEdit;
+  new DisplayAdmin(e, 600, 300);
+  e->Insert(text.c_str());
+  e->SetMaxWidth(width);
+  return e;
+}
+
+TEST_F(LayoutTest, EditsRewrapAsAFreshLayoutOfTheSameTextWould)
+{
+  std::string text;
+  for (int i = 0; i < 60; i++) text += (i % 17 == 16 ? "\n" : "") + std::string("w") + std::to_string(i * 7 % 100) + " ";
+  nyMediaEdit *e = wrapped(text, 150);
+  std::mt19937 random(7);
+  for (int step = 0; step < 300; step++) {
+    int len = e->LastPosition();
+    int at = static_cast<int>(random() % (len + 1));
+    switch (random() % 4) {
+      case 0: e->Insert("longerword ", at); break;
+      case 1: e->Insert(random() % 2 ? " " : "\n", at); break;
+      case 2: e->Insert("x", at); break;
+      default: e->Delete(at, std::min(len, at + static_cast<int>(random() % 12))); break;
+    }
+    // Two blanks in a row may end a line after either, as rounding of the
+    // measured pieces decides: they are kept single.
+    std::string now = text_of(e);
+    for (size_t twice = now.find("  "); twice != std::string::npos; twice = now.find("  ")) {
+      e->Delete(static_cast<int>(twice), static_cast<int>(twice) + 1);
+      now = text_of(e);
+    }
+    ASSERT_EQ(line_problems(e), "") << step;
+    ASSERT_EQ(line_texts(e), line_texts(wrapped(now, 150))) << step;
+  }
 }
 
 }  // namespace

@@ -340,13 +340,13 @@ TEST(RuntimePrimitives, ColourFromTheUserOrFalse) {
 TEST(RuntimePrimitives, FontFromTheUserOrFalse) {
   const char *ask = "(let ([f (get-font-from-user \"Font\" #f (make-object font% 12 \"DejaVu Sans Mono\" 'default 'italic 'bold))])"
                     "  (and f (list (is-a? f font%) (send f get-face) (send f get-family) (send f get-style)"
-                    "               (send f get-weight))))";
+                    "               (send f get-weight) (send f get-point-size))))";
   {
     DialogPresser cancel(IDCANCEL);
     EXPECT_EQ(run(ask), "#f");
     EXPECT_TRUE(cancel.Pressed());
   }
   DialogPresser ok(IDOK);
-  EXPECT_EQ(run(ask), "(#t #f modern italic bold)");
+  EXPECT_EQ(run(ask), "(#t #f modern italic bold 12)");
   EXPECT_TRUE(ok.Pressed());
 }

@@ -59,6 +59,9 @@ TEST_F(UserDialogs, FontRecordFieldsFollowTheFont) {
       {{10, nyDEFAULT, nyNORMAL, nyNORMAL, false, ""}, 400, 0, 0, 0, 100},
       {{10, nySYSTEM, nyNORMAL, nyNORMAL, false, ""}, 400, 0, 0, 0, 100},
   };
+  HDC screen = GetDC(nullptr);
+  int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
   for (auto &c : cases) {
     CHOOSEFONTA r;
     LOGFONTA lf;
@@ -73,7 +76,8 @@ TEST_F(UserDialogs, FontRecordFieldsFollowTheFont) {
     EXPECT_EQ(lf.lfUnderline, c.underline);
     EXPECT_EQ(lf.lfPitchAndFamily, c.pitch_family) << c.font.family;
     EXPECT_EQ(lf.lfCharSet, 255);
-    EXPECT_EQ(lf.lfHeight | lf.lfWidth | lf.lfEscapement | lf.lfOrientation | lf.lfStrikeOut, 0);
+    EXPECT_EQ(lf.lfHeight, -MulDiv(c.tenths / 10, dpi, 72));
+    EXPECT_EQ(lf.lfWidth | lf.lfEscapement | lf.lfOrientation | lf.lfStrikeOut, 0);
   }
   CHOOSEFONTA r;
   LOGFONTA lf;
@@ -81,7 +85,7 @@ TEST_F(UserDialogs, FontRecordFieldsFollowTheFont) {
   EXPECT_EQ(r.iPointSize, 100);
   EXPECT_EQ(lf.lfWeight, 400);
   EXPECT_EQ(lf.lfFaceName[0], 0);
-  EXPECT_EQ(lf.lfPitchAndFamily | lf.lfItalic | lf.lfUnderline, 0);
+  EXPECT_EQ(lf.lfHeight | lf.lfPitchAndFamily | lf.lfItalic | lf.lfUnderline, 0);
 }
 
 TEST_F(UserDialogs, ChosenFontReadsTheLogfont) {
@@ -125,13 +129,12 @@ TEST_F(UserDialogs, FontDialogAnswersTheFontOrCancel) {
   FontChoice in = {14, nySWISS, nyNORMAL, nyNORMAL, false, "DejaVu Sans"}, out = {};
   EXPECT_FALSE(answered(IDCANCEL, [&] { return ask_user_font(&in, &out); }));
   ASSERT_TRUE(answered(IDOK, [&] { return ask_user_font(&in, &out); }));
-  // the dialog starts from the face, weight, style and underline; its size
-  // comes from the record's zero height, not from the font
+  // confirmed unchanged, the dialog answers the font it was given
   EXPECT_STREQ(out.face, "DejaVu Sans");
+  EXPECT_EQ(out.point_size, 14);
   EXPECT_EQ(out.weight, nyNORMAL);
   EXPECT_EQ(out.style, nyNORMAL);
   EXPECT_FALSE(out.underlined);
-  EXPECT_GT(out.point_size, 0);
   // (without the effects flag the dialog offers no underline)
   FontChoice mono = {12, nyMODERN, nyITALIC, nyBOLD, false, "DejaVu Sans Mono"};
   ASSERT_TRUE(answered(IDOK, [&] { return ask_user_font(&mono, &out); }));

@@ -282,6 +282,40 @@ static void raise_closed_prim_count(Scheme_Closed_Primitive_Proc *prim, int argc
   scheme_raise_wrong_count(prim->name, prim->mina, prim->maxa, argc, argv);
 }
 
+/* The value of a primitive's fixnum operation (SCHEME_FX_...) on n
+   arguments, or null when the primitive itself must run: an argument is no
+   fixnum, the count is another, or the result leaves the fixnum range. A
+   fixnum is its value doubled plus one, so tagged words add, subtract and
+   compare as the values do, and a 32-bit overflow is exactly the fixnum
+   range's. */
+static inline Scheme_Object *fixnum_op(int op, int n, Scheme_Object **argv) {
+  intptr_t r;
+  if (n == 2) {
+    intptr_t a = (intptr_t)argv[0], b = (intptr_t)argv[1];
+    if (!(a & b & 1)) return nullptr;
+    switch (op) {
+    case SCHEME_FX_ADD: return __builtin_add_overflow(a, b - 1, &r) ? nullptr : (Scheme_Object *)r;
+    case SCHEME_FX_SUB: return __builtin_sub_overflow(a, b - 1, &r) ? nullptr : (Scheme_Object *)r;
+    case SCHEME_FX_MUL: return __builtin_mul_overflow(a >> 1, b - 1, &r) ? nullptr : (Scheme_Object *)(r | 1);
+    case SCHEME_FX_LT: return scheme_bool(a < b);
+    case SCHEME_FX_LE: return scheme_bool(a <= b);
+    case SCHEME_FX_EQ: return scheme_bool(a == b);
+    case SCHEME_FX_GT: return scheme_bool(a > b);
+    case SCHEME_FX_GE: return scheme_bool(a >= b);
+    default: return nullptr;
+    }
+  }
+  if (n != 1) return nullptr;
+  intptr_t a = (intptr_t)argv[0];
+  if (!(a & 1)) return nullptr;
+  switch (op) {
+  case SCHEME_FX_ADD1: return __builtin_add_overflow(a, 2, &r) ? nullptr : (Scheme_Object *)r;
+  case SCHEME_FX_SUB1: return __builtin_sub_overflow(a, 2, &r) ? nullptr : (Scheme_Object *)r;
+  case SCHEME_FX_ZERO: return scheme_bool(a == 1);
+  default: return nullptr;
+  }
+}
+
 static Scheme_Object *eval_nested(Scheme_Object *o, int num_rands, Scheme_Object **rands, int get_value);
 
 /* Evaluates a node in operand position: locals, globals and constants
@@ -325,9 +359,10 @@ static inline Scheme_Object *eval_by_kind(int kind, Scheme_Object *o) {
 /* Evaluates a node that needs more than a lookup, in operand position (the
    loop's arguments for it: no operands, one value wanted). A lambda makes
    its closure here, and an application of a primitive that only computes
-   a value from its arguments (+, <, not, pair? and their kin) to locals,
-   globals and constants is made here as the loop would make it, both
-   without an activation of the loop: such a primitive captures no
+   a value from its arguments (+, <, not, pair? and their kin) is made here
+   as the loop would make it, its operands evaluated in the same order into
+   the same reserved slots (nested operands through this function again),
+   both without an activation of the loop: such a primitive captures no
    continuation, calls nothing and leaves one value. Anything else, and
    what the loop is to raise (an arity mismatch, an unbound operator) or
    to move to a new stack, goes to the loop by a jump, so that this frame
@@ -344,18 +379,22 @@ eval_nested(Scheme_Object *o, int num_rands, Scheme_Object **rands, int get_valu
   if (kinds[0] != SCHEME_EVAL_GLOBAL) return scheme_eval_loop(o, num_rands, rands, get_value);
   Scheme_Object *rator = (Scheme_Object *)((Scheme_Bucket *)app->args[0])->val;
   if (!rator || SCHEME_INTP(rator) || _SCHEME_TYPE(rator) != scheme_prim_type ||
-      !(rator->keyex & SCHEME_PRIM_IS_FOLDING))
+      !(rator->keyex & (SCHEME_PRIM_IS_FOLDING | SCHEME_PRIM_IS_DIRECT)))
     return scheme_eval_loop(o, num_rands, rands, get_value);
   Scheme_Primitive_Proc *prim = (Scheme_Primitive_Proc *)rator;
   int n = app->so.keyex;
   if (n < prim->mina || (prim->maxa >= 0 && n > prim->maxa)) return scheme_eval_loop(o, num_rands, rands, get_value);
-  for (int i = 1; i <= n; i++)
-    if (kinds[i] > SCHEME_EVAL_LOCAL_UNBOX) return scheme_eval_loop(o, num_rands, rands, get_value);
 
   /* the operands' slots, as the loop reserves them */
   Scheme_Object **old_runstack = MZ_RUNSTACK;
   MZ_RUNSTACK -= n;
   for (int i = 0; i < n; i++) MZ_RUNSTACK[i] = eval_by_kind(kinds[i + 1], app->args[i + 1]);
+  if (int op = SCHEME_PRIM_FIXNUM_OP(rator->keyex)) {
+    if (Scheme_Object *v = fixnum_op(op, n, MZ_RUNSTACK)) {
+      MZ_RUNSTACK = old_runstack;
+      return v;
+    }
+  }
   MZ_CONT_MARK_POS += 2;
   Scheme_Object *v = prim->prim_val(n, n ? MZ_RUNSTACK : scheme_empty_argv);
   MZ_CONT_MARK_POS -= 2;
@@ -468,6 +507,12 @@ apply_top:
 
   if (type == scheme_prim_type) {
     Scheme_Primitive_Proc *prim = (Scheme_Primitive_Proc *)obj;
+    if (int op = SCHEME_PRIM_FIXNUM_OP(prim->so.keyex)) {
+      if ((v = fixnum_op(op, num_rands, rands))) {
+        release_reusable_array(scheme_current_thread, rands);
+        goto returnv;
+      }
+    }
     if (rands != MZ_RUNSTACK && is_reusable_array(scheme_current_thread, rands))
       rands = move_out_of_reusable(scheme_current_thread, num_rands, rands);
     if (num_rands < prim->mina || (prim->maxa >= 0 && num_rands > prim->maxa))

@@ -15,7 +15,11 @@ Scheme_Object *scheme_make_table_primitive(const Scheme_Primitive_Def *d, Scheme
   int minr = 1, maxr = 1;
   if (d->flags & SCHEME_PRIM_MULTI_RESULT) minr = 0, maxr = -1;
   if (d->flags & SCHEME_PRIM_RESULTS) minr = maxr = d->results;
-  return scheme_make_primitive_full(d->f, 1, pname, d->mina, d->maxa, d->flags & SCHEME_PRIM_FOLDING, minr, maxr);
+  Scheme_Object *prim =
+      scheme_make_primitive_full(d->f, 1, pname, d->mina, d->maxa, d->flags & SCHEME_PRIM_FOLDING, minr, maxr);
+  prim->keyex |= ((d->flags >> 8) & 15) << SCHEME_PRIM_FIXNUM_OP_SHIFT;
+  if (d->flags & SCHEME_PRIM_DIRECT) prim->keyex |= SCHEME_PRIM_IS_DIRECT;
+  return prim;
 }
 
 void scheme_add_primitive_table(const Scheme_Primitive_Def *defs, int count, Scheme_Env *env) {

@@ -14,8 +14,16 @@ enum {
   SCHEME_PRIM_MULTI_RESULT = 2, /* may return any number of values */
   SCHEME_PRIM_PARAMETER = 4,    /* a parameter procedure over config slot `slot` */
   SCHEME_PRIM_RESULTS = 8,      /* returns exactly `results` values */
-  SCHEME_PRIM_ALIAS = 16        /* binds the value of the row before it once more */
+  SCHEME_PRIM_ALIAS = 16,       /* binds the value of the row before it once more */
+  SCHEME_PRIM_DIRECT = 32       /* computes a value from its arguments, calling
+                                   nothing and escaping only by an error, like a
+                                   folding one, but not to be folded (it reads or
+                                   changes mutable data) */
 };
+
+/* Flags of a row whose fixnum cases the evaluator computes itself
+   (op: SCHEME_FX_...; bits 8-11 of the flags). */
+#define SCHEME_PRIM_FIXNUM(op) (SCHEME_PRIM_FOLDING | ((op) << 8))
 
 /* A plain row is {"name", f, mina, maxa} or {"name", f, mina, maxa, flags};
    the macros below make the other kinds. */

@@ -377,11 +377,11 @@ static Scheme_Object *remainder_prim(int argc, Scheme_Object **argv) {
 static Scheme_Object *modulo_prim(int argc, Scheme_Object **argv) { return rem_mod_prim("modulo", 0, argc, argv); }
 
 static const Scheme_Primitive_Def arithmetic_prims[] = {
-    {"add1", scheme_add1, 1, 1, SCHEME_PRIM_FOLDING},
-    {"sub1", scheme_sub1, 1, 1, SCHEME_PRIM_FOLDING},
-    {"+", plus_prim, 0, -1, SCHEME_PRIM_FOLDING},
-    {"-", minus_prim, 1, -1, SCHEME_PRIM_FOLDING},
-    {"*", mult_prim, 0, -1, SCHEME_PRIM_FOLDING},
+    {"add1", scheme_add1, 1, 1, SCHEME_PRIM_FIXNUM(SCHEME_FX_ADD1)},
+    {"sub1", scheme_sub1, 1, 1, SCHEME_PRIM_FIXNUM(SCHEME_FX_SUB1)},
+    {"+", plus_prim, 0, -1, SCHEME_PRIM_FIXNUM(SCHEME_FX_ADD)},
+    {"-", minus_prim, 1, -1, SCHEME_PRIM_FIXNUM(SCHEME_FX_SUB)},
+    {"*", mult_prim, 0, -1, SCHEME_PRIM_FIXNUM(SCHEME_FX_MUL)},
     {"/", div_prim, 1, -1, SCHEME_PRIM_FOLDING},
     {"abs", scheme_abs, 1, 1, SCHEME_PRIM_FOLDING},
     {"quotient", quotient_prim, 2, 2, SCHEME_PRIM_FOLDING},

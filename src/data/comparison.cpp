@@ -224,12 +224,12 @@ static Scheme_Object *max_prim(int argc, Scheme_Object **argv) { return max_min_
 static Scheme_Object *min_prim(int argc, Scheme_Object **argv) { return max_min_prim("min", 0, argc, argv); }
 
 static const Scheme_Primitive_Def comparison_prims[] = {
-    {"=", eq_prim, 1, -1, SCHEME_PRIM_FOLDING},
-    {"<", lt_prim, 1, -1, SCHEME_PRIM_FOLDING},
-    {">", gt_prim, 1, -1, SCHEME_PRIM_FOLDING},
-    {"<=", le_prim, 1, -1, SCHEME_PRIM_FOLDING},
-    {">=", ge_prim, 1, -1, SCHEME_PRIM_FOLDING},
-    {"zero?", scheme_zero_p, 1, 1, SCHEME_PRIM_FOLDING},
+    {"=", eq_prim, 1, -1, SCHEME_PRIM_FIXNUM(SCHEME_FX_EQ)},
+    {"<", lt_prim, 1, -1, SCHEME_PRIM_FIXNUM(SCHEME_FX_LT)},
+    {">", gt_prim, 1, -1, SCHEME_PRIM_FIXNUM(SCHEME_FX_GT)},
+    {"<=", le_prim, 1, -1, SCHEME_PRIM_FIXNUM(SCHEME_FX_LE)},
+    {">=", ge_prim, 1, -1, SCHEME_PRIM_FIXNUM(SCHEME_FX_GE)},
+    {"zero?", scheme_zero_p, 1, 1, SCHEME_PRIM_FIXNUM(SCHEME_FX_ZERO)},
     {"positive?", scheme_positive_p, 1, 1, SCHEME_PRIM_FOLDING},
     {"negative?", scheme_negative_p, 1, 1, SCHEME_PRIM_FOLDING},
     {"max", max_prim, 1, -1, SCHEME_PRIM_FOLDING},

@@ -416,11 +416,11 @@ static Scheme_Object *weak_box_p(int argc, Scheme_Object **argv) { return scheme
 
 static const Scheme_Primitive_Def list_prims[] = {
     {"pair?", pair_p, 1, 1, SCHEME_PRIM_FOLDING},
-    {"cons", cons_prim, 2, 2},
-    {"car", car_prim, 1, 1},
-    {"cdr", cdr_prim, 1, 1},
-    {"set-car!", set_car_prim, 2, 2},
-    {"set-cdr!", set_cdr_prim, 2, 2},
+    {"cons", cons_prim, 2, 2, SCHEME_PRIM_DIRECT},
+    {"car", car_prim, 1, 1, SCHEME_PRIM_DIRECT},
+    {"cdr", cdr_prim, 1, 1, SCHEME_PRIM_DIRECT},
+    {"set-car!", set_car_prim, 2, 2, SCHEME_PRIM_DIRECT},
+    {"set-cdr!", set_cdr_prim, 2, 2, SCHEME_PRIM_DIRECT},
     {"pair->immutable-pair", pair_to_immutable, 1, 1},
     {"null?", null_p, 1, 1, SCHEME_PRIM_FOLDING},
     {"list?", list_p, 1, 1},

@@ -359,7 +359,7 @@ const Scheme_Primitive_Def string_prims[] = {
     {"make-string", make_string, 1, 2},
     {"string", string, 0, -1},
     {"string-length", string_length, 1, 1},
-    {"string-ref", string_ref, 2, 2},
+    {"string-ref", string_ref, 2, 2, SCHEME_PRIM_DIRECT},
     {"string-set!", string_set, 3, 3},
     {"string=?", string_eq, 1, -1},
     {"string-ci=?", string_ci_eq, 1, -1},

@@ -15,6 +15,7 @@
 #include "toolkit/draw/list.h"
 #include "toolkit/runtime_services.h"
 #include "toolkit/windows/application.h"
+#include "toolkit/windows/input.h"
 #include "toolkit/windows/timer.h"
 #include "toolkit/windows/window_procs.h"
 

@@ -5,6 +5,7 @@
 #include "toolkit/draw/settings.h"
 #include "toolkit/draw/string_utils.h"
 #include "toolkit/runtime_services.h"
+#include "toolkit/windows/native_window.h"
 #include "toolkit/windows/window_procs.h"
 
 nyApplication *nyTheApp;

@@ -3,6 +3,7 @@
 
 #include "toolkit/draw/cursor.h"
 #include "toolkit/runtime_services.h"
+#include "toolkit/windows/input.h"
 #include "toolkit/windows/window_procs.h"
 
 void nyBeginBusyCursor(nyCursor *cursor)

@@ -14,6 +14,7 @@
 #include "toolkit/windows/command_ids.h"
 #include "toolkit/windows/event.h"
 #include "toolkit/windows/frame.h"
+#include "toolkit/windows/input.h"
 #include "toolkit/windows/toolkit_init.h"
 #include "toolkit/windows/window_internal.h"
 #include "toolkit/windows/window_procs.h"

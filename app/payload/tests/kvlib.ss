@@ -108,14 +108,35 @@
                                    [else (find (cdr l))])))])
               (loop (if added (cons added order) order) (+ records 1))))))))
 
+(define version-check "(#%if (#%not (#%string=? (#%version) \"103\"))")
+(define (payload-text)
+  (call-with-input-file payload
+    (lambda (p)
+      (let loop ([acc '()])
+        (let ([s (read-string 65536 p)])
+          (if (eof-object? s) (apply string-append (reverse acc)) (loop (cons s acc))))))))
+(define (occurrences text part)
+  (let ([n (string-length part)])
+    (let loop ([i 0] [count 0])
+      (cond [(> (+ i n) (string-length text)) count]
+            [(string=? (substring text i (+ i n)) part) (loop (+ i n) (+ count 1))]
+            [else (loop (+ i 1) count)]))))
+(define (count-kind kind)
+  (let loop ([l kvlib-rows] [n 0])
+    (cond [(null? l) n] [(eq? (cadar l) kind) (loop (cdr l) (+ n 1))] [else (loop (cdr l) n)])))
+
 ;; with the payload loaded, every row is registered under "kvlib" (a second
 ;; registration is refused) and nothing else is
 (when payload
   (check-table "registrations"
-    '(("(andmap (lambda (row) (not (provide-library void (car row) \"kvlib\"))) kvlib-rows)" "#t")
+    `(("(andmap (lambda (row) (not (provide-library void (car row) \"kvlib\"))) kvlib-rows)" "#t")
       ("(provide-library void \"strings.ss\" \"kvlib\" \"sub\")" "#t")
       ("(provide-library void \"lists.ss\" \"kvlib\")" "#t")
-      ("(equal? (registration-order) (map car kvlib-rows))" "#t"))))
+      ("(equal? (registration-order) (map car kvlib-rows))" "#t")
+      ;; the texts: each compiled file starts with its version check, a marked
+      ;; one with 'e before it
+      ("(list (occurrences (payload-text) (string-append \"'e \" version-check)) (occurrences (payload-text) version-check))"
+       ,(format "~s" (list (count-kind 'elaboration) (+ 1 (count-kind 'elaboration) (count-kind 'compiled))))))))
 
 ;; every file requested from the directory, then every export bound
 (check-table "requests"
@@ -278,6 +299,8 @@
     ("(let ([in (open-input-string (string-append \"a 1\" (string #\\newline) \"b 2\"))]) (awk (read-line in) (line) ((n 0)) (\"^a\" (set! n (+ n 1))) (else (set! n (+ n 10)))))" "11")
     ("(let ([m (regexp-exec \"b(c+)\" \"abccd\")]) (list (match:start m) (match:end m) (match:substring m 1) (regexp-exec \"z\" \"abc\")))" "(1 4 \"cc\" #f)")
     ("(let ([in (open-input-string (string-append \"x 1\" (string #\\newline) \"y 2\"))]) (awk (read-line in) (line) ((seen '())) (#t (set! seen (cons line seen))) (after (reverse seen))))" "(\"x 1\" \"y 2\")")
+    ("(let ([in (open-input-string (string-append \"a=1\" (string #\\newline) \"b=22\" (string #\\newline) \"c\"))]) (awk (read-line in) (line) ((pairs '())) (/ \"([a-z])=([0-9]+)\" / (k v) (set! pairs (cons (list k v) pairs))) (after (reverse pairs))))" "((\"a\" \"1\") (\"b\" \"22\"))")
+    ("(let ([in (open-input-string (apply string-append (map (lambda (l) (string-append l (string #\\newline))) '(\"x\" \"begin\" \"y\" \"end\" \"z\" \"begin\" \"w\"))))]) (awk (read-line in) (line) ((got '())) (range \"^begin\" \"^end\" (set! got (cons line got))) (after (reverse got))))" "(\"begin\" \"y\" \"end\" \"begin\" \"w\")")
     ("(define (kvsq x) (* x x)) (trace kvsq) (let ([o (open-output-string)]) (parameterize ([current-output-port o]) (kvsq 3)) (untrace kvsq) (get-output-string o))" "\"(kvsq 3)
 9
 \"")

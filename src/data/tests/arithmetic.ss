@@ -122,4 +122,46 @@
     ("(modulo 1 1/2)" error "modulo: expects type <integer> as 2nd argument, given: 1/2; other arguments were: 1")
     ("(remainder 5 +inf.0)" "5.0") ("(remainder +inf.0 2)" "0.0")))
 
+;; The evaluator computes + - * add1 sub1 and the comparisons of fixnums
+;; itself, in operand position (o...), in tail position (t...) and for
+;; arguments that come from apply's buffer (ap); everything else, and a
+;; result outside the fixnum range, goes to the primitive.
+(check-table "fixnum operations in the evaluator"
+  '(("(define (t+ a b) (+ a b)) (define (o+ a b) (car (list (+ a b))))
+      (define (t- a b) (- a b)) (define (o- a b) (car (list (- a b))))
+      (define (t* a b) (* a b)) (define (o* a b) (car (list (* a b))))
+      (define (t< a b) (< a b)) (define (o< a b) (car (list (< a b))))
+      (define (t<= a b) (<= a b)) (define (t= a b) (= a b)) (define (o= a b) (car (list (= a b))))
+      (define (t> a b) (> a b)) (define (t>= a b) (>= a b)) (define (o>= a b) (car (list (>= a b))))
+      (define (tadd1 a) (add1 a)) (define (oadd1 a) (car (list (add1 a))))
+      (define (tsub1 a) (sub1 a)) (define (osub1 a) (car (list (sub1 a))))
+      (define (tzero? a) (zero? a)) (define (ozero? a) (car (list (zero? a))))
+      (define (call f a b) (f a b))
+      (define (ap a b) (apply + a (list b)))
+      #t" "#t")
+    ("(list (t+ 1073741822 1) (o+ 1073741822 1) (eq? (t+ 1073741822 1) 1073741823))" "(1073741823 1073741823 #t)")
+    ("(list (t+ 1073741823 1) (o+ 1073741823 1) (t+ -1073741824 -1) (o+ -1073741824 -1))"
+     "(1073741824 1073741824 -1073741825 -1073741825)")
+    ("(list (t- -1073741824 1) (o- -1073741824 1) (t- 0 -1073741824) (o- 0 -1073741824) (t- 5 7))"
+     "(-1073741825 -1073741825 1073741824 1073741824 -2)")
+    ("(list (t* 32768 32768) (o* 32768 32768) (eq? (t* 32768 -32768) -1073741824) (eq? (o* -32768 32768) -1073741824))"
+     "(1073741824 1073741824 #t #t)")
+    ("(list (t* -1073741824 -1) (o* -1073741824 -1) (t* 46341 46341) (o* 46341 -46341) (t* -7 6) (o* 0 -5))"
+     "(1073741824 1073741824 2147488281 -2147488281 -42 0)")
+    ("(list (t< 1 2) (o< -1073741824 1073741823) (t< 1073741823 -1073741824) (t<= 3 3) (t<= 4 3)
+            (t= 3 3) (o= 3 4) (t> -1 -2) (t>= -2 -1) (o>= -1 -1))"
+     "(#t #t #f #t #f #t #f #t #f #t)")
+    ("(list (t< 1 1.5) (o< 1.5 1) (t+ 1 1/2) (o* 2 0.5) (t= 1 1.0) (o- 1 (expt 2 40)) (eq? (t- 1073741824 1) 1073741823))"
+     "(#t #f 3/2 1.0 #t -1099511627775 #t)")
+    ("(list (tadd1 1073741823) (oadd1 1073741822) (tsub1 -1073741824) (osub1 0) (tadd1 -1) (tadd1 1/2))"
+     "(1073741824 1073741823 -1073741825 -1 0 3/2)")
+    ("(list (tzero? 0) (ozero? 1) (tzero? 0.0) (ozero? (expt 2 40)))" "(#t #f #t #f)")
+    ("(list (call + 1073741823 1) (call < 2 1) (call * 3 4) (ap 1073741823 1) (ap 2 3))"
+     "(1073741824 #f 12 1073741824 5)")
+    ("(let loop ((i 0) (s 0)) (if (= i 1000) s (loop (+ i 1) (ap s i))))" "499500")
+    ("(t+ 1 'a)" error "+: expects type <number> as 2nd argument, given: a; other arguments were: 1")
+    ("(o* 'a 2)" error "*: expects type <number> as 1st argument, given: a; other arguments were: 2")
+    ("(tadd1 'x)" error "add1: expects argument of type <number>; given x")
+    ("(ozero? 'x)" error "zero?: expects argument of type <number>; given x")))
+
 (report)

@@ -1,0 +1,11 @@
+;; Symbolic differentiation of a fixed expression, 2 * 10^4 times.
+(define (deriv a)
+  (cond ((not (pair? a)) (if (eq? a 'x) 1 0))
+        ((eq? (car a) '+) (cons '+ (map deriv (cdr a))))
+        ((eq? (car a) '-) (cons '- (map deriv (cdr a))))
+        ((eq? (car a) '*) (list '* a (cons '+ (map (lambda (a) (list '/ (deriv a) a)) (cdr a)))))
+        ((eq? (car a) '/) (list '- (list '/ (deriv (cadr a)) (caddr a))
+                                (list '/ (cadr a) (list '* (caddr a) (caddr a) (deriv (caddr a))))))
+        (else (error "no derivation" a))))
+(define (rounds k r) (if (= k 0) r (rounds (- k 1) (deriv '(+ (* 3 x x) (* a x x) (* b x) 5)))))
+(display (rounds 20000 #f)) (newline)
