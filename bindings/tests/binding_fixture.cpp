@@ -63,4 +63,8 @@ std::string eval(const char *text) {
   return test_support::eval_text(text);
 }
 
+void expect_cases(const TextCase *cases, size_t count) {
+  for (size_t i = 0; i < count; i++) EXPECT_EQ(eval(cases[i].text), cases[i].expected) << cases[i].text;
+}
+
 }  // namespace binding_test

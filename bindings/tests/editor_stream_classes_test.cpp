@@ -11,9 +11,10 @@ const char *const prelude =
     "(define (reader-of sink) (make-object editor-stream-in%"
     "  (make-object editor-stream-in-string-base% (send sink get-string))))";
 
-void run_cases(const binding_test::TextCase *cases, size_t count) {
+template <size_t N>
+void run_cases(const binding_test::TextCase (&cases)[N]) {
   binding_test::eval(prelude);
-  for (size_t i = 0; i < count; i++) EXPECT_EQ(binding_test::eval(cases[i].text), cases[i].expected) << cases[i].text;
+  binding_test::expect_cases(cases);
 }
 
 TEST(EditorStreamClasses, StringSourceReadsInPiecesAndPastItsEnd) {
@@ -37,7 +38,7 @@ TEST(EditorStreamClasses, StringSourceReadsInPiecesAndPastItsEnd) {
        "  (list (send r ok?) (send r get-exact) (send r ok?) (send r get-string)))",
        "(#t 0 #f #f)"},
   };
-  run_cases(cases, sizeof cases / sizeof cases[0]);
+  run_cases(cases);
 }
 
 TEST(EditorStreamClasses, StringSinkAnswersExactlyTheBytesWritten) {
@@ -57,7 +58,7 @@ TEST(EditorStreamClasses, StringSinkAnswersExactlyTheBytesWritten) {
       {"(send (make-object editor-stream-out-string-base%) write (cons #\\a #\\b))",
        "<error: write in editor-stream-out-base%: expects argument of type <proper-list>; given (#\\a . #\\b)>"},
   };
-  run_cases(cases, sizeof cases / sizeof cases[0]);
+  run_cases(cases);
 }
 
 TEST(EditorStreamClasses, WriterCasesRoundTripThroughTheReader) {
@@ -90,7 +91,7 @@ TEST(EditorStreamClasses, WriterCasesRoundTripThroughTheReader) {
        "<error: initialization in editor-stream-in%: expects argument of type <editor-stream-in-base% object>; "
        "given #f>"},
   };
-  run_cases(cases, sizeof cases / sizeof cases[0]);
+  run_cases(cases);
 }
 
 TEST(EditorStreamClasses, SchemeSourcesAndSinksServeTheReaderAndWriter) {
@@ -131,7 +132,7 @@ TEST(EditorStreamClasses, SchemeSourcesAndSinksServeTheReaderAndWriter) {
        "<error: read in editor-stream-in-base%, extracting return value: expects argument of type <exact integer>; "
        "given many>"},
   };
-  run_cases(cases, sizeof cases / sizeof cases[0]);
+  run_cases(cases);
 }
 
 }  // namespace

@@ -17,13 +17,14 @@ Scheme_Object *press(int argc, Scheme_Object **argv) {
   return k->HandleKeyEvent(argv[1], e) ? scheme_true : scheme_false;
 }
 
-void run_cases(const binding_test::TextCase *cases, size_t count) {
+template <size_t N>
+void run_cases(const binding_test::TextCase (&cases)[N]) {
   static bool installed;
   if (!installed) {
     scheme_add_global("press", scheme_make_primitive_with_arity(press, "press", 3, 4), binding_test::env());
     installed = true;
   }
-  for (size_t i = 0; i < count; i++) EXPECT_EQ(binding_test::eval(cases[i].text), cases[i].expected) << cases[i].text;
+  binding_test::expect_cases(cases);
 }
 
 TEST(KeymapClass, SchemeFunctionsSequencesGrabsAndBreaks) {
@@ -77,7 +78,7 @@ TEST(KeymapClass, SchemeFunctionsSequencesGrabsAndBreaks) {
        "  (send t set-keymap k) (let ((had (eq? k (send t get-keymap)))) (send t set-keymap) (list had (send t get-keymap))))",
        "(#t #f)"},
   };
-  run_cases(cases, sizeof cases / sizeof cases[0]);
+  run_cases(cases);
 }
 
 }  // namespace

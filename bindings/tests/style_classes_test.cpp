@@ -4,10 +4,6 @@
 
 namespace {
 
-void run_cases(const binding_test::TextCase *cases, size_t count) {
-  for (size_t i = 0; i < count; i++) EXPECT_EQ(binding_test::eval(cases[i].text), cases[i].expected) << cases[i].text;
-}
-
 TEST(StyleClasses, DeltaCasesFieldsAndTheirWordings) {
   test_support::PrintWidth width(1000);
   const binding_test::TextCase cases[] = {
@@ -62,7 +58,7 @@ TEST(StyleClasses, DeltaCasesFieldsAndTheirWordings) {
        "  (list (send b collapse a) (send b get-size-add)))",
        "(#t 5)"},
   };
-  run_cases(cases, sizeof cases / sizeof cases[0]);
+  binding_test::expect_cases(cases);
 }
 
 TEST(StyleClasses, ColourRecordsAreTheDeltasOwn) {
@@ -87,7 +83,7 @@ TEST(StyleClasses, ColourRecordsAreTheDeltasOwn) {
        "      (is-a? (send (make-object style-delta%) get-background-add) add-color<%>))",
        "(#t #t)"},
   };
-  run_cases(cases, sizeof cases / sizeof cases[0]);
+  binding_test::expect_cases(cases);
 }
 
 TEST(StyleClasses, ListsFindStylesAndNotifyTheirObservers) {
@@ -135,7 +131,7 @@ TEST(StyleClasses, ListsFindStylesAndNotifyTheirObservers) {
        "(#t #t #t)"},
       {"(make-object style-list% 1)", "<error: initialization in style-list%: expects no arguments, given 1: 1>"},
   };
-  run_cases(cases, sizeof cases / sizeof cases[0]);
+  binding_test::expect_cases(cases);
 }
 
 }  // namespace

@@ -33,14 +33,15 @@ Scheme_Object *insert_by_message(int, Scheme_Object **argv) {
   return scheme_void;
 }
 
-void run_cases(const binding_test::TextCase *cases, size_t count) {
+template <size_t N>
+void run_cases(const binding_test::TextCase (&cases)[N]) {
   static bool installed;
   if (!installed) {
     scheme_add_global("insert-by-message",
                       scheme_make_primitive_with_arity(insert_by_message, "insert-by-message", 2, 2), binding_test::env());
     installed = true;
   }
-  for (size_t i = 0; i < count; i++) EXPECT_EQ(binding_test::eval(cases[i].text), cases[i].expected) << cases[i].text;
+  binding_test::expect_cases(cases);
 }
 
 TEST(TextClass, EditsPositionsAndUndo) {
@@ -83,7 +84,7 @@ TEST(TextClass, EditsPositionsAndUndo) {
       {"(let ((t (make-object text%))) (list (is-a? t editor<%>) (is-a? t text%) (send t get-flattened-text)))",
        "(#t #t \"\")"},
   };
-  run_cases(cases, sizeof cases / sizeof cases[0]);
+  run_cases(cases);
 }
 
 /* A text that logs its hooks, fails in the one it is told to, and
@@ -133,7 +134,7 @@ TEST(TextClass, SchemeSubclassSeesAndRefusesEdits) {
        "  (list (send t get-text) (reverse (ivar t log))))",
        "(\"abc\" ((can 2 1) (on 2 1) (after 2 1)))"},
   };
-  run_cases(cases, sizeof cases / sizeof cases[0]);
+  run_cases(cases);
 }
 
 }  // namespace
