@@ -54,6 +54,9 @@ BIND_DECLARE_FAMILY(editor_stream_out_string_base, nyEditorStreamOutStringBase)
 BIND_DECLARE_FAMILY(editor_stream_in, nyEditorStreamIn)
 BIND_DECLARE_FAMILY(editor_stream_out, nyEditorStreamOut)
 
+/* The editor library's global functions. */
+void bind_editor_globals_setup(InstallTable *table);
+
 /* The lock check of colours, pens and brushes: a nonzero lock count raises
    "<where>: this <kind>% object is locked (in use by a dc<%> object or in a
    list of <kind> constants)". */

@@ -76,7 +76,7 @@ constexpr ClassSetup class_setups[] = {
     {"canvas%", "window%", nullptr},
     {"panel%", "window%", nullptr},
     {"dialog%", "window%", nullptr},
-    {"editor-globals", nullptr, nullptr},  // the editor's global functions
+    {"editor-globals", nullptr, bind_editor_globals_setup},  // the editor's global functions
     {"editor-canvas%", "canvas%", nullptr},
     {"editor%", "object%", bind_editor_setup},
     {"text%", "editor%", bind_text_setup},

@@ -14,6 +14,10 @@ using binding::Int;
 using binding::Opt;
 using B = nyMediaBuffer;
 using KeymapOrFalse = binding::Foreign<nyKeymap, bind_keymap_unwrap, bind_keymap_type_check, bind_keymap_wrap, true>;
+using Out = binding::Foreign<nyEditorStreamOut, bind_editor_stream_out_unwrap, bind_editor_stream_out_type_check,
+                             bind_editor_stream_out_wrap>;
+using In = binding::Foreign<nyEditorStreamIn, bind_editor_stream_in_unwrap, bind_editor_stream_in_type_check,
+                            bind_editor_stream_in_wrap>;
 using StyleList = binding::Foreign<nyStyleList, bind_style_list_unwrap, bind_style_list_type_check, bind_style_list_wrap>;
 
 /* The procedure must accept no arguments. */
@@ -34,7 +38,7 @@ struct editor_family : binding::Family<editor_family, nyMediaBuffer> {
   static constexpr const char *interface_name = "editor<%>";
   static constexpr long maker_type = 345;
   static constexpr bool weak_link = false;
-  static constexpr int method_count = 24;
+  static constexpr int method_count = 26;
   using methods = binding::Methods<
       binding::Method<"is-modified?", Bool(), [](B *b) { return (int)b->IsModified(); }>,
       binding::Method<"is-locked?", Bool(), [](B *b) { return (int)b->IsLocked(); }>,
@@ -62,6 +66,10 @@ struct editor_family : binding::Family<editor_family, nyMediaBuffer> {
       binding::Method<"on-edit-sequence", void(), [](B *b) { b->OnEditSequence(); }>,
       binding::Method<"set-modified", void(Bool), [](B *b, int on) { b->SetModified(on); }>,
       binding::Method<"on-change", void(), [](B *b) { b->OnChange(); }>,
+      binding::Method<"write-to-file", Bool(Out), [](B *b, nyEditorStreamOut *out) { return (int)b->WriteToFile(out); }>,
+      binding::Method<"read-from-file", Bool(In, Opt<Bool, 0>), [](B *b, nyEditorStreamIn *in, int overwrite) {
+        return (int)b->ReadFromFile(in, overwrite);
+      }>,
       binding::Method<"on-focus", void(Bool), [](B *b, int on) { b->OnFocus(on); }>>;
 };
 

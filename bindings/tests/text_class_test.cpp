@@ -81,6 +81,30 @@ TEST(TextClass, EditsPositionsAndUndo) {
        "<error: initialization in text%: expects 0 to 2 arguments, given 3: 1.0 () 3>"},
       {"(make-object text% 1.0 '(1 . 2))",
        "<error: initialization in text%: expects argument of type <proper-list>; given (1 . 2)>"},
+      /* a text through a string sink and back, between the global header and footer */
+      {"(let* ((t (make-object text%)) (sink (make-object editor-stream-out-string-base%))"
+       "       (out (make-object editor-stream-out% sink)))"
+       "  (send t insert \"saved\ntext\")"
+       "  (let ((wrote (list (write-editor-global-header out) (send t write-to-file out) (write-editor-global-footer out))))"
+       "    (let ((in (make-object editor-stream-in% (make-object editor-stream-in-string-base% (send sink get-string))))"
+       "          (u (make-object text%)))"
+       "      (list wrote (read-editor-global-header in) (send u read-from-file in) (read-editor-global-footer in)"
+       "            (send u get-text)))))",
+       "((#t #t #t) #t #t #t \"saved\ntext\")"},
+      {"(let ((in (make-object editor-stream-in% (make-object editor-stream-in-string-base% \"junk\"))))"
+       "  (list (read-editor-global-header in) (send (make-object text%) read-from-file in)))",
+       "(#f #f)"},
+      {"(write-editor-global-header #f)",
+       "<error: write-editor-global-header in editor%: expects argument of type <editor-stream-out% object>; given #f>"},
+      /* the boxes receive the margin: 0 here, where no print setup is current */
+      {"(let ((h (box 7)) (v (box 7))) (get-editor-print-margin h v)"
+       "  (list (unbox h) (unbox v) (get-editor-print-margin #f #f)))",
+       "(0 0 #<void>)"},
+      {"(set-editor-print-margin -1 0)",
+       "<error: set-editor-print-margin in editor%: expects argument of type <non-negative exact integer>; given -1>"},
+      {"(get-editor-print-margin (box -1) #f)",
+       "<error: get-editor-print-margin in editor%, extracting boxed argument: expects argument of type "
+       "<non-negative exact integer>; given -1>"},
       {"(let ((t (make-object text%))) (list (is-a? t editor<%>) (is-a? t text%) (send t get-flattened-text)))",
        "(#t #t \"\")"},
   };
