@@ -12,6 +12,9 @@ class nyFontList;
 class nyColour;
 class nyKeymap;
 class nyMediaBuffer;
+class nySnip;
+class nySnipClass;
+class nySnipClassList;
 class nyMediaEdit;
 class nyAddColor;
 class nyMultColor;
@@ -42,6 +45,9 @@ BIND_DECLARE_FAMILY(font_list, nyFontList)
 BIND_DECLARE_FAMILY(editor, nyMediaBuffer)
 BIND_DECLARE_FAMILY(text, nyMediaEdit)
 BIND_DECLARE_FAMILY(keymap, nyKeymap)
+BIND_DECLARE_FAMILY(snip, nySnip)
+BIND_DECLARE_FAMILY(snip_class, nySnipClass)
+BIND_DECLARE_FAMILY(snip_class_list, nySnipClassList)
 BIND_DECLARE_FAMILY(mult_color, nyMultColor)
 BIND_DECLARE_FAMILY(add_color, nyAddColor)
 BIND_DECLARE_FAMILY(style_delta, nyStyleDelta)

@@ -12,6 +12,7 @@
 #include "editor/media_edit.h"
 #include "editor/media_pasteboard.h"
 #include "editor/media_print.h"
+#include "editor/snip_class_list.h"
 
 namespace {
 
@@ -32,6 +33,10 @@ template <bool (*Read)(nyEditorStreamIn *)>
 Scheme_Object *read_global(int, Scheme_Object **argv, const char *where) {
   nyEditorStreamIn *in = bind_editor_stream_in_unwrap(argv[0], where, false);
   return bind_call_native([&] { return Read(in); }) ? scheme_true : scheme_false;
+}
+
+Scheme_Object *the_snip_class_list(int, Scheme_Object **, const char *) {
+  return bind_snip_class_list_wrap((nyObject *)get_the_snip_class_list());
 }
 
 Scheme_Object *set_x_selection_mode(int, Scheme_Object **argv, const char *where) {
@@ -71,6 +76,7 @@ struct Global {
 
 /* In the order of installation. */
 const Global globals[] = {
+    {"get-the-snip-class-list", "get-the-snip-class-list in editor%", the_snip_class_list, 0},
     {"editor-set-x-selection-mode", "editor-set-x-selection-mode in editor%", set_x_selection_mode, 1},
     {"add-pasteboard-keymap-functions", "add-pasteboard-keymap-functions in editor%",
      add_keymap_functions<nyAddPasteboardKeymapFunctions>, 1},

@@ -25,6 +25,7 @@ using binding::WholeStr;
 using E = nyMediaEdit;
 using Same = Opt<IntOrSymbol<"same">, -1>;
 using Scroll = Opt<Bool, 1>;
+using Snip = binding::Foreign<nySnip, bind_snip_unwrap, bind_snip_type_check, bind_snip_wrap>;
 
 const char *const constructor_where = "initialization in text%";
 
@@ -105,6 +106,11 @@ struct text_family : binding::Family<text_family, nyMediaEdit> {
                                   void(NonNegInt, WholeStr, NonNegInt, Same, Scroll), insert_length_at>,
           binding::MethodCaseWhen<"length and string without position", Leads<Real>, void(NonNegInt, WholeStr),
                                   insert_length_here>,
+          binding::MethodCaseWhen<"snip% and position", Leads<Snip, Real>, void(Snip, NonNegInt, Same, Scroll),
+                                  [](E *e, nySnip *s, long start, long end, int scroll) {
+                                    e->Insert(s, (int)start, (int)end, scroll);
+                                  }>,
+          binding::MethodCaseWhen<"snip% without position", Leads<Snip>, void(Snip), [](E *e, nySnip *s) { e->Insert(s); }>,
           binding::MethodCaseWhen<"character and position", Leads<Char, Real>, void(Char, NonNegInt, Same),
                                   [](E *e, char c, long start, long end) { e->Insert(c, (int)start, (int)end); }>,
           binding::MethodCaseWhen<"character without position", Leads<>, void(Char), [](E *e, char c) { e->Insert(c); }>>,
