@@ -8,6 +8,10 @@
 #include "bindings/family.h"
 #include "editor/media_edit.h"
 
+BIND_SYMBOL_SET(file_type, "fileType symbol", false, {"guess", 0}, {"standard", 1}, {"text", 2}, {"text-force-cr", 3},
+                {"same", 4}, {"copy", 5})
+BIND_SYMBOL_SET(find_kind, "findKind symbol", false, {"before-or-none", -2}, {"before", -1}, {"after", 1},
+                {"after-or-none", 2})
 BIND_SYMBOL_SET(sel_type, "selType symbol", false, {"default", 0}, {"x", 1}, {"local", 2})
 
 namespace {
@@ -25,6 +29,7 @@ using binding::WholeStr;
 using E = nyMediaEdit;
 using Same = Opt<IntOrSymbol<"same">, -1>;
 using Scroll = Opt<Bool, 1>;
+using FileType = binding::Sym<file_type_set>;
 using Snip = binding::Foreign<nySnip, bind_snip_unwrap, bind_snip_type_check, bind_snip_wrap>;
 
 const char *const constructor_where = "initialization in text%";
@@ -75,7 +80,7 @@ struct text_family : binding::Family<text_family, nyMediaEdit> {
   static constexpr const char *super = "editor%";
   static constexpr long maker_type = 346;
   static constexpr bool weak_link = false;
-  static constexpr int method_count = 24;
+  static constexpr int method_count = 29;
   using constructor = binding::Constructor<
       binding::Case<"", 0, Opt<binding::NonNegReal, 1.0>, Opt<TabList, nullptr>>::make<new_text>>;
   using methods = binding::Methods<
@@ -89,6 +94,26 @@ struct text_family : binding::Family<text_family, nyMediaEdit> {
       binding::Site<"after-edit-sequence", void(), BIND_VIRTUAL(nyMediaEdit, AfterEditSequence)>,
       binding::Site<"after-set-position", void(), BIND_VIRTUAL(nyMediaEdit, AfterSetPosition)>,
       binding::Site<"on-change", void(), BIND_VIRTUAL(nyMediaEdit, OnChange)>,
+      binding::Method<"insert-file", Bool(binding::Path, Opt<FileType, 0>, Opt<Bool, 1>),
+                      [](E *e, char *name, long format, int show) { return (int)e->InsertFile(name, (int)format, show); }>,
+      binding::Method<"save-file", Bool(Opt<binding::PathOrFalse, nullptr>, Opt<FileType, 4>, Opt<Bool, 1>),
+                      [](E *e, char *name, long format, int show) { return (int)e->SaveFile(name, (int)format, show); }>,
+      binding::Method<"load-file", Bool(Opt<binding::PathOrFalse, nullptr>, Opt<FileType, 0>, Opt<Bool, 1>),
+                      [](E *e, char *name, long format, int show) { return (int)e->LoadFile(name, (int)format, show); }>,
+      binding::Method<"get-filename", binding::StrOrFalse(Opt<binding::BoxOf<Bool, true>, nullptr>), [](E *e, int *temp) {
+        bool t = false;
+        const char *name = e->GetFilename(&t);
+        if (temp) *temp = t;
+        return name;
+      }>,
+      binding::Method<"find-snip", binding::Foreign<nySnip, bind_snip_unwrap, bind_snip_type_check, bind_snip_wrap, true>(
+                                       NonNegInt, binding::Sym<find_kind_set>, Opt<binding::BoxOf<Int, true>, nullptr>),
+                      [](E *e, long pos, long kind, long *start) {
+                        int at = 0;
+                        nySnip *s = e->FindSnip((int)pos, (int)kind, &at);
+                        if (start) *start = at;
+                        return s;
+                      }>,
       binding::Method<"get-character", Char(NonNegInt), [](E *e, long p) { return (char)e->GetCharacter((int)p); }>,
       binding::Method<"get-text", binding::Any(Opt<NonNegInt, 0>, Opt<IntOrSymbol<"eof">, -1>, Opt<Bool, 0>, Opt<Bool, 0>),
                       get_text>,

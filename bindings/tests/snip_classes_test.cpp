@@ -60,6 +60,12 @@ TEST(SnipClasses, SchemeSnipsLiveInTextsAndRoundTripThroughStreams) {
        "    (read-editor-global-header in)"
        "    (list (send u read-from-file in) (send u get-text 0 'eof #t) (send u last-position))))",
        "(#t \"x7y\" 3)"},
+      {"(let ((t (make-object text%)) (u (make-object text%)) (name \"snip-round-trip.nyme\"))"
+       "  (send t insert \"x\") (send t insert (make-object number-snip% 9))"
+       "  (let* ((saved (send t save-file name 'standard #f)) (loaded (send u load-file name 'guess #f)))"
+       "    (delete-file name)"
+       "    (list saved loaded (send u get-text 0 'eof #t) (send (send u find-snip 1 'after) value))))",
+       "(#t #t \"x9\" 9)"},
       /* the copy of a Scheme snip is made by its copy method */
       {"(let ((s (make-object number-snip% 5))) (let ((c (send s copy))) (list (eq? c s) (send c value))))",
        "(#f 5)"},
