@@ -16,6 +16,7 @@ class nySnip;
 class nySnipClass;
 class nySnipClassList;
 class nyMediaEdit;
+class nyMediaPasteboard;
 class nyAddColor;
 class nyMultColor;
 class nyStyle;
@@ -44,6 +45,7 @@ BIND_DECLARE_FAMILY(font, nyFont)
 BIND_DECLARE_FAMILY(font_list, nyFontList)
 BIND_DECLARE_FAMILY(editor, nyMediaBuffer)
 BIND_DECLARE_FAMILY(text, nyMediaEdit)
+BIND_DECLARE_FAMILY(pasteboard, nyMediaPasteboard)
 BIND_DECLARE_FAMILY(keymap, nyKeymap)
 BIND_DECLARE_FAMILY(snip, nySnip)
 BIND_DECLARE_FAMILY(snip_class, nySnipClass)

@@ -80,7 +80,7 @@ constexpr ClassSetup class_setups[] = {
     {"editor-canvas%", "canvas%", nullptr},
     {"editor%", "object%", bind_editor_setup},
     {"text%", "editor%", bind_text_setup},
-    {"pasteboard%", "editor%", nullptr},
+    {"pasteboard%", "editor%", bind_pasteboard_setup},
     {"snip-class%", "object%", bind_snip_class_setup},
     {"snip-class-list%", "object%", bind_snip_class_list_setup},
     {"snip%", "object%", bind_snip_setup},

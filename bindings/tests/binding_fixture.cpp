@@ -34,6 +34,7 @@ void install_classes() {
   bind_editor_globals_setup(the_table);
   bind_editor_setup(the_table);
   bind_text_setup(the_table);
+  bind_pasteboard_setup(the_table);
   bind_keymap_setup(the_table);
   bind_snip_class_setup(the_table);
   bind_snip_class_list_setup(the_table);
