@@ -30,6 +30,22 @@ class nyEditorStreamOutBase;
 class nyEditorStreamOutStringBase;
 class nyObject;
 class nyPoint;
+class nyEvent;
+class nyCommandEvent;
+class nyPopupEvent;
+class nyScrollEvent;
+class nyKeyEvent;
+class nyMouseEvent;
+class nyWindow;
+class nyMenu;
+class nyMenuBar;
+class nyMenuItem;
+class nyFrame;
+class nyPanel;
+class nyCanvas;
+class nyItem;
+class nyButton;
+class nyCheckBox;
 
 #define BIND_DECLARE_FAMILY(stem, Native)                                                   \
   void bind_##stem##_setup(InstallTable *table);                                          \
@@ -64,6 +80,25 @@ BIND_DECLARE_FAMILY(editor_stream_out, nyEditorStreamOut)
 
 /* The editor library's global functions. */
 void bind_editor_globals_setup(InstallTable *table);
+BIND_DECLARE_FAMILY(event, nyEvent)
+BIND_DECLARE_FAMILY(control_event, nyCommandEvent)
+BIND_DECLARE_FAMILY(popup_event, nyPopupEvent)
+BIND_DECLARE_FAMILY(scroll_event, nyScrollEvent)
+BIND_DECLARE_FAMILY(key_event, nyKeyEvent)
+BIND_DECLARE_FAMILY(mouse_event, nyMouseEvent)
+BIND_DECLARE_FAMILY(window, nyWindow)
+BIND_DECLARE_FAMILY(menu, nyMenu)
+BIND_DECLARE_FAMILY(menu_bar, nyMenuBar)
+BIND_DECLARE_FAMILY(menu_item, nyMenuItem)
+BIND_DECLARE_FAMILY(frame, nyFrame)
+BIND_DECLARE_FAMILY(panel, nyPanel)
+BIND_DECLARE_FAMILY(canvas, nyCanvas)
+BIND_DECLARE_FAMILY(item, nyItem)
+BIND_DECLARE_FAMILY(button, nyButton)
+BIND_DECLARE_FAMILY(check_box, nyCheckBox)
+
+/* "id-to-menu-item": the menu item of a live id, else #f. */
+void bind_menu_item_globals_setup(InstallTable *table);
 
 /* The lock check of colours, pens and brushes: a nonzero lock count raises
    "<where>: this <kind>% object is locked (in use by a dc<%> object or in a

@@ -3,9 +3,12 @@
    pasteboard% objects, or wraps of native editors, which come out as the
    class of their type. Its primitives call the virtual operations. */
 #include "bindings/classes.h"
-#include "bindings/editor/editor_vocabulary.h"
 #include "bindings/family.h"
+#include "bindings/family_ref.h"
+#include "editor/editor_stream.h"
+#include "editor/keymap.h"
 #include "editor/media_buffer.h"
+#include "editor/style_list.h"
 
 namespace {
 
@@ -13,12 +16,10 @@ using binding::Bool;
 using binding::Int;
 using binding::Opt;
 using B = nyMediaBuffer;
-using KeymapOrFalse = binding::Foreign<nyKeymap, bind_keymap_unwrap, bind_keymap_type_check, bind_keymap_wrap, true>;
-using Out = binding::Foreign<nyEditorStreamOut, bind_editor_stream_out_unwrap, bind_editor_stream_out_type_check,
-                             bind_editor_stream_out_wrap>;
-using In = binding::Foreign<nyEditorStreamIn, bind_editor_stream_in_unwrap, bind_editor_stream_in_type_check,
-                            bind_editor_stream_in_wrap>;
-using StyleList = binding::Foreign<nyStyleList, bind_style_list_unwrap, bind_style_list_type_check, bind_style_list_wrap>;
+using KeymapOrFalse = binding::Obj<BIND_FAMILY_REF(keymap, nyKeymap), true>;
+using Out = binding::Obj<BIND_FAMILY_REF(editor_stream_out, nyEditorStreamOut)>;
+using In = binding::Obj<BIND_FAMILY_REF(editor_stream_in, nyEditorStreamIn)>;
+using StyleList = binding::Obj<BIND_FAMILY_REF(style_list, nyStyleList)>;
 
 /* The procedure must accept no arguments. */
 void add_undo(B *b, Scheme_Object *proc) {

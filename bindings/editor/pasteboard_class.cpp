@@ -1,9 +1,10 @@
 /* pasteboard%: the editor of snips placed at locations, inserted, moved,
    resized and restacked from Scheme. */
 #include "bindings/classes.h"
-#include "bindings/editor/editor_vocabulary.h"
 #include "bindings/family.h"
+#include "bindings/family_ref.h"
 #include "editor/media_pasteboard.h"
+#include "editor/snip.h"
 
 namespace {
 
@@ -12,8 +13,8 @@ using binding::Leads;
 using binding::NonNegReal;
 using binding::Real;
 using P = nyMediaPasteboard;
-using Snip = binding::Foreign<nySnip, bind_snip_unwrap, bind_snip_type_check, bind_snip_wrap>;
-using SnipOrFalse = binding::Foreign<nySnip, bind_snip_unwrap, bind_snip_type_check, bind_snip_wrap, true>;
+using Snip = binding::Obj<BIND_FAMILY_REF(snip, nySnip)>;
+using SnipOrFalse = binding::Obj<BIND_FAMILY_REF(snip, nySnip), true>;
 
 nyMediaPasteboard *new_pasteboard() { return new binding::Peer<nyMediaPasteboard>(); }
 

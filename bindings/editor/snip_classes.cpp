@@ -4,10 +4,12 @@
 #include <string.h>
 
 #include "bindings/classes.h"
-#include "bindings/editor/editor_vocabulary.h"
 #include "bindings/family.h"
+#include "bindings/family_ref.h"
+#include "editor/editor_stream.h"
 #include "editor/snip.h"
 #include "editor/snip_class_list.h"
+#include "editor/style.h"
 
 BIND_SYMBOL_SET(edit_op, "editOp symbol", false, {"undo", 1}, {"redo", 2}, {"clear", 3}, {"cut", 4}, {"copy", 5},
                 {"paste", 6}, {"kill", 7}, {"insert-text-box", 8}, {"insert-pasteboard-box", 9}, {"insert-image", 10},
@@ -30,11 +32,9 @@ using binding::Opt;
 using binding::Real;
 using binding::Str;
 using EditOp = binding::Sym<edit_op_set>;
-using Out = binding::Foreign<nyEditorStreamOut, bind_editor_stream_out_unwrap, bind_editor_stream_out_type_check,
-                             bind_editor_stream_out_wrap>;
-using In = binding::Foreign<nyEditorStreamIn, bind_editor_stream_in_unwrap, bind_editor_stream_in_type_check,
-                            bind_editor_stream_in_wrap>;
-using StyleObj = binding::Foreign<nyStyle, bind_style_unwrap, bind_style_type_check, bind_style_wrap>;
+using Out = binding::Obj<BIND_FAMILY_REF(editor_stream_out, nyEditorStreamOut)>;
+using In = binding::Obj<BIND_FAMILY_REF(editor_stream_in, nyEditorStreamIn)>;
+using StyleObj = binding::Obj<BIND_FAMILY_REF(style, nyStyle)>;
 
 /* The flags that Scheme sees: the internal ones never appear. */
 struct Flags {

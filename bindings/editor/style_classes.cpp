@@ -5,11 +5,13 @@
 #include <string.h>
 
 #include "bindings/classes.h"
-#include "bindings/editor/editor_vocabulary.h"
 #include "bindings/family.h"
+#include "bindings/family_ref.h"
 #include "editor/style.h"
 #include "editor/style_delta.h"
 #include "editor/style_list.h"
+#include "toolkit/draw/colour.h"
+#include "toolkit/draw/font.h"
 
 extern BindSymbolSet family_set, weight_set, style_set;
 
@@ -47,9 +49,8 @@ using Align = Sym<align_set>;
 using Component = binding::IntIn<-1000, 1000>;
 using Size = binding::IntIn<0, 255>;
 
-using binding::Foreign;
-using Colour = Foreign<nyColour, bind_color_unwrap, bind_color_type_check, bind_color_wrap>;
-using Font = Foreign<nyFont, bind_font_unwrap, bind_font_type_check, bind_font_wrap>;
+using Colour = binding::Obj<BIND_FAMILY_REF(color, nyColour)>;
+using Font = binding::Obj<BIND_FAMILY_REF(font, nyFont)>;
 
 /* A face kept by the delta: a copy, so a later change of the string does
    not reach the delta. */

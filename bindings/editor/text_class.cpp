@@ -6,7 +6,10 @@
 #include "bindings/classes.h"
 #include "bindings/editor/editor_vocabulary.h"
 #include "bindings/family.h"
+#include "bindings/family_ref.h"
 #include "editor/media_edit.h"
+#include "editor/snip.h"
+#include "editor/style_delta.h"
 
 BIND_SYMBOL_SET(file_type, "fileType symbol", false, {"guess", 0}, {"standard", 1}, {"text", 2}, {"text-force-cr", 3},
                 {"same", 4}, {"copy", 5})
@@ -30,7 +33,7 @@ using E = nyMediaEdit;
 using Same = Opt<IntOrSymbol<"same">, -1>;
 using Scroll = Opt<Bool, 1>;
 using FileType = binding::Sym<file_type_set>;
-using Snip = binding::Foreign<nySnip, bind_snip_unwrap, bind_snip_type_check, bind_snip_wrap>;
+using Snip = binding::Obj<BIND_FAMILY_REF(snip, nySnip)>;
 
 const char *const constructor_where = "initialization in text%";
 
@@ -106,7 +109,7 @@ struct text_family : binding::Family<text_family, nyMediaEdit> {
         if (temp) *temp = t;
         return name;
       }>,
-      binding::Method<"find-snip", binding::Foreign<nySnip, bind_snip_unwrap, bind_snip_type_check, bind_snip_wrap, true>(
+      binding::Method<"find-snip", binding::Obj<BIND_FAMILY_REF(snip, nySnip), true>(
                                        NonNegInt, binding::Sym<find_kind_set>, Opt<binding::BoxOf<Int, true>, nullptr>),
                       [](E *e, long pos, long kind, long *start) {
                         int at = 0;
@@ -155,8 +158,7 @@ struct text_family : binding::Family<text_family, nyMediaEdit> {
       binding::Method<"line-start-position", Int(NonNegInt, Opt<Bool, 1>),
                       [](E *e, long line, int visible) { return (long)e->LineStartPosition((int)line, visible); }>,
       binding::Method<"last-line", Int(), [](E *e) { return (long)e->LastLine(); }>,
-      binding::Method<"change-style", void(binding::Foreign<nyStyleDelta, bind_style_delta_unwrap,
-                                                            bind_style_delta_type_check, bind_style_delta_wrap, true>,
+      binding::Method<"change-style", void(binding::Obj<BIND_FAMILY_REF(style_delta, nyStyleDelta), true>,
                                            Opt<IntOrSymbol<"start">, -1>, Opt<IntOrSymbol<"end">, -1>),
                       [](E *e, nyStyleDelta *d, long start, long end) { e->ChangeStyle(d, (int)start, (int)end); }>>;
 };

@@ -45,6 +45,23 @@ void install_classes() {
   bind_editor_stream_out_string_base_setup(the_table);
   bind_editor_stream_in_setup(the_table);
   bind_editor_stream_out_setup(the_table);
+  bind_event_setup(the_table);
+  bind_control_event_setup(the_table);
+  bind_popup_event_setup(the_table);
+  bind_scroll_event_setup(the_table);
+  bind_key_event_setup(the_table);
+  bind_mouse_event_setup(the_table);
+  bind_window_setup(the_table);
+  bind_frame_setup(the_table);
+  bind_panel_setup(the_table);
+  bind_canvas_setup(the_table);
+  bind_item_setup(the_table);
+  bind_button_setup(the_table);
+  bind_check_box_setup(the_table);
+  bind_menu_setup(the_table);
+  bind_menu_bar_setup(the_table);
+  bind_menu_item_setup(the_table);
+  bind_menu_item_globals_setup(the_table);
   bind_thing_setup(the_table);
   for (int i = 0; i < the_table->count; i++)
     scheme_add_global(the_table->names[i], the_table->values[i], test_support::env());

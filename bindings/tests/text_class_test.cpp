@@ -96,10 +96,11 @@ TEST(TextClass, EditsPositionsAndUndo) {
        "(#f #f)"},
       {"(write-editor-global-header #f)",
        "<error: write-editor-global-header in editor%: expects argument of type <editor-stream-out% object>; given #f>"},
-      /* the boxes receive the margin: 0 here, where no print setup is current */
-      {"(let ((h (box 7)) (v (box 7))) (get-editor-print-margin h v)"
+      {"(let ((h0 (box 0)) (v0 (box 0)) (h (box 7)) (v (box 7))) (get-editor-print-margin h0 v0)"
+       "  (set-editor-print-margin 12 34) (get-editor-print-margin h v)"
+       "  (set-editor-print-margin (unbox h0) (unbox v0))"
        "  (list (unbox h) (unbox v) (get-editor-print-margin #f #f)))",
-       "(0 0 #<void>)"},
+       "(12 34 #<void>)"},
       {"(set-editor-print-margin -1 0)",
        "<error: set-editor-print-margin in editor%: expects argument of type <non-negative exact integer>; given -1>"},
       {"(get-editor-print-margin (box -1) #f)",

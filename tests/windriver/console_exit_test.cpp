@@ -8,66 +8,16 @@
 
 #include <string>
 
+#include "tests/windriver/driving.h"
 #include "toolkit/tests/wait_until.h"
 
 namespace {
 
 std::string tolvin, windriver;
 
-std::string windows_path(std::string p) {
-  if (!p.empty() && p[0] == '/') p = "Z:" + p;
-  for (char &c : p)
-    if (c == '/') c = '\\';
-  return p;
-}
+using namespace driving;
 
-std::string quote(const std::string &a) {
-  std::string q = "\"";
-  for (char c : a) {
-    if (c == '"') q += '\\';
-    q += c;
-  }
-  return q + "\"";
-}
-
-HANDLE start(const std::string &cmd, HANDLE out = INVALID_HANDLE_VALUE) {
-  STARTUPINFOA si = {};
-  si.cb = sizeof si;
-  si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdInput = si.hStdError = INVALID_HANDLE_VALUE;
-  si.hStdOutput = out;
-  PROCESS_INFORMATION pi;
-  std::string line = cmd;
-  if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) return nullptr;
-  CloseHandle(pi.hThread);
-  return pi.hProcess;
-}
-
-DWORD finish(HANDLE process, DWORD ms) {
-  DWORD status = 0xFFFFFFFF;
-  if (WaitForSingleObject(process, ms) != WAIT_OBJECT_0) TerminateProcess(process, 99);
-  WaitForSingleObject(process, 5000);
-  GetExitCodeProcess(process, &status);
-  CloseHandle(process);
-  return status;
-}
-
-// windriver's status and what it printed.
-std::pair<DWORD, std::string> drive(const std::string &args) {
-  SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
-  HANDLE r, w;
-  CreatePipe(&r, &w, &sa, 0);
-  SetHandleInformation(r, HANDLE_FLAG_INHERIT, 0);
-  HANDLE p = start(quote(windriver) + " " + args, w);
-  CloseHandle(w);
-  std::string out;
-  char buf[512];
-  DWORD got;
-  while (ReadFile(r, buf, sizeof buf, &got, nullptr) && got) out.append(buf, got);
-  CloseHandle(r);
-  DWORD status = p ? finish(p, 20000) : 0xFFFFFFFF;
-  return {status, out};
-}
+std::pair<DWORD, std::string> drive(const std::string &args) { return driving::drive(windriver, args); }
 
 const std::string CONSOLE = "\"Standard Output\"";
 

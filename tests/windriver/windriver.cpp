@@ -6,6 +6,8 @@
      windriver ctrl TITLE LETTER        types Ctrl+LETTER into the first child
      windriver select-all TITLE         brings the window to the front and
                                         presses End, then Shift+Home
+     windriver click TITLE LABEL        clicks with the mouse into the middle
+                                        of the window's child labelled LABEL
    Exit status 0 on success, 1 when the window is not there, 2 for
    a bad command line. */
 #include <windows.h>
@@ -14,20 +16,17 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "toolkit/tests/wait_until.h"
+
 namespace {
 
 HWND find_window(const char *title, DWORD ms) {
-  DWORD start = GetTickCount();
-  for (;;) {
-    HWND w = FindWindowA(nullptr, title);
-    if (w && IsWindowVisible(w)) return w;
-    if (GetTickCount() - start >= ms) return nullptr;
-    Sleep(50);
-  }
+  HWND w = nullptr;
+  return WaitUntil([&] { return (w = FindWindowA(nullptr, title)) && IsWindowVisible(w); }, ms) ? w : nullptr;
 }
 
 int usage() {
-  fputs("usage: windriver wait|type|close|ctrl|select-all TITLE ...\n", stderr);
+  fputs("usage: windriver wait|type|close|ctrl|select-all|click TITLE ...\n", stderr);
   return 2;
 }
 
@@ -47,7 +46,7 @@ void press(WORD key, bool up) {
 
 void select_all(HWND w) {
   SetForegroundWindow(w);
-  Sleep(200);
+  WaitUntil([&] { return GetForegroundWindow() == w; });
   const struct {
     WORD key;
     bool up;
@@ -56,6 +55,45 @@ void select_all(HWND w) {
     press(s.key, s.up);
     Sleep(20);
   }
+}
+
+struct ChildSearch {
+  const char *label;
+  HWND found;
+};
+
+BOOL CALLBACK match_label(HWND child, LPARAM data) {
+  ChildSearch *search = (ChildSearch *)data;
+  char text[256];
+  GetWindowTextA(child, text, sizeof text);
+  if (strcmp(text, search->label) || !IsWindowVisible(child)) return TRUE;
+  search->found = child;
+  return FALSE;
+}
+
+/* A real click: the pointer moved over the child and the left button
+   pressed and released there. */
+int click(HWND w, const char *label) {
+  ChildSearch search = {label, nullptr};
+  EnumChildWindows(w, match_label, (LPARAM)&search);
+  if (!search.found) {
+    fprintf(stderr, "windriver: no child \"%s\"\n", label);
+    return 1;
+  }
+  SetForegroundWindow(w);
+  Sleep(200);
+  RECT r;
+  GetWindowRect(search.found, &r);
+  SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  Sleep(50);
+  INPUT in[2] = {};
+  in[0].type = in[1].type = INPUT_MOUSE;
+  in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(1, &in[0], sizeof in[0]);
+  Sleep(50);
+  SendInput(1, &in[1], sizeof in[1]);
+  return 0;
 }
 
 }  // namespace
@@ -83,6 +121,7 @@ int main(int argc, char **argv) {
     SendMessageA(first_child(w), WM_CHAR, (WPARAM)(argv[3][0] - 'a' + 1), 1);
     return 0;
   }
+  if (!strcmp(command, "click") && argc == 4) return click(w, argv[3]);
   if (!strcmp(command, "type") && argc == 4) {
     HWND target = first_child(w);
     for (const char *p = argv[3]; *p; p++) {

@@ -1,0 +1,97 @@
+// frame% over real native frames: constructor defaults, menu bar and status
+// line set once, window% operations, overrides reached from native code
+// and from the window procedure, and invalidation when the frame dies.
+#include <windows.h>
+
+#include "bindings/classes.h"
+#include "bindings/tests/binding_fixture.h"
+#include "bindings/wrapper.h"
+#include "toolkit/tests/runtime_stand_in.h"
+#include "toolkit/windows/frame.h"
+
+namespace {
+
+const char *frame_classes =
+    "(define frame-log '())"
+    "(define (note x) (set! frame-log (cons x frame-log)))"
+    "(define noisy-frame% (class*/names (this super-init) frame% () args"
+    "  (rename (super-on-size on-size))"
+    "  (override"
+    "    (on-menu-command (lambda (id) (note (list 'command id)) (when (= id 13) (error 'on-menu-command \"bad ~a\" id))))"
+    "    (on-close (lambda () (note 'close) (error 'on-close \"refused\")))"
+    "    (on-size (lambda (w h) (super-on-size w h) (when (> w 200) (note 'size) (error 'on-size \"bad size\")))))"
+    "  (sequence (apply super-init args))))";
+
+nyFrame *native_frame(const char *name) {
+  return (nyFrame *)bind_native_of(test_support::global(name));
+}
+
+class FrameClass : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_EQ(binding_test::eval(frame_classes), "#<void>"); }
+  void SetUp() override { stand_in::reset_eventspace(); }
+};
+
+TEST_F(FrameClass, ConstructorMenuBarStatusLineAndWindowOperations) {
+  test_support::PrintWidth width(1000);
+  const binding_test::TextCase cases[] = {
+      {"(define f (make-object frame% #f \"Plain\" 10 20 300 200))"
+       "(list (send f get-parent) (send f status-line-exists?) (send f get-menu-bar) (send f get-width))",
+       "(#f #f #f 300)"},
+      {"(send f set-status-text \"nowhere\") (send f create-status-line) (send f create-status-line 3)"
+       "(send f set-status-text \"ready\") (send f status-line-exists?)",
+       "#t"},
+      {"(define b1 (make-object menu-bar%)) (define b2 (make-object menu-bar%))"
+       "(send b1 append (make-object menu%) \"File\")"
+       "(send f set-menu-bar b1) (send f set-menu-bar b2) (eq? (send f get-menu-bar) b1)",
+       "#t"},
+      {"(let ((w (box 0)) (h (box 0))) (send f get-size w h) (list (unbox w) (unbox h)))", "(300 200)"},
+      {"(let ((w (box 'x)) (h (box 0))) (send f get-size w h))",
+       "<error: get-size in window%, extracting boxed argument: expects argument of type <exact integer>; given x>"},
+      {"(send f center 'diagonal)",
+       "<error: center in window%: expects argument of type <direction symbol>; given diagonal>"},
+      {"(send f show #t) (send f is-shown?)", "#t"},
+      {"(send f on-close)", "#t"},
+      {"(send f on-menu-command 100)", "#<void>"},
+      {"(send f on-menu-command 4294967296)",
+       "<error: on-menu-command in frame%: argument integer is out of platform-specific bounds4294967296>"},
+      {"(make-object frame% #f \"x\" 0 0 0 0 '(mdi-parent bogus))",
+       "<error: initialization in frame%: expects argument of type <frameStyle symbol list>; given (mdi-parent bogus)>"},
+      {"(make-object frame% #f)", "<error: initialization in frame%: expects 2 to 8 arguments, given 1: #f>"},
+      {"(= -1 (send (make-object frame% #f \"child\" -1 -1 0 0) get-width))", "#f"},
+  };
+  for (const auto &c : cases) EXPECT_EQ(binding_test::eval(c.text), c.expected) << c.text;
+  EXPECT_EQ(native_frame("f")->style, 0);
+  EXPECT_STREQ(native_frame("f")->GetTitle(), "Plain");
+}
+
+// Overrides reached from native code (no Scheme caller) and through the
+// window procedure: their escapes end at the override, the native code
+// goes on, and on-close's escape keeps the frame open.
+TEST_F(FrameClass, EscapesOfOverridesReachedFromNativeCodeEndThere) {
+  ASSERT_EQ(binding_test::eval("(define g (make-object noisy-frame% #f \"Noisy\" 0 0 200 100)) (send g show #t)"),
+            "#<void>");
+  nyFrame *g = native_frame("g");
+  g->OnMenuCommand(13);
+  g->OnMenuCommand(14);
+  EXPECT_EQ(g->OnClose(), 0);
+  SetWindowPos(g->GetHWND(), nullptr, 0, 0, 260, 160, SWP_NOZORDER | SWP_NOMOVE);
+  EXPECT_EQ(binding_test::eval("(list (reverse frame-log) (send g get-width))"),
+            "(((command 13) (command 14) close size) 260)");
+  // Called from Scheme, the unguarded on-size's escape reaches the caller.
+  EXPECT_EQ(binding_test::eval("(send g on-size 260 10)"), "<error: on-size: bad size>");
+  EXPECT_EQ(binding_test::eval("(send g on-menu-command 13)"), "<error: on-menu-command: bad 13>");
+}
+
+TEST_F(FrameClass, ADestroyedFrameIsInvalidated) {
+  ASSERT_EQ(binding_test::eval("(define doomed (make-object frame% #f \"Doomed\"))"), "#<void>");
+  delete native_frame("doomed");
+  const binding_test::TextCase cases[] = {
+      {"(send doomed show #t)", "<error: attempt to use an invalidated object (class frame%)>"},
+      {"(send doomed get-menu-bar)", "<error: attempt to use an invalidated object (class frame%)>"},
+      {"(send (make-object frame% #f \"x\") get-width 1)", "<error: window%::get-width: expects no arguments, given 1: 1>"},
+  };
+  for (const auto &c : cases) EXPECT_EQ(binding_test::eval(c.text), c.expected) << c.text;
+}
+
+}  // namespace

@@ -1,0 +1,67 @@
+// item%, button% and check-box% in a real panel: clicks run the callback
+// with a control-event%, an error in a callback ends only that call, and
+// the constructors' defaults and errors.
+#include <windows.h>
+
+#include "bindings/classes.h"
+#include "bindings/tests/binding_fixture.h"
+#include "bindings/wrapper.h"
+#include "toolkit/tests/runtime_stand_in.h"
+#include "toolkit/windows/window.h"
+
+namespace {
+
+const char *item_setup =
+    "(define clicks '())"
+    "(define (clicked who) (lambda (item e)"
+    "  (set! clicks (cons (list who (is-a? e control-event%) (send e get-event-type)) clicks))"
+    "  (when (eq? who 'bad) (error 'callback \"bad click\"))))"
+    "(define itf (make-object frame% #f \"Items\" 0 0 300 200))"
+    "(define ip (make-object panel% itf))"
+    "(define ib (make-object button% ip (clicked 'ok) \"OK\" 10 10))"
+    "(define ibad (make-object button% ip (clicked 'bad) \"Bad\" 10 40))"
+    "(define ic (make-object check-box% ip (clicked 'check) \"Wrap\" 10 70))"
+    "(send itf show #t)";
+
+HWND hwnd_of(const char *name) { return ((nyWindow *)bind_native_of(test_support::global(name)))->GetHWND(); }
+
+class ItemClasses : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    stand_in::reset_eventspace();
+    ASSERT_EQ(binding_test::eval(item_setup), "#<void>");
+  }
+};
+
+TEST_F(ItemClasses, ClicksRunTheCallbackWithAControlEvent) {
+  SendMessageA(hwnd_of("ibad"), BM_CLICK, 0, 0);
+  SendMessageA(hwnd_of("ib"), BM_CLICK, 0, 0);
+  SendMessageA(hwnd_of("ic"), BM_CLICK, 0, 0);
+  EXPECT_EQ(binding_test::eval("(list (reverse clicks) (send ic get-value))"),
+            "(((bad #t button) (ok #t button) (check #t check-box)) #t)");
+  EXPECT_EQ(binding_test::eval("(set! clicks '()) (send ib command (make-object control-event% 'button)) clicks"),
+            "((ok #t button))");
+}
+
+TEST_F(ItemClasses, LabelsValuesAndErrors) {
+  test_support::PrintWidth width(1000);
+  const binding_test::TextCase cases[] = {
+      {"(send ib set-label \"Fine\") (send ib get-label)", "\"Fine\""},
+      {"(send ic set-value #f) (send ic get-value)", "#f"},
+      {"(list (is-a? ib item%) (eq? (send ib get-parent) ip))", "(#t #t)"},
+      {"(send (make-object button% ip '() \"Quiet\") get-label)", "\"Quiet\""},
+      {"(make-object button% ip (lambda (x) x) \"x\")",
+       "<error: initialization in button% (string label case): expects argument of type <procedure (arity 2)>; given #<procedure>>"},
+      {"(make-object button% ip '() \"x\" 0 0 0 0 '(round))",
+       "<error: initialization in button% (string label case): expects argument of type <buttonStyle symbol list>; given (round)>"},
+      {"(make-object check-box% ip '() \"x\" 0 0 0 0 '(border))",
+       "<error: initialization in check-box% (string label case): expects argument of type <checkboxStyle symbol list>; given (border)>"},
+      {"(send (make-object check-box% ip '() \"x\" 0 0 0 0 '()) get-value)", "#f"},
+      {"(make-object button% itf '() \"x\")",
+       "<error: initialization in button% (string label case): expects argument of type <panel% object>; given #<object:frame%>>"},
+      {"(send ib command #f)", "<error: command in item%: expects argument of type <control-event% object>; given #f>"},
+  };
+  for (const auto &c : cases) EXPECT_EQ(binding_test::eval(c.text), c.expected) << c.text;
+}
+
+}  // namespace

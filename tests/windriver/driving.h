@@ -1,0 +1,70 @@
+/* Starting programs and driving their windows with windriver, for the
+   tests that run tolvin.exe from outside. */
+#ifndef TESTS_WINDRIVER_DRIVING_H
+#define TESTS_WINDRIVER_DRIVING_H
+
+#include <windows.h>
+
+#include <string>
+#include <utility>
+
+namespace driving {
+
+inline std::string windows_path(std::string p) {
+  if (!p.empty() && p[0] == '/') p = "Z:" + p;
+  for (char &c : p)
+    if (c == '/') c = '\\';
+  return p;
+}
+
+inline std::string quote(const std::string &a) {
+  std::string q = "\"";
+  for (char c : a) {
+    if (c == '"') q += '\\';
+    q += c;
+  }
+  return q + "\"";
+}
+
+inline HANDLE start(const std::string &cmd, HANDLE out = INVALID_HANDLE_VALUE) {
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = si.hStdError = INVALID_HANDLE_VALUE;
+  si.hStdOutput = out;
+  PROCESS_INFORMATION pi;
+  std::string line = cmd;
+  if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) return nullptr;
+  CloseHandle(pi.hThread);
+  return pi.hProcess;
+}
+
+inline DWORD finish(HANDLE process, DWORD ms) {
+  DWORD status = 0xFFFFFFFF;
+  if (WaitForSingleObject(process, ms) != WAIT_OBJECT_0) TerminateProcess(process, 99);
+  WaitForSingleObject(process, 5000);
+  GetExitCodeProcess(process, &status);
+  CloseHandle(process);
+  return status;
+}
+
+// windriver's status and what it printed.
+inline std::pair<DWORD, std::string> drive(const std::string &windriver, const std::string &args) {
+  SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
+  HANDLE r, w;
+  CreatePipe(&r, &w, &sa, 0);
+  SetHandleInformation(r, HANDLE_FLAG_INHERIT, 0);
+  HANDLE p = start(quote(windriver) + " " + args, w);
+  CloseHandle(w);
+  std::string out;
+  char buf[512];
+  DWORD got;
+  while (ReadFile(r, buf, sizeof buf, &got, nullptr) && got) out.append(buf, got);
+  CloseHandle(r);
+  DWORD status = p ? finish(p, 20000) : 0xFFFFFFFF;
+  return {status, out};
+}
+
+}  // namespace driving
+
+#endif

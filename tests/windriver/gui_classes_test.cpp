@@ -1,0 +1,90 @@
+// A Scheme program's frame driven from outside: tolvin.exe opens a frame
+// with a menu bar, a status line, a panel with a button and a check box,
+// and a canvas subclass; windriver clicks with the mouse; the program
+// writes what its callbacks and on-paint received into a file.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/windriver/driving.h"
+#include "toolkit/tests/wait_until.h"
+
+namespace {
+
+std::string tolvin, windriver;
+
+using namespace driving;
+
+std::string program(const std::string &log) {
+  return "(define (note x) (call-with-output-file \"" + log +
+         "\" (lambda (p) (write x p) (newline p)) 'append))"
+         "(define f (make-object frame% #f \"Driven Frame\" 40 40 420 300))"
+         "(define bar (make-object menu-bar%))"
+         "(define m (make-object menu%))"
+         "(send m append 101 \"&Open\")"
+         "(send bar append m \"&File\")"
+         "(send f set-menu-bar bar)"
+         "(send f create-status-line)"
+         "(send f set-status-text \"Ready\")"
+         "(define p (make-object panel% f))"
+         "(make-object button% p (lambda (b e) (note (list 'button (send e get-event-type)))) \"Press me\" 10 10)"
+         "(make-object check-box% p (lambda (c e) (note (list 'check (send c get-value)))) \"Wrap\" 120 14)"
+         "(define painter% (class*/names (this super-init) canvas% () args"
+         "  (override (on-paint (lambda () (note 'paint))))"
+         "  (sequence (apply super-init args))))"
+         "(make-object painter% p 10 50 380 150 '(border))"
+         "(send f show #t)";
+}
+
+std::string read_file(const std::string &path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool has(const std::string &text, const std::string &line) { return text.find(line + "\n") != std::string::npos; }
+
+TEST(GuiClasses, ClicksReachTheCallbacksAndTheCanvasPaints) {
+  char dir[MAX_PATH];
+  GetTempPathA(sizeof dir, dir);
+  std::string log = std::string(dir) + "gui_classes_" + std::to_string(GetCurrentProcessId()) + ".txt";
+  DeleteFileA(log.c_str());
+  std::string scheme_log = log;
+  for (char &ch : scheme_log)
+    if (ch == '\\') ch = '/';
+  HANDLE p = start(quote(tolvin) + " -mv -e " + quote(program(scheme_log)));
+  ASSERT_NE(p, nullptr);
+  const std::string title = "\"Driven Frame\"";
+  ASSERT_EQ(drive(windriver, "wait " + title + " 20000").first, 0u);
+  EXPECT_EQ(drive(windriver, "click " + title + " \"Press me\"").first, 0u);
+  EXPECT_EQ(drive(windriver, "click " + title + " Wrap").first, 0u);
+  std::string text;
+  WaitUntil([&] {
+    text = read_file(log);
+    return has(text, "(check #t)");
+  });
+  EXPECT_TRUE(has(text, "paint")) << text;
+  EXPECT_TRUE(has(text, "(button button)")) << text;
+  EXPECT_TRUE(has(text, "(check #t)")) << text;
+  drive(windriver, "close " + title);
+  finish(p, 5000);
+  DeleteFileA(log.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (argc != 3) {
+    fprintf(stderr, "usage: gui_classes_test TOLVIN WINDRIVER\n");
+    return 2;
+  }
+  tolvin = windows_path(argv[1]);
+  windriver = windows_path(argv[2]);
+  return RUN_ALL_TESTS();
+}
