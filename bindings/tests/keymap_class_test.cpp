@@ -69,6 +69,26 @@ TEST(KeymapClass, SchemeFunctionsSequencesGrabsAndBreaks) {
        "(#t #t)"},
       {"(let ((k (make-object keymap%))) (send k map-function \"c:a\" \"f\") (send k map-function \"c:a;b\" \"g\"))",
        "<error: keymap: \"c:a\" is already mapped as a non-prefix key>"},
+      {"(let ((k (make-object keymap%)) (got #f))"
+       "  (send k add-function \"f\" (lambda (who e) (set! got (list who (is-a? e event%))) #t))"
+       "  (list (send k call-function \"f\" 'me (make-object key-event%)) got"
+       "        (send k call-function \"nowhere\" 'me (make-object key-event%) #t)))",
+       "(#t (me #t) #f)"},
+      {"(send (make-object keymap%) call-function \"nowhere\" #f (make-object key-event%))",
+       "<error: keymap: no function \"nowhere\">"},
+      {"(send (make-object keymap%) call-function \"f\" #f #f)",
+       "<error: call-function in keymap%: expects argument of type <event% object>; given #f>"},
+      /* a key event from Scheme, and a subclass that takes every key */
+      {"(let ((k (make-object keymap%)) (ran #f) (e (make-object key-event%)))"
+       "  (send k add-function \"f\" (lambda (w e) (set! ran #t) #t)) (send k map-function \"a\" \"f\")"
+       "  (send e set-key-code #\\a)"
+       "  (list (send k handle-key-event 'me e) ran))",
+       "(#t #t)"},
+      {"(let* ((greedy% (class keymap% () (override (handle-key-event (lambda (r e) #t))) (sequence (super-init))))"
+       "       (k (make-object greedy%)) (ran #f))"
+       "  (send k add-function \"f\" (lambda (w e) (set! ran #t))) (send k map-function \"a\" \"f\")"
+       "  (list (press k 'me #\\a) ran))",
+       "(#t #f)"},
       {"(list (send (make-object keymap%) get-double-click-interval))", "(500)"},
       {"(send (make-object keymap%) set-double-click-interval 1000001)",
        "<error: set-double-click-interval in keymap%: expects argument of type <exact integer in [0, 1000000]>; "
