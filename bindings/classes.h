@@ -46,6 +46,8 @@ class nyCanvas;
 class nyItem;
 class nyButton;
 class nyCheckBox;
+class nyMessage;
+class nySlider;
 
 #define BIND_DECLARE_FAMILY(stem, Native)                                                   \
   void bind_##stem##_setup(InstallTable *table);                                          \
@@ -96,6 +98,8 @@ BIND_DECLARE_FAMILY(canvas, nyCanvas)
 BIND_DECLARE_FAMILY(item, nyItem)
 BIND_DECLARE_FAMILY(button, nyButton)
 BIND_DECLARE_FAMILY(check_box, nyCheckBox)
+BIND_DECLARE_FAMILY(message, nyMessage)
+BIND_DECLARE_FAMILY(slider, nySlider)
 
 /* "id-to-menu-item": the menu item of a live id, else #f. */
 void bind_menu_item_globals_setup(InstallTable *table);
