@@ -7,6 +7,7 @@
 
 #include "bindings/classes.h"
 #include "bindings/family.h"
+#include "toolkit/draw/type_numbers.h"
 #include "bindings/family_ref.h"
 #include "bindings/point_lists.h"
 #include "toolkit/draw/bitmap.h"
@@ -106,7 +107,7 @@ struct dc_family : binding::Family<dc_family, nyDC> {
   static constexpr const char *name = "dc%";
   static constexpr const char *super = "object%";
   static constexpr const char *interface_name = "dc<%>";
-  static constexpr long maker_type = 26;
+  static constexpr long maker_type = nyTYPE_DC;
   static constexpr bool calls_back = false;
   static constexpr int method_count = 42;
   using methods = binding::Methods<
@@ -239,7 +240,7 @@ void set_pixel(nyMemoryDC *dc, double x, double y, nyColour *c) {
 struct bitmap_dc_family : binding::Family<bitmap_dc_family, nyMemoryDC> {
   static constexpr const char *name = "bitmap-dc%";
   static constexpr const char *super = "dc%";
-  static constexpr long maker_type = 31;
+  static constexpr long maker_type = nyTYPE_MEMORY_DC;
   static constexpr bool calls_back = false;
   static constexpr int method_count = 4;
   using constructor =
@@ -286,7 +287,7 @@ nyPrinterDC *new_printer_dc(Scheme_Object *parent) {
 struct post_script_dc_family : binding::Family<post_script_dc_family, nyPostScriptDC> {
   static constexpr const char *name = "post-script-dc%";
   static constexpr const char *super = "dc%";
-  static constexpr long maker_type = 28;
+  static constexpr long maker_type = nyTYPE_POSTSCRIPT_DC;
   static constexpr bool calls_back = false;
   static constexpr int method_count = 0;
   using constructor = binding::Constructor<
@@ -297,7 +298,7 @@ struct post_script_dc_family : binding::Family<post_script_dc_family, nyPostScri
 struct printer_dc_family : binding::Family<printer_dc_family, nyPrinterDC> {
   static constexpr const char *name = "printer-dc%";
   static constexpr const char *super = "dc%";
-  static constexpr long maker_type = 29;
+  static constexpr long maker_type = nyTYPE_PRINTER_DC;
   static constexpr bool calls_back = false;
   static constexpr int method_count = 0;
   using constructor = binding::Constructor<binding::Case<"", 0, Opt<Any, nullptr>>::make<new_printer_dc>>;

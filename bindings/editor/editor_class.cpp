@@ -4,6 +4,7 @@
    class of their type. Its primitives call the virtual operations. */
 #include "bindings/classes.h"
 #include "bindings/family.h"
+#include "editor/editor_types.h"
 #include "bindings/family_ref.h"
 #include "editor/editor_stream.h"
 #include "editor/keymap.h"
@@ -37,7 +38,7 @@ struct editor_family : binding::Family<editor_family, nyMediaBuffer> {
   static constexpr const char *name = "editor%";
   static constexpr const char *super = "object%";
   static constexpr const char *interface_name = "editor<%>";
-  static constexpr long maker_type = 345;
+  static constexpr long maker_type = nyTYPE_MEDIA_BUFFER;
   static constexpr bool weak_link = false;
   static constexpr int method_count = 26;
   using methods = binding::Methods<

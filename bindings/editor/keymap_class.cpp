@@ -5,6 +5,7 @@
    to whatever drove the keymap. */
 #include "bindings/classes.h"
 #include "bindings/family.h"
+#include "editor/editor_types.h"
 #include "bindings/family_ref.h"
 #include "editor/keymap.h"
 #include "toolkit/windows/event.h"
@@ -79,7 +80,7 @@ using Keymap = binding::Obj<keymap_family>;
 struct keymap_family : binding::Family<keymap_family, nyKeymap> {
   static constexpr const char *name = "keymap%";
   static constexpr const char *super = "object%";
-  static constexpr long maker_type = 365;
+  static constexpr long maker_type = nyTYPE_KEYMAP;
   static constexpr bool weak_link = false;
   static constexpr int method_count = 15;
   using constructor = binding::Constructor<binding::Case<"">::make<new_keymap>>;

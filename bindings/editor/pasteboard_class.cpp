@@ -2,6 +2,7 @@
    resized and restacked from Scheme. */
 #include "bindings/classes.h"
 #include "bindings/family.h"
+#include "editor/editor_types.h"
 #include "bindings/family_ref.h"
 #include "editor/media_pasteboard.h"
 #include "editor/snip.h"
@@ -21,7 +22,7 @@ nyMediaPasteboard *new_pasteboard() { return new binding::Peer<nyMediaPasteboard
 struct pasteboard_family : binding::Family<pasteboard_family, nyMediaPasteboard> {
   static constexpr const char *name = "pasteboard%";
   static constexpr const char *super = "editor%";
-  static constexpr long maker_type = 347;
+  static constexpr long maker_type = nyTYPE_MEDIA_PASTEBOARD;
   static constexpr bool weak_link = false;
   static constexpr int method_count = 13;
   using constructor = binding::Constructor<binding::Case<"">::make<new_pasteboard>>;

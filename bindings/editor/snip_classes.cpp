@@ -5,6 +5,7 @@
 
 #include "bindings/classes.h"
 #include "bindings/family.h"
+#include "editor/editor_types.h"
 #include "bindings/family_ref.h"
 #include "editor/editor_stream.h"
 #include "editor/snip.h"
@@ -72,7 +73,7 @@ using S = nySnip;
 struct snip_family : binding::Family<snip_family, nySnip> {
   static constexpr const char *name = "snip%";
   static constexpr const char *super = "object%";
-  static constexpr long maker_type = 348;
+  static constexpr long maker_type = nyTYPE_SNIP;
   static constexpr bool weak_link = false;
   static constexpr int method_count = 26;
   static nySnip *make();
@@ -174,7 +175,7 @@ nySnip *read_snip(C *c, bool nonvirtual, nyEditorStreamIn *in) { return nonvirtu
 struct snip_class_family : binding::Family<snip_class_family, nySnipClass> {
   static constexpr const char *name = "snip-class%";
   static constexpr const char *super = "object%";
-  static constexpr long maker_type = 352;
+  static constexpr long maker_type = nyTYPE_SNIP_CLASS;
   static constexpr int method_count = 8;
   static nySnipClass *make();
   using constructor = binding::Constructor<binding::Case<"">::make<make>>;
@@ -224,7 +225,7 @@ struct snip_class_list_family : binding::Family<snip_class_list_family, nySnipCl
   static constexpr const char *name = "snip-class-list%";
   static constexpr const char *super = "object%";
   static constexpr const char *interface_name = "snip-class-list<%>";
-  static constexpr long maker_type = 376;
+  static constexpr long maker_type = nyTYPE_SNIP_CLASS_LIST;
   static constexpr int method_count = 5;
   using methods = binding::Methods<
       binding::Method<"nth", ClassOrFalse(NonNegInt), [](L *l, long n) { return l->Nth((int)n); }>,

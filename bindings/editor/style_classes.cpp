@@ -6,6 +6,7 @@
 
 #include "bindings/classes.h"
 #include "bindings/family.h"
+#include "editor/editor_types.h"
 #include "bindings/family_ref.h"
 #include "editor/style.h"
 #include "editor/style_delta.h"
@@ -151,7 +152,7 @@ using D = nyStyleDelta;
 struct style_delta_family : binding::Family<style_delta_family, nyStyleDelta> {
   static constexpr const char *name = "style-delta%";
   static constexpr const char *super = "object%";
-  static constexpr long maker_type = 369;
+  static constexpr long maker_type = nyTYPE_STYLE_DELTA;
   static constexpr bool calls_back = false;
   static constexpr bool weak_link = false;
   static constexpr int method_count = 39;
@@ -213,7 +214,7 @@ struct style_family : binding::Family<style_family, nyStyle> {
   static constexpr const char *name = "style%";
   static constexpr const char *super = "object%";
   static constexpr const char *interface_name = "style<%>";
-  static constexpr long maker_type = 368;
+  static constexpr long maker_type = nyTYPE_STYLE;
   static constexpr bool weak_link = false;
   static constexpr int method_count = 19;
   using methods = binding::Methods<
@@ -288,7 +289,7 @@ struct style_list_family : binding::Family<style_list_family, nyStyleList> {
   static constexpr const char *super = "object%";
   static constexpr const char *singleton_name = "the-style-list";
   static nyObject *singleton() { return nyTheStyleList(); }
-  static constexpr long maker_type = 370;
+  static constexpr long maker_type = nyTYPE_STYLE_LIST;
   static constexpr bool weak_link = false;
   static constexpr int method_count = 12;
   using constructor = binding::Constructor<binding::Case<"">::make<new_style_list>>;

@@ -6,6 +6,7 @@
 #include "bindings/classes.h"
 #include "bindings/editor/editor_vocabulary.h"
 #include "bindings/family.h"
+#include "editor/editor_types.h"
 #include "bindings/family_ref.h"
 #include "editor/media_edit.h"
 #include "editor/snip.h"
@@ -81,7 +82,7 @@ Scheme_Object *get_text(E *e, long start, long end, int flat, int force_cr) {
 struct text_family : binding::Family<text_family, nyMediaEdit> {
   static constexpr const char *name = "text%";
   static constexpr const char *super = "editor%";
-  static constexpr long maker_type = 346;
+  static constexpr long maker_type = nyTYPE_MEDIA_EDIT;
   static constexpr bool weak_link = false;
   static constexpr int method_count = 29;
   using constructor = binding::Constructor<
