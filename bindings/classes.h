@@ -12,6 +12,21 @@ class nyFontList;
 class nyColour;
 class nyObject;
 class nyPoint;
+class nyPen;
+class nyPenList;
+class nyBrush;
+class nyBrushList;
+class nyBitmap;
+class nyDC;
+class nyMemoryDC;
+class nyRegion;
+class nyPsSetup;
+class nyCursor;
+class nyFontNameDirectory;
+class nyPostScriptDC;
+class nyPrinterDC;
+class nyClipboard;
+class nyClipboardClient;
 class nyEvent;
 class nyCommandEvent;
 class nyPopupEvent;
@@ -28,6 +43,8 @@ class nyCanvas;
 class nyItem;
 class nyButton;
 class nyCheckBox;
+class nyMessage;
+class nySlider;
 
 #define BIND_DECLARE_FAMILY(stem, Native)                                                   \
   void bind_##stem##_setup(InstallTable *table);                                          \
@@ -41,6 +58,21 @@ BIND_DECLARE_FAMILY(color, nyColour)
 BIND_DECLARE_FAMILY(color_database, nyColorDatabase)
 BIND_DECLARE_FAMILY(font, nyFont)
 BIND_DECLARE_FAMILY(font_list, nyFontList)
+BIND_DECLARE_FAMILY(brush, nyBrush)
+BIND_DECLARE_FAMILY(brush_list, nyBrushList)
+BIND_DECLARE_FAMILY(pen, nyPen)
+BIND_DECLARE_FAMILY(pen_list, nyPenList)
+BIND_DECLARE_FAMILY(bitmap, nyBitmap)
+BIND_DECLARE_FAMILY(region, nyRegion)
+BIND_DECLARE_FAMILY(dc, nyDC)
+BIND_DECLARE_FAMILY(bitmap_dc, nyMemoryDC)
+BIND_DECLARE_FAMILY(post_script_dc, nyPostScriptDC)
+BIND_DECLARE_FAMILY(printer_dc, nyPrinterDC)
+BIND_DECLARE_FAMILY(ps_setup, nyPsSetup)
+BIND_DECLARE_FAMILY(cursor, nyCursor)
+BIND_DECLARE_FAMILY(font_name_directory, nyFontNameDirectory)
+BIND_DECLARE_FAMILY(clipboard, nyClipboard)
+BIND_DECLARE_FAMILY(clipboard_client, nyClipboardClient)
 BIND_DECLARE_FAMILY(event, nyEvent)
 BIND_DECLARE_FAMILY(control_event, nyCommandEvent)
 BIND_DECLARE_FAMILY(popup_event, nyPopupEvent)
@@ -57,6 +89,8 @@ BIND_DECLARE_FAMILY(canvas, nyCanvas)
 BIND_DECLARE_FAMILY(item, nyItem)
 BIND_DECLARE_FAMILY(button, nyButton)
 BIND_DECLARE_FAMILY(check_box, nyCheckBox)
+BIND_DECLARE_FAMILY(message, nyMessage)
+BIND_DECLARE_FAMILY(slider, nySlider)
 
 /* "id-to-menu-item": the menu item of a live id, else #f. */
 void bind_menu_item_globals_setup(InstallTable *table);

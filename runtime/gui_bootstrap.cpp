@@ -7,6 +7,7 @@
 #include "bindings/classes.h"
 #include "bindings/install_table.h"
 #include "runtime/runtime_primitives.h"
+#include "runtime/timer_class.h"
 
 namespace {
 
@@ -41,24 +42,24 @@ constexpr ClassSetup class_setups[] = {
     {"color%", "object%", bind_color_setup},
     {"color-database%", "object%", bind_color_database_setup},
     {"point%", "object%", bind_point_setup},
-    {"brush%", "object%", nullptr},
-    {"brush-list%", "object%", nullptr},
-    {"pen%", "object%", nullptr},
-    {"pen-list%", "object%", nullptr},
-    {"bitmap%", "object%", nullptr},
-    {"cursor%", "object%", nullptr},
-    {"region%", "object%", nullptr},
+    {"brush%", "object%", bind_brush_setup},
+    {"brush-list%", "object%", bind_brush_list_setup},
+    {"pen%", "object%", bind_pen_setup},
+    {"pen-list%", "object%", bind_pen_list_setup},
+    {"bitmap%", "object%", bind_bitmap_setup},
+    {"cursor%", "object%", bind_cursor_setup},
+    {"region%", "object%", bind_region_setup},
     {"font%", "object%", bind_font_setup},
     {"font-list%", "object%", bind_font_list_setup},
-    {"font-name-directory%", "object%", nullptr},
+    {"font-name-directory%", "object%", bind_font_name_directory_setup},
     {"item%", "window%", bind_item_setup},
-    {"message%", "item%", nullptr},
+    {"message%", "item%", bind_message_setup},
     {"button%", "item%", bind_button_setup},
     {"radio-box%", "item%", nullptr},
     {"check-box%", "item%", bind_check_box_setup},
     {"list-box%", "item%", nullptr},
     {"choice%", "item%", nullptr},
-    {"slider%", "item%", nullptr},
+    {"slider%", "item%", bind_slider_setup},
     {"gauge%", "item%", nullptr},
     {"menu%", "object%", bind_menu_setup},
     {"menu-bar%", "object%", bind_menu_bar_setup},
@@ -69,10 +70,10 @@ constexpr ClassSetup class_setups[] = {
     {"scroll-event%", "event%", bind_scroll_event_setup},
     {"key-event%", "event%", bind_key_event_setup},
     {"mouse-event%", "event%", bind_mouse_event_setup},
-    {"dc%", "object%", nullptr},
-    {"bitmap-dc%", "dc%", nullptr},
-    {"post-script-dc%", "dc%", nullptr},
-    {"printer-dc%", "dc%", nullptr},
+    {"dc%", "object%", bind_dc_setup},
+    {"bitmap-dc%", "dc%", bind_bitmap_dc_setup},
+    {"post-script-dc%", "dc%", bind_post_script_dc_setup},
+    {"printer-dc%", "dc%", bind_printer_dc_setup},
     {"canvas%", "window%", bind_canvas_setup},
     {"panel%", "window%", bind_panel_setup},
     {"dialog%", "window%", nullptr},
@@ -107,10 +108,10 @@ constexpr ClassSetup class_setups[] = {
     {"style-delta%", "object%", nullptr},
     {"style%", "object%", nullptr},
     {"style-list%", "object%", nullptr},
-    {"timer%", "object%", nullptr},
-    {"clipboard%", "object%", nullptr},
-    {"clipboard-client%", "object%", nullptr},
-    {"ps-setup%", "object%", nullptr},
+    {"timer%", "object%", bind_timer_setup},
+    {"clipboard%", "object%", bind_clipboard_setup},
+    {"clipboard-client%", "object%", bind_clipboard_client_setup},
+    {"ps-setup%", "object%", bind_ps_setup_setup},
     {"gui-globals", nullptr, nullptr},  // the global GUI functions
     {"menu-item-globals", nullptr, bind_menu_item_globals_setup},  // the global function of menu items
 };

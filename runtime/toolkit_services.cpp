@@ -10,6 +10,7 @@
 
 #include "scheme.h"
 
+#include "bindings/classes.h"
 #include "bindings/wrapper.h"
 
 #include "runtime/dispatch.h"
@@ -35,7 +36,14 @@ void sync_current_directory() {
   if (dir && SCHEME_STRINGP(dir)) scheme_setcwd(SCHEME_STR_VAL(dir), 0);
 }
 
-nyPsSetup *get_current_ps_setup() { return default_ps_setup; }
+/* The print setup the current-ps-setup parameter holds, once it holds one. */
+nyPsSetup *get_current_ps_setup() {
+  if (current_ps_setup_slot) {
+    Scheme_Object *v = scheme_get_param(scheme_current_config(), current_ps_setup_slot);
+    if (v && bind_ps_setup_type_check(v, nullptr, false)) return bind_ps_setup_unwrap(v, nullptr, false);
+  }
+  return default_ps_setup;
+}
 
 void set_current_ps_setup(nyPsSetup *setup) {
   static bool rooted;

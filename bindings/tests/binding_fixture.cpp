@@ -39,6 +39,8 @@ void install_classes() {
   bind_item_setup(the_table);
   bind_button_setup(the_table);
   bind_check_box_setup(the_table);
+  bind_message_setup(the_table);
+  bind_slider_setup(the_table);
   bind_menu_setup(the_table);
   bind_menu_bar_setup(the_table);
   bind_menu_item_setup(the_table);

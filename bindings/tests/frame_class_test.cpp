@@ -8,6 +8,7 @@
 #include "bindings/wrapper.h"
 #include "toolkit/tests/runtime_stand_in.h"
 #include "toolkit/windows/frame.h"
+#include "toolkit/windows/menu.h"
 
 namespace {
 
@@ -81,6 +82,27 @@ TEST_F(FrameClass, EscapesOfOverridesReachedFromNativeCodeEndThere) {
   // Called from Scheme, the unguarded on-size's escape reaches the caller.
   EXPECT_EQ(binding_test::eval("(send g on-size 260 10)"), "<error: on-size: bad size>");
   EXPECT_EQ(binding_test::eval("(send g on-menu-command 13)"), "<error: on-menu-command: bad 13>");
+}
+
+// A command of the frame's menu bar reaches the frame's on-menu-command
+// with the entry's id.
+TEST_F(FrameClass, MenuBarCommandsReachOnMenuCommand) {
+  ASSERT_EQ(binding_test::eval("(define chosen '())"
+                               "(define commanded% (class*/names (this super-init) frame% () args"
+                               "  (override (on-menu-command (lambda (id) (set! chosen (cons id chosen)))))"
+                               "  (sequence (apply super-init args))))"
+                               "(define mf (make-object commanded% #f \"Menus\" 0 0 300 200))"
+                               "(define mm (make-object menu%))"
+                               "(send mm append 42 \"&Answer\")"
+                               "(define mb (make-object menu-bar%)) (send mb append mm \"&File\")"
+                               "(send mf set-menu-bar mb) (send mf show #t)"),
+            "#<void>");
+  nyMenu *menu = (nyMenu *)bind_native_of(test_support::global("mm"));
+  nyMenu *holder = nullptr;
+  int position = 0;
+  int command = menu->FindEntry(42, &holder, &position)->command_id;
+  SendMessageA(native_frame("mf")->GetHWND(), WM_COMMAND, MAKEWPARAM(command, 0), 0);
+  EXPECT_EQ(binding_test::eval("chosen"), "(42)");
 }
 
 TEST_F(FrameClass, ADestroyedFrameIsInvalidated) {

@@ -59,6 +59,15 @@ TEST_F(ItemClasses, LabelsValuesAndErrors) {
       {"(send (make-object check-box% ip '() \"x\" 0 0 0 0 '()) get-value)", "#f"},
       {"(make-object button% itf '() \"x\")",
        "<error: initialization in button% (string label case): expects argument of type <panel% object>; given #<object:frame%>>"},
+      {"(let ((m (make-object message% ip \"Hello\"))) (send m set-label \"Bye\") (send m get-label))", "\"Bye\""},
+      {"(make-object message% ip)",
+       "<error: initialization in message% (string label case): expects 2 to 6 arguments, given 1: #<object:panel%>>"},
+      {"(let ((s (make-object slider% ip '() \"Level\" 5 0 10 100))) (send s set-value 7) (send s get-value))", "7"},
+      {"(send (make-object slider% ip '() #f 3 3 3 0) get-value)", "3"},
+      {"(make-object slider% ip '() #f 11 0 10 100)",
+       "<error: initialization in slider%: minimum, value, and maximum must be increasing; given minimum: 0>"},
+      {"(make-object slider% ip '() #f 5 0 10 100 -1 -1 '(diagonal))",
+       "<error: initialization in slider%: expects argument of type <sliderStyle symbol list>; given (diagonal)>"},
       {"(send ib command #f)", "<error: command in item%: expects argument of type <control-event% object>; given #f>"},
   };
   for (const auto &c : cases) EXPECT_EQ(binding_test::eval(c.text), c.expected) << c.text;

@@ -1,7 +1,7 @@
 // A Scheme program's frame driven from outside: tolvin.exe opens a frame
 // with a menu bar, a status line, a panel with a button and a check box,
 // and a canvas subclass; windriver clicks with the mouse; the program
-// writes what its callbacks and on-paint received into a file.
+// writes what its callbacks, on-paint and on-event received into a file.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -34,7 +34,10 @@ std::string program(const std::string &log) {
          "(make-object button% p (lambda (b e) (note (list 'button (send e get-event-type)))) \"Press me\" 10 10)"
          "(make-object check-box% p (lambda (c e) (note (list 'check (send c get-value)))) \"Wrap\" 120 14)"
          "(define painter% (class*/names (this super-init) canvas% () args"
-         "  (override (on-paint (lambda () (note 'paint))))"
+         "  (override (on-paint (lambda () (note 'paint)))"
+         "    (on-event (lambda (e) (when (send e button-down?)"
+         "      (note (list 'mouse (send e get-event-type) (< 150 (send e get-x) 230) (< 40 (send e get-y) 110)"
+         "                  (send e get-shift-down)))))))"
          "  (sequence (apply super-init args))))"
          "(make-object painter% p 10 50 380 150 '(border))"
          "(send f show #t)";
@@ -63,11 +66,14 @@ TEST(GuiClasses, ClicksReachTheCallbacksAndTheCanvasPaints) {
   ASSERT_EQ(drive(windriver, "wait " + title + " 20000").first, 0u);
   EXPECT_EQ(drive(windriver, "click " + title + " \"Press me\"").first, 0u);
   EXPECT_EQ(drive(windriver, "click " + title + " Wrap").first, 0u);
+  // the canvas's middle: the panel fills the client area, the canvas is at 10, 50
+  EXPECT_EQ(drive(windriver, "click-at " + title + " 200 125").first, 0u);
   std::string text;
   WaitUntil([&] {
     text = read_file(log);
-    return has(text, "(check #t)");
+    return has(text, "(check #t)") && has(text, "(mouse left-down #t #t #f)");
   });
+  EXPECT_TRUE(has(text, "(mouse left-down #t #t #f)")) << text;
   EXPECT_TRUE(has(text, "paint")) << text;
   EXPECT_TRUE(has(text, "(button button)")) << text;
   EXPECT_TRUE(has(text, "(check #t)")) << text;

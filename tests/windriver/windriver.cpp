@@ -8,6 +8,7 @@
                                         presses End, then Shift+Home
      windriver click TITLE LABEL        clicks with the mouse into the middle
                                         of the window's child labelled LABEL
+     windriver click-at TITLE X Y       clicks at X, Y of the window's client area
    Exit status 0 on success, 1 when the window is not there, 2 for
    a bad command line. */
 #include <windows.h>
@@ -26,7 +27,7 @@ HWND find_window(const char *title, DWORD ms) {
 }
 
 int usage() {
-  fputs("usage: windriver wait|type|close|ctrl|select-all|click TITLE ...\n", stderr);
+  fputs("usage: windriver wait|type|close|ctrl|select-all|click|click-at TITLE ...\n", stderr);
   return 2;
 }
 
@@ -71,20 +72,12 @@ BOOL CALLBACK match_label(HWND child, LPARAM data) {
   return FALSE;
 }
 
-/* A real click: the pointer moved over the child and the left button
-   pressed and released there. */
-int click(HWND w, const char *label) {
-  ChildSearch search = {label, nullptr};
-  EnumChildWindows(w, match_label, (LPARAM)&search);
-  if (!search.found) {
-    fprintf(stderr, "windriver: no child \"%s\"\n", label);
-    return 1;
-  }
+/* A real click at a point of the screen: the pointer moved there and the
+   left button pressed and released. */
+void click_screen(HWND w, int x, int y) {
   SetForegroundWindow(w);
   Sleep(200);
-  RECT r;
-  GetWindowRect(search.found, &r);
-  SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  SetCursorPos(x, y);
   Sleep(50);
   INPUT in[2] = {};
   in[0].type = in[1].type = INPUT_MOUSE;
@@ -93,6 +86,18 @@ int click(HWND w, const char *label) {
   SendInput(1, &in[0], sizeof in[0]);
   Sleep(50);
   SendInput(1, &in[1], sizeof in[1]);
+}
+
+int click(HWND w, const char *label) {
+  ChildSearch search = {label, nullptr};
+  EnumChildWindows(w, match_label, (LPARAM)&search);
+  if (!search.found) {
+    fprintf(stderr, "windriver: no child \"%s\"\n", label);
+    return 1;
+  }
+  RECT r;
+  GetWindowRect(search.found, &r);
+  click_screen(w, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
   return 0;
 }
 
@@ -122,6 +127,12 @@ int main(int argc, char **argv) {
     return 0;
   }
   if (!strcmp(command, "click") && argc == 4) return click(w, argv[3]);
+  if (!strcmp(command, "click-at") && argc == 5) {
+    POINT at = {atoi(argv[3]), atoi(argv[4])};
+    ClientToScreen(w, &at);
+    click_screen(w, at.x, at.y);
+    return 0;
+  }
   if (!strcmp(command, "type") && argc == 4) {
     HWND target = first_child(w);
     for (const char *p = argv[3]; *p; p++) {

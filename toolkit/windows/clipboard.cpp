@@ -153,14 +153,43 @@ void nyClipboard::SetClipboardClient(nyClipboardClient* new_client) {
   if (client) client->OnReplaced();
   client = new_client;
   own_string = nullptr;
-  if (nyOpenClipboard()) {
-    EmptyClipboard();
-    for (nyNode* node = new_client->formats->First(); node; node = node->Next()) {
-      char* name = static_cast<char*>(node->Data());
-      long length = 0;
-      char* data = new_client->GetData(name, &length);
-      if (!data || !nySetClipboardData(nyClipboardFormat(name), data, length, 1)) break;
+  /* The client renders every format before the system clipboard is
+     opened, so that its code never runs while the clipboard is open, and a
+     transfer the client aborts leaves the previous contents in place. The
+     first format without data ends the offer. */
+  struct Rendered {
+    char* name;
+    char* data;  // a copy: the client's answer may be storage it reuses
+    long length;
+  };
+  int count = 0;
+  bool can_open = nyOpenClipboard();  // a client is asked nothing when the clipboard cannot be had
+  if (can_open) nyCloseClipboard();
+  for (nyNode* node = new_client->formats->First(); can_open && node; node = node->Next()) count++;
+  Rendered* rendered = count ? static_cast<Rendered*>(GC_alloc(sizeof(Rendered) * count)) : nullptr;
+  int ready = 0;
+  /* a client that adds formats while rendering offers the ones it had */
+  for (nyNode* node = new_client->formats->First(); ready < count && node; node = node->Next()) {
+    long length = 0;
+    char* data = new_client->GetData(static_cast<char*>(node->Data()), &length);
+    if (new_client->TransferAborted()) {
+      new_client->OnReplaced();
+      client = nullptr;
+      return;
     }
+    if (!data) break;
+    char* name = static_cast<char*>(node->Data());
+    if (nyClipboardFormat(name) == CF_TEXT) length = (long)strlen(data);
+    if (length < 0) length = 0;
+    char* copy = static_cast<char*>(GC_alloc_ptrfree(length + 1));
+    memcpy(copy, data, length);
+    copy[length] = 0;
+    rendered[ready++] = {name, copy, length};
+  }
+  if (can_open && nyOpenClipboard()) {
+    EmptyClipboard();
+    for (int i = 0; i < ready; i++)
+      if (!nySetClipboardData(nyClipboardFormat(rendered[i].name), rendered[i].data, rendered[i].length, 1)) break;
     nyCloseClipboard();
   }
   new_client->OnReplaced();

@@ -22,6 +22,9 @@ class nyClipboardClient : public nyObject {
   virtual void OnReplaced() = 0;
   // The data of one format and its length in bytes; null offers nothing.
   virtual char* GetData(char* format, long* length) = 0;
+  // True after a GetData that failed (rather than offering nothing): the
+  // transfer stops and the system clipboard keeps what it held.
+  virtual bool TransferAborted() { return false; }
 };
 
 // Invariant: client and own_string are null outside SetClipboardClient and
