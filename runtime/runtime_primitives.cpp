@@ -89,7 +89,7 @@ Scheme_Object *event_dispatch_handler_prim(int argc, Scheme_Object **argv) {
 }
 
 Scheme_Object *ps_setup_check(int, Scheme_Object **argv) {
-  return scheme_bool(is_instance(argv[0], gui_class("ps-setup%")));
+  return scheme_bool(bind_ps_setup_type_check(argv[0], nullptr, false));
 }
 
 Scheme_Object *current_ps_setup_prim(int argc, Scheme_Object **argv) {
@@ -358,8 +358,8 @@ Scheme_Object *register_collecting_blit(int argc, Scheme_Object **argv) {
   float y = (float)bind_to_double(argv[2], where);
   float width = (float)bind_to_nonnegative_double(argv[3], where);
   float height = (float)bind_to_nonnegative_double(argv[4], where);
-  nyBitmap *first = (nyBitmap *)unwrap_instance(argv[5], "bitmap%", false, where);
-  nyBitmap *second = (nyBitmap *)unwrap_instance(argv[6], "bitmap%", false, where);
+  nyBitmap *first = bind_bitmap_unwrap(argv[5], where, false);
+  nyBitmap *second = bind_bitmap_unwrap(argv[6], where, false);
   float extra[4] = {};
   for (int i = 7; i < argc; i++) extra[i - 7] = (float)bind_to_double(argv[i], where);
   add_collecting_blit(canvas, x, y, width, height, extra, first, second);
