@@ -10,6 +10,24 @@ class nyColorDatabase;
 class nyFont;
 class nyFontList;
 class nyColour;
+class nyKeymap;
+class nyMediaBuffer;
+class nySnip;
+class nySnipClass;
+class nySnipClassList;
+class nyMediaEdit;
+class nyMediaPasteboard;
+class nyAddColor;
+class nyMultColor;
+class nyStyle;
+class nyStyleDelta;
+class nyStyleList;
+class nyEditorStreamIn;
+class nyEditorStreamInBase;
+class nyEditorStreamInStringBase;
+class nyEditorStreamOut;
+class nyEditorStreamOutBase;
+class nyEditorStreamOutStringBase;
 class nyObject;
 class nyPoint;
 class nyPen;
@@ -73,6 +91,27 @@ BIND_DECLARE_FAMILY(cursor, nyCursor)
 BIND_DECLARE_FAMILY(font_name_directory, nyFontNameDirectory)
 BIND_DECLARE_FAMILY(clipboard, nyClipboard)
 BIND_DECLARE_FAMILY(clipboard_client, nyClipboardClient)
+BIND_DECLARE_FAMILY(editor, nyMediaBuffer)
+BIND_DECLARE_FAMILY(text, nyMediaEdit)
+BIND_DECLARE_FAMILY(pasteboard, nyMediaPasteboard)
+BIND_DECLARE_FAMILY(keymap, nyKeymap)
+BIND_DECLARE_FAMILY(snip, nySnip)
+BIND_DECLARE_FAMILY(snip_class, nySnipClass)
+BIND_DECLARE_FAMILY(snip_class_list, nySnipClassList)
+BIND_DECLARE_FAMILY(mult_color, nyMultColor)
+BIND_DECLARE_FAMILY(add_color, nyAddColor)
+BIND_DECLARE_FAMILY(style_delta, nyStyleDelta)
+BIND_DECLARE_FAMILY(style, nyStyle)
+BIND_DECLARE_FAMILY(style_list, nyStyleList)
+BIND_DECLARE_FAMILY(editor_stream_in_base, nyEditorStreamInBase)
+BIND_DECLARE_FAMILY(editor_stream_out_base, nyEditorStreamOutBase)
+BIND_DECLARE_FAMILY(editor_stream_in_string_base, nyEditorStreamInStringBase)
+BIND_DECLARE_FAMILY(editor_stream_out_string_base, nyEditorStreamOutStringBase)
+BIND_DECLARE_FAMILY(editor_stream_in, nyEditorStreamIn)
+BIND_DECLARE_FAMILY(editor_stream_out, nyEditorStreamOut)
+
+/* The editor library's global functions. */
+void bind_editor_globals_setup(InstallTable *table);
 BIND_DECLARE_FAMILY(event, nyEvent)
 BIND_DECLARE_FAMILY(control_event, nyCommandEvent)
 BIND_DECLARE_FAMILY(popup_event, nyPopupEvent)

@@ -482,6 +482,18 @@ using Site = Method<Name, Sig, Fn, SITE_ROW>;
 template <Text Name, class Sig, auto Fn>
 using WithWhere = Method<Name, Sig, Fn, WHERE_ROW>;
 
+/* The where text of a field accessor: the class name, not the interface,
+   for a family whose fields_name_class says so. */
+template <class F, Text Name>
+const char *field_where() {
+  if constexpr (F::fields_name_class) {
+    static const char *w = join_text(Name.s, " in ", F::name);
+    return w;
+  } else {
+    return method_where<F, Name>();
+  }
+}
+
 /* Field accessors: no native call; they check their own count (Count)
    with the where text, so the interpreter is told any count. */
 template <Text Name, int Count>
@@ -490,11 +502,11 @@ struct FieldRow {
   static constexpr int min = 0, max = -1;
   static constexpr int checked_min = Count, checked_max = Count;
   template <class F>
-  static const char *where() { return method_where<F, Name>(); }
+  static const char *where() { return field_where<F, Name>(); }
   /* The receiver's native object, after the count and receiver checks. */
   template <class F>
   static typename F::native *field_owner(void *receiver, int argc, Scheme_Object **argv) {
-    if (argc != Count) scheme_raise_wrong_count(method_where<F, Name>(), Count, Count, argc, argv);
+    if (argc != Count) scheme_raise_wrong_count(field_where<F, Name>(), Count, Count, argc, argv);
     bind_check_object((Scheme_Object *)receiver);
     return (typename F::native *)bind_native_of((Scheme_Object *)receiver);
   }
@@ -513,7 +525,7 @@ struct Setter : FieldRow<Name, 1> {
   template <class F>
   static Scheme_Object *prim(void *receiver, int argc, Scheme_Object **argv) {
     auto *native = Setter::template field_owner<F>(receiver, argc, argv);
-    auto v = T::in(argv[0], method_where<F, Name>());
+    auto v = T::in(argv[0], field_where<F, Name>());
     native->*Field = (std::remove_reference_t<decltype(native->*Field)>)v;
     return scheme_void;
   }
@@ -616,6 +628,9 @@ struct Family {
   static constexpr const char *interface_name = nullptr;
   static constexpr bool weak_link = true;
   static constexpr long maker_type = -1;
+  /* True when the field accessors' where texts name the class although
+     the other methods name its interface. */
+  static constexpr bool fields_name_class = false;
   /* False for a family whose native operations never reach Scheme: its
      method rows call them without a BindNativeCall. (Were one reached
      anyway, its escape would end at the override, as below an OS
@@ -749,8 +764,11 @@ struct Override<F, Name, R(A...)> {
 
   template <class Default, class Base>
   static auto call(nyObject *self, bool guarded, Default escape_default, Base base, typename A::native... args) {
-    Scheme_Object *proc = bind_escape_pending() ? nullptr
-                                                 : bind_find_override(self->wrapper, F::klass, Name.s, &cache);
+    /* an object of the declaring class itself has no override to find */
+    bool own_class = self->wrapper && (Scheme_Object *)self->wrapper->sclass == F::klass;
+    Scheme_Object *proc = bind_escape_pending() || own_class
+                              ? nullptr
+                              : bind_find_override(self->wrapper, F::klass, Name.s, &cache);
     if (!proc) return base();
     struct Work {
       Scheme_Object *proc;

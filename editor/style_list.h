@@ -46,6 +46,9 @@ class nyStyleList : public nyObject {
   void *NotifyOnChange(nyStyleNotifyProc f, void *data, bool late_weak, bool owner = false);
   void ForgetNotification(void *key);
   void NotifyChange(nyStyle *s);
+  /* The registrations in order, for finding one by its data. */
+  int ObserverCount() const { return observer_count; }
+  nyStyleObserver *Observer(int i) const { return observers[i]; }
 
   /* Whether following candidate's base (and shift) links reaches s. */
   bool IsAncestor(nyStyle *s, nyStyle *candidate);

@@ -26,6 +26,25 @@ void install_classes() {
   bind_color_database_setup(the_table);
   bind_font_setup(the_table);
   bind_font_list_setup(the_table);
+  bind_mult_color_setup(the_table);
+  bind_add_color_setup(the_table);
+  bind_style_delta_setup(the_table);
+  bind_style_setup(the_table);
+  bind_style_list_setup(the_table);
+  bind_editor_globals_setup(the_table);
+  bind_editor_setup(the_table);
+  bind_text_setup(the_table);
+  bind_pasteboard_setup(the_table);
+  bind_keymap_setup(the_table);
+  bind_snip_class_setup(the_table);
+  bind_snip_class_list_setup(the_table);
+  bind_snip_setup(the_table);
+  bind_editor_stream_in_base_setup(the_table);
+  bind_editor_stream_out_base_setup(the_table);
+  bind_editor_stream_in_string_base_setup(the_table);
+  bind_editor_stream_out_string_base_setup(the_table);
+  bind_editor_stream_in_setup(the_table);
+  bind_editor_stream_out_setup(the_table);
   bind_event_setup(the_table);
   bind_control_event_setup(the_table);
   bind_popup_event_setup(the_table);
@@ -66,6 +85,10 @@ InstallTable *table() {
 std::string eval(const char *text) {
   env();
   return test_support::eval_text(text);
+}
+
+void expect_cases(const TextCase *cases, size_t count) {
+  for (size_t i = 0; i < count; i++) EXPECT_EQ(eval(cases[i].text), cases[i].expected) << cases[i].text;
 }
 
 }  // namespace binding_test

@@ -23,6 +23,13 @@ struct TextCase {
   const char *expected;
 };
 
+/* Each case's text gives what it expects. */
+void expect_cases(const TextCase *cases, size_t count);
+template <size_t N>
+void expect_cases(const TextCase (&cases)[N]) {
+  expect_cases(cases, N);
+}
+
 }  // namespace binding_test
 
 #endif

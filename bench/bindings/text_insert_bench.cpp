@@ -1,0 +1,85 @@
+/* 1 MB inserted into a text% from Scheme in pieces of 10 characters
+   (send t insert piece), against the same inserts on the native text
+   editor in C++, in one run. Prints the median of 5 rounds of each and
+   their ratio. */
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "bench/editor/bench_clock.h"
+#include "bindings/class_making.h"
+#include "bindings/classes.h"
+#include "bindings/wrapper.h"
+#include "editor/media_edit.h"
+#include "scheme.h"
+#include "toolkit/draw/stock.h"
+#include "toolkit/runtime_services.h"
+#include "toolkit/tests/runtime_stand_in.h"
+
+namespace {
+
+const int rounds = 5;
+const int pieces = 100000; /* of 10 characters: 1 MB */
+const char piece[] = "abcdefghi ";
+
+const char *const loop =
+    "(define (fill n) (let ((t (make-object text%)) (piece \"abcdefghi \"))"
+    "  (send t set-max-undo-history 0)"
+    "  (let loop ((i 0)) (if (< i n) (begin (send t insert piece) (loop (+ i 1)))))"
+    "  (send t last-position)))";
+
+Scheme_Env *make_env() {
+  GC_registered_statics_only = 1;
+  static RuntimeServices services = stand_in::services();
+  services.bind_native_destroyed = bind_wrapper_native_destroyed;
+  install_runtime_services(&services);
+  Scheme_Env *env = scheme_basic_env();
+  REGISTER_SO(env);
+  InstallTable *table = make_install_table();
+  bind_init(env);
+  nyInitFontNameDirectory();
+  nyInitColourDatabase();
+  nyInitStockObjects();
+  bind_object_setup(table);
+  bind_editor_setup(table);
+  bind_text_setup(table);
+  for (int i = 0; i < table->count; i++) scheme_add_global(table->names[i], table->values[i], env);
+  scheme_eval_string_all(loop, env, 1);
+  return env;
+}
+
+double scheme_ms(Scheme_Env *env) {
+  char text[64];
+  snprintf(text, sizeof text, "(fill %d)", pieces);
+  double start = now_us();
+  scheme_eval_string(text, env);
+  return (now_us() - start) / 1000;
+}
+
+double native_ms() {
+  double start = now_us();
+  nyMediaEdit *t = new nyMediaEdit();
+  t->SetMaxUndoHistory(0);
+  for (int i = 0; i < pieces; i++) t->Insert(10, piece);
+  double ms = (now_us() - start) / 1000;
+  if (t->LastPosition() != pieces * 10) std::printf("native editor holds %d characters\n", t->LastPosition());
+  return ms;
+}
+
+}  // namespace
+
+int main() {
+  Scheme_Env *env = make_env();
+  std::printf("%d inserts of 10 characters, median of %d rounds\n", pieces, rounds);
+  double sent[rounds], native[rounds];
+  for (int r = 0; r < rounds; r++) {
+    sent[r] = scheme_ms(env);
+    native[r] = native_ms();
+  }
+  std::sort(sent, sent + rounds);
+  std::sort(native, native + rounds);
+  double s = sent[rounds / 2], n = native[rounds / 2];
+  std::printf("text%% insert from Scheme %8.1f ms   native %8.1f ms   ratio %.2f (goal at most 1.5)\n", s, n, s / n);
+  return 0;
+}

@@ -1,0 +1,165 @@
+// text% from Scheme: editing, positions and undo; the hooks a Scheme
+// subclass overrides, and what an escape out of one leaves behind.
+#include <windows.h>
+
+#include "bindings/classes.h"
+#include "bindings/tests/binding_fixture.h"
+#include "editor/media_edit.h"
+
+namespace {
+
+const UINT INSERT_MESSAGE = WM_APP + 2;
+
+LRESULT CALLBACK insert_window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message != INSERT_MESSAGE) return DefWindowProcA(hwnd, message, wparam, lparam);
+  ((nyMediaEdit *)lparam)->Insert((const char *)wparam);
+  return 1;
+}
+
+/* (insert-by-message text string): the insertion runs inside a window
+   procedure that a plain primitive sent a message to. */
+Scheme_Object *insert_by_message(int, Scheme_Object **argv) {
+  static HWND hwnd;
+  if (!hwnd) {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = insert_window_proc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "TextInsertWindow";
+    RegisterClassA(&wc);
+    hwnd = CreateWindowA("TextInsertWindow", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+  }
+  nyMediaEdit *t = bind_text_unwrap(argv[0], "insert-by-message", false);
+  SendMessageA(hwnd, INSERT_MESSAGE, (WPARAM)SCHEME_STR_VAL(argv[1]), (LPARAM)t);
+  return scheme_void;
+}
+
+template <size_t N>
+void run_cases(const binding_test::TextCase (&cases)[N]) {
+  static bool installed;
+  if (!installed) {
+    scheme_add_global("insert-by-message",
+                      scheme_make_primitive_with_arity(insert_by_message, "insert-by-message", 2, 2), binding_test::env());
+    installed = true;
+  }
+  binding_test::expect_cases(cases);
+}
+
+TEST(TextClass, EditsPositionsAndUndo) {
+  test_support::PrintWidth width(1000);
+  const binding_test::TextCase cases[] = {
+      {"(let ((t (make-object text%))) (send t insert \"hello\") (send t insert \" world\" 5)"
+       "  (list (send t get-text) (send t last-position) (send t get-start-position) (send t get-character 4)))",
+       "(\"hello world\" 11 11 #\\o)"},
+      {"(let ((t (make-object text%))) (send t insert \"abc\" 0) (send t insert 2 \"xyz\")"
+       "  (send t insert #\\! 0) (send t get-text))",
+       "\"!abcxy\""},
+      {"(send (make-object text%) insert 5 \"abc\")", "<error: insert in text%: bad string length: 5>"},
+      {"(send (make-object text%) insert 'abc)",
+       "<error: insert in text% (character without position case): expects argument of type <character>; given abc>"},
+      {"(let ((t (make-object text%))) (send t insert \"abcdef\") (send t set-position 3)"
+       "  (send t delete 'start) (send t delete) (send t delete 0 1)"
+       "  (list (send t get-text) (send t get-text 1 'eof) (send t get-start-position)))",
+       "(\"def\" \"ef\" 0)"},
+      {"(let ((t (make-object text%))) (send t insert \"one\") (send t insert \" two\")"
+       "  (send t undo) (let ((after-undo (send t get-text))) (send t redo) (list after-undo (send t get-text))))",
+       "(\"one\" \"one two\")"},
+      {"(let ((t (make-object text%)) (b (box 0)) (e (box 0))) (send t insert \"a\\nbc\")"
+       "  (send t set-position 1 3) (send t get-position b e)"
+       "  (list (unbox b) (unbox e)))",
+       "(1 3)"},
+      {"(let ((t (make-object text%)) (log '())) (send t add-undo (lambda () (set! log (cons 'undone log))))"
+       "  (send t undo) log)",
+       "(undone)"},
+      {"(send (make-object text%) add-undo (lambda (x) x))",
+       "<error: add-undo in editor<%>: expects argument of type <procedure (arity 0)>; given #<procedure>>"},
+      {"(send (make-object text%) set-max-undo-history 100001)",
+       "<error: set-max-undo-history in editor<%>: expects argument of type <exact integer in [0, 100000]>; given "
+       "100001>"},
+      {"(let ((t (make-object text%))) (send t lock #t) (send t insert \"x\") (list (send t is-locked?) (send t get-text)))",
+       "(#t \"\")"},
+      {"(make-object text% 1.0 '() 3)",
+       "<error: initialization in text%: expects 0 to 2 arguments, given 3: 1.0 () 3>"},
+      {"(make-object text% 1.0 '(1 . 2))",
+       "<error: initialization in text%: expects argument of type <proper-list>; given (1 . 2)>"},
+      /* a text through a string sink and back, between the global header and footer */
+      {"(let* ((t (make-object text%)) (sink (make-object editor-stream-out-string-base%))"
+       "       (out (make-object editor-stream-out% sink)))"
+       "  (send t insert \"saved\ntext\")"
+       "  (let ((wrote (list (write-editor-global-header out) (send t write-to-file out) (write-editor-global-footer out))))"
+       "    (let ((in (make-object editor-stream-in% (make-object editor-stream-in-string-base% (send sink get-string))))"
+       "          (u (make-object text%)))"
+       "      (list wrote (read-editor-global-header in) (send u read-from-file in) (read-editor-global-footer in)"
+       "            (send u get-text)))))",
+       "((#t #t #t) #t #t #t \"saved\ntext\")"},
+      {"(let ((in (make-object editor-stream-in% (make-object editor-stream-in-string-base% \"junk\"))))"
+       "  (list (read-editor-global-header in) (send (make-object text%) read-from-file in)))",
+       "(#f #f)"},
+      {"(write-editor-global-header #f)",
+       "<error: write-editor-global-header in editor%: expects argument of type <editor-stream-out% object>; given #f>"},
+      {"(let ((h0 (box 0)) (v0 (box 0)) (h (box 7)) (v (box 7))) (get-editor-print-margin h0 v0)"
+       "  (set-editor-print-margin 12 34) (get-editor-print-margin h v)"
+       "  (set-editor-print-margin (unbox h0) (unbox v0))"
+       "  (list (unbox h) (unbox v) (get-editor-print-margin #f #f)))",
+       "(12 34 #<void>)"},
+      {"(set-editor-print-margin -1 0)",
+       "<error: set-editor-print-margin in editor%: expects argument of type <non-negative exact integer>; given -1>"},
+      {"(get-editor-print-margin (box -1) #f)",
+       "<error: get-editor-print-margin in editor%, extracting boxed argument: expects argument of type "
+       "<non-negative exact integer>; given -1>"},
+      {"(let ((t (make-object text%))) (list (is-a? t editor<%>) (is-a? t text%) (send t get-flattened-text)))",
+       "(#t #t \"\")"},
+  };
+  run_cases(cases);
+}
+
+/* A text that logs its hooks, fails in the one it is told to, and
+   refuses insertions once it holds a digit at its start. */
+const char *const logging_text =
+    "(define logging-text% (class text% () (public (log '()) (fail-on #f)"
+    "    (fail! (lambda (what) (set! fail-on what) (set! log '())))"
+    "    (note (lambda (hook . args) (set! log (cons (cons hook args) log))"
+    "       (when (eq? fail-on hook) (error hook \"refused\")))))"
+    "  (override"
+    "    (can-insert? (lambda (s n) (note 'can s n)"
+    "       (not (and (> (send this last-position) 0) (char-numeric? (send this get-character 0))))))"
+    "    (on-insert (lambda (s n) (note 'on s n)))"
+    "    (after-insert (lambda (s n) (note 'after s n)))"
+    "    (on-edit-sequence (lambda () (note 'seq)))"
+    "    (after-edit-sequence (lambda () (note 'end-seq))))"
+    "  (sequence (super-init))))";
+
+TEST(TextClass, SchemeSubclassSeesAndRefusesEdits) {
+  test_support::PrintWidth width(1000);
+  binding_test::eval(logging_text);
+  const binding_test::TextCase cases[] = {
+      {"(let ((t (make-object logging-text%))) (send t insert \"ab\") (reverse (ivar t log)))",
+       "((can 0 2) (on 0 2) (after 0 2))"},
+      /* can-insert? sees the text before the change: refusing keeps it out */
+      {"(let ((t (make-object logging-text%))) (send t insert \"1\") (send t insert \"2\")"
+       "  (list (send t get-text) (length (ivar t log))))",
+       "(\"1\" 4)"},
+      /* an error in a hook reaches the caller; the editor is left editable and the hook runs again */
+      /* an error in a hook reaches the caller once the editor has finished the
+         change: its inner edit sequence is closed, and the hooks run again */
+      {"(let ((t (make-object logging-text%))) (send t insert \"ab\")"
+       "  (send t fail! 'on)"
+       "  (let ((message (with-handlers ((exn? exn-message)) (send t insert \"XY\" 0 1))))"
+       "    (let ((text (send t get-text))) (send t fail! #f) (send t insert \"Z\" 0 1)"
+       "      (list message text (send t is-locked?) (send t get-text) (reverse (ivar t log))))))",
+       "(\"on: refused\" \"XYb\" #f \"ZYb\" ((seq) (can 0 1) (on 0 1) (end-seq) (after 0 1)))"},
+      {"(let ((t (make-object logging-text%))) (send t insert \"ab\")"
+       "  (send t fail! 'seq)"
+       "  (let ((message (with-handlers ((exn? exn-message)) (send t insert \"X\" 0 1))))"
+       "    (send t fail! #f) (send t insert \"Z\" 0 1)"
+       "    (list message (send t get-text) (reverse (ivar t log)))))",
+       "(\"seq: refused\" \"Zb\" ((seq) (can 0 1) (on 0 1) (end-seq) (after 0 1)))"},
+      /* reached from a window procedure, an error in a hook ends at the procedure's edge */
+      {"(let ((t (make-object logging-text%))) (send t fail! 'on)"
+       "  (insert-by-message t \"ab\") (send t fail! #f) (send t insert \"c\")"
+       "  (list (send t get-text) (reverse (ivar t log))))",
+       "(\"abc\" ((can 2 1) (on 2 1) (after 2 1)))"},
+  };
+  run_cases(cases);
+}
+
+}  // namespace
