@@ -89,7 +89,7 @@ Scheme_Object *event_dispatch_handler_prim(int argc, Scheme_Object **argv) {
 }
 
 Scheme_Object *ps_setup_check(int, Scheme_Object **argv) {
-  return scheme_bool(is_instance(argv[0], gui_class("ps-setup%")));
+  return scheme_bool(bind_ps_setup_type_check(argv[0], nullptr, false));
 }
 
 Scheme_Object *current_ps_setup_prim(int argc, Scheme_Object **argv) {
@@ -190,7 +190,7 @@ Scheme_Object *default_quit_handler(int, Scheme_Object **) { return scheme_void;
    #f; the dialogs get no owner) of both dialogs. */
 void check_message_and_parent(int argc, Scheme_Object **argv, const char *where) {
   if (argc > 0) bind_to_string_or_null(argv[0], where);
-  if (argc > 1) unwrap_instance(argv[1], "window%", true, where);
+  if (argc > 1) bind_window_unwrap(argv[1], where, true);
 }
 
 Scheme_Object *get_color_from_user(int argc, Scheme_Object **argv) {
@@ -353,13 +353,13 @@ CollectingBlit *collecting_blits;
 
 Scheme_Object *register_collecting_blit(int argc, Scheme_Object **argv) {
   const char *where = "register-collecting-blit";
-  nyCanvas *canvas = (nyCanvas *)unwrap_instance(argv[0], "canvas%", false, where);
+  nyCanvas *canvas = bind_canvas_unwrap(argv[0], where, false);
   float x = (float)bind_to_double(argv[1], where);
   float y = (float)bind_to_double(argv[2], where);
   float width = (float)bind_to_nonnegative_double(argv[3], where);
   float height = (float)bind_to_nonnegative_double(argv[4], where);
-  nyBitmap *first = (nyBitmap *)unwrap_instance(argv[5], "bitmap%", false, where);
-  nyBitmap *second = (nyBitmap *)unwrap_instance(argv[6], "bitmap%", false, where);
+  nyBitmap *first = bind_bitmap_unwrap(argv[5], where, false);
+  nyBitmap *second = bind_bitmap_unwrap(argv[6], where, false);
   float extra[4] = {};
   for (int i = 7; i < argc; i++) extra[i - 7] = (float)bind_to_double(argv[i], where);
   add_collecting_blit(canvas, x, y, width, height, extra, first, second);
@@ -367,7 +367,7 @@ Scheme_Object *register_collecting_blit(int argc, Scheme_Object **argv) {
 }
 
 Scheme_Object *unregister_collecting_blit(int, Scheme_Object **argv) {
-  drop_collecting_blits((nyCanvas *)unwrap_instance(argv[0], "canvas%", false, "unregister-collecting-blit"));
+  drop_collecting_blits(bind_canvas_unwrap(argv[0], "unregister-collecting-blit", false));
   return scheme_void;
 }
 
@@ -451,7 +451,7 @@ Scheme_Object *location_to_window(int, Scheme_Object **argv) {
   const char *where = "location->window";
   long x = bind_to_long(argv[0], where), y = bind_to_long(argv[1], where);
   nyWindow *w = nyFindTopLevelWindowAt((int)x, (int)y);
-  return w ? bind_object_wrap(w) : scheme_false;
+  return bind_window_wrap(w);
 }
 
 /* The interpreter's primitive-table rows, installed in row order. */
