@@ -20,6 +20,7 @@
 #include "runtime/startup.h"
 #include "runtime/tolvin_app.h"
 #include "runtime/tolvin_timer.h"
+#include "toolkit/draw/print_setup.h"
 #include "toolkit/windows/message_box.h"
 
 namespace {
@@ -45,12 +46,16 @@ nyPsSetup *get_current_ps_setup() {
   return default_ps_setup;
 }
 
+/* Always the static default; once the runtime is set up, also the value of
+   the current-ps-setup parameter in the current thread's parameterization. */
 void set_current_ps_setup(nyPsSetup *setup) {
   static bool rooted;
   if (!rooted) {
     GC_add_root_range(&default_ps_setup, &default_ps_setup + 1);
     rooted = true;
   }
+  if (runtime_set_up && current_ps_setup_slot && setup)
+    scheme_set_param(scheme_current_config(), current_ps_setup_slot, bind_ps_setup_wrap(setup));
   default_ps_setup = setup;
 }
 

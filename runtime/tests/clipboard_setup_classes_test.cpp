@@ -88,6 +88,19 @@ TEST(ClipboardClasses, AFailingClientLeavesTheClipboardAsItWasAndClosed) {
   expect_evals(cases);
 }
 
+// After start-up the print setup lives in the parameter: the setup made at
+// start is a ps-setup% object there, and one set by a program is what the
+// toolkit then prints with.
+TEST(PsSetupClass, TheCurrentSetupIsTheParametersValue) {
+  const EvalCase cases[] = {
+      {"(is-a? (current-ps-setup) ps-setup%)", "#t"},
+      {"(send (current-ps-setup) get-mode)", "file"},
+      {"(let ((s (make-object ps-setup%))) (parameterize ((current-ps-setup s)) (eq? s (current-ps-setup))))",
+       "#t"},
+  };
+  expect_evals(cases);
+}
+
 TEST(PsSetupClass, DefaultsSettersAndTheFileOnlyMode) {
   const EvalCase cases[] = {
       {"(let ((s (make-object ps-setup%))) (list (send s get-orientation) (send s get-mode) (send s get-command)"
