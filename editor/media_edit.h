@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "editor/media_buffer.h"
+#include "toolkit/windows/input.h"
 
 struct nyMediaLine;
 struct nyMediaParagraph;
@@ -87,11 +88,9 @@ enum {
   nyDISPLAY_CARET_BLINK_OFF = 1 << 7,
 };
 
-/* Key codes of the moves, and the kinds of move. */
-enum {
-  nyKEY_PAGE_UP = 311, nyKEY_PAGE_DOWN, nyKEY_END, nyKEY_HOME, nyKEY_LEFT, nyKEY_UP, nyKEY_RIGHT,
-  nyKEY_DOWN,
-};
+/* The moves' names of the toolkit's page keys (the other keys of the moves
+   are the toolkit's own), and the kinds of move. */
+enum { nyKEY_PAGE_UP = nyKEY_PRIOR, nyKEY_PAGE_DOWN = nyKEY_NEXT };
 enum { nyMOVE_SIMPLE = 1, nyMOVE_LINE, nyMOVE_PAGE, nyMOVE_WORD };
 
 /* Adds the text editor's named functions and then those of every editor

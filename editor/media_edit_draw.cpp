@@ -26,7 +26,7 @@ nyPen *transparent_pen() { return ny_find_pen(black(), 1, nyTRANSPARENT); }
 nyBrush *xor_brush() { return ny_find_brush(black(), nyXOR); }
 nyBrush *white_brush() { return ny_find_brush(ny_find_colour("WHITE"), nySOLID); }
 
-const int kBlitCopy = 97;  // the solid (copying) blit
+const int kBlitCopy = nySOLID;  // the solid (copying) blit
 
 float max_of(float a, float b) { return a > b ? a : b; }
 float min_of(float a, float b) { return a < b ? a : b; }
@@ -300,7 +300,7 @@ void nyMediaEdit::draw(nyDC *dc, float top, float bottom, float left, float righ
     if (autowrap_bitmap_width != 0 && autowrap_bitmap->Ok() && line->next &&
         !(line->last_snip->flags & SNIP_HARD_NEWLINE) && right >= max_width) {
       float bh = min_of((float)autowrap_bitmap->GetHeight(), line->baseline);
-      dc->Blit(max_width - 1 + dx, base - bh + dy, autowrap_bitmap_width, bh, autowrap_bitmap, 0, 0, 97,
+      dc->Blit(max_width - 1 + dx, base - bh + dy, autowrap_bitmap_width, bh, autowrap_bitmap, 0, 0, kBlitCopy,
                current ? current->GetForeground() : nullptr);
     }
     if (!line->next) reached_end = true;

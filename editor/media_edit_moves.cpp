@@ -5,6 +5,7 @@
 #include "editor/media_admin.h"
 #include "editor/snip.h"
 #include "toolkit/windows/event.h"
+#include "toolkit/windows/input.h"
 
 /* The line of a point that a move starts from. */
 static int point_line(nyMediaEdit *e, int pos) { return e->PositionLine(pos, e->PositionAtEol()); }
@@ -198,11 +199,11 @@ void nyMediaEdit::OnDefaultChar(nyKeyEvent *e)
     MovePosition((int)code, e->ShiftDown(), nyMOVE_SIMPLE);
     return;
   }
-  if (code >= 325 && code <= 334) {  // the numeric keypad's digits
-    ch = (char)('0' + code - 325);
-  } else if (code >= 335 && code <= 340 && code != 337) {  // its operators and point
+  if (code >= nyKEY_NUMPAD0 && code <= nyKEY_NUMPAD0 + 9) {  // the numeric keypad's digits
+    ch = (char)('0' + code - nyKEY_NUMPAD0);
+  } else if (code >= nyKEY_MULTIPLY && code <= nyKEY_DIVIDE && code != nyKEY_ADD + 1) {  // its operators and point
     static const char keypad[] = "*+?-./";
-    ch = keypad[code - 335];
+    ch = keypad[code - nyKEY_MULTIPLY];
   } else if (code == 9 || code == 13 || (code >= 32 && code <= 255)) {
     ch = (char)code;
   } else {

@@ -12,6 +12,7 @@
 #include "editor/style_list.h"
 #include "editor/toolkit_glue.h"
 #include "gc.h"
+#include "toolkit/draw/pen.h"
 #include "toolkit/draw/dc.h"
 
 nyStyle::nyStyle() : nyObject(false)
@@ -122,7 +123,7 @@ void nyStyle::SwitchTo(nyDC *dc, nyStyle *prev)
   if (!prev || !same_rgb(prev->background, background)) dc->SetTextBackground(background);
   if (!prev || prev->pen != pen) dc->SetPen(pen);
   if (!prev || !prev->transparent_text_backing != !transparent_text_backing)
-    dc->SetTextMode(transparent_text_backing ? 107 : 97);
+    dc->SetTextMode(transparent_text_backing ? nyTEXT_TRANSPARENT : nyTEXT_SOLID);
 }
 
 void nyStyle::Measure(nyDC *dc)
@@ -263,8 +264,8 @@ static void store_values(nyStyle *T, const StyleValues &v)
   T->transparent_text_backing = v.transparent;
   ny_colour_set(T->foreground, v.fg[0], v.fg[1], v.fg[2]);
   ny_colour_set(T->background, v.bg[0], v.bg[1], v.bg[2]);
-  T->pen = ny_find_pen(T->foreground, 0, 97);
-  T->brush = ny_find_brush(T->background, 97);
+  T->pen = ny_find_pen(T->foreground, 0, nySOLID);
+  T->brush = ny_find_brush(T->background, nySOLID);
 }
 
 void nyStyle::Notify(nyStyle *changed, bool notify)

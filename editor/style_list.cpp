@@ -12,6 +12,7 @@
 #include "editor/style_delta.h"
 #include "editor/toolkit_glue.h"
 #include "gc.h"
+#include "toolkit/draw/pen.h"
 
 static nyStyleList *the_style_list = nullptr;
 
@@ -43,8 +44,8 @@ nyStyle *nyStyleList::MakeBasicStyle()
   s->name = const_cast<char *>("Basic");
   s->delta = new nyStyleDelta(nyCHANGE_NORMAL);
   s->font = ny_find_font(nyDefaultFontSize, 70, 90, 90, false);
-  s->pen = ny_find_pen(s->foreground, 0, 97);
-  s->brush = ny_find_brush(s->background, 97);
+  s->pen = ny_find_pen(s->foreground, 0, nySOLID);
+  s->brush = ny_find_brush(s->background, nySOLID);
   s->alignment = 1;
   s->transparent_text_backing = 1;
   return s;
