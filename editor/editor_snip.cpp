@@ -501,18 +501,22 @@ nyMediaSnip *create_editor_snip(nyMediaBuffer *editor, bool with_border, int lm,
                                 int li, int ti, int ri, int bi, float min_w, float max_w, float min_h,
                                 float max_h)
 {
-  if (snip_maker) return snip_maker(editor, with_border, lm, tm, rm, bm, li, ti, ri, bi, min_w, max_w, min_h, max_h);
+  if (snip_maker)
+    if (nyMediaSnip *made = snip_maker(editor, with_border, lm, tm, rm, bm, li, ti, ri, bi, min_w, max_w, min_h, max_h))
+      return made;
   return new nyMediaSnip(editor, with_border, lm, tm, rm, bm, li, ti, ri, bi, min_w, max_w, min_h, max_h);
 }
 
 nyMediaBuffer *create_text_editor()
 {
-  if (text_maker) return text_maker();
+  if (text_maker)
+    if (nyMediaBuffer *made = text_maker()) return made;
   return new nyMediaEdit(1.0f, nullptr, 0);
 }
 
 nyMediaBuffer *create_pasteboard_editor()
 {
-  if (pasteboard_maker) return pasteboard_maker();
+  if (pasteboard_maker)
+    if (nyMediaBuffer *made = pasteboard_maker()) return made;
   return new nyMediaPasteboard();
 }

@@ -104,7 +104,7 @@ extern nyMediaSnipClass *the_media_snip_class;
 
 /* The makers the engine uses for new editor snips and editors. The runtime
    may install its own (Scheme-level) makers; the defaults make the native
-   objects. */
+   objects, also when an installed maker answers null (it failed). */
 typedef nyMediaSnip *(*nyEditorSnipMaker)(nyMediaBuffer *editor, bool with_border, int lm, int tm,
                                           int rm, int bm, int li, int ti, int ri, int bi,
                                           float min_w, float max_w, float min_h, float max_h);

@@ -15,6 +15,7 @@
 #include "bindings/classes.h"
 #include "bindings/conversions.h"
 #include "bindings/install_table.h"
+#include "bindings/overrides.h"
 #include "bindings/wrapper.h"
 #include "editor/editor_snip.h"
 #include "editor/media_buffer.h"
@@ -391,6 +392,31 @@ Scheme_Object *special_control_key(int, Scheme_Object **) { return scheme_void; 
 
 Scheme_Object *double_or_none(float limit) { return limit > 0 ? scheme_make_double(limit) : none_symbol; }
 
+/* One maker's application and the check of its result. */
+struct MakerCall {
+  Scheme_Object *maker;
+  int argc;
+  Scheme_Object **argv;
+  const char *class_name, *where;
+  nyObject *made;
+};
+
+void apply_maker(void *data) {
+  MakerCall *c = (MakerCall *)data;
+  c->made = unwrap_instance(scheme_apply(c->maker, c->argc, c->argv), c->class_name, false, c->where);
+}
+
+/* Makers are reached from inside the editor engine, so they run as an
+   unguarded override does: an escape goes to the Scheme call that drove
+   the native code, or is reported at a native edge. Null when the maker
+   escaped (the engine then makes its own object). */
+nyObject *call_maker(Scheme_Object *maker, int argc, Scheme_Object **argv, const char *class_name,
+                     const char *where) {
+  if (bind_escape_pending()) return nullptr;
+  MakerCall c = {maker, argc, argv, class_name, where, nullptr};
+  return bind_run_override(apply_maker, &c, false) ? c.made : nullptr;
+}
+
 nyMediaSnip *scheme_editor_snip_maker(nyMediaBuffer *editor, bool with_border, int lm, int tm, int rm, int bm,
                                       int li, int ti, int ri, int bi, float min_w, float max_w, float min_h,
                                       float max_h) {
@@ -408,18 +434,17 @@ nyMediaSnip *scheme_editor_snip_maker(nyMediaBuffer *editor, bool with_border, i
                              double_or_none(max_w),
                              double_or_none(min_h),
                              double_or_none(max_h)};
-  Scheme_Object *made = scheme_apply(editor_snip_maker, 14, args);
-  return (nyMediaSnip *)unwrap_instance(made, "editor-snip%", false, "editor-snip maker, extracting return value");
+  return (nyMediaSnip *)call_maker(editor_snip_maker, 14, args, "editor-snip%",
+                                   "editor-snip maker, extracting return value");
 }
 
 nyMediaBuffer *scheme_text_editor_maker() {
-  Scheme_Object *made = scheme_apply(text_editor_maker, 0, nullptr);
-  return (nyMediaBuffer *)unwrap_instance(made, "text%", false, "text-editor maker, extracting return value");
+  return (nyMediaBuffer *)call_maker(text_editor_maker, 0, nullptr, "text%", "text-editor maker, extracting return value");
 }
 
 nyMediaBuffer *scheme_pasteboard_maker() {
-  Scheme_Object *made = scheme_apply(pasteboard_editor_maker, 0, nullptr);
-  return (nyMediaBuffer *)unwrap_instance(made, "pasteboard%", false, "pasteboard-editor maker, extracting return value");
+  return (nyMediaBuffer *)call_maker(pasteboard_editor_maker, 0, nullptr, "pasteboard%",
+                                     "pasteboard-editor maker, extracting return value");
 }
 
 Scheme_Object *set_editor_snip_maker(int, Scheme_Object **argv) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "bindings/install_table.h"
+#include "bindings/overrides.h"
 #include "bindings/wrapper.h"
 #include "editor/editor_snip.h"
 #include "runtime/gui_bootstrap.h"
@@ -39,7 +40,9 @@ Scheme_Env *internals() {
     scheme_add_global("make-editor-snip",
                       scheme_make_primitive_with_arity(
                           [](int, Scheme_Object **) -> Scheme_Object * {
-                            create_editor_snip(nullptr, true, 5, 6, 7, 8, 1, 2, 3, 4, 10.0f, -1, -1, 0);
+                            bind_call_native([] {
+                              create_editor_snip(nullptr, true, 5, 6, 7, 8, 1, 2, 3, 4, 10.0f, -1, -1, 0);
+                            });
                             return scheme_void;
                           },
                           "make-editor-snip", 0, 0),
@@ -47,7 +50,7 @@ Scheme_Env *internals() {
     scheme_add_global("make-text-editor",
                       scheme_make_primitive_with_arity(
                           [](int, Scheme_Object **) -> Scheme_Object * {
-                            create_text_editor();
+                            bind_call_native([] { create_text_editor(); });
                             return scheme_void;
                           },
                           "make-text-editor", 0, 0),
