@@ -31,18 +31,23 @@ struct Search {
   bool hit;
 };
 
-/* The timer messages: WM_TIMER up to the system's own (the caret's), 0x118. */
-const UINT FIRST_TIMER_MESSAGE = WM_TIMER, LAST_TIMER_MESSAGE = 0x118;
+/* The timer messages: WM_TIMER and the system's own (the caret's), 0x118;
+   the messages between them (scrolling, menus) are not timers. */
+const UINT SYSTEM_TIMER_MESSAGE = 0x118;
+
+BOOL peek_timer(MSG *m, HWND window, UINT flags) {
+  return PeekMessageA(m, window, WM_TIMER, WM_TIMER, flags) ||
+         PeekMessageA(m, window, SYSTEM_TIMER_MESSAGE, SYSTEM_TIMER_MESSAGE, flags);
+}
 
 bool timer_due() {
   MSG m;
-  return PeekMessageA(&m, nullptr, FIRST_TIMER_MESSAGE, LAST_TIMER_MESSAGE, PM_NOREMOVE);
+  return peek_timer(&m, nullptr, PM_NOREMOVE);
 }
 
 BOOL CALLBACK check_child_for_timer(HWND child, LPARAM data) {
   Search *s = (Search *)data;
-  if (!PeekMessageA(s->msg, child, FIRST_TIMER_MESSAGE, LAST_TIMER_MESSAGE, s->remove ? PM_REMOVE : PM_NOREMOVE))
-    return TRUE;
+  if (!peek_timer(s->msg, child, s->remove ? PM_REMOVE : PM_NOREMOVE)) return TRUE;
   s->hit = true;
   return FALSE;
 }
