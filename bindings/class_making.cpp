@@ -1,9 +1,19 @@
 /* bind_init and the making of binding classes. */
 #include "bindings/class_making.h"
 
+#include "bindings/overrides.h"
 #include "bindings/wrapper_makers.h"
 
-void bind_init(Scheme_Env *) { bind_clear_wrapper_makers(); }
+void bind_init(Scheme_Env *) {
+  static bool rooted;
+  if (!rooted) {
+    /* the thread that owns the native-call chain: kept, so that its address
+       cannot come back as another thread's while it is still named */
+    GC_add_root_range(&bind_native_call_owner, &bind_native_call_owner + 1);
+    rooted = true;
+  }
+  bind_clear_wrapper_makers();
+}
 
 Scheme_Object *bind_make_class(InstallTable *table, const char *name, const char *super_name,
                                Scheme_Closed_Prim constructor, int num_methods) {

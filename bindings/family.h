@@ -53,8 +53,8 @@ struct Text {
   constexpr bool empty() const { return N <= 1; }
 };
 
-/* A new text "a b c ..." in collected pointer-free memory, kept as a root
-   by the family that asked for it (made once per site). */
+/* A new text "a b c ..." on the C heap, never freed: each site makes its
+   text once and keeps it in a static. */
 const char *join_text(const char *a, const char *b, const char *c = "", const char *d = "", const char *e = "");
 
 /* The class designation of where texts: the interface name for a class
@@ -570,8 +570,8 @@ struct CaseWhen {
     static nyObject *construct(int argc, Scheme_Object **argv) {
       const char *where = constructor_where<F, CaseName>();
       if (argc < min || argc > max) scheme_raise_wrong_count(where, min, max, argc, argv);
-      auto slots = convert_arguments<A...>(std::index_sequence_for<A...>{}, argc, argv, where,
-                                           join_text(where, ", extracting boxed argument"));
+      static const char *boxed = join_text(where, ", extracting boxed argument");
+      auto slots = convert_arguments<A...>(std::index_sequence_for<A...>{}, argc, argv, where, boxed);
       F::before_construct(where);
       return std::apply([&](auto &...s) { return (nyObject *)Make(s.pass()...); }, slots);
     }
