@@ -7,6 +7,7 @@
 
 #include "runtime/dispatch.h"
 #include "runtime/eventspace.h"
+#include "runtime/runtime_state.h"
 #include "runtime/tolvin_timer.h"
 #include "runtime/toolkit_bridge.h"
 
@@ -75,7 +76,7 @@ void sleep_for_input(float seconds, void *fds) {
 }
 
 void gui_sleep(float seconds, void *fds) {
-  if (!main_loop_running) return;
+  if (!runtime_state().main_loop_running) return;
   TolvinTimer *t = first_ready_timer();
   if (!t) {
     sleep_for_input(seconds, fds);

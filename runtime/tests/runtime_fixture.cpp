@@ -2,6 +2,8 @@
 #include "runtime/tests/runtime_fixture.h"
 
 #include "runtime/dispatch.h"
+#include "runtime/eventspace.h"
+#include "runtime/runtime_state.h"
 #include "runtime/startup.h"
 #include "runtime/tolvin_timer.h"
 #include "runtime/toolkit_services.h"
@@ -35,12 +37,12 @@ Scheme_Env *env() {
   if (!the_env) {
     (void)statics_only;
     (void)replaced;
-    init_startup_roots();
+    init_eventspace_module();
     nyInitializeToolkit(GetModuleHandleA(nullptr));
     if (!nyTheApp) new nyApplication;
     the_env = make_gui_environment();
-    app_started = 1;
-    main_loop_running = 1;
+    runtime_state().app_started = 1;
+    runtime_state().main_loop_running = 1;
   }
   return the_env;
 }
