@@ -26,6 +26,9 @@ void install_classes() {
   bind_color_database_setup(the_table);
   bind_font_setup(the_table);
   bind_font_list_setup(the_table);
+  bind_bitmap_setup(the_table);
+  bind_dc_setup(the_table);
+  bind_bitmap_dc_setup(the_table);
   bind_mult_color_setup(the_table);
   bind_add_color_setup(the_table);
   bind_style_delta_setup(the_table);
