@@ -96,19 +96,14 @@ Scheme_Object *converted_point(B *b, double x, double y) {
   return scheme_values(2, both);
 }
 
-/* A drawing context that is not ok is refused before anything is drawn. */
-void check_dc(nyDC *dc, Scheme_Object *v, const char *where) {
-  if (!dc->IsOk()) scheme_raise_arg_mismatch(where, "bad device context: ", v);
-}
-
 void print_to_dc(const char *where, B *b, nyDC *dc) {
-  check_dc(dc, bind_dc_wrap(dc), where);
+  binding::check_dc(dc, where);
   b->PrintToDC(dc, -1);
 }
 
 void on_paint(const char *where, B *b, int before, nyDC *dc, double l, double t, double r, double bottom, double dx,
               double dy, long caret) {
-  check_dc(dc, bind_dc_wrap(dc), where);
+  binding::check_dc(dc, where);
   on_kind(b, [&](auto *e) { e->OnPaint(before, dc, l, t, r, bottom, dx, dy, (int)caret); });
 }
 

@@ -5,10 +5,13 @@
 #ifndef BINDINGS_EDITOR_EDITOR_VOCABULARY_H
 #define BINDINGS_EDITOR_EDITOR_VOCABULARY_H
 
+#include "bindings/classes.h"
 #include "bindings/conversions.h"
 #include "bindings/symbol_sets.h"
 
 #include <type_traits>
+
+#include "toolkit/draw/dc.h"
 
 namespace binding {
 
@@ -38,6 +41,11 @@ auto through_floats(double *x, double *y, Fn fn) {
     back();
     return r;
   }
+}
+
+/* A drawing context that is not ok is refused before anything is drawn. */
+inline void check_dc(nyDC *dc, const char *where) {
+  if (!dc->IsOk()) scheme_raise_arg_mismatch(where, "bad device context: ", bind_dc_wrap(dc));
 }
 
 }  // namespace binding
