@@ -102,7 +102,7 @@ constexpr ClassSetup class_setups[] = {
     {"editor-stream-out-string-base%", "editor-stream-out-base%", bind_editor_stream_out_string_base_setup},
     {"editor-stream-in%", "object%", bind_editor_stream_in_setup},
     {"editor-stream-out%", "object%", bind_editor_stream_out_setup},
-    {"editor-wordbreak-map%", "object%", nullptr},
+    {"editor-wordbreak-map%", "object%", bind_editor_wordbreak_map_setup},
     {"add-color%", "object%", bind_add_color_setup},
     {"mult-color%", "object%", bind_mult_color_setup},
     {"style-delta%", "object%", bind_style_delta_setup},
