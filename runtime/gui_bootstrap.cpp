@@ -112,7 +112,7 @@ constexpr ClassSetup class_setups[] = {
     {"clipboard%", "object%", bind_clipboard_setup},
     {"clipboard-client%", "object%", bind_clipboard_client_setup},
     {"ps-setup%", "object%", bind_ps_setup_setup},
-    {"gui-globals", nullptr, nullptr},  // the global GUI functions
+    {"gui-globals", nullptr, bind_misc_globals_setup},  // the global GUI functions
     {"menu-item-globals", nullptr, bind_menu_item_globals_setup},  // the global function of menu items
 };
 constexpr int class_setup_count = sizeof class_setups / sizeof class_setups[0];
@@ -156,7 +156,6 @@ void install_gui_primitives(Scheme_Env *, InstallTable *table) {
   install_runtime_entries(table);
   for (const ClassSetup &c : class_setups)
     if (c.setup) c.setup(table);
-  install_runtime_globals(table);
   scheme_defining_primitives = 0;
 }
 
