@@ -84,6 +84,11 @@ void report_error_message(const char *text) {
     MessageBoxA(nullptr, text, "Error", MB_OK | MB_TASKMODAL);
 }
 
+int is_current_eventspace_shut_down() {
+  Eventspace *es = runtime::get_current_eventspace();
+  return !es || is_eventspace_shutdown(es);
+}
+
 const RuntimeServices runtime_services = {
     bind_wrapper_native_destroyed,
     runtime::create_app_object,
@@ -115,6 +120,8 @@ const RuntimeServices runtime_services = {
     ask_ps_setup_from_user,
     guess_image_type,
     report_error_message,
+    wait_until_idle,
+    is_current_eventspace_shut_down,
 };
 
 }  // namespace
