@@ -515,7 +515,6 @@ void install_runtime_entries(InstallTable *t) {
   install_rows(after_key, t);
 }
 
-
 void add_collecting_blit(nyCanvas *canvas, float x, float y, float width, float height, const float extra[4],
                          nyBitmap *first, nyBitmap *second) {
   RuntimeState &state = runtime_state();
