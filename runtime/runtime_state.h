@@ -44,6 +44,7 @@ struct RuntimeState {
   /* dispatch, queues and timers */
   int app_started;       /* the start-up thread has begun */
   int main_loop_running;
+  void (*kept_sleep)(float seconds, void *fds); /* the interpreter's sleep, which gui_sleep replaced */
   Scheme_Custodian *user_custodian;
   Scheme_Object *default_handler_prim;
   CallbackQueue callback_queues[QUEUE_COUNT];

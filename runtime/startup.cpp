@@ -47,7 +47,7 @@ Scheme_Env *make_gui_environment(void) {
   state.startup_override = nullptr;
   state.main_eventspace->handler = scheme_current_thread;
   if (scheme_sleep != gui_sleep) {
-    kept_sleep = scheme_sleep;
+    state.kept_sleep = scheme_sleep;
     scheme_sleep = gui_sleep;
   }
   return state.gui_environment;
