@@ -20,9 +20,6 @@ struct CallbackQueue {
 
 enum { LOW_QUEUE = 0, MIDDLE_QUEUE = 1, HIGH_QUEUE = 2, QUEUE_COUNT = 3 };
 
-/* The queues and the middle queue's key are the runtime state's
-   (runtime/runtime_state.h). */
-
 /* Once per process, from init_eventspace_module. */
 void init_callback_queues(void);
 

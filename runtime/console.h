@@ -49,9 +49,6 @@ class ConsoleFrame : public nyFrame {
 
 /* The console; null until the first output made it. */
 ConsoleFrame *the_console();
-/* Whether it is shown and whether it is in exit mode: the runtime state's
-   console_shown and console_exit_mode. */
-
 /* Called inside the console's construction, before the window is shown;
    null unless a test sets it to write from there. */
 extern void (*console_construction_hook)(void);

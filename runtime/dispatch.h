@@ -17,12 +17,6 @@
 
 struct Eventspace;
 
-/* The runtime state's app_started is set once the first user eventspace's
-   handler thread has started the start-up entries (the main loop waits for
-   it on its first step), main_loop_running when the main loop starts (it
-   never stops); default_handler_prim is the primitive
-   "default-event-dispatch-handler". */
-
 enum Delivery_Mode {
   DELIVER_TEST,         /* say whether an event is ready, take nothing */
   DELIVER_TAKE,         /* take and deliver one event */

@@ -42,11 +42,11 @@ struct RuntimeState {
   WindowListLink *window_list_chain; /* the head of the chain of every eventspace's top-level list */
 
   /* dispatch, queues and timers */
-  int app_started;       /* the start-up thread has begun */
-  int main_loop_running;
+  int app_started;       /* the start-up entries have begun; the main loop's first step waits for it */
+  int main_loop_running; /* set when the main loop starts; it never stops */
   void (*kept_sleep)(float seconds, void *fds); /* the interpreter's sleep, which gui_sleep replaced */
   Scheme_Custodian *user_custodian;
-  Scheme_Object *default_handler_prim;
+  Scheme_Object *default_handler_prim; /* the primitive "default-event-dispatch-handler" */
   CallbackQueue callback_queues[QUEUE_COUNT];
   Scheme_Object *middle_queue_key; /* a fresh pair of #f and #f, compared by identity */
   TolvinTimer *timer_list; /* the earliest running timer first */
@@ -70,8 +70,8 @@ struct RuntimeState {
   Scheme_Object *console_pipe_output; /* where typed lines go */
   Scheme_Object *console_pipe_input;  /* what the input port reads */
   Scheme_Object *console_port_kind;
-  int console_shown;
-  int console_exit_mode;
+  int console_shown;     /* 1 while the console is shown */
+  int console_exit_mode; /* set once the program is over while the console is shown */
 };
 
 RuntimeState &runtime_state(void);

@@ -20,7 +20,6 @@ void ignore_warning(const char *, GC_word) {}
 
 /* The hidden frame with no parent that stands for the application; made
    while the start-up override holds, so it belongs to the main eventspace. */
-
 void make_root_frame() {
   if (runtime_state().root_frame) return;
   runtime_state().root_frame = new nyFrame(nullptr, "Tolvin", -1, -1, -1, -1, 0, "frame");
