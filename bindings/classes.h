@@ -17,6 +17,9 @@ class nySnipClass;
 class nySnipClassList;
 class nyMediaEdit;
 class nyWordbreakMap;
+class nyBufferData;
+class nyBufferDataClass;
+class nyBufferDataClassList;
 class nyMediaPasteboard;
 class nyAddColor;
 class nyMultColor;
@@ -111,6 +114,9 @@ BIND_DECLARE_FAMILY(editor_stream_out_string_base, nyEditorStreamOutStringBase)
 BIND_DECLARE_FAMILY(editor_stream_in, nyEditorStreamIn)
 BIND_DECLARE_FAMILY(editor_stream_out, nyEditorStreamOut)
 BIND_DECLARE_FAMILY(editor_wordbreak_map, nyWordbreakMap)
+BIND_DECLARE_FAMILY(editor_data_class, nyBufferDataClass)
+BIND_DECLARE_FAMILY(editor_data_class_list, nyBufferDataClassList)
+BIND_DECLARE_FAMILY(editor_data, nyBufferData)
 
 /* The editor library's global functions. */
 void bind_editor_globals_setup(InstallTable *table);

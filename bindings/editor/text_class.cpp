@@ -15,6 +15,7 @@
 #include "editor/wordbreak_map.h"
 #include "toolkit/draw/bitmap.h"
 #include "editor/snip.h"
+#include "editor/snip_class_list.h"
 #include "editor/style_delta.h"
 
 BIND_SYMBOL_SET(file_type, "fileType symbol", false, {"guess", 0}, {"standard", 1}, {"text", 2}, {"text-force-cr", 3},
@@ -58,6 +59,7 @@ using DeltaOrFalse = binding::Obj<BIND_FAMILY_REF(style_delta, nyStyleDelta), tr
 using StyleOrFalse = binding::Obj<BIND_FAMILY_REF(style, nyStyle), true>;
 using BitmapOrFalse = binding::Obj<BIND_FAMILY_REF(bitmap, nyBitmap), true>;
 using MapOrFalse = binding::Obj<BIND_FAMILY_REF(editor_wordbreak_map, nyWordbreakMap), true>;
+using DataOrFalse = binding::Obj<BIND_FAMILY_REF(editor_data, nyBufferData), true>;
 using Out = binding::Obj<BIND_FAMILY_REF(editor_stream_out, nyEditorStreamOut)>;
 using In = binding::Obj<BIND_FAMILY_REF(editor_stream_in, nyEditorStreamIn)>;
 using PosBox = BoxOf<NonNegInt, true>;
@@ -226,7 +228,7 @@ struct text_family : binding::Family<text_family, nyMediaEdit> {
   static constexpr const char *super = "editor%";
   static constexpr long maker_type = nyTYPE_MEDIA_EDIT;
   static constexpr bool weak_link = false;
-  static constexpr int method_count = 104;
+  static constexpr int method_count = 108;
   using constructor = binding::Constructor<
       binding::Case<"", 0, Opt<NonNegReal, 1.0>, Opt<TabList, nullptr>>::make<new_text>>;
   using methods = binding::Methods<
@@ -247,6 +249,8 @@ struct text_family : binding::Family<text_family, nyMediaEdit> {
       binding::Method<"get-wordbreak-map", MapOrFalse(), [](E *e) { return e->GetWordbreakMap(); }>,
       binding::Method<"set-wordbreak-map", void(MapOrFalse), [](E *e, nyWordbreakMap *m) { e->SetWordbreakMap(m); }>,
       binding::Method<"find-wordbreak", void(PosBox, PosBox, Sym<break_type_set>), find_wordbreak>,
+      binding::Site<"set-region-data", void(NonNegInt, NonNegInt, DataOrFalse), BIND_VIRTUAL(nyMediaEdit, SetRegionData)>,
+      binding::Site<"get-region-data", DataOrFalse(NonNegInt, NonNegInt), BIND_VIRTUAL(nyMediaEdit, GetRegionData)>,
       binding::Site<"after-set-size-constraint", void(), BIND_VIRTUAL(nyMediaEdit, AfterSetSizeConstraint)>,
       binding::Site<"on-set-size-constraint", void(), BIND_VIRTUAL(nyMediaEdit, OnSetSizeConstraint)>,
       binding::Site<"can-set-size-constraint?", Bool(), BIND_VIRTUAL(nyMediaEdit, CanSetSizeConstraint)>,
@@ -498,6 +502,10 @@ struct text_family : binding::Family<text_family, nyMediaEdit> {
       binding::Site<"after-save-file", void(Bool), BIND_VIRTUAL(nyMediaEdit, AfterSaveFile)>,
       binding::Site<"on-save-file", void(Str, FileType), BIND_VIRTUAL(nyMediaEdit, OnSaveFile)>,
       binding::Site<"can-save-file?", Bool(Str, FileType), BIND_VIRTUAL(nyMediaEdit, CanSaveFile)>,
+      binding::Site<"set-snip-data", void(Snip, DataOrFalse), BIND_VIRTUAL(nyMediaEdit, SetSnipData)>,
+      binding::Site<"get-snip-data", DataOrFalse(Snip), [](E *e, bool nv, nySnip *s) {
+        return (nyBufferData *)(nv ? e->nyMediaEdit::GetSnipData(s) : e->GetSnipData(s));
+      }>,
       binding::Site<"on-change", void(), BIND_VIRTUAL(nyMediaEdit, OnChange)>,
       binding::Site<"on-focus", void(Bool), BIND_VIRTUAL(nyMediaEdit, OnFocus)>>;
 };
@@ -572,6 +580,22 @@ class nyMediaEditPeer : public binding::Peer<nyMediaEdit> {
   void OnLoadFile(const char *name, int format) override {
     Over<"on-load-file", void(Str, FileType)>::call(
         this, false, 0, [&] { E::OnLoadFile(name, format); }, (char *)name, (long)format);
+  }
+  nyBufferData *GetRegionData(int start, int end) override {
+    return Over<"get-region-data", DataOrFalse(Int, Int)>::call(
+        this, false, (nyBufferData *)nullptr, [&] { return E::GetRegionData(start, end); }, (long)start, (long)end);
+  }
+  void SetRegionData(int start, int end, nyBufferData *d) override {
+    Over<"set-region-data", void(Int, Int, DataOrFalse)>::call(
+        this, false, 0, [&] { E::SetRegionData(start, end, d); }, (long)start, (long)end, d);
+  }
+  void *GetSnipData(nySnip *s) override {
+    return Over<"get-snip-data", DataOrFalse(Snip)>::call(
+        this, false, (nyBufferData *)nullptr, [&] { return (nyBufferData *)E::GetSnipData(s); }, s);
+  }
+  void SetSnipData(nySnip *s, void *d) override {
+    Over<"set-snip-data", void(Snip, DataOrFalse)>::call(
+        this, false, 0, [&] { E::SetSnipData(s, d); }, s, (nyBufferData *)d);
   }
   void AfterLoadFile(bool ok) override {
     Over<"after-load-file", void(Bool)>::call(this, false, 0, [&] { E::AfterLoadFile(ok); }, (int)ok);

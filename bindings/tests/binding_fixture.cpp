@@ -49,6 +49,9 @@ void install_classes() {
   bind_editor_stream_in_setup(the_table);
   bind_editor_stream_out_setup(the_table);
   bind_editor_wordbreak_map_setup(the_table);
+  bind_editor_data_class_setup(the_table);
+  bind_editor_data_class_list_setup(the_table);
+  bind_editor_data_setup(the_table);
   bind_event_setup(the_table);
   bind_control_event_setup(the_table);
   bind_popup_event_setup(the_table);
