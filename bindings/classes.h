@@ -17,6 +17,9 @@ class nySnipClass;
 class nySnipClassList;
 class nyMediaEdit;
 class nyWordbreakMap;
+class nyTextSnip;
+class nyTabSnip;
+class nyImageSnip;
 class nyBufferData;
 class nyBufferDataClass;
 class nyBufferDataClassList;
@@ -100,6 +103,9 @@ BIND_DECLARE_FAMILY(text, nyMediaEdit)
 BIND_DECLARE_FAMILY(pasteboard, nyMediaPasteboard)
 BIND_DECLARE_FAMILY(keymap, nyKeymap)
 BIND_DECLARE_FAMILY(snip, nySnip)
+BIND_DECLARE_FAMILY(string_snip, nyTextSnip)
+BIND_DECLARE_FAMILY(tab_snip, nyTabSnip)
+BIND_DECLARE_FAMILY(image_snip, nyImageSnip)
 BIND_DECLARE_FAMILY(snip_class, nySnipClass)
 BIND_DECLARE_FAMILY(snip_class_list, nySnipClassList)
 BIND_DECLARE_FAMILY(mult_color, nyMultColor)

@@ -42,6 +42,9 @@ void install_classes() {
   bind_snip_class_setup(the_table);
   bind_snip_class_list_setup(the_table);
   bind_snip_setup(the_table);
+  bind_string_snip_setup(the_table);
+  bind_tab_snip_setup(the_table);
+  bind_image_snip_setup(the_table);
   bind_editor_stream_in_base_setup(the_table);
   bind_editor_stream_out_base_setup(the_table);
   bind_editor_stream_in_string_base_setup(the_table);

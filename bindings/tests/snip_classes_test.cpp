@@ -193,4 +193,46 @@ TEST(SnipClasses, UnknownSnipClassReportedOncePerStream) {
   }
 }
 
+TEST(SnipClasses, StringTabAndImageSnips) {
+  test_support::PrintWidth width(1000);
+  const binding_test::TextCase cases[] = {
+      {"(let ((s (make-object string-snip% \"abc\")) (e (make-object string-snip%)))"
+       "  (send s insert \"xyz\" 2 1)"
+       "  (list (send s get-count) (send s get-text 0 5) (send e get-count) (is-a? s snip%)))",
+       "(5 \"axybc\" 0 #t)"},
+      {"(make-object string-snip% \"a\" \"b\")",
+       "<error: initialization in string-snip% (initial string case): expects 1 argument, given 2: \"a\" \"b\">"},
+      {"(make-object string-snip% 1 2)",
+       "<error: initialization in string-snip% (initial size case): expects 0 to 1 arguments, given 2: 1 2>"},
+      {"(send (make-object string-snip% \"ab\") insert \"xyz\" 4)",
+       "<error: insert in string-snip%: bad string length: 4>"},
+      {"(send (make-object string-snip% \"ab\") insert \"xyz\" 1 3)",
+       "<error: insert in string-snip%: bad position: 3>"},
+      {"(let ((t (make-object tab-snip%))) (list (send t get-count) (send t get-flags) (is-a? t string-snip%)))",
+       "(0 (width-depends-on-x is-text) #t)"},
+      {"(let ((i (make-object image-snip%)) (w (box 0)) (h (box 0)))"
+       "  (send i get-extent (make-object bitmap-dc%) 0 0 w h)"
+       "  (list (unbox w) (unbox h) (send i get-filename) (send i get-filetype)))",
+       "(20.0 20.0 #f unknown)"},
+      {"(make-object image-snip% (make-object bitmap% \"no-such-file.bmp\"))",
+       "<error: initialization in image-snip%: bad bitmap: #<object:bitmap%>>"},
+      {"(let ((b (make-object bitmap% 4 4)) (dc (make-object bitmap-dc%))) (send dc set-bitmap b)"
+       "  (make-object image-snip% b))",
+       "<error: initialization in image-snip%: bitmap is currently installed into a bitmap-dc%: #<object:bitmap%>>"},
+      {"(let ((t (make-object text%))) (send t insert (make-object string-snip% \"hi\")) (send t insert (make-object tab-snip%))"
+       "  (send t insert (make-object image-snip% (make-object bitmap% 4 4)))"
+       "  (list (send t last-position) (is-a? (send t find-snip 0 'after) string-snip%)))",
+       "(3 #t)"},
+      /* a subclass's draw reaches the text snip's own when it calls its superclass */
+      {"(let* ((drawn #f) (c (class string-snip% (str) (inherit get-count)"
+       "         (rename (super-draw draw))"
+       "         (override (draw (lambda args (set! drawn (get-count)) (apply super-draw args))))"
+       "         (sequence (super-init str))))"
+       "       (s (make-object c \"word\")) (t (make-object text%)) (dc (make-object bitmap-dc%)))"
+       "  (send dc set-bitmap (make-object bitmap% 100 40)) (send t insert s) (send t print-to-dc dc) drawn)",
+       "4"},
+  };
+  binding_test::expect_cases(cases);
+}
+
 }  // namespace
