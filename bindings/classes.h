@@ -145,6 +145,10 @@ BIND_DECLARE_FAMILY(check_box, nyCheckBox)
 BIND_DECLARE_FAMILY(message, nyMessage)
 BIND_DECLARE_FAMILY(slider, nySlider)
 
+/* The global GUI functions: yield, the busy cursor, the display, the
+   settings file, the file selector, the bell, plain labels. */
+void bind_misc_globals_setup(InstallTable *table);
+
 /* "id-to-menu-item": the menu item of a live id, else #f. */
 void bind_menu_item_globals_setup(InstallTable *table);
 
