@@ -182,6 +182,20 @@ TEST_F(ClipboardTest, BitmapRoundTrip)
   EXPECT_STREQ("", nyTheClipboard->GetClipboardString());
 }
 
+// A bitmap read from the clipboard counts its bytes toward the next
+// collection, as every maker of a native bitmap does: reading a large one
+// often enough collects, though little else is allocated meanwhile.
+TEST_F(ClipboardTest, BitmapsReadBackCountTowardCollection)
+{
+  nyBitmap *source = new nyBitmap();
+  unsigned *bits;
+  ASSERT_TRUE(source->CreateDIB(1024, 1024, &bits));
+  nyTheClipboard->SetClipboardBitmap(source);
+  GC_word before = GC_get_gc_no();
+  for (int i = 0; i < 40; i++) ASSERT_NE(nullptr, nyTheClipboard->GetClipboardBitmap());
+  EXPECT_GT(GC_get_gc_no(), before);
+}
+
 TEST_F(ClipboardTest, WithoutAMainFrameNothingHappens)
 {
   nyTheClipboard->SetClipboardString(nyCopyString("kept"));

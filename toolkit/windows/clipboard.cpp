@@ -96,7 +96,11 @@ HANDLE nySetClipboardData(UINT format, const void* data, long length, int elemen
 void* nyGetClipboardData(UINT format, long* length) {
   if (length) *length = 0;
   if (format == CF_BITMAP) {
-    HBITMAP copy = copy_bitmap(static_cast<HBITMAP>(GetClipboardData(CF_BITMAP)), nullptr);
+    HBITMAP held = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP));
+    BITMAP size;
+    if (held && GetObjectA(held, sizeof size, &size))
+      nyCountBitmapMemory(size.bmWidth, size.bmHeight, size.bmPlanes * size.bmBitsPixel);
+    HBITMAP copy = copy_bitmap(held, nullptr);
     if (!copy) return nullptr;
     BITMAP description;
     GetObjectA(copy, sizeof description, &description);
