@@ -3,6 +3,7 @@
 
 #include "bindings/overrides.h"
 #include "bindings/wrapper_makers.h"
+#include "toolkit/runtime_services.h"
 
 void bind_init(Scheme_Env *) {
   if (bind_native_call_slot < 0) bind_native_call_slot = scheme_new_thread_local_index();
@@ -19,4 +20,8 @@ Scheme_Object *bind_make_class(InstallTable *table, const char *name, const char
 
 void bind_install_interface(Scheme_Object *interface_value, const char *name, InstallTable *table) {
   install_global(name, interface_value, table);
+}
+
+void bind_require_current_eventspace(const char *where) {
+  if (is_current_eventspace_shut_down()) scheme_raise_error("%s: the current eventspace has been shutdown", where);
 }
