@@ -204,10 +204,10 @@
    (list 'bad-place-children (lambda () (error-text (lambda () (send bad-frame show #t))))
          "container-redraw: result from place-children is not a list of 4-integer lists with the correct length: ((0 0 1 1))")
    (list 'free-after-error (lambda () (from-other-thread (lambda () (send host min-width)))) 0)
-   ; the error ends the callback at its native edge
+   ; the caller's handler catches the callback's error once the native call returned
    (list 'callback-raised (lambda () (list (error-text (lambda () (send raising-frame on-traverse-char (key #\return))))
                                            pressed?))
-         '(no-error #t))
+         '("pressed: the callback raised" #t))
    (list 'free-after-callback (lambda () (from-other-thread (lambda () (send host min-width)))) 0)
    (list 'killed-inside (lambda () (from-other-thread (lambda () (send killer-frame show #t) 'not-killed))) 'stuck)
    (list 'free-after-kill (lambda () (from-other-thread (lambda () (send host min-width)))) 0)))
