@@ -7,6 +7,7 @@
 #include "toolkit/draw/string_utils.h"
 #include "toolkit/tests/image_fixtures.h"
 #include "toolkit/tests/recording_window.h"
+#include "toolkit/tests/runtime_stand_in.h"
 #include "toolkit/tests/toolkit_fixture.h"
 #include "toolkit/windows/application.h"
 #include "toolkit/windows/clipboard.h"
@@ -21,11 +22,13 @@ public:
   const char *nyme_data = "\x01\x02\x00\x03";
   long nyme_length = 4;
   bool null_text = false;
+  bool taken_meanwhile = false; /* another owner opens the clipboard while it renders */
 
   void OnReplaced() override { client_log.push_back("replaced"); }
   char *GetData(char *format, long *length) override
   {
     client_log.push_back(std::string("get ") + format);
+    if (taken_meanwhile) OpenClipboard(nullptr);
     /* The client is current while it renders its formats. */
     if (nyTheClipboard->GetClipboardClient() != this) client_log.push_back("not current");
     if (strcmp(format, "TEXT") == 0) {
@@ -160,6 +163,21 @@ TEST_F(ClipboardTest, ClientWithNullDataPutsNothingFromThere)
   long length;
   EXPECT_EQ(nullptr, nyTheClipboard->GetClipboardData((char *)"NYME", &length));
   EXPECT_STREQ("", nyTheClipboard->GetClipboardString());
+}
+
+// The clipboard taken by another owner while the client rendered: nothing
+// is put, the clipboard keeps what it held, and the user is told.
+TEST_F(ClipboardTest, ClipboardTakenWhileTheClientRendersIsReported)
+{
+  nyTheClipboard->SetClipboardString(nyCopyString("before"));
+  stand_in::reported_errors().clear();
+  roots.client->taken_meanwhile = true;
+  roots.client->formats->Add("TEXT");
+  nyTheClipboard->SetClipboardClient(roots.client);
+  CloseClipboard();
+  EXPECT_EQ((std::vector<std::string>{"get TEXT", "replaced"}), client_log);
+  EXPECT_EQ("Cannot open the clipboard: the data offered was not put there.\n", stand_in::reported_errors());
+  EXPECT_STREQ("before", nyTheClipboard->GetClipboardString());
 }
 
 TEST_F(ClipboardTest, BitmapRoundTrip)

@@ -20,6 +20,8 @@ int clipboard_open = 0;
 
 // Copies a bitmap through two screen-compatible memory contexts; the copy
 // has the description of the source. Null when it cannot be made.
+const char kClientDataNotPut[] = "Cannot open the clipboard: the data offered was not put there.";
+
 HBITMAP copy_bitmap(HBITMAP source, HPALETTE palette) {
   BITMAP description;
   if (!source || !GetObjectA(source, sizeof description, &description)) return nullptr;
@@ -195,6 +197,9 @@ void nyClipboard::SetClipboardClient(nyClipboardClient* new_client) {
     for (int i = 0; i < ready; i++)
       if (!nySetClipboardData(nyClipboardFormat(rendered[i].name), rendered[i].data, rendered[i].length, 1)) break;
     nyCloseClipboard();
+  } else if (can_open) {
+    /* taken by another program while the client rendered */
+    report_error_message(kClientDataNotPut);
   }
   new_client->OnReplaced();
   client = nullptr;
