@@ -317,11 +317,11 @@ static void push(nyUndoRecord **ring, int &start, int &end, int max, nyUndoRecor
     return;
   }
   ring[end] = r;
-  end = (end + 1) % max;
+  if (++end == max) end = 0;
   if (end == start) {
     delete ring[start];
     ring[start] = nullptr;
-    start = (start + 1) % max;
+    if (++start == max) start = 0;
   }
 }
 

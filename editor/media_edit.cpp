@@ -157,7 +157,12 @@ nySnip *nyMediaEdit::FindSnip(int pos, int direction, int *snip_start)
   } else {
     nyMediaLine *line = line_at(after ? pos : pos - 1, false);
     s = finger_start;
-    if (pos - s > line->positions / 2) {
+    // Most lines are one run of text and a newline: their first snip is
+    // tried first, from whichever end the rest is then walked.
+    nySnip *head = line->first_snip;
+    if (after ? pos < s + head->count : pos <= s + head->count) {
+      found = head;
+    } else if (pos - s > line->positions / 2) {
       // From the line's end: the snips that qualify are those from the
       // first one that does to the end, since snip ends only grow.
       nySnip *x = line->last_snip;
@@ -172,7 +177,8 @@ nySnip *nyMediaEdit::FindSnip(int pos, int direction, int *snip_start)
         s = xs;
       }
     } else {
-      for (nySnip *x = line->first_snip; x; x = x->next) {
+      s += head->count;
+      for (nySnip *x = head->next; x; x = x->next) {
         if (after ? pos < s + x->count : pos <= s + x->count) {
           found = x;
           break;
