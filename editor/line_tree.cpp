@@ -110,7 +110,7 @@ DescentPath descent_path;
    and positions before the subtree it is in. The way down is chosen by
    selects, not branches: the next line's address is known as soon as this
    line is read, whichever way the position lies. */
-template <bool by_line>
+template <bool by_line, bool count_lines>
 static nyMediaLine *descend(nyMediaLine *node, int v, int *index, int *start)
 {
   nyMediaLine *nil = nyMediaLine::Nil();
@@ -132,7 +132,7 @@ static nyMediaLine *descend(nyMediaLine *node, int v, int *index, int *start)
     path.left_mask[depth] = left;
     depth++;
     v = (v & left) | (rest & ~left);
-    lines += ~left & (node->left_lines + 1);
+    if (count_lines) lines += ~left & (node->left_lines + 1);
     positions += ~left & (node->left_positions + node->positions);
     node = next;
   }
@@ -146,7 +146,8 @@ static nyMediaLine *descend(nyMediaLine *node, int v, int *index, int *start)
 
 nyMediaLine *nyMediaLine::locate(nyMediaLine *node, int v, bool by_line, int *index, int *start)
 {
-  return by_line ? descend<true>(node, v, index, start) : descend<false>(node, v, index, start);
+  if (by_line) return descend<true, true>(node, v, index, start);
+  return index ? descend<false, true>(node, v, index, start) : descend<false, false>(node, v, nullptr, start);
 }
 
 nyMediaLine *nyMediaLine::find_by_scroll_step(nyMediaLine *root, int s)
