@@ -207,7 +207,8 @@ void nyMediaBuffer::SetStyleList(nyStyleList *list)
 {
   if (!list) return;
   if (style_list) style_list->ForgetNotification(style_list_key);
-  style_list_key = list->NotifyOnChange(StyleNotice, this, true);
+  // Every editor that uses the list hears it after it is cleared or copied into.
+  style_list_key = list->NotifyOnChange(StyleNotice, this, true, true);
   style_list = list;
   if (!list->FindNamedStyle("Standard")) list->NewNamedStyle("Standard", list->BasicStyle());
 }
