@@ -290,7 +290,9 @@ bool nyStyle::Compute(nyStyle *base_override, nyStyle *T)
   } else {
     if (!base_style || (shift_style && !list)) return false;
     v = values_of(base_style);
-    if (shift_style) {
+    if (shift_style && shift_style->chain_length > kLongestShiftChain) {
+      chain_length = kLongestChain;  // and so every join made from it is refused too
+    } else if (shift_style) {
       apply_chain(shift_style, v);
       chain_length = chain_sum(base_style->chain_length, shift_style->chain_length);
     } else {

@@ -13,6 +13,7 @@
 #include "editor/toolkit_glue.h"
 #include "gc.h"
 #include "toolkit/draw/pen.h"
+#include "toolkit/runtime_services.h"
 
 static nyStyleList *the_style_list = nullptr;
 
@@ -132,6 +133,10 @@ nyStyle *nyStyleList::FindOrCreateJoinStyle(nyStyle *base, nyStyle *shift)
 {
   base = Fix(base);
   if (!shift || shift->list != this) return base;
+  if (shift->chain_length > nyStyle::kLongestShiftChain) {
+    report_error_message("Style chain too long.");
+    return base;
+  }
   if (nyStyle *same = FindUnnamed(base, nullptr, shift)) return same;
   nyStyle *s = new nyStyle();
   s->list = this;
