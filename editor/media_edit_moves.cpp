@@ -4,6 +4,7 @@
 #include "editor/media_edit.h"
 #include "editor/media_admin.h"
 #include "editor/snip.h"
+#include "editor/wordbreak_map.h"
 #include "toolkit/windows/event.h"
 #include "toolkit/windows/input.h"
 
@@ -82,7 +83,7 @@ void nyMediaEdit::MovePosition(int code, bool extend, int kind)
       }
       int point = right_active ? e : s;
       if (kind == nyMOVE_WORD)
-        FindWordbreak(&point, nullptr, 1);
+        FindWordbreak(&point, nullptr, nyWORDBREAK_CARET);
       else if (kind == nyMOVE_LINE)
         point = LineStartPosition(point_line(this, point), true);
       else if (point > 0)
@@ -102,7 +103,7 @@ void nyMediaEdit::MovePosition(int code, bool extend, int kind)
       }
       int point = left_active ? s : e;
       if (kind == nyMOVE_WORD)
-        FindWordbreak(nullptr, &point, 1);
+        FindWordbreak(nullptr, &point, nyWORDBREAK_CARET);
       else if (kind == nyMOVE_LINE)
         point = LineEndPosition(point_line(this, point), true);
       else if (point < len)
