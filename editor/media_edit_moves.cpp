@@ -187,12 +187,17 @@ void nyMediaEdit::OnChar(nyKeyEvent *e)
   OnLocalChar(e);
 }
 
+namespace {
+// Key codes below the toolkit's own are the characters themselves.
+enum : long { kBackspace = '\b', kTab = '\t', kReturn = '\r', kSpace = ' ', kRubout = 127, kLastCharacter = 255 };
+}  // namespace
+
 void nyMediaEdit::OnDefaultChar(nyKeyEvent *e)
 {
   if (!admin) return;
   long code = e->KeyCode();
   char ch;
-  if (code == 8 || code == 127) {
+  if (code == kBackspace || code == kRubout) {
     Delete();
     return;
   }
@@ -205,7 +210,7 @@ void nyMediaEdit::OnDefaultChar(nyKeyEvent *e)
   } else if (code >= nyKEY_MULTIPLY && code <= nyKEY_DIVIDE && code != nyKEY_ADD + 1) {  // its operators and point
     static const char keypad[] = "*+?-./";
     ch = keypad[code - nyKEY_MULTIPLY];
-  } else if (code == 9 || code == 13 || (code >= 32 && code <= 255)) {
+  } else if (code == kTab || code == kReturn || (code >= kSpace && code <= kLastCharacter)) {
     ch = (char)code;
   } else {
     return;
