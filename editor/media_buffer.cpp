@@ -10,7 +10,6 @@
 #include "editor/keymap.h"
 #include "editor/line_tree.h"
 #include "editor/media_admin.h"
-#include "editor/media_canvas.h"
 #include "editor/snip_admin.h"
 #include "editor/snip.h"
 #include "editor/style_list.h"
@@ -165,9 +164,8 @@ void nyMediaBuffer::SetAdmin(nyMediaAdmin *a)
 
 nyWindowBase *nyMediaBuffer::GetTopLevelWindow()
 {
-  // Only a canvas admin marks itself standard.
   if (!admin || admin->standard <= 0) return nullptr;
-  nyWindowBase *w = static_cast<nyCanvasMediaAdmin *>(admin)->canvas;
+  nyWindowBase *w = admin->GetWindow();
   while (w && !nyIsTopLevelWindow(w)) w = w->GetParent();
   return w;
 }
