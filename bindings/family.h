@@ -772,10 +772,8 @@ struct Override<F, Name, R(A...)> {
   template <class Default, class Base>
   static auto call(nyObject *self, bool guarded, Default escape_default, Base base, typename A::native... args) {
     /* an object of the declaring class itself has no override to find */
-    bool own_class = self->wrapper && (Scheme_Object *)self->wrapper->sclass == F::klass;
-    Scheme_Object *proc = bind_escape_pending() || own_class
-                              ? nullptr
-                              : bind_find_override(self->wrapper, F::klass, Name.s, &cache);
+    if (!self->wrapper || (Scheme_Object *)self->wrapper->sclass == F::klass) return base();
+    Scheme_Object *proc = bind_escape_pending() ? nullptr : bind_find_override(self->wrapper, F::klass, Name.s, &cache);
     if (!proc) return base();
     struct Work {
       Scheme_Object *proc;
