@@ -12,6 +12,11 @@ class nyFontList;
 class nyColour;
 class nyKeymap;
 class nyMediaBuffer;
+class nyMediaCanvas;
+class nyMediaAdmin;
+class nyMediaSnipMediaAdmin;
+class nySnipAdmin;
+class nyMediaSnip;
 class nySnip;
 class nySnipClass;
 class nySnipClassList;
@@ -109,6 +114,16 @@ BIND_DECLARE_FAMILY(editor_stream_in_string_base, nyEditorStreamInStringBase)
 BIND_DECLARE_FAMILY(editor_stream_out_string_base, nyEditorStreamOutStringBase)
 BIND_DECLARE_FAMILY(editor_stream_in, nyEditorStreamIn)
 BIND_DECLARE_FAMILY(editor_stream_out, nyEditorStreamOut)
+BIND_DECLARE_FAMILY(editor_canvas, nyMediaCanvas)
+BIND_DECLARE_FAMILY(editor_admin, nyMediaAdmin)
+BIND_DECLARE_FAMILY(editor_snip_editor_admin, nyMediaSnipMediaAdmin)
+BIND_DECLARE_FAMILY(snip_admin, nySnipAdmin)
+BIND_DECLARE_FAMILY(editor_snip, nyMediaSnip)
+
+/* The class library's menu tester, which the admins' popup-menu methods
+   apply to their menu: nonzero when the value is a popup menu. Until one
+   is installed every value passes. */
+void bind_set_menu_tester(int (*tester)(Scheme_Object *menu));
 
 /* The editor library's global functions. */
 void bind_editor_globals_setup(InstallTable *table);

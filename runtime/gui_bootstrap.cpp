@@ -78,7 +78,7 @@ constexpr ClassSetup class_setups[] = {
     {"panel%", "window%", bind_panel_setup},
     {"dialog%", "window%", nullptr},
     {"editor-globals", nullptr, bind_editor_globals_setup},  // the editor's global functions
-    {"editor-canvas%", "canvas%", nullptr},
+    {"editor-canvas%", "canvas%", bind_editor_canvas_setup},
     {"editor%", "object%", bind_editor_setup},
     {"text%", "editor%", bind_text_setup},
     {"pasteboard%", "editor%", bind_pasteboard_setup},
@@ -88,10 +88,10 @@ constexpr ClassSetup class_setups[] = {
     {"string-snip%", "snip%", nullptr},
     {"tab-snip%", "string-snip%", nullptr},
     {"image-snip%", "snip%", nullptr},
-    {"editor-snip%", "snip%", nullptr},
-    {"snip-admin%", "object%", nullptr},
-    {"editor-admin%", "object%", nullptr},
-    {"editor-snip-editor-admin%", "editor-admin%", nullptr},
+    {"editor-snip%", "snip%", bind_editor_snip_setup},
+    {"snip-admin%", "object%", bind_snip_admin_setup},
+    {"editor-admin%", "object%", bind_editor_admin_setup},
+    {"editor-snip-editor-admin%", "editor-admin%", bind_editor_snip_editor_admin_setup},
     {"editor-data%", "object%", nullptr},
     {"editor-data-class%", "object%", nullptr},
     {"editor-data-class-list%", "object%", nullptr},
@@ -154,6 +154,7 @@ void install_gui_primitives(Scheme_Env *, InstallTable *table) {
     first = false;
   }
   install_runtime_entries(table);
+  bind_set_menu_tester(apply_menu_tester);
   for (const ClassSetup &c : class_setups)
     if (c.setup) c.setup(table);
   install_runtime_globals(table);

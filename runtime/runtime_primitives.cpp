@@ -19,6 +19,8 @@
 #include "bindings/wrapper.h"
 #include "editor/editor_snip.h"
 #include "editor/media_buffer.h"
+#include "editor/media_edit.h"
+#include "editor/media_pasteboard.h"
 #include "runtime/callback_queue.h"
 #include "runtime/dispatch.h"
 #include "runtime/eventspace.h"
@@ -47,24 +49,6 @@ Scheme_Object *none_symbol;
 Scheme_Object *gui_class(const char *name) {
   InstallTable *table = gui_install_table();
   return table ? find_installed_global(name, table) : nullptr;
-}
-
-bool is_instance(Scheme_Object *v, Scheme_Object *c) {
-  return c && SCHEME_OBJP(v) && scheme_is_subclass((Scheme_Object *)((Scheme_Class_Object *)v)->sclass, c);
-}
-
-/* The native object of an instance of the named class (or null for #f
-   where allowed), with the binding layer's type check and receiver check:
-   the unwrap of a class whose family the binding layer does not have yet. */
-nyObject *unwrap_instance(Scheme_Object *v, const char *class_name, bool or_false, const char *where) {
-  if (or_false && SCHEME_FALSEP(v)) return nullptr;
-  if (!is_instance(v, gui_class(class_name))) {
-    char expected[64];
-    snprintf(expected, sizeof expected, "%s object%s", class_name, or_false ? " or #f" : "");
-    bind_raise_type(where, expected, v);
-  }
-  bind_check_object(v);
-  return bind_native_of(v);
 }
 
 /* The class of a primitive's result, asked for before the primitive does
@@ -392,35 +376,43 @@ Scheme_Object *special_control_key(int, Scheme_Object **) { return scheme_void; 
 
 Scheme_Object *double_or_none(float limit) { return limit > 0 ? scheme_make_double(limit) : none_symbol; }
 
+/* A maker's result as its family's native object. */
+typedef nyObject *(*MadeUnwrap)(Scheme_Object *v, const char *where);
+
+template <auto Unwrap>
+nyObject *unwrap_made(Scheme_Object *v, const char *where) {
+  return Unwrap(v, where, false);
+}
+
 /* One maker's application and the check of its result. */
 struct MakerCall {
   Scheme_Object *maker;
   int argc;
   Scheme_Object **argv;
-  const char *class_name, *where;
+  MadeUnwrap unwrap;
+  const char *where;
   nyObject *made;
 };
 
 void apply_maker(void *data) {
   MakerCall *c = (MakerCall *)data;
-  c->made = unwrap_instance(scheme_apply(c->maker, c->argc, c->argv), c->class_name, false, c->where);
+  c->made = c->unwrap(scheme_apply(c->maker, c->argc, c->argv), c->where);
 }
 
 /* Makers are reached from inside the editor engine, so they run as an
    unguarded override does: an escape goes to the Scheme call that drove
    the native code, or is reported at a native edge. Null when the maker
    escaped (the engine then makes its own object). */
-nyObject *call_maker(Scheme_Object *maker, int argc, Scheme_Object **argv, const char *class_name,
-                     const char *where) {
+nyObject *call_maker(Scheme_Object *maker, int argc, Scheme_Object **argv, MadeUnwrap unwrap, const char *where) {
   if (bind_escape_pending()) return nullptr;
-  MakerCall c = {maker, argc, argv, class_name, where, nullptr};
+  MakerCall c = {maker, argc, argv, unwrap, where, nullptr};
   return bind_run_override(apply_maker, &c, false) ? c.made : nullptr;
 }
 
 nyMediaSnip *scheme_editor_snip_maker(nyMediaBuffer *editor, bool with_border, int lm, int tm, int rm, int bm,
                                       int li, int ti, int ri, int bi, float min_w, float max_w, float min_h,
                                       float max_h) {
-  Scheme_Object *args[14] = {editor ? bind_object_wrap(editor) : scheme_false,
+  Scheme_Object *args[14] = {bind_editor_wrap(editor),
                              scheme_bool(with_border),
                              scheme_make_integer(lm),
                              scheme_make_integer(tm),
@@ -434,16 +426,17 @@ nyMediaSnip *scheme_editor_snip_maker(nyMediaBuffer *editor, bool with_border, i
                              double_or_none(max_w),
                              double_or_none(min_h),
                              double_or_none(max_h)};
-  return (nyMediaSnip *)call_maker(editor_snip_maker, 14, args, "editor-snip%",
+  return (nyMediaSnip *)call_maker(editor_snip_maker, 14, args, unwrap_made<bind_editor_snip_unwrap>,
                                    "editor-snip maker, extracting return value");
 }
 
 nyMediaBuffer *scheme_text_editor_maker() {
-  return (nyMediaBuffer *)call_maker(text_editor_maker, 0, nullptr, "text%", "text-editor maker, extracting return value");
+  return (nyMediaBuffer *)call_maker(text_editor_maker, 0, nullptr, unwrap_made<bind_text_unwrap>,
+                                     "text-editor maker, extracting return value");
 }
 
 nyMediaBuffer *scheme_pasteboard_maker() {
-  return (nyMediaBuffer *)call_maker(pasteboard_editor_maker, 0, nullptr, "pasteboard%",
+  return (nyMediaBuffer *)call_maker(pasteboard_editor_maker, 0, nullptr, unwrap_made<bind_pasteboard_unwrap>,
                                      "pasteboard-editor maker, extracting return value");
 }
 

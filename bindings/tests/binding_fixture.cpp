@@ -31,6 +31,7 @@ void install_classes() {
   bind_style_delta_setup(the_table);
   bind_style_setup(the_table);
   bind_style_list_setup(the_table);
+  bind_dc_setup(the_table);
   bind_editor_globals_setup(the_table);
   bind_editor_setup(the_table);
   bind_text_setup(the_table);
@@ -39,6 +40,10 @@ void install_classes() {
   bind_snip_class_setup(the_table);
   bind_snip_class_list_setup(the_table);
   bind_snip_setup(the_table);
+  bind_editor_snip_setup(the_table);
+  bind_snip_admin_setup(the_table);
+  bind_editor_admin_setup(the_table);
+  bind_editor_snip_editor_admin_setup(the_table);
   bind_editor_stream_in_base_setup(the_table);
   bind_editor_stream_out_base_setup(the_table);
   bind_editor_stream_in_string_base_setup(the_table);
@@ -55,6 +60,7 @@ void install_classes() {
   bind_frame_setup(the_table);
   bind_panel_setup(the_table);
   bind_canvas_setup(the_table);
+  bind_editor_canvas_setup(the_table);
   bind_item_setup(the_table);
   bind_button_setup(the_table);
   bind_check_box_setup(the_table);

@@ -2,6 +2,8 @@
 // with a menu bar, a status line, a panel with a button and a check box,
 // and a canvas subclass; windriver clicks with the mouse; the program
 // writes what its callbacks, on-paint and on-event received into a file.
+// A text in an editor canvas is typed into from outside: keys insert and
+// Ctrl-Z undoes, and the program writes the text after each change.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -77,6 +79,63 @@ TEST(GuiClasses, ClicksReachTheCallbacksAndTheCanvasPaints) {
   EXPECT_TRUE(has(text, "paint")) << text;
   EXPECT_TRUE(has(text, "(button button)")) << text;
   EXPECT_TRUE(has(text, "(check #t)")) << text;
+  drive(windriver, "close " + title);
+  finish(p, 5000);
+  DeleteFileA(log.c_str());
+}
+
+std::string editor_program(const std::string &log) {
+  return "(define (note x) (call-with-output-file \"" + log +
+         "\" (lambda (p) (write x p) (newline p)) 'append))"
+         "(define f (make-object frame% #f \"Typed Editor\" 40 40 420 300))"
+         "(define p (make-object panel% f))"
+         "(define noting-text% (class*/names (this super-init) text% () args"
+         "  (inherit get-text)"
+         "  (override (after-insert (lambda (start len) (note (get-text))))"
+         "            (after-delete (lambda (start len) (note (get-text)))))"
+         "  (sequence (apply super-init args))))"
+         "(define t (make-object noting-text%))"
+         "(define km (make-object keymap%))"
+         "(add-editor-keymap-functions km)"
+         "(send km map-function \"c:z\" \"undo\")"
+         "(send t set-keymap km)"
+         "(define bold (make-object style-delta% 'change-bold))"
+         "(send t insert \"Styled \")"
+         "(send t change-style bold 0 6)"
+         "(define inner (make-object text%))"
+         "(send inner insert \"boxed\")"
+         "(send t insert (make-object editor-snip% inner))"
+         "(send t insert \" \")"
+         "(send t clear-undos)"
+         "(define c (make-object editor-canvas% p 10 10 380 220 \"\" '() 100 t))"
+         "(send f show #t)"
+         "(send c set-focus)"
+         "(note 'ready)";
+}
+
+TEST(GuiClasses, KeysTypedIntoAnEditorCanvasInsertAndCtrlZUndoes) {
+  char dir[MAX_PATH];
+  GetTempPathA(sizeof dir, dir);
+  std::string log = std::string(dir) + "typed_editor_" + std::to_string(GetCurrentProcessId()) + ".txt";
+  DeleteFileA(log.c_str());
+  std::string scheme_log = log;
+  for (char &ch : scheme_log)
+    if (ch == '\\') ch = '/';
+  HANDLE p = start(quote(tolvin) + " -mv -e " + quote(editor_program(scheme_log)));
+  ASSERT_NE(p, nullptr);
+  const std::string title = "\"Typed Editor\"";
+  std::string text;
+  bool ready = drive(windriver, "wait " + title + " 20000").first == 0 &&
+               WaitUntil([&] { return has(text = read_file(log), "ready"); });
+  if (!ready) finish(p, 0);
+  ASSERT_TRUE(ready) << text;
+  EXPECT_EQ(drive(windriver, "keys " + title + " hi").first, 0u);
+  const std::string typed = "\"Styled . hi\"";
+  EXPECT_TRUE(WaitUntil([&] { return has(text = read_file(log), typed); })) << text;
+  EXPECT_EQ(drive(windriver, "ctrl-key " + title + " z").first, 0u);
+  // the undo takes back the whole typing, one character at a time
+  const std::string undone = typed + "\n\"Styled . h\"\n\"Styled . \"\n";
+  EXPECT_TRUE(WaitUntil([&] { return (text = read_file(log)).find(undone) != std::string::npos; })) << text;
   drive(windriver, "close " + title);
   finish(p, 5000);
   DeleteFileA(log.c_str());
