@@ -18,11 +18,9 @@
 #include "toolkit/draw/dc.h"
 #include "toolkit/windows/event.h"
 
-BIND_SYMBOL_SET(editor_snip_edit_op, "editOp symbol", false, {"undo", 1}, {"redo", 2}, {"clear", 3}, {"cut", 4},
-                {"copy", 5}, {"paste", 6}, {"kill", 7}, {"insert-text-box", 8}, {"insert-pasteboard-box", 9},
-                {"insert-image", 10}, {"select-all", 11})
 BIND_SYMBOL_SET(editor_snip_caret, "caret symbol", false, {"no-caret", 0}, {"show-inactive-caret", 1},
                 {"show-caret", 2})
+extern BindSymbolSet edit_op_set; /* snip%'s */
 
 namespace {
 
@@ -52,7 +50,7 @@ using Out = Obj<BIND_FAMILY_REF(editor_stream_out, nyEditorStreamOut)>;
 using Key = Obj<BIND_FAMILY_REF(key_event, nyKeyEvent)>;
 using Mouse = Obj<BIND_FAMILY_REF(mouse_event, nyMouseEvent)>;
 using CursorOrFalse = Obj<BIND_FAMILY_REF(cursor, nyCursor), true>;
-using EditOp = binding::Sym<editor_snip_edit_op_set>;
+using EditOp = binding::Sym<edit_op_set>;
 using Caret = binding::Sym<editor_snip_caret_set>;
 using Limit = binding::RealOrSymbol<"none">;
 using Extent = Opt<BoxOf<NonNegReal, true>, nullptr>;

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "bindings/classes.h"
 #include "bindings/install_table.h"
 #include "bindings/overrides.h"
 #include "bindings/wrapper.h"
@@ -27,7 +28,7 @@ namespace {
 
 // A namespace made with the option tolvin and every installed entry bound,
 // with `make-editor-snip` and `make-text-editor`, which ask the editor
-// engine for an editor snip and a text editor.
+// engine for an editor snip (answered) and a text editor.
 Scheme_Env *internals() {
   static Scheme_Env *ns;
   if (!ns) {
@@ -40,10 +41,9 @@ Scheme_Env *internals() {
     scheme_add_global("make-editor-snip",
                       scheme_make_primitive_with_arity(
                           [](int, Scheme_Object **) -> Scheme_Object * {
-                            bind_call_native([] {
-                              create_editor_snip(nullptr, true, 5, 6, 7, 8, 1, 2, 3, 4, 10.0f, -1, -1, 0);
-                            });
-                            return scheme_void;
+                            return bind_editor_snip_wrap(bind_call_native([] {
+                              return create_editor_snip(nullptr, true, 5, 6, 7, 8, 1, 2, 3, 4, 10.0f, -1, -1, 0);
+                            }));
                           },
                           "make-editor-snip", 0, 0),
                       ns);
@@ -226,6 +226,12 @@ TEST(RuntimePrimitives, MakersResultsAreCheckedWhenUsed) {
             "<error: editor-snip maker, extracting return value: expects argument of type <editor-snip% object>; "
             "given snip>");
   EXPECT_EQ(run("given"), "(#f #t 5 6 7 8 1 2 3 4 10.0 none none none)");
+  EXPECT_EQ(run("(define boxed% (class*/names (this super-init) editor-snip% () args (sequence (apply super-init args))))"
+                "(define made #f)"
+                "(set-editor-snip-maker (lambda (e border . rest)"
+                "  (set! made (make-object boxed% e border 2 2 2 2)) made))"
+                "(let ((s (make-editor-snip))) (list (eq? s made) (is-a? s boxed%)))"),
+            "(#t #t)");
   nySetEditorSnipMaker(nullptr);
 }
 

@@ -21,9 +21,28 @@ std::string tolvin, windriver;
 
 using namespace driving;
 
+/* A temporary file of this process, not there yet. */
+std::string fresh_log(const char *stem) {
+  char dir[MAX_PATH];
+  GetTempPathA(sizeof dir, dir);
+  std::string log = std::string(dir) + stem + std::to_string(GetCurrentProcessId()) + ".txt";
+  DeleteFileA(log.c_str());
+  return log;
+}
+
+std::string scheme_path(std::string path) {
+  for (char &ch : path)
+    if (ch == '\\') ch = '/';
+  return path;
+}
+
+/* The programs' (note x): x written as a line of the log. */
+std::string note_definition(const std::string &log) {
+  return "(define (note x) (call-with-output-file \"" + log + "\" (lambda (p) (write x p) (newline p)) 'append))";
+}
+
 std::string program(const std::string &log) {
-  return "(define (note x) (call-with-output-file \"" + log +
-         "\" (lambda (p) (write x p) (newline p)) 'append))"
+  return note_definition(log) +
          "(define f (make-object frame% #f \"Driven Frame\" 40 40 420 300))"
          "(define bar (make-object menu-bar%))"
          "(define m (make-object menu%))"
@@ -55,13 +74,8 @@ std::string read_file(const std::string &path) {
 bool has(const std::string &text, const std::string &line) { return text.find(line + "\n") != std::string::npos; }
 
 TEST(GuiClasses, ClicksReachTheCallbacksAndTheCanvasPaints) {
-  char dir[MAX_PATH];
-  GetTempPathA(sizeof dir, dir);
-  std::string log = std::string(dir) + "gui_classes_" + std::to_string(GetCurrentProcessId()) + ".txt";
-  DeleteFileA(log.c_str());
-  std::string scheme_log = log;
-  for (char &ch : scheme_log)
-    if (ch == '\\') ch = '/';
+  std::string log = fresh_log("gui_classes_");
+  std::string scheme_log = scheme_path(log);
   HANDLE p = start(quote(tolvin) + " -mv -e " + quote(program(scheme_log)));
   ASSERT_NE(p, nullptr);
   const std::string title = "\"Driven Frame\"";
@@ -85,8 +99,7 @@ TEST(GuiClasses, ClicksReachTheCallbacksAndTheCanvasPaints) {
 }
 
 std::string editor_program(const std::string &log) {
-  return "(define (note x) (call-with-output-file \"" + log +
-         "\" (lambda (p) (write x p) (newline p)) 'append))"
+  return note_definition(log) +
          "(define f (make-object frame% #f \"Typed Editor\" 40 40 420 300))"
          "(define p (make-object panel% f))"
          "(define noting-text% (class*/names (this super-init) text% () args"
@@ -114,13 +127,8 @@ std::string editor_program(const std::string &log) {
 }
 
 TEST(GuiClasses, KeysTypedIntoAnEditorCanvasInsertAndCtrlZUndoes) {
-  char dir[MAX_PATH];
-  GetTempPathA(sizeof dir, dir);
-  std::string log = std::string(dir) + "typed_editor_" + std::to_string(GetCurrentProcessId()) + ".txt";
-  DeleteFileA(log.c_str());
-  std::string scheme_log = log;
-  for (char &ch : scheme_log)
-    if (ch == '\\') ch = '/';
+  std::string log = fresh_log("typed_editor_");
+  std::string scheme_log = scheme_path(log);
   HANDLE p = start(quote(tolvin) + " -mv -e " + quote(editor_program(scheme_log)));
   ASSERT_NE(p, nullptr);
   const std::string title = "\"Typed Editor\"";

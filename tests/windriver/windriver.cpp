@@ -48,9 +48,13 @@ void press(WORD key, bool up) {
   SendInput(1, &in, sizeof in);
 }
 
-void select_all(HWND w) {
+void to_front(HWND w) {
   SetForegroundWindow(w);
   WaitUntil([&] { return GetForegroundWindow() == w; });
+}
+
+void select_all(HWND w) {
+  to_front(w);
   const struct {
     WORD key;
     bool up;
@@ -70,11 +74,6 @@ void stroke(WORD key, bool shift, bool control) {
   if (control) press(VK_CONTROL, true);
   if (shift) press(VK_SHIFT, true);
   Sleep(20);
-}
-
-void to_front(HWND w) {
-  SetForegroundWindow(w);
-  WaitUntil([&] { return GetForegroundWindow() == w; });
 }
 
 void press_text(HWND w, const char *text) {
