@@ -32,6 +32,7 @@ void install_classes() {
   bind_style_setup(the_table);
   bind_style_list_setup(the_table);
   bind_dc_setup(the_table);
+  bind_bitmap_dc_setup(the_table);
   bind_editor_globals_setup(the_table);
   bind_editor_setup(the_table);
   bind_text_setup(the_table);

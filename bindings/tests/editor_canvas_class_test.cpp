@@ -29,6 +29,13 @@ const char *canvas_setup =
     "      (when (eqv? (send e get-key-code) #\\x) (error 'on-char \"no x\"))"
     "      (super-on-char e))))"
     "  (sequence (apply super-init args))))"
+    "(define popups '())"
+    "(define popup-answer #f)"
+    "(define menu-canvas% (class*/names (this super-init) editor-canvas% () args"
+    "  (override (popup-for-editor (lambda (e m) (set! popups (cons (list e m) popups)) popup-answer)))"
+    "  (sequence (apply super-init args))))"
+    "(define mt (make-object text%))"
+    "(define mc (make-object menu-canvas% ep 200 0 100 100 \"\" '() 100 mt))"
     "(define pt (make-object text%))"
     "(define pc (make-object picky-canvas% ep 0 100 200 100 \"\" '() 100 pt))"
     "(send ef show #t)";
@@ -103,6 +110,54 @@ TEST_F(EditorCanvas, ASubclassTakesKeysAndAnErrorLosesOnlyThatKey) {
   // an error in pre-on-char consumes the key
   EXPECT_TRUE(c->PreOnChar(c, key('!')));
   EXPECT_FALSE(c->PreOnChar(c, key('y')));
+}
+
+/* A box whose draw fails once when told to: reached below insert, the
+   error goes to insert's caller once the insertion is done; reached from
+   the window procedure, it ends at the box and painting goes on. */
+TEST_F(EditorCanvas, AnErrorInABoxsDrawGoesToTheEditingCallOrEndsAtThePaint) {
+  ASSERT_EQ(binding_test::eval(
+                "(define draws 0)"
+                "(define fail #f)"
+                "(define failing-box% (class*/names (this super-init) editor-snip% () args"
+                "  (rename (super-draw draw))"
+                "  (override (draw (lambda args (set! draws (+ draws 1))"
+                "    (when fail (set! fail #f) (error 'draw \"box fails\")) (apply super-draw args))))"
+                "  (sequence (apply super-init args))))"
+                "(define failing (make-object failing-box%))"),
+            "#<void>");
+  EXPECT_EQ(binding_test::eval("(set! fail #t) (send et insert failing)"), "<error: draw: box fails>");
+  EXPECT_EQ(binding_test::eval("(list (eq? (send et find-snip (- (send et last-position) 1) 'after) failing)"
+                               "  (send et refresh-delayed?))"),
+            "(#t #f)");
+  binding_test::eval("(set! fail #t) (set! draws 0)");
+  HWND hwnd = canvas("ec")->GetHWND();
+  for (int i = 0; i < 2; i++) {
+    InvalidateRect(hwnd, nullptr, TRUE);
+    UpdateWindow(hwnd);
+  }
+  EXPECT_EQ(binding_test::eval("(send et insert \"after\") (list fail (>= draws 2)"
+                               "  (send et get-text (- (send et last-position) 5) 'eof))"),
+            "(#f #t \"after\")");
+}
+
+/* (canvas-admin c): the admin through which the canvas's editor reaches it. */
+Scheme_Object *canvas_admin(int, Scheme_Object **argv) {
+  return bind_editor_admin_wrap(bind_editor_canvas_unwrap(argv[0], "canvas-admin", false)->admin);
+}
+
+TEST_F(EditorCanvas, TheAdminsPopupMenuAsksTheCanvasForTheMenu) {
+  scheme_add_global("canvas-admin", scheme_make_primitive_with_arity(canvas_admin, "canvas-admin", 1, 1),
+                    binding_test::env());
+  const binding_test::TextCase cases[] = {
+      {"(list (send (canvas-admin mc) popup-menu 'the-menu 5 5) (equal? popups (list (list mt 'the-menu))))",
+       "(#f #t)"},
+      /* the bad answer goes to the Scheme caller of popup-menu */
+      {"(begin (set! popup-answer 5) (send (canvas-admin mc) popup-menu 'the-menu 5 5))",
+       "<error: popup-for-editor in editor-canvas%, extracting return value: expects argument of type <menu% object "
+       "or #f>; given 5>"},
+  };
+  binding_test::expect_cases(cases);
 }
 
 }  // namespace

@@ -25,6 +25,9 @@ std::string temp_path(const char *name) {
 }
 
 TEST(EditorSnipClass, BoxesTheirMarginsInsetsAndLimits) {
+  nyMemoryDC *broken = new nyMemoryDC();
+  broken->ok = 0;
+  scheme_add_global("broken-dc", bind_dc_wrap(broken), binding_test::env());
   const binding_test::TextCase cases[] = {
       {"(let* ((s (make-object editor-snip%)) (m (map box '(0 0 0 0))) (i (map box '(0 0 0 0))))"
        "  (apply (lambda (a b c d) (send s get-margin a b c d)) m)"
@@ -56,6 +59,10 @@ TEST(EditorSnipClass, BoxesTheirMarginsInsetsAndLimits) {
        "<error: initialization in editor-snip%: expects 0 to 14 arguments, given 15>"},
       {"(make-object editor-snip% 'text)",
        "<error: initialization in editor-snip%: expects argument of type <editor% object or #f>; given text>"},
+      {"(send (make-object editor-snip%) draw broken-dc 0 0 0 0 10 10 0 0 'no-caret)",
+       "<error: draw in snip%: bad device context: #<object:bitmap-dc%>>"},
+      {"(send (make-object editor-snip%) draw (make-object bitmap-dc%) 0 0 0 0 10 10 0 0 'caret)",
+       "<error: draw in editor-snip%: expects argument of type <caret symbol>; given caret>"},
       {"(let ((s (make-object editor-snip%)) (t (make-object text%))) (send s set-editor t)"
        "  (list (eq? (send s get-editor) t) (is-a? s snip%) (send s get-count)))",
        "(#t #t 1)"},
