@@ -21,6 +21,7 @@ class nySnip;
 class nySnipClass;
 class nySnipClassList;
 class nyMediaEdit;
+class nyWordbreakMap;
 class nyMediaPasteboard;
 class nyAddColor;
 class nyMultColor;
@@ -114,6 +115,7 @@ BIND_DECLARE_FAMILY(editor_stream_in_string_base, nyEditorStreamInStringBase)
 BIND_DECLARE_FAMILY(editor_stream_out_string_base, nyEditorStreamOutStringBase)
 BIND_DECLARE_FAMILY(editor_stream_in, nyEditorStreamIn)
 BIND_DECLARE_FAMILY(editor_stream_out, nyEditorStreamOut)
+BIND_DECLARE_FAMILY(editor_wordbreak_map, nyWordbreakMap)
 BIND_DECLARE_FAMILY(editor_canvas, nyMediaCanvas)
 BIND_DECLARE_FAMILY(editor_admin, nyMediaAdmin)
 BIND_DECLARE_FAMILY(editor_snip_editor_admin, nyMediaSnipMediaAdmin)
@@ -145,6 +147,10 @@ BIND_DECLARE_FAMILY(button, nyButton)
 BIND_DECLARE_FAMILY(check_box, nyCheckBox)
 BIND_DECLARE_FAMILY(message, nyMessage)
 BIND_DECLARE_FAMILY(slider, nySlider)
+
+/* The global GUI functions: yield, the busy cursor, the display, the
+   settings file, the file selector, the bell, plain labels. */
+void bind_misc_globals_setup(InstallTable *table);
 
 /* "id-to-menu-item": the menu item of a live id, else #f. */
 void bind_menu_item_globals_setup(InstallTable *table);

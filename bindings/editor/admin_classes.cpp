@@ -9,7 +9,7 @@
    interface answers without an override (false, null or nothing): the
    virtual call would come back to the same Scheme method. */
 #include "bindings/classes.h"
-#include "bindings/editor/places.h"
+#include "bindings/editor/editor_vocabulary.h"
 #include "bindings/family.h"
 #include "bindings/family_ref.h"
 #include "editor/editor_snip.h"
@@ -21,8 +21,6 @@
 #include "editor/snip_admin.h"
 #include "toolkit/draw/dc.h"
 
-BIND_SYMBOL_SET(admin_focus, "focus symbol", false, {"immediate", 0}, {"display", 1}, {"global", 2})
-BIND_SYMBOL_SET(admin_bias, "bias symbol", false, {"start", -1}, {"none", 0}, {"end", 1})
 
 namespace {
 
@@ -39,8 +37,8 @@ using binding::Override;
 using binding::Places;
 using binding::Real;
 using binding::WithWhere;
-using Focus = binding::Sym<admin_focus_set>;
-using Bias = Opt<binding::Sym<admin_bias_set>, 0>;
+using Focus = binding::Sym<focus_set>;
+using Bias = Opt<binding::Sym<bias_set>, 0>;
 using DCOrFalse = Obj<BIND_FAMILY_REF(dc, nyDC), true>;
 using EditorOrFalse = Obj<BIND_FAMILY_REF(editor, nyMediaBuffer), true>;
 using SnipRef = BIND_FAMILY_REF(snip, nySnip);
@@ -146,7 +144,7 @@ class nyMediaAdminPeer : public binding::Peer<nyMediaAdmin> {
     AdminOver<"grab-caret", void(Focus)>::call(this, false, 0, [] {}, (long)distance);
   }
   bool ScrollTo(float x, float y, float w, float h, bool refresh, int bias) override {
-    return AdminOver<"scroll-to", Bool(Real, Real, NonNegReal, NonNegReal, Bool, binding::Sym<admin_bias_set>)>::call(
+    return AdminOver<"scroll-to", Bool(Real, Real, NonNegReal, NonNegReal, Bool, binding::Sym<bias_set>)>::call(
         this, false, 0, [] { return 0; }, (double)x, (double)y, (double)w, (double)h, (int)refresh, (long)bias);
   }
   void GetMaxView(float *x, float *y, float *w, float *h, bool full) override {
@@ -265,7 +263,7 @@ class nySnipAdminPeer : public binding::Peer<nySnipAdmin> {
   }
   bool ScrollTo(nySnip *s, float x, float y, float w, float h, bool refresh, int bias) override {
     return SnipAdminOver<"scroll-to",
-                         Bool(Snip, Real, Real, NonNegReal, NonNegReal, Bool, binding::Sym<admin_bias_set>)>::
+                         Bool(Snip, Real, Real, NonNegReal, NonNegReal, Bool, binding::Sym<bias_set>)>::
         call(this, false, 0, [] { return 0; }, s, (double)x, (double)y, (double)w, (double)h, (int)refresh,
              (long)bias);
   }

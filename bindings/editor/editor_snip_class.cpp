@@ -6,7 +6,7 @@
 #include <string.h>
 
 #include "bindings/classes.h"
-#include "bindings/editor/places.h"
+#include "bindings/editor/editor_vocabulary.h"
 #include "bindings/family.h"
 #include "bindings/family_ref.h"
 #include "editor/editor_snip.h"
@@ -18,9 +18,6 @@
 #include "toolkit/draw/dc.h"
 #include "toolkit/windows/event.h"
 
-BIND_SYMBOL_SET(editor_snip_caret, "caret symbol", false, {"no-caret", 0}, {"show-inactive-caret", 1},
-                {"show-caret", 2})
-extern BindSymbolSet edit_op_set; /* snip%'s */
 
 namespace {
 
@@ -51,17 +48,16 @@ using Key = Obj<BIND_FAMILY_REF(key_event, nyKeyEvent)>;
 using Mouse = Obj<BIND_FAMILY_REF(mouse_event, nyMouseEvent)>;
 using CursorOrFalse = Obj<BIND_FAMILY_REF(cursor, nyCursor), true>;
 using EditOp = binding::Sym<edit_op_set>;
-using Caret = binding::Sym<editor_snip_caret_set>;
+using Caret = binding::Sym<caret_set>;
 using Limit = binding::RealOrSymbol<"none">;
 using Extent = Opt<BoxOf<NonNegReal, true>, nullptr>;
 
 /* The drawing rows refuse a context whose ok test fails, after all
    conversions, with snip%'s where text. */
 template <binding::Text Name>
-nyDC *usable(nyDC *dc) {
+void usable(nyDC *dc) {
   static const char *where = binding::join_text(Name.s, " in snip%");
-  if (!dc->IsOk()) scheme_raise_arg_mismatch(where, "bad device context: ", bind_dc_wrap(dc));
-  return dc;
+  binding::check_dc(dc, where);
 }
 
 /* The box rows of the insets and margins: each box must hold a

@@ -1,8 +1,5 @@
 // The wrapper-maker table: 201 slots of open addressing with a step of 17,
 // replacement on re-registration, and the wraps that consult it.
-#include <algorithm>
-#include <iterator>
-
 #include "bindings/classes.h"
 #include "bindings/tests/binding_fixture.h"
 #include "bindings/tests/thing_class.h"
@@ -14,19 +11,15 @@ Scheme_Object *maker_a(nyObject *) { return scheme_intern_symbol("a"); }
 Scheme_Object *maker_b(nyObject *) { return scheme_intern_symbol("b"); }
 
 /* Each test starts from an empty table; the classes' makers come back
-   afterwards for the other tests. */
+   afterwards for the tests that follow. */
 struct WrapperMakers : ::testing::Test {
-  WrapperMakerEntry saved[WRAPPER_MAKER_SLOTS];
+  WrapperMakerTable saved;
   void SetUp() override {
     binding_test::env();
-    std::copy(std::begin(wrapper_maker_table->slots), std::end(wrapper_maker_table->slots), saved);
+    saved = *wrapper_maker_table;
     bind_clear_wrapper_makers();
   }
-  void TearDown() override {
-    bind_clear_wrapper_makers();
-    for (const WrapperMakerEntry &e : saved)
-      if (e.type) bind_register_wrapper_maker(e.wrap, e.type);
-  }
+  void TearDown() override { *wrapper_maker_table = saved; }
   int used_slots() {
     int n = 0;
     for (const WrapperMakerEntry &e : wrapper_maker_table->slots) n += e.type != 0;

@@ -1,6 +1,6 @@
 // A Scheme program's frame driven from outside: tolvin.exe opens a frame
-// with a menu bar, a status line, a panel with a button and a check box,
-// and a canvas subclass; windriver clicks with the mouse; the program
+// with a status line, a row with a button and a check box,
+// and a canvas subclass below it; windriver clicks with the mouse; the program
 // writes what its callbacks, on-paint and on-event received into a file.
 // A text in an editor canvas is typed into from outside: keys insert and
 // Ctrl-Z undoes, and the program writes the text after each change.
@@ -43,24 +43,21 @@ std::string note_definition(const std::string &log) {
 
 std::string program(const std::string &log) {
   return note_definition(log) +
-         "(define f (make-object frame% #f \"Driven Frame\" 40 40 420 300))"
-         "(define bar (make-object menu-bar%))"
-         "(define m (make-object menu%))"
-         "(send m append 101 \"&Open\")"
-         "(send bar append m \"&File\")"
-         "(send f set-menu-bar bar)"
+         "(define f (make-object frame% \"Driven Frame\" #f 420 300 40 40))"
          "(send f create-status-line)"
          "(send f set-status-text \"Ready\")"
-         "(define p (make-object panel% f))"
-         "(make-object button% p (lambda (b e) (note (list 'button (send e get-event-type)))) \"Press me\" 10 10)"
-         "(make-object check-box% p (lambda (c e) (note (list 'check (send c get-value)))) \"Wrap\" 120 14)"
+         "(define p (make-object horizontal-panel% f))"
+         "(send p stretchable-height #f)"
+         "(make-object button% \"Press me\" p (lambda (b e) (note (list 'button (send e get-event-type)))))"
+         "(make-object check-box% \"Wrap\" p (lambda (c e) (note (list 'check (send c get-value)))))"
          "(define painter% (class*/names (this super-init) canvas% () args"
+         "  (inherit get-width get-height)"
          "  (override (on-paint (lambda () (note 'paint)))"
          "    (on-event (lambda (e) (when (send e button-down?)"
-         "      (note (list 'mouse (send e get-event-type) (< 150 (send e get-x) 230) (< 40 (send e get-y) 110)"
+         "      (note (list 'mouse (send e get-event-type) (< 0 (send e get-x) (get-width)) (< 0 (send e get-y) (get-height))"
          "                  (send e get-shift-down)))))))"
          "  (sequence (apply super-init args))))"
-         "(make-object painter% p 10 50 380 150 '(border))"
+         "(make-object painter% f '(border))"
          "(send f show #t)";
 }
 
@@ -82,8 +79,8 @@ TEST(GuiClasses, ClicksReachTheCallbacksAndTheCanvasPaints) {
   ASSERT_EQ(drive(windriver, "wait " + title + " 20000").first, 0u);
   EXPECT_EQ(drive(windriver, "click " + title + " \"Press me\"").first, 0u);
   EXPECT_EQ(drive(windriver, "click " + title + " Wrap").first, 0u);
-  // the canvas's middle: the panel fills the client area, the canvas is at 10, 50
-  EXPECT_EQ(drive(windriver, "click-at " + title + " 200 125").first, 0u);
+  // the canvas fills the client area below the row of controls
+  EXPECT_EQ(drive(windriver, "click-at " + title + " 200 150").first, 0u);
   std::string text;
   WaitUntil([&] {
     text = read_file(log);
@@ -100,8 +97,11 @@ TEST(GuiClasses, ClicksReachTheCallbacksAndTheCanvasPaints) {
 
 std::string editor_program(const std::string &log) {
   return note_definition(log) +
-         "(define f (make-object frame% #f \"Typed Editor\" 40 40 420 300))"
-         "(define p (make-object panel% f))"
+         "(define f (make-object frame% \"Typed Editor\" #f 420 300 40 40))"
+         // the editor canvas goes into the native panel behind a panel of the frame
+         "(define holder% (class*/names (this super-init) vertical-panel% () args"
+         "  (inherit peer) (public (native-panel (lambda () peer))) (sequence (apply super-init args))))"
+         "(define p (send (make-object holder% f) native-panel))"
          "(define noting-text% (class*/names (this super-init) text% () args"
          "  (inherit get-text)"
          "  (override (after-insert (lambda (start len) (note (get-text))))"
