@@ -230,6 +230,18 @@ TEST(RuntimePrimitives, MakersResultsAreCheckedWhenUsed) {
                 "  (set! made (make-object boxed% e border 2 2 2 2)) made))"
                 "(let ((s (make-editor-snip))) (list (eq? s made) (is-a? s boxed%)))"),
             "(#t #t)");
+  // boxes read from an editor file are the maker's
+  char dir[MAX_PATH];
+  GetTempPathA(sizeof dir, dir);
+  std::string path = std::string(dir) + "maker_boxes_" + std::to_string(GetCurrentProcessId());
+  for (char &c : path) c = c == '\\' ? '/' : c;
+  std::string load = "(let ((t (make-object text%)) (inner (make-object text%)) (back (make-object text%)))"
+                     "  (send inner insert \"inside\") (send t insert (make-object editor-snip% inner))"
+                     "  (send t save-file \"" + path + "\" 'standard) (send back load-file \"" + path + "\")"
+                     "  (let ((s (send back find-snip 0 'after))) (list (eq? s made) (is-a? s boxed%)"
+                     "    (send (send s get-editor) get-text))))";
+  EXPECT_EQ(run(load.c_str()), "(#t #t \"inside\")");
+  DeleteFileA(path.c_str());
   nySetEditorSnipMaker(nullptr);
 }
 
