@@ -141,6 +141,17 @@ TEST_F(EditorCanvas, AnErrorInABoxsDrawGoesToTheEditingCallOrEndsAtThePaint) {
             "(#f #t \"after\")");
 }
 
+TEST_F(EditorCanvas, ABoxThatAnswersItsExtentBadlyIsNamed) {
+  EXPECT_EQ(binding_test::eval(
+                "(define bad-box% (class*/names (this super-init) editor-snip% () args"
+                "  (override (get-extent (lambda (dc x y w h . rest) (when h (set-box! h 'tall)))))"
+                "  (sequence (apply super-init args))))"
+                "(send et insert (make-object bad-box%))"),
+            "<error: get-extent in editor-snip%, extracting return value via box, extracting boxed argument: expects "
+            "argument of type <non-negative number>; given tall>");
+  EXPECT_EQ(binding_test::eval("(send et refresh-delayed?)"), "#f");
+}
+
 /* (canvas-admin c): the admin through which the canvas's editor reaches it. */
 Scheme_Object *canvas_admin(int, Scheme_Object **argv) {
   return bind_editor_admin_wrap(bind_editor_canvas_unwrap(argv[0], "canvas-admin", false)->admin);
