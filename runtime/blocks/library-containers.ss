@@ -86,12 +86,12 @@
       [border-param
        (case-lambda
         [() border-width]
-        [(v) (unless (= v border-width) (set! border-width v) (set! infos #f) (request-redraw))])]
+        [(v) (unless (= v border-width) (set! border-width v) (forget-infos) (request-redraw))])]
       [spacing-param
        (case-lambda
         [() spacing-width]
-        [(v) (unless (= v spacing-width) (set! spacing-width v) (set! infos #f) (request-redraw))])]
-      [set-alignment! (lambda (h v) (set! h-align h) (set! v-align v) (request-redraw))]
+        [(v) (unless (= v spacing-width) (set! spacing-width v) (forget-infos) (request-redraw))])]
+      [set-alignment! (lambda (h v) (set! h-align h) (set! v-align v) (forget-infos) (request-redraw))]
       [get-alignment (lambda () (values h-align v-align))]
       ;; the area's answer when it has one (programs may override it)
       [graphical-minimum
@@ -126,9 +126,8 @@
        (lambda (force?)
          (let-values ([(w h) (client-size)])
            (when (or (take-moved) force? dirty? (not (= w last-w)) (not (= h last-h)))
-             (set! last-w w) (set! last-h h) (set! dirty? #f)
              (let* ([infos (get-children-info)]
-                    [area (or (get-tolvin) #f)]
+                    [area (get-tolvin)]
                     [places (if area
                                 (send area place-children (map info->list infos) w h)
                                 (default-place-children infos w h))])
@@ -140,6 +139,7 @@
                   'container-redraw
                   "result from place-children is not a list of 4-integer lists with the correct length: "
                   places))
+               (set! last-w w) (set! last-h h)
                (let-values ([(dx dy) (child-offset)])
                  (set! ignore-redraw? #t)
                  (dynamic-wind
@@ -153,7 +153,9 @@
                                (- (max (child-info-x-min i) (caddr p)) (* 2 xm))
                                (- (max (child-info-y-min i) (cadddr p)) (* 2 ym)))
                          (send child container-resized)))
-                     children infos places))
+                     children infos places)
+                    ;; placed only once every child was placed
+                    (set! dirty? #f))
                   (lambda () (set! ignore-redraw? #f))))))))]
       [get-dirty (lambda () dirty?)])
     (override

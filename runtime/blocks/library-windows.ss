@@ -277,8 +277,9 @@
              (send panel set-geometry 0 0
                    (if (child-info-x-stretch info) (max cw (child-info-x-min info)) (child-info-x-min info))
                    (if (child-info-y-stretch info) (max ch (child-info-y-min info)) (child-info-y-min info)))
-             (set! pending-redraws? #f)
-             (send panel place-children! #f))))]
+             (send panel place-children! #f)
+             ;; a placement that raised stays pending
+             (set! pending-redraws? #f))))]
       [resized
        (lambda ()
          (unless (or already-trying? (not panel))

@@ -8,7 +8,8 @@
 (define (check what got want)
   (let ([ok? (equal? got want)])
     (unless ok? (set! failed (+ failed 1)))
-    (fprintf log "~a ~s: got ~s~a~n" (if ok? "ok  " "FAIL") what got (if ok? "" (format ", want ~s" want)))))
+    (fprintf log "~a ~s: got ~s~a~n" (if ok? "ok  " "FAIL") what got (if ok? "" (format ", want ~s" want)))
+    (flush-output log)))
 (define (check-table title cases)
   (for-each (lambda (c) (check (list title (car c)) ((cadr c)) (caddr c))) cases))
 
@@ -204,7 +205,19 @@
    (list 'bad-place-children (lambda () (error-text (lambda () (send bad-frame show #t))))
          "container-redraw: result from place-children is not a list of 4-integer lists with the correct length: ((0 0 1 1))")
    (list 'free-after-error (lambda () (from-other-thread (lambda () (send host min-width)))) 0)
-   ; the error ends the callback at its native edge
+   ; the caller's exception handler, called where the error was raised,
+   ; already sees the monitor free
+   (list 'free-in-handler (lambda ()
+                            (let ([seen #f])
+                              (call/ec
+                               (lambda (k)
+                                 (parameterize ([current-exception-handler
+                                                 (lambda (e)
+                                                   (set! seen (from-other-thread (lambda () (send host min-width))))
+                                                   (k #f))])
+                                   (send bad-frame show #t))))
+                              seen))
+         0)
    (list 'callback-raised (lambda () (list (error-text (lambda () (send raising-frame on-traverse-char (key #\return))))
                                            pressed?))
          '(no-error #t))
