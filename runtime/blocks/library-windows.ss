@@ -191,7 +191,8 @@
           #f
           (lambda (area)
             (let* ([c (tolvin->ny-container parent)]
-                   [p (make-object ny-window-panel% kind area area (native-parent c) -1 -1 -1 -1 style)]
+                   ;; made with a size, so that its decorations show at once
+                   [p (make-object ny-window-panel% kind area area (native-parent c) 0 0 50 50 style)]
                    [hard (if (memq 'border style) 8 0)])
               (send p init-geometry c hard hard 0 0 #t #t)
               (send c add-peer-child p)

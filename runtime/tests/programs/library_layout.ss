@@ -220,7 +220,7 @@
          0)
    (list 'callback-raised (lambda () (list (error-text (lambda () (send raising-frame on-traverse-char (key #\return))))
                                            pressed?))
-         '(no-error #t))
+         '("pressed: the callback raised" #t))
    (list 'free-after-callback (lambda () (from-other-thread (lambda () (send host min-width)))) 0)
    (list 'killed-inside (lambda () (from-other-thread (lambda () (send killer-frame show #t) 'not-killed))) 'stuck)
    (list 'free-after-kill (lambda () (from-other-thread (lambda () (send host min-width)))) 0)))
