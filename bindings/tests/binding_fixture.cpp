@@ -68,10 +68,7 @@ void install_classes() {
   bind_menu_bar_setup(the_table);
   bind_menu_item_setup(the_table);
   bind_menu_item_globals_setup(the_table);
-  bind_bitmap_setup(the_table);
   bind_cursor_setup(the_table);
-  bind_dc_setup(the_table);
-  bind_bitmap_dc_setup(the_table);
   bind_misc_globals_setup(the_table);
   bind_thing_setup(the_table);
   for (int i = 0; i < the_table->count; i++)

@@ -218,6 +218,7 @@
                                    (send bad-frame show #t))))
                               seen))
          0)
+   ; the caller's handler catches the callback's error once the native call returned
    (list 'callback-raised (lambda () (list (error-text (lambda () (send raising-frame on-traverse-char (key #\return))))
                                            pressed?))
          '("pressed: the callback raised" #t))
