@@ -450,6 +450,18 @@
       container
       (native-parent (send container get-area-parent))))
 
+;; Makes a child's peer in its parent's container: (make area native-parent)
+;; answers the peer, (geometry peer) its hard minimum, margins and
+;; stretchability.
+(define (child-peer-maker parent make geometry)
+  (lambda (area)
+    (let* ([c (tolvin->ny-container parent)]
+           [p (make area (native-parent c))])
+      (let-values ([(hw hh xm ym sx sy) (geometry p)])
+        (send p init-geometry c hw hh xm ym sx sy))
+      (send c add-peer-child p)
+      p)))
+
 ;; pane%, vertical-pane%, horizontal-pane%, grow-box-spacer-pane%
 (define (make-pane-class kind class-word stretch?)
   (class (container-mixin (subarea-mixin area%)) (parent)
@@ -460,12 +472,9 @@
       (as-entry
        (lambda ()
          (super-init
-          (lambda (area)
-            (let ([p (make-object ny-pane% (if (eq? kind 'grow-box) 'plain kind) area area)]
-                  [c (tolvin->ny-container parent)])
-              (send p init-geometry c 0 0 0 0 stretch? stretch?)
-              (send c add-peer-child p)
-              p))
+          (child-peer-maker parent
+                            (lambda (area native) (make-object ny-pane% (if (eq? kind 'grow-box) 'plain kind) area area))
+                            (lambda (p) (values 0 0 0 0 stretch? stretch?)))
           parent)))
       (send parent after-new-child this))))
 

@@ -189,14 +189,11 @@
        (lambda ()
          (super-init
           #f
-          (lambda (area)
-            (let* ([c (tolvin->ny-container parent)]
-                   ;; made with a size, so that its decorations show at once
-                   [p (make-object ny-window-panel% kind area area (native-parent c) 0 0 50 50 style)]
-                   [hard (if (memq 'border style) 8 0)])
-              (send p init-geometry c hard hard 0 0 #t #t)
-              (send c add-peer-child p)
-              p))
+          (child-peer-maker
+           parent
+           ;; made with a size, so that its decorations show at once
+           (lambda (area native) (make-object ny-window-panel% kind area area native 0 0 50 50 style))
+           (lambda (p) (let ([hard (if (memq 'border style) 8 0)]) (values hard hard 0 0 #t #t))))
           parent)))
       (send parent after-new-child this))))
 
