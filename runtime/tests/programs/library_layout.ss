@@ -265,5 +265,39 @@
    (list 'escape-in-frame (lambda () (send nav on-traverse-char (key 'escape))) #f)))
 (send nav show #f)
 
+;; ------------------------------------------------------- top-level windows
+(define hooks '())
+(define (note! x) (set! hooks (cons x hooks)))
+(define hooked%
+  (class frame% (label)
+    (override
+      [on-size (lambda (w h) (note! (list 'size label)))]
+      [on-message (lambda (m) (list 'got m))])
+    (sequence (super-init label #f 200 100 400 300))))
+(define leaving (make-object hooked% "leaving"))
+(define staying (make-object hooked% "staying"))
+(send leaving show #t)
+(send staying show #t)
+(define check-frame (make-object frame% "space" #f #f #f 300 100))
+(define toggled '())
+(define box (make-object check-box% "&wrap" check-frame (lambda (c e) (set! toggled (cons (send c get-value) toggled)))))
+(send check-frame show #t)
+(send box focus)
+(wait-for (lambda () (eq? (send check-frame get-focus-window) box)))
+
+(check-table "top-level windows"
+  (list
+   (list 'listed (lambda () (let ([l (get-top-level-windows)]) (list (and (memq leaving l) #t) (and (memq staying l) #t) (memq host l))))
+         '(#t #t #f))
+   (list 'on-size (lambda () (send leaving resize 250 120) (wait-for (lambda () (member '(size "leaving") hooks)))) #t)
+   (list 'message (lambda () (send-message-to-window (+ (send leaving get-x) 20) (+ (send leaving get-y) 40) 'hello))
+         '(got hello))
+   (list 'message-nowhere (lambda () (send-message-to-window 9999 9999 'hello)) #f)
+   (list 'space-toggles (lambda () (send check-frame on-traverse-char (key #\space)) (list (send box get-value) toggled))
+         '(#t (#t)))
+   (list 'return-without-border-button (lambda () (send check-frame on-traverse-char (key #\return))) #t)
+   (list 'other-key (lambda () (send check-frame on-traverse-char (key 'f1))) #f)))
+(for-each (lambda (f) (send f show #f)) (list leaving staying check-frame))
+
 (close-output-port log)
 (exit (if (zero? failed) 0 1))
