@@ -299,5 +299,32 @@
    (list 'other-key (lambda () (send check-frame on-traverse-char (key 'f1))) #f)))
 (for-each (lambda (f) (send f show #f)) (list leaving staying check-frame))
 
+;; Two buttons whose rectangles touch: Tab reaches only the later one.
+(define touch (make-object frame% "touching" #f #f #f 300 200))
+(define touch-row (make-object horizontal-panel% touch))
+(define t1 (make-object button% "left" touch-row void))
+(define t2 (make-object button% "right" touch-row void))
+(define focus-log '())
+(define t3 (make-object (class button% args
+                          (override [on-focus (lambda (on?) (set! focus-log (cons on? focus-log)))])
+                          (sequence (apply super-init args)))
+                        "below" touch void))
+(for-each (lambda (b) (send b horiz-margin 0)) (list t1 t2))
+(send touch show #t)
+(send t3 focus)
+(wait-for (lambda () (eq? (send touch get-focus-window) t3)))
+(define (touch-tab)
+  (let ([before (send touch get-focus-window)])
+    (send touch on-traverse-char (key #\tab))
+    (wait-for (lambda () (not (eq? before (send touch get-focus-window)))))
+    (let ([f (send touch get-focus-window)]) (cond [(eq? f t1) 't1] [(eq? f t2) 't2] [(eq? f t3) 't3] [else f]))))
+(check-table "touching"
+  (list (list 'edges-meet (lambda () (= (+ (send t1 get-x) (send t1 get-width)) (send t2 get-x))) #t)
+        (list 'tab-skips-the-earlier (lambda () (list (touch-tab) (touch-tab))) '(t2 t3))
+        (list 'on-focus (lambda () (wait-for (lambda () (equal? (reverse focus-log) '(#t #f #t)))) (reverse focus-log))
+              '(#t #f #t))
+        (list 'edit-target (lambda () (eq? (send touch get-edit-target-window) t3)) #t)))
+(send touch show #f)
+
 (close-output-port log)
 (exit (if (zero? failed) 0 1))
