@@ -54,9 +54,7 @@
          (as-entry
           (lambda ()
             (set! focus? on?)
-            (let ([top (get-top-level)])
-              (send top set-focus-peer (and on? this))))
-          )
+            (send (get-top-level) set-focus-peer (and on? this))))
          (let ([area (get-tolvin)])
            (when area (queue-window-callback this (lambda () (send area on-focus on?))))))])
     (override
@@ -655,10 +653,10 @@
                   [else (nearest code d set)])])
     (when chosen (send (car chosen) set-focus))))
 
+;; a button's or a check box's command, as a click would run it
 (define (press peer kind)
-  (let ([area (ny->tolvin peer)])
-    (when (eq? kind 'check-box) (send peer set-value (not (send peer get-value))))
-    (do-command peer (make-object control-event% kind))))
+  (when (eq? kind 'check-box) (send peer set-value (not (send peer get-value))))
+  (do-command peer (make-object control-event% kind)))
 
 (define (handle-traverse-key top e)
   (and (send top get-container)
