@@ -12,6 +12,11 @@ class nyFontList;
 class nyColour;
 class nyKeymap;
 class nyMediaBuffer;
+class nyMediaCanvas;
+class nyMediaAdmin;
+class nyMediaSnipMediaAdmin;
+class nySnipAdmin;
+class nyMediaSnip;
 class nySnip;
 class nySnipClass;
 class nySnipClassList;
@@ -123,6 +128,16 @@ BIND_DECLARE_FAMILY(editor_wordbreak_map, nyWordbreakMap)
 BIND_DECLARE_FAMILY(editor_data_class, nyBufferDataClass)
 BIND_DECLARE_FAMILY(editor_data_class_list, nyBufferDataClassList)
 BIND_DECLARE_FAMILY(editor_data, nyBufferData)
+BIND_DECLARE_FAMILY(editor_canvas, nyMediaCanvas)
+BIND_DECLARE_FAMILY(editor_admin, nyMediaAdmin)
+BIND_DECLARE_FAMILY(editor_snip_editor_admin, nyMediaSnipMediaAdmin)
+BIND_DECLARE_FAMILY(snip_admin, nySnipAdmin)
+BIND_DECLARE_FAMILY(editor_snip, nyMediaSnip)
+
+/* The class library's menu tester, which the admins' popup-menu methods
+   apply to their menu: nonzero when the value is a popup menu. Until one
+   is installed every value passes. */
+void bind_set_menu_tester(int (*tester)(Scheme_Object *menu));
 
 /* The editor library's global functions. */
 void bind_editor_globals_setup(InstallTable *table);

@@ -45,6 +45,10 @@ void install_classes() {
   bind_string_snip_setup(the_table);
   bind_tab_snip_setup(the_table);
   bind_image_snip_setup(the_table);
+  bind_editor_snip_setup(the_table);
+  bind_snip_admin_setup(the_table);
+  bind_editor_admin_setup(the_table);
+  bind_editor_snip_editor_admin_setup(the_table);
   bind_editor_stream_in_base_setup(the_table);
   bind_editor_stream_out_base_setup(the_table);
   bind_editor_stream_in_string_base_setup(the_table);
@@ -65,6 +69,7 @@ void install_classes() {
   bind_frame_setup(the_table);
   bind_panel_setup(the_table);
   bind_canvas_setup(the_table);
+  bind_editor_canvas_setup(the_table);
   bind_item_setup(the_table);
   bind_button_setup(the_table);
   bind_check_box_setup(the_table);
