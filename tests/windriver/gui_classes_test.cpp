@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "tests/windriver/driving.h"
@@ -43,15 +41,6 @@ std::string program(const std::string &log) {
          "(send f show #t)";
 }
 
-std::string read_file(const std::string &path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-bool has(const std::string &text, const std::string &line) { return text.find(line + "\n") != std::string::npos; }
-
 TEST(GuiClasses, ClicksReachTheCallbacksAndTheCanvasPaints) {
   char dir[MAX_PATH];
   GetTempPathA(sizeof dir, dir);
@@ -71,12 +60,12 @@ TEST(GuiClasses, ClicksReachTheCallbacksAndTheCanvasPaints) {
   std::string text;
   WaitUntil([&] {
     text = read_file(log);
-    return has(text, "(check #t)") && has(text, "(mouse left-down #t #t #f)");
+    return has_line(text, "(check #t)") && has_line(text, "(mouse left-down #t #t #f)");
   });
-  EXPECT_TRUE(has(text, "(mouse left-down #t #t #f)")) << text;
-  EXPECT_TRUE(has(text, "paint")) << text;
-  EXPECT_TRUE(has(text, "(button button)")) << text;
-  EXPECT_TRUE(has(text, "(check #t)")) << text;
+  EXPECT_TRUE(has_line(text, "(mouse left-down #t #t #f)")) << text;
+  EXPECT_TRUE(has_line(text, "paint")) << text;
+  EXPECT_TRUE(has_line(text, "(button button)")) << text;
+  EXPECT_TRUE(has_line(text, "(check #t)")) << text;
   drive(windriver, "close " + title);
   finish(p, 5000);
   DeleteFileA(log.c_str());
@@ -84,13 +73,4 @@ TEST(GuiClasses, ClicksReachTheCallbacksAndTheCanvasPaints) {
 
 }  // namespace
 
-int main(int argc, char **argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  if (argc != 3) {
-    fprintf(stderr, "usage: gui_classes_test TOLVIN WINDRIVER\n");
-    return 2;
-  }
-  tolvin = windows_path(argv[1]);
-  windriver = windows_path(argv[2]);
-  return RUN_ALL_TESTS();
-}
+int main(int argc, char **argv) { return driving::test_main(argc, argv, "gui_classes_test", &tolvin, &windriver); }

@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "tests/windriver/driving.h"
@@ -28,15 +26,6 @@ std::string scheme_text(std::string s) {
   }
   return out + "\"";
 }
-
-std::string read_file(const std::string &path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-bool has(const std::string &text, const std::string &line) { return text.find(line + "\n") != std::string::npos; }
 
 // A folder of the test's own, with the program's log and files.
 struct Folder {
@@ -85,8 +74,8 @@ TEST(GuiDialogs, SettingsFileAndPopupMenuDrivenFromOutside) {
   ASSERT_NE(p, nullptr);
   std::string log = dir.file("log.txt"), text;
   auto logged = [&](const std::string &line) {
-    WaitUntil([&] { return has(text = read_file(log), line); });
-    return has(text, line);
+    WaitUntil([&] { return has_line(text = read_file(log), line); });
+    return has_line(text, line);
   };
 
   EXPECT_TRUE(logged("(resources #t \"Ada\" #t 12 #f 5)")) << text;
@@ -107,13 +96,4 @@ TEST(GuiDialogs, SettingsFileAndPopupMenuDrivenFromOutside) {
 
 }  // namespace
 
-int main(int argc, char **argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  if (argc != 3) {
-    fprintf(stderr, "usage: gui_dialogs_test TOLVIN WINDRIVER\n");
-    return 2;
-  }
-  tolvin = windows_path(argv[1]);
-  windriver = windows_path(argv[2]);
-  return RUN_ALL_TESTS();
-}
+int main(int argc, char **argv) { return driving::test_main(argc, argv, "gui_dialogs_test", &tolvin, &windriver); }
