@@ -58,6 +58,9 @@ TEST_F(PrivateSettings, WrittenValuesReadBackIntoTheirBoxes) {
       {"(let ((b (box 7))) (list (get-resource \"Elsewhere\" \"count\" b ini) (unbox b)))", "(#f 7)"},
       {"(write-resource \"Tests\" \"count\" \"13\" ini) (let ((b (box 0))) (get-resource \"Tests\" \"count\" b ini) (unbox b))",
        "13"},
+      // a value beyond the fixnums comes back whole
+      {"(write-resource \"Tests\" \"big\" 2000000000 ini) (let ((b (box 0))) (get-resource \"Tests\" \"big\" b ini) (unbox b))",
+       "2000000000"},
   };
   binding_test::expect_cases(cases);
   // the number is written as its decimal text, the same as the string case
