@@ -41,15 +41,31 @@ std::string program(const std::string &log) {
          "(send f show #t)";
 }
 
+// A log file of the test's own, gone before and after; scheme is its name
+// as the program writes it.
+struct Log {
+  std::string path, scheme;
+  explicit Log(const char *stem) {
+    char dir[MAX_PATH];
+    GetTempPathA(sizeof dir, dir);
+    path = std::string(dir) + stem + std::to_string(GetCurrentProcessId()) + ".txt";
+    DeleteFileA(path.c_str());
+    scheme = path;
+    for (char &ch : scheme)
+      if (ch == '\\') ch = '/';
+  }
+  ~Log() { DeleteFileA(path.c_str()); }
+  // Waits for the line; true once the log has it.
+  bool logged(const std::string &line) {
+    WaitUntil([&] { return has_line(text = read_file(path), line); });
+    return has_line(text, line);
+  }
+  std::string text;
+};
+
 TEST(GuiClasses, ClicksReachTheCallbacksAndTheCanvasPaints) {
-  char dir[MAX_PATH];
-  GetTempPathA(sizeof dir, dir);
-  std::string log = std::string(dir) + "gui_classes_" + std::to_string(GetCurrentProcessId()) + ".txt";
-  DeleteFileA(log.c_str());
-  std::string scheme_log = log;
-  for (char &ch : scheme_log)
-    if (ch == '\\') ch = '/';
-  HANDLE p = start(quote(tolvin) + " -mv -e " + quote(program(scheme_log)));
+  Log log("gui_classes_");
+  HANDLE p = start(quote(tolvin) + " -mv -e " + quote(program(log.scheme)));
   ASSERT_NE(p, nullptr);
   const std::string title = "\"Driven Frame\"";
   ASSERT_EQ(drive(windriver, "wait " + title + " 20000").first, 0u);
@@ -57,18 +73,39 @@ TEST(GuiClasses, ClicksReachTheCallbacksAndTheCanvasPaints) {
   EXPECT_EQ(drive(windriver, "click " + title + " Wrap").first, 0u);
   // the canvas's middle: the panel fills the client area, the canvas is at 10, 50
   EXPECT_EQ(drive(windriver, "click-at " + title + " 200 125").first, 0u);
-  std::string text;
-  WaitUntil([&] {
-    text = read_file(log);
-    return has_line(text, "(check #t)") && has_line(text, "(mouse left-down #t #t #f)");
-  });
-  EXPECT_TRUE(has_line(text, "(mouse left-down #t #t #f)")) << text;
-  EXPECT_TRUE(has_line(text, "paint")) << text;
-  EXPECT_TRUE(has_line(text, "(button button)")) << text;
-  EXPECT_TRUE(has_line(text, "(check #t)")) << text;
+  EXPECT_TRUE(log.logged("(mouse left-down #t #t #f)")) << log.text;
+  EXPECT_TRUE(log.logged("(check #t)")) << log.text;
+  EXPECT_TRUE(has_line(log.text, "paint")) << log.text;
+  EXPECT_TRUE(has_line(log.text, "(button button)")) << log.text;
   drive(windriver, "close " + title);
   finish(p, 5000);
-  DeleteFileA(log.c_str());
+}
+
+// The arrow keys move a slider that has the keyboard focus, one step a
+// key, and each step reaches its callback.
+TEST(GuiClasses, TheArrowKeysMoveTheSlider) {
+  Log log("gui_keys_");
+  std::string code = "(define (note x) (call-with-output-file \"" + log.scheme +
+                     "\" (lambda (p) (write x p) (newline p)) 'append))"
+                     "(define f (make-object frame% #f \"Keyed Frame\" 40 40 420 200))"
+                     "(define p (make-object panel% f))"
+                     "(make-object slider% p (lambda (s e) (note (list 'slider (send s get-value) (send e get-event-type))))"
+                     "  \"Level\" 5 0 10 150 10 10)"
+                     "(send f show #t)";
+  HANDLE p = start(quote(tolvin) + " -mv -e " + quote(code));
+  ASSERT_NE(p, nullptr);
+  const std::string title = "\"Keyed Frame\"";
+  ASSERT_EQ(drive(windriver, "wait " + title + " 20000").first, 0u);
+  EXPECT_EQ(drive(windriver, "focus " + title + " #ScrollBar").first, 0u);
+  const struct {
+    const char *keys, *line;
+  } steps[] = {{"r", "(slider 6 slider)"}, {"ll", "(slider 4 slider)"}, {"d", "(slider 5 slider)"}};
+  for (const auto &step : steps) {
+    EXPECT_EQ(drive(windriver, "keys " + title + " " + step.keys).first, 0u);
+    EXPECT_TRUE(log.logged(step.line)) << step.line << "\n" << log.text;
+  }
+  drive(windriver, "close " + title);
+  finish(p, 5000);
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ TEST(GuiDialogs, SettingsFileAndPopupMenuDrivenFromOutside) {
   ASSERT_TRUE(logged("ready")) << text;
   const std::string title = "\"Popup Driver\"";
   EXPECT_EQ(drive(windriver, "click-at " + title + " 100 60").first, 0u);
-  EXPECT_EQ(drive(windriver, "menu ddr").first, 0u);
+  EXPECT_EQ(drive(windriver, "menu ddn").first, 0u);
   EXPECT_TRUE(logged("(popup 8 #t menu)")) << text;
   EXPECT_EQ(drive(windriver, "click-at " + title + " 100 60").first, 0u);
   EXPECT_EQ(drive(windriver, "menu e").first, 0u);

@@ -13,8 +13,14 @@
                                         mnemonic marks "&" are not compared)
      windriver fill TITLE TEXT          sets the text of the window's first
                                         visible edit field
+     windriver focus TITLE CHILD        gives the keyboard focus to the window's
+                                        child labelled CHILD, or to its first
+                                        child of the window class in "#CLASS"
+     windriver keys TITLE KEYS          brings the window to the front and
+                                        presses KEYS on the keyboard
      windriver menu KEYS                gives the popup menu that is up the keys
-                                        KEYS: d down, u up, r Return, e Escape
+   KEYS, one letter a key: d down, u up, l left, r right, n Return,
+   e Escape, s space, t Tab, h Home, E End.
    Exit status 0 on success, 1 when the window is not there, 2 for
    a bad command line. */
 #include <windows.h>
@@ -34,10 +40,33 @@ HWND find_window(const char *title, DWORD ms) {
 }
 
 int usage() {
-  fputs("usage: windriver wait|type|close|ctrl|select-all|click|click-at|press|fill TITLE ...\n"
+  fputs("usage: windriver wait|type|close|ctrl|select-all|click|click-at|press|fill|focus|keys TITLE ...\n"
         "       windriver menu KEYS\n",
         stderr);
   return 2;
+}
+
+/* The key of a letter of KEYS, or 0. */
+WORD key_of(char k) {
+  switch (k) {
+    case 'd': return VK_DOWN;
+    case 'u': return VK_UP;
+    case 'l': return VK_LEFT;
+    case 'r': return VK_RIGHT;
+    case 'n': return VK_RETURN;
+    case 'e': return VK_ESCAPE;
+    case 's': return VK_SPACE;
+    case 't': return VK_TAB;
+    case 'h': return VK_HOME;
+    case 'E': return VK_END;
+  }
+  return 0;
+}
+
+bool known_keys(const char *keys) {
+  for (const char *k = keys; *k; k++)
+    if (!key_of(*k)) return false;
+  return true;
 }
 
 /* The window's first child, else the window itself. */
@@ -50,8 +79,31 @@ void press(WORD key, bool up) {
   INPUT in = {};
   in.type = INPUT_KEYBOARD;
   in.ki.wVk = key;
-  in.ki.dwFlags = (up ? KEYEVENTF_KEYUP : 0) | (key == VK_HOME || key == VK_END ? KEYEVENTF_EXTENDEDKEY : 0);
+  bool extended = key == VK_HOME || key == VK_END || (key >= VK_LEFT && key <= VK_DOWN);
+  in.ki.dwFlags = (up ? KEYEVENTF_KEYUP : 0) | (extended ? KEYEVENTF_EXTENDEDKEY : 0);
   SendInput(1, &in, sizeof in);
+}
+
+/* Each key down and up, in the window that is in front. */
+void press_keys(HWND w, const char *keys) {
+  SetForegroundWindow(w);
+  WaitUntil([&] { return GetForegroundWindow() == w; });
+  for (const char *k = keys; *k; k++) {
+    press(key_of(*k), false);
+    Sleep(20);
+    press(key_of(*k), true);
+    Sleep(20);
+  }
+}
+
+/* The focus, set from this thread attached to the window's input. */
+void give_focus(HWND w, HWND child) {
+  SetForegroundWindow(w);
+  WaitUntil([&] { return GetForegroundWindow() == w; });
+  DWORD own = GetCurrentThreadId(), theirs = GetWindowThreadProcessId(w, nullptr);
+  AttachThreadInput(own, theirs, TRUE);
+  SetFocus(child);
+  AttachThreadInput(own, theirs, FALSE);
 }
 
 void select_all(HWND w) {
@@ -82,9 +134,9 @@ int menu_keys(const char *keys) {
     fputs("windriver: no popup menu\n", stderr);
     return 1;
   }
+  if (!known_keys(keys)) return usage();
   for (const char *k = keys; *k; k++) {
-    WPARAM key = *k == 'd' ? VK_DOWN : *k == 'u' ? VK_UP : *k == 'r' ? VK_RETURN : *k == 'e' ? VK_ESCAPE : 0;
-    if (!key) return usage();
+    WPARAM key = key_of(*k);
     PostMessageA(menu, WM_KEYDOWN, key, 1);
     PostMessageA(menu, WM_KEYUP, key, 0xC0000001);
     Sleep(50);
@@ -93,7 +145,7 @@ int menu_keys(const char *keys) {
 }
 
 /* A real click at a point of the screen: the pointer moved there and the
-   left button pressed and released. */
+   left button pressed and released; then the pointer moves away. */
 void click_screen(HWND w, int x, int y) {
   SetForegroundWindow(w);
   Sleep(200);
@@ -106,6 +158,10 @@ void click_screen(HWND w, int x, int y) {
   SendInput(1, &in[0], sizeof in[0]);
   Sleep(50);
   SendInput(1, &in[1], sizeof in[1]);
+  Sleep(50);
+  /* the pointer is parked in the screen's far corner, so that it enters no
+     window that another test opens later */
+  SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
 }
 
 int click(HWND w, const char *label) {
@@ -154,6 +210,20 @@ int main(int argc, char **argv) {
     HWND button = reported(window_search::find_button(w, argv[3]), argv[3]);
     if (!button) return 1;
     PostMessageA(button, BM_CLICK, 0, 0);
+    return 0;
+  }
+  if (!strcmp(command, "focus") && argc == 4) {
+    const char *name = argv[3];
+    HWND child = reported(name[0] == '#' ? find_child(w, {nullptr, false, name + 1, nullptr})
+                                         : window_search::find_button(w, name),
+                          name);
+    if (!child) return 1;
+    give_focus(w, child);
+    return 0;
+  }
+  if (!strcmp(command, "keys") && argc == 4) {
+    if (!known_keys(argv[3])) return usage();
+    press_keys(w, argv[3]);
     return 0;
   }
   if (!strcmp(command, "fill") && argc == 4) {
