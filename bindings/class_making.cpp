@@ -6,13 +6,7 @@
 #include "toolkit/runtime_services.h"
 
 void bind_init(Scheme_Env *) {
-  static bool rooted;
-  if (!rooted) {
-    /* the thread that owns the native-call chain: kept, so that its address
-       cannot come back as another thread's while it is still named */
-    GC_add_root_range(&bind_native_call_owner, &bind_native_call_owner + 1);
-    rooted = true;
-  }
+  if (bind_native_call_slot < 0) bind_native_call_slot = scheme_new_thread_local_index();
   bind_clear_wrapper_makers();
 }
 

@@ -16,6 +16,7 @@ class nySnip;
 class nySnipClass;
 class nySnipClassList;
 class nyMediaEdit;
+class nyWordbreakMap;
 class nyMediaPasteboard;
 class nyAddColor;
 class nyMultColor;
@@ -109,6 +110,7 @@ BIND_DECLARE_FAMILY(editor_stream_in_string_base, nyEditorStreamInStringBase)
 BIND_DECLARE_FAMILY(editor_stream_out_string_base, nyEditorStreamOutStringBase)
 BIND_DECLARE_FAMILY(editor_stream_in, nyEditorStreamIn)
 BIND_DECLARE_FAMILY(editor_stream_out, nyEditorStreamOut)
+BIND_DECLARE_FAMILY(editor_wordbreak_map, nyWordbreakMap)
 
 /* The editor library's global functions. */
 void bind_editor_globals_setup(InstallTable *table);

@@ -8,6 +8,7 @@
 
 #include "bench/editor/bench_clock.h"
 #include "bindings/classes.h"
+#include "runtime/eventspace.h"
 #include "runtime/startup.h"
 #include "runtime/toolkit_services.h"
 #include "scheme.h"
@@ -33,7 +34,7 @@ const char *const program =
 int main() {
   GC_registered_statics_only = 1;
   install_runtime_services(&gui_runtime_services);
-  init_startup_roots();
+  init_eventspace_module();
   nyInitializeToolkit(GetModuleHandleA(nullptr));
   if (!nyTheApp) new nyApplication;
   Scheme_Env *env = make_gui_environment();

@@ -3,6 +3,7 @@
 // option tolvin, and the table's bound.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "bindings/install_table.h"
@@ -57,8 +58,9 @@ TEST_F(GuiBootstrap, TheSignatureHasEveryNameOnce) {
   EXPECT_EQ(eval("(unit/sig? (unit/sig () (import tolvin^) 0))"), "#t");
 }
 
-// Every name of tolvin^ is bound exactly when the primitive unit has an
-// entry of that name, to that entry; internal entries stay unbound.
+// Every name of tolvin^ that the library does not define itself is bound
+// exactly when the primitive unit has an entry of that name, to that entry;
+// internal entries stay unbound.
 TEST_F(GuiBootstrap, PassedThroughNamesAreTheTablesEntries) {
   InstallTable *table = gui_install_table();
   eval(signature_names);
@@ -69,7 +71,12 @@ TEST_F(GuiBootstrap, PassedThroughNamesAreTheTablesEntries) {
     std::string name = table->names[i];
     bool listed = (" " + names.substr(1, names.size() - 2) + " ").find(" " + name + " ") != std::string::npos;
     Scheme_Object *bound = scheme_lookup_global(scheme_intern_symbol(table->names[i]), env);
-    if (listed) {
+    static const char *const own[] = {"frame%", "dialog%", "panel%", "button%", "canvas%", "check-box%", "message%",
+                                      "get-top-level-windows"};
+    bool replaced = std::find(std::begin(own), std::end(own), name) != std::end(own);
+    if (replaced) {
+      EXPECT_TRUE(bound && bound != table->values[i]) << name;
+    } else if (listed) {
       EXPECT_EQ(bound, table->values[i]) << name;
       passed++;
     } else {
@@ -78,7 +85,7 @@ TEST_F(GuiBootstrap, PassedThroughNamesAreTheTablesEntries) {
   }
   EXPECT_GE(passed, 19);  // the runtime's own: 18 entries and yield
   EXPECT_EQ(eval("(map defined? '(in-atomic-region location->window middle-queue-key window% pane%))"),
-            "(#f #f #f #f #f)");
+            "(#f #f #f #f #t)");
 }
 
 TEST_F(GuiBootstrap, NamespacesMadeWithTheOptionShareTheValues) {
@@ -112,6 +119,29 @@ TEST_F(GuiBootstrap, ErrorTextsRaiseAsMiscErrors) {
   scheme_add_global("raise-text", raise, runtime_fixture::env());
   EXPECT_EQ(eval("(with-handlers ([exn:misc? exn-message]) (raise-text \"bad keystring: ~n 100%\"))"),
             "\"bad keystring: ~n 100%\"");
+}
+
+namespace {
+
+// A second set-up keeps one link of the collector hooks: a collection runs
+// each hook once, and ends.
+int outer_start_hook_runs;
+void outer_start_hook() { outer_start_hook_runs++; }
+
+}  // namespace
+
+TEST_F(GuiBootstrap, CollectorHooksInstalledTwiceRunOnce) {
+  GC_hook_proc start = GC_collect_start_hook, end = GC_collect_end_hook;
+  install_collector_hooks();
+  EXPECT_EQ(GC_collect_start_hook, start);
+  EXPECT_EQ(GC_collect_end_hook, end);
+  GC_collect_start_hook = outer_start_hook;  // a hook installed after the runtime's
+  install_collector_hooks();
+  install_collector_hooks();
+  outer_start_hook_runs = 0;
+  GC_collect_now();
+  EXPECT_EQ(outer_start_hook_runs, 1);
+  GC_collect_start_hook = start;
 }
 
 TEST(InstallTableBound, TheEntryAfterTheLastEndsTheProcess) {

@@ -1,4 +1,5 @@
-/* Finding a window's child by its label or its window class, for the
+/* Finding a window's child by its label or its window class, and the
+   popup menu that is up, for the
    programs and tests that drive windows: windriver, and tests that answer
    their own process's dialogs from a helper thread. */
 #ifndef TESTS_WINDRIVER_WINDOW_SEARCH_H
@@ -58,6 +59,18 @@ inline HWND find_child(HWND w, ChildSearch search) {
 inline HWND find_button(HWND w, const char *label) { return find_child(w, {label, true, nullptr, nullptr}); }
 /* The first visible edit field. */
 inline HWND find_edit(HWND w) { return find_child(w, {nullptr, false, "Edit", nullptr}); }
+
+/* The popup menu that is up, or null. Its tracking loop reads the keys
+   posted to any window of its thread. */
+inline HWND find_popup_menu() {
+  HWND menu = FindWindowA("#32768", nullptr);
+  return menu && IsWindowVisible(menu) ? menu : nullptr;
+}
+
+inline void post_key(HWND w, WPARAM key) {
+  PostMessageA(w, WM_KEYDOWN, key, 1);
+  PostMessageA(w, WM_KEYUP, key, 0xC0000001);
+}
 
 }  // namespace window_search
 

@@ -4,6 +4,9 @@
                                         (a newline is the Return key)
      windriver close TITLE              asks the window to close
      windriver ctrl TITLE LETTER        types Ctrl+LETTER into the first child
+     windriver keys TITLE TEXT          brings the window to the front and presses
+                                        the keys of TEXT into the focused window
+     windriver ctrl-key TITLE LETTER    likewise presses Ctrl+LETTER
      windriver select-all TITLE         brings the window to the front and
                                         presses End, then Shift+Home
      windriver click TITLE LABEL        clicks with the mouse into the middle
@@ -13,14 +16,8 @@
                                         mnemonic marks "&" are not compared)
      windriver fill TITLE TEXT          sets the text of the window's first
                                         visible edit field
-     windriver focus TITLE CHILD        gives the keyboard focus to the window's
-                                        child labelled CHILD, or to its first
-                                        child of the window class in "#CLASS"
-     windriver keys TITLE KEYS          brings the window to the front and
-                                        presses KEYS on the keyboard
      windriver menu KEYS                gives the popup menu that is up the keys
-   KEYS, one letter a key: d down, u up, l left, r right, n Return,
-   e Escape, s space, t Tab, h Home, E End.
+                                        KEYS: d down, u up, r Return, e Escape
    Exit status 0 on success, 1 when the window is not there, 2 for
    a bad command line. */
 #include <windows.h>
@@ -40,33 +37,10 @@ HWND find_window(const char *title, DWORD ms) {
 }
 
 int usage() {
-  fputs("usage: windriver wait|type|close|ctrl|select-all|click|click-at|press|fill|focus|keys TITLE ...\n"
+  fputs("usage: windriver wait|type|close|ctrl|select-all|click|click-at|press|fill|keys|ctrl-key TITLE ...\n"
         "       windriver menu KEYS\n",
         stderr);
   return 2;
-}
-
-/* The key of a letter of KEYS, or 0. */
-WORD key_of(char k) {
-  switch (k) {
-    case 'd': return VK_DOWN;
-    case 'u': return VK_UP;
-    case 'l': return VK_LEFT;
-    case 'r': return VK_RIGHT;
-    case 'n': return VK_RETURN;
-    case 'e': return VK_ESCAPE;
-    case 's': return VK_SPACE;
-    case 't': return VK_TAB;
-    case 'h': return VK_HOME;
-    case 'E': return VK_END;
-  }
-  return 0;
-}
-
-bool known_keys(const char *keys) {
-  for (const char *k = keys; *k; k++)
-    if (!key_of(*k)) return false;
-  return true;
 }
 
 /* The window's first child, else the window itself. */
@@ -79,36 +53,17 @@ void press(WORD key, bool up) {
   INPUT in = {};
   in.type = INPUT_KEYBOARD;
   in.ki.wVk = key;
-  bool extended = key == VK_HOME || key == VK_END || (key >= VK_LEFT && key <= VK_DOWN);
-  in.ki.dwFlags = (up ? KEYEVENTF_KEYUP : 0) | (extended ? KEYEVENTF_EXTENDEDKEY : 0);
+  in.ki.dwFlags = (up ? KEYEVENTF_KEYUP : 0) | (key == VK_HOME || key == VK_END ? KEYEVENTF_EXTENDEDKEY : 0);
   SendInput(1, &in, sizeof in);
 }
 
-/* Each key down and up, in the window that is in front. */
-void press_keys(HWND w, const char *keys) {
+void to_front(HWND w) {
   SetForegroundWindow(w);
   WaitUntil([&] { return GetForegroundWindow() == w; });
-  for (const char *k = keys; *k; k++) {
-    press(key_of(*k), false);
-    Sleep(20);
-    press(key_of(*k), true);
-    Sleep(20);
-  }
-}
-
-/* The focus, set from this thread attached to the window's input. */
-void give_focus(HWND w, HWND child) {
-  SetForegroundWindow(w);
-  WaitUntil([&] { return GetForegroundWindow() == w; });
-  DWORD own = GetCurrentThreadId(), theirs = GetWindowThreadProcessId(w, nullptr);
-  AttachThreadInput(own, theirs, TRUE);
-  SetFocus(child);
-  AttachThreadInput(own, theirs, FALSE);
 }
 
 void select_all(HWND w) {
-  SetForegroundWindow(w);
-  WaitUntil([&] { return GetForegroundWindow() == w; });
+  to_front(w);
   const struct {
     WORD key;
     bool up;
@@ -119,6 +74,25 @@ void select_all(HWND w) {
   }
 }
 
+/* A key press and release, with Shift and Control held as asked. */
+void stroke(WORD key, bool shift, bool control) {
+  if (shift) press(VK_SHIFT, false);
+  if (control) press(VK_CONTROL, false);
+  press(key, false);
+  press(key, true);
+  if (control) press(VK_CONTROL, true);
+  if (shift) press(VK_SHIFT, true);
+  Sleep(20);
+}
+
+void press_text(HWND w, const char *text) {
+  to_front(w);
+  for (const char *p = text; *p; p++) {
+    SHORT scan = *p == '\n' ? VK_RETURN : VkKeyScanA(*p);
+    stroke(LOBYTE(scan), HIBYTE(scan) & 1, false);
+  }
+}
+
 using window_search::find_child;
 
 HWND reported(HWND found, const char *what) {
@@ -126,19 +100,17 @@ HWND reported(HWND found, const char *what) {
   return found;
 }
 
-/* The popup menu that is up: its tracking loop reads the keys posted to
-   any window of its thread. */
+/* The popup menu that is up gets the keys. */
 int menu_keys(const char *keys) {
   HWND menu = nullptr;
-  if (!WaitUntil([&] { return (menu = FindWindowA("#32768", nullptr)) && IsWindowVisible(menu); }, 10000)) {
+  if (!WaitUntil([&] { return (menu = window_search::find_popup_menu()) != nullptr; }, 10000)) {
     fputs("windriver: no popup menu\n", stderr);
     return 1;
   }
-  if (!known_keys(keys)) return usage();
   for (const char *k = keys; *k; k++) {
-    WPARAM key = key_of(*k);
-    PostMessageA(menu, WM_KEYDOWN, key, 1);
-    PostMessageA(menu, WM_KEYUP, key, 0xC0000001);
+    WPARAM key = *k == 'd' ? VK_DOWN : *k == 'u' ? VK_UP : *k == 'r' ? VK_RETURN : *k == 'e' ? VK_ESCAPE : 0;
+    if (!key) return usage();
+    window_search::post_key(menu, key);
     Sleep(50);
   }
   return 0;
@@ -199,6 +171,15 @@ int main(int argc, char **argv) {
     SendMessageA(first_child(w), WM_CHAR, (WPARAM)(argv[3][0] - 'a' + 1), 1);
     return 0;
   }
+  if (!strcmp(command, "keys") && argc == 4) {
+    press_text(w, argv[3]);
+    return 0;
+  }
+  if (!strcmp(command, "ctrl-key") && argc == 4 && argv[3][0] >= 'a' && argv[3][0] <= 'z' && !argv[3][1]) {
+    to_front(w);
+    stroke((WORD)(argv[3][0] - 'a' + 'A'), false, true);
+    return 0;
+  }
   if (!strcmp(command, "click") && argc == 4) return click(w, argv[3]);
   if (!strcmp(command, "click-at") && argc == 5) {
     POINT at = {atoi(argv[3]), atoi(argv[4])};
@@ -210,20 +191,6 @@ int main(int argc, char **argv) {
     HWND button = reported(window_search::find_button(w, argv[3]), argv[3]);
     if (!button) return 1;
     PostMessageA(button, BM_CLICK, 0, 0);
-    return 0;
-  }
-  if (!strcmp(command, "focus") && argc == 4) {
-    const char *name = argv[3];
-    HWND child = reported(name[0] == '#' ? find_child(w, {nullptr, false, name + 1, nullptr})
-                                         : window_search::find_button(w, name),
-                          name);
-    if (!child) return 1;
-    give_focus(w, child);
-    return 0;
-  }
-  if (!strcmp(command, "keys") && argc == 4) {
-    if (!known_keys(argv[3])) return usage();
-    press_keys(w, argv[3]);
     return 0;
   }
   if (!strcmp(command, "fill") && argc == 4) {

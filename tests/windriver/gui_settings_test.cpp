@@ -1,8 +1,6 @@
 // The global GUI functions in a whole program: the runtime image reads and
-// writes its settings file (the one under HOMEDRIVE and HOMEPATH, and a
-// file it names), then pops a menu up on a canvas whose item windriver
-// chooses with the keyboard, and dismisses it once. The program writes
-// what it got into a file.
+// writes its settings file, the one under HOMEDRIVE and HOMEPATH and a file
+// it names, and writes what it read into a file.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -33,7 +31,7 @@ struct Folder {
   Folder() {
     char dir[MAX_PATH];
     GetTempPathA(sizeof dir, dir);
-    path = std::string(dir) + "gui_dialogs_" + std::to_string(GetCurrentProcessId());
+    path = std::string(dir) + "gui_settings_" + std::to_string(GetCurrentProcessId());
     CreateDirectoryA(path.c_str(), nullptr);
   }
   ~Folder() {
@@ -54,19 +52,10 @@ std::string program(const Folder &dir) {
          "  (note (list 'resources (get-resource \"Driven\" \"name\" s) (unbox s)"
          "              (get-resource \"Driven\" \"count\" n " + named + ") (unbox n)"
          "              (get-resource \"Driven\" \"count\" none) (unbox none))))"
-         "(define f (make-object frame% #f \"Popup Driver\" 40 40 300 200))"
-         "(define m (make-object menu% #f (lambda (m e)"
-         "  (note (list 'popup (send e get-menu-id) (is-a? e control-event%) (send e get-event-type))))))"
-         "(send m append 7 \"First\") (send m append 8 \"Second\")"
-         "(define popper% (class*/names (this super-init) canvas% () args"
-         "  (override (on-event (lambda (e) (when (send e button-down?) (send this popup-menu m 20 20)))))"
-         "  (sequence (apply super-init args))))"
-         "(make-object popper% (make-object panel% f) 0 0 280 150)"
-         "(send f show #t)"
-         "(note 'ready)";
+         "(exit 0)";
 }
 
-TEST(GuiDialogs, SettingsFileAndPopupMenuDrivenFromOutside) {
+TEST(GuiSettings, SettingsFilesReadWhatWasWritten) {
   Folder dir;
   SetEnvironmentVariableA("HOMEDRIVE", dir.path.substr(0, 2).c_str());
   SetEnvironmentVariableA("HOMEPATH", dir.path.substr(2).c_str());
@@ -80,20 +69,10 @@ TEST(GuiDialogs, SettingsFileAndPopupMenuDrivenFromOutside) {
 
   EXPECT_TRUE(logged("(resources #t \"Ada\" #t 12 #f 5)")) << text;
   EXPECT_NE(read_file(dir.file("tolvin.ini")).find("name=Ada"), std::string::npos);
-
-  ASSERT_TRUE(logged("ready")) << text;
-  const std::string title = "\"Popup Driver\"";
-  EXPECT_EQ(drive(windriver, "click-at " + title + " 100 60").first, 0u);
-  EXPECT_EQ(drive(windriver, "menu ddn").first, 0u);
-  EXPECT_TRUE(logged("(popup 8 #t menu)")) << text;
-  EXPECT_EQ(drive(windriver, "click-at " + title + " 100 60").first, 0u);
-  EXPECT_EQ(drive(windriver, "menu e").first, 0u);
-  EXPECT_TRUE(logged("(popup 0 #t menu)")) << text;
-
-  drive(windriver, "close " + title);
-  finish(p, 5000);
+  EXPECT_NE(read_file(dir.file("named.ini")).find("count=12"), std::string::npos);
+  EXPECT_EQ(finish(p, 20000), 0u);
 }
 
 }  // namespace
 
-int main(int argc, char **argv) { return driving::test_main(argc, argv, "gui_dialogs_test", &tolvin, &windriver); }
+int main(int argc, char **argv) { return driving::test_main(argc, argv, "gui_settings_test", &tolvin, &windriver); }
