@@ -63,6 +63,11 @@ class nyButton;
 class nyCheckBox;
 class nyMessage;
 class nySlider;
+class nyDialogBox;
+class nyRangeGauge;
+class nyChoice;
+class nyListBox;
+class nyRadioBox;
 
 #define BIND_DECLARE_FAMILY(stem, Native)                                                   \
   void bind_##stem##_setup(InstallTable *table);                                          \
@@ -130,6 +135,15 @@ BIND_DECLARE_FAMILY(button, nyButton)
 BIND_DECLARE_FAMILY(check_box, nyCheckBox)
 BIND_DECLARE_FAMILY(message, nyMessage)
 BIND_DECLARE_FAMILY(slider, nySlider)
+BIND_DECLARE_FAMILY(dialog, nyDialogBox)
+BIND_DECLARE_FAMILY(gauge, nyRangeGauge)
+BIND_DECLARE_FAMILY(choice, nyChoice)
+BIND_DECLARE_FAMILY(list_box, nyListBox)
+BIND_DECLARE_FAMILY(radio_box, nyRadioBox)
+
+/* Raises "<where>: the current eventspace has been shutdown" when it is;
+   the runtime sets it up (null: no check). */
+extern void (*bind_eventspace_check)(const char *where);
 
 /* "id-to-menu-item": the menu item of a live id, else #f. */
 void bind_menu_item_globals_setup(InstallTable *table);
