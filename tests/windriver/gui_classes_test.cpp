@@ -1,7 +1,8 @@
-// A Scheme program's frame driven from outside: tolvin.exe opens a frame
+// Scheme programs' frames driven from outside: tolvin.exe opens a frame
 // with a menu bar, a status line, a panel with a button and a check box,
-// and a canvas subclass; windriver clicks with the mouse; the program
-// writes what its callbacks, on-paint and on-event received into a file.
+// and a canvas subclass; another with one of each control and a button
+// that opens a modal dialog; windriver clicks and types; the programs
+// write what their callbacks, on-paint and on-event received into a file.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -19,9 +20,25 @@ std::string tolvin, windriver;
 
 using namespace driving;
 
+std::string note_definition(const std::string &log) {
+  std::string scheme_log = log;
+  for (char &ch : scheme_log)
+    if (ch == '\\') ch = '/';
+  return "(define (note x) (call-with-output-file \"" + scheme_log +
+         "\" (lambda (p) (write x p) (newline p)) 'append))";
+}
+
+/* A fresh file in the temporary folder for a program's notes. */
+std::string temp_log(const char *stem) {
+  char dir[MAX_PATH];
+  GetTempPathA(sizeof dir, dir);
+  std::string log = std::string(dir) + stem + "_" + std::to_string(GetCurrentProcessId()) + ".txt";
+  DeleteFileA(log.c_str());
+  return log;
+}
+
 std::string program(const std::string &log) {
-  return "(define (note x) (call-with-output-file \"" + log +
-         "\" (lambda (p) (write x p) (newline p)) 'append))"
+  return note_definition(log) +
          "(define f (make-object frame% #f \"Driven Frame\" 40 40 420 300))"
          "(define bar (make-object menu-bar%))"
          "(define m (make-object menu%))"
@@ -52,15 +69,46 @@ std::string read_file(const std::string &path) {
 
 bool has(const std::string &text, const std::string &line) { return text.find(line + "\n") != std::string::npos; }
 
+/* The first child of window class name of the window titled title. */
+struct ChildOfClass {
+  const char *name;
+  HWND found;
+};
+BOOL CALLBACK find_class(HWND child, LPARAM data) {
+  ChildOfClass *search = (ChildOfClass *)data;
+  char name[64];
+  GetClassNameA(child, name, sizeof name);
+  if (_stricmp(name, search->name)) return TRUE;
+  search->found = child;
+  return FALSE;
+}
+HWND child_of_class(const char *title, const char *name) {
+  ChildOfClass search = {name, nullptr};
+  EnumChildWindows(FindWindowA(nullptr, title), find_class, (LPARAM)&search);
+  return search.found;
+}
+
+/* How far below the top of the window's list box the middle of its
+   second entry lies. */
+int second_entry_middle(const char *title) {
+  HWND list = child_of_class(title, "nyLISTBOX");
+  int entry = list ? (int)SendMessageA(list, LB_GETITEMHEIGHT, 0, 0) : 16;
+  return entry + entry / 2 + 2;
+}
+
+/* How far below the top of the window's drop-down list control its
+   third entry lies when the list is open. */
+int third_entry_offset(const char *title) {
+  HWND combo = child_of_class(title, "nyCOMBOBOX");
+  RECT r = {};
+  GetWindowRect(combo, &r);
+  int entry = combo ? (int)SendMessageA(combo, CB_GETITEMHEIGHT, 0, 0) : 16;
+  return r.bottom - r.top + 2 * entry + entry / 2 + 2;
+}
+
 TEST(GuiClasses, ClicksReachTheCallbacksAndTheCanvasPaints) {
-  char dir[MAX_PATH];
-  GetTempPathA(sizeof dir, dir);
-  std::string log = std::string(dir) + "gui_classes_" + std::to_string(GetCurrentProcessId()) + ".txt";
-  DeleteFileA(log.c_str());
-  std::string scheme_log = log;
-  for (char &ch : scheme_log)
-    if (ch == '\\') ch = '/';
-  HANDLE p = start(quote(tolvin) + " -mv -e " + quote(program(scheme_log)));
+  std::string log = temp_log("gui_classes");
+  HANDLE p = start(quote(tolvin) + " -mv -e " + quote(program(log)));
   ASSERT_NE(p, nullptr);
   const std::string title = "\"Driven Frame\"";
   ASSERT_EQ(drive(windriver, "wait " + title + " 20000").first, 0u);
@@ -78,6 +126,103 @@ TEST(GuiClasses, ClicksReachTheCallbacksAndTheCanvasPaints) {
   EXPECT_TRUE(has(text, "(button button)")) << text;
   EXPECT_TRUE(has(text, "(check #t)")) << text;
   drive(windriver, "close " + title);
+  finish(p, 5000);
+  DeleteFileA(log.c_str());
+}
+
+const char *controls_program =
+    "(define f (make-object frame% #f \"Controls\" 40 40 480 340))"
+    "(define p (make-object panel% f))"
+    // Space never presses a control by itself: the check box and the radio
+    // box answer keys in their pre-on-char
+    "(define (keyed% base key act) (class*/names (this super-init) base () args"
+    "  (override (pre-on-char (lambda (w e) (and (eqv? (send e get-key-code) key) (begin (act this) #t)))))"
+    "  (sequence (apply super-init args))))"
+    "(define (check-noted c) (note (list 'check (send c get-value))))"
+    "(make-object (keyed% check-box% #\\space"
+    "               (lambda (c) (send c set-value (not (send c get-value))) (check-noted c)))"
+    "  p (lambda (c e) (check-noted c)) \"Wrap\" 10 10)"
+    "(make-object slider% p (lambda (s e) (note (list 'slider (send s get-value)))) \"Level\" 5 0 10 150 10 40)"
+    "(make-object choice% p (lambda (c e) (note (list 'choice (send c get-selection)))) \"Size\" 10 80 -1 -1"
+    "  '(\"small\" \"medium\" \"large\"))"
+    "(make-object list-box% p (lambda (l e) (note (list 'list (send l get-selection)))) \"Items\" 'single"
+    "  10 120 140 100 '(\"apple\" \"banana\" \"cherry\" \"date\"))"
+    "(define (radio-noted r) (note (list 'radio (send r get-selection))))"
+    "(make-object (keyed% radio-box% 'down"
+    "               (lambda (r) (send r set-selection (modulo (add1 (send r get-selection)) (send r number)))"
+    "                 (radio-noted r)))"
+    "  p (lambda (r e) (radio-noted r)) \"Mode\" 250 10 -1 -1"
+    "  '(\"one\" \"two\" \"three\"))"
+    "(define g (make-object gauge% p \"Progress\" 10 250 130 150 -1)) (send g set-value 6)"
+    "(make-object message% p \"Choose, then press Options.\" 250 170)"
+    "(define d (make-object dialog% f \"Options\" #t 120 120 260 120))"
+    "(define dp (make-object panel% d))"
+    "(make-object message% dp \"Nothing to set.\" 10 10)"
+    "(make-object button% dp (lambda (b e) (send d show #f) (note 'dialog-closed)) \"Close\" 10 40)"
+    "(make-object button% p (lambda (b e) (send d show #t) (note 'dialog-returned)) \"Options\" 250 200)"
+    // another eventspace's timer goes on while the dialog is shown
+    "(define es (make-eventspace))"
+    "(define ticker% (class*/names (this super-init) timer% () ()"
+    "  (override (notify (lambda () (when (send d is-shown?) (note 'tick-while-shown) (send this stop)))))"
+    "  (sequence (super-init))))"
+    "(parameterize ((current-eventspace es)) (send (make-object ticker%) start 100))"
+    "(send f show #t)";
+
+// Each step's windriver command and the line the program writes for it.
+struct Step {
+  const char *command, *line;
+};
+
+TEST(GuiClasses, ControlsReportWhatWasChosenWithTheMouseAndTheKeyboard) {
+  std::string log = temp_log("gui_controls");
+  HANDLE p = start(quote(tolvin) + " -mv -e " + quote(note_definition(log) + controls_program));
+  ASSERT_NE(p, nullptr);
+  const std::string t = "Controls";
+  ASSERT_EQ(drive(windriver, "wait " + t + " 20000").first, 0u);
+  const Step steps[] = {
+      {"click Controls Wrap", "(check #t)"},
+      {"keys Controls space", "(check #f)"},
+      {"click-class Controls ScrollBar 0 6 6", "(slider 4)"},
+      {"focus Controls ScrollBar 0", nullptr},
+      {"keys Controls right right", "(slider 6)"},
+      {"click-class Controls nyLISTBOX 0 20 [banana]", "(list 1)"},
+      {"keys Controls down", "(list 2)"},
+      {"click Controls two", "(radio 1)"},
+      {"keys Controls down", "(radio 2)"},
+      {"click-class Controls nyCOMBOBOX 0 10 10", nullptr},
+      {"click-class Controls nyCOMBOBOX 0 10 [large]", "(choice 2)"},
+      {"keys Controls up", "(choice 1)"},
+  };
+  for (const Step &step : steps) {
+    std::string command = step.command;
+    size_t mark = command.find("[large]");
+    if (mark != std::string::npos) command.replace(mark, 7, std::to_string(third_entry_offset("Controls")));
+    mark = command.find("[banana]");
+    if (mark != std::string::npos) command.replace(mark, 8, std::to_string(second_entry_middle("Controls")));
+    EXPECT_EQ(drive(windriver, command).first, 0u) << command;
+    if (!step.line) continue;
+    std::string text;
+    EXPECT_TRUE(WaitUntil([&] { return has(text = read_file(log), step.line); })) << command << "\n" << text;
+  }
+  drive(windriver, "close " + t);
+  finish(p, 5000);
+  DeleteFileA(log.c_str());
+}
+
+TEST(GuiClasses, AModalDialogOpenedFromAButtonReturnsWhenItsButtonClosesIt) {
+  std::string log = temp_log("gui_dialog");
+  HANDLE p = start(quote(tolvin) + " -mv -e " + quote(note_definition(log) + controls_program));
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(drive(windriver, "wait Controls 20000").first, 0u);
+  EXPECT_EQ(drive(windriver, "click Controls Options").first, 0u);
+  ASSERT_EQ(drive(windriver, "wait Options 20000").first, 0u);
+  std::string text;
+  EXPECT_TRUE(WaitUntil([&] { return has(text = read_file(log), "tick-while-shown"); })) << text;
+  EXPECT_FALSE(has(text, "dialog-returned")) << text;
+  EXPECT_EQ(drive(windriver, "click Options Close").first, 0u);
+  EXPECT_TRUE(WaitUntil([&] { return has(text = read_file(log), "dialog-returned"); })) << text;
+  EXPECT_NE(text.find("dialog-closed\ndialog-returned\n"), std::string::npos) << text;
+  drive(windriver, "close Controls");
   finish(p, 5000);
   DeleteFileA(log.c_str());
 }
