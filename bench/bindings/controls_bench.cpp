@@ -8,16 +8,12 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "bench/bindings/gui_bench.h"
 #include "bench/editor/bench_clock.h"
 #include "bindings/classes.h"
-#include "runtime/startup.h"
-#include "runtime/toolkit_services.h"
-#include "scheme.h"
-#include "toolkit/windows/application.h"
 #include "toolkit/windows/frame.h"
 #include "toolkit/windows/panel.h"
 #include "toolkit/windows/simple_controls.h"
-#include "toolkit/windows/toolkit_init.h"
 
 namespace {
 
@@ -64,13 +60,7 @@ void toolkit_frame() {
 }  // namespace
 
 int main() {
-  GC_registered_statics_only = 1;
-  install_runtime_services(&gui_runtime_services);
-  init_startup_roots();
-  nyInitializeToolkit(GetModuleHandleA(nullptr));
-  if (!nyTheApp) new nyApplication;
-  Scheme_Env *env = make_gui_environment();
-  REGISTER_SO(env);
+  Scheme_Env *env = start_gui_bench();
   scheme_eval_string_all(program, env, 1);
   char text[64];
   snprintf(text, sizeof text, "(make-frame %d)", controls);

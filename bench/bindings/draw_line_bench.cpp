@@ -6,14 +6,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "bench/bindings/gui_bench.h"
 #include "bench/editor/bench_clock.h"
 #include "bindings/classes.h"
-#include "runtime/startup.h"
-#include "runtime/toolkit_services.h"
-#include "scheme.h"
 #include "toolkit/draw/memory_dc.h"
-#include "toolkit/windows/application.h"
-#include "toolkit/windows/toolkit_init.h"
 
 namespace {
 
@@ -31,13 +27,7 @@ const char *const program =
 }  // namespace
 
 int main() {
-  GC_registered_statics_only = 1;
-  install_runtime_services(&gui_runtime_services);
-  init_startup_roots();
-  nyInitializeToolkit(GetModuleHandleA(nullptr));
-  if (!nyTheApp) new nyApplication;
-  Scheme_Env *env = make_gui_environment();
-  REGISTER_SO(env);
+  Scheme_Env *env = start_gui_bench();
   scheme_eval_string_all(program, env, 1);
   nyMemoryDC *dc = bind_bitmap_dc_unwrap(scheme_eval_string("dc", env), "bench", false);
   char text[64];

@@ -65,6 +65,29 @@ inline std::pair<DWORD, std::string> drive(const std::string &windriver, const s
   return {status, out};
 }
 
+struct ClassSearch {
+  const char *class_name;
+  int skip;
+  HWND found;
+};
+
+inline BOOL CALLBACK match_class(HWND child, LPARAM data) {
+  ClassSearch *search = (ClassSearch *)data;
+  char name[256];
+  GetClassNameA(child, name, sizeof name);
+  if (_stricmp(name, search->class_name) || !IsWindowVisible(child) || search->skip-- > 0) return TRUE;
+  search->found = child;
+  return FALSE;
+}
+
+// The Nth (from 0) visible descendant of w of window class class_name, or
+// null.
+inline HWND child_of_class(HWND w, const char *class_name, int n = 0) {
+  ClassSearch search = {class_name, n, nullptr};
+  EnumChildWindows(w, match_class, (LPARAM)&search);
+  return search.found;
+}
+
 }  // namespace driving
 
 #endif

@@ -69,23 +69,8 @@ std::string read_file(const std::string &path) {
 
 bool has(const std::string &text, const std::string &line) { return text.find(line + "\n") != std::string::npos; }
 
-/* The first child of window class name of the window titled title. */
-struct ChildOfClass {
-  const char *name;
-  HWND found;
-};
-BOOL CALLBACK find_class(HWND child, LPARAM data) {
-  ChildOfClass *search = (ChildOfClass *)data;
-  char name[64];
-  GetClassNameA(child, name, sizeof name);
-  if (_stricmp(name, search->name)) return TRUE;
-  search->found = child;
-  return FALSE;
-}
 HWND child_of_class(const char *title, const char *name) {
-  ChildOfClass search = {name, nullptr};
-  EnumChildWindows(FindWindowA(nullptr, title), find_class, (LPARAM)&search);
-  return search.found;
+  return driving::child_of_class(FindWindowA(nullptr, title), name);
 }
 
 /* How far below the top of the window's list box the middle of its

@@ -30,6 +30,7 @@
 #include <ctype.h>
 #include <string.h>
 
+#include "tests/windriver/driving.h"
 #include "toolkit/tests/wait_until.h"
 
 namespace {
@@ -115,26 +116,10 @@ int click(HWND w, const char *label) {
   return 0;
 }
 
-struct ClassSearch {
-  const char *class_name;
-  int skip;
-  HWND found;
-};
-
-BOOL CALLBACK match_class(HWND child, LPARAM data) {
-  ClassSearch *search = (ClassSearch *)data;
-  char name[256];
-  GetClassNameA(child, name, sizeof name);
-  if (_stricmp(name, search->class_name) || !IsWindowVisible(child) || search->skip-- > 0) return TRUE;
-  search->found = child;
-  return FALSE;
-}
-
 HWND child_of_class(HWND w, const char *class_name, int n) {
-  ClassSearch search = {class_name, n, nullptr};
-  EnumChildWindows(w, match_class, (LPARAM)&search);
-  if (!search.found) fprintf(stderr, "windriver: no child %d of class \"%s\"\n", n, class_name);
-  return search.found;
+  HWND child = driving::child_of_class(w, class_name, n);
+  if (!child) fprintf(stderr, "windriver: no child %d of class \"%s\"\n", n, class_name);
+  return child;
 }
 
 int click_class(HWND w, const char *class_name, int n, int x, int y) {

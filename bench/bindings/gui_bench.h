@@ -1,0 +1,27 @@
+/* The start of a benchmark over the whole runtime: the runtime's
+   services, the toolkit, the application and the GUI environment, which
+   stays a registered root. */
+#ifndef BENCH_BINDINGS_GUI_BENCH_H
+#define BENCH_BINDINGS_GUI_BENCH_H
+
+#include <windows.h>
+
+#include "runtime/startup.h"
+#include "runtime/toolkit_services.h"
+#include "scheme.h"
+#include "toolkit/windows/application.h"
+#include "toolkit/windows/toolkit_init.h"
+
+inline Scheme_Env *start_gui_bench() {
+  static Scheme_Env *env;
+  GC_registered_statics_only = 1;
+  install_runtime_services(&gui_runtime_services);
+  init_startup_roots();
+  nyInitializeToolkit(GetModuleHandleA(nullptr));
+  if (!nyTheApp) new nyApplication;
+  REGISTER_SO(env);
+  env = make_gui_environment();
+  return env;
+}
+
+#endif
