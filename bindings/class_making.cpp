@@ -3,15 +3,10 @@
 
 #include "bindings/overrides.h"
 #include "bindings/wrapper_makers.h"
+#include "toolkit/runtime_services.h"
 
 void bind_init(Scheme_Env *) {
-  static bool rooted;
-  if (!rooted) {
-    /* the thread that owns the native-call chain: kept, so that its address
-       cannot come back as another thread's while it is still named */
-    GC_add_root_range(&bind_native_call_owner, &bind_native_call_owner + 1);
-    rooted = true;
-  }
+  if (bind_native_call_slot < 0) bind_native_call_slot = scheme_new_thread_local_index();
   bind_clear_wrapper_makers();
 }
 
@@ -25,4 +20,8 @@ Scheme_Object *bind_make_class(InstallTable *table, const char *name, const char
 
 void bind_install_interface(Scheme_Object *interface_value, const char *name, InstallTable *table) {
   install_global(name, interface_value, table);
+}
+
+void bind_require_current_eventspace(const char *where) {
+  if (is_current_eventspace_shut_down()) scheme_raise_error("%s: the current eventspace has been shutdown", where);
 }

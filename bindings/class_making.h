@@ -17,4 +17,9 @@ Scheme_Object *bind_make_class(InstallTable *table, const char *name, const char
 /* Installs an interface value under its name ("dc<%>"). */
 void bind_install_interface(Scheme_Object *interface_value, const char *name, InstallTable *table);
 
+/* Raises "<where>: the current eventspace has been shutdown" when there is
+   no current eventspace or it has been shut down: constructors of
+   top-level windows call it before they make anything. */
+void bind_require_current_eventspace(const char *where);
+
 #endif

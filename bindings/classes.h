@@ -16,6 +16,7 @@ class nySnip;
 class nySnipClass;
 class nySnipClassList;
 class nyMediaEdit;
+class nyWordbreakMap;
 class nyMediaPasteboard;
 class nyAddColor;
 class nyMultColor;
@@ -114,6 +115,7 @@ BIND_DECLARE_FAMILY(editor_stream_in_string_base, nyEditorStreamInStringBase)
 BIND_DECLARE_FAMILY(editor_stream_out_string_base, nyEditorStreamOutStringBase)
 BIND_DECLARE_FAMILY(editor_stream_in, nyEditorStreamIn)
 BIND_DECLARE_FAMILY(editor_stream_out, nyEditorStreamOut)
+BIND_DECLARE_FAMILY(editor_wordbreak_map, nyWordbreakMap)
 
 /* The editor library's global functions. */
 void bind_editor_globals_setup(InstallTable *table);
@@ -144,6 +146,10 @@ BIND_DECLARE_FAMILY(radio_box, nyRadioBox)
 /* Raises "<where>: the current eventspace has been shutdown" when it is;
    the runtime sets it up (null: no check). */
 extern void (*bind_eventspace_check)(const char *where);
+
+/* The global GUI functions: yield, the busy cursor, the display, the
+   settings file, the file selector, the bell, plain labels. */
+void bind_misc_globals_setup(InstallTable *table);
 
 /* "id-to-menu-item": the menu item of a live id, else #f. */
 void bind_menu_item_globals_setup(InstallTable *table);

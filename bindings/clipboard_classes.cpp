@@ -2,6 +2,8 @@
    clipboard<%>, the one object "the-clipboard") and clipboard-client%,
    whose get-data and on-replaced are override sites. Both direct
    subclasses of object%. */
+#include <string.h>
+
 #include "bindings/classes.h"
 #include "bindings/family.h"
 #include "bindings/family_ref.h"
@@ -59,7 +61,7 @@ Scheme_Object *types(nyClipboardClient *c) {
 Scheme_Object *data_of(nyClipboardClient *c, char *format) {
   long length = 0;
   char *data = c->GetData(format, &length);
-  return data ? bind_from_string(data) : scheme_false;
+  return data ? scheme_make_sized_string(data, length, 1) : scheme_false;
 }
 
 struct clipboard_client_family : binding::Family<clipboard_client_family, nyClipboardClient> {
@@ -81,8 +83,12 @@ char *nyClipboardClientPeer::GetData(char *format, long *length) {
       this, false, Offered{&aborted_marker, 0}, [] { return Offered{nullptr, 0}; }, format);
   aborted_ = o.data == &aborted_marker;
   if (aborted_ || !o.data) return nullptr;
+  /* the toolkit keeps the answer: a copy, not the string's own characters */
+  char *copy = (char *)GC_alloc_ptrfree(o.length + 1);
+  memcpy(copy, o.data, o.length);
+  copy[o.length] = 0;
   *length = o.length;
-  return o.data;
+  return copy;
 }
 
 void nyClipboardClientPeer::OnReplaced() {

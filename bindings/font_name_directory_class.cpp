@@ -28,7 +28,8 @@ struct font_name_directory_family : binding::Family<font_name_directory_family, 
   static constexpr bool calls_back = false;
   static constexpr int method_count = 9;
   using methods = binding::Methods<
-      binding::Method<"find-family-default-font-id", Int(FamilySym), [](D *, long family) { return family; }>,
+      binding::Method<"find-family-default-font-id", Int(FamilySym),
+                      [](D *d, long family) { return (long)d->FindFamilyDefaultFontId((int)family); }>,
       binding::Method<"find-or-create-font-id", Int(Str, FamilySym),
                       [](D *d, char *face, long family) { return (long)d->FindOrCreateFontId(face, (int)family); }>,
       binding::Method<"get-family", FamilySym(Int), [](D *d, long id) { return (long)d->GetFamily((int)id); }>,

@@ -2,12 +2,15 @@
    menu commands. Every native frame comes out as frame%, whoever made it.
    on-size, on-menu-command and on-menu-click are unguarded overrides; the
    others are guarded, and an escape from on-close keeps the frame open. */
+#include "bindings/class_making.h"
 #include "bindings/classes.h"
 #include "bindings/family.h"
 #include "bindings/window_sites.h"
+#include "toolkit/draw/bitmap.h"
 #include "toolkit/windows/frame.h"
 #include "toolkit/windows/menu.h"
 
+BIND_SYMBOL_SET(icon_kind, "iconKind symbol", false, {"both", 0}, {"small", 1}, {"large", 2})
 BIND_SYMBOL_SET(frame_style, "frameStyle symbol list", true, {"no-caption", 4}, {"mdi-parent", 128},
                 {"mdi-child", 256}, {"no-system-menu", 1024}, {"no-resize-border", 0x800000})
 
@@ -22,6 +25,7 @@ using binding::Override;
 using binding::Site;
 using binding::Str;
 using MenuBarRef = BIND_FAMILY_REF(menu_bar, nyMenuBar);
+using BitmapRef = BIND_FAMILY_REF(bitmap, nyBitmap);
 using Position = Opt<Int, -1>;
 
 struct frame_family;
@@ -35,11 +39,21 @@ void system_menu(nyFrame *f) {
   DefWindowProcA(hwnd, WM_SYSCHAR, ' ', alt);
 }
 
+/* The icon must be ok; a given mask ok and monochrome. */
+void set_icon(const char *where, nyFrame *f, nyBitmap *icon, nyBitmap *mask, long kind) {
+  if (!icon->Ok()) scheme_raise_arg_mismatch(where, "bad bitmap: ", bind_bitmap_wrap(icon));
+  if (mask && !mask->Ok()) scheme_raise_arg_mismatch(where, "bad bitmap: ", bind_bitmap_wrap(mask));
+  if (mask && mask->GetDepth() != 1)
+    scheme_raise_arg_mismatch(where, "mask bitmap is not monochrome: ", bind_bitmap_wrap(mask));
+  f->SetIcon(icon, mask, (int)kind);
+}
+
 struct frame_family : binding::Family<frame_family, nyFrame> {
   static constexpr const char *name = "frame%";
   static constexpr const char *super = "window%";
   static constexpr long maker_type = nyTYPE_FRAME;
-  static constexpr int method_count = 20;
+  static constexpr int method_count = 21;
+  static void before_construct(const char *where) { bind_require_current_eventspace(where); }
   using constructor = binding::Constructor<
       binding::Case<"", 0, binding::Obj<frame_family, true>, Str, Position, Position, Position, Position,
                     Opt<binding::Sym<frame_style_set>, 0>, Opt<Str, nullptr>>::make<new_frame>>;
@@ -65,6 +79,10 @@ struct frame_family : binding::Family<frame_family, nyFrame> {
              [](nyFrame *f, nyMenuBar *bar) {
                if (!f->GetMenuBar()) f->SetMenuBar(bar);
              }>,
+      binding::WithWhere<"set-icon",
+                         void(binding::Obj<BitmapRef>, Opt<binding::Obj<BitmapRef, true>, nullptr>,
+                              Opt<binding::Sym<icon_kind_set>, 0>),
+                         set_icon>,
       Method<"iconize", void(Bool), [](nyFrame *f, int on) { f->Iconize(on); }>,
       Method<"set-title", void(Str), [](nyFrame *f, char *title) { f->SetTitle(title); }>,
       Method<"get-menu-bar", binding::Obj<MenuBarRef>(), [](nyFrame *f) { return f->GetMenuBar(); }>>;

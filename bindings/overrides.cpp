@@ -4,8 +4,7 @@
 
 #include "bindings/wrapper.h"
 
-BindNativeCall *bind_native_call_head;
-Scheme_Thread *bind_native_call_owner;
+int bind_native_call_slot = -1;
 
 namespace {
 
@@ -18,9 +17,8 @@ bool same_point(const Scheme_Jmp_Buf *a, const Scheme_Jmp_Buf *b) {
 /* The native call that an escape from here would reach first: the
    innermost one, when no escape point was set since it began. */
 BindNativeCall *escape_target() {
-  Scheme_Thread *p = scheme_current_thread;
-  BindNativeCall *call = bind_native_call_head;
-  if (!call || bind_native_call_owner != p || !same_point(&call->mine, &p->error_buf)) return nullptr;
+  BindNativeCall *call = bind_native_call_head();
+  if (!call || !same_point(&call->mine, &scheme_current_thread->error_buf)) return nullptr;
   return call;
 }
 
@@ -31,6 +29,34 @@ void hold_escape(BindNativeCall *call) {
   call->pending_value = p->cjs_val;
   call->pending_count = p->cjs_num_vals;
   call->pending_kill = p->cjs_is_kill;
+}
+
+/* An error reaches an escape point with no target, after the exception
+   handler reported it; a nested thread's exception targets the thread. */
+bool escape_is_error() {
+  Scheme_Thread *p = scheme_current_thread;
+  return !p->cjs_jumping_to || (p->cjs_jumping_to == (Scheme_Object *)p && !p->cjs_is_kill);
+}
+
+void raise_boundary_error(void *continuation) {
+  scheme_raise_exn(MZEXN_APPLICATION_CONTINUATION, (Scheme_Object *)continuation,
+                   "continuation application: attempted to cross an escape continuation boundary");
+}
+
+/* An escape that is not an error and has no native call to go to: a kill
+   is noted again for the thread's next step, a jump reported. */
+void settle_escape() {
+  Scheme_Thread *p = scheme_current_thread;
+  if (p->cjs_is_kill) {
+    p->running |= MZTHREAD_KILLED;
+    scheme_fuel_counter = 0;
+    scheme_clear_escape();
+    return;
+  }
+  Scheme_Object *continuation = p->cjs_jumping_to;
+  scheme_clear_escape();
+  scheme_run_guarded(raise_boundary_error, continuation);
+  scheme_clear_escape();
 }
 
 }  // namespace
@@ -48,24 +74,30 @@ Scheme_Object *bind_find_override(Scheme_Class_Object *wrapper, Scheme_Object *d
 
 bool bind_run_override(void (*body)(void *data), void *data, bool guarded) {
   Scheme_Thread *p = scheme_current_thread;
-  BindNativeCall *volatile target = guarded ? nullptr : escape_target();
-  BindNativeCall *volatile saved_head = bind_native_call_head;
-  Scheme_Thread *volatile saved_owner = bind_native_call_owner;
+  BindNativeCall *volatile target = escape_target();
+  BindNativeCall *volatile saved_head = bind_native_call_head();
+  volatile short saved_suspend = p->suspend_break;
+  /* breaks wait wherever an error would be absorbed */
+  bool absorbing = guarded || !target;
+  if (absorbing) p->suspend_break = saved_suspend + 1;
   Scheme_Jmp_Buf saved;
   scheme_jmpbuf_copy(&saved, &p->error_buf);
   if (scheme_setjmp(&p->error_buf)) {
     p = scheme_current_thread;
     scheme_jmpbuf_copy(&p->error_buf, &saved);
-    bind_native_call_head = saved_head;
-    bind_native_call_owner = saved_owner;
-    if (target) hold_escape(target);
+    bind_set_native_call_head(saved_head);
+    p->suspend_break = saved_suspend;
+    if (!absorbing || (target && !escape_is_error()))
+      hold_escape(target);
+    else if (!escape_is_error())
+      settle_escape();
     return false;
   }
   body(data);
   p = scheme_current_thread;
   scheme_jmpbuf_copy(&p->error_buf, &saved);
-  bind_native_call_head = saved_head;
-  bind_native_call_owner = saved_owner;
+  bind_set_native_call_head(saved_head);
+  p->suspend_break = saved_suspend;
   return true;
 }
 
@@ -73,24 +105,28 @@ namespace {
 
 struct CallbackWork {
   Scheme_Object *argv[3];
+  Scheme_Object *(*event)(void *data);
+  void *data;
 };
 
 void apply_callback(void *data) {
   CallbackWork *w = (CallbackWork *)data;
+  w->argv[2] = w->event(w->data);
   scheme_apply_multi(w->argv[0], 2, w->argv + 1);
 }
 
 }  // namespace
 
-void bind_run_callback(Scheme_Object *proc, Scheme_Class_Object *wrapper, Scheme_Object *event) {
+void bind_run_callback(Scheme_Object *proc, Scheme_Class_Object *wrapper, Scheme_Object *(*event)(void *data),
+                       void *data) {
   if (!proc || !wrapper) return;
-  CallbackWork work = {{proc, (Scheme_Object *)wrapper, event}};
+  CallbackWork work = {{proc, (Scheme_Object *)wrapper, nullptr}, event, data};
   bind_run_override(apply_callback, &work, true);
 }
 
 bool bind_escape_pending() {
-  BindNativeCall *call = bind_native_call_head;
-  return call && bind_native_call_owner == scheme_current_thread && call->pending;
+  BindNativeCall *call = bind_native_call_head();
+  return call && call->pending;
 }
 
 void bind_raise_pending_escape(BindNativeCall *call) {

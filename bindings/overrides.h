@@ -18,9 +18,17 @@
      timer or another OS callback under the runtime's dispatch) absorbs
      the escape as a guarded one.
 
+   Only errors are absorbed, after the exception handler reported them.
+   Any other escape out of an override (a jump to an escape continuation,
+   the kill of a nested thread) is handed to the native call as above when
+   there is one; otherwise a kill is noted again, so that it ends the
+   thread at its next step outside the native frame, and a jump is reported
+   as the escape continuation boundary error it meets. Where an error would
+   be absorbed, breaks wait while the override's Scheme code runs and come
+   once it returned.
+
    Binding method primitives run native operations inside a BindNativeCall:
-   an escape point of their own, on a chain whose head names the innermost
-   call of the running Scheme thread. */
+   an escape point of their own, on the chain of the running Scheme thread. */
 #ifndef BINDINGS_OVERRIDES_H
 #define BINDINGS_OVERRIDES_H
 
@@ -41,10 +49,12 @@ Scheme_Object *bind_find_override(Scheme_Class_Object *wrapper, Scheme_Object *d
    ended it (see above). */
 bool bind_run_override(void (*body)(void *data), void *data, bool guarded);
 
-/* The native callback of a control or a menu: applies proc to the
-   object's wrapper and the event under an escape point (as a guarded
-   override) and drops the result. Nothing without a wrapper or a proc. */
-void bind_run_callback(Scheme_Object *proc, Scheme_Class_Object *wrapper, Scheme_Object *event);
+/* The native callback of a control or a menu: under an escape point (as a
+   guarded override) wraps the event, event(data), and applies proc to the
+   object's wrapper and it, dropping the result; an escape while wrapping is
+   caught there too. Nothing without a wrapper or a proc. */
+void bind_run_callback(Scheme_Object *proc, Scheme_Class_Object *wrapper, Scheme_Object *(*event)(void *data),
+                       void *data);
 
 /* True while a native call of this thread holds an escape for its caller:
    overrides then take the native default without calling Scheme. */
@@ -53,7 +63,6 @@ bool bind_escape_pending();
 /* One native call of a method primitive (a stack record). */
 struct BindNativeCall {
   BindNativeCall *prev;
-  Scheme_Thread *prev_owner;
   Scheme_Jmp_Buf saved; /* the caller's escape point */
   Scheme_Jmp_Buf mine;  /* this call's own */
   bool pending;         /* an override's escape to re-raise */
@@ -63,25 +72,40 @@ struct BindNativeCall {
   int pending_kill;
 };
 
-/* The innermost native call and the Scheme thread it belongs to. Scheme
-   threads switch only inside Scheme code, and every override puts both
-   back when its Scheme code has ended, so the head is the running
-   thread's whenever the owner is. */
-extern BindNativeCall *bind_native_call_head;
-extern Scheme_Thread *bind_native_call_owner;
+/* Each Scheme thread has a chain of its own, innermost call first, in its
+   thread-local slot bind_native_call_slot (taken by bind_init): Scheme
+   threads may switch inside a native call, and the calls of two threads
+   need not end in the reverse order of their beginnings. A nested thread
+   starts on its nester's chain, which is the innermost there while it
+   runs. */
+extern int bind_native_call_slot;
+
+/* (unsigned: no slot before bind_init; a thread without locals has an
+   empty chain, so clearing it allocates nothing) */
+inline BindNativeCall *bind_native_call_head() {
+  Scheme_Thread *p = scheme_current_thread;
+  unsigned slot = (unsigned)bind_native_call_slot;
+  return slot < (unsigned)p->user_tls_size ? (BindNativeCall *)p->user_tls[slot] : nullptr;
+}
+
+inline void bind_set_native_call_head(BindNativeCall *call) {
+  Scheme_Thread *p = scheme_current_thread;
+  unsigned slot = (unsigned)bind_native_call_slot;
+  if (slot < (unsigned)p->user_tls_size)
+    p->user_tls[slot] = call;
+  else if (call && bind_native_call_slot >= 0)
+    scheme_set_thread_local(bind_native_call_slot, call);
+}
 
 inline void bind_enter_native_call(BindNativeCall *call) {
-  call->prev = bind_native_call_head;
-  call->prev_owner = bind_native_call_owner;
+  call->prev = bind_native_call_head();
   call->pending = false;
   scheme_jmpbuf_copy(&call->saved, &scheme_current_thread->error_buf);
-  bind_native_call_head = call;
-  bind_native_call_owner = scheme_current_thread;
+  bind_set_native_call_head(call);
 }
 
 inline void bind_pop_native_call(BindNativeCall *call) {
-  bind_native_call_head = call->prev;
-  bind_native_call_owner = call->prev_owner;
+  bind_set_native_call_head(call->prev);
   scheme_jmpbuf_copy(&scheme_current_thread->error_buf, &call->saved);
 }
 

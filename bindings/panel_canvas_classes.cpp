@@ -5,6 +5,7 @@
 #include "bindings/classes.h"
 #include "bindings/family.h"
 #include "bindings/window_sites.h"
+#include "toolkit/draw/canvas_dc.h"
 #include "toolkit/draw/font.h"
 #include "toolkit/windows/canvas.h"
 #include "toolkit/windows/dialog_box.h"
@@ -34,6 +35,7 @@ using Orientation = binding::Sym<orientation_set>;
 using FontRef = BIND_FAMILY_REF(font, nyFont);
 using FrameRef = BIND_FAMILY_REF(frame, nyFrame);
 using MenuRef = BIND_FAMILY_REF(menu, nyMenu);
+using DcRef = BIND_FAMILY_REF(dc, nyDC);
 using ScrollEventRef = BIND_FAMILY_REF(scroll_event, nyScrollEvent);
 using Unit = binding::IntIn<0, 10000>;
 using Page = binding::IntIn<1, 10000>;
@@ -110,7 +112,7 @@ void set_scrollbars(nyCanvas *c, long ppu_x, long ppu_y, long units_x, long unit
 struct canvas_family : binding::Family<canvas_family, nyCanvas> {
   static constexpr const char *name = "canvas%";
   static constexpr const char *super = "window%";
-  static constexpr int method_count = 23;
+  static constexpr int method_count = 24;
   using constructor = binding::Constructor<
       binding::Case<"", 0, Obj<PanelRef>, Position, Position, Position, Position,
                     Opt<binding::Sym<canvas_style_set>, 0>, Opt<binding::Str, nullptr>>::make<new_canvas>>;
@@ -134,6 +136,7 @@ struct canvas_family : binding::Family<canvas_family, nyCanvas> {
       Method<"set-scrollbars", void(Unit, Unit, Unit, Unit, Page, Page, Opt<Unit, 0>, Opt<Unit, 0>, Opt<Bool, 1>),
              set_scrollbars>,
       Method<"get-virtual-size", void(BoxOf<Int>, BoxOf<Int>), int_pair<&nyCanvas::GetVirtualSize>>,
+      Method<"get-dc", Obj<DcRef, true>(), [](nyCanvas *c) { return static_cast<nyDC *>(c->GetDC()); }>,
       Method<"popup-menu", void(Obj<MenuRef>, Unit, Unit),
              [](nyCanvas *c, nyMenu *m, long x, long y) { c->PopupMenu(m, (float)x, (float)y); }>,
       Site<"on-char", void(Obj<KeyEventRef>), BIND_VIRTUAL(nyCanvas, OnChar)>,

@@ -2,8 +2,6 @@
 #ifndef BINDINGS_POINT_LISTS_H
 #define BINDINGS_POINT_LISTS_H
 
-#include <new>
-
 #include "bindings/classes.h"
 #include "bindings/conversions.h"
 #include "bindings/symbol_sets.h"
@@ -19,18 +17,20 @@ struct Points {
   nyPoint *points;
 };
 
-/* A proper list of point% objects, copied into an array of points in
-   pointer-free collected memory (none for the empty list). */
+/* A proper list of point% objects, copied into the toolkit's array of
+   points (none for the empty list): the points are toolkit objects, so
+   their block is scanned like any other object's. */
 struct PointList {
   using native = Points;
   static native in(Scheme_Object *v, const char *where) {
     int n = scheme_proper_list_length(v);
     if (n < 0) bind_raise_type(where, "proper-list", v);
-    Points p = {n, n ? (nyPoint *)scheme_malloc_atomic(sizeof(nyPoint) * n) : nullptr};
+    Points p = {n, nyNewPointArray(n)};
     for (int i = 0; i < n; i++, v = SCHEME_CDR(v)) {
       if (!SCHEME_PAIRP(v)) scheme_raise_arg_mismatch(where, "expected a proper list: ", v);
       nyPoint *q = bind_point_unwrap(SCHEME_CAR(v), where, false);
-      ::new (&p.points[i]) nyPoint(q->x, q->y);
+      p.points[i].x = q->x;
+      p.points[i].y = q->y;
     }
     return p;
   }

@@ -6,7 +6,9 @@
 #include "bindings/classes.h"
 #include "bindings/family.h"
 #include "bindings/window_sites.h"
+#include "toolkit/draw/cursor.h"
 #include "toolkit/draw/int_map.h"
+#include "toolkit/draw/stock.h"
 #include "toolkit/windows/event.h"
 #include "toolkit/windows/menu.h"
 #include "toolkit/windows/window.h"
@@ -30,6 +32,13 @@ using Direction = Opt<binding::Sym<direction_set>, 3>;
 using binding::KeyEventRef;
 using binding::MouseEventRef;
 using FontRef = BIND_FAMILY_REF(font, nyFont);
+using CursorOrFalse = binding::Obj<BIND_FAMILY_REF(cursor, nyCursor), true>;
+
+/* A cursor that is not ok is replaced by the standard arrow. */
+nyCursor *set_cursor(nyWindow *w, nyCursor *cursor) {
+  if (cursor && !cursor->Ok()) cursor = nyStock.standard_cursor;
+  return w->SetCursor(cursor);
+}
 
 /* A pair of int out-parameters through two boxes of exact integers. */
 template <void (nyWindowBase::*Op)(int *, int *)>
@@ -66,7 +75,7 @@ using RealBoxOrFalse = Opt<BoxOf<Real, true>, nullptr>;
 struct window_family : binding::Family<window_family, nyWindow> {
   static constexpr const char *name = "window%";
   static constexpr const char *super = "object%";
-  static constexpr int method_count = 29;
+  static constexpr int method_count = 30;
   using methods = binding::Methods<
       Method<"on-drop-file", void(binding::Path), [](nyWindow *w, char *path) { w->OnDropFile(path); }>,
       Method<"pre-on-event", Bool(Window, binding::Obj<MouseEventRef>),
@@ -97,6 +106,7 @@ struct window_family : binding::Family<window_family, nyWindow> {
       Method<"fit", void(), [](nyWindow *w) { w->Fit(); }>,
       Method<"is-shown?", Bool(), [](nyWindow *w) { return w->IsShown(); }>,
       Method<"show", void(Bool), [](nyWindow *w, int on) { w->Show(on); }>,
+      Method<"set-cursor", CursorOrFalse(CursorOrFalse), set_cursor>,
       Method<"move", void(Int, Int), [](nyWindow *w, long x, long y) { w->Move((int)x, (int)y); }>,
       Method<"set-size", void(Int, Int, Int, Int, Opt<binding::Sym<size_mode_set>, 3>),
              [](nyWindow *w, long x, long y, long width, long height, long mode) {

@@ -57,9 +57,11 @@ struct CallbackHolder {
   Scheme_Object *callback;
 };
 
+inline Scheme_Object *wrap_control_event(void *event) { return bind_control_event_wrap((nyEvent *)event); }
+
 inline long callback_trampoline(nyWindowBase *window, nyEvent *event) {
   if (CallbackHolder *holder = dynamic_cast<CallbackHolder *>(window))
-    bind_run_callback(holder->callback, window->wrapper, bind_control_event_wrap(event));
+    bind_run_callback(holder->callback, window->wrapper, wrap_control_event, event);
   return 0;
 }
 

@@ -103,7 +103,7 @@ constexpr ClassSetup class_setups[] = {
     {"editor-stream-out-string-base%", "editor-stream-out-base%", bind_editor_stream_out_string_base_setup},
     {"editor-stream-in%", "object%", bind_editor_stream_in_setup},
     {"editor-stream-out%", "object%", bind_editor_stream_out_setup},
-    {"editor-wordbreak-map%", "object%", nullptr},
+    {"editor-wordbreak-map%", "object%", bind_editor_wordbreak_map_setup},
     {"add-color%", "object%", bind_add_color_setup},
     {"mult-color%", "object%", bind_mult_color_setup},
     {"style-delta%", "object%", bind_style_delta_setup},
@@ -113,7 +113,7 @@ constexpr ClassSetup class_setups[] = {
     {"clipboard%", "object%", bind_clipboard_setup},
     {"clipboard-client%", "object%", bind_clipboard_client_setup},
     {"ps-setup%", "object%", bind_ps_setup_setup},
-    {"gui-globals", nullptr, nullptr},  // the global GUI functions
+    {"gui-globals", nullptr, bind_misc_globals_setup},  // the global GUI functions
     {"menu-item-globals", nullptr, bind_menu_item_globals_setup},  // the global function of menu items
 };
 constexpr int class_setup_count = sizeof class_setups / sizeof class_setups[0];
@@ -158,7 +158,6 @@ void install_gui_primitives(Scheme_Env *, InstallTable *table) {
   bind_eventspace_check = [](const char *where) { require_current_eventspace(where); };
   for (const ClassSetup &c : class_setups)
     if (c.setup) c.setup(table);
-  install_runtime_globals(table);
   scheme_defining_primitives = 0;
 }
 

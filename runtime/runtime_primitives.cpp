@@ -1,5 +1,5 @@
 /* The runtime's own Scheme primitives: eventspaces and their parameters,
-   queue-callback, yield, the break key, the application handlers, the
+   queue-callback, the break key, the application handlers, the
    colour and font dialogs, faces, sounds, the graphical system paths, the
    collecting blits and the class library's maker hooks. */
 #include "runtime/runtime_primitives.h"
@@ -105,33 +105,6 @@ Scheme_Object *eventspace_p(int, Scheme_Object **argv) { return scheme_bool(EVEN
 Scheme_Object *eventspace_shutdown_p(int argc, Scheme_Object **argv) {
   if (!EVENTSPACEP(argv[0])) scheme_raise_wrong_type("eventspace-shutdown?", "eventspace", 0, argc, argv);
   return scheme_bool(is_eventspace_shutdown((Eventspace *)argv[0]));
-}
-
-/* The wait of yield on a semaphore: the predicate is asked again after it
-   answered true, so the count it took is remembered. */
-struct Semaphore_Wait {
-  Scheme_Object *sema;
-  int taken;
-};
-
-int semaphore_taken(void *data) {
-  Semaphore_Wait *w = (Semaphore_Wait *)data;
-  if (!w->taken) w->taken = scheme_wait_semaphore(w->sema, 1);
-  return w->taken;
-}
-
-Scheme_Object *yield_prim(int argc, Scheme_Object **argv) {
-  if (!argc) {
-    yield_events();
-  } else if (argv[0] == scheme_intern_symbol("wait")) {
-    wait_until_idle();
-  } else if (SCHEME_SEMAP(argv[0])) {
-    Semaphore_Wait w = {argv[0], 0};
-    yield_until(semaphore_taken, &w);
-  } else {
-    scheme_raise_wrong_type("yield", "semaphore or 'wait", 0, argc, argv);
-  }
-  return scheme_void;
 }
 
 Scheme_Object *check_for_break_prim(int, Scheme_Object **) { return scheme_bool(check_for_break()); }
@@ -546,10 +519,6 @@ void install_runtime_entries(InstallTable *t) {
   install_rows(after_key, t);
 }
 
-void install_runtime_globals(InstallTable *t) {
-  const Scheme_Primitive_Def rows[] = {{"yield", yield_prim, 0, 1}};
-  install_rows(rows, t);
-}
 
 void add_collecting_blit(nyCanvas *canvas, float x, float y, float width, float height, const float extra[4],
                          nyBitmap *first, nyBitmap *second) {

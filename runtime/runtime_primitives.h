@@ -19,9 +19,6 @@ void init_runtime_primitive_roots();
 void install_default_application_handlers();
 /* The 28 runtime entries, in their order. */
 void install_runtime_entries(InstallTable *table);
-/* Global functions of the native layer that the runtime provides itself
-   (yield); installed after the class set-ups. */
-void install_runtime_globals(InstallTable *table);
 
 /* The class library's menu tester applied to the value: false only when
    it answers #f (true while no tester is set). */

@@ -86,6 +86,11 @@ void report_error_message(const char *text) {
     nyMessageBox(text, "Error", nyMESSAGE_BOX_OK | nyMESSAGE_BOX_CENTRE, nullptr, -1, -1);
 }
 
+int is_current_eventspace_shut_down() {
+  Eventspace *es = runtime::get_current_eventspace();
+  return !es || is_eventspace_shutdown(es);
+}
+
 const RuntimeServices runtime_services = {
     bind_wrapper_native_destroyed,
     runtime::create_app_object,
@@ -117,6 +122,8 @@ const RuntimeServices runtime_services = {
     ask_ps_setup_from_user,
     guess_image_type,
     report_error_message,
+    wait_until_idle,
+    is_current_eventspace_shut_down,
 };
 
 }  // namespace

@@ -58,6 +58,8 @@ void pop_modal_window(nyWindowBase *window, nyWindowBase *dialog)
 }
 
 void yield_until(int (*predicate)(void *data), void *data) { services().yield_until(predicate, data); }
+void yield_until_idle() { services().yield_until_idle(); }
+int is_current_eventspace_shut_down() { return services().is_current_eventspace_shut_down(); }
 int get_busy_count() { return services().get_busy_count(); }
 void set_busy_count(int count) { services().set_busy_count(count); }
 void on_top_level_window_created(nyWindowBase *window) { services().on_top_level_window_created(window); }

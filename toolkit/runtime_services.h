@@ -62,6 +62,12 @@ void pop_modal_window(nyWindowBase *window, nyWindowBase *dialog);
    events meanwhile when the caller is its idle handler thread. */
 void yield_until(int (*predicate)(void *data), void *data);
 
+/* Handles the current eventspace's events until it is idle, when the
+   caller is its handler thread; else returns at once. */
+void yield_until_idle();
+/* 1 when there is no current eventspace or it has been shut down. */
+int is_current_eventspace_shut_down();
+
 /* The busy-cursor nesting count of the current eventspace. */
 int get_busy_count();
 void set_busy_count(int count);
@@ -162,6 +168,8 @@ struct RuntimeServices {
   int (*ask_ps_setup_from_user)(nyWindowBase *parent);
   int (*guess_image_type)(const char *path);
   void (*report_error_message)(const char *text);
+  void (*yield_until_idle)();
+  int (*is_current_eventspace_shut_down)();
 };
 
 /* Makes the table the one the services above call; it must outlive every

@@ -1,10 +1,17 @@
-/* An argument type the editor families share beyond the vocabulary of
-   family.h: a string given whole (characters and length, for texts that
-   may hold NULs). */
+/* What the editor families share beyond the vocabulary of family.h: a
+   string given whole (characters and length, for texts that may hold
+   NULs), the symbol sets that several editor classes take, and the float
+   places of the engine's out-parameters. */
 #ifndef BINDINGS_EDITOR_EDITOR_VOCABULARY_H
 #define BINDINGS_EDITOR_EDITOR_VOCABULARY_H
 
+#include "bindings/classes.h"
 #include "bindings/conversions.h"
+#include "bindings/symbol_sets.h"
+
+#include <type_traits>
+
+#include "toolkit/draw/dc.h"
 
 namespace binding {
 
@@ -17,6 +24,35 @@ struct WholeStr {
   static bool is(Scheme_Object *v) { return bind_is_string(v, nullptr); }
 };
 
+/* fn(float *, float *) over floats copied from the boxes' doubles (null
+   stays null); the floats go back into the doubles afterwards. */
+template <class Fn>
+auto through_floats(double *x, double *y, Fn fn) {
+  float fx = x ? (float)*x : 0, fy = y ? (float)*y : 0;
+  auto back = [&] {
+    if (x) *x = fx;
+    if (y) *y = fy;
+  };
+  if constexpr (std::is_void_v<decltype(fn(&fx, &fy))>) {
+    fn(x ? &fx : nullptr, y ? &fy : nullptr);
+    back();
+  } else {
+    auto r = fn(x ? &fx : nullptr, y ? &fy : nullptr);
+    back();
+    return r;
+  }
+}
+
+/* A drawing context that is not ok is refused before anything is drawn. */
+inline void check_dc(nyDC *dc, const char *where) {
+  if (!dc->IsOk()) scheme_raise_arg_mismatch(where, "bad device context: ", bind_dc_wrap(dc));
+}
+
 }  // namespace binding
+
+/* Sets defined beside editor% (fileType in text%, editOp in snip%,
+   bitmapType in bitmap%). */
+extern BindSymbolSet file_type_set, edit_op_set, buffer_type_set, bitmap_type_set, caret_set, focus_set, bias_set,
+    print_method_set, break_type_set;
 
 #endif

@@ -7,6 +7,7 @@
 #include "bindings/family.h"
 #include "editor/editor_types.h"
 #include "bindings/family_ref.h"
+#include "bindings/editor/stored_procedure.h"
 #include "editor/keymap.h"
 #include "toolkit/windows/event.h"
 
@@ -24,25 +25,8 @@ using Event = binding::Obj<BIND_FAMILY_REF(event, nyEvent)>;
 using KeyEvent = binding::Obj<BIND_FAMILY_REF(key_event, nyKeyEvent)>;
 using MouseEvent = binding::Obj<BIND_FAMILY_REF(mouse_event, nyMouseEvent)>;
 
-/* One application of a stored procedure, under the escape rules of an
-   unguarded override. */
-struct Call {
-  Scheme_Object *proc;
-  int argc;
-  Scheme_Object *argv[4];
-  bool multi;
-  Scheme_Object *result;
-};
-
-Scheme_Object *apply(Call &call) {
-  auto body = [](void *data) {
-    Call *c = (Call *)data;
-    c->result = c->multi ? scheme_apply_multi(c->proc, c->argc, c->argv) : scheme_apply(c->proc, c->argc, c->argv);
-  };
-  call.result = scheme_false;
-  if (!bind_run_override(body, &call, false)) return scheme_false;
-  return call.result;
-}
+using Call = binding::StoredCall;
+Scheme_Object *apply(Call &call) { return binding::apply_stored(call); }
 
 bool key_trampoline(void *object, nyEvent *event, void *data) {
   Call call = {(Scheme_Object *)data, 2, {(Scheme_Object *)object, bind_event_wrap(event)}, false, nullptr};

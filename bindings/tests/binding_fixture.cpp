@@ -26,6 +26,9 @@ void install_classes() {
   bind_color_database_setup(the_table);
   bind_font_setup(the_table);
   bind_font_list_setup(the_table);
+  bind_bitmap_setup(the_table);
+  bind_dc_setup(the_table);
+  bind_bitmap_dc_setup(the_table);
   bind_mult_color_setup(the_table);
   bind_add_color_setup(the_table);
   bind_style_delta_setup(the_table);
@@ -45,6 +48,7 @@ void install_classes() {
   bind_editor_stream_out_string_base_setup(the_table);
   bind_editor_stream_in_setup(the_table);
   bind_editor_stream_out_setup(the_table);
+  bind_editor_wordbreak_map_setup(the_table);
   bind_event_setup(the_table);
   bind_control_event_setup(the_table);
   bind_popup_event_setup(the_table);
@@ -65,11 +69,12 @@ void install_classes() {
   bind_list_box_setup(the_table);
   bind_radio_box_setup(the_table);
   bind_dialog_setup(the_table);
-  bind_bitmap_setup(the_table);
   bind_menu_setup(the_table);
   bind_menu_bar_setup(the_table);
   bind_menu_item_setup(the_table);
   bind_menu_item_globals_setup(the_table);
+  bind_cursor_setup(the_table);
+  bind_misc_globals_setup(the_table);
   bind_thing_setup(the_table);
   for (int i = 0; i < the_table->count; i++)
     scheme_add_global(the_table->names[i], the_table->values[i], test_support::env());

@@ -116,4 +116,42 @@ TEST_F(FrameClass, ADestroyedFrameIsInvalidated) {
   for (const auto &c : cases) EXPECT_EQ(binding_test::eval(c.text), c.expected) << c.text;
 }
 
+// set-icon's bitmap tests, in their order, and the icons it sets.
+TEST_F(FrameClass, SetIconChecksTheBitmaps) {
+  ASSERT_EQ(binding_test::eval("(define iconic (make-object frame% #f \"Iconic\" 0 0 200 100)) (send iconic show #t)"
+                               "(define colour (make-object bitmap% 16 16))"
+                               "(define mono (make-object bitmap% 16 16 #t))"
+                               "(define bad (make-object bitmap% \"no-such-file.bmp\"))"),
+            "#<void>");
+  HWND hwnd = native_frame("iconic")->GetHWND();
+  const binding_test::TextCase cases[] = {
+      {"(send iconic set-icon bad mono)", "<error: set-icon in frame%: bad bitmap: #<object:bitmap%>>"},
+      {"(send iconic set-icon colour bad)", "<error: set-icon in frame%: bad bitmap: #<object:bitmap%>>"},
+      {"(send iconic set-icon colour colour)", "<error: set-icon in frame%: mask bitmap is not monochrome: #<object:bitmap%>>"},
+      {"(send iconic set-icon #f)", "<error: set-icon in frame%: expects argument of type <bitmap% object>; given #f>"},
+      {"(send iconic set-icon colour #f 'medium)",
+       "<error: set-icon in frame%: expects argument of type <iconKind symbol>; given medium>"},
+  };
+  binding_test::expect_cases(cases);
+  EXPECT_EQ(SendMessageA(hwnd, WM_GETICON, ICON_BIG, 0), 0);
+  EXPECT_EQ(binding_test::eval("(send iconic set-icon colour #f 'large)"), "#<void>");
+  EXPECT_NE(SendMessageA(hwnd, WM_GETICON, ICON_BIG, 0), 0);
+  EXPECT_EQ(SendMessageA(hwnd, WM_GETICON, ICON_SMALL, 0), 0);
+  EXPECT_EQ(binding_test::eval("(send iconic set-icon colour mono)"), "#<void>");
+  EXPECT_NE(SendMessageA(hwnd, WM_GETICON, ICON_SMALL, 0), 0);
+}
+
+// A frame is not made in an eventspace that has been shut down.
+TEST_F(FrameClass, NoFrameInAShutDownEventspace) {
+  stand_in::shut_down_eventspace();
+  EXPECT_EQ(binding_test::eval("(make-object frame% #f \"Too late\")"),
+            "<error: initialization in frame%: the current eventspace has been shutdown>");
+  // the arguments are checked first
+  EXPECT_EQ(binding_test::eval("(make-object frame% #f 5)"),
+            "<error: initialization in frame%: expects argument of type <string>; given 5>");
+  stand_in::reset_eventspace();
+  EXPECT_EQ(FindWindowA(nullptr, "Too late"), nullptr);
+  EXPECT_EQ(binding_test::eval("(send (make-object frame% #f \"In time\") get-parent)"), "#f");
+}
+
 }  // namespace

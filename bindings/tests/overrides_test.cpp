@@ -2,6 +2,7 @@
 // natives made by native code, and where an escape out of an override goes.
 #include <windows.h>
 
+#include "bindings/overrides.h"
 #include "bindings/tests/binding_fixture.h"
 
 namespace {
@@ -114,6 +115,48 @@ TEST(Overrides, GuardedOverrideAbsorbsItsEscape) {
   EXPECT_EQ(binding_test::eval("(let ((t (make-object thing%))) (send t ping-via 3) (send t pings))"), "3");
 }
 
+// Only errors end in a guarded override: a jump to an escape continuation
+// and the kill of a nested thread go on once the native call returned, a
+// break comes once the override's Scheme code is done; with no native call
+// to hand it to, a jump is reported as the boundary it cannot cross.
+TEST(Overrides, GuardedOverridesAbsorbErrorsOnly) {
+  check_table(nullptr, 0);
+  test_support::PrintWidth width(1000);
+  ASSERT_EQ(binding_test::eval(
+                "(define escape #f)"
+                "(define ping-action void)"
+                "(define acting% (class*/names (this super-init) thing% () ()"
+                "  (override (on-ping (lambda (n) (ping-action n))))"
+                "  (sequence (super-init))))"
+                "(define poking% (class*/names (this super-init) thing% () ()"
+                "  (override (poke (lambda (n) (escape n))))"
+                "  (sequence (super-init))))"),
+            "#<void>");
+  const TextCase cases[] = {
+      {"(let ((t (make-object acting%)))"
+       "  (set! ping-action (lambda (n) (escape (list 'jumped n))))"
+       "  (list (let/ec k (set! escape k) (send t ping-via 4) 'absorbed) (send t busy?) (send t pings)))",
+       "((jumped 4) #f 0)"},
+      {"(let ((t (make-object acting%)) (after #f))"
+       "  (set! ping-action (lambda (n) (kill-thread (current-thread))))"
+       "  (list (with-handlers ((void exn-message))"
+       "          (call-in-nested-thread (lambda () (send t ping-via 1) (set! after #t))))"
+       "        after))",
+       "(\"call-in-nested-thread: the thread was killed, or it exited via the default error escape handler\" #f)"},
+      {"(let ((t (make-object acting%)) (seen #f))"
+       "  (set! ping-action (lambda (n) (break-thread (current-thread)) (set! seen n)))"
+       "  (parameterize ((break-enabled #t))"
+       "    (with-handlers ((exn:misc:user-break? (lambda (e) (list 'broken seen (send t pings)))))"
+       "      (send t ping-via 5)"
+       "      (let loop ((i 0)) (when (< i 100000) (loop (+ i 1))))"
+       "      'not-broken)))",
+       "(broken 5 0)"},
+  };
+  check_table(cases, sizeof cases / sizeof *cases);
+  EXPECT_EQ(binding_test::eval("(let/ec k (set! escape k) (native-poke-by-message (make-object poking%) 6))"), "-1");
+  EXPECT_EQ(test_support::last_error, "continuation application: attempted to cross an escape continuation boundary");
+}
+
 // Two Scheme threads inside overrides at once: each escape reaches its own
 // thread's caller, and each native call returned.
 TEST(Overrides, EscapesOfTwoThreadsReachTheirOwnCallers) {
@@ -137,8 +180,32 @@ TEST(Overrides, EscapesOfTwoThreadsReachTheirOwnCallers) {
             "(\"poke: bad poke 2\" \"poke: slow 1\" #f #f)");
 }
 
-// Callbacks: applied to the wrapper and the event, their errors reported
-// and absorbed; '() for none.
+// Two threads whose native calls end in the order they began (not the
+// reverse): each thread's chain of native calls is its own, so none is
+// left behind once both have returned.
+TEST(Overrides, NativeCallsOfTwoThreadsEndingInTheirOwnOrder) {
+  check_table(nullptr, 0);
+  EXPECT_EQ(binding_test::eval(
+                "(let* ((go (make-semaphore 0)) (back (make-semaphore 0)) (go2 (make-semaphore 0))"
+                "       (done (make-semaphore 0))"
+                "       (waiter (lambda (post wait) (class*/names (this super-init) thing% () ()"
+                "                 (override (poke (lambda (n) (semaphore-post post) (semaphore-wait wait) n)))"
+                "                 (sequence (super-init)))))"
+                "       (first (make-object (waiter go back))) (second (make-object (waiter back go2)))"
+                "       (in-thread #f))"
+                "  (thread (lambda () (semaphore-wait go) (set! in-thread (send second poke-via 2))"
+                "            (semaphore-post done)))"
+                "  (let ((here (send first poke-via 1)))"
+                "    (semaphore-post go2)"
+                "    (semaphore-wait done)"
+                "    (list here in-thread)))"),
+            "(1 2)");
+  EXPECT_EQ(bind_native_call_head(), nullptr);
+  EXPECT_EQ(binding_test::eval("(native-poke-by-message (make-object plus-one%) 2)"), "21");
+}
+
+// Callbacks: applied to the wrapper and the event, their errors (also one
+// while wrapping the event) reported and absorbed; '() for none.
 TEST(Overrides, CallbacksRunGuarded) {
   test_support::PrintWidth width(1000);
   const TextCase cases[] = {
@@ -158,6 +225,12 @@ TEST(Overrides, CallbacksRunGuarded) {
                                "  'went-on)"),
             "went-on");
   EXPECT_EQ(test_support::last_error, "callback: bad 3");
+  EXPECT_EQ(binding_test::eval("(let ((t (make-object thing%)))"
+                               "  (send t set-callback (lambda (o e) (error 'callback \"reached\")))"
+                               "  (send t fire -2)"
+                               "  'went-on)"),
+            "went-on");
+  EXPECT_EQ(test_support::last_error, "fire: no event for -2");
 }
 
 }  // namespace

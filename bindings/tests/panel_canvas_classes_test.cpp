@@ -83,4 +83,23 @@ TEST_F(PanelCanvas, ConstructorsAndMethods) {
   for (const auto &c : cases) EXPECT_EQ(binding_test::eval(c.text), c.expected) << c.text;
 }
 
+// get-dc answers the canvas's one context; set-cursor answers the cursor
+// it replaces, and a cursor that is not ok becomes the standard arrow.
+TEST_F(PanelCanvas, TheCanvasContextAndTheWindowCursor) {
+  const binding_test::TextCase cases[] = {
+      {"(define dc (send cc get-dc)) (list (eq? dc (send cc get-dc)) (is-a? dc dc<%>) (send dc ok?))", "(#t #t #t)"},
+      {"(send dc draw-line 0 0 20 20)", "#<void>"},
+      {"(define cross (make-object cursor% 'cross))"
+       "(list (send cc set-cursor cross) (eq? (send cc set-cursor #f) cross) (send cc set-cursor #f))",
+       "(#f #t #f)"},
+      {"(define broken (make-object cursor% \"no-such-cursor\"))"
+       "(send cc set-cursor broken)"
+       "(let ((now (send cc set-cursor #f))) (list (send broken ok?) (eq? now broken) (send now ok?)))",
+       "(#f #f #t)"},
+      {"(send cc set-cursor 'cross)",
+       "<error: set-cursor in window%: expects argument of type <cursor% object or #f>; given cross>"},
+  };
+  binding_test::expect_cases(cases);
+}
+
 }  // namespace

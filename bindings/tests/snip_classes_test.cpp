@@ -73,4 +73,51 @@ TEST(SnipClasses, SchemeSnipsLiveInTextsAndRoundTripThroughStreams) {
   binding_test::expect_cases(cases);
 }
 
+/* A box snip that answers its extent through the boxes it is handed
+   (badly when told to), logs what the editor asks and fills its
+   rectangle when drawn. */
+const char *const box_snip =
+    "(define box-snip% (class snip% (w h) (public (log '()) (answer #f) (answer! (lambda (v) (set! answer v))))"
+    "  (override"
+    "    (get-extent (lambda (dc x y wb hb db sb lb rb)"
+    "      (set! log (cons (list 'extent (and wb #t) (and hb #t)) log))"
+    "      (when wb (set-box! wb (or answer w))) (when hb (set-box! hb h))"
+    "      (when db (set-box! db 0)) (when sb (set-box! sb 0))))"
+    "    (draw (lambda (dc x y l t r b dx dy caret)"
+    "      (set! log (cons (list 'draw x y caret) log))"
+    "      (send dc draw-rectangle x y w h))))"
+    "  (sequence (super-init))))"
+    "(define (drawn-text snip) (let ((t (make-object text%)) (dc (make-object bitmap-dc%)))"
+    "  (send dc set-bitmap (make-object bitmap% 200 100)) (send dc clear)"
+    "  (send t insert \"ab\") (send t insert snip) (send t print-to-dc dc) dc))";
+
+TEST(SnipClasses, SchemeSnipMeasuredAndDrawnInsideAText) {
+  test_support::PrintWidth width(1000);
+  binding_test::eval(box_snip);
+  const binding_test::TextCase cases[] = {
+      /* measured first, then drawn after the text, its left border in the context */
+      {"(let* ((s (make-object box-snip% 30 12)) (dc (drawn-text s)) (log (reverse (ivar s log)))"
+       "       (drawn (assq 'draw log)) (c (make-object color%)))"
+       "  (send dc get-pixel (cadr drawn) (+ (caddr drawn) 6) c)"
+       "  (list (car log) (> (cadr drawn) 0) (cadddr drawn) (send c red)))",
+       "((extent #t #t) #t no-caret 0)"},
+      {"(let ((s (make-object box-snip% 30 12))) (send s answer! -5) (drawn-text s))",
+       "<error: get-extent in snip%, extracting return value via box, extracting boxed argument: expects argument "
+       "of type <non-negative number>; given -5>"},
+      {"(let ((s (make-object box-snip% 30 12))) (send s answer! 'wide) (drawn-text s))",
+       "<error: get-extent in snip%, extracting return value via box, extracting boxed argument: expects argument "
+       "of type <non-negative number>; given wide>"},
+      /* the base behaviour without recursion */
+      {"(let ((s (make-object snip%)) (w (box 5)) (d (box 5)))"
+       "  (send s get-extent (make-object bitmap-dc%) 0 0 w #f d) (list (unbox w) (unbox d)))",
+       "(0.0 0.0)"},
+      {"(send (make-object snip%) get-extent (make-object bitmap-dc%) 0 0 (box -1))",
+       "<error: get-extent in snip%, extracting boxed argument: expects argument of type <non-negative number>; "
+       "given -1>"},
+      {"(send (make-object snip%) draw #f 0 0 0 0 1 1 0 0 'no-caret)",
+       "<error: draw in snip%: expects argument of type <dc% object>; given #f>"},
+  };
+  binding_test::expect_cases(cases);
+}
+
 }  // namespace

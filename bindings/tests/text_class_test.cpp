@@ -162,4 +162,48 @@ TEST(TextClass, SchemeSubclassSeesAndRefusesEdits) {
   run_cases(cases);
 }
 
+TEST(TextClass, SearchParagraphsTabsAndSettings) {
+  test_support::PrintWidth width(1000);
+  binding_test::eval("(define (text-of str) (let ((t (make-object text%))) (send t insert str) t))");
+  const binding_test::TextCase cases[] = {
+      {"(let ((t (text-of \"abcabc\")))"
+       "  (list (send t find-string \"bc\" 'forward 0) (send t find-string \"x\" 'forward 0)"
+       "        (send t find-string-all \"bc\" 'forward 0) (send t find-string-all \"x\" 'forward 0)"
+       "        (send t find-string \"BC\" 'forward 0 'eof #t #f) (send t find-string \"bc\" 'forward 2)))",
+       "(1 #f (1 4) () 1 4)"},
+      {"(send (text-of \"abc\") find-string \"b\" 'sideways)",
+       "<error: find-string in text%: expects argument of type <direction symbol>; given sideways>"},
+      {"(let ((t (make-object text%)) (n (box 0)) (w (box 0)) (u (box #f)))"
+       "  (send t set-tabs '(10 20.5) 8 #f)"
+       "  (let ((stops (send t get-tabs n w u))) (list stops (unbox n) (unbox w) (unbox u))))",
+       "((10.0 20.5) 2 8.0 #f)"},
+      {"(send (make-object text%) set-tabs '(1 x))",
+       "<error: set-tabs in text%: expects argument of type <real number>; given x>"},
+      {"(let ((t (make-object text%))) (send t set-overwrite-mode #t) (send t set-file-format 'text)"
+       "  (send t set-styles-sticky #f) (send t set-line-spacing 2) (send t set-between-threshold 500)"
+       "  (list (send t get-overwrite-mode) (send t get-file-format) (send t get-styles-sticky)"
+       "        (send t get-line-spacing) (send t get-between-threshold)))",
+       "(#t text #f 2.0 99.0)"},
+      {"(let ((t (text-of \"ab\"))) (list (send t get-snip-position (send t find-first-snip))"
+       "  (send t get-snip-position (make-object snip%))))",
+       "(0 #f)"},
+      {"(let ((t (text-of \"hello\"))) (send t cut #f 0 0 1)"
+       "  (list (send t get-text) (begin (send t kill 0 1 2) (send t get-text)) (begin (send t copy #f 0 'start) #t)))",
+       "(\"ello\" \"elo\" #t)"},
+      {"(let ((t (text-of \"hello\"))) (send t move-position 'home) (send t move-position 'right #t 'word)"
+       "  (list (send t get-start-position) (send t get-end-position)))",
+       "(0 5)"},
+      {"(send (text-of \"x\") move-position 'sideways)",
+       "<error: move-position in text%: expects argument of type <moveCode symbol>; given sideways>"},
+      {"(send (text-of \"x\") set-paragraph-alignment 0 'middle)",
+       "<error: set-paragraph-alignment in text%: expects argument of type <horizontalAlignment symbol>; given middle>"},
+      {"(let ((t (text-of \"abc\")) (log '()))"
+       "  (send t set-clickback 0 2 (lambda (e s n) (set! log (list (eq? e t) s n))))"
+       "  (collect-garbage) (send t call-clickback 1 2) (let ((first log)) (set! log #f)"
+       "  (send t remove-clickback 0 2) (send t call-clickback 1 2) (list first log)))",
+       "((#t 0 2) #f)"},
+  };
+  run_cases(cases);
+}
+
 }  // namespace

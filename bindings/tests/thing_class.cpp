@@ -51,6 +51,13 @@ const char *describe_text(nyThing *, const char *text, long times) {
   return described;
 }
 
+/* The event of fire: n itself; a negative n cannot be wrapped. */
+Scheme_Object *fired_event(void *data) {
+  long n = (long)data;
+  if (n < 0) scheme_raise_error("fire: no event for %d", (int)n);
+  return scheme_make_integer(n);
+}
+
 struct thing_family : binding::Family<thing_family, nyThing> {
   static constexpr const char *name = "thing%";
   static constexpr const char *super = "object%";
@@ -70,7 +77,7 @@ struct thing_family : binding::Family<thing_family, nyThing> {
       binding::Method<"measure-via", Int(), measure_via>,
       binding::Method<"set-callback", void(binding::Callback), [](nyThing *t, Scheme_Object *p) { t->callback = p; }>,
       binding::Method<"fire", void(Int), [](nyThing *t, long n) {
-        bind_run_callback(t->callback, t->wrapper, scheme_make_integer(n));
+        bind_run_callback(t->callback, t->wrapper, fired_event, (void *)n);
       }>,
       binding::Overloaded<"describe",
           binding::MethodCase<"number", 1, Str(Int, Int), describe_numbers>,

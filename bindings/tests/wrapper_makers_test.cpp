@@ -10,12 +10,16 @@ namespace {
 Scheme_Object *maker_a(nyObject *) { return scheme_intern_symbol("a"); }
 Scheme_Object *maker_b(nyObject *) { return scheme_intern_symbol("b"); }
 
+/* Each test starts from an empty table; the classes' makers come back
+   afterwards for the tests that follow. */
 struct WrapperMakers : ::testing::Test {
+  WrapperMakerTable saved;
   void SetUp() override {
     binding_test::env();
+    saved = *wrapper_maker_table;
     bind_clear_wrapper_makers();
   }
-  void TearDown() override { bind_clear_wrapper_makers(); }
+  void TearDown() override { *wrapper_maker_table = saved; }
   int used_slots() {
     int n = 0;
     for (const WrapperMakerEntry &e : wrapper_maker_table->slots) n += e.type != 0;

@@ -8,6 +8,12 @@
 (define name (vector-ref argv 0))
 (define source (vector-ref argv 1))
 (define output (vector-ref argv 2))
+;; the folder of SOURCE, for blocks that take in files beside them
+(define block-directory
+  (let loop ([i (- (string-length source) 1)])
+    (cond [(< i 0) ""]
+          [(memv (string-ref source i) '(#\/ #\\)) (substring source 0 (+ i 1))]
+          [else (loop (- i 1))])))
 
 (let loop ([i 3])
   (when (< i (vector-length argv))

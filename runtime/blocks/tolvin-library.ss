@@ -1,15 +1,40 @@
-;; The GUI library: given the primitive unit, it links a unit of its own to
+;; The GUI library: given the primitive unit, it links the library unit to
 ;; it, invokes the result once and answers the installer, a procedure of no
 ;; arguments that defines the library's names in the current namespace.
 ;;
-;; This library defines nothing of its own yet: it passes through, under
-;; their own names, the primitive unit's entries that tolvin^ names. Names
-;; of tolvin^ that the primitive unit does not export stay unbound.
+;; The library unit is made of the files named below, taken in when this
+;; block is compiled. It defines the names of its export list; the other
+;; names of tolvin^ are the primitive unit's entries, passed through under
+;; their own names. Names of tolvin^ that neither defines stay unbound.
 (#%let-macro signature-names
   ;; the names of a signature, known when this block is compiled
   (#%lambda (signature)
     (#%list (#%quote #%quote)
             (#%vector->list (#%vector-ref (#%local-expansion-time-value signature) 2))))
+(#%let-macro include-library
+  ;; the expressions of files beside this block, spliced in
+  (#%lambda files
+    (#%cons (#%quote #%begin)
+            (#%apply #%append
+                     (#%map (#%lambda (file)
+                              (#%with-input-from-file (#%string-append block-directory file)
+                                (#%lambda ()
+                                  (#%let loop ([acc (#%quote ())])
+                                    (#%let ([e (#%read)])
+                                      (#%if (#%eof-object? e) (#%reverse acc) (loop (#%cons e acc))))))))
+                            files))))
+(#%let-macro entry-point
+  ;; (entry-point args body ...): a procedure whose body runs inside the monitor
+  (#%lambda (args . body) `(#%lambda ,args (as-entry (#%lambda () ,@body))))
+(#%let-macro library-unit
+  ;; (imports exports file ...): the import descriptions, the exports and
+  ;; the unit. An import is a primitive's name, or (local-name name) for a
+  ;; primitive that the library replaces by a definition of its own.
+  (#%lambda (imports exports . files)
+    `(#%list (#%quote ,imports) (#%quote ,exports)
+             (#%unit (import ,@(#%map (#%lambda (i) (#%if (#%pair? i) (#%car i) i)) imports))
+                     (export ,@exports)
+                     (include-library ,@files))))
   (#%lambda (primitives)
     (#%letrec ([primitive-unit (#%list (#%quote #%quote) primitives)]
                ;; Linking fails at once for a name the unit does not export.
@@ -22,19 +47,48 @@
                                     [u ((#%unit (import ,name) (export)) (p ,name))])
                               (export)))
                     #t))]
-               [keep
-                (#%lambda (l)
+               [filter
+                (#%lambda (ok? l)
                   (#%cond
                    [(#%null? l) l]
-                   [(exported? (#%car l)) (#%cons (#%car l) (keep (#%cdr l)))]
-                   [else (keep (#%cdr l))]))])
-      (#%let* ([names (keep (signature-names tolvin^))]
+                   [(ok? (#%car l)) (#%cons (#%car l) (filter ok? (#%cdr l)))]
+                   [else (filter ok? (#%cdr l))]))]
+               [source (#%lambda (i) (#%if (#%pair? i) (#%cadr i) i))])
+      (#%let* ([library
+                (library-unit
+                 (application-file-handler application-quit-handler (primitive-button% button%)
+                  (primitive-canvas% canvas%) (primitive-check-box% check-box%) control-event% current-eventspace cursor%
+                  (primitive-dialog% dialog%) (primitive-frame% frame%) display-size
+                  (primitive-get-top-level-windows get-top-level-windows) in-atomic-region key-event%
+                  label->plain-label location->window (primitive-message% message%) middle-queue-key
+                  mouse-event% object% (primitive-panel% panel%) queue-callback
+                  shortcut-visible-in-label? window%)
+                 (area-container-window<%> area-container<%> area<%> button% canvas% check-box% dialog% frame%
+                  get-top-level-edit-target-window get-top-level-focus-window get-top-level-windows
+                  grow-box-spacer-pane% horizontal-pane% horizontal-panel% message% pane% panel%
+                  send-message-to-window subarea<%> subwindow<%> top-level-window<%> vertical-pane%
+                  vertical-panel% window<%>)
+                 "library-base.ss" "library-containers.ss" "library-windows.ss" "library-controls.ss")]
+               [imports (#%car library)]
+               [own (#%cadr library)]
+               [passed (filter (#%lambda (n) (#%and (#%not (#%memq n own)) (exported? n)))
+                               (signature-names tolvin^))]
+               ;; a primitive that is not there yet reaches the library as #f
+               [missing (filter (#%lambda (n) (#%not (exported? n))) (#%map source imports))]
                [values (#%invoke-unit
                         (#%eval `(#%compound-unit
                                   (import)
                                   (link [p (,primitive-unit)]
-                                        [u ((#%unit (import ,@names) (export) (#%list ,@names))
-                                            (p ,@names))])
-                                  (export))))])
+                                        [d ((#%unit (import) (export ,@missing)
+                                              ,@(#%map (#%lambda (n) `(#%define ,n #f)) missing)))]
+                                        [l ((#%quote ,(#%caddr library))
+                                            ,@(#%map (#%lambda (i)
+                                                       (#%list (#%if (#%memq (source i) missing) (#%quote d) (#%quote p))
+                                                               (source i)))
+                                                     imports))]
+                                        [u ((#%unit (import ,@passed ,@own) (export) (#%list ,@passed ,@own))
+                                            (p ,@passed) (l ,@own))])
+                                  (export))))]
+               [names (#%append passed own)])
         (#%lambda ()
-          (#%for-each (#%lambda (name value) (#%global-defined-value name value)) names values))))))
+          (#%for-each (#%lambda (name value) (#%global-defined-value name value)) names values)))))))))

@@ -36,6 +36,11 @@ const char *const kClients =
     "(define numeric% (class*/names (this super-init) clipboard-client% () ()"
     "  (override (get-data (lambda (format) 12)))"
     "  (sequence (super-init))))"
+    "(define relay% (class*/names (this super-init) clipboard-client% () ()"
+    "  (rename (super-get-data get-data)) (public (asked #f))"
+    "  (override (get-data (lambda (format) (if asked (list->string (list #\\a (integer->char 0) #\\b))"
+    "    (begin (set! asked #t) (super-get-data format))))))"
+    "  (sequence (super-init))))"
     "(define (client-of class . types) (let ((c (make-object class)))"
     "  (for-each (lambda (t) (send c add-type t)) types) c))";
 
@@ -56,6 +61,8 @@ TEST(ClipboardClasses, StringsDataAndClientsRoundTrip) {
        "(\"offered\" #f)"},
       {"(send (client-of offer% \"x\") get-data \"TEXT\")", "\"offered\""},
       {"(send (client-of offer% \"b\" \"a\") get-types)", "(\"b\" \"a\")"},
+      // the native operation's answer keeps its NUL bytes
+      {"(string-length (send (client-of relay% \"tlvn\") get-data \"tlvn\"))", "3"},
       {"(send the-clipboard set-clipboard-bitmap (make-object bitmap% 4 3) 0)"
        "(let ((back (send the-clipboard get-clipboard-bitmap 0))) (list (send back get-width) (send back get-height)"
        "  (send the-clipboard get-clipboard-data \"TEXT\" 0)))",

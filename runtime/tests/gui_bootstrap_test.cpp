@@ -3,6 +3,7 @@
 // option tolvin, and the table's bound.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "bindings/install_table.h"
@@ -57,8 +58,9 @@ TEST_F(GuiBootstrap, TheSignatureHasEveryNameOnce) {
   EXPECT_EQ(eval("(unit/sig? (unit/sig () (import tolvin^) 0))"), "#t");
 }
 
-// Every name of tolvin^ is bound exactly when the primitive unit has an
-// entry of that name, to that entry; internal entries stay unbound.
+// Every name of tolvin^ that the library does not define itself is bound
+// exactly when the primitive unit has an entry of that name, to that entry;
+// internal entries stay unbound.
 TEST_F(GuiBootstrap, PassedThroughNamesAreTheTablesEntries) {
   InstallTable *table = gui_install_table();
   eval(signature_names);
@@ -69,7 +71,12 @@ TEST_F(GuiBootstrap, PassedThroughNamesAreTheTablesEntries) {
     std::string name = table->names[i];
     bool listed = (" " + names.substr(1, names.size() - 2) + " ").find(" " + name + " ") != std::string::npos;
     Scheme_Object *bound = scheme_lookup_global(scheme_intern_symbol(table->names[i]), env);
-    if (listed) {
+    static const char *const own[] = {"frame%", "dialog%", "panel%", "button%", "canvas%", "check-box%", "message%",
+                                      "get-top-level-windows"};
+    bool replaced = std::find(std::begin(own), std::end(own), name) != std::end(own);
+    if (replaced) {
+      EXPECT_TRUE(bound && bound != table->values[i]) << name;
+    } else if (listed) {
       EXPECT_EQ(bound, table->values[i]) << name;
       passed++;
     } else {
@@ -78,7 +85,7 @@ TEST_F(GuiBootstrap, PassedThroughNamesAreTheTablesEntries) {
   }
   EXPECT_GE(passed, 19);  // the runtime's own: 18 entries and yield
   EXPECT_EQ(eval("(map defined? '(in-atomic-region location->window middle-queue-key window% pane%))"),
-            "(#f #f #f #f #f)");
+            "(#f #f #f #f #t)");
 }
 
 TEST_F(GuiBootstrap, NamespacesMadeWithTheOptionShareTheValues) {

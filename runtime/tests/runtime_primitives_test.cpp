@@ -129,11 +129,9 @@ TEST(RuntimePrimitives, SmallEntries) {
 
 TEST(RuntimePrimitives, ApplicationHandlers) {
   const Case cases[] = {
-      {"(application-file-handler)", "#<primitive:default-application-file-handler>"},
-      {"(application-quit-handler)", "#<primitive:default-application-quit-handler>"},
+      // the class library's handlers, which replaced the defaults
+      {"(map arity (list (application-file-handler) (application-quit-handler)))", "(1 0)"},
       {"((application-file-handler) \"x.txt\")", "#<void>"},
-      {"((application-file-handler) 5)",
-       "<error: default-application-file-handler: expects argument of type <string>; given 5>"},
       {"(begin (application-file-handler (lambda (path) path)) ((application-file-handler) \"a\"))", "\"a\""},
       {"(application-file-handler (lambda () 1))",
        "<error: application-file-handler: expects argument of type <procedure (arity 1)>; given #<procedure>>"},

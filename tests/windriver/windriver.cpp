@@ -21,6 +21,12 @@
                                         focused window: up, down, left, right,
                                         space, return, tab, home, end, or a
                                         letter or digit
+     windriver press TITLE LABEL        presses the window's button LABEL (its
+                                        mnemonic marks "&" are not compared)
+     windriver fill TITLE TEXT          sets the text of the window's first
+                                        visible edit field
+     windriver menu KEYS                gives the popup menu that is up the keys
+                                        KEYS: d down, u up, r Return, e Escape
    Exit status 0 on success, 1 when the window is not there, 2 for
    a bad command line. */
 #include <windows.h>
@@ -41,7 +47,9 @@ HWND find_window(const char *title, DWORD ms) {
 }
 
 int usage() {
-  fputs("usage: windriver wait|type|close|ctrl|select-all|click|click-at|click-class|focus|keys TITLE ...\n", stderr);
+  fputs("usage: windriver wait|type|close|ctrl|select-all|click|click-at|click-class|focus|keys|press|fill TITLE ...\n"
+        "       windriver menu KEYS\n",
+        stderr);
   return 2;
 }
 
@@ -75,16 +83,64 @@ void select_all(HWND w) {
 
 struct ChildSearch {
   const char *label;
+  bool plain;      /* compare labels without their "&" marks */
+  const char *kind; /* else: the first child of this window class */
   HWND found;
 };
 
-BOOL CALLBACK match_label(HWND child, LPARAM data) {
+/* The label without its mnemonic marks: "&&" stays one "&". */
+void plain_label(const char *label, char *out, size_t n) {
+  size_t k = 0;
+  for (const char *p = label; *p && k + 1 < n; p++) {
+    if (*p == '&' && *++p == 0) break;
+    out[k++] = *p;
+  }
+  out[k] = 0;
+}
+
+bool same_label(const char *text, const ChildSearch *search) {
+  if (!search->plain) return !strcmp(text, search->label);
+  char a[256], b[256];
+  plain_label(text, a, sizeof a);
+  plain_label(search->label, b, sizeof b);
+  return !strcmp(a, b);
+}
+
+BOOL CALLBACK match_child(HWND child, LPARAM data) {
   ChildSearch *search = (ChildSearch *)data;
   char text[256];
-  GetWindowTextA(child, text, sizeof text);
-  if (strcmp(text, search->label) || !IsWindowVisible(child)) return TRUE;
+  if (search->kind)
+    GetClassNameA(child, text, sizeof text);
+  else
+    GetWindowTextA(child, text, sizeof text);
+  bool match = search->kind ? !strcasecmp(text, search->kind) : same_label(text, search);
+  if (!match || !IsWindowVisible(child)) return TRUE;
   search->found = child;
   return FALSE;
+}
+
+HWND find_child(HWND w, ChildSearch search) {
+  EnumChildWindows(w, match_child, (LPARAM)&search);
+  if (!search.found) fprintf(stderr, "windriver: no child \"%s\"\n", search.kind ? search.kind : search.label);
+  return search.found;
+}
+
+/* The popup menu that is up: its tracking loop reads the keys posted to
+   any window of its thread. */
+int menu_keys(const char *keys) {
+  HWND menu = nullptr;
+  if (!WaitUntil([&] { return (menu = FindWindowA("#32768", nullptr)) && IsWindowVisible(menu); }, 10000)) {
+    fputs("windriver: no popup menu\n", stderr);
+    return 1;
+  }
+  for (const char *k = keys; *k; k++) {
+    WPARAM key = *k == 'd' ? VK_DOWN : *k == 'u' ? VK_UP : *k == 'r' ? VK_RETURN : *k == 'e' ? VK_ESCAPE : 0;
+    if (!key) return usage();
+    PostMessageA(menu, WM_KEYDOWN, key, 1);
+    PostMessageA(menu, WM_KEYUP, key, 0xC0000001);
+    Sleep(50);
+  }
+  return 0;
 }
 
 /* A real click at a point of the screen: the pointer moved there and the
@@ -104,14 +160,10 @@ void click_screen(HWND w, int x, int y) {
 }
 
 int click(HWND w, const char *label) {
-  ChildSearch search = {label, nullptr};
-  EnumChildWindows(w, match_label, (LPARAM)&search);
-  if (!search.found) {
-    fprintf(stderr, "windriver: no child \"%s\"\n", label);
-    return 1;
-  }
+  HWND child = find_child(w, {label, false, nullptr, nullptr});
+  if (!child) return 1;
   RECT r;
-  GetWindowRect(search.found, &r);
+  GetWindowRect(child, &r);
   click_screen(w, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
   return 0;
 }
@@ -183,6 +235,7 @@ int keys(HWND w, int count, char **names) {
 int main(int argc, char **argv) {
   if (argc < 3) return usage();
   const char *command = argv[1];
+  if (!strcmp(command, "menu")) return argc == 3 ? menu_keys(argv[2]) : usage();
   const char *title = argv[2];
   DWORD wait_ms = !strcmp(command, "wait") && argc > 3 ? (DWORD)atol(argv[3]) : 10000;
   HWND w = find_window(title, wait_ms);
@@ -214,6 +267,18 @@ int main(int argc, char **argv) {
     return click_class(w, argv[3], atoi(argv[4]), atoi(argv[5]), atoi(argv[6]));
   if (!strcmp(command, "focus") && argc == 5) return focus_class(w, argv[3], atoi(argv[4]));
   if (!strcmp(command, "keys") && argc > 3) return keys(w, argc - 3, argv + 3);
+  if (!strcmp(command, "press") && argc == 4) {
+    HWND button = find_child(w, {argv[3], true, nullptr, nullptr});
+    if (!button) return 1;
+    PostMessageA(button, BM_CLICK, 0, 0);
+    return 0;
+  }
+  if (!strcmp(command, "fill") && argc == 4) {
+    HWND edit = find_child(w, {nullptr, false, "Edit", nullptr});
+    if (!edit) return 1;
+    SendMessageA(edit, WM_SETTEXT, 0, (LPARAM)argv[3]);
+    return 0;
+  }
   if (!strcmp(command, "type") && argc == 4) {
     HWND target = first_child(w);
     for (const char *p = argv[3]; *p; p++) {

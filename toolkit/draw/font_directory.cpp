@@ -240,6 +240,15 @@ int nyFontNameDirectory::GetFontId(const char* face, int family) {
   return item ? item->id : 0;
 }
 
+int nyFontNameDirectory::FindFamilyDefaultFontId(int family) {
+  table_->BeginFind();
+  while (nyNode* node = table_->Next()) {
+    nyFontNameItem* item = static_cast<nyFontNameItem*>(node->Data());
+    if (item->is_family && item->family == family) return item->id;
+  }
+  return 0;
+}
+
 int nyFontNameDirectory::GetFamily(int id) {
   nyFontNameItem* item = Item(id);
   return item ? item->family : 70;

@@ -38,6 +38,8 @@ class nyFontNameDirectory : public nyObject {
   int FindOrCreateFontId(const char* face, int family);
   int GetFontId(const char* face, int family);
   int GetFamily(int id);
+  // The identifier of the family's own entry; 0 when it has none.
+  int FindFamilyDefaultFontId(int family);
   const char* GetFaceName(int id);
   const char* GetScreenName(int id, int weight, int style);
   const char* GetPostScriptName(int id, int weight, int style);

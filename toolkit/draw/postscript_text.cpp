@@ -15,6 +15,7 @@
 #include "toolkit/draw/font.h"
 #include "toolkit/draw/font_directory.h"
 #include "toolkit/draw/memory_dc.h"
+#include "toolkit/draw/pen.h"
 #include "toolkit/draw/postscript_dc.h"
 #include "toolkit/draw/stock.h"
 #include "toolkit/draw/string_utils.h"
@@ -265,7 +266,8 @@ void nyPostScriptDC::WriteImage(float x, float y, float w, float h, nyDC* source
   if (pattern) stream->Out("grestore\n } def \n { currentfile DataString readhexstring pop pop } exec\n");
 
   bool mono = source->selected_bitmap && source->selected_bitmap->depth == 1;
-  bool keep_own = style == 97 || style == -98;
+  // a pattern's image comes with the complement of its blit style
+  bool keep_own = style == nySOLID || style == ~nySOLID;
   nyColour* pixel = new nyColour();
   char hex[8];
   for (int i = 0; i < m; i++) {

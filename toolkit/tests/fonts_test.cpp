@@ -81,6 +81,20 @@ TEST_F(FontNameTest, IdentifiersOfFacesAndFamilies)
   EXPECT_EQ(nullptr, dir()->GetScreenName(555, nyNORMAL, nyNORMAL));
 }
 
+// A family's default identifier is its own entry's, wherever that entry is,
+// and never a face entry of the family.
+TEST_F(FontNameTest, FamilyDefaultIdentifiers)
+{
+  dir()->FindOrCreateFontId("Arial", nySWISS);
+  EXPECT_EQ(nySWISS, dir()->FindFamilyDefaultFontId(nySWISS));
+  nyFontNameDirectory *bare = new nyFontNameDirectory();
+  bare->Initialize(120, nyROMAN, "@Times");
+  EXPECT_EQ(0, bare->FindFamilyDefaultFontId(nyROMAN));
+  bare->Initialize(121, nyROMAN, "Roman");
+  EXPECT_EQ(121, bare->FindFamilyDefaultFontId(nyROMAN));
+  EXPECT_EQ(0, bare->FindFamilyDefaultFontId(nySWISS));
+}
+
 TEST_F(FontNameTest, BuiltInNames)
 {
   struct Case {

@@ -25,6 +25,7 @@ struct Eventspace {
   nyWindowBase *modal;
   nyList *modal_stack;
   int busy;
+  bool shut_down;
   LeaveEventRecord *leaves;
 };
 
@@ -163,6 +164,13 @@ void yield_until(int (*predicate)(void *), void *data)
 {
   while (!predicate(data)) main_loop_step();
 }
+
+void yield_until_idle()
+{
+  while (is_event_pending()) dispatch_one_event();
+}
+
+int is_current_eventspace_shut_down() { return eventspace()->shut_down; }
 
 /* A one-shot or periodic thread timer of the platform, fired by whatever
    pump dispatches the thread's messages. A running timer sits in a
@@ -325,6 +333,8 @@ const RuntimeServices stand_in_services = {
     ask_ps_setup_from_user,
     guess_image_type,
     report_error_message,
+    yield_until_idle,
+    is_current_eventspace_shut_down,
 };
 
 }  // namespace
@@ -376,7 +386,10 @@ void reset_eventspace()
   e->modal_stack->Clear();
   e->busy = 0;
   e->leaves = nullptr;
+  e->shut_down = false;
 }
+
+void shut_down_eventspace() { eventspace()->shut_down = true; }
 
 } // namespace stand_in
 

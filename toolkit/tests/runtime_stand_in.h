@@ -40,8 +40,11 @@ void set_current_eventspace(Eventspace *eventspace);
 /* Delivers the eventspace's queued leave records as its handler thread
    would, in its turn; answers how many. */
 int deliver_leave_events(Eventspace *eventspace);
-/* Drops the eventspace's modal window, stack, busy count and leave queue. */
+/* Drops the eventspace's modal window, stack, busy count and leave queue,
+   and undoes a shutdown. */
 void reset_eventspace();
+/* The current eventspace counts as shut down until the next reset. */
+void shut_down_eventspace();
 
 } // namespace stand_in
 

@@ -122,7 +122,8 @@
 (send loaded set-bitmap (make-object bitmap% saved))
 (check 'loaded (list (pixel loaded 5 5) (pixel loaded 50 50)) (list red blank))
 
-; PostScript: a region clips a red square, a dashed blue line below it.
+; PostScript: a region clips a red square, a dashed blue line below it,
+; text below that.
 (define setup (make-object ps-setup%))
 (send setup set-file (string-append out "/draw.ps"))
 (current-ps-setup setup)
@@ -138,6 +139,13 @@
 (send ps set-clipping-region #f)
 (send ps set-pen (make-object pen% (rgb 0 0 255) 4 'long-dash))
 (send ps draw-line 50 300 400 300)
+; Text measured by the metrics of its PostScript font (a guess would make
+; every letter as wide as any other), drawn in green at (100, 400).
+(send ps set-font (make-object font% 24 'swiss 'normal 'normal))
+(send ps set-text-foreground (rgb 0 255 0))
+(define (ps-width text) (call-with-values (lambda () (send ps get-text-extent text)) (lambda (w h d a) w)))
+(check 'ps-text-widths (map (lambda (t) (/ (round (* 100 (ps-width t))) 100)) '("iiii" "MMMM")) '(21.31 79.97))
+(send ps draw-text "MMMM" 100 400)
 (send ps end-page)
 (send ps end-doc)
 

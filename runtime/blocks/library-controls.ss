@@ -1,0 +1,108 @@
+;; The simple controls: button%, check-box% and message% as subareas, each
+;; with its native size at creation as its minimum.
+
+(define (make-control-peer% %)
+  (make-subwindow-peer% (make-window-peer% (make-item% (make-native% (make-glue% %))))))
+
+(define ny-button% (make-control-peer% primitive-button%))
+(define ny-check-box% (make-control-peer% primitive-check-box%))
+(define ny-message% (make-control-peer% primitive-message%))
+
+;; makes the peer in the parent's container and adds it there; the
+;; callback, when there is one, is given the area object
+(define (control-peer-maker parent make)
+  (lambda (area)
+    (let* ([c (tolvin->ny-container parent)]
+           [p (make area (native-parent c))])
+      (let-values ([(w h) (send p full-size)])
+        (send p init-geometry c w h const-default-x-margin const-default-y-margin #f #f))
+      (send c add-peer-child p)
+      p)))
+
+(define (control-mixin %)
+  (class* (window-mixin (subarea-mixin area%)) (subwindow<%>) (label parent make-peer)
+    (inherit peer)
+    (rename [super-set-label set-label])
+    (override
+      [set-label (lambda (l)
+                   (check-string '(method set-label control<%>) l)
+                   (super-set-label l)
+                   (as-entry (lambda () (send peer set-label l))))])
+    (sequence
+      (as-entry (lambda () (super-init label (control-peer-maker parent make-peer) parent)))
+      (send parent after-new-child this))))
+
+(define (check-control who label parent callback style allowed)
+  (check-string who label)
+  (check-container-parent who parent)
+  (when callback (check-callback who callback))
+  (check-style who #f allowed style)
+  (check-container-ready who parent))
+
+(define (area-callback callback)
+  (lambda (peer event) (callback (ny->proxy peer) event)))
+
+(define button%
+  (class (control-mixin object%) (label parent callback [style '()])
+    (public [style-list style])
+    (sequence
+      (check-control '(constructor button) label parent callback style '(border))
+      (super-init label parent
+                  (lambda (area native)
+                    (make-object ny-button% area area native (area-callback callback) label -1 -1 -1 -1 style))))))
+
+(define check-box%
+  (class (control-mixin object%) (label parent callback [style '()])
+    (inherit peer)
+    (public
+      [get-value (entry-point () (send peer get-value))]
+      [set-value (entry-point (on?) (send peer set-value (true? on?)))])
+    (sequence
+      (check-control '(constructor check-box) label parent callback style '())
+      (super-init label parent
+                  (lambda (area native)
+                    (make-object ny-check-box% area area native (area-callback callback) label -1 -1 -1 -1 '()))))))
+
+(define message%
+  (class (control-mixin object%) (label parent [style '()])
+    (sequence
+      (check-control '(constructor message) label parent #f style '())
+      (super-init label parent
+                  (lambda (area native) (make-object ny-message% area area native label -1 -1 '()))))))
+
+;; canvas%: a stretchable subarea without margins whose paint, mouse and
+;; key events go to the area object.
+(define ny-canvas%
+  (class (make-control-peer% primitive-canvas%) args
+    (inherit get-tolvin)
+    (override
+      [on-paint (lambda () (send (get-tolvin) on-paint))]
+      [on-event (lambda (e) (send (get-tolvin) on-event e))]
+      [on-char (lambda (e) (send (get-tolvin) on-char e))])
+    (sequence (apply super-init args))))
+
+(define canvas%
+  (class* (window-mixin (subarea-mixin area%)) (subwindow<%>) (parent [style '()])
+    (inherit peer)
+    (public
+      [on-paint void]
+      [on-event (lambda (e) (void))]
+      [on-char (lambda (e) (void))])
+    (sequence
+      (let ([who '(constructor canvas)])
+        (check-container-parent who parent)
+        (check-style who #f '(border hscroll vscroll) style)
+        (check-container-ready who parent))
+      (as-entry
+       (lambda ()
+         (super-init
+          #f
+          (lambda (area)
+            (let* ([c (tolvin->ny-container parent)]
+                   [p (make-object ny-canvas% area area (native-parent c) -1 -1 -1 -1 style)])
+              (let-values ([(w h) (send p full-size)])
+                (send p init-geometry c w h 0 0 #t #t))
+              (send c add-peer-child p)
+              p))
+          parent)))
+      (send parent after-new-child this))))

@@ -1,0 +1,255 @@
+; The class library's containers, windows and monitor, as a program sees
+; them. Argument: a directory; the program writes layout.txt there (every
+; check, one per line) and exits with 1 when a check failed.
+
+(define out (vector-ref argv 0))
+(define log (open-output-file (string-append out "/layout.txt") 'truncate))
+(define failed 0)
+(define (check what got want)
+  (let ([ok? (equal? got want)])
+    (unless ok? (set! failed (+ failed 1)))
+    (fprintf log "~a ~s: got ~s~a~n" (if ok? "ok  " "FAIL") what got (if ok? "" (format ", want ~s" want)))))
+(define (check-table title cases)
+  (for-each (lambda (c) (check (list title (car c)) ((cadr c)) (caddr c))) cases))
+
+(define (error-text thunk)
+  (with-handlers ([void (lambda (e) (if (exn? e) (exn-message e) e))]) (thunk) 'no-error))
+
+; Waits for a condition, giving the event loop its turn; #f after the
+; deadline.
+(define (wait-for ready?)
+  (let loop ([deadline (+ (current-milliseconds) 10000)])
+    (cond [(ready?) #t]
+          [(> (current-milliseconds) deadline) #f]
+          [else (yield) (sleep 0.01) (loop deadline)])))
+
+; Runs the thunk in another thread; its result, or 'stuck when that thread
+; does not finish (the monitor is still taken).
+(define (from-other-thread thunk)
+  (let* ([result 'stuck] [t (thread (lambda () (set! result (thunk))))])
+    (wait-for (lambda () (not (thread-running? t))))
+    result))
+
+(define (position w) (list (send w get-x) (send w get-y)))
+(define (geometry w) (list (send w get-x) (send w get-y) (send w get-width) (send w get-height)))
+
+; ------------------------------------------------------------------ cascade
+; First, so that no other window has taken a place of the cascade yet.
+(define cascade (list (make-object frame% "one") (make-object frame% "two") (make-object frame% "three")))
+(for-each (lambda (f) (send f show #t)) cascade)
+(check 'cascade (map position cascade) '((1 1) (11 21) (21 41)))
+(for-each (lambda (f) (send f show #f)) cascade)
+
+; ----------------------------------------------------- placement algorithms
+(define host (make-object frame% "host" #f #f #f 300 300))
+(define h-panel (make-object horizontal-panel% host))
+(define v-panel (make-object vertical-panel% host))
+(define (info w) (list w 20 #t #f))
+(define (fixed w) (list w 20 #f #f))
+
+(check-table "place-children"
+  (list
+   (list 'two-stretchable-100 (lambda () (send h-panel place-children (list (info 24) (info 24)) 100 30))
+         '((0 5 50 20) (50 5 50 20)))
+   (list 'two-stretchable-101 (lambda () (send h-panel place-children (list (info 24) (info 24)) 101 30))
+         '((0 5 51 20) (51 5 50 20)))
+   (list 'right-aligned (lambda ()
+                          (send h-panel set-alignment 'right 'top)
+                          (begin0 (send h-panel place-children (list (fixed 24) (fixed 24)) 100 30)
+                                  (send h-panel set-alignment 'left 'center)))
+         '((52 0 24 20) (76 0 24 20)))
+   (list 'centred-in-vertical (lambda ()
+                                (send v-panel set-alignment 'center 'top)
+                                (send v-panel place-children (list (fixed 30)) 100 30))
+         '((35 0 30 20)))
+   (list 'stretch-across (lambda () (send h-panel place-children (list (list 24 20 #f #t)) 24 30))
+         '((0 0 24 30)))
+   (list 'plain (lambda () (send (make-object panel% host) place-children (list (info 24) (fixed 10)) 100 30))
+         '((0 0 24 20) (0 0 10 20)))))
+
+; ------------------------------------------------------- windows laid out
+; A horizontal panel 100 (then 101) wide with two stretchable buttons of
+; minimum width 20 and margin 2.
+(define (two-buttons width)
+  (let* ([f (make-object frame% "two buttons" #f #f #f 200 200)]
+         [p (make-object horizontal-panel% f)]
+         [a (make-object button% "a" p void)]
+         [b (make-object button% "b" p void)])
+    (send p min-width width)
+    (send p stretchable-width #f)
+    (for-each (lambda (x) (send x min-width 20) (send x stretchable-width #t)) (list a b))
+    (send f show #t)
+    (begin0 (list (send p get-width) (map (lambda (x) (list (send x get-x) (send x get-width))) (list a b)))
+            (send f show #f))))
+
+(check-table "laid out"
+  (list (list 'width-100 (lambda () (two-buttons 100)) '(100 ((2 46) (52 46))))
+        (list 'width-101 (lambda () (two-buttons 101)) '(101 ((2 47) (53 46))))))
+
+; A frame whose top panel does not stretch keeps its minimum.
+(define fixed-frame (make-object frame% "fixed" #f #f #f 100 100))
+(define fixed-button (make-object button% "fixed" fixed-frame void))
+(send fixed-frame stretchable-width #f)
+(send fixed-frame stretchable-height #f)
+(send fixed-frame show #t)
+(define fixed-size (list (send fixed-frame get-width) (send fixed-frame get-height)))
+(send fixed-frame resize 400 300)
+(check 'frame-keeps-minimum
+       (wait-for (lambda () (equal? fixed-size (list (send fixed-frame get-width) (send fixed-frame get-height)))))
+       #t)
+(send fixed-frame show #f)
+
+; Nested containers grow when a child's minimum grows.
+(define outer (make-object frame% "nested" #f #f #f 100 100))
+(define outer-panel (make-object vertical-panel% outer))
+(define inner-panel (make-object horizontal-panel% outer-panel))
+(define grower (make-object button% "grow" inner-panel void))
+(send outer show #t)
+(define outer-width (send outer get-width))
+(send grower min-width 300)
+(check-table "growth"
+  (list (list 'button (lambda () (send grower get-width)) 300)
+        (list 'inner-panel (lambda () (>= (send inner-panel get-width) 304)) #t)
+        (list 'outer-panel (lambda () (>= (send outer-panel get-width) 304)) #t)
+        (list 'frame (lambda () (> (send outer get-width) outer-width)) #t)))
+(send outer show #f)
+
+; Children: deleting and re-adding puts the child last.
+(define kids (make-object vertical-pane% host))
+(define k1 (make-object message% "one" kids))
+(define k2 (make-object message% "two" kids))
+(define k3 (make-object message% "three" kids))
+(check-table "children"
+  (list (list 'order (lambda () (send kids get-children)) (list k1 k2 k3))
+        (list 'delete (lambda () (send kids delete-child k1) (send kids get-children)) (list k2 k3))
+        (list 'add-again (lambda () (send kids add-child k1) (send kids get-children)) (list k2 k3 k1))
+        (list 'add-active (lambda () (error-text (lambda () (send kids add-child k1))))
+              (format "add-child: child already active: ~e" k1))
+        (list 'add-foreign (lambda () (error-text (lambda () (send host add-child k1))))
+              (format "add-child: not a child of this container: ~e" k1))
+        (list 'delete-inactive (lambda () (error-text (lambda () (send kids delete-child k1) (send kids delete-child k1))))
+              (format "delete-child: not a child of this container or child is not active: ~e" k1))
+        (list 'change-twice (lambda () (error-text (lambda () (send kids change-children (lambda (l) (list k2 k2))))))
+              (format "change-children: child in the returned list twice: ~e" k2))
+        (list 'change-not-list (lambda () (error-text (lambda () (send kids change-children (lambda (l) 5)))))
+              "change-children: result of given procedure was not a list of subareas: 5")))
+
+; --------------------------------------------------------- argument checks
+(define not-ready%
+  (class vertical-panel% (parent)
+    (sequence (make-object button% "early" this void) (super-init parent))))
+
+(check-table "checks"
+  (list
+   (list 'min-width (lambda () (error-text (lambda () (send host min-width 20000))))
+         "min-width in area<%>: expects argument of type <exact integer in [0, 10000]>; given 20000")
+   (list 'margin (lambda () (error-text (lambda () (send h-panel horiz-margin 1001))))
+         "horiz-margin in subarea<%>: expects argument of type <exact integer in [0, 1000]>; given 1001")
+   (list 'style-twice (lambda () (error-text (lambda () (make-object frame% "x" #f #f #f #f #f '(no-caption no-caption)))))
+         "initialization for frame%: expects argument of type <style list, no-caption allowed only once>; given (no-caption no-caption)")
+   (list 'style-not-allowed (lambda () (error-text (lambda () (make-object panel% host '(vscroll)))))
+         "initialization for panel%: expects argument of type <style list, vscroll not allowed>; given (vscroll)")
+   (list 'style-not-list (lambda () (error-text (lambda () (make-object panel% host 'border))))
+         "initialization for panel%: expects argument of type <list of style symbols>; given border")
+   (list 'mdi-both (lambda () (error-text (lambda () (make-object frame% "x" #f #f #f #f #f '(mdi-child mdi-parent)))))
+         "initialization for frame%: expects argument of type <style list, 'mdi-child and 'mdi-parent are mutually exclusive>; given (mdi-child mdi-parent)")
+   (list 'label (lambda () (error-text (lambda () (make-object frame% 'x))))
+         "initialization for frame%: expects argument of type <string>; given x")
+   (list 'frame-parent (lambda () (error-text (lambda () (make-object frame% "x" 5))))
+         "initialization for frame%: expects argument of type <frame% object or #f>; given 5")
+   (list 'dimension (lambda () (error-text (lambda () (make-object frame% "x" #f -1))))
+         "initialization for frame%: expects argument of type <exact integer in [0, 10000] or #f>; given -1")
+   (list 'container-parent (lambda () (error-text (lambda () (make-object button% "x" 5 void))))
+         "initialization for button%: expects argument of type <built-in container<%> object>; given 5")
+   (list 'callback (lambda () (error-text (lambda () (make-object button% "x" host (lambda (a) a)))))
+         "initialization for button%: expects argument of type <procedure of arity 2>; given #<procedure>")
+   (list 'alignment (lambda () (error-text (lambda () (send host set-alignment 'middle 'top))))
+         "set-alignment: expects argument of type <horizontal alignment symbol: left, center, or right>; given middle")
+   (list 'not-ready (lambda () (let ([m (error-text (lambda () (make-object not-ready% host)))]
+                                     [text "initialization for button%: container is not yet fully initialized: "])
+                                 (and (string? m) (> (string-length m) (string-length text))
+                                      (substring m 0 (string-length text)))))
+         "initialization for button%: container is not yet fully initialized: ")
+   (list 'move (lambda () (error-text (lambda () (send host move 0 20000))))
+         "move in top-level-window<%>: expects argument of type <exact integer in [-10000, 10000]>; given 20000")))
+
+; ---------------------------------------------------------------- monitor
+(define bad-panel%
+  (class horizontal-panel% args
+    (override [place-children (lambda (infos w h) '((0 0 1 1)))])
+    (sequence (apply super-init args))))
+(define bad-frame (make-object frame% "bad" #f #f #f 300 300))
+(define bad (make-object bad-panel% bad-frame))
+(make-object button% "one" bad void)
+(make-object button% "two" bad void)
+
+(define raising-frame (make-object frame% "raising" #f #f #f 300 300))
+(define pressed? #f)
+(define raising
+  (make-object button% "raise" raising-frame
+               (lambda (b e) (set! pressed? #t) (error 'pressed "the callback raised")) '(border)))
+(send raising-frame show #t)
+(define (key code)
+  (let ([e (make-object key-event%)]) (send e set-key-code code) e))
+
+(define killer%
+  (class horizontal-panel% args
+    (override [place-children (lambda (infos w h) (kill-thread (current-thread)))])
+    (sequence (apply super-init args))))
+(define killer-frame (make-object frame% "killer" #f #f #f 300 300))
+(define killer (make-object killer% killer-frame))
+
+(check-table "monitor"
+  (list
+   (list 'bad-place-children (lambda () (error-text (lambda () (send bad-frame show #t))))
+         "container-redraw: result from place-children is not a list of 4-integer lists with the correct length: ((0 0 1 1))")
+   (list 'free-after-error (lambda () (from-other-thread (lambda () (send host min-width)))) 0)
+   ; the caller's handler catches the callback's error once the native call returned
+   (list 'callback-raised (lambda () (list (error-text (lambda () (send raising-frame on-traverse-char (key #\return))))
+                                           pressed?))
+         '("pressed: the callback raised" #t))
+   (list 'free-after-callback (lambda () (from-other-thread (lambda () (send host min-width)))) 0)
+   (list 'killed-inside (lambda () (from-other-thread (lambda () (send killer-frame show #t) 'not-killed))) 'stuck)
+   (list 'free-after-kill (lambda () (from-other-thread (lambda () (send host min-width)))) 0)))
+(send raising-frame show #f)
+(send bad-frame show #f)
+(send killer-frame show #f)
+
+; ------------------------------------------------------------- navigation
+; Three buttons in a row and one below: Tab goes along the row, then down,
+; then round to the first; Shift+Tab goes back round to the last.
+(define nav (make-object frame% "navigation" #f #f #f 300 300))
+(define row (make-object horizontal-panel% nav))
+(define row2 (make-object horizontal-panel% nav))
+(define b1 (make-object button% "&first" row void))
+(define b2 (make-object button% "second" row void))
+(define b3 (make-object button% "third" row void))
+(define b4 (make-object button% "fourth" row2 void))
+(send nav show #t)
+(define (focus-of) (send nav get-focus-window))
+(define (tab shift?)
+  (let ([e (key #\tab)])
+    (send e set-shift-down shift?)
+    (send nav on-traverse-char e)
+    (and (wait-for (lambda () (focus-of))) (focus-of))))
+(send b1 focus)
+(wait-for (lambda () (eq? (focus-of) b1)))
+(define names (list (cons b1 'b1) (cons b2 'b2) (cons b3 'b3) (cons b4 'b4)))
+(define (name w) (let ([p (assq w names)]) (if p (cdr p) w)))
+(check-table "navigation"
+  (list
+   (list 'focused (lambda () (name (focus-of))) 'b1)
+   (list 'tab-order (lambda () (map (lambda (i) (name (tab #f))) '(1 2 3 4))) '(b2 b3 b4 b1))
+   (list 'shift-tab-wraps (lambda () (map (lambda (i) (name (tab #t))) '(1 2))) '(b4 b3))
+   (list 'arrow-down (lambda () (send b1 focus) (wait-for (lambda () (eq? (focus-of) b1)))
+                             (send nav on-traverse-char (key 'down)) (wait-for (lambda () (eq? (focus-of) b4)))
+                             (name (focus-of)))
+         'b4)
+   (list 'mnemonic (lambda () (send nav on-traverse-char (key #\f)) (wait-for (lambda () (eq? (focus-of) b1)))
+                           (name (focus-of)))
+         'b1)
+   (list 'escape-in-frame (lambda () (send nav on-traverse-char (key 'escape))) #f)))
+(send nav show #f)
+
+(close-output-port log)
+(exit (if (zero? failed) 0 1))
