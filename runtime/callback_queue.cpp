@@ -3,14 +3,11 @@
 
 #include "runtime/escape_guard.h"
 #include "runtime/eventspace.h"
+#include "runtime/runtime_state.h"
 
-CallbackQueue callback_queues[QUEUE_COUNT];
-Scheme_Object *middle_queue_key;
 
 void init_callback_queues(void) {
-  GC_add_root_range(&callback_queues, &callback_queues + 1);
-  GC_add_root_range(&middle_queue_key, &middle_queue_key + 1);
-  middle_queue_key = scheme_make_pair(scheme_false, scheme_false);
+  runtime_state().middle_queue_key = scheme_make_pair(scheme_false, scheme_false);
 }
 
 namespace {
@@ -33,7 +30,7 @@ void queue_callback_thunk(Eventspace *es, Scheme_Object *thunk, int queue) {
   QueuedCallback *c = (QueuedCallback *)GC_alloc(sizeof(QueuedCallback));
   c->eventspace = es;
   c->thunk = thunk;
-  CallbackQueue &q = callback_queues[queue];
+  CallbackQueue &q = runtime_state().callback_queues[queue];
   c->prev = q.last;
   if (q.last)
     q.last->next = c;
@@ -47,7 +44,7 @@ Scheme_Object *queue_callback(int argc, Scheme_Object **argv) {
   Eventspace *es = require_current_eventspace("queue-callback");
   int queue = HIGH_QUEUE;
   if (argc > 1) {
-    if (argv[1] == middle_queue_key)
+    if (argv[1] == runtime_state().middle_queue_key)
       queue = MIDDLE_QUEUE;
     else if (SCHEME_FALSEP(argv[1]))
       queue = LOW_QUEUE;
@@ -60,7 +57,7 @@ int is_eventspace_ready(void *, Eventspace *es) { return es && es->ready; }
 int same_eventspace(void *data, Eventspace *es) { return es == (Eventspace *)data; }
 
 Eventspace *find_queued_callback(int queue, Eventspace_Test test, void *data, bool test_only) {
-  CallbackQueue &q = callback_queues[queue];
+  CallbackQueue &q = runtime_state().callback_queues[queue];
   for (QueuedCallback *c = q.first; c; c = c->next) {
     if (!test(data, c->eventspace)) continue;
     Eventspace *es = c->eventspace;
@@ -79,7 +76,7 @@ int has_queued_callback(Eventspace *es) {
 }
 
 void remove_eventspace_callbacks(Eventspace *es) {
-  for (CallbackQueue &q : callback_queues)
+  for (CallbackQueue &q : runtime_state().callback_queues)
     for (QueuedCallback *c = q.first, *next; c; c = next) {
       next = c->next;
       if (c->eventspace == es) unlink(q, c);

@@ -1,6 +1,6 @@
 /* The three callback queues (low, middle, high) of thunks queued with
    queue-callback, each entry tagged with the eventspace current when it was
-   queued. The queue array is a registered root. */
+   queued. The queues are the runtime state's (runtime_state.h). */
 #ifndef RUNTIME_CALLBACK_QUEUE_H
 #define RUNTIME_CALLBACK_QUEUE_H
 
@@ -19,10 +19,6 @@ struct CallbackQueue {
 };
 
 enum { LOW_QUEUE = 0, MIDDLE_QUEUE = 1, HIGH_QUEUE = 2, QUEUE_COUNT = 3 };
-
-extern CallbackQueue callback_queues[QUEUE_COUNT];
-/* A fresh pair of #f and #f, compared by identity. */
-extern Scheme_Object *middle_queue_key;
 
 /* Once per process, from init_eventspace_module. */
 void init_callback_queues(void);

@@ -16,51 +16,38 @@
 #include "runtime/dispatch.h"
 #include "runtime/eventspace.h"
 #include "runtime/gdi_registry.h"
+#include "runtime/runtime_state.h"
 #include "toolkit/draw/font.h"
 #include "toolkit/windows/event.h"
 #include "toolkit/windows/menu.h"
 
-int console_shown;
-int console_exit_mode;
 void (*console_construction_hook)(void);
 
 namespace {
 
-ConsoleFrame *console;      // registered root
-Scheme_Object *pipe_output;  // registered root: where typed lines go
-Scheme_Object *pipe_input;   // registered root: what the input port reads
 int busy;                    // the console is being made
 int exit_status_kept;
 int ending;                  // the process is ending: no more output
 /* Output that arrived while the console was being made: characters only. */
 std::string *held_output;
 
-void register_roots() {
-  static bool done;
-  if (done) return;
-  done = true;
-  GC_add_root_range(&console, &console + 1);
-  GC_add_root_range(&pipe_output, &pipe_output + 1);
-  GC_add_root_range(&pipe_input, &pipe_input + 1);
-}
-
 bool copy_clipboard(void *, nyEvent *event, void *) {
-  if (console) console->editor->Copy(false, event ? event->time_stamp : 0);
+  if (ConsoleFrame *console = runtime_state().console) console->editor->Copy(false, event ? event->time_stamp : 0);
   return true;
 }
 
 bool record_input(void *, nyEvent *, void *) {
-  if (console) console->RecordInput();
+  if (ConsoleFrame *console = runtime_state().console) console->RecordInput();
   return true;
 }
 
 void make_console() {
   busy = 1;
-  register_roots();
-  bool override = !startup_override;
-  if (override) startup_override = main_eventspace;
-  console = new ConsoleFrame;
-  if (override) startup_override = nullptr;
+  RuntimeState &state = runtime_state();
+  bool override = !state.startup_override;
+  if (override) state.startup_override = state.main_eventspace;
+  state.console = new ConsoleFrame;
+  if (override) state.startup_override = nullptr;
   busy = 0;
 }
 
@@ -73,10 +60,12 @@ void output(const char *text, long length, bool counted) {
     held_output->append(text, length);
     return;
   }
-  if (!console) make_console();
+  RuntimeState &state = runtime_state();
+  if (!state.console) make_console();
+  ConsoleFrame *console = state.console;
   if (console->closed) {
     console->closed = 0;
-    console_shown = 1;
+    state.console_shown = 1;
     console->Show(1);
   }
   console->Output(text, length, counted);
@@ -89,20 +78,20 @@ void output(const char *text, long length, bool counted) {
 
 int console_get_char(Scheme_Input_Port *) {
   console_write("", 0);
-  return scheme_get_port_char(pipe_input);
+  return scheme_get_port_char(runtime_state().console_pipe_input);
 }
 
 int console_peek_char(Scheme_Input_Port *) {
   console_write("", 0);
-  return scheme_peek_port_char(pipe_input);
+  return scheme_peek_port_char(runtime_state().console_pipe_input);
 }
 
 int console_char_ready(Scheme_Input_Port *) {
   console_write("", 0);
-  return scheme_char_ready(pipe_input);
+  return scheme_char_ready(runtime_state().console_pipe_input);
 }
 
-void console_close_input(Scheme_Input_Port *) { scheme_close_input_port(pipe_input); }
+void console_close_input(Scheme_Input_Port *) { scheme_close_input_port(runtime_state().console_pipe_input); }
 
 void console_port_write(const char *s, long offset, long len, Scheme_Output_Port *) { console_write(s + offset, len); }
 
@@ -111,9 +100,10 @@ void console_port_write(const char *s, long offset, long len, Scheme_Output_Port
    new pipe (and show the console again). Lines typed and not yet read are
    kept: only an empty pipe is ended. */
 void end_waiting_read() {
-  if (!pipe_output || scheme_char_ready(pipe_input)) return;
-  Scheme_Object *ended = pipe_output;
-  scheme_make_pipe(&pipe_input, &pipe_output);
+  RuntimeState &state = runtime_state();
+  if (!state.console_pipe_output || scheme_char_ready(state.console_pipe_input)) return;
+  Scheme_Object *ended = state.console_pipe_output;
+  scheme_make_pipe(&state.console_pipe_input, &state.console_pipe_output);
   scheme_close_output_port(ended);
 }
 
@@ -168,7 +158,7 @@ ConsoleFrame::ConsoleFrame() : nyFrame(nullptr, "Standard Output", -1, -1, 600, 
   SetMenuBar(bar);
 
   if (console_construction_hook) console_construction_hook();
-  console_shown = 1;
+  runtime_state().console_shown = 1;
   Show(1);
   edit_sequence_open = 0;
 }
@@ -195,7 +185,7 @@ bool redraw_timer;
 void CALLBACK redraw_now(HWND hwnd, UINT, UINT_PTR, DWORD) {
   KillTimer(hwnd, REDRAW_TIMER_ID);
   redraw_timer = false;
-  if (console) console->CloseOutputSequence();
+  if (ConsoleFrame *console = runtime_state().console) console->CloseOutputSequence();
 }
 }  // namespace
 
@@ -222,7 +212,8 @@ void ConsoleFrame::RecordInput() {
   char *text = editor->GetText((int)output_end, end);
   long n = end - output_end;
   output_end = end;
-  if (pipe_output && text) scheme_write_string(text, n, pipe_output);
+  Scheme_Object *typed = runtime_state().console_pipe_output;
+  if (typed && text) scheme_write_string(text, n, typed);
 }
 
 void ConsoleFrame::OnMenuCommand(long id) {
@@ -241,15 +232,15 @@ void ConsoleFrame::OnSize(int, int) {
 
 int ConsoleFrame::OnClose() {
   closed = 1;
-  if (console_exit_mode) {
+  if (runtime_state().console_exit_mode) {
     int status = exit_status_kept;
     ending = 1;
-    console_shown = 0;
+    runtime_state().console_shown = 0;
     if (scheme_exit) scheme_exit(status);
     delete_all_gdi_objects();
     exit(status);
   }
-  console_shown = 0;
+  runtime_state().console_shown = 0;
   end_waiting_read();
   return 1;
 }
@@ -264,7 +255,7 @@ int ConsoleFrame::PreOnChar(nyWindow *, nyKeyEvent *) {
   return 0;
 }
 
-ConsoleFrame *the_console() { return console; }
+ConsoleFrame *the_console() { return runtime_state().console; }
 
 void console_printf(const char *fmt, va_list args) {
   char buf[4096];
@@ -282,15 +273,12 @@ void console_printf(const char *fmt, va_list args) {
 void console_write(const char *s, long len) { output(s, len, true); }
 
 Scheme_Object *make_console_input_port(void) {
-  register_roots();
-  scheme_make_pipe(&pipe_input, &pipe_output);
-  static Scheme_Object *kind;
-  if (!kind) {
-    GC_add_root_range(&kind, &kind + 1);
-    kind = scheme_make_port_type("tolvin-console-input-port");
-  }
-  return (Scheme_Object *)scheme_make_input_port(kind, pipe_input, console_get_char, console_peek_char,
-                                                 console_char_ready, console_close_input, nullptr, 0);
+  RuntimeState &state = runtime_state();
+  scheme_make_pipe(&state.console_pipe_input, &state.console_pipe_output);
+  if (!state.console_port_kind) state.console_port_kind = scheme_make_port_type("tolvin-console-input-port");
+  return (Scheme_Object *)scheme_make_input_port(state.console_port_kind, state.console_pipe_input,
+                                                 console_get_char, console_peek_char, console_char_ready,
+                                                 console_close_input, nullptr, 0);
 }
 
 namespace {
@@ -316,9 +304,11 @@ void install_console(void) {
 }
 
 bool console_enter_exit_mode(int status) {
-  if (console_exit_mode) return true;
-  if (!console_shown || !console) return false;
-  console_exit_mode = 1;
+  RuntimeState &state = runtime_state();
+  if (state.console_exit_mode) return true;
+  ConsoleFrame *console = state.console;
+  if (!state.console_shown || !console) return false;
+  state.console_exit_mode = 1;
   exit_status_kept = status;
   console->file_menu->Delete(CONSOLE_CLOSE_ID);
   console->file_menu->Append(CONSOLE_CLOSE_ID, "E&xit", nullptr, 0);

@@ -49,11 +49,6 @@ class ConsoleFrame : public nyFrame {
 
 /* The console; null until the first output made it. */
 ConsoleFrame *the_console();
-/* 1 while the console is shown. */
-extern int console_shown;
-/* Set once the program is over while the console is shown. */
-extern int console_exit_mode;
-
 /* Called inside the console's construction, before the window is shown;
    null unless a test sets it to write from there. */
 extern void (*console_construction_hook)(void);

@@ -4,18 +4,13 @@
 #include "runtime/callback_queue.h"
 #include "runtime/escape_guard.h"
 #include "runtime/eventspace.h"
+#include "runtime/runtime_state.h"
 #include "runtime/tolvin_timer.h"
 #include "runtime/toolkit_bridge.h"
 
-int app_started;
-int main_loop_running;
-Scheme_Custodian *user_custodian;
-Scheme_Object *default_handler_prim;
 
 void init_dispatch(void) {
-  GC_add_root_range(&user_custodian, &user_custodian + 1);
-  GC_add_root_range(&default_handler_prim, &default_handler_prim + 1);
-  default_handler_prim = scheme_make_primitive_with_arity(default_event_dispatch_handler,
+  runtime_state().default_handler_prim = scheme_make_primitive_with_arity(default_event_dispatch_handler,
                                                           "default-event-dispatch-handler", 1, 1);
 }
 
@@ -33,7 +28,7 @@ void dispatch_guarded(MSG *msg) {
   run_guarded([](void *m) { dispatch_native_message((MSG *)m); }, msg);
 }
 
-int started_check(Scheme_Object *) { return app_started; }
+int started_check(Scheme_Object *) { return runtime_state().app_started; }
 int ready_check(Scheme_Object *) { return deliver_ready_event(DELIVER_TEST); }
 void no_wakeup(Scheme_Object *, void *) {}
 
@@ -42,7 +37,7 @@ bool offer_queued_callback(Delivery_Mode mode, int queue) {
   if (!es) return false;
   if (mode == DELIVER_TEST) return true;
   if (mode == DELIVER_TAKE_PROGRESS) made_progress();
-  if (es == main_eventspace) {
+  if (es == runtime_state().main_eventspace) {
     find_queued_callback(queue, same_eventspace, es, false);
   } else {
     es->chosen_queue = (short)(queue + 1);
@@ -54,10 +49,10 @@ bool offer_queued_callback(Delivery_Mode mode, int queue) {
 void start_first_user_eventspace() {
   Scheme_Config *config = scheme_current_config();
   Scheme_Object *previous = scheme_get_param(config, MZCONFIG_MANAGER);
-  user_custodian = scheme_make_custodian((Scheme_Custodian *)previous);
-  scheme_set_param(config, MZCONFIG_MANAGER, (Scheme_Object *)user_custodian);
+  runtime_state().user_custodian = scheme_make_custodian((Scheme_Custodian *)previous);
+  scheme_set_param(config, MZCONFIG_MANAGER, (Scheme_Object *)runtime_state().user_custodian);
   Eventspace *es = make_eventspace(nullptr);
-  start_handler_thread(es, user_custodian);
+  start_handler_thread(es, runtime_state().user_custodian);
   scheme_set_param(config, MZCONFIG_MANAGER, previous);
   scheme_block_until(started_check, nullptr, nullptr, 0);
 }
@@ -65,11 +60,11 @@ void start_first_user_eventspace() {
 }  // namespace
 
 void runtime::main_loop_step(void) {
-  if (!app_started) start_first_user_eventspace();
+  if (!runtime_state().app_started) start_first_user_eventspace();
   if (deliver_ready_event(DELIVER_TAKE)) return;
   do {
     scheme_block_until(ready_check, no_wakeup, nullptr, 0);
-  } while (!deliver_ready_event(DELIVER_TAKE_PROGRESS) && main_loop_running);
+  } while (!deliver_ready_event(DELIVER_TAKE_PROGRESS) && runtime_state().main_loop_running);
 }
 
 int deliver_ready_event(Delivery_Mode mode) {
@@ -80,7 +75,7 @@ int deliver_ready_event(Delivery_Mode mode) {
     if (mode == DELIVER_TAKE_PROGRESS) made_progress();
     unlink_timer(t);
     Eventspace *es = t->GetEventspace();
-    if (es == main_eventspace) {
+    if (es == runtime_state().main_eventspace) {
       fire_timer(t);
     } else {
       es->chosen_timer = t;
@@ -110,8 +105,8 @@ int deliver_ready_event(Delivery_Mode mode) {
 
 void run_chosen_event(Eventspace *es) {
   es->dispatch_pending = 1;
-  Scheme_Object *h = scheme_get_param(scheme_current_config(), event_dispatch_handler_slot);
-  if (h && h != default_handler_prim) {
+  Scheme_Object *h = scheme_get_param(scheme_current_config(), runtime_state().event_dispatch_handler_slot);
+  if (h && h != runtime_state().default_handler_prim) {
     struct Job {
       Scheme_Object *h;
       Eventspace *es;
@@ -196,7 +191,7 @@ void handle_one_event(Eventspace *es, int (*predicate)(void *), void *data) {
   } else if (own_callback_queue(es, LOW_QUEUE) >= 0) {
     es->chosen_queue = LOW_QUEUE + 1;
   } else {
-    if (es == main_eventspace) {
+    if (es == runtime_state().main_eventspace) {
       /* the main thread is never handed events: it waits for one of its
          own or for the predicate, and the caller looks again */
       if (predicate) {

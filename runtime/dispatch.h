@@ -17,15 +17,6 @@
 
 struct Eventspace;
 
-/* Set once the first user eventspace's handler thread has started the
-   start-up entries; the main loop waits for it on its first step. */
-extern int app_started;
-/* Set when the main loop starts; it never stops. */
-extern int main_loop_running;
-extern Scheme_Custodian *user_custodian;
-/* The primitive "default-event-dispatch-handler". */
-extern Scheme_Object *default_handler_prim;
-
 enum Delivery_Mode {
   DELIVER_TEST,         /* say whether an event is ready, take nothing */
   DELIVER_TAKE,         /* take and deliver one event */

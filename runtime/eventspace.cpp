@@ -4,6 +4,7 @@
 #include "editor/snip_class_list.h"
 #include "runtime/callback_queue.h"
 #include "runtime/dispatch.h"
+#include "runtime/runtime_state.h"
 #include "runtime/startup.h"
 #include "runtime/tolvin_timer.h"
 #include "runtime/toolkit_bridge.h"
@@ -11,11 +12,6 @@
 #include "toolkit/windows/application.h"
 #include "toolkit/windows/window_base.h"
 
-short eventspace_type;
-Eventspace *main_eventspace;
-Eventspace *startup_override;
-WindowListLink *window_list_chain;
-int current_eventspace_slot, event_dispatch_handler_slot, current_ps_setup_slot;
 
 /* What the eventspace's custodian manages (pointer-free): a late weak
    reference to the eventspace, so the custodian does not keep it alive. */
@@ -32,8 +28,8 @@ void finalize_window_holder(void *obj, void *) {
   if (!link) return;
   if (link->prev)
     link->prev->next = link->next;
-  else if (window_list_chain == link)
-    window_list_chain = link->next;
+  else if (runtime_state().window_list_chain == link)
+    runtime_state().window_list_chain = link->next;
   if (link->next) link->next->prev = link->prev;
   link->next = link->prev = nullptr;
   holder->link = nullptr;
@@ -44,7 +40,7 @@ void finalize_window_holder(void *obj, void *) {
 
 Eventspace *alloc_eventspace() {
   Eventspace *es = (Eventspace *)GC_native_new(sizeof(Eventspace));
-  es->so.type = eventspace_type;
+  es->so.type = runtime_state().eventspace_type;
   es->top_level_windows = new nyChildList;
   es->holder = (WindowHolder *)GC_native_new(sizeof(WindowHolder));
   return es;
@@ -99,17 +95,14 @@ nyBufferDataClassList *current_data_classes() {
 }  // namespace
 
 void init_eventspace_module(void) {
-  GC_add_root_range(&main_eventspace, &main_eventspace + 1);
-  GC_add_root_range(&startup_override, &startup_override + 1);
-  GC_add_root_range(&window_list_chain, &window_list_chain + 1);
   init_callback_queues();
-  init_timer_list();
-  current_eventspace_slot = scheme_new_config_slot();
-  event_dispatch_handler_slot = scheme_new_config_slot();
-  current_ps_setup_slot = scheme_new_config_slot();
-  eventspace_type = scheme_make_type("<eventspace>");
-  main_eventspace = alloc_eventspace();
-  startup_override = main_eventspace;
+  RuntimeState &state = runtime_state();
+  state.current_eventspace_slot = scheme_new_config_slot();
+  state.event_dispatch_handler_slot = scheme_new_config_slot();
+  state.current_ps_setup_slot = scheme_new_config_slot();
+  state.eventspace_type = scheme_make_type("<eventspace>");
+  state.main_eventspace = alloc_eventspace();
+  state.startup_override = state.main_eventspace;
   nySetClassListSource(current_snip_classes, current_data_classes);
 }
 
@@ -126,14 +119,15 @@ Eventspace *init_eventspace(Eventspace *es, Scheme_Config *config) {
   link->eventspace_cell = (Eventspace **)GC_alloc_ptrfree(sizeof(Eventspace *));
   *link->eventspace_cell = es;
   GC_general_register_disappearing_link((void **)link->eventspace_cell, es);
-  link->next = window_list_chain;
-  if (window_list_chain) window_list_chain->prev = link;
-  window_list_chain = link;
+  WindowListLink *&chain = runtime_state().window_list_chain;
+  link->next = chain;
+  if (chain) chain->prev = link;
+  chain = link;
   es->holder->link = link;
   scheme_set_finalizer(es->holder, finalize_window_holder, nullptr, nullptr, nullptr);
   if (!config) {
     config = scheme_copy_current_parameterization();
-    scheme_set_param(config, current_eventspace_slot, (Scheme_Object *)es);
+    scheme_set_param(config, runtime_state().current_eventspace_slot, (Scheme_Object *)es);
   }
   es->parameterization = config;
 
@@ -151,10 +145,11 @@ Eventspace *make_eventspace(Scheme_Config *config) { return init_eventspace(null
 
 Eventspace *runtime::eventspace_of(nyWindowBase *window) {
   if (Eventspace *es = stored_eventspace(window)) return es;
-  if (startup_override) return startup_override;
+  const RuntimeState &state = runtime_state();
+  if (state.startup_override) return state.startup_override;
   Scheme_Thread *p = scheme_current_thread;
-  if (!p || !p->config || current_eventspace_slot >= (int)p->config->so.keyex) return nullptr;
-  Scheme_Object *v = scheme_get_param(p->config, current_eventspace_slot);
+  if (!p || !p->config || state.current_eventspace_slot >= (int)p->config->so.keyex) return nullptr;
+  Scheme_Object *v = scheme_get_param(p->config, state.current_eventspace_slot);
   return v && EVENTSPACEP(v) ? (Eventspace *)v : nullptr;
 }
 
@@ -166,7 +161,7 @@ Eventspace *require_current_eventspace(const char *who) {
   return es;
 }
 
-int runtime::in_main_eventspace(void) { return get_current_eventspace() == main_eventspace; }
+int runtime::in_main_eventspace(void) { return get_current_eventspace() == runtime_state().main_eventspace; }
 int is_eventspace_shutdown(Eventspace *es) { return es->shutdown; }
 
 nyChildList *runtime::get_top_level_window_list(nyWindowBase *window) {
@@ -242,7 +237,7 @@ void clear_handler_state(Eventspace *es) {
 namespace {
 
 void handler_body(Eventspace *es) {
-  if (!app_started) {
+  if (!runtime_state().app_started) {
     startup_thread_body(es);
     return;
   }

@@ -16,6 +16,7 @@
 #include <windows.h>
 
 #include "scheme.h"
+#include "runtime/runtime_state.h"
 #include "toolkit/runtime_services.h"
 
 class nyChildList;
@@ -69,17 +70,10 @@ struct WindowHolder {
   WindowListLink *link;
 };
 
-extern short eventspace_type;
-extern Eventspace *main_eventspace;
-/* While set, every window made belongs to it (start-up). */
-extern Eventspace *startup_override;
-/* The three parameterization slots taken at start. */
-extern int current_eventspace_slot, event_dispatch_handler_slot, current_ps_setup_slot;
-
-#define EVENTSPACEP(o) (!SCHEME_INTP(o) && SCHEME_TYPE(o) == eventspace_type)
+#define EVENTSPACEP(o) (!SCHEME_INTP(o) && SCHEME_TYPE(o) == runtime_state().eventspace_type)
 
 /* Takes the parameterization slots, makes the type and the main eventspace
-   record; once per process (from init_startup_roots), before the first
+   record; once per process (before the application's Initialize), before the first
    parameterization is made. */
 void init_eventspace_module(void);
 
@@ -92,9 +86,6 @@ Eventspace *make_eventspace(Scheme_Config *config);
 /* Raises "%s: the current eventspace has been shutdown". */
 Eventspace *require_current_eventspace(const char *who);
 int is_eventspace_shutdown(Eventspace *es);
-/* The head of the chain of every eventspace's top-level list. */
-extern WindowListLink *window_list_chain;
-
 
 /* Handler threads. */
 void hand_over_event(Eventspace *es);

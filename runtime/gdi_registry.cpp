@@ -1,6 +1,7 @@
 /* The GDI registry: a value-keyed interpreter table mapping each handle to
    itself, or to null once deleted. */
 #include "runtime/gdi_registry.h"
+#include "runtime/runtime_state.h"
 
 #include <stdlib.h>
 
@@ -8,7 +9,6 @@
 
 namespace {
 
-Scheme_Hash_Table *registry;
 void (*saved_exit)(int status);
 
 void gdi_exit_hook(int status) {
@@ -20,8 +20,8 @@ void gdi_exit_hook(int status) {
 }  // namespace
 
 void runtime::register_gdi_object(HGDIOBJ handle) {
+  Scheme_Hash_Table *&registry = runtime_state().gdi_registry;
   if (!registry) {
-    GC_add_root_range(&registry, &registry + 1);
     registry = scheme_make_hash_table(7, SCHEME_hash_ptr, 0, 0);
     saved_exit = scheme_exit;
     scheme_exit = gdi_exit_hook;
@@ -30,6 +30,7 @@ void runtime::register_gdi_object(HGDIOBJ handle) {
 }
 
 void runtime::delete_gdi_object(HGDIOBJ handle) {
+  Scheme_Hash_Table *registry = runtime_state().gdi_registry;
   if (registry && handle) {
     Scheme_Bucket *b = scheme_hash_find_bucket(registry, (const char *)handle, 0);
     if (b) b->val = nullptr;
@@ -38,6 +39,7 @@ void runtime::delete_gdi_object(HGDIOBJ handle) {
 }
 
 void delete_all_gdi_objects(void) {
+  Scheme_Hash_Table *registry = runtime_state().gdi_registry;
   if (!registry) return;
   for (int i = 0; i < registry->size; i++) {
     Scheme_Bucket *b = registry->buckets[i];
@@ -50,7 +52,7 @@ void delete_all_gdi_objects(void) {
 
 int live_gdi_object_count(void) {
   int n = 0;
-  if (registry)
+  if (Scheme_Hash_Table *registry = runtime_state().gdi_registry)
     for (int i = 0; i < registry->size; i++)
       if (registry->buckets[i] && registry->buckets[i]->val) n++;
   return n;

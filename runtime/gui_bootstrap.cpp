@@ -8,15 +8,10 @@
 #include "bindings/install_table.h"
 #include "runtime/eventspace.h"
 #include "runtime/runtime_primitives.h"
+#include "runtime/runtime_state.h"
 #include "runtime/timer_class.h"
 
 namespace {
-
-/* Registered roots. */
-InstallTable *install_table;
-Scheme_Object *installer;
-Scheme_Object *signature;
-Scheme_Object *library_procedures[LIB_PROCEDURE_COUNT];
 
 const char *const library_procedure_names[LIB_PROCEDURE_COUNT] = {"get-file", "put-file", "get-ps-setup-from-user",
                                                                   "message-box", "process"};
@@ -146,13 +141,13 @@ Scheme_Object *enter_namespace(Scheme_Object *env) {
   return saved;
 }
 
-void install_gui_primitives(Scheme_Env *, InstallTable *table) {
-  static bool first = true;
+/* The namespace option and the default handlers come with the first
+   install table only. */
+void install_gui_primitives(InstallTable *table, bool first) {
   scheme_defining_primitives = 1;
   if (first) {
     scheme_add_namespace_option(scheme_intern_symbol("tolvin"), install_gui_unit);
     install_default_application_handlers();
-    first = false;
   }
   install_runtime_entries(table);
   bind_eventspace_check = [](const char *where) { require_current_eventspace(where); };
@@ -163,43 +158,50 @@ void install_gui_primitives(Scheme_Env *, InstallTable *table) {
 
 }  // namespace
 
-InstallTable *gui_install_table() { return install_table; }
+InstallTable *gui_install_table() { return runtime_state().install_table; }
 
-Scheme_Object *library_procedure(LibraryProcedure which) { return library_procedures[which]; }
+Scheme_Object *library_procedure(LibraryProcedure which) { return runtime_state().library_procedures[which]; }
 
 void setup_gui_unit(Scheme_Env *env) {
-  GC_add_root_range(&install_table, &install_table + 1);
-  GC_add_root_range(&installer, &installer + 1);
-  GC_add_root_range(&signature, &signature + 1);
-  GC_add_root_range(&library_procedures, &library_procedures + 1);
-  init_runtime_primitive_roots();
-  install_table = make_install_table();
+  RuntimeState &state = runtime_state();
+  bool first = !state.install_table;
+  state.install_table = make_install_table();
   bind_init(env);
-  install_gui_primitives(env, install_table);
-  Scheme_Object *primitives = make_primitive_unit(install_table);
+  install_gui_primitives(state.install_table, first);
+  Scheme_Object *primitives = make_primitive_unit(state.install_table);
   Scheme_Object *saved = enter_namespace((Scheme_Object *)env);
   scheme_eval_compiled_bytes(tolvin_signature_block.bytes, tolvin_signature_block.size);
   Scheme_Object *library = scheme_eval_compiled_bytes(tolvin_library_block.bytes, tolvin_library_block.size);
-  installer = scheme_apply(library, 1, &primitives);
+  state.installer = scheme_apply(library, 1, &primitives);
   enter_namespace(saved);
   install_gui_unit(env);
-  saved_start_hook = GC_collect_start_hook;
-  GC_collect_start_hook = gc_start_hook;
-  saved_end_hook = GC_collect_end_hook;
-  GC_collect_end_hook = gc_end_hook;
+  install_collector_hooks();
+}
+
+void install_collector_hooks() {
+  /* once: chained to themselves, the hooks would call themselves for ever */
+  if (GC_collect_start_hook != gc_start_hook) {
+    saved_start_hook = GC_collect_start_hook;
+    GC_collect_start_hook = gc_start_hook;
+  }
+  if (GC_collect_end_hook != gc_end_hook) {
+    saved_end_hook = GC_collect_end_hook;
+    GC_collect_end_hook = gc_end_hook;
+  }
 }
 
 void install_gui_unit(Scheme_Env *env) {
   Scheme_Object *saved = enter_namespace((Scheme_Object *)env);
-  scheme_apply(installer, 0, nullptr);
+  scheme_apply(runtime_state().installer, 0, nullptr);
   enter_namespace(saved);
   Scheme_Object *name = scheme_intern_symbol("tolvin^");
-  if (!signature) {
-    signature = scheme_lookup_global(name, env);
+  RuntimeState &state = runtime_state();
+  if (!state.signature) {
+    state.signature = scheme_lookup_global(name, env);
     for (int i = 0; i < LIB_PROCEDURE_COUNT; i++)
-      library_procedures[i] = scheme_lookup_global(scheme_intern_symbol(library_procedure_names[i]), env);
+      state.library_procedures[i] = scheme_lookup_global(scheme_intern_symbol(library_procedure_names[i]), env);
   } else {
-    scheme_add_global_symbol(name, signature, env);
+    scheme_add_global_symbol(name, state.signature, env);
   }
 }
 

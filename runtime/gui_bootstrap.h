@@ -14,6 +14,10 @@
 struct InstallTable;
 
 void setup_gui_unit(Scheme_Env *env);
+/* The collector hooks that draw the collecting blits, chained before the
+   hooks already installed; from setup_gui_unit, a second call changes
+   nothing. */
+void install_collector_hooks();
 /* Defines the GUI's names (and tolvin^) in the namespace. */
 void install_gui_unit(Scheme_Env *env);
 /* The install table of the start-up; null before setup_gui_unit. */

@@ -18,11 +18,15 @@
 #include "bindings/overrides.h"
 #include "bindings/wrapper.h"
 #include "editor/editor_snip.h"
+#include "editor/editor_types.h"
 #include "editor/media_buffer.h"
+#include "editor/media_edit.h"
+#include "editor/media_pasteboard.h"
 #include "runtime/callback_queue.h"
 #include "runtime/dispatch.h"
 #include "runtime/eventspace.h"
 #include "runtime/gui_bootstrap.h"
+#include "runtime/runtime_state.h"
 #include "runtime/sleep_hook.h"
 #include "runtime/user_dialogs.h"
 #include "toolkit/draw/bitmap.h"
@@ -33,13 +37,21 @@
 #include "toolkit/windows/canvas.h"
 #include "toolkit/windows/input.h"
 
+/* A collecting blit, listed in the runtime state. The canvas sits in a
+   cell of pointer-free memory registered as a weak link, so a blit does
+   not keep its canvas alive. */
+struct CollectingBlit {
+  nyCanvas **canvas;
+  float x, y, width, height;
+  float extra[4];
+  nyBitmap *first, *second;
+  CollectingBlit *next;
+};
+
 namespace {
 
 /* ------------------------------------------------------------- roots */
 
-Scheme_Object *file_handler, *quit_handler;
-Scheme_Object *editor_snip_maker, *text_editor_maker, *pasteboard_editor_maker, *menu_tester;
-Scheme_Object *none_symbol;
 
 /* --------------------------------------------- instances of GUI classes */
 
@@ -49,23 +61,19 @@ Scheme_Object *gui_class(const char *name) {
   return table ? find_installed_global(name, table) : nullptr;
 }
 
-bool is_instance(Scheme_Object *v, Scheme_Object *c) {
-  return c && SCHEME_OBJP(v) && scheme_is_subclass((Scheme_Object *)((Scheme_Class_Object *)v)->sclass, c);
+/* The native object of an editor-snip% result: snip%'s unwrap and the
+   native kind, until editor-snip% has a family of its own. */
+nyObject *unwrap_editor_snip(Scheme_Object *v, const char *where) {
+  if (bind_snip_type_check(v, nullptr, false)) {
+    nySnip *snip = bind_snip_unwrap(v, where, false);
+    if (snip->type_number == nyTYPE_MEDIA_SNIP) return snip;
+  }
+  bind_raise_type(where, "editor-snip% object", v);
+  return nullptr;
 }
 
-/* The native object of an instance of the named class (or null for #f
-   where allowed), with the binding layer's type check and receiver check:
-   the unwrap of a class whose family the binding layer does not have yet. */
-nyObject *unwrap_instance(Scheme_Object *v, const char *class_name, bool or_false, const char *where) {
-  if (or_false && SCHEME_FALSEP(v)) return nullptr;
-  if (!is_instance(v, gui_class(class_name))) {
-    char expected[64];
-    snprintf(expected, sizeof expected, "%s object%s", class_name, or_false ? " or #f" : "");
-    bind_raise_type(where, expected, v);
-  }
-  bind_check_object(v);
-  return bind_native_of(v);
-}
+nyObject *unwrap_text(Scheme_Object *v, const char *where) { return bind_text_unwrap(v, where, false); }
+nyObject *unwrap_pasteboard(Scheme_Object *v, const char *where) { return bind_pasteboard_unwrap(v, where, false); }
 
 /* The class of a primitive's result, asked for before the primitive does
    anything. */
@@ -80,13 +88,14 @@ Scheme_Object *result_class(const char *class_name) {
 Scheme_Object *eventspace_check(int, Scheme_Object **argv) { return scheme_bool(EVENTSPACEP(argv[0])); }
 
 Scheme_Object *current_eventspace_prim(int argc, Scheme_Object **argv) {
-  return scheme_parameter_get_set("current-eventspace", scheme_make_integer(current_eventspace_slot), argc, argv,
-                                  SCHEME_PARAM_USE_CHECK, eventspace_check, "eventspace", 0);
+  Scheme_Object *slot = scheme_make_integer(runtime_state().current_eventspace_slot);
+  return scheme_parameter_get_set("current-eventspace", slot, argc, argv, SCHEME_PARAM_USE_CHECK, eventspace_check,
+                                  "eventspace", 0);
 }
 
 Scheme_Object *event_dispatch_handler_prim(int argc, Scheme_Object **argv) {
-  return scheme_parameter_get_set("event-dispatch-handler", scheme_make_integer(event_dispatch_handler_slot), argc,
-                                  argv, 1, nullptr, nullptr, 0);
+  Scheme_Object *slot = scheme_make_integer(runtime_state().event_dispatch_handler_slot);
+  return scheme_parameter_get_set("event-dispatch-handler", slot, argc, argv, 1, nullptr, nullptr, 0);
 }
 
 Scheme_Object *ps_setup_check(int, Scheme_Object **argv) {
@@ -94,8 +103,9 @@ Scheme_Object *ps_setup_check(int, Scheme_Object **argv) {
 }
 
 Scheme_Object *current_ps_setup_prim(int argc, Scheme_Object **argv) {
-  return scheme_parameter_get_set("current-ps-setup", scheme_make_integer(current_ps_setup_slot), argc, argv,
-                                  SCHEME_PARAM_USE_CHECK, ps_setup_check, "ps-setup% instance", 0);
+  Scheme_Object *slot = scheme_make_integer(runtime_state().current_ps_setup_slot);
+  return scheme_parameter_get_set("current-ps-setup", slot, argc, argv, SCHEME_PARAM_USE_CHECK, ps_setup_check,
+                                  "ps-setup% instance", 0);
 }
 
 Scheme_Object *make_eventspace_prim(int, Scheme_Object **) { return (Scheme_Object *)make_eventspace(nullptr); }
@@ -143,11 +153,11 @@ Scheme_Object *handler_prim(Scheme_Object **handler, const char *name, int arity
 }
 
 Scheme_Object *application_file_handler(int argc, Scheme_Object **argv) {
-  return handler_prim(&file_handler, "application-file-handler", 1, argc, argv);
+  return handler_prim(&runtime_state().file_handler, "application-file-handler", 1, argc, argv);
 }
 
 Scheme_Object *application_quit_handler(int argc, Scheme_Object **argv) {
-  return handler_prim(&quit_handler, "application-quit-handler", 0, argc, argv);
+  return handler_prim(&runtime_state().quit_handler, "application-quit-handler", 0, argc, argv);
 }
 
 Scheme_Object *default_file_handler(int argc, Scheme_Object **argv) {
@@ -313,17 +323,6 @@ Scheme_Object *find_graphical_system_path(int argc, Scheme_Object **argv) {
 
 /* --------------------------------------------------- collecting blits */
 
-/* The canvas sits in a cell of pointer-free memory registered as a weak
-   link, so a blit does not keep its canvas alive. */
-struct CollectingBlit {
-  nyCanvas **canvas;
-  float x, y, width, height;
-  float extra[4];
-  nyBitmap *first, *second;
-  CollectingBlit *next;
-};
-
-CollectingBlit *collecting_blits;
 
 Scheme_Object *register_collecting_blit(int argc, Scheme_Object **argv) {
   const char *where = "register-collecting-blit";
@@ -363,30 +362,33 @@ Scheme_Object *shortcut_visible_in_label(int, Scheme_Object **) { return scheme_
 
 Scheme_Object *special_control_key(int, Scheme_Object **) { return scheme_void; }
 
-Scheme_Object *double_or_none(float limit) { return limit > 0 ? scheme_make_double(limit) : none_symbol; }
+Scheme_Object *double_or_none(float limit) {
+  return limit > 0 ? scheme_make_double(limit) : runtime_state().none_symbol;
+}
 
 /* One maker's application and the check of its result. */
 struct MakerCall {
   Scheme_Object *maker;
   int argc;
   Scheme_Object **argv;
-  const char *class_name, *where;
+  nyObject *(*unwrap)(Scheme_Object *v, const char *where);
+  const char *where;
   nyObject *made;
 };
 
 void apply_maker(void *data) {
   MakerCall *c = (MakerCall *)data;
-  c->made = unwrap_instance(scheme_apply(c->maker, c->argc, c->argv), c->class_name, false, c->where);
+  c->made = c->unwrap(scheme_apply(c->maker, c->argc, c->argv), c->where);
 }
 
 /* Makers are reached from inside the editor engine, so they run as an
    unguarded override does: an escape goes to the Scheme call that drove
    the native code, or is reported at a native edge. Null when the maker
    escaped (the engine then makes its own object). */
-nyObject *call_maker(Scheme_Object *maker, int argc, Scheme_Object **argv, const char *class_name,
-                     const char *where) {
+nyObject *call_maker(Scheme_Object *maker, int argc, Scheme_Object **argv,
+                     nyObject *(*unwrap)(Scheme_Object *v, const char *where), const char *where) {
   if (bind_escape_pending()) return nullptr;
-  MakerCall c = {maker, argc, argv, class_name, where, nullptr};
+  MakerCall c = {maker, argc, argv, unwrap, where, nullptr};
   return bind_run_override(apply_maker, &c, false) ? c.made : nullptr;
 }
 
@@ -407,40 +409,41 @@ nyMediaSnip *scheme_editor_snip_maker(nyMediaBuffer *editor, bool with_border, i
                              double_or_none(max_w),
                              double_or_none(min_h),
                              double_or_none(max_h)};
-  return (nyMediaSnip *)call_maker(editor_snip_maker, 14, args, "editor-snip%",
+  return (nyMediaSnip *)call_maker(runtime_state().editor_snip_maker, 14, args, unwrap_editor_snip,
                                    "editor-snip maker, extracting return value");
 }
 
 nyMediaBuffer *scheme_text_editor_maker() {
-  return (nyMediaBuffer *)call_maker(text_editor_maker, 0, nullptr, "text%", "text-editor maker, extracting return value");
+  return (nyMediaBuffer *)call_maker(runtime_state().text_editor_maker, 0, nullptr, unwrap_text,
+                                     "text-editor maker, extracting return value");
 }
 
 nyMediaBuffer *scheme_pasteboard_maker() {
-  return (nyMediaBuffer *)call_maker(pasteboard_editor_maker, 0, nullptr, "pasteboard%",
+  return (nyMediaBuffer *)call_maker(runtime_state().pasteboard_editor_maker, 0, nullptr, unwrap_pasteboard,
                                      "pasteboard-editor maker, extracting return value");
 }
 
 Scheme_Object *set_editor_snip_maker(int, Scheme_Object **argv) {
-  editor_snip_maker = argv[0];
-  none_symbol = scheme_intern_symbol("none");
+  runtime_state().editor_snip_maker = argv[0];
+  runtime_state().none_symbol = scheme_intern_symbol("none");
   nySetEditorSnipMaker(scheme_editor_snip_maker);
   return scheme_void;
 }
 
 Scheme_Object *set_text_editor_maker(int, Scheme_Object **argv) {
-  text_editor_maker = argv[0];
+  runtime_state().text_editor_maker = argv[0];
   nySetTextEditorMaker(scheme_text_editor_maker);
   return scheme_void;
 }
 
 Scheme_Object *set_pasteboard_editor_maker(int, Scheme_Object **argv) {
-  pasteboard_editor_maker = argv[0];
+  runtime_state().pasteboard_editor_maker = argv[0];
   nySetPasteboardMaker(scheme_pasteboard_maker);
   return scheme_void;
 }
 
 Scheme_Object *set_menu_tester(int, Scheme_Object **argv) {
-  menu_tester = argv[0];
+  runtime_state().menu_tester = argv[0];
   return scheme_void;
 }
 
@@ -464,24 +467,17 @@ void install_rows(const Scheme_Primitive_Def (&rows)[N], InstallTable *table) {
 
 }  // namespace
 
-void init_runtime_primitive_roots() {
-  GC_add_root_range(&file_handler, &file_handler + 1);
-  GC_add_root_range(&quit_handler, &quit_handler + 1);
-  GC_add_root_range(&editor_snip_maker, &editor_snip_maker + 1);
-  GC_add_root_range(&text_editor_maker, &text_editor_maker + 1);
-  GC_add_root_range(&pasteboard_editor_maker, &pasteboard_editor_maker + 1);
-  GC_add_root_range(&menu_tester, &menu_tester + 1);
-  GC_add_root_range(&none_symbol, &none_symbol + 1);
-  GC_add_root_range(&collecting_blits, &collecting_blits + 1);
-}
-
 void install_default_application_handlers() {
-  file_handler = scheme_make_primitive_with_arity(default_file_handler, "default-application-file-handler", 1, 1);
-  quit_handler = scheme_make_primitive_with_arity(default_quit_handler, "default-application-quit-handler", 0, 0);
+  RuntimeState &state = runtime_state();
+  state.file_handler =
+      scheme_make_primitive_with_arity(default_file_handler, "default-application-file-handler", 1, 1);
+  state.quit_handler =
+      scheme_make_primitive_with_arity(default_quit_handler, "default-application-quit-handler", 0, 0);
 }
 
 void install_runtime_entries(InstallTable *t) {
   /* the parameters' slots are taken at start-up: the rows are made here */
+  const RuntimeState &state = runtime_state();
   const Scheme_Primitive_Def before_key[] = {
       {"special-control-key", special_control_key, 1, 1},
       {"application-file-handler", application_file_handler, 0, 1},
@@ -492,11 +488,11 @@ void install_runtime_entries(InstallTable *t) {
       {"get-panel-background", get_panel_background, 0, 0},
       {"play-sound", play_sound, 2, 2},
       {"make-eventspace", make_eventspace_prim, 0, 0},
-      SCHEME_PARAMETER_DEF("current-eventspace", current_eventspace_prim, (short)current_eventspace_slot),
+      SCHEME_PARAMETER_DEF("current-eventspace", current_eventspace_prim, (short)state.current_eventspace_slot),
       SCHEME_PARAMETER_DEF("event-dispatch-handler", event_dispatch_handler_prim,
-                           (short)event_dispatch_handler_slot),
+                           (short)state.event_dispatch_handler_slot),
       {"eventspace?", eventspace_p, 1, 1},
-      SCHEME_PARAMETER_DEF("current-ps-setup", current_ps_setup_prim, (short)current_ps_setup_slot),
+      SCHEME_PARAMETER_DEF("current-ps-setup", current_ps_setup_prim, (short)state.current_ps_setup_slot),
       {"queue-callback", queue_callback, 1, 2},
   };
   const Scheme_Primitive_Def after_key[] = {
@@ -515,25 +511,25 @@ void install_runtime_entries(InstallTable *t) {
       {"location->window", location_to_window, 2, 2},
   };
   install_rows(before_key, t);
-  install_global("middle-queue-key", middle_queue_key, t);
+  install_global("middle-queue-key", state.middle_queue_key, t);
   install_rows(after_key, t);
 }
 
-
 void add_collecting_blit(nyCanvas *canvas, float x, float y, float width, float height, const float extra[4],
                          nyBitmap *first, nyBitmap *second) {
+  RuntimeState &state = runtime_state();
   CollectingBlit *b = (CollectingBlit *)scheme_malloc(sizeof(CollectingBlit));
-  *b = {nullptr, x, y, width, height, {extra[0], extra[1], extra[2], extra[3]}, first, second, collecting_blits};
+  *b = {nullptr, x, y, width, height, {extra[0], extra[1], extra[2], extra[3]}, first, second, state.collecting_blits};
   b->canvas = (nyCanvas **)GC_alloc_ptrfree(sizeof(nyCanvas *));
   *b->canvas = canvas;
   GC_general_register_disappearing_link((void **)b->canvas, canvas);
-  collecting_blits = b;
+  state.collecting_blits = b;
   drop_collecting_blits(nullptr);
 }
 
 int drop_collecting_blits(nyCanvas *canvas) {
   int left = 0;
-  for (CollectingBlit **p = &collecting_blits; *p;) {
+  for (CollectingBlit **p = &runtime_state().collecting_blits; *p;) {
     nyCanvas *c = *(*p)->canvas;
     if (!c || c == canvas) {
       *p = (*p)->next;
@@ -546,10 +542,11 @@ int drop_collecting_blits(nyCanvas *canvas) {
 }
 
 void draw_collecting_blits(bool first) {
-  for (CollectingBlit *b = collecting_blits; b; b = b->next)
+  for (CollectingBlit *b = runtime_state().collecting_blits; b; b = b->next)
     if (nyCanvas *canvas = *b->canvas) draw_blit(canvas, b, first ? b->first : b->second);
 }
 
 int apply_menu_tester(Scheme_Object *value) {
-  return !menu_tester || SCHEME_TRUEP(scheme_apply(menu_tester, 1, &value));
+  Scheme_Object *tester = runtime_state().menu_tester;
+  return !tester || SCHEME_TRUEP(scheme_apply(tester, 1, &value));
 }

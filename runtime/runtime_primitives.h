@@ -12,8 +12,6 @@ struct InstallTable;
 class nyBitmap;
 class nyCanvas;
 
-/* Registers the module's roots; before the first install. */
-void init_runtime_primitive_roots();
 /* The primitives default-application-file-handler and
    default-application-quit-handler become the current handlers. */
 void install_default_application_handlers();

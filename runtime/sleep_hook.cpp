@@ -7,10 +7,9 @@
 
 #include "runtime/dispatch.h"
 #include "runtime/eventspace.h"
+#include "runtime/runtime_state.h"
 #include "runtime/tolvin_timer.h"
 #include "runtime/toolkit_bridge.h"
-
-void (*kept_sleep)(float seconds, void *fds);
 
 namespace {
 
@@ -66,7 +65,7 @@ void sleep_for_input(float seconds, void *fds) {
     }
     /* any window input ends the wait, beside what the sleeping threads watch */
     scheme_fd_set_add_wake_mask(scheme_get_fd_set(fds, 0), QS_ALLINPUT);
-    kept_sleep(seconds, fds);
+    runtime_state().kept_sleep(seconds, fds);
   } else {
     DWORD ms = seconds > 0 ? (DWORD)(seconds * 1000.0f) : INFINITE;
     MsgWaitForMultipleObjects(0, nullptr, FALSE, ms, QS_ALLINPUT);
@@ -75,7 +74,7 @@ void sleep_for_input(float seconds, void *fds) {
 }
 
 void gui_sleep(float seconds, void *fds) {
-  if (!main_loop_running) return;
+  if (!runtime_state().main_loop_running) return;
   TolvinTimer *t = first_ready_timer();
   if (!t) {
     sleep_for_input(seconds, fds);

@@ -11,8 +11,8 @@
 
 #include "toolkit/runtime_services.h"
 
-/* The interpreter's sleep, kept when gui_sleep replaces it. */
-extern void (*kept_sleep)(float seconds, void *fds);
+/* Replaces the interpreter's sleep, which the runtime state keeps
+   (kept_sleep). */
 void gui_sleep(float seconds, void *fds);
 void sleep_for_input(float seconds, void *fds);
 

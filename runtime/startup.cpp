@@ -14,22 +14,13 @@
 #include "runtime/eventspace.h"
 #include "runtime/gdi_registry.h"
 #include "runtime/gui_bootstrap.h"
+#include "runtime/runtime_state.h"
 #include "runtime/sleep_hook.h"
 #include "toolkit/runtime_services.h"
 
-Scheme_Env *gui_environment;
-StartupRecord *startup_record;
-int exit_status;
-int runtime_set_up;
 
 /* Blocks this large or larger may fail without ending the process. */
 const size_t GUARDED_ALLOC_BYTES = 5000;
-
-void init_startup_roots(void) {
-  GC_add_root_range(&gui_environment, &gui_environment + 1);
-  GC_add_root_range(&startup_record, &startup_record + 1);
-  init_eventspace_module();
-}
 
 /* The editors open the interpreter's expansion of a name (drive-relative
    forms completed, doubled separators collapsed), or the name itself. */
@@ -39,26 +30,27 @@ static const char *expand_path_hook(const char *path) {
 }
 
 Scheme_Env *make_gui_environment(void) {
-  gui_environment = scheme_basic_env();
+  RuntimeState &state = runtime_state();
+  state.gui_environment = scheme_basic_env();
   scheme_disallow_image_save("the graphics library is running");
   scheme_set_banner(tolvin_banner);
   nyExpandFileNameHook = expand_path_hook;
   init_dispatch();
-  setup_gui_unit(gui_environment);
+  setup_gui_unit(state.gui_environment);
   Scheme_Config *config = scheme_current_config();
-  scheme_set_param(config, current_eventspace_slot, (Scheme_Object *)main_eventspace);
-  scheme_set_param(config, event_dispatch_handler_slot, default_handler_prim);
-  runtime_set_up = 1;
+  scheme_set_param(config, state.current_eventspace_slot, (Scheme_Object *)state.main_eventspace);
+  scheme_set_param(config, state.event_dispatch_handler_slot, state.default_handler_prim);
+  state.runtime_set_up = 1;
   /* from here on the print setup lives in the current-ps-setup parameter */
   set_current_ps_setup(get_current_ps_setup());
-  init_eventspace(main_eventspace, nullptr);
-  startup_override = nullptr;
-  main_eventspace->handler = scheme_current_thread;
+  init_eventspace(state.main_eventspace, nullptr);
+  state.startup_override = nullptr;
+  state.main_eventspace->handler = scheme_current_thread;
   if (scheme_sleep != gui_sleep) {
-    kept_sleep = scheme_sleep;
+    state.kept_sleep = scheme_sleep;
     scheme_sleep = gui_sleep;
   }
-  return gui_environment;
+  return state.gui_environment;
 }
 
 namespace {
@@ -66,11 +58,11 @@ namespace {
 void startup_thread_killed(void *data) {
   clear_handler_state((Eventspace *)data);
   if (scheme_exit) {
-    scheme_exit(exit_status);
+    scheme_exit(runtime_state().exit_status);
     return;
   }
   delete_all_gdi_objects();
-  exit(exit_status);
+  exit(runtime_state().exit_status);
 }
 
 void load_init_file(void *data) {
@@ -110,30 +102,31 @@ int run_startup_entries(StartupRecord *record, void (*repl)(void)) {
 }
 
 void start_repl(void) {
-  Scheme_Object *graphical = scheme_lookup_global(scheme_intern_symbol("graphical-read-eval-print-loop"), gui_environment);
+  Scheme_Env *env = runtime_state().gui_environment;
+  Scheme_Object *graphical = scheme_lookup_global(scheme_intern_symbol("graphical-read-eval-print-loop"), env);
   /* the textual loop needs an input to read: without one it ends at once */
   HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
   if (!graphical && (!in || in == INVALID_HANDLE_VALUE || GetFileType(in) == FILE_TYPE_UNKNOWN)) return;
   const char *text = graphical ? "(graphical-read-eval-print-loop)"
                          : "(read-eval-print-loop)";
-  scheme_eval_string(text, gui_environment);
+  scheme_eval_string(text, env);
 }
 
 void startup_thread_body(Eventspace *es) {
-  app_started = 1;
+  runtime_state().app_started = 1;
   Scheme_Thread *p = scheme_current_thread;
   p->on_kill = startup_thread_killed;
   p->kill_data = es;
   scheme_exit = gui_exit;
-  exit_status = run_startup_entries(startup_record, start_repl);
+  runtime_state().exit_status = run_startup_entries(runtime_state().startup_record, start_repl);
   scheme_kill_thread(scheme_current_thread);
 }
 
 void gui_exit(int status) {
   /* with the console shown the program stays until the console is closed */
-  if (console_exit_mode) return;
+  if (runtime_state().console_exit_mode) return;
   if (console_enter_exit_mode(status)) {
-    if (user_custodian) scheme_shutdown_custodian(user_custodian);
+    if (Scheme_Custodian *c = runtime_state().user_custodian) scheme_shutdown_custodian(c);
     return;
   }
   delete_all_gdi_objects();

@@ -12,18 +12,7 @@
 struct Eventspace;
 struct StartupRecord;
 
-/* The namespace every start-up entry is evaluated in (a registered root). */
-extern Scheme_Env *gui_environment;
-extern StartupRecord *startup_record;
-/* What run_startup_entries answered: 0 or 1. */
-extern int exit_status;
-/* Set once make_gui_environment has installed the event-dispatch handler. */
-extern int runtime_set_up;
-
-/* Registers the start-up roots and takes the eventspace slots: once per
-   process, before the application's Initialize. */
-void init_startup_roots(void);
-/* Needs init_startup_roots first. */
+/* Needs init_eventspace_module first. */
 Scheme_Env *make_gui_environment(void);
 void startup_thread_body(Eventspace *es);
 int run_startup_entries(StartupRecord *record, void (*repl)(void));

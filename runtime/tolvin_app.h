@@ -13,7 +13,7 @@ class TolvinApp : public nyApplication {
 };
 
 namespace runtime {
-/* Makes the TolvinApp once, its static a registered root. */
+/* Makes the TolvinApp once; its pointer is a root with the runtime state. */
 void create_app_object();
 /* Enters the interpreter, whose start-up function runs the application. */
 int gui_runtime_main(int argc, char **argv);

@@ -6,17 +6,13 @@
 
 #include "runtime/escape_guard.h"
 #include "runtime/eventspace.h"
+#include "runtime/runtime_state.h"
 #include "runtime/toolkit_bridge.h"
 #include "toolkit/windows/window_base.h"
 
-TolvinTimer *timer_list;
 
 uint64_t system_timer_clock(void) { return GetTickCount64(); }
 uint64_t (*timer_clock)(void) = system_timer_clock;
-
-void init_timer_list(void) {
-  GC_add_root_range(&timer_list, &timer_list + 1);
-}
 
 TolvinTimer::TolvinTimer() : TolvinTimer(eventspace_of(nullptr)) {}
 
@@ -29,14 +25,14 @@ TolvinTimer::TolvinTimer(Eventspace *es) : expiry(0), next(nullptr), prev(nullpt
 
 TolvinTimer::~TolvinTimer() {}
 
-bool TolvinTimer::linked() const { return next || prev || timer_list == this; }
+bool TolvinTimer::linked() const { return next || prev || runtime_state().timer_list == this; }
 
 int TolvinTimer::Start(int milliseconds, int one_shot_flag) {
   if (linked()) return 0;
   interval = milliseconds <= 0 ? 1 : milliseconds;
   one_shot = one_shot_flag != 0;
   expiry = timer_clock() + (uint64_t)interval;
-  TolvinTimer *before = nullptr, *after = timer_list;
+  TolvinTimer *before = nullptr, *after = runtime_state().timer_list;
   while (after && expiry >= after->expiry) {
     before = after;
     after = after->next;
@@ -46,7 +42,7 @@ int TolvinTimer::Start(int milliseconds, int one_shot_flag) {
   if (before)
     before->next = this;
   else
-    timer_list = this;
+    runtime_state().timer_list = this;
   if (after) after->prev = this;
   return 1;
 }
@@ -54,8 +50,8 @@ int TolvinTimer::Start(int milliseconds, int one_shot_flag) {
 void unlink_timer(TolvinTimer *t) {
   if (t->prev)
     t->prev->next = t->next;
-  else if (timer_list == t)
-    timer_list = t->next;
+  else if (runtime_state().timer_list == t)
+    runtime_state().timer_list = t->next;
   if (t->next) t->next->prev = t->prev;
   t->next = t->prev = nullptr;
 }
@@ -81,7 +77,7 @@ void fire_timer(TolvinTimer *t) {
 
 TolvinTimer *find_due_timer(Eventspace *es) {
   uint64_t now = timer_clock();
-  for (TolvinTimer *t = timer_list; t; t = t->next) {
+  for (TolvinTimer *t = runtime_state().timer_list; t; t = t->next) {
     Eventspace *owner = t->GetEventspace();
     if (es ? owner != es : !(owner && owner->ready)) continue;
     return t->expiry <= now ? t : nullptr;
@@ -90,7 +86,7 @@ TolvinTimer *find_due_timer(Eventspace *es) {
 }
 
 TolvinTimer *first_ready_timer(void) {
-  for (TolvinTimer *t = timer_list; t; t = t->next) {
+  for (TolvinTimer *t = runtime_state().timer_list; t; t = t->next) {
     Eventspace *owner = t->GetEventspace();
     if (owner && owner->ready) return t;
   }
@@ -98,14 +94,14 @@ TolvinTimer *first_ready_timer(void) {
 }
 
 void stop_eventspace_timers(Eventspace *es) {
-  for (TolvinTimer *t = timer_list, *next; t; t = next) {
+  for (TolvinTimer *t = runtime_state().timer_list, *next; t; t = next) {
     next = t->next;
     if (t->GetEventspace() == es) t->Stop();
   }
 }
 
 int eventspace_has_timer(Eventspace *es) {
-  for (TolvinTimer *t = timer_list; t; t = t->next)
+  for (TolvinTimer *t = runtime_state().timer_list; t; t = t->next)
     if (t->GetEventspace() == es) return 1;
   return 0;
 }

@@ -38,14 +38,10 @@ class TolvinTimer : public nyTimer {
   bool linked() const;
 };
 
-/* The earliest running timer (a registered root). */
-extern TolvinTimer *timer_list;
 /* The millisecond clock of expiries; tests replace it. */
 extern uint64_t (*timer_clock)(void);
 uint64_t system_timer_clock(void);
 
-/* Once per process, from init_eventspace_module. */
-void init_timer_list(void);
 /* The first timer of the eventspace (any ready eventspace when null) whose
    expiry is not after now; null when none is due. */
 TolvinTimer *find_due_timer(Eventspace *es);

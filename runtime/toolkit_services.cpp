@@ -16,6 +16,7 @@
 #include "runtime/dispatch.h"
 #include "runtime/eventspace.h"
 #include "runtime/gdi_registry.h"
+#include "runtime/runtime_state.h"
 #include "runtime/sleep_hook.h"
 #include "runtime/startup.h"
 #include "runtime/tolvin_app.h"
@@ -24,10 +25,6 @@
 #include "toolkit/windows/message_box.h"
 
 namespace {
-
-/* The default print setup until the current-ps-setup parameter holds one
-   (a registered root). */
-nyPsSetup *default_ps_setup;
 
 void on_top_level_window_created(nyWindowBase *) {}
 void on_top_level_window_destroyed(Eventspace *, nyWindowBase *) {}
@@ -39,24 +36,21 @@ void sync_current_directory() {
 
 /* The print setup the current-ps-setup parameter holds, once it holds one. */
 nyPsSetup *get_current_ps_setup() {
-  if (current_ps_setup_slot) {
-    Scheme_Object *v = scheme_get_param(scheme_current_config(), current_ps_setup_slot);
+  const RuntimeState &state = runtime_state();
+  if (state.current_ps_setup_slot) {
+    Scheme_Object *v = scheme_get_param(scheme_current_config(), state.current_ps_setup_slot);
     if (v && bind_ps_setup_type_check(v, nullptr, false)) return bind_ps_setup_unwrap(v, nullptr, false);
   }
-  return default_ps_setup;
+  return state.default_ps_setup;
 }
 
 /* Always the static default; once the runtime is set up, also the value of
    the current-ps-setup parameter in the current thread's parameterization. */
 void set_current_ps_setup(nyPsSetup *setup) {
-  static bool rooted;
-  if (!rooted) {
-    GC_add_root_range(&default_ps_setup, &default_ps_setup + 1);
-    rooted = true;
-  }
-  if (runtime_set_up && current_ps_setup_slot && setup)
-    scheme_set_param(scheme_current_config(), current_ps_setup_slot, bind_ps_setup_wrap(setup));
-  default_ps_setup = setup;
+  RuntimeState &state = runtime_state();
+  if (state.runtime_set_up && state.current_ps_setup_slot && setup)
+    scheme_set_param(scheme_current_config(), state.current_ps_setup_slot, bind_ps_setup_wrap(setup));
+  state.default_ps_setup = setup;
 }
 
 int ask_ps_setup_from_user(nyWindowBase *) {
@@ -79,11 +73,15 @@ int guess_image_type(const char *path) {
   return 128;
 }
 
+/* The toolkit's message box belongs to the current eventspace; with none
+   (no application object yet) the platform's own box shows the text. */
 void report_error_message(const char *text) {
   if (scheme_console_printf)
     scheme_console_print("%s\n", text);
-  else
+  else if (runtime::get_current_eventspace())
     nyMessageBox(text, "Error", nyMESSAGE_BOX_OK | nyMESSAGE_BOX_CENTRE, nullptr, -1, -1);
+  else
+    MessageBoxA(nullptr, text, "Error", MB_OK | MB_TASKMODAL);
 }
 
 int is_current_eventspace_shut_down() {

@@ -11,6 +11,7 @@
 
 #include "runtime/dispatch.h"
 #include "runtime/eventspace.h"
+#include "runtime/runtime_state.h"
 #include "runtime/sleep_hook.h"
 #include "runtime/toolkit_bridge.h"
 #include "toolkit/windows/application.h"
@@ -112,7 +113,7 @@ int peek_window_message(bool test_only, bool current_only, MSG *msg, Eventspace 
      such as its timers) are the main thread's: the main loop takes them,
      and so does the main eventspace's own search, for the main thread
      yielding as its handler. */
-  bool unowned = !target || target == main_eventspace;
+  bool unowned = !target || target == runtime_state().main_eventspace;
   if (search_window_messages(target, unowned, msg, !test_only, found)) return 1;
   if (!unowned) return 0;
   if (!peek_thread_message(msg, !test_only)) return 0;

@@ -272,12 +272,14 @@ typedef struct Scheme_Double {
 
 /* --------------------------------------------------------------- procedures */
 
-/* flags (keyex) bits of primitives and closed primitives */
+/* flags (keyex) bits of primitives and closed primitives; each has a bit
+   of its own: bits 2, 3 and 5-7 are the kinds of structure procedures
+   (SCHEME_PRIM_STRUCT_..., core/structure.h) and bit 9 is free */
 #define SCHEME_PRIM_IS_FOLDING 1
 #define SCHEME_PRIM_IS_PRIMITIVE 2 /* built in */
 #define SCHEME_PRIM_IS_PARAMETER 16
-#define SCHEME_PRIM_IS_DIRECT 32 /* see SCHEME_PRIM_DIRECT */
 #define SCHEME_PRIM_IS_MULTI_RESULT 256
+#define SCHEME_PRIM_IS_DIRECT 0x400 /* see SCHEME_PRIM_DIRECT */
 /* bits 11-14: the fixnum operation (SCHEME_FX_...) that the evaluator does
    in place of the call when every argument is a fixnum; 0 for none */
 #define SCHEME_PRIM_FIXNUM_OP_SHIFT 11

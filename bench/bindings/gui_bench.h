@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include "runtime/eventspace.h"
 #include "runtime/startup.h"
 #include "runtime/toolkit_services.h"
 #include "scheme.h"
@@ -16,7 +17,7 @@ inline Scheme_Env *start_gui_bench() {
   static Scheme_Env *env;
   GC_registered_statics_only = 1;
   install_runtime_services(&gui_runtime_services);
-  init_startup_roots();
+  init_eventspace_module();
   nyInitializeToolkit(GetModuleHandleA(nullptr));
   if (!nyTheApp) new nyApplication;
   REGISTER_SO(env);

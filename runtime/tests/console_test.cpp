@@ -13,6 +13,7 @@
 #include "editor/media_canvas.h"
 #include "editor/media_edit.h"
 #include "runtime/console.h"
+#include "runtime/runtime_state.h"
 #include "runtime/startup.h"
 #include "runtime/tests/runtime_fixture.h"
 #include "toolkit/runtime_services.h"
@@ -24,20 +25,38 @@ namespace {
 using runtime_fixture::eval;
 using runtime_fixture::pump_until;
 
-void set_up() {
-  static bool done;
-  if (done) return;
-  done = true;
-  // the hooks and the port makers go in before the ports are made
-  install_console();
-  runtime_fixture::env();
-  // as in tolvin.exe, a hidden frame stands for the application (the
-  // clipboard is opened for it)
-  static nyFrame *root;
-  GC_add_root_range(&root, &root + 1);
-  root = new nyFrame(nullptr, "Tolvin", -1, -1, -1, -1, 0, "frame");
-  nyTheApp->SetTopWindow(root);
+// The console cases own their process: the console hooks go in before the
+// environment makes its ports, and the construction case needs a process
+// with no console yet. The first suite to set up takes the process; in a
+// process whose environment was made without the console, or that another
+// suite took, the cases are skipped (ctest runs each suite on its own).
+bool set_up(const char *suite) {
+  static const char *owner;
+  if (!owner) {
+    if (runtime_state().runtime_set_up) return false;
+    owner = suite;
+    // the hooks and the port makers go in before the ports are made
+    install_console();
+    runtime_fixture::env();
+    // as in tolvin.exe, a hidden frame stands for the application (the
+    // clipboard is opened for it)
+    static nyFrame *root;
+    scheme_register_extension_global(&root, sizeof root);
+    root = new nyFrame(nullptr, "Tolvin", -1, -1, -1, -1, 0, "frame");
+    nyTheApp->SetTopWindow(root);
+  }
+  return !strcmp(owner, suite);
 }
+
+class Console : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char *suite = ::testing::UnitTest::GetInstance()->current_test_suite()->name();
+    if (!set_up(suite))
+      GTEST_SKIP() << suite << " cases run in a process of their own (--gtest_filter=" << suite << ".*)";
+  }
+};
+class ConsoleConstruction : public Console {};
 
 std::string console_text() {
   ConsoleFrame *c = the_console();
@@ -65,8 +84,7 @@ bool scheme_done() { return eval("done") == "#t"; }
 // Its own process (the console must not exist yet): another thread writes
 // while the window is being made; its output follows the output that made
 // the window.
-TEST(ConsoleConstruction, OutputWhileTheWindowIsMadeIsShownAfterwards) {
-  set_up();
+TEST_F(ConsoleConstruction, OutputWhileTheWindowIsMadeIsShownAfterwards) {
   ASSERT_EQ(the_console(), nullptr);
   eval("(define go (make-semaphore 0))"
        "(define writer (thread (lambda () (semaphore-wait go) (display \"during\") (newline))))");
@@ -75,20 +93,20 @@ TEST(ConsoleConstruction, OutputWhileTheWindowIsMadeIsShownAfterwards) {
   console_construction_hook = nullptr;
   EXPECT_EQ(eval("(thread-running? writer)"), "#f");
   EXPECT_EQ(console_text(), "first during\n");
+  ASSERT_NE(the_console(), nullptr);
   EXPECT_EQ(the_console()->output_end, 13);
   eval("(display \"after\")");
   EXPECT_EQ(console_text(), "first during\nafter");
 }
 
-TEST(Console, FirstOutputOpensTheWindowWithTheText) {
-  set_up();
+TEST_F(Console, FirstOutputOpensTheWindowWithTheText) {
   ASSERT_EQ(the_console(), nullptr);
   ASSERT_EQ(console_window(), nullptr);
   EXPECT_EQ(eval("(display \"hello\") (newline) (write \"a\" (current-error-port))"), "#<void>");
   HWND w = console_window();
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(IsWindowVisible(w));
-  EXPECT_EQ(console_shown, 1);
+  EXPECT_EQ(runtime_state().console_shown, 1);
   EXPECT_EQ(console_text(), "hello\n\"a\"");
   EXPECT_EQ(the_console()->output_end, 9);
   EXPECT_EQ(menu_label(-1, 0), "File");
@@ -97,8 +115,7 @@ TEST(Console, FirstOutputOpensTheWindowWithTheText) {
   EXPECT_EQ(menu_label(1, 0), "&Copy\tCmd+C");
 }
 
-TEST(Console, CharactersAccumulateInOneEditSequenceUntilTheNewline) {
-  set_up();
+TEST_F(Console, CharactersAccumulateInOneEditSequenceUntilTheNewline) {
   ConsoleFrame *c = the_console();
   ASSERT_NE(c, nullptr);
   std::string before = console_text();
@@ -119,8 +136,7 @@ TEST(Console, CharactersAccumulateInOneEditSequenceUntilTheNewline) {
   console_write("\n", 1);
 }
 
-TEST(Console, PrintfFormIsCutAt4095Characters) {
-  set_up();
+TEST_F(Console, PrintfFormIsCutAt4095Characters) {
   std::string before = console_text();
   std::string big(100000, 'b');
   scheme_console_print("%s|", big.c_str());
@@ -131,15 +147,13 @@ TEST(Console, PrintfFormIsCutAt4095Characters) {
   console_write("\n", 1);
 }
 
-TEST(Console, ErrorReportsOfTheEditorGoToTheConsole) {
-  set_up();
+TEST_F(Console, ErrorReportsOfTheEditorGoToTheConsole) {
   std::string before = console_text();
   report_error_message("can't open x.jpg");
   EXPECT_EQ(console_text(), before + "can't open x.jpg\n");
 }
 
-TEST(Console, OutputOfSeveralThreadsArrivesWholeAndInOrder) {
-  set_up();
+TEST_F(Console, OutputOfSeveralThreadsArrivesWholeAndInOrder) {
   eval("(define done #f)"
        "(define left 3)"
        "(define (writer tag)"
@@ -174,8 +188,7 @@ TEST(Console, OutputOfSeveralThreadsArrivesWholeAndInOrder) {
   for (int n : next) EXPECT_EQ(n, 200);
 }
 
-TEST(Console, LongOutputLosesNothingAndTheWindowStaysResponsive) {
-  set_up();
+TEST_F(Console, LongOutputLosesNothingAndTheWindowStaysResponsive) {
   eval("(set! done #f)"
        "(thread (lambda ()"
        "  (let loop ((i 0))"
@@ -208,18 +221,17 @@ TEST(Console, LongOutputLosesNothingAndTheWindowStaysResponsive) {
   EXPECT_TRUE(text == expected);
 }
 
-TEST(Console, ClosingHidesAndTheNextOutputShowsItAgain) {
-  set_up();
+TEST_F(Console, ClosingHidesAndTheNextOutputShowsItAgain) {
   HWND w = console_window();
   ASSERT_NE(w, nullptr);
   SendMessageA(w, WM_CLOSE, 0, 0);
   EXPECT_FALSE(IsWindowVisible(w));
-  EXPECT_EQ(console_shown, 0);
+  EXPECT_EQ(runtime_state().console_shown, 0);
   EXPECT_EQ(the_console()->closed, 1);
   std::string before = console_text();
   eval("(display \"again\")");
   EXPECT_TRUE(IsWindowVisible(w));
-  EXPECT_EQ(console_shown, 1);
+  EXPECT_EQ(runtime_state().console_shown, 1);
   EXPECT_EQ(console_text(), before + "again");
   // the File menu's Close does the same
   the_console()->OnMenuCommand(77);
@@ -239,8 +251,7 @@ void type_into_console(const char *text) {
   for (const char *p = text; *p; p++) SendMessageA(canvas, WM_CHAR, (WPARAM)(unsigned char)*p, 1);
 }
 
-TEST(Console, ReadLineTakesTheLineTypedAfterThePrompt) {
-  set_up();
+TEST_F(Console, ReadLineTakesTheLineTypedAfterThePrompt) {
   eval("(set! done #f)"
        "(define got #f)"
        "(display \"name? \")"
@@ -276,8 +287,7 @@ void press_end() {
 // the prompt and earlier output cannot be deleted or typed into, so the
 // line read is what was typed after the prompt. "\b" is Backspace, "<" a
 // click into the output (the top left corner of the view), ">" the End key.
-TEST(Console, TheOutputIsReadOnlyAndInputIsTakenAfterIt) {
-  set_up();
+TEST_F(Console, TheOutputIsReadOnlyAndInputIsTakenAfterIt) {
   const struct {
     const char *typed;
     const char *line;
@@ -312,8 +322,7 @@ TEST(Console, TheOutputIsReadOnlyAndInputIsTakenAfterIt) {
 // Closing the console while read-line waits: the read answers end of
 // file; a later read shows the console again and reads what is typed; a
 // line typed before the close and not yet read is kept.
-TEST(Console, ClosingTheConsoleEndsAWaitingRead) {
-  set_up();
+TEST_F(Console, ClosingTheConsoleEndsAWaitingRead) {
   eval("(define done #f) (define got #f) (display \"name? \")"
        "(define (read-in-thread) (set! done #f) (thread (lambda () (set! got (read-line)) (set! done #t))))"
        "(read-in-thread)");
@@ -366,8 +375,7 @@ void choose_copy() {
 
 // Edit > Copy and the keys c:c and c:x put the selection on the system
 // clipboard through the editor's copy; c:x does not cut.
-TEST(Console, CopyPutsTheSelectionOnTheSystemClipboard) {
-  set_up();
+TEST_F(Console, CopyPutsTheSelectionOnTheSystemClipboard) {
   eval("(display \"one two\") (newline) (display \"three\") (newline)");
   ConsoleFrame *c = the_console();
   std::string text = console_text();
@@ -399,12 +407,11 @@ TEST(Console, CopyPutsTheSelectionOnTheSystemClipboard) {
 }
 
 // Last: exit mode stays for the rest of the process.
-TEST(Console, ExitWithTheConsoleShownEntersExitMode) {
-  set_up();
+TEST_F(Console, ExitWithTheConsoleShownEntersExitMode) {
   eval("(newline)");
   std::string before = console_text();
   gui_exit(7);
-  EXPECT_EQ(console_exit_mode, 1);
+  EXPECT_EQ(runtime_state().console_exit_mode, 1);
   EXPECT_STREQ(the_console()->file_menu->GetLabel(77), "E&xit");
   EXPECT_EQ(menu_label(0, 0), "E&xit");
   EXPECT_EQ(console_text(), before + "\n[Exited]");

@@ -15,6 +15,7 @@
 #include "runtime/callback_queue.h"
 #include "runtime/dispatch.h"
 #include "runtime/eventspace.h"
+#include "runtime/runtime_state.h"
 #include "runtime/sleep_hook.h"
 #include "runtime/tolvin_timer.h"
 #include "runtime/tests/runtime_fixture.h"
@@ -68,14 +69,14 @@ class Dispatch : public ::testing::Test {
   }
   void TearDown() override {
     runtime_fixture::use_real_clock();
-    while (timer_list) timer_list->Stop();
+    while (runtime_state().timer_list) runtime_state().timer_list->Stop();
   }
   // A new eventspace, current while the timers of the test are made.
   Eventspace *make_current(Eventspace *es) {
-    scheme_set_param(scheme_current_config(), current_eventspace_slot, (Scheme_Object *)es);
+    scheme_set_param(scheme_current_config(), runtime_state().current_eventspace_slot, (Scheme_Object *)es);
     return es;
   }
-  void restore_main() { make_current(main_eventspace); }
+  void restore_main() { make_current(runtime_state().main_eventspace); }
 };
 
 size_t wanted;
@@ -114,7 +115,7 @@ Scheme_Object *note_thread(int, Scheme_Object **) {
 TEST_F(Dispatch, MainEventspaceRunsItsCallbacksAtOnceOthersInTheirHandler) {
   Scheme_Object *probe = scheme_make_primitive_with_arity(note_thread, "probe", 0, 0);
   ran_in = nullptr;
-  queue_callback_thunk(main_eventspace, probe, HIGH_QUEUE);
+  queue_callback_thunk(runtime_state().main_eventspace, probe, HIGH_QUEUE);
   EXPECT_TRUE(deliver_ready_event(DELIVER_TAKE));
   EXPECT_EQ(ran_in, scheme_current_thread); // run by the delivering thread itself
 
@@ -191,18 +192,18 @@ TEST_F(Dispatch, ExpiriesKeepTheirOrderPastThirtyTwoBits) {
   NotingTimer *before_wrap = new NotingTimer("before");
   after_wrap->Start(20, 1);  // due at 2^32 + 10
   before_wrap->Start(5, 1);  // due at 2^32 - 5
-  EXPECT_EQ(timer_list, before_wrap);
+  EXPECT_EQ(runtime_state().timer_list, before_wrap);
   runtime_fixture::use_fake_clock(wrap - 5);
-  EXPECT_EQ(find_due_timer(main_eventspace), before_wrap);
+  EXPECT_EQ(find_due_timer(runtime_state().main_eventspace), before_wrap);
   unlink_timer(before_wrap);
-  EXPECT_EQ(find_due_timer(main_eventspace), nullptr);
+  EXPECT_EQ(find_due_timer(runtime_state().main_eventspace), nullptr);
   runtime_fixture::use_fake_clock(wrap + 10);
-  EXPECT_EQ(find_due_timer(main_eventspace), after_wrap);
+  EXPECT_EQ(find_due_timer(runtime_state().main_eventspace), after_wrap);
 }
 
 TEST_F(Dispatch, QueueCallbackPrioritiesAndErrors) {
   // the key is internal to the class library; the test binds it
-  scheme_add_global("middle-queue-key", middle_queue_key, runtime_fixture::env());
+  scheme_add_global("middle-queue-key", runtime_state().middle_queue_key, runtime_fixture::env());
   EXPECT_EQ(eval("(define log '())"
                  "(define (note x) (set! log (cons x log)))"
                  "(define es (make-eventspace))"
@@ -296,8 +297,8 @@ double cpu_ms() {
 }
 
 TEST_F(Dispatch, YieldOnASemaphoreInTheMainThreadWaitsWithoutSpinning) {
-  Scheme_Thread *handler = main_eventspace->handler;
-  main_eventspace->handler = scheme_current_thread; // the main thread as its handler
+  Scheme_Thread *handler = runtime_state().main_eventspace->handler;
+  runtime_state().main_eventspace->handler = scheme_current_thread; // the main thread as its handler
   double c0 = cpu_ms();
   DWORD t0 = GetTickCount();
   EXPECT_EQ(eval("(define s (make-semaphore))"
@@ -305,7 +306,7 @@ TEST_F(Dispatch, YieldOnASemaphoreInTheMainThreadWaitsWithoutSpinning) {
                  "(yield s) 'done"),
             "done");
   double wall = (double)(GetTickCount() - t0), cpu = cpu_ms() - c0;
-  main_eventspace->handler = handler;
+  runtime_state().main_eventspace->handler = handler;
   EXPECT_GE(wall, 250.0);
   EXPECT_LT(cpu, wall * 0.5) << cpu << " ms of processor time in " << wall << " ms";
 }
@@ -334,14 +335,14 @@ TEST_F(Dispatch, YieldInTheMainThreadServesThreadTimersAndWindowsOfNoEventspace)
   HWND plain = CreateWindowA(c.lpszClassName, "plain", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, nullptr, nullptr,
                              c.hInstance, nullptr);
   ASSERT_EQ(eventspace_of_native_window(plain), nullptr);
-  Scheme_Thread *handler = main_eventspace->handler;
-  main_eventspace->handler = scheme_current_thread; // the main thread as its handler
+  Scheme_Thread *handler = runtime_state().main_eventspace->handler;
+  runtime_state().main_eventspace->handler = scheme_current_thread; // the main thread as its handler
   ticked = served = false;
   SetTimer(nullptr, 0, 20, tick); // a timer of the thread: its messages have no window
   PostMessageA(plain, WM_APP, 0, 0);
   give_up_at = GetTickCount() + kWaitDeadlineMs;
   yield_until(ticked_and_served, nullptr);
-  main_eventspace->handler = handler;
+  runtime_state().main_eventspace->handler = handler;
   EXPECT_TRUE(ticked);
   EXPECT_TRUE(served);
   DestroyWindow(plain);
@@ -357,10 +358,10 @@ DWORD WINAPI set_flag_soon(void *) {
 void CALLBACK wake_up(HWND, UINT, UINT_PTR id, DWORD) { KillTimer(nullptr, id); }
 
 TEST_F(Dispatch, YieldNoticesAPredicateThatAnotherOsThreadMakesTrue) {
-  Scheme_Thread *handler = main_eventspace->handler;
+  Scheme_Thread *handler = runtime_state().main_eventspace->handler;
   for (bool as_handler : {true, false}) {
     SCOPED_TRACE(as_handler ? "the main eventspace's handler" : "not a handler");
-    main_eventspace->handler = as_handler ? scheme_current_thread : nullptr;
+    runtime_state().main_eventspace->handler = as_handler ? scheme_current_thread : nullptr;
     set_by_other_thread = 0;
     give_up_at = GetTickCount() + kWaitDeadlineMs;
     UINT_PTR late = SetTimer(nullptr, 0, kWaitDeadlineMs + 500, wake_up); // input at the latest then
@@ -374,7 +375,7 @@ TEST_F(Dispatch, YieldNoticesAPredicateThatAnotherOsThreadMakesTrue) {
     EXPECT_TRUE(set_by_other_thread);
     EXPECT_LT(waited, kWaitDeadlineMs / 2); // before the give-up time and the input
   }
-  main_eventspace->handler = handler;
+  runtime_state().main_eventspace->handler = handler;
 }
 
 TEST_F(Dispatch, CustomDispatchHandlerSeesTheEventRunAfterItReturnsOrRaises) {

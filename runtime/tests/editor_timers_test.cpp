@@ -10,6 +10,7 @@
 #include "editor/media_canvas.h"
 #include "editor/media_edit.h"
 #include "runtime/eventspace.h"
+#include "runtime/runtime_state.h"
 #include "runtime/tests/runtime_fixture.h"
 #include "runtime/tolvin_timer.h"
 #include "toolkit/windows/event.h"
@@ -77,7 +78,7 @@ const struct Case {
 };
 
 bool in_timer_list(nyTimer *t) {
-  for (TolvinTimer *l = timer_list; l; l = l->next)
+  for (TolvinTimer *l = runtime_state().timer_list; l; l = l->next)
     if (l == t) return true;
   return false;
 }
@@ -87,7 +88,7 @@ class EditorTimers : public ::testing::Test {
   void SetUp() override {
     runtime_fixture::env();
     static bool rooted;
-    if (!rooted) GC_add_root_range(&seen, &seen + 1);
+    if (!rooted) scheme_register_extension_global(&seen, sizeof seen);
     rooted = true;
     seen = Seen{};
   }
@@ -100,12 +101,13 @@ class EditorTimers : public ::testing::Test {
   Eventspace *MakeCanvas() {
     Eventspace *es = make_eventspace(nullptr);
     Scheme_Config *config = scheme_current_config();
-    scheme_set_param(config, current_eventspace_slot, (Scheme_Object *)es);
+    scheme_set_param(config, runtime_state().current_eventspace_slot, (Scheme_Object *)es);
     seen.frame = new nyFrame(nullptr, "Timers", 20, 20, 300, 200, 0, "frame");
     NotingEdit *e = new NotingEdit;
     e->Insert("text");
     seen.canvas = new nyMediaCanvas(seen.frame, 0, 0, 280, 180, "editor", 0, 10, e);
-    scheme_set_param(config, current_eventspace_slot, (Scheme_Object *)main_eventspace);
+    scheme_set_param(config, runtime_state().current_eventspace_slot,
+                     (Scheme_Object *)runtime_state().main_eventspace);
     return es;
   }
 };

@@ -121,6 +121,29 @@ TEST_F(GuiBootstrap, ErrorTextsRaiseAsMiscErrors) {
             "\"bad keystring: ~n 100%\"");
 }
 
+namespace {
+
+// A second set-up keeps one link of the collector hooks: a collection runs
+// each hook once, and ends.
+int outer_start_hook_runs;
+void outer_start_hook() { outer_start_hook_runs++; }
+
+}  // namespace
+
+TEST_F(GuiBootstrap, CollectorHooksInstalledTwiceRunOnce) {
+  GC_hook_proc start = GC_collect_start_hook, end = GC_collect_end_hook;
+  install_collector_hooks();
+  EXPECT_EQ(GC_collect_start_hook, start);
+  EXPECT_EQ(GC_collect_end_hook, end);
+  GC_collect_start_hook = outer_start_hook;  // a hook installed after the runtime's
+  install_collector_hooks();
+  install_collector_hooks();
+  outer_start_hook_runs = 0;
+  GC_collect_now();
+  EXPECT_EQ(outer_start_hook_runs, 1);
+  GC_collect_start_hook = start;
+}
+
 TEST(InstallTableBound, TheEntryAfterTheLastEndsTheProcess) {
   EXPECT_EXIT(
       {

@@ -2,6 +2,8 @@
 #include "runtime/tests/runtime_fixture.h"
 
 #include "runtime/dispatch.h"
+#include "runtime/eventspace.h"
+#include "runtime/runtime_state.h"
 #include "runtime/startup.h"
 #include "runtime/tolvin_timer.h"
 #include "runtime/toolkit_services.h"
@@ -35,12 +37,12 @@ Scheme_Env *env() {
   if (!the_env) {
     (void)statics_only;
     (void)replaced;
-    init_startup_roots();
+    init_eventspace_module();
     nyInitializeToolkit(GetModuleHandleA(nullptr));
     if (!nyTheApp) new nyApplication;
     the_env = make_gui_environment();
-    app_started = 1;
-    main_loop_running = 1;
+    runtime_state().app_started = 1;
+    runtime_state().main_loop_running = 1;
   }
   return the_env;
 }
@@ -50,7 +52,7 @@ std::string eval(const char *text, Scheme_Env *in) {
   Scheme_Thread *p = scheme_current_thread;
   static Scheme_Object *handler;
   if (!handler) {
-    GC_add_root_range(&handler, &handler + 1);
+    scheme_register_extension_global(&handler, sizeof handler);
     handler = scheme_make_primitive_with_arity(record_error, "record-error", 1, 1);
   }
   Scheme_Object *old_handler = scheme_get_param(p->config, MZCONFIG_EXN_HANDLER);

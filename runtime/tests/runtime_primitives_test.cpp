@@ -9,10 +9,12 @@
 
 #include <string>
 
+#include "bindings/classes.h"
 #include "bindings/install_table.h"
 #include "bindings/overrides.h"
 #include "bindings/wrapper.h"
 #include "editor/editor_snip.h"
+#include "editor/media_buffer.h"
 #include "runtime/gui_bootstrap.h"
 #include "runtime/runtime_primitives.h"
 #include "runtime/tests/dialog_presser.h"
@@ -27,12 +29,12 @@ namespace {
 
 // A namespace made with the option tolvin and every installed entry bound,
 // with `make-editor-snip` and `make-text-editor`, which ask the editor
-// engine for an editor snip and a text editor.
+// engine for an editor snip and a text editor (the latter answers it).
 Scheme_Env *internals() {
   static Scheme_Env *ns;
   if (!ns) {
     runtime_fixture::env();
-    GC_add_root_range(&ns, &ns + 1);
+    scheme_register_extension_global(&ns, sizeof ns);
     Scheme_Object *option = scheme_intern_symbol("tolvin");
     ns = (Scheme_Env *)scheme_make_namespace(1, &option);
     InstallTable *table = gui_install_table();
@@ -50,8 +52,8 @@ Scheme_Env *internals() {
     scheme_add_global("make-text-editor",
                       scheme_make_primitive_with_arity(
                           [](int, Scheme_Object **) -> Scheme_Object * {
-                            bind_call_native([] { create_text_editor(); });
-                            return scheme_void;
+                            nyMediaBuffer *made = bind_call_native([] { return create_text_editor(); });
+                            return made ? bind_object_wrap(made) : scheme_void;
                           },
                           "make-text-editor", 0, 0),
                       ns);
@@ -214,6 +216,10 @@ TEST(RuntimePrimitives, ClassArgumentsAreChecked) {
 }
 
 TEST(RuntimePrimitives, MakersResultsAreCheckedWhenUsed) {
+  EXPECT_EQ(run("(define made-text (make-object text%))"
+                "(set-text-editor-maker (lambda () made-text))"
+                "(eq? (make-text-editor) made-text)"),
+            "#t");
   EXPECT_EQ(run("(set-text-editor-maker (lambda () 5))"), "#<void>");
   EXPECT_EQ(run("(make-text-editor)"),
             "<error: text-editor maker, extracting return value: expects argument of type <text% object>; given 5>");

@@ -8,6 +8,7 @@
 #include <stdarg.h>
 #include <stdio.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "runtime/callback_queue.h"
 #include "runtime/eventspace.h"
 #include "runtime/gdi_registry.h"
+#include "runtime/runtime_state.h"
 #include "runtime/startup.h"
 #include "runtime/tests/runtime_fixture.h"
 #include "toolkit/runtime_services.h"
@@ -50,15 +52,15 @@ TEST_F(Services, ModalStackRestoresTheMostRecentOtherWindow) {
       pop_modal_window(nullptr, s.dialog);
     EXPECT_EQ(get_modal_window(nullptr), s.modal_after);
   }
-  EXPECT_EQ(main_eventspace->modal_stack, nullptr);
+  EXPECT_EQ(runtime_state().main_eventspace->modal_stack, nullptr);
 }
 
 TEST_F(Services, BusyCountAndLeaveQueueBelongToTheCurrentEventspace) {
   set_busy_count(2);
   EXPECT_EQ(get_busy_count(), 2);
-  EXPECT_EQ(main_eventspace->busy_count, 2);
+  EXPECT_EQ(runtime_state().main_eventspace->busy_count, 2);
   set_busy_count(0);
-  EXPECT_EQ(get_current_eventspace(), main_eventspace);
+  EXPECT_EQ(get_current_eventspace(), runtime_state().main_eventspace);
   EXPECT_EQ(in_main_eventspace(), 1);
 
   Eventspace *es = make_eventspace(nullptr);
@@ -79,10 +81,10 @@ class NamedSnipClass : public nySnipClass {
 TEST_F(Services, EachEventspaceHasItsOwnClassLists) {
   nySnipClassList *main_snips = get_the_snip_class_list();
   nyBufferDataClassList *main_data = get_the_editor_data_class_list();
-  EXPECT_EQ(main_snips, (nySnipClassList *)main_eventspace->snip_classes);
+  EXPECT_EQ(main_snips, (nySnipClassList *)runtime_state().main_eventspace->snip_classes);
 
   Eventspace *es = make_eventspace(nullptr);
-  scheme_set_param(scheme_current_config(), current_eventspace_slot, (Scheme_Object *)es);
+  scheme_set_param(scheme_current_config(), runtime_state().current_eventspace_slot, (Scheme_Object *)es);
   nySnipClassList *snips = get_the_snip_class_list();
   nyBufferDataClassList *data = get_the_editor_data_class_list();
   EXPECT_NE(snips, main_snips);
@@ -95,7 +97,8 @@ TEST_F(Services, EachEventspaceHasItsOwnClassLists) {
 
   // A class added in one eventspace is not in another's list.
   snips->Add(new NamedSnipClass("only-here"));
-  scheme_set_param(scheme_current_config(), current_eventspace_slot, (Scheme_Object *)main_eventspace);
+  scheme_set_param(scheme_current_config(), runtime_state().current_eventspace_slot,
+                   (Scheme_Object *)runtime_state().main_eventspace);
   EXPECT_EQ(get_the_snip_class_list(), main_snips);
   EXPECT_EQ(main_snips->Find("only-here"), nullptr);
   EXPECT_NE(snips->Find("only-here"), nullptr);
@@ -210,6 +213,25 @@ TEST_F(Services, ErrorReportsWithoutAConsoleShowTheToolkitsMessageBox) {
   CloseHandle(helper);
   ASSERT_TRUE(seen.found);
   EXPECT_EQ(seen.texts, (std::vector<std::string>{"can't open x.jpg", "second line", "Ok"}));
+}
+
+// With no eventspace to own the toolkit's box (no application object
+// yet), the report is the platform's message box titled "Error".
+TEST_F(Services, ErrorReportsWithoutAnEventspaceShowThePlatformsMessageBox) {
+  void (*saved)(const char *, va_list) = scheme_console_printf;
+  scheme_console_printf = nullptr;
+  nyApplication *app = nyTheApp;
+  nyTheApp = nullptr;
+  ASSERT_EQ(get_current_eventspace(), nullptr);
+  SeenBox seen;
+  HANDLE helper = CreateThread(nullptr, 0, answer_error_box, &seen, 0, nullptr);
+  report_error_message("can't open x.jpg");
+  nyTheApp = app;
+  scheme_console_printf = saved;
+  WaitForSingleObject(helper, 20000);
+  CloseHandle(helper);
+  ASSERT_TRUE(seen.found);
+  EXPECT_NE(std::find(seen.texts.begin(), seen.texts.end(), "can't open x.jpg"), seen.texts.end());
 }
 
 TEST_F(Services, GuardedAllocationAnswersNullWhenMemoryRunsOut) {

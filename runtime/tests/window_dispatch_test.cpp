@@ -10,6 +10,7 @@
 #include "runtime/callback_queue.h"
 #include "runtime/dispatch.h"
 #include "runtime/eventspace.h"
+#include "runtime/runtime_state.h"
 #include "runtime/tests/runtime_fixture.h"
 #include "runtime/toolkit_bridge.h"
 #include "toolkit/tests/recording_window.h"
@@ -36,7 +37,7 @@ class ThreadNotingFrame : public RecordingWindow {
 std::vector<std::string> ThreadNotingFrame::order;
 
 Eventspace *with_current(Eventspace *es) {
-  scheme_set_param(scheme_current_config(), current_eventspace_slot, (Scheme_Object *)es);
+  scheme_set_param(scheme_current_config(), runtime_state().current_eventspace_slot, (Scheme_Object *)es);
   return es;
 }
 
@@ -65,7 +66,7 @@ TEST(WindowDispatch, EachFramesMessagesRunInItsEventspacesHandlerThread) {
   frame_a = new ThreadNotingFrame(1);
   with_current(b);
   frame_b = new ThreadNotingFrame(2);
-  with_current(main_eventspace);
+  with_current(runtime_state().main_eventspace);
   EXPECT_EQ(eventspace_of(frame_a), a);
   EXPECT_EQ(eventspace_of(frame_b), b);
   EXPECT_EQ(eventspace_of_native_window(frame_b->GetHWND()), b);
@@ -103,13 +104,13 @@ TEST(WindowDispatch, EachFramesMessagesRunInItsEventspacesHandlerThread) {
 
 TEST(WindowDispatch, MainEventspaceWindowsGoToAHandlerThreadOfTheirOwn) {
   runtime_fixture::env();
-  with_current(main_eventspace);
+  with_current(runtime_state().main_eventspace);
   ThreadNotingFrame *frame = new ThreadNotingFrame(3);
   PumpMessages();
   click(frame);
   ASSERT_TRUE(pump_until([] { return !ThreadNotingFrame::order.empty() && ThreadNotingFrame::order.back() == "message 3"; }));
   EXPECT_NE(frame->handled_by, scheme_main_thread);
-  EXPECT_EQ(frame->handled_by, main_eventspace->handler); // started by the first message
+  EXPECT_EQ(frame->handled_by, runtime_state().main_eventspace->handler); // started by the first message
   delete frame;
   PumpMessages();
 }
@@ -125,7 +126,7 @@ TEST(WindowDispatch, ShuttingDownAnEventspaceHidesItsWindows) {
   with_current(es);
   ThreadNotingFrame *frame = new ThreadNotingFrame(4);
   frame->Show(1);
-  with_current(main_eventspace);
+  with_current(runtime_state().main_eventspace);
   EXPECT_TRUE(IsWindowVisible(frame->GetHWND()));
   scheme_shutdown_custodian(c);
   EXPECT_TRUE(es->shutdown);
@@ -143,7 +144,7 @@ Scheme_Object *busy_probe(int, Scheme_Object **) {
   nyBeginBusyCursor(nullptr);
   nyBeginBusyCursor(nullptr);
   busy_seen[0] = busy_space->busy_count;
-  busy_seen[1] = main_eventspace->busy_count;
+  busy_seen[1] = runtime_state().main_eventspace->busy_count;
   nyEndBusyCursor();
   nyEndBusyCursor();
   busy_seen[2] = nyIsBusy() + 1;
@@ -177,7 +178,7 @@ TEST(WindowDispatch, ToolkitBusyCountsModalRunsAndYieldUseTheRealEventspaces) {
   ThreadNotingFrame *modal = new ThreadNotingFrame(5), *same = new ThreadNotingFrame(6);
   with_current(b);
   ThreadNotingFrame *other = new ThreadNotingFrame(7);
-  with_current(main_eventspace);
+  with_current(runtime_state().main_eventspace);
   modal->MakeModal(1);
   EXPECT_FALSE(IsWindowEnabled(same->GetHWND())); // the same eventspace's other frame
   EXPECT_TRUE(IsWindowEnabled(other->GetHWND())); // another eventspace's frame
@@ -237,7 +238,7 @@ TEST(WindowDispatch, AChildWindowsTimerFiresInItsFramesEventspace) {
   with_current(es);
   ThreadNotingFrame *frame = new ThreadNotingFrame(8);
   RecordingWindow *child = new RecordingWindow(9, frame);
-  with_current(main_eventspace);
+  with_current(runtime_state().main_eventspace);
   PumpMessages();
   HWND windows[2] = {child->GetHWND(), nullptr};
   for (int i = 0; i < 2; i++) {

@@ -40,6 +40,15 @@ typedef struct Scheme_Structure {
 #define SCHEME_PRIM_STRUCT_PRED 0x40
 #define SCHEME_PRIM_STRUCT_GETTER 0x20
 #define SCHEME_PRIM_STRUCT_SETTER 8
+#define SCHEME_PRIM_STRUCT_FLAGS \
+  (SCHEME_PRIM_STRUCT_PROC | SCHEME_PRIM_STRUCT_CONSTR | SCHEME_PRIM_STRUCT_PRED | \
+   SCHEME_PRIM_STRUCT_GETTER | SCHEME_PRIM_STRUCT_SETTER)
+#ifdef __cplusplus
+static_assert(!(SCHEME_PRIM_STRUCT_FLAGS &
+                (SCHEME_PRIM_IS_FOLDING | SCHEME_PRIM_IS_PRIMITIVE | SCHEME_PRIM_IS_PARAMETER |
+                 SCHEME_PRIM_IS_MULTI_RESULT | SCHEME_PRIM_IS_DIRECT | (15 << SCHEME_PRIM_FIXNUM_OP_SHIFT))),
+              "a structure procedure's kind shares a bit with another flag of primitives");
+#endif
 
 /* Name flags: leave out these names (and values). */
 #define SCHEME_STRUCT_NO_TYPE 0x01

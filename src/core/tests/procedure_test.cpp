@@ -67,6 +67,33 @@ TEST(Primitives, ConstructorsAndFlags) {
   EXPECT_EQ(((Scheme_Closed_Primitive_Proc *)cu)->name, nullptr);
 }
 
+// The evaluator applies a direct or folding primitive in place, and the
+// structure predicates read a closed primitive's kind from the same flags
+// half-word: each procedure is read as what it is and nothing more.
+TEST(Primitives, DirectAndStructureKindsHaveBitsOfTheirOwn) {
+  test_support::run("(define-struct flag-pt (x))");
+  const struct {
+    const char *name;
+    bool direct;
+    int kind;
+  } cases[] = {
+      {"car", true, 0},
+      {"vector-set!", true, 0},
+      {"make-flag-pt", false, SCHEME_PRIM_STRUCT_PROC | SCHEME_PRIM_STRUCT_CONSTR},
+      {"flag-pt?", false, SCHEME_PRIM_STRUCT_PROC | SCHEME_PRIM_STRUCT_PRED},
+      {"flag-pt-x", false, SCHEME_PRIM_STRUCT_PROC | SCHEME_PRIM_STRUCT_GETTER},
+      {"set-flag-pt-x!", false, SCHEME_PRIM_STRUCT_PROC | SCHEME_PRIM_STRUCT_SETTER},
+  };
+  for (auto &c : cases) {
+    Scheme_Object *p = test_support::global(c.name);
+    EXPECT_EQ((p->keyex & SCHEME_PRIM_IS_DIRECT) != 0, c.direct) << c.name;
+    EXPECT_EQ(p->keyex & SCHEME_PRIM_STRUCT_FLAGS, c.kind) << c.name;
+  }
+  EXPECT_EQ(test_support::eval_text("(list (flag-pt-x (make-flag-pt 7)) (struct-getter-procedure? flag-pt-x) "
+                                    "(struct-getter-procedure? car))"),
+            "(7 #t #f)");
+}
+
 TEST(Primitives, BuiltInsAreMarked) {
   Scheme_Object *car = test_support::global("car");
   EXPECT_TRUE(car->keyex & SCHEME_PRIM_IS_PRIMITIVE);

@@ -1,0 +1,22 @@
+/* The runtime's state record and its one root registration. */
+#include "runtime/runtime_state.h"
+
+#include "toolkit/windows/application.h"
+
+namespace {
+
+RuntimeState state;
+
+bool register_state() {
+  scheme_register_extension_global(&state, sizeof state);
+  scheme_register_extension_global(&nyTheApp, sizeof nyTheApp);
+  return true;
+}
+
+}  // namespace
+
+RuntimeState &runtime_state(void) {
+  static const bool registered = register_state();
+  (void)registered;
+  return state;
+}
