@@ -1,5 +1,5 @@
-/* A frame with 500 buttons made by a Scheme program through frame%, panel%
-   and button%, against a plain Win32 window given the same 500 push
+/* A frame with 500 buttons made by a Scheme program through the primitive
+   frame%, panel% and button%, against a plain Win32 window given the same 500 push
    buttons with CreateWindow, in one run. Prints the median of 7 rounds of
    each and their ratio, and the same frame made by C++ through the
    toolkit, which tells the toolkit's share from the binding's. */
@@ -21,10 +21,10 @@ const int rounds = 7;
 const int controls = 500;
 
 const char *const program =
-    "(define (make-frame n) (let* ((f (make-object frame% #f \"Many\" 0 0 900 700))"
-    "                              (p (make-object panel% f)))"
+    "(define (make-frame n) (let* ((f (make-object primitive-frame% #f \"Many\" 0 0 900 700))"
+    "                              (p (make-object primitive-panel% f)))"
     "  (let loop ((i 0)) (when (< i n)"
-    "    (make-object button% p '() \"Button\" (* 40 (modulo i 20)) (* 25 (quotient i 20)) 38 22)"
+    "    (make-object primitive-button% p '() \"Button\" (* 40 (modulo i 20)) (* 25 (quotient i 20)) 38 22)"
     "    (loop (+ i 1))))"
     "  f))";
 
@@ -61,6 +61,7 @@ void toolkit_frame() {
 
 int main() {
   Scheme_Env *env = start_gui_bench();
+  for (const char *name : {"frame%", "panel%", "button%"}) bind_primitive_class(env, name);
   scheme_eval_string_all(program, env, 1);
   char text[64];
   snprintf(text, sizeof text, "(make-frame %d)", controls);

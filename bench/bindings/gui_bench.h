@@ -6,6 +6,12 @@
 
 #include <windows.h>
 
+#include <stdio.h>
+#include <string.h>
+
+#include "bindings/install_table.h"
+#include "runtime/gui_bootstrap.h"
+
 #include "runtime/eventspace.h"
 #include "runtime/startup.h"
 #include "runtime/toolkit_services.h"
@@ -23,6 +29,18 @@ inline Scheme_Env *start_gui_bench() {
   REGISTER_SO(env);
   env = make_gui_environment();
   return env;
+}
+
+/* The primitive class of that name, which the class library replaces,
+   bound as "primitive-<name>". */
+inline void bind_primitive_class(Scheme_Env *env, const char *name) {
+  InstallTable *table = gui_install_table();
+  for (int i = 0; i < table->count; i++)
+    if (!strcmp(table->names[i], name)) {
+      char bound[64];
+      snprintf(bound, sizeof bound, "primitive-%s", name);
+      scheme_add_global(bound, table->values[i], env);
+    }
 }
 
 #endif
