@@ -5,7 +5,6 @@
    toolkit, which tells the toolkit's share from the binding's. */
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdio>
 
 #include "bench/bindings/gui_bench.h"
@@ -80,10 +79,7 @@ int main() {
     toolkit_frame();
     toolkit[r] = (now_us() - start) / 1000;
   }
-  std::sort(scheme, scheme + rounds);
-  std::sort(native, native + rounds);
-  std::sort(toolkit, toolkit + rounds);
-  double s = scheme[rounds / 2], n = native[rounds / 2], t = toolkit[rounds / 2];
+  double s = median(scheme, rounds), n = median(native, rounds), t = median(toolkit, rounds);
   std::printf("a frame with %d buttons, median of %d rounds\n", controls, rounds);
   std::printf("Scheme %8.1f ms   CreateWindow %8.1f ms   ratio %.2f (goal: at most 2)\n", s, n, s / n);
   std::printf("the toolkit from C++ %8.1f ms   Scheme against it: ratio %.2f\n", t, s / t);

@@ -3,7 +3,6 @@
    in one run. Prints the median of 7 rounds of each and their ratio. */
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdio>
 
 #include "bench/bindings/gui_bench.h"
@@ -43,9 +42,7 @@ int main() {
     for (int i = 0; i < lines; i++) dc->DrawLine((float)(i % 200), 0.0f, 199.0f, (float)(i % 200));
     native[r] = (now_us() - start) / 1000;
   }
-  std::sort(scheme, scheme + rounds);
-  std::sort(native, native + rounds);
-  double s = scheme[rounds / 2], n = native[rounds / 2];
+  double s = median(scheme, rounds), n = median(native, rounds);
   std::printf("%d draw-line calls, median of %d rounds\n", lines, rounds);
   std::printf("Scheme send %8.1f ms   C++ %8.1f ms   ratio %.2f (goal: at most 2)\n", s, n, s / n);
   return 0;

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <stdio.h>
+#include <algorithm>
 #include <string.h>
 
 #include "bindings/install_table.h"
@@ -29,6 +30,12 @@ inline Scheme_Env *start_gui_bench() {
   REGISTER_SO(env);
   env = make_gui_environment();
   return env;
+}
+
+/* The median of n figures (n odd); sorts them. */
+inline double median(double *figures, int n) {
+  std::sort(figures, figures + n);
+  return figures[n / 2];
 }
 
 /* The primitive class of that name, which the class library replaces,

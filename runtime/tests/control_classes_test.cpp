@@ -9,8 +9,6 @@
 
 #include <string.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "bindings/install_table.h"
@@ -72,14 +70,8 @@ const char *const controls_program =
     "(parameterize ((current-eventspace es)) (send (make-object ticker%) start 100))"
     "(send f show #t)";
 
-std::string read_file(const std::string &path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-bool has(const std::string &text, const std::string &line) { return text.find(line + "\n") != std::string::npos; }
+using driving::has;
+using driving::read_file;
 
 HWND child_of_class(const char *name) { return driving::child_of_class(FindWindowA(nullptr, "Controls"), name); }
 
@@ -153,16 +145,9 @@ DWORD WINAPI run_steps(void *) {
 
 TEST(ControlClasses, ChoicesByTheMouseAndTheKeyboardReachTheCallbacks) {
   bind_primitive_classes();
-  char dir[MAX_PATH];
-  GetTempPathA(sizeof dir, dir);
-  drive_state.log = std::string(dir) + "driven_controls_" + std::to_string(GetCurrentProcessId()) + ".txt";
-  DeleteFileA(drive_state.log.c_str());
+  drive_state.log = driving::temp_log("driven_controls");
   drive_state.windriver = driving::windows_path(WINDRIVER_EXE);
-  std::string scheme_log = drive_state.log;
-  for (char &ch : scheme_log)
-    if (ch == '\\') ch = '/';
-  std::string program = "(define (note x) (call-with-output-file \"" + scheme_log +
-                        "\" (lambda (p) (write x p) (newline p)) 'append))" + controls_program;
+  std::string program = driving::note_definition(drive_state.log) + controls_program;
   ASSERT_EQ(eval(program.c_str()), "#<void>");
   HANDLE helper = CreateThread(nullptr, 0, run_steps, nullptr, 0, nullptr);
   ASSERT_NE(helper, nullptr);

@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "tests/windriver/driving.h"
@@ -19,23 +17,6 @@ namespace {
 std::string tolvin, windriver;
 
 using namespace driving;
-
-std::string note_definition(const std::string &log) {
-  std::string scheme_log = log;
-  for (char &ch : scheme_log)
-    if (ch == '\\') ch = '/';
-  return "(define (note x) (call-with-output-file \"" + scheme_log +
-         "\" (lambda (p) (write x p) (newline p)) 'append))";
-}
-
-/* A fresh file in the temporary folder for a program's notes. */
-std::string temp_log(const char *stem) {
-  char dir[MAX_PATH];
-  GetTempPathA(sizeof dir, dir);
-  std::string log = std::string(dir) + stem + "_" + std::to_string(GetCurrentProcessId()) + ".txt";
-  DeleteFileA(log.c_str());
-  return log;
-}
 
 std::string program(const std::string &log) {
   return note_definition(log) +
@@ -56,15 +37,6 @@ std::string program(const std::string &log) {
          "(make-object painter% f '(border))"
          "(send f show #t)";
 }
-
-std::string read_file(const std::string &path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-bool has(const std::string &text, const std::string &line) { return text.find(line + "\n") != std::string::npos; }
 
 TEST(GuiClasses, ClicksReachTheCallbacksAndTheCanvasPaints) {
   std::string log = temp_log("gui_classes");
