@@ -7,6 +7,9 @@
 #include "bindings/tests/binding_fixture.h"
 #include "bindings/wrapper.h"
 #include "toolkit/tests/runtime_stand_in.h"
+#include "toolkit/windows/event.h"
+#include "toolkit/windows/list_controls.h"
+#include "toolkit/windows/panel.h"
 #include "toolkit/windows/radio_box.h"
 #include "toolkit/windows/window.h"
 
@@ -139,6 +142,36 @@ TEST_F(ListControls, RadioBoxEnablesOneButtonOrAll) {
   ASSERT_EQ(binding_test::eval("(send rb enable #t) (send rb enable 1 #t)"), "#<void>");
   EXPECT_TRUE(IsWindowEnabled(r->buttons[0]));
   EXPECT_TRUE(IsWindowEnabled(r->buttons[1]));
+}
+
+// The control event overrides of the list controls: an error in a guarded
+// pre-on-event consumes the event; without an override nothing is consumed.
+TEST_F(ListControls, AnErrorInPreOnEventConsumesTheEvent) {
+  ASSERT_EQ(binding_test::eval("(define touchy% (class*/names (this super-init) list-box% () args"
+                               "  (override (pre-on-event (lambda (w e) (error 'pre-on-event \"touched\"))))"
+                               "  (sequence (apply super-init args))))"
+                               "(define touchy (make-object touchy% lp '() #f))"
+                               "(define calm (make-object choice% lp '() #f))"),
+            "#<void>");
+  nyMouseEvent *event = new nyMouseEvent(nyEVENT_LEFT_DOWN);
+  nyWindow *touchy = (nyWindow *)bind_native_of(test_support::global("touchy"));
+  nyWindow *calm = (nyWindow *)bind_native_of(test_support::global("calm"));
+  EXPECT_EQ(touchy->PreOnEvent(touchy, event), 1);
+  EXPECT_EQ(calm->PreOnEvent(calm, event), 0);
+}
+
+// A list box that native code made comes out as list-box% through any
+// wrap; a natively made choice, which has no maker, as item%.
+TEST_F(ListControls, NativelyMadeListBoxesAreListBoxes) {
+  nyPanel *panel = (nyPanel *)bind_native_of(test_support::global("lp"));
+  const char *entries[] = {"n", "m"};
+  scheme_add_global("native-list", bind_item_wrap(new nyListBox(panel, nullptr, nullptr, 0, 0, 0, 50, 50, 2, entries, 0, "l")),
+                    binding_test::env());
+  scheme_add_global("native-choice", bind_item_wrap(new nyChoice(panel, nullptr, nullptr, 0, 0, 50, 50, 2, entries, 0, "c")),
+                    binding_test::env());
+  EXPECT_EQ(binding_test::eval("(list (is-a? native-list list-box%) (send native-list get-string 1)"
+                               " (is-a? native-choice item%) (is-a? native-choice choice%))"),
+            "(#t \"m\" #t #f)");
 }
 
 // The gauge keeps the range and value it accepted.
