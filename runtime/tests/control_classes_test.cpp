@@ -99,17 +99,17 @@ struct Step {
 const Step steps[] = {
     {"wait Controls 20000", nullptr},
     {"click Controls Wrap", "(check #t)"},
-    {"keys Controls space", "(check #f)"},
+    {"strokes Controls space", "(check #f)"},
     {"click-class Controls ScrollBar 0 6 6", "(slider 4)"},
     {"focus Controls ScrollBar 0", nullptr},
-    {"keys Controls right right", "(slider 6)"},
+    {"strokes Controls right right", "(slider 6)"},
     {"click-class Controls nyLISTBOX 0 20 [banana]", "(list 1)"},
-    {"keys Controls down", "(list 2)"},
+    {"strokes Controls down", "(list 2)"},
     {"click Controls two", "(radio 1)"},
-    {"keys Controls down", "(radio 2)"},
+    {"strokes Controls down", "(radio 2)"},
     {"click-class Controls nyCOMBOBOX 0 10 10", nullptr},
     {"click-class Controls nyCOMBOBOX 0 10 [large]", "(choice 2)"},
-    {"keys Controls up", "(choice 1)"},
+    {"strokes Controls up", "(choice 1)"},
     // the modal dialog: shown from a callback, another eventspace's timer
     // runs meanwhile, its own button hides it and the show returns
     {"click Controls Options", "tick-while-shown"},

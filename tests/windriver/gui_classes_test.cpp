@@ -1,8 +1,10 @@
-// Scheme programs' frames driven from outside: tolvin.exe opens a frame
-// with a status line, a row with a button and a check box, and a canvas
-// subclass below it; another with a button that opens a modal dialog;
-// windriver clicks; the programs write what their callbacks, on-paint and
-// on-event received into a file.
+// A Scheme program's frame driven from outside: tolvin.exe opens a frame
+// with a status line, a row with a button and a check box,
+// and a canvas subclass below it; windriver clicks with the mouse; the program
+// writes what its callbacks, on-paint and on-event received into a file.
+// A text in an editor canvas is typed into from outside: keys insert and
+// Ctrl-Z undoes, and the program writes the text after each change. A
+// button opens a modal dialog, whose own button closes it.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -57,6 +59,59 @@ TEST(GuiClasses, ClicksReachTheCallbacksAndTheCanvasPaints) {
   EXPECT_TRUE(has(text, "paint")) << text;
   EXPECT_TRUE(has(text, "(button button)")) << text;
   EXPECT_TRUE(has(text, "(check #t)")) << text;
+  drive(windriver, "close " + title);
+  finish(p, 5000);
+  DeleteFileA(log.c_str());
+}
+
+std::string editor_program(const std::string &log) {
+  return note_definition(log) +
+         "(define f (make-object frame% \"Typed Editor\" #f 420 300 40 40))"
+         // the editor canvas goes into the native panel behind a panel of the frame
+         "(define holder% (class*/names (this super-init) vertical-panel% () args"
+         "  (inherit peer) (public (native-panel (lambda () peer))) (sequence (apply super-init args))))"
+         "(define p (send (make-object holder% f) native-panel))"
+         "(define noting-text% (class*/names (this super-init) text% () args"
+         "  (inherit get-text)"
+         "  (override (after-insert (lambda (start len) (note (get-text))))"
+         "            (after-delete (lambda (start len) (note (get-text)))))"
+         "  (sequence (apply super-init args))))"
+         "(define t (make-object noting-text%))"
+         "(define km (make-object keymap%))"
+         "(add-editor-keymap-functions km)"
+         "(send km map-function \"c:z\" \"undo\")"
+         "(send t set-keymap km)"
+         "(define bold (make-object style-delta% 'change-bold))"
+         "(send t insert \"Styled \")"
+         "(send t change-style bold 0 6)"
+         "(define inner (make-object text%))"
+         "(send inner insert \"boxed\")"
+         "(send t insert (make-object editor-snip% inner))"
+         "(send t insert \" \")"
+         "(send t clear-undos)"
+         "(define c (make-object editor-canvas% p 10 10 380 220 \"\" '() 100 t))"
+         "(send f show #t)"
+         "(send c set-focus)"
+         "(note 'ready)";
+}
+
+TEST(GuiClasses, KeysTypedIntoAnEditorCanvasInsertAndCtrlZUndoes) {
+  std::string log = temp_log("typed_editor");
+  HANDLE p = start(quote(tolvin) + " -mv -e " + quote(editor_program(log)));
+  ASSERT_NE(p, nullptr);
+  const std::string title = "\"Typed Editor\"";
+  std::string text;
+  bool ready = drive(windriver, "wait " + title + " 20000").first == 0 &&
+               WaitUntil([&] { return has(text = read_file(log), "ready"); });
+  if (!ready) finish(p, 0);
+  ASSERT_TRUE(ready) << text;
+  EXPECT_EQ(drive(windriver, "keys " + title + " hi").first, 0u);
+  const std::string typed = "\"Styled . hi\"";
+  EXPECT_TRUE(WaitUntil([&] { return has(text = read_file(log), typed); })) << text;
+  EXPECT_EQ(drive(windriver, "ctrl-key " + title + " z").first, 0u);
+  // the undo takes back the whole typing, one character at a time
+  const std::string undone = typed + "\n\"Styled . h\"\n\"Styled . \"\n";
+  EXPECT_TRUE(WaitUntil([&] { return (text = read_file(log)).find(undone) != std::string::npos; })) << text;
   drive(windriver, "close " + title);
   finish(p, 5000);
   DeleteFileA(log.c_str());

@@ -4,6 +4,9 @@
                                         (a newline is the Return key)
      windriver close TITLE              asks the window to close
      windriver ctrl TITLE LETTER        types Ctrl+LETTER into the first child
+     windriver keys TITLE TEXT          brings the window to the front and presses
+                                        the keys of TEXT into the focused window
+     windriver ctrl-key TITLE LETTER    likewise presses Ctrl+LETTER
      windriver select-all TITLE         brings the window to the front and
                                         presses End, then Shift+Home
      windriver click TITLE LABEL        clicks with the mouse into the middle
@@ -17,10 +20,10 @@
      windriver focus TITLE CLASS N      gives the keyboard focus to the Nth (from 0)
                                         visible child of window class CLASS, as
                                         the Tab key of a dialog would
-     windriver keys TITLE KEY...        presses and releases each key in the
-                                        focused window: up, down, left, right,
-                                        space, return, tab, home, end, or a
-                                        letter or digit
+     windriver strokes TITLE KEY...     brings the window to the front and presses
+                                        each named key into the focused window: up,
+                                        down, left, right, space, return, tab, home,
+                                        end, or a letter or digit
      windriver press TITLE LABEL        presses the window's button LABEL (its
                                         mnemonic marks "&" are not compared)
      windriver fill TITLE TEXT          sets the text of the window's first
@@ -47,7 +50,8 @@ HWND find_window(const char *title, DWORD ms) {
 }
 
 int usage() {
-  fputs("usage: windriver wait|type|close|ctrl|select-all|click|click-at|click-class|focus|keys|press|fill TITLE ...\n"
+  fputs("usage: windriver wait|type|close|ctrl|select-all|click|click-at|click-class|focus|strokes|press|fill|keys|ctrl-key "
+        "TITLE ...\n"
         "       windriver menu KEYS\n",
         stderr);
   return 2;
@@ -68,9 +72,13 @@ void press(WORD key, bool up) {
   SendInput(1, &in, sizeof in);
 }
 
-void select_all(HWND w) {
+void to_front(HWND w) {
   SetForegroundWindow(w);
   WaitUntil([&] { return GetForegroundWindow() == w; });
+}
+
+void select_all(HWND w) {
+  to_front(w);
   const struct {
     WORD key;
     bool up;
@@ -78,6 +86,25 @@ void select_all(HWND w) {
   for (auto &s : steps) {
     press(s.key, s.up);
     Sleep(20);
+  }
+}
+
+/* A key press and release, with Shift and Control held as asked. */
+void stroke(WORD key, bool shift, bool control) {
+  if (shift) press(VK_SHIFT, false);
+  if (control) press(VK_CONTROL, false);
+  press(key, false);
+  press(key, true);
+  if (control) press(VK_CONTROL, true);
+  if (shift) press(VK_SHIFT, true);
+  Sleep(20);
+}
+
+void press_text(HWND w, const char *text) {
+  to_front(w);
+  for (const char *p = text; *p; p++) {
+    SHORT scan = *p == '\n' ? VK_RETURN : VkKeyScanA(*p);
+    stroke(LOBYTE(scan), HIBYTE(scan) & 1, false);
   }
 }
 
@@ -212,21 +239,14 @@ WORD key_code(const char *name) {
   return 0;
 }
 
-int keys(HWND w, int count, char **names) {
+int strokes(HWND w, int count, char **names) {
   for (int i = 0; i < count; i++)
     if (!key_code(names[i])) {
       fprintf(stderr, "windriver: no key \"%s\"\n", names[i]);
       return 2;
     }
-  SetForegroundWindow(w);
-  WaitUntil([&] { return GetForegroundWindow() == w; });
-  for (int i = 0; i < count; i++) {
-    WORD key = key_code(names[i]);
-    press(key, false);
-    Sleep(30);
-    press(key, true);
-    Sleep(30);
-  }
+  to_front(w);
+  for (int i = 0; i < count; i++) stroke(key_code(names[i]), false, false);
   return 0;
 }
 
@@ -256,6 +276,15 @@ int main(int argc, char **argv) {
     SendMessageA(first_child(w), WM_CHAR, (WPARAM)(argv[3][0] - 'a' + 1), 1);
     return 0;
   }
+  if (!strcmp(command, "keys") && argc == 4) {
+    press_text(w, argv[3]);
+    return 0;
+  }
+  if (!strcmp(command, "ctrl-key") && argc == 4 && argv[3][0] >= 'a' && argv[3][0] <= 'z' && !argv[3][1]) {
+    to_front(w);
+    stroke((WORD)(argv[3][0] - 'a' + 'A'), false, true);
+    return 0;
+  }
   if (!strcmp(command, "click") && argc == 4) return click(w, argv[3]);
   if (!strcmp(command, "click-at") && argc == 5) {
     POINT at = {atoi(argv[3]), atoi(argv[4])};
@@ -266,7 +295,7 @@ int main(int argc, char **argv) {
   if (!strcmp(command, "click-class") && argc == 7)
     return click_class(w, argv[3], atoi(argv[4]), atoi(argv[5]), atoi(argv[6]));
   if (!strcmp(command, "focus") && argc == 5) return focus_class(w, argv[3], atoi(argv[4]));
-  if (!strcmp(command, "keys") && argc > 3) return keys(w, argc - 3, argv + 3);
+  if (!strcmp(command, "strokes") && argc > 3) return strokes(w, argc - 3, argv + 3);
   if (!strcmp(command, "press") && argc == 4) {
     HWND button = find_child(w, {argv[3], true, nullptr, nullptr});
     if (!button) return 1;
