@@ -15,6 +15,7 @@
 #include "runtime/gui_bootstrap.h"
 #include "runtime/tests/runtime_fixture.h"
 #include "tests/windriver/driving.h"
+#include "tests/windriver/window_search.h"
 
 using runtime_fixture::eval;
 
@@ -70,10 +71,12 @@ const char *const controls_program =
     "(parameterize ((current-eventspace es)) (send (make-object ticker%) start 100))"
     "(send f show #t)";
 
-using driving::has;
+using driving::has_line;
 using driving::read_file;
 
-HWND child_of_class(const char *name) { return driving::child_of_class(FindWindowA(nullptr, "Controls"), name); }
+HWND child_of_class(const char *name) {
+  return window_search::find_of_class(FindWindowA(nullptr, "Controls"), name, 0);
+}
 
 /* How far below the top of the list box the middle of its second entry
    lies, and below the top of the drop-down list control its open list's
@@ -134,7 +137,7 @@ DWORD WINAPI run_steps(void *) {
     if (mark != std::string::npos) command.replace(mark, 8, std::to_string(second_entry_middle()));
     if (driving::drive(d.windriver, command).first != 0) d.failures += "windriver failed: " + command + "\n";
     std::string text;
-    if (step.line && !WaitUntil([&] { return has(text = read_file(d.log), step.line); }))
+    if (step.line && !WaitUntil([&] { return has_line(text = read_file(d.log), step.line); }))
       d.failures += command + ": no " + step.line + " in\n" + text;
   }
   InterlockedExchange(&d.done, 1);

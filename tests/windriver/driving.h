@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -92,31 +94,22 @@ inline std::string read_file(const std::string &path) {
   return s.str();
 }
 
-inline bool has(const std::string &text, const std::string &line) {
+// The text holds the line, newline included.
+inline bool has_line(const std::string &text, const std::string &line) {
   return text.find(line + "\n") != std::string::npos;
 }
 
-struct ClassSearch {
-  const char *class_name;
-  int skip;
-  HWND found;
-};
-
-inline BOOL CALLBACK match_class(HWND child, LPARAM data) {
-  ClassSearch *search = (ClassSearch *)data;
-  char name[256];
-  GetClassNameA(child, name, sizeof name);
-  if (_stricmp(name, search->class_name) || !IsWindowVisible(child) || search->skip-- > 0) return TRUE;
-  search->found = child;
-  return FALSE;
-}
-
-// The Nth (from 0) visible descendant of w of window class class_name, or
-// null.
-inline HWND child_of_class(HWND w, const char *class_name, int n = 0) {
-  ClassSearch search = {class_name, n, nullptr};
-  EnumChildWindows(w, match_class, (LPARAM)&search);
-  return search.found;
+// The main of a test program given the paths of the runtime image and of
+// windriver.
+inline int test_main(int argc, char **argv, const char *name, std::string *tolvin, std::string *windriver) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (argc != 3) {
+    fprintf(stderr, "usage: %s TOLVIN WINDRIVER\n", name);
+    return 2;
+  }
+  *tolvin = windows_path(argv[1]);
+  *windriver = windows_path(argv[2]);
+  return RUN_ALL_TESTS();
 }
 
 }  // namespace driving
