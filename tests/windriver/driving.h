@@ -69,6 +69,24 @@ inline std::pair<DWORD, std::string> drive(const std::string &windriver, const s
   return {status, out};
 }
 
+// A program's notes: (note x) writes x on a line of its own at the end of
+// a fresh file in the temporary folder, which the test reads back.
+inline std::string note_definition(const std::string &log) {
+  std::string scheme_log = log;
+  for (char &ch : scheme_log)
+    if (ch == '\\') ch = '/';
+  return "(define (note x) (call-with-output-file \"" + scheme_log +
+         "\" (lambda (p) (write x p) (newline p)) 'append))";
+}
+
+inline std::string temp_log(const char *stem) {
+  char dir[MAX_PATH];
+  GetTempPathA(sizeof dir, dir);
+  std::string log = std::string(dir) + stem + "_" + std::to_string(GetCurrentProcessId()) + ".txt";
+  DeleteFileA(log.c_str());
+  return log;
+}
+
 inline std::string read_file(const std::string &path) {
   std::ifstream in(path);
   std::stringstream s;

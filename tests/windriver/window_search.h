@@ -14,8 +14,9 @@ namespace window_search {
 struct ChildSearch {
   const char *label;
   bool plain;       /* compare labels without their "&" marks */
-  const char *kind; /* else: the first child of this window class */
+  const char *kind; /* else: a child of this window class */
   HWND found;
+  int skip; /* matches passed over first */
 };
 
 /* The label without its mnemonic marks: "&&" stays one "&". */
@@ -44,7 +45,7 @@ inline BOOL CALLBACK match_child(HWND child, LPARAM data) {
   else
     GetWindowTextA(child, text, sizeof text);
   bool match = search->kind ? !strcasecmp(text, search->kind) : same_label(text, search);
-  if (!match || !IsWindowVisible(child)) return TRUE;
+  if (!match || !IsWindowVisible(child) || search->skip-- > 0) return TRUE;
   search->found = child;
   return FALSE;
 }
@@ -59,6 +60,9 @@ inline HWND find_child(HWND w, ChildSearch search) {
 inline HWND find_button(HWND w, const char *label) { return find_child(w, {label, true, nullptr, nullptr}); }
 /* The first visible edit field. */
 inline HWND find_edit(HWND w) { return find_child(w, {nullptr, false, "Edit", nullptr}); }
+
+/* The Nth (from 0) visible child of window class kind. */
+inline HWND find_of_class(HWND w, const char *kind, int n) { return find_child(w, {nullptr, false, kind, nullptr, n}); }
 
 /* The popup menu that is up, or null. Its tracking loop reads the keys
    posted to any window of its thread. */

@@ -12,6 +12,18 @@
      windriver click TITLE LABEL        clicks with the mouse into the middle
                                         of the window's child labelled LABEL
      windriver click-at TITLE X Y       clicks at X, Y of the window's client area
+     windriver click-class TITLE CLASS N X Y
+                                        clicks at X, Y from the top left corner of
+                                        the Nth (from 0) visible child of window
+                                        class CLASS (Y may lie below the child, as
+                                        on a drop-down list)
+     windriver focus TITLE CLASS N      gives the keyboard focus to the Nth (from 0)
+                                        visible child of window class CLASS, as
+                                        the Tab key of a dialog would
+     windriver strokes TITLE KEY...     brings the window to the front and presses
+                                        each named key into the focused window: up,
+                                        down, left, right, space, return, tab, home,
+                                        end, or a letter or digit
      windriver press TITLE LABEL        presses the window's button LABEL (its
                                         mnemonic marks "&" are not compared)
      windriver fill TITLE TEXT          sets the text of the window's first
@@ -24,6 +36,7 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <ctype.h>
 #include <string.h>
 
 #include "tests/windriver/window_search.h"
@@ -37,7 +50,8 @@ HWND find_window(const char *title, DWORD ms) {
 }
 
 int usage() {
-  fputs("usage: windriver wait|type|close|ctrl|select-all|click|click-at|press|fill|keys|ctrl-key TITLE ...\n"
+  fputs("usage: windriver wait|type|close|ctrl|select-all|click|click-at|click-class|focus|strokes|press|fill|keys|ctrl-key "
+        "TITLE ...\n"
         "       windriver menu KEYS\n",
         stderr);
   return 2;
@@ -53,7 +67,8 @@ void press(WORD key, bool up) {
   INPUT in = {};
   in.type = INPUT_KEYBOARD;
   in.ki.wVk = key;
-  in.ki.dwFlags = (up ? KEYEVENTF_KEYUP : 0) | (key == VK_HOME || key == VK_END ? KEYEVENTF_EXTENDEDKEY : 0);
+  bool extended = key == VK_HOME || key == VK_END || (key >= VK_LEFT && key <= VK_DOWN);
+  in.ki.dwFlags = (up ? KEYEVENTF_KEYUP : 0) | (extended ? KEYEVENTF_EXTENDEDKEY : 0);
   SendInput(1, &in, sizeof in);
 }
 
@@ -145,6 +160,61 @@ int click(HWND w, const char *label) {
   return 0;
 }
 
+HWND child_of_class(HWND w, const char *class_name, int n) {
+  HWND child = window_search::find_of_class(w, class_name, n);
+  if (!child) fprintf(stderr, "windriver: no child %d of class \"%s\"\n", n, class_name);
+  return child;
+}
+
+int click_class(HWND w, const char *class_name, int n, int x, int y) {
+  HWND child = child_of_class(w, class_name, n);
+  if (!child) return 1;
+  RECT r;
+  GetWindowRect(child, &r);
+  click_screen(w, r.left + x, r.top + y);
+  return 0;
+}
+
+/* SetFocus works on windows of the caller's input queue: this thread
+   shares the target's for the call. */
+int focus_class(HWND w, const char *class_name, int n) {
+  HWND child = child_of_class(w, class_name, n);
+  if (!child) return 1;
+  SetForegroundWindow(w);
+  WaitUntil([&] { return GetForegroundWindow() == w; });
+  DWORD mine = GetCurrentThreadId(), theirs = GetWindowThreadProcessId(child, nullptr);
+  AttachThreadInput(mine, theirs, TRUE);
+  SetFocus(child);
+  AttachThreadInput(mine, theirs, FALSE);
+  return 0;
+}
+
+/* The virtual key of a key name, or 0. */
+WORD key_code(const char *name) {
+  const struct {
+    const char *name;
+    WORD key;
+  } keys[] = {{"up", VK_UP},       {"down", VK_DOWN},     {"left", VK_LEFT}, {"right", VK_RIGHT},
+              {"space", VK_SPACE}, {"return", VK_RETURN}, {"tab", VK_TAB},   {"home", VK_HOME},
+              {"end", VK_END}};
+  for (auto &k : keys)
+    if (!strcmp(k.name, name)) return k.key;
+  if (name[0] && !name[1] && ((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= '0' && name[0] <= '9')))
+    return (WORD)toupper((unsigned char)name[0]);
+  return 0;
+}
+
+int strokes(HWND w, int count, char **names) {
+  for (int i = 0; i < count; i++)
+    if (!key_code(names[i])) {
+      fprintf(stderr, "windriver: no key \"%s\"\n", names[i]);
+      return 2;
+    }
+  to_front(w);
+  for (int i = 0; i < count; i++) stroke(key_code(names[i]), false, false);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -187,6 +257,10 @@ int main(int argc, char **argv) {
     click_screen(w, at.x, at.y);
     return 0;
   }
+  if (!strcmp(command, "click-class") && argc == 7)
+    return click_class(w, argv[3], atoi(argv[4]), atoi(argv[5]), atoi(argv[6]));
+  if (!strcmp(command, "focus") && argc == 5) return focus_class(w, argv[3], atoi(argv[4]));
+  if (!strcmp(command, "strokes") && argc > 3) return strokes(w, argc - 3, argv + 3);
   if (!strcmp(command, "press") && argc == 4) {
     HWND button = reported(window_search::find_button(w, argv[3]), argv[3]);
     if (!button) return 1;
