@@ -21,7 +21,6 @@
 #include "editor/snip_admin.h"
 #include "toolkit/draw/dc.h"
 
-
 namespace {
 
 int (*menu_tester)(Scheme_Object *);
