@@ -130,8 +130,11 @@ TEST(RuntimePrimitives, SmallEntries) {
 
 TEST(RuntimePrimitives, ApplicationHandlers) {
   const Case cases[] = {
-      // the class library's handlers, which replaced the defaults
-      {"(map arity (list (application-file-handler) (application-quit-handler)))", "(1 0)"},
+      // the class library's handlers, which replaced the defaults (kept, and
+      // put back at the end)
+      {"(begin (define library-handlers (list (application-file-handler) (application-quit-handler)))"
+       "       (map arity library-handlers))",
+       "(1 0)"},
       {"((application-file-handler) \"x.txt\")", "#<void>"},
       {"(begin (application-file-handler (lambda (path) path)) ((application-file-handler) \"a\"))", "\"a\""},
       {"(application-file-handler (lambda () 1))",
@@ -139,6 +142,8 @@ TEST(RuntimePrimitives, ApplicationHandlers) {
       {"(application-quit-handler (lambda (x) 1))",
        "<error: application-quit-handler: expects argument of type <procedure (arity 0)>; given #<procedure>>"},
       {"(begin (application-quit-handler (lambda () 'quit)) ((application-quit-handler)))", "quit"},
+      {"(begin (application-file-handler (car library-handlers)) (application-quit-handler (cadr library-handlers)))",
+       "#<void>"},
   };
   check_all(cases, sizeof cases / sizeof cases[0]);
 }
