@@ -31,24 +31,15 @@ BIND_SYMBOL_SET(snip_flags, "flags symbol list", true, {"uses-buffer-path", SNIP
 
 namespace {
 
-using binding::Any;
 using binding::Bool;
 using binding::Int;
 using binding::NonNegInt;
-using binding::NonNegReal;
 using binding::Opt;
 using binding::Real;
 using binding::Str;
-using EditOp = binding::Sym<edit_op_set>;
 using Out = binding::Obj<BIND_FAMILY_REF(editor_stream_out, nyEditorStreamOut)>;
 using In = binding::Obj<BIND_FAMILY_REF(editor_stream_in, nyEditorStreamIn)>;
 using StyleObj = binding::Obj<BIND_FAMILY_REF(style, nyStyle)>;
-using Dc = binding::Obj<BIND_FAMILY_REF(dc, nyDC)>;
-using CursorOrFalse = binding::Obj<BIND_FAMILY_REF(cursor, nyCursor), true>;
-using KeyEvent = binding::Obj<BIND_FAMILY_REF(key_event, nyKeyEvent)>;
-using MouseEvent = binding::Obj<BIND_FAMILY_REF(mouse_event, nyMouseEvent)>;
-using Caret = binding::Sym<caret_set>;
-using SizeBox = binding::Opt<binding::BoxOf<NonNegReal, true>, nullptr>;
 
 /* The flags that Scheme sees: the internal ones never appear. */
 struct Flags {
