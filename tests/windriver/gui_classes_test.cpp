@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "tests/windriver/driving.h"
@@ -61,15 +59,6 @@ std::string program(const std::string &log) {
          "(send f show #t)";
 }
 
-std::string read_file(const std::string &path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-bool has(const std::string &text, const std::string &line) { return text.find(line + "\n") != std::string::npos; }
-
 TEST(GuiClasses, ClicksReachTheCallbacksAndTheCanvasPaints) {
   std::string log = fresh_log("gui_classes_");
   std::string scheme_log = scheme_path(log);
@@ -84,12 +73,12 @@ TEST(GuiClasses, ClicksReachTheCallbacksAndTheCanvasPaints) {
   std::string text;
   WaitUntil([&] {
     text = read_file(log);
-    return has(text, "(check #t)") && has(text, "(mouse left-down #t #t #f)");
+    return has_line(text, "(check #t)") && has_line(text, "(mouse left-down #t #t #f)");
   });
-  EXPECT_TRUE(has(text, "(mouse left-down #t #t #f)")) << text;
-  EXPECT_TRUE(has(text, "paint")) << text;
-  EXPECT_TRUE(has(text, "(button button)")) << text;
-  EXPECT_TRUE(has(text, "(check #t)")) << text;
+  EXPECT_TRUE(has_line(text, "(mouse left-down #t #t #f)")) << text;
+  EXPECT_TRUE(has_line(text, "paint")) << text;
+  EXPECT_TRUE(has_line(text, "(button button)")) << text;
+  EXPECT_TRUE(has_line(text, "(check #t)")) << text;
   drive(windriver, "close " + title);
   finish(p, 5000);
   DeleteFileA(log.c_str());
@@ -134,12 +123,12 @@ TEST(GuiClasses, KeysTypedIntoAnEditorCanvasInsertAndCtrlZUndoes) {
   const std::string title = "\"Typed Editor\"";
   std::string text;
   bool ready = drive(windriver, "wait " + title + " 20000").first == 0 &&
-               WaitUntil([&] { return has(text = read_file(log), "ready"); });
+               WaitUntil([&] { return has_line(text = read_file(log), "ready"); });
   if (!ready) finish(p, 0);
   ASSERT_TRUE(ready) << text;
   EXPECT_EQ(drive(windriver, "keys " + title + " hi").first, 0u);
   const std::string typed = "\"Styled . hi\"";
-  EXPECT_TRUE(WaitUntil([&] { return has(text = read_file(log), typed); })) << text;
+  EXPECT_TRUE(WaitUntil([&] { return has_line(text = read_file(log), typed); })) << text;
   EXPECT_EQ(drive(windriver, "ctrl-key " + title + " z").first, 0u);
   // the undo takes back the whole typing, one character at a time
   const std::string undone = typed + "\n\"Styled . h\"\n\"Styled . \"\n";
@@ -151,13 +140,4 @@ TEST(GuiClasses, KeysTypedIntoAnEditorCanvasInsertAndCtrlZUndoes) {
 
 }  // namespace
 
-int main(int argc, char **argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  if (argc != 3) {
-    fprintf(stderr, "usage: gui_classes_test TOLVIN WINDRIVER\n");
-    return 2;
-  }
-  tolvin = windows_path(argv[1]);
-  windriver = windows_path(argv[2]);
-  return RUN_ALL_TESTS();
-}
+int main(int argc, char **argv) { return driving::test_main(argc, argv, "gui_classes_test", &tolvin, &windriver); }
