@@ -37,6 +37,37 @@
          top-level)]
       [has-focus? (lambda () focus?)]
       [handles-key-code (lambda (code letter? meta?) #f)]
+      ;; the shown and enabled states last reported to the area object
+      [reported-shown? #f] [reported-enabled? #f]
+      [enabled-flag #t]
+      [enabled-now? (lambda () enabled-flag)]
+      [enable-window
+       (lambda (on?)
+         (set! enabled-flag on?)
+         (queue-state-checks this 'enable)
+         (send this enable on?))]
+      [init-reported-state
+       (lambda ()
+         (set! reported-shown? (state-now 'show))
+         (set! reported-enabled? (state-now 'enable)))]
+      ;; shown (enabled) here and in every ancestor up to the top-level
+      ;; window; panes count as shown and enabled
+      [state-now
+       (lambda (kind)
+         (let loop ([p this])
+           (and (or (not (send p windowed?))
+                    (if (eq? kind 'show) (send p is-shown?) (send p enabled-now?)))
+                (or (is-a? p top-level-peer<%>) (loop (send p get-area-parent))))))]
+      [check-state
+       (lambda (kind)
+         (let ([now (state-now kind)] [area (get-tolvin)])
+           (unless (eq? now (if (eq? kind 'show) reported-shown? reported-enabled?))
+             (if (eq? kind 'show) (set! reported-shown? now) (set! reported-enabled? now))
+             (when area
+               (as-exit (lambda ()
+                          (if (eq? kind 'show)
+                              (send area on-superwindow-show now)
+                              (send area on-superwindow-enable now))))))))]
       [report-size
        (lambda ()
          (let ([area (get-tolvin)])
@@ -103,7 +134,7 @@
       [on-drop-file (lambda (p) (unless (string? p) (raise-type-error (who->name '(method on-drop-file window<%>)) "pathname string" p)))]
       [focus (entry-point () (send peer set-focus))]
       [has-focus? (entry-point () (send peer has-focus?))]
-      [enable (entry-point (on?) (set! enabled? (true? on?)) (send peer enable on?))]
+      [enable (entry-point (on?) (set! enabled? (true? on?)) (send peer enable-window enabled?))]
       [is-enabled? (lambda () enabled?)]
       [get-label (lambda () label)]
       [set-label (lambda (l)
@@ -155,8 +186,22 @@
            (when (and on? parent (not (memq this (send parent get-children))))
              (raise-mismatch-error 'show "cannot show a subwindow that is not active in its parent: "
                                    (get-tolvin)))
+           (queue-state-checks this 'show)
            (show on?)))])
     (sequence (apply super-init args))))
+
+;; Queues, in the window's eventspace, the check of the shown (enabled)
+;; state of the peer and of everything inside it, the inside first.
+(define (queue-state-checks peer kind)
+  (define (own) (queue-window-callback peer (lambda () (as-entry (lambda () (send peer check-state kind))))))
+  (cond
+   [(is-a? peer top-level-peer<%>)
+    (let ([panel (send peer get-container)]) (when panel (queue-state-checks panel kind)))
+    (own)]
+   [(send peer container?)
+    (for-each (lambda (c) (queue-state-checks c kind)) (send peer get-children))
+    (when (send peer windowed?) (own))]
+   [(send peer windowed?) (own)]))
 
 ;; ------------------------------------------------------------------ panels
 
@@ -305,6 +350,7 @@
          (if on?
              (hash-table-put! shown-windows this #t)
              (hash-table-remove! shown-windows this))
+         (queue-state-checks this 'show)
          (as-exit (lambda () (show on?))))]
       [no-default-position (lambda () (set! use-default-position? #f))]
       [activated

@@ -326,5 +326,25 @@
         (list 'edit-target (lambda () (eq? (send touch get-edit-target-window) t3)) #t)))
 (send touch show #f)
 
+;; A window hears when it is shown or enabled through its ancestors.
+(define sw (make-object frame% "superwindow" #f #f #f 300 300))
+(define sw-panel (make-object vertical-panel% sw))
+(define sw-log '())
+(make-object (class button% args
+               (override [on-superwindow-show (lambda (on?) (set! sw-log (cons (list 'show on?) sw-log)))]
+                         [on-superwindow-enable (lambda (on?) (set! sw-log (cons (list 'enable on?) sw-log)))])
+               (sequence (apply super-init args)))
+             "watched" sw-panel void)
+(define (sw-after thunk n)
+  (thunk)
+  (wait-for (lambda () (>= (length sw-log) n)))
+  (reverse sw-log))
+(check-table "superwindow"
+  (list (list 'frame-shown (lambda () (sw-after (lambda () (send sw show #t)) 1)) '((show #t)))
+        (list 'panel-hidden (lambda () (sw-after (lambda () (send sw-panel show #f)) 2)) '((show #t) (show #f)))
+        (list 'panel-disabled (lambda () (sw-after (lambda () (send sw-panel enable #f)) 3))
+              '((show #t) (show #f) (enable #f)))))
+(send sw show #f)
+
 (close-output-port log)
 (exit (if (zero? failed) 0 1))
