@@ -392,10 +392,8 @@
            ok?))])
     (sequence (apply super-init args))))
 
-(define (screen-size)
-  (if display-size
-      (two-values display-size)
-      (values max-min max-min)))
+(define (screen-size) (two-values display-size))
+(define (get-display-size) (screen-size))
 
 (define ny-frame%
   (make-top-level% (make-window-peer% (make-native% (make-glue% primitive-frame%)))))

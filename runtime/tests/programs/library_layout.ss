@@ -40,6 +40,15 @@
 (for-each (lambda (f) (send f show #t)) cascade)
 (check 'cascade (map position cascade) '((1 1) (11 21) (21 41)))
 (for-each (lambda (f) (send f show #f)) cascade)
+; A frame that would run off the display at x goes to the display width
+; less its own and 10, and the next one starts again at x 0.
+(define display-width (call-with-values get-display-size (lambda (w h) w)))
+(define wide (make-object frame% "wide" #f (- display-width 20) 50))
+(define after-wide (make-object frame% "after wide"))
+(send wide show #t)
+(send after-wide show #t)
+(check 'cascade-wraps (map position (list wide after-wide)) '((10 61) (0 81)))
+(for-each (lambda (f) (send f show #f)) (list wide after-wide))
 
 ; ----------------------------------------------------- placement algorithms
 (define host (make-object frame% "host" #f #f #f 300 300))
