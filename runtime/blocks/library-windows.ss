@@ -88,6 +88,8 @@
             (send (get-top-level) set-focus-peer (and on? this))))
          (let ([area (get-tolvin)])
            (when area (queue-window-callback this (lambda () (send area on-focus on?))))))])
+    ;; the pre-event hooks: the area object of this window (a top panel has
+    ;; none, so its frame is asked once) hears of the event
     (override
       [on-size
        (lambda (w h)
@@ -97,13 +99,13 @@
       [on-kill-focus (lambda () (super-on-kill-focus) (focus-changed #f))]
       [pre-on-char
        (lambda (w e)
-         (let ([me (get-proxy)]
+         (let ([me (get-tolvin)]
                [target (let loop ([w w]) (cond [(not w) #f] [(is-a? w ny<%>) w] [else (loop (send w get-parent))]))])
            (and me target (is-a? me window<%>)
                 (send me on-subwindow-char (ny->proxy target) e))))]
       [pre-on-event
        (lambda (w e)
-         (let ([me (get-proxy)]
+         (let ([me (get-tolvin)]
                [target (let loop ([w w]) (cond [(not w) #f] [(is-a? w ny<%>) w] [else (loop (send w get-parent))]))])
            (and me target (is-a? me window<%>)
                 (send me on-subwindow-event (ny->proxy target) e))))])
