@@ -10,7 +10,6 @@
 #include "editor/keymap.h"
 #include "editor/line_tree.h"
 #include "editor/media_admin.h"
-#include "editor/media_canvas.h"
 #include "editor/snip_admin.h"
 #include "editor/snip.h"
 #include "editor/style_list.h"
@@ -165,9 +164,8 @@ void nyMediaBuffer::SetAdmin(nyMediaAdmin *a)
 
 nyWindowBase *nyMediaBuffer::GetTopLevelWindow()
 {
-  // Only a canvas admin marks itself standard.
   if (!admin || admin->standard <= 0) return nullptr;
-  nyWindowBase *w = static_cast<nyCanvasMediaAdmin *>(admin)->canvas;
+  nyWindowBase *w = admin->GetWindow();
   while (w && !nyIsTopLevelWindow(w)) w = w->GetParent();
   return w;
 }
@@ -207,7 +205,8 @@ void nyMediaBuffer::SetStyleList(nyStyleList *list)
 {
   if (!list) return;
   if (style_list) style_list->ForgetNotification(style_list_key);
-  style_list_key = list->NotifyOnChange(StyleNotice, this, true);
+  // Every editor that uses the list hears it after it is cleared or copied into.
+  style_list_key = list->NotifyOnChange(StyleNotice, this, true, true);
   style_list = list;
   if (!list->FindNamedStyle("Standard")) list->NewNamedStyle("Standard", list->BasicStyle());
 }
@@ -317,11 +316,11 @@ static void push(nyUndoRecord **ring, int &start, int &end, int max, nyUndoRecor
     return;
   }
   ring[end] = r;
-  end = (end + 1) % max;
+  if (++end == max) end = 0;
   if (end == start) {
     delete ring[start];
     ring[start] = nullptr;
-    start = (start + 1) % max;
+    if (++start == max) start = 0;
   }
 }
 

@@ -176,6 +176,8 @@ bool nyCanvasMediaAdmin::PopupMenu(void *menu, float x, float y)
   return canvas->nyWindow::PopupMenu(static_cast<nyMenu *>(m), x - ox, y - oy);
 }
 
+nyWindowBase *nyCanvasMediaAdmin::GetWindow() { return canvas; }
+
 /* --------------------------------------------------------------- canvas */
 
 nyMediaCanvas::nyMediaCanvas(nyWindow *parent, int x, int y, int width, int height, const char *name, long style,

@@ -122,21 +122,24 @@ nyMediaLine *nyMediaEdit::line_at(int n, bool by_line)
   if (finger_line && finger_generation == nyMediaLine::generation) {
     nyMediaLine *l = finger_line;
     int end = finger_start + l->positions;
-    if (by_line ? n == finger_index : finger_start <= n && n < end) return l;
-    bool forward = by_line ? n == finger_index + 1 : n >= end && n < end + finger_reach;
-    bool backward = by_line ? n == finger_index - 1 : n < finger_start && n >= finger_start - finger_reach;
+    bool known = finger_index >= 0;
+    if (by_line ? known && n == finger_index : finger_start <= n && n < end) return l;
+    bool forward = by_line ? known && n == finger_index + 1 : n >= end && n < end + finger_reach;
+    bool backward = by_line ? known && n == finger_index - 1 : n < finger_start && n >= finger_start - finger_reach;
     if (forward && l->next && (by_line || n < end + l->next->positions)) {
       finger_start = end;
-      finger_index++;
+      if (known) finger_index++;
       return finger_line = l->next;
     }
     if (backward && l->prev && (by_line || n >= finger_start - l->prev->positions)) {
       finger_start -= l->prev->positions;
-      finger_index--;
+      if (known) finger_index--;
       return finger_line = l->prev;
     }
   }
-  finger_line = nyMediaLine::locate(line_root, n, by_line, &finger_index, &finger_start);
+  // A descent by position leaves the index to be counted when it is asked for.
+  finger_index = -1;
+  finger_line = nyMediaLine::locate(line_root, n, by_line, by_line ? &finger_index : nullptr, &finger_start);
   finger_generation = nyMediaLine::generation;
   return finger_line;
 }
@@ -157,7 +160,12 @@ nySnip *nyMediaEdit::FindSnip(int pos, int direction, int *snip_start)
   } else {
     nyMediaLine *line = line_at(after ? pos : pos - 1, false);
     s = finger_start;
-    if (pos - s > line->positions / 2) {
+    // Most lines are one run of text and a newline: their first snip is
+    // tried first, from whichever end the rest is then walked.
+    nySnip *head = line->first_snip;
+    if (after ? pos < s + head->count : pos <= s + head->count) {
+      found = head;
+    } else if (pos - s > line->positions / 2) {
       // From the line's end: the snips that qualify are those from the
       // first one that does to the end, since snip ends only grow.
       nySnip *x = line->last_snip;
@@ -172,7 +180,8 @@ nySnip *nyMediaEdit::FindSnip(int pos, int direction, int *snip_start)
         s = xs;
       }
     } else {
-      for (nySnip *x = line->first_snip; x; x = x->next) {
+      s += head->count;
+      for (nySnip *x = head->next; x; x = x->next) {
         if (after ? pos < s + x->count : pos <= s + x->count) {
           found = x;
           break;
@@ -212,7 +221,8 @@ int nyMediaEdit::LineStartPosition(int line)
 
 int nyMediaEdit::PositionLine(int pos)
 {
-  line_at(pos, false);
+  nyMediaLine *line = line_at(pos, false);
+  if (finger_index < 0) finger_index = line->line_index();
   return finger_index;
 }
 

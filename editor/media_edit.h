@@ -407,7 +407,6 @@ class nyMediaEdit : public nyMediaBuffer {
   // caret state it was drawn with and where its caret went.
   float offscreen_left, offscreen_top, offscreen_right, offscreen_bottom;
   int offscreen_caret_state;
-  bool offscreen_dirty;
   float offscreen_caret_x, offscreen_caret_top, offscreen_caret_bottom;
   bool offscreen_caret_drawn;
   float last_view_x, last_view_y;

@@ -199,7 +199,7 @@ bool nyMediaEdit::draw_through_offscreen(nyDC *dc, float left, float top, float 
   if (ReadyOffscreen(w, h)) display_flags &= ~nyDISPLAY_OFFSCREEN_VALID;
   if (!offscreen_bitmap || !offscreen_bitmap->Ok() || offscreen_width < w || offscreen_height < h) return false;
   offscreen_in_use = true;
-  bool held = last_offscreen_user == this && (display_flags & nyDISPLAY_OFFSCREEN_VALID) && !offscreen_dirty &&
+  bool held = last_offscreen_user == this && (display_flags & nyDISPLAY_OFFSCREEN_VALID) &&
               offscreen_left == left && offscreen_top == top && offscreen_right == left + w &&
               offscreen_bottom == top + h && offscreen_caret_state == caret_state;
   if (held) {
@@ -211,7 +211,6 @@ bool nyMediaEdit::draw_through_offscreen(nyDC *dc, float left, float top, float 
     offscreen_caret_state = caret_state;
     offscreen_caret_x = caret_x, offscreen_caret_top = caret_top, offscreen_caret_bottom = caret_bottom;
     offscreen_caret_drawn = caret_drawn;
-    offscreen_dirty = false;
     display_flags |= nyDISPLAY_OFFSCREEN_VALID;
   }
   dc->Blit(left - ox, top - oy, w, h, offscreen_bitmap, 0, 0, kBlitCopy, nullptr);
@@ -327,7 +326,10 @@ void nyMediaEdit::BlinkCaret()
   if (caret_snip) {
     float x = 0, y = 0, ox = 0, oy = 0;
     nyDC *dc = admin ? admin->GetDC(&ox, &oy) : nullptr;
-    if (dc && GetSnipLocation(caret_snip, &x, &y, false)) caret_snip->BlinkCaret(dc, x - ox, y - oy);
+    if (dc && GetSnipLocation(caret_snip, &x, &y, false)) {
+      caret_snip->BlinkCaret(dc, x - ox, y - oy);
+      display_flags &= ~nyDISPLAY_OFFSCREEN_VALID;  // the screen now differs from the bitmap
+    }
     return;
   }
   if (start_pos != end_pos || sequence_depth > 0 || State(nyEDIT_FLASHING) || !State(nyEDIT_CARET_SHOWN) ||

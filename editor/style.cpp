@@ -12,6 +12,7 @@
 #include "editor/style_list.h"
 #include "editor/toolkit_glue.h"
 #include "gc.h"
+#include "toolkit/draw/font.h"
 #include "toolkit/draw/pen.h"
 #include "toolkit/draw/dc.h"
 
@@ -208,8 +209,8 @@ static void apply_delta(StyleValues &v, nyStyleDelta *D)
     v.id = D->face ? ny_font_id_for_face(D->face, family) : family;
     v.family = ny_font_id_family(v.id);
   }
-  v.style = apply_pair(v.style, D->style_on, D->style_off, 90);
-  v.weight = apply_pair(v.weight, D->weight_on, D->weight_off, 90);
+  v.style = apply_pair(v.style, D->style_on, D->style_off, nyNORMAL);
+  v.weight = apply_pair(v.weight, D->weight_on, D->weight_off, nyNORMAL);
   v.alignment = apply_pair(v.alignment, D->alignment_on, D->alignment_off, 1);
   v.underlined = apply_flag_pair(v.underlined, D->underlined_on, D->underlined_off);
   v.transparent = apply_flag_pair(v.transparent, D->transparent_text_backing_on, D->transparent_text_backing_off);
@@ -290,7 +291,9 @@ bool nyStyle::Compute(nyStyle *base_override, nyStyle *T)
   } else {
     if (!base_style || (shift_style && !list)) return false;
     v = values_of(base_style);
-    if (shift_style) {
+    if (shift_style && shift_style->chain_length > kLongestShiftChain) {
+      chain_length = kLongestChain;  // and so every join made from it is refused too
+    } else if (shift_style) {
       apply_chain(shift_style, v);
       chain_length = chain_sum(base_style->chain_length, shift_style->chain_length);
     } else {

@@ -7,6 +7,7 @@
 #include "editor/editor_types.h"
 #include "editor/toolkit_glue.h"
 #include "gc.h"
+#include "toolkit/draw/font.h"
 
 int nyDefaultFontSize = 10;
 
@@ -54,10 +55,10 @@ nyStyleDelta *nyStyleDelta::SetDelta(int command, int param)
       alignment_on = param, alignment_off = -1;
       break;
     case nyCHANGE_BOLD:
-      weight_on = 92, weight_off = -1;
+      weight_on = nyBOLD, weight_off = -1;
       break;
     case nyCHANGE_ITALIC:
-      style_on = 93, style_off = -1;
+      style_on = nyITALIC, style_off = -1;
       break;
     case nyCHANGE_TOGGLE_STYLE:
       style_on = style_off = param;
@@ -75,10 +76,10 @@ nyStyleDelta *nyStyleDelta::SetDelta(int command, int param)
       size_mult = 1.0f, size_add = -param;
       break;
     case nyCHANGE_NORMAL:
-      family = 70, face = nullptr;
+      family = nyDEFAULT, face = nullptr;
       size_mult = 0, size_add = nyDefaultFontSize;
-      weight_on = 90, weight_off = -1;
-      style_on = 90, style_off = -1;
+      weight_on = nyNORMAL, weight_off = -1;
+      style_on = nyNORMAL, style_off = -1;
       underlined_on = 0, underlined_off = 1;
       alignment_on = 1, alignment_off = -1;
       SetDelta(nyCHANGE_NORMAL_COLOR);

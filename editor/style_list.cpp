@@ -12,7 +12,9 @@
 #include "editor/style_delta.h"
 #include "editor/toolkit_glue.h"
 #include "gc.h"
+#include "toolkit/draw/font.h"
 #include "toolkit/draw/pen.h"
+#include "toolkit/runtime_services.h"
 
 static nyStyleList *the_style_list = nullptr;
 
@@ -43,7 +45,7 @@ nyStyle *nyStyleList::MakeBasicStyle()
   s->list = this;
   s->name = const_cast<char *>("Basic");
   s->delta = new nyStyleDelta(nyCHANGE_NORMAL);
-  s->font = ny_find_font(nyDefaultFontSize, 70, 90, 90, false);
+  s->font = ny_find_font(nyDefaultFontSize, nyDEFAULT, nyNORMAL, nyNORMAL, false);
   s->pen = ny_find_pen(s->foreground, 0, nySOLID);
   s->brush = ny_find_brush(s->background, nySOLID);
   s->alignment = 1;
@@ -132,6 +134,10 @@ nyStyle *nyStyleList::FindOrCreateJoinStyle(nyStyle *base, nyStyle *shift)
 {
   base = Fix(base);
   if (!shift || shift->list != this) return base;
+  if (shift->chain_length > nyStyle::kLongestShiftChain) {
+    report_error_message("Style chain too long.");
+    return base;
+  }
   if (nyStyle *same = FindUnnamed(base, nullptr, shift)) return same;
   nyStyle *s = new nyStyle();
   s->list = this;

@@ -4,6 +4,9 @@
                                         (a newline is the Return key)
      windriver close TITLE              asks the window to close
      windriver ctrl TITLE LETTER        types Ctrl+LETTER into the first child
+     windriver keys TITLE TEXT          brings the window to the front and presses
+                                        the keys of TEXT into the focused window
+     windriver ctrl-key TITLE LETTER    likewise presses Ctrl+LETTER
      windriver select-all TITLE         brings the window to the front and
                                         presses End, then Shift+Home
      windriver click TITLE LABEL        clicks with the mouse into the middle
@@ -33,7 +36,7 @@ HWND find_window(const char *title, DWORD ms) {
 }
 
 int usage() {
-  fputs("usage: windriver wait|type|close|ctrl|select-all|click|click-at|press|fill TITLE ...\n"
+  fputs("usage: windriver wait|type|close|ctrl|select-all|click|click-at|press|fill|keys|ctrl-key TITLE ...\n"
         "       windriver menu KEYS\n",
         stderr);
   return 2;
@@ -53,9 +56,13 @@ void press(WORD key, bool up) {
   SendInput(1, &in, sizeof in);
 }
 
-void select_all(HWND w) {
+void to_front(HWND w) {
   SetForegroundWindow(w);
   WaitUntil([&] { return GetForegroundWindow() == w; });
+}
+
+void select_all(HWND w) {
+  to_front(w);
   const struct {
     WORD key;
     bool up;
@@ -63,6 +70,25 @@ void select_all(HWND w) {
   for (auto &s : steps) {
     press(s.key, s.up);
     Sleep(20);
+  }
+}
+
+/* A key press and release, with Shift and Control held as asked. */
+void stroke(WORD key, bool shift, bool control) {
+  if (shift) press(VK_SHIFT, false);
+  if (control) press(VK_CONTROL, false);
+  press(key, false);
+  press(key, true);
+  if (control) press(VK_CONTROL, true);
+  if (shift) press(VK_SHIFT, true);
+  Sleep(20);
+}
+
+void press_text(HWND w, const char *text) {
+  to_front(w);
+  for (const char *p = text; *p; p++) {
+    SHORT scan = *p == '\n' ? VK_RETURN : VkKeyScanA(*p);
+    stroke(LOBYTE(scan), HIBYTE(scan) & 1, false);
   }
 }
 
@@ -177,6 +203,15 @@ int main(int argc, char **argv) {
   }
   if (!strcmp(command, "ctrl") && argc == 4 && argv[3][0] >= 'a' && argv[3][0] <= 'z' && !argv[3][1]) {
     SendMessageA(first_child(w), WM_CHAR, (WPARAM)(argv[3][0] - 'a' + 1), 1);
+    return 0;
+  }
+  if (!strcmp(command, "keys") && argc == 4) {
+    press_text(w, argv[3]);
+    return 0;
+  }
+  if (!strcmp(command, "ctrl-key") && argc == 4 && argv[3][0] >= 'a' && argv[3][0] <= 'z' && !argv[3][1]) {
+    to_front(w);
+    stroke((WORD)(argv[3][0] - 'a' + 'A'), false, true);
     return 0;
   }
   if (!strcmp(command, "click") && argc == 4) return click(w, argv[3]);
