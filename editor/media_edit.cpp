@@ -17,7 +17,7 @@
 
 nyMediaEdit::nyMediaEdit(float spacing, float *tab_stops, int stop_count)
 {
-  ny_set_type(this, nyTYPE_MEDIA_EDIT);
+  nySetType(this, nyTYPE_MEDIA_EDIT);
   buffer_type = 1;
   line_spacing = spacing;
   state_flags = nyEDIT_CARET_SHOWN | nyEDIT_GRAPHICS_INVALID;

@@ -20,11 +20,11 @@ nyMediaEdit *nyMediaEdit::printing_editor = nullptr;
 
 namespace {
 
-nyColour *black() { return ny_find_colour("BLACK"); }
-nyPen *xor_pen() { return ny_find_pen(black(), 1, nyXOR); }
-nyPen *transparent_pen() { return ny_find_pen(black(), 1, nyTRANSPARENT); }
-nyBrush *xor_brush() { return ny_find_brush(black(), nyXOR); }
-nyBrush *white_brush() { return ny_find_brush(ny_find_colour("WHITE"), nySOLID); }
+nyColour *black() { return nyFindColour("BLACK"); }
+nyPen *xor_pen() { return nyFindPen(black(), 1, nyXOR); }
+nyPen *transparent_pen() { return nyFindPen(black(), 1, nyTRANSPARENT); }
+nyBrush *xor_brush() { return nyFindBrush(black(), nyXOR); }
+nyBrush *white_brush() { return nyFindBrush(nyFindColour("WHITE"), nySOLID); }
 
 const int kBlitCopy = nySOLID;  // the solid (copying) blit
 
