@@ -73,23 +73,23 @@ constexpr ClassSetup class_setups[] = {
     {"panel%", "window%", bind_panel_setup},
     {"dialog%", "window%", nullptr},
     {"editor-globals", nullptr, bind_editor_globals_setup},  // the editor's global functions
-    {"editor-canvas%", "canvas%", nullptr},
+    {"editor-canvas%", "canvas%", bind_editor_canvas_setup},
     {"editor%", "object%", bind_editor_setup},
     {"text%", "editor%", bind_text_setup},
     {"pasteboard%", "editor%", bind_pasteboard_setup},
     {"snip-class%", "object%", bind_snip_class_setup},
     {"snip-class-list%", "object%", bind_snip_class_list_setup},
     {"snip%", "object%", bind_snip_setup},
-    {"string-snip%", "snip%", nullptr},
-    {"tab-snip%", "string-snip%", nullptr},
-    {"image-snip%", "snip%", nullptr},
-    {"editor-snip%", "snip%", nullptr},
-    {"snip-admin%", "object%", nullptr},
-    {"editor-admin%", "object%", nullptr},
-    {"editor-snip-editor-admin%", "editor-admin%", nullptr},
-    {"editor-data%", "object%", nullptr},
-    {"editor-data-class%", "object%", nullptr},
-    {"editor-data-class-list%", "object%", nullptr},
+    {"string-snip%", "snip%", bind_string_snip_setup},
+    {"tab-snip%", "string-snip%", bind_tab_snip_setup},
+    {"image-snip%", "snip%", bind_image_snip_setup},
+    {"editor-snip%", "snip%", bind_editor_snip_setup},
+    {"snip-admin%", "object%", bind_snip_admin_setup},
+    {"editor-admin%", "object%", bind_editor_admin_setup},
+    {"editor-snip-editor-admin%", "editor-admin%", bind_editor_snip_editor_admin_setup},
+    {"editor-data%", "object%", bind_editor_data_setup},
+    {"editor-data-class%", "object%", bind_editor_data_class_setup},
+    {"editor-data-class-list%", "object%", bind_editor_data_class_list_setup},
     {"keymap%", "object%", bind_keymap_setup},
     {"editor-stream-in-base%", "object%", bind_editor_stream_in_base_setup},
     {"editor-stream-out-base%", "object%", bind_editor_stream_out_base_setup},
@@ -149,6 +149,7 @@ void install_gui_primitives(InstallTable *table, bool first) {
     install_default_application_handlers();
   }
   install_runtime_entries(table);
+  bind_set_menu_tester(apply_menu_tester);
   for (const ClassSetup &c : class_setups)
     if (c.setup) c.setup(table);
   scheme_defining_primitives = 0;

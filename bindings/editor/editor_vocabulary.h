@@ -43,6 +43,28 @@ auto through_floats(double *x, double *y, Fn fn) {
   }
 }
 
+/* Places of one precision seen as places of another, for N out-parameters
+   at once (the boxes' doubles as the engine's floats, or back): null stays
+   null; the values go back when the view ends. */
+template <class From, class To, int N>
+struct Places {
+  From *from[N];
+  To to[N];
+  template <class... P>
+  explicit Places(P *...p) : from{p...} {
+    reload();
+  }
+  /* The places' current values, after native code wrote them directly. */
+  void reload() {
+    for (int i = 0; i < N; i++) to[i] = from[i] ? (To)*from[i] : To();
+  }
+  To *operator[](int i) { return from[i] ? &to[i] : nullptr; }
+  ~Places() {
+    for (int i = 0; i < N; i++)
+      if (from[i]) *from[i] = (From)to[i];
+  }
+};
+
 /* A drawing context that is not ok is refused before anything is drawn. */
 inline void check_dc(nyDC *dc, const char *where) {
   if (!dc->IsOk()) scheme_raise_arg_mismatch(where, "bad device context: ", bind_dc_wrap(dc));

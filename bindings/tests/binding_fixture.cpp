@@ -42,6 +42,13 @@ void install_classes() {
   bind_snip_class_setup(the_table);
   bind_snip_class_list_setup(the_table);
   bind_snip_setup(the_table);
+  bind_string_snip_setup(the_table);
+  bind_tab_snip_setup(the_table);
+  bind_image_snip_setup(the_table);
+  bind_editor_snip_setup(the_table);
+  bind_snip_admin_setup(the_table);
+  bind_editor_admin_setup(the_table);
+  bind_editor_snip_editor_admin_setup(the_table);
   bind_editor_stream_in_base_setup(the_table);
   bind_editor_stream_out_base_setup(the_table);
   bind_editor_stream_in_string_base_setup(the_table);
@@ -49,6 +56,9 @@ void install_classes() {
   bind_editor_stream_in_setup(the_table);
   bind_editor_stream_out_setup(the_table);
   bind_editor_wordbreak_map_setup(the_table);
+  bind_editor_data_class_setup(the_table);
+  bind_editor_data_class_list_setup(the_table);
+  bind_editor_data_setup(the_table);
   bind_event_setup(the_table);
   bind_control_event_setup(the_table);
   bind_popup_event_setup(the_table);
@@ -59,6 +69,7 @@ void install_classes() {
   bind_frame_setup(the_table);
   bind_panel_setup(the_table);
   bind_canvas_setup(the_table);
+  bind_editor_canvas_setup(the_table);
   bind_item_setup(the_table);
   bind_button_setup(the_table);
   bind_check_box_setup(the_table);

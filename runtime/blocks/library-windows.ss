@@ -54,9 +54,7 @@
          (as-entry
           (lambda ()
             (set! focus? on?)
-            (let ([top (get-top-level)])
-              (send top set-focus-peer (and on? this))))
-          )
+            (send (get-top-level) set-focus-peer (and on? this))))
          (let ([area (get-tolvin)])
            (when area (queue-window-callback this (lambda () (send area on-focus on?))))))])
     (override
@@ -189,13 +187,11 @@
        (lambda ()
          (super-init
           #f
-          (lambda (area)
-            (let* ([c (tolvin->ny-container parent)]
-                   [p (make-object ny-window-panel% kind area area (native-parent c) -1 -1 -1 -1 style)]
-                   [hard (if (memq 'border style) 8 0)])
-              (send p init-geometry c hard hard 0 0 #t #t)
-              (send c add-peer-child p)
-              p))
+          (child-peer-maker
+           parent
+           ;; made with a size, so that its decorations show at once
+           (lambda (area native) (make-object ny-window-panel% kind area area native 0 0 50 50 style))
+           (lambda (p) (let ([hard (if (memq 'border style) 8 0)]) (values hard hard 0 0 #t #t))))
           parent)))
       (send parent after-new-child this))))
 
@@ -277,8 +273,9 @@
              (send panel set-geometry 0 0
                    (if (child-info-x-stretch info) (max cw (child-info-x-min info)) (child-info-x-min info))
                    (if (child-info-y-stretch info) (max ch (child-info-y-min info)) (child-info-y-min info)))
-             (set! pending-redraws? #f)
-             (send panel place-children! #f))))]
+             (send panel place-children! #f)
+             ;; a placement that raised stays pending
+             (set! pending-redraws? #f))))]
       [resized
        (lambda ()
          (unless (or already-trying? (not panel))
@@ -656,10 +653,10 @@
                   [else (nearest code d set)])])
     (when chosen (send (car chosen) set-focus))))
 
+;; a button's or a check box's command, as a click would run it
 (define (press peer kind)
-  (let ([area (ny->tolvin peer)])
-    (when (eq? kind 'check-box) (send peer set-value (not (send peer get-value))))
-    (do-command peer (make-object control-event% kind))))
+  (when (eq? kind 'check-box) (send peer set-value (not (send peer get-value))))
+  (do-command peer (make-object control-event% kind)))
 
 (define (handle-traverse-key top e)
   (and (send top get-container)
