@@ -12,11 +12,22 @@ class nyFontList;
 class nyColour;
 class nyKeymap;
 class nyMediaBuffer;
+class nyMediaCanvas;
+class nyMediaAdmin;
+class nyMediaSnipMediaAdmin;
+class nySnipAdmin;
+class nyMediaSnip;
 class nySnip;
 class nySnipClass;
 class nySnipClassList;
 class nyMediaEdit;
 class nyWordbreakMap;
+class nyTextSnip;
+class nyTabSnip;
+class nyImageSnip;
+class nyBufferData;
+class nyBufferDataClass;
+class nyBufferDataClassList;
 class nyMediaPasteboard;
 class nyAddColor;
 class nyMultColor;
@@ -64,6 +75,11 @@ class nyButton;
 class nyCheckBox;
 class nyMessage;
 class nySlider;
+class nyDialogBox;
+class nyRangeGauge;
+class nyChoice;
+class nyListBox;
+class nyRadioBox;
 
 #define BIND_DECLARE_FAMILY(stem, Native)                                                   \
   void bind_##stem##_setup(InstallTable *table);                                          \
@@ -97,6 +113,9 @@ BIND_DECLARE_FAMILY(text, nyMediaEdit)
 BIND_DECLARE_FAMILY(pasteboard, nyMediaPasteboard)
 BIND_DECLARE_FAMILY(keymap, nyKeymap)
 BIND_DECLARE_FAMILY(snip, nySnip)
+BIND_DECLARE_FAMILY(string_snip, nyTextSnip)
+BIND_DECLARE_FAMILY(tab_snip, nyTabSnip)
+BIND_DECLARE_FAMILY(image_snip, nyImageSnip)
 BIND_DECLARE_FAMILY(snip_class, nySnipClass)
 BIND_DECLARE_FAMILY(snip_class_list, nySnipClassList)
 BIND_DECLARE_FAMILY(mult_color, nyMultColor)
@@ -111,6 +130,19 @@ BIND_DECLARE_FAMILY(editor_stream_out_string_base, nyEditorStreamOutStringBase)
 BIND_DECLARE_FAMILY(editor_stream_in, nyEditorStreamIn)
 BIND_DECLARE_FAMILY(editor_stream_out, nyEditorStreamOut)
 BIND_DECLARE_FAMILY(editor_wordbreak_map, nyWordbreakMap)
+BIND_DECLARE_FAMILY(editor_data_class, nyBufferDataClass)
+BIND_DECLARE_FAMILY(editor_data_class_list, nyBufferDataClassList)
+BIND_DECLARE_FAMILY(editor_data, nyBufferData)
+BIND_DECLARE_FAMILY(editor_canvas, nyMediaCanvas)
+BIND_DECLARE_FAMILY(editor_admin, nyMediaAdmin)
+BIND_DECLARE_FAMILY(editor_snip_editor_admin, nyMediaSnipMediaAdmin)
+BIND_DECLARE_FAMILY(snip_admin, nySnipAdmin)
+BIND_DECLARE_FAMILY(editor_snip, nyMediaSnip)
+
+/* The class library's menu tester, which the admins' popup-menu methods
+   apply to their menu: nonzero when the value is a popup menu. Until one
+   is installed every value passes. */
+void bind_set_menu_tester(int (*tester)(Scheme_Object *menu));
 
 /* The editor library's global functions. */
 void bind_editor_globals_setup(InstallTable *table);
@@ -132,6 +164,15 @@ BIND_DECLARE_FAMILY(button, nyButton)
 BIND_DECLARE_FAMILY(check_box, nyCheckBox)
 BIND_DECLARE_FAMILY(message, nyMessage)
 BIND_DECLARE_FAMILY(slider, nySlider)
+BIND_DECLARE_FAMILY(dialog, nyDialogBox)
+BIND_DECLARE_FAMILY(gauge, nyRangeGauge)
+BIND_DECLARE_FAMILY(choice, nyChoice)
+BIND_DECLARE_FAMILY(list_box, nyListBox)
+BIND_DECLARE_FAMILY(radio_box, nyRadioBox)
+
+/* Raises "<where>: the current eventspace has been shutdown" when it is;
+   the runtime sets it up (null: no check). */
+extern void (*bind_eventspace_check)(const char *where);
 
 /* The global GUI functions: yield, the busy cursor, the display, the
    settings file, the file selector, the bell, plain labels. */

@@ -751,6 +751,13 @@ struct Override<F, Name, R(A...)> {
       return T::out(v);
   }
 
+  /* The arguments handed to Scheme, converted under the override's escape
+     point (a conversion may allocate, and so escape). */
+  template <size_t... I>
+  static void fill_argv(std::index_sequence<I...>, Scheme_Object **argv, std::tuple<typename A::native...> &args) {
+    ((argv[I] = to_scheme<std::tuple_element_t<I, std::tuple<A...>>>(std::get<I>(args))), ...);
+  }
+
   /* The boxes' new contents go back into the native out-parameters. */
   template <size_t... I>
   static void read_boxes(std::index_sequence<I...>, Scheme_Object **argv, std::tuple<typename A::native...> &args) {
@@ -765,19 +772,18 @@ struct Override<F, Name, R(A...)> {
   template <class Default, class Base>
   static auto call(nyObject *self, bool guarded, Default escape_default, Base base, typename A::native... args) {
     /* an object of the declaring class itself has no override to find */
-    bool own_class = self->wrapper && (Scheme_Object *)self->wrapper->sclass == F::klass;
-    Scheme_Object *proc = bind_escape_pending() || own_class
-                              ? nullptr
-                              : bind_find_override(self->wrapper, F::klass, Name.s, &cache);
+    if (!self->wrapper || (Scheme_Object *)self->wrapper->sclass == F::klass) return base();
+    Scheme_Object *proc = bind_escape_pending() ? nullptr : bind_find_override(self->wrapper, F::klass, Name.s, &cache);
     if (!proc) return base();
     struct Work {
       Scheme_Object *proc;
       Scheme_Object *argv[sizeof...(A) + 1];
       std::tuple<typename A::native...> args;
       typename result_native<R>::type result;
-    } work = {proc, {to_scheme<A>(args)..., nullptr}, {args...}, {}};
+    } work = {proc, {}, {args...}, {}};
     auto body = [](void *data) {
       Work *w = (Work *)data;
+      fill_argv(std::index_sequence_for<A...>{}, w->argv, w->args);
       Scheme_Object *v = scheme_apply(w->proc, (int)sizeof...(A), w->argv);
       if constexpr (!std::is_void_v<R>) w->result = R::in(v, result_where<F, Name>());
       read_boxes(std::index_sequence_for<A...>{}, w->argv, w->args);

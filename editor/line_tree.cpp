@@ -2,6 +2,8 @@
    insertion and deletion, and the layout drivers. */
 #include "editor/line_tree.h"
 
+#include <cstdint>
+
 #include "editor/snip.h"
 #include "gc.h"
 
@@ -83,29 +85,67 @@ nyMediaLine *nyMediaLine::find_by_position(nyMediaLine *root, int p)
                  [](nyMediaLine *l) { return l->positions; });
 }
 
-nyMediaLine *nyMediaLine::locate(nyMediaLine *node, int v, bool by_line, int *index, int *start)
+/* The lines at which the descent to the line last located from a root
+   went left: a change of that line's positions is added to them, without
+   climbing the tree. Valid while
+   `generation` is the one it was taken at: every change of shape bumps it,
+   and a line record enters a tree only through a change of shape, so the
+   records here are followed only while they are still that line's
+   ancestors (and so alive with it). */
+namespace {
+// A red-black tree is at most twice as deep as log2 of its lines, and
+// fewer than 2^26 line records fit in this address space.
+const int path_capacity = 64;
+struct DescentPath {
+  nyMediaLine *line;
+  unsigned generation;
+  int depth;
+  nyMediaLine *nodes[path_capacity];
+};
+DescentPath descent_path;
+}  // namespace
+
+/* One descent by line index or by position, keeping count of the lines
+   and positions before the subtree it is in. The way down is chosen by
+   selects, not branches: the next line's address is known as soon as this
+   line is read, whichever way the position lies. */
+template <bool by_line, bool count_lines>
+static nyMediaLine *descend(nyMediaLine *node, int v, int *index, int *start)
 {
-  nyMediaLine *nil = Nil();
+  nyMediaLine *nil = nyMediaLine::Nil();
   if (node == nil) return nullptr;
+  DescentPath &path = descent_path;
+  bool from_root = node->parent == nil;
+  int depth = 0;
   int lines = 0, positions = 0;  // in the lines before node's subtree
   for (;;) {
-    int left = by_line ? node->left_lines : node->left_positions;
-    if (v < left) {
-      if (node->left == nil) break;
-      node = node->left;
-      continue;
-    }
-    v -= left;
+    int before = by_line ? node->left_lines : node->left_positions;
     int own = by_line ? 1 : node->positions;
-    if (v < own || node->right == nil) break;
-    v -= own;
-    lines += node->left_lines + 1;
-    positions += node->left_positions + node->positions;
-    node = node->right;
+    int rest = v - before - own;
+    int left = -(int)(v < before);  // all ones to go left, else zero
+    if ((~left & rest) < 0) break;  // v lies in this line
+    nyMediaLine *next = reinterpret_cast<nyMediaLine *>((reinterpret_cast<uintptr_t>(node->left) & left) |
+                                                        (reinterpret_cast<uintptr_t>(node->right) & ~left));
+    if (next == nil) break;
+    path.nodes[depth] = node;  // kept only when the descent goes left
+    depth -= left;
+    v = (v & left) | (rest & ~left);
+    if (count_lines) lines += ~left & (node->left_lines + 1);
+    positions += ~left & (by_line ? node->left_positions + node->positions : before + own);
+    node = next;
   }
+  path.line = from_root ? node : nullptr;
+  path.depth = depth;
+  path.generation = nyMediaLine::generation;
   if (index) *index = lines + node->left_lines;
   if (start) *start = positions + node->left_positions;
   return node;
+}
+
+nyMediaLine *nyMediaLine::locate(nyMediaLine *node, int v, bool by_line, int *index, int *start)
+{
+  if (by_line) return descend<true, true>(node, v, index, start);
+  return index ? descend<false, true>(node, v, index, start) : descend<false, false>(node, v, nullptr, start);
 }
 
 nyMediaLine *nyMediaLine::find_by_scroll_step(nyMediaLine *root, int s)
@@ -237,9 +277,18 @@ void nyMediaLine::add_to_ancestors(int lines, int positions, int steps, int para
 
 void nyMediaLine::set_positions(int n)
 {
+  DescentPath &path = descent_path;
+  bool on_path = path.line == this && path.generation == generation;
   generation++;
-  add_to_ancestors(0, n - positions, 0, 0, 0);
+  int delta = n - positions;
   positions = n;
+  if (!on_path) {
+    add_to_ancestors(0, delta, 0, 0, 0);
+    return;
+  }
+  // The same ancestors as the climb would find; the shape is unchanged.
+  for (int i = 0; i < path.depth; i++) path.nodes[i]->left_positions += delta;
+  path.generation = generation;
 }
 
 void nyMediaLine::set_scroll_steps(int n)

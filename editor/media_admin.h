@@ -6,6 +6,7 @@
 #include "toolkit/draw/object.h"
 
 class nyDC;
+class nyWindowBase;
 
 class nyMediaAdmin : public nyObject {
  public:
@@ -24,6 +25,9 @@ class nyMediaAdmin : public nyObject {
   virtual void GetMaxView(float *x, float *y, float *w, float *h, bool full) = 0;
   virtual bool IsRefreshDelayed() = 0;
   virtual bool PopupMenu(void *menu, float x, float y) = 0;
+  /* The window that shows the view, or null when the view is no window
+     of its own (an editor snip's, a Scheme admin's). */
+  virtual nyWindowBase *GetWindow() { return nullptr; }
 };
 
 #endif

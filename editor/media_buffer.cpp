@@ -10,7 +10,6 @@
 #include "editor/keymap.h"
 #include "editor/line_tree.h"
 #include "editor/media_admin.h"
-#include "editor/media_canvas.h"
 #include "editor/snip_admin.h"
 #include "editor/snip.h"
 #include "editor/style_list.h"
@@ -60,7 +59,7 @@ static nyUndoRecord **new_ring(int n)
 nyMediaBuffer::nyMediaBuffer() : nyObject(false)
 {
   nyEditorLibraryInit();
-  ny_set_type(this, nyTYPE_MEDIA_BUFFER);
+  nySetType(this, nyTYPE_MEDIA_BUFFER);
   keymap = new nyKeymap();
   style_list = new nyStyleList();
   style_list->NewNamedStyle("Standard", style_list->BasicStyle());
@@ -112,7 +111,7 @@ bool nyMediaBuffer::ReadyOffscreen(float w, float h)
 void nyMediaBuffer::DisplayOrigin(float *x, float *y)
 {
   float ox = 0, oy = 0;
-  if (admin && ny_get_type(admin) == nyTYPE_MEDIA_SNIP_MEDIA_ADMIN) {
+  if (admin && nyGetType(admin) == nyTYPE_MEDIA_SNIP_MEDIA_ADMIN) {
     // Inside an editor snip: the outer editor's origin plus the snip's place.
     nyMediaSnip *snip = static_cast<nyMediaSnipMediaAdmin *>(admin)->snip;
     nySnipAdmin *sa = snip ? snip->GetAdmin() : nullptr;
@@ -165,9 +164,8 @@ void nyMediaBuffer::SetAdmin(nyMediaAdmin *a)
 
 nyWindowBase *nyMediaBuffer::GetTopLevelWindow()
 {
-  // Only a canvas admin marks itself standard.
   if (!admin || admin->standard <= 0) return nullptr;
-  nyWindowBase *w = static_cast<nyCanvasMediaAdmin *>(admin)->canvas;
+  nyWindowBase *w = admin->GetWindow();
   while (w && !nyIsTopLevelWindow(w)) w = w->GetParent();
   return w;
 }
@@ -207,7 +205,8 @@ void nyMediaBuffer::SetStyleList(nyStyleList *list)
 {
   if (!list) return;
   if (style_list) style_list->ForgetNotification(style_list_key);
-  style_list_key = list->NotifyOnChange(StyleNotice, this, true);
+  // Every editor that uses the list hears it after it is cleared or copied into.
+  style_list_key = list->NotifyOnChange(StyleNotice, this, true, true);
   style_list = list;
   if (!list->FindNamedStyle("Standard")) list->NewNamedStyle("Standard", list->BasicStyle());
 }
@@ -317,11 +316,11 @@ static void push(nyUndoRecord **ring, int &start, int &end, int max, nyUndoRecor
     return;
   }
   ring[end] = r;
-  end = (end + 1) % max;
+  if (++end == max) end = 0;
   if (end == start) {
     delete ring[start];
     ring[start] = nullptr;
-    start = (start + 1) % max;
+    if (++start == max) start = 0;
   }
 }
 
@@ -462,7 +461,7 @@ namespace {
 nyMediaBuffer *buffer_of(void *object)
 {
   nyObject *o = static_cast<nyObject *>(object);
-  int t = o ? ny_get_type(o) : 0;
+  int t = o ? nyGetType(o) : 0;
   return t >= nyTYPE_MEDIA_BUFFER && t <= nyTYPE_MEDIA_PASTEBOARD ? static_cast<nyMediaBuffer *>(o) : nullptr;
 }
 

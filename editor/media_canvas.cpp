@@ -40,7 +40,7 @@ nyCanvasMediaAdmin::nyCanvasMediaAdmin(nyMediaCanvas *c)
     : canvas(c), prev(nullptr), next(nullptr), reset_pending(false), updating(false), resizing(false),
       cursor_timer(nullptr)
 {
-  ny_set_type(this, nyTYPE_CANVAS_MEDIA_ADMIN);
+  nySetType(this, nyTYPE_CANVAS_MEDIA_ADMIN);
   standard = 1;
 }
 
@@ -175,6 +175,8 @@ bool nyCanvasMediaAdmin::PopupMenu(void *menu, float x, float y)
   canvas->GetDCAndOffset(&ox, &oy);
   return canvas->nyWindow::PopupMenu(static_cast<nyMenu *>(m), x - ox, y - oy);
 }
+
+nyWindowBase *nyCanvasMediaAdmin::GetWindow() { return canvas; }
 
 /* --------------------------------------------------------------- canvas */
 

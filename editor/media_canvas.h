@@ -46,6 +46,7 @@ class nyCanvasMediaAdmin : public nyMediaAdmin {
   void GetMaxView(float *x, float *y, float *w, float *h, bool full) override;
   bool IsRefreshDelayed() override { return false; }
   bool PopupMenu(void *menu, float x, float y) override;
+  nyWindowBase *GetWindow() override;
   void ComputeStandard();
 
   nyMediaCanvas *canvas;

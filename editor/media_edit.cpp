@@ -17,14 +17,14 @@
 
 nyMediaEdit::nyMediaEdit(float spacing, float *tab_stops, int stop_count)
 {
-  ny_set_type(this, nyTYPE_MEDIA_EDIT);
+  nySetType(this, nyTYPE_MEDIA_EDIT);
   buffer_type = 1;
   line_spacing = spacing;
   state_flags = nyEDIT_CARET_SHOWN | nyEDIT_GRAPHICS_INVALID;
   max_width = min_width = min_height = max_height = -1;
-  delayed_scroll_start = -1;
+  redraw.delayed_scroll_start = -1;
   last_paste_start = -1;
-  refresh_end = -1;
+  redraw.refresh_end = -1;
   display_flags = nyDISPLAY_REFRESH_RANGE_EMPTY | nyDISPLAY_REFRESH_BOX_EMPTY |
                   nyDISPLAY_TABS_IN_UNITS | nyDISPLAY_STYLES_STICKY;
   snip_admin = new nyMediaSnipAdmin(this);
@@ -122,21 +122,24 @@ nyMediaLine *nyMediaEdit::line_at(int n, bool by_line)
   if (finger_line && finger_generation == nyMediaLine::generation) {
     nyMediaLine *l = finger_line;
     int end = finger_start + l->positions;
-    if (by_line ? n == finger_index : finger_start <= n && n < end) return l;
-    bool forward = by_line ? n == finger_index + 1 : n >= end && n < end + finger_reach;
-    bool backward = by_line ? n == finger_index - 1 : n < finger_start && n >= finger_start - finger_reach;
+    bool known = finger_index >= 0;
+    if (by_line ? known && n == finger_index : finger_start <= n && n < end) return l;
+    bool forward = by_line ? known && n == finger_index + 1 : n >= end && n < end + finger_reach;
+    bool backward = by_line ? known && n == finger_index - 1 : n < finger_start && n >= finger_start - finger_reach;
     if (forward && l->next && (by_line || n < end + l->next->positions)) {
       finger_start = end;
-      finger_index++;
+      if (known) finger_index++;
       return finger_line = l->next;
     }
     if (backward && l->prev && (by_line || n >= finger_start - l->prev->positions)) {
       finger_start -= l->prev->positions;
-      finger_index--;
+      if (known) finger_index--;
       return finger_line = l->prev;
     }
   }
-  finger_line = nyMediaLine::locate(line_root, n, by_line, &finger_index, &finger_start);
+  // A descent by position leaves the index to be counted when it is asked for.
+  finger_index = -1;
+  finger_line = nyMediaLine::locate(line_root, n, by_line, by_line ? &finger_index : nullptr, &finger_start);
   finger_generation = nyMediaLine::generation;
   return finger_line;
 }
@@ -157,7 +160,12 @@ nySnip *nyMediaEdit::FindSnip(int pos, int direction, int *snip_start)
   } else {
     nyMediaLine *line = line_at(after ? pos : pos - 1, false);
     s = finger_start;
-    if (pos - s > line->positions / 2) {
+    // Most lines are one run of text and a newline: their first snip is
+    // tried first, from whichever end the rest is then walked.
+    nySnip *head = line->first_snip;
+    if (after ? pos < s + head->count : pos <= s + head->count) {
+      found = head;
+    } else if (pos - s > line->positions / 2) {
       // From the line's end: the snips that qualify are those from the
       // first one that does to the end, since snip ends only grow.
       nySnip *x = line->last_snip;
@@ -172,7 +180,8 @@ nySnip *nyMediaEdit::FindSnip(int pos, int direction, int *snip_start)
         s = xs;
       }
     } else {
-      for (nySnip *x = line->first_snip; x; x = x->next) {
+      s += head->count;
+      for (nySnip *x = head->next; x; x = x->next) {
         if (after ? pos < s + x->count : pos <= s + x->count) {
           found = x;
           break;
@@ -212,7 +221,8 @@ int nyMediaEdit::LineStartPosition(int line)
 
 int nyMediaEdit::PositionLine(int pos)
 {
-  line_at(pos, false);
+  nyMediaLine *line = line_at(pos, false);
+  if (finger_index < 0) finger_index = line->line_index();
   return finger_index;
 }
 
@@ -268,12 +278,11 @@ void nyMediaEdit::Resized(nySnip *snip, bool redraw_now)
     refresh_range(start, -1);
   } else if (display_flags & nyDISPLAY_REFRESH_RANGE_EMPTY) {
     // Noted for the next redraw.
-    refresh_start = start;
-    refresh_end = -1;
+    redraw.refresh_start = start;
+    redraw.refresh_end = -1;
     display_flags &= ~nyDISPLAY_REFRESH_RANGE_EMPTY;
   } else {
-    if (start < refresh_start) refresh_start = start;
-    refresh_end = -1;
+    redraw.widen_range(start, -1);
   }
 }
 
@@ -283,7 +292,7 @@ void nyMediaEdit::SettingAdmin(nyMediaAdmin *) { caret_x = -1; }
    sharing the editor hand it their admins for every call.) */
 void nyMediaEdit::InitNewAdmin()
 {
-  bool pending = refresh_all || !(display_flags & nyDISPLAY_REFRESH_RANGE_EMPTY) ||
+  bool pending = redraw.refresh_all || !(display_flags & nyDISPLAY_REFRESH_RANGE_EMPTY) ||
                  !(display_flags & nyDISPLAY_REFRESH_BOX_EMPTY);
   if (sequence_depth == 0 && pending) need_redraw();
 }
@@ -419,20 +428,19 @@ void nyMediaEdit::refresh_range(int start, int end)
 {
   display_flags &= ~nyDISPLAY_OFFSCREEN_VALID;
   if (display_flags & nyDISPLAY_REFRESH_RANGE_EMPTY) {
-    refresh_start = start;
-    refresh_end = end;
+    redraw.refresh_start = start;
+    redraw.refresh_end = end;
     display_flags &= ~nyDISPLAY_REFRESH_RANGE_EMPTY;
   } else {
-    if (start < refresh_start) refresh_start = start;
-    if (refresh_end != -1 && (end == -1 || end > refresh_end)) refresh_end = end;
+    redraw.widen_range(start, end);
   }
   refresh_requested();
 }
 
 void nyMediaEdit::record_scroll(int pos)
 {
-  delayed_scroll_start = delayed_scroll_end = pos;
-  delayed_scroll_bias = 0;
+  redraw.delayed_scroll_start = redraw.delayed_scroll_end = pos;
+  redraw.delayed_scroll_bias = 0;
   SetState(nyEDIT_DELAYED_SCROLL_AT_EOL, false);
   SetState(nyEDIT_DELAYED_SCROLL_TO_SNIP, false);
 }
@@ -463,10 +471,10 @@ bool nyMediaEdit::ScrollTo(nySnip *snip, float x, float y, float w, float h, boo
 {
   if (State(nyEDIT_FLOW_LOCKED)) return false;
   if (sequence_depth > 0) {
-    delayed_scroll_start = -1;
-    delayed_scroll_snip = snip;
-    delayed_scroll_x = x, delayed_scroll_y = y, delayed_scroll_w = w, delayed_scroll_h = h;
-    delayed_scroll_bias = bias;
+    redraw.delayed_scroll_start = -1;
+    redraw.delayed_scroll_snip = snip;
+    redraw.delayed_scroll_x = x, redraw.delayed_scroll_y = y, redraw.delayed_scroll_w = w, redraw.delayed_scroll_h = h;
+    redraw.delayed_scroll_bias = bias;
     SetState(nyEDIT_DELAYED_SCROLL_TO_SNIP, true);
     return false;
   }
@@ -478,7 +486,7 @@ bool nyMediaEdit::ScrollTo(nySnip *snip, float x, float y, float w, float h, boo
     y += sy;
   }
   bool scrolled = admin->ScrollTo(x, y, w, h, refresh, bias);
-  if (scrolled && !refresh) refresh_all = true;
+  if (scrolled && !refresh) redraw.refresh_all = true;
   return scrolled;
 }
 
@@ -487,15 +495,15 @@ bool nyMediaEdit::scroll_to_range(int start, bool at_eol, bool refresh, int end,
   if (State(nyEDIT_FLOW_LOCKED)) return false;
   if (end < start) end = start;
   if (sequence_depth > 0) {
-    delayed_scroll_start = start;
-    delayed_scroll_end = end;
-    delayed_scroll_bias = bias;
+    redraw.delayed_scroll_start = start;
+    redraw.delayed_scroll_end = end;
+    redraw.delayed_scroll_bias = bias;
     SetState(nyEDIT_DELAYED_SCROLL_AT_EOL, at_eol);
     SetState(nyEDIT_DELAYED_SCROLL_TO_SNIP, false);
     return false;
   }
   if (!check_layout(true, false, false)) return false;
-  delayed_scroll_start = -1;
+  redraw.delayed_scroll_start = -1;
   float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   PositionLocation(start, &x1, &y1, true, at_eol, true);
   PositionLocation(end, &x2, &y2, false, at_eol, true);

@@ -80,7 +80,8 @@ void nyMediaEdit::Kill(long time, int start, int end)
   }
   if (end > start) Cut(streak, time, start, end);
   EndEditSequence();
-  SetState(nyEDIT_KILL_STREAK, true);
+  // Only a kill that cut something starts a streak.
+  SetState(nyEDIT_KILL_STREAK, streak || end > start);
 }
 
 void nyMediaEdit::Paste(long time, int start, int end)

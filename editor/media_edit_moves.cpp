@@ -4,6 +4,7 @@
 #include "editor/media_edit.h"
 #include "editor/media_admin.h"
 #include "editor/snip.h"
+#include "editor/wordbreak_map.h"
 #include "toolkit/windows/event.h"
 #include "toolkit/windows/input.h"
 
@@ -82,7 +83,7 @@ void nyMediaEdit::MovePosition(int code, bool extend, int kind)
       }
       int point = right_active ? e : s;
       if (kind == nyMOVE_WORD)
-        FindWordbreak(&point, nullptr, 1);
+        FindWordbreak(&point, nullptr, nyWORDBREAK_CARET);
       else if (kind == nyMOVE_LINE)
         point = LineStartPosition(point_line(this, point), true);
       else if (point > 0)
@@ -102,7 +103,7 @@ void nyMediaEdit::MovePosition(int code, bool extend, int kind)
       }
       int point = left_active ? s : e;
       if (kind == nyMOVE_WORD)
-        FindWordbreak(nullptr, &point, 1);
+        FindWordbreak(nullptr, &point, nyWORDBREAK_CARET);
       else if (kind == nyMOVE_LINE)
         point = LineEndPosition(point_line(this, point), true);
       else if (point < len)
@@ -186,12 +187,17 @@ void nyMediaEdit::OnChar(nyKeyEvent *e)
   OnLocalChar(e);
 }
 
+namespace {
+// Key codes below the toolkit's own are the characters themselves.
+enum : long { kBackspace = '\b', kTab = '\t', kReturn = '\r', kSpace = ' ', kRubout = 127, kLastCharacter = 255 };
+}  // namespace
+
 void nyMediaEdit::OnDefaultChar(nyKeyEvent *e)
 {
   if (!admin) return;
   long code = e->KeyCode();
   char ch;
-  if (code == 8 || code == 127) {
+  if (code == kBackspace || code == kRubout) {
     Delete();
     return;
   }
@@ -204,7 +210,7 @@ void nyMediaEdit::OnDefaultChar(nyKeyEvent *e)
   } else if (code >= nyKEY_MULTIPLY && code <= nyKEY_DIVIDE && code != nyKEY_ADD + 1) {  // its operators and point
     static const char keypad[] = "*+?-./";
     ch = keypad[code - nyKEY_MULTIPLY];
-  } else if (code == 9 || code == 13 || (code >= 32 && code <= 255)) {
+  } else if (code == kTab || code == kReturn || (code >= kSpace && code <= kLastCharacter)) {
     ch = (char)code;
   } else {
     return;

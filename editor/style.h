@@ -60,6 +60,11 @@ class nyStyle : public nyObject {
   /* The recomputation alone, into T; false when there is nothing to
      compute from. */
   bool Compute(nyStyle *base_override, nyStyle *T);
+  /* The most deltas a join style applies: each join applies its shift
+     style's whole chain, and chains that joins of joins double grow past
+     any use within a few dozen styles. A join whose shift chain is longer
+     keeps its base's values. */
+  static const int kLongestShiftChain = 1024;
   /* A fresh mark for the walks over styles that visit each style once. */
   static unsigned NewWalk();
   /* A fresh number for one conversion into another list. */

@@ -7,12 +7,13 @@
 #include "editor/editor_types.h"
 #include "editor/toolkit_glue.h"
 #include "gc.h"
+#include "toolkit/draw/font.h"
 
 int nyDefaultFontSize = 10;
 
 nyStyleDelta::nyStyleDelta(int command, int param) : nyObject(false)
 {
-  ny_set_type(this, nyTYPE_STYLE_DELTA);
+  nySetType(this, nyTYPE_STYLE_DELTA);
   SetDelta(nyCHANGE_NOTHING);
   SetDelta(command, param);
 }
@@ -54,10 +55,10 @@ nyStyleDelta *nyStyleDelta::SetDelta(int command, int param)
       alignment_on = param, alignment_off = -1;
       break;
     case nyCHANGE_BOLD:
-      weight_on = 92, weight_off = -1;
+      weight_on = nyBOLD, weight_off = -1;
       break;
     case nyCHANGE_ITALIC:
-      style_on = 93, style_off = -1;
+      style_on = nyITALIC, style_off = -1;
       break;
     case nyCHANGE_TOGGLE_STYLE:
       style_on = style_off = param;
@@ -75,10 +76,10 @@ nyStyleDelta *nyStyleDelta::SetDelta(int command, int param)
       size_mult = 1.0f, size_add = -param;
       break;
     case nyCHANGE_NORMAL:
-      family = 70, face = nullptr;
+      family = nyDEFAULT, face = nullptr;
       size_mult = 0, size_add = nyDefaultFontSize;
-      weight_on = 90, weight_off = -1;
-      style_on = 90, style_off = -1;
+      weight_on = nyNORMAL, weight_off = -1;
+      style_on = nyNORMAL, style_off = -1;
       underlined_on = 0, underlined_off = 1;
       alignment_on = 1, alignment_off = -1;
       SetDelta(nyCHANGE_NORMAL_COLOR);
@@ -115,7 +116,7 @@ nyStyleDelta *nyStyleDelta::SetDeltaFace(const char *name, int fam)
 static void set_colour(nyMultColor *mult, nyAddColor *add, nyColour *c)
 {
   unsigned char r, g, b;
-  ny_colour_get(c, &r, &g, &b);
+  nyColourGet(c, &r, &g, &b);
   mult->Set(0, 0, 0);
   add->Set(r, g, b);
 }
@@ -132,7 +133,7 @@ nyStyleDelta *nyStyleDelta::SetDeltaBackground(const char *name)
 {
   transparent_text_backing_on = 0;
   transparent_text_backing_off = 1;
-  if (nyColour *c = ny_find_colour(name)) set_colour(background_mult, background_add, c);
+  if (nyColour *c = nyFindColour(name)) set_colour(background_mult, background_add, c);
   return this;
 }
 
@@ -144,7 +145,7 @@ nyStyleDelta *nyStyleDelta::SetDeltaForeground(nyColour *c)
 
 nyStyleDelta *nyStyleDelta::SetDeltaForeground(const char *name)
 {
-  if (nyColour *c = ny_find_colour(name)) SetDeltaForeground(c);
+  if (nyColour *c = nyFindColour(name)) SetDeltaForeground(c);
   return this;
 }
 

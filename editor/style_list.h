@@ -20,7 +20,7 @@ struct nyStyleObserver {
   nyStyleNotifyProc callback;
   void *data;  // cleared when a weakly held datum is collected
   bool weak;
-  bool owner;  // the list's own editor: kept when the list is cleared
+  bool owner;  // an editor that uses the list: kept when the list is cleared
 };
 
 class nyStyleList : public nyObject {
@@ -41,8 +41,8 @@ class nyStyleList : public nyObject {
   nyStyle *Convert(nyStyle *s);
 
   /* With late_weak the registration does not keep data alive. The
-     owner's registration (the editor the list was made for) outlives
-     Clear and CopyFrom; every other one is forgotten there. */
+     owners' registrations (the editors that use the list) outlive Clear
+     and CopyFrom; every other one is forgotten there. */
   void *NotifyOnChange(nyStyleNotifyProc f, void *data, bool late_weak, bool owner = false);
   void ForgetNotification(void *key);
   void NotifyChange(nyStyle *s);

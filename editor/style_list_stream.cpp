@@ -130,11 +130,6 @@ static nyStyle *named_delta_style(nyStyleList *list, const char *name, nyStyle *
   return s;
 }
 
-/* The most deltas a join style read from a stream may apply: each join
-   applies its shift style's whole chain, and chains that joins of joins
-   double grow past any use within a few dozen styles. */
-static const int kLongestShiftChain = 1024;
-
 static void bad_style_index(nyEditorStreamIn *in) { in->Fail("Bad style index."); }
 
 nyStyleList *nyReadStyleListFromStream(nyStyleList *list, nyEditorStreamIn *in, bool replace,
@@ -179,7 +174,7 @@ nyStyleList *nyReadStyleListFromStream(nyStyleList *list, nyEditorStreamIn *in, 
         bad_style_index(in);
         return nullptr;
       }
-      if (link->styles[shift]->chain_length > kLongestShiftChain) {
+      if (link->styles[shift]->chain_length > nyStyle::kLongestShiftChain) {
         in->Fail("Style chain too long.");
         return nullptr;
       }

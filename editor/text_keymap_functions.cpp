@@ -12,7 +12,7 @@ namespace {
 nyMediaEdit *text_editor(void *object)
 {
   nyObject *o = static_cast<nyObject *>(object);
-  return o && ny_get_type(o) == nyTYPE_MEDIA_EDIT ? static_cast<nyMediaEdit *>(o) : nullptr;
+  return o && nyGetType(o) == nyTYPE_MEDIA_EDIT ? static_cast<nyMediaEdit *>(o) : nullptr;
 }
 
 void delete_next_character(nyMediaEdit *e)

@@ -18,7 +18,6 @@
 #include "bindings/overrides.h"
 #include "bindings/wrapper.h"
 #include "editor/editor_snip.h"
-#include "editor/editor_types.h"
 #include "editor/media_buffer.h"
 #include "editor/media_edit.h"
 #include "editor/media_pasteboard.h"
@@ -61,17 +60,8 @@ Scheme_Object *gui_class(const char *name) {
   return table ? find_installed_global(name, table) : nullptr;
 }
 
-/* The native object of an editor-snip% result: snip%'s unwrap and the
-   native kind, until editor-snip% has a family of its own. */
-nyObject *unwrap_editor_snip(Scheme_Object *v, const char *where) {
-  if (bind_snip_type_check(v, nullptr, false)) {
-    nySnip *snip = bind_snip_unwrap(v, where, false);
-    if (snip->type_number == nyTYPE_MEDIA_SNIP) return snip;
-  }
-  bind_raise_type(where, "editor-snip% object", v);
-  return nullptr;
-}
-
+/* The native objects of the makers' results, by their families' unwraps. */
+nyObject *unwrap_editor_snip(Scheme_Object *v, const char *where) { return bind_editor_snip_unwrap(v, where, false); }
 nyObject *unwrap_text(Scheme_Object *v, const char *where) { return bind_text_unwrap(v, where, false); }
 nyObject *unwrap_pasteboard(Scheme_Object *v, const char *where) { return bind_pasteboard_unwrap(v, where, false); }
 
@@ -395,7 +385,7 @@ nyObject *call_maker(Scheme_Object *maker, int argc, Scheme_Object **argv,
 nyMediaSnip *scheme_editor_snip_maker(nyMediaBuffer *editor, bool with_border, int lm, int tm, int rm, int bm,
                                       int li, int ti, int ri, int bi, float min_w, float max_w, float min_h,
                                       float max_h) {
-  Scheme_Object *args[14] = {editor ? bind_object_wrap(editor) : scheme_false,
+  Scheme_Object *args[14] = {bind_editor_wrap(editor),
                              scheme_bool(with_border),
                              scheme_make_integer(lm),
                              scheme_make_integer(tm),

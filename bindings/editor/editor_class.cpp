@@ -14,7 +14,9 @@
 #include "editor/media_buffer.h"
 #include "editor/media_edit.h"
 #include "editor/media_pasteboard.h"
+#include "editor/image_snip.h"
 #include "editor/snip.h"
+#include "editor/snip_class_list.h"
 #include "editor/style.h"
 #include "editor/style_delta.h"
 #include "editor/style_list.h"
@@ -58,6 +60,7 @@ using KeyEvent = binding::Obj<BIND_FAMILY_REF(key_event, nyKeyEvent)>;
 using MouseEvent = binding::Obj<BIND_FAMILY_REF(mouse_event, nyMouseEvent)>;
 using StyleOrFalse = binding::Obj<BIND_FAMILY_REF(style, nyStyle), true>;
 using DeltaOrFalse = binding::Obj<BIND_FAMILY_REF(style_delta, nyStyleDelta), true>;
+using DataOrFalse = binding::Obj<BIND_FAMILY_REF(editor_data, nyBufferData), true>;
 using FileType = Sym<file_type_set>;
 using BufferType = Sym<buffer_type_set>;
 using Caret = Sym<caret_set>;
@@ -113,7 +116,7 @@ struct editor_family : binding::Family<editor_family, nyMediaBuffer> {
   static constexpr const char *interface_name = "editor<%>";
   static constexpr long maker_type = nyTYPE_MEDIA_BUFFER;
   static constexpr bool weak_link = false;
-  static constexpr int method_count = 109;
+  static constexpr int method_count = 112;
   using methods = binding::Methods<
       binding::Method<"dc-location-to-editor-location", binding::Any(Real, Real), converted_point<&B::GlobalToLocal>>,
       binding::Method<"editor-location-to-dc-location", binding::Any(Real, Real), converted_point<&B::LocalToGlobal>>,
@@ -240,6 +243,11 @@ struct editor_family : binding::Family<editor_family, nyMediaBuffer> {
         return (int)b->CanSaveFile(n, (int)f);
       }>,
       binding::Method<"on-new-box", Snip(BufferType), [](B *b, long type) { return b->OnNewBox((int)type); }>,
+      binding::Method<"on-new-image-snip", binding::Obj<BIND_FAMILY_REF(image_snip, nyImageSnip)>(
+                                                binding::PathOrFalse, Sym<bitmap_type_set>, Bool, Bool),
+                      [](B *b, char *name, long type, int relative, int inline_image) {
+                        return (nyImageSnip *)b->OnNewImageSnip(name, type, relative, inline_image);
+                      }>,
       binding::Method<"invalidate-bitmap-cache", void(Opt<Real, 0.0>, Opt<Real, 0.0>, Opt<binding::RealOrSymbol<"end">, -1.0>,
                                                       Opt<binding::RealOrSymbol<"end">, -1.0>),
                       [](B *b, double x, double y, double w, double h) {
@@ -259,6 +267,10 @@ struct editor_family : binding::Family<editor_family, nyMediaBuffer> {
       }>,
       binding::Method<"release-snip", Bool(Snip), [](B *b, nySnip *s) { return (int)b->ReleaseSnip(s); }>,
       binding::Method<"set-modified", void(Bool), [](B *b, int on) { b->SetModified(on); }>,
+      binding::Method<"set-snip-data", void(Snip, DataOrFalse), [](B *b, nySnip *s, nyBufferData *d) {
+        b->SetSnipData(s, d);
+      }>,
+      binding::Method<"get-snip-data", DataOrFalse(Snip), [](B *b, nySnip *s) { return (nyBufferData *)b->GetSnipData(s); }>,
       binding::Method<"needs-update", void(Snip, Real, Real, NonNegReal, NonNegReal),
                       [](B *b, nySnip *s, double x, double y, double w, double h) {
                         b->NeedsUpdate(s, (float)x, (float)y, (float)w, (float)h);

@@ -35,6 +35,10 @@ Scheme_Object *read_global(int, Scheme_Object **argv, const char *where) {
   return bind_call_native([&] { return Read(in); }) ? scheme_true : scheme_false;
 }
 
+Scheme_Object *the_data_class_list(int, Scheme_Object **, const char *) {
+  return bind_editor_data_class_list_wrap((nyObject *)get_the_editor_data_class_list());
+}
+
 Scheme_Object *the_snip_class_list(int, Scheme_Object **, const char *) {
   return bind_snip_class_list_wrap((nyObject *)get_the_snip_class_list());
 }
@@ -76,6 +80,7 @@ struct Global {
 
 /* In the order of installation. */
 const Global globals[] = {
+    {"get-the-editor-data-class-list", "get-the-editor-data-class-list in editor%", the_data_class_list, 0},
     {"get-the-snip-class-list", "get-the-snip-class-list in editor%", the_snip_class_list, 0},
     {"editor-set-x-selection-mode", "editor-set-x-selection-mode in editor%", set_x_selection_mode, 1},
     {"add-pasteboard-keymap-functions", "add-pasteboard-keymap-functions in editor%",

@@ -7,9 +7,8 @@
 
 #include "bindings/classes.h"
 #include "bindings/conversions.h"
+#include "bindings/family.h"
 #include "bindings/symbol_sets.h"
-
-#include <type_traits>
 
 #include "toolkit/draw/dc.h"
 
@@ -24,23 +23,46 @@ struct WholeStr {
   static bool is(Scheme_Object *v) { return bind_is_string(v, nullptr); }
 };
 
+/* Places of one precision seen as places of another, for N out-parameters
+   at once (the boxes' doubles as the engine's floats, or back): null stays
+   null; the values go back when the view ends. */
+template <class From, class To, int N>
+struct Places {
+  From *from[N];
+  To to[N];
+  template <class... P>
+  explicit Places(P *...p) : from{p...} {
+    reload();
+  }
+  /* The places' current values, after native code wrote them directly. */
+  void reload() {
+    for (int i = 0; i < N; i++) to[i] = from[i] ? (To)*from[i] : To();
+  }
+  To *operator[](int i) { return from[i] ? &to[i] : nullptr; }
+  ~Places() {
+    for (int i = 0; i < N; i++)
+      if (from[i]) *from[i] = (From)to[i];
+  }
+};
+
+/* Rows spliced into one method table: Join<Rows<...>, Rows<...>>::type. */
+template <class... R>
+struct Rows {};
+template <class... L>
+struct Join;
+template <class... A>
+struct Join<Rows<A...>> {
+  using type = Methods<A...>;
+};
+template <class... A, class... B, class... Rest>
+struct Join<Rows<A...>, Rows<B...>, Rest...> : Join<Rows<A..., B...>, Rest...> {};
+
 /* fn(float *, float *) over floats copied from the boxes' doubles (null
    stays null); the floats go back into the doubles afterwards. */
 template <class Fn>
 auto through_floats(double *x, double *y, Fn fn) {
-  float fx = x ? (float)*x : 0, fy = y ? (float)*y : 0;
-  auto back = [&] {
-    if (x) *x = fx;
-    if (y) *y = fy;
-  };
-  if constexpr (std::is_void_v<decltype(fn(&fx, &fy))>) {
-    fn(x ? &fx : nullptr, y ? &fy : nullptr);
-    back();
-  } else {
-    auto r = fn(x ? &fx : nullptr, y ? &fy : nullptr);
-    back();
-    return r;
-  }
+  Places<double, float, 2> v(x, y);
+  return fn(v[0], v[1]);
 }
 
 /* A drawing context that is not ok is refused before anything is drawn. */

@@ -8,6 +8,7 @@
 #include "bindings/family.h"
 #include "editor/editor_types.h"
 #include "bindings/family_ref.h"
+#include "bindings/editor/editor_vocabulary.h"
 #include "editor/style.h"
 #include "editor/style_delta.h"
 #include "editor/style_list.h"
@@ -207,6 +208,7 @@ struct style_delta_family : binding::Family<style_delta_family, nyStyleDelta> {
 /* --------------------------------------------------------------- styles */
 
 struct style_family;
+using Dc = binding::Obj<BIND_FAMILY_REF(dc, nyDC)>;
 using StyleObj = binding::Obj<style_family>;
 using StyleOrFalse = binding::Obj<style_family, true>;
 
@@ -216,8 +218,12 @@ struct style_family : binding::Family<style_family, nyStyle> {
   static constexpr const char *interface_name = "style<%>";
   static constexpr long maker_type = nyTYPE_STYLE;
   static constexpr bool weak_link = false;
-  static constexpr int method_count = 19;
+  static constexpr int method_count = 24;
   using methods = binding::Methods<
+      binding::WithWhere<"switch-to", void(Dc, StyleOrFalse), [](const char *where, nyStyle *s, nyDC *dc, nyStyle *prev) {
+        binding::check_dc(dc, where);
+        s->SwitchTo(dc, prev);
+      }>,
       binding::Method<"set-shift-style", void(StyleObj), [](nyStyle *s, nyStyle *shift) { s->SetShiftStyle(shift); }>,
       binding::Method<"get-shift-style", StyleObj(), [](nyStyle *s) { return s->GetShiftStyle(); }>,
       binding::Method<"is-join?", Bool(), [](nyStyle *s) { return (int)s->IsJoin(); }>,
@@ -225,6 +231,14 @@ struct style_family : binding::Family<style_family, nyStyle> {
       binding::Method<"get-delta", void(Delta), [](nyStyle *s, D *d) { s->GetDelta(d); }>,
       binding::Method<"set-base-style", void(StyleObj), [](nyStyle *s, nyStyle *base) { s->SetBaseStyle(base); }>,
       binding::Method<"get-base-style", StyleOrFalse(), [](nyStyle *s) { return s->GetBaseStyle(); }>,
+      binding::Method<"get-text-width", binding::Real(Dc), [](nyStyle *s, nyDC *dc) { return (double)s->GetTextWidth(dc); }>,
+      binding::Method<"get-text-space", binding::Real(Dc), [](nyStyle *s, nyDC *dc) { return (double)s->GetTextSpace(dc); }>,
+      binding::Method<"get-text-descent", binding::Real(Dc), [](nyStyle *s, nyDC *dc) {
+        return (double)s->GetTextDescent(dc);
+      }>,
+      binding::Method<"get-text-height", binding::Real(Dc), [](nyStyle *s, nyDC *dc) {
+        return (double)s->GetTextHeight(dc);
+      }>,
       binding::Method<"get-transparent-text-backing", Bool(),
                       [](nyStyle *s) { return (int)s->GetTransparentTextBacking(); }>,
       binding::Method<"get-alignment", Align(), [](nyStyle *s) { return (long)s->GetAlignment(); }>,

@@ -8,13 +8,18 @@
 #include "bindings/family.h"
 #include "editor/editor_types.h"
 #include "bindings/family_ref.h"
+#include "bindings/editor/buffer_hooks.h"
 #include "bindings/editor/stored_procedure.h"
 #include "editor/editor_stream.h"
 #include "editor/media_edit.h"
 #include "editor/style.h"
 #include "editor/wordbreak_map.h"
 #include "toolkit/draw/bitmap.h"
+#include "toolkit/draw/cursor.h"
+#include "toolkit/windows/event.h"
+#include "editor/text_snip.h"
 #include "editor/snip.h"
+#include "editor/snip_class_list.h"
 #include "editor/style_delta.h"
 
 BIND_SYMBOL_SET(file_type, "fileType symbol", false, {"guess", 0}, {"standard", 1}, {"text", 2}, {"text-force-cr", 3},
@@ -58,9 +63,12 @@ using DeltaOrFalse = binding::Obj<BIND_FAMILY_REF(style_delta, nyStyleDelta), tr
 using StyleOrFalse = binding::Obj<BIND_FAMILY_REF(style, nyStyle), true>;
 using BitmapOrFalse = binding::Obj<BIND_FAMILY_REF(bitmap, nyBitmap), true>;
 using MapOrFalse = binding::Obj<BIND_FAMILY_REF(editor_wordbreak_map, nyWordbreakMap), true>;
+using DataOrFalse = binding::Obj<BIND_FAMILY_REF(editor_data, nyBufferData), true>;
 using Out = binding::Obj<BIND_FAMILY_REF(editor_stream_out, nyEditorStreamOut)>;
 using In = binding::Obj<BIND_FAMILY_REF(editor_stream_in, nyEditorStreamIn)>;
 using PosBox = BoxOf<NonNegInt, true>;
+using StringSnip = binding::Obj<BIND_FAMILY_REF(string_snip, nyTextSnip)>;
+using TabSnip = binding::Obj<BIND_FAMILY_REF(tab_snip, nyTabSnip)>;
 using OptPosBox = Opt<PosBox, nullptr>;
 using OptRealBox = Opt<BoxOf<Real, true>, nullptr>;
 using OptBoolBox = Opt<BoxOf<Bool, true>, nullptr>;
@@ -226,10 +234,10 @@ struct text_family : binding::Family<text_family, nyMediaEdit> {
   static constexpr const char *super = "editor%";
   static constexpr long maker_type = nyTYPE_MEDIA_EDIT;
   static constexpr bool weak_link = false;
-  static constexpr int method_count = 104;
+  static constexpr int method_count = 139;
   using constructor = binding::Constructor<
       binding::Case<"", 0, Opt<NonNegReal, 1.0>, Opt<TabList, nullptr>>::make<new_text>>;
-  using methods = binding::Methods<
+  using methods = binding::Join<binding::Rows<
       binding::Method<"call-clickback", void(NonNegInt, NonNegInt), [](E *e, long s, long n) {
         e->CallClickback((int)s, (int)n);
       }>,
@@ -242,11 +250,15 @@ struct text_family : binding::Family<text_family, nyMediaEdit> {
       binding::Method<"set-autowrap-bitmap", BitmapOrFalse(BitmapOrFalse), [](E *e, nyBitmap *b) {
         return e->SetAutowrapBitmap(b);
       }>,
+      binding::Site<"on-new-tab-snip", TabSnip(), BIND_VIRTUAL(nyMediaEdit, OnNewTabSnip)>,
+      binding::Site<"on-new-string-snip", StringSnip(), BIND_VIRTUAL(nyMediaEdit, OnNewStringSnip)>,
       binding::Method<"caret-hidden?", Bool(), [](E *e) { return (int)e->IsCaretHidden(); }>,
       binding::Method<"hide-caret", void(Bool), [](E *e, int hide) { e->HideCaret(hide); }>,
       binding::Method<"get-wordbreak-map", MapOrFalse(), [](E *e) { return e->GetWordbreakMap(); }>,
       binding::Method<"set-wordbreak-map", void(MapOrFalse), [](E *e, nyWordbreakMap *m) { e->SetWordbreakMap(m); }>,
       binding::Method<"find-wordbreak", void(PosBox, PosBox, Sym<break_type_set>), find_wordbreak>,
+      binding::Site<"set-region-data", void(NonNegInt, NonNegInt, DataOrFalse), BIND_VIRTUAL(nyMediaEdit, SetRegionData)>,
+      binding::Site<"get-region-data", DataOrFalse(NonNegInt, NonNegInt), BIND_VIRTUAL(nyMediaEdit, GetRegionData)>,
       binding::Site<"after-set-size-constraint", void(), BIND_VIRTUAL(nyMediaEdit, AfterSetSizeConstraint)>,
       binding::Site<"on-set-size-constraint", void(), BIND_VIRTUAL(nyMediaEdit, OnSetSizeConstraint)>,
       binding::Site<"can-set-size-constraint?", Bool(), BIND_VIRTUAL(nyMediaEdit, CanSetSizeConstraint)>,
@@ -489,25 +501,16 @@ struct text_family : binding::Family<text_family, nyMediaEdit> {
         const char *name = e->GetFilename(&t);
         if (temp) *temp = t;
         return name;
-      }>,
-      binding::Site<"after-edit-sequence", void(), BIND_VIRTUAL(nyMediaEdit, AfterEditSequence)>,
-      binding::Site<"on-edit-sequence", void(), BIND_VIRTUAL(nyMediaEdit, OnEditSequence)>,
-      binding::Site<"after-load-file", void(Bool), BIND_VIRTUAL(nyMediaEdit, AfterLoadFile)>,
-      binding::Site<"on-load-file", void(Str, FileType), BIND_VIRTUAL(nyMediaEdit, OnLoadFile)>,
-      binding::Site<"can-load-file?", Bool(Str, FileType), BIND_VIRTUAL(nyMediaEdit, CanLoadFile)>,
-      binding::Site<"after-save-file", void(Bool), BIND_VIRTUAL(nyMediaEdit, AfterSaveFile)>,
-      binding::Site<"on-save-file", void(Str, FileType), BIND_VIRTUAL(nyMediaEdit, OnSaveFile)>,
-      binding::Site<"can-save-file?", Bool(Str, FileType), BIND_VIRTUAL(nyMediaEdit, CanSaveFile)>,
-      binding::Site<"on-change", void(), BIND_VIRTUAL(nyMediaEdit, OnChange)>,
-      binding::Site<"on-focus", void(Bool), BIND_VIRTUAL(nyMediaEdit, OnFocus)>>;
+      }>>,
+      BufferSites<nyMediaEdit>>::type;
 };
 
 template <binding::Text Name, class Sig>
 using Over = binding::Override<text_family, Name, Sig>;
 
-class nyMediaEditPeer : public binding::Peer<nyMediaEdit> {
+class nyMediaEditPeer : public BufferHooks<nyMediaEdit, text_family> {
  public:
-  using Peer::Peer;
+  using BufferHooks::BufferHooks;
   /* The procedures of clickbacks and the word-break function. */
   Scheme_Object *kept = scheme_null;
 
@@ -530,10 +533,7 @@ class nyMediaEditPeer : public binding::Peer<nyMediaEdit> {
   }
   void OnChangeStyle(int start, int len) override { span<"on-change-style">(start, len, [&] { E::OnChangeStyle(start, len); }); }
   void AfterChangeStyle(int start, int len) override { span<"after-change-style">(start, len, [&] { E::AfterChangeStyle(start, len); }); }
-  void OnEditSequence() override { plain<"on-edit-sequence">([&] { E::OnEditSequence(); }); }
-  void AfterEditSequence() override { plain<"after-edit-sequence">([&] { E::AfterEditSequence(); }); }
   void AfterSetPosition() override { plain<"after-set-position">([&] { E::AfterSetPosition(); }); }
-  void OnChange() override { plain<"on-change">([&] { E::OnChange(); }); }
   bool CanSetSizeConstraint() override {
     return Over<"can-set-size-constraint?", Bool()>::call(this, false, 0, [&] { return (int)E::CanSetSizeConstraint(); });
   }
@@ -549,34 +549,20 @@ class nyMediaEditPeer : public binding::Peer<nyMediaEdit> {
   void DoPaste(int start, long time) override {
     Over<"do-paste", void(Int, Int)>::call(this, false, 0, [&] { E::DoPaste(start, time); }, (long)start, time);
   }
-  bool OnFocus(bool on) override {
-    bool answer = true;
-    Over<"on-focus", void(Bool)>::call(this, false, 0, [&] { answer = E::OnFocus(on); }, (int)on);
-    return answer;
+  nyBufferData *GetRegionData(int start, int end) override {
+    return Over<"get-region-data", DataOrFalse(Int, Int)>::call(
+        this, false, (nyBufferData *)nullptr, [&] { return E::GetRegionData(start, end); }, (long)start, (long)end);
   }
-  bool CanSaveFile(const char *name, int format) override {
-    return Over<"can-save-file?", Bool(Str, FileType)>::call(
-        this, false, 0, [&] { return (int)E::CanSaveFile(name, format); }, (char *)name, (long)format);
+  void SetRegionData(int start, int end, nyBufferData *d) override {
+    Over<"set-region-data", void(Int, Int, DataOrFalse)>::call(
+        this, false, 0, [&] { E::SetRegionData(start, end, d); }, (long)start, (long)end, d);
   }
-  void OnSaveFile(const char *name, int format) override {
-    Over<"on-save-file", void(Str, FileType)>::call(
-        this, false, 0, [&] { E::OnSaveFile(name, format); }, (char *)name, (long)format);
+  nyTextSnip *OnNewStringSnip() override {
+    return Over<"on-new-string-snip", StringSnip()>::call(this, false, (nyTextSnip *)nullptr, [&] { return E::OnNewStringSnip(); });
   }
-  void AfterSaveFile(bool ok) override {
-    Over<"after-save-file", void(Bool)>::call(this, false, 0, [&] { E::AfterSaveFile(ok); }, (int)ok);
+  nyTabSnip *OnNewTabSnip() override {
+    return Over<"on-new-tab-snip", TabSnip()>::call(this, false, (nyTabSnip *)nullptr, [&] { return E::OnNewTabSnip(); });
   }
-  bool CanLoadFile(const char *name, int format) override {
-    return Over<"can-load-file?", Bool(Str, FileType)>::call(
-        this, false, 0, [&] { return (int)E::CanLoadFile(name, format); }, (char *)name, (long)format);
-  }
-  void OnLoadFile(const char *name, int format) override {
-    Over<"on-load-file", void(Str, FileType)>::call(
-        this, false, 0, [&] { E::OnLoadFile(name, format); }, (char *)name, (long)format);
-  }
-  void AfterLoadFile(bool ok) override {
-    Over<"after-load-file", void(Bool)>::call(this, false, 0, [&] { E::AfterLoadFile(ok); }, (int)ok);
-  }
-
  private:
   /* base() runs the native operation, named with its class. */
   template <binding::Text Name, class Base>

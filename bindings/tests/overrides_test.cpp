@@ -26,6 +26,9 @@ const char *const classes =
     "(define bad-measurer% (class*/names (this super-init) thing% () ()"
     "  (override (measure (lambda (w h) (set-box! w 'wide))))"
     "  (sequence (super-init))))"
+    "(define probing% (class*/names (this super-init) thing% () ()"
+    "  (override (probe (lambda (n) (* 2 n))))"
+    "  (sequence (super-init))))"
     "(define bad-ping% (class*/names (this super-init) thing% () ()"
     "  (override (on-ping (lambda (n) (error 'on-ping \"bad ping\"))))"
     "  (sequence (super-init))))";
@@ -70,6 +73,10 @@ TEST(Overrides, UnguardedEscapeReachesTheSchemeCallerAfterNativeCodeReturned) {
        "#f"},
       {"(let/ec k (with-handlers ((void (lambda (e) (k 'caught)))) (send (make-object bad-poke%) poke-via 1)))",
        "caught"},
+      /* an argument that cannot be handed over: an escape of the override too */
+      {"(send (make-object probing%) probe-via 4)", "8"},
+      {"(let ((t (make-object probing%))) (list (with-handlers ((void exn-message)) (send t probe-via -1)) (send t busy?)))",
+       "(\"probe: cannot hand over -1\" #f)"},
       {"(send (make-object wrong-result%) poke-via 1)",
        "<error: poke in thing%, extracting return value: expects argument of type <exact integer>; given \"x\">"},
       {"(send (make-object wrong-result%) poke-by-message 1)",

@@ -42,4 +42,52 @@ TEST(PasteboardClass, InsertMoveResizeRestackAndUndo) {
   binding_test::expect_cases(cases);
 }
 
+/* A pasteboard that logs its hooks, keeps snips left of x = 100 and
+   refuses to delete. */
+const char *const guarded_pasteboard =
+    "(define guarded% (class pasteboard% () (public (log '()))"
+    "  (override"
+    "    (can-insert? (lambda (s before x y) (set! log (cons (list 'can-insert x y) log)) #t))"
+    "    (after-insert (lambda (s before x y) (set! log (cons (list 'after-insert (not before)) log))))"
+    "    (can-move-to? (lambda (s x y dragging) (< x 100)))"
+    "    (on-move-to (lambda (s x y dragging) (set! log (cons (list 'move x y dragging) log))))"
+    "    (can-delete? (lambda (s) #f))"
+    "    (can-select? (lambda (s on) (set! log (cons (list 'select on) log)) #t)))"
+    "  (sequence (super-init))))";
+
+TEST(PasteboardClass, SchemeSubclassHooksAndSelection) {
+  test_support::PrintWidth width(1000);
+  binding_test::eval(where);
+  binding_test::eval(guarded_pasteboard);
+  const binding_test::TextCase cases[] = {
+      {"(let ((pb (make-object guarded%)) (a (make-object snip%)))"
+       "  (send pb insert a 10 20) (send pb move-to a 50 60) (send pb move-to a 150 0) (send pb delete a)"
+       "  (list (where pb a) (eq? (send pb find-first-snip) a) (reverse (ivar pb log))))",
+       "((50.0 60.0) #t ((can-insert 10.0 20.0) (after-insert #t) (move 50.0 60.0 #f)))"},
+      {"(let ((pb (make-object guarded%)) (a (make-object snip%)) (b (make-object snip%)))"
+       "  (send pb insert a 0 0) (send pb insert b 5 5) (send pb set-selected a) (send pb add-selected b)"
+       "  (let ((both (list (send pb is-selected? a) (send pb is-selected? b)))) (send pb remove-selected a)"
+       "    (list both (send pb is-selected? a) (eq? (send pb find-next-selected-snip #f) b)"
+       "          (assq 'select (reverse (ivar pb log))))))",
+       "((#t #t) #f #t (select #t))"},
+      {"(let ((pb (make-object pasteboard%)) (x (box 3)) (y (box 4)))"
+       "  (send pb set-scroll-step 7) (send pb set-dragable #f) (send pb interactive-adjust-mouse x y)"
+       "  (list (send pb get-scroll-step) (send pb get-dragable) (unbox x) (unbox y)))",
+       "(7.0 #f 3.0 4.0)"},
+      /* the editors' shared hooks: reached from the engine, and a super call reaches the pasteboard's own */
+      {"(let* ((log '()) (c (class pasteboard% () (rename (super-on-new-box on-new-box))"
+       "          (override (on-new-box (lambda (type) (set! log (cons type log)) (super-on-new-box type)))"
+       "                    (set-modified (lambda (on) (set! log (cons (list 'modified on) log)))))"
+       "          (sequence (super-init))))"
+       "       (pb (make-object c)))"
+       "  (send pb insert-box 'text) (send pb set-modified #f)"
+       "  (list (reverse log) (is-a? (send pb find-first-snip) snip%)))",
+       "((text (modified #t) (modified #f)) #t)"},
+      {"(send (make-object pasteboard%) interactive-adjust-mouse (box 'x) (box 0))",
+       "<error: interactive-adjust-mouse in pasteboard%, extracting boxed argument: expects argument of type <real "
+       "number>; given x>"},
+  };
+  binding_test::expect_cases(cases);
+}
+
 }  // namespace

@@ -1,7 +1,11 @@
 // snip%, snip-class% and snip-class-list<%>: plain snips, Scheme snips
 // answering the editor, and a Scheme snip class whose snips are written
 // into a stream with a text and read back.
+#include "bindings/classes.h"
 #include "bindings/tests/binding_fixture.h"
+#include "toolkit/windows/application.h"
+#include "toolkit/tests/runtime_stand_in.h"
+#include "toolkit/windows/frame.h"
 
 namespace {
 
@@ -19,6 +23,13 @@ const char *const number_snip =
     "  (sequence (super-init) (send this set-classname \"test:number\") (send this set-version 2))))"
     "(set! number-class (make-object number-class%))"
     "(send (get-the-snip-class-list) add number-class)";
+
+/* Once: the list keeps the first class of a name. */
+void define_number_snip() {
+  static bool defined;
+  if (!defined) binding_test::eval(number_snip);
+  defined = true;
+}
 
 TEST(SnipClasses, PlainSnipsAndTheirWordings) {
   test_support::PrintWidth width(1000);
@@ -43,7 +54,7 @@ TEST(SnipClasses, PlainSnipsAndTheirWordings) {
 
 TEST(SnipClasses, SchemeSnipsLiveInTextsAndRoundTripThroughStreams) {
   test_support::PrintWidth width(1000);
-  binding_test::eval(number_snip);
+  define_number_snip();
   const binding_test::TextCase cases[] = {
       {"(let ((t (make-object text%))) (send t insert \"a\") (send t insert (make-object number-snip% 42))"
        "  (send t insert \"b\") (list (send t last-position) (send t get-text 0 'eof #t)))",
@@ -116,6 +127,110 @@ TEST(SnipClasses, SchemeSnipMeasuredAndDrawnInsideAText) {
        "given -1>"},
       {"(send (make-object snip%) draw #f 0 0 0 0 1 1 0 0 'no-caret)",
        "<error: draw in snip%: expects argument of type <dc% object>; given #f>"},
+  };
+  binding_test::expect_cases(cases);
+}
+
+/* The clipboard opens for the application's top window: a frame while
+   the test runs. */
+struct ClipboardWindow {
+  nyWindowBase *previous = nyTheApp->GetTopWindow();
+  ClipboardWindow() {
+    binding_test::eval("(define clipboard-frame (make-object frame% #f \"clipboard\"))");
+    Scheme_Object *frame = scheme_lookup_global(scheme_intern_symbol("clipboard-frame"), binding_test::env());
+    EXPECT_NE(frame, nullptr);
+    if (frame) nyTheApp->SetTopWindow(bind_frame_unwrap(frame, "clipboard window", false));
+  }
+  ~ClipboardWindow() { nyTheApp->SetTopWindow(previous); }
+};
+
+/* Styled text with a Scheme snip goes to the clipboard as a stream and
+   comes back with its styles and its snip made by the snip's class. */
+TEST(SnipClasses, ClipboardRoundTrip) {
+  test_support::PrintWidth width(1000);
+  define_number_snip();
+  ClipboardWindow window;
+  const binding_test::TextCase cases[] = {
+      {"(let ((t (make-object text%)) (u (make-object text%)) (bold (make-object style-delta% 'change-bold)))"
+       "  (send t insert \"ab\") (send t insert (make-object number-snip% 6)) (send t insert \"cd\")"
+       "  (send t change-style bold 0 2)"
+       "  (send t copy #f 0 1 4) (send u insert \"[]\") (send u paste 0 1)"
+       "  (let ((b (send u find-snip 1 'after)) (n (send u find-snip 2 'after)) (c (send u find-snip 3 'after)))"
+       "    (list (send u get-text 0 'eof #t) (send n value) (eq? (send n get-snipclass) number-class)"
+       "          (send (send b get-style) get-weight) (send (send c get-style) get-weight))))",
+       "(\"[b6c]\" 6 #t bold normal)"},
+  };
+  binding_test::expect_cases(cases);
+}
+
+/* A stream naming a snip class that is not in the list: its snips are
+   skipped and the class is reported once for the stream. */
+TEST(SnipClasses, UnknownSnipClassReportedOncePerStream) {
+  test_support::PrintWidth width(1000);
+  define_number_snip();
+  binding_test::eval(
+      "(define (replace-all s from to) (let loop ((i 0) (acc '()))"
+      "  (cond ((> (+ i (string-length from)) (string-length s))"
+      "         (apply string-append (reverse (cons (substring s i (string-length s)) acc))))"
+      "        ((string=? (substring s i (+ i (string-length from))) from)"
+      "         (loop (+ i (string-length from)) (cons to acc)))"
+      "        (else (loop (+ i 1) (cons (substring s i (+ i 1)) acc))))))"
+      "(define (stream-of-unknown) (let* ((t (make-object text%)) (sink (make-object editor-stream-out-string-base%))"
+      "       (out (make-object editor-stream-out% sink)))"
+      "  (send t insert \"x\") (send t insert (make-object number-snip% 1)) (send t insert \"y\")"
+      "  (send t insert (make-object number-snip% 2)) (send t insert \"z\")"
+      "  (write-editor-global-header out) (send t write-to-file out) (write-editor-global-footer out)"
+      "  (replace-all (send sink get-string) \"test:number\" \"test:absent\")))"
+      "(define (read-unknown) (let ((in (make-object editor-stream-in%"
+      "                                    (make-object editor-stream-in-string-base% (stream-of-unknown))))"
+      "                             (u (make-object text%)))"
+      "  (read-editor-global-header in) (list (send u read-from-file in) (send u get-text))))");
+  const char *report = "Unknown snip class or version: \"test:absent\".\n";
+  for (int stream = 0; stream < 2; stream++) {
+    stand_in::reported_errors().clear();
+    EXPECT_EQ(binding_test::eval("(read-unknown)"), "(#t \"xyz\")");
+    EXPECT_EQ(stand_in::reported_errors(), report);
+  }
+}
+
+TEST(SnipClasses, StringTabAndImageSnips) {
+  test_support::PrintWidth width(1000);
+  const binding_test::TextCase cases[] = {
+      {"(let ((s (make-object string-snip% \"abc\")) (e (make-object string-snip%)))"
+       "  (send s insert \"xyz\" 2 1)"
+       "  (list (send s get-count) (send s get-text 0 5) (send e get-count) (is-a? s snip%)))",
+       "(5 \"axybc\" 0 #t)"},
+      {"(make-object string-snip% \"a\" \"b\")",
+       "<error: initialization in string-snip% (initial string case): expects 1 argument, given 2: \"a\" \"b\">"},
+      {"(make-object string-snip% 1 2)",
+       "<error: initialization in string-snip% (initial size case): expects 0 to 1 arguments, given 2: 1 2>"},
+      {"(send (make-object string-snip% \"ab\") insert \"xyz\" 4)",
+       "<error: insert in string-snip%: bad string length: 4>"},
+      {"(send (make-object string-snip% \"ab\") insert \"xyz\" 1 3)",
+       "<error: insert in string-snip%: bad position: 3>"},
+      {"(let ((t (make-object tab-snip%))) (list (send t get-count) (send t get-flags) (is-a? t string-snip%)))",
+       "(0 (width-depends-on-x is-text) #t)"},
+      {"(let ((i (make-object image-snip%)) (w (box 0)) (h (box 0)))"
+       "  (send i get-extent (make-object bitmap-dc%) 0 0 w h)"
+       "  (list (unbox w) (unbox h) (send i get-filename) (send i get-filetype)))",
+       "(20.0 20.0 #f unknown)"},
+      {"(make-object image-snip% (make-object bitmap% \"no-such-file.bmp\"))",
+       "<error: initialization in image-snip%: bad bitmap: #<object:bitmap%>>"},
+      {"(let ((b (make-object bitmap% 4 4)) (dc (make-object bitmap-dc%))) (send dc set-bitmap b)"
+       "  (make-object image-snip% b))",
+       "<error: initialization in image-snip%: bitmap is currently installed into a bitmap-dc%: #<object:bitmap%>>"},
+      {"(let ((t (make-object text%))) (send t insert (make-object string-snip% \"hi\")) (send t insert (make-object tab-snip%))"
+       "  (send t insert (make-object image-snip% (make-object bitmap% 4 4)))"
+       "  (list (send t last-position) (is-a? (send t find-snip 0 'after) string-snip%)))",
+       "(3 #t)"},
+      /* a subclass's draw reaches the text snip's own when it calls its superclass */
+      {"(let* ((drawn #f) (c (class string-snip% (str) (inherit get-count)"
+       "         (rename (super-draw draw))"
+       "         (override (draw (lambda args (set! drawn (get-count)) (apply super-draw args))))"
+       "         (sequence (super-init str))))"
+       "       (s (make-object c \"word\")) (t (make-object text%)) (dc (make-object bitmap-dc%)))"
+       "  (send dc set-bitmap (make-object bitmap% 100 40)) (send t insert s) (send t print-to-dc dc) drawn)",
+       "4"},
   };
   binding_test::expect_cases(cases);
 }

@@ -134,4 +134,21 @@ TEST(StyleClasses, ListsFindStylesAndNotifyTheirObservers) {
   binding_test::expect_cases(cases);
 }
 
+TEST(StyleClasses, StylesMeasureAndSwitchDrawingContexts) {
+  test_support::PrintWidth width(1000);
+  const binding_test::TextCase cases[] = {
+      {"(let* ((l (make-object style-list%)) (b (send l basic-style))"
+       "       (big (send l find-or-create-style b (make-object style-delta% 'change-size 40)))"
+       "       (dc (make-object bitmap-dc%)))"
+       "  (send dc set-bitmap (make-object bitmap% 10 10))"
+       "  (list (> (send big get-text-height dc) (send b get-text-height dc)) (> (send big get-text-width dc) 0)"
+       "        (>= (send b get-text-descent dc) 0) (>= (send b get-text-space dc) 0)"
+       "        (begin (send big switch-to dc #f) (send (send dc get-font) get-point-size))))",
+       "(#t #t #t #t 40)"},
+      {"(send (send (make-object style-list%) basic-style) get-text-width 5)",
+       "<error: get-text-width in style<%>: expects argument of type <dc% object>; given 5>"},
+  };
+  binding_test::expect_cases(cases);
+}
+
 }  // namespace

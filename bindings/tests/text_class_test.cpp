@@ -206,4 +206,34 @@ TEST(TextClass, SearchParagraphsTabsAndSettings) {
   run_cases(cases);
 }
 
+/* A text whose new string snips are its own kind, which logs the
+   modified flag and answers badly when told to. */
+const char *const own_snips_text =
+    "(define own-snip% (class string-snip% () (sequence (super-init))))"
+    "(define own-snips-text% (class text% () (public (log '()) (bad #f) (bad! (lambda () (set! bad #t))))"
+    "  (rename (super-set-modified set-modified))"
+    "  (override"
+    "    (on-new-string-snip (lambda () (if bad 5 (make-object own-snip%))))"
+    "    (set-modified (lambda (on) (set! log (cons on log)) (super-set-modified on))))"
+    "  (sequence (super-init))))";
+
+TEST(TextClass, FactoryAndViewHooksOfASchemeSubclass) {
+  test_support::PrintWidth width(1000);
+  binding_test::eval(own_snips_text);
+  const binding_test::TextCase cases[] = {
+      {"(let ((t (make-object own-snips-text%))) (send t insert \"ab\")"
+       "  (list (is-a? (send t find-snip 0 'after) own-snip%) (send t get-text) (send t is-modified?) (ivar t log)))",
+       "(#t \"ab\" #t (#t))"},
+      {"(let ((t (make-object own-snips-text%))) (send t bad!) (send t insert \"ab\"))",
+       "<error: on-new-string-snip in text%, extracting return value: expects argument of type <string-snip% "
+       "object>; given 5>"},
+      {"(let ((t (make-object text%))) (send t insert \"abc\") (send t set-modified #f)"
+       "  (let ((c (send t copy-self))) (list (is-a? c text%) (send c get-text) (send t is-modified?))))",
+       "(#t \"abc\" #f)"},
+      {"(send (make-object text%) on-paint #t 5 0 0 1 1 0 0 'no-caret)",
+       "<error: on-paint in text%: expects argument of type <dc% object>; given 5>"},
+  };
+  run_cases(cases);
+}
+
 }  // namespace

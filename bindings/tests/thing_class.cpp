@@ -51,6 +51,14 @@ const char *describe_text(nyThing *, const char *text, long times) {
   return described;
 }
 
+/* An integer whose conversion for Scheme refuses negative numbers. */
+struct Probed : Int {
+  static Scheme_Object *out(native n) {
+    if (n < 0) scheme_raise_error("probe: cannot hand over %d", (int)n);
+    return scheme_make_integer(n);
+  }
+};
+
 /* The event of fire: n itself; a negative n cannot be wrapped. */
 Scheme_Object *fired_event(void *data) {
   long n = (long)data;
@@ -62,12 +70,14 @@ struct thing_family : binding::Family<thing_family, nyThing> {
   static constexpr const char *name = "thing%";
   static constexpr const char *super = "object%";
   static constexpr long maker_type = THING_TYPE;
-  static constexpr int method_count = 13;
+  static constexpr int method_count = 15;
   using constructor = binding::Constructor<binding::Case<"">::make<new_thing>>;
   using methods = binding::Methods<
       binding::Site<"poke", Int(Int), BIND_VIRTUAL(nyThing, Poke)>,
       binding::Site<"on-ping", void(Int), BIND_VIRTUAL(nyThing, OnPing)>,
       binding::Method<"poke-via", Int(Int), [](nyThing *t, long n) { return t->PokeVia(n); }>,
+      binding::Site<"probe", Int(Probed), BIND_VIRTUAL(nyThing, Probe)>,
+      binding::Method<"probe-via", Int(Int), [](nyThing *t, long n) { return t->ProbeVia(n); }>,
       binding::Method<"poke-by-message", Int(Int), [](nyThing *t, long n) { return t->PokeByMessage(n); }>,
       binding::Method<"ping-via", void(Int), [](nyThing *t, long n) { t->OnPing(n); }>,
       binding::Method<"busy?", Bool(), [](nyThing *t) { return t->busy; }>,
@@ -89,6 +99,10 @@ class nyThingPeer : public binding::Peer<nyThing> {
   long Poke(long n) override {
     return binding::Override<thing_family, "poke", Int(Int)>::call(
         this, false, -1L, [&] { return nyThing::Poke(n); }, n);
+  }
+  long Probe(long n) override {
+    return binding::Override<thing_family, "probe", Int(Probed)>::call(
+        this, false, -1L, [&] { return nyThing::Probe(n); }, n);
   }
   void Measure(long *w, long *h) override {
     binding::Override<thing_family, "measure", void(binding::BoxOf<Int>, binding::BoxOf<Int, true>)>::call(
@@ -127,6 +141,13 @@ Scheme_Object *thing_state(int, Scheme_Object **argv) { return scheme_make_integ
 long nyThing::PokeVia(long n) {
   busy = 1;
   long r = Poke(n);
+  busy = 0;
+  return r;
+}
+
+long nyThing::ProbeVia(long n) {
+  busy = 1;
+  long r = Probe(n);
   busy = 0;
   return r;
 }

@@ -21,7 +21,10 @@ class nyThing : public nyObject {
     if (w) *w = 1;
     if (h) *h = 2;
   }
+  /* Its argument's conversion for Scheme raises for a negative n. */
+  virtual long Probe(long n) { return n; }
   long PokeVia(long n);
+  long ProbeVia(long n);
   /* Poke reached through a window procedure (SendMessage). */
   long PokeByMessage(long n);
 };

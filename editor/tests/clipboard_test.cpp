@@ -289,6 +289,15 @@ TEST_F(ClipboardTest, SuccessiveKillsMakeOneCopy)
   nyMediaEdit *p = new nyMediaEdit();
   p->Paste(0);
   EXPECT_EQ(text_of(p), "cd");
+  // A kill that cut nothing starts no streak: the next kill is a copy of
+  // its own, not added to what was copied before.
+  nyMediaEdit *k = editor_with("ab");
+  editor_with("x")->Copy(false, 0, 0, 1);
+  k->Kill(0, 1, 1);
+  k->Kill(0, 0, 1);
+  nyMediaEdit *q = new nyMediaEdit();
+  q->Paste(0);
+  EXPECT_EQ(text_of(q), "a");
 }
 
 }  // namespace

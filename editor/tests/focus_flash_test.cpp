@@ -5,6 +5,7 @@
    on the caret's column. */
 #include <gtest/gtest.h>
 
+#include "editor/editor_snip.h"
 #include "editor/media_edit.h"
 #include "editor/tests/display_admin.h"
 #include "editor/tests/editor_test_util.h"
@@ -145,6 +146,26 @@ TEST_F(FocusFlashTest, TheOffscreenBitmapKeepsTheLastBox)
   EXPECT_GT(e->passes, passes);
   // A fresh box after the change still shows the new text's blank run.
   EXPECT_EQ(text_of(e), "xa      b");
+}
+
+TEST_F(FocusFlashTest, ABlinkInsideABoxIsNotCopiedOverFromTheBitmap)
+{
+  nyMediaEdit *inner = new nyMediaEdit();
+  inner->Insert("in");
+  nyMediaSnip *box = new nyMediaSnip(inner);
+  e->Insert(box, 0, 0, false);
+  e->SetCaretOwner(box, 0);
+  ASSERT_EQ(e->caret_snip, box);
+  e->BlinkCaret();  // the box's first blink brings its own drawing up to date
+  for (int blink = 0; blink < 2; blink++) {
+    e->Refresh(0, 0, 100, 20, 2);
+    int passes = e->passes;
+    e->Refresh(0, 0, 100, 20, 2);
+    ASSERT_EQ(e->passes, passes) << "the bitmap holds the box";
+    e->BlinkCaret();  // the box's own caret, drawn on the screen only
+    e->Refresh(0, 0, 100, 20, 2);
+    EXPECT_EQ(e->passes - passes, 1) << "blink " << blink << ": the bitmap no longer matches the screen";
+  }
 }
 
 }  // namespace

@@ -469,25 +469,38 @@ TEST_F(LayoutTest, TextTypedBeforeATabMovesTheTabsEnd)
 
 namespace {
 
+void clear_list(nyStyleList *own)
+{
+  own->Clear();
+  own->NewNamedStyle("Standard", own->BasicStyle());
+}
+
 TEST_F(LayoutTest, AnEditorHearsItsOwnListAfterTheListIsClearedOrCopiedInto)
 {
   struct Case {
     const char *what;
-    void (*refill)(nyStyleList *own);
+    void (*refill)(nyMediaEdit *e);
   } cases[] = {
-      {"copied into", [](nyStyleList *own) { own->CopyFrom((new nyMediaEdit())->GetStyleList()); }},
-      {"cleared",
-       [](nyStyleList *own) {
-         own->Clear();
-         own->NewNamedStyle("Standard", own->BasicStyle());
+      {"copied into", [](nyMediaEdit *e) { e->GetStyleList()->CopyFrom((new nyMediaEdit())->GetStyleList()); }},
+      {"cleared", [](nyMediaEdit *e) { clear_list(e->GetStyleList()); }},
+      // A list the editor took on later is as much its own.
+      {"adopted, then cleared",
+       [](nyMediaEdit *e) {
+         e->SetStyleList(new nyStyleList());
+         clear_list(e->GetStyleList());
+       }},
+      {"adopted, then a whole editor copied into the editor",
+       [](nyMediaEdit *e) {
+         e->SetStyleList(new nyStyleList());
+         (new nyMediaEdit())->CopySelfTo(e);
        }},
   };
   for (const Case &c : cases) {
     nyMediaEdit *e = new nyMediaEdit;
     new DisplayAdmin(e, 400, 300);
     e->Insert("some words");
+    c.refill(e);
     nyStyleList *own = e->GetStyleList();
-    c.refill(own);
     nyStyle *standard = own->FindNamedStyle("Standard");
     ASSERT_NE(standard, nullptr) << c.what;
     e->ChangeStyle(standard, 0, e->LastPosition());

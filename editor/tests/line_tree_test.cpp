@@ -163,13 +163,38 @@ TEST_F(LineTreeTest, RandomEditsAgreeWithAPlainModelAfterEveryStep)
     ASSERT_EQ(lines[q]->line_top(), top);
     ASSERT_EQ(lines[q]->line_paragraph(), model[q].para ? para : para - 1);
     if (model[q].positions > 0) {
-      ASSERT_EQ(L::find_by_position(root, start + (int)(rng() % model[q].positions)), lines[q]);
+      int p = start + (int)(rng() % model[q].positions);
+      ASSERT_EQ(L::find_by_position(root, p), lines[q]);
+      int index = -1, line_start = -1;
+      ASSERT_EQ(L::locate(root, p, false, &index, &line_start), lines[q]);
+      ASSERT_EQ(index, q);
+      ASSERT_EQ(line_start, start);
     }
+    ASSERT_EQ(L::locate(root, q, true, nullptr, nullptr), L::find_by_line(root, q));
     if (model[q].height > 0) {
       ASSERT_EQ(L::find_by_y(root, top), lines[q]);
     }
     if (model[q].para) {
       ASSERT_EQ(L::find_paragraph_start(root, para), lines[q]);
+    }
+    if (model[q].positions > 0) {
+      // A change of the located line's positions, right after the descent
+      // or after the shape changed elsewhere: the next check sees the sums.
+      int then = rng() % 3, at = q;
+      if (then == 1) {  // a new line beside it, which rotations may lift above it
+        bool before = rng() % 2;
+        L *l = lines[q]->insert_line(root, before);
+        lines.insert(before ? q : q + 1, l);
+        ModelLine m;
+        m.calc = true;
+        model.insert(model.begin() + (before ? q : q + 1), m);
+        if (before) at++;
+      }
+      if (then < 2) {
+        int n = rng() % 80;
+        lines[at]->set_positions(n);
+        model[at].positions = n;
+      }
     }
   }
 }

@@ -22,6 +22,7 @@
 #include "toolkit/draw/font.h"
 #include "toolkit/draw/memory_dc.h"
 #include "toolkit/draw/settings.h"
+#include "toolkit/tests/runtime_stand_in.h"
 
 namespace {
 
@@ -381,15 +382,15 @@ TEST_F(StyleTest, TheDefaultFontSizeSettingCountsOnlyWhenGiven)
   std::string saved = nyGetResourceFile() ? nyGetResourceFile() : "";
   nySetResourceFile(path.c_str());
   int v = -1;
-  EXPECT_TRUE(ny_read_setting_int("defaultFontSize", &v));
+  EXPECT_TRUE(nyReadSettingInt("defaultFontSize", &v));
   EXPECT_EQ(v, 14);
   for (const char *key : {"emptyKey", "wordKey", "missingKey"}) {
     v = -1;
-    EXPECT_FALSE(ny_read_setting_int(key, &v)) << key;
+    EXPECT_FALSE(nyReadSettingInt(key, &v)) << key;
     EXPECT_EQ(v, -1) << key;
   }
   nySetResourceFile(nullptr);
-  EXPECT_FALSE(ny_read_setting_int("defaultFontSize", &v));  // no settings file at all
+  EXPECT_FALSE(nyReadSettingInt("defaultFontSize", &v));  // no settings file at all
   nySetResourceFile(saved.empty() ? nullptr : saved.c_str());
   DeleteFileA(path.c_str());
 }
@@ -426,6 +427,33 @@ TEST_F(StyleTest, SwitchToSetsOnlyWhatDiffers)
   EXPECT_EQ(w, ew);
   EXPECT_EQ(h, eh);
   EXPECT_GT(w, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StyleTest, AJoinWhoseShiftChainIsTooLongIsRefusedNotWalked)
+{
+  // Each join doubles the deltas from the basic style: forty would take
+  // 2^40 steps to compute.
+  nyStyle *s = Derive(nullptr, nyCHANGE_BIGGER, 1);
+  int size = s->GetSize();
+  std::vector<nyStyle *> joins;
+  stand_in::reported_errors().clear();
+  for (int k = 0; k < 40; k++) joins.push_back(s = list->FindOrCreateJoinStyle(s, s));
+  EXPECT_EQ(joins[5]->GetSize(), size + 63);
+  EXPECT_EQ(joins[10]->chain_length, 2048) << "a shift of 1024 deltas is walked";
+  EXPECT_EQ(joins[11], joins[10]) << "one of 2048 is refused";
+  EXPECT_EQ(joins[39], joins[10]);
+  EXPECT_EQ(stand_in::reported_errors().substr(0, 22), "Style chain too long.\n");
+
+  // A shift chain that grows later is not walked either.
+  nyStyle *small = Derive(nullptr, nyCHANGE_BOLD);
+  nyStyle *join = list->FindOrCreateJoinStyle(ten, small);
+  small->SetBaseStyle(joins[10]);
+  EXPECT_EQ(join->GetSize(), ten->GetSize()) << "the join keeps its base's values";
+  EXPECT_EQ(list->FindOrCreateJoinStyle(join, join)->GetSize(), ten->GetSize());
 }
 
 }  // namespace

@@ -86,12 +86,12 @@
       [border-param
        (case-lambda
         [() border-width]
-        [(v) (unless (= v border-width) (set! border-width v) (set! infos #f) (request-redraw))])]
+        [(v) (unless (= v border-width) (set! border-width v) (forget-infos) (request-redraw))])]
       [spacing-param
        (case-lambda
         [() spacing-width]
-        [(v) (unless (= v spacing-width) (set! spacing-width v) (set! infos #f) (request-redraw))])]
-      [set-alignment! (lambda (h v) (set! h-align h) (set! v-align v) (request-redraw))]
+        [(v) (unless (= v spacing-width) (set! spacing-width v) (forget-infos) (request-redraw))])]
+      [set-alignment! (lambda (h v) (set! h-align h) (set! v-align v) (forget-infos) (request-redraw))]
       [get-alignment (lambda () (values h-align v-align))]
       ;; the area's answer when it has one (programs may override it)
       [graphical-minimum
@@ -126,9 +126,8 @@
        (lambda (force?)
          (let-values ([(w h) (client-size)])
            (when (or (take-moved) force? dirty? (not (= w last-w)) (not (= h last-h)))
-             (set! last-w w) (set! last-h h) (set! dirty? #f)
              (let* ([infos (get-children-info)]
-                    [area (or (get-tolvin) #f)]
+                    [area (get-tolvin)]
                     [places (if area
                                 (send area place-children (map info->list infos) w h)
                                 (default-place-children infos w h))])
@@ -140,6 +139,7 @@
                   'container-redraw
                   "result from place-children is not a list of 4-integer lists with the correct length: "
                   places))
+               (set! last-w w) (set! last-h h)
                (let-values ([(dx dy) (child-offset)])
                  (set! ignore-redraw? #t)
                  (dynamic-wind
@@ -153,7 +153,9 @@
                                (- (max (child-info-x-min i) (caddr p)) (* 2 xm))
                                (- (max (child-info-y-min i) (cadddr p)) (* 2 ym)))
                          (send child container-resized)))
-                     children infos places))
+                     children infos places)
+                    ;; placed only once every child was placed
+                    (set! dirty? #f))
                   (lambda () (set! ignore-redraw? #f))))))))]
       [get-dirty (lambda () dirty?)])
     (override
@@ -436,7 +438,7 @@
   (let ([old (send c get-children)])
     (for-each (lambda (p) (unless (memq p peers) (send p show #f))) old)
     (send c set-children! peers)
-    (for-each (lambda (p) (unless (memq p old) (send p show #t))) peers)))
+    (for-each (lambda (p) (unless (memq p old) (queue-state-checks p 'enable) (send p show #t))) peers)))
 
 (define (check-container-parent who p)
   (unless (is-a? p area-container<%>)
@@ -448,6 +450,19 @@
       container
       (native-parent (send container get-area-parent))))
 
+;; Makes a child's peer in its parent's container: (make area native-parent)
+;; answers the peer, (geometry peer) its hard minimum, margins and
+;; stretchability.
+(define (child-peer-maker parent make geometry)
+  (lambda (area)
+    (let* ([c (tolvin->ny-container parent)]
+           [p (make area (native-parent c))])
+      (let-values ([(hw hh xm ym sx sy) (geometry p)])
+        (send p init-geometry c hw hh xm ym sx sy))
+      (send c add-peer-child p)
+      (when (send p windowed?) (send p init-reported-state))
+      p)))
+
 ;; pane%, vertical-pane%, horizontal-pane%, grow-box-spacer-pane%
 (define (make-pane-class kind class-word stretch?)
   (class (container-mixin (subarea-mixin area%)) (parent)
@@ -458,12 +473,9 @@
       (as-entry
        (lambda ()
          (super-init
-          (lambda (area)
-            (let ([p (make-object ny-pane% (if (eq? kind 'grow-box) 'plain kind) area area)]
-                  [c (tolvin->ny-container parent)])
-              (send p init-geometry c 0 0 0 0 stretch? stretch?)
-              (send c add-peer-child p)
-              p))
+          (child-peer-maker parent
+                            (lambda (area native) (make-object ny-pane% (if (eq? kind 'grow-box) 'plain kind) area area))
+                            (lambda (p) (values 0 0 0 0 stretch? stretch?)))
           parent)))
       (send parent after-new-child this))))
 

@@ -8,16 +8,11 @@
 (define ny-check-box% (make-control-peer% primitive-check-box%))
 (define ny-message% (make-control-peer% primitive-message%))
 
-;; makes the peer in the parent's container and adds it there; the
-;; callback, when there is one, is given the area object
-(define (control-peer-maker parent make)
-  (lambda (area)
-    (let* ([c (tolvin->ny-container parent)]
-           [p (make area (native-parent c))])
-      (let-values ([(w h) (send p full-size)])
-        (send p init-geometry c w h const-default-x-margin const-default-y-margin #f #f))
-      (send c add-peer-child p)
-      p)))
+;; a control's minimum is its native size at creation
+(define (native-size-geometry xm ym stretch?)
+  (lambda (p)
+    (let-values ([(w h) (send p full-size)])
+      (values w h xm ym stretch? stretch?))))
 
 (define (control-mixin %)
   (class* (window-mixin (subarea-mixin area%)) (subwindow<%>) (label parent make-peer)
@@ -29,7 +24,11 @@
                    (super-set-label l)
                    (as-entry (lambda () (send peer set-label l))))])
     (sequence
-      (as-entry (lambda () (super-init label (control-peer-maker parent make-peer) parent)))
+      (as-entry (lambda ()
+                   (super-init label
+                               (child-peer-maker parent make-peer
+                                                 (native-size-geometry const-default-x-margin const-default-y-margin #f))
+                               parent)))
       (send parent after-new-child this))))
 
 (define (check-control who label parent callback style allowed)
@@ -97,12 +96,8 @@
        (lambda ()
          (super-init
           #f
-          (lambda (area)
-            (let* ([c (tolvin->ny-container parent)]
-                   [p (make-object ny-canvas% area area (native-parent c) -1 -1 -1 -1 style)])
-              (let-values ([(w h) (send p full-size)])
-                (send p init-geometry c w h 0 0 #t #t))
-              (send c add-peer-child p)
-              p))
+          (child-peer-maker parent
+                            (lambda (area native) (make-object ny-canvas% area area native -1 -1 -1 -1 style))
+                            (native-size-geometry 0 0 #t))
           parent)))
       (send parent after-new-child this))))

@@ -29,7 +29,7 @@ namespace {
 
 // A namespace made with the option tolvin and every installed entry bound,
 // with `make-editor-snip` and `make-text-editor`, which ask the editor
-// engine for an editor snip and a text editor (the latter answers it).
+// engine for an editor snip and a text editor (both answer them).
 Scheme_Env *internals() {
   static Scheme_Env *ns;
   if (!ns) {
@@ -42,10 +42,9 @@ Scheme_Env *internals() {
     scheme_add_global("make-editor-snip",
                       scheme_make_primitive_with_arity(
                           [](int, Scheme_Object **) -> Scheme_Object * {
-                            bind_call_native([] {
-                              create_editor_snip(nullptr, true, 5, 6, 7, 8, 1, 2, 3, 4, 10.0f, -1, -1, 0);
-                            });
-                            return scheme_void;
+                            return bind_editor_snip_wrap(bind_call_native([] {
+                              return create_editor_snip(nullptr, true, 5, 6, 7, 8, 1, 2, 3, 4, 10.0f, -1, -1, 0);
+                            }));
                           },
                           "make-editor-snip", 0, 0),
                       ns);
@@ -131,8 +130,11 @@ TEST(RuntimePrimitives, SmallEntries) {
 
 TEST(RuntimePrimitives, ApplicationHandlers) {
   const Case cases[] = {
-      // the class library's handlers, which replaced the defaults
-      {"(map arity (list (application-file-handler) (application-quit-handler)))", "(1 0)"},
+      // the class library's handlers, which replaced the defaults (kept, and
+      // put back at the end)
+      {"(begin (define library-handlers (list (application-file-handler) (application-quit-handler)))"
+       "       (map arity library-handlers))",
+       "(1 0)"},
       {"((application-file-handler) \"x.txt\")", "#<void>"},
       {"(begin (application-file-handler (lambda (path) path)) ((application-file-handler) \"a\"))", "\"a\""},
       {"(application-file-handler (lambda () 1))",
@@ -140,6 +142,8 @@ TEST(RuntimePrimitives, ApplicationHandlers) {
       {"(application-quit-handler (lambda (x) 1))",
        "<error: application-quit-handler: expects argument of type <procedure (arity 0)>; given #<procedure>>"},
       {"(begin (application-quit-handler (lambda () 'quit)) ((application-quit-handler)))", "quit"},
+      {"(begin (application-file-handler (car library-handlers)) (application-quit-handler (cadr library-handlers)))",
+       "#<void>"},
   };
   check_all(cases, sizeof cases / sizeof cases[0]);
 }
@@ -230,6 +234,24 @@ TEST(RuntimePrimitives, MakersResultsAreCheckedWhenUsed) {
             "<error: editor-snip maker, extracting return value: expects argument of type <editor-snip% object>; "
             "given snip>");
   EXPECT_EQ(run("given"), "(#f #t 5 6 7 8 1 2 3 4 10.0 none none none)");
+  EXPECT_EQ(run("(define boxed% (class*/names (this super-init) editor-snip% () args (sequence (apply super-init args))))"
+                "(define made #f)"
+                "(set-editor-snip-maker (lambda (e border . rest)"
+                "  (set! made (make-object boxed% e border 2 2 2 2)) made))"
+                "(let ((s (make-editor-snip))) (list (eq? s made) (is-a? s boxed%)))"),
+            "(#t #t)");
+  // boxes read from an editor file are the maker's
+  char dir[MAX_PATH];
+  GetTempPathA(sizeof dir, dir);
+  std::string path = std::string(dir) + "maker_boxes_" + std::to_string(GetCurrentProcessId());
+  for (char &c : path) c = c == '\\' ? '/' : c;
+  std::string load = "(let ((t (make-object text%)) (inner (make-object text%)) (back (make-object text%)))"
+                     "  (send inner insert \"inside\") (send t insert (make-object editor-snip% inner))"
+                     "  (send t save-file \"" + path + "\" 'standard) (send back load-file \"" + path + "\")"
+                     "  (let ((s (send back find-snip 0 'after))) (list (eq? s made) (is-a? s boxed%)"
+                     "    (send (send s get-editor) get-text))))";
+  EXPECT_EQ(run(load.c_str()), "(#t #t \"inside\")");
+  DeleteFileA(path.c_str());
   nySetEditorSnipMaker(nullptr);
 }
 

@@ -303,6 +303,8 @@ int nyBitmap::LoadFile(const char* path, long type) {
       width = info.bmWidth;
       height = info.bmHeight;
       depth = info.bmPlanes * info.bmBitsPixel;
+      // the size is known only once the resource is loaded
+      nyCountBitmapMemory(width, height, depth);
     }
   } else if (type & nyBITMAP_TYPE_XBM) {
     int w, h;

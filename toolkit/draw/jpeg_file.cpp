@@ -40,14 +40,23 @@ struct Reading {
   unsigned char* pixels;  // malloc block, bottom-up BGR rows
 };
 
+// One CMYK sample as blue, green and red: each of C, M, Y takes its share
+// of the light that K leaves. Files with Adobe's marker store the inks
+// inverted (255 is no ink), as Adobe's programs write them.
+void CmykToBgr(const unsigned char* in, bool inverted, unsigned char* out) {
+  int light[4];
+  for (int i = 0; i < 4; i++) light[i] = inverted ? in[i] : 255 - in[i];
+  for (int i = 0; i < 3; i++) out[2 - i] = (unsigned char)((light[i] * light[3] + 127) / 255);
+}
+
 // Decompresses into r->pixels; answers the DIB's header. Returns 0 after a
 // library error, with the message formatted.
 int decompress(Reading* r, BITMAPINFOHEADER* header) {
   if (setjmp(r->errors.escape)) return 0;
   jpeg_read_header(&r->info, TRUE);
-  // Grey and colour images come as grey or RGB samples; the others, CMYK
-  // and YCCK among them, as their own components, whose first three are
-  // taken for red, green and blue.
+  // Grey and colour images come as grey or RGB samples; CMYK and YCCK as
+  // CMYK samples, turned into RGB below; the others as their own
+  // components, whose first three are taken for red, green and blue.
   switch (r->info.num_components) {
     case 1: r->info.out_color_space = JCS_GRAYSCALE; break;
     case 3: r->info.out_color_space = JCS_RGB; break;
@@ -76,7 +85,12 @@ int decompress(Reading* r, BITMAPINFOHEADER* header) {
     if (jpeg_read_scanlines(&r->info, samples, 1) != 1) break;
     unsigned char* out = r->pixels + stride * (height - 1 - y);
     const unsigned char* in = samples[0];
+    bool cmyk = r->info.out_color_space == JCS_CMYK;
     for (int x = 0; x < width; x++, in += components, out += 3) {
+      if (cmyk) {
+        CmykToBgr(in, r->info.saw_Adobe_marker, out);
+        continue;
+      }
       bool grey = components < 3;
       out[0] = in[grey ? 0 : 2];
       out[1] = in[grey ? 0 : 1];

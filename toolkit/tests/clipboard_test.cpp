@@ -7,6 +7,7 @@
 #include "toolkit/draw/string_utils.h"
 #include "toolkit/tests/image_fixtures.h"
 #include "toolkit/tests/recording_window.h"
+#include "toolkit/tests/runtime_stand_in.h"
 #include "toolkit/tests/toolkit_fixture.h"
 #include "toolkit/windows/application.h"
 #include "toolkit/windows/clipboard.h"
@@ -21,11 +22,13 @@ public:
   const char *nyme_data = "\x01\x02\x00\x03";
   long nyme_length = 4;
   bool null_text = false;
+  bool taken_meanwhile = false; /* another owner opens the clipboard while it renders */
 
   void OnReplaced() override { client_log.push_back("replaced"); }
   char *GetData(char *format, long *length) override
   {
     client_log.push_back(std::string("get ") + format);
+    if (taken_meanwhile) OpenClipboard(nullptr);
     /* The client is current while it renders its formats. */
     if (nyTheClipboard->GetClipboardClient() != this) client_log.push_back("not current");
     if (strcmp(format, "TEXT") == 0) {
@@ -162,6 +165,21 @@ TEST_F(ClipboardTest, ClientWithNullDataPutsNothingFromThere)
   EXPECT_STREQ("", nyTheClipboard->GetClipboardString());
 }
 
+// The clipboard taken by another owner while the client rendered: nothing
+// is put, the clipboard keeps what it held, and the user is told.
+TEST_F(ClipboardTest, ClipboardTakenWhileTheClientRendersIsReported)
+{
+  nyTheClipboard->SetClipboardString(nyCopyString("before"));
+  stand_in::reported_errors().clear();
+  roots.client->taken_meanwhile = true;
+  roots.client->formats->Add("TEXT");
+  nyTheClipboard->SetClipboardClient(roots.client);
+  CloseClipboard();
+  EXPECT_EQ((std::vector<std::string>{"get TEXT", "replaced"}), client_log);
+  EXPECT_EQ("Cannot open the clipboard: the data offered was not put there.\n", stand_in::reported_errors());
+  EXPECT_STREQ("before", nyTheClipboard->GetClipboardString());
+}
+
 TEST_F(ClipboardTest, BitmapRoundTrip)
 {
   nyBitmap *source = new nyBitmap();
@@ -180,6 +198,20 @@ TEST_F(ClipboardTest, BitmapRoundTrip)
   long length;
   EXPECT_EQ(nullptr, nyTheClipboard->GetClipboardData((char *)"TEXT", &length));
   EXPECT_STREQ("", nyTheClipboard->GetClipboardString());
+}
+
+// A bitmap read from the clipboard counts its bytes toward the next
+// collection, as every maker of a native bitmap does: reading a large one
+// often enough collects, though little else is allocated meanwhile.
+TEST_F(ClipboardTest, BitmapsReadBackCountTowardCollection)
+{
+  nyBitmap *source = new nyBitmap();
+  unsigned *bits;
+  ASSERT_TRUE(source->CreateDIB(1024, 1024, &bits));
+  nyTheClipboard->SetClipboardBitmap(source);
+  GC_word before = GC_get_gc_no();
+  for (int i = 0; i < 40; i++) ASSERT_NE(nullptr, nyTheClipboard->GetClipboardBitmap());
+  EXPECT_GT(GC_get_gc_no(), before);
 }
 
 TEST_F(ClipboardTest, WithoutAMainFrameNothingHappens)

@@ -478,8 +478,14 @@ TEST_F(ImageFileTest, JpegThroughTheLibrary)
   std::vector<unsigned> grey_rgb;
   for (unsigned g : greys) grey_rgb.push_back(g * 0x010101);
   expect_near(grey_rgb, Load(MakeJpeg(w, h, greys, 1), "grey.jpg", nyBITMAP_TYPE_JPEG));
-  /* Four components: the first three are red, green and blue. */
-  expect_near(blocks, Load(MakeJpeg(w, h, blocks, 4), "cmyk.jpg", nyBITMAP_TYPE_JPEG));
+  /* CMYK, with Adobe's marker (the library writes it) and so read as
+     inverted inks: the first three samples are the light that C, M and Y
+     leave, and K's sample (0x55) leaves a third of it. */
+  std::vector<unsigned> under_k;
+  for (unsigned p : blocks)
+    under_k.push_back(((p >> 16 & 0xFF) * 0x55 / 255) << 16 | ((p >> 8 & 0xFF) * 0x55 / 255) << 8 |
+                      (p & 0xFF) * 0x55 / 255);
+  expect_near(under_k, Load(MakeJpeg(w, h, blocks, 4), "cmyk.jpg", nyBITMAP_TYPE_JPEG));
 
   stand_in::reported_errors().clear();
   std::string missing = TempPath("missing.jpg");

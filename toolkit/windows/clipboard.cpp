@@ -20,6 +20,8 @@ int clipboard_open = 0;
 
 // Copies a bitmap through two screen-compatible memory contexts; the copy
 // has the description of the source. Null when it cannot be made.
+const char kClientDataNotPut[] = "Cannot open the clipboard: the data offered was not put there.";
+
 HBITMAP copy_bitmap(HBITMAP source, HPALETTE palette) {
   BITMAP description;
   if (!source || !GetObjectA(source, sizeof description, &description)) return nullptr;
@@ -96,7 +98,11 @@ HANDLE nySetClipboardData(UINT format, const void* data, long length, int elemen
 void* nyGetClipboardData(UINT format, long* length) {
   if (length) *length = 0;
   if (format == CF_BITMAP) {
-    HBITMAP copy = copy_bitmap(static_cast<HBITMAP>(GetClipboardData(CF_BITMAP)), nullptr);
+    HBITMAP held = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP));
+    BITMAP size;
+    if (held && GetObjectA(held, sizeof size, &size))
+      nyCountBitmapMemory(size.bmWidth, size.bmHeight, size.bmPlanes * size.bmBitsPixel);
+    HBITMAP copy = copy_bitmap(held, nullptr);
     if (!copy) return nullptr;
     BITMAP description;
     GetObjectA(copy, sizeof description, &description);
@@ -191,6 +197,9 @@ void nyClipboard::SetClipboardClient(nyClipboardClient* new_client) {
     for (int i = 0; i < ready; i++)
       if (!nySetClipboardData(nyClipboardFormat(rendered[i].name), rendered[i].data, rendered[i].length, 1)) break;
     nyCloseClipboard();
+  } else if (can_open) {
+    /* taken by another program while the client rendered */
+    report_error_message(kClientDataNotPut);
   }
   new_client->OnReplaced();
   client = nullptr;

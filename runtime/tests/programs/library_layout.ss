@@ -8,7 +8,8 @@
 (define (check what got want)
   (let ([ok? (equal? got want)])
     (unless ok? (set! failed (+ failed 1)))
-    (fprintf log "~a ~s: got ~s~a~n" (if ok? "ok  " "FAIL") what got (if ok? "" (format ", want ~s" want)))))
+    (fprintf log "~a ~s: got ~s~a~n" (if ok? "ok  " "FAIL") what got (if ok? "" (format ", want ~s" want)))
+    (flush-output log)))
 (define (check-table title cases)
   (for-each (lambda (c) (check (list title (car c)) ((cadr c)) (caddr c))) cases))
 
@@ -39,6 +40,15 @@
 (for-each (lambda (f) (send f show #t)) cascade)
 (check 'cascade (map position cascade) '((1 1) (11 21) (21 41)))
 (for-each (lambda (f) (send f show #f)) cascade)
+; A frame that would run off the display at x goes to the display width
+; less its own and 10, and the next one starts again at x 0.
+(define display-width (call-with-values get-display-size (lambda (w h) w)))
+(define wide (make-object frame% "wide" #f (- display-width 20) 50))
+(define after-wide (make-object frame% "after wide"))
+(send wide show #t)
+(send after-wide show #t)
+(check 'cascade-wraps (map position (list wide after-wide)) '((10 61) (0 81)))
+(for-each (lambda (f) (send f show #f)) (list wide after-wide))
 
 ; ----------------------------------------------------- placement algorithms
 (define host (make-object frame% "host" #f #f #f 300 300))
@@ -204,6 +214,19 @@
    (list 'bad-place-children (lambda () (error-text (lambda () (send bad-frame show #t))))
          "container-redraw: result from place-children is not a list of 4-integer lists with the correct length: ((0 0 1 1))")
    (list 'free-after-error (lambda () (from-other-thread (lambda () (send host min-width)))) 0)
+   ; the caller's exception handler, called where the error was raised,
+   ; already sees the monitor free
+   (list 'free-in-handler (lambda ()
+                            (let ([seen #f])
+                              (call/ec
+                               (lambda (k)
+                                 (parameterize ([current-exception-handler
+                                                 (lambda (e)
+                                                   (set! seen (from-other-thread (lambda () (send host min-width))))
+                                                   (k #f))])
+                                   (send bad-frame show #t))))
+                              seen))
+         0)
    ; the caller's handler catches the callback's error once the native call returned
    (list 'callback-raised (lambda () (list (error-text (lambda () (send raising-frame on-traverse-char (key #\return))))
                                            pressed?))
@@ -250,6 +273,87 @@
          'b1)
    (list 'escape-in-frame (lambda () (send nav on-traverse-char (key 'escape))) #f)))
 (send nav show #f)
+
+;; ------------------------------------------------------- top-level windows
+(define hooks '())
+(define (note! x) (set! hooks (cons x hooks)))
+(define hooked%
+  (class frame% (label)
+    (override
+      [on-size (lambda (w h) (note! (list 'size label)))]
+      [on-message (lambda (m) (list 'got m))])
+    (sequence (super-init label #f 200 100 400 300))))
+(define leaving (make-object hooked% "leaving"))
+(define staying (make-object hooked% "staying"))
+(send leaving show #t)
+(send staying show #t)
+(define check-frame (make-object frame% "space" #f #f #f 300 100))
+(define toggled '())
+(define box (make-object check-box% "&wrap" check-frame (lambda (c e) (set! toggled (cons (send c get-value) toggled)))))
+(send check-frame show #t)
+(send box focus)
+(wait-for (lambda () (eq? (send check-frame get-focus-window) box)))
+
+(check-table "top-level windows"
+  (list
+   (list 'listed (lambda () (let ([l (get-top-level-windows)]) (list (and (memq leaving l) #t) (and (memq staying l) #t) (memq host l))))
+         '(#t #t #f))
+   (list 'on-size (lambda () (send leaving resize 250 120) (wait-for (lambda () (member '(size "leaving") hooks)))) #t)
+   (list 'message (lambda () (send-message-to-window (+ (send leaving get-x) 20) (+ (send leaving get-y) 40) 'hello))
+         '(got hello))
+   (list 'message-nowhere (lambda () (send-message-to-window 9999 9999 'hello)) #f)
+   (list 'space-toggles (lambda () (send check-frame on-traverse-char (key #\space)) (list (send box get-value) toggled))
+         '(#t (#t)))
+   (list 'return-without-border-button (lambda () (send check-frame on-traverse-char (key #\return))) #t)
+   (list 'other-key (lambda () (send check-frame on-traverse-char (key 'f1))) #f)))
+(for-each (lambda (f) (send f show #f)) (list leaving staying check-frame))
+
+;; Two buttons whose rectangles touch: Tab reaches only the later one.
+(define touch (make-object frame% "touching" #f #f #f 300 200))
+(define touch-row (make-object horizontal-panel% touch))
+(define t1 (make-object button% "left" touch-row void))
+(define t2 (make-object button% "right" touch-row void))
+(define focus-log '())
+(define t3 (make-object (class button% args
+                          (override [on-focus (lambda (on?) (set! focus-log (cons on? focus-log)))])
+                          (sequence (apply super-init args)))
+                        "below" touch void))
+(for-each (lambda (b) (send b horiz-margin 0)) (list t1 t2))
+(send touch show #t)
+(send t3 focus)
+(wait-for (lambda () (eq? (send touch get-focus-window) t3)))
+(define (touch-tab)
+  (let ([before (send touch get-focus-window)])
+    (send touch on-traverse-char (key #\tab))
+    (wait-for (lambda () (not (eq? before (send touch get-focus-window)))))
+    (let ([f (send touch get-focus-window)]) (cond [(eq? f t1) 't1] [(eq? f t2) 't2] [(eq? f t3) 't3] [else f]))))
+(check-table "touching"
+  (list (list 'edges-meet (lambda () (= (+ (send t1 get-x) (send t1 get-width)) (send t2 get-x))) #t)
+        (list 'tab-skips-the-earlier (lambda () (list (touch-tab) (touch-tab))) '(t2 t3))
+        (list 'on-focus (lambda () (wait-for (lambda () (equal? (reverse focus-log) '(#t #f #t)))) (reverse focus-log))
+              '(#t #f #t))
+        (list 'edit-target (lambda () (eq? (send touch get-edit-target-window) t3)) #t)))
+(send touch show #f)
+
+;; A window hears when it is shown or enabled through its ancestors.
+(define sw (make-object frame% "superwindow" #f #f #f 300 300))
+(define sw-panel (make-object vertical-panel% sw))
+(define sw-log '())
+(make-object (class button% args
+               (override [on-superwindow-show (lambda (on?) (set! sw-log (cons (list 'show on?) sw-log)))]
+                         [on-superwindow-enable (lambda (on?) (set! sw-log (cons (list 'enable on?) sw-log)))])
+               (sequence (apply super-init args)))
+             "watched" sw-panel void)
+(define (sw-after thunk n)
+  (thunk)
+  (wait-for (lambda () (>= (length sw-log) n)))
+  (reverse sw-log))
+(check-table "superwindow"
+  (list (list 'frame-shown (lambda () (sw-after (lambda () (send sw show #t)) 1)) '((show #t)))
+        (list 'panel-hidden (lambda () (sw-after (lambda () (send sw-panel show #f)) 2)) '((show #t) (show #f)))
+        (list 'panel-disabled (lambda () (sw-after (lambda () (send sw-panel enable #f)) 3))
+              '((show #t) (show #f) (enable #f)))))
+(send sw show #f)
 
 (close-output-port log)
 (exit (if (zero? failed) 0 1))
