@@ -75,6 +75,11 @@ class nyButton;
 class nyCheckBox;
 class nyMessage;
 class nySlider;
+class nyDialogBox;
+class nyRangeGauge;
+class nyChoice;
+class nyListBox;
+class nyRadioBox;
 
 #define BIND_DECLARE_FAMILY(stem, Native)                                                   \
   void bind_##stem##_setup(InstallTable *table);                                          \
@@ -159,6 +164,15 @@ BIND_DECLARE_FAMILY(button, nyButton)
 BIND_DECLARE_FAMILY(check_box, nyCheckBox)
 BIND_DECLARE_FAMILY(message, nyMessage)
 BIND_DECLARE_FAMILY(slider, nySlider)
+BIND_DECLARE_FAMILY(dialog, nyDialogBox)
+BIND_DECLARE_FAMILY(gauge, nyRangeGauge)
+BIND_DECLARE_FAMILY(choice, nyChoice)
+BIND_DECLARE_FAMILY(list_box, nyListBox)
+BIND_DECLARE_FAMILY(radio_box, nyRadioBox)
+
+/* Raises "<where>: the current eventspace has been shutdown" when it is;
+   the runtime sets it up (null: no check). */
+extern void (*bind_eventspace_check)(const char *where);
 
 /* The global GUI functions: yield, the busy cursor, the display, the
    settings file, the file selector, the bell, plain labels. */

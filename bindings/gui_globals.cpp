@@ -94,7 +94,8 @@ Scheme_Object *get_resource(int argc, Scheme_Object **argv) {
   long value = bind_to_long(content, "get-resource (number case), extracting boxed argument");
   const char *file = file_argument(argc, argv, where);
   int found = nyGetResource(section, entry, &value, file);
-  bind_set_box(argv[2], found ? scheme_make_integer(value) : content);
+  /* the whole value, even beyond the fixnums */
+  bind_set_box(argv[2], found ? scheme_make_integer_value(value) : content);
   return scheme_bool(found);
 }
 

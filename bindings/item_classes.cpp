@@ -1,7 +1,9 @@
-/* item%, the base of every control, button% and check-box% with string
-   labels, message% with a string label and slider%. A control given a procedure keeps it in its peer and
-   runs it with a control-event% when the native control calls back. */
+/* item%, the base of every control, button%, check-box% and message%
+   with string or bitmap labels, gauge% and slider%. A control given a
+   procedure keeps it in its peer and runs it with a control-event% when
+   the native control calls back. */
 #include "bindings/classes.h"
+#include "bindings/bitmap_label.h"
 #include "bindings/family.h"
 #include "bindings/window_sites.h"
 #include "toolkit/windows/item.h"
@@ -16,7 +18,34 @@ static Scheme_Object *checkbox_style_cells[1];
 BindSymbolSet checkbox_style_set = {"checkboxStyle symbol list", true, 0, checkbox_style_symbols, checkbox_style_cells};
 static Scheme_Object *message_style_cells[1];
 BindSymbolSet message_style_set = {"messageStyle symbol list", true, 0, checkbox_style_symbols, message_style_cells};
+BIND_SYMBOL_SET(gauge_style, "gaugeStyle symbol list", true, {"vertical", 2}, {"horizontal", 1})
 BIND_SYMBOL_SET(slider_style, "sliderStyle symbol list", true, {"vertical", 2}, {"horizontal", 1}, {"plain", 4})
+
+/* The gauge made by gauge% keeps its range and value, which the native
+   gauge cannot report: a range is accepted when positive, a value when
+   within [0, range]. */
+class nyRangeGauge : public nyGauge {
+ public:
+  nyRangeGauge(nyWindow *parent, const char *label, int a_range, int x, int y, int width, int height, long style,
+               const char *name)
+      : nyGauge(parent, label, a_range, x, y, width, height, style, name), range(a_range), value(0) {}
+  virtual void SetRange(int r) {
+    if (r <= 0) return;
+    range = r;
+    nyGauge::SetRange(r);
+    if (value > r) {
+      value = r;
+      nyGauge::SetValue(r);
+    }
+  }
+  virtual void SetValue(int v) {
+    if (v < 0 || v > range) return;
+    value = v;
+    nyGauge::SetValue(v);
+  }
+  long range;
+  long value;
+};
 
 namespace {
 
@@ -48,18 +77,35 @@ BIND_FAMILY_FUNCTIONS(item, item_family)
 
 namespace {
 
-/* The string label constructor of a labelled control: (parent, callback,
-   label, x, y, width, height, style, name). */
+/* The constructor of a labelled control: (parent, callback, label, x, y,
+   width, height, style, name), the label a bitmap (chosen when the first
+   three arguments are a panel, a callback and a bitmap) or a string. */
 template <class Peer, class Style, const char *DefaultName>
 struct Labelled {
-  static typename Peer::native_type *make(nyPanel *parent, Scheme_Object *proc, char *label, long x, long y, long w,
+  template <class Label>
+  static typename Peer::native_type *make(nyPanel *parent, Scheme_Object *proc, Label label, long x, long y, long w,
                                           long h, long style, char *name) {
     return new Peer(parent, proc, label, (int)x, (int)y, given_size(w), given_size(h), style,
                     name ? name : DefaultName);
   }
-  using Case = binding::Case<"string label", 0, Obj<PanelRef>, binding::Callback, Str, Position, Position, Position,
+  template <binding::Text CaseName, int Lead, class Label>
+  using Case = binding::Case<CaseName, Lead, Obj<PanelRef>, binding::Callback, Label, Position, Position, Position,
                              Position, Opt<Style, 0>, Opt<Str, nullptr>>;
 };
+
+/* The two label cases of a constructor, over the general text's class. */
+template <class Maker, binding::Text General, auto MakeBitmap, auto MakeString>
+using LabelCases = binding::Constructor<
+    typename Maker::template Case<"bitmap label", 3, binding::BitmapLabel<General>>::template make<MakeBitmap>,
+    typename Maker::template Case<"string label", 0, Str>::template make<MakeString>>;
+
+/* set-label of a control with a bitmap or a string label. */
+template <class Native, binding::Text General>
+using SetLabel = binding::Overloaded<
+    "set-label",
+    binding::MethodCase<"bitmap label", 1, void(binding::BitmapLabel<General>),
+                        [](Native *n, nyBitmap *b) { n->SetLabel(b); }>,
+    binding::MethodCase<"string label", 0, void(Str), [](Native *n, char *l) { n->SetLabel((const char *)l); }>>;
 
 struct button_family;
 struct check_box_family;
@@ -76,53 +122,86 @@ using ButtonMaker = Labelled<LabelledPeer<button_family, nyButton>, binding::Sym
 using CheckBoxMaker =
     Labelled<LabelledPeer<check_box_family, nyCheckBox>, binding::Sym<checkbox_style_set>, check_box_name>;
 
-nyButton *new_button(nyPanel *p, Scheme_Object *c, char *l, long x, long y, long w, long h, long s, char *n);
-nyCheckBox *new_check_box(nyPanel *p, Scheme_Object *c, char *l, long x, long y, long w, long h, long s, char *n);
+template <class Label>
+nyButton *new_button(nyPanel *p, Scheme_Object *c, Label l, long x, long y, long w, long h, long s, char *n);
+template <class Label>
+nyCheckBox *new_check_box(nyPanel *p, Scheme_Object *c, Label l, long x, long y, long w, long h, long s, char *n);
 
 struct button_family : binding::Family<button_family, nyButton> {
   static constexpr const char *name = "button%";
   static constexpr const char *super = "item%";
   static constexpr long maker_type = nyTYPE_BUTTON;
   static constexpr int method_count = 7;
-  using constructor = binding::Constructor<ButtonMaker::Case::make<new_button>>;
-  using methods = binding::Methods<Method<"set-label", void(Str), [](nyButton *b, char *l) { b->SetLabel(l); }>,
-                                   BIND_WINDOW_SITE_ROWS(nyButton)>;
+  using constructor =
+      LabelCases<ButtonMaker, "initialization in button%", new_button<nyBitmap *>, new_button<char *>>;
+  using methods = binding::Methods<SetLabel<nyButton, "set-label in button%">, BIND_WINDOW_SITE_ROWS(nyButton)>;
 };
 
 struct check_box_family : binding::Family<check_box_family, nyCheckBox> {
   static constexpr const char *name = "check-box%";
   static constexpr const char *super = "item%";
   static constexpr int method_count = 9;
-  using constructor = binding::Constructor<CheckBoxMaker::Case::make<new_check_box>>;
+  using constructor =
+      LabelCases<CheckBoxMaker, "initialization in check-box%", new_check_box<nyBitmap *>, new_check_box<char *>>;
   using methods = binding::Methods<
-      Method<"set-label", void(Str), [](nyCheckBox *c, char *l) { c->SetLabel(l); }>,
+      SetLabel<nyCheckBox, "set-label in check-box%">,
       Method<"set-value", void(Bool), [](nyCheckBox *c, int on) { c->SetValue(on); }>,
       Method<"get-value", Bool(), [](nyCheckBox *c) { return c->GetValue(); }>, BIND_WINDOW_SITE_ROWS(nyCheckBox)>;
 };
 
-nyButton *new_button(nyPanel *p, Scheme_Object *c, char *l, long x, long y, long w, long h, long s, char *n) {
+template <class Label>
+nyButton *new_button(nyPanel *p, Scheme_Object *c, Label l, long x, long y, long w, long h, long s, char *n) {
   return ButtonMaker::make(p, c, l, x, y, w, h, s, n);
 }
-nyCheckBox *new_check_box(nyPanel *p, Scheme_Object *c, char *l, long x, long y, long w, long h, long s, char *n) {
+template <class Label>
+nyCheckBox *new_check_box(nyPanel *p, Scheme_Object *c, Label l, long x, long y, long w, long h, long s, char *n) {
   return CheckBoxMaker::make(p, c, l, x, y, w, h, s, n);
 }
 
 struct message_family;
 using nyMessagePeer = binding::WindowPeer<message_family, nyMessage>;
 
-nyMessage *new_message(nyPanel *parent, char *label, long x, long y, long style, char *name) {
+template <class Label>
+nyMessage *new_message(nyPanel *parent, Label label, long x, long y, long style, char *name) {
   return new nyMessagePeer(parent, label, (int)x, (int)y, style, name ? name : "message");
 }
+
+template <binding::Text CaseName, int Lead, class Label>
+using MessageCase = binding::Case<CaseName, Lead, Obj<PanelRef>, Label, Position, Position,
+                                  Opt<binding::Sym<message_style_set>, 0>, Opt<Str, nullptr>>;
 
 struct message_family : binding::Family<message_family, nyMessage> {
   static constexpr const char *name = "message%";
   static constexpr const char *super = "item%";
   static constexpr int method_count = 7;
-  using constructor = binding::Constructor<binding::Case<"string label", 0, Obj<PanelRef>, Str, Position, Position,
-                                                         Opt<binding::Sym<message_style_set>, 0>,
-                                                         Opt<Str, nullptr>>::make<new_message>>;
-  using methods = binding::Methods<Method<"set-label", void(Str), [](nyMessage *m, char *l) { m->SetLabel(l); }>,
-                                   BIND_WINDOW_SITE_ROWS(nyMessage)>;
+  using constructor = binding::Constructor<
+      MessageCase<"bitmap label", 2, binding::BitmapLabel<"initialization in message%">>::make<new_message<nyBitmap *>>,
+      MessageCase<"string label", 0, Str>::make<new_message<char *>>>;
+  using methods = binding::Methods<SetLabel<nyMessage, "set-label in message%">, BIND_WINDOW_SITE_ROWS(nyMessage)>;
+};
+
+struct gauge_family;
+using nyGaugePeer = binding::WindowPeer<gauge_family, nyRangeGauge>;
+
+nyRangeGauge *new_gauge(nyPanel *parent, char *label, long range, long x, long y, long w, long h, long style,
+                        char *name) {
+  return new nyGaugePeer(parent, label, (int)range, (int)x, (int)y, given_size(w), given_size(h), style,
+                         name ? name : "gauge");
+}
+
+struct gauge_family : binding::Family<gauge_family, nyRangeGauge> {
+  static constexpr const char *name = "gauge%";
+  static constexpr const char *super = "item%";
+  static constexpr int method_count = 10;
+  using constructor = binding::Constructor<
+      binding::Case<"", 0, Obj<PanelRef>, binding::StrOrFalse, Int, Position, Position, Position, Position,
+                    Opt<binding::Sym<gauge_style_set>, 1>, Opt<Str, nullptr>>::make<new_gauge>>;
+  using methods = binding::Methods<
+      Method<"get-value", Int(), [](nyRangeGauge *g) { return g->value; }>,
+      Method<"set-value", void(Int), [](nyRangeGauge *g, long v) { g->SetValue((int)v); }>,
+      Method<"get-range", Int(), [](nyRangeGauge *g) { return g->range; }>,
+      Method<"set-range", void(Int), [](nyRangeGauge *g, long r) { g->SetRange((int)r); }>,
+      BIND_WINDOW_SITE_ROWS(nyRangeGauge)>;
 };
 
 struct slider_family;
@@ -154,4 +233,5 @@ struct slider_family : binding::Family<slider_family, nySlider> {
 BIND_FAMILY_FUNCTIONS(button, button_family)
 BIND_FAMILY_FUNCTIONS(check_box, check_box_family)
 BIND_FAMILY_FUNCTIONS(message, message_family)
+BIND_FAMILY_FUNCTIONS(gauge, gauge_family)
 BIND_FAMILY_FUNCTIONS(slider, slider_family)

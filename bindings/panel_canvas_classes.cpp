@@ -8,6 +8,7 @@
 #include "toolkit/draw/canvas_dc.h"
 #include "toolkit/draw/font.h"
 #include "toolkit/windows/canvas.h"
+#include "toolkit/windows/dialog_box.h"
 #include "toolkit/windows/frame.h"
 #include "toolkit/windows/menu.h"
 #include "toolkit/windows/panel.h"
@@ -47,9 +48,11 @@ void int_pair(nyCanvas *c, long *a, long *b) {
   *b = y;
 }
 
+using DialogRef = BIND_FAMILY_REF(dialog, nyDialogBox);
+
 struct panel_family;
-nyPanel *new_panel_in_panel(nyPanel *parent, long x, long y, long w, long h, long style, char *name);
-nyPanel *new_panel_in_frame(nyFrame *parent, long x, long y, long w, long h, long style, char *name);
+template <class Parent>
+nyPanel *new_panel(Parent *parent, long x, long y, long w, long h, long style, char *name);
 
 struct panel_family : binding::Family<panel_family, nyPanel> {
   static constexpr const char *name = "panel%";
@@ -60,8 +63,9 @@ struct panel_family : binding::Family<panel_family, nyPanel> {
   using PanelCase = typename binding::Case<CaseName, 1, Obj<Parent>, Position, Position, Position, Position,
                                            Opt<binding::Sym<panel_style_set>, 0>,
                                            Opt<binding::Str, nullptr>>::template make<Make>;
-  using constructor = binding::Constructor<PanelCase<"panel parent", panel_family, new_panel_in_panel>,
-                                           PanelCase<"frame", FrameRef, new_panel_in_frame>>;
+  using constructor = binding::Constructor<PanelCase<"panel parent", panel_family, new_panel<nyPanel>>,
+                                           PanelCase<"dialog", DialogRef, new_panel<nyDialogBox>>,
+                                           PanelCase<"frame", FrameRef, new_panel<nyFrame>>>;
   using methods = binding::Methods<
       Method<"get-label-font", Obj<FontRef, true>(), [](nyPanel *p) { return p->GetLabelFont(); }>,
       Method<"set-label-font", void(Obj<FontRef>), [](nyPanel *p, nyFont *f) { p->SetLabelFont(f); }>,
@@ -83,10 +87,8 @@ struct panel_family : binding::Family<panel_family, nyPanel> {
 
 using nyPanelPeer = binding::WindowPeer<panel_family, nyPanel>;
 
-nyPanel *new_panel_in_panel(nyPanel *parent, long x, long y, long w, long h, long style, char *name) {
-  return new nyPanelPeer(parent, (int)x, (int)y, given_size(w), given_size(h), style, name ? name : "panel");
-}
-nyPanel *new_panel_in_frame(nyFrame *parent, long x, long y, long w, long h, long style, char *name) {
+template <class Parent>
+nyPanel *new_panel(Parent *parent, long x, long y, long w, long h, long style, char *name) {
   return new nyPanelPeer(parent, (int)x, (int)y, given_size(w), given_size(h), style, name ? name : "panel");
 }
 

@@ -6,6 +6,7 @@
 #include "bindings/class_making.h"
 #include "bindings/classes.h"
 #include "bindings/install_table.h"
+#include "runtime/eventspace.h"
 #include "runtime/runtime_primitives.h"
 #include "runtime/runtime_state.h"
 #include "runtime/timer_class.h"
@@ -50,12 +51,12 @@ constexpr ClassSetup class_setups[] = {
     {"item%", "window%", bind_item_setup},
     {"message%", "item%", bind_message_setup},
     {"button%", "item%", bind_button_setup},
-    {"radio-box%", "item%", nullptr},
+    {"radio-box%", "item%", bind_radio_box_setup},
     {"check-box%", "item%", bind_check_box_setup},
-    {"list-box%", "item%", nullptr},
-    {"choice%", "item%", nullptr},
+    {"list-box%", "item%", bind_list_box_setup},
+    {"choice%", "item%", bind_choice_setup},
     {"slider%", "item%", bind_slider_setup},
-    {"gauge%", "item%", nullptr},
+    {"gauge%", "item%", bind_gauge_setup},
     {"menu%", "object%", bind_menu_setup},
     {"menu-bar%", "object%", bind_menu_bar_setup},
     {"menu-item%", "object%", bind_menu_item_setup},
@@ -71,7 +72,7 @@ constexpr ClassSetup class_setups[] = {
     {"printer-dc%", "dc%", bind_printer_dc_setup},
     {"canvas%", "window%", bind_canvas_setup},
     {"panel%", "window%", bind_panel_setup},
-    {"dialog%", "window%", nullptr},
+    {"dialog%", "window%", bind_dialog_setup},
     {"editor-globals", nullptr, bind_editor_globals_setup},  // the editor's global functions
     {"editor-canvas%", "canvas%", bind_editor_canvas_setup},
     {"editor%", "object%", bind_editor_setup},
@@ -149,6 +150,7 @@ void install_gui_primitives(InstallTable *table, bool first) {
     install_default_application_handlers();
   }
   install_runtime_entries(table);
+  bind_eventspace_check = [](const char *where) { require_current_eventspace(where); };
   bind_set_menu_tester(apply_menu_tester);
   for (const ClassSetup &c : class_setups)
     if (c.setup) c.setup(table);

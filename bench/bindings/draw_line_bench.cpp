@@ -3,18 +3,12 @@
    in one run. Prints the median of 7 rounds of each and their ratio. */
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdio>
 
+#include "bench/bindings/gui_bench.h"
 #include "bench/editor/bench_clock.h"
 #include "bindings/classes.h"
-#include "runtime/eventspace.h"
-#include "runtime/startup.h"
-#include "runtime/toolkit_services.h"
-#include "scheme.h"
 #include "toolkit/draw/memory_dc.h"
-#include "toolkit/windows/application.h"
-#include "toolkit/windows/toolkit_init.h"
 
 namespace {
 
@@ -32,13 +26,7 @@ const char *const program =
 }  // namespace
 
 int main() {
-  GC_registered_statics_only = 1;
-  install_runtime_services(&gui_runtime_services);
-  init_eventspace_module();
-  nyInitializeToolkit(GetModuleHandleA(nullptr));
-  if (!nyTheApp) new nyApplication;
-  Scheme_Env *env = make_gui_environment();
-  REGISTER_SO(env);
+  Scheme_Env *env = start_gui_bench();
   scheme_eval_string_all(program, env, 1);
   nyMemoryDC *dc = bind_bitmap_dc_unwrap(scheme_eval_string("dc", env), "bench", false);
   char text[64];
@@ -54,9 +42,7 @@ int main() {
     for (int i = 0; i < lines; i++) dc->DrawLine((float)(i % 200), 0.0f, 199.0f, (float)(i % 200));
     native[r] = (now_us() - start) / 1000;
   }
-  std::sort(scheme, scheme + rounds);
-  std::sort(native, native + rounds);
-  double s = scheme[rounds / 2], n = native[rounds / 2];
+  double s = median(scheme, rounds), n = median(native, rounds);
   std::printf("%d draw-line calls, median of %d rounds\n", lines, rounds);
   std::printf("Scheme send %8.1f ms   C++ %8.1f ms   ratio %.2f (goal: at most 2)\n", s, n, s / n);
   return 0;

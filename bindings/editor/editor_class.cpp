@@ -15,6 +15,7 @@
 #include "editor/media_buffer.h"
 #include "editor/media_edit.h"
 #include "editor/media_pasteboard.h"
+#include "editor/image_snip.h"
 #include "editor/snip.h"
 #include "editor/snip_class_list.h"
 #include "editor/style.h"
@@ -125,7 +126,7 @@ struct editor_family : binding::Family<editor_family, nyMediaBuffer> {
   static constexpr const char *interface_name = "editor<%>";
   static constexpr long maker_type = nyTYPE_MEDIA_BUFFER;
   static constexpr bool weak_link = false;
-  static constexpr int method_count = 111;
+  static constexpr int method_count = 112;
   using methods = binding::Methods<
       binding::Method<"dc-location-to-editor-location", binding::Any(Real, Real), converted_point<&B::GlobalToLocal>>,
       binding::Method<"editor-location-to-dc-location", binding::Any(Real, Real), converted_point<&B::LocalToGlobal>>,
@@ -252,6 +253,11 @@ struct editor_family : binding::Family<editor_family, nyMediaBuffer> {
         return (int)b->CanSaveFile(n, (int)f);
       }>,
       binding::Method<"on-new-box", Snip(BufferType), [](B *b, long type) { return b->OnNewBox((int)type); }>,
+      binding::Method<"on-new-image-snip", binding::Obj<BIND_FAMILY_REF(image_snip, nyImageSnip)>(
+                                                binding::PathOrFalse, Sym<bitmap_type_set>, Bool, Bool),
+                      [](B *b, char *name, long type, int relative, int inline_image) {
+                        return (nyImageSnip *)b->OnNewImageSnip(name, type, relative, inline_image);
+                      }>,
       binding::Method<"invalidate-bitmap-cache", void(Opt<Real, 0.0>, Opt<Real, 0.0>, Opt<binding::RealOrSymbol<"end">, -1.0>,
                                                       Opt<binding::RealOrSymbol<"end">, -1.0>),
                       [](B *b, double x, double y, double w, double h) {

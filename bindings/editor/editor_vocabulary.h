@@ -7,6 +7,7 @@
 
 #include "bindings/classes.h"
 #include "bindings/conversions.h"
+#include "bindings/family.h"
 #include "bindings/symbol_sets.h"
 
 #include <type_traits>
@@ -64,6 +65,18 @@ struct Places {
       if (from[i]) *from[i] = (From)to[i];
   }
 };
+
+/* Rows spliced into one method table: Join<Rows<...>, Rows<...>>::type. */
+template <class... R>
+struct Rows {};
+template <class... L>
+struct Join;
+template <class... A>
+struct Join<Rows<A...>> {
+  using type = Methods<A...>;
+};
+template <class... A, class... B, class... Rest>
+struct Join<Rows<A...>, Rows<B...>, Rest...> : Join<Rows<A..., B...>, Rest...> {};
 
 /* A drawing context that is not ok is refused before anything is drawn. */
 inline void check_dc(nyDC *dc, const char *where) {

@@ -6,6 +6,7 @@
 #include "bindings/family_ref.h"
 #include "editor/media_pasteboard.h"
 #include "editor/snip.h"
+#include "bindings/editor/buffer_hooks.h"
 #include "bindings/editor/editor_vocabulary.h"
 #include "toolkit/windows/event.h"
 
@@ -32,9 +33,9 @@ struct pasteboard_family : binding::Family<pasteboard_family, nyMediaPasteboard>
   static constexpr const char *super = "editor%";
   static constexpr long maker_type = nyTYPE_MEDIA_PASTEBOARD;
   static constexpr bool weak_link = false;
-  static constexpr int method_count = 54;
+  static constexpr int method_count = 54 + buffer_site_count;
   using constructor = binding::Constructor<binding::Case<"">::make<new_pasteboard>>;
-  using methods = binding::Methods<
+  using methods = binding::Join<binding::Rows<
       binding::Method<"set-scroll-step", void(NonNegReal), [](P *p, double step) { p->SetScrollStep((float)step); }>,
       binding::Method<"get-scroll-step", Real(), [](P *p) { return (double)p->GetScrollStep(); }>,
       binding::Method<"set-selection-visible", void(Bool), [](P *p, int on) { p->SetSelectionVisible(on); }>,
@@ -141,7 +142,8 @@ struct pasteboard_family : binding::Family<pasteboard_family, nyMediaPasteboard>
                         if (x) *x = fx;
                         if (y) *y = fy;
                         return (int)found;
-                      }>>;
+                      }>>,
+      BufferSites<nyMediaPasteboard>>::type;
 };
 
 template <binding::Text Name, class Sig>
@@ -150,8 +152,9 @@ using Snip3 = void(Snip, SnipOrFalse, Real, Real);
 
 /* The pasteboard's hooks that a Scheme subclass overrides (none guarded:
    an escape passes to the Scheme caller of the editing method). */
-class nyMediaPasteboardPeer : public binding::Peer<nyMediaPasteboard> {
+class nyMediaPasteboardPeer : public BufferHooks<nyMediaPasteboard, pasteboard_family> {
  public:
+  using BufferHooks::BufferHooks;
   bool CanInteractiveMove(nyMouseEvent *e) override {
     return Over<"can-interactive-move?", Bool(MouseEvent)>::call(this, false, 0, [&] { return (int)P::CanInteractiveMove(e); }, e);
   }

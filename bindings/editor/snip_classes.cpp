@@ -162,17 +162,8 @@ struct SnipOps {
   }
 };
 
-/* Rows spliced into one method table. */
-template <class... R>
-struct Rows {};
-template <class... L>
-struct Join;
-template <class... A>
-struct Join<Rows<A...>> {
-  using type = binding::Methods<A...>;
-};
-template <class... A, class... B, class... Rest>
-struct Join<Rows<A...>, Rows<B...>, Rest...> : Join<Rows<A..., B...>, Rest...> {};
+using binding::Join;
+using binding::Rows;
 
 struct snip_family;
 struct snip_class_family;

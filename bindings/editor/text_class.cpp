@@ -8,6 +8,7 @@
 #include "bindings/family.h"
 #include "editor/editor_types.h"
 #include "bindings/family_ref.h"
+#include "bindings/editor/buffer_hooks.h"
 #include "bindings/editor/stored_procedure.h"
 #include "editor/editor_stream.h"
 #include "editor/media_edit.h"
@@ -68,14 +69,6 @@ using In = binding::Obj<BIND_FAMILY_REF(editor_stream_in, nyEditorStreamIn)>;
 using PosBox = BoxOf<NonNegInt, true>;
 using StringSnip = binding::Obj<BIND_FAMILY_REF(string_snip, nyTextSnip)>;
 using TabSnip = binding::Obj<BIND_FAMILY_REF(tab_snip, nyTabSnip)>;
-using Dc = binding::Obj<BIND_FAMILY_REF(dc, nyDC)>;
-using Editor = binding::Obj<BIND_FAMILY_REF(editor, nyMediaBuffer)>;
-using CursorOrFalse = binding::Obj<BIND_FAMILY_REF(cursor, nyCursor), true>;
-using KeyEvent = binding::Obj<BIND_FAMILY_REF(key_event, nyKeyEvent)>;
-using MouseEvent = binding::Obj<BIND_FAMILY_REF(mouse_event, nyMouseEvent)>;
-using SnipOrFalse = binding::Obj<BIND_FAMILY_REF(snip, nySnip), true>;
-using Caret = Sym<caret_set>;
-using EndOr = binding::RealOrSymbol<"end">;
 using OptPosBox = Opt<PosBox, nullptr>;
 using OptRealBox = Opt<BoxOf<Real, true>, nullptr>;
 using OptBoolBox = Opt<BoxOf<Bool, true>, nullptr>;
@@ -244,7 +237,7 @@ struct text_family : binding::Family<text_family, nyMediaEdit> {
   static constexpr int method_count = 139;
   using constructor = binding::Constructor<
       binding::Case<"", 0, Opt<NonNegReal, 1.0>, Opt<TabList, nullptr>>::make<new_text>>;
-  using methods = binding::Methods<
+  using methods = binding::Join<binding::Rows<
       binding::Method<"call-clickback", void(NonNegInt, NonNegInt), [](E *e, long s, long n) {
         e->CallClickback((int)s, (int)n);
       }>,
@@ -508,71 +501,16 @@ struct text_family : binding::Family<text_family, nyMediaEdit> {
         const char *name = e->GetFilename(&t);
         if (temp) *temp = t;
         return name;
-      }>,
-      binding::Site<"put-file", binding::StrOrFalse(binding::StrOrFalse, binding::StrOrFalse),
-                    [](E *e, bool nv, char *dir, char *name) {
-                      return (const char *)(nv ? e->nyMediaEdit::PutFile(dir, name) : e->PutFile(dir, name));
-                    }>,
-      binding::Site<"get-file", binding::StrOrFalse(binding::StrOrFalse), [](E *e, bool nv, char *dir) {
-        return (const char *)(nv ? e->nyMediaEdit::GetFile(dir) : e->GetFile(dir));
-      }>,
-      binding::Site<"after-edit-sequence", void(), BIND_VIRTUAL(nyMediaEdit, AfterEditSequence)>,
-      binding::Site<"on-edit-sequence", void(), BIND_VIRTUAL(nyMediaEdit, OnEditSequence)>,
-      binding::Site<"after-load-file", void(Bool), BIND_VIRTUAL(nyMediaEdit, AfterLoadFile)>,
-      binding::Site<"on-load-file", void(Str, FileType), BIND_VIRTUAL(nyMediaEdit, OnLoadFile)>,
-      binding::Site<"can-load-file?", Bool(Str, FileType), BIND_VIRTUAL(nyMediaEdit, CanLoadFile)>,
-      binding::Site<"after-save-file", void(Bool), BIND_VIRTUAL(nyMediaEdit, AfterSaveFile)>,
-      binding::Site<"on-save-file", void(Str, FileType), BIND_VIRTUAL(nyMediaEdit, OnSaveFile)>,
-      binding::Site<"can-save-file?", Bool(Str, FileType), BIND_VIRTUAL(nyMediaEdit, CanSaveFile)>,
-      binding::Site<"on-new-box", Snip(Sym<buffer_type_set>), BIND_VIRTUAL(nyMediaEdit, OnNewBox)>,
-      binding::Site<"invalidate-bitmap-cache", void(Opt<Real, 0.0>, Opt<Real, 0.0>, Opt<EndOr, -1.0>, Opt<EndOr, -1.0>),
-                    BIND_VIRTUAL(nyMediaEdit, InvalidateBitmapCache)>,
-      binding::Site<"on-paint", void(Bool, Dc, Real, Real, Real, Real, Real, Real, Caret),
-                    [](E *e, bool nv, int before, nyDC *dc, double l, double t, double r, double b, double dx, double dy,
-                       long caret) {
-                      binding::check_dc(dc, "on-paint in editor<%>");
-                      nv ? e->nyMediaEdit::OnPaint(before, dc, l, t, r, b, dx, dy, (int)caret)
-                         : e->OnPaint(before, dc, l, t, r, b, dx, dy, (int)caret);
-                    }>,
-      binding::Site<"write-footers-to-file", Bool(Out), BIND_VIRTUAL(nyMediaEdit, WriteFootersToFile)>,
-      binding::Site<"write-headers-to-file", Bool(Out), BIND_VIRTUAL(nyMediaEdit, WriteHeadersToFile)>,
-      binding::Site<"read-footer-from-file", Bool(In, Str), BIND_VIRTUAL(nyMediaEdit, ReadFooterFromFile)>,
-      binding::Site<"read-header-from-file", Bool(In, Str), BIND_VIRTUAL(nyMediaEdit, ReadHeaderFromFile)>,
-      binding::Site<"set-filename", void(binding::PathOrFalse, Opt<Bool, 0>), BIND_VIRTUAL(nyMediaEdit, SetFilename)>,
-      binding::Site<"release-snip", Bool(Snip), BIND_VIRTUAL(nyMediaEdit, ReleaseSnip)>,
-      binding::Site<"set-modified", void(Bool), BIND_VIRTUAL(nyMediaEdit, SetModified)>,
-      binding::Site<"set-snip-data", void(Snip, DataOrFalse), BIND_VIRTUAL(nyMediaEdit, SetSnipData)>,
-      binding::Site<"get-snip-data", DataOrFalse(Snip), [](E *e, bool nv, nySnip *s) {
-        return (nyBufferData *)(nv ? e->nyMediaEdit::GetSnipData(s) : e->GetSnipData(s));
-      }>,
-      binding::Site<"needs-update", void(Snip, Real, Real, NonNegReal, NonNegReal), BIND_VIRTUAL(nyMediaEdit, NeedsUpdate)>,
-      binding::Site<"resized", void(Snip, Bool), BIND_VIRTUAL(nyMediaEdit, Resized)>,
-      binding::Site<"set-caret-owner", void(SnipOrFalse, Opt<Sym<focus_set>, 0>), BIND_VIRTUAL(nyMediaEdit, SetCaretOwner)>,
-      binding::Site<"scroll-to", Bool(Snip, Real, Real, NonNegReal, NonNegReal, Bool, Opt<Sym<bias_set>, 0>),
-                    BIND_VIRTUAL(nyMediaEdit, ScrollTo)>,
-      binding::Site<"on-change", void(), BIND_VIRTUAL(nyMediaEdit, OnChange)>,
-      binding::Site<"on-focus", void(Bool), BIND_VIRTUAL(nyMediaEdit, OnFocus)>,
-      binding::Site<"on-default-char", void(KeyEvent), BIND_VIRTUAL(nyMediaEdit, OnDefaultChar)>,
-      binding::Site<"on-default-event", void(MouseEvent), BIND_VIRTUAL(nyMediaEdit, OnDefaultEvent)>,
-      binding::Site<"on-local-char", void(KeyEvent), BIND_VIRTUAL(nyMediaEdit, OnLocalChar)>,
-      binding::Site<"on-local-event", void(MouseEvent), BIND_VIRTUAL(nyMediaEdit, OnLocalEvent)>,
-      binding::Site<"size-cache-invalid", void(), BIND_VIRTUAL(nyMediaEdit, SizeCacheInvalid)>,
-      binding::Site<"blink-caret", void(), BIND_VIRTUAL(nyMediaEdit, BlinkCaret)>,
-      binding::Site<"own-caret", void(Bool), BIND_VIRTUAL(nyMediaEdit, OwnCaret)>,
-      binding::Site<"refresh", void(Real, Real, NonNegReal, NonNegReal, Caret), BIND_VIRTUAL(nyMediaEdit, Refresh)>,
-      binding::Site<"adjust-cursor", CursorOrFalse(MouseEvent), BIND_VIRTUAL(nyMediaEdit, AdjustCursor)>,
-      binding::Site<"on-char", void(KeyEvent), BIND_VIRTUAL(nyMediaEdit, OnChar)>,
-      binding::Site<"on-event", void(MouseEvent), BIND_VIRTUAL(nyMediaEdit, OnEvent)>,
-      binding::Method<"copy-self-to", void(Editor), [](E *e, nyMediaBuffer *dest) { e->CopySelfTo(dest); }>,
-      binding::Site<"copy-self", Editor(), BIND_VIRTUAL(nyMediaEdit, CopySelf)>>;
+      }>>,
+      BufferSites<nyMediaEdit>>::type;
 };
 
 template <binding::Text Name, class Sig>
 using Over = binding::Override<text_family, Name, Sig>;
 
-class nyMediaEditPeer : public binding::Peer<nyMediaEdit> {
+class nyMediaEditPeer : public BufferHooks<nyMediaEdit, text_family> {
  public:
-  using Peer::Peer;
+  using BufferHooks::BufferHooks;
   /* The procedures of clickbacks and the word-break function. */
   Scheme_Object *kept = scheme_null;
 
@@ -595,10 +533,7 @@ class nyMediaEditPeer : public binding::Peer<nyMediaEdit> {
   }
   void OnChangeStyle(int start, int len) override { span<"on-change-style">(start, len, [&] { E::OnChangeStyle(start, len); }); }
   void AfterChangeStyle(int start, int len) override { span<"after-change-style">(start, len, [&] { E::AfterChangeStyle(start, len); }); }
-  void OnEditSequence() override { plain<"on-edit-sequence">([&] { E::OnEditSequence(); }); }
-  void AfterEditSequence() override { plain<"after-edit-sequence">([&] { E::AfterEditSequence(); }); }
   void AfterSetPosition() override { plain<"after-set-position">([&] { E::AfterSetPosition(); }); }
-  void OnChange() override { plain<"on-change">([&] { E::OnChange(); }); }
   bool CanSetSizeConstraint() override {
     return Over<"can-set-size-constraint?", Bool()>::call(this, false, 0, [&] { return (int)E::CanSetSizeConstraint(); });
   }
@@ -614,30 +549,6 @@ class nyMediaEditPeer : public binding::Peer<nyMediaEdit> {
   void DoPaste(int start, long time) override {
     Over<"do-paste", void(Int, Int)>::call(this, false, 0, [&] { E::DoPaste(start, time); }, (long)start, time);
   }
-  bool OnFocus(bool on) override {
-    bool answer = true;
-    Over<"on-focus", void(Bool)>::call(this, false, 0, [&] { answer = E::OnFocus(on); }, (int)on);
-    return answer;
-  }
-  bool CanSaveFile(const char *name, int format) override {
-    return Over<"can-save-file?", Bool(Str, FileType)>::call(
-        this, false, 0, [&] { return (int)E::CanSaveFile(name, format); }, (char *)name, (long)format);
-  }
-  void OnSaveFile(const char *name, int format) override {
-    Over<"on-save-file", void(Str, FileType)>::call(
-        this, false, 0, [&] { E::OnSaveFile(name, format); }, (char *)name, (long)format);
-  }
-  void AfterSaveFile(bool ok) override {
-    Over<"after-save-file", void(Bool)>::call(this, false, 0, [&] { E::AfterSaveFile(ok); }, (int)ok);
-  }
-  bool CanLoadFile(const char *name, int format) override {
-    return Over<"can-load-file?", Bool(Str, FileType)>::call(
-        this, false, 0, [&] { return (int)E::CanLoadFile(name, format); }, (char *)name, (long)format);
-  }
-  void OnLoadFile(const char *name, int format) override {
-    Over<"on-load-file", void(Str, FileType)>::call(
-        this, false, 0, [&] { E::OnLoadFile(name, format); }, (char *)name, (long)format);
-  }
   nyBufferData *GetRegionData(int start, int end) override {
     return Over<"get-region-data", DataOrFalse(Int, Int)>::call(
         this, false, (nyBufferData *)nullptr, [&] { return E::GetRegionData(start, end); }, (long)start, (long)end);
@@ -646,116 +557,13 @@ class nyMediaEditPeer : public binding::Peer<nyMediaEdit> {
     Over<"set-region-data", void(Int, Int, DataOrFalse)>::call(
         this, false, 0, [&] { E::SetRegionData(start, end, d); }, (long)start, (long)end, d);
   }
-  void *GetSnipData(nySnip *s) override {
-    return Over<"get-snip-data", DataOrFalse(Snip)>::call(
-        this, false, (nyBufferData *)nullptr, [&] { return (nyBufferData *)E::GetSnipData(s); }, s);
-  }
-  void SetSnipData(nySnip *s, void *d) override {
-    Over<"set-snip-data", void(Snip, DataOrFalse)>::call(
-        this, false, 0, [&] { E::SetSnipData(s, d); }, s, (nyBufferData *)d);
-  }
-  void AfterLoadFile(bool ok) override {
-    Over<"after-load-file", void(Bool)>::call(this, false, 0, [&] { E::AfterLoadFile(ok); }, (int)ok);
-  }
-
   nyTextSnip *OnNewStringSnip() override {
     return Over<"on-new-string-snip", StringSnip()>::call(this, false, (nyTextSnip *)nullptr, [&] { return E::OnNewStringSnip(); });
   }
   nyTabSnip *OnNewTabSnip() override {
     return Over<"on-new-tab-snip", TabSnip()>::call(this, false, (nyTabSnip *)nullptr, [&] { return E::OnNewTabSnip(); });
   }
-  char *PutFile(const char *dir, const char *name) override {
-    return Over<"put-file", binding::StrOrFalse(binding::StrOrFalse, binding::StrOrFalse)>::call(
-        this, false, (char *)nullptr, [&] { return E::PutFile(dir, name); }, (char *)dir, (char *)name);
-  }
-  char *GetFile(const char *dir) override {
-    return Over<"get-file", binding::StrOrFalse(binding::StrOrFalse)>::call(
-        this, false, (char *)nullptr, [&] { return E::GetFile(dir); }, (char *)dir);
-  }
-  nySnip *OnNewBox(int type) override {
-    return Over<"on-new-box", Snip(Sym<buffer_type_set>)>::call(this, false, (nySnip *)nullptr, [&] { return E::OnNewBox(type); }, (long)type);
-  }
-  void InvalidateBitmapCache(float x, float y, float w, float h) override {
-    Over<"invalidate-bitmap-cache", void(Real, Real, EndOr, EndOr)>::call(
-        this, false, 0, [&] { E::InvalidateBitmapCache(x, y, w, h); }, (double)x, (double)y, (double)w, (double)h);
-  }
-  void OnPaint(bool before, nyDC *dc, float l, float t, float r, float b, float dx, float dy, int caret) override {
-    Over<"on-paint", void(Bool, Dc, Real, Real, Real, Real, Real, Real, Caret)>::call(
-        this, false, 0, [&] { E::OnPaint(before, dc, l, t, r, b, dx, dy, caret); }, (int)before, dc, (double)l,
-        (double)t, (double)r, (double)b, (double)dx, (double)dy, (long)caret);
-  }
-  bool WriteFootersToFile(nyEditorStreamOut *out) override {
-    return Over<"write-footers-to-file", Bool(Out)>::call(this, false, 0, [&] { return (int)E::WriteFootersToFile(out); }, out);
-  }
-  bool WriteHeadersToFile(nyEditorStreamOut *out) override {
-    return Over<"write-headers-to-file", Bool(Out)>::call(this, false, 0, [&] { return (int)E::WriteHeadersToFile(out); }, out);
-  }
-  bool ReadFooterFromFile(nyEditorStreamIn *in, const char *name) override {
-    return Over<"read-footer-from-file", Bool(In, Str)>::call(
-        this, false, 0, [&] { return (int)E::ReadFooterFromFile(in, name); }, in, (char *)name);
-  }
-  bool ReadHeaderFromFile(nyEditorStreamIn *in, const char *name) override {
-    return Over<"read-header-from-file", Bool(In, Str)>::call(
-        this, false, 0, [&] { return (int)E::ReadHeaderFromFile(in, name); }, in, (char *)name);
-  }
-  void SetFilename(const char *name, bool temporary) override {
-    Over<"set-filename", void(binding::StrOrFalse, Bool)>::call(
-        this, false, 0, [&] { E::SetFilename(name, temporary); }, (char *)name, (int)temporary);
-  }
-  bool ReleaseSnip(nySnip *s) override {
-    return Over<"release-snip", Bool(Snip)>::call(this, false, 0, [&] { return (int)E::ReleaseSnip(s); }, s);
-  }
-  void SetModified(bool on) override {
-    Over<"set-modified", void(Bool)>::call(this, false, 0, [&] { E::SetModified(on); }, (int)on);
-  }
-  void NeedsUpdate(nySnip *s, float x, float y, float w, float h) override {
-    Over<"needs-update", void(Snip, Real, Real, Real, Real)>::call(
-        this, false, 0, [&] { E::NeedsUpdate(s, x, y, w, h); }, s, (double)x, (double)y, (double)w, (double)h);
-  }
-  void Resized(nySnip *s, bool now) override {
-    Over<"resized", void(Snip, Bool)>::call(this, false, 0, [&] { E::Resized(s, now); }, s, (int)now);
-  }
-  /* A Scheme override's answer is not converted: it counts as true. */
-  bool SetCaretOwner(nySnip *s, int domain) override {
-    bool answer = true;
-    Over<"set-caret-owner", void(SnipOrFalse, Sym<focus_set>)>::call(
-        this, false, 0, [&] { answer = E::SetCaretOwner(s, domain); }, s, (long)domain);
-    return answer;
-  }
-  bool ScrollTo(nySnip *s, float x, float y, float w, float h, bool refresh, int bias) override {
-    return Over<"scroll-to", Bool(Snip, Real, Real, Real, Real, Bool, Sym<bias_set>)>::call(
-        this, false, 0, [&] { return (int)E::ScrollTo(s, x, y, w, h, refresh, bias); }, s, (double)x, (double)y,
-        (double)w, (double)h, (int)refresh, (long)bias);
-  }
-  void OnDefaultChar(nyKeyEvent *e) override { event<"on-default-char", KeyEvent>(e, [&] { E::OnDefaultChar(e); }); }
-  void OnDefaultEvent(nyMouseEvent *e) override { event<"on-default-event", MouseEvent>(e, [&] { E::OnDefaultEvent(e); }); }
-  void OnLocalChar(nyKeyEvent *e) override { event<"on-local-char", KeyEvent>(e, [&] { E::OnLocalChar(e); }); }
-  void OnLocalEvent(nyMouseEvent *e) override { event<"on-local-event", MouseEvent>(e, [&] { E::OnLocalEvent(e); }); }
-  void OnChar(nyKeyEvent *e) override { event<"on-char", KeyEvent>(e, [&] { E::OnChar(e); }); }
-  void OnEvent(nyMouseEvent *e) override { event<"on-event", MouseEvent>(e, [&] { E::OnEvent(e); }); }
-  void SizeCacheInvalid() override { plain<"size-cache-invalid">([&] { E::SizeCacheInvalid(); }); }
-  void BlinkCaret() override { plain<"blink-caret">([&] { E::BlinkCaret(); }); }
-  bool OwnCaret(bool own) override {
-    bool answer = true;
-    Over<"own-caret", void(Bool)>::call(this, false, 0, [&] { answer = E::OwnCaret(own); }, (int)own);
-    return answer;
-  }
-  void Refresh(float x, float y, float w, float h, int caret) override {
-    Over<"refresh", void(Real, Real, Real, Real, Caret)>::call(
-        this, false, 0, [&] { E::Refresh(x, y, w, h, caret); }, (double)x, (double)y, (double)w, (double)h, (long)caret);
-  }
-  nyCursor *AdjustCursor(nyMouseEvent *e) override {
-    return Over<"adjust-cursor", CursorOrFalse(MouseEvent)>::call(
-        this, false, (nyCursor *)nullptr, [&] { return E::AdjustCursor(e); }, e);
-  }
-  nyMediaBuffer *CopySelf() override {
-    return Over<"copy-self", Editor()>::call(this, false, (nyMediaBuffer *)nullptr, [&] { return E::CopySelf(); });
-  }
  private:
-  template <binding::Text Name, class Event, class Base>
-  void event(typename Event::native e, Base base) {
-    Over<Name, void(Event)>::call(this, false, 0, base, e);
-  }
   /* base() runs the native operation, named with its class. */
   template <binding::Text Name, class Base>
   void span(int start, int len, Base base) {

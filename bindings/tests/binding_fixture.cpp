@@ -75,6 +75,11 @@ void install_classes() {
   bind_check_box_setup(the_table);
   bind_message_setup(the_table);
   bind_slider_setup(the_table);
+  bind_gauge_setup(the_table);
+  bind_choice_setup(the_table);
+  bind_list_box_setup(the_table);
+  bind_radio_box_setup(the_table);
+  bind_dialog_setup(the_table);
   bind_menu_setup(the_table);
   bind_menu_bar_setup(the_table);
   bind_menu_item_setup(the_table);

@@ -50,6 +50,11 @@ TEST(EditorClass, SharedRows) {
        "\"abc\""},
       {"(send (make-object text%) print-to-dc 5)",
        "<error: print-to-dc in editor<%>: expects argument of type <dc% object>; given 5>"},
+      {"(let ((i (send (make-object text%) on-new-image-snip #f 'unknown #f #t)))"
+       "  (list (is-a? i image-snip%) (send i get-filename)))",
+       "(#t #f)"},
+      {"(send (make-object text%) on-new-image-snip #f 'tiff #f #t)",
+       "<error: on-new-image-snip in editor<%>: expects argument of type <bitmapType symbol>; given tiff>"},
       {"(send (make-object pasteboard%) insert-box 'spreadsheet)",
        "<error: insert-box in editor<%>: expects argument of type <bufferType symbol>; given spreadsheet>"},
       {"(let ((p (make-object pasteboard%))) (send p insert-box 'text)"

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "bindings/tests/binding_fixture.h"
+#include "tests/windriver/window_search.h"
 #include "toolkit/tests/runtime_stand_in.h"
+#include "toolkit/tests/wait_until.h"
 
 namespace {
 
@@ -56,6 +58,9 @@ TEST_F(PrivateSettings, WrittenValuesReadBackIntoTheirBoxes) {
       {"(let ((b (box 7))) (list (get-resource \"Elsewhere\" \"count\" b ini) (unbox b)))", "(#f 7)"},
       {"(write-resource \"Tests\" \"count\" \"13\" ini) (let ((b (box 0))) (get-resource \"Tests\" \"count\" b ini) (unbox b))",
        "13"},
+      // a value beyond the fixnums comes back whole
+      {"(write-resource \"Tests\" \"big\" 2000000000 ini) (let ((b (box 0))) (get-resource \"Tests\" \"big\" b ini) (unbox b))",
+       "2000000000"},
   };
   binding_test::expect_cases(cases);
   // the number is written as its decimal text, the same as the string case
@@ -132,6 +137,71 @@ TEST(GuiGlobals, ChecksAndTheirWordings) {
   };
   binding_test::expect_cases(cases);
   EXPECT_EQ(GetFileAttributesA("x.wmf"), INVALID_FILE_ATTRIBUTES);
+}
+
+// Answers the dialog titled so from a helper thread, as a person would:
+// types the name (when given) into its edit field and presses the button.
+class DialogAnswer {
+ public:
+  DialogAnswer(const char *title, const char *name, const char *button) : title_(title), name_(name), button_(button) {
+    helper_ = CreateThread(nullptr, 0, Run, this, 0, nullptr);
+  }
+  ~DialogAnswer() {
+    WaitForSingleObject(helper_, INFINITE);
+    CloseHandle(helper_);
+  }
+  bool pressed() {
+    WaitForSingleObject(helper_, INFINITE);
+    return pressed_;
+  }
+
+ private:
+  static DWORD WINAPI Run(void *data) {
+    DialogAnswer *a = (DialogAnswer *)data;
+    HWND w = nullptr, button = nullptr;
+    bool found = WaitUntil([&] {
+      return (w = FindWindowA(nullptr, a->title_)) && IsWindowVisible(w) &&
+             (button = window_search::find_button(w, a->button_));
+    });
+    HWND edit = found && a->name_ ? window_search::find_edit(w) : nullptr;
+    if (!found || (a->name_ && !edit)) {
+      if (w) PostMessageA(w, WM_CLOSE, 0, 0); /* so that the test does not hang */
+      return 0;
+    }
+    if (edit) SendMessageA(edit, WM_SETTEXT, 0, (LPARAM)a->name_);
+    PostMessageA(button, BM_CLICK, 0, 0);
+    a->pressed_ = true;
+    return 0;
+  }
+  const char *title_, *name_, *button_;
+  bool pressed_ = false;
+  HANDLE helper_;
+};
+
+// The file selector answers the path of the name typed into it, or #f
+// when it is cancelled.
+TEST_F(PrivateSettings, FileSelectorAnswersTheTypedPathOrFalse) {
+  std::string dir = path.substr(0, path.rfind('\\'));
+  std::string scheme_dir = "\"" + scheme_path(dir) + "\"";
+  std::string expected_dir;
+  for (char c : dir) expected_dir += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  {
+    DialogAnswer answer("Pick a file", "chosen.txt", "Open");
+    std::string text = "(file-selector \"Pick a file\" " + scheme_dir + ")";
+    EXPECT_EQ(eval(text.c_str()), "\"" + expected_dir + "\\\\chosen.txt\"");
+    EXPECT_TRUE(answer.pressed());
+  }
+  {
+    DialogAnswer answer("Save a file", "saved.txt", "Save");
+    std::string text = "(file-selector \"Save a file\" " + scheme_dir + " #f #f #f 'put)";
+    EXPECT_EQ(eval(text.c_str()), "\"" + expected_dir + "\\\\saved.txt\"");
+    EXPECT_TRUE(answer.pressed());
+  }
+  {
+    DialogAnswer answer("Cancel a file", nullptr, "Cancel");
+    EXPECT_EQ(eval("(file-selector \"Cancel a file\")"), "#f");
+    EXPECT_TRUE(answer.pressed());
+  }
 }
 
 // The parent of the file selector must be a frame or a dialog box; the

@@ -73,4 +73,41 @@ TEST_F(ItemClasses, LabelsValuesAndErrors) {
   for (const auto &c : cases) EXPECT_EQ(binding_test::eval(c.text), c.expected) << c.text;
 }
 
+// A bitmap label must have loaded and must not be selected into a
+// bitmap-dc%; the checks come before anything is made.
+TEST_F(ItemClasses, BitmapLabels) {
+  test_support::PrintWidth width(1000);
+  ASSERT_EQ(binding_test::eval("(define good (make-object bitmap% 16 16))"
+                               "(define bad (make-object bitmap% \"no-such-picture.bmp\" 'bmp))"
+                               "(define held (make-object bitmap% 16 16))"
+                               "(define hold (make-object bitmap-dc%))"
+                               "(send hold set-bitmap held)"),
+            "#<void>");
+  const binding_test::TextCase cases[] = {
+      {"(is-a? (make-object button% ip '() good 10 10) button%)", "#t"},
+      {"(make-object button% ip '() bad)", "<error: initialization in button%: bad bitmap: #<object:bitmap%>>"},
+      {"(make-object button% ip '() held)",
+       "<error: initialization in button%: bitmap is currently installed into a bitmap-dc%: #<object:bitmap%>>"},
+      {"(make-object check-box% ip '() bad)", "<error: initialization in check-box%: bad bitmap: #<object:bitmap%>>"},
+      {"(is-a? (make-object message% ip good 0 0) message%)", "#t"},
+      {"(make-object message% ip held)",
+       "<error: initialization in message%: bitmap is currently installed into a bitmap-dc%: #<object:bitmap%>>"},
+      {"(send (make-object check-box% ip '() \"Text\") set-label bad)",
+       "<error: set-label in check-box%: bad bitmap: #<object:bitmap%>>"},
+      {"(let ((b (make-object button% ip '() \"Text\"))) (send b set-label good) (send b set-label held))",
+       "<error: set-label in button%: bitmap is currently installed into a bitmap-dc%: #<object:bitmap%>>"},
+      {"(send (make-object button% ip '() \"Text\") set-label 'x)",
+       "<error: set-label in button% (string label case): expects argument of type <string>; given x>"},
+      {"(send (make-object radio-box% ip '() #f 0 0 0 0 (list good good)) number)", "2"},
+      {"(make-object radio-box% ip '() #f 0 0 0 0 (list good bad))",
+       "<error: initialization in radio-box%: bad bitmap: #<object:bitmap%>>"},
+      {"(make-object radio-box% ip '() #f 0 0 0 0 (list good 'x))",
+       "<error: initialization in radio-box%: expects argument of type <bitmap% object>; given x>"},
+      {"(make-object radio-box% ip '() #f 1.5 0 0 0 (list good))",
+       "<error: initialization in radio-box% (bitmap list case): expects argument of type <exact integer>; given 1.5>"},
+      {"(send hold set-bitmap #f) (is-a? (make-object button% ip '() held) button%)", "#t"},
+  };
+  binding_test::expect_cases(cases);
+}
+
 }  // namespace

@@ -3,10 +3,15 @@
 // on), receiving key and mouse events, and the constructors' cases.
 #include <windows.h>
 
+#include <utility>
+#include <vector>
+
 #include "bindings/classes.h"
 #include "bindings/tests/binding_fixture.h"
 #include "bindings/wrapper.h"
+#include "tests/windriver/window_search.h"
 #include "toolkit/tests/runtime_stand_in.h"
+#include "toolkit/tests/wait_until.h"
 #include "toolkit/windows/canvas.h"
 #include "toolkit/windows/event.h"
 
@@ -100,6 +105,45 @@ TEST_F(PanelCanvas, TheCanvasContextAndTheWindowCursor) {
        "<error: set-cursor in window%: expects argument of type <cursor% object or #f>; given cross>"},
   };
   binding_test::expect_cases(cases);
+}
+
+// Keys for the popup menu that comes up, from a helper thread, as a person
+// would press them.
+struct MenuKeys {
+  explicit MenuKeys(std::vector<WPARAM> k) : keys(std::move(k)) { helper = CreateThread(nullptr, 0, Run, this, 0, nullptr); }
+  ~MenuKeys() {
+    WaitForSingleObject(helper, INFINITE);
+    CloseHandle(helper);
+  }
+  static DWORD WINAPI Run(void *data) {
+    MenuKeys *m = (MenuKeys *)data;
+    HWND menu = nullptr;
+    if (!WaitUntil([&] { return (menu = window_search::find_popup_menu()) != nullptr; })) return 0;
+    for (WPARAM key : m->keys) window_search::post_key(menu, key);
+    return 0;
+  }
+  std::vector<WPARAM> keys;
+  HANDLE helper;
+};
+
+// A popup menu's chosen item reaches the menu's callback as a popup event
+// with the item's id; a dismissed menu gives it id 0.
+TEST_F(PanelCanvas, APopupMenusChoiceReachesItsCallback) {
+  ASSERT_EQ(binding_test::eval("(define chosen '())"
+                               "(define pm (make-object menu% #f (lambda (m e)"
+                               "  (set! chosen (cons (list (send e get-menu-id) (is-a? e popup-event%) (send e get-event-type)"
+                               "                           (eq? m pm))"
+                               "                     chosen)))))"
+                               "(send pm append 7 \"First\") (send pm append 8 \"Second\")"),
+            "#<void>");
+  {
+    MenuKeys keys({VK_DOWN, VK_DOWN, VK_RETURN});
+    EXPECT_EQ(binding_test::eval("(send cc popup-menu pm 10 10) chosen"), "((8 #t menu #t))");
+  }
+  {
+    MenuKeys keys({VK_ESCAPE});
+    EXPECT_EQ(binding_test::eval("(send cc popup-menu pm 10 10) (car chosen)"), "(0 #t menu #t)");
+  }
 }
 
 }  // namespace

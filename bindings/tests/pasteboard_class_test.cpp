@@ -74,6 +74,15 @@ TEST(PasteboardClass, SchemeSubclassHooksAndSelection) {
        "  (send pb set-scroll-step 7) (send pb set-dragable #f) (send pb interactive-adjust-mouse x y)"
        "  (list (send pb get-scroll-step) (send pb get-dragable) (unbox x) (unbox y)))",
        "(7.0 #f 3.0 4.0)"},
+      /* the editors' shared hooks: reached from the engine, and a super call reaches the pasteboard's own */
+      {"(let* ((log '()) (c (class pasteboard% () (rename (super-on-new-box on-new-box))"
+       "          (override (on-new-box (lambda (type) (set! log (cons type log)) (super-on-new-box type)))"
+       "                    (set-modified (lambda (on) (set! log (cons (list 'modified on) log)))))"
+       "          (sequence (super-init))))"
+       "       (pb (make-object c)))"
+       "  (send pb insert-box 'text) (send pb set-modified #f)"
+       "  (list (reverse log) (is-a? (send pb find-first-snip) snip%)))",
+       "((text (modified #t) (modified #f)) #t)"},
       {"(send (make-object pasteboard%) interactive-adjust-mouse (box 'x) (box 0))",
        "<error: interactive-adjust-mouse in pasteboard%, extracting boxed argument: expects argument of type <real "
        "number>; given x>"},

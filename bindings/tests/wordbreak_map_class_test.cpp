@@ -44,6 +44,17 @@ TEST(WordbreakMapClass, AMapChangesTheWordsOfAText) {
        "  (send m set-map #\\- '(selection)) (send t set-wordbreak-map m)"
        "  (list (word-at t 'selection) (word-at t 'line) (word-at (text-of \"foo-bar baz\") 'selection)))",
        "((0 7) (4 7) (4 7))"},
+      /* where lines wrap: laid out on a drawing context narrower than "abc-def",
+         the line breaks after the hyphen, unless the map puts the hyphen in words */
+      {"(define (first-break map) (let ((t (text-of \"abc-def ghi-jkl mno\")) (dc (make-object bitmap-dc%)))"
+       "  (when map (send t set-wordbreak-map map)) (send dc set-bitmap (make-object bitmap% 400 400))"
+       "  (send dc set-font (send (send (send t get-style-list) basic-style) get-font))"
+       "  (let ((w (call-with-values (lambda () (send dc get-text-extent \"abc-de\")) (lambda (w . rest) w))))"
+       "    (send t set-max-width (+ w 2)) (send t print-to-dc dc)"
+       "    (send t line-start-position 1))))"
+       "(let ((m (make-object editor-wordbreak-map%))) (send m set-map #\\- '(line))"
+       "  (list (first-break #f) (> (first-break m) 4)))",
+       "(4 #t)"},
       {"(word-at (text-of \"foo-bar\") 'paragraph)",
        "<error: find-wordbreak in text%: expects argument of type <breakType symbol>; given paragraph>"},
   };

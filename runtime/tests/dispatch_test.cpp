@@ -252,6 +252,8 @@ TEST_F(Dispatch, ShutDownEventspaceDropsItsCallbacksAndTimersAndRefusesNewOnes) 
   EXPECT_FALSE(t->linked());
   EXPECT_EQ(eval("(parameterize ([current-eventspace gone]) (queue-callback void))"),
             "<error: queue-callback: the current eventspace has been shutdown>");
+  EXPECT_EQ(eval("(parameterize ([current-eventspace gone]) (make-object frame% \"Gone\"))"),
+            "<error: initialization in frame%: the current eventspace has been shutdown>");
 }
 
 TEST_F(Dispatch, YieldWaitReturnsOnceTheEventspaceIsIdle) {

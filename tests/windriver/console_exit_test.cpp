@@ -162,13 +162,4 @@ TEST(ConsoleExit, WindriverReportsAMissingWindow) {
 
 }  // namespace
 
-int main(int argc, char **argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  if (argc != 3) {
-    fprintf(stderr, "usage: console_exit_test TOLVIN WINDRIVER\n");
-    return 2;
-  }
-  tolvin = windows_path(argv[1]);
-  windriver = windows_path(argv[2]);
-  return RUN_ALL_TESTS();
-}
+int main(int argc, char **argv) { return driving::test_main(argc, argv, "console_exit_test", &tolvin, &windriver); }

@@ -5,6 +5,10 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 
@@ -63,6 +67,49 @@ inline std::pair<DWORD, std::string> drive(const std::string &windriver, const s
   CloseHandle(r);
   DWORD status = p ? finish(p, 20000) : 0xFFFFFFFF;
   return {status, out};
+}
+
+// A program's notes: (note x) writes x on a line of its own at the end of
+// a fresh file in the temporary folder, which the test reads back.
+inline std::string note_definition(const std::string &log) {
+  std::string scheme_log = log;
+  for (char &ch : scheme_log)
+    if (ch == '\\') ch = '/';
+  return "(define (note x) (call-with-output-file \"" + scheme_log +
+         "\" (lambda (p) (write x p) (newline p)) 'append))";
+}
+
+inline std::string temp_log(const char *stem) {
+  char dir[MAX_PATH];
+  GetTempPathA(sizeof dir, dir);
+  std::string log = std::string(dir) + stem + "_" + std::to_string(GetCurrentProcessId()) + ".txt";
+  DeleteFileA(log.c_str());
+  return log;
+}
+
+inline std::string read_file(const std::string &path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The text holds the line, newline included.
+inline bool has_line(const std::string &text, const std::string &line) {
+  return text.find(line + "\n") != std::string::npos;
+}
+
+// The main of a test program given the paths of the runtime image and of
+// windriver.
+inline int test_main(int argc, char **argv, const char *name, std::string *tolvin, std::string *windriver) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (argc != 3) {
+    fprintf(stderr, "usage: %s TOLVIN WINDRIVER\n", name);
+    return 2;
+  }
+  *tolvin = windows_path(argv[1]);
+  *windriver = windows_path(argv[2]);
+  return RUN_ALL_TESTS();
 }
 
 }  // namespace driving

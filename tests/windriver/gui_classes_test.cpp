@@ -3,13 +3,12 @@
 // and a canvas subclass below it; windriver clicks with the mouse; the program
 // writes what its callbacks, on-paint and on-event received into a file.
 // A text in an editor canvas is typed into from outside: keys insert and
-// Ctrl-Z undoes, and the program writes the text after each change.
+// Ctrl-Z undoes, and the program writes the text after each change. A
+// button opens a modal dialog, whose own button closes it.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "tests/windriver/driving.h"
@@ -20,26 +19,6 @@ namespace {
 std::string tolvin, windriver;
 
 using namespace driving;
-
-/* A temporary file of this process, not there yet. */
-std::string fresh_log(const char *stem) {
-  char dir[MAX_PATH];
-  GetTempPathA(sizeof dir, dir);
-  std::string log = std::string(dir) + stem + std::to_string(GetCurrentProcessId()) + ".txt";
-  DeleteFileA(log.c_str());
-  return log;
-}
-
-std::string scheme_path(std::string path) {
-  for (char &ch : path)
-    if (ch == '\\') ch = '/';
-  return path;
-}
-
-/* The programs' (note x): x written as a line of the log. */
-std::string note_definition(const std::string &log) {
-  return "(define (note x) (call-with-output-file \"" + log + "\" (lambda (p) (write x p) (newline p)) 'append))";
-}
 
 std::string program(const std::string &log) {
   return note_definition(log) +
@@ -61,19 +40,9 @@ std::string program(const std::string &log) {
          "(send f show #t)";
 }
 
-std::string read_file(const std::string &path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-bool has(const std::string &text, const std::string &line) { return text.find(line + "\n") != std::string::npos; }
-
 TEST(GuiClasses, ClicksReachTheCallbacksAndTheCanvasPaints) {
-  std::string log = fresh_log("gui_classes_");
-  std::string scheme_log = scheme_path(log);
-  HANDLE p = start(quote(tolvin) + " -mv -e " + quote(program(scheme_log)));
+  std::string log = temp_log("gui_classes");
+  HANDLE p = start(quote(tolvin) + " -mv -e " + quote(program(log)));
   ASSERT_NE(p, nullptr);
   const std::string title = "\"Driven Frame\"";
   ASSERT_EQ(drive(windriver, "wait " + title + " 20000").first, 0u);
@@ -84,12 +53,12 @@ TEST(GuiClasses, ClicksReachTheCallbacksAndTheCanvasPaints) {
   std::string text;
   WaitUntil([&] {
     text = read_file(log);
-    return has(text, "(check #t)") && has(text, "(mouse left-down #t #t #f)");
+    return has_line(text, "(check #t)") && has_line(text, "(mouse left-down #t #t #f)");
   });
-  EXPECT_TRUE(has(text, "(mouse left-down #t #t #f)")) << text;
-  EXPECT_TRUE(has(text, "paint")) << text;
-  EXPECT_TRUE(has(text, "(button button)")) << text;
-  EXPECT_TRUE(has(text, "(check #t)")) << text;
+  EXPECT_TRUE(has_line(text, "(mouse left-down #t #t #f)")) << text;
+  EXPECT_TRUE(has_line(text, "paint")) << text;
+  EXPECT_TRUE(has_line(text, "(button button)")) << text;
+  EXPECT_TRUE(has_line(text, "(check #t)")) << text;
   drive(windriver, "close " + title);
   finish(p, 5000);
   DeleteFileA(log.c_str());
@@ -127,19 +96,18 @@ std::string editor_program(const std::string &log) {
 }
 
 TEST(GuiClasses, KeysTypedIntoAnEditorCanvasInsertAndCtrlZUndoes) {
-  std::string log = fresh_log("typed_editor_");
-  std::string scheme_log = scheme_path(log);
-  HANDLE p = start(quote(tolvin) + " -mv -e " + quote(editor_program(scheme_log)));
+  std::string log = temp_log("typed_editor");
+  HANDLE p = start(quote(tolvin) + " -mv -e " + quote(editor_program(log)));
   ASSERT_NE(p, nullptr);
   const std::string title = "\"Typed Editor\"";
   std::string text;
   bool ready = drive(windriver, "wait " + title + " 20000").first == 0 &&
-               WaitUntil([&] { return has(text = read_file(log), "ready"); });
+               WaitUntil([&] { return has_line(text = read_file(log), "ready"); });
   if (!ready) finish(p, 0);
   ASSERT_TRUE(ready) << text;
   EXPECT_EQ(drive(windriver, "keys " + title + " hi").first, 0u);
   const std::string typed = "\"Styled . hi\"";
-  EXPECT_TRUE(WaitUntil([&] { return has(text = read_file(log), typed); })) << text;
+  EXPECT_TRUE(WaitUntil([&] { return has_line(text = read_file(log), typed); })) << text;
   EXPECT_EQ(drive(windriver, "ctrl-key " + title + " z").first, 0u);
   // the undo takes back the whole typing, one character at a time
   const std::string undone = typed + "\n\"Styled . h\"\n\"Styled . \"\n";
@@ -149,15 +117,38 @@ TEST(GuiClasses, KeysTypedIntoAnEditorCanvasInsertAndCtrlZUndoes) {
   DeleteFileA(log.c_str());
 }
 
+const char *dialog_program =
+    "(define f (make-object frame% \"Owner\" #f 300 160 40 40))"
+    "(define d (make-object dialog% \"Options\" f 260 120 120 120))"
+    "(make-object message% \"Nothing to set.\" d)"
+    "(make-object button% \"Close\" d (lambda (b e) (send d show #f) (note 'dialog-closed)))"
+    "(make-object button% \"Options\" f (lambda (b e) (send d show #t) (note 'dialog-returned)))"
+    // another eventspace's timer goes on while the dialog is shown
+    "(define es (make-eventspace))"
+    "(define ticker% (class*/names (this super-init) timer% () ()"
+    "  (override (notify (lambda () (when (send d is-shown?) (note 'tick-while-shown) (send this stop)))))"
+    "  (sequence (super-init))))"
+    "(parameterize ((current-eventspace es)) (send (make-object ticker%) start 100))"
+    "(send f show #t)";
+
+TEST(GuiClasses, AModalDialogOpenedFromAButtonReturnsWhenItsButtonClosesIt) {
+  std::string log = temp_log("gui_dialog");
+  HANDLE p = start(quote(tolvin) + " -mv -e " + quote(note_definition(log) + dialog_program));
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(drive(windriver, "wait Owner 20000").first, 0u);
+  EXPECT_EQ(drive(windriver, "click Owner Options").first, 0u);
+  ASSERT_EQ(drive(windriver, "wait Options 20000").first, 0u);
+  std::string text;
+  EXPECT_TRUE(WaitUntil([&] { return has_line(text = read_file(log), "tick-while-shown"); })) << text;
+  EXPECT_FALSE(has_line(text, "dialog-returned")) << text;
+  EXPECT_EQ(drive(windriver, "click Options Close").first, 0u);
+  EXPECT_TRUE(WaitUntil([&] { return has_line(text = read_file(log), "dialog-returned"); })) << text;
+  EXPECT_NE(text.find("dialog-closed\ndialog-returned\n"), std::string::npos) << text;
+  drive(windriver, "close Owner");
+  finish(p, 5000);
+  DeleteFileA(log.c_str());
+}
+
 }  // namespace
 
-int main(int argc, char **argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  if (argc != 3) {
-    fprintf(stderr, "usage: gui_classes_test TOLVIN WINDRIVER\n");
-    return 2;
-  }
-  tolvin = windows_path(argv[1]);
-  windriver = windows_path(argv[2]);
-  return RUN_ALL_TESTS();
-}
+int main(int argc, char **argv) { return driving::test_main(argc, argv, "gui_classes_test", &tolvin, &windriver); }

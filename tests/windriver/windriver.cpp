@@ -12,6 +12,18 @@
      windriver click TITLE LABEL        clicks with the mouse into the middle
                                         of the window's child labelled LABEL
      windriver click-at TITLE X Y       clicks at X, Y of the window's client area
+     windriver click-class TITLE CLASS N X Y
+                                        clicks at X, Y from the top left corner of
+                                        the Nth (from 0) visible child of window
+                                        class CLASS (Y may lie below the child, as
+                                        on a drop-down list)
+     windriver focus TITLE CLASS N      gives the keyboard focus to the Nth (from 0)
+                                        visible child of window class CLASS, as
+                                        the Tab key of a dialog would
+     windriver strokes TITLE KEY...     brings the window to the front and presses
+                                        each named key into the focused window: up,
+                                        down, left, right, space, return, tab, home,
+                                        end, or a letter or digit
      windriver press TITLE LABEL        presses the window's button LABEL (its
                                         mnemonic marks "&" are not compared)
      windriver fill TITLE TEXT          sets the text of the window's first
@@ -24,8 +36,10 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <ctype.h>
 #include <string.h>
 
+#include "tests/windriver/window_search.h"
 #include "toolkit/tests/wait_until.h"
 
 namespace {
@@ -36,7 +50,8 @@ HWND find_window(const char *title, DWORD ms) {
 }
 
 int usage() {
-  fputs("usage: windriver wait|type|close|ctrl|select-all|click|click-at|press|fill|keys|ctrl-key TITLE ...\n"
+  fputs("usage: windriver wait|type|close|ctrl|select-all|click|click-at|click-class|focus|strokes|press|fill|keys|ctrl-key "
+        "TITLE ...\n"
         "       windriver menu KEYS\n",
         stderr);
   return 2;
@@ -52,7 +67,8 @@ void press(WORD key, bool up) {
   INPUT in = {};
   in.type = INPUT_KEYBOARD;
   in.ki.wVk = key;
-  in.ki.dwFlags = (up ? KEYEVENTF_KEYUP : 0) | (key == VK_HOME || key == VK_END ? KEYEVENTF_EXTENDEDKEY : 0);
+  bool extended = key == VK_HOME || key == VK_END || (key >= VK_LEFT && key <= VK_DOWN);
+  in.ki.dwFlags = (up ? KEYEVENTF_KEYUP : 0) | (extended ? KEYEVENTF_EXTENDEDKEY : 0);
   SendInput(1, &in, sizeof in);
 }
 
@@ -92,70 +108,31 @@ void press_text(HWND w, const char *text) {
   }
 }
 
-struct ChildSearch {
-  const char *label;
-  bool plain;      /* compare labels without their "&" marks */
-  const char *kind; /* else: the first child of this window class */
-  HWND found;
-};
+using window_search::find_child;
 
-/* The label without its mnemonic marks: "&&" stays one "&". */
-void plain_label(const char *label, char *out, size_t n) {
-  size_t k = 0;
-  for (const char *p = label; *p && k + 1 < n; p++) {
-    if (*p == '&' && *++p == 0) break;
-    out[k++] = *p;
-  }
-  out[k] = 0;
+HWND reported(HWND found, const char *what) {
+  if (!found) fprintf(stderr, "windriver: no child \"%s\"\n", what);
+  return found;
 }
 
-bool same_label(const char *text, const ChildSearch *search) {
-  if (!search->plain) return !strcmp(text, search->label);
-  char a[256], b[256];
-  plain_label(text, a, sizeof a);
-  plain_label(search->label, b, sizeof b);
-  return !strcmp(a, b);
-}
-
-BOOL CALLBACK match_child(HWND child, LPARAM data) {
-  ChildSearch *search = (ChildSearch *)data;
-  char text[256];
-  if (search->kind)
-    GetClassNameA(child, text, sizeof text);
-  else
-    GetWindowTextA(child, text, sizeof text);
-  bool match = search->kind ? !strcasecmp(text, search->kind) : same_label(text, search);
-  if (!match || !IsWindowVisible(child)) return TRUE;
-  search->found = child;
-  return FALSE;
-}
-
-HWND find_child(HWND w, ChildSearch search) {
-  EnumChildWindows(w, match_child, (LPARAM)&search);
-  if (!search.found) fprintf(stderr, "windriver: no child \"%s\"\n", search.kind ? search.kind : search.label);
-  return search.found;
-}
-
-/* The popup menu that is up: its tracking loop reads the keys posted to
-   any window of its thread. */
+/* The popup menu that is up gets the keys. */
 int menu_keys(const char *keys) {
   HWND menu = nullptr;
-  if (!WaitUntil([&] { return (menu = FindWindowA("#32768", nullptr)) && IsWindowVisible(menu); }, 10000)) {
+  if (!WaitUntil([&] { return (menu = window_search::find_popup_menu()) != nullptr; }, 10000)) {
     fputs("windriver: no popup menu\n", stderr);
     return 1;
   }
   for (const char *k = keys; *k; k++) {
     WPARAM key = *k == 'd' ? VK_DOWN : *k == 'u' ? VK_UP : *k == 'r' ? VK_RETURN : *k == 'e' ? VK_ESCAPE : 0;
     if (!key) return usage();
-    PostMessageA(menu, WM_KEYDOWN, key, 1);
-    PostMessageA(menu, WM_KEYUP, key, 0xC0000001);
+    window_search::post_key(menu, key);
     Sleep(50);
   }
   return 0;
 }
 
 /* A real click at a point of the screen: the pointer moved there and the
-   left button pressed and released. */
+   left button pressed and released; then the pointer moves away. */
 void click_screen(HWND w, int x, int y) {
   SetForegroundWindow(w);
   Sleep(200);
@@ -168,14 +145,73 @@ void click_screen(HWND w, int x, int y) {
   SendInput(1, &in[0], sizeof in[0]);
   Sleep(50);
   SendInput(1, &in[1], sizeof in[1]);
+  Sleep(50);
+  /* the pointer is parked in the screen's far corner, so that it enters no
+     window that another test opens later */
+  SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
 }
 
 int click(HWND w, const char *label) {
-  HWND child = find_child(w, {label, false, nullptr, nullptr});
+  HWND child = reported(find_child(w, {label, false, nullptr, nullptr}), label);
   if (!child) return 1;
   RECT r;
   GetWindowRect(child, &r);
   click_screen(w, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  return 0;
+}
+
+HWND child_of_class(HWND w, const char *class_name, int n) {
+  HWND child = window_search::find_of_class(w, class_name, n);
+  if (!child) fprintf(stderr, "windriver: no child %d of class \"%s\"\n", n, class_name);
+  return child;
+}
+
+int click_class(HWND w, const char *class_name, int n, int x, int y) {
+  HWND child = child_of_class(w, class_name, n);
+  if (!child) return 1;
+  RECT r;
+  GetWindowRect(child, &r);
+  click_screen(w, r.left + x, r.top + y);
+  return 0;
+}
+
+/* SetFocus works on windows of the caller's input queue: this thread
+   shares the target's for the call. */
+int focus_class(HWND w, const char *class_name, int n) {
+  HWND child = child_of_class(w, class_name, n);
+  if (!child) return 1;
+  SetForegroundWindow(w);
+  WaitUntil([&] { return GetForegroundWindow() == w; });
+  DWORD mine = GetCurrentThreadId(), theirs = GetWindowThreadProcessId(child, nullptr);
+  AttachThreadInput(mine, theirs, TRUE);
+  SetFocus(child);
+  AttachThreadInput(mine, theirs, FALSE);
+  return 0;
+}
+
+/* The virtual key of a key name, or 0. */
+WORD key_code(const char *name) {
+  const struct {
+    const char *name;
+    WORD key;
+  } keys[] = {{"up", VK_UP},       {"down", VK_DOWN},     {"left", VK_LEFT}, {"right", VK_RIGHT},
+              {"space", VK_SPACE}, {"return", VK_RETURN}, {"tab", VK_TAB},   {"home", VK_HOME},
+              {"end", VK_END}};
+  for (auto &k : keys)
+    if (!strcmp(k.name, name)) return k.key;
+  if (name[0] && !name[1] && ((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= '0' && name[0] <= '9')))
+    return (WORD)toupper((unsigned char)name[0]);
+  return 0;
+}
+
+int strokes(HWND w, int count, char **names) {
+  for (int i = 0; i < count; i++)
+    if (!key_code(names[i])) {
+      fprintf(stderr, "windriver: no key \"%s\"\n", names[i]);
+      return 2;
+    }
+  to_front(w);
+  for (int i = 0; i < count; i++) stroke(key_code(names[i]), false, false);
   return 0;
 }
 
@@ -221,14 +257,18 @@ int main(int argc, char **argv) {
     click_screen(w, at.x, at.y);
     return 0;
   }
+  if (!strcmp(command, "click-class") && argc == 7)
+    return click_class(w, argv[3], atoi(argv[4]), atoi(argv[5]), atoi(argv[6]));
+  if (!strcmp(command, "focus") && argc == 5) return focus_class(w, argv[3], atoi(argv[4]));
+  if (!strcmp(command, "strokes") && argc > 3) return strokes(w, argc - 3, argv + 3);
   if (!strcmp(command, "press") && argc == 4) {
-    HWND button = find_child(w, {argv[3], true, nullptr, nullptr});
+    HWND button = reported(window_search::find_button(w, argv[3]), argv[3]);
     if (!button) return 1;
     PostMessageA(button, BM_CLICK, 0, 0);
     return 0;
   }
   if (!strcmp(command, "fill") && argc == 4) {
-    HWND edit = find_child(w, {nullptr, false, "Edit", nullptr});
+    HWND edit = reported(window_search::find_edit(w), "Edit");
     if (!edit) return 1;
     SendMessageA(edit, WM_SETTEXT, 0, (LPARAM)argv[3]);
     return 0;
