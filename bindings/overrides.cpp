@@ -52,11 +52,16 @@ void apply_initial_handler(void *exn) {
 }
 
 /* Absorbing a nested thread's exception: reported by the thread's initial
-   exception handler, as the exception handler reports an error. */
+   exception handler, as the exception handler reports an error (breaks
+   wait meanwhile). */
 void report_nested_exception() {
-  Scheme_Object *exn = scheme_current_thread->cjs_val;
+  Scheme_Thread *p = scheme_current_thread;
+  Scheme_Object *exn = p->cjs_val;
   scheme_clear_escape();
+  p->suspend_break++;
   scheme_run_guarded(apply_initial_handler, exn);
+  p = scheme_current_thread;
+  p->suspend_break--;
   scheme_clear_escape();
 }
 
