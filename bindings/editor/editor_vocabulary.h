@@ -10,8 +10,6 @@
 #include "bindings/family.h"
 #include "bindings/symbol_sets.h"
 
-#include <type_traits>
-
 #include "toolkit/draw/dc.h"
 
 namespace binding {
@@ -24,25 +22,6 @@ struct WholeStr {
   }
   static bool is(Scheme_Object *v) { return bind_is_string(v, nullptr); }
 };
-
-/* fn(float *, float *) over floats copied from the boxes' doubles (null
-   stays null); the floats go back into the doubles afterwards. */
-template <class Fn>
-auto through_floats(double *x, double *y, Fn fn) {
-  float fx = x ? (float)*x : 0, fy = y ? (float)*y : 0;
-  auto back = [&] {
-    if (x) *x = fx;
-    if (y) *y = fy;
-  };
-  if constexpr (std::is_void_v<decltype(fn(&fx, &fy))>) {
-    fn(x ? &fx : nullptr, y ? &fy : nullptr);
-    back();
-  } else {
-    auto r = fn(x ? &fx : nullptr, y ? &fy : nullptr);
-    back();
-    return r;
-  }
-}
 
 /* Places of one precision seen as places of another, for N out-parameters
    at once (the boxes' doubles as the engine's floats, or back): null stays
@@ -77,6 +56,14 @@ struct Join<Rows<A...>> {
 };
 template <class... A, class... B, class... Rest>
 struct Join<Rows<A...>, Rows<B...>, Rest...> : Join<Rows<A..., B...>, Rest...> {};
+
+/* fn(float *, float *) over floats copied from the boxes' doubles (null
+   stays null); the floats go back into the doubles afterwards. */
+template <class Fn>
+auto through_floats(double *x, double *y, Fn fn) {
+  Places<double, float, 2> v(x, y);
+  return fn(v[0], v[1]);
+}
 
 /* A drawing context that is not ok is refused before anything is drawn. */
 inline void check_dc(nyDC *dc, const char *where) {

@@ -438,7 +438,7 @@
   (let ([old (send c get-children)])
     (for-each (lambda (p) (unless (memq p peers) (send p show #f))) old)
     (send c set-children! peers)
-    (for-each (lambda (p) (unless (memq p old) (send p show #t))) peers)))
+    (for-each (lambda (p) (unless (memq p old) (queue-state-checks p 'enable) (send p show #t))) peers)))
 
 (define (check-container-parent who p)
   (unless (is-a? p area-container<%>)
@@ -460,6 +460,7 @@
       (let-values ([(hw hh xm ym sx sy) (geometry p)])
         (send p init-geometry c hw hh xm ym sx sy))
       (send c add-peer-child p)
+      (when (send p windowed?) (send p init-reported-state))
       p)))
 
 ;; pane%, vertical-pane%, horizontal-pane%, grow-box-spacer-pane%

@@ -37,6 +37,37 @@
          top-level)]
       [has-focus? (lambda () focus?)]
       [handles-key-code (lambda (code letter? meta?) #f)]
+      ;; the shown and enabled states last reported to the area object
+      [reported-shown? #f] [reported-enabled? #f]
+      [enabled-flag #t]
+      [enabled-now? (lambda () enabled-flag)]
+      [enable-window
+       (lambda (on?)
+         (set! enabled-flag on?)
+         (queue-state-checks this 'enable)
+         (send this enable on?))]
+      [init-reported-state
+       (lambda ()
+         (set! reported-shown? (state-now 'show))
+         (set! reported-enabled? (state-now 'enable)))]
+      ;; shown (enabled) here and in every ancestor up to the top-level
+      ;; window; panes count as shown and enabled
+      [state-now
+       (lambda (kind)
+         (let loop ([p this])
+           (and (or (not (send p windowed?))
+                    (if (eq? kind 'show) (send p is-shown?) (send p enabled-now?)))
+                (or (is-a? p top-level-peer<%>) (loop (send p get-area-parent))))))]
+      [check-state
+       (lambda (kind)
+         (let ([now (state-now kind)] [area (get-tolvin)])
+           (unless (eq? now (if (eq? kind 'show) reported-shown? reported-enabled?))
+             (if (eq? kind 'show) (set! reported-shown? now) (set! reported-enabled? now))
+             (when area
+               (as-exit (lambda ()
+                          (if (eq? kind 'show)
+                              (send area on-superwindow-show now)
+                              (send area on-superwindow-enable now))))))))]
       [report-size
        (lambda ()
          (let ([area (get-tolvin)])
@@ -57,6 +88,8 @@
             (send (get-top-level) set-focus-peer (and on? this))))
          (let ([area (get-tolvin)])
            (when area (queue-window-callback this (lambda () (send area on-focus on?))))))])
+    ;; the pre-event hooks: the area object of this window (a top panel has
+    ;; none, so its frame is asked once) hears of the event
     (override
       [on-size
        (lambda (w h)
@@ -66,13 +99,13 @@
       [on-kill-focus (lambda () (super-on-kill-focus) (focus-changed #f))]
       [pre-on-char
        (lambda (w e)
-         (let ([me (get-proxy)]
+         (let ([me (get-tolvin)]
                [target (let loop ([w w]) (cond [(not w) #f] [(is-a? w ny<%>) w] [else (loop (send w get-parent))]))])
            (and me target (is-a? me window<%>)
                 (send me on-subwindow-char (ny->proxy target) e))))]
       [pre-on-event
        (lambda (w e)
-         (let ([me (get-proxy)]
+         (let ([me (get-tolvin)]
                [target (let loop ([w w]) (cond [(not w) #f] [(is-a? w ny<%>) w] [else (loop (send w get-parent))]))])
            (and me target (is-a? me window<%>)
                 (send me on-subwindow-event (ny->proxy target) e))))])
@@ -103,7 +136,7 @@
       [on-drop-file (lambda (p) (unless (string? p) (raise-type-error (who->name '(method on-drop-file window<%>)) "pathname string" p)))]
       [focus (entry-point () (send peer set-focus))]
       [has-focus? (entry-point () (send peer has-focus?))]
-      [enable (entry-point (on?) (set! enabled? (true? on?)) (send peer enable on?))]
+      [enable (entry-point (on?) (set! enabled? (true? on?)) (send peer enable-window enabled?))]
       [is-enabled? (lambda () enabled?)]
       [get-label (lambda () label)]
       [set-label (lambda (l)
@@ -155,8 +188,22 @@
            (when (and on? parent (not (memq this (send parent get-children))))
              (raise-mismatch-error 'show "cannot show a subwindow that is not active in its parent: "
                                    (get-tolvin)))
+           (queue-state-checks this 'show)
            (show on?)))])
     (sequence (apply super-init args))))
+
+;; Queues, in the window's eventspace, the check of the shown (enabled)
+;; state of the peer and of everything inside it, the inside first.
+(define (queue-state-checks peer kind)
+  (define (own) (queue-window-callback peer (lambda () (as-entry (lambda () (send peer check-state kind))))))
+  (cond
+   [(is-a? peer top-level-peer<%>)
+    (let ([panel (send peer get-container)]) (when panel (queue-state-checks panel kind)))
+    (own)]
+   [(send peer container?)
+    (for-each (lambda (c) (queue-state-checks c kind)) (send peer get-children))
+    (when (send peer windowed?) (own))]
+   [(send peer windowed?) (own)]))
 
 ;; ------------------------------------------------------------------ panels
 
@@ -305,6 +352,7 @@
          (if on?
              (hash-table-put! shown-windows this #t)
              (hash-table-remove! shown-windows this))
+         (queue-state-checks this 'show)
          (as-exit (lambda () (show on?))))]
       [no-default-position (lambda () (set! use-default-position? #f))]
       [activated
@@ -346,10 +394,8 @@
            ok?))])
     (sequence (apply super-init args))))
 
-(define (screen-size)
-  (if display-size
-      (two-values display-size)
-      (values max-min max-min)))
+(define (screen-size) (two-values display-size))
+(define (get-display-size) (screen-size))
 
 (define ny-frame%
   (make-top-level% (make-window-peer% (make-native% (make-glue% primitive-frame%)))))

@@ -64,7 +64,7 @@
                   mouse-event% object% (primitive-panel% panel%) queue-callback
                   shortcut-visible-in-label? window%)
                  (area-container-window<%> area-container<%> area<%> button% canvas% check-box% dialog% frame%
-                  get-top-level-edit-target-window get-top-level-focus-window get-top-level-windows
+                  get-display-size get-top-level-edit-target-window get-top-level-focus-window get-top-level-windows
                   grow-box-spacer-pane% horizontal-pane% horizontal-panel% message% pane% panel%
                   send-message-to-window subarea<%> subwindow<%> top-level-window<%> vertical-pane%
                   vertical-panel% window<%>)

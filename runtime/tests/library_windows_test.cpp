@@ -57,3 +57,43 @@ TEST(LibraryHandlers, ADroppedFileGoesToTheLastActivatedWindowThatAcceptsFiles) 
 }
 
 }  // namespace
+
+namespace {
+
+bool focus_on(const char *name) {
+  return eval((std::string("(eq? (send keys get-focus-window) ") + name + ")").c_str()) == "#t";
+}
+
+// A Tab pressed in a button reaches the frame's navigation through the
+// toolkit's pre-key hook; every key is offered to the frame once.
+TEST(LibraryKeys, TabFromTheKeyboardMovesTheFocus) {
+  eval("(define offered 0)"
+       "(define keys (make-object (class frame% args"
+       "                            (rename [super-on-subwindow-char on-subwindow-char])"
+       "                            (override [on-subwindow-char (lambda (w e) (set! offered (+ offered 1))"
+       "                                                           (super-on-subwindow-char w e))])"
+       "                            (sequence (apply super-init args)))"
+       "                          \"keys\" #f #f #f 300 300))"
+       "(define k1 (make-object button% \"one\" keys void))"
+       "(define k2 (make-object button% \"two\" keys void))"
+       "(send keys show #t)"
+       "(send k1 focus)");
+  ASSERT_TRUE(runtime_fixture::pump_until([] { return focus_on("k1"); }));
+  HWND focused = GetFocus();
+  ASSERT_NE(focused, nullptr);
+  // the pump translates the key into its character
+  PostMessageA(focused, WM_KEYDOWN, VK_TAB, 1);
+  PostMessageA(focused, WM_KEYUP, VK_TAB, 0xC0000001);
+  EXPECT_TRUE(runtime_fixture::pump_until([] { return focus_on("k2"); }));
+  // a key nobody takes is offered to the frame once, not again for its
+  // top panel
+  eval("(set! offered 0)");
+  PostMessageA(GetFocus(), WM_KEYDOWN, VK_F1, 1);
+  PostMessageA(GetFocus(), WM_KEYUP, VK_F1, 0xC0000001);
+  // both offers would come in the one dispatch of the key
+  runtime_fixture::pump_until([] { return eval("offered") != "0"; });
+  EXPECT_EQ(eval("offered"), "1");
+  eval("(send keys show #f)");
+}
+
+}  // namespace

@@ -40,6 +40,15 @@
 (for-each (lambda (f) (send f show #t)) cascade)
 (check 'cascade (map position cascade) '((1 1) (11 21) (21 41)))
 (for-each (lambda (f) (send f show #f)) cascade)
+; A frame that would run off the display at x goes to the display width
+; less its own and 10, and the next one starts again at x 0.
+(define display-width (call-with-values get-display-size (lambda (w h) w)))
+(define wide (make-object frame% "wide" #f (- display-width 20) 50))
+(define after-wide (make-object frame% "after wide"))
+(send wide show #t)
+(send after-wide show #t)
+(check 'cascade-wraps (map position (list wide after-wide)) '((10 61) (0 81)))
+(for-each (lambda (f) (send f show #f)) (list wide after-wide))
 
 ; ----------------------------------------------------- placement algorithms
 (define host (make-object frame% "host" #f #f #f 300 300))
@@ -325,6 +334,26 @@
               '(#t #f #t))
         (list 'edit-target (lambda () (eq? (send touch get-edit-target-window) t3)) #t)))
 (send touch show #f)
+
+;; A window hears when it is shown or enabled through its ancestors.
+(define sw (make-object frame% "superwindow" #f #f #f 300 300))
+(define sw-panel (make-object vertical-panel% sw))
+(define sw-log '())
+(make-object (class button% args
+               (override [on-superwindow-show (lambda (on?) (set! sw-log (cons (list 'show on?) sw-log)))]
+                         [on-superwindow-enable (lambda (on?) (set! sw-log (cons (list 'enable on?) sw-log)))])
+               (sequence (apply super-init args)))
+             "watched" sw-panel void)
+(define (sw-after thunk n)
+  (thunk)
+  (wait-for (lambda () (>= (length sw-log) n)))
+  (reverse sw-log))
+(check-table "superwindow"
+  (list (list 'frame-shown (lambda () (sw-after (lambda () (send sw show #t)) 1)) '((show #t)))
+        (list 'panel-hidden (lambda () (sw-after (lambda () (send sw-panel show #f)) 2)) '((show #t) (show #f)))
+        (list 'panel-disabled (lambda () (sw-after (lambda () (send sw-panel enable #f)) 3))
+              '((show #t) (show #f) (enable #f)))))
+(send sw show #f)
 
 (close-output-port log)
 (exit (if (zero? failed) 0 1))
