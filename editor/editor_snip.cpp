@@ -26,7 +26,7 @@ nyMediaSnipClass *the_media_snip_class = nullptr;
 static const char *const too_deep_message = "Editor boxes are nested too deeply to be read.";
 static const char *const too_deep_message_write = "Editor boxes are nested too deeply to be written.";
 
-unsigned long ny_stack_room()
+unsigned long nyStackRoom()
 {
   volatile char here = 0;
   MEMORY_BASIC_INFORMATION info;
@@ -44,7 +44,7 @@ unsigned long nySetEditorSnipStackReserve(unsigned long bytes)
   return old;
 }
 
-static bool stack_low() { return ny_stack_room() < stack_reserve; }
+static bool stack_low() { return nyStackRoom() < stack_reserve; }
 
 static float max0(float v) { return v > 0 ? v : 0; }
 
@@ -70,7 +70,7 @@ class StateScope {
 nyMediaSnip::nyMediaSnip(nyMediaBuffer *e, bool with_border, int lm, int tm, int rm, int bm, int li,
                          int ti, int ri, int bi, float min_w, float max_w, float min_h, float max_h)
 {
-  ny_set_type(this, nyTYPE_MEDIA_SNIP);
+  nySetType(this, nyTYPE_MEDIA_SNIP);
   flags |= SNIP_HANDLES_EVENTS;
   if (nySnipClassList *list = get_the_snip_class_list()) snipclass = list->Find("nymedia");
   if (!snipclass) snipclass = nyTheMediaSnipClass();

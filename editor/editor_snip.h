@@ -124,6 +124,6 @@ nyMediaBuffer *create_pasteboard_editor();
    default reserve is 256 KB; the setter answers the previous one. */
 unsigned long nySetEditorSnipStackReserve(unsigned long bytes);
 /* Bytes of native stack left below the caller's frame. */
-unsigned long ny_stack_room();
+unsigned long nyStackRoom();
 
 #endif

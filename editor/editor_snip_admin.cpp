@@ -14,7 +14,7 @@ static float max_of(float a, float b) { return a > b ? a : b; }
 
 nyMediaSnipMediaAdmin::nyMediaSnipMediaAdmin(nyMediaSnip *s) : snip(s), valid(0), state_x(0), state_y(0)
 {
-  ny_set_type(this, nyTYPE_MEDIA_SNIP_MEDIA_ADMIN);
+  nySetType(this, nyTYPE_MEDIA_SNIP_MEDIA_ADMIN);
   dc_cell = static_cast<void **>(GC_alloc_ptrfree(sizeof(void *)));
   *dc_cell = nullptr;
   GC_general_register_disappearing_link(dc_cell, nullptr);
@@ -121,7 +121,7 @@ bool nyMediaSnipMediaAdmin::IsRefreshDelayed()
 {
   nySnipAdmin *a = SnipAdmin();
   if (!a) return true;
-  if (ny_get_type(a) != nyTYPE_MEDIA_SNIP_ADMIN) return false;
+  if (nyGetType(a) != nyTYPE_MEDIA_SNIP_ADMIN) return false;
   nyMediaBuffer *outer = a->GetEditor();
   return outer ? outer->IsRefreshDelayed() : true;
 }

@@ -36,8 +36,8 @@ enum nyEditorType : short {
    type tree, once; the editor's first buffer calls it. */
 void nyInitEditorTypes();
 
-inline void ny_set_type(nyObject *o, short type) { o->type_number = type; }
-inline short ny_get_type(const nyObject *o) { return o->type_number; }
+inline void nySetType(nyObject *o, short type) { o->type_number = type; }
+inline short nyGetType(const nyObject *o) { return o->type_number; }
 
 
 #endif

@@ -91,7 +91,7 @@ nyImageSnip::nyImageSnip(const char *name, long type, bool relative, bool inline
       offset_x(0),
       offset_y(0)
 {
-  ny_set_type(this, nyTYPE_IMAGE_SNIP);
+  nySetType(this, nyTYPE_IMAGE_SNIP);
   flags = 0;
   snipclass = nyTheImageSnipClass();
   if (name && name[0]) LoadFile(name, type, relative, inline_image);

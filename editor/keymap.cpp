@@ -53,7 +53,7 @@ int read_double_click_interval()
   static int interval = 500;
   if (!read) {
     int v;
-    if (ny_read_setting_int("doubleClickTime", &v)) interval = v;
+    if (nyReadSettingInt("doubleClickTime", &v)) interval = v;
     read = true;
   }
   return interval;
@@ -173,7 +173,7 @@ nyKeymap::nyKeymap()
       grab_key_function(nullptr), grab_key_data(nullptr), grab_mouse_function(nullptr),
       grab_mouse_data(nullptr), break_function(nullptr), break_data(nullptr)
 {
-  ny_set_type(this, nyTYPE_KEYMAP);
+  nySetType(this, nyTYPE_KEYMAP);
 }
 
 /* ------------------------------------------------------------ mapping */

@@ -85,9 +85,9 @@ nyMediaLine *nyMediaLine::find_by_position(nyMediaLine *root, int p)
                  [](nyMediaLine *l) { return l->positions; });
 }
 
-/* The path to the line last located from a root, each line with whether
-   the descent went left there: a change of that line's positions is added
-   to the lines it went left at, without climbing the tree. Valid while
+/* The lines at which the descent to the line last located from a root
+   went left: a change of that line's positions is added to them, without
+   climbing the tree. Valid while
    `generation` is the one it was taken at: every change of shape bumps it,
    and a line record enters a tree only through a change of shape, so the
    records here are followed only while they are still that line's
@@ -101,7 +101,6 @@ struct DescentPath {
   unsigned generation;
   int depth;
   nyMediaLine *nodes[path_capacity];
-  int left_mask[path_capacity];  // all ones where the descent went left
 };
 DescentPath descent_path;
 }  // namespace
@@ -128,12 +127,11 @@ static nyMediaLine *descend(nyMediaLine *node, int v, int *index, int *start)
     nyMediaLine *next = reinterpret_cast<nyMediaLine *>((reinterpret_cast<uintptr_t>(node->left) & left) |
                                                         (reinterpret_cast<uintptr_t>(node->right) & ~left));
     if (next == nil) break;
-    path.nodes[depth] = node;
-    path.left_mask[depth] = left;
-    depth++;
+    path.nodes[depth] = node;  // kept only when the descent goes left
+    depth -= left;
     v = (v & left) | (rest & ~left);
     if (count_lines) lines += ~left & (node->left_lines + 1);
-    positions += ~left & (node->left_positions + node->positions);
+    positions += ~left & (by_line ? node->left_positions + node->positions : before + own);
     node = next;
   }
   path.line = from_root ? node : nullptr;
@@ -289,7 +287,7 @@ void nyMediaLine::set_positions(int n)
     return;
   }
   // The same ancestors as the climb would find; the shape is unchanged.
-  for (int i = 0; i < path.depth; i++) path.nodes[i]->left_positions += delta & path.left_mask[i];
+  for (int i = 0; i < path.depth; i++) path.nodes[i]->left_positions += delta;
   path.generation = generation;
 }
 

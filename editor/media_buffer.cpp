@@ -59,7 +59,7 @@ static nyUndoRecord **new_ring(int n)
 nyMediaBuffer::nyMediaBuffer() : nyObject(false)
 {
   nyEditorLibraryInit();
-  ny_set_type(this, nyTYPE_MEDIA_BUFFER);
+  nySetType(this, nyTYPE_MEDIA_BUFFER);
   keymap = new nyKeymap();
   style_list = new nyStyleList();
   style_list->NewNamedStyle("Standard", style_list->BasicStyle());
@@ -111,7 +111,7 @@ bool nyMediaBuffer::ReadyOffscreen(float w, float h)
 void nyMediaBuffer::DisplayOrigin(float *x, float *y)
 {
   float ox = 0, oy = 0;
-  if (admin && ny_get_type(admin) == nyTYPE_MEDIA_SNIP_MEDIA_ADMIN) {
+  if (admin && nyGetType(admin) == nyTYPE_MEDIA_SNIP_MEDIA_ADMIN) {
     // Inside an editor snip: the outer editor's origin plus the snip's place.
     nyMediaSnip *snip = static_cast<nyMediaSnipMediaAdmin *>(admin)->snip;
     nySnipAdmin *sa = snip ? snip->GetAdmin() : nullptr;
@@ -463,7 +463,7 @@ void *buffer_itself(nyMediaBuffer *b) { return b; }
 nyMediaBuffer *native_buffer(void *object)
 {
   nyObject *o = static_cast<nyObject *>(object);
-  int t = o ? ny_get_type(o) : 0;
+  int t = o ? nyGetType(o) : 0;
   return t >= nyTYPE_MEDIA_BUFFER && t <= nyTYPE_MEDIA_PASTEBOARD ? static_cast<nyMediaBuffer *>(o) : nullptr;
 }
 

@@ -40,7 +40,7 @@ nyCanvasMediaAdmin::nyCanvasMediaAdmin(nyMediaCanvas *c)
     : canvas(c), prev(nullptr), next(nullptr), reset_pending(false), updating(false), resizing(false),
       cursor_timer(nullptr)
 {
-  ny_set_type(this, nyTYPE_CANVAS_MEDIA_ADMIN);
+  nySetType(this, nyTYPE_CANVAS_MEDIA_ADMIN);
   standard = 1;
 }
 

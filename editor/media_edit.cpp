@@ -17,14 +17,14 @@
 
 nyMediaEdit::nyMediaEdit(float spacing, float *tab_stops, int stop_count)
 {
-  ny_set_type(this, nyTYPE_MEDIA_EDIT);
+  nySetType(this, nyTYPE_MEDIA_EDIT);
   buffer_type = 1;
   line_spacing = spacing;
   state_flags = nyEDIT_CARET_SHOWN | nyEDIT_GRAPHICS_INVALID;
   max_width = min_width = min_height = max_height = -1;
-  delayed_scroll_start = -1;
+  redraw.delayed_scroll_start = -1;
   last_paste_start = -1;
-  refresh_end = -1;
+  redraw.refresh_end = -1;
   display_flags = nyDISPLAY_REFRESH_RANGE_EMPTY | nyDISPLAY_REFRESH_BOX_EMPTY |
                   nyDISPLAY_TABS_IN_UNITS | nyDISPLAY_STYLES_STICKY;
   snip_admin = new nyMediaSnipAdmin(this);
@@ -278,12 +278,11 @@ void nyMediaEdit::Resized(nySnip *snip, bool redraw_now)
     refresh_range(start, -1);
   } else if (display_flags & nyDISPLAY_REFRESH_RANGE_EMPTY) {
     // Noted for the next redraw.
-    refresh_start = start;
-    refresh_end = -1;
+    redraw.refresh_start = start;
+    redraw.refresh_end = -1;
     display_flags &= ~nyDISPLAY_REFRESH_RANGE_EMPTY;
   } else {
-    if (start < refresh_start) refresh_start = start;
-    refresh_end = -1;
+    redraw.widen_range(start, -1);
   }
 }
 
@@ -293,7 +292,7 @@ void nyMediaEdit::SettingAdmin(nyMediaAdmin *) { caret_x = -1; }
    sharing the editor hand it their admins for every call.) */
 void nyMediaEdit::InitNewAdmin()
 {
-  bool pending = refresh_all || !(display_flags & nyDISPLAY_REFRESH_RANGE_EMPTY) ||
+  bool pending = redraw.refresh_all || !(display_flags & nyDISPLAY_REFRESH_RANGE_EMPTY) ||
                  !(display_flags & nyDISPLAY_REFRESH_BOX_EMPTY);
   if (sequence_depth == 0 && pending) need_redraw();
 }
@@ -429,20 +428,19 @@ void nyMediaEdit::refresh_range(int start, int end)
 {
   display_flags &= ~nyDISPLAY_OFFSCREEN_VALID;
   if (display_flags & nyDISPLAY_REFRESH_RANGE_EMPTY) {
-    refresh_start = start;
-    refresh_end = end;
+    redraw.refresh_start = start;
+    redraw.refresh_end = end;
     display_flags &= ~nyDISPLAY_REFRESH_RANGE_EMPTY;
   } else {
-    if (start < refresh_start) refresh_start = start;
-    if (refresh_end != -1 && (end == -1 || end > refresh_end)) refresh_end = end;
+    redraw.widen_range(start, end);
   }
   refresh_requested();
 }
 
 void nyMediaEdit::record_scroll(int pos)
 {
-  delayed_scroll_start = delayed_scroll_end = pos;
-  delayed_scroll_bias = 0;
+  redraw.delayed_scroll_start = redraw.delayed_scroll_end = pos;
+  redraw.delayed_scroll_bias = 0;
   SetState(nyEDIT_DELAYED_SCROLL_AT_EOL, false);
   SetState(nyEDIT_DELAYED_SCROLL_TO_SNIP, false);
 }
@@ -473,10 +471,10 @@ bool nyMediaEdit::ScrollTo(nySnip *snip, float x, float y, float w, float h, boo
 {
   if (State(nyEDIT_FLOW_LOCKED)) return false;
   if (sequence_depth > 0) {
-    delayed_scroll_start = -1;
-    delayed_scroll_snip = snip;
-    delayed_scroll_x = x, delayed_scroll_y = y, delayed_scroll_w = w, delayed_scroll_h = h;
-    delayed_scroll_bias = bias;
+    redraw.delayed_scroll_start = -1;
+    redraw.delayed_scroll_snip = snip;
+    redraw.delayed_scroll_x = x, redraw.delayed_scroll_y = y, redraw.delayed_scroll_w = w, redraw.delayed_scroll_h = h;
+    redraw.delayed_scroll_bias = bias;
     SetState(nyEDIT_DELAYED_SCROLL_TO_SNIP, true);
     return false;
   }
@@ -488,7 +486,7 @@ bool nyMediaEdit::ScrollTo(nySnip *snip, float x, float y, float w, float h, boo
     y += sy;
   }
   bool scrolled = admin->ScrollTo(x, y, w, h, refresh, bias);
-  if (scrolled && !refresh) refresh_all = true;
+  if (scrolled && !refresh) redraw.refresh_all = true;
   return scrolled;
 }
 
@@ -497,15 +495,15 @@ bool nyMediaEdit::scroll_to_range(int start, bool at_eol, bool refresh, int end,
   if (State(nyEDIT_FLOW_LOCKED)) return false;
   if (end < start) end = start;
   if (sequence_depth > 0) {
-    delayed_scroll_start = start;
-    delayed_scroll_end = end;
-    delayed_scroll_bias = bias;
+    redraw.delayed_scroll_start = start;
+    redraw.delayed_scroll_end = end;
+    redraw.delayed_scroll_bias = bias;
     SetState(nyEDIT_DELAYED_SCROLL_AT_EOL, at_eol);
     SetState(nyEDIT_DELAYED_SCROLL_TO_SNIP, false);
     return false;
   }
   if (!check_layout(true, false, false)) return false;
-  delayed_scroll_start = -1;
+  redraw.delayed_scroll_start = -1;
   float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   PositionLocation(start, &x1, &y1, true, at_eol, true);
   PositionLocation(end, &x2, &y2, false, at_eol, true);

@@ -14,6 +14,7 @@
 
 #include <vector>
 
+#include "editor/edit_redraw.h"
 #include "editor/media_buffer.h"
 #include "toolkit/windows/input.h"
 
@@ -399,8 +400,8 @@ class nyMediaEdit : public nyMediaBuffer {
   void PrintToDC(nyDC *dc, int page = -1);
 
   float total_width, total_height, final_descent, initial_space, top_line_base, extra_line_height;
-  bool recalc_all_lines, reflow_all_lines, refresh_all;
-  float refresh_left, refresh_top, refresh_right, refresh_bottom;
+  bool recalc_all_lines, reflow_all_lines;
+  nyEditRedraw redraw;  // what the view is owed
   float caret_x, caret_top, caret_bottom;
   bool caret_drawn;
   // The box of this editor that the shared offscreen bitmap holds, the
@@ -409,7 +410,6 @@ class nyMediaEdit : public nyMediaBuffer {
   int offscreen_caret_state;
   float offscreen_caret_x, offscreen_caret_top, offscreen_caret_bottom;
   bool offscreen_caret_drawn;
-  float last_view_x, last_view_y;
   static nyMediaEdit *printing_editor;
 
   int state_flags;
@@ -428,10 +428,6 @@ class nyMediaEdit : public nyMediaBuffer {
   nyMediaLine *line_root, *first_line, *last_line;
   int line_count;
   nyStyle *caret_style;
-  int refresh_start, refresh_end;
-  int delayed_scroll_start, delayed_scroll_end, delayed_scroll_bias;
-  nySnip *delayed_scroll_snip;
-  float delayed_scroll_x, delayed_scroll_y, delayed_scroll_w, delayed_scroll_h;
   int file_format;
   float between_threshold;
   float *tabs;
@@ -442,9 +438,6 @@ class nyMediaEdit : public nyMediaBuffer {
   int read_pos, paste_start;
   int last_paste_start, last_paste_end;
   nyList *clickbacks;  // of nyClickback, made on first use
-  int flash_start, flash_end;
-  bool flash_at_eol, flash_scroll, flash_ending;
-  nyTimer *flash_timer;  // while a timed flash runs
   nyWordbreakFunc wordbreak_func;  // null: DefaultWordbreak
   void **wordbreak_data;           // a weak cell
   nyWordbreakMap *wordbreak_map;   // null: the default map

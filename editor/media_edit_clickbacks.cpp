@@ -180,24 +180,24 @@ void nyMediaEdit::FlashOn(int start, int end, bool at_eol, bool scroll, int time
   if (start < 0 || end < start) return;
   if (start > len) start = len;
   if (end > len) end = len;
-  if (flash_timer) {
-    flash_timer->Stop();
-    flash_timer = nullptr;
+  if (redraw.flash_timer) {
+    redraw.flash_timer->Stop();
+    redraw.flash_timer = nullptr;
   }
-  if (State(nyEDIT_FLASHING)) refresh_range(flash_start, flash_end);
-  flash_start = start;
-  flash_end = end;
-  flash_at_eol = at_eol;
-  flash_scroll = scroll;
+  if (State(nyEDIT_FLASHING)) refresh_range(redraw.flash_start, redraw.flash_end);
+  redraw.flash_start = start;
+  redraw.flash_end = end;
+  redraw.flash_at_eol = at_eol;
+  redraw.flash_scroll = scroll;
   SetState(nyEDIT_FLASHING, true);
   display_flags &= ~nyDISPLAY_CARET_BLINK_OFF;  // shown at once, whatever the blink phase
   SetState(nyEDIT_FLASH_AUTO_OFF, timeout > 0);
-  flash_ending = false;
+  redraw.flash_ending = false;
   if (scroll) scroll_to_range(start, at_eol, true, end, 0);
   refresh_range(start, end);
   if (timeout > 0) {
-    flash_timer = new FlashTimer(this);
-    flash_timer->Start(timeout, 0);
+    redraw.flash_timer = new FlashTimer(this);
+    redraw.flash_timer->Start(timeout, 0);
   }
 }
 
@@ -205,20 +205,20 @@ void nyMediaEdit::FlashOff()
 {
   if (!State(nyEDIT_FLASHING)) return;
   SetState(nyEDIT_FLASH_AUTO_OFF, true);
-  flash_ending = true;
+  redraw.flash_ending = true;
   SetState(nyEDIT_FLASHING, false);
-  if (flash_timer) {
-    flash_timer->Stop();
-    flash_timer = nullptr;
+  if (redraw.flash_timer) {
+    redraw.flash_timer->Stop();
+    redraw.flash_timer = nullptr;
   }
-  refresh_range(flash_start, flash_end);
-  set_selection(false, 0, start_pos, end_pos, PositionAtEol(), flash_scroll);
+  refresh_range(redraw.flash_start, redraw.flash_end);
+  set_selection(false, 0, start_pos, end_pos, PositionAtEol(), redraw.flash_scroll);
   refresh_range(start_pos, end_pos);
 }
 
 void nyMediaEdit::end_auto_flash()
 {
-  if (State(nyEDIT_FLASHING) && State(nyEDIT_FLASH_AUTO_OFF) && !flash_ending) FlashOff();
+  if (State(nyEDIT_FLASHING) && State(nyEDIT_FLASH_AUTO_OFF) && !redraw.flash_ending) FlashOff();
 }
 
 /* ----------------------------------------------------------- word breaks */

@@ -20,11 +20,11 @@ nyMediaEdit *nyMediaEdit::printing_editor = nullptr;
 
 namespace {
 
-nyColour *black() { return ny_find_colour("BLACK"); }
-nyPen *xor_pen() { return ny_find_pen(black(), 1, nyXOR); }
-nyPen *transparent_pen() { return ny_find_pen(black(), 1, nyTRANSPARENT); }
-nyBrush *xor_brush() { return ny_find_brush(black(), nyXOR); }
-nyBrush *white_brush() { return ny_find_brush(ny_find_colour("WHITE"), nySOLID); }
+nyColour *black() { return nyFindColour("BLACK"); }
+nyPen *xor_pen() { return nyFindPen(black(), 1, nyXOR); }
+nyPen *transparent_pen() { return nyFindPen(black(), 1, nyTRANSPARENT); }
+nyBrush *xor_brush() { return nyFindBrush(black(), nyXOR); }
+nyBrush *white_brush() { return nyFindBrush(nyFindColour("WHITE"), nySOLID); }
 
 const int kBlitCopy = nySOLID;  // the solid (copying) blit
 
@@ -36,17 +36,14 @@ float min_of(float a, float b) { return a < b ? a : b; }
 void nyMediaEdit::add_refresh_box(float left, float top, float right, float bottom)
 {
   if (display_flags & nyDISPLAY_REFRESH_BOX_EMPTY) {
-    refresh_left = left;
-    refresh_top = top;
-    refresh_right = right;
-    refresh_bottom = bottom;
+    redraw.refresh_left = left;
+    redraw.refresh_top = top;
+    redraw.refresh_right = right;
+    redraw.refresh_bottom = bottom;
     display_flags &= ~nyDISPLAY_REFRESH_BOX_EMPTY;
     return;
   }
-  refresh_left = min_of(refresh_left, left);
-  refresh_top = min_of(refresh_top, top);
-  refresh_right = max_of(refresh_right, right);
-  refresh_bottom = max_of(refresh_bottom, bottom);
+  redraw.widen_box(left, top, right, bottom);
 }
 
 void nyMediaEdit::refresh_requested()
@@ -74,19 +71,19 @@ void nyMediaEdit::flush()
   display_flags &= ~nyDISPLAY_OFFSCREEN_VALID;  // what it draws may have changed
   bool range_empty = display_flags & nyDISPLAY_REFRESH_RANGE_EMPTY;
   bool box_empty = display_flags & nyDISPLAY_REFRESH_BOX_EMPTY;
-  bool scroll_pending = delayed_scroll_start >= 0 || State(nyEDIT_DELAYED_SCROLL_TO_SNIP);
+  bool scroll_pending = redraw.delayed_scroll_start >= 0 || State(nyEDIT_DELAYED_SCROLL_TO_SNIP);
   float vx = 0, vy = 0, vw = 0, vh = 0;
-  if (admin->IsRefreshDelayed() && !scroll_pending && (refresh_all || range_empty)) {
-    if (!refresh_all && box_empty) return;
+  if (admin->IsRefreshDelayed() && !scroll_pending && (redraw.refresh_all || range_empty)) {
+    if (!redraw.refresh_all && box_empty) return;
     admin->GetMaxView(&vx, &vy, &vw, &vh, false);
     float l = vx, t = vy, r = vx + vw, b = vy + vh;
-    if (!refresh_all) {
-      l = max_of(l, refresh_left);
-      t = max_of(t, refresh_top);
-      r = min_of(r, refresh_right);
-      b = min_of(b, refresh_bottom);
+    if (!redraw.refresh_all) {
+      l = max_of(l, redraw.refresh_left);
+      t = max_of(t, redraw.refresh_top);
+      r = min_of(r, redraw.refresh_right);
+      b = min_of(b, redraw.refresh_bottom);
     }
-    refresh_all = false;
+    redraw.refresh_all = false;
     display_flags |= nyDISPLAY_REFRESH_RANGE_EMPTY | nyDISPLAY_REFRESH_BOX_EMPTY;
     if (r > l && b > t) admin->NeedsUpdate(l, t, r - l, b - t);
     return;
@@ -95,53 +92,53 @@ void nyMediaEdit::flush()
   nyDC *dc = admin->GetDC(&ox, &oy);
   if (!dc) return;
   recalculate(dc);
-  if (delayed_scroll_start >= 0) {
+  if (redraw.delayed_scroll_start >= 0) {
     float x1, t1, b1, x2, t2, b2;
-    position_box(delayed_scroll_start, State(nyEDIT_DELAYED_SCROLL_AT_EOL), &x1, &t1, &b1);
-    position_box(delayed_scroll_end, State(nyEDIT_DELAYED_SCROLL_AT_EOL), &x2, &t2, &b2);
-    delayed_scroll_start = -1;
+    position_box(redraw.delayed_scroll_start, State(nyEDIT_DELAYED_SCROLL_AT_EOL), &x1, &t1, &b1);
+    position_box(redraw.delayed_scroll_end, State(nyEDIT_DELAYED_SCROLL_AT_EOL), &x2, &t2, &b2);
+    redraw.delayed_scroll_start = -1;
     float left = min_of(x1, x2), top = min_of(t1, t2);
-    if (admin->ScrollTo(left, top, max_of(x1, x2) - left, max_of(b1, b2) - top, false, delayed_scroll_bias))
-      refresh_all = true;
+    if (admin->ScrollTo(left, top, max_of(x1, x2) - left, max_of(b1, b2) - top, false, redraw.delayed_scroll_bias))
+      redraw.refresh_all = true;
   } else if (State(nyEDIT_DELAYED_SCROLL_TO_SNIP)) {
     SetState(nyEDIT_DELAYED_SCROLL_TO_SNIP, false);
     float sx = 0, sy = 0;  // without a snip the box is in editor coordinates
-    if ((!delayed_scroll_snip || GetSnipLocation(delayed_scroll_snip, &sx, &sy, false)) &&
-        admin->ScrollTo(sx + delayed_scroll_x, sy + delayed_scroll_y, delayed_scroll_w, delayed_scroll_h, false,
-                        delayed_scroll_bias))
-      refresh_all = true;
+    if ((!redraw.delayed_scroll_snip || GetSnipLocation(redraw.delayed_scroll_snip, &sx, &sy, false)) &&
+        admin->ScrollTo(sx + redraw.delayed_scroll_x, sy + redraw.delayed_scroll_y, redraw.delayed_scroll_w, redraw.delayed_scroll_h, false,
+                        redraw.delayed_scroll_bias))
+      redraw.refresh_all = true;
   }
   admin->GetDC(&ox, &oy);
-  if (ox != last_view_x || oy != last_view_y) refresh_all = true;
-  last_view_x = ox;
-  last_view_y = oy;
+  if (ox != redraw.last_view_x || oy != redraw.last_view_y) redraw.refresh_all = true;
+  redraw.last_view_x = ox;
+  redraw.last_view_y = oy;
   admin->GetMaxView(&vx, &vy, &vw, &vh, false);
   range_empty = display_flags & nyDISPLAY_REFRESH_RANGE_EMPTY;
   box_empty = display_flags & nyDISPLAY_REFRESH_BOX_EMPTY;
   float l = 0, t = 0, r = 0, b = 0;
-  if (refresh_all) {
+  if (redraw.refresh_all) {
     l = vx, t = vy, r = vx + vw, b = vy + vh;
   } else {
     bool any = false;
     if (!range_empty) {
       float top = 0, bottom = 0;
-      position_box(refresh_start, false, nullptr, &top, nullptr);
-      nyMediaLine *line = nyMediaLine::find_by_position(line_root, refresh_start);
+      position_box(redraw.refresh_start, false, nullptr, &top, nullptr);
+      nyMediaLine *line = nyMediaLine::find_by_position(line_root, redraw.refresh_start);
       if (line && line != nyMediaLine::Nil()) top = line->line_top();
-      if (refresh_end < 0) {
+      if (redraw.refresh_end < 0) {
         bottom = vy + vh;
       } else {
-        nyMediaLine *end_line = nyMediaLine::find_by_position(line_root, refresh_end);
+        nyMediaLine *end_line = nyMediaLine::find_by_position(line_root, redraw.refresh_end);
         if (!end_line || end_line == nyMediaLine::Nil()) end_line = last_line;
         bottom = end_line->line_top() + end_line->height;
-        if (refresh_end >= len && State(nyEDIT_TRAILING_NEWLINE)) bottom += extra_line_height;
+        if (redraw.refresh_end >= len && State(nyEDIT_TRAILING_NEWLINE)) bottom += extra_line_height;
       }
       l = vx, r = vx + vw, t = max_of(top, vy), b = min_of(bottom, vy + vh);
       any = true;
     }
     if (!box_empty) {
-      float bl = max_of(refresh_left, vx), bt = max_of(refresh_top, vy);
-      float br = min_of(refresh_right, vx + vw), bb = min_of(refresh_bottom, vy + vh);
+      float bl = max_of(redraw.refresh_left, vx), bt = max_of(redraw.refresh_top, vy);
+      float br = min_of(redraw.refresh_right, vx + vw), bb = min_of(redraw.refresh_bottom, vy + vh);
       if (any) {
         l = min_of(l, bl), t = min_of(t, bt), r = max_of(r, br), b = max_of(b, bb);
       } else {
@@ -149,7 +146,7 @@ void nyMediaEdit::flush()
       }
     }
   }
-  refresh_all = false;
+  redraw.refresh_all = false;
   display_flags |= nyDISPLAY_REFRESH_RANGE_EMPTY | nyDISPLAY_REFRESH_BOX_EMPTY;
   if (State(nyEDIT_CHANGED) && sequence_depth == 0) {
     SetState(nyEDIT_CHANGED, false);
@@ -227,8 +224,8 @@ void nyMediaEdit::draw(nyDC *dc, float top, float bottom, float left, float righ
   state_flags |= nyEDIT_FLOW_LOCKED | nyEDIT_WRITE_LOCKED;
   bool printing = printing_editor == this;
   bool flashing = State(nyEDIT_FLASHING);
-  int K = flashing ? flash_start : start_pos, L = flashing ? flash_end : end_pos;
-  bool at_eol = flashing ? flash_at_eol : State(nyEDIT_POS_AT_EOL);
+  int K = flashing ? redraw.flash_start : start_pos, L = flashing ? redraw.flash_end : end_pos;
+  bool at_eol = flashing ? redraw.flash_at_eol : State(nyEDIT_POS_AT_EOL);
   dc->SetTextMode(nyTEXT_SOLID);
   if (!printing) {
     dc->SetBrush(white_brush());
@@ -341,8 +338,8 @@ void nyMediaEdit::BlinkCaret()
 bool nyMediaEdit::toggle_caret()
 {
   if (!check_layout(true, false, false)) return false;
-  if (refresh_all || !(display_flags & nyDISPLAY_REFRESH_RANGE_EMPTY) || !(display_flags & nyDISPLAY_REFRESH_BOX_EMPTY) ||
-      delayed_scroll_start >= 0) {
+  if (redraw.refresh_all || !(display_flags & nyDISPLAY_REFRESH_RANGE_EMPTY) || !(display_flags & nyDISPLAY_REFRESH_BOX_EMPTY) ||
+      redraw.delayed_scroll_start >= 0) {
     flush();
     return false;
   }

@@ -57,7 +57,7 @@ void nyMediaEdit::split_at(int p)
 
 static bool mergeable(nySnip *a, nySnip *b)
 {
-  return a->snipclass && ny_get_type(a) == ny_get_type(b) && a->snipclass == b->snipclass &&
+  return a->snipclass && nyGetType(a) == nyGetType(b) && a->snipclass == b->snipclass &&
          a->style == b->style && !(a->flags & SNIP_NEWLINE) && (a->flags & SNIP_CAN_APPEND) &&
          (b->flags & SNIP_CAN_APPEND) && a->count + b->count < MAX_TEXT_SNIP;
 }
@@ -224,7 +224,7 @@ void nyMediaEdit::insert_run(const char *text, int n, int &pos)
   bool sticky = display_flags & nyDISPLAY_STYLES_STICKY;
   int s = 0;
   nySnip *p = pos > 0 ? FindSnip(pos, -1, &s) : nullptr;
-  bool takes = p && (!caret_style || caret_style == p->style) && ny_get_type(p) == nyTYPE_TEXT_SNIP &&
+  bool takes = p && (!caret_style || caret_style == p->style) && nyGetType(p) == nyTYPE_TEXT_SNIP &&
                p->count + n <= MAX_TEXT_SNIP && (sticky || p->style == StandardStyle());
   if (takes && (p->flags & SNIP_CAN_APPEND)) {
     nyTextSnip *t = static_cast<nyTextSnip *>(p);

@@ -42,12 +42,12 @@ bool hard_newline(nySnip *s) { return s && (s->flags & SNIP_HARD_NEWLINE); }
 void nyMediaEdit::init_display()
 {
   total_width = total_height = final_descent = initial_space = top_line_base = extra_line_height = 0;
-  recalc_all_lines = reflow_all_lines = refresh_all = false;
-  refresh_left = refresh_top = refresh_right = refresh_bottom = 0;
+  recalc_all_lines = reflow_all_lines = redraw.refresh_all = false;
+  redraw.refresh_left = redraw.refresh_top = redraw.refresh_right = redraw.refresh_bottom = 0;
   caret_x = -1;
   caret_top = caret_bottom = 0;
   caret_drawn = false;
-  last_view_x = last_view_y = 0;
+  redraw.last_view_x = redraw.last_view_y = 0;
   static bool root_registered = false;
   if (!root_registered) {
     GC_add_root_range(&printing_editor, &printing_editor + 1);
@@ -324,7 +324,7 @@ bool nyMediaEdit::wrap_paragraph(nyMediaLine *line, nyDC *dc)
     break_line(cur, breaks[i]);
     cur = cur->next;
   }
-  refresh_all = true;
+  redraw.refresh_all = true;
   return true;
 }
 
@@ -359,7 +359,7 @@ void nyMediaEdit::recalculate(nyDC *dc)
     first_line = nyMediaLine::leftmost(line_root);
     last_line = nyMediaLine::rightmost(line_root);
     state_flags = (state_flags & ~(nyEDIT_FLOW_LOCKED | nyEDIT_WRITE_LOCKED)) | locks;
-    if (pass.any) refresh_all = true;
+    if (pass.any) redraw.refresh_all = true;
   } else {
     // Wrap marks mean nothing without a width.
     while (nyMediaLine::wrap_marked(line_root, [](nyMediaLine *, void *) { return false; }, nullptr)) {
@@ -409,7 +409,7 @@ void nyMediaEdit::SetMaxWidth(float w)
   max_width = w;
   reflow_all_lines = true;
   state_flags |= nyEDIT_GRAPHICS_INVALID | nyEDIT_CHANGED;
-  refresh_all = true;
+  redraw.refresh_all = true;
   need_refresh(0, -1);
   AfterSetSizeConstraint();
 }
@@ -422,7 +422,7 @@ static void set_constraint(nyMediaEdit *e, float *field, float value)
   e->OnSetSizeConstraint();
   *field = value;
   e->state_flags |= nyEDIT_GRAPHICS_INVALID | nyEDIT_SIZE_CHANGED | nyEDIT_CHANGED;
-  e->refresh_all = true;
+  e->redraw.refresh_all = true;
   e->need_refresh(0, -1);
   e->AfterSetSizeConstraint();
 }
@@ -437,7 +437,7 @@ void nyMediaEdit::SetLineSpacing(float s)
   line_spacing = s;
   SizeCacheInvalid();
   SetState(nyEDIT_CHANGED, true);
-  refresh_all = true;
+  redraw.refresh_all = true;
   need_refresh(0, -1);
 }
 

@@ -23,7 +23,7 @@ void *nyMediaEdit::BeginPrint(nyDC *dc, bool fit)
   SavedPrintWidth *saved = static_cast<SavedPrintWidth *>(GC_alloc(sizeof(SavedPrintWidth)));
   saved->max_width = GetMaxWidth();
   saved->autowrap = SetAutowrapBitmap(nullptr);
-  nyPrintPage p = ny_print_page_of(dc);
+  nyPrintPage p = nyPrintPageOf(dc);
   SetMaxWidth(p.width - 2 * p.margin_x);
   return saved;
 }
@@ -57,7 +57,7 @@ static nyPrintPage begin_pass(nyMediaEdit *e, nyDC *dc, float *room)
   e->print_dc = dc;
   e->SizeCacheInvalid();
   e->recalculate(dc);
-  nyPrintPage p = ny_print_page_of(dc);
+  nyPrintPage p = nyPrintPageOf(dc);
   *room = p.height - 2 * p.margin_y;
   return p;
 }

@@ -15,7 +15,7 @@ void nyMediaEdit::SetTabs(float *stops, int count, float width, bool in_units)
   display_flags = in_units ? display_flags | nyDISPLAY_TABS_IN_UNITS : display_flags & ~nyDISPLAY_TABS_IN_UNITS;
   SizeCacheInvalid();
   SetState(nyEDIT_CHANGED, true);
-  refresh_all = true;
+  redraw.refresh_all = true;
   need_refresh(0, -1);
 }
 
@@ -25,7 +25,7 @@ void nyMediaEdit::StyleHasChanged(nyStyle *style)
   if (!style) {
     // The style list's closing call: one redraw for all its changes.
     SetState(nyEDIT_CHANGED, true);
-    refresh_all = true;
+    redraw.refresh_all = true;
     need_refresh(0, -1);
     return;
   }

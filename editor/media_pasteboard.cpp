@@ -39,7 +39,7 @@ void nySnipLocation::SetSize(float nw, float nh)
 
 nyMediaPasteboard::nyMediaPasteboard()
 {
-  ny_set_type(this, nyTYPE_MEDIA_PASTEBOARD);
+  nySetType(this, nyTYPE_MEDIA_PASTEBOARD);
   buffer_type = 2;
   dragable = selection_visible = true;
   scroll_step = 16.0f;

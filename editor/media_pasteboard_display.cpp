@@ -37,22 +37,22 @@ const int kBlitCopy = nySOLID;  // the solid (copying) blit
 
 }  // namespace
 
-nyPasteboardDrawing *ny_pasteboard_drawing()
+nyPasteboardDrawing *nyThePasteboardDrawing()
 {
   if (!drawing) {
     GC_add_root_range(&drawing, &drawing + 1);
     drawing = static_cast<nyPasteboardDrawing *>(GC_native_new(sizeof(nyPasteboardDrawing)));
-    nyColour *black = ny_find_colour("BLACK");
-    drawing->handle_brush = ny_find_brush(black, nyXOR);
-    drawing->white_brush = ny_find_brush(ny_find_colour("WHITE"), nySOLID);
-    drawing->clear_pen = ny_find_pen(black, 1, nyTRANSPARENT);
-    drawing->clear_brush = ny_find_brush(black, nyTRANSPARENT);
-    drawing->band_pen = ny_find_pen(black, 1, nyXOR_DOT);
+    nyColour *black = nyFindColour("BLACK");
+    drawing->handle_brush = nyFindBrush(black, nyXOR);
+    drawing->white_brush = nyFindBrush(nyFindColour("WHITE"), nySOLID);
+    drawing->clear_pen = nyFindPen(black, 1, nyTRANSPARENT);
+    drawing->clear_brush = nyFindBrush(black, nyTRANSPARENT);
+    drawing->band_pen = nyFindPen(black, 1, nyXOR_DOT);
   }
   return drawing;
 }
 
-void nyMediaPasteboard::MakeSharedObjects() { ny_pasteboard_drawing(); }
+void nyMediaPasteboard::MakeSharedObjects() { nyThePasteboardDrawing(); }
 
 void nyMediaPasteboard::InitNewAdmin() { SizeCacheInvalid(); }
 
@@ -208,7 +208,7 @@ void nyMediaPasteboard::Draw(nyDC *dc, float dx, float dy, float left, float top
   if (!admin && !print_dc) return;
   int saved_lock = hook_lock;
   hook_lock = -1;
-  nyPasteboardDrawing *d = ny_pasteboard_drawing();
+  nyPasteboardDrawing *d = nyThePasteboardDrawing();
   nyPen *pen = dc->GetPen();
   nyBrush *brush = dc->GetBrush();
   if (!printing) {

@@ -326,7 +326,7 @@ void nyMediaPasteboard::DrawRubberBand(float x, float y, float w, float h)
   float ox = 0, oy = 0;
   nyDC *dc = admin->GetDC(&ox, &oy);
   if (!dc) return;
-  nyPasteboardDrawing *d = ny_pasteboard_drawing();
+  nyPasteboardDrawing *d = nyThePasteboardDrawing();
   nyPen *pen = dc->GetPen();
   nyBrush *brush = dc->GetBrush();
   dc->SetPen(d->band_pen);

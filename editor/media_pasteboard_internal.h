@@ -16,6 +16,6 @@ struct nyPasteboardDrawing {
 };
 
 /* The shared objects, made (and registered as a root) on first use. */
-nyPasteboardDrawing *ny_pasteboard_drawing();
+nyPasteboardDrawing *nyThePasteboardDrawing();
 
 #endif

@@ -18,7 +18,7 @@ struct PageGrid {
 
 PageGrid grid_of(nyDC *dc, float total_w, float total_h)
 {
-  nyPrintPage page = ny_print_page_of(dc);
+  nyPrintPage page = nyPrintPageOf(dc);
   PageGrid g{page.width, page.height, 0, 0, page.margin_x, page.margin_y, 0, 0};
   g.room_w = g.page_w - 2 * g.margin_x;
   g.room_h = g.page_h - 2 * g.margin_y;

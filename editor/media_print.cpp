@@ -14,7 +14,7 @@ const float kDefaultPageWidth = 612, kDefaultPageHeight = 792;  // a letter page
 
 }  // namespace
 
-nyPrintPage ny_print_page_of(nyDC *dc)
+nyPrintPage nyPrintPageOf(nyDC *dc)
 {
   nyPrintPage p{0, 0, 20, 20};
   dc->GetSize(&p.width, &p.height);

@@ -17,7 +17,7 @@ struct nyPrintPage {
 /* The context's size, a letter page in points (turned for landscape) when
    the context has none, with the margins of the current print setup (20
    units without one). */
-nyPrintPage ny_print_page_of(nyDC *dc);
+nyPrintPage nyPrintPageOf(nyDC *dc);
 
 /* The editor margins of the current print setup (both 0 without one);
    setting them without a setup does nothing. */

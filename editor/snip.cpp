@@ -14,7 +14,7 @@
 
 nySnip::nySnip() : nyObject(false)
 {
-  ny_set_type(this, nyTYPE_SNIP);
+  nySetType(this, nyTYPE_SNIP);
   count = 1;
   style = nyTheStyleList()->BasicStyle();
 }
@@ -192,7 +192,7 @@ void nySnip::CopySettingsTo(nySnip *other)
 
 nySnipClass::nySnipClass() : nyObject(true)
 {
-  ny_set_type(this, nyTYPE_SNIP_CLASS);
+  nySetType(this, nyTYPE_SNIP_CLASS);
   SetClassname("nybad");
 }
 

@@ -9,9 +9,9 @@
 
 nySnipAdmin::nySnipAdmin() : nyObject(false) {}
 
-nyMediaAdmin::nyMediaAdmin() : nyObject(false), standard(0) { ny_set_type(this, nyTYPE_MEDIA_ADMIN); }
+nyMediaAdmin::nyMediaAdmin() : nyObject(false), standard(0) { nySetType(this, nyTYPE_MEDIA_ADMIN); }
 
-nyMediaSnipAdmin::nyMediaSnipAdmin(nyMediaBuffer *e) : editor(e) { ny_set_type(this, nyTYPE_MEDIA_SNIP_ADMIN); }
+nyMediaSnipAdmin::nyMediaSnipAdmin(nyMediaBuffer *e) : editor(e) { nySetType(this, nyTYPE_MEDIA_SNIP_ADMIN); }
 
 bool nyMediaSnipAdmin::Owns(nySnip *s) const { return s && s->GetAdmin() == this; }
 

@@ -38,7 +38,7 @@ static void report_pending(char *&name, const char *format)
 
 nySnipClassList::nySnipClassList() : nyList(nyKEY_STRING)
 {
-  ny_set_type(this, nyTYPE_SNIP_CLASS_LIST);
+  nySetType(this, nyTYPE_SNIP_CLASS_LIST);
 }
 
 nySnipClass *nySnipClassList::Find(const char *name)
@@ -124,7 +124,7 @@ nySnipClass *nySnipClassList::FindByPosition(nyEditorStream *s, short position)
 
 nyBufferDataClass::nyBufferDataClass() : nyObject(true), required(0)
 {
-  ny_set_type(this, nyTYPE_BUFFER_DATA_CLASS);
+  nySetType(this, nyTYPE_BUFFER_DATA_CLASS);
   classname = copy_text("nybad");
 }
 
@@ -132,12 +132,12 @@ void nyBufferDataClass::SetClassname(const char *name) { classname = copy_text(n
 
 nyBufferData::nyBufferData() : nyObject(true), dataclass(nullptr), next(nullptr)
 {
-  ny_set_type(this, nyTYPE_BUFFER_DATA);
+  nySetType(this, nyTYPE_BUFFER_DATA);
 }
 
 nyBufferDataClassList::nyBufferDataClassList() : nyList(nyKEY_STRING)
 {
-  ny_set_type(this, nyTYPE_BUFFER_DATA_CLASS_LIST);
+  nySetType(this, nyTYPE_BUFFER_DATA_CLASS_LIST);
 }
 
 nyBufferDataClass *nyBufferDataClassList::Find(const char *name)

@@ -18,9 +18,9 @@
 
 nyStyle::nyStyle() : nyObject(false)
 {
-  ny_set_type(this, nyTYPE_STYLE);
-  foreground = ny_new_colour(0, 0, 0);
-  background = ny_new_colour(255, 255, 255);
+  nySetType(this, nyTYPE_STYLE);
+  foreground = nyNewColour(0, 0, 0);
+  background = nyNewColour(255, 255, 255);
   alignment = 1;
 }
 
@@ -33,7 +33,7 @@ nyStyle::~nyStyle()
   shift_style = nullptr;
 }
 
-void nyStyle::AddChild(nyStyle *s) { ny_array_append(children, child_count, child_capacity, s); }
+void nyStyle::AddChild(nyStyle *s) { nyArrayAppend(children, child_count, child_capacity, s); }
 
 void nyStyle::RemoveChild(nyStyle *s)
 {
@@ -45,12 +45,12 @@ void nyStyle::RemoveChild(nyStyle *s)
     }
 }
 
-int nyStyle::GetFamily() { return ny_font_spec(font).family; }
-const char *nyStyle::GetFace() { return ny_font_face(font); }
-int nyStyle::GetSize() { return ny_font_spec(font).size; }
-int nyStyle::GetWeight() { return ny_font_spec(font).weight; }
-int nyStyle::GetStyle() { return ny_font_spec(font).style; }
-bool nyStyle::GetUnderlined() { return ny_font_spec(font).underlined; }
+int nyStyle::GetFamily() { return nyFontSpecOf(font).family; }
+const char *nyStyle::GetFace() { return nyFontFace(font); }
+int nyStyle::GetSize() { return nyFontSpecOf(font).size; }
+int nyStyle::GetWeight() { return nyFontSpecOf(font).weight; }
+int nyStyle::GetStyle() { return nyFontSpecOf(font).style; }
+bool nyStyle::GetUnderlined() { return nyFontSpecOf(font).underlined; }
 
 void nyStyle::GetDelta(nyStyleDelta *into)
 {
@@ -111,8 +111,8 @@ void nyStyle::SetBaseStyle(nyStyle *s)
 static bool same_rgb(nyColour *a, nyColour *b)
 {
   unsigned char r1, g1, b1, r2, g2, b2;
-  ny_colour_get(a, &r1, &g1, &b1);
-  ny_colour_get(b, &r2, &g2, &b2);
+  nyColourGet(a, &r1, &g1, &b1);
+  nyColourGet(b, &r2, &g2, &b2);
   return r1 == r2 && g1 == g2 && b1 == b2;
 }
 
@@ -185,11 +185,11 @@ struct StyleValues {
 
 static StyleValues values_of(nyStyle *s)
 {
-  nyFontSpec f = ny_font_spec(s->font);
+  nyFontSpec f = nyFontSpecOf(s->font);
   StyleValues v{f.size, f.id, f.family, f.style, f.weight, f.underlined, s->alignment,
                 s->transparent_text_backing, {}, {}};
-  ny_colour_get(s->foreground, &v.fg[0], &v.fg[1], &v.fg[2]);
-  ny_colour_get(s->background, &v.bg[0], &v.bg[1], &v.bg[2]);
+  nyColourGet(s->foreground, &v.fg[0], &v.fg[1], &v.fg[2]);
+  nyColourGet(s->background, &v.bg[0], &v.bg[1], &v.bg[2]);
   return v;
 }
 
@@ -206,8 +206,8 @@ static void apply_delta(StyleValues &v, nyStyleDelta *D)
   v.size = size <= 0 ? 1 : size;
   if (D->face || D->family != -1) {
     int family = D->family == -1 ? v.family : D->family;
-    v.id = D->face ? ny_font_id_for_face(D->face, family) : family;
-    v.family = ny_font_id_family(v.id);
+    v.id = D->face ? nyFontIdForFace(D->face, family) : family;
+    v.family = nyFontIdFamily(v.id);
   }
   v.style = apply_pair(v.style, D->style_on, D->style_off, nyNORMAL);
   v.weight = apply_pair(v.weight, D->weight_on, D->weight_off, nyNORMAL);
@@ -259,14 +259,14 @@ static void apply_chain(nyStyle *s, StyleValues &v)
 
 static void store_values(nyStyle *T, const StyleValues &v)
 {
-  T->font = ny_find_font(v.size, v.id, v.style, v.weight, v.underlined);
+  T->font = nyFindFont(v.size, v.id, v.style, v.weight, v.underlined);
   T->metrics_dc = nullptr;
   T->alignment = v.alignment;
   T->transparent_text_backing = v.transparent;
-  ny_colour_set(T->foreground, v.fg[0], v.fg[1], v.fg[2]);
-  ny_colour_set(T->background, v.bg[0], v.bg[1], v.bg[2]);
-  T->pen = ny_find_pen(T->foreground, 0, nySOLID);
-  T->brush = ny_find_brush(T->background, nySOLID);
+  nyColourSet(T->foreground, v.fg[0], v.fg[1], v.fg[2]);
+  nyColourSet(T->background, v.bg[0], v.bg[1], v.bg[2]);
+  T->pen = nyFindPen(T->foreground, 0, nySOLID);
+  T->brush = nyFindBrush(T->background, nySOLID);
 }
 
 void nyStyle::Notify(nyStyle *changed, bool notify)
@@ -321,7 +321,7 @@ static nyStyle **dependents_of(nyStyle *s, int *count)
   unsigned walk = nyStyle::NewWalk();
   int n = 0, cap = 0, top = 0, stack_cap = 0;
   nyStyle **found = nullptr, **stack = nullptr;
-  ny_array_append(stack, top, stack_cap, s);
+  nyArrayAppend(stack, top, stack_cap, s);
   while (top > 0) {
     nyStyle *x = stack[--top];
     if (x != s && x->IsJoin()) continue;
@@ -329,8 +329,8 @@ static nyStyle **dependents_of(nyStyle *s, int *count)
       nyStyle *c = x->children[i];
       if (c->visit == walk) continue;
       c->visit = walk;
-      ny_array_append(found, n, cap, c);
-      ny_array_append(stack, top, stack_cap, c);
+      nyArrayAppend(found, n, cap, c);
+      nyArrayAppend(stack, top, stack_cap, c);
     }
   }
   std::sort(found, found + n, [](nyStyle *a, nyStyle *b) { return a->index < b->index; });

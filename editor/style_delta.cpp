@@ -13,7 +13,7 @@ int nyDefaultFontSize = 10;
 
 nyStyleDelta::nyStyleDelta(int command, int param) : nyObject(false)
 {
-  ny_set_type(this, nyTYPE_STYLE_DELTA);
+  nySetType(this, nyTYPE_STYLE_DELTA);
   SetDelta(nyCHANGE_NOTHING);
   SetDelta(command, param);
 }
@@ -116,7 +116,7 @@ nyStyleDelta *nyStyleDelta::SetDeltaFace(const char *name, int fam)
 static void set_colour(nyMultColor *mult, nyAddColor *add, nyColour *c)
 {
   unsigned char r, g, b;
-  ny_colour_get(c, &r, &g, &b);
+  nyColourGet(c, &r, &g, &b);
   mult->Set(0, 0, 0);
   add->Set(r, g, b);
 }
@@ -133,7 +133,7 @@ nyStyleDelta *nyStyleDelta::SetDeltaBackground(const char *name)
 {
   transparent_text_backing_on = 0;
   transparent_text_backing_off = 1;
-  if (nyColour *c = ny_find_colour(name)) set_colour(background_mult, background_add, c);
+  if (nyColour *c = nyFindColour(name)) set_colour(background_mult, background_add, c);
   return this;
 }
 
@@ -145,7 +145,7 @@ nyStyleDelta *nyStyleDelta::SetDeltaForeground(nyColour *c)
 
 nyStyleDelta *nyStyleDelta::SetDeltaForeground(const char *name)
 {
-  if (nyColour *c = ny_find_colour(name)) SetDeltaForeground(c);
+  if (nyColour *c = nyFindColour(name)) SetDeltaForeground(c);
   return this;
 }
 

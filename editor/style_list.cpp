@@ -22,7 +22,7 @@ void nyInitTheStyleList()
 {
   if (the_style_list) return;
   int size = 10;
-  if (ny_read_setting_int("defaultFontSize", &size) && size > 0) nyDefaultFontSize = size;
+  if (nyReadSettingInt("defaultFontSize", &size) && size > 0) nyDefaultFontSize = size;
   GC_add_root_range(&the_style_list, &the_style_list + 1);
   the_style_list = new nyStyleList();
 }
@@ -35,7 +35,7 @@ nyStyleList *nyTheStyleList()
 
 nyStyleList::nyStyleList() : nyObject(true)
 {
-  ny_set_type(this, nyTYPE_STYLE_LIST);
+  nySetType(this, nyTYPE_STYLE_LIST);
   Clear();
 }
 
@@ -45,9 +45,9 @@ nyStyle *nyStyleList::MakeBasicStyle()
   s->list = this;
   s->name = const_cast<char *>("Basic");
   s->delta = new nyStyleDelta(nyCHANGE_NORMAL);
-  s->font = ny_find_font(nyDefaultFontSize, nyDEFAULT, nyNORMAL, nyNORMAL, false);
-  s->pen = ny_find_pen(s->foreground, 0, nySOLID);
-  s->brush = ny_find_brush(s->background, nySOLID);
+  s->font = nyFindFont(nyDefaultFontSize, nyDEFAULT, nyNORMAL, nyNORMAL, false);
+  s->pen = nyFindPen(s->foreground, 0, nySOLID);
+  s->brush = nyFindBrush(s->background, nySOLID);
   s->alignment = 1;
   s->transparent_text_backing = 1;
   return s;
@@ -67,13 +67,13 @@ void nyStyleList::Clear()
   observers = nullptr;
   observer_count = observer_capacity = 0;
   for (int i = 0; i < n; i++)
-    if (old[i]->owner) ny_array_append(observers, observer_count, observer_capacity, old[i]);
+    if (old[i]->owner) nyArrayAppend(observers, observer_count, observer_capacity, old[i]);
 }
 
 void nyStyleList::Append(nyStyle *s)
 {
   s->index = count;
-  ny_array_append(styles, count, capacity, s, 8);
+  nyArrayAppend(styles, count, capacity, s, 8);
   IndexStyle(s);
 }
 
@@ -227,7 +227,7 @@ nyStyle *nyStyleList::Convert(nyStyle *s, Conversion &c)
   if (nyStyle *r = answer(s)) return r;
   nyStyle **stack = nullptr;
   int top = 0, capacity = 0;
-  ny_array_append(stack, top, capacity, s);
+  nyArrayAppend(stack, top, capacity, s);
   while (top > 0) {
     nyStyle *x = stack[top - 1];
     if (answer(x)) {
@@ -237,15 +237,15 @@ nyStyle *nyStyleList::Convert(nyStyle *s, Conversion &c)
     nyStyle *base = x->base_style ? answer(x->base_style) : basic_style;
     nyStyle *shift = x->IsJoin() ? answer(x->shift_style) : nullptr;
     if (!base || (x->IsJoin() && !shift)) {
-      if (!base) ny_array_append(stack, top, capacity, x->base_style);
-      if (x->IsJoin() && !shift) ny_array_append(stack, top, capacity, x->shift_style);
+      if (!base) nyArrayAppend(stack, top, capacity, x->base_style);
+      if (x->IsJoin() && !shift) nyArrayAppend(stack, top, capacity, x->shift_style);
       continue;
     }
     nyStyle *r = x->IsJoin() ? FindOrCreateJoinStyle(base, shift) : FindOrCreateStyle(base, x->delta);
     if (x->name) r = NewNamedStyle(x->name, r);
     x->converted = r;
     x->conversion = walk;
-    ny_array_append(c.done, c.count, c.capacity, x);
+    nyArrayAppend(c.done, c.count, c.capacity, x);
     top--;
   }
   return answer(s);
@@ -259,15 +259,15 @@ bool nyStyleList::IsAncestor(nyStyle *s, nyStyle *k)
   unsigned walk = nyStyle::NewWalk();
   nyStyle **stack = nullptr;
   int top = 0, capacity = 0;
-  ny_array_append(stack, top, capacity, k);
+  nyArrayAppend(stack, top, capacity, k);
   while (top > 0) {
     nyStyle *x = stack[--top];
     if (x == s) return true;
     if (x->visit == walk) continue;
     x->visit = walk;
     if (!x->base_style) continue;
-    ny_array_append(stack, top, capacity, x->base_style);
-    if (x->shift_style) ny_array_append(stack, top, capacity, x->shift_style);
+    nyArrayAppend(stack, top, capacity, x->base_style);
+    if (x->shift_style) nyArrayAppend(stack, top, capacity, x->shift_style);
   }
   return false;
 }
@@ -294,7 +294,7 @@ bool nyStyleList::RestoreOrder()
   nyStyle **stack = nullptr;
   int top = 0, capacity = 0;
   for (int i = 0; i < count; i++) {
-    ny_array_append(stack, top, capacity, styles[i]);
+    nyArrayAppend(stack, top, capacity, styles[i]);
     while (top > 0) {
       nyStyle *x = stack[top - 1];
       if (x->visit == walk) {
@@ -305,7 +305,7 @@ bool nyStyleList::RestoreOrder()
       for (nyStyle *b : {x->base_style, x->shift_style})
         if (b && b->list == this && b->visit != walk && StyleToIndex(b) >= 0) need = b;
       if (need) {
-        ny_array_append(stack, top, capacity, need);
+        nyArrayAppend(stack, top, capacity, need);
         continue;
       }
       x->visit = walk;
@@ -346,7 +346,7 @@ void *nyStyleList::NotifyOnChange(nyStyleNotifyProc f, void *data, bool late_wea
       observers[i] = r;
       return r;
     }
-  ny_array_append(observers, observer_count, observer_capacity, r);
+  nyArrayAppend(observers, observer_count, observer_capacity, r);
   return r;
 }
 

@@ -12,7 +12,7 @@ namespace {
 nyMediaEdit *text_editor(void *object)
 {
   nyMediaBuffer *b = nyKeymapObjectBuffer(object);
-  return b && ny_get_type(b) == nyTYPE_MEDIA_EDIT ? static_cast<nyMediaEdit *>(b) : nullptr;
+  return b && nyGetType(b) == nyTYPE_MEDIA_EDIT ? static_cast<nyMediaEdit *>(b) : nullptr;
 }
 
 void delete_next_character(nyMediaEdit *e)

@@ -43,7 +43,7 @@ void nyTextSnip::fresh_buffer(int cap)
 nyTextSnip::nyTextSnip(int size)
 {
   nyInitStandardSnipClasses();
-  ny_set_type(this, nyTYPE_TEXT_SNIP);
+  nySetType(this, nyTYPE_TEXT_SNIP);
   // Never less than asked: Split copies size bytes in.
   if (size <= INLINE_TEXT)
     fresh_buffer(size);
@@ -215,7 +215,7 @@ void nyTextSnip::Split(int position, nySnip **first, nySnip **second)
 
 nySnip *nyTextSnip::MergeWith(nySnip *prev)
 {
-  if (ny_get_type(prev) == nyTYPE_TEXT_SNIP) {
+  if (nyGetType(prev) == nyTYPE_TEXT_SNIP) {
     nyTextSnip *p = static_cast<nyTextSnip *>(prev);
     Insert(p->Text(), p->count, 0);
     width = -1;
@@ -272,7 +272,7 @@ nySnip *nyTextSnip::Copy()
 
 nyTabSnip::nyTabSnip() : nyTextSnip(1)
 {
-  ny_set_type(this, nyTYPE_TAB_SNIP);
+  nySetType(this, nyTYPE_TAB_SNIP);
   snipclass = the_tab_snip_class;
   flags = (flags | SNIP_WIDTH_DEPENDS_ON_X) & ~SNIP_CAN_APPEND;
 }

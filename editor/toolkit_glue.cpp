@@ -13,43 +13,43 @@
 #include "toolkit/draw/stock.h"
 #include "toolkit/windows/application.h"
 
-nyColour *ny_find_colour(const char *name)
+nyColour *nyFindColour(const char *name)
 {
   return name && nyStock.colour_database ? nyStock.colour_database->FindColor(name) : nullptr;
 }
 
-nyColour *ny_new_colour(int r, int g, int b) { return new nyColour(r, g, b); }
+nyColour *nyNewColour(int r, int g, int b) { return new nyColour(r, g, b); }
 
-void ny_colour_get(nyColour *c, unsigned char *r, unsigned char *g, unsigned char *b) { c->Get(r, g, b); }
+void nyColourGet(nyColour *c, unsigned char *r, unsigned char *g, unsigned char *b) { c->Get(r, g, b); }
 
-void ny_colour_set(nyColour *c, int r, int g, int b) { c->Set(r, g, b); }
+void nyColourSet(nyColour *c, int r, int g, int b) { c->Set(r, g, b); }
 
-nyFontSpec ny_font_spec(nyFont *f)
+nyFontSpec nyFontSpecOf(nyFont *f)
 {
   return {f->GetPointSize(), f->GetFontId(), f->GetFamily(), f->GetStyle(), f->GetWeight(),
           f->GetUnderlined() != 0};
 }
 
-const char *ny_font_face(nyFont *f) { return f->GetFace(); }
+const char *nyFontFace(nyFont *f) { return f->GetFace(); }
 
-nyFont *ny_find_font(int size, int id, int style, int weight, bool underlined)
+nyFont *nyFindFont(int size, int id, int style, int weight, bool underlined)
 {
   return nyStock.font_list->FindOrCreateFont(size, id, style, weight, underlined);
 }
 
-int ny_font_id_for_face(const char *face, int family)
+int nyFontIdForFace(const char *face, int family)
 {
   return nyStock.font_directory->FindOrCreateFontId(face, family);
 }
 
-int ny_font_id_family(int id) { return nyStock.font_directory->GetFamily(id); }
+int nyFontIdFamily(int id) { return nyStock.font_directory->GetFamily(id); }
 
-nyPen *ny_find_pen(nyColour *c, float width, int style) { return nyStock.pen_list->FindOrCreatePen(c, width, style); }
+nyPen *nyFindPen(nyColour *c, float width, int style) { return nyStock.pen_list->FindOrCreatePen(c, width, style); }
 
-nyBrush *ny_find_brush(nyColour *c, int style) { return nyStock.brush_list->FindOrCreateBrush(c, style); }
+nyBrush *nyFindBrush(nyColour *c, int style) { return nyStock.brush_list->FindOrCreateBrush(c, style); }
 
 /* An empty text counts as absent, as does a file that is not there. */
-bool ny_read_setting_int(const char *key, int *value)
+bool nyReadSettingInt(const char *key, int *value)
 {
   if (!nyTheApp) return false;
   char *text = nullptr;

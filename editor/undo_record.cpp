@@ -29,7 +29,7 @@ bool nyUndoTextInsertRecord::Undo(nyMediaBuffer *b)
   return cont;
 }
 
-void nyUndoTextDeleteRecord::AddSnip(nySnip *s) { ny_array_append(snips, snip_count, snip_capacity, s, 2); }
+void nyUndoTextDeleteRecord::AddSnip(nySnip *s) { nyArrayAppend(snips, snip_count, snip_capacity, s, 2); }
 
 void nyUndoTextDeleteRecord::SetCutText(const char *text, int n, nyStyle *style)
 {

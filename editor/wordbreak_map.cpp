@@ -8,7 +8,7 @@
 
 nyWordbreakMap::nyWordbreakMap() : nyObject(false)
 {
-  ny_set_type(this, nyTYPE_WORDBREAK_MAP);
+  nySetType(this, nyTYPE_WORDBREAK_MAP);
   for (int c = 0; c < 256; c++) {
     if (c < 128 && isalnum(c))
       map[c] = nyWORDBREAK_CARET | nyWORDBREAK_LINE | nyWORDBREAK_SELECTION;

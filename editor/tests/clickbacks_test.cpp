@@ -149,18 +149,18 @@ TEST_F(ClickbackTest, FlashesEndByTimerOrBySelection)
   e->SetPosition(2, 2);
   e->FlashOn(6, 8, false, false, 50);
   EXPECT_TRUE(e->IsFlashing());
-  EXPECT_EQ(e->flash_start, 6);
-  EXPECT_EQ(e->flash_end, 8);
+  EXPECT_EQ(e->redraw.flash_start, 6);
+  EXPECT_EQ(e->redraw.flash_end, 8);
   EXPECT_EQ(e->GetStartPosition(), 2) << "the real selection stays";
   ASSERT_TRUE(pump_until([&] { return !e->IsFlashing(); }));
-  EXPECT_EQ(e->flash_timer, nullptr);
+  EXPECT_EQ(e->redraw.flash_timer, nullptr);
   EXPECT_EQ(e->GetStartPosition(), 2);
 
   // Setting the selection ends a timed flash at once.
   e->FlashOn(0, 5, false, false, 10000);
   e->SetPosition(3, 4);
   EXPECT_FALSE(e->IsFlashing());
-  EXPECT_EQ(e->flash_timer, nullptr);
+  EXPECT_EQ(e->redraw.flash_timer, nullptr);
 
   // A flash without timeout stays until turned off.
   e->FlashOn(0, 5);

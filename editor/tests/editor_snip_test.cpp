@@ -694,7 +694,7 @@ TEST_F(EditorSnipTest, NestingBeyondTheStackIsRefused)
   ASSERT_TRUE(nested(200)->SaveFile(path.c_str(), 1));
   outer->Insert("kept");
   // Leave room for a few levels only.
-  unsigned long old = nySetEditorSnipStackReserve(ny_stack_room() - 40 * 1024);
+  unsigned long old = nySetEditorSnipStackReserve(nyStackRoom() - 40 * 1024);
   bool loaded = outer->LoadFile(path.c_str(), 0);
   nyMediaEdit *deep = nested(200);
   bool saved = deep->SaveFile(temp_path("unwritten.nyme").c_str(), 1);

@@ -975,7 +975,7 @@ TEST_F(ImageSnipTest, TheStandardClassListHoldsTheImageClass)
   EXPECT_EQ(list->Find("nyimage"), nyTheImageSnipClass());
   EXPECT_EQ(nyTheImageSnipClass()->GetVersion(), 2);
   EXPECT_EQ(nyTheImageSnipClass()->required, 0);
-  EXPECT_EQ(ny_get_type(new nyImageSnip()), 371);
+  EXPECT_EQ(nyGetType(new nyImageSnip()), 371);
 }
 
 }  // namespace

@@ -578,7 +578,7 @@ TEST_F(PasteboardDisplayTest, PrintingCutsThePlaneIntoPagesAcrossThenDown)
   // Page 5 is the middle of the second row: the second box, no background.
   nyColour *c = new nyColour;
   dc->SetClippingRegion(nullptr);
-  dc->SetBrush(ny_find_brush(ny_find_colour("BLUE"), nySOLID));
+  dc->SetBrush(nyFindBrush(nyFindColour("BLUE"), nySOLID));
   dc->DrawRectangle(0, 0, 240, 140);
   p->PrintToDC(dc, 5);
   dc->GetPixel(20 + 390 - 200 + 5, 20 + 150 - 100 + 5, c);

@@ -38,8 +38,8 @@ class BoxSnip : public nySnip {
   }
   void Draw(nyDC *dc, float x, float y, float, float, float, float, float, float, int) override
   {
-    dc->SetBrush(ny_find_brush(ny_find_colour(colour), nySOLID));
-    dc->SetPen(ny_find_pen(ny_find_colour(colour), 1, nyTRANSPARENT));
+    dc->SetBrush(nyFindBrush(nyFindColour(colour), nySOLID));
+    dc->SetPen(nyFindPen(nyFindColour(colour), 1, nyTRANSPARENT));
     dc->DrawRectangle(x, y, w, h);
   }
   bool Resize(float nw, float nh) override

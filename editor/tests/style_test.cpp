@@ -382,15 +382,15 @@ TEST_F(StyleTest, TheDefaultFontSizeSettingCountsOnlyWhenGiven)
   std::string saved = nyGetResourceFile() ? nyGetResourceFile() : "";
   nySetResourceFile(path.c_str());
   int v = -1;
-  EXPECT_TRUE(ny_read_setting_int("defaultFontSize", &v));
+  EXPECT_TRUE(nyReadSettingInt("defaultFontSize", &v));
   EXPECT_EQ(v, 14);
   for (const char *key : {"emptyKey", "wordKey", "missingKey"}) {
     v = -1;
-    EXPECT_FALSE(ny_read_setting_int(key, &v)) << key;
+    EXPECT_FALSE(nyReadSettingInt(key, &v)) << key;
     EXPECT_EQ(v, -1) << key;
   }
   nySetResourceFile(nullptr);
-  EXPECT_FALSE(ny_read_setting_int("defaultFontSize", &v));  // no settings file at all
+  EXPECT_FALSE(nyReadSettingInt("defaultFontSize", &v));  // no settings file at all
   nySetResourceFile(saved.empty() ? nullptr : saved.c_str());
   DeleteFileA(path.c_str());
 }
