@@ -6,6 +6,7 @@
    styles) go to the one the object is. */
 #include "bindings/classes.h"
 #include "bindings/editor/editor_vocabulary.h"
+#include "bindings/editor/stored_procedure.h"
 #include "bindings/family.h"
 #include "bindings/family_ref.h"
 #include "editor/editor_stream.h"
@@ -20,6 +21,7 @@
 #include "editor/style.h"
 #include "editor/style_delta.h"
 #include "editor/style_list.h"
+#include "editor/undo_record.h"
 #include "toolkit/draw/cursor.h"
 #include "toolkit/draw/dc.h"
 #include "toolkit/windows/event.h"
@@ -78,9 +80,17 @@ auto on_kind(B *b, Fn fn) {
 }
 #define BIND_ON_KIND(call) [](B *b, auto... a) { return on_kind(b, [&](auto *e) { return e->call; }); }
 
+/* Undo procedures run as an unguarded override: an escape goes to the
+   Scheme call that drove the undo once the history is whole again. */
+Scheme_Object *apply_undo_procedure(Scheme_Object *proc) {
+  binding::StoredCall call = {proc, 0, {}, false, nullptr};
+  return binding::apply_stored(call);
+}
+
 /* The procedure must accept no arguments. */
 void add_undo(B *b, Scheme_Object *proc) {
   scheme_check_procedure_arity("add-undo in editor<%>", 0, 0, 1, &proc);
+  nyApplyUndoProcedure = apply_undo_procedure;
   b->AddUndo(proc);
 }
 
