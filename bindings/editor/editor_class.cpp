@@ -12,6 +12,7 @@
 #include "editor/editor_stream.h"
 #include "editor/editor_types.h"
 #include "editor/keymap.h"
+#include "editor/media_admin.h"
 #include "editor/media_buffer.h"
 #include "editor/media_edit.h"
 #include "editor/media_pasteboard.h"
@@ -47,6 +48,7 @@ using binding::StrOrFalse;
 using binding::Sym;
 using binding::through_floats;
 using B = nyMediaBuffer;
+using AdminOrFalse = binding::Obj<BIND_FAMILY_REF(editor_admin, nyMediaAdmin), true>;
 using KeymapOrFalse = binding::Obj<BIND_FAMILY_REF(keymap, nyKeymap), true>;
 using Out = binding::Obj<BIND_FAMILY_REF(editor_stream_out, nyEditorStreamOut)>;
 using In = binding::Obj<BIND_FAMILY_REF(editor_stream_in, nyEditorStreamIn)>;
@@ -126,7 +128,7 @@ struct editor_family : binding::Family<editor_family, nyMediaBuffer> {
   static constexpr const char *interface_name = "editor<%>";
   static constexpr long maker_type = nyTYPE_MEDIA_BUFFER;
   static constexpr bool weak_link = false;
-  static constexpr int method_count = 112;
+  static constexpr int method_count = 114;
   using methods = binding::Methods<
       binding::Method<"dc-location-to-editor-location", binding::Any(Real, Real), converted_point<&B::GlobalToLocal>>,
       binding::Method<"editor-location-to-dc-location", binding::Any(Real, Real), converted_point<&B::LocalToGlobal>>,
@@ -194,6 +196,8 @@ struct editor_family : binding::Family<editor_family, nyMediaBuffer> {
       binding::Method<"global-to-local", void(RealBox, RealBox), [](B *b, double *x, double *y) {
         through_floats(x, y, [&](float *fx, float *fy) { b->GlobalToLocal(fx, fy); });
       }>,
+      binding::Method<"set-admin", void(AdminOrFalse), [](B *b, nyMediaAdmin *a) { b->SetAdmin(a); }>,
+      binding::Method<"get-admin", AdminOrFalse(), [](B *b) { return b->GetAdmin(); }>,
       binding::WithWhere<"print-to-dc", void(Dc), print_to_dc>,
       binding::Method<"find-scroll-line", Int(Real), [](B *b, double y) { return (long)b->FindScrollLine((float)y); }>,
       binding::Method<"num-scroll-lines", Int(), [](B *b) { return (long)b->NumScrollLines(); }>,
