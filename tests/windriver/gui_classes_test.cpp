@@ -65,6 +65,19 @@ TEST(GuiClasses, ClicksReachTheCallbacksAndTheCanvasPaints) {
   DeleteFileA(log.c_str());
 }
 
+// Starts the program and waits for its window TITLE and the note READY;
+// the process, or null (after ending it) when either never came.
+HANDLE start_ready(const std::string &program, const std::string &title, const std::string &log,
+                   const std::string &ready, std::string *text) {
+  HANDLE p = start(quote(tolvin) + " -mv -e " + quote(program));
+  if (!p) return nullptr;
+  if (drive(windriver, "wait " + title + " 20000").first == 0 &&
+      WaitUntil([&] { return has_line(*text = read_file(log), ready); }))
+    return p;
+  finish(p, 0);
+  return nullptr;
+}
+
 std::string editor_program(const std::string &log) {
   return note_definition(log) +
          "(define f (make-object frame% \"Typed Editor\" #f 420 300 40 40))"
@@ -98,14 +111,10 @@ std::string editor_program(const std::string &log) {
 
 TEST(GuiClasses, KeysTypedIntoAnEditorCanvasInsertAndCtrlZUndoes) {
   std::string log = temp_log("typed_editor");
-  HANDLE p = start(quote(tolvin) + " -mv -e " + quote(editor_program(log)));
-  ASSERT_NE(p, nullptr);
   const std::string title = "\"Typed Editor\"";
   std::string text;
-  bool ready = drive(windriver, "wait " + title + " 20000").first == 0 &&
-               WaitUntil([&] { return has_line(text = read_file(log), "ready"); });
-  if (!ready) finish(p, 0);
-  ASSERT_TRUE(ready) << text;
+  HANDLE p = start_ready(editor_program(log), title, log, "ready", &text);
+  ASSERT_NE(p, nullptr) << text;
   EXPECT_EQ(drive(windriver, "keys " + title + " hi").first, 0u);
   const std::string typed = "\"Styled . hi\"";
   EXPECT_TRUE(WaitUntil([&] { return has_line(text = read_file(log), typed); })) << text;
@@ -148,14 +157,10 @@ class CanvasKeys : public ::testing::TestWithParam<CanvasKeysCase> {};
 TEST_P(CanvasKeys, KeysPressedIntoAFocusedCanvasReachItsOnChar) {
   const CanvasKeysCase &c = GetParam();
   std::string log = temp_log("canvas_keys");
-  HANDLE p = start(quote(tolvin) + " -mv -e " + quote(canvas_keys_program(log, c.tab_focus)));
-  ASSERT_NE(p, nullptr);
   const std::string title = "\"Keyed Canvas\"";
   std::string text;
-  bool ready = drive(windriver, "wait " + title + " 20000").first == 0 &&
-               WaitUntil([&] { return has_line(text = read_file(log), "(ready #t)"); });
-  if (!ready) finish(p, 0);
-  ASSERT_TRUE(ready) << text;
+  HANDLE p = start_ready(canvas_keys_program(log, c.tab_focus), title, log, "(ready #t)", &text);
+  ASSERT_NE(p, nullptr) << text;
   EXPECT_EQ(drive(windriver, "strokes " + title + " " + c.strokes + " z").first, 0u);
   // z comes last and reaches on-char either way: everything before it has been handled
   const std::string expected = std::string("(ready #t)\n") + c.seen + "#\\z\n";
