@@ -170,10 +170,6 @@ BIND_DECLARE_FAMILY(choice, nyChoice)
 BIND_DECLARE_FAMILY(list_box, nyListBox)
 BIND_DECLARE_FAMILY(radio_box, nyRadioBox)
 
-/* Raises "<where>: the current eventspace has been shutdown" when it is;
-   the runtime sets it up (null: no check). */
-extern void (*bind_eventspace_check)(const char *where);
-
 /* The global GUI functions: yield, the busy cursor, the display, the
    settings file, the file selector, the bell, plain labels. */
 void bind_misc_globals_setup(InstallTable *table);

@@ -2,6 +2,7 @@
    returns once the dialog is hidden again; the toolkit handles the
    eventspace's events meanwhile. on-close and on-activate are guarded
    overrides: an escape from on-close keeps the dialog open. */
+#include "bindings/class_making.h"
 #include "bindings/classes.h"
 #include "bindings/family.h"
 #include "bindings/window_sites.h"
@@ -9,8 +10,6 @@
 #include "toolkit/windows/dialog_box.h"
 
 BIND_SYMBOL_SET(dialog_style, "dialogStyle symbol list", true, {"no-caption", 4}, {"resize-border", 32})
-
-void (*bind_eventspace_check)(const char *where);
 
 namespace {
 
@@ -51,9 +50,7 @@ struct dialog_family : binding::Family<dialog_family, nyDialogBox> {
   static constexpr const char *super = "window%";
   static constexpr long maker_type = nyTYPE_DIALOG_BOX;
   static constexpr int method_count = 10;
-  static void before_construct(const char *where) {
-    if (bind_eventspace_check) bind_eventspace_check(where);
-  }
+  static void before_construct(const char *where) { bind_require_current_eventspace(where); }
   using constructor = binding::Constructor<ParentChecked<
       binding::Case<"", 0, Obj<binding::WindowRef, true>, binding::StrOrFalse, Opt<Bool, 0>, Opt<Int, 300>,
                     Opt<Int, 300>, Opt<Int, 500>, Opt<Int, 500>, Opt<binding::Sym<dialog_style_set>, 0>,

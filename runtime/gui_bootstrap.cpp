@@ -150,7 +150,6 @@ void install_gui_primitives(InstallTable *table, bool first) {
     install_default_application_handlers();
   }
   install_runtime_entries(table);
-  bind_eventspace_check = [](const char *where) { require_current_eventspace(where); };
   bind_set_menu_tester(apply_menu_tester);
   for (const ClassSetup &c : class_setups)
     if (c.setup) c.setup(table);
