@@ -58,7 +58,11 @@ Scheme_Object *types(nyClipboardClient *c) {
   return list;
 }
 
-Scheme_Object *data_of(nyClipboardClient *c, char *format) {
+/* The native operation is abstract: its own implementation, reached by a
+   Scheme override's super call, has no data (the virtual call would find
+   that override again). */
+Scheme_Object *data_of(nyClipboardClient *c, bool nonvirtual, char *format) {
+  if (nonvirtual) return scheme_false;
   long length = 0;
   char *data = c->GetData(format, &length);
   return data ? scheme_make_sized_string(data, length, 1) : scheme_false;
@@ -74,7 +78,7 @@ struct clipboard_client_family : binding::Family<clipboard_client_family, nyClip
   using methods = binding::Methods<
       binding::Method<"get-types", Any(), types>,
       binding::Method<"add-type", void(Str), [](nyClipboardClient *c, char *f) { c->formats->Add(f); }>,
-      binding::Method<"get-data", Any(Str), data_of>,
+      binding::Site<"get-data", Any(Str), data_of>,
       binding::Method<"on-replaced", void(), [](nyClipboardClient *c) { c->OnReplaced(); }>>;
 };
 

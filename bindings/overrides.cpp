@@ -38,6 +38,33 @@ bool escape_is_error() {
   return !p->cjs_jumping_to || (p->cjs_jumping_to == (Scheme_Object *)p && !p->cjs_is_kill);
 }
 
+/* A nested thread's exception: its handler jumps to the innermost escape
+   point without reporting it. */
+bool escape_is_nested_exception() {
+  Scheme_Thread *p = scheme_current_thread;
+  return p->cjs_jumping_to == (Scheme_Object *)p && !p->cjs_is_kill;
+}
+
+void apply_initial_handler(void *exn) {
+  Scheme_Object *h = scheme_get_param(scheme_current_thread->config, MZCONFIG_INIT_EXN_HANDLER);
+  Scheme_Object *argv[1] = {(Scheme_Object *)exn};
+  if (h) scheme_apply_multi(h, 1, argv);
+}
+
+/* Absorbing a nested thread's exception: reported by the thread's initial
+   exception handler, as the exception handler reports an error (breaks
+   wait meanwhile). */
+void report_nested_exception() {
+  Scheme_Thread *p = scheme_current_thread;
+  Scheme_Object *exn = p->cjs_val;
+  scheme_clear_escape();
+  p->suspend_break++;
+  scheme_run_guarded(apply_initial_handler, exn);
+  p = scheme_current_thread;
+  p->suspend_break--;
+  scheme_clear_escape();
+}
+
 void raise_boundary_error(void *continuation) {
   scheme_raise_exn(MZEXN_APPLICATION_CONTINUATION, (Scheme_Object *)continuation,
                    "continuation application: attempted to cross an escape continuation boundary");
@@ -89,6 +116,8 @@ bool bind_run_override(void (*body)(void *data), void *data, bool guarded) {
     p->suspend_break = saved_suspend;
     if (!absorbing || (target && !escape_is_error()))
       hold_escape(target);
+    else if (escape_is_nested_exception())
+      report_nested_exception();
     else if (!escape_is_error())
       settle_escape();
     return false;

@@ -173,7 +173,7 @@ nyWindowBase *nyMediaBuffer::GetTopLevelWindow()
 void nyMediaBuffer::OnLocalChar(nyKeyEvent *e)
 {
   if (keymap) {
-    if (keymap->HandleKeyEvent(this, e)) return;
+    if (keymap->HandleKeyEvent(nyKeymapObjectOf(this), e)) return;
     keymap->BreakSequence();
   }
   OnDefaultChar(e);
@@ -181,7 +181,7 @@ void nyMediaBuffer::OnLocalChar(nyKeyEvent *e)
 
 void nyMediaBuffer::OnEvent(nyMouseEvent *e)
 {
-  if (!keymap || keymap->HandleMouseEvent(this, e)) return;
+  if (!keymap || keymap->HandleMouseEvent(nyKeymapObjectOf(this), e)) return;
   if (!e->Moving() || e->ButtonIsDown(-1)) keymap->BreakSequence();
 }
 
@@ -458,12 +458,16 @@ void nyMediaBuffer::CopyBufferSettingsTo(nyMediaBuffer *dest)
 
 namespace {
 
-nyMediaBuffer *buffer_of(void *object)
+void *buffer_itself(nyMediaBuffer *b) { return b; }
+
+nyMediaBuffer *native_buffer(void *object)
 {
   nyObject *o = static_cast<nyObject *>(object);
   int t = o ? nyGetType(o) : 0;
   return t >= nyTYPE_MEDIA_BUFFER && t <= nyTYPE_MEDIA_PASTEBOARD ? static_cast<nyMediaBuffer *>(o) : nullptr;
 }
+
+nyMediaBuffer *buffer_of(void *object) { return nyKeymapObjectBuffer(object); }
 
 struct BufferFunction {
   const char *name;
@@ -493,6 +497,9 @@ bool call_buffer_function(void *object, nyEvent *event, void *data)
 }
 
 }  // namespace
+
+void *(*nyKeymapObjectOf)(nyMediaBuffer *b) = buffer_itself;
+nyMediaBuffer *(*nyKeymapObjectBuffer)(void *object) = native_buffer;
 
 void nyAddEditorKeymapFunctions(nyKeymap *keymap)
 {

@@ -20,6 +20,7 @@ class nyKeymap;
 class nyKeyEvent;
 class nyMouseEvent;
 class nyMediaAdmin;
+class nyMediaBuffer;
 class nyEditorStreamIn;
 class nyEditorStreamOut;
 class nySnip;
@@ -32,6 +33,12 @@ struct Scheme_Object;
 /* Adds the eleven named editing functions every editor takes
    ("copy-clipboard" ... "select-all") to a keymap. */
 void nyAddEditorKeymapFunctions(nyKeymap *keymap);
+
+/* The value a buffer hands its keymap for itself, and the buffer back from
+   such a value (null for any other). The engine's own are the buffer
+   itself; the Scheme classes put in the buffer's Scheme object. */
+extern void *(*nyKeymapObjectOf)(nyMediaBuffer *b);
+extern nyMediaBuffer *(*nyKeymapObjectBuffer)(void *object);
 
 enum {
   nyBUFFER_OWNS_CARET = 1 << 0,

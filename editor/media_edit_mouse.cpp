@@ -12,7 +12,7 @@
 void nyMediaBuffer::OnLocalEvent(nyMouseEvent *e)
 {
   if (keymap) {
-    if (keymap->HandleMouseEvent(this, e)) return;
+    if (keymap->HandleMouseEvent(nyKeymapObjectOf(this), e)) return;
     if (!e->Moving() || e->ButtonIsDown(nyBUTTON_ANY)) keymap->BreakSequence();
   }
   OnDefaultEvent(e);

@@ -43,6 +43,7 @@ nyMediaPasteboard::nyMediaPasteboard()
   buffer_type = 2;
   dragable = selection_visible = true;
   scroll_step = 16.0f;
+  min_width = max_width = min_height = max_height = -1;
   MakeSharedObjects();
   snip_admin = new nyMediaSnipAdmin(this);
 }

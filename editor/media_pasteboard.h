@@ -205,7 +205,7 @@ class nyMediaPasteboard : public nyMediaBuffer {
   nyMediaSnipAdmin *snip_admin;
   bool dragable, selection_visible;
   float scroll_step;
-  float min_width, max_width, min_height, max_height;  // 0: no limit
+  float min_width, max_width, min_height, max_height;  // -1: none; 0 limits nothing
   // The largest right and bottom edge of any box plus two units (the
   // handles), exact unless edges_stale; total_width and total_height are
   // these within the limits unless size_stale.

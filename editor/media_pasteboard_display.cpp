@@ -153,10 +153,10 @@ void nyMediaPasteboard::GetExtent(float *w, float *h)
 
 void nyMediaPasteboard::SizeCacheInvalid() { all_sizes_stale = size_stale = true; }
 
-/* A limit of 0 or less is no limit. */
+/* A negative limit is none (kept as -1); a limit of 0 limits nothing. */
 void nyMediaPasteboard::SetLimit(float *limit, float v)
 {
-  *limit = v > 0 ? v : 0;
+  *limit = v < 0 ? -1 : v;
   size_stale = true;
   UpdateNeeded(0, 0, -1, -1);
 }

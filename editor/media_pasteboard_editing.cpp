@@ -353,7 +353,14 @@ void nyMediaPasteboard::NeedsUpdate(nySnip *snip, float x, float y, float w, flo
   if (nySnipLocation *loc = LocationOf(snip)) UpdateNeeded(loc->x + x, loc->y + y, w, h);
 }
 
-bool nyMediaPasteboard::ReleaseSnip(nySnip *) { return false; }
+/* Takes a snip of this pasteboard out without undo; it is then free to
+   go elsewhere. */
+bool nyMediaPasteboard::ReleaseSnip(nySnip *snip)
+{
+  if (!snip || !LocationOf(snip) || Blocked()) return false;
+  DeleteOne(snip, nullptr);
+  return !LocationOf(snip);
+}
 
 /* -------------------------------------------------------------- stacking */
 

@@ -11,8 +11,8 @@ namespace {
 
 nyMediaEdit *text_editor(void *object)
 {
-  nyObject *o = static_cast<nyObject *>(object);
-  return o && nyGetType(o) == nyTYPE_MEDIA_EDIT ? static_cast<nyMediaEdit *>(o) : nullptr;
+  nyMediaBuffer *b = nyKeymapObjectBuffer(object);
+  return b && nyGetType(b) == nyTYPE_MEDIA_EDIT ? static_cast<nyMediaEdit *>(b) : nullptr;
 }
 
 void delete_next_character(nyMediaEdit *e)

@@ -34,6 +34,11 @@ class nyUndoProcedureRecord : public nyUndoRecord {
   Scheme_Object *procedure;
 };
 
+/* Applies an "add-undo" procedure to no arguments: its result, or null
+   when an escape ended it. The engine's own absorbs every escape; the
+   Scheme classes put in one under the escape rules of their overrides. */
+extern Scheme_Object *(*nyApplyUndoProcedure)(Scheme_Object *procedure);
+
 class nyUndoUnmodifyRecord : public nyUndoRecord {
  public:
   bool Undo(nyMediaBuffer *b) override;

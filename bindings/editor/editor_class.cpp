@@ -6,11 +6,13 @@
    styles) go to the one the object is. */
 #include "bindings/classes.h"
 #include "bindings/editor/editor_vocabulary.h"
+#include "bindings/editor/stored_procedure.h"
 #include "bindings/family.h"
 #include "bindings/family_ref.h"
 #include "editor/editor_stream.h"
 #include "editor/editor_types.h"
 #include "editor/keymap.h"
+#include "editor/media_admin.h"
 #include "editor/media_buffer.h"
 #include "editor/media_edit.h"
 #include "editor/media_pasteboard.h"
@@ -20,6 +22,7 @@
 #include "editor/style.h"
 #include "editor/style_delta.h"
 #include "editor/style_list.h"
+#include "editor/undo_record.h"
 #include "toolkit/draw/cursor.h"
 #include "toolkit/draw/dc.h"
 #include "toolkit/windows/event.h"
@@ -45,6 +48,7 @@ using binding::StrOrFalse;
 using binding::Sym;
 using binding::through_floats;
 using B = nyMediaBuffer;
+using AdminOrFalse = binding::Obj<BIND_FAMILY_REF(editor_admin, nyMediaAdmin), true>;
 using KeymapOrFalse = binding::Obj<BIND_FAMILY_REF(keymap, nyKeymap), true>;
 using Out = binding::Obj<BIND_FAMILY_REF(editor_stream_out, nyEditorStreamOut)>;
 using In = binding::Obj<BIND_FAMILY_REF(editor_stream_in, nyEditorStreamIn)>;
@@ -78,9 +82,17 @@ auto on_kind(B *b, Fn fn) {
 }
 #define BIND_ON_KIND(call) [](B *b, auto... a) { return on_kind(b, [&](auto *e) { return e->call; }); }
 
+/* Undo procedures run as an unguarded override: an escape goes to the
+   Scheme call that drove the undo once the history is whole again. */
+Scheme_Object *apply_undo_procedure(Scheme_Object *proc) {
+  binding::StoredCall call = {proc, 0, {}, false, nullptr};
+  return binding::apply_stored(call);
+}
+
 /* The procedure must accept no arguments. */
 void add_undo(B *b, Scheme_Object *proc) {
   scheme_check_procedure_arity("add-undo in editor<%>", 0, 0, 1, &proc);
+  nyApplyUndoProcedure = apply_undo_procedure;
   b->AddUndo(proc);
 }
 
@@ -116,7 +128,7 @@ struct editor_family : binding::Family<editor_family, nyMediaBuffer> {
   static constexpr const char *interface_name = "editor<%>";
   static constexpr long maker_type = nyTYPE_MEDIA_BUFFER;
   static constexpr bool weak_link = false;
-  static constexpr int method_count = 112;
+  static constexpr int method_count = 114;
   using methods = binding::Methods<
       binding::Method<"dc-location-to-editor-location", binding::Any(Real, Real), converted_point<&B::GlobalToLocal>>,
       binding::Method<"editor-location-to-dc-location", binding::Any(Real, Real), converted_point<&B::LocalToGlobal>>,
@@ -184,6 +196,8 @@ struct editor_family : binding::Family<editor_family, nyMediaBuffer> {
       binding::Method<"global-to-local", void(RealBox, RealBox), [](B *b, double *x, double *y) {
         through_floats(x, y, [&](float *fx, float *fy) { b->GlobalToLocal(fx, fy); });
       }>,
+      binding::Method<"set-admin", void(AdminOrFalse), [](B *b, nyMediaAdmin *a) { b->SetAdmin(a); }>,
+      binding::Method<"get-admin", AdminOrFalse(), [](B *b) { return b->GetAdmin(); }>,
       binding::WithWhere<"print-to-dc", void(Dc), print_to_dc>,
       binding::Method<"find-scroll-line", Int(Real), [](B *b, double y) { return (long)b->FindScrollLine((float)y); }>,
       binding::Method<"num-scroll-lines", Int(), [](B *b) { return (long)b->NumScrollLines(); }>,

@@ -7,6 +7,7 @@
 #include "bindings/conversions.h"
 #include "bindings/install_table.h"
 #include "bindings/overrides.h"
+#include "bindings/wrapper.h"
 #include "editor/buffer_stream.h"
 #include "editor/media_buffer.h"
 #include "editor/media_edit.h"
@@ -112,8 +113,20 @@ void install_all(InstallTable *table, std::integer_sequence<int, I...>) {
    ...);
 }
 
+/* Keymaps hand their functions the buffer's Scheme object, which Scheme
+   functions and the engine's named functions both take. Never raises: a
+   value that is not a live editor gives no buffer. */
+void *keymap_object_of(nyMediaBuffer *b) { return bind_editor_wrap(b); }
+
+nyMediaBuffer *keymap_object_buffer(void *object) {
+  Scheme_Object *v = (Scheme_Object *)object;
+  return v && bind_editor_type_check(v, nullptr, false) ? (nyMediaBuffer *)bind_native_of(v) : nullptr;
+}
+
 }  // namespace
 
 void bind_editor_globals_setup(InstallTable *table) {
   install_all(table, std::make_integer_sequence<int, sizeof globals / sizeof globals[0]>{});
+  nyKeymapObjectOf = keymap_object_of;
+  nyKeymapObjectBuffer = keymap_object_buffer;
 }

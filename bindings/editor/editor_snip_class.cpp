@@ -1,7 +1,7 @@
 /* editor-snip%: a box that embeds an editor inside another editor, with
    margins, a border at given insets and size limits. The snip operations
-   are declared again for this class (the shared snip sites, and set-admin):
-   a Scheme subclass overrides them through the peer (none guarded), which
+   are declared again for this class (the shared snip sites): a Scheme
+   subclass overrides them through the peer (none guarded), which
    otherwise runs the editor snip's own behaviour. */
 #include "bindings/classes.h"
 #include "bindings/editor/snip_sites.h"
@@ -20,15 +20,12 @@ using binding::Method;
 using binding::NonNegInt;
 using binding::Obj;
 using binding::Opt;
-using binding::Override;
-using binding::Site;
 using binding::snip_sites::Join;
 using binding::snip_sites::Rows;
 using binding::snip_sites::SnipPeer;
 using binding::snip_sites::SnipSites;
 using M = nyMediaSnip;
 using EditorOrFalse = Obj<BIND_FAMILY_REF(editor, nyMediaBuffer), true>;
-using SnipAdminOrFalse = Obj<BIND_FAMILY_REF(snip_admin, nySnipAdmin), true>;
 using Limit = binding::RealOrSymbol<"none">;
 
 /* The box rows of the insets and margins: each box must hold a
@@ -57,7 +54,7 @@ struct editor_snip_family : binding::Family<editor_snip_family, nyMediaSnip> {
   static constexpr const char *super = "snip%";
   static constexpr long maker_type = nyTYPE_MEDIA_SNIP;
   static constexpr bool weak_link = false;
-  static constexpr int method_count = 21 + binding::snip_sites::snip_site_count;
+  static constexpr int method_count = 20 + binding::snip_sites::snip_site_count;
   using constructor = binding::Constructor<
       binding::Case<"", 0, Opt<EditorOrFalse, nullptr>, Opt<Bool, 1>, Margin, Margin, Margin, Margin, Inset,
                     Inset, Inset, Inset, OptLimit, OptLimit, OptLimit, OptLimit>::make<new_editor_snip>>;
@@ -85,22 +82,13 @@ struct editor_snip_family : binding::Family<editor_snip_family, nyMediaSnip> {
            Method<"set-max-height", void(Limit), [](M *s, double v) { s->SetMaxHeight((float)v); }>,
            Method<"set-max-width", void(Limit), [](M *s, double v) { s->SetMaxWidth((float)v); }>>,
       SnipSites<nyMediaSnip>,
-      Rows<Site<"set-admin", void(SnipAdminOrFalse), BIND_VIRTUAL(M, SetAdmin)>,
-           Method<"set-editor", void(EditorOrFalse), [](M *s, nyMediaBuffer *e) { s->SetEditor(e); }>,
+      Rows<Method<"set-editor", void(EditorOrFalse), [](M *s, nyMediaBuffer *e) { s->SetEditor(e); }>,
            Method<"get-editor", EditorOrFalse(), [](M *s) { return s->GetEditor(); }>>>::type;
 };
 
-/* An editor snip whose snip operations a Scheme subclass may override,
-   set-admin among them (none guarded). */
-class nyMediaSnipPeer : public SnipPeer<nyMediaSnip, editor_snip_family> {
- public:
-  using SnipPeer<nyMediaSnip, editor_snip_family>::SnipPeer;
-  void SetAdmin(nySnipAdmin *a) override
-  {
-    Override<editor_snip_family, "set-admin", void(SnipAdminOrFalse)>::call(
-        this, false, 0, [&] { M::SetAdmin(a); }, a);
-  }
-};
+/* An editor snip whose snip operations a Scheme subclass may override
+   (none guarded). */
+using nyMediaSnipPeer = SnipPeer<nyMediaSnip, editor_snip_family>;
 
 nyMediaSnip *new_editor_snip(nyMediaBuffer *editor, int border, long lm, long tm, long rm, long bm, long li,
                              long ti, long ri, long bi, double min_w, double max_w, double min_h,

@@ -62,6 +62,7 @@ using SnipOrFalse = binding::Obj<snip_family, true>;
 using ClassOrFalse = binding::Obj<snip_class_family, true>;
 
 using binding::snip_sites::Join;
+using binding::snip_sites::SnipAdminOrFalse;
 using binding::snip_sites::Rows;
 using binding::snip_sites::snip_site_count;
 using binding::snip_sites::SnipPeer;
@@ -74,7 +75,7 @@ struct snip_family : binding::Family<snip_family, nySnip> {
   static constexpr const char *super = "object%";
   static constexpr long maker_type = nyTYPE_SNIP;
   static constexpr bool weak_link = false;
-  static constexpr int method_count = 12 + snip_site_count;
+  static constexpr int method_count = 13 + snip_site_count;
   static nySnip *make();
   using constructor = binding::Constructor<binding::Case<"">::make<make>>;
   using methods = Join<
@@ -86,6 +87,7 @@ struct snip_family : binding::Family<snip_family, nySnip> {
            binding::Method<"set-style", void(StyleObj), [](S *s, nyStyle *st) { s->SetStyle(st); }>,
            binding::Method<"set-flags", void(Flags), [](S *s, long f) { s->SetFlags((int)f); }>,
            binding::Method<"set-count", void(binding::IntIn<1, 100000>), [](S *s, long n) { s->SetCount((int)n); }>,
+           binding::Method<"get-admin", SnipAdminOrFalse(), [](S *s) { return s->GetAdmin(); }>,
            binding::Getter<"get-count", Int, &nySnip::count>, binding::Getter<"get-flags", Flags, &nySnip::flags>,
            binding::Getter<"get-style", StyleObj, &nySnip::style>,
            binding::Getter<"get-snipclass", ClassOrFalse, &nySnip::snipclass>,

@@ -15,6 +15,7 @@
 #include "bindings/family_ref.h"
 #include "editor/editor_stream.h"
 #include "editor/snip.h"
+#include "editor/snip_admin.h"
 #include "toolkit/draw/cursor.h"
 #include "toolkit/windows/event.h"
 
@@ -36,6 +37,7 @@ using KeyEvent = binding::Obj<BIND_FAMILY_REF(key_event, nyKeyEvent)>;
 using MouseEvent = binding::Obj<BIND_FAMILY_REF(mouse_event, nyMouseEvent)>;
 using Caret = binding::Sym<caret_set>;
 using SizeBox = binding::Opt<binding::BoxOf<NonNegReal, true>, nullptr>;
+using SnipAdminOrFalse = binding::Obj<BIND_FAMILY_REF(snip_admin, nySnipAdmin), true>;
 using SnipObj = binding::Obj<BIND_FAMILY_REF(snip, nySnip)>;
 using SnipOrFalse = binding::Obj<BIND_FAMILY_REF(snip, nySnip), true>;
 using SplitBox = binding::BoxOf<SnipObj>;
@@ -65,6 +67,7 @@ struct SnipOps {
   {
     return nv ? s->N::GetNumScrollSteps() : s->GetNumScrollSteps();
   }
+  static void set_admin(N *s, bool nv, nySnipAdmin *a) { nv ? s->N::SetAdmin(a) : s->SetAdmin(a); }
   static int resize(N *s, bool nv, double w, double h) { return nv ? s->N::Resize(w, h) : s->Resize(w, h); }
   static void write(N *s, bool nv, nyEditorStreamOut *out) { nv ? s->N::Write(out) : s->Write(out); }
   static int match(N *s, bool nv, nySnip *o) { return nv ? s->N::Match(o) : s->Match(o); }
@@ -147,6 +150,7 @@ using SnipSites = Rows<
     binding::Site<"get-scroll-step-offset", Real(NonNegInt), &SnipOps<N>::scroll_step_offset>,
     binding::Site<"find-scroll-step", Int(Real), &SnipOps<N>::find_scroll_step>,
     binding::Site<"get-num-scroll-steps", Int(), &SnipOps<N>::num_scroll_steps>,
+    binding::Site<"set-admin", void(SnipAdminOrFalse), &SnipOps<N>::set_admin>,
     binding::Site<"resize", Bool(NonNegReal, NonNegReal), &SnipOps<N>::resize>,
     binding::Site<"write", void(Out), &SnipOps<N>::write>,
     binding::Site<"match?", Bool(SnipObj), &SnipOps<N>::match>,
@@ -167,7 +171,7 @@ using SnipSites = Rows<
     binding::Site<"partial-offset", Real(Dc, Real, Real, NonNegInt), &SnipOps<N>::partial_offset>,
     binding::Site<"get-extent", void(Dc, Real, Real, SizeBox, SizeBox, SizeBox, SizeBox, SizeBox, SizeBox),
                   &SnipOps<N>::get_extent>>;
-constexpr int snip_site_count = 21;
+constexpr int snip_site_count = 22;
 
 /* A snip of native class N whose operations a Scheme subclass of family
    F may override (none guarded). */
@@ -193,6 +197,11 @@ class SnipPeer : public binding::Peer<N> {
   {
     return Over<"get-num-scroll-steps", NonNegInt()>::call(this, false, 1L,
                                                            [&] { return N::GetNumScrollSteps(); });
+  }
+  void SetAdmin(nySnipAdmin *a) override
+  {
+    Over<"set-admin", void(SnipAdminOrFalse)>::call(
+        this, false, 0, [&] { N::SetAdmin(a); }, a);
   }
   bool Resize(float w, float h) override
   {

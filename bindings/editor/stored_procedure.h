@@ -1,7 +1,7 @@
 /* One application of a procedure that the editor engine stores and calls
-   back (keymap functions, clickbacks, word breaks), under the escape rules
-   of an unguarded override: an escape goes to the binding primitive that
-   drove the engine, or ends here when none did. */
+   back (keymap functions, clickbacks, word breaks, undo steps), under the
+   escape rules of an unguarded override: an escape goes to the binding
+   primitive that drove the engine, or ends here when none did. */
 #ifndef BINDINGS_EDITOR_STORED_PROCEDURE_H
 #define BINDINGS_EDITOR_STORED_PROCEDURE_H
 

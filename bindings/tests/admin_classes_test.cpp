@@ -82,6 +82,39 @@ TEST_F(Admins, TheEnginesAdminsComeOutByTheirKind) {
   binding_test::expect_cases(cases);
 }
 
+TEST_F(Admins, EditorsAndSnipsAnswerTheirAdmins) {
+  ASSERT_EQ(binding_test::eval(
+                "(define admin-log '())"
+                "(define admin-logging-snip% (class*/names (this super-init) snip% () ()"
+                "  (rename (super-set-admin set-admin))"
+                "  (override (set-admin (lambda (a) (set! admin-log (cons a admin-log)) (super-set-admin a))))"
+                "  (sequence (super-init))))"),
+            "#<void>");
+  const binding_test::TextCase cases[] = {
+      {"(eq? (send at get-admin) (canvas-admin ac))", "#t"},
+      {"(send (make-object text%) get-admin)", "#f"},
+      {"(let ((t (make-object text%)) (s (make-object snip%)))"
+       "  (let ((before (send s get-admin))) (send t insert s) (list before (send s get-admin))))",
+       "(#f #<object:snip-admin%>)"},
+      {"(let ((t (make-object text%)) (a (make-object plain-admin%)))"
+       "  (send t set-admin a) (let ((set (eq? (send t get-admin) a))) (send t set-admin #f)"
+       "    (list set (send t get-admin))))",
+       "(#t #f)"},
+      {"(let ((s (make-object snip%)) (a (make-object sized-admin%)))"
+       "  (send s set-admin a) (eq? (send s get-admin) a))",
+       "#t"},
+      {"(let ((s (make-object snip%))) (send s set-admin #f) (send s get-admin))", "#f"},
+      {"(let ((t (make-object text%)) (s (make-object admin-logging-snip%)))"
+       "  (send t insert s) (list (length admin-log) (eq? (car admin-log) (send s get-admin)) (send s get-admin)))",
+       "(1 #t #<object:snip-admin%>)"},
+      {"(send (make-object text%) set-admin 5)",
+       "<error: set-admin in editor<%>: expects argument of type <editor-admin% object or #f>; given 5>"},
+      {"(send (make-object snip%) set-admin (make-object plain-admin%))",
+       "<error: set-admin in snip%: expects argument of type <snip-admin% object or #f>; given #<object:plain-admin%>>"},
+  };
+  binding_test::expect_cases(cases);
+}
+
 TEST_F(Admins, SchemeAdminsAnswerWithoutOverridesAndThroughSuperCalls) {
   const binding_test::TextCase cases[] = {
       {"(let ((a (make-object plain-admin%)))"

@@ -64,4 +64,30 @@ TEST(EditorClass, SharedRows) {
   binding_test::expect_cases(cases);
 }
 
+/* An undo procedure runs as an unguarded override: its escape reaches the
+   Scheme caller of undo once the history is whole again (the next undo
+   goes on to the older step). */
+TEST(EditorClass, EscapesOfUndoProceduresReachTheCallerOfUndo) {
+  test_support::PrintWidth width(1000);
+  ASSERT_EQ(binding_test::eval("(define (undoing f) (let ((t (make-object text%))) (send t insert \"abc\")"
+                               "  (send t add-undo f) t))"),
+            "#<void>");
+  const binding_test::TextCase cases[] = {
+      {"(let ((t (undoing (lambda () (error 'undo \"refused\")))))"
+       "  (list (with-handlers ((exn? exn-message)) (send t undo) 'went-on) (send t get-text)"
+       "        (begin (send t undo) (send t get-text))))",
+       "(\"undo: refused\" \"abc\" \"\")"},
+      {"(let ((t #f)) (list (let/ec k (set! t (undoing (lambda () (k 'jumped)))) (send t undo) 'went-on)"
+       "                    (begin (send t undo) (send t get-text))))",
+       "(jumped \"\")"},
+      {"(let ((after #f))"
+       "  (list (with-handlers ((exn? exn-message))"
+       "          (call-in-nested-thread (lambda ()"
+       "            (send (undoing (lambda () (kill-thread (current-thread)))) undo) (set! after #t))))"
+       "        after))",
+       "(\"call-in-nested-thread: the thread was killed, or it exited via the default error escape handler\" #f)"},
+  };
+  binding_test::expect_cases(cases);
+}
+
 }  // namespace

@@ -101,4 +101,27 @@ TEST(KeymapClass, SchemeFunctionsSequencesGrabsAndBreaks) {
   run_cases(cases);
 }
 
+/* An editor hands its keymap its Scheme object: Scheme functions get the
+   editor itself, and the engine's named functions take the object Scheme
+   passes to call-function (any other value does nothing). */
+TEST(KeymapClass, EditorsHandTheirKeymapsTheirObjects) {
+  test_support::PrintWidth width(1000);
+  const binding_test::TextCase cases[] = {
+      {"(let* ((f (make-object frame% #f \"Keys\" 0 0 300 200)) (p (make-object panel% f))"
+       "       (t (make-object text%)) (c (make-object editor-canvas% p 0 0 200 100 \"\" '() 100 t))"
+       "       (k (make-object keymap%)) (e (make-object key-event%)) (seen #f))"
+       "  (send k add-function \"f\" (lambda (o e) (set! seen (eq? o t)) #t)) (send k map-function \"a\" \"f\")"
+       "  (send t set-keymap k) (send e set-key-code #\\a) (send c on-char e) seen)",
+       "#t"},
+      {"(let* ((t (make-object text%)) (k (make-object keymap%)) (e (make-object key-event%))"
+       "        (at (lambda () (list (send t get-start-position) (send t get-end-position)))))"
+       "  (send t insert \"abc\") (add-editor-keymap-functions k) (add-text-keymap-functions k)"
+       "  (list (send k call-function \"select-all\" t e) (at)"
+       "        (begin (send t set-position 1) (send k call-function \"select-all\" 'not-an-editor e) (at))"
+       "        (begin (send k call-function \"delete-next-character\" t e) (send t get-text))))",
+       "(#t (0 3) (1 1) \"ac\")"},
+  };
+  binding_test::expect_cases(cases);
+}
+
 }  // namespace

@@ -164,6 +164,29 @@ TEST(Overrides, GuardedOverridesAbsorbErrorsOnly) {
   EXPECT_EQ(test_support::last_error, "continuation application: attempted to cross an escape continuation boundary");
 }
 
+// A nested thread's error, whose handler only jumps, is reported by the
+// thread's initial exception handler where an override absorbs it: in a
+// guarded override below a binding method and in an unguarded one below a
+// window procedure.
+TEST(Overrides, NestedThreadErrorsAbsorbedByAnOverrideAreReported) {
+  check_table(nullptr, 0);
+  const TextCase cases[] = {
+      {"(let ((t (make-object bad-ping%)) (shown #f))"
+       "  (list (call-in-nested-thread (lambda ()"
+       "          (parameterize ((error-display-handler (lambda (m) (set! shown m))))"
+       "            (send t ping-via 2) 'went-on)))"
+       "        shown (send t pings)))",
+       "(went-on \"on-ping: bad ping\" 0)"},
+      {"(let ((t (make-object bad-poke%)) (shown #f))"
+       "  (list (call-in-nested-thread (lambda ()"
+       "          (parameterize ((error-display-handler (lambda (m) (set! shown m))))"
+       "            (native-poke-by-message t 4))))"
+       "        shown))",
+       "(-1 \"poke: bad poke 4\")"},
+  };
+  check_table(cases, sizeof cases / sizeof *cases);
+}
+
 // Two Scheme threads inside overrides at once: each escape reaches its own
 // thread's caller, and each native call returned.
 TEST(Overrides, EscapesOfTwoThreadsReachTheirOwnCallers) {

@@ -42,6 +42,37 @@ TEST(PasteboardClass, InsertMoveResizeRestackAndUndo) {
   binding_test::expect_cases(cases);
 }
 
+TEST(PasteboardClass, SizeLimitsAndReleasingSnips) {
+  test_support::PrintWidth width(1000);
+  const binding_test::TextCase cases[] = {
+      {"(let ((pb (make-object pasteboard%)))"
+       "  (list (send pb get-min-width) (send pb get-max-width) (send pb get-min-height) (send pb get-max-height)))",
+       "(none none none none)"},
+      {"(let ((pb (make-object pasteboard%)))"
+       "  (send pb set-min-width 25) (send pb set-max-width 0) (send pb set-min-height 12.5) (send pb set-max-height 40)"
+       "  (let ((set (list (send pb get-min-width) (send pb get-max-width) (send pb get-min-height)"
+       "                   (send pb get-max-height))))"
+       "    (send pb set-min-width 'none) (send pb set-max-height 'none)"
+       "    (list set (send pb get-min-width) (send pb get-max-height))))",
+       "((25.0 0.0 12.5 40.0) none none)"},
+      {"(send (make-object pasteboard%) set-max-height -3)",
+       "<error: set-max-height in editor<%>: expects argument of type <non-negative number or 'none>; given -3>"},
+      {"(let ((pb (make-object pasteboard%)) (other (make-object pasteboard%)) (a (make-object snip%)))"
+       "  (send pb insert a 1 2)"
+       "  (let ((released (send pb release-snip a)))"
+       "    (list released (send pb find-first-snip) (send a is-owned?) (send a get-admin)"
+       "          (begin (send other insert a 3 4) (eq? (send other find-first-snip) a)))))",
+       "(#t #f #f #f #t)"},
+      {"(let ((pb (make-object pasteboard%)) (a (make-object snip%)))"
+       "  (send pb insert a 0 0) (list (send a release-from-owner) (send pb find-first-snip)))",
+       "(#t #f)"},
+      {"(let ((pb (make-object pasteboard%)) (other (make-object pasteboard%)) (a (make-object snip%)))"
+       "  (send other insert a 0 0) (list (send pb release-snip a) (eq? (send other find-first-snip) a)))",
+       "(#f #t)"},
+  };
+  binding_test::expect_cases(cases);
+}
+
 /* A pasteboard that logs its hooks, keeps snips left of x = 100 and
    refuses to delete. */
 const char *const guarded_pasteboard =

@@ -377,7 +377,7 @@ TEST_F(PasteboardTest, TotalSizeFollowsTheBoxesAndItsLimits)
   EXPECT_EQ(w, 50);
   EXPECT_EQ(p->GetMaxWidth(), 50);
   p->SetMaxWidth(-5);
-  EXPECT_EQ(p->GetMaxWidth(), 0);
+  EXPECT_EQ(p->GetMaxWidth(), -1);  // a negative limit is none
   p->GetExtent(&w, &h);
   EXPECT_EQ(w, 102);
 

@@ -74,7 +74,13 @@
 (define ny-canvas%
   (class (make-control-peer% primitive-canvas%) args
     (inherit get-tolvin)
+    (public
+      ;; with tab focus the canvas lets the navigation keys through,
+      ;; without it it handles every key itself
+      [tab-focus? #f]
+      [set-tab-focus (lambda (on?) (set! tab-focus? on?))])
     (override
+      [handles-key-code (lambda (code letter? meta?) (or meta? (not tab-focus?)))]
       [on-paint (lambda () (send (get-tolvin) on-paint))]
       [on-event (lambda (e) (send (get-tolvin) on-event e))]
       [on-char (lambda (e) (send (get-tolvin) on-char e))])
@@ -86,7 +92,10 @@
     (public
       [on-paint void]
       [on-event (lambda (e) (void))]
-      [on-char (lambda (e) (void))])
+      [on-char (lambda (e) (void))]
+      [accept-tab-focus (entry-point on? (if (null? on?)
+                                             (ivar peer tab-focus?)
+                                             (send peer set-tab-focus (true? (car on?)))))])
     (sequence
       (let ([who '(constructor canvas)])
         (check-container-parent who parent)

@@ -23,7 +23,8 @@ void give_the_clipboard_an_owner() {
 }
 
 // A client offering "TEXT" and "tlvn" (with NUL bytes) and refusing any
-// other format; one whose get-data raises; one that answers a number.
+// other format; one whose get-data raises; one that answers a number; one
+// that counts its calls and answers what its super call answers.
 const char *const kClients =
     "(define offer% (class*/names (this super-init) clipboard-client% () ()"
     "  (override (get-data (lambda (format) (cond ((string=? format \"TEXT\") \"offered\")"
@@ -37,9 +38,8 @@ const char *const kClients =
     "  (override (get-data (lambda (format) 12)))"
     "  (sequence (super-init))))"
     "(define relay% (class*/names (this super-init) clipboard-client% () ()"
-    "  (rename (super-get-data get-data)) (public (asked #f))"
-    "  (override (get-data (lambda (format) (if asked (list->string (list #\\a (integer->char 0) #\\b))"
-    "    (begin (set! asked #t) (super-get-data format))))))"
+    "  (rename (super-get-data get-data)) (public (asked 0))"
+    "  (override (get-data (lambda (format) (set! asked (+ asked 1)) (super-get-data format))))"
     "  (sequence (super-init))))"
     "(define (client-of class . types) (let ((c (make-object class)))"
     "  (for-each (lambda (t) (send c add-type t)) types) c))";
@@ -61,8 +61,10 @@ TEST(ClipboardClasses, StringsDataAndClientsRoundTrip) {
        "(\"offered\" #f)"},
       {"(send (client-of offer% \"x\") get-data \"TEXT\")", "\"offered\""},
       {"(send (client-of offer% \"b\" \"a\") get-types)", "(\"b\" \"a\")"},
-      // the native operation's answer keeps its NUL bytes
-      {"(string-length (send (client-of relay% \"tlvn\") get-data \"tlvn\"))", "3"},
+      // the native operation is abstract: a super call answers no data
+      // without reaching the override again
+      {"(let ((c (client-of relay% \"TEXT\"))) (list (send c get-data \"TEXT\") (ivar c asked)))", "(#f 1)"},
+      {"(send (client-of clipboard-client% \"TEXT\") get-data \"TEXT\")", "#f"},
       {"(send the-clipboard set-clipboard-bitmap (make-object bitmap% 4 3) 0)"
        "(let ((back (send the-clipboard get-clipboard-bitmap 0))) (list (send back get-width) (send back get-height)"
        "  (send the-clipboard get-clipboard-data \"TEXT\" 0)))",

@@ -288,25 +288,24 @@ static void raise_closed_prim_count(Scheme_Closed_Primitive_Proc *prim, int argc
    fixnum is its value doubled plus one, so tagged words add, subtract and
    compare as the values do, and a 32-bit overflow is exactly the fixnum
    range's. */
-static inline Scheme_Object *fixnum_op(int op, int n, Scheme_Object **argv) {
+static inline Scheme_Object *fixnum_op2(int op, intptr_t a, intptr_t b) {
   intptr_t r;
-  if (n == 2) {
-    intptr_t a = (intptr_t)argv[0], b = (intptr_t)argv[1];
-    if (!(a & b & 1)) return nullptr;
-    switch (op) {
-    case SCHEME_FX_ADD: return __builtin_add_overflow(a, b - 1, &r) ? nullptr : (Scheme_Object *)r;
-    case SCHEME_FX_SUB: return __builtin_sub_overflow(a, b - 1, &r) ? nullptr : (Scheme_Object *)r;
-    case SCHEME_FX_MUL: return __builtin_mul_overflow(a >> 1, b - 1, &r) ? nullptr : (Scheme_Object *)(r | 1);
-    case SCHEME_FX_LT: return scheme_bool(a < b);
-    case SCHEME_FX_LE: return scheme_bool(a <= b);
-    case SCHEME_FX_EQ: return scheme_bool(a == b);
-    case SCHEME_FX_GT: return scheme_bool(a > b);
-    case SCHEME_FX_GE: return scheme_bool(a >= b);
-    default: return nullptr;
-    }
+  if (!(a & b & 1)) return nullptr;
+  switch (op) {
+  case SCHEME_FX_ADD: return __builtin_add_overflow(a, b - 1, &r) ? nullptr : (Scheme_Object *)r;
+  case SCHEME_FX_SUB: return __builtin_sub_overflow(a, b - 1, &r) ? nullptr : (Scheme_Object *)r;
+  case SCHEME_FX_MUL: return __builtin_mul_overflow(a >> 1, b - 1, &r) ? nullptr : (Scheme_Object *)(r | 1);
+  case SCHEME_FX_LT: return scheme_bool(a < b);
+  case SCHEME_FX_LE: return scheme_bool(a <= b);
+  case SCHEME_FX_EQ: return scheme_bool(a == b);
+  case SCHEME_FX_GT: return scheme_bool(a > b);
+  case SCHEME_FX_GE: return scheme_bool(a >= b);
+  default: return nullptr;
   }
-  if (n != 1) return nullptr;
-  intptr_t a = (intptr_t)argv[0];
+}
+
+static inline Scheme_Object *fixnum_op1(int op, intptr_t a) {
+  intptr_t r;
   if (!(a & 1)) return nullptr;
   switch (op) {
   case SCHEME_FX_ADD1: return __builtin_add_overflow(a, 2, &r) ? nullptr : (Scheme_Object *)r;
@@ -314,6 +313,50 @@ static inline Scheme_Object *fixnum_op(int op, int n, Scheme_Object **argv) {
   case SCHEME_FX_ZERO: return scheme_bool(a == 1);
   default: return nullptr;
   }
+}
+
+static inline Scheme_Object *fixnum_op(int op, int n, Scheme_Object **argv) {
+  if (n == 2) return fixnum_op2(op, (intptr_t)argv[0], (intptr_t)argv[1]);
+  if (n == 1) return fixnum_op1(op, (intptr_t)argv[0]);
+  return nullptr;
+}
+
+/* Whether an operand is a constant or a local: its value is read without
+   an evaluation that could raise or run code. */
+static inline bool plain_kind(int kind) { return kind == SCHEME_EVAL_CONSTANT || kind == SCHEME_EVAL_LOCAL; }
+
+/* The word of a plain operand; `stack` is the value stack as the operand
+   sees it, below the application's reserved slots. */
+static inline intptr_t plain_operand(int kind, Scheme_Object *o, Scheme_Object **stack) {
+  return kind == SCHEME_EVAL_LOCAL ? (intptr_t)stack[SCHEME_LOCAL_POS(o)] : (intptr_t)o;
+}
+
+/* The value of an application of a global primitive with a fixnum
+   operation, such as (< i n) or (+ i 1), to constants and locals that are
+   fixnums, computed without the primitive's call; null when the node is
+   another or the operation gives nothing, and the node is then evaluated
+   in full (its operands' reads here had no effect). */
+static Scheme_Object *__attribute__((noinline)) fixnum_app_now(Scheme_Object *o) {
+  if (SCHEME_INTP(o) || _SCHEME_TYPE(o) != scheme_application_type) return nullptr;
+  Scheme_App_Rec *app = (Scheme_App_Rec *)o;
+  unsigned n = (unsigned)app->so.keyex;
+  if (n - 1 > 1) return nullptr;
+  const unsigned char *kinds = SCHEME_APP_EVAL_KINDS(app);
+  if (kinds[0] != SCHEME_EVAL_GLOBAL || !plain_kind(kinds[1]) || (n == 2 && !plain_kind(kinds[2]))) return nullptr;
+  Scheme_Object *rator = (Scheme_Object *)((Scheme_Bucket *)app->args[0])->val;
+  if (!rator || SCHEME_INTP(rator) || _SCHEME_TYPE(rator) != scheme_prim_type) return nullptr;
+  int op = SCHEME_PRIM_FIXNUM_OP(rator->keyex);
+  if (!op) return nullptr;
+  /* The operands go to the slots the full evaluation would give them: the
+     value stack below its top is scanned, and those writes are what
+     overwrite values left there by calls that returned. */
+  Scheme_Object **stack = MZ_RUNSTACK - n;
+  intptr_t a = plain_operand(kinds[1], app->args[1], stack);
+  stack[0] = (Scheme_Object *)a;
+  if (n == 1) return fixnum_op1(op, a);
+  intptr_t b = plain_operand(kinds[2], app->args[2], stack);
+  stack[1] = (Scheme_Object *)b;
+  return fixnum_op2(op, a, b);
 }
 
 static Scheme_Object *eval_nested(Scheme_Object *o, int num_rands, Scheme_Object **rands, int get_value);
@@ -371,6 +414,7 @@ static inline Scheme_Object *eval_by_kind(int kind, Scheme_Object *o) {
    loop). */
 static Scheme_Object *__attribute__((noinline, noipa, optimize("optimize-sibling-calls")))
 eval_nested(Scheme_Object *o, int num_rands, Scheme_Object **rands, int get_value) {
+  if (Scheme_Object *v = fixnum_app_now(o)) return v;
   if (SCHEME_INTP(o) || scheme_stack_too_deep()) return scheme_eval_loop(o, num_rands, rands, get_value);
   if (_SCHEME_TYPE(o) == scheme_unclosed_procedure_type) return make_closure_now((Scheme_Closure_Compilation_Data *)o);
   if (_SCHEME_TYPE(o) != scheme_application_type) return scheme_eval_loop(o, num_rands, rands, get_value);

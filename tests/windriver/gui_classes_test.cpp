@@ -4,7 +4,8 @@
 // writes what its callbacks, on-paint and on-event received into a file.
 // A text in an editor canvas is typed into from outside: keys insert and
 // Ctrl-Z undoes, and the program writes the text after each change. A
-// button opens a modal dialog, whose own button closes it.
+// button opens a modal dialog, whose own button closes it. Keys pressed into
+// a focused canvas reach its on-char, or navigation when it takes tab focus.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -64,6 +65,19 @@ TEST(GuiClasses, ClicksReachTheCallbacksAndTheCanvasPaints) {
   DeleteFileA(log.c_str());
 }
 
+// Starts the program and waits for its window TITLE and the note READY;
+// the process, or null (after ending it) when either never came.
+HANDLE start_ready(const std::string &program, const std::string &title, const std::string &log,
+                   const std::string &ready, std::string *text) {
+  HANDLE p = start(quote(tolvin) + " -mv -e " + quote(program));
+  if (!p) return nullptr;
+  if (drive(windriver, "wait " + title + " 20000").first == 0 &&
+      WaitUntil([&] { return has_line(*text = read_file(log), ready); }))
+    return p;
+  finish(p, 0);
+  return nullptr;
+}
+
 std::string editor_program(const std::string &log) {
   return note_definition(log) +
          "(define f (make-object frame% \"Typed Editor\" #f 420 300 40 40))"
@@ -97,14 +111,10 @@ std::string editor_program(const std::string &log) {
 
 TEST(GuiClasses, KeysTypedIntoAnEditorCanvasInsertAndCtrlZUndoes) {
   std::string log = temp_log("typed_editor");
-  HANDLE p = start(quote(tolvin) + " -mv -e " + quote(editor_program(log)));
-  ASSERT_NE(p, nullptr);
   const std::string title = "\"Typed Editor\"";
   std::string text;
-  bool ready = drive(windriver, "wait " + title + " 20000").first == 0 &&
-               WaitUntil([&] { return has_line(text = read_file(log), "ready"); });
-  if (!ready) finish(p, 0);
-  ASSERT_TRUE(ready) << text;
+  HANDLE p = start_ready(editor_program(log), title, log, "ready", &text);
+  ASSERT_NE(p, nullptr) << text;
   EXPECT_EQ(drive(windriver, "keys " + title + " hi").first, 0u);
   const std::string typed = "\"Styled . hi\"";
   EXPECT_TRUE(WaitUntil([&] { return has_line(text = read_file(log), typed); })) << text;
@@ -116,6 +126,59 @@ TEST(GuiClasses, KeysTypedIntoAnEditorCanvasInsertAndCtrlZUndoes) {
   finish(p, 5000);
   DeleteFileA(log.c_str());
 }
+
+// A library canvas subclass beside a button with a mnemonic, focused
+// from the program; every key press its on-char sees is noted.
+std::string canvas_keys_program(const std::string &log, bool tab_focus) {
+  return note_definition(log) +
+         "(define f (make-object frame% \"Keyed Canvas\" #f 360 240 40 40))"
+         "(make-object button% \"&Go\" f (lambda (b e) (note 'button) (send c focus)))"
+         "(define keyed% (class*/names (this super-init) canvas% () args"
+         "  (override (on-char (lambda (e) (unless (eq? (send e get-key-code) 'release)"
+         "    (note (send e get-key-code))))))"
+         "  (sequence (apply super-init args))))"
+         "(define c (make-object keyed% f))" +
+         (tab_focus ? "(send c accept-tab-focus #t)" : "") +
+         "(send f show #t)"
+         "(send c focus)"
+         "(note (list 'ready (send c has-focus?)))";
+}
+
+struct CanvasKeysCase {
+  bool tab_focus;
+  const char *strokes;
+  const char *seen;  // the notes after "ready", in order
+};
+
+void PrintTo(const CanvasKeysCase &c, std::ostream *os) { *os << (c.tab_focus ? "tab focus: " : "") << c.strokes; }
+
+class CanvasKeys : public ::testing::TestWithParam<CanvasKeysCase> {};
+
+TEST_P(CanvasKeys, KeysPressedIntoAFocusedCanvasReachItsOnChar) {
+  const CanvasKeysCase &c = GetParam();
+  std::string log = temp_log("canvas_keys");
+  const std::string title = "\"Keyed Canvas\"";
+  std::string text;
+  HANDLE p = start_ready(canvas_keys_program(log, c.tab_focus), title, log, "(ready #t)", &text);
+  ASSERT_NE(p, nullptr) << text;
+  EXPECT_EQ(drive(windriver, "strokes " + title + " " + c.strokes + " z").first, 0u);
+  // z comes last and reaches on-char either way: everything before it has been handled
+  const std::string expected = std::string("(ready #t)\n") + c.seen + "#\\z\n";
+  EXPECT_TRUE(WaitUntil([&] { return has_line(text = read_file(log), "#\\z"); })) << text;
+  EXPECT_NE(text.find(expected), std::string::npos) << text;
+  drive(windriver, "close " + title);
+  finish(p, 5000);
+  DeleteFileA(log.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GuiClasses, CanvasKeys,
+    ::testing::Values(
+        // without tab focus the canvas takes every key itself, the button's
+        // mnemonic and the navigation keys too
+        CanvasKeysCase{false, "h i g tab left return space", "#\\h\n#\\i\n#\\g\n#\\tab\nleft\n#\\return\n#\\space\n"},
+        // with it the mnemonic presses the button (which gives the focus back)
+        CanvasKeysCase{true, "h g", "#\\h\nbutton\n"}));
 
 const char *dialog_program =
     "(define f (make-object frame% \"Owner\" #f 300 160 40 40))"

@@ -330,6 +330,37 @@ TEST_F(OwnerDrawnTest, CheckFacesPaintByKindAndState)
 
 // ---- the gauge ----
 
+// A change of the system colours reaches each window: the colours are made
+// once for it, so the brush a dialog has handed out stays alive while the
+// change reaches later windows, and the dialog class keeps a background
+// that never goes stale.
+TEST_F(OwnerDrawnTest, ASystemColourChangeMakesTheColoursOnce)
+{
+  HWND dialog = MakeWindow("QuibDialog", 200, 100);
+  HWND button = Child("QuibButton", "x", 0, 1);
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_NE(button, nullptr);
+  HDC dc = GetDC(dialog);
+  auto handed = [&] { return (HBRUSH)SendMessageA(dialog, WM_CTLCOLORDLG, (WPARAM)dc, (LPARAM)dialog); };
+  const int element = COLOR_WINDOW;
+  const COLORREF original = GetSysColor(COLOR_WINDOW), changed = RGB(10, 150, 60);
+  ASSERT_TRUE(SetSysColors(1, &element, &changed));
+  SendMessageA(dialog, WM_SYSCOLORCHANGE, 0, 0);
+  HBRUSH first = handed();
+  SendMessageA(button, WM_SYSCOLORCHANGE, 0, 0);
+  LOGBRUSH seen = {};
+  const int size = GetObjectA(first, sizeof seen, &seen);
+  HBRUSH later = handed();
+  const LONG_PTR background = GetClassLongPtrA(dialog, GCLP_HBRBACKGROUND);
+  SetSysColors(1, &element, &original);
+  SendMessageA(dialog, WM_SYSCOLORCHANGE, 0, 0);
+  ReleaseDC(dialog, dc);
+  EXPECT_EQ(size, (int)sizeof seen);
+  EXPECT_EQ(seen.lbColor, changed);
+  EXPECT_EQ(later, first);
+  EXPECT_EQ(background, COLOR_WINDOW + 1);
+}
+
 TEST_F(OwnerDrawnTest, GaugeMessagesKeepAndAnswerTheirValues)
 {
   HWND g = Child("kTkGauge", "", 0, 1, 10, 10, 100, 24);

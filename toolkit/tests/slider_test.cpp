@@ -1,4 +1,4 @@
-// Sliders: scroll notifications to slider events, refused moves, the value
+// Sliders: scroll notifications to slider events, moves stopped at the ends, the value
 // display and the first layouts.
 #include <gtest/gtest.h>
 
@@ -55,8 +55,12 @@ TEST_F(SliderTest, ScrollCodesMoveTheValueWithinTheRange)
   } steps[] = {
       {SB_LINEDOWN, 0, 51, true},  {SB_LINEUP, 0, 50, true},       {SB_PAGEDOWN, 0, 60, true},
       {SB_PAGEUP, 0, 50, true},    {SB_THUMBTRACK, 97, 97, true},  {SB_THUMBTRACK, 97, 97, false},
-      {SB_THUMBPOSITION, 3, 97, false}, {SB_ENDSCROLL, 0, 97, false}, {SB_PAGEDOWN, 0, 97, false},
-      {SB_THUMBTRACK, 100, 100, true}, {SB_LINEDOWN, 0, 100, false},
+      {SB_THUMBPOSITION, 3, 97, false}, {SB_ENDSCROLL, 0, 97, false},
+      // a page step past an end stops at it; at the end nothing moves
+      {SB_PAGEDOWN, 0, 100, true},     {SB_PAGEDOWN, 0, 100, false}, {SB_LINEDOWN, 0, 100, false},
+      {SB_TOP, 0, 0, true},            {SB_TOP, 0, 0, false},        {SB_LINEUP, 0, 0, false},
+      {SB_LINEDOWN, 0, 1, true},       {SB_PAGEUP, 0, 0, true},      {SB_BOTTOM, 0, 100, true},
+      {SB_BOTTOM, 0, 100, false},
   };
   for (const auto &step : steps) {
     scroll(s, step.code, step.position);
@@ -65,6 +69,23 @@ TEST_F(SliderTest, ScrollCodesMoveTheValueWithinTheRange)
     EXPECT_EQ(TakeCallbacks().size(), step.event ? 1u : 0u) << step.code << " " << step.position;
   }
   EXPECT_STREQ(s->GetLabel(), "Level");
+}
+
+// Home and End pressed on the focused bar reach the ends.
+TEST_F(SliderTest, HomeAndEndKeysGoToTheEnds)
+{
+  nyPanel *p = new nyPanel(Frame(), 0, 0, 300, 200, 0, "panel");
+  nySlider *s = new nySlider(p, RecordCallback, nullptr, 40, -5, 60, 150, -1, -1, nySLIDER_HORIZONTAL, "s");
+  const struct {
+    WPARAM key;
+    int value;
+  } keys[] = {{VK_HOME, -5}, {VK_END, 60}, {VK_END, 60}, {VK_HOME, -5}};
+  for (const auto &k : keys) {
+    SendMessageA(s->control_handle, WM_KEYDOWN, k.key, 1);
+    EXPECT_EQ(s->GetValue(), k.value) << k.key;
+    EXPECT_EQ(display(s), std::to_string(k.value));
+  }
+  EXPECT_EQ(TakeCallbacks().size(), 3u);
 }
 
 TEST_F(SliderTest, ASmallRangeHasNoPageStep)

@@ -34,7 +34,12 @@ struct Library {
   HPEN frame, shadow, highlight, mid, dark, light;
   HBRUSH highlight_brush, face, workspace, window, mid_brush, pattern;
   COLORREF button_text, window_text;
+  COLORREF made_from[8]; // the system colours below, when they were made
 } lib;
+
+const int kSystemColours[] = {COLOR_WINDOW,    COLOR_WINDOWFRAME, COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT,
+                              COLOR_BTNTEXT,   COLOR_WINDOWTEXT,  COLOR_BTNFACE,   COLOR_APPWORKSPACE};
+static_assert(sizeof kSystemColours / sizeof *kSystemColours == sizeof lib.made_from / sizeof *lib.made_from);
 
 // One auto-repeat at a time for the whole process.
 struct Repeat {
@@ -114,6 +119,8 @@ void delete_colours()
 
 void build_colours()
 {
+  for (int i = 0; i < (int)(sizeof kSystemColours / sizeof *kSystemColours); i++)
+    lib.made_from[i] = GetSysColor(kSystemColours[i]);
   const COLORREF window = GetSysColor(COLOR_WINDOW);
   lib.frame = CreatePen(PS_SOLID, 0, GetSysColor(COLOR_WINDOWFRAME));
   lib.shadow = CreatePen(PS_SOLID, 0, GetSysColor(COLOR_BTNSHADOW));
@@ -814,8 +821,8 @@ LRESULT CALLBACK dialog_proc(HWND h, UINT m, WPARAM wp, LPARAM lp)
   switch (m) {
   case WM_ERASEBKGND: return DefWindowProcA(h, m, wp, lp);
   case WM_SYSCOLORCHANGE:
+    // (the class's background is the system's window colour itself)
     quibRebuildColours();
-    SetClassLongPtrA(h, GCLP_HBRBACKGROUND, (LONG_PTR)lib.window);
     return 0;
   case WM_CTLCOLORDLG:
     SetBkColor((HDC)wp, GetSysColor(COLOR_WINDOW));
@@ -879,6 +886,11 @@ void quibExit()
 
 void quibRebuildColours()
 {
+  // Every window that the change reaches asks: the first one has them made.
+  bool same = true;
+  for (int i = 0; i < (int)(sizeof kSystemColours / sizeof *kSystemColours); i++)
+    same = same && lib.made_from[i] == GetSysColor(kSystemColours[i]);
+  if (same && lib.window) return;
   delete_colours();
   build_colours();
 }

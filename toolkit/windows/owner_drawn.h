@@ -38,7 +38,9 @@ enum {
 int quibInit(HINSTANCE instance);
 // Deletes the pattern, pens and brushes.
 void quibExit();
-// Rebuilds the pens, brushes and colours from the current system colours.
+// Rebuilds the pens, brushes and colours from the current system colours
+// when these changed since they were made: once for a change that every
+// window hears of.
 void quibRebuildColours();
 
 #endif

@@ -63,17 +63,20 @@ void nySlider::OnControlScroll(int code, int position)
 {
   if (!control_handle) return;
   const long current = ::GetScrollPos(control_handle, SB_CTL);
-  long long change = 0;
+  long long next = current;
   switch (code) {
-  case SB_LINEUP: change = -1; break;
-  case SB_LINEDOWN: change = 1; break;
-  case SB_PAGEUP: change = -page_step; break;
-  case SB_PAGEDOWN: change = page_step; break;
-  case SB_THUMBTRACK: change = (long long)position - current; break;
+  case SB_LINEUP: next = current - 1; break;
+  case SB_LINEDOWN: next = current + 1; break;
+  case SB_PAGEUP: next = current - page_step; break;
+  case SB_PAGEDOWN: next = current + page_step; break;
+  case SB_TOP: next = minimum; break;
+  case SB_BOTTOM: next = maximum; break;
+  case SB_THUMBTRACK: next = position; break;
   default: return;
   }
-  const long long next = current + change;
-  if (change == 0 || next < minimum || next > maximum) return;
+  // A step past either end stops at it.
+  next = std::clamp<long long>(next, minimum, maximum);
+  if (next == current) return;
   SetValue((int)next);
   ProcessCommand(new nyCommandEvent(nyEVENT_SLIDER));
 }

@@ -164,4 +164,24 @@
     ("(tadd1 'x)" error "add1: expects argument of type <number>; given x")
     ("(ozero? 'x)" error "zero?: expects argument of type <number>; given x")))
 
+;; Operands that are locals and constants are read where they are, below the
+;; slots the application reserves: in a test, among other operands, under
+;; let-bound locals, beside a boxed local (set!) and a local operator.
+(check-table "fixnum operations on locals in place"
+  '(("(define (b< a b) (if (< a b) 'lo 'hi)) (define (bz a) (if (zero? a) 'z 'nz))
+      (define (mix a b) (let ((x (* a 2))) (let ((y 3)) (list (+ x y) (- y x) (< x a) (+ b 1) (add1 a)))))
+      (define (boxed a) (set! a (+ a 1)) (list (+ a 1) (< a 2)))
+      (define (shadow a) (let ((+ -)) (list (+ a 1) (* a a))))
+      #t" "#t")
+    ("(list (b< 1 2) (b< 2 1) (b< -1073741824 1073741823) (b< 1.5 2) (b< 1 1/2) (b< (expt 2 40) 1))"
+     "(lo hi lo lo hi hi)")
+    ("(list (bz 0) (bz 5) (bz 0.0) (bz (expt 2 40)))" "(z nz z nz)")
+    ("(mix 5 9)" "(13 -7 #f 10 6)")
+    ("(mix 536870912 1073741823)" "(1073741827 -1073741821 #f 1073741824 536870913)")
+    ("(mix 1/2 1.5)" "(4 2 #f 2.5 3/2)")
+    ("(list (boxed 1) (boxed 1073741822))" "((3 #f) (1073741824 #f))")
+    ("(shadow 4)" "(3 16)")
+    ("(b< 'a 1)" error "<: expects argument of type <real number>; given a")
+    ("(mix 1 'q)" error "+: expects type <number> as 1st argument, given: q; other arguments were: 1")))
+
 (report)
