@@ -105,6 +105,42 @@ TEST_F(ControlsTest, AStringButtonIsSizedFromItsText)
   EXPECT_STREQ(b->GetLabel(), "x");
 }
 
+// A button comes up visible at its place with each side given or measured
+// in the panel's control font, and a later sizing measures the new label.
+TEST_F(ControlsTest, AButtonIsMadeVisibleAtItsFinalSize)
+{
+  nyPanel *p = new nyPanel(Frame(), 0, 0, 400, 300, 0, "panel");
+  p->SetControlFont(new nyFont(18, 74, 90, 90, 0));
+  struct Case {
+    int width, height;
+  } cases[] = {{38, 22}, {-1, 22}, {38, -1}, {-1, -1}, {0, 0}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+    nyButton *b = new nyButton(p, RecordCallback, "Wide label", 7, 9, c.width, c.height, 0, "b");
+    const SIZE s = text_size(b->control_handle, "Wide label");
+    const RECT r = client_rect_of(b->control_handle);
+    EXPECT_TRUE(GetWindowLongA(b->control_handle, GWL_STYLE) & WS_VISIBLE);
+    EXPECT_EQ(r.left, 7);
+    EXPECT_EQ(r.top, 9);
+    EXPECT_EQ(r.right - r.left, c.width >= 0 ? c.width : s.cx + 3 * average_char_width(b->control_handle));
+    EXPECT_EQ(r.bottom - r.top, c.height >= 0 ? c.height : (int)(s.cy * 1.65));
+    EXPECT_GT(s.cy, 20) << "measured in the panel's font, not the default one";
+    b->SetLabel("Even wider label");
+    b->SetSize(-1, -1, -1, -1, 3);
+    const SIZE t = text_size(b->control_handle, "Even wider label");
+    const RECT u = client_rect_of(b->control_handle);
+    EXPECT_EQ(u.left, 7);
+    EXPECT_EQ(u.right - u.left, t.cx + 3 * average_char_width(b->control_handle));
+    delete b;
+  }
+  nyButton *face = new nyButton(p, RecordCallback, bitmap(8, 6), 3, 4, -1, 30, 0, "b");
+  const RECT r = client_rect_of(face->control_handle);
+  EXPECT_TRUE(GetWindowLongA(face->control_handle, GWL_STYLE) & WS_VISIBLE);
+  EXPECT_EQ(r.left, 3);
+  EXPECT_EQ(r.right - r.left, 8 + 5);
+  EXPECT_EQ(r.bottom - r.top, 30 + 5);
+}
+
 TEST_F(ControlsTest, CheckStateRoundTripsInBothForms)
 {
   nyPanel *p = new nyPanel(Frame(), 0, 0, 300, 200, 0, "panel");

@@ -11,19 +11,26 @@
 #include "toolkit/windows/item.h"
 #include "toolkit/windows/toolkit_init.h"
 
+// One context like the screen's, made once, serves every font lookup and
+// measure: a window's own context would cost a get and release each time
+// and measures the same.
+static HDC measuring_dc()
+{
+  static HDC dc = ::CreateCompatibleDC(nullptr);
+  return dc;
+}
+
 void nySendControlFont(HWND window, nyFont *font)
 {
   if (!window || !font) return;
-  HDC dc = ::GetDC(window);
-  HFONT native = font->GetInternalFont(dc, 1);
-  ::ReleaseDC(window, dc);
+  HFONT native = font->GetInternalFont(measuring_dc(), 1);
   if (native) ::SendMessageA(window, WM_SETFONT, (WPARAM)native, 0);
 }
 
 TextMeasure nyMeasureText(HWND window, nyFont *font, const char *text)
 {
   TextMeasure m;
-  HDC dc = ::GetDC(window);
+  HDC dc = measuring_dc();
   HFONT native = font ? font->GetInternalFont(dc, 1) : nullptr;
   if (!native && window) native = (HFONT)::SendMessageA(window, WM_GETFONT, 0, 0);
   if (!native) native = nyDefaultControlFont;
@@ -41,7 +48,6 @@ TextMeasure nyMeasureText(HWND window, nyFont *font, const char *text)
     m.height = tm.tmHeight;
   }
   if (old) ::SelectObject(dc, old);
-  ::ReleaseDC(window, dc);
   return m;
 }
 

@@ -73,6 +73,17 @@ void release_label_bitmap(nyBitmap **label)
   *label = nullptr;
 }
 
+// Replaces a width or height below 0 by the one a push button's text
+// needs in the font; the text is measured as far as a label is read back.
+void button_size(nyFont *font, const char *text, int *width, int *height)
+{
+  char cut[kTextLimit + 1];
+  lstrcpynA(cut, text, sizeof cut);
+  const TextMeasure m = nyMeasureText(nullptr, font, cut);
+  if (*width < 0) *width = m.width + 3 * m.char_width;
+  if (*height < 0) *height = (int)(m.height * 1.65);
+}
+
 long make_command(nyItem *item, int type)
 {
   nyCommandEvent *event = new nyCommandEvent(type);
@@ -187,20 +198,27 @@ void nyButton::Make(nyCommandProc callback, const char *text, nyBitmap *bitmap, 
 {
   if (name) SetName(name);
   if (bitmap && !nyUsableLabelBitmap(bitmap)) bitmap = nullptr;
+  if (!text) text = "";
+  // The button is made visible at its final size at once: the size is
+  // the one SetSize would give it afterwards.
+  if (bitmap) {
+    width = (width < 0 ? bitmap->GetWidth() : width) + 5;
+    height = (height < 0 ? bitmap->GetHeight() : height) + 5;
+  }
+  int w = width, h = height;
+  if (w < 0 || h < 0) button_size(control_font, text, &w, &h);
   const bool made =
-      bitmap ? CreateControl("QuibButton", "?", x, y, 0, 0, WS_TABSTOP | 1)
-             : CreateControl("nyBUTTON", text ? text : "", x, y, 0, 0,
-                             WS_TABSTOP | BS_PUSHBUTTON | ((style & nyBUTTON_BORDER) ? WS_BORDER : 0));
+      bitmap ? CreateControl("QuibButton", "?", x, y, w, h, WS_VISIBLE | WS_TABSTOP | 1)
+             : CreateControl("nyBUTTON", text, x, y, w, h,
+                             WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON |
+                                 ((style & nyBUTTON_BORDER) ? WS_BORDER : 0));
   if (!made) return;
   nySendControlFont(control_handle, control_font);
   if (bitmap) {
     bitmap_label = bitmap;
     nyInstallLabelBitmap(control_handle, bitmap);
-    width = (width < 0 ? bitmap->GetWidth() : width) + 5;
-    height = (height < 0 ? bitmap->GetHeight() : height) + 5;
   }
-  SetSize(-1, -1, width, height, 3);
-  ::ShowWindow(control_handle, SW_SHOW);
+  if (width != -1 || height != -1) OnSize(width, height);
   SetCallback(callback);
 }
 
@@ -232,9 +250,9 @@ void nyButton::SetSize(int x, int y, int width, int height, int flags)
   nyKeepItemPosition(this, &x, &y);
   GetSize(&cw, &ch);
   char text[kTextLimit + 1];
-  const TextMeasure m = nyMeasureText(control_handle, control_font, text_of(control_handle, text, sizeof text));
-  const int w = width >= 0 ? width : (flags & 1) ? m.width + 3 * m.char_width : cw;
-  const int h = height >= 0 ? height : (flags & 2) ? (int)(m.height * 1.65) : ch;
+  int w = width >= 0 ? width : (flags & 1) ? -1 : cw;
+  int h = height >= 0 ? height : (flags & 2) ? -1 : ch;
+  if (w < 0 || h < 0) button_size(control_font, text_of(control_handle, text, sizeof text), &w, &h);
   nyPlaceWindow(control_handle, x, y, w, h);
   if (width != -1 || height != -1) OnSize(width, height);
 }
