@@ -110,3 +110,42 @@
                             (native-size-geometry 0 0 #t))
           parent)))
       (send parent after-new-child this))))
+
+;; radio-box%: a subarea of buttons; keyboard navigation walks its buttons
+(define ny-radio-box%
+  (class (make-control-peer% primitive-radio-box%) (vertical? . args)
+    (public
+      [vertical-box? vertical?]
+      [focused-button (lambda () (send this button-focus -1))])
+    (sequence (apply super-init args))))
+
+(define radio-box%
+  (class (control-mixin object%) (label choices parent callback [style '(vertical)])
+    (inherit peer)
+    (private
+      [check-button
+       (lambda (method n)
+         (check-non-negative-integer (list 'method method 'radio-box%) n)
+         (unless (< n (length choices))
+           (raise-mismatch-error (who->name (list 'method method 'radio-box%)) "no such button: " n)))])
+    (public
+      [get-number (lambda () (length choices))]
+      [get-item-label (lambda (n) (check-button 'get-item-label n) (list-ref choices n))]
+      [get-item-plain-label (lambda (n) (check-button 'get-item-plain-label n) (label->plain-label (list-ref choices n)))]
+      [get-selection (entry-point () (send peer get-selection))]
+      [set-selection (lambda (n) (check-button 'set-selection n) (as-entry (lambda () (send peer set-selection n))))])
+    (sequence
+      (let ([who '(constructor radio-box)])
+        (check-string/false who label)
+        (unless (and (pair? choices) (list? choices) (andmap string? choices))
+          (raise-type-error (who->name who) "non-empty list of strings or bitmap% objects" choices))
+        (check-container-parent who parent)
+        (check-callback who callback)
+        (check-orientation who style)
+        (check-container-ready who parent))
+      (set! choices (map string->immutable-string choices))
+      (super-init label parent
+                  (lambda (area native)
+                    (make-object ny-radio-box% (not (memq 'horizontal style)) area area native
+                                 (area-callback callback) label -1 -1 -1 -1 choices 0
+                                 (if (memq 'horizontal style) '(horizontal) '(vertical))))))))

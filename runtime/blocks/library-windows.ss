@@ -108,7 +108,11 @@
          (let ([me (get-tolvin)]
                [target (let loop ([w w]) (cond [(not w) #f] [(is-a? w ny<%>) w] [else (loop (send w get-parent))]))])
            (and me target (is-a? me window<%>)
-                (send me on-subwindow-event (ny->proxy target) e))))])
+                (send me on-subwindow-event (ny->proxy target) e))))]
+      [on-drop-file
+       (lambda (path)
+         (let ([area (get-tolvin)])
+           (when area (send area on-drop-file path))))])
     (sequence (apply super-init args))))
 
 ;; ------------------------------------------------------------ window areas
@@ -573,6 +577,7 @@
   (let ([area (ny->tolvin p)])
     (cond [(is-a? area button%) 'button]
           [(is-a? area check-box%) 'check-box]
+          [(is-a? area radio-box%) 'radio-box]
           [(is-a? area message%) 'message]
           [else 'other])))
 
@@ -697,12 +702,32 @@
                                     (stripe-search forward? 'vertical set #f #f (if forward? 0 1000000000)
                                                    (if forward? 0 1000000000) (lambda () #f))))]
                   [else (nearest code d set)])])
-    (when chosen (send (car chosen) set-focus))))
+    (when chosen
+      (let ([p (car chosen)])
+        (if (eq? (area-peer-kind p) 'radio-box)
+            (send p button-focus (if forward? 0 (- (send p number) 1)))
+            (send p set-focus))))))
+
+;; Tab, or an arrow along the box, inside a radio box with a focused
+;; button: the next or previous button; #f at the box's end
+(define (radio-step focus code forward?)
+  (and focus (eq? (area-peer-kind focus) 'radio-box)
+       (let ([i (send focus focused-button)] [n (send focus number)])
+         (and (>= i 0)
+              (or (eqv? code #\tab) (memq code (if (ivar focus vertical-box?) '(up down) '(left right))))
+              (cond [(and forward? (< i (- n 1))) (send focus button-focus (+ i 1)) #t]
+                    [(and (not forward?) (> i 0)) (send focus button-focus (- i 1)) #t]
+                    [else #f])))))
 
 ;; a button's or a check box's command, as a click would run it
 (define (press peer kind)
   (when (eq? kind 'check-box) (send peer set-value (not (send peer get-value))))
   (do-command peer (make-object control-event% kind)))
+
+;; a radio box's button chosen from the keyboard
+(define (select-button peer i)
+  (send peer set-selection i)
+  (do-command peer (make-object control-event% 'radio-box)))
 
 (define (handle-traverse-key top e)
   (and (send top get-container)
@@ -726,13 +751,15 @@
                 (begin (when (send top close-request) (send top show-top-level #f)) #t))]
           [(eqv? code #\space)
            (let ([kind (and focus (area-peer-kind focus))])
-             (and (memq kind '(button check-box))
-                  (begin (press focus kind) #t)))]
+             (cond [(memq kind '(button check-box)) (press focus kind) #t]
+                   [(and (eq? kind 'radio-box) (>= (send focus focused-button) 0))
+                    (select-button focus (send focus focused-button))
+                    #t]
+                   [else #f]))]
           [(memv code '(#\tab left up down right))
            (and (not (handles? #f))
-                (begin
-                  (ordinary-move top code (or (and (eqv? code #\tab) (not (send e get-shift-down)))
-                                              (memq code '(right down))))
+                (let ([forward? (if (eqv? code #\tab) (not (send e get-shift-down)) (and (memq code '(right down)) #t))])
+                  (unless (radio-step focus code forward?) (ordinary-move top code forward?))
                   #t))]
           [(and (char? code) (or (char-alphabetic? code) (char-numeric? code))
                 (not (send e get-shift-down)) (not (send e get-control-down)) (not (send e get-alt-down))
@@ -740,13 +767,21 @@
            (and (not (handles? #t))
                 (let ([rx (regexp (format "(^|[^&])&[~a~a]" (char-downcase code) (char-upcase code)))])
                   (ormap (lambda (d)
-                           (let* ([p (car d)] [label (send (ny->tolvin p) get-label)])
-                             (and (string? label) (regexp-match rx label)
-                                  (begin
-                                    (send p set-focus)
-                                    (let ([kind (area-peer-kind p)])
-                                      (when (memq kind '(button check-box)) (press p kind)))
-                                    #t))))
+                           (let* ([p (car d)] [kind (area-peer-kind p)] [label (send (ny->tolvin p) get-label)])
+                             (cond
+                              [(and (string? label) (regexp-match rx label))
+                               (send p set-focus)
+                               (when (memq kind '(button check-box)) (press p kind))
+                               #t]
+                              [(eq? kind 'radio-box)
+                               (let loop ([i 0])
+                                 (cond [(= i (send p number)) #f]
+                                       [(regexp-match rx (send p get-string i))
+                                        (send p button-focus i)
+                                        (select-button p i)
+                                        #t]
+                                       [else (loop (+ i 1))]))]
+                              [else #f])))
                          (candidates top #f #t))))]
           [else #f]))))
 

@@ -61,11 +61,11 @@
                   (primitive-dialog% dialog%) (primitive-frame% frame%) display-size
                   (primitive-get-top-level-windows get-top-level-windows) in-atomic-region key-event%
                   label->plain-label location->window (primitive-message% message%) middle-queue-key
-                  mouse-event% object% (primitive-panel% panel%) queue-callback
+                  mouse-event% object% (primitive-panel% panel%) queue-callback (primitive-radio-box% radio-box%)
                   shortcut-visible-in-label? window%)
                  (area-container-window<%> area-container<%> area<%> button% canvas% check-box% dialog% frame%
                   get-display-size get-top-level-edit-target-window get-top-level-focus-window get-top-level-windows
-                  grow-box-spacer-pane% horizontal-pane% horizontal-panel% message% pane% panel%
+                  grow-box-spacer-pane% horizontal-pane% horizontal-panel% message% pane% panel% radio-box%
                   send-message-to-window subarea<%> subwindow<%> top-level-window<%> vertical-pane%
                   vertical-panel% window<%>)
                  "library-base.ss" "library-containers.ss" "library-windows.ss" "library-controls.ss")]

@@ -26,7 +26,8 @@ namespace {
 void bind_primitive_classes() {
   Scheme_Env *env = runtime_fixture::env();
   InstallTable *table = gui_install_table();
-  const char *const replaced[] = {"frame%", "panel%", "check-box%", "button%", "message%", "dialog%"};
+  const char *const replaced[] = {"frame%",   "panel%",  "check-box%", "button%",
+                                  "message%", "dialog%", "radio-box%"};
   for (int i = 0; i < table->count; i++)
     for (const char *name : replaced)
       if (!strcmp(table->names[i], name))
@@ -51,7 +52,7 @@ const char *const controls_program =
     "(make-object list-box% p (lambda (l e) (note (list 'list (send l get-selection)))) \"Items\" 'single"
     "  10 120 140 100 '(\"apple\" \"banana\" \"cherry\" \"date\"))"
     "(define (radio-noted r) (note (list 'radio (send r get-selection))))"
-    "(make-object (keyed% radio-box% 'down"
+    "(make-object (keyed% primitive-radio-box% 'down"
     "               (lambda (r) (send r set-selection (modulo (add1 (send r get-selection)) (send r number)))"
     "                 (radio-noted r)))"
     "  p (lambda (r e) (radio-noted r)) \"Mode\" 250 10 -1 -1"

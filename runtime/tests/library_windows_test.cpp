@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include <windows.h>
+#include <shlobj.h>
 
 #include "bindings/install_table.h"
 #include "runtime/gui_bootstrap.h"
@@ -56,6 +60,40 @@ TEST(LibraryHandlers, ADroppedFileGoesToTheLastActivatedWindowThatAcceptsFiles) 
   eval("(send target show #f)");
 }
 
+
+// A drop block as the shell makes it: the header, then the names, each
+// ended by a zero, and a final zero.
+HGLOBAL make_drop(const std::vector<std::string> &names) {
+  size_t size = sizeof(DROPFILES) + 1;
+  for (const std::string &n : names) size += n.size() + 1;
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+  DROPFILES *header = (DROPFILES *)GlobalLock(block);
+  header->pFiles = sizeof(DROPFILES);
+  char *p = (char *)(header + 1);
+  for (const std::string &n : names) {
+    memcpy(p, n.c_str(), n.size() + 1);
+    p += n.size() + 1;
+  }
+  GlobalUnlock(block);
+  return block;
+}
+
+// Files dropped on the native window reach the window's on-drop-file, one
+// call per file, in order.
+TEST(LibraryHandlers, NativeDropsReachOnDropFile) {
+  eval("(define drops '())"
+       "(define drop-target (make-object (class frame% args"
+       "  (override [on-drop-file (lambda (p) (set! drops (cons p drops)))])"
+       "  (sequence (apply super-init args))) \"native drop\" #f 200 100 300 300))"
+       "(send drop-target accept-drop-files #t)"
+       "(send drop-target show #t)");
+  HWND h = FindWindowA(nullptr, "native drop");
+  ASSERT_NE(h, nullptr);
+  SendMessageA(h, WM_DROPFILES, (WPARAM)make_drop({"C:\\a.txt", "D:\\dir\\b c.ss"}), 0);
+  ASSERT_TRUE(runtime_fixture::pump_until([] { return eval("(length drops)") == "2"; }));
+  EXPECT_EQ(eval("(reverse drops)"), "(\"C:\\\\a.txt\" \"D:\\\\dir\\\\b c.ss\")");
+  eval("(send drop-target show #f)");
+}
 }  // namespace
 
 namespace {

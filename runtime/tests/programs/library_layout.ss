@@ -355,5 +355,95 @@
               '((show #t) (show #f) (enable #f)))))
 (send sw show #f)
 
+;; A radio box between two buttons: Tab visits its buttons before leaving
+;; it, arrows along the box move between them, Space and mnemonics select.
+(define radio-frame (make-object frame% "radio" #f #f #f 300 300))
+(define r-before (make-object button% "before" radio-frame void))
+(define picked '())
+(define radio (make-object radio-box% "kind" '("&alpha" "&beta" "&gamma") radio-frame
+                           (lambda (r e) (set! picked (cons (list (send r get-selection) (send e get-event-type)) picked)))))
+(define r-after (make-object button% "after" radio-frame void))
+(send radio-frame show #t)
+(define (radio-key code shift?)
+  (let ([e (key code)])
+    (send e set-shift-down shift?)
+    (send radio-frame on-traverse-char e)))
+; where the focus is: a button's name, or the index of the radio box's
+; focused button, which Space selects
+(define (where)
+  (wait-for (lambda () (send radio-frame get-focus-window)))
+  (let ([f (send radio-frame get-focus-window)])
+    (cond [(eq? f r-before) 'before]
+          [(eq? f r-after) 'after]
+          [(eq? f radio) (radio-key #\space #f) (send radio get-selection)]
+          [else f])))
+(define (radio-keys keys) (map (lambda (k) (radio-key (car k) (cdr k)) (where)) keys))
+(send r-before focus)
+(wait-for (lambda () (eq? (send radio-frame get-focus-window) r-before)))
+(check-table "radio box"
+  (list (list 'tab-through (lambda () (radio-keys '((#\tab . #f) (#\tab . #f) (#\tab . #f) (#\tab . #f))))
+              '(0 1 2 after))
+        (list 'shift-tab-enters-at-last (lambda () (radio-keys '((#\tab . #t)))) '(2))
+        (list 'arrows-along (lambda () (radio-keys '((up . #f) (down . #f) (up . #f) (up . #f)))) '(1 2 1 0))
+        (list 'arrow-across-stays (lambda () (radio-keys '((left . #f)))) '(0))
+        (list 'up-leaves-at-first (lambda () (radio-keys '((up . #f)))) '(before))
+        (list 'mnemonic (lambda () (radio-key #\g #f) (list (send radio get-selection) (car picked))) '(2 (2 radio-box)))
+        (list 'space-commands (lambda () (length picked)) 10)
+        (list 'no-such-button (lambda () (error-text (lambda () (send radio set-selection 3))))
+              "set-selection in radio-box%: no such button: 3")
+        (list 'empty-choices (lambda () (error-text (lambda () (make-object radio-box% "x" '() radio-frame void))))
+              "initialization for radio-box%: expects argument of type <non-empty list of strings or bitmap% objects>; given ()")))
+(send radio-frame show #f)
+
+;; ----------------------------------------------------------------- dialogs
+; Shown, a dialog blocks its caller; the checks run from a callback while
+; it is up, and the last Escape hides it and ends the show.
+(define dialog-parent (make-object frame% "dialog parent" #f 300 200 50 60))
+(define closable? #f)
+(define asked 0)
+(define dlg (make-object (class dialog% args
+                           (override [can-close? (lambda () (set! asked (+ asked 1)) closable?)])
+                           (sequence (apply super-init args)))
+                         "dialog" dialog-parent))
+(define dlg-row (make-object horizontal-panel% dlg))
+(define pressed '())
+(define plain-button (make-object button% "plain" dlg-row (lambda (b e) (set! pressed (cons 'plain pressed)))))
+(define ok-button (make-object button% "ok" dlg-row (lambda (b e) (set! pressed (cons 'ok pressed))) '(border)))
+(define (dialog-key code) (send dlg on-traverse-char (key code)))
+(define while-shown '())
+(queue-callback
+ (lambda ()
+   (dynamic-wind
+    void
+    (lambda ()
+      (set! while-shown
+            (map (lambda (c) (list (car c) (with-handlers ([void (lambda (e) (if (exn? e) (exn-message e) e))]) ((cadr c)))))
+                 (list
+                  (list 'shown (lambda () (send dlg is-shown?)))
+                  ; the dialog fits its row of buttons exactly
+                  (list 'fits (lambda () (let-values ([(cw ch) (send dlg get-client-size)])
+                                           (list (- cw (+ (send ok-button get-x) (send ok-button get-width)))
+                                                 (- ch (+ (send ok-button get-y) (send ok-button get-height)))))))
+                  (list 'centred (lambda ()
+                                   (send dlg center)
+                                   (let-values ([(dw dh) (get-display-size)])
+                                     (list (- (send dlg get-x) (quotient (- dw (send dlg get-width)) 2))
+                                           (- (send dlg get-y) (quotient (- dh (send dlg get-height)) 2))))))
+                  (list 'return-runs-border-button
+                        (lambda () (send plain-button focus)
+                                (wait-for (lambda () (eq? (send dlg get-focus-window) plain-button)))
+                                (list (dialog-key #\return) pressed)))
+                  (list 'escape-refused (lambda () (list (dialog-key 'escape) asked (send dlg is-shown?))))
+                  (list 'escape-closes (lambda () (set! closable? #t) (list (dialog-key 'escape) asked (send dlg is-shown?))))))))
+    (lambda () (send dlg show #f)))))
+(send dialog-parent show #t)
+(send dlg show #t)
+(check-table "dialog"
+  (list (list 'while-shown (lambda () while-shown)
+              '((shown #t) (fits (2 2)) (centred (0 0)) (return-runs-border-button (#t (ok)))
+                (escape-refused (#t 1 #t)) (escape-closes (#t 2 #f))))
+        (list 'hidden-after (lambda () (send dlg is-shown?)) #f)))
+(send dialog-parent show #f)
+
 (close-output-port log)
 (exit (if (zero? failed) 0 1))
