@@ -157,20 +157,34 @@ void GC_free_block(struct hblk *hbp)
   add_to_fl(hbp, hhdr);
 }
 
+/* Puts the run h of `bytes`, taken off the free lists, back on them as
+   if it were freed, joined with its free neighbours: a run that looks
+   free must be on a list, or freeing a neighbour unlinks it again. */
+static void give_back_run(struct hblk *h, hdr *hhdr, word bytes)
+{
+  hhdr->hb_sz = BYTES_TO_WORDS(bytes);
+  hhdr->hb_map = (unsigned char *)1; /* in use until freed */
+  GC_large_free_bytes -= bytes;
+  GC_free_block(h);
+}
+
 /* Takes the first `bytes` of the free run h (on list n) off the free
-   lists; a longer rest gets its own header on its own list. Answers 0
-   (with h already off its list) when no header could be made. */
+   lists; a longer rest gets its own header on its own list. Answers 0,
+   with h still on its list, when no header could be made. */
 static struct hblk *get_first_part(struct hblk *h, hdr *hhdr, word bytes, int n)
 {
   word total = hhdr->hb_sz;
-  remove_from_fl(hhdr, n);
-  if (total == bytes) return h;
+  if (total == bytes) {
+    remove_from_fl(hhdr, n);
+    return h;
+  }
   struct hblk *rest = (struct hblk *)((word)h + bytes);
   hdr *rest_hdr = GC_install_header(rest);
   if (rest_hdr == 0) {
-    GC_printf("Header allocation failed: Dropping block.\n");
+    GC_printf("Header allocation failed: the run stays free.\n");
     return 0;
   }
+  remove_from_fl(hhdr, n);
   rest_hdr->hb_sz = total - bytes;
   rest_hdr->hb_flags = 0;
   add_to_fl(rest, rest_hdr);
@@ -276,15 +290,17 @@ static struct hblk *alloc_block_from_list(word words, int kind, unsigned flags, 
     /* Already off the lists after a split: give back the tail. */
     struct hblk *rest = (struct hblk *)((word)hbp + size_needed);
     hdr *rest_hdr = GC_install_header(rest);
-    if (rest_hdr == 0) return 0;
+    if (rest_hdr == 0) {
+      give_back_run(hbp, hhdr, hhdr->hb_sz);
+      return 0;
+    }
     rest_hdr->hb_sz = hhdr->hb_sz - size_needed;
     rest_hdr->hb_flags = 0;
     add_to_fl(rest, rest_hdr);
   }
 
-  if (!GC_install_counts(hbp, size_needed)) return 0;
-  if (!GC_setup_header(hhdr, words, kind, flags)) {
-    GC_remove_counts(hbp, size_needed);
+  if (!GC_install_counts(hbp, size_needed) || !GC_setup_header(hhdr, words, kind, flags)) {
+    give_back_run(hbp, hhdr, size_needed);
     return 0;
   }
   if (GC_obj_kinds[kind].ok_init && words > MAXOBJSZ) memset(hbp, 0, size_needed);

@@ -94,6 +94,13 @@ TEST(OutOfMemory, AFullSectionTableStopsGrowthWithoutEndingTheProcess)
   EXPECT_NE(r.log.find("Out of Memory!  Returning NIL!\n"), std::string::npos) << r.log;
 }
 
+TEST(OutOfMemory, RunsThatCannotBeSplitStayOnTheFreeLists)
+{
+  ChildRun r = run_helper("no-scratch-left");
+  EXPECT_EQ(r.status, 0u) << r.log;
+  EXPECT_NE(r.log.find("Header allocation failed"), std::string::npos) << r.log;
+}
+
 TEST(Statics, UnregisteredModeScansWritableDataRegions)
 {
   ChildRun r = run_helper("data-sections");

@@ -51,6 +51,46 @@ static int out_of_memory()
   return 0;
 }
 
+/* Bytes in the runs on the free lists: all of GC_large_free_bytes. */
+static word listed_free_bytes()
+{
+  word total = 0;
+  for (int i = 1; i <= N_HBLK_FLS; i++)
+    for (struct hblk *h = GC_hblkfreelist[i]; h != 0; h = HDR(h)->hb_next) total += HDR(h)->hb_sz;
+  return total;
+}
+
+/* Scratch memory and free headers used up: runs that cannot be split
+   or given counts stay on the free lists, where freeing a neighbour
+   finds them. */
+static int no_scratch_left()
+{
+  GC_add_root_range(roots, roots + 1024);
+  roots[0] = GC_alloc(64);
+  /* one run across several 4 MB regions, with no counts yet */
+  if (!GC_expand_heap(3000)) return 40;
+  struct hblk *big = GC_hblkfreelist[N_HBLK_FLS];
+  while (big != 0 && HDR(big)->hb_sz < 3000 * HBLKSIZE) big = HDR(big)->hb_next;
+  if (big == 0) return 41;
+  word big_bytes = HDR(big)->hb_sz;
+  while (GC_expand_heap(1)) {
+  }
+  while (GC_scratch_alloc(64) != 0) {
+  }
+  /* the free headers too: an interior block of a free run takes them */
+  while (GC_install_header(big + 1) != 0) SET_HDR(big + 1, 0);
+  if (listed_free_bytes() != GC_large_free_bytes) return 42;
+
+  const word requests[] = {BYTES_TO_WORDS(big_bytes), BYTES_TO_WORDS(HBLKSIZE)};
+  for (word words : requests) {
+    if (GC_alloc_block(words, GC_PTRFREE, 0) != 0) return 43;
+    if (listed_free_bytes() != GC_large_free_bytes) return 44;
+  }
+  /* freeing a neighbour joins runs through the lists */
+  GC_collect_now();
+  return listed_free_bytes() == GC_large_free_bytes ? 0 : 45;
+}
+
 int main(int argc, char **argv)
 {
   const char *mode = argc > 1 ? argv[1] : "";
@@ -74,6 +114,8 @@ int main(int argc, char **argv)
     GC_general_register_disappearing_link((void **)(p + 2), 0);
   } else if (!strcmp(mode, "out-of-memory")) {
     return out_of_memory();
+  } else if (!strcmp(mode, "no-scratch-left")) {
+    return no_scratch_left();
   } else if (!strcmp(mode, "section-limit")) {
     /* More heap sections than the table holds: growth fails, the heap
        goes on working. */
