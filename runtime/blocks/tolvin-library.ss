@@ -58,17 +58,19 @@
                 (library-unit
                  (application-file-handler application-quit-handler (primitive-button% button%)
                   (primitive-canvas% canvas%) (primitive-check-box% check-box%) control-event% current-eventspace cursor%
-                  (primitive-dialog% dialog%) (primitive-frame% frame%) display-size
+                  (primitive-dialog% dialog%) editor-canvas% file-selector (primitive-frame% frame%) display-size
                   (primitive-get-top-level-windows get-top-level-windows) in-atomic-region key-event%
                   label->plain-label location->window (primitive-message% message%) middle-queue-key
                   mouse-event% object% (primitive-panel% panel%) queue-callback (primitive-radio-box% radio-box%)
-                  shortcut-visible-in-label? window%)
+                  shortcut-visible-in-label? text% window%)
                  (area-container-window<%> area-container<%> area<%> button% canvas% check-box% dialog% frame%
                   get-display-size get-top-level-edit-target-window get-top-level-focus-window get-top-level-windows
-                  grow-box-spacer-pane% horizontal-pane% horizontal-panel% message% pane% panel% radio-box%
-                  send-message-to-window subarea<%> subwindow<%> top-level-window<%> vertical-pane%
+                  get-file get-text-from-user grow-box-spacer-pane% horizontal-pane% horizontal-panel% message%
+                  message-box pane% panel% put-file radio-box% send-message-to-window subarea<%> subwindow<%>
+                  top-level-window<%> vertical-pane%
                   vertical-panel% window<%>)
-                 "library-base.ss" "library-containers.ss" "library-windows.ss" "library-controls.ss")]
+                 "library-base.ss" "library-containers.ss" "library-windows.ss" "library-controls.ss"
+                 "library-dialogs.ss")]
                [imports (#%car library)]
                [own (#%cadr library)]
                [passed (filter (#%lambda (n) (#%and (#%not (#%memq n own)) (exported? n)))
