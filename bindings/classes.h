@@ -110,6 +110,9 @@ BIND_DECLARE_FAMILY(clipboard, nyClipboard)
 BIND_DECLARE_FAMILY(clipboard_client, nyClipboardClient)
 BIND_DECLARE_FAMILY(editor, nyMediaBuffer)
 BIND_DECLARE_FAMILY(text, nyMediaEdit)
+/* How many clickback and word-break procedures a text% keeps; -1 for an
+   editor that is not a text% made by Scheme. */
+int bind_text_kept_procedures(nyMediaEdit *e);
 BIND_DECLARE_FAMILY(pasteboard, nyMediaPasteboard)
 BIND_DECLARE_FAMILY(keymap, nyKeymap)
 BIND_DECLARE_FAMILY(snip, nySnip)

@@ -179,9 +179,11 @@ struct FoundPlaces {
 };
 
 /* The Scheme procedures of clickbacks and the word-break function: the
-   engine holds its data weakly, so the editor's peer keeps them (a list
-   that a registered root holds for editors that are not peers). */
-void keep_procedure(E *e, Scheme_Object *proc);
+   engine holds its data weakly, so the editor's peer keeps them while the
+   engine can call them (a list that a registered root holds for editors
+   that are not peers). */
+void keep_clickback(E *e, Scheme_Object *proc);
+void keep_wordbreak(E *e, Scheme_Object *proc);
 
 void clickback_trampoline(nyMediaEdit *e, int start, int end, void *data) {
   binding::StoredCall call = {
@@ -216,13 +218,13 @@ void wordbreak_trampoline(nyMediaEdit *e, int *start, int *end, int reason, void
 }
 
 void set_clickback(E *e, long start, long end, Scheme_Object *f, nyStyleDelta *hilite, int on_down) {
-  keep_procedure(e, f);
   e->SetClickback((int)start, (int)end, clickback_trampoline, f, hilite, on_down);
+  keep_clickback(e, f);
 }
 
 void set_wordbreak_func(E *e, Scheme_Object *f) {
-  keep_procedure(e, f);
   e->SetWordbreakFunc(wordbreak_trampoline, f);
+  keep_wordbreak(e, f);
 }
 
 void find_wordbreak(E *e, long *start, long *end, long reason) {
@@ -511,8 +513,12 @@ using Over = binding::Override<text_family, Name, Sig>;
 class nyMediaEditPeer : public BufferHooks<nyMediaEdit, text_family> {
  public:
   using BufferHooks::BufferHooks;
-  /* The procedures of clickbacks and the word-break function. */
-  Scheme_Object *kept = scheme_null;
+  /* The word-break procedure, and the clickbacks' procedures: a list of
+     pairs of a weak box of the engine's clickback and its procedure, kept
+     until the engine lets go of the clickback (removed, or deleted with
+     its text and no longer undoable). */
+  Scheme_Object *wordbreak = nullptr;
+  Scheme_Object *clickbacks = scheme_null;
 
   /* An escape out of a can- hook refuses the change. */
   bool CanInsert(int start, int len) override {
@@ -584,11 +590,7 @@ E *new_text(double spacing, Scheme_Object *tabs) {
 /* For editors that are not peers (made by the engine): never released. */
 Scheme_Object *kept_elsewhere;
 
-void keep_procedure(E *e, Scheme_Object *proc) {
-  if (auto *peer = dynamic_cast<nyMediaEditPeer *>(e)) {
-    peer->kept = scheme_make_pair(proc, peer->kept);
-    return;
-  }
+void keep_elsewhere(Scheme_Object *proc) {
   if (!kept_elsewhere) {
     REGISTER_SO(kept_elsewhere);
     kept_elsewhere = scheme_null;
@@ -596,6 +598,40 @@ void keep_procedure(E *e, Scheme_Object *proc) {
   kept_elsewhere = scheme_make_pair(proc, kept_elsewhere);
 }
 
+/* Drops the entries whose clickback the collector has reclaimed. */
+Scheme_Object *live_clickbacks(Scheme_Object *list) {
+  Scheme_Object *live = scheme_null;
+  for (; SCHEME_PAIRP(list); list = SCHEME_CDR(list)) {
+    Scheme_Object *entry = SCHEME_CAR(list);
+    if (((Scheme_Weak_Box *)SCHEME_CAR(entry))->val) live = scheme_make_pair(entry, live);
+  }
+  return live;
+}
+
+void keep_clickback(E *e, Scheme_Object *proc) {
+  auto *peer = dynamic_cast<nyMediaEditPeer *>(e);
+  if (!peer) return keep_elsewhere(proc);
+  nyClickback *c = static_cast<nyClickback *>(e->clickbacks->Last()->Data());
+  Scheme_Object *entry = scheme_make_pair(scheme_make_weak_box((Scheme_Object *)c), proc);
+  peer->clickbacks = scheme_make_pair(entry, live_clickbacks(peer->clickbacks));
+}
+
+void keep_wordbreak(E *e, Scheme_Object *proc) {
+  if (auto *peer = dynamic_cast<nyMediaEditPeer *>(e))
+    peer->wordbreak = proc;
+  else
+    keep_elsewhere(proc);
+}
+
 }  // namespace
+
+int bind_text_kept_procedures(nyMediaEdit *e) {
+  auto *peer = dynamic_cast<nyMediaEditPeer *>(e);
+  if (!peer) return -1;
+  peer->clickbacks = live_clickbacks(peer->clickbacks);
+  int n = peer->wordbreak ? 1 : 0;
+  for (Scheme_Object *l = peer->clickbacks; SCHEME_PAIRP(l); l = SCHEME_CDR(l)) n++;
+  return n;
+}
 
 BIND_FAMILY_FUNCTIONS(text, text_family)

@@ -206,6 +206,52 @@ TEST(TextClass, SearchParagraphsTabsAndSettings) {
   run_cases(cases);
 }
 
+Scheme_Object *kept_procedures(int, Scheme_Object **argv) {
+  return scheme_make_integer(bind_text_kept_procedures(bind_text_unwrap(argv[0], "kept-procedures", false)));
+}
+
+/* A text keeps the procedures the engine can still call, and no others:
+   replaced word-break functions and removed or deleted clickbacks go,
+   and the current ones still work after collections. */
+TEST(TextClass, KeepsOnlyTheProceduresTheEngineCanCall) {
+  scheme_add_global("kept-procedures", scheme_make_primitive_with_arity(kept_procedures, "kept-procedures", 1, 1),
+                    binding_test::env());
+  const binding_test::TextCase cases[] = {
+      {"(let ((t (let ((t (make-object text%))) (send t insert \"abcdef\") t)) (last #f) (s (box 2)) (e (box 2)))"
+       "  (let loop ((i 0)) (when (< i 1000)"
+       "    (send t set-wordbreak-func (lambda (t s e r) (set! last i) (set-box! s 1) (set-box! e 4)))"
+       "    (loop (+ i 1))))"
+       "  (collect-garbage)"
+       "  (send t find-wordbreak s e 'caret)"
+       "  (list (kept-procedures t) last (unbox s) (unbox e)))",
+       "(1 999 1 4)"},
+      {"(let ((t (let ((t (make-object text%))) (send t insert \"abcdef\") t)) (log '()))"
+       "  (send t set-clickback 4 6 (lambda (e s n) (set! log (cons 'standing log))))"
+       "  (let loop ((i 0)) (when (< i 1000)"
+       "    (send t set-clickback 0 2 (lambda (e s n) (set! log (cons i log))))"
+       "    (send t remove-clickback 0 2)"
+       "    (loop (+ i 1))))"
+       "  (collect-garbage) (collect-garbage)"
+       "  (send t set-clickback 0 2 (lambda (e s n) (set! log (cons 'last log))))"
+       "  (send t call-clickback 1 1) (send t call-clickback 5 5)"
+       "  (list (< (kept-procedures t) 10) log))",
+       "(#t (standing last))"},
+      // Deleted with its text and no undo history to bring it back.
+      {"(let ((t (let ((t (make-object text%))) (send t insert \"abcdef\") t)) (log '()))"
+       "  (send t set-max-undo-history 0)"
+       "  (send t set-clickback 4 6 (lambda (e s n) (set! log (cons 'standing log))))"
+       "  (let loop ((i 0)) (when (< i 1000)"
+       "    (send t set-clickback 0 2 (lambda (e s n) (set! log (cons i log))))"
+       "    (send t delete 0 2) (send t insert \"ab\" 0)"
+       "    (loop (+ i 1))))"
+       "  (collect-garbage) (collect-garbage)"
+       "  (send t call-clickback 1 1) (send t call-clickback 5 5)"
+       "  (list (< (kept-procedures t) 10) log (send t get-text)))",
+       "(#t (standing) \"abcdef\")"},
+  };
+  run_cases(cases);
+}
+
 /* A text whose new string snips are its own kind, which logs the
    modified flag and answers badly when told to. */
 const char *const own_snips_text =
