@@ -96,12 +96,6 @@ void add_undo(B *b, Scheme_Object *proc) {
   b->AddUndo(proc);
 }
 
-Scheme_Object *flattened_text(B *b) {
-  int n = 0;
-  char *text = b->GetFlattenedText(&n);
-  return scheme_make_sized_string(text ? text : "", text ? n : 0, 1);
-}
-
 /* The point converted one way, answered as two values. */
 template <void (nyMediaBuffer::*Convert)(float *, float *)>
 Scheme_Object *converted_point(B *b, double x, double y) {
@@ -239,7 +233,7 @@ struct editor_family : binding::Family<editor_family, nyMediaBuffer> {
                       BIND_ON_KIND(SaveFile(a...) ? 1 : 0)>,
       binding::Method<"load-file", Bool(Opt<binding::PathOrFalse, nullptr>, Opt<FileType, 0>, Opt<Bool, 1>),
                       BIND_ON_KIND(LoadFile(a...) ? 1 : 0)>,
-      binding::Method<"get-flattened-text", binding::Any(), flattened_text>,
+      binding::Method<"get-flattened-text", binding::Any(), [](B *b) { return binding::flattened_text(b); }>,
       binding::Method<"put-file", StrOrFalse(StrOrFalse, StrOrFalse), [](B *b, char *dir, char *name) {
         return (const char *)b->PutFile(dir, name);
       }>,

@@ -10,6 +10,7 @@
 #include "bindings/family.h"
 #include "bindings/symbol_sets.h"
 
+#include "editor/media_buffer.h"
 #include "toolkit/draw/dc.h"
 
 namespace binding {
@@ -68,6 +69,13 @@ auto through_floats(double *x, double *y, Fn fn) {
 /* A drawing context that is not ok is refused before anything is drawn. */
 inline void check_dc(nyDC *dc, const char *where) {
   if (!dc->IsOk()) scheme_raise_arg_mismatch(where, "bad device context: ", bind_dc_wrap(dc));
+}
+
+/* The editor's whole flattened text, NULs included. */
+inline Scheme_Object *flattened_text(nyMediaBuffer *b) {
+  int n = 0;
+  char *text = b->GetFlattenedText(&n);
+  return scheme_make_sized_string(text ? text : "", text ? n : 0, 1);
 }
 
 }  // namespace binding

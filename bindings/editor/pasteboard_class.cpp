@@ -4,7 +4,10 @@
 #include "bindings/family.h"
 #include "editor/editor_types.h"
 #include "bindings/family_ref.h"
+#include "editor/image_snip.h"
 #include "editor/media_pasteboard.h"
+#include "editor/style.h"
+#include "editor/style_delta.h"
 #include "editor/snip.h"
 #include "bindings/editor/buffer_hooks.h"
 #include "bindings/editor/editor_vocabulary.h"
@@ -22,6 +25,11 @@ using Snip = binding::Obj<BIND_FAMILY_REF(snip, nySnip)>;
 using SnipOrFalse = binding::Obj<BIND_FAMILY_REF(snip, nySnip), true>;
 
 using MouseEvent = binding::Obj<BIND_FAMILY_REF(mouse_event, nyMouseEvent)>;
+using StyleOrFalse = binding::Obj<BIND_FAMILY_REF(style, nyStyle), true>;
+using DeltaOrFalse = binding::Obj<BIND_FAMILY_REF(style_delta, nyStyleDelta), true>;
+using ImageSnip = binding::Obj<BIND_FAMILY_REF(image_snip, nyImageSnip)>;
+using Time = binding::Opt<binding::PlatformInt, 0>;
+using binding::Opt;
 using RealBox = binding::BoxOf<Real>;
 using SizeBox = binding::BoxOf<NonNegReal>;
 using binding::through_floats;
@@ -33,7 +41,7 @@ struct pasteboard_family : binding::Family<pasteboard_family, nyMediaPasteboard>
   static constexpr const char *super = "editor%";
   static constexpr long maker_type = nyTYPE_MEDIA_PASTEBOARD;
   static constexpr bool weak_link = false;
-  static constexpr int method_count = 54 + buffer_site_count;
+  static constexpr int method_count = 63 + buffer_site_count;
   using constructor = binding::Constructor<binding::Case<"">::make<new_pasteboard>>;
   using methods = binding::Join<binding::Rows<
       binding::Method<"set-scroll-step", void(NonNegReal), [](P *p, double step) { p->SetScrollStep((float)step); }>,
@@ -133,7 +141,29 @@ struct pasteboard_family : binding::Family<pasteboard_family, nyMediaPasteboard>
           binding::MethodCaseWhen<"snip% with before-snip%", Leads<Snip, SnipOrFalse>, void(Snip, SnipOrFalse),
                                   [](P *p, nySnip *s, nySnip *b) { p->Insert(s, b); }>,
           binding::MethodCaseWhen<"snip% without position", Leads<>, void(Snip), [](P *p, nySnip *s) { p->Insert(s); }>>,
+      binding::Overloaded<"change-style",
+          binding::MethodCaseWhen<"style-delta% and snip%", Leads<DeltaOrFalse, SnipOrFalse>, void(DeltaOrFalse, SnipOrFalse),
+                                  [](P *p, nyStyleDelta *d, nySnip *s) { p->ChangeStyle(d, s); }>,
+          binding::MethodCaseWhen<"style-delta% without position or snip%", Leads<DeltaOrFalse>, void(DeltaOrFalse),
+                                  [](P *p, nyStyleDelta *d) { p->ChangeStyle(d); }>,
+          binding::MethodCaseWhen<"style%", Leads<>, void(StyleOrFalse, Opt<SnipOrFalse, nullptr>),
+                                  [](P *p, nyStyle *st, nySnip *s) { p->ChangeStyle(st, s); }>>,
+      binding::Method<"get-flattened-text", binding::Any(), [](P *p) { return binding::flattened_text(p); }>,
+      binding::Method<"on-new-image-snip", ImageSnip(binding::StrOrFalse, binding::Sym<bitmap_type_set>, Bool, Bool),
+                      [](P *p, char *name, long type, int relative, int inline_image) {
+                        return (nyImageSnip *)p->OnNewImageSnip(name, type, relative, inline_image);
+                      }>,
+      binding::Method<"write-to-file", Bool(buffer_hooks::Out), [](P *p, nyEditorStreamOut *out) {
+        return (int)p->WriteToFile(out);
+      }>,
+      binding::Method<"read-from-file", Bool(buffer_hooks::In, Opt<Bool, 0>), [](P *p, nyEditorStreamIn *in, int overwrite) {
+        return (int)p->ReadFromFile(in, overwrite);
+      }>,
       binding::Method<"find-first-snip", SnipOrFalse(), [](P *p) { return p->FindFirstSnip(); }>,
+      binding::Method<"kill", void(Time), [](P *p, long time) { p->Kill(time); }>,
+      binding::Method<"paste", void(Time), [](P *p, long time) { p->Paste(time); }>,
+      binding::Method<"copy", void(Opt<Bool, 0>, Time), [](P *p, int extend, long time) { p->Copy(extend, time); }>,
+      binding::Method<"cut", void(Opt<Bool, 0>, Time), [](P *p, int extend, long time) { p->Cut(extend, time); }>,
       binding::Method<"get-snip-location", Bool(Snip, binding::Opt<binding::BoxOf<Real, true>, nullptr>,
                                                 binding::Opt<binding::BoxOf<Real, true>, nullptr>, binding::Opt<Bool, 0>),
                       [](P *p, nySnip *s, double *x, double *y, int bottom_right) {

@@ -5,6 +5,8 @@
 #include "bindings/classes.h"
 #include "bindings/tests/thing_class.h"
 #include "toolkit/draw/stock.h"
+#include "toolkit/windows/application.h"
+#include "toolkit/windows/frame.h"
 
 namespace binding_test {
 
@@ -112,5 +114,14 @@ std::string eval(const char *text) {
 void expect_cases(const TextCase *cases, size_t count) {
   for (size_t i = 0; i < count; i++) EXPECT_EQ(eval(cases[i].text), cases[i].expected) << cases[i].text;
 }
+
+ClipboardWindow::ClipboardWindow() : previous(nyTheApp->GetTopWindow()) {
+  eval("(define clipboard-frame (make-object frame% #f \"clipboard\"))");
+  Scheme_Object *frame = scheme_lookup_global(scheme_intern_symbol("clipboard-frame"), env());
+  EXPECT_NE(frame, nullptr);
+  if (frame) nyTheApp->SetTopWindow(bind_frame_unwrap(frame, "clipboard window", false));
+}
+
+ClipboardWindow::~ClipboardWindow() { nyTheApp->SetTopWindow(previous); }
 
 }  // namespace binding_test

@@ -9,6 +9,8 @@
 #include "bindings/install_table.h"
 #include "tests/support.h"
 
+class nyWindowBase;
+
 namespace binding_test {
 
 /* The environment, with every class of the install table defined. */
@@ -29,6 +31,14 @@ template <size_t N>
 void expect_cases(const TextCase (&cases)[N]) {
   expect_cases(cases, N);
 }
+
+/* The clipboard opens for the application's top window: a frame while
+   this lives. */
+struct ClipboardWindow {
+  ClipboardWindow();
+  ~ClipboardWindow();
+  nyWindowBase *previous;
+};
 
 }  // namespace binding_test
 

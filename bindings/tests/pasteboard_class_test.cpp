@@ -121,4 +121,56 @@ TEST(PasteboardClass, SchemeSubclassHooksAndSelection) {
   binding_test::expect_cases(cases);
 }
 
+TEST(PasteboardClass, ClipboardStylesTextAndStreams) {
+  test_support::PrintWidth width(1000);
+  binding_test::ClipboardWindow window;
+  const binding_test::TextCase cases[] = {
+      /* cut and kill take the selection away; paste brings a copy back; copy keeps it */
+      {"(let ((pb (make-object pasteboard%)) (a (make-object string-snip% \"a\")) (b (make-object string-snip% \"b\")))"
+       "  (send pb insert a 0 0) (send pb insert b 5 5) (send pb set-selected a) (send pb cut)"
+       "  (let ((after-cut (send pb get-flattened-text))) (send pb paste)"
+       "    (let ((pasted (send pb get-flattened-text))) (send pb set-selected b) (send pb copy #f 0) (send pb kill)"
+       "      (list after-cut pasted (send pb get-flattened-text) (begin (send pb paste 0) (send pb get-flattened-text))))))",
+       "(\"b\" \"ab\" \"a\" \"ba\")"},
+      /* the text of every snip, front to back */
+      {"(let ((pb (make-object pasteboard%)))"
+       "  (send pb insert (make-object string-snip% \"xy\") 0 0) (send pb insert (make-object string-snip% \"z\") 0 0)"
+       "  (list (send pb get-flattened-text) (send (make-object pasteboard%) get-flattened-text)))",
+       "(\"zxy\" \"\")"},
+      /* each case of change-style gives the snip the style asked for */
+      {"(let* ((pb (make-object pasteboard%)) (a (make-object string-snip% \"a\")) (b (make-object string-snip% \"b\"))"
+       "       (bold (make-object style-delta% 'change-weight 'bold)) (styles (send pb get-style-list)))"
+       "  (send pb insert a 0 0) (send pb insert b 0 0)"
+       "  (send pb change-style bold a) (let ((one (send (send a get-style) get-weight)))"
+       "    (send pb set-selected b) (send pb change-style bold)"
+       "    (let ((selected (send (send b get-style) get-weight)))"
+       "      (send pb change-style (send styles basic-style) a)"
+       "      (list one selected (send (send a get-style) get-weight)))))",
+       "(bold bold normal)"},
+      {"(send (make-object pasteboard%) change-style 5)",
+       "<error: change-style in pasteboard% (style% case): expects argument of type <style% object or #f>; given 5>"},
+      {"(send (make-object pasteboard%) change-style #f 5)",
+       "<error: change-style in pasteboard% (style-delta% without position or snip% case): expects 1 argument, given 2: #f 5>"},
+      {"(send (make-object pasteboard%) copy #f 'now)",
+       "<error: copy in pasteboard%: expects argument of type <exact integer>; given now>"},
+      {"(list (is-a? (send (make-object pasteboard%) on-new-image-snip #f 'bmp #f #f) image-snip%))", "(#t)"},
+      {"(send (make-object pasteboard%) on-new-image-snip #f 'tiff #f #f)",
+       "<error: on-new-image-snip in pasteboard%: expects argument of type <bitmapType symbol>; given tiff>"},
+      /* the snips and their places through a string sink and back */
+      {"(let* ((pb (make-object pasteboard%)) (sink (make-object editor-stream-out-string-base%))"
+       "       (out (make-object editor-stream-out% sink)) (back (make-object pasteboard%)))"
+       "  (send pb insert (make-object string-snip% \"a\") 10 20)"
+       "  (let ((wrote (list (write-editor-global-header out) (send pb write-to-file out) (write-editor-global-footer out))))"
+       "    (let ((in (make-object editor-stream-in% (make-object editor-stream-in-string-base% (send sink get-string))))"
+       "          (x (box 0.0)) (y (box 0.0)))"
+       "      (list wrote (read-editor-global-header in) (send back read-from-file in #t) (read-editor-global-footer in)"
+       "            (send back get-flattened-text)"
+       "            (begin (send back get-snip-location (send back find-first-snip) x y) (list (unbox x) (unbox y)))))))",
+       "((#t #t #t) #t #t #t \"a\" (10.0 20.0))"},
+      {"(send (make-object pasteboard%) read-from-file #f)",
+       "<error: read-from-file in pasteboard%: expects argument of type <editor-stream-in% object>; given #f>"},
+  };
+  binding_test::expect_cases(cases);
+}
+
 }  // namespace

@@ -3,9 +3,7 @@
 // into a stream with a text and read back.
 #include "bindings/classes.h"
 #include "bindings/tests/binding_fixture.h"
-#include "toolkit/windows/application.h"
 #include "toolkit/tests/runtime_stand_in.h"
-#include "toolkit/windows/frame.h"
 
 namespace {
 
@@ -131,25 +129,12 @@ TEST(SnipClasses, SchemeSnipMeasuredAndDrawnInsideAText) {
   binding_test::expect_cases(cases);
 }
 
-/* The clipboard opens for the application's top window: a frame while
-   the test runs. */
-struct ClipboardWindow {
-  nyWindowBase *previous = nyTheApp->GetTopWindow();
-  ClipboardWindow() {
-    binding_test::eval("(define clipboard-frame (make-object frame% #f \"clipboard\"))");
-    Scheme_Object *frame = scheme_lookup_global(scheme_intern_symbol("clipboard-frame"), binding_test::env());
-    EXPECT_NE(frame, nullptr);
-    if (frame) nyTheApp->SetTopWindow(bind_frame_unwrap(frame, "clipboard window", false));
-  }
-  ~ClipboardWindow() { nyTheApp->SetTopWindow(previous); }
-};
-
 /* Styled text with a Scheme snip goes to the clipboard as a stream and
    comes back with its styles and its snip made by the snip's class. */
 TEST(SnipClasses, ClipboardRoundTrip) {
   test_support::PrintWidth width(1000);
   define_number_snip();
-  ClipboardWindow window;
+  binding_test::ClipboardWindow window;
   const binding_test::TextCase cases[] = {
       {"(let ((t (make-object text%)) (u (make-object text%)) (bold (make-object style-delta% 'change-bold)))"
        "  (send t insert \"ab\") (send t insert (make-object number-snip% 6)) (send t insert \"cd\")"
