@@ -20,10 +20,6 @@
       (loop (+ i 1) (+ i 1) (cons (substring s start i) acc))]
      [else (loop (+ i 1) start acc)])))
 
-(define (check-dialog-parent who parent)
-  (unless (or (not parent) (is-a? parent frame%) (is-a? parent dialog%))
-    (raise-type-error who "frame% or dialog% object or #f" parent)))
-
 ;; an editor canvas as a subarea, showing EDITOR; Return, Tab and Escape
 ;; are left to keyboard navigation
 (define ny-editor-area%

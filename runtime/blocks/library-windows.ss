@@ -510,6 +510,11 @@
        (lambda ()
          (super-init label (frame-peer-maker parent label width height x y style parent-eventspace)))))))
 
+;; the parent a dialog may have: a frame, a dialog or none
+(define (check-dialog-parent who parent)
+  (unless (or (not parent) (is-a? parent frame%) (is-a? parent dialog%))
+    (raise-type-error who "frame% or dialog% object or #f" parent)))
+
 (define dialog%
   (and ny-dialog%
        (class basic-top-level-window% (label [parent #f] [width #f] [height #f] [x #f] [y #f] [style '()])
@@ -523,8 +528,7 @@
          (sequence
            (let ([who '(constructor dialog)])
              (check-string who label)
-             (unless (or (not parent) (is-a? parent frame%) (is-a? parent dialog%))
-               (raise-type-error (who->name who) "frame% or dialog% object or #f" parent))
+             (check-dialog-parent (who->name who) parent)
              (check-dimensions who width height x y)
              (check-style who #f '(no-caption resize-border) style)
              (when parent (check-container-ready who parent)))
