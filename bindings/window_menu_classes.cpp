@@ -210,7 +210,7 @@ long last_id;
 
 nyIntMap *items() {
   if (!live_items) {
-    REGISTER_SO(live_items);
+    GC_add_root(live_items);
     live_items = new nyIntMap;
   }
   return live_items;

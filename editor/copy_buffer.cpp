@@ -21,7 +21,7 @@ static nyMediaClipboardClient *the_editor_client = nullptr;
 nyCopyState *nyTheCopyState()
 {
   if (!state) {
-    GC_add_root_range(&state, &state + 1);
+    GC_add_root(state);
     state = static_cast<nyCopyState *>(GC_native_new(sizeof(nyCopyState)));
     state->snips = new nyList();
     state->data = new nyList();
@@ -32,7 +32,7 @@ nyCopyState *nyTheCopyState()
 nyMediaClipboardClient *nyTheEditorClient()
 {
   if (!the_editor_client) {
-    GC_add_root_range(&the_editor_client, &the_editor_client + 1);
+    GC_add_root(the_editor_client);
     the_editor_client = new nyMediaClipboardClient();
   }
   return the_editor_client;

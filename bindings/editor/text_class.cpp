@@ -592,7 +592,7 @@ Scheme_Object *kept_elsewhere;
 
 void keep_elsewhere(Scheme_Object *proc) {
   if (!kept_elsewhere) {
-    REGISTER_SO(kept_elsewhere);
+    GC_add_root(kept_elsewhere);
     kept_elsewhere = scheme_null;
   }
   kept_elsewhere = scheme_make_pair(proc, kept_elsewhere);

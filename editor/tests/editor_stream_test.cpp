@@ -388,7 +388,7 @@ TEST_F(StreamTest, SnipRecordsWithAndWithoutLengths)
 {
   static BlobClass *blob = nullptr;
   if (!blob) {
-    GC_add_root_range(&blob, &blob + 1);
+    GC_add_root(blob);
     blob = new BlobClass();
     get_the_snip_class_list()->Add(blob);
   }
