@@ -167,10 +167,10 @@ static void paste_stream(nyMediaBuffer *b, char *bytes, long length)
   strcpy(in->read_version, "03");
   if (!nyReadEditorGlobalHeader(in) || !in->IsOk()) return;
   nyMediaEdit *text = b->buffer_type == 1 ? static_cast<nyMediaEdit *>(b) : nullptr;
-  bool ok = text ? text->ReadFromFile(in, text->read_pos, false) : b->ReadFromFile(in, false);
+  bool ok = text ? text->ReadFromFile(in, text->ReadPosition(), false) : b->ReadFromFile(in, false);
   if (ok) {
     nyBufferData *region = nyReadBufferDataList(in);
-    if (region && text && in->IsOk()) text->SetRegionData(text->paste_start, text->read_pos, region);
+    if (region && text && in->IsOk()) text->SetRegionData(text->PasteStart(), text->ReadPosition(), region);
   }
   nyReadEditorGlobalFooter(in);
 }
@@ -206,5 +206,5 @@ void nyPasteFromClipboard(nyMediaBuffer *b, long, bool from_buffer)
   }
   s->depth--;
   nyMediaEdit *text = b->buffer_type == 1 ? static_cast<nyMediaEdit *>(b) : nullptr;
-  if (s->region_data && text) text->SetRegionData(text->paste_start, text->read_pos, s->region_data);
+  if (s->region_data && text) text->SetRegionData(text->PasteStart(), text->ReadPosition(), s->region_data);
 }
