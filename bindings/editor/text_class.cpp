@@ -230,6 +230,7 @@ void find_wordbreak(E *e, long *start, long *end, long reason) {
   through_ints(start, end, [&](int *s, int *n) { e->FindWordbreak(s, n, (int)reason); });
 }
 
+// clang-format off
 struct text_family : binding::Family<text_family, nyMediaEdit> {
   static constexpr const char *name = "text%";
   static constexpr const char *super = "editor%";
@@ -505,6 +506,7 @@ struct text_family : binding::Family<text_family, nyMediaEdit> {
       }>>,
       BufferSites<nyMediaEdit>>::type;
 };
+// clang-format on
 
 template <binding::Text Name, class Sig>
 using Over = binding::Override<text_family, Name, Sig>;
