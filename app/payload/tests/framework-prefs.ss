@@ -144,3 +144,26 @@
       (list (exit:exit) log)"
      "(#f (#f))")
     ("(exit:insert-can?-callback 5)" error "insert-can?-callback: expects argument of type <procedure (arity 0)>; given 5")))
+
+;; the mixin form
+(require-library "macro.ss" "framework")
+(define named<%> (interface () name))
+(define greeter<%> (interface () greet))
+(define named% (class* object% (named<%>) () (public [name (lambda () "box")]) (sequence (super-init))))
+(define greet-mixin
+  (mixin (named<%>) (greeter<%>) (punctuation)
+    (inherit name)
+    (rename [super-name name])
+    (public [greet (lambda () (string-append "hello " (name) punctuation))])
+    (sequence (super-init))))
+
+(check-table "mixin"
+  `(("(send (make-object (greet-mixin named%) \"!\") greet)" "\"hello box!\"")
+    ("(list (is-a? (make-object (greet-mixin named%) \".\") greeter<%>) (subclass? (greet-mixin named%) named%))" "(#t #t)")
+    ("(mixin (5) () ())" error ,(format "mixin: expected interfaces for from and to, got: (5) ()~n"))
+    ("(mixin (named<%>) () () (inherit name shout))"
+     error "mixin: ivar `shout' not in any of (#<interface:named<%>>), but was referenced in definition")
+    ("(mixin (named<%>) () () (rename [loud shout]))"
+     error "mixin: ivar `shout' not in any of (#<interface:named<%>>), but was referenced in definition")
+    ("(greet-mixin 5)" error "mixin: argument 5 not a class matching interfaces: (#<interface:named<%>>)")
+    ("(greet-mixin object%)" error "mixin: argument #<class:object%> does not match #<interface:named<%>>")))
