@@ -81,7 +81,7 @@ static void *alloc_ptrfree(size_t n) { return GC_alloc_ptrfree(n); }
 
 TEST(Alloc, DroppedMemoryIsReusedClearedByKind)
 {
-  GC_TEST_ROOT(survivors);
+  GC_add_root(survivors);
   struct {
     const char *name;
     void *(*alloc)(size_t);
@@ -126,7 +126,7 @@ static void __attribute__((noinline)) fill_filled_and_drop(size_t size, int n, s
 
 TEST(Alloc, FilledObjectsAreClearedOnlyPastTheRequest)
 {
-  GC_TEST_ROOT(survivors);
+  GC_add_root(survivors);
   /* 34 bytes take a 40-byte class, 300 bytes a 312-byte one: the words
      from the one the request ends in up to the class size read 0. */
   for (size_t size : {(size_t)34, (size_t)300}) {
@@ -168,7 +168,7 @@ static void *filled_root[1];
 
 TEST(Alloc, FilledObjectsAreScannedAndReclaimed)
 {
-  GC_TEST_ROOT(filled_root);
+  GC_add_root(filled_root);
   static int fin = 0, holder_fin = 0;
   Hidden holder;
   make_filled_holder(&holder, &fin);
@@ -333,7 +333,7 @@ static bool adjacent_pair(word bytes, char **lo, char **hi)
   static char *keep[64];
   static bool registered = false;
   if (!registered) {
-    GC_TEST_ROOT(keep);
+    GC_add_root(keep);
     registered = true;
   }
   char *prev = (char *)GC_alloc_ptrfree(bytes);
@@ -394,7 +394,7 @@ TEST(Heap, LongRunCountsAndObjectStart)
 TEST(Heap, HeadersFreedByJoiningServeNewRuns)
 {
   static void *runs[3000];
-  GC_TEST_ROOT(runs);
+  GC_add_root(runs);
   for (int round = 0; round < 2; round++) {
     for (auto &r : runs) ASSERT_NE(r = GC_alloc_ptrfree(HBLKSIZE), nullptr);
     EXPECT_EQ(heap_problems(), "") << "allocated, round " << round;
@@ -459,7 +459,7 @@ static void __attribute__((noinline)) build_held(int n)
 
 TEST(Collect, LittleAllocationOverMuchLiveDataDoesNotCollect)
 {
-  GC_TEST_ROOT(held_structure);
+  GC_add_root(held_structure);
   build_held(60000); /* about 4 MB live */
   collect_clean(1);
   GC_word gc = GC_get_gc_no();

@@ -322,7 +322,7 @@ static std::string __attribute__((noinline)) links_now(Hidden t)
 
 TEST(WeakLinks, ClearingOrderWhenOnlyAFinalizableObjectKeepsTheTarget)
 {
-  GC_TEST_ROOT(holder_root);
+  GC_add_root(holder_root);
   static int keeper_fin = 0;
   Hidden t = make_target_and_links(true, &keeper_fin);
   collect_with_snapshots();
@@ -344,7 +344,7 @@ TEST(WeakLinks, ClearingOrderWhenOnlyAFinalizableObjectKeepsTheTarget)
 
 TEST(WeakLinks, AllKindsClearWhenTheTargetSimplyDies)
 {
-  GC_TEST_ROOT(holder_root);
+  GC_add_root(holder_root);
   static int unused = 0;
   Hidden t = make_target_and_links(false, &unused);
   collect_with_snapshots();
@@ -357,8 +357,8 @@ TEST(WeakLinks, AllKindsClearWhenTheTargetSimplyDies)
 TEST(WeakLinks, RestoringLinkFollowsTheLinkContentAndStaysForLiveTargets)
 {
   static void *live[2];
-  GC_TEST_ROOT(live);
-  GC_TEST_ROOT(holder_root);
+  GC_add_root(live);
+  GC_add_root(holder_root);
   Holder *h = (Holder *)GC_alloc_ptrfree(sizeof(Holder));
   holder_root[0] = h;
   live[0] = GC_alloc(32);
@@ -446,7 +446,7 @@ static void __attribute__((noinline)) make_dead_holder(Hidden *link_addr, void *
 TEST(WeakLinks, LinksInsideDeadObjectsAreDropped)
 {
   static void *target_root[1];
-  GC_TEST_ROOT(target_root);
+  GC_add_root(target_root);
   target_root[0] = GC_alloc(16);
   Hidden link;
   make_dead_holder(&link, target_root[0]);

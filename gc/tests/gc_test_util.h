@@ -7,9 +7,6 @@
 
 #include <string>
 
-/* Statics that hold collected pointers are registered before use. */
-#define GC_TEST_ROOT(var) GC_add_root_range((void *)&(var), (void *)(&(var) + 1))
-
 /* The collection number right after start-up (set by the test main). */
 extern GC_word gc_no_after_init;
 

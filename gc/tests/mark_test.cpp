@@ -81,7 +81,7 @@ static void *unregistered_slot;
 
 TEST(Roots, RootRangesKeepObjectsAliveUntilRemoved)
 {
-  GC_TEST_ROOT(root_slots);
+  GC_add_root(root_slots);
   static int fin[3];
   word size_before = GC_root_size;
   for (int i = 0; i < 3; i++) track_into(&root_slots[i], 32, 0, &fin[i]);
@@ -98,6 +98,11 @@ TEST(Roots, RootRangesKeepObjectsAliveUntilRemoved)
   collect_clean();
   EXPECT_EQ(fin[0], 1);
   EXPECT_EQ(fin[2], 1);
+  /* The helpers cover exactly the whole array. */
+  GC_add_root(root_slots);
+  EXPECT_EQ(GC_root_size, size_before);
+  GC_remove_root(root_slots);
+  EXPECT_EQ(GC_root_size, size_before - sizeof root_slots);
   EXPECT_EQ(heap_problems(), "");
 }
 
@@ -144,8 +149,8 @@ static void *interior_root[1];
 
 TEST(Mark, InteriorPointersCountOnlyFromStackAndRegisters)
 {
-  GC_TEST_ROOT(heap_holder);
-  GC_TEST_ROOT(interior_root);
+  GC_add_root(heap_holder);
+  GC_add_root(interior_root);
   static int fin_x = 0, fin_y = 0, fin_z = 0;
   heap_holder[0] = GC_alloc(16);
   track_into(&((void **)heap_holder[0])[0], 64, 8, &fin_x); /* middle, from the heap */
@@ -161,7 +166,7 @@ TEST(Mark, InteriorPointersCountOnlyFromStackAndRegisters)
 
 TEST(Mark, RegisteredDisplacementCountsFromTheHeap)
 {
-  GC_TEST_ROOT(heap_holder);
+  GC_add_root(heap_holder);
   static int fin = 0;
   GC_register_displacement(4);
   heap_holder[0] = GC_alloc(16);
@@ -206,7 +211,7 @@ static int count_unmarked(const std::vector<Hidden> &leaves)
 
 TEST(Mark, OverflowingTheMarkStackStillMarksEverything)
 {
-  GC_TEST_ROOT(fat_chain_root);
+  GC_add_root(fat_chain_root);
   std::vector<Hidden> leaves;
   word stack_size = GC_mark_stack_size;
   int levels = (int)(stack_size / 127) + 20;
@@ -224,7 +229,7 @@ TEST(Mark, OverflowingTheMarkStackStillMarksEverything)
 TEST(Mark, LongListIsFullyMarked)
 {
   static void *list_root[1];
-  GC_TEST_ROOT(list_root);
+  GC_add_root(list_root);
   void **head = 0;
   for (int i = 0; i < 200000; i++) {
     void **c = (void **)GC_alloc(8);
@@ -325,8 +330,8 @@ static void __attribute__((noinline)) collect_with_stack_noise(std::mt19937 &rng
 
 TEST(Mark, RandomWordsThatLookLikePointersNeverBreakACollection)
 {
-  GC_TEST_ROOT(live_ring);
-  GC_TEST_ROOT(noise_root);
+  GC_add_root(live_ring);
+  GC_add_root(noise_root);
   std::mt19937 rng(12345);
   const int ring = 20000;
   build_ring(ring);
@@ -362,7 +367,7 @@ static void __attribute__((noinline)) make_free_runs(std::vector<Hidden> *pages)
 
 static std::vector<Hidden> clean_free_pages(size_t n)
 {
-  GC_TEST_ROOT(run_keep);
+  GC_add_root(run_keep);
   std::vector<Hidden> candidates, clean;
   make_free_runs(&candidates);
   collect_clean(1);
@@ -374,7 +379,7 @@ static std::vector<Hidden> clean_free_pages(size_t n)
 TEST(BlackList, FalseStackPointerKeepsItsPageFromBeingHandedOut)
 {
   static void *keep[256];
-  GC_TEST_ROOT(keep);
+  GC_add_root(keep);
   std::vector<Hidden> pages = clean_free_pages(1);
   ASSERT_EQ(pages.size(), 1u);
   word page = (word)pages[0].get();
@@ -405,7 +410,7 @@ static void __attribute__((noinline)) plant_heap_words(const std::vector<Hidden>
 
 TEST(BlackList, OnlyWordAlignedHeapWordsAreRecorded)
 {
-  GC_TEST_ROOT(blacklist_holder);
+  GC_add_root(blacklist_holder);
   const word low_bits[3] = {1, 3, 0};
   const bool listed[3] = {false, false, true};
   std::vector<Hidden> pages = clean_free_pages(3);
@@ -435,7 +440,7 @@ static void push_saved_copy(int)
 
 TEST(PushLastRoots, HookMarksSavedStackCopies)
 {
-  GC_TEST_ROOT(saved_copy);
+  GC_add_root(saved_copy);
   static int fin[3];
   saved_copy[0] = (word *)GC_alloc_ptrfree(16 * sizeof(word));
   memset(saved_copy[0], 0, 16 * sizeof(word));
@@ -520,9 +525,9 @@ static void __attribute__((noinline)) build_pairs(std::vector<Hidden> *leaves)
 
 TEST(PushLastRoots, FixpointOverWeakKeyPairs)
 {
-  GC_TEST_ROOT(pairs);
-  GC_TEST_ROOT(fat_chain_root);
-  GC_TEST_ROOT(key_root);
+  GC_add_root(pairs);
+  GC_add_root(fat_chain_root);
+  GC_add_root(key_root);
   std::vector<Hidden> leaves;
   hook_calls = 0;
   GC_push_last_roots_hook = mark_pairs;
@@ -571,7 +576,7 @@ static void __attribute__((noinline)) make_start_objects()
 
 TEST(Mark, StartMarkedAnswersLikeObjectMarked)
 {
-  GC_TEST_ROOT(start_root);
+  GC_add_root(start_root);
   make_start_objects();
   GC_push_last_roots_hook = record_start_marks;
   collect_clean(1);

@@ -70,7 +70,7 @@ static bool __attribute__((noinline)) cell_set() { return *cell_root[0] != nullp
 
 TEST(Native, MemoryIsReclaimedAfterTheDestructorRan)
 {
-  GC_TEST_ROOT(cell_root);
+  GC_add_root(cell_root);
   cell_root[0] = (void **)GC_alloc_ptrfree(sizeof(void *)); /* a weak cell */
   events.clear();
   make_watched_widget();
