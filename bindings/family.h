@@ -674,8 +674,8 @@ struct Family {
     static_assert(Self::methods::count == Self::method_count, "the method rows and the declared count differ");
     static bool rooted;
     if (!rooted) {
-      REGISTER_SO(klass);
-      REGISTER_SO(interface_value);
+      GC_add_root(klass);
+      GC_add_root(interface_value);
       rooted = true;
     }
     check_text[0] = join_text(Self::name, " object");

@@ -16,7 +16,7 @@ void *nyMediaParagraph::operator new(std::size_t n) { return GC_native_new(n); }
 nyMediaParagraph *nyMediaParagraph::Default()
 {
   if (!default_paragraph) {
-    GC_add_root_range(&default_paragraph, &default_paragraph + 1);
+    GC_add_root(default_paragraph);
     default_paragraph = new nyMediaParagraph();
   }
   return default_paragraph;
@@ -27,7 +27,7 @@ void *nyMediaLine::operator new(std::size_t n) { return GC_native_new(n); }
 void nyMediaLine::InitNil()
 {
   if (nil_line) return;
-  GC_add_root_range(&nil_line, &nil_line + 1);
+  GC_add_root(nil_line);
   nyMediaLine *n = static_cast<nyMediaLine *>(GC_native_new(sizeof(nyMediaLine)));
   n->parent = n->left = n->right = n;
   n->flags = BLACK;

@@ -63,8 +63,7 @@ bool nyUndoTextDeleteRecord::Undo(nyMediaBuffer *b)
   }
   if (clickbacks) {
     // The text is back, so the removed ranges mean what they meant.
-    if (!e->clickbacks) e->clickbacks = new nyList();
-    for (nyNode *n = clickbacks->First(); n; n = n->Next()) e->clickbacks->Append(n->Data());
+    e->restore_clickbacks(clickbacks);
     clickbacks = nullptr;
   }
   if (!cont) e->SetPosition(end, end, false, true);

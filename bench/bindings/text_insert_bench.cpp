@@ -35,7 +35,7 @@ Scheme_Env *make_env() {
   services.bind_native_destroyed = bind_wrapper_native_destroyed;
   install_runtime_services(&services);
   Scheme_Env *env = scheme_basic_env();
-  REGISTER_SO(env);
+  GC_add_root(env);
   InstallTable *table = make_install_table();
   bind_init(env);
   nyInitFontNameDirectory();

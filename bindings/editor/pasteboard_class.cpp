@@ -36,6 +36,7 @@ using binding::through_floats;
 
 nyMediaPasteboard *new_pasteboard();
 
+// clang-format off
 struct pasteboard_family : binding::Family<pasteboard_family, nyMediaPasteboard> {
   static constexpr const char *name = "pasteboard%";
   static constexpr const char *super = "editor%";
@@ -175,6 +176,7 @@ struct pasteboard_family : binding::Family<pasteboard_family, nyMediaPasteboard>
                       }>>,
       BufferSites<nyMediaPasteboard>>::type;
 };
+// clang-format on
 
 template <binding::Text Name, class Sig>
 using Over = binding::Override<pasteboard_family, Name, Sig>;

@@ -8,6 +8,7 @@
 #include "editor/media_edit.h"
 #include "toolkit/draw/list.h"
 #include "editor/tests/edit_text.h"
+#include "editor/tests/media_edit_checker.h"
 #include "editor/tests/scheme_env.h"
 
 namespace {
@@ -70,7 +71,7 @@ TEST_F(UndoTest, AnErrorInsideAStepEndsItAndTheHistoryGoesOn)
   e->Insert("abc");
   e->AddUndo(editor_test_eval("(lambda () (error \"undo failed\"))"));
   e->Undo();
-  EXPECT_EQ(e->sequence_depth, 0);
+  EXPECT_EQ(nyMediaEditChecker(e).SequenceDepth(), 0);
   EXPECT_EQ(e->UndoCount(), 2);  // the unmodify record and the insertion
   e->Undo();
   EXPECT_EQ(text_of(e), "");
@@ -90,7 +91,7 @@ TEST_F(UndoTest, UndoInsideAnOpenEditSequence)
   e->Insert("!", 1);
   e->EndEditSequence();
   EXPECT_EQ(text_of(e), "x!");
-  EXPECT_EQ(e->sequence_depth, 0);
+  EXPECT_EQ(nyMediaEditChecker(e).SequenceDepth(), 0);
   // What the sequence left joins the step it continued: "x" and "!" go
   // and come back together.
   e->Undo();
