@@ -110,6 +110,8 @@ class nyMediaBuffer : public nyObject {
   virtual bool OnFocus(bool) { return false; }
   virtual void OnEditSequence() {}
   virtual void AfterEditSequence() {}
+  /* A view showing the editor was resized (the editor canvas tells it). */
+  virtual void OnDisplaySize() {}
   virtual void SetModified(bool modified);
   // What a view asks of the editor it shows.
   virtual void Refresh(float, float, float, float, int) {}
