@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "editor/media_edit.h"
 #include "toolkit/draw/list.h"
@@ -160,3 +161,32 @@ TEST_F(UndoTest, CollectedChangesStayOutOfTheHistoryAndReplayFirstFirst)
 }
 
 }  // namespace
+
+/* A full history destroys its oldest record with every change, and later
+   records take the memory of destroyed ones: the steps it keeps must
+   still undo and redo to exactly the texts they came from. */
+TEST_F(UndoTest, AFullHistoryKeepsItsStepsWhileItsRecordsAreReused)
+{
+  nyMediaEdit *e = new nyMediaEdit;
+  e->SetMaxUndoHistory(10);  // holds 9 steps
+  e->Insert("0123456789\nabcdefghij\n", 0);
+  std::vector<std::string> texts;
+  unsigned seed = 12345;
+  for (int i = 0; i < 300; i++) {
+    seed = seed * 1103515245 + 12345;
+    int len = e->LastPosition(), at = (int)((seed >> 8) % (unsigned)(len + 1));
+    if (i % 3 == 2 && len > 1)
+      e->Delete(at > 0 ? at - 1 : 0, at > 0 ? at : 1);  // records of their own text
+    else
+      e->Insert(i % 5 == 0 ? "\n" : "xy", at);
+    texts.push_back(text_of(e));
+  }
+  for (int k = 2; k <= 10; k++) {
+    e->Undo();
+    EXPECT_EQ(text_of(e), texts[texts.size() - k]) << "undo " << k - 1;
+  }
+  e->Undo();  // nothing older is kept
+  EXPECT_EQ(text_of(e), texts[texts.size() - 10]);
+  for (int k = 0; k < 9; k++) e->Redo();
+  EXPECT_EQ(text_of(e), texts.back());
+}
