@@ -219,6 +219,9 @@ class nyMediaBuffer : public nyObject {
   void ClearUndos();
   void SetMaxUndoHistory(int n);
   int GetMaxUndoHistory() const { return max_undos; }
+  /* False when a record appended now would be destroyed at once: no
+     history is kept and no change list collects. */
+  bool KeepsChanges() const { return max_undos > 0 || ((flags & nyBUFFER_COLLECTING_CHANGES) && change_list); }
   /* Records in the undo ring, oldest first (for inspection). */
   int UndoCount() const;
   nyUndoRecord *UndoAt(int i) const;

@@ -160,7 +160,24 @@ TEST_F(UndoTest, CollectedChangesStayOutOfTheHistoryAndReplayFirstFirst)
   EXPECT_GT(e->UndoCount(), history);
 }
 
-}  // namespace
+/* Without a history the editor keeps no record of an insertion, but a
+   change list that collects still receives them. */
+TEST_F(UndoTest, WithoutAHistoryOnlyACollectingListReceivesChanges)
+{
+  nyMediaEdit *e = new nyMediaEdit;
+  e->SetMaxUndoHistory(0);
+  e->Insert("base", 0);
+  e->CollectChanges();
+  e->Insert("XY", 4);
+  nyList *changes = e->StopCollectingChanges();
+  ASSERT_NE(changes, nullptr);
+  EXPECT_EQ(changes->Number(), 1);
+  e->Insert("!", 6);
+  e->Undo();
+  EXPECT_EQ(text_of(e), "baseXY!");
+  e->PerformUndoList(changes);
+  EXPECT_EQ(text_of(e), "base!");
+}
 
 /* A full history destroys its oldest record with every change, and later
    records take the memory of destroyed ones: the steps it keeps must
@@ -190,3 +207,5 @@ TEST_F(UndoTest, AFullHistoryKeepsItsStepsWhileItsRecordsAreReused)
   for (int k = 0; k < 9; k++) e->Redo();
   EXPECT_EQ(text_of(e), texts.back());
 }
+
+}  // namespace
