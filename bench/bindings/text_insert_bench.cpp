@@ -3,7 +3,8 @@
    editor in C++, in one run. Prints the median of 5 rounds of each and
    their ratio; then the same Scheme loop without the inserts, and what
    is left per call for the send and the binding once the loop and the
-   native insert are taken away. */
+   native insert are taken away; last, the inserts into a Scheme subclass
+   that overrides nothing, as the class library's text% is. */
 #include <windows.h>
 
 #include <algorithm>
@@ -27,6 +28,11 @@ const char piece[] = "abcdefghi ";
 
 const char *const loop =
     "(define (fill n) (let ((t (make-object text%)) (piece \"abcdefghi \"))"
+    "  (send t set-max-undo-history 0)"
+    "  (let loop ((i 0)) (if (< i n) (begin (send t insert piece) (loop (+ i 1)))))"
+    "  (send t last-position)))"
+    "(define plain-text% (class*/names (this super-init) text% () args (sequence (apply super-init args))))"
+    "(define (fill-plain n) (let ((t (make-object plain-text%)) (piece \"abcdefghi \"))"
     "  (send t set-max-undo-history 0)"
     "  (let loop ((i 0)) (if (< i n) (begin (send t insert piece) (loop (+ i 1)))))"
     "  (send t last-position)))"
@@ -78,18 +84,21 @@ double native_ms() {
 int main() {
   Scheme_Env *env = make_env();
   std::printf("%d inserts of 10 characters, median of %d rounds\n", pieces, rounds);
-  double sent[rounds], native[rounds], idle[rounds];
+  double sent[rounds], native[rounds], idle[rounds], plain[rounds];
   for (int r = 0; r < rounds; r++) {
     sent[r] = scheme_ms(env, "fill");
+    plain[r] = scheme_ms(env, "fill-plain");
     native[r] = native_ms();
     idle[r] = scheme_ms(env, "idle");
   }
   std::sort(sent, sent + rounds);
   std::sort(native, native + rounds);
   std::sort(idle, idle + rounds);
-  double s = sent[rounds / 2], n = native[rounds / 2], l = idle[rounds / 2];
+  std::sort(plain, plain + rounds);
+  double s = sent[rounds / 2], n = native[rounds / 2], l = idle[rounds / 2], p = plain[rounds / 2];
   std::printf("text%% insert from Scheme %8.1f ms   native %8.1f ms   ratio %.2f (goal at most 1.5)\n", s, n, s / n);
   std::printf("the Scheme loop alone    %8.1f ms   (loop + native) / native %.2f\n", l, (l + n) / n);
   std::printf("left for send and binding per call: %.0f ns\n", (s - l - n) * 1e6 / pieces);
+  std::printf("a Scheme subclass of text%% without overrides %8.1f ms   ratio %.2f\n", p, p / n);
   return 0;
 }
