@@ -6,29 +6,11 @@
 ; check failed.
 
 (define out (vector-ref argv 0))
-;; a path of the Unix file system is drive Z: under Wine
+; a path of the Unix file system is drive Z: under Wine
 (define windriver (let ([p (vector-ref argv 1)])
                     (if (char=? (string-ref p 0) #\/) (string-append "Z:" p) p)))
-(define log (open-output-file (string-append out "/menus.txt") 'truncate))
-(define failed 0)
-(define (check what got want)
-  (let ([ok? (equal? got want)])
-    (unless ok? (set! failed (+ failed 1)))
-    (fprintf log "~a ~s: got ~s~a~n" (if ok? "ok  " "FAIL") what got (if ok? "" (format ", want ~s" want)))
-    (flush-output log)))
-(define (check-table title cases)
-  (for-each (lambda (c) (check (list title (car c)) ((cadr c)) (caddr c))) cases))
-
-(define (error-text thunk)
-  (with-handlers ([void (lambda (e) (if (exn? e) (exn-message e) e))]) (thunk) 'no-error))
-
-; Waits for a condition, giving the event loop its turn; #f after the
-; deadline.
-(define (wait-for ready?)
-  (let loop ([deadline (+ (current-milliseconds) 20000)])
-    (cond [(ready?) #t]
-          [(> (current-milliseconds) deadline) #f]
-          [else (yield) (sleep 0.01) (loop deadline)])))
+(load "check.ss")
+(start-checks (string-append out "/menus.txt"))
 
 (define (read-all in)
   (let loop ([acc '()])
