@@ -2,9 +2,8 @@
 ; them. Argument: a directory; the program writes layout.txt there (every
 ; check, one per line) and exits with 1 when a check failed.
 
-(define out (vector-ref argv 0))
-(load "check.ss")
-(start-checks (string-append out "/layout.txt"))
+(load-relative "checks.ss")
+(open-check-log "layout.txt")
 
 ; Runs the thunk in another thread; its result, or 'stuck when that thread
 ; does not finish (the monitor is still taken).
@@ -427,5 +426,4 @@
         (list 'hidden-after (lambda () (send dlg is-shown?)) #f)))
 (send dialog-parent show #f)
 
-(close-output-port log)
-(exit (if (zero? failed) 0 1))
+(end-checks)

@@ -5,30 +5,8 @@
 ; of windriver (its window-system build); the program exits with 1 when a
 ; check failed.
 
-(define out (vector-ref argv 0))
-; a path of the Unix file system is drive Z: under Wine
-(define windriver (let ([p (vector-ref argv 1)])
-                    (if (char=? (string-ref p 0) #\/) (string-append "Z:" p) p)))
-(load "check.ss")
-(start-checks (string-append out "/menus.txt"))
-
-(define (read-all in)
-  (let loop ([acc '()])
-    (let ([c (read-char in)])
-      (if (eof-object? c) (list->string (reverse acc)) (loop (cons c acc))))))
-
-; Starts windriver with the arguments; the answer waits for it to end
-; (the event loop runs meanwhile) and answers what it printed, or 'failed.
-(define (drive-async . args)
-  (let* ([p (apply process* windriver args)] [control (list-ref p 4)])
-    (close-output-port (cadr p))
-    (lambda ()
-      (wait-for (lambda () (not (eq? (control 'status) 'running))))
-      (let ([text (read-all (car p))])
-        (close-input-port (car p))
-        (close-input-port (cadddr p))
-        (if (eq? (control 'status) 'done-ok) text 'failed)))))
-(define (drive . args) ((apply drive-async args)))
+(load-relative "checks.ss")
+(open-check-log "menus.txt")
 
 ; what the callbacks saw: (name event-type) in order
 (define heard '())
@@ -339,6 +317,4 @@
          "append-editor-font-menu-items: expects argument of type <parent menu% or popup-menu% object>; given 5")))
 
 (send editing show #f)
-(fprintf log "~a failed~n" failed)
-(close-output-port log)
-(exit (if (zero? failed) 0 1))
+(end-checks)
