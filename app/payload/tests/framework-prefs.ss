@@ -78,7 +78,7 @@
 
 (define (boxes-of thunk)
   (set! boxes '())
-  (let ([r (with-dialogs-answered (lambda (title) #f) thunk)])
+  (let ([r (with-dialogs-answered (lambda (title) "Ok") thunk)])
     (list (car r) boxes)))
 (define (bad-pref reason entry) (format "found bad pref in ~a: ~a~n~a" prefs-file reason entry))
 (define long-entry (list 'k (make-string 200 #\x)))
@@ -167,3 +167,17 @@
      error "mixin: ivar `shout' not in any of (#<interface:named<%>>), but was referenced in definition")
     ("(greet-mixin 5)" error "mixin: argument 5 not a class matching interfaces: (#<interface:named<%>>)")
     ("(greet-mixin object%)" error "mixin: argument #<class:object%> does not match #<interface:named<%>>")))
+
+;; the colour model, in thousandths
+(define (milli . vs) (map (lambda (v) (inexact->exact (round (* 1000 v)))) vs))
+(check-table "color-model"
+  '(("(call-with-values (lambda () (color-model:rgb->xyz 255 255 255)) milli)" "(95137 100000 108815)")
+    ("(call-with-values (lambda () (color-model:rgb->xyz 255 0 0)) milli)" "(43194 22272 2025)")
+    ("(call-with-values (lambda () (color-model:xyz->rgb 50 40 30)) milli)" "(211370 71015 67161)")
+    ("(call-with-values (lambda () (call-with-values (lambda () (color-model:rgb->xyz 12 200 77)) color-model:xyz->rgb)) milli)"
+     "(12000 200000 77000)")
+    ("(milli (color-model:rgb-color-distance 255 255 255 0 0 0) (color-model:rgb-color-distance 255 0 0 0 255 0)
+            (color-model:rgb-color-distance 192 192 192 255 192 203) (color-model:rgb-color-distance 10 20 30 11 20 30)
+            (color-model:rgb-color-distance 10 20 30 10 20 30))"
+     "(115381 276572 18282 1149 0)")
+    ("(color-model:rgb-color-distance 1 2 3 4 5 'red)" error "rgb-color-distance: expects argument of type <real number>; given red")))

@@ -74,7 +74,7 @@
     (close-output-port (cadr p))
     (close-input-port (list-ref p 3))
     (let wait () (when (eq? (control 'status) 'running) (sleep 0.05) (wait)))
-    (control 'exit-code)))
+    (control 'status)))
 
 (define (with-dialogs-answered answer thunk)
   (let* ([seen '()]
