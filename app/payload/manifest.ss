@@ -19,6 +19,7 @@
              ("framework" "guiutils.ss" compiled at-start)
              ("framework" "guiutilsr.ss" compiled)
              ("framework" "guiutilss.ss" source)
+             ("framework" "icon.ss" compiled)
              ("framework" "info.ss" compiled)
              ("framework" "macro.ss" source)
              ("framework" "main.ss" compiled)

@@ -181,3 +181,15 @@
             (color-model:rgb-color-distance 10 20 30 10 20 30))"
      "(115381 276572 18282 1149 0)")
     ("(color-model:rgb-color-distance 1 2 3 4 5 'red)" error "rgb-color-distance: expects argument of type <real number>; given red")))
+
+;; the bitmaps, lock.gif missing from the icons folder
+(define (size-of b) (and b (list (send b get-width) (send b get-height))))
+(check-table "icons"
+  `(("invocation-errors" ,(format "~s" (format "WARNING: couldn't find ~a~n" (build-path icons-folder "lock.gif"))))
+    ("(map (lambda (get) (size-of (get)))
+           (list icon:get-anchor-bitmap icon:get-lock-bitmap icon:get-unlock-bitmap icon:get-autowrap-bitmap
+                 icon:get-paren-highlight-bitmap icon:get-gc-on-bitmap icon:get-gc-off-bitmap))"
+     "((16 16) #f (16 16) (12 12) (8 8) (16 16) (16 16))")
+    ("(list (eq? (icon:get-anchor-bitmap) (icon:get-anchor-bitmap)) (eq? (icon:get-gc-on-bitmap) (icon:get-gc-off-bitmap))
+            (send (icon:get-paren-highlight-bitmap) is-color?))"
+     "(#t #f #f)")))
