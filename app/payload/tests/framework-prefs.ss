@@ -31,7 +31,8 @@
 ;; exit: a can-exit callback that counts and refuses keeps the process
 (define asked 0)
 (define remove-refusal (exit:insert-can?-callback (lambda () (set! asked (+ asked 1)) #f)))
-(define (answered label thunk) (with-dialogs-answered (lambda (title) label) thunk))
+(define (answered label thunk)
+  (with-dialogs-answered (if label (press label) (lambda (title lines) '(hide))) thunk))
 
 (check-table "exit with the question off by the file"
   '(("(list (answered #f exit:exit) asked)" "((#f ()) 1)")))
@@ -78,7 +79,7 @@
 
 (define (boxes-of thunk)
   (set! boxes '())
-  (let ([r (with-dialogs-answered (lambda (title) "Ok") thunk)])
+  (let ([r (with-dialogs-answered (press "Ok") thunk)])
     (list (car r) boxes)))
 (define (bad-pref reason entry) (format "found bad pref in ~a: ~a~n~a" prefs-file reason entry))
 (define long-entry (list 'k (make-string 200 #\x)))

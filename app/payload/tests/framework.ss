@@ -155,4 +155,5 @@
 (newline)
 
 (load-relative "framework-prefs.ss")
+(load-relative "framework-units.ss")
 (report)
