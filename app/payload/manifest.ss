@@ -25,6 +25,7 @@
              ("framework" "main.ss" compiled)
              ("framework" "prefs-file.ss" compiled)
              ("framework" "prefs.ss" compiled)
+             ("framework" "splash.ss" compiled)
              ("framework" "tests.ss" source)
              ("framework" "version.ss" compiled)
              ("kvlib" "awk.ss" elaboration)
