@@ -297,16 +297,17 @@
                 (make-object button% "Change" row
                              (lambda (b e)
                                (let* ([faces (cons "Default Value" (get-face-list))]
+                                      [current (let loop ([l faces] [i 0])
+                                                 (cond [(null? l) 0] [(string=? (car l) face) i] [else (loop (cdr l) (+ i 1))]))]
                                       [answer (get-choices-from-user
                                                "Fonts" (format "Please choose a new ~a font" family) faces
-                                               dialog)])
-                                 (when (and answer (pair? answer))
-                                   (let ([chosen (list-ref faces (car answer))])
-                                     (set (string->symbol (string-append "framework:" family)) chosen)
-                                     (write-resource "tolvin" entry
-                                                     (if (string=? chosen "Default Value") "" chosen)
-                                                     (setup-file))
-                                     (send name set-label (string-append family ": " chosen)))))))
+                                               dialog (list current))])
+                                 (when (pair? answer)
+                                   (set! face (list-ref faces (car answer)))
+                                   (set (string->symbol (string-append "framework:" family)) face)
+                                   (write-resource "tolvin" entry (if (string=? face "Default Value") "" face)
+                                                   (setup-file))
+                                   (send name set-label (string-append family ": " face))))))
                 (make-object message% "The quick brown fox jumped over the lazy dogs." row)))
             families)
            (let* ([size (let ([r (resource "defaultFontSize")])

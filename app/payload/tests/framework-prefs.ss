@@ -194,3 +194,18 @@
     ("(list (eq? (icon:get-anchor-bitmap) (icon:get-anchor-bitmap)) (eq? (icon:get-gc-on-bitmap) (icon:get-gc-off-bitmap))
             (send (icon:get-paren-highlight-bitmap) is-color?))"
      "(#t #f #f)")))
+
+;; saving fails: a folder where the file goes; a converter that raises,
+;; reported by the exit's callback
+(define fail-once? #t)
+(check-table "saving errors"
+  '(("(delete-file prefs-file) (make-directory prefs-file)
+      (let ([r (boxes-of preferences:save)]) (delete-directory prefs-file) (list (car r) (map car (cadr r))))"
+     "(#f (\"Error saving preferences\"))")
+    ("(preferences:set-un/marshall 't:fragile
+        (lambda (v) (if fail-once? (begin (set! fail-once? #f) (error 'pack \"no\")) v))
+        (lambda (v) v))
+      (preferences:set-default 't:fragile 1 number?)
+      (cadr (boxes-of exit:on-exit))"
+     "((\"Saving Prefs\" \"Error saving preferences: pack: no\"))")
+    ("(preferences:save) (saved-entry 't:fragile)" "(t:fragile 1)")))
