@@ -80,3 +80,7 @@
      "continue")
     ("(car (choose closing (lambda () (gui-utils:unsaved-warning \"prog.scm\" \"Close\" #t))))" "cancel")
     ("(car (choose (pressing \"Cancel\") (lambda () (gui-utils:unsaved-warning \"prog.scm\" \"Close\"))))" "cancel")))
+
+;; guiutils.ss defines the names of an instance of its own globally
+(check-table "guiutils.ss"
+  '(("(require-library \"guiutils.ss\" \"framework\") (gui-utils:next-untitled-name)" "\"Untitled\"")))

@@ -147,6 +147,14 @@
          (list (format "(unbound-names '~s)" (cddr row)) "()"))
        (filter-rows (lambda (row) (pair? (cddr row))) present)))
 
+(check-table "files that give a value"
+  '(("(let ([info (require-library \"info.ss\" \"framework\")])
+        (list (info 'name (lambda () #f)) (equal? (info 'files void) (map row-file framework-table))
+              (info 'other (lambda () 'none))))"
+     "(\"Framework\" #t none)")
+    ("(map (lambda (f) (unit/sig? (require-library/proc f \"framework\"))) '(\"frameworkc.ss\" \"frameworkp.ss\" \"frameworkr.ss\" \"prefs.ss\" \"exit.ss\"))"
+     "(#t #t #t #t #t)")))
+
 (define (missing-line)
   (if (null? missing)
       "every framework file is there"
