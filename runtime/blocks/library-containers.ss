@@ -454,14 +454,16 @@
 ;; answers the peer, (geometry peer) its hard minimum, margins and
 ;; stretchability.
 (define (child-peer-maker parent make geometry)
-  (lambda (area)
-    (let* ([c (tolvin->ny-container parent)]
-           [p (make area (native-parent c))])
-      (let-values ([(hw hh xm ym sx sy) (geometry p)])
-        (send p init-geometry c hw hh xm ym sx sy))
-      (send c add-peer-child p)
-      (when (send p windowed?) (send p init-reported-state))
-      p)))
+  (lambda (area) (make-child-peer (tolvin->ny-container parent) area make geometry)))
+
+;; the same in a container peer C
+(define (make-child-peer c area make geometry)
+  (let ([p (make area (native-parent c))])
+    (let-values ([(hw hh xm ym sx sy) (geometry p)])
+      (send p init-geometry c hw hh xm ym sx sy))
+    (send c add-peer-child p)
+    (when (send p windowed?) (send p init-reported-state))
+    p))
 
 ;; pane%, vertical-pane%, horizontal-pane%, grow-box-spacer-pane%
 (define (make-pane-class kind class-word stretch?)
