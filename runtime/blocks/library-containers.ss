@@ -130,7 +130,7 @@
                     [area (get-tolvin)]
                     [places (if area
                                 (send area place-children (map info->list infos) w h)
-                                (default-place-children infos w h))])
+                                (send this default-place-children infos w h))])
                (unless (and (list? places) (= (length places) (length infos))
                             (andmap (lambda (p) (and (list? p) (= 4 (length p))
                                                      (andmap (lambda (n) (and (integer? n) (exact? n))) p)))

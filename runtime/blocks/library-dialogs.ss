@@ -248,23 +248,30 @@
 (define get-file (file-chooser 'get-file 'get))
 (define put-file (file-chooser 'put-file 'put))
 
-;; the answer of a selector of several files: entries of a decimal length,
-;; one separator and that many characters of path
+;; the answer of a selector of several files: entries of a decimal length
+;; (padded with blanks in front), one separator and that many characters
+;; of path
+(define (file-list-entries text)
+  (let ([end (string-length text)])
+    (let loop ([i 0] [acc '()])
+      (let skip ([i i])
+        (cond
+         [(>= i end) (reverse acc)]
+         [(char=? (string-ref text i) #\space) (skip (+ i 1))]
+         [else
+          (let digits ([j i])
+            (if (and (< j end) (char-numeric? (string-ref text j)))
+                (digits (+ j 1))
+                (let ([n (and (> j i) (string->number (substring text i j)))])
+                  (if (and n (< (+ j n) end))
+                      (loop (+ j 1 n) (cons (substring text (+ j 1) (+ j 1 n)) acc))
+                      (reverse acc)))))])))))
+
 (define get-file-list
   (let ([choose (file-chooser 'get-file-list 'multi)])
     (lambda args
       (let ([text (apply choose args)])
-        (and text
-             (let loop ([i 0] [acc '()])
-               (if (>= i (string-length text))
-                   (reverse acc)
-                   (let digits ([j i])
-                     (if (and (< j (string-length text)) (char-numeric? (string-ref text j)))
-                         (digits (+ j 1))
-                         (let ([n (string->number (substring text i j))])
-                           (if (and n (< (+ j n) (string-length text)))
-                               (loop (+ j 1 n) (cons (substring text (+ j 1) (+ j 1 n)) acc))
-                               (reverse acc))))))))))))
+        (and text (file-list-entries text))))))
 
 ;; the colour and font choosers of the platform
 (define (platform-chooser who class class-name choose)

@@ -269,6 +269,27 @@
   (setup-summary (answer-with '(("press" "PostScript Setup" "Ok"))
                               (lambda () (get-ps-setup-from-user #f #f initial-setup)))))
 
+; What INSPECT finds in the dialog TITLE while it is shown; the dialog is
+; then hidden from inside.
+(define (inspect-dialog title inspect show)
+  (let* ([found #f]
+         [t (thread (lambda ()
+                      (wait-for (lambda () (window-titled title)))
+                      (let ([d (window-titled title)])
+                        (set! found (inspect d))
+                        (send d show #f))))])
+    (show)
+    (wait-for (lambda () (not (thread-running? t))))
+    found))
+
+(define (first-child-of d) (car (send d get-children)))
+(define (lines n) (let loop ([i 0]) (if (= i n) "" (string-append "short line" (string #\newline) (loop (+ i 1))))))
+
+(define list-dir (string-append out "/list"))
+(unless (directory-exists? list-dir) (make-directory list-dir))
+(for-each (lambda (name) (close-output-port (open-output-file (string-append list-dir "/" name) 'truncate)))
+          '("a.txt" "b.txt"))
+
 (check-table "dialog details"
   (list
    (list 'choices-30-high (lambda () (choice-list-height 30)) '(#f 300))
@@ -280,7 +301,42 @@
          "get-choices-from-user: inital-selection list specifies an out-of-range index (2 choices provided): 2")
    (list 'choices-strings (lambda () (error-text (lambda () (get-choices-from-user "t" "m" '(1)))))
          "get-choices-from-user: expects argument of type <list of strings>; given (1)")
-   (list 'no-dialog-left (lambda () (window-titled "t")) #f)))
+   (list 'no-dialog-left (lambda () (window-titled "t")) #f)
+   ;; one line: one centred message; "&" shows as itself
+   (list 'one-line (lambda () (inspect-dialog "One" (lambda (d) (list (send (first-child-of d) get-label)
+                                                                      (call-with-values (lambda () (send d get-alignment)) list)))
+                                              (lambda () (message-box "One" "Salt & pepper?"))))
+         '("Salt && pepper?" (center center)))
+   (list 'several-lines (lambda () (inspect-dialog "Two" (lambda (d) (list (length (send d get-children))
+                                                                           (call-with-values (lambda () (send d get-alignment)) list)))
+                                                   (lambda () (message-box "Two" (lines 3)))))
+         ;; three lines, the empty one after the last line feed, and the buttons
+         '(5 (left center)))
+   (list 'ten-lines-in-an-editor (lambda () (inspect-dialog "Ten" (lambda (d) (is-a? (first-child-of d) message%))
+                                                            (lambda () (message-box "Ten" (lines 9)))))
+         #f)
+   (list 'long-line-in-an-editor (lambda () (inspect-dialog "Wide" (lambda (d) (is-a? (first-child-of d) message%))
+                                                            (lambda () (message-box "Wide" (make-string 60 #\w)))))
+         #f)
+   (list 'file-list (lambda () (map (lambda (p) (let-values ([(base name dir?) (split-path p)]) name))
+                                    (or (answer-with '(("fill" "Files" "\"a.txt\" \"b.txt\"") ("press" "Files" "Open"))
+                                                     (lambda () (get-file-list "Files" #f list-dir)))
+                                        '())))
+         '("a.txt" "b.txt"))
+   (list 'colour-confirmed (lambda () (let ([c (answer-with '(("press" "Color" "OK"))
+                                                             (lambda () (get-color-from-user "Colour" #f (make-object color% 10 20 30))))])
+                                        (and c (list (send c red) (send c green) (send c blue)))))
+         '(10 20 30))
+   (list 'font-cancelled (lambda () (answer-with '(("press" "Font" "Cancel")) (lambda () (get-font-from-user "Font"))))
+         #f)
+   (list 'colour-message (lambda () (error-text (lambda () (get-color-from-user 5))))
+         "get-color-from-user: expects argument of type <string or #f>; given 5")
+   (list 'font-initial (lambda () (error-text (lambda () (get-font-from-user #f #f 'big))))
+         "get-font-from-user: expects argument of type <font% object or #f>; given big")
+   (list 'setup-initial (lambda () (error-text (lambda () (get-ps-setup-from-user #f #f 'a4))))
+         "get-ps-setup-from-user: expects argument of type <ps-setup% object or #f>; given a4")
+   (list 'file-list-cancelled (lambda () (answer-with '(("press" "Files" "Cancel")) (lambda () (get-file-list "Files" #f list-dir))))
+         #f)))
 
 ; ----------------------------------------------------------------- utilities
 (check-table "utilities"
