@@ -416,10 +416,25 @@
 ;; Escape to keyboard navigation when it is single-line.
 (define ny-editor-area%
   (class (make-control-peer% editor-canvas%) (single-line? . args)
-    (public [single-line-canvas? single-line?])
-    (override [handles-key-code (lambda (code letter? meta?)
-                                  (and (not meta?)
-                                       (not (and single-line? (memv code '(#\return #\newline #\tab escape))))))])
+    (inherit get-editor)
+    (rename [super-on-size on-size])
+    (public
+      [single-line-canvas? single-line?]
+      ;; when wrapping, the editor's lines are as wide as the view
+      [wrap? #f]
+      [set-wrap (lambda (on?) (set! wrap? on?) (wrap-to-view))]
+      [wrap-to-view
+       (lambda ()
+         (let ([e (get-editor)])
+           (when (and wrap? e)
+             (let ([w (box 0.0)] [h (box 0.0)])
+               (send e get-view-size w h)
+               (send e set-max-width (max 1.0 (- (unbox w) 2.0)))))))])
+    (override
+      [on-size (lambda (w h) (super-on-size w h) (wrap-to-view))]
+      [handles-key-code (lambda (code letter? meta?)
+                          (and (not meta?)
+                               (not (and single-line? (memv code '(#\return #\newline #\tab escape))))))])
     (sequence (apply super-init args))))
 
 ;; fixes the canvas peer's minimum height to LINES lines of its text editor
@@ -553,6 +568,7 @@
              (send (send (send editor get-style-list) find-named-style "Standard") set-delta
                    (font->delta (send peer get-control-font)))
              (send canvas set-editor editor)
+             (when (and multi? (not (memq 'hscroll style))) (send canvas set-wrap #t))
              (set-line-count! canvas editor (if multi? 3 1))
              ;; the label beside the field moves down to the first line's baseline
              (when (and beside? label-peer)

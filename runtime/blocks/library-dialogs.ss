@@ -66,9 +66,8 @@
             (send d stretchable-height #f))
           (let ([t (make-object text%)])
             (send d resize 400 200)
-            (make-object editor-area% d t (min 5 (length lines)) '(no-hscroll))
             ;; lines wrap at the canvas's width
-            (send t set-max-width 360)
+            (send (tolvin->ny (make-object editor-area% d t (min 5 (length lines)) '(no-hscroll))) set-wrap #t)
             (send t insert message)
             (send t set-position 0)
             (send t lock #t)))
