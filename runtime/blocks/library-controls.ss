@@ -169,14 +169,21 @@
 
 ;; ------------------------------------------------------- slider and gauge
 
-;; The native size at creation, lengthened along the orientation to at
-;; least min(L, size); SIZE is given the peer's non-client width and height.
-(define (lengthened-geometry vertical? size)
-  (lambda (p)
-    (let-values ([(w h) (send p full-size)] [(cw ch) (send p client-size)])
-      (let ([len (min const-max-gauge-length (size (- w cw) (- h ch)))])
-        (values (if vertical? w (max w len)) (if vertical? (max h len) h)
-                const-default-x-margin const-default-y-margin (not vertical?) vertical?)))))
+;; The native size at creation, lengthened along the orientation (the
+;; style holds vertical or not) to at least min(L, size + the non-client
+;; width when horizontal and the parent's labels are not above, or the
+;; non-client height when vertical and they are); it stretches only along.
+(define (lengthened-geometry style parent size)
+  (let ([vertical? (and (memq 'vertical style) #t)]
+        [label-vertical? (eq? (label-position parent) 'vertical)])
+    (lambda (p)
+      (let*-values ([(w h) (send p full-size)] [(cw ch) (send p client-size)])
+        (let ([len (min const-max-gauge-length
+                        (+ size (cond [(and (not vertical?) (not label-vertical?)) (- w cw)]
+                                      [(and vertical? label-vertical?) (- h ch)]
+                                      [else 0])))])
+          (values (if vertical? w (max w len)) (if vertical? (max h len) h)
+                  const-default-x-margin const-default-y-margin (not vertical?) vertical?))))))
 
 (define slider%
   (class (control-mixin object%) (label min-val max-val parent callback [value min-val] [style '(horizontal)])
@@ -201,19 +208,11 @@
         (check-slider-integer who value)
         (check-style who '(vertical horizontal) '(plain) style)
         (check-container-ready who parent))
-      (let ([vertical? (and (memq 'vertical style) #t)]
-            [label-vertical? (eq? (label-position parent) 'vertical)])
-        (super-init label parent
-                    (lambda (area native)
-                      (make-object ny-slider% area area native (area-callback callback) label value min-val max-val
-                                   -1 -1 -1 style))
-                    (lengthened-geometry
-                     vertical?
-                     (lambda (nw nh)
-                       (+ (* 3 (+ (- max-val min-val) 1))
-                          (cond [(and (not vertical?) (not label-vertical?)) nw]
-                                [(and vertical? label-vertical?) nh]
-                                [else 0])))))))))
+      (super-init label parent
+                  (lambda (area native)
+                    (make-object ny-slider% area area native (area-callback callback) label value min-val max-val
+                                 -1 -1 -1 style))
+                  (lengthened-geometry style parent (* 3 (+ (- max-val min-val) 1)))))))
 
 (define gauge%
   (class (control-mixin object%) (label range parent [style '(horizontal)])
@@ -242,18 +241,11 @@
         (check-gauge-integer who range)
         (check-orientation who style)
         (check-container-ready who parent))
-      (let ([vertical? (and (memq 'vertical style) #t)]
-            [label-vertical? (eq? (label-position parent) 'vertical)])
-        (super-init label parent
-                    (lambda (area native)
-                      (make-object ny-gauge% area area native label range -1 -1 -1 -1
-                                   (if vertical? '(vertical) '(horizontal))))
-                    (lengthened-geometry
-                     vertical?
-                     (lambda (nw nh)
-                       (+ range (cond [(and (not vertical?) (not label-vertical?)) nw]
-                                      [(and vertical? label-vertical?) nh]
-                                      [else 0])))))))))
+      (super-init label parent
+                  (lambda (area native)
+                    (make-object ny-gauge% area area native label range -1 -1 -1 -1
+                                 (if (memq 'vertical style) '(vertical) '(horizontal))))
+                  (lengthened-geometry style parent range)))))
 
 ;; ------------------------------------------------------ choices and lists
 

@@ -166,8 +166,7 @@
         [parent (optional args 1 #f)]
         [setup (optional args 2 #f)]
         [style (optional args 3 '())])
-    (check-string/false who message)
-    (unless (is-a? parent window%) (check-dialog-parent who parent))
+    (check-message-and-parent who message parent)
     (check-instance who ps-setup% 'ps-setup% #t setup)
     (check-style who #f '() style)
     (let* ([parent (if (is-a? parent window%) (ny->tolvin parent) parent)]
@@ -226,6 +225,12 @@
              (send new set-level-2 (send level-2 get-value))
              new)))))
 
+;; the message and the parent of the page setup and the file choosers: a
+;; primitive window is accepted as parent too
+(define (check-message-and-parent who message parent)
+  (check-string/false who message)
+  (unless (is-a? parent window%) (check-dialog-parent who parent)))
+
 ;; the file choosers: the primitive selector of KIND over the parent's peer;
 ;; a primitive window as parent is taken as it is
 (define (file-chooser who kind)
@@ -236,8 +241,7 @@
           [filename (optional args 3 #f)]
           [extension (optional args 4 #f)]
           [style (optional args 5 '())])
-      (check-string/false who message)
-      (unless (is-a? parent window%) (check-dialog-parent who parent))
+      (check-message-and-parent who message parent)
       (check-style who #f '() style)
       (file-selector message directory filename extension "*.*" kind
                      (cond [(not parent) #f]

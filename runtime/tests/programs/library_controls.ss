@@ -1,30 +1,12 @@
 ; The class library's controls and standard dialogs, used from outside
 ; with the mouse and the keyboard. Arguments: a directory, where the
 ; program writes controls.txt (every check, one per line), and the path of
-; windriver (its window-system build, which opens no console). It exits with 1 when a check failed.
+; windriver (its window-system build, which opens no console). It exits
+; with 1 when a check failed.
 
-(define out (vector-ref argv 0))
+(load-relative "checks.ss")
+(open-check-log "controls.txt")
 (define windriver (vector-ref argv 1))
-(define log (open-output-file (string-append out "/controls.txt") 'truncate))
-(define failed 0)
-(define (check what got want)
-  (let ([ok? (equal? got want)])
-    (unless ok? (set! failed (+ failed 1)))
-    (fprintf log "~a ~s: got ~s~a~n" (if ok? "ok  " "FAIL") what got (if ok? "" (format ", want ~s" want)))
-    (flush-output log)))
-(define (check-table title cases)
-  (for-each (lambda (c) (check (list title (car c)) ((cadr c)) (caddr c))) cases))
-
-(define (error-text thunk)
-  (with-handlers ([void (lambda (e) (if (exn? e) (exn-message e) e))]) (thunk) 'no-error))
-
-; Waits for a condition, giving the event loop its turn; #f after the
-; deadline.
-(define (wait-for ready?)
-  (let loop ([deadline (+ (current-milliseconds) 20000)])
-    (cond [(ready?) #t]
-          [(> (current-milliseconds) deadline) #f]
-          [else (yield) (sleep 0.01) (loop deadline)])))
 
 ; Runs windriver with the words of COMMAND and waits for it, handling
 ; events meanwhile; its status.
@@ -363,5 +345,4 @@
          "sleep/yield: expects argument of type <non-negative real number>; given -1")))
 
 (send f show #f)
-(close-output-port log)
-(exit (if (zero? failed) 0 1))
+(end-checks)
