@@ -74,7 +74,7 @@ TEST_F(GuiBootstrap, PassedThroughNamesAreTheTablesEntries) {
     static const char *const own[] = {"frame%", "dialog%", "panel%", "button%", "canvas%", "check-box%", "message%",
                                       "radio-box%", "slider%", "gauge%", "choice%", "list-box%",
                                       "get-top-level-windows", "get-color-from-user", "get-font-from-user",
-                                      "play-sound"};
+                                      "play-sound", "menu%", "menu-bar%", "menu-item%"};
     bool replaced = std::find(std::begin(own), std::end(own), name) != std::end(own);
     if (replaced) {
       EXPECT_TRUE(bound && bound != table->values[i]) << name;

@@ -1,6 +1,7 @@
 ; What the programs here share: their log of checks in the directory given
-; as the first argument, tables of cases, error texts, and waiting for a
-; condition while events are handled.
+; as the first argument, tables of cases, error texts, waiting for a
+; condition while events are handled, and windriver (the second argument,
+; when a program takes it) run from the program.
 
 (define out (vector-ref argv 0))
 (define log #f)
@@ -29,3 +30,25 @@
     (cond [(ready?) #t]
           [(> (current-milliseconds) deadline) #f]
           [else (yield) (sleep 0.01) (loop deadline)])))
+
+(define (read-all in)
+  (let loop ([acc '()])
+    (let ([c (read-char in)])
+      (if (eof-object? c) (list->string (reverse acc)) (loop (cons c acc))))))
+
+; Starts windriver with the arguments; the answer waits for it to end
+; (the event loop runs meanwhile) and answers what it printed, or 'failed.
+(define (drive-async . args)
+  (let* ([windriver (let ([p (vector-ref argv 1)])
+                      ;; a path of the Unix file system is drive Z: under Wine
+                      (if (char=? (string-ref p 0) #\/) (string-append "Z:" p) p))]
+         [p (apply process* windriver args)]
+         [control (list-ref p 4)])
+    (close-output-port (cadr p))
+    (lambda ()
+      (wait-for (lambda () (not (eq? (control 'status) 'running))))
+      (let ([text (read-all (car p))])
+        (close-input-port (car p))
+        (close-input-port (cadddr p))
+        (if (eq? (control 'status) 'done-ok) text 'failed)))))
+(define (drive . args) ((apply drive-async args)))
