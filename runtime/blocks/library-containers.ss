@@ -456,9 +456,11 @@
 (define (child-peer-maker parent make geometry)
   (lambda (area) (make-child-peer (tolvin->ny-container parent) area make geometry)))
 
-;; the same in a container peer C
+;; the same in a container peer C; the native parent's item cursor goes
+;; back to its origin, where the next native child starts
 (define (make-child-peer c area make geometry)
-  (let ([p (make area (native-parent c))])
+  (let* ([native (native-parent c)] [p (make area native)])
+    (send native set-item-cursor 0 0)
     (let-values ([(hw hh xm ym sx sy) (geometry p)])
       (send p init-geometry c hw hh xm ym sx sy))
     (send c add-peer-child p)
