@@ -85,10 +85,7 @@
          (as-entry
           (lambda ()
             (set! focus? on?)
-            ;; a loss reported after the next window's gain keeps that one
-            (let ([top (get-top-level)])
-              (cond [on? (send top set-focus-peer this)]
-                    [(eq? (send top get-focus-peer) this) (send top set-focus-peer #f)]))))
+            (send (get-top-level) set-focus-peer (and on? this))))
          (let ([area (get-tolvin)])
            (when area (queue-window-callback this (lambda () (send area on-focus on?))))))])
     ;; the pre-event hooks: the area object of this window (a top panel has
