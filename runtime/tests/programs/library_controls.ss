@@ -79,6 +79,13 @@
 (step 'field-typed (list (click-in name -20 10) '("strokes" "Controls" "end") '("keys" "Controls" "ab"))
       '((name text-field) (name text-field)) (lambda () (send name get-value)) "xab")
 (step 'field-return '(("strokes" "Controls" "return")) '((name text-field-enter)) (lambda () (send name get-value)) "xab")
+; Tab walks the rows from the list through the slider into the single-line
+; field, which comes in with its text selected
+(step 'tab-into-field '(("click-class" "Controls" "nyLISTBOX" "0" "20" "6") ("strokes" "Controls" "tab" "tab"))
+      '((list-box list-box))
+      (lambda () (let ([e (send name get-editor)])
+                   (list (focus-of) (send e get-start-position) (send e get-end-position) (send e last-position))))
+      '("Name" 0 3 3))
 (step 'notes-return (list (click-in notes -30 10) '("keys" "Controls" "a\n"))
       '((notes text-field) (notes text-field)) (lambda () (send notes get-value)) "a\n")
 
