@@ -153,7 +153,16 @@
          '((copy menu) (wrap menu) (open menu)))
    (list 'bar-disabled (lambda () (send bar enable #f) (begin0 (send bar is-enabled?) (send bar enable #t))) #f)
    (list 'new-shortcut (lambda () (send wrap-item set-shortcut #\j) (keys-heard-then "w" "j"))
-         '((wrap menu) (open menu)))))
+         '((wrap menu) (open menu)))
+   ;; a keystring separator as the shortcut, through the frame's key handling
+   (list 'semicolon (lambda ()
+                      (let ([n (length heard)] [e (make-object key-event%)])
+                        (send open-item set-shortcut #\;)
+                        (send e set-key-code #\;)
+                        (send e set-control-down #t)
+                        (begin0 (list (send frame on-menu-char e) (heard-after n) (shown-label open-item))
+                                (send open-item set-shortcut #\o))))
+         (list #t '((open menu)) (with-tab "Open" "Ctl+;")))))
 
 ; ----------------------------------------------------- opening from outside
 ; A click on the bar opens "&File" with no entry chosen; Alt+F opens it
@@ -308,5 +317,4 @@
          "append-editor-font-menu-items: expects argument of type <parent menu% or popup-menu% object>; given 5")))
 
 (send editing show #f)
-(fprintf log "~a failed~n" failed)
 (end-checks)
