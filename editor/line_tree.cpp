@@ -119,6 +119,9 @@ static nyMediaLine *descend(nyMediaLine *node, int v, int *index, int *start)
   int depth = 0;
   int lines = 0, positions = 0;  // in the lines before node's subtree
   for (;;) {
+    // Both children start coming in while the way is worked out.
+    __builtin_prefetch(node->left);
+    __builtin_prefetch(node->right);
     int before = by_line ? node->left_lines : node->left_positions;
     int own = by_line ? 1 : node->positions;
     int rest = v - before - own;

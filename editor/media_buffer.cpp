@@ -321,6 +321,8 @@ static void push(nyUndoRecord **ring, int &start, int &end, int max, nyUndoRecor
     delete ring[start];
     ring[start] = nullptr;
     if (++start == max) start = 0;
+    // The next change destroys this one: it has a change's time to come in.
+    __builtin_prefetch(ring[start]);
   }
 }
 

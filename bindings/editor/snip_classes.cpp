@@ -102,10 +102,11 @@ nySnip *snip_family::make() { return new SnipPeer<nySnip, snip_family>(); }
 
 /* A position beyond the snip's count or a length beyond the string is
    refused. */
-void insert_text(const char *where, nyTextSnip *s, char *text, long length, long position) {
-  if (length > (long)strlen(text)) scheme_raise_arg_mismatch(where, "bad string length: ", scheme_make_integer(length));
+void insert_text(const char *where, nyTextSnip *s, Scheme_Object *text, long length, long position) {
+  if (length > SCHEME_STRLEN_VAL(text))
+    scheme_raise_arg_mismatch(where, "bad string length: ", scheme_make_integer(length));
   if (position > s->count) scheme_raise_arg_mismatch(where, "bad position: ", scheme_make_integer(position));
-  s->Insert(text, (int)length, (int)position);
+  s->Insert(SCHEME_STR_VAL(text), (int)length, (int)position);
 }
 
 // clang-format off
@@ -115,21 +116,21 @@ struct string_snip_family : binding::Family<string_snip_family, nyTextSnip> {
   static constexpr long maker_type = nyTYPE_TEXT_SNIP;
   static constexpr bool weak_link = false;
   static constexpr int method_count = 2 + snip_site_count;
-  static nyTextSnip *with_text(char *text);
+  static nyTextSnip *with_text(Scheme_Object *text);
   static nyTextSnip *with_size(long size);
   using constructor =
-      binding::Constructor<binding::Case<"initial string", 1, Str>::make<with_text>,
+      binding::Constructor<binding::Case<"initial string", 1, binding::WholeStr>::make<with_text>,
                            binding::Case<"initial size", 0, Opt<NonNegInt, 0>>::make<with_size>>;
   using methods = Join<Rows<binding::Method<"read", void(NonNegInt, In), [](nyTextSnip *s, long n, nyEditorStreamIn *in) {
                                               s->Read((int)n, in);
                                             }>,
-                            binding::WithWhere<"insert", void(Str, NonNegInt, Opt<NonNegInt, 0>), insert_text>>,
+                            binding::WithWhere<"insert", void(binding::WholeStr, NonNegInt, Opt<NonNegInt, 0>), insert_text>>,
                        SnipSites<nyTextSnip>>::type;
 };
 // clang-format on
 
-nyTextSnip *string_snip_family::with_text(char *text) {
-  return new SnipPeer<nyTextSnip, string_snip_family>(text, (int)strlen(text));
+nyTextSnip *string_snip_family::with_text(Scheme_Object *text) {
+  return new SnipPeer<nyTextSnip, string_snip_family>(SCHEME_STR_VAL(text), (int)SCHEME_STRLEN_VAL(text));
 }
 nyTextSnip *string_snip_family::with_size(long size) { return new SnipPeer<nyTextSnip, string_snip_family>((int)size); }
 

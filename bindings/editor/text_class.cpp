@@ -17,6 +17,7 @@
 #include "toolkit/draw/bitmap.h"
 #include "toolkit/draw/cursor.h"
 #include "toolkit/windows/event.h"
+#include "editor/image_snip.h"
 #include "editor/text_snip.h"
 #include "editor/snip.h"
 #include "editor/snip_class_list.h"
@@ -492,18 +493,14 @@ struct text_family : binding::Family<text_family, nyMediaEdit> {
                         if (start) *start = e->GetStartPosition();
                         if (end) *end = e->GetEndPosition();
                       }>,
-      binding::Method<"insert-file", Bool(binding::Path, Opt<FileType, 0>, Opt<Bool, 1>),
-                      [](E *e, char *name, long format, int show) { return (int)e->InsertFile(name, (int)format, show); }>,
-      binding::Method<"save-file", Bool(Opt<binding::PathOrFalse, nullptr>, Opt<FileType, 4>, Opt<Bool, 1>),
-                      [](E *e, char *name, long format, int show) { return (int)e->SaveFile(name, (int)format, show); }>,
-      binding::Method<"load-file", Bool(Opt<binding::PathOrFalse, nullptr>, Opt<FileType, 0>, Opt<Bool, 1>),
-                      [](E *e, char *name, long format, int show) { return (int)e->LoadFile(name, (int)format, show); }>,
-      binding::Method<"get-filename", binding::StrOrFalse(Opt<BoxOf<Bool, true>, nullptr>), [](E *e, int *temp) {
-        bool t = false;
-        const char *name = e->GetFilename(&t);
-        if (temp) *temp = t;
-        return name;
-      }>>,
+      binding::Method<"get-flattened-text", binding::Any(), [](E *e) { return binding::flattened_text(e); }>,
+      binding::Method<"on-new-image-snip", binding::Obj<BIND_FAMILY_REF(image_snip, nyImageSnip)>(
+                                                binding::StrOrFalse, Sym<bitmap_type_set>, Bool, Bool),
+                      [](E *e, char *name, long type, int relative, int inline_image) {
+                        return (nyImageSnip *)e->OnNewImageSnip(name, type, relative, inline_image);
+                      }>,
+      binding::Method<"find-first-snip", binding::Obj<BIND_FAMILY_REF(snip, nySnip), true>(),
+                      [](E *e) { return e->FindFirstSnip(); }>>,
       BufferSites<nyMediaEdit>>::type;
 };
 // clang-format on
