@@ -782,7 +782,7 @@ struct Override<F, Name, R(A...)> {
     if (k == F::klass || k == plain_class || bind_escape_pending()) return base();
     Scheme_Object *proc = bind_find_override(self->wrapper, F::klass, Name.s, &cache);
     if (!proc) {
-      if (!plain_class) scheme_register_extension_global(&plain_class, sizeof(Scheme_Object *));
+      if (!plain_class) GC_add_root(plain_class);
       plain_class = k;
       return base();
     }

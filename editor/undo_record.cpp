@@ -52,7 +52,7 @@ void nyUndoRecord::operator delete(void *p, std::size_t n)
   std::size_t k = (n + word_size - 1) / word_size;
   if (!p || k >= (std::size_t)KEPT_SIZES) return;
   if (!free_records) {
-    GC_add_root_range(&free_records, &free_records + 1);
+    GC_add_root(free_records);
     free_records = static_cast<FreeRecords *>(GC_native_new(sizeof(FreeRecords)));
   }
   if (free_records->count[k] >= KEPT_PER_SIZE) return;
