@@ -10,9 +10,7 @@ namespace {
 unsigned read16(const std::string &s, size_t at) {
   return (unsigned char)s[at] | (unsigned)(unsigned char)s[at + 1] << 8;
 }
-unsigned long read32(const std::string &s, size_t at) {
-  return read16(s, at) | (unsigned long)read16(s, at + 2) << 16;
-}
+unsigned long read32(const std::string &s, size_t at) { return read16(s, at) | (unsigned long)read16(s, at + 2) << 16; }
 
 constexpr size_t SECTION_HEADER = 40;
 constexpr size_t COFF_SYMBOL = 18;
@@ -43,15 +41,15 @@ bool find_area(const std::string &image, Area_Place *place, std::string *error) 
     if (raw_size && raw_at + raw_size > end) end = raw_at + raw_size;
     if (image.compare(h, 8, std::string(".tolvarg", 8))) continue;
     found++;
-    if (virtual_size != AREA_SIZE || raw_size < AREA_SIZE)
-      return fail("the baked argument section is not 64 bytes");
+    if (virtual_size != AREA_SIZE || raw_size < AREA_SIZE) return fail("the baked argument section is not 64 bytes");
     place->offset = raw_at;
   }
   if (found == 0) return fail("no baked argument section");
   if (found > 1) return fail("more than one baked argument section");
   if (symbols_at && symbols) {
     size_t strings = symbols_at + (size_t)symbols * COFF_SYMBOL;
-    if (symbols_at > image.size() || strings > image.size() - 4) return fail("the symbol table runs past the end of the file");
+    if (symbols_at > image.size() || strings > image.size() - 4)
+      return fail("the symbol table runs past the end of the file");
     size_t strings_end = strings + read32(image, strings);
     if (strings_end > image.size()) return fail("the symbol table runs past the end of the file");
     if (strings_end > end) end = strings_end;

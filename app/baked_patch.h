@@ -17,7 +17,7 @@ namespace baked_patch {
 constexpr size_t AREA_SIZE = 64;
 
 struct Area_Place {
-  size_t offset = 0;   /* file offset of the area */
+  size_t offset = 0;    /* file offset of the area */
   size_t image_end = 0; /* where the PE data ends */
 };
 

@@ -24,8 +24,8 @@ bool read_offset(const char *text, unsigned long long *value) {
 
 }  // namespace
 
-const char *check_embedded_code_offsets(const char *start, const char *end, unsigned long long file_size,
-                                        char *buf, size_t room) {
+const char *check_embedded_code_offsets(const char *start, const char *end, unsigned long long file_size, char *buf,
+                                        size_t room) {
   unsigned long long s, e;
   if (!read_offset(start, &s)) return "the starting offset is not a decimal byte offset";
   if (!read_offset(end, &e)) return "the ending offset is not a decimal byte offset";

@@ -9,8 +9,8 @@
 /* Answers nullptr when start and end are good offsets into a file of
    file_size bytes, else the reason in words ("the ending offset is before
    the starting offset"), written into buf when it names a number. */
-const char *check_embedded_code_offsets(const char *start, const char *end, unsigned long long file_size,
-                                        char *buf, size_t room);
+const char *check_embedded_code_offsets(const char *start, const char *end, unsigned long long file_size, char *buf,
+                                        size_t room);
 
 /* The size of the running program's own file; 0 when it cannot be read. */
 unsigned long long executable_file_size(void);

@@ -6,8 +6,7 @@
 
 BIND_SYMBOL_SET(bitmap_type, "bitmapType symbol", false, {"bmp", 2}, {"gif", 4096}, {"xbm", 128}, {"xpm", 512},
                 {"pict", 101}, {"jpeg", 16384}, {"unknown", 0})
-BIND_SYMBOL_SET(save_bitmap_type, "saveBitmapType symbol", false, {"bmp", 2}, {"xbm", 128}, {"xpm", 512},
-                {"pict", 101})
+BIND_SYMBOL_SET(save_bitmap_type, "saveBitmapType symbol", false, {"bmp", 2}, {"xbm", 128}, {"xpm", 512}, {"pict", 101})
 
 namespace {
 

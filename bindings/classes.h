@@ -81,10 +81,10 @@ class nyChoice;
 class nyListBox;
 class nyRadioBox;
 
-#define BIND_DECLARE_FAMILY(stem, Native)                                                   \
-  void bind_##stem##_setup(InstallTable *table);                                          \
-  Scheme_Object *bind_##stem##_wrap(nyObject *native);                                    \
-  Native *bind_##stem##_unwrap(Scheme_Object *v, const char *where, bool or_false);       \
+#define BIND_DECLARE_FAMILY(stem, Native)                                           \
+  void bind_##stem##_setup(InstallTable *table);                                    \
+  Scheme_Object *bind_##stem##_wrap(nyObject *native);                              \
+  Native *bind_##stem##_unwrap(Scheme_Object *v, const char *where, bool or_false); \
   bool bind_##stem##_type_check(Scheme_Object *v, const char *where, bool or_false);
 
 BIND_DECLARE_FAMILY(object, nyObject)

@@ -86,7 +86,11 @@ struct clipboard_client_family : binding::Family<clipboard_client_family, nyClip
 
 char *nyClipboardClientPeer::GetData(char *format, long *length) {
   Offered o = binding::Override<clipboard_client_family, "get-data", OfferedData(Str)>::call(
-      this, false, Offered{&aborted_marker, 0}, [] { return Offered{nullptr, 0}; }, format);
+      this, false, Offered{&aborted_marker, 0},
+      [] {
+        return Offered{nullptr, 0};
+      },
+      format);
   aborted_ = o.data == &aborted_marker;
   if (aborted_ || !o.data) return nullptr;
   /* the toolkit keeps the answer: a copy, not the string's own characters */

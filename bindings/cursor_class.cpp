@@ -4,8 +4,8 @@
 #include "bindings/family.h"
 #include "toolkit/draw/cursor.h"
 
-BIND_SYMBOL_SET(cursor, "cursor symbol", false, {"arrow", 1}, {"bullseye", 2}, {"cross", 4}, {"hand", 5},
-                {"ibeam", 6}, {"watch", 24})
+BIND_SYMBOL_SET(cursor, "cursor symbol", false, {"arrow", 1}, {"bullseye", 2}, {"cross", 4}, {"hand", 5}, {"ibeam", 6},
+                {"watch", 24})
 
 /* bitmap_class.cpp */
 extern BindSymbolSet bitmap_type_set;

@@ -69,7 +69,8 @@ Scheme_Object *get_size(nyDC *dc) {
 }
 
 void check_offset(const char *where, const char *text, long offset) {
-  if (offset > (long)strlen(text)) scheme_raise_arg_mismatch(where, "string index too large: ", scheme_make_integer(offset));
+  if (offset > (long)strlen(text))
+    scheme_raise_arg_mismatch(where, "string index too large: ", scheme_make_integer(offset));
 }
 
 Scheme_Object *text_extent(const char *where, nyDC *dc, char *text, nyFont *font, int combine, long offset) {
@@ -90,16 +91,16 @@ int draw_bitmap(nyDC *dc, nyBitmap *b, double x, double y, long style, nyColour 
   return dc->Blit((float)x, (float)y, (float)b->GetWidth(), (float)b->GetHeight(), b, 0, 0, (int)style, mask);
 }
 
-int draw_bitmap_section(nyDC *dc, nyBitmap *b, double x, double y, double sx, double sy, double w, double h,
-                        long style, nyColour *mask) {
+int draw_bitmap_section(nyDC *dc, nyBitmap *b, double x, double y, double sx, double sy, double w, double h, long style,
+                        nyColour *mask) {
   if (!dc->IsOk() || !b->Ok()) return 0;
   return dc->Blit((float)x, (float)y, (float)w, (float)h, b, (float)sx, (float)sy, (int)style, mask);
 }
 
 void set_clipping_region(const char *, nyDC *dc, nyRegion *r) {
   if (r && r->dc != dc)
-    scheme_raise_arg_mismatch("set-clipping-region in dc<%>", "provided a different dc's region: ",
-                              (Scheme_Object *)r->wrapper);
+    scheme_raise_arg_mismatch("set-clipping-region in dc<%>",
+                              "provided a different dc's region: ", (Scheme_Object *)r->wrapper);
   dc->SetClippingRegion(r);
 }
 
@@ -235,8 +236,7 @@ void set_bitmap(const char *, nyMemoryDC *dc, nyBitmap *b) {
 void set_pixel(nyMemoryDC *dc, double x, double y, nyColour *c) {
   HDC native = dc->GetHDC();
   if (!c || !native || !dc->GetBitmap()) return;
-  ::SetPixelV(native, dc->LogicalToDeviceX((float)x), dc->LogicalToDeviceY((float)y),
-              RGB(c->red, c->green, c->blue));
+  ::SetPixelV(native, dc->LogicalToDeviceX((float)x), dc->LogicalToDeviceY((float)y), RGB(c->red, c->green, c->blue));
 }
 
 // clang-format off
@@ -285,7 +285,8 @@ nyPostScriptDC *new_post_script_dc(int interactive, Scheme_Object *parent) {
 nyPrinterDC *new_printer_dc(Scheme_Object *parent) {
   Scheme_Object *given[] = {parent ? parent : scheme_false};
   nyWindowBase *owner = dialog_owner(parent, "initialization in printer-dc%", 0, 1, given);
-  return new binding::Peer<nyPrinterDC>(owner ? static_cast<nyWindow *>(owner)->GetHWND() : nullptr, nullptr, nullptr, nullptr, 1);
+  return new binding::Peer<nyPrinterDC>(owner ? static_cast<nyWindow *>(owner)->GetHWND() : nullptr, nullptr, nullptr,
+                                        nullptr, 1);
 }
 
 // clang-format off

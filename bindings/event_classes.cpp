@@ -9,31 +9,28 @@
 #include "toolkit/draw/type_numbers.h"
 #include "toolkit/windows/event.h"
 
-BIND_SYMBOL_SET(action_type, "actionType symbol", false, {"button", 10001}, {"check-box", 10002},
-                {"choice", 10004}, {"list-box", 10005}, {"list-box-dclick", 10006}, {"text-field", 10007},
-                {"slider", 10010}, {"radio-box", 10011}, {"text-field-enter", 10012}, {"menu", 10009},
-                {"menu-popdown", 10008}, {"menu-popdown-none", 10016})
-BIND_SYMBOL_SET(scroll_move_type, "scrollMoveType symbol", false, {"top", 10051}, {"bottom", 10052},
-                {"line-up", 10053}, {"line-down", 10054}, {"page-up", 10055}, {"page-down", 10056},
-                {"thumb", 10057})
+BIND_SYMBOL_SET(action_type, "actionType symbol", false, {"button", 10001}, {"check-box", 10002}, {"choice", 10004},
+                {"list-box", 10005}, {"list-box-dclick", 10006}, {"text-field", 10007}, {"slider", 10010},
+                {"radio-box", 10011}, {"text-field-enter", 10012}, {"menu", 10009}, {"menu-popdown", 10008},
+                {"menu-popdown-none", 10016})
+BIND_SYMBOL_SET(scroll_move_type, "scrollMoveType symbol", false, {"top", 10051}, {"bottom", 10052}, {"line-up", 10053},
+                {"line-down", 10054}, {"page-up", 10055}, {"page-down", 10056}, {"thumb", 10057})
 BIND_SYMBOL_SET(orientation, "orientation symbol", false, {"vertical", 2}, {"horizontal", 1})
 BIND_SYMBOL_SET(button_id, "buttonId symbol", false, {"any", -1}, {"left", 1}, {"middle", 2}, {"right", 3})
 BIND_SYMBOL_SET(mouse_event_type, "mouseEventType symbol", false, {"left-down", 10030}, {"left-up", 10031},
                 {"middle-down", 10032}, {"middle-up", 10033}, {"right-down", 10034}, {"right-up", 10035},
                 {"motion", 10036}, {"enter", 10037}, {"leave", 10038})
-BIND_SYMBOL_SET(key_code, "keyCode symbol", false, {"escape", 27}, {"start", 300}, {"cancel", 303},
-                {"clear", 305}, {"shift", 306}, {"control", 307}, {"menu", 308}, {"pause", 309},
-                {"capital", 310}, {"prior", 311}, {"next", 312}, {"end", 313}, {"home", 314}, {"left", 315},
-                {"up", 316}, {"right", 317}, {"down", 318}, {"select", 319}, {"print", 320}, {"execute", 321},
-                {"snapshot", 322}, {"insert", 323}, {"help", 324}, {"numpad0", 325}, {"numpad1", 326},
-                {"numpad2", 327}, {"numpad3", 328}, {"numpad4", 329}, {"numpad5", 330}, {"numpad6", 331},
-                {"numpad7", 332}, {"numpad8", 333}, {"numpad9", 334}, {"numpad-enter", 3}, {"multiply", 335},
-                {"add", 336}, {"separator", 337}, {"subtract", 338}, {"decimal", 339}, {"divide", 340},
-                {"f1", 341}, {"f2", 342}, {"f3", 343}, {"f4", 344}, {"f5", 345}, {"f6", 346}, {"f7", 347},
-                {"f8", 348}, {"f9", 349}, {"f10", 350}, {"f11", 351}, {"f12", 352}, {"f13", 353},
-                {"f14", 354}, {"f15", 355}, {"f16", 356}, {"f17", 357}, {"f18", 358}, {"f19", 359},
-                {"f20", 360}, {"f21", 361}, {"f22", 362}, {"f23", 363}, {"f24", 364}, {"numlock", 365},
-                {"scroll", 366})
+BIND_SYMBOL_SET(key_code, "keyCode symbol", false, {"escape", 27}, {"start", 300}, {"cancel", 303}, {"clear", 305},
+                {"shift", 306}, {"control", 307}, {"menu", 308}, {"pause", 309}, {"capital", 310}, {"prior", 311},
+                {"next", 312}, {"end", 313}, {"home", 314}, {"left", 315}, {"up", 316}, {"right", 317}, {"down", 318},
+                {"select", 319}, {"print", 320}, {"execute", 321}, {"snapshot", 322}, {"insert", 323}, {"help", 324},
+                {"numpad0", 325}, {"numpad1", 326}, {"numpad2", 327}, {"numpad3", 328}, {"numpad4", 329},
+                {"numpad5", 330}, {"numpad6", 331}, {"numpad7", 332}, {"numpad8", 333}, {"numpad9", 334},
+                {"numpad-enter", 3}, {"multiply", 335}, {"add", 336}, {"separator", 337}, {"subtract", 338},
+                {"decimal", 339}, {"divide", 340}, {"f1", 341}, {"f2", 342}, {"f3", 343}, {"f4", 344}, {"f5", 345},
+                {"f6", 346}, {"f7", 347}, {"f8", 348}, {"f9", 349}, {"f10", 350}, {"f11", 351}, {"f12", 352},
+                {"f13", 353}, {"f14", 354}, {"f15", 355}, {"f16", 356}, {"f17", 357}, {"f18", 358}, {"f19", 359},
+                {"f20", 360}, {"f21", 361}, {"f22", 362}, {"f23", 363}, {"f24", 364}, {"numlock", 365}, {"scroll", 366})
 
 namespace {
 

@@ -299,8 +299,8 @@ const char *result_where() {
 }
 
 template <class... A, size_t... I>
-std::tuple<Slot<A>...> convert_arguments(std::index_sequence<I...>, int argc, Scheme_Object **argv,
-                                         const char *where, const char *boxed) {
+std::tuple<Slot<A>...> convert_arguments(std::index_sequence<I...>, int argc, Scheme_Object **argv, const char *where,
+                                         const char *boxed) {
   /* braces: converted in argument order */
   return std::tuple<Slot<A>...>{Slot<A>::make((int)I, argc, argv, where, boxed)...};
 }
@@ -346,8 +346,7 @@ struct Method;
 /* The body of a method row after the receiver check: the conversions in
    argument order, the native call, the write-back of boxes, the result. */
 template <class F, class R, auto Fn, RowKind Kind, class... A>
-Scheme_Object *run_method(Scheme_Object *self, int argc, Scheme_Object **argv, const char *where,
-                          const char *boxed) {
+Scheme_Object *run_method(Scheme_Object *self, int argc, Scheme_Object **argv, const char *where, const char *boxed) {
   auto slots = convert_arguments<A...>(std::index_sequence_for<A...>{}, argc, argv, where, boxed);
   auto *native = (typename F::native *)bind_native_of(self);
   bool nonvirtual = bind_state_of(self) != WRAPPER_NATIVE_MADE;
@@ -385,7 +384,9 @@ struct Method<Name, R(A...), Fn, Kind> {
   static constexpr int max = (int)sizeof...(A);
   static constexpr int checked_min = min, checked_max = max;
   template <class F>
-  static const char *where() { return method_where<F, Name>(); }
+  static const char *where() {
+    return method_where<F, Name>();
+  }
   template <class F>
   static Scheme_Object *prim(void *receiver, int argc, Scheme_Object **argv) {
     Scheme_Object *self = (Scheme_Object *)receiver;
@@ -404,9 +405,7 @@ struct FirstOf {
 };
 template <class... T>
 struct Leads {
-  static bool pass(int argc, Scheme_Object **argv) {
-    return leads_pass<(int)sizeof...(T), T...>(argc, argv);
-  }
+  static bool pass(int argc, Scheme_Object **argv) { return leads_pass<(int)sizeof...(T), T...>(argc, argv); }
 };
 
 /* One case of an overloaded method, chosen when When passes, as
@@ -453,7 +452,9 @@ struct Overloaded {
   static constexpr int max = std::max({Cases::max...});
   static constexpr int checked_min = min, checked_max = max;
   template <class F>
-  static const char *where() { return method_where<F, Name>(); }
+  static const char *where() {
+    return method_where<F, Name>();
+  }
   template <class F>
   static void manifest_cases() {
     (bind_manifest_add(F::name, Name.s, Cases::min, Cases::max, Cases::template where<F, Name>()), ...);
@@ -502,7 +503,9 @@ struct FieldRow {
   static constexpr int min = 0, max = -1;
   static constexpr int checked_min = Count, checked_max = Count;
   template <class F>
-  static const char *where() { return field_where<F, Name>(); }
+  static const char *where() {
+    return field_where<F, Name>();
+  }
   /* The receiver's native object, after the count and receiver checks. */
   template <class F>
   static typename F::native *field_owner(void *receiver, int argc, Scheme_Object **argv) {
@@ -550,8 +553,9 @@ struct Methods {
 
 template <class F, Text CaseName>
 const char *constructor_where() {
-  static const char *w = CaseName.empty() ? join_text("initialization in ", designation<F>())
-                                          : join_text("initialization in ", designation<F>(), " (", CaseName.s, " case)");
+  static const char *w = CaseName.empty()
+                             ? join_text("initialization in ", designation<F>())
+                             : join_text("initialization in ", designation<F>(), " (", CaseName.s, " case)");
   return w;
 }
 
@@ -813,21 +817,19 @@ struct Override<F, Name, R(A...)> {
 
 /* The function of a Site row over a native virtual operation: the native
    class's own implementation when nonvirtual, else the virtual call. */
-#define BIND_VIRTUAL(Native, Op)                                  \
-  [](Native *self, bool nonvirtual, auto... a) {                  \
-    return nonvirtual ? self->Native::Op(a...) : self->Op(a...);  \
-  }
+#define BIND_VIRTUAL(Native, Op) \
+  [](Native *self, bool nonvirtual, auto... a) { return nonvirtual ? self->Native::Op(a...) : self->Op(a...); }
 
 /* The named functions of a family: bind_<stem>_setup, _wrap, _unwrap,
    _type_check. */
-#define BIND_FAMILY_FUNCTIONS(stem, F)                                                          \
-  void bind_##stem##_setup(InstallTable *table) { F::setup(table); }                           \
-  Scheme_Object *bind_##stem##_wrap(nyObject *native) { return F::wrap(native); }              \
-  F::native *bind_##stem##_unwrap(Scheme_Object *v, const char *where, bool or_false) {        \
-    return F::unwrap(v, where, or_false);                                                      \
-  }                                                                                            \
-  bool bind_##stem##_type_check(Scheme_Object *v, const char *where, bool or_false) {          \
-    return F::type_check(v, where, or_false);                                                  \
+#define BIND_FAMILY_FUNCTIONS(stem, F)                                                  \
+  void bind_##stem##_setup(InstallTable *table) { F::setup(table); }                    \
+  Scheme_Object *bind_##stem##_wrap(nyObject *native) { return F::wrap(native); }       \
+  F::native *bind_##stem##_unwrap(Scheme_Object *v, const char *where, bool or_false) { \
+    return F::unwrap(v, where, or_false);                                               \
+  }                                                                                     \
+  bool bind_##stem##_type_check(Scheme_Object *v, const char *where, bool or_false) {   \
+    return F::type_check(v, where, or_false);                                           \
   }
 
 #endif

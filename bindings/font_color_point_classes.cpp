@@ -13,8 +13,8 @@
 #include "toolkit/draw/point.h"
 #include "toolkit/draw/stock.h"
 
-BIND_SYMBOL_SET(family, "family symbol", false, {"default", 70}, {"decorative", 71}, {"roman", 72},
-                {"script", 73}, {"swiss", 74}, {"modern", 75}, {"system", 77}, {"symbol", 78})
+BIND_SYMBOL_SET(family, "family symbol", false, {"default", 70}, {"decorative", 71}, {"roman", 72}, {"script", 73},
+                {"swiss", 74}, {"modern", 75}, {"system", 77}, {"symbol", 78})
 BIND_SYMBOL_SET(weight, "weight symbol", false, {"normal", 90}, {"light", 91}, {"bold", 92})
 BIND_SYMBOL_SET(style, "style symbol", false, {"normal", 90}, {"italic", 93}, {"slant", 94})
 

@@ -11,8 +11,8 @@
 #include "toolkit/windows/menu.h"
 
 BIND_SYMBOL_SET(icon_kind, "iconKind symbol", false, {"both", 0}, {"small", 1}, {"large", 2})
-BIND_SYMBOL_SET(frame_style, "frameStyle symbol list", true, {"no-caption", 4}, {"mdi-parent", 128},
-                {"mdi-child", 256}, {"no-system-menu", 1024}, {"no-resize-border", 0x800000})
+BIND_SYMBOL_SET(frame_style, "frameStyle symbol list", true, {"no-caption", 4}, {"mdi-parent", 128}, {"mdi-child", 256},
+                {"no-system-menu", 1024}, {"no-resize-border", 0x800000})
 
 namespace {
 

@@ -67,7 +67,8 @@ Scheme_Object *write_resource(int argc, Scheme_Object **argv) {
   if (SCHEME_STRINGP(argv[0]) && SCHEME_STRINGP(argv[1]) && SCHEME_STRINGP(argv[2])) {
     const char *where = "write-resource (string case)";
     const char *file = file_argument(argc, argv, where);
-    return scheme_bool(nyWriteResource(SCHEME_STR_VAL(argv[0]), SCHEME_STR_VAL(argv[1]), SCHEME_STR_VAL(argv[2]), file));
+    return scheme_bool(
+        nyWriteResource(SCHEME_STR_VAL(argv[0]), SCHEME_STR_VAL(argv[1]), SCHEME_STR_VAL(argv[2]), file));
   }
   const char *where = "write-resource (number case)";
   const char *section = bind_to_string(argv[0], where), *entry = bind_to_string(argv[1], where);
@@ -168,7 +169,9 @@ nyWindow *selector_parent(Scheme_Object *v) {
 
 Scheme_Object *file_selector(int argc, Scheme_Object **argv) {
   const char *where = "file-selector";
-  auto text = [&](int i, const char *absent) { return i < argc ? bind_to_string_or_null(argv[i], where) : (char *)absent; };
+  auto text = [&](int i, const char *absent) {
+    return i < argc ? bind_to_string_or_null(argv[i], where) : (char *)absent;
+  };
   char *message = text(0, nullptr);
   char *directory = argc > 1 ? bind_to_pathname_or_null(argv[1], where) : nullptr;
   char *file = text(2, nullptr), *extension = text(3, nullptr), *filter = text(4, "*.*");

@@ -220,7 +220,8 @@ using nySliderPeer = binding::ControlPeer<slider_family, nySlider>;
 nySlider *new_slider(nyPanel *parent, Scheme_Object *proc, char *label, long value, long minimum, long maximum,
                      long width, long x, long y, long style, char *name) {
   if (value < minimum || maximum < value)
-    scheme_raise_arg_mismatch("initialization in slider%", "minimum, value, and maximum must be increasing; given minimum: ",
+    scheme_raise_arg_mismatch("initialization in slider%",
+                              "minimum, value, and maximum must be increasing; given minimum: ",
                               scheme_make_integer(minimum));
   return new nySliderPeer(parent, proc, label, (int)value, (int)minimum, (int)maximum, width > 0 ? (int)width : 1,
                           (int)x, (int)y, style, name ? name : "slider");

@@ -75,8 +75,8 @@ bool in_range(long index, int count) { return index >= 0 && index < count; }
 struct choice_family;
 using nyChoicePeer = binding::ControlPeer<choice_family, nyChoice>;
 
-nyChoice *new_choice(nyPanel *parent, Scheme_Object *proc, char *label, long x, long y, long w, long h,
-                     Strings choices, long style, char *name) {
+nyChoice *new_choice(nyPanel *parent, Scheme_Object *proc, char *label, long x, long y, long w, long h, Strings choices,
+                     long style, char *name) {
   return new nyChoicePeer(parent, proc, label, (int)x, (int)y, given_size(w), given_size(h), choices.count,
                           choices.items, style, name ? name : "checkBox");
 }
@@ -113,8 +113,8 @@ using nyListBoxPeer = binding::ControlPeer<list_box_family, nyListBox>;
 
 nyListBox *new_list_box(nyPanel *parent, Scheme_Object *proc, char *label, long kind, long x, long y, long w, long h,
                         Strings choices, long style, char *name) {
-  return new nyListBoxPeer(parent, proc, label, (int)kind, (int)x, (int)y, given_size(w), given_size(h),
-                           choices.count, choices.items, style, name ? name : "button");
+  return new nyListBoxPeer(parent, proc, label, (int)kind, (int)x, (int)y, given_size(w), given_size(h), choices.count,
+                           choices.items, style, name ? name : "button");
 }
 
 Scheme_Object *selections(nyListBox *l) {

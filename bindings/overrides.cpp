@@ -88,8 +88,8 @@ void settle_escape() {
 
 }  // namespace
 
-Scheme_Object *bind_find_override(Scheme_Class_Object *wrapper, Scheme_Object *declaring_class,
-                                  const char *method, Scheme_Object **cache) {
+Scheme_Object *bind_find_override(Scheme_Class_Object *wrapper, Scheme_Object *declaring_class, const char *method,
+                                  Scheme_Object **cache) {
   if (!wrapper) return nullptr;
   if (!*cache) {
     GC_add_root(*cache);

@@ -41,8 +41,8 @@
    class's own primitive. The cache cell (initially null) keeps the
    generic for the declaring class; it is registered as a root when it is
    first filled. */
-Scheme_Object *bind_find_override(Scheme_Class_Object *wrapper, Scheme_Object *declaring_class,
-                                  const char *method, Scheme_Object **cache);
+Scheme_Object *bind_find_override(Scheme_Class_Object *wrapper, Scheme_Object *declaring_class, const char *method,
+                                  Scheme_Object **cache);
 
 /* Runs an override's Scheme work, body(data): applying the procedure and
    converting its result. True when it returned; false when an escape

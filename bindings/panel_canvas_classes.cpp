@@ -107,8 +107,8 @@ nyCanvas *new_canvas(nyPanel *parent, long x, long y, long w, long h, long style
 
 void set_scrollbars(nyCanvas *c, long ppu_x, long ppu_y, long units_x, long units_y, long page_x, long page_y,
                     long pos_x, long pos_y, int automatic) {
-  c->SetScrollbars((int)ppu_x, (int)ppu_y, (int)units_x, (int)units_y, (int)page_x, (int)page_y, (int)pos_x,
-                   (int)pos_y, automatic);
+  c->SetScrollbars((int)ppu_x, (int)ppu_y, (int)units_x, (int)units_y, (int)page_x, (int)page_y, (int)pos_x, (int)pos_y,
+                   automatic);
 }
 
 // clang-format off

@@ -16,9 +16,9 @@
 BIND_SYMBOL_SET(brush_style, "brushStyle symbol", false, {"transparent", 107}, {"solid", 97}, {"opaque", 110},
                 {"xor", 1}, {"bdiagonal-hatch", 111}, {"crossdiag-hatch", 112}, {"fdiagonal-hatch", 113},
                 {"cross-hatch", 114}, {"horizontal-hatch", 115}, {"vertical-hatch", 116})
-BIND_SYMBOL_SET(pen_style, "penStyle symbol", false, {"transparent", 107}, {"solid", 97}, {"xor", 1},
-                {"dot", 98}, {"long-dash", 99}, {"short-dash", 100}, {"dot-dash", 101}, {"xor-dot", 103},
-                {"xor-long-dash", 104}, {"xor-short-dash", 105}, {"xor-dot-dash", 106})
+BIND_SYMBOL_SET(pen_style, "penStyle symbol", false, {"transparent", 107}, {"solid", 97}, {"xor", 1}, {"dot", 98},
+                {"long-dash", 99}, {"short-dash", 100}, {"dot-dash", 101}, {"xor-dot", 103}, {"xor-long-dash", 104},
+                {"xor-short-dash", 105}, {"xor-dot-dash", 106})
 BIND_SYMBOL_SET(join, "join symbol", false, {"bevel", 120}, {"miter", 121}, {"round", 122})
 BIND_SYMBOL_SET(cap, "cap symbol", false, {"round", 130}, {"projecting", 131}, {"butt", 132})
 
@@ -44,7 +44,8 @@ void refuse_bitmap(const char *where, const char *text, nyBitmap *b) {
 /* The tests every stipple passes; pens add monochrome and 8x8 before. */
 void check_stipple(const char *where, nyBitmap *b) {
   if (!b->Ok()) refuse_bitmap(where, "bad bitmap: ", b);
-  if (b->GetSelectedIn() || b->use_mark < 0) refuse_bitmap(where, "bitmap is currently installed into a bitmap-dc%: ", b);
+  if (b->GetSelectedIn() || b->use_mark < 0)
+    refuse_bitmap(where, "bitmap is currently installed into a bitmap-dc%: ", b);
 }
 
 /* The three ways of setting the colour of a pen or a brush; the lock
@@ -63,10 +64,9 @@ struct ColourSetters {
     bind_check_unlocked(n->lock_count, Kind, LockWhere);
     n->SetColour((unsigned char)r, (unsigned char)g, (unsigned char)b);
   }
-  using row = binding::Overloaded<
-      "set-color", binding::MethodCaseWhen<"color%", Leads<Colour>, void(Colour), copy>,
-      binding::MethodCaseWhen<"color name", Leads<Str>, void(Str), named>,
-      binding::MethodCaseWhen<"rgb values", Leads<>, void(Byte, Byte, Byte), rgb>>;
+  using row = binding::Overloaded<"set-color", binding::MethodCaseWhen<"color%", Leads<Colour>, void(Colour), copy>,
+                                  binding::MethodCaseWhen<"color name", Leads<Str>, void(Str), named>,
+                                  binding::MethodCaseWhen<"rgb values", Leads<>, void(Byte, Byte, Byte), rgb>>;
 };
 
 constexpr char pen_kind[] = "pen", pen_lock_where[] = "set-colour in pen%";
@@ -190,7 +190,9 @@ struct pen_family : binding::Family<pen_family, nyPen> {
 
 using Pen = binding::Obj<pen_family>;
 
-nyPen *find_pen_colour(nyPenList *l, nyColour *c, double w, long style) { return l->FindOrCreatePen(c, (float)w, (int)style); }
+nyPen *find_pen_colour(nyPenList *l, nyColour *c, double w, long style) {
+  return l->FindOrCreatePen(c, (float)w, (int)style);
+}
 nyPen *find_pen_named(nyPenList *l, char *name, double w, long style) {
   return l->FindOrCreatePen(name, (float)w, (int)style);
 }

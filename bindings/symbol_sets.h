@@ -32,12 +32,12 @@ Scheme_Object *bind_from_symbol_set(BindSymbolSet *set, long value);
 /* Defines the set stem_set and bind_to_<stem> and bind_from_<stem> over it:
    BIND_SYMBOL_SET(direction, "direction symbol", false,
                    {"horizontal", 1}, {"vertical", 2}) */
-#define BIND_SYMBOL_SET(stem, expected, is_list, ...)                                                  \
-  static const BindSymbol stem##_symbols[] = {__VA_ARGS__};                                        \
-  static Scheme_Object *stem##_cells[sizeof(stem##_symbols) / sizeof(BindSymbol)];                 \
-  BindSymbolSet stem##_set = {expected, is_list, (int)(sizeof(stem##_symbols) / sizeof(BindSymbol)), \
-                              stem##_symbols, stem##_cells};                                       \
-  long bind_to_##stem(Scheme_Object *v, const char *where) { return bind_to_symbol_set(&stem##_set, v, where); } \
+#define BIND_SYMBOL_SET(stem, expected, is_list, ...)                                                                \
+  static const BindSymbol stem##_symbols[] = {__VA_ARGS__};                                                          \
+  static Scheme_Object *stem##_cells[sizeof(stem##_symbols) / sizeof(BindSymbol)];                                   \
+  BindSymbolSet stem##_set = {expected, is_list, (int)(sizeof(stem##_symbols) / sizeof(BindSymbol)), stem##_symbols, \
+                              stem##_cells};                                                                         \
+  long bind_to_##stem(Scheme_Object *v, const char *where) { return bind_to_symbol_set(&stem##_set, v, where); }     \
   Scheme_Object *bind_from_##stem(long value) { return bind_from_symbol_set(&stem##_set, value); }
 
 #endif

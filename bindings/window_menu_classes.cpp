@@ -56,8 +56,8 @@ long one_of_pair(nyWindow *w) {
   return Which == 0 ? a : b;
 }
 
-void text_extent(nyWindow *w, char *text, double *width, double *height, double *descent, double *space,
-                 nyFont *font, int flag) {
+void text_extent(nyWindow *w, char *text, double *width, double *height, double *descent, double *space, nyFont *font,
+                 int flag) {
   float fw = 0, fh = 0, fd = 0, fs = 0;
   w->GetTextExtent(text, &fw, &fh, &fd, &fs, font, flag);
   *width = fw;
@@ -140,7 +140,9 @@ struct menu_family;
 using Menu = binding::Obj<menu_family>;
 using Id = PlatformInt;
 
-void append_submenu(nyMenu *m, long id, char *label, nyMenu *submenu, char *help) { m->Append(id, label, submenu, help); }
+void append_submenu(nyMenu *m, long id, char *label, nyMenu *submenu, char *help) {
+  m->Append(id, label, submenu, help);
+}
 void append_item(nyMenu *m, long id, char *label, char *help, int checkable) { m->Append(id, label, help, checkable); }
 
 // clang-format off
@@ -261,6 +263,5 @@ Scheme_Object *id_to_menu_item(int, Scheme_Object **argv) {
 BIND_FAMILY_FUNCTIONS(menu_item, menu_item_family)
 
 void bind_menu_item_globals_setup(InstallTable *table) {
-  install_global("id-to-menu-item",
-                 scheme_make_primitive_with_arity(id_to_menu_item, "id-to-menu-item", 1, 1), table);
+  install_global("id-to-menu-item", scheme_make_primitive_with_arity(id_to_menu_item, "id-to-menu-item", 1, 1), table);
 }

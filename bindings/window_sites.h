@@ -32,7 +32,8 @@ class WindowPeer : public Peer<Native> {
     Override<F, "on-kill-focus", void()>::call(this, true, 0, [&] { Native::OnKillFocus(); });
   }
   void OnDropFile(char *path) override {
-    Override<F, "on-drop-file", void(Path)>::call(this, true, 0, [&] { Native::OnDropFile(path); }, path);
+    Override<F, "on-drop-file", void(Path)>::call(
+        this, true, 0, [&] { Native::OnDropFile(path); }, path);
   }
   int PreOnEvent(nyWindow *window, nyMouseEvent *event) override {
     return Override<F, "pre-on-event", Bool(Obj<WindowRef>, Obj<MouseEventRef>)>::call(
@@ -102,11 +103,13 @@ void on_kill_focus_row(Native *w, bool nonvirtual) {
   nonvirtual ? w->Native::OnKillFocus() : w->OnKillFocus();
 }
 
-#define BIND_WINDOW_SITE_ROWS(Native)                                                                        \
+#define BIND_WINDOW_SITE_ROWS(Native)                                                                      \
   binding::Site<"on-drop-file", void(binding::Path), binding::on_drop_file_row<Native>>,                   \
-      binding::Site<"pre-on-event", binding::Bool(binding::Obj<binding::WindowRef>, binding::Obj<binding::MouseEventRef>), \
+      binding::Site<"pre-on-event",                                                                        \
+                    binding::Bool(binding::Obj<binding::WindowRef>, binding::Obj<binding::MouseEventRef>), \
                     binding::pre_on_event_row<Native>>,                                                    \
-      binding::Site<"pre-on-char", binding::Bool(binding::Obj<binding::WindowRef>, binding::Obj<binding::KeyEventRef>), \
+      binding::Site<"pre-on-char",                                                                         \
+                    binding::Bool(binding::Obj<binding::WindowRef>, binding::Obj<binding::KeyEventRef>),   \
                     binding::pre_on_char_row<Native>>,                                                     \
       binding::Site<"on-size", void(binding::Int, binding::Int), binding::on_size_row<Native>>,            \
       binding::Site<"on-set-focus", void(), binding::on_set_focus_row<Native>>,                            \

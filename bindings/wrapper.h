@@ -18,12 +18,7 @@
 #include "scheme.h"
 #include "toolkit/draw/object.h"
 
-enum {
-  WRAPPER_SCHEME_MADE = 1,
-  WRAPPER_NATIVE_MADE = 0,
-  WRAPPER_INVALIDATED = -1,
-  WRAPPER_SHUT_DOWN = -2
-};
+enum { WRAPPER_SCHEME_MADE = 1, WRAPPER_NATIVE_MADE = 0, WRAPPER_INVALIDATED = -1, WRAPPER_SHUT_DOWN = -2 };
 
 inline Scheme_Class_Object *bind_wrapper(Scheme_Object *v) { return (Scheme_Class_Object *)v; }
 inline nyObject *bind_native_of(Scheme_Object *v) { return (nyObject *)bind_wrapper(v)->primdata; }

@@ -23,8 +23,8 @@ bool nyCheckEditorFileVersion(nyEditorStreamIn *in);
 /* Writes the snips from first up to stop (or those of snips, a list),
    each with its data: from datas in step with the snips, else from the
    buffer's GetSnipData. */
-bool nyWriteSnipsToFile(nyEditorStreamOut *out, nyStyleList *styles, nyList *snips, nySnip *first,
-                        nySnip *stop, nyList *datas, nyMediaBuffer *buffer);
+bool nyWriteSnipsToFile(nyEditorStreamOut *out, nyStyleList *styles, nyList *snips, nySnip *first, nySnip *stop,
+                        nyList *datas, nyMediaBuffer *buffer);
 
 bool nyWriteBufferDataList(nyEditorStreamOut *out, nyBufferData *first);
 /* The chain read, in the reverse of its stored order; null when empty or

@@ -8,8 +8,7 @@
 
 namespace {
 
-void ring(void *data)
-{
+void ring(void *data) {
   nyCanvasTimer *t = static_cast<nyCanvasTimer *>(data);
   if (t->one_shot) t->running = false;
   t->Notify();
@@ -17,22 +16,18 @@ void ring(void *data)
 
 }  // namespace
 
-nyCanvasTimer::nyCanvasTimer(nyWindowBase *window)
-    : clock(make_callback_timer(window, ring, this)), running(false)
-{
+nyCanvasTimer::nyCanvasTimer(nyWindowBase *window) : clock(make_callback_timer(window, ring, this)), running(false) {
   interval = -1;
 }
 
-int nyCanvasTimer::Start(int milliseconds, int shot)
-{
+int nyCanvasTimer::Start(int milliseconds, int shot) {
   if (!clock->Start(milliseconds, shot)) return 0;  // refused while running
   one_shot = shot != 0;
   running = true;
   return 1;
 }
 
-void nyCanvasTimer::Stop()
-{
+void nyCanvasTimer::Stop() {
   clock->Stop();
   running = false;
 }
@@ -41,23 +36,20 @@ int nyCanvasTimer::Interval() { return clock->Interval(); }
 
 nyBlinkTimer::nyBlinkTimer(nyMediaCanvas *c) : nyCanvasTimer(c), canvas(c) {}
 
-void nyBlinkTimer::Notify()
-{
+void nyBlinkTimer::Notify() {
   nyYield();  // queued input goes before the blink
   if (canvas) canvas->BlinkCaretNow();
 }
 
 nyCursorUpdateTimer::nyCursorUpdateTimer(nyCanvasMediaAdmin *a) : nyCanvasTimer(a->canvas), admin(a) {}
 
-void nyCursorUpdateTimer::Notify()
-{
+void nyCursorUpdateTimer::Notify() {
   if (!admin) return;
   admin->cursor_timer = nullptr;
   if (nyMediaCanvas *c = admin->canvas) c->UpdateCursorNow();
 }
 
-nyAutoDragTimer::nyAutoDragTimer(nyMediaCanvas *c, nyMouseEvent *e) : nyCanvasTimer(c), canvas(c)
-{
+nyAutoDragTimer::nyAutoDragTimer(nyMediaCanvas *c, nyMouseEvent *e) : nyCanvasTimer(c), canvas(c) {
   event = new nyMouseEvent(e->event_type);
   event->time_stamp = e->time_stamp;
   event->x = e->x;
@@ -71,8 +63,7 @@ nyAutoDragTimer::nyAutoDragTimer(nyMediaCanvas *c, nyMouseEvent *e) : nyCanvasTi
   event->meta_down = e->meta_down;
 }
 
-void nyAutoDragTimer::Notify()
-{
+void nyAutoDragTimer::Notify() {
   nyYield();  // queued input goes before the next scrolling step
   if (!canvas) return;
   event->time_stamp += 100;

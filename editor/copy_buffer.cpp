@@ -18,8 +18,7 @@
 static nyCopyState *state = nullptr;
 static nyMediaClipboardClient *the_editor_client = nullptr;
 
-nyCopyState *nyTheCopyState()
-{
+nyCopyState *nyTheCopyState() {
   if (!state) {
     GC_add_root(state);
     state = static_cast<nyCopyState *>(GC_native_new(sizeof(nyCopyState)));
@@ -29,8 +28,7 @@ nyCopyState *nyTheCopyState()
   return state;
 }
 
-nyMediaClipboardClient *nyTheEditorClient()
-{
+nyMediaClipboardClient *nyTheEditorClient() {
   if (!the_editor_client) {
     GC_add_root(the_editor_client);
     the_editor_client = new nyMediaClipboardClient();
@@ -38,16 +36,14 @@ nyMediaClipboardClient *nyTheEditorClient()
   return the_editor_client;
 }
 
-static void start_empty_copy(nyCopyState *s)
-{
+static void start_empty_copy(nyCopyState *s) {
   s->snips = new nyList();
   s->data = new nyList();
   s->style_list = nullptr;
   s->region_data = nullptr;
 }
 
-void nyCopyRingNext()
-{
+void nyCopyRingNext() {
   nyCopyState *s = nyTheCopyState();
   if (!s->style_list) return;
   if (s->depth > 1) {
@@ -68,15 +64,13 @@ void nyCopyRingNext()
 void nyBeginCopy() { nyTheCopyState()->depth++; }
 void nyEndCopy() { nyTheCopyState()->depth--; }
 
-void nyAddToCopy(nySnip *snip, nyBufferData *data)
-{
+void nyAddToCopy(nySnip *snip, nyBufferData *data) {
   nyCopyState *s = nyTheCopyState();
   s->snips->Append(snip);
   s->data->Append(data);
 }
 
-void nyInstallCopyBuffer(long, nyStyleList *styles)
-{
+void nyInstallCopyBuffer(long, nyStyleList *styles) {
   nyCopyState *s = nyTheCopyState();
   s->style_list = styles;
   if (s->quiet_depth == s->depth) return;
@@ -84,8 +78,7 @@ void nyInstallCopyBuffer(long, nyStyleList *styles)
   nyTheClipboard->SetClipboardClient(nyTheEditorClient());
 }
 
-void nyCopyRingRotate()
-{
+void nyCopyRingRotate() {
   nyCopyState *s = nyTheCopyState();
   if (!s->ring_count) return;
   if (--s->ring_pos < 0) s->ring_pos = s->ring_count - 1;
@@ -101,14 +94,12 @@ void nyCopyRingRotate()
 
 /* ------------------------------------------------------- the client */
 
-nyMediaClipboardClient::nyMediaClipboardClient()
-{
+nyMediaClipboardClient::nyMediaClipboardClient() {
   formats->Add("TEXT");
   formats->Add("NYME");
 }
 
-static char *copy_text(long *length)
-{
+static char *copy_text(long *length) {
   nyCopyState *s = nyTheCopyState();
   long n = 0;
   for (nyNode *node = s->snips->First(); node; node = node->Next()) {
@@ -131,15 +122,13 @@ static char *copy_text(long *length)
   return text;
 }
 
-static char *copy_stream(long *length)
-{
+static char *copy_stream(long *length) {
   nyCopyState *s = nyTheCopyState();
   nyEditorStreamOutStringBase *sink = new nyEditorStreamOutStringBase();
   nyEditorStreamOut *out = new nyEditorStreamOut(sink);
   bool ok = nyWriteEditorGlobalHeader(out);
   out->PutFixed(0);
-  ok = ok && s->style_list &&
-       nyWriteSnipsToFile(out, s->style_list, s->snips, nullptr, nullptr, s->data, nullptr);
+  ok = ok && s->style_list && nyWriteSnipsToFile(out, s->style_list, s->snips, nullptr, nullptr, s->data, nullptr);
   out->PutFixed(0);
   ok = ok && nyWriteBufferDataList(out, s->region_data);
   nyWriteEditorGlobalFooter(out);
@@ -147,8 +136,7 @@ static char *copy_stream(long *length)
   return sink->GetString(length);
 }
 
-char *nyMediaClipboardClient::GetData(char *format, long *length)
-{
+char *nyMediaClipboardClient::GetData(char *format, long *length) {
   *length = 0;
   if (!strcmp(format, "TEXT")) return copy_text(length);
   if (!strcmp(format, "NYME")) return copy_stream(length);
@@ -160,8 +148,7 @@ char *nyMediaClipboardClient::GetData(char *format, long *length)
 /* ------------------------------------------------------------ pasting */
 
 /* Reads a "NYME" clipboard entry into b at its paste position. */
-static void paste_stream(nyMediaBuffer *b, char *bytes, long length)
-{
+static void paste_stream(nyMediaBuffer *b, char *bytes, long length) {
   nyEditorStreamIn *in = new nyEditorStreamIn(new nyEditorStreamInStringBase(bytes, length));
   strcpy(in->read_format, "01");
   strcpy(in->read_version, "03");
@@ -175,12 +162,10 @@ static void paste_stream(nyMediaBuffer *b, char *bytes, long length)
   nyReadEditorGlobalFooter(in);
 }
 
-void nyPasteFromClipboard(nyMediaBuffer *b, long, bool from_buffer)
-{
+void nyPasteFromClipboard(nyMediaBuffer *b, long, bool from_buffer) {
   nyCopyState *s = nyTheCopyState();
   nyInitClipboard();
-  bool own = !b->GetPasteTextOnly() && nyTheClipboard->GetClipboardClient() == the_editor_client &&
-             the_editor_client;
+  bool own = !b->GetPasteTextOnly() && nyTheClipboard->GetClipboardClient() == the_editor_client && the_editor_client;
   if (!from_buffer && !own) {
     if (!b->GetPasteTextOnly()) {
       long n = 0;

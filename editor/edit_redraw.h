@@ -21,14 +21,12 @@ struct nyEditRedraw {
   float last_view_x, last_view_y;
 
   /* The pending range grown to hold start .. end. */
-  void widen_range(int start, int end)
-  {
+  void widen_range(int start, int end) {
     if (start < refresh_start) refresh_start = start;
     if (refresh_end != -1 && (end == -1 || end > refresh_end)) refresh_end = end;
   }
   /* The pending box grown to hold the box. */
-  void widen_box(float left, float top, float right, float bottom)
-  {
+  void widen_box(float left, float top, float right, float bottom) {
     if (left < refresh_left) refresh_left = left;
     if (top < refresh_top) refresh_top = top;
     if (right > refresh_right) refresh_right = right;

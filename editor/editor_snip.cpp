@@ -26,8 +26,7 @@ nyMediaSnipClass *the_media_snip_class = nullptr;
 static const char *const too_deep_message = "Editor boxes are nested too deeply to be read.";
 static const char *const too_deep_message_write = "Editor boxes are nested too deeply to be written.";
 
-unsigned long nyStackRoom()
-{
+unsigned long nyStackRoom() {
   volatile char here = 0;
   MEMORY_BASIC_INFORMATION info;
   if (!VirtualQuery((const void *)&here, &info, sizeof info)) return ~0ul;
@@ -37,8 +36,7 @@ unsigned long nyStackRoom()
 // Deep enough for what a level's reading, measuring or drawing needs below it.
 static unsigned long stack_reserve = 256 * 1024;
 
-unsigned long nySetEditorSnipStackReserve(unsigned long bytes)
-{
+unsigned long nySetEditorSnipStackReserve(unsigned long bytes) {
   unsigned long old = stack_reserve;
   stack_reserve = bytes;
   return old;
@@ -54,8 +52,7 @@ static bool is_text(nyMediaBuffer *e) { return e && e->buffer_type == 1; }
    the saved one back when it goes out of scope. */
 class StateScope {
  public:
-  StateScope(nyMediaSnip *s, nyDC *dc, float x, float y) : admin(s->media_admin), saved(admin->GetState())
-  {
+  StateScope(nyMediaSnip *s, nyDC *dc, float x, float y) : admin(s->media_admin), saved(admin->GetState()) {
     admin->SetState({1, x + s->left_margin, y + s->top_margin, dc});
   }
   ~StateScope() { admin->SetState(saved); }
@@ -67,9 +64,8 @@ class StateScope {
 
 /* ------------------------------------------------------------ the snip */
 
-nyMediaSnip::nyMediaSnip(nyMediaBuffer *e, bool with_border, int lm, int tm, int rm, int bm, int li,
-                         int ti, int ri, int bi, float min_w, float max_w, float min_h, float max_h)
-{
+nyMediaSnip::nyMediaSnip(nyMediaBuffer *e, bool with_border, int lm, int tm, int rm, int bm, int li, int ti, int ri,
+                         int bi, float min_w, float max_w, float min_h, float max_h) {
   nySetType(this, nyTYPE_MEDIA_SNIP);
   flags |= SNIP_HANDLES_EVENTS;
   if (nySnipClassList *list = get_the_snip_class_list()) snipclass = list->Find("nymedia");
@@ -98,15 +94,13 @@ nyMediaSnip::nyMediaSnip(nyMediaBuffer *e, bool with_border, int lm, int tm, int
   }
 }
 
-nyMediaSnip::~nyMediaSnip()
-{
+nyMediaSnip::~nyMediaSnip() {
   if (editor && editor->GetAdmin() == media_admin) editor->SetAdmin(nullptr);
   delete media_admin;
   media_admin = nullptr;
 }
 
-void nyMediaSnip::SetAdmin(nySnipAdmin *a)
-{
+void nyMediaSnip::SetAdmin(nySnipAdmin *a) {
   if (a != admin) {
     nySnip::SetAdmin(a);
     if (a != admin) return;  // refused: the snip is owned elsewhere
@@ -131,8 +125,7 @@ void nyMediaSnip::SetAdmin(nySnipAdmin *a)
   }
 }
 
-void nyMediaSnip::SetEditor(nyMediaBuffer *e)
-{
+void nyMediaSnip::SetEditor(nyMediaBuffer *e) {
   if (e == editor) return;
   if (admin && editor && editor->GetAdmin() == media_admin) editor->SetAdmin(nullptr);
   editor = e;
@@ -146,25 +139,21 @@ void nyMediaSnip::SetEditor(nyMediaBuffer *e)
   if (admin) admin->Resized(this, true);
 }
 
-void nyMediaSnip::Notify()
-{
+void nyMediaSnip::Notify() {
   if (admin) admin->Resized(this, true);
 }
 
-void nyMediaSnip::SetLimit(float &limit, float value)
-{
+void nyMediaSnip::SetLimit(float &limit, float value) {
   limit = value;
   Notify();
 }
 
-void nyMediaSnip::SetBoxFlag(int bit, bool on)
-{
+void nyMediaSnip::SetBoxFlag(int bit, bool on) {
   box_flags = on ? box_flags | bit : box_flags & ~bit;
   Notify();
 }
 
-void nyMediaSnip::SetMargin(int l, int t, int r, int b)
-{
+void nyMediaSnip::SetMargin(int l, int t, int r, int b) {
   left_margin = l;
   top_margin = t;
   right_margin = r;
@@ -172,16 +161,14 @@ void nyMediaSnip::SetMargin(int l, int t, int r, int b)
   Notify();
 }
 
-void nyMediaSnip::GetMargin(int *l, int *t, int *r, int *b) const
-{
+void nyMediaSnip::GetMargin(int *l, int *t, int *r, int *b) const {
   if (l) *l = left_margin;
   if (t) *t = top_margin;
   if (r) *r = right_margin;
   if (b) *b = bottom_margin;
 }
 
-void nyMediaSnip::Redraw(bool whole)
-{
+void nyMediaSnip::Redraw(bool whole) {
   nyDC *dc = admin ? admin->GetDC() : nullptr;
   if (!dc) return;
   float w = 0, h = 0;
@@ -189,19 +176,16 @@ void nyMediaSnip::Redraw(bool whole)
   if (whole)
     admin->NeedsUpdate(this, 0, 0, w + left_margin + right_margin, h + top_margin + bottom_margin);
   else
-    admin->NeedsUpdate(this, left_inset, top_inset, w + right_margin - right_inset,
-                       h + bottom_margin - bottom_inset);
+    admin->NeedsUpdate(this, left_inset, top_inset, w + right_margin - right_inset, h + bottom_margin - bottom_inset);
 }
 
-void nyMediaSnip::ShowBorder(bool show)
-{
+void nyMediaSnip::ShowBorder(bool show) {
   if (IsBorderVisible() == show) return;
   box_flags = show ? box_flags | nyBOX_BORDER : box_flags & ~nyBOX_BORDER;
   Redraw(false);
 }
 
-void nyMediaSnip::SetInset(int l, int t, int r, int b)
-{
+void nyMediaSnip::SetInset(int l, int t, int r, int b) {
   left_inset = l;
   top_inset = t;
   right_inset = r;
@@ -209,8 +193,7 @@ void nyMediaSnip::SetInset(int l, int t, int r, int b)
   Redraw(true);
 }
 
-void nyMediaSnip::GetInset(int *l, int *t, int *r, int *b) const
-{
+void nyMediaSnip::GetInset(int *l, int *t, int *r, int *b) const {
   if (l) *l = left_inset;
   if (t) *t = top_inset;
   if (r) *r = right_inset;
@@ -219,46 +202,39 @@ void nyMediaSnip::GetInset(int *l, int *t, int *r, int *b) const
 
 /* ---------------------------------------------------------- forwarding */
 
-void nyMediaSnip::OnEvent(nyDC *dc, float x, float y, float, float, nyMouseEvent *e)
-{
+void nyMediaSnip::OnEvent(nyDC *dc, float x, float y, float, float, nyMouseEvent *e) {
   if (!editor) return;
   StateScope scope(this, dc, x, y);
   editor->OnEvent(e);
 }
 
-void nyMediaSnip::OnChar(nyDC *dc, float x, float y, float, float, nyKeyEvent *e)
-{
+void nyMediaSnip::OnChar(nyDC *dc, float x, float y, float, float, nyKeyEvent *e) {
   if (!editor) return;
   StateScope scope(this, dc, x, y);
   editor->OnChar(e);
 }
 
-nyCursor *nyMediaSnip::AdjustCursor(nyDC *dc, float x, float y, float, float, nyMouseEvent *e)
-{
+nyCursor *nyMediaSnip::AdjustCursor(nyDC *dc, float x, float y, float, float, nyMouseEvent *e) {
   if (!editor) return nullptr;
   StateScope scope(this, dc, x, y);
   return editor->AdjustCursor(e);
 }
 
-void nyMediaSnip::BlinkCaret(nyDC *dc, float x, float y)
-{
+void nyMediaSnip::BlinkCaret(nyDC *dc, float x, float y) {
   if (!editor) return;
   StateScope scope(this, dc, x, y);
   editor->BlinkCaret();
 }
 
-void nyMediaSnip::OwnCaret(bool own)
-{
+void nyMediaSnip::OwnCaret(bool own) {
   if (editor) editor->OwnCaret(own);
 }
 
-void nyMediaSnip::DoEditOperation(int op, bool recursive, long time)
-{
+void nyMediaSnip::DoEditOperation(int op, bool recursive, long time) {
   if (editor) editor->DoEditOperation(op, recursive, time);
 }
 
-bool nyMediaSnip::CanDoEditOperation(int op, bool recursive)
-{
+bool nyMediaSnip::CanDoEditOperation(int op, bool recursive) {
   return editor && editor->CanDoEditOperation(op, recursive);
 }
 
@@ -266,13 +242,11 @@ void nyMediaSnip::ReservedOperation(int, int) {}
 
 bool nyMediaSnip::Match(nySnip *) { return false; }
 
-void nyMediaSnip::SizeCacheInvalid()
-{
+void nyMediaSnip::SizeCacheInvalid() {
   if (editor) editor->SizeCacheInvalid();
 }
 
-char *nyMediaSnip::GetText(int offset, int num, bool flat, int *length)
-{
+char *nyMediaSnip::GetText(int offset, int num, bool flat, int *length) {
   const char *text = "";
   int n = 0;
   char *flat_text = nullptr;
@@ -297,8 +271,7 @@ char *nyMediaSnip::GetText(int offset, int num, bool flat, int *length)
 
 /* ----------------------------------------------------- measuring, drawing */
 
-void nyMediaSnip::InnerSize(nyMediaBuffer *inner, float *w, float *h, float *full_h)
-{
+void nyMediaSnip::InnerSize(nyMediaBuffer *inner, float *w, float *h, float *full_h) {
   float W = 0, H = 0;
   if (inner) inner->GetExtent(&W, &H);
   if (full_h) *full_h = H;
@@ -317,9 +290,8 @@ void nyMediaSnip::InnerSize(nyMediaBuffer *inner, float *w, float *h, float *ful
   *h = H;
 }
 
-void nyMediaSnip::GetExtent(nyDC *dc, float x, float y, float *w, float *h, float *descent, float *space,
-                            float *lspace, float *rspace)
-{
+void nyMediaSnip::GetExtent(nyDC *dc, float x, float y, float *w, float *h, float *descent, float *space, float *lspace,
+                            float *rspace) {
   StateScope scope(this, dc, x, y);
   // Too deep a nesting is measured as an empty box.
   nyMediaBuffer *inner = stack_low() ? nullptr : editor;
@@ -345,9 +317,8 @@ void nyMediaSnip::GetExtent(nyDC *dc, float x, float y, float *w, float *h, floa
   if (rspace) *rspace = right_margin;
 }
 
-void nyMediaSnip::Draw(nyDC *dc, float x, float y, float left, float top, float right, float bottom, float,
-                       float, int caret)
-{
+void nyMediaSnip::Draw(nyDC *dc, float x, float y, float left, float top, float right, float bottom, float, float,
+                       int caret) {
   StateScope scope(this, dc, x, y);
   // Too deep a nesting is drawn as an empty box.
   nyMediaBuffer *inner = stack_low() ? nullptr : editor;
@@ -373,8 +344,7 @@ void nyMediaSnip::Draw(nyDC *dc, float x, float y, float left, float top, float 
   }
 }
 
-bool nyMediaSnip::Resize(float w, float h)
-{
+bool nyMediaSnip::Resize(float w, float h) {
   float W = max0(w - left_margin - right_margin), H = max0(h - top_margin - bottom_margin);
   min_width = max_width = W;
   min_height = max_height = H;
@@ -390,22 +360,20 @@ long nyMediaSnip::GetNumScrollSteps() { return editor ? editor->NumScrollLines()
 
 long nyMediaSnip::FindScrollStep(float y) { return editor ? editor->FindScrollLine(y - top_margin) : 0; }
 
-float nyMediaSnip::GetScrollStepOffset(long step)
-{
+float nyMediaSnip::GetScrollStepOffset(long step) {
   return editor ? editor->ScrollLineLocation(static_cast<int>(step)) + top_margin : 0;
 }
 
 /* ------------------------------------------------------ copies, streams */
 
-nySnip *nyMediaSnip::Copy()
-{
+nySnip *nyMediaSnip::Copy() {
   // Too deep a nesting is copied as an empty box, with a report.
   bool deep = editor && stack_low();
   if (deep) report_error_message("Editor boxes are nested too deeply to be copied.");
   nyMediaBuffer *inner = editor && !deep ? editor->CopySelf() : nullptr;
-  nyMediaSnip *s = create_editor_snip(inner, IsBorderVisible(), left_margin, top_margin, right_margin,
-                                      bottom_margin, left_inset, top_inset, right_inset, bottom_inset,
-                                      min_width, max_width, min_height, max_height);
+  nyMediaSnip *s =
+      create_editor_snip(inner, IsBorderVisible(), left_margin, top_margin, right_margin, bottom_margin, left_inset,
+                         top_inset, right_inset, bottom_inset, min_width, max_width, min_height, max_height);
   if (!s) return nullptr;
   CopySettingsTo(s);
   s->box_flags = (s->box_flags & ~(nyBOX_TIGHT_TEXT_FIT | nyBOX_ALIGN_TOP_LINE)) |
@@ -414,12 +382,10 @@ nySnip *nyMediaSnip::Copy()
   return s;
 }
 
-void nyMediaSnip::Write(nyEditorStreamOut *out)
-{
+void nyMediaSnip::Write(nyEditorStreamOut *out) {
   out->Put(static_cast<long>(editor ? editor->buffer_type : 0));
   out->Put(static_cast<long>(IsBorderVisible() ? 1 : 0));
-  for (int v : {left_margin, top_margin, right_margin, bottom_margin, left_inset, top_inset, right_inset,
-                bottom_inset})
+  for (int v : {left_margin, top_margin, right_margin, bottom_margin, left_inset, top_inset, right_inset, bottom_inset})
     out->Put(static_cast<long>(v));
   for (float v : {min_width, max_width, min_height, max_height}) out->Put(static_cast<double>(v));
   out->Put(static_cast<long>(GetTightTextFit() ? 1 : 0));
@@ -433,15 +399,13 @@ void nyMediaSnip::Write(nyEditorStreamOut *out)
   editor->WriteToFile(out);
 }
 
-nyMediaSnipClass::nyMediaSnipClass()
-{
+nyMediaSnipClass::nyMediaSnipClass() {
   SetClassname("nymedia");
   version = 3;
   required = 1;
 }
 
-nySnip *nyMediaSnipClass::Read(nyEditorStreamIn *in)
-{
+nySnip *nyMediaSnipClass::Read(nyEditorStreamIn *in) {
   long kind = 0, border = 0, tight = 0, align = 0;
   long box[8] = {0};
   double limits[4] = {0};
@@ -479,8 +443,7 @@ nySnip *nyMediaSnipClass::Read(nyEditorStreamIn *in)
   return s;
 }
 
-nyMediaSnipClass *nyTheMediaSnipClass()
-{
+nyMediaSnipClass *nyTheMediaSnipClass() {
   if (!the_media_snip_class) {
     GC_add_root(the_media_snip_class);
     the_media_snip_class = new nyMediaSnipClass();
@@ -497,25 +460,21 @@ void nySetEditorSnipMaker(nyEditorSnipMaker maker) { snip_maker = maker; }
 void nySetTextEditorMaker(nyEditorMaker maker) { text_maker = maker; }
 void nySetPasteboardMaker(nyEditorMaker maker) { pasteboard_maker = maker; }
 
-nyMediaSnip *create_editor_snip(nyMediaBuffer *editor, bool with_border, int lm, int tm, int rm, int bm,
-                                int li, int ti, int ri, int bi, float min_w, float max_w, float min_h,
-                                float max_h)
-{
+nyMediaSnip *create_editor_snip(nyMediaBuffer *editor, bool with_border, int lm, int tm, int rm, int bm, int li, int ti,
+                                int ri, int bi, float min_w, float max_w, float min_h, float max_h) {
   if (snip_maker)
     if (nyMediaSnip *made = snip_maker(editor, with_border, lm, tm, rm, bm, li, ti, ri, bi, min_w, max_w, min_h, max_h))
       return made;
   return new nyMediaSnip(editor, with_border, lm, tm, rm, bm, li, ti, ri, bi, min_w, max_w, min_h, max_h);
 }
 
-nyMediaBuffer *create_text_editor()
-{
+nyMediaBuffer *create_text_editor() {
   if (text_maker)
     if (nyMediaBuffer *made = text_maker()) return made;
   return new nyMediaEdit(1.0f, nullptr, 0);
 }
 
-nyMediaBuffer *create_pasteboard_editor()
-{
+nyMediaBuffer *create_pasteboard_editor() {
   if (pasteboard_maker)
     if (nyMediaBuffer *made = pasteboard_maker()) return made;
   return new nyMediaPasteboard();

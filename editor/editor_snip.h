@@ -25,10 +25,9 @@ enum {
 class nyMediaSnip : public nyInternalSnip {
  public:
   explicit nyMediaSnip(nyMediaBuffer *editor = nullptr, bool with_border = true, int left_margin = 5,
-                       int top_margin = 5, int right_margin = 5, int bottom_margin = 5,
-                       int left_inset = 1, int top_inset = 1, int right_inset = 1,
-                       int bottom_inset = 1, float min_width = -1, float max_width = -1,
-                       float min_height = -1, float max_height = -1);
+                       int top_margin = 5, int right_margin = 5, int bottom_margin = 5, int left_inset = 1,
+                       int top_inset = 1, int right_inset = 1, int bottom_inset = 1, float min_width = -1,
+                       float max_width = -1, float min_height = -1, float max_height = -1);
   ~nyMediaSnip() override;
 
   void SetAdmin(nySnipAdmin *a) override;
@@ -42,10 +41,10 @@ class nyMediaSnip : public nyInternalSnip {
   void ReservedOperation(int, int) override;
   bool Match(nySnip *other) override;
   void SizeCacheInvalid() override;
-  void GetExtent(nyDC *dc, float x, float y, float *w, float *h, float *descent, float *space,
-                 float *lspace, float *rspace) override;
-  void Draw(nyDC *dc, float x, float y, float left, float top, float right, float bottom, float dx,
-            float dy, int caret) override;
+  void GetExtent(nyDC *dc, float x, float y, float *w, float *h, float *descent, float *space, float *lspace,
+                 float *rspace) override;
+  void Draw(nyDC *dc, float x, float y, float left, float top, float right, float bottom, float dx, float dy,
+            int caret) override;
   char *GetText(int offset, int num, bool flat, int *length) override;
   nySnip *Copy() override;
   void Write(nyEditorStreamOut *out) override;
@@ -105,16 +104,15 @@ extern nyMediaSnipClass *the_media_snip_class;
 /* The makers the engine uses for new editor snips and editors. The runtime
    may install its own (Scheme-level) makers; the defaults make the native
    objects, also when an installed maker answers null (it failed). */
-typedef nyMediaSnip *(*nyEditorSnipMaker)(nyMediaBuffer *editor, bool with_border, int lm, int tm,
-                                          int rm, int bm, int li, int ti, int ri, int bi,
-                                          float min_w, float max_w, float min_h, float max_h);
+typedef nyMediaSnip *(*nyEditorSnipMaker)(nyMediaBuffer *editor, bool with_border, int lm, int tm, int rm, int bm,
+                                          int li, int ti, int ri, int bi, float min_w, float max_w, float min_h,
+                                          float max_h);
 typedef nyMediaBuffer *(*nyEditorMaker)();
 void nySetEditorSnipMaker(nyEditorSnipMaker maker);
 void nySetTextEditorMaker(nyEditorMaker maker);
 void nySetPasteboardMaker(nyEditorMaker maker);
-nyMediaSnip *create_editor_snip(nyMediaBuffer *editor, bool with_border, int lm, int tm, int rm,
-                                int bm, int li, int ti, int ri, int bi, float min_w, float max_w,
-                                float min_h, float max_h);
+nyMediaSnip *create_editor_snip(nyMediaBuffer *editor, bool with_border, int lm, int tm, int rm, int bm, int li, int ti,
+                                int ri, int bi, float min_w, float max_w, float min_h, float max_h);
 nyMediaBuffer *create_text_editor();
 nyMediaBuffer *create_pasteboard_editor();
 

@@ -12,21 +12,18 @@ static float max0(float v) { return v > 0 ? v : 0; }
 static float min_of(float a, float b) { return a < b ? a : b; }
 static float max_of(float a, float b) { return a > b ? a : b; }
 
-nyMediaSnipMediaAdmin::nyMediaSnipMediaAdmin(nyMediaSnip *s) : snip(s), valid(0), state_x(0), state_y(0)
-{
+nyMediaSnipMediaAdmin::nyMediaSnipMediaAdmin(nyMediaSnip *s) : snip(s), valid(0), state_x(0), state_y(0) {
   nySetType(this, nyTYPE_MEDIA_SNIP_MEDIA_ADMIN);
   dc_cell = static_cast<void **>(GC_alloc_ptrfree(sizeof(void *)));
   *dc_cell = nullptr;
   GC_general_register_disappearing_link(dc_cell, nullptr);
 }
 
-nyMediaSnipMediaAdmin::DrawingState nyMediaSnipMediaAdmin::GetState() const
-{
+nyMediaSnipMediaAdmin::DrawingState nyMediaSnipMediaAdmin::GetState() const {
   return DrawingState{valid, state_x, state_y, static_cast<nyDC *>(*dc_cell)};
 }
 
-void nyMediaSnipMediaAdmin::SetState(const DrawingState &s)
-{
+void nyMediaSnipMediaAdmin::SetState(const DrawingState &s) {
   valid = s.valid;
   state_x = s.x;
   state_y = s.y;
@@ -35,8 +32,7 @@ void nyMediaSnipMediaAdmin::SetState(const DrawingState &s)
 
 nySnipAdmin *nyMediaSnipMediaAdmin::SnipAdmin() const { return snip ? snip->GetAdmin() : nullptr; }
 
-nyDC *nyMediaSnipMediaAdmin::GetDC(float *x, float *y)
-{
+nyDC *nyMediaSnipMediaAdmin::GetDC(float *x, float *y) {
   nyDC *dc = static_cast<nyDC *>(*dc_cell);
   if (valid && dc) {
     if (x) *x = -state_x;
@@ -49,8 +45,7 @@ nyDC *nyMediaSnipMediaAdmin::GetDC(float *x, float *y)
   return a ? a->GetDC() : nullptr;
 }
 
-void nyMediaSnipMediaAdmin::GetView(float *x, float *y, float *w, float *h, bool full)
-{
+void nyMediaSnipMediaAdmin::GetView(float *x, float *y, float *w, float *h, bool full) {
   float vx = 0, vy = 0, vw = 0, vh = 0;
   if (nySnipAdmin *a = SnipAdmin()) {
     if (full) {
@@ -80,45 +75,35 @@ void nyMediaSnipMediaAdmin::GetView(float *x, float *y, float *w, float *h, bool
   if (h) *h = vh;
 }
 
-void nyMediaSnipMediaAdmin::GetMaxView(float *x, float *y, float *w, float *h, bool full)
-{
-  GetView(x, y, w, h, full);
-}
+void nyMediaSnipMediaAdmin::GetMaxView(float *x, float *y, float *w, float *h, bool full) { GetView(x, y, w, h, full); }
 
-bool nyMediaSnipMediaAdmin::ScrollTo(float x, float y, float w, float h, bool refresh, int bias)
-{
+bool nyMediaSnipMediaAdmin::ScrollTo(float x, float y, float w, float h, bool refresh, int bias) {
   nySnipAdmin *a = SnipAdmin();
   return a && a->ScrollTo(snip, x + snip->left_margin, y + snip->top_margin, w, h, refresh, bias);
 }
 
-void nyMediaSnipMediaAdmin::GrabCaret(int distance)
-{
+void nyMediaSnipMediaAdmin::GrabCaret(int distance) {
   if (nySnipAdmin *a = SnipAdmin()) a->SetCaretOwner(snip, distance);
 }
 
-void nyMediaSnipMediaAdmin::Resized(bool redraw_now)
-{
+void nyMediaSnipMediaAdmin::Resized(bool redraw_now) {
   if (nySnipAdmin *a = SnipAdmin()) a->Resized(snip, redraw_now);
 }
 
-void nyMediaSnipMediaAdmin::NeedsUpdate(float x, float y, float w, float h)
-{
+void nyMediaSnipMediaAdmin::NeedsUpdate(float x, float y, float w, float h) {
   if (nySnipAdmin *a = SnipAdmin()) a->NeedsUpdate(snip, x + snip->left_margin, y + snip->top_margin, w, h);
 }
 
-void nyMediaSnipMediaAdmin::UpdateCursor()
-{
+void nyMediaSnipMediaAdmin::UpdateCursor() {
   if (nySnipAdmin *a = SnipAdmin()) a->UpdateCursor();
 }
 
-bool nyMediaSnipMediaAdmin::PopupMenu(void *menu, float x, float y)
-{
+bool nyMediaSnipMediaAdmin::PopupMenu(void *menu, float x, float y) {
   nySnipAdmin *a = SnipAdmin();
   return a && a->PopupMenu(menu, snip, x + snip->left_margin, y + snip->top_margin);
 }
 
-bool nyMediaSnipMediaAdmin::IsRefreshDelayed()
-{
+bool nyMediaSnipMediaAdmin::IsRefreshDelayed() {
   nySnipAdmin *a = SnipAdmin();
   if (!a) return true;
   if (nyGetType(a) != nyTYPE_MEDIA_SNIP_ADMIN) return false;

@@ -6,8 +6,7 @@
 #include "editor/media_edit.h"
 #include "editor/style_list.h"
 
-nySnip *nyMediaBuffer::OnNewBox(int type)
-{
+nySnip *nyMediaBuffer::OnNewBox(int type) {
   nyMediaBuffer *inner = type == 1 ? create_text_editor() : create_pasteboard_editor();
   if (!inner) return nullptr;
   nyMediaSnip *snip = create_editor_snip(inner, true, 5, 5, 5, 5, 1, 1, 1, 1, -1, -1, -1, -1);
@@ -17,8 +16,7 @@ nySnip *nyMediaBuffer::OnNewBox(int type)
   return snip;
 }
 
-void nyMediaBuffer::InsertBox(int type)
-{
+void nyMediaBuffer::InsertBox(int type) {
   nySnip *snip = OnNewBox(type);
   if (!snip) return;
   BeginEditSequence(true);
@@ -29,8 +27,7 @@ void nyMediaBuffer::InsertBox(int type)
   EndEditSequence();
 }
 
-nyMediaBuffer *nyMediaEdit::CopySelf()
-{
+nyMediaBuffer *nyMediaEdit::CopySelf() {
   nyMediaEdit *copy = new nyMediaEdit(line_spacing, nullptr, 0);
   CopySelfTo(copy);
   return copy;

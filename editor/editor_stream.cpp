@@ -20,13 +20,11 @@ void nyEditorStreamInFileBase::Seek(long p) { fseek(file, p, SEEK_SET); }
 void nyEditorStreamInFileBase::Skip(long n) { fseek(file, n, SEEK_CUR); }
 bool nyEditorStreamInFileBase::Bad() { return ferror(file) != 0; }
 
-long nyEditorStreamInFileBase::Read(char *buffer, long n)
-{
+long nyEditorStreamInFileBase::Read(char *buffer, long n) {
   return n > 0 ? static_cast<long>(fread(buffer, 1, n, file)) : 0;
 }
 
-long nyEditorStreamInFileBase::Length()
-{
+long nyEditorStreamInFileBase::Length() {
   if (length != -2) return length;
   long here = ftell(file);
   if (here < 0 || fseek(file, 0, SEEK_END) != 0) return length = -1;
@@ -39,32 +37,26 @@ long nyEditorStreamOutFileBase::Tell() { return ftell(file); }
 void nyEditorStreamOutFileBase::Seek(long p) { fseek(file, p, SEEK_SET); }
 bool nyEditorStreamOutFileBase::Bad() { return ferror(file) != 0; }
 
-void nyEditorStreamOutFileBase::Write(const char *bytes, long n)
-{
+void nyEditorStreamOutFileBase::Write(const char *bytes, long n) {
   if (n > 0) fwrite(bytes, 1, n, file);
 }
 
 /* ----------------------------------------------------- string sources */
 
 nyEditorStreamInStringBase::nyEditorStreamInStringBase(const char *b, long n)
-    : bytes(b), length(n < 0 ? 0 : n), position(0), bad(false)
-{
-}
+    : bytes(b), length(n < 0 ? 0 : n), position(0), bad(false) {}
 
-void nyEditorStreamInStringBase::Seek(long p)
-{
+void nyEditorStreamInStringBase::Seek(long p) {
   if (p >= 0) position = p < length ? p : length;
 }
 
-void nyEditorStreamInStringBase::Skip(long n)
-{
+void nyEditorStreamInStringBase::Skip(long n) {
   position += n;
   if (position > length) position = length;
   if (position < 0) position = 0;
 }
 
-long nyEditorStreamInStringBase::Read(char *buffer, long n)
-{
+long nyEditorStreamInStringBase::Read(char *buffer, long n) {
   if (n <= 0) return 0;
   if (position + n > length) {
     bad = true;
@@ -75,19 +67,13 @@ long nyEditorStreamInStringBase::Read(char *buffer, long n)
   return n;
 }
 
-nyEditorStreamOutStringBase::nyEditorStreamOutStringBase()
-    : capacity(50), length(0), position(0)
-{
+nyEditorStreamOutStringBase::nyEditorStreamOutStringBase() : capacity(50), length(0), position(0) {
   buffer = static_cast<char *>(GC_alloc_ptrfree(capacity));
 }
 
-void nyEditorStreamOutStringBase::Seek(long p)
-{
-  position = p < 0 ? 0 : p > length ? length : p;
-}
+void nyEditorStreamOutStringBase::Seek(long p) { position = p < 0 ? 0 : p > length ? length : p; }
 
-void nyEditorStreamOutStringBase::Write(const char *bytes, long n)
-{
+void nyEditorStreamOutStringBase::Write(const char *bytes, long n) {
   if (n <= 0) return;
   if (position + n > capacity) {
     long cap = n + 2 * capacity;
@@ -101,8 +87,7 @@ void nyEditorStreamOutStringBase::Write(const char *bytes, long n)
   if (position > length) length = position;
 }
 
-char *nyEditorStreamOutStringBase::GetString(long *length_out)
-{
+char *nyEditorStreamOutStringBase::GetString(long *length_out) {
   if (length_out) *length_out = length;
   return buffer;
 }
@@ -110,25 +95,17 @@ char *nyEditorStreamOutStringBase::GetString(long *length_out)
 /* ------------------------------------------------- the maps of a stream */
 
 nyEditorStream::nyEditorStream()
-    : nyObject(false),
-      snip_classes(get_the_snip_class_list()),
-      data_classes(get_the_editor_data_class_list()),
-      snip_class_map(nullptr),
-      data_class_map(nullptr),
-      style_list_map(nullptr),
-      style_list_counter(0)
-{
+    : nyObject(false), snip_classes(get_the_snip_class_list()), data_classes(get_the_editor_data_class_list()),
+      snip_class_map(nullptr), data_class_map(nullptr), style_list_map(nullptr), style_list_counter(0) {
   read_format[0] = read_version[0] = 0;
 }
 
 template <typename Link>
-static Link *new_link()
-{
+static Link *new_link() {
   return static_cast<Link *>(GC_native_new(sizeof(Link)));
 }
 
-nySnipClassLink *nyEditorStream::AddSnipClassLink(nySnipClass *c, short position)
-{
+nySnipClassLink *nyEditorStream::AddSnipClassLink(nySnipClass *c, short position) {
   nySnipClassLink *l = new_link<nySnipClassLink>();
   l->c = c;
   l->position = position;
@@ -137,8 +114,7 @@ nySnipClassLink *nyEditorStream::AddSnipClassLink(nySnipClass *c, short position
   return l;
 }
 
-nyDataClassLink *nyEditorStream::AddDataClassLink(nyBufferDataClass *c, int position)
-{
+nyDataClassLink *nyEditorStream::AddDataClassLink(nyBufferDataClass *c, int position) {
   nyDataClassLink *l = new_link<nyDataClassLink>();
   l->c = c;
   l->position = position;
@@ -147,8 +123,7 @@ nyDataClassLink *nyEditorStream::AddDataClassLink(nyBufferDataClass *c, int posi
   return l;
 }
 
-nyStyleListLink *nyEditorStream::AddStyleListLink(nyStyleList *list, int number)
-{
+nyStyleListLink *nyEditorStream::AddStyleListLink(nyStyleList *list, int number) {
   nyStyleListLink *l = new_link<nyStyleListLink>();
   l->list = list;
   l->number = number;
@@ -158,74 +133,61 @@ nyStyleListLink *nyEditorStream::AddStyleListLink(nyStyleList *list, int number)
 }
 
 /* The oldest link of a class is the table's own entry. */
-static nySnipClassLink *link_of(nySnipClassLink *l, nySnipClass *c)
-{
+static nySnipClassLink *link_of(nySnipClassLink *l, nySnipClass *c) {
   nySnipClassLink *found = nullptr;
   for (; l; l = l->next)
     if (l->c == c) found = l;
   return found;
 }
 
-int nyEditorStream::ReadingVersion(nySnipClass *c)
-{
+int nyEditorStream::ReadingVersion(nySnipClass *c) {
   nySnipClassLink *l = link_of(snip_class_map, c);
   return l ? l->version : 0;
 }
 
-int nyEditorStream::SnipClassPosition(nySnipClass *c)
-{
+int nyEditorStream::SnipClassPosition(nySnipClass *c) {
   nySnipClassLink *l = link_of(snip_class_map, c);
   return l ? l->position : -1;
 }
 
-int nyEditorStream::DataClassPosition(nyBufferDataClass *c)
-{
+int nyEditorStream::DataClassPosition(nyBufferDataClass *c) {
   int found = -1;
   for (nyDataClassLink *l = data_class_map; l; l = l->next)
     if (l->c == c) found = l->position;
   return found;
 }
 
-int nyEditorStream::IsClassHeaderDone(nySnipClass *c)
-{
+int nyEditorStream::IsClassHeaderDone(nySnipClass *c) {
   nySnipClassLink *l = link_of(snip_class_map, c);
   return l ? l->header_done : 0;
 }
 
-void nyEditorStream::SetClassHeaderDone(nySnipClass *c)
-{
+void nyEditorStream::SetClassHeaderDone(nySnipClass *c) {
   if (nySnipClassLink *l = link_of(snip_class_map, c)) l->header_done = 1;
 }
 
 /* ------------------------------------------------------------ the reader */
 
-static const char *const overread_message =
-    "Overread caused by file corruption or unknown internal error.";
+static const char *const overread_message = "Overread caused by file corruption or unknown internal error.";
 
 nyEditorStreamIn::nyEditorStreamIn(nyEditorStreamInBase *s)
-    : source(s), boundaries(nullptr), boundary_count(0), boundary_capacity(0), bad(false)
-{
-}
+    : source(s), boundaries(nullptr), boundary_count(0), boundary_capacity(0), bad(false) {}
 
-void nyEditorStreamIn::Fail(const char *message)
-{
+void nyEditorStreamIn::Fail(const char *message) {
   if (bad) return;
   bad = true;
   report_error_message(message);
 }
 
-long nyEditorStreamIn::Remaining()
-{
+long nyEditorStreamIn::Remaining() {
   long here = source->Tell();
   long limit = source->Length();
-  if (boundary_count && (limit < 0 || boundaries[boundary_count - 1] < limit))
-    limit = boundaries[boundary_count - 1];
+  if (boundary_count && (limit < 0 || boundaries[boundary_count - 1] < limit)) limit = boundaries[boundary_count - 1];
   if (limit < 0) return 0x7FFFFFFF;
   return limit > here ? limit - here : 0;
 }
 
-bool nyEditorStreamIn::Check()
-{
+bool nyEditorStreamIn::Check() {
   if (bad) return false;
   if (boundary_count && source->Tell() >= boundaries[boundary_count - 1]) {
     Fail(overread_message);
@@ -240,8 +202,7 @@ bool nyEditorStreamIn::Check()
 
 /* n bytes or nothing: a read that would leave its record turns the stream
    bad before any byte is taken. */
-bool nyEditorStreamIn::ReadBytes(char *buffer, long n)
-{
+bool nyEditorStreamIn::ReadBytes(char *buffer, long n) {
   if (n <= 0) return !bad;
   if (!Check()) return false;
   if (boundary_count && source->Tell() + n > boundaries[boundary_count - 1]) {
@@ -257,8 +218,7 @@ bool nyEditorStreamIn::ReadBytes(char *buffer, long n)
 
 bool nyEditorStreamIn::LittleEndian() const { return !big_endian || read_version[1] == '1'; }
 
-bool nyEditorStreamIn::ReadFixedBytes(unsigned char *b, int n)
-{
+bool nyEditorStreamIn::ReadFixedBytes(unsigned char *b, int n) {
   unsigned char raw[8];
   if (!ReadBytes(reinterpret_cast<char *>(raw), n)) {
     memset(b, 0, n);
@@ -269,14 +229,11 @@ bool nyEditorStreamIn::ReadFixedBytes(unsigned char *b, int n)
   return true;
 }
 
-static long from_msb_first(const unsigned char *b)
-{
-  return static_cast<long>((static_cast<unsigned long>(b[0]) << 24) | (b[1] << 16) | (b[2] << 8) |
-                           b[3]);
+static long from_msb_first(const unsigned char *b) {
+  return static_cast<long>((static_cast<unsigned long>(b[0]) << 24) | (b[1] << 16) | (b[2] << 8) | b[3]);
 }
 
-nyEditorStreamIn *nyEditorStreamIn::Get(long *v)
-{
+nyEditorStreamIn *nyEditorStreamIn::Get(long *v) {
   *v = 0;
   unsigned char b[4];
   if (!ReadBytes(reinterpret_cast<char *>(b), 1)) return this;
@@ -296,8 +253,7 @@ nyEditorStreamIn *nyEditorStreamIn::Get(long *v)
 
 /* A compact number narrowed to the width of *v (its low bits). */
 template <typename T>
-static nyEditorStreamIn *get_narrow(nyEditorStreamIn *in, T *v)
-{
+static nyEditorStreamIn *get_narrow(nyEditorStreamIn *in, T *v) {
   long l;
   in->Get(&l);
   *v = static_cast<T>(l);
@@ -308,24 +264,21 @@ nyEditorStreamIn *nyEditorStreamIn::Get(int *v) { return get_narrow(this, v); }
 nyEditorStreamIn *nyEditorStreamIn::Get(short *v) { return get_narrow(this, v); }
 nyEditorStreamIn *nyEditorStreamIn::Get(char *v) { return get_narrow(this, v); }
 
-nyEditorStreamIn *nyEditorStreamIn::GetFixed(long *v)
-{
+nyEditorStreamIn *nyEditorStreamIn::GetFixed(long *v) {
   unsigned char b[4];
   ReadFixedBytes(b, 4);
   *v = from_msb_first(b);
   return this;
 }
 
-nyEditorStreamIn *nyEditorStreamIn::GetFixed(int *v)
-{
+nyEditorStreamIn *nyEditorStreamIn::GetFixed(int *v) {
   long l;
   GetFixed(&l);
   *v = static_cast<int>(l);
   return this;
 }
 
-nyEditorStreamIn *nyEditorStreamIn::Get(double *v)
-{
+nyEditorStreamIn *nyEditorStreamIn::Get(double *v) {
   unsigned char b[8];
   unsigned long long bits = 0;
   if (ReadFixedBytes(b, 8))
@@ -334,16 +287,14 @@ nyEditorStreamIn *nyEditorStreamIn::Get(double *v)
   return this;
 }
 
-nyEditorStreamIn *nyEditorStreamIn::Get(float *v)
-{
+nyEditorStreamIn *nyEditorStreamIn::Get(float *v) {
   double d;
   Get(&d);
   *v = static_cast<float>(d);
   return this;
 }
 
-char *nyEditorStreamIn::GetString(long *length)
-{
+char *nyEditorStreamIn::GetString(long *length) {
   long n = 0;
   if (length) *length = 0;
   Get(&n);
@@ -363,8 +314,7 @@ char *nyEditorStreamIn::GetString(long *length)
   return block;
 }
 
-nyEditorStreamIn *nyEditorStreamIn::GetIntoBuffer(long *kept, char *buffer, long capacity)
-{
+nyEditorStreamIn *nyEditorStreamIn::GetIntoBuffer(long *kept, char *buffer, long capacity) {
   long n = 0;
   *kept = 0;
   Get(&n);
@@ -381,16 +331,14 @@ nyEditorStreamIn *nyEditorStreamIn::GetIntoBuffer(long *kept, char *buffer, long
   return this;
 }
 
-nyEditorStreamIn *nyEditorStreamIn::GetName(char *buffer, long capacity)
-{
+nyEditorStreamIn *nyEditorStreamIn::GetName(char *buffer, long capacity) {
   long kept = 0;
   GetIntoBuffer(&kept, buffer, capacity - 1);
   buffer[kept] = 0;
   return this;
 }
 
-void nyEditorStreamIn::SetBoundary(long n)
-{
+void nyEditorStreamIn::SetBoundary(long n) {
   if (boundary_count == boundary_capacity) {
     int cap = boundary_capacity ? 2 * boundary_capacity : 10;
     long *b = static_cast<long *>(GC_alloc_ptrfree(cap * sizeof(long)));
@@ -401,13 +349,11 @@ void nyEditorStreamIn::SetBoundary(long n)
   boundaries[boundary_count++] = source->Tell() + n;
 }
 
-void nyEditorStreamIn::RemoveBoundary()
-{
+void nyEditorStreamIn::RemoveBoundary() {
   if (boundary_count) boundary_count--;
 }
 
-void nyEditorStreamIn::Skip(long n)
-{
+void nyEditorStreamIn::Skip(long n) {
   if (bad) return;
   if (n < -source->Tell() || n > Remaining()) {
     Fail(overread_message);
@@ -418,8 +364,7 @@ void nyEditorStreamIn::Skip(long n)
 
 long nyEditorStreamIn::Tell() { return source->Tell(); }
 
-void nyEditorStreamIn::JumpTo(long p)
-{
+void nyEditorStreamIn::JumpTo(long p) {
   if (bad) return;
   long here = source->Tell();
   if (p < 0 || p > here + Remaining()) {
@@ -433,8 +378,7 @@ void nyEditorStreamIn::JumpTo(long p)
 
 nyEditorStreamOut::nyEditorStreamOut(nyEditorStreamOutBase *s) : sink(s), bad(false) {}
 
-void nyEditorStreamOut::Check()
-{
+void nyEditorStreamOut::Check() {
   if (bad) return;
   if (sink->Bad()) {
     bad = true;
@@ -442,14 +386,12 @@ void nyEditorStreamOut::Check()
   }
 }
 
-void nyEditorStreamOut::WriteBytes(const char *bytes, long n)
-{
+void nyEditorStreamOut::WriteBytes(const char *bytes, long n) {
   Check();
   sink->Write(bytes, n);
 }
 
-nyEditorStreamOut *nyEditorStreamOut::Put(long v)
-{
+nyEditorStreamOut *nyEditorStreamOut::Put(long v) {
   unsigned char b[5];
   int n;
   if (v >= 0 && v <= 127) {
@@ -474,13 +416,11 @@ nyEditorStreamOut *nyEditorStreamOut::Put(long v)
 }
 
 /* bytes holds n bytes most significant first. */
-static void order_bytes(unsigned char *out, const unsigned char *msb_first, int n)
-{
+static void order_bytes(unsigned char *out, const unsigned char *msb_first, int n) {
   for (int i = 0; i < n; i++) out[i] = big_endian ? msb_first[i] : msb_first[n - 1 - i];
 }
 
-nyEditorStreamOut *nyEditorStreamOut::PutFixed(long v)
-{
+nyEditorStreamOut *nyEditorStreamOut::PutFixed(long v) {
   unsigned long u = static_cast<unsigned long>(v);
   unsigned char m[4] = {static_cast<unsigned char>(u >> 24), static_cast<unsigned char>(u >> 16),
                         static_cast<unsigned char>(u >> 8), static_cast<unsigned char>(u)};
@@ -490,8 +430,7 @@ nyEditorStreamOut *nyEditorStreamOut::PutFixed(long v)
   return this;
 }
 
-nyEditorStreamOut *nyEditorStreamOut::Put(double v)
-{
+nyEditorStreamOut *nyEditorStreamOut::Put(double v) {
   unsigned long long bits;
   memcpy(&bits, &v, 8);
   unsigned char m[8], b[8];
@@ -501,14 +440,12 @@ nyEditorStreamOut *nyEditorStreamOut::Put(double v)
   return this;
 }
 
-nyEditorStreamOut *nyEditorStreamOut::Put(const char *text)
-{
+nyEditorStreamOut *nyEditorStreamOut::Put(const char *text) {
   long n = static_cast<long>(strlen(text)) + 1;
   return Put(n, text);
 }
 
-nyEditorStreamOut *nyEditorStreamOut::Put(long count, const char *bytes)
-{
+nyEditorStreamOut *nyEditorStreamOut::Put(long count, const char *bytes) {
   Put(count);
   WriteBytes(bytes, count);
   return this;

@@ -31,8 +31,7 @@ const nyTypeEntry kEditorTypes[] = {
 
 }  // namespace
 
-void nyInitEditorTypes()
-{
+void nyInitEditorTypes() {
   static bool added; /* a plain flag: the entries live in the rooted tree */
   if (added) return;
   nyAddTypes(kEditorTypes, sizeof(kEditorTypes) / sizeof(kEditorTypes[0]));

@@ -33,8 +33,7 @@ static const int kCopyMode = 5;
 // The prefix of the temporary files of embedded pictures.
 static const char kTempPrefix[] = "img";
 
-nyImageSnipClass *nyTheImageSnipClass()
-{
+nyImageSnipClass *nyTheImageSnipClass() {
   if (!the_image_snip_class) {
     GC_add_root(the_image_snip_class);
     the_image_snip_class = new nyImageSnipClass();
@@ -45,10 +44,9 @@ nyImageSnipClass *nyTheImageSnipClass()
 /* True for a file on a disk. Document names may point at devices, pipes
    or folders, which must not be handed to the readers (a device read can
    block forever), or at other machines (see is_remote). */
-static bool is_disk_file(const char *path)
-{
-  HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+static bool is_disk_file(const char *path) {
+  HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   bool disk = GetFileType(h) == FILE_TYPE_DISK;
   CloseHandle(h);
@@ -60,8 +58,7 @@ static bool is_separator(char c) { return c == '\\' || c == '/'; }
 /* True for a name that reaches beyond this machine's disks, checked before
    anything is opened: a UNC name (two separators first, which also takes
    in the device and long-name forms) or a name on a network drive. */
-static bool is_remote(const char *path)
-{
+static bool is_remote(const char *path) {
   if (is_separator(path[0]) && is_separator(path[1])) return true;
   char full[MAX_PATH];
   DWORD n = GetFullPathNameA(path, sizeof full, full, nullptr);
@@ -72,25 +69,13 @@ static bool is_remote(const char *path)
   return GetDriveTypeA(root) == DRIVE_REMOTE;
 }
 
-static bool is_relative(const char *name)
-{
-  return name[0] != '/' && name[0] != '\\' && !(name[0] && name[1] == ':');
-}
+static bool is_relative(const char *name) { return name[0] != '/' && name[0] != '\\' && !(name[0] && name[1] == ':'); }
 
 /* ------------------------------------------------------------ the snip */
 
 nyImageSnip::nyImageSnip(const char *name, long type, bool relative, bool inline_image)
-    : filename(nullptr),
-      filetype(0),
-      bitmap(nullptr),
-      relative_path(0),
-      shown_width(0),
-      shown_height(0),
-      target_width(-1),
-      target_height(-1),
-      offset_x(0),
-      offset_y(0)
-{
+    : filename(nullptr), filetype(0), bitmap(nullptr), relative_path(0), shown_width(0), shown_height(0),
+      target_width(-1), target_height(-1), offset_x(0), offset_y(0) {
   nySetType(this, nyTYPE_IMAGE_SNIP);
   flags = 0;
   snipclass = nyTheImageSnipClass();
@@ -99,8 +84,7 @@ nyImageSnip::nyImageSnip(const char *name, long type, bool relative, bool inline
 
 nyImageSnip::nyImageSnip(nyBitmap *b) : nyImageSnip(nullptr, 0, false, true) { SetBitmap(b); }
 
-void nyImageSnip::LoadFile(const char *name, long type, bool relative, bool inline_image)
-{
+void nyImageSnip::LoadFile(const char *name, long type, bool relative, bool inline_image) {
   if (name && !name[0]) name = nullptr;
   bitmap = nullptr;
   relative_path = relative && name && is_relative(name);
@@ -144,29 +128,24 @@ void nyImageSnip::LoadFile(const char *name, long type, bool relative, bool inli
   if (admin) admin->Resized(this, true);
 }
 
-void nyImageSnip::SetAdmin(nySnipAdmin *a)
-{
+void nyImageSnip::SetAdmin(nySnipAdmin *a) {
   nySnip::SetAdmin(a);
-  if (admin && relative_path && filename)
-    LoadFile(filename, filetype, true, true);
+  if (admin && relative_path && filename) LoadFile(filename, filetype, true, true);
 }
 
-void nyImageSnip::SetBitmap(nyBitmap *b)
-{
+void nyImageSnip::SetBitmap(nyBitmap *b) {
   if (b && b->GetSelectedIn()) return;
   bitmap = b && b->Ok() ? b : nullptr;
   if (admin) admin->Resized(this, true);
 }
 
-void nyImageSnip::SetOffset(float x, float y)
-{
+void nyImageSnip::SetOffset(float x, float y) {
   offset_x = x;
   offset_y = y;
   if (admin) admin->NeedsUpdate(this, 0, 0, shown_width, shown_height);
 }
 
-const char *nyImageSnip::GetFilename(int *relative)
-{
+const char *nyImageSnip::GetFilename(int *relative) {
   if (relative) *relative = filename && relative_path ? 1 : 0;
   return filename;
 }
@@ -175,9 +154,8 @@ long nyImageSnip::GetFiletype() { return filename ? filetype : 0; }
 
 void nyImageSnip::SizeCacheInvalid() {}
 
-void nyImageSnip::GetExtent(nyDC *, float, float, float *w, float *h, float *descent,
-                            float *space, float *lspace, float *rspace)
-{
+void nyImageSnip::GetExtent(nyDC *, float, float, float *w, float *h, float *descent, float *space, float *lspace,
+                            float *rspace) {
   float width = 0, height = 0;
   if (bitmap) {
     width = target_width >= 0 ? target_width : static_cast<float>(bitmap->GetWidth());
@@ -195,8 +173,7 @@ void nyImageSnip::GetExtent(nyDC *, float, float, float *w, float *h, float *des
   if (rspace) *rspace = 0;
 }
 
-void nyImageSnip::Draw(nyDC *dc, float x, float y, float, float, float, float, float, float, int)
-{
+void nyImageSnip::Draw(nyDC *dc, float x, float y, float, float, float, float, float, float, int) {
   if (bitmap) {
     dc->Blit(x, y, shown_width, shown_height, bitmap, 0, 0, kCopyMode, nullptr);
     return;
@@ -207,8 +184,7 @@ void nyImageSnip::Draw(nyDC *dc, float x, float y, float, float, float, float, f
   dc->DrawLine(x + 1, y + h - 2, x + w - 2, y + 1);
 }
 
-bool nyImageSnip::Resize(float w, float h)
-{
+bool nyImageSnip::Resize(float w, float h) {
   target_width = w;
   target_height = h;
   if (admin) admin->Resized(this, true);
@@ -216,15 +192,13 @@ bool nyImageSnip::Resize(float w, float h)
 }
 
 /* Truncated, kept within what a long holds (a NaN gives 0). */
-static long whole_steps(float steps)
-{
+static long whole_steps(float steps) {
   if (!(steps > -1e9f)) return steps != steps ? 0 : -1000000000L;
   if (steps > 1e9f) return 1000000000L;
   return static_cast<long>(steps);
 }
 
-long nyImageSnip::GetNumScrollSteps()
-{
+long nyImageSnip::GetNumScrollSteps() {
   long n = whole_steps(shown_height * 0.05f);
   return n < 1 ? 1 : n;
 }
@@ -233,8 +207,7 @@ long nyImageSnip::FindScrollStep(float y) { return whole_steps(y * 0.05f); }
 
 float nyImageSnip::GetScrollStepOffset(long step) { return static_cast<float>(step * 20); }
 
-nySnip *nyImageSnip::Copy()
-{
+nySnip *nyImageSnip::Copy() {
   nyImageSnip *c = new nyImageSnip(nullptr, 0, false, true);
   CopySettingsTo(c);
   c->filename = filename ? nyCopyString(filename) : nullptr;
@@ -257,18 +230,15 @@ nySnip *nyImageSnip::Copy()
 static const char kXpmName[] = "image";
 
 /* The whole file, in collector memory; null when it cannot be read. */
-static char *read_whole(const char *name, long *length)
-{
-  HANDLE h = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                         nullptr);
+static char *read_whole(const char *name, long *length) {
+  HANDLE h = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return nullptr;
   LARGE_INTEGER size;
   char *bytes = nullptr;
   DWORD n = 0;
   if (GetFileSizeEx(h, &size) && size.QuadPart < (1LL << 30)) {
     bytes = static_cast<char *>(GC_alloc_ptrfree(static_cast<size_t>(size.QuadPart) + 1));
-    if (!ReadFile(h, bytes, static_cast<DWORD>(size.QuadPart), &n, nullptr) || n != size.QuadPart)
-      bytes = nullptr;
+    if (!ReadFile(h, bytes, static_cast<DWORD>(size.QuadPart), &n, nullptr) || n != size.QuadPart) bytes = nullptr;
   }
   CloseHandle(h);
   *length = bytes ? static_cast<long>(n) : 0;
@@ -278,8 +248,7 @@ static char *read_whole(const char *name, long *length)
 /* Puts bytes [from, to) of text as chunks of at most kChunkBytes, counting
    them into chunks. */
 static void put_chunks(nyEditorStreamOut *out, const char *text, long from, long to, long &chunks, long &pending,
-                       char *buffer)
-{
+                       char *buffer) {
   while (from < to) {
     long n = to - from < kChunkBytes - pending ? to - from : kChunkBytes - pending;
     memcpy(buffer + pending, text + from, n);
@@ -296,8 +265,7 @@ static void put_chunks(nyEditorStreamOut *out, const char *text, long from, long
 /* Saves the picture into a fresh temporary file and puts its bytes as
    chunks, an XPM picture under kXpmName; answers the number of chunks.
    The file is gone afterwards. */
-static long put_embedded(nyEditorStreamOut *out, nyBitmap *bitmap, int kind)
-{
+static long put_embedded(nyEditorStreamOut *out, nyBitmap *bitmap, int kind) {
   char name[MAX_PATH];
   HANDLE h = nyCreateImageTempFile(kTempPrefix, name);
   if (h == INVALID_HANDLE_VALUE) return 0;
@@ -333,13 +301,11 @@ static long put_embedded(nyEditorStreamOut *out, nyBitmap *bitmap, int kind)
   return chunks;
 }
 
-void nyImageSnip::Write(nyEditorStreamOut *out)
-{
+void nyImageSnip::Write(nyEditorStreamOut *out) {
   out->Put(filename ? filename : "");
   long kind = filetype;
   if (!filename)
-    kind = !bitmap ? nyIMAGE_NONE
-                   : bitmap->GetDepth() == 1 ? nyIMAGE_EMBEDDED_MONO : nyIMAGE_EMBEDDED_COLOUR;
+    kind = !bitmap ? nyIMAGE_NONE : bitmap->GetDepth() == 1 ? nyIMAGE_EMBEDDED_MONO : nyIMAGE_EMBEDDED_COLOUR;
   out->Put(kind);
   out->Put(static_cast<double>(target_width))->Put(static_cast<double>(target_height));
   out->Put(static_cast<double>(offset_x))->Put(static_cast<double>(offset_y));
@@ -354,8 +320,7 @@ void nyImageSnip::Write(nyEditorStreamOut *out)
   out->JumpTo(end);
 }
 
-nyImageSnipClass::nyImageSnipClass()
-{
+nyImageSnipClass::nyImageSnipClass() {
   SetClassname("nyimage");
   version = 2;
   required = 0;
@@ -366,8 +331,7 @@ nyImageSnipClass::nyImageSnipClass()
    than the chunks present leaves the rest of the stream readable. Without a file the chunks are
    still passed over, since the record goes on after them. False when a
    write to the file failed. */
-static bool get_embedded(nyEditorStreamIn *in, long n, HANDLE file)
-{
+static bool get_embedded(nyEditorStreamIn *in, long n, HANDLE file) {
   char buffer[kChunkBytes + 1];
   bool written = true;
   for (long i = 0; i < n && in->Remaining() > 0; i++) {
@@ -387,8 +351,7 @@ static bool get_embedded(nyEditorStreamIn *in, long n, HANDLE file)
   return written;
 }
 
-nySnip *nyImageSnipClass::Read(nyEditorStreamIn *in)
-{
+nySnip *nyImageSnipClass::Read(nyEditorStreamIn *in) {
   bool chunked = in->ReadingVersion(this) > 1;
   char *name = in->GetString();
   long type = 0, relative = 0;
@@ -422,21 +385,18 @@ nySnip *nyImageSnipClass::Read(nyEditorStreamIn *in)
 
 /* ---------------------------------------------------------- editors */
 
-nySnip *nyMediaBuffer::OnNewImageSnip(const char *name, long type, bool relative, bool inline_image)
-{
+nySnip *nyMediaBuffer::OnNewImageSnip(const char *name, long type, bool relative, bool inline_image) {
   return new nyImageSnip(name, type, relative, inline_image);
 }
 
-void nyMediaBuffer::InsertImage(const char *name, long type, bool relative, bool inline_image)
-{
+void nyMediaBuffer::InsertImage(const char *name, long type, bool relative, bool inline_image) {
   if (!name && !(name = GetFile(nullptr))) return;
   if (nySnip *snip = OnNewImageSnip(name, type, relative, inline_image)) Insert(snip);
 }
 
 /* ------------------------------------------------------------ pasting */
 
-nyImageSnip *nyImageSnipFromClipboard()
-{
+nyImageSnip *nyImageSnipFromClipboard() {
   nyInitClipboard();
   nyBitmap *b = nyTheClipboard->GetClipboardBitmap();
   if (!b || !b->Ok()) return nullptr;
@@ -444,8 +404,7 @@ nyImageSnip *nyImageSnipFromClipboard()
   // tells monochrome from colour by it.
   if (b->depth <= 0) {
     BITMAP info;
-    if (GetObjectA(b->GetHBITMAP(), sizeof info, &info))
-      b->depth = info.bmPlanes * info.bmBitsPixel;
+    if (GetObjectA(b->GetHBITMAP(), sizeof info, &info)) b->depth = info.bmPlanes * info.bmBitsPixel;
   }
   return new nyImageSnip(b);
 }

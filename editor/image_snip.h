@@ -19,16 +19,15 @@ enum { nyIMAGE_NONE = 0, nyIMAGE_EMBEDDED_MONO = 1, nyIMAGE_EMBEDDED_COLOUR = 2 
 
 class nyImageSnip : public nyInternalSnip {
  public:
-  nyImageSnip(const char *name = nullptr, long type = 0, bool relative = false,
-              bool inline_image = true);
+  nyImageSnip(const char *name = nullptr, long type = 0, bool relative = false, bool inline_image = true);
   explicit nyImageSnip(nyBitmap *bitmap);
 
   void SetAdmin(nySnipAdmin *a) override;
   void SizeCacheInvalid() override;
-  void GetExtent(nyDC *dc, float x, float y, float *w, float *h, float *descent, float *space,
-                 float *lspace, float *rspace) override;
-  void Draw(nyDC *dc, float x, float y, float left, float top, float right, float bottom,
-            float dx, float dy, int caret) override;
+  void GetExtent(nyDC *dc, float x, float y, float *w, float *h, float *descent, float *space, float *lspace,
+                 float *rspace) override;
+  void Draw(nyDC *dc, float x, float y, float left, float top, float right, float bottom, float dx, float dy,
+            int caret) override;
   nySnip *Copy() override;
   void Write(nyEditorStreamOut *out) override;
   bool Resize(float w, float h) override;

@@ -10,21 +10,16 @@
 // someone holds the name on purpose, and a fresh draw escapes it.
 static const int kAttempts = 16;
 
-static bool system_random(void *bytes, size_t n)
-{
-  return BCRYPT_SUCCESS(BCryptGenRandom(nullptr, static_cast<PUCHAR>(bytes),
-                                        static_cast<ULONG>(n), BCRYPT_USE_SYSTEM_PREFERRED_RNG));
+static bool system_random(void *bytes, size_t n) {
+  return BCRYPT_SUCCESS(
+      BCryptGenRandom(nullptr, static_cast<PUCHAR>(bytes), static_cast<ULONG>(n), BCRYPT_USE_SYSTEM_PREFERRED_RNG));
 }
 
 static nyRandomSource random_source = system_random;
 
-void nySetImageTempRandomSource(nyRandomSource source)
-{
-  random_source = source ? source : system_random;
-}
+void nySetImageTempRandomSource(nyRandomSource source) { random_source = source ? source : system_random; }
 
-HANDLE nyCreateImageTempFile(const char *prefix, char *name)
-{
+HANDLE nyCreateImageTempFile(const char *prefix, char *name) {
   name[0] = 0;
   char dir[MAX_PATH + 1];
   DWORD n = GetTempPathA(sizeof dir, dir);

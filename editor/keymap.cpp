@@ -24,31 +24,56 @@ struct KeyName {
 
 /* Where two names share a code, the later one names it in messages. */
 const KeyName kKeyNames[] = {
-    {"leftbutton", -2}, {"leftbuttonseq", -2}, {"rightbutton", -1}, {"rightbuttonseq", -1},
-    {"middlebutton", -3}, {"middlebuttonseq", -3}, {"leftbuttondouble", -5},
-    {"rightbuttondouble", -4}, {"middlebuttondouble", -6}, {"leftbuttontriple", -8},
-    {"rightbuttontriple", -7}, {"middlebuttontriple", -9}, {"esc", 27}, {"delete", 127},
-    {"del", 127}, {"insert", nyKEY_INSERT}, {"ins", nyKEY_INSERT}, {"add", nyKEY_ADD},
-    {"subtract", nyKEY_SUBTRACT}, {"multiply", nyKEY_MULTIPLY}, {"divide", nyKEY_DIVIDE},
-    {"backspace", 8}, {"back", 8}, {"return", 13}, {"enter", 13}, {"tab", 9}, {"space", 32},
-    {"right", nyKEY_RIGHT}, {"left", nyKEY_LEFT}, {"up", nyKEY_UP}, {"down", nyKEY_DOWN},
-    {"home", nyKEY_HOME}, {"end", nyKEY_END}, {"pageup", nyKEY_PRIOR}, {"pagedown", nyKEY_NEXT},
-    {"semicolon", ';'}, {"colon", ':'},
+    {"leftbutton", -2},
+    {"leftbuttonseq", -2},
+    {"rightbutton", -1},
+    {"rightbuttonseq", -1},
+    {"middlebutton", -3},
+    {"middlebuttonseq", -3},
+    {"leftbuttondouble", -5},
+    {"rightbuttondouble", -4},
+    {"middlebuttondouble", -6},
+    {"leftbuttontriple", -8},
+    {"rightbuttontriple", -7},
+    {"middlebuttontriple", -9},
+    {"esc", 27},
+    {"delete", 127},
+    {"del", 127},
+    {"insert", nyKEY_INSERT},
+    {"ins", nyKEY_INSERT},
+    {"add", nyKEY_ADD},
+    {"subtract", nyKEY_SUBTRACT},
+    {"multiply", nyKEY_MULTIPLY},
+    {"divide", nyKEY_DIVIDE},
+    {"backspace", 8},
+    {"back", 8},
+    {"return", 13},
+    {"enter", 13},
+    {"tab", 9},
+    {"space", 32},
+    {"right", nyKEY_RIGHT},
+    {"left", nyKEY_LEFT},
+    {"up", nyKEY_UP},
+    {"down", nyKEY_DOWN},
+    {"home", nyKEY_HOME},
+    {"end", nyKEY_END},
+    {"pageup", nyKEY_PRIOR},
+    {"pagedown", nyKEY_NEXT},
+    {"semicolon", ';'},
+    {"colon", ':'},
 };
 const int kNumpadFirst = nyKEY_NUMPAD0 + 1;  // "numpad1"; "numpad0" has no name
-const int kFunctionFirst = nyKEY_F1;  // "f1" .. "f24"
+const int kFunctionFirst = nyKEY_F1;         // "f1" .. "f24"
 const int kMaxKeyNameLength = 254;
 
-char *copy_string(const char *s)
-{
+char *copy_string(const char *s) {
   size_t n = std::strlen(s) + 1;
   char *c = static_cast<char *>(GC_alloc_ptrfree(n));
   std::memcpy(c, s, n);
   return c;
 }
 
-int read_double_click_interval()
-{
+int read_double_click_interval() {
   static bool read = false;
   static int interval = 500;
   if (!read) {
@@ -59,8 +84,7 @@ int read_double_click_interval()
   return interval;
 }
 
-[[noreturn]] void keystring_error(const char *what, const char *keystring, int part)
-{
+[[noreturn]] void keystring_error(const char *what, const char *keystring, int part) {
   char text[300];
   std::snprintf(text, sizeof text, "keymap: %s in keystring: \"%.100s\", part %d", what, keystring, part);
   raise_error_text(text);
@@ -70,24 +94,23 @@ int read_double_click_interval()
    shift, control, alt, meta. */
 enum { kShift, kControl, kAlt, kMeta };
 
-int modifier_bits(const int *m)
-{
+int modifier_bits(const int *m) {
   int bits = 0;
   for (int i = 0; i < 4; i++)
-    if (m[i] > 0) bits |= 1 << (2 * i);
-    else if (m[i] < 0) bits |= 2 << (2 * i);
+    if (m[i] > 0)
+      bits |= 1 << (2 * i);
+    else if (m[i] < 0)
+      bits |= 2 << (2 * i);
   return bits;
 }
 
-int modifier_score(const int *m)
-{
+int modifier_score(const int *m) {
   int score = 0;
   for (int i = 0; i < 4; i++) score += m[i] < 0 ? 5 : m[i] > 0 ? 1 : 0;
   return score;
 }
 
-bool entry_matches(const nyKeyEntry *e, const int *down)
-{
+bool entry_matches(const nyKeyEntry *e, const int *down) {
   for (int i = 0; i < 4; i++) {
     int need_down = e->modifiers & (1 << (2 * i)), need_up = e->modifiers & (2 << (2 * i));
     if ((need_down && !down[i]) || (need_up && down[i])) return false;
@@ -95,24 +118,21 @@ bool entry_matches(const nyKeyEntry *e, const int *down)
   return true;
 }
 
-void key_modifiers(nyKeyEvent *e, int *down)
-{
+void key_modifiers(nyKeyEvent *e, int *down) {
   down[kShift] = e->ShiftDown() != 0;
   down[kControl] = e->ControlDown() != 0;
   down[kAlt] = e->AltDown() != 0;
   down[kMeta] = e->MetaDown() != 0;
 }
 
-void mouse_modifiers(nyMouseEvent *e, int *down)
-{
+void mouse_modifiers(nyMouseEvent *e, int *down) {
   down[kShift] = e->ShiftDown() != 0;
   down[kControl] = e->ControlDown() != 0;
   down[kAlt] = e->AltDown() != 0;
   down[kMeta] = e->MetaDown() != 0;
 }
 
-int press_kind(nyMouseEvent *e)
-{
+int press_kind(nyMouseEvent *e) {
   if (e->RightDown()) return nyKEYCODE_RIGHT_BUTTON;
   if (e->LeftDown()) return nyKEYCODE_LEFT_BUTTON;
   if (e->MiddleDown()) return nyKEYCODE_MIDDLE_BUTTON;
@@ -120,8 +140,7 @@ int press_kind(nyMouseEvent *e)
 }
 
 /* A number written without leading zeros, or -1. */
-int small_number(const char *s)
-{
+int small_number(const char *s) {
   if (!std::isdigit(static_cast<unsigned char>(s[0])) || (s[0] == '0' && s[1])) return -1;
   int n = 0;
   for (; *s; s++) {
@@ -133,8 +152,7 @@ int small_number(const char *s)
 
 }  // namespace
 
-int nyKeymapCodeOfName(const char *name, bool *seq)
-{
+int nyKeymapCodeOfName(const char *name, bool *seq) {
   char folded[kMaxKeyNameLength + 1];
   size_t n = std::strlen(name);
   if (n > kMaxKeyNameLength) return 0;
@@ -148,8 +166,7 @@ int nyKeymapCodeOfName(const char *name, bool *seq)
   return 0;
 }
 
-const char *nyKeymapNameOfCode(int code)
-{
+const char *nyKeymapNameOfCode(int code) {
   static char made[12];
   const char *found = nullptr;
   for (const KeyName &k : kKeyNames)
@@ -168,19 +185,15 @@ const char *nyKeymapNameOfCode(int code)
 
 nyKeymap::nyKeymap()
     : nyObject(false), functions(nullptr), keys(nullptr), chain_count(0), chain(nullptr),
-      double_click_interval(read_double_click_interval()), last_button(0), click_count(0),
-      last_time(0), last_x(0), last_y(0), prefix(nullptr), active_mouse_function(nullptr),
-      grab_key_function(nullptr), grab_key_data(nullptr), grab_mouse_function(nullptr),
-      grab_mouse_data(nullptr), break_function(nullptr), break_data(nullptr)
-{
+      double_click_interval(read_double_click_interval()), last_button(0), click_count(0), last_time(0), last_x(0),
+      last_y(0), prefix(nullptr), active_mouse_function(nullptr), grab_key_function(nullptr), grab_key_data(nullptr),
+      grab_mouse_function(nullptr), grab_mouse_data(nullptr), break_function(nullptr), break_data(nullptr) {
   nySetType(this, nyTYPE_KEYMAP);
 }
 
 /* ------------------------------------------------------------ mapping */
 
-nyKeyEntry *nyKeymap::Enter(int code, const int *mods, bool seq, nyKeyEntry *prev, bool is_prefix,
-                            const char *name)
-{
+nyKeyEntry *nyKeymap::Enter(int code, const int *mods, bool seq, nyKeyEntry *prev, bool is_prefix, const char *name) {
   int bits = modifier_bits(mods);
   if (!keys) keys = new nyHashTable(nyKEY_INTEGER, 25);
   nyKeyEntry *first = static_cast<nyKeyEntry *>(keys->Get(static_cast<long>(code)));
@@ -217,8 +230,7 @@ nyKeyEntry *nyKeymap::Enter(int code, const int *mods, bool seq, nyKeyEntry *pre
   return e;
 }
 
-void nyKeymap::MapFunction(const char *keystring, const char *name)
-{
+void nyKeymap::MapFunction(const char *keystring, const char *name) {
   nyKeyEntry *prev = nullptr;
   const char *p = keystring;
   for (int part = 1; *p; part++) {
@@ -280,8 +292,7 @@ void nyKeymap::MapFunction(const char *keystring, const char *name)
   }
 }
 
-void nyKeymap::AddFunction(const char *name, nyKeymapFunction function, void *data)
-{
+void nyKeymap::AddFunction(const char *name, nyKeymapFunction function, void *data) {
   if (!functions) functions = new nyHashTable(nyKEY_STRING, 50);
   functions->Delete(name);
   nyKeymapFunctionEntry *f = static_cast<nyKeymapFunctionEntry *>(GC_native_new(sizeof(nyKeymapFunctionEntry)));
@@ -291,8 +302,7 @@ void nyKeymap::AddFunction(const char *name, nyKeymapFunction function, void *da
   functions->Put(f->name, f);
 }
 
-bool nyKeymap::CallFunction(const char *name, void *object, nyEvent *event, bool try_chained)
-{
+bool nyKeymap::CallFunction(const char *name, void *object, nyEvent *event, bool try_chained) {
   nyKeymapFunctionEntry *f = functions ? static_cast<nyKeymapFunctionEntry *>(functions->Get(name)) : nullptr;
   if (f) {
     f->function(object, event, f->data);
@@ -310,8 +320,7 @@ bool nyKeymap::CallFunction(const char *name, void *object, nyEvent *event, bool
 
 /* ------------------------------------------------------------- lookup */
 
-nyKeyEntry *nyKeymap::FindKey(int code, const int *down, nyKeyEntry *prefix_entry, int score)
-{
+nyKeyEntry *nyKeymap::FindKey(int code, const int *down, nyKeyEntry *prefix_entry, int score) {
   nyKeyEntry *best = nullptr;
   if (!keys) return nullptr;
   for (nyKeyEntry *e = static_cast<nyKeyEntry *>(keys->Get(static_cast<long>(code))); e; e = e->next)
@@ -320,8 +329,7 @@ nyKeyEntry *nyKeymap::FindKey(int code, const int *down, nyKeyEntry *prefix_entr
   return best && best->score >= score ? best : nullptr;
 }
 
-int nyKeymap::BestKeyScore(nyKeyEvent *event)
-{
+int nyKeymap::BestKeyScore(nyKeyEvent *event) {
   int down[4];
   key_modifiers(event, down);
   nyKeyEntry *e = FindKey(static_cast<int>(event->KeyCode()), down, prefix, -1);
@@ -333,8 +341,7 @@ int nyKeymap::BestKeyScore(nyKeyEvent *event)
   return best;
 }
 
-int nyKeymap::ClickCode(nyMouseEvent *event, int kind, bool update)
-{
+int nyKeymap::ClickCode(nyMouseEvent *event, int kind, bool update) {
   bool again = kind == last_button && event->x == last_x && event->y == last_y &&
                event->time_stamp - last_time < double_click_interval &&
                last_time - event->time_stamp < double_click_interval;
@@ -353,8 +360,7 @@ int nyKeymap::ClickCode(nyMouseEvent *event, int kind, bool update)
   return code;
 }
 
-int nyKeymap::BestMouseScore(nyMouseEvent *event)
-{
+int nyKeymap::BestMouseScore(nyMouseEvent *event) {
   int kind = press_kind(event);
   if (!kind) return -1;
   int down[4];
@@ -370,16 +376,14 @@ int nyKeymap::BestMouseScore(nyMouseEvent *event)
   return best;
 }
 
-void nyKeymap::ClearPrefixesBelow()
-{
+void nyKeymap::ClearPrefixesBelow() {
   for (int i = 0; i < chain_count; i++) {
     chain[i]->prefix = nullptr;
     chain[i]->ClearPrefixesBelow();
   }
 }
 
-int nyKeymap::Complete(nyKeyEntry *entry, void *object, nyEvent *event, nyGrabFunction grab, void *grab_data)
-{
+int nyKeymap::Complete(nyKeyEntry *entry, void *object, nyEvent *event, nyGrabFunction grab, void *grab_data) {
   prefix = nullptr;
   ClearPrefixesBelow();
   if (grab && grab(entry->function_name, this, object, event, grab_data)) return 1;
@@ -388,8 +392,7 @@ int nyKeymap::Complete(nyKeyEntry *entry, void *object, nyEvent *event, nyGrabFu
 
 /* -------------------------------------------------------- key dispatch */
 
-bool nyKeymap::HandleKeyEvent(void *object, nyKeyEvent *event)
-{
+bool nyKeymap::HandleKeyEvent(void *object, nyKeyEvent *event) {
   long code = event->KeyCode();
   if (code == 0 || code == 306 || code == 307) return true;  // none, shift alone, control alone
   int score = BestKeyScore(event);
@@ -398,8 +401,7 @@ bool nyKeymap::HandleKeyEvent(void *object, nyKeyEvent *event)
 
 template <typename E>
 int nyKeymap::Offer(int (nyKeymap::*step)(void *, E *, nyGrabFunction, void *, int, int), void *object, E *event,
-                    nyGrabFunction grab, void *grab_data, int try_state, int score)
-{
+                    nyGrabFunction grab, void *grab_data, int try_state, int score) {
   bool pending = false;
   for (int i = 0; i < chain_count; i++) {
     int r = (chain[i]->*step)(object, event, grab, grab_data, try_state, score);
@@ -412,9 +414,8 @@ int nyKeymap::Offer(int (nyKeymap::*step)(void *, E *, nyGrabFunction, void *, i
   return pending ? -1 : 0;
 }
 
-int nyKeymap::ChainHandleKey(void *object, nyKeyEvent *event, nyGrabFunction grab, void *grab_data,
-                             int try_state, int score)
-{
+int nyKeymap::ChainHandleKey(void *object, nyKeyEvent *event, nyGrabFunction grab, void *grab_data, int try_state,
+                             int score) {
   last_time = event->time_stamp;
   last_button = 0;
   if (grab_key_function) {
@@ -444,15 +445,13 @@ int nyKeymap::ChainHandleKey(void *object, nyKeyEvent *event, nyGrabFunction gra
 
 /* ------------------------------------------------------ mouse dispatch */
 
-bool nyKeymap::HandleMouseEvent(void *object, nyMouseEvent *event)
-{
+bool nyKeymap::HandleMouseEvent(void *object, nyMouseEvent *event) {
   int score = BestMouseScore(event);
   return ChainHandleMouse(object, event, nullptr, nullptr, 0, score) != 0;
 }
 
-int nyKeymap::ChainHandleMouse(void *object, nyMouseEvent *event, nyGrabFunction grab, void *grab_data,
-                               int try_state, int score)
-{
+int nyKeymap::ChainHandleMouse(void *object, nyMouseEvent *event, nyGrabFunction grab, void *grab_data, int try_state,
+                               int score) {
   if (grab_mouse_function) {
     grab = grab_mouse_function;
     grab_data = grab_mouse_data;
@@ -500,8 +499,7 @@ int nyKeymap::ChainHandleMouse(void *object, nyMouseEvent *event, nyGrabFunction
 
 /* ------------------------------------------- sequences, grabs, chains */
 
-void nyKeymap::BreakSequence()
-{
+void nyKeymap::BreakSequence() {
   prefix = nullptr;
   if (break_function) {
     nyBreakSequenceFunction f = break_function;
@@ -513,8 +511,7 @@ void nyKeymap::BreakSequence()
   for (int i = 0; i < chain_count; i++) chain[i]->BreakSequence();
 }
 
-void nyKeymap::SetBreakSequenceCallback(nyBreakSequenceFunction f, void *data)
-{
+void nyKeymap::SetBreakSequenceCallback(nyBreakSequenceFunction f, void *data) {
   nyBreakSequenceFunction old = break_function;
   void *old_data = break_data;
   break_function = f;
@@ -522,31 +519,27 @@ void nyKeymap::SetBreakSequenceCallback(nyBreakSequenceFunction f, void *data)
   if (old) old(old_data);
 }
 
-void nyKeymap::SetGrabKeyFunction(nyGrabFunction f, void *data)
-{
+void nyKeymap::SetGrabKeyFunction(nyGrabFunction f, void *data) {
   grab_key_function = f;
   grab_key_data = data;
 }
 
 void nyKeymap::RemoveGrabKeyFunction() { SetGrabKeyFunction(nullptr, nullptr); }
 
-void nyKeymap::SetGrabMouseFunction(nyGrabFunction f, void *data)
-{
+void nyKeymap::SetGrabMouseFunction(nyGrabFunction f, void *data) {
   grab_mouse_function = f;
   grab_mouse_data = data;
 }
 
 void nyKeymap::RemoveGrabMouseFunction() { SetGrabMouseFunction(nullptr, nullptr); }
 
-bool nyKeymap::Reaches(nyKeymap *other)
-{
+bool nyKeymap::Reaches(nyKeymap *other) {
   for (int i = 0; i < chain_count; i++)
     if (chain[i] == other || chain[i]->Reaches(other)) return true;
   return false;
 }
 
-void nyKeymap::ChainToKeymap(nyKeymap *keymap, bool at_front)
-{
+void nyKeymap::ChainToKeymap(nyKeymap *keymap, bool at_front) {
   if (!keymap || keymap == this || Reaches(keymap) || keymap->Reaches(this)) return;
   nyKeymap **fresh = static_cast<nyKeymap **>(GC_native_new((chain_count + 1) * sizeof(nyKeymap *)));
   int k = 0;
@@ -557,8 +550,7 @@ void nyKeymap::ChainToKeymap(nyKeymap *keymap, bool at_front)
   chain_count = k;
 }
 
-void nyKeymap::RemoveChainedKeymap(nyKeymap *keymap)
-{
+void nyKeymap::RemoveChainedKeymap(nyKeymap *keymap) {
   for (int i = 0; i < chain_count; i++) {
     if (chain[i] != keymap) continue;
     for (int j = i + 1; j < chain_count; j++) chain[j - 1] = chain[j];

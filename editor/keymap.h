@@ -20,24 +20,33 @@ class nyKeymap;
 
 typedef bool (*nyKeymapFunction)(void *object, nyEvent *event, void *data);
 /* name is null when no mapping was found for the event. */
-typedef bool (*nyGrabFunction)(const char *name, nyKeymap *keymap, void *object, nyEvent *event,
-                               void *data);
+typedef bool (*nyGrabFunction)(const char *name, nyKeymap *keymap, void *object, nyEvent *event, void *data);
 typedef void (*nyBreakSequenceFunction)(void *data);
 
 /* Mouse codes of the key table: presses, double and triple clicks. */
 enum {
-  nyKEYCODE_RIGHT_BUTTON = -1, nyKEYCODE_LEFT_BUTTON = -2, nyKEYCODE_MIDDLE_BUTTON = -3,
-  nyKEYCODE_RIGHT_DOUBLE = -4, nyKEYCODE_LEFT_DOUBLE = -5, nyKEYCODE_MIDDLE_DOUBLE = -6,
-  nyKEYCODE_RIGHT_TRIPLE = -7, nyKEYCODE_LEFT_TRIPLE = -8, nyKEYCODE_MIDDLE_TRIPLE = -9,
+  nyKEYCODE_RIGHT_BUTTON = -1,
+  nyKEYCODE_LEFT_BUTTON = -2,
+  nyKEYCODE_MIDDLE_BUTTON = -3,
+  nyKEYCODE_RIGHT_DOUBLE = -4,
+  nyKEYCODE_LEFT_DOUBLE = -5,
+  nyKEYCODE_MIDDLE_DOUBLE = -6,
+  nyKEYCODE_RIGHT_TRIPLE = -7,
+  nyKEYCODE_LEFT_TRIPLE = -8,
+  nyKEYCODE_MIDDLE_TRIPLE = -9,
 };
 
 /* Modifier bits of a key entry; bit 8 keeps the mapped mouse function for
    the rest of a drag. */
 enum {
-  nyKEYMOD_SHIFT_DOWN = 1 << 0, nyKEYMOD_SHIFT_UP = 1 << 1,
-  nyKEYMOD_CONTROL_DOWN = 1 << 2, nyKEYMOD_CONTROL_UP = 1 << 3,
-  nyKEYMOD_ALT_DOWN = 1 << 4, nyKEYMOD_ALT_UP = 1 << 5,
-  nyKEYMOD_META_DOWN = 1 << 6, nyKEYMOD_META_UP = 1 << 7,
+  nyKEYMOD_SHIFT_DOWN = 1 << 0,
+  nyKEYMOD_SHIFT_UP = 1 << 1,
+  nyKEYMOD_CONTROL_DOWN = 1 << 2,
+  nyKEYMOD_CONTROL_UP = 1 << 3,
+  nyKEYMOD_ALT_DOWN = 1 << 4,
+  nyKEYMOD_ALT_UP = 1 << 5,
+  nyKEYMOD_META_DOWN = 1 << 6,
+  nyKEYMOD_META_UP = 1 << 7,
   nyKEYMOD_SEQ = 1 << 8,
   nyKEYMOD_MASK = 0xFF,
 };
@@ -106,10 +115,9 @@ class nyKeymap : public nyObject {
   void *break_data;
 
  private:
-  int ChainHandleKey(void *object, nyKeyEvent *event, nyGrabFunction grab, void *grab_data,
-                     int try_state, int score);
-  int ChainHandleMouse(void *object, nyMouseEvent *event, nyGrabFunction grab, void *grab_data,
-                       int try_state, int score);
+  int ChainHandleKey(void *object, nyKeyEvent *event, nyGrabFunction grab, void *grab_data, int try_state, int score);
+  int ChainHandleMouse(void *object, nyMouseEvent *event, nyGrabFunction grab, void *grab_data, int try_state,
+                       int score);
   /* Offers the event to the chained keymaps through step; the first
      that takes it wins, else -1 when one has a prefix pending, else 0. */
   template <typename E>
@@ -118,8 +126,7 @@ class nyKeymap : public nyObject {
   int Complete(nyKeyEntry *entry, void *object, nyEvent *event, nyGrabFunction grab, void *grab_data);
   nyKeyEntry *FindKey(int code, int mods, nyKeyEntry *prefix_entry, int score);
   nyKeyEntry *FindKey(int code, const int *down, nyKeyEntry *prefix_entry, int score);
-  nyKeyEntry *Enter(int code, const int *mods, bool seq, nyKeyEntry *prev, bool is_prefix,
-                    const char *name);
+  nyKeyEntry *Enter(int code, const int *mods, bool seq, nyKeyEntry *prev, bool is_prefix, const char *name);
   int BestKeyScore(nyKeyEvent *event);
   int BestMouseScore(nyMouseEvent *event);
   int ClickCode(nyMouseEvent *event, int kind, bool update);

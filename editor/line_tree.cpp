@@ -13,8 +13,7 @@ static nyMediaParagraph *default_paragraph = nullptr;
 
 void *nyMediaParagraph::operator new(std::size_t n) { return GC_native_new(n); }
 
-nyMediaParagraph *nyMediaParagraph::Default()
-{
+nyMediaParagraph *nyMediaParagraph::Default() {
   if (!default_paragraph) {
     GC_add_root(default_paragraph);
     default_paragraph = new nyMediaParagraph();
@@ -24,8 +23,7 @@ nyMediaParagraph *nyMediaParagraph::Default()
 
 void *nyMediaLine::operator new(std::size_t n) { return GC_native_new(n); }
 
-void nyMediaLine::InitNil()
-{
+void nyMediaLine::InitNil() {
   if (nil_line) return;
   GC_add_root(nil_line);
   nyMediaLine *n = static_cast<nyMediaLine *>(GC_native_new(sizeof(nyMediaLine)));
@@ -34,14 +32,12 @@ void nyMediaLine::InitNil()
   nil_line = n;
 }
 
-nyMediaLine *nyMediaLine::Nil()
-{
+nyMediaLine *nyMediaLine::Nil() {
   if (!nil_line) InitNil();
   return nil_line;
 }
 
-nyMediaLine *nyMediaLine::Make()
-{
+nyMediaLine *nyMediaLine::Make() {
   nyMediaLine *nil = Nil();
   nyMediaLine *l = new nyMediaLine();
   l->parent = l->left = l->right = nil;
@@ -56,8 +52,7 @@ nyMediaLine *nyMediaLine::Make()
    while v lies in its own part, else the right subtree; the last line
    reached when v lies beyond. */
 template <typename T, typename Left, typename Own>
-static nyMediaLine *find_by(nyMediaLine *node, T v, Left left_sum, Own own)
-{
+static nyMediaLine *find_by(nyMediaLine *node, T v, Left left_sum, Own own) {
   nyMediaLine *nil = nyMediaLine::Nil();
   while (node != nil) {
     if (v < left_sum(node)) {
@@ -74,15 +69,14 @@ static nyMediaLine *find_by(nyMediaLine *node, T v, Left left_sum, Own own)
   return nullptr;
 }
 
-nyMediaLine *nyMediaLine::find_by_line(nyMediaLine *root, int n)
-{
-  return find_by(root, n, [](nyMediaLine *l) { return l->left_lines; }, [](nyMediaLine *) { return 1; });
+nyMediaLine *nyMediaLine::find_by_line(nyMediaLine *root, int n) {
+  return find_by(
+      root, n, [](nyMediaLine *l) { return l->left_lines; }, [](nyMediaLine *) { return 1; });
 }
 
-nyMediaLine *nyMediaLine::find_by_position(nyMediaLine *root, int p)
-{
-  return find_by(root, p, [](nyMediaLine *l) { return l->left_positions; },
-                 [](nyMediaLine *l) { return l->positions; });
+nyMediaLine *nyMediaLine::find_by_position(nyMediaLine *root, int p) {
+  return find_by(
+      root, p, [](nyMediaLine *l) { return l->left_positions; }, [](nyMediaLine *l) { return l->positions; });
 }
 
 /* The lines at which the descent to the line last located from a root
@@ -110,8 +104,7 @@ DescentPath descent_path;
    selects, not branches: the next line's address is known as soon as this
    line is read, whichever way the position lies. */
 template <bool by_line, bool count_lines>
-static nyMediaLine *descend(nyMediaLine *node, int v, int *index, int *start)
-{
+static nyMediaLine *descend(nyMediaLine *node, int v, int *index, int *start) {
   nyMediaLine *nil = nyMediaLine::Nil();
   if (node == nil) return nullptr;
   DescentPath &path = descent_path;
@@ -145,25 +138,22 @@ static nyMediaLine *descend(nyMediaLine *node, int v, int *index, int *start)
   return node;
 }
 
-nyMediaLine *nyMediaLine::locate(nyMediaLine *node, int v, bool by_line, int *index, int *start)
-{
+nyMediaLine *nyMediaLine::locate(nyMediaLine *node, int v, bool by_line, int *index, int *start) {
   if (by_line) return descend<true, true>(node, v, index, start);
   return index ? descend<false, true>(node, v, index, start) : descend<false, false>(node, v, nullptr, start);
 }
 
-nyMediaLine *nyMediaLine::find_by_scroll_step(nyMediaLine *root, int s)
-{
-  return find_by(root, s, [](nyMediaLine *l) { return l->left_scroll_steps; },
-                 [](nyMediaLine *l) { return l->scroll_steps; });
+nyMediaLine *nyMediaLine::find_by_scroll_step(nyMediaLine *root, int s) {
+  return find_by(
+      root, s, [](nyMediaLine *l) { return l->left_scroll_steps; }, [](nyMediaLine *l) { return l->scroll_steps; });
 }
 
-nyMediaLine *nyMediaLine::find_by_y(nyMediaLine *root, float y)
-{
-  return find_by(root, y, [](nyMediaLine *l) { return l->left_height; }, [](nyMediaLine *l) { return l->height; });
+nyMediaLine *nyMediaLine::find_by_y(nyMediaLine *root, float y) {
+  return find_by(
+      root, y, [](nyMediaLine *l) { return l->left_height; }, [](nyMediaLine *l) { return l->height; });
 }
 
-nyMediaLine *nyMediaLine::find_paragraph_start(nyMediaLine *node, int k, int *left_over)
-{
+nyMediaLine *nyMediaLine::find_paragraph_start(nyMediaLine *node, int k, int *left_over) {
   nyMediaLine *nil = Nil();
   while (node != nil) {
     if (k < node->left_paragraphs) {
@@ -187,8 +177,7 @@ nyMediaLine *nyMediaLine::find_paragraph_start(nyMediaLine *node, int k, int *le
    ancestor that holds it on the right, that ancestor's left sum and own
    value. */
 template <typename T, typename Left, typename Own>
-static T rank(nyMediaLine *line, Left left_sum, Own own)
-{
+static T rank(nyMediaLine *line, Left left_sum, Own own) {
   nyMediaLine *nil = nyMediaLine::Nil();
   T n = left_sum(line);
   for (nyMediaLine *node = line; node->parent != nil; node = node->parent)
@@ -196,36 +185,34 @@ static T rank(nyMediaLine *line, Left left_sum, Own own)
   return n;
 }
 
-int nyMediaLine::line_index()
-{
-  return rank<int>(this, [](nyMediaLine *l) { return l->left_lines; }, [](nyMediaLine *) { return 1; });
+int nyMediaLine::line_index() {
+  return rank<int>(
+      this, [](nyMediaLine *l) { return l->left_lines; }, [](nyMediaLine *) { return 1; });
 }
 
-int nyMediaLine::line_start_position()
-{
-  return rank<int>(this, [](nyMediaLine *l) { return l->left_positions; }, [](nyMediaLine *l) { return l->positions; });
+int nyMediaLine::line_start_position() {
+  return rank<int>(
+      this, [](nyMediaLine *l) { return l->left_positions; }, [](nyMediaLine *l) { return l->positions; });
 }
 
-int nyMediaLine::line_start_scroll_step()
-{
-  return rank<int>(this, [](nyMediaLine *l) { return l->left_scroll_steps; },
-                   [](nyMediaLine *l) { return l->scroll_steps; });
+int nyMediaLine::line_start_scroll_step() {
+  return rank<int>(
+      this, [](nyMediaLine *l) { return l->left_scroll_steps; }, [](nyMediaLine *l) { return l->scroll_steps; });
 }
 
-float nyMediaLine::line_top()
-{
-  return rank<float>(this, [](nyMediaLine *l) { return l->left_height; }, [](nyMediaLine *l) { return l->height; });
+float nyMediaLine::line_top() {
+  return rank<float>(
+      this, [](nyMediaLine *l) { return l->left_height; }, [](nyMediaLine *l) { return l->height; });
 }
 
-int nyMediaLine::line_paragraph()
-{
-  int n = rank<int>(this, [](nyMediaLine *l) { return l->left_paragraphs; },
-                    [](nyMediaLine *l) { return l->StartsParagraph() ? 1 : 0; });
+int nyMediaLine::line_paragraph() {
+  int n = rank<int>(
+      this, [](nyMediaLine *l) { return l->left_paragraphs; },
+      [](nyMediaLine *l) { return l->StartsParagraph() ? 1 : 0; });
   return StartsParagraph() ? n : n - 1;
 }
 
-nyMediaParagraph *nyMediaLine::line_paragraph_record(bool *own)
-{
+nyMediaParagraph *nyMediaLine::line_paragraph_record(bool *own) {
   if (own) *own = StartsParagraph();
   if (StartsParagraph()) return paragraph;
   int k = line_paragraph();
@@ -233,24 +220,21 @@ nyMediaParagraph *nyMediaLine::line_paragraph_record(bool *own)
   return start ? start->paragraph : nyMediaParagraph::Default();
 }
 
-nyMediaLine *nyMediaLine::root_of()
-{
+nyMediaLine *nyMediaLine::root_of() {
   nyMediaLine *nil = Nil();
   nyMediaLine *node = this;
   while (node->parent != nil) node = node->parent;
   return node;
 }
 
-nyMediaLine *nyMediaLine::leftmost(nyMediaLine *node)
-{
+nyMediaLine *nyMediaLine::leftmost(nyMediaLine *node) {
   nyMediaLine *nil = Nil();
   if (node == nil) return nullptr;
   while (node->left != nil) node = node->left;
   return node;
 }
 
-nyMediaLine *nyMediaLine::rightmost(nyMediaLine *node)
-{
+nyMediaLine *nyMediaLine::rightmost(nyMediaLine *node) {
   nyMediaLine *nil = Nil();
   if (node == nil) return nullptr;
   while (node->right != nil) node = node->right;
@@ -262,8 +246,7 @@ nyMediaLine *nyMediaLine::rightmost(nyMediaLine *node)
 /* Adds the differences to every ancestor that has this line in its left
    subtree. A change of positions alone writes only what a descent reads,
    so that the rest of the ancestors' records stays out of the cache. */
-void nyMediaLine::add_to_ancestors(int lines, int positions, int steps, int paragraphs, float h)
-{
+void nyMediaLine::add_to_ancestors(int lines, int positions, int steps, int paragraphs, float h) {
   nyMediaLine *nil = Nil();
   bool rest = lines || steps || paragraphs || h != 0;
   for (nyMediaLine *node = this; node->parent != nil; node = node->parent)
@@ -278,8 +261,7 @@ void nyMediaLine::add_to_ancestors(int lines, int positions, int steps, int para
     }
 }
 
-void nyMediaLine::set_positions(int n)
-{
+void nyMediaLine::set_positions(int n) {
   DescentPath &path = descent_path;
   bool on_path = path.line == this && path.generation == generation;
   generation++;
@@ -294,27 +276,23 @@ void nyMediaLine::set_positions(int n)
   path.generation = generation;
 }
 
-void nyMediaLine::set_scroll_steps(int n)
-{
+void nyMediaLine::set_scroll_steps(int n) {
   add_to_ancestors(0, 0, n - scroll_steps, 0, 0);
   scroll_steps = n;
 }
 
-void nyMediaLine::set_height(float h)
-{
+void nyMediaLine::set_height(float h) {
   add_to_ancestors(0, 0, 0, 0, h - height);
   height = h;
 }
 
-void nyMediaLine::set_width(float w)
-{
+void nyMediaLine::set_width(float w) {
   width = w;
   nyMediaLine *nil = Nil();
   for (nyMediaLine *node = this; node != nil; node = node->parent) node->recompute_max_width();
 }
 
-void nyMediaLine::set_starts_paragraph(bool on)
-{
+void nyMediaLine::set_starts_paragraph(bool on) {
   if (on == StartsParagraph()) {
     if (on && !paragraph) paragraph = nyMediaParagraph::Default();
     return;
@@ -332,8 +310,7 @@ void nyMediaLine::set_starts_paragraph(bool on)
 
 static bool hard_newline(nySnip *s) { return s && (s->GetFlags() & SNIP_HARD_NEWLINE); }
 
-void nyMediaLine::recount(bool paragraph_flags)
-{
+void nyMediaLine::recount(bool paragraph_flags) {
   int n = 0;
   for (nySnip *s = first_snip; s; s = s->Next()) {
     if (s->GetFlags() & SNIP_WIDTH_DEPENDS_ON_X) s->SizeCacheInvalid();
@@ -346,8 +323,7 @@ void nyMediaLine::recount(bool paragraph_flags)
   set_starts_paragraph(!prev || hard_newline(prev->last_snip));
 }
 
-void nyMediaLine::shift_after(nySnip *snip, int delta)
-{
+void nyMediaLine::shift_after(nySnip *snip, int delta) {
   if (snip != last_snip)
     for (nySnip *s = snip->Next(); s; s = s->Next()) {
       if (s->GetFlags() & SNIP_WIDTH_DEPENDS_ON_X) s->SizeCacheInvalid();
@@ -356,22 +332,19 @@ void nyMediaLine::shift_after(nySnip *snip, int delta)
   if (delta) set_positions(positions + delta);
 }
 
-void nyMediaLine::mark_measure()
-{
+void nyMediaLine::mark_measure() {
   if (flags & CALC_HERE) return;
   flags |= CALC_HERE;
   propagate_marks();
 }
 
-void nyMediaLine::mark_wrap()
-{
+void nyMediaLine::mark_wrap() {
   if (flags & FLOW_HERE) return;
   flags |= FLOW_HERE;
   propagate_marks();
 }
 
-void nyMediaLine::clear_wrap()
-{
+void nyMediaLine::clear_wrap() {
   if (!(flags & FLOW_HERE)) return;
   flags &= ~FLOW_HERE;
   propagate_marks();
@@ -380,8 +353,7 @@ void nyMediaLine::clear_wrap()
 /* Winner rule: the right subtree only when strictly greater than both the
    line and the left subtree; then the left when strictly greater than the
    line; else the line itself. */
-void nyMediaLine::recompute_max_width()
-{
+void nyMediaLine::recompute_max_width() {
   nyMediaLine *nil = Nil();
   unsigned from;
   if (right != nil && right->subtree_max_width > width &&
@@ -399,8 +371,7 @@ void nyMediaLine::recompute_max_width()
 }
 
 /* Recomputes the subtree marks; true when they changed. */
-bool nyMediaLine::recompute_marks()
-{
+bool nyMediaLine::recompute_marks() {
   nyMediaLine *nil = Nil();
   unsigned old = flags;
   unsigned f = flags & ~(CALC_LEFT | CALC_RIGHT | FLOW_LEFT | FLOW_RIGHT);
@@ -416,15 +387,13 @@ bool nyMediaLine::recompute_marks()
   return f != old;
 }
 
-void nyMediaLine::propagate_marks()
-{
+void nyMediaLine::propagate_marks() {
   nyMediaLine *nil = Nil();
   for (nyMediaLine *node = parent; node != nil; node = node->parent)
     if (!node->recompute_marks()) break;
 }
 
-void nyMediaLine::recompute_path()
-{
+void nyMediaLine::recompute_path() {
   nyMediaLine *nil = Nil();
   for (nyMediaLine *node = this; node != nil; node = node->parent) {
     node->recompute_max_width();
@@ -434,9 +403,7 @@ void nyMediaLine::recompute_path()
 
 /* ---------------------------------------------------------- structure */
 
-static void replace_child(nyMediaLine *parent, nyMediaLine *old, nyMediaLine *repl,
-                          nyMediaLine *&root)
-{
+static void replace_child(nyMediaLine *parent, nyMediaLine *old, nyMediaLine *repl, nyMediaLine *&root) {
   if (parent == nyMediaLine::Nil())
     root = repl;
   else if (parent->left == old)
@@ -447,8 +414,7 @@ static void replace_child(nyMediaLine *parent, nyMediaLine *old, nyMediaLine *re
 
 /* x's right child r comes up: r's left sums gain x's left sums and own
    values. */
-void nyMediaLine::rotate_left(nyMediaLine *x, nyMediaLine *&root)
-{
+void nyMediaLine::rotate_left(nyMediaLine *x, nyMediaLine *&root) {
   nyMediaLine *nil = Nil();
   nyMediaLine *r = x->right;
   r->left_lines += x->left_lines + 1;
@@ -470,8 +436,7 @@ void nyMediaLine::rotate_left(nyMediaLine *x, nyMediaLine *&root)
 
 /* x's left child l comes up: x's left sums lose l's left sums and own
    values. */
-void nyMediaLine::rotate_right(nyMediaLine *x, nyMediaLine *&root)
-{
+void nyMediaLine::rotate_right(nyMediaLine *x, nyMediaLine *&root) {
   nyMediaLine *nil = Nil();
   nyMediaLine *l = x->left;
   x->left_lines -= l->left_lines + 1;
@@ -491,13 +456,9 @@ void nyMediaLine::rotate_right(nyMediaLine *x, nyMediaLine *&root)
   l->recompute_marks();
 }
 
-static void set_color(nyMediaLine *l, unsigned c)
-{
-  l->flags = (l->flags & ~nyMediaLine::COLOR_MASK) | c;
-}
+static void set_color(nyMediaLine *l, unsigned c) { l->flags = (l->flags & ~nyMediaLine::COLOR_MASK) | c; }
 
-void nyMediaLine::insert_fixup(nyMediaLine *z, nyMediaLine *&root)
-{
+void nyMediaLine::insert_fixup(nyMediaLine *z, nyMediaLine *&root) {
   while (z->parent->IsRed()) {
     nyMediaLine *p = z->parent, *g = p->parent;
     if (p == g->left) {
@@ -539,8 +500,7 @@ void nyMediaLine::insert_fixup(nyMediaLine *z, nyMediaLine *&root)
   set_color(root, BLACK);
 }
 
-nyMediaLine *nyMediaLine::insert_first(nyMediaLine *&root)
-{
+nyMediaLine *nyMediaLine::insert_first(nyMediaLine *&root) {
   generation++;
   nyMediaLine *l = Make();
   l->next = l->prev = nullptr;
@@ -548,8 +508,7 @@ nyMediaLine *nyMediaLine::insert_first(nyMediaLine *&root)
   return l;
 }
 
-nyMediaLine *nyMediaLine::insert_line(nyMediaLine *&root, bool before)
-{
+nyMediaLine *nyMediaLine::insert_line(nyMediaLine *&root, bool before) {
   generation++;
   nyMediaLine *nil = Nil();
   nyMediaLine *l = Make();
@@ -587,8 +546,7 @@ nyMediaLine *nyMediaLine::insert_line(nyMediaLine *&root, bool before)
   return l;
 }
 
-void nyMediaLine::delete_fixup(nyMediaLine *x, nyMediaLine *&root)
-{
+void nyMediaLine::delete_fixup(nyMediaLine *x, nyMediaLine *&root) {
   while (x != root && !x->IsRed()) {
     nyMediaLine *p = x->parent;
     if (x == p->left) {
@@ -644,8 +602,7 @@ void nyMediaLine::delete_fixup(nyMediaLine *x, nyMediaLine *&root)
   set_color(x, BLACK);
 }
 
-void nyMediaLine::delete_line(nyMediaLine *&root)
-{
+void nyMediaLine::delete_line(nyMediaLine *&root) {
   generation++;
   nyMediaLine *nil = Nil();
   nyMediaLine *z = this;
@@ -702,8 +659,7 @@ void nyMediaLine::delete_line(nyMediaLine *&root)
 
 /* ---------------------------------------------------- layout drivers */
 
-bool nyMediaLine::measure_marked(nyMediaLine *node, MeasureProc measure, void *data)
-{
+bool nyMediaLine::measure_marked(nyMediaLine *node, MeasureProc measure, void *data) {
   if (node == Nil()) return false;
   unsigned f = node->flags;
   node->flags &= ~CALC_MASK;
@@ -717,8 +673,7 @@ bool nyMediaLine::measure_marked(nyMediaLine *node, MeasureProc measure, void *d
   return any;
 }
 
-bool nyMediaLine::wrap_walk(nyMediaLine *node, WrapProc wrap, void *data)
-{
+bool nyMediaLine::wrap_walk(nyMediaLine *node, WrapProc wrap, void *data) {
   nyMediaLine *nil = Nil();
   if (node == nil) return false;
   if (node->flags & FLOW_LEFT) {
@@ -736,22 +691,17 @@ bool nyMediaLine::wrap_walk(nyMediaLine *node, WrapProc wrap, void *data)
   return false;
 }
 
-bool nyMediaLine::wrap_marked(nyMediaLine *root, WrapProc wrap, void *data)
-{
-  return wrap_walk(root, wrap, data);
-}
+bool nyMediaLine::wrap_marked(nyMediaLine *root, WrapProc wrap, void *data) { return wrap_walk(root, wrap, data); }
 
 /* --------------------------------------------------------- scroll steps */
 
-float nyMediaLine::step_offset(int k)
-{
+float nyMediaLine::step_offset(int k) {
   if (!scroll_snip) return 0;
   if (k >= scroll_steps) return height;
   return scroll_snip->GetScrollStepOffset(k);
 }
 
-int nyMediaLine::step_at(float dy)
-{
+int nyMediaLine::step_at(float dy) {
   if (dy >= height) return scroll_steps;
   if (!scroll_snip) return 0;
   return scroll_snip->FindScrollStep(dy);

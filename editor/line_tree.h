@@ -38,11 +38,20 @@ struct nyMediaParagraph {
 
 struct nyMediaLine {
   enum : unsigned {
-    COLOR_MASK = 0x3, RED = 0x1, BLACK = 0x2,
-    MAX_WIDTH_MASK = 0x1C, MAX_WIDTH_HERE = 0x4, MAX_WIDTH_LEFT = 0x8, MAX_WIDTH_RIGHT = 0x10,
-    CALC_HERE = 0x20, CALC_LEFT = 0x40, CALC_RIGHT = 0x80,
+    COLOR_MASK = 0x3,
+    RED = 0x1,
+    BLACK = 0x2,
+    MAX_WIDTH_MASK = 0x1C,
+    MAX_WIDTH_HERE = 0x4,
+    MAX_WIDTH_LEFT = 0x8,
+    MAX_WIDTH_RIGHT = 0x10,
+    CALC_HERE = 0x20,
+    CALC_LEFT = 0x40,
+    CALC_RIGHT = 0x80,
     CALC_MASK = CALC_HERE | CALC_LEFT | CALC_RIGHT,
-    FLOW_HERE = 0x100, FLOW_LEFT = 0x200, FLOW_RIGHT = 0x400,
+    FLOW_HERE = 0x100,
+    FLOW_LEFT = 0x200,
+    FLOW_RIGHT = 0x400,
     FLOW_MASK = FLOW_HERE | FLOW_LEFT | FLOW_RIGHT,
     STARTS_PARAGRAPH = 0x800,
   };

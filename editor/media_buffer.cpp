@@ -29,8 +29,7 @@ int nyMediaBuffer::offscreen_width = 0, nyMediaBuffer::offscreen_height = 0;
 bool nyMediaBuffer::offscreen_in_use = false;
 nyMediaBuffer *nyMediaBuffer::last_offscreen_user = nullptr;
 
-static void register_offscreen_roots()
-{
+static void register_offscreen_roots() {
   static bool done = false;
   if (done) return;
   done = true;
@@ -39,8 +38,7 @@ static void register_offscreen_roots()
   GC_add_root(nyMediaBuffer::last_offscreen_user);
 }
 
-void nyEditorLibraryInit()
-{
+void nyEditorLibraryInit() {
   static bool done = false;
   if (done) return;
   done = true;
@@ -51,13 +49,11 @@ void nyEditorLibraryInit()
   nySetEditorStreamBigEndian(true);
 }
 
-static nyUndoRecord **new_ring(int n)
-{
+static nyUndoRecord **new_ring(int n) {
   return static_cast<nyUndoRecord **>(GC_native_new((n ? n : 1) * sizeof(nyUndoRecord *)));
 }
 
-nyMediaBuffer::nyMediaBuffer() : nyObject(false)
-{
+nyMediaBuffer::nyMediaBuffer() : nyObject(false) {
   nyEditorLibraryInit();
   nySetType(this, nyTYPE_MEDIA_BUFFER);
   keymap = new nyKeymap();
@@ -79,8 +75,7 @@ nyMediaBuffer::nyMediaBuffer() : nyObject(false)
   buffer_count++;
 }
 
-nyMediaBuffer::~nyMediaBuffer()
-{
+nyMediaBuffer::~nyMediaBuffer() {
   keymap = nullptr;
   if (style_list) style_list->ForgetNotification(style_list_key);
   if (--buffer_count == 0 && offscreen_dc) {
@@ -94,8 +89,7 @@ nyMediaBuffer::~nyMediaBuffer()
   ClearUndos();
 }
 
-bool nyMediaBuffer::ReadyOffscreen(float w, float h)
-{
+bool nyMediaBuffer::ReadyOffscreen(float w, float h) {
   if (w > 2000 || h > 2000 || offscreen_in_use || !offscreen_dc) return false;
   if (offscreen_height >= h && offscreen_width >= w) return false;
   offscreen_width = (int)w;
@@ -108,8 +102,7 @@ bool nyMediaBuffer::ReadyOffscreen(float w, float h)
   return true;
 }
 
-void nyMediaBuffer::DisplayOrigin(float *x, float *y)
-{
+void nyMediaBuffer::DisplayOrigin(float *x, float *y) {
   float ox = 0, oy = 0;
   if (admin && nyGetType(admin) == nyTYPE_MEDIA_SNIP_MEDIA_ADMIN) {
     // Inside an editor snip: the outer editor's origin plus the snip's place.
@@ -131,29 +124,25 @@ void nyMediaBuffer::DisplayOrigin(float *x, float *y)
   *y = -oy;
 }
 
-void nyMediaBuffer::GlobalToLocal(float *x, float *y)
-{
+void nyMediaBuffer::GlobalToLocal(float *x, float *y) {
   float ox, oy;
   DisplayOrigin(&ox, &oy);
   if (x) *x -= ox;
   if (y) *y -= oy;
 }
 
-void nyMediaBuffer::LocalToGlobal(float *x, float *y)
-{
+void nyMediaBuffer::LocalToGlobal(float *x, float *y) {
   float ox, oy;
   DisplayOrigin(&ox, &oy);
   if (x) *x += ox;
   if (y) *y += oy;
 }
 
-void nyMediaBuffer::StyleNotice(nyStyle *s, void *data)
-{
+void nyMediaBuffer::StyleNotice(nyStyle *s, void *data) {
   if (data) static_cast<nyMediaBuffer *>(data)->StyleHasChanged(s);
 }
 
-void nyMediaBuffer::SetAdmin(nyMediaAdmin *a)
-{
+void nyMediaBuffer::SetAdmin(nyMediaAdmin *a) {
   SettingAdmin(a);
   admin = a;
   if (a)
@@ -162,16 +151,14 @@ void nyMediaBuffer::SetAdmin(nyMediaAdmin *a)
     SetFlag(nyBUFFER_OWNS_CARET, false);
 }
 
-nyWindowBase *nyMediaBuffer::GetTopLevelWindow()
-{
+nyWindowBase *nyMediaBuffer::GetTopLevelWindow() {
   if (!admin || admin->standard <= 0) return nullptr;
   nyWindowBase *w = admin->GetWindow();
   while (w && !nyIsTopLevelWindow(w)) w = w->GetParent();
   return w;
 }
 
-void nyMediaBuffer::OnLocalChar(nyKeyEvent *e)
-{
+void nyMediaBuffer::OnLocalChar(nyKeyEvent *e) {
   if (keymap) {
     if (keymap->HandleKeyEvent(nyKeymapObjectOf(this), e)) return;
     keymap->BreakSequence();
@@ -179,30 +166,26 @@ void nyMediaBuffer::OnLocalChar(nyKeyEvent *e)
   OnDefaultChar(e);
 }
 
-void nyMediaBuffer::OnEvent(nyMouseEvent *e)
-{
+void nyMediaBuffer::OnEvent(nyMouseEvent *e) {
   if (!keymap || keymap->HandleMouseEvent(nyKeymapObjectOf(this), e)) return;
   if (!e->Moving() || e->ButtonIsDown(-1)) keymap->BreakSequence();
 }
 
-void nyMediaBuffer::GetExtent(float *w, float *h)
-{
+void nyMediaBuffer::GetExtent(float *w, float *h) {
   if (w) *w = 0;
   if (h) *h = 0;
 }
 
 nyDC *nyMediaBuffer::GetDC() { return admin ? admin->GetDC(nullptr, nullptr) : nullptr; }
 
-void nyMediaBuffer::GetViewSize(float *w, float *h)
-{
+void nyMediaBuffer::GetViewSize(float *w, float *h) {
   float vw = 0, vh = 0;
   if (admin) admin->GetView(nullptr, nullptr, &vw, &vh, false);
   if (w) *w = vw;
   if (h) *h = vh;
 }
 
-void nyMediaBuffer::SetStyleList(nyStyleList *list)
-{
+void nyMediaBuffer::SetStyleList(nyStyleList *list) {
   if (!list) return;
   if (style_list) style_list->ForgetNotification(style_list_key);
   // Every editor that uses the list hears it after it is cleared or copied into.
@@ -211,21 +194,18 @@ void nyMediaBuffer::SetStyleList(nyStyleList *list)
   if (!list->FindNamedStyle("Standard")) list->NewNamedStyle("Standard", list->BasicStyle());
 }
 
-const char *nyMediaBuffer::GetFilename(bool *temporary)
-{
+const char *nyMediaBuffer::GetFilename(bool *temporary) {
   if (temporary) *temporary = flags & nyBUFFER_TEMP_FILENAME;
   return filename;
 }
 
-void nyMediaBuffer::SetCursor(nyCursor *c, bool override)
-{
+void nyMediaBuffer::SetCursor(nyCursor *c, bool override) {
   custom_cursor = c;
   SetFlag(nyBUFFER_CUSTOM_CURSOR_OVERRIDES, override);
   if (admin) admin->UpdateCursor();
 }
 
-void nyMediaBuffer::SetModified(bool modified)
-{
+void nyMediaBuffer::SetModified(bool modified) {
   SetFlag(nyBUFFER_MODIFIED, modified);
   if (modified || (flags & nyBUFFER_UNDOING)) return;
   for (int i = undo_end; i != undo_start;) {
@@ -240,8 +220,7 @@ void nyMediaBuffer::SetModified(bool modified)
 
 /* ------------------------------------------------------ edit operations */
 
-void nyMediaBuffer::DoEditOperation(int op, bool recursive, long time)
-{
+void nyMediaBuffer::DoEditOperation(int op, bool recursive, long time) {
   if (recursive && caret_snip) {
     caret_snip->DoEditOperation(op, true, time);
     return;
@@ -262,8 +241,7 @@ void nyMediaBuffer::DoEditOperation(int op, bool recursive, long time)
   }
 }
 
-bool nyMediaBuffer::CanDoEditOperation(int op, bool recursive)
-{
+bool nyMediaBuffer::CanDoEditOperation(int op, bool recursive) {
   if (recursive && caret_snip) return caret_snip->CanDoEditOperation(op, true);
   if (IsLocked() && op != nyEDIT_COPY) return false;
   if (op == nyEDIT_UNDO && undo_start == undo_end) return false;
@@ -273,8 +251,7 @@ bool nyMediaBuffer::CanDoEditOperation(int op, bool recursive)
 
 /* ---------------------------------------------------------------- caret */
 
-bool nyMediaBuffer::DoOwnCaret(bool own)
-{
+bool nyMediaBuffer::DoOwnCaret(bool own) {
   SetFlag(nyBUFFER_OWNS_CARET, own);
   if (caret_snip) caret_snip->OwnCaret(own);
   if (keymap && !own && !caret_snip) keymap->BreakSequence();
@@ -282,8 +259,7 @@ bool nyMediaBuffer::DoOwnCaret(bool own)
   return !caret_snip;
 }
 
-bool nyMediaBuffer::DoSetCaretOwner(nySnip *snip, int distance)
-{
+bool nyMediaBuffer::DoSetCaretOwner(nySnip *snip, int distance) {
   if (snip == caret_snip) {
     if (!admin || distance == 0) return false;
     admin->GrabCaret(distance);
@@ -309,8 +285,7 @@ bool nyMediaBuffer::DoSetCaretOwner(nySnip *snip, int distance)
 
 /* -------------------------------------------------------------- history */
 
-static void push(nyUndoRecord **ring, int &start, int &end, int max, nyUndoRecord *r)
-{
+static void push(nyUndoRecord **ring, int &start, int &end, int max, nyUndoRecord *r) {
   if (max == 0) {
     delete r;
     return;
@@ -326,8 +301,7 @@ static void push(nyUndoRecord **ring, int &start, int &end, int max, nyUndoRecor
   }
 }
 
-static void clear_ring(nyUndoRecord **ring, int &start, int &end, int max)
-{
+static void clear_ring(nyUndoRecord **ring, int &start, int &end, int max) {
   for (int i = start; i != end; i = (i + 1) % max) {
     delete ring[i];
     ring[i] = nullptr;
@@ -335,8 +309,7 @@ static void clear_ring(nyUndoRecord **ring, int &start, int &end, int max)
   start = end = 0;
 }
 
-void nyMediaBuffer::AppendUndo(nyUndoRecord *r)
-{
+void nyMediaBuffer::AppendUndo(nyUndoRecord *r) {
   if ((flags & nyBUFFER_COLLECTING_CHANGES) && change_list) {
     change_list->Append(r);
   } else if (flags & nyBUFFER_UNDOING) {
@@ -349,22 +322,19 @@ void nyMediaBuffer::AppendUndo(nyUndoRecord *r)
   }
 }
 
-void nyMediaBuffer::CollectChanges()
-{
+void nyMediaBuffer::CollectChanges() {
   change_list = new nyList();
   flags |= nyBUFFER_COLLECTING_CHANGES;
 }
 
-nyList *nyMediaBuffer::StopCollectingChanges()
-{
+nyList *nyMediaBuffer::StopCollectingChanges() {
   nyList *list = change_list;
   change_list = nullptr;
   flags &= ~nyBUFFER_COLLECTING_CHANGES;
   return list;
 }
 
-void nyMediaBuffer::PerformUndoList(nyList *list)
-{
+void nyMediaBuffer::PerformUndoList(nyList *list) {
   if (!list) return;
   BeginEditSequence(true);
   while (nyNode *node = list->First()) {
@@ -377,8 +347,7 @@ void nyMediaBuffer::PerformUndoList(nyList *list)
   EndEditSequence();
 }
 
-void nyMediaBuffer::PerformRing(nyUndoRecord **ring, int &start, int &end)
-{
+void nyMediaBuffer::PerformRing(nyUndoRecord **ring, int &start, int &end) {
   BeginEditSequence(true);
   while (start != end) {
     end = (end - 1 + max_undos) % max_undos;
@@ -391,31 +360,27 @@ void nyMediaBuffer::PerformRing(nyUndoRecord **ring, int &start, int &end)
   EndEditSequence();
 }
 
-void nyMediaBuffer::Undo()
-{
+void nyMediaBuffer::Undo() {
   if (flags & (nyBUFFER_UNDOING | nyBUFFER_REDOING)) return;
   SetFlag(nyBUFFER_UNDOING, true);
   PerformRing(undo_ring, undo_start, undo_end);
   SetFlag(nyBUFFER_UNDOING, false);
 }
 
-void nyMediaBuffer::Redo()
-{
+void nyMediaBuffer::Redo() {
   if (flags & (nyBUFFER_UNDOING | nyBUFFER_REDOING)) return;
   SetFlag(nyBUFFER_REDOING, true);
   PerformRing(redo_ring, redo_start, redo_end);
   SetFlag(nyBUFFER_REDOING, false);
 }
 
-void nyMediaBuffer::ClearUndos()
-{
+void nyMediaBuffer::ClearUndos() {
   if (!undo_ring) return;
   clear_ring(undo_ring, undo_start, undo_end, max_undos);
   clear_ring(redo_ring, redo_start, redo_end, max_undos);
 }
 
-void nyMediaBuffer::SetMaxUndoHistory(int n)
-{
+void nyMediaBuffer::SetMaxUndoHistory(int n) {
   if ((flags & (nyBUFFER_UNDOING | nyBUFFER_REDOING)) || n == max_undos || n < 0) return;
   nyUndoRecord ***rings[2] = {&undo_ring, &redo_ring};
   int *starts[2] = {&undo_start, &redo_start}, *ends[2] = {&undo_end, &redo_end};
@@ -435,18 +400,13 @@ void nyMediaBuffer::SetMaxUndoHistory(int n)
   max_undos = n;
 }
 
-int nyMediaBuffer::UndoCount() const
-{
-  return max_undos ? (undo_end - undo_start + max_undos) % max_undos : 0;
-}
+int nyMediaBuffer::UndoCount() const { return max_undos ? (undo_end - undo_start + max_undos) % max_undos : 0; }
 
-nyUndoRecord *nyMediaBuffer::UndoAt(int i) const
-{
+nyUndoRecord *nyMediaBuffer::UndoAt(int i) const {
   return i >= 0 && i < UndoCount() ? undo_ring[(undo_start + i) % max_undos] : nullptr;
 }
 
-void nyMediaBuffer::CopyBufferSettingsTo(nyMediaBuffer *dest)
-{
+void nyMediaBuffer::CopyBufferSettingsTo(nyMediaBuffer *dest) {
   bool temporary = false;
   const char *name = GetFilename(&temporary);
   dest->SetFilename(name, temporary);
@@ -462,8 +422,7 @@ namespace {
 
 void *buffer_itself(nyMediaBuffer *b) { return b; }
 
-nyMediaBuffer *native_buffer(void *object)
-{
+nyMediaBuffer *native_buffer(void *object) {
   nyObject *o = static_cast<nyObject *>(object);
   int t = o ? nyGetType(o) : 0;
   return t >= nyTYPE_MEDIA_BUFFER && t <= nyTYPE_MEDIA_PASTEBOARD ? static_cast<nyMediaBuffer *>(o) : nullptr;
@@ -490,8 +449,7 @@ const BufferFunction buffer_functions[] = {
     {"select-all", [](nyMediaBuffer *b, long) { b->SelectAll(); }},
 };
 
-bool call_buffer_function(void *object, nyEvent *event, void *data)
-{
+bool call_buffer_function(void *object, nyEvent *event, void *data) {
   nyMediaBuffer *b = buffer_of(object);
   if (!b) return false;
   static_cast<const BufferFunction *>(data)->act(b, event ? event->time_stamp : 0);
@@ -503,8 +461,7 @@ bool call_buffer_function(void *object, nyEvent *event, void *data)
 void *(*nyKeymapObjectOf)(nyMediaBuffer *b) = buffer_itself;
 nyMediaBuffer *(*nyKeymapObjectBuffer)(void *object) = native_buffer;
 
-void nyAddEditorKeymapFunctions(nyKeymap *keymap)
-{
+void nyAddEditorKeymapFunctions(nyKeymap *keymap) {
   for (const BufferFunction &f : buffer_functions)
     keymap->AddFunction(f.name, call_buffer_function, const_cast<BufferFunction *>(&f));
 }

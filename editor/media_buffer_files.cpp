@@ -13,15 +13,13 @@ static const char *same_name(const char *name) { return name; }
 
 nyExpandFileNameFunc nyExpandFileNameHook = same_name;
 
-const char *nyExpandFileName(const char *name)
-{
+const char *nyExpandFileName(const char *name) {
   if (!name || !nyExpandFileNameHook) return name;
   const char *expanded = nyExpandFileNameHook(name);
   return expanded ? expanded : name;
 }
 
-bool nySaveFinished(nyFileReplacement &target, bool written, bool show_errors)
-{
+bool nySaveFinished(nyFileReplacement &target, bool written, bool show_errors) {
   written = written && fflush(target.Stream()) == 0 && !ferror(target.Stream());
   if (!written) {
     if (show_errors) report_error_message("There was an error writing the file.");
@@ -33,14 +31,12 @@ bool nySaveFinished(nyFileReplacement &target, bool written, bool show_errors)
 }
 
 // Both dialogs offer every file and add no extension.
-char *nyMediaBuffer::GetFile(const char *directory)
-{
-  return nyFileSelector("Choose a file", directory, nullptr, nullptr, "*.*", nyFILE_SELECTOR_GET,
-                        GetTopLevelWindow(), 0, 0);
+char *nyMediaBuffer::GetFile(const char *directory) {
+  return nyFileSelector("Choose a file", directory, nullptr, nullptr, "*.*", nyFILE_SELECTOR_GET, GetTopLevelWindow(),
+                        0, 0);
 }
 
-char *nyMediaBuffer::PutFile(const char *directory, const char *default_name)
-{
-  return nyFileSelector("Save file as", directory, default_name, nullptr, "*.*",
-                        nyFILE_SELECTOR_PUT, GetTopLevelWindow(), 0, 0);
+char *nyMediaBuffer::PutFile(const char *directory, const char *default_name) {
+  return nyFileSelector("Save file as", directory, default_name, nullptr, "*.*", nyFILE_SELECTOR_PUT,
+                        GetTopLevelWindow(), 0, 0);
 }

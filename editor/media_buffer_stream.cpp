@@ -16,31 +16,26 @@
 #include "toolkit/draw/list.h"
 #include "toolkit/runtime_services.h"
 
-static const char *const underread_message =
-    "Warning: underread caused by file corruption or unknown internal error.";
-static const char *const overread_message =
-    "Overread caused by file corruption or unknown internal error.";
+static const char *const underread_message = "Warning: underread caused by file corruption or unknown internal error.";
+static const char *const overread_message = "Overread caused by file corruption or unknown internal error.";
 
 /* ------------------------------------------------------------ the pass */
 
-bool nyWriteEditorGlobalHeader(nyEditorStreamOut *out)
-{
+bool nyWriteEditorGlobalHeader(nyEditorStreamOut *out) {
   nySnipClassList::ResetMaps(out);
   if (!out->snip_classes->Write(out)) return false;
   out->ClearStyleListMap();
   return out->data_classes->Write(out);
 }
 
-bool nyReadEditorGlobalHeader(nyEditorStreamIn *in)
-{
+bool nyReadEditorGlobalHeader(nyEditorStreamIn *in) {
   nySnipClassList::ResetMaps(in);
   if (!in->snip_classes->Read(in)) return false;
   in->ClearStyleListMap();
   return in->data_classes->Read(in) && in->IsOk();
 }
 
-static bool end_pass(nyEditorStream *s)
-{
+static bool end_pass(nyEditorStream *s) {
   s->ClearStyleListMap();
   nySnipClassList::ResetMaps(s);
   return true;
@@ -49,8 +44,7 @@ static bool end_pass(nyEditorStream *s)
 bool nyWriteEditorGlobalFooter(nyEditorStreamOut *out) { return end_pass(out); }
 bool nyReadEditorGlobalFooter(nyEditorStreamIn *in) { return end_pass(in); }
 
-bool nyCheckEditorFileVersion(nyEditorStreamIn *in)
-{
+bool nyCheckEditorFileVersion(nyEditorStreamIn *in) {
   if (strcmp(in->read_format, "01")) {
     report_error_message("Unknown format number.");
     return false;
@@ -66,16 +60,14 @@ bool nyCheckEditorFileVersion(nyEditorStreamIn *in)
 /* ------------------------------------------------- records with lengths */
 
 /* Reserves a fixed length at the current position. */
-static long begin_length(nyEditorStreamOut *out)
-{
+static long begin_length(nyEditorStreamOut *out) {
   long at = out->Tell();
   out->PutFixed(0);
   return at;
 }
 
 /* Writes the bytes after the fixed at `at` into it. */
-static void end_length(nyEditorStreamOut *out, long at)
-{
+static void end_length(nyEditorStreamOut *out, long at) {
   long end = out->Tell();
   out->JumpTo(at);
   out->PutFixed(end - (at + 4));
@@ -84,8 +76,7 @@ static void end_length(nyEditorStreamOut *out, long at)
 
 /* A record of `length` bytes from `start` that its reader left short is
    passed over with the warning. */
-static void finish_record(nyEditorStreamIn *in, long start, long length)
-{
+static void finish_record(nyEditorStreamIn *in, long start, long length) {
   in->RemoveBoundary();
   long used = in->Tell() - start;
   if (in->IsOk() && used < length) {
@@ -95,8 +86,7 @@ static void finish_record(nyEditorStreamIn *in, long start, long length)
 }
 
 /* A stored length must fit in what is left to read. */
-static bool valid_length(nyEditorStreamIn *in, long length)
-{
+static bool valid_length(nyEditorStreamIn *in, long length) {
   if (!in->IsOk()) return false;
   if (length < 0 || length > in->Remaining()) {
     in->Fail(overread_message);
@@ -107,36 +97,30 @@ static bool valid_length(nyEditorStreamIn *in, long length)
 
 /* ------------------------------------------------- header and footer blocks */
 
-bool nyMediaBuffer::ReadHeaderFromFile(nyEditorStreamIn *, const char *name)
-{
+bool nyMediaBuffer::ReadHeaderFromFile(nyEditorStreamIn *, const char *name) {
   char text[200];
   snprintf(text, sizeof text, "Unknown header data: \"%.100s\". The file will be loaded anyway.", name);
   report_error_message(text);
   return true;
 }
 
-bool nyMediaBuffer::ReadFooterFromFile(nyEditorStreamIn *in, const char *name)
-{
+bool nyMediaBuffer::ReadFooterFromFile(nyEditorStreamIn *in, const char *name) {
   return nyMediaBuffer::ReadHeaderFromFile(in, name);
 }
 
-bool nyMediaBuffer::BeginWriteHeaderFooterToFile(nyEditorStreamOut *out, const char *name,
-                                                 long *position)
-{
+bool nyMediaBuffer::BeginWriteHeaderFooterToFile(nyEditorStreamOut *out, const char *name, long *position) {
   *position = begin_length(out);
   out->Put(name);
   return true;
 }
 
-bool nyMediaBuffer::EndWriteHeaderFooterToFile(nyEditorStreamOut *out, long position)
-{
+bool nyMediaBuffer::EndWriteHeaderFooterToFile(nyEditorStreamOut *out, long position) {
   end_length(out, position);
   num_extra_headers++;
   return true;
 }
 
-bool nyMediaBuffer::WriteHeadersFooters(nyEditorStreamOut *out, bool headers)
-{
+bool nyMediaBuffer::WriteHeadersFooters(nyEditorStreamOut *out, bool headers) {
   long at = begin_length(out);
   num_extra_headers = 0;
   if (!(headers ? WriteHeadersToFile(out) : WriteFootersToFile(out))) return false;
@@ -149,8 +133,7 @@ bool nyMediaBuffer::WriteHeadersFooters(nyEditorStreamOut *out, bool headers)
   return out->IsOk();
 }
 
-bool nyMediaBuffer::ReadHeadersFooters(nyEditorStreamIn *in, bool headers)
-{
+bool nyMediaBuffer::ReadHeadersFooters(nyEditorStreamIn *in, bool headers) {
   long n = 0;
   in->GetFixed(&n);
   if (!in->IsOk()) return false;
@@ -176,8 +159,7 @@ bool nyMediaBuffer::ReadHeadersFooters(nyEditorStreamIn *in, bool headers)
 
 /* ------------------------------------------------------ editor-data chains */
 
-bool nyWriteBufferDataList(nyEditorStreamOut *out, nyBufferData *item)
-{
+bool nyWriteBufferDataList(nyEditorStreamOut *out, nyBufferData *item) {
   for (; item; item = item->next) {
     int position = out->DataClassPosition(item->dataclass);
     if (position <= 0) continue;  // a class outside the table cannot be read back
@@ -191,8 +173,7 @@ bool nyWriteBufferDataList(nyEditorStreamOut *out, nyBufferData *item)
   return out->IsOk();
 }
 
-nyBufferData *nyReadBufferDataList(nyEditorStreamIn *in)
-{
+nyBufferData *nyReadBufferDataList(nyEditorStreamIn *in) {
   nyBufferData *chain = nullptr;
   for (;;) {
     short position = 0;
@@ -223,8 +204,7 @@ nyBufferData *nyReadBufferDataList(nyEditorStreamIn *in)
 
 /* Calls f for each snip of the run. */
 template <typename F>
-static void each_snip(nyList *snips, nySnip *first, nySnip *stop, F f)
-{
+static void each_snip(nyList *snips, nySnip *first, nySnip *stop, F f) {
   if (snips) {
     for (nyNode *n = snips->First(); n; n = n->Next()) f(static_cast<nySnip *>(n->Data()));
   } else {
@@ -232,9 +212,8 @@ static void each_snip(nyList *snips, nySnip *first, nySnip *stop, F f)
   }
 }
 
-bool nyWriteSnipsToFile(nyEditorStreamOut *out, nyStyleList *styles, nyList *snips, nySnip *first,
-                        nySnip *stop, nyList *datas, nyMediaBuffer *buffer)
-{
+bool nyWriteSnipsToFile(nyEditorStreamOut *out, nyStyleList *styles, nyList *snips, nySnip *first, nySnip *stop,
+                        nyList *datas, nyMediaBuffer *buffer) {
   if (!nyWriteStyleListToStream(styles, out)) return false;
 
   long at = begin_length(out);
@@ -299,8 +278,7 @@ bool nyWriteSnipsToFile(nyEditorStreamOut *out, nyStyleList *styles, nyList *sni
 
 /* ------------------------------------------------------------ reading snips */
 
-static bool read_class_headers(nyEditorStreamIn *in)
-{
+static bool read_class_headers(nyEditorStreamIn *in) {
   long n = 0;
   in->GetFixed(&n);
   if (!in->IsOk()) return false;
@@ -325,8 +303,7 @@ static bool read_class_headers(nyEditorStreamIn *in)
   return in->IsOk();
 }
 
-bool nyMediaBuffer::ReadSnipsFromFile(nyEditorStreamIn *in, bool overwrite_styles)
-{
+bool nyMediaBuffer::ReadSnipsFromFile(nyEditorStreamIn *in, bool overwrite_styles) {
   if (!ReadHeadersFooters(in, true)) return false;
 
   int list_number = 0;
@@ -378,8 +355,7 @@ bool nyMediaBuffer::ReadSnipsFromFile(nyEditorStreamIn *in, bool overwrite_style
 
 /* -------------------------------------------------------------- file name */
 
-void nyMediaBuffer::SetFilename(const char *name, bool temporary)
-{
+void nyMediaBuffer::SetFilename(const char *name, bool temporary) {
   if (name) {
     size_t n = strlen(name);
     filename = static_cast<char *>(GC_alloc_ptrfree(n + 1));

@@ -14,9 +14,9 @@
 
 namespace {
 
-const float kInset = 5;        // editor drawn 5 units in from the left and top
-const int kBlinkMs = 500;      // caret blink period
-const int kAutoDragMs = 100;   // drag scrolling period
+const float kInset = 5;         // editor drawn 5 units in from the left and top
+const int kBlinkMs = 500;       // caret blink period
+const int kAutoDragMs = 100;    // drag scrolling period
 const long kCanvasStyle = 704;  // the toolkit style every editor canvas has
 
 float max_of(float a, float b) { return a > b ? a : b; }
@@ -24,8 +24,7 @@ float min_of(float a, float b) { return a < b ? a : b; }
 
 }  // namespace
 
-void nyFakeScrollbar::SetValues(int r, int p, int pos)
-{
+void nyFakeScrollbar::SetValues(int r, int p, int pos) {
   if (r >= 0) range = r;
   if (p > 0) page = p;
   if (pos >= 0) position = pos;
@@ -38,27 +37,21 @@ void nyFakeScrollbar::SetPos(int pos) { position = pos < 0 ? 0 : pos > range ? r
 
 nyCanvasMediaAdmin::nyCanvasMediaAdmin(nyMediaCanvas *c)
     : canvas(c), prev(nullptr), next(nullptr), reset_pending(false), updating(false), resizing(false),
-      cursor_timer(nullptr)
-{
+      cursor_timer(nullptr) {
   nySetType(this, nyTYPE_CANVAS_MEDIA_ADMIN);
   standard = 1;
 }
 
-nyCanvasMediaAdmin::~nyCanvasMediaAdmin()
-{
+nyCanvasMediaAdmin::~nyCanvasMediaAdmin() {
   if (cursor_timer) {
     cursor_timer->Stop();
     cursor_timer->admin = nullptr;
   }
 }
 
-void nyCanvasMediaAdmin::ComputeStandard()
-{
-  standard = (prev || next || (canvas && canvas->forced_focus)) ? -1 : 1;
-}
+void nyCanvasMediaAdmin::ComputeStandard() { standard = (prev || next || (canvas && canvas->forced_focus)) ? -1 : 1; }
 
-nyDC *nyCanvasMediaAdmin::GetDC(float *x, float *y)
-{
+nyDC *nyCanvasMediaAdmin::GetDC(float *x, float *y) {
   if (canvas && canvas->editor && canvas->editor->print_dc) {
     if (x) *x = 0;
     if (y) *y = 0;
@@ -68,8 +61,7 @@ nyDC *nyCanvasMediaAdmin::GetDC(float *x, float *y)
   return canvas->GetDCAndOffset(x, y);
 }
 
-void nyCanvasMediaAdmin::GetView(float *x, float *y, float *w, float *h, bool)
-{
+void nyCanvasMediaAdmin::GetView(float *x, float *y, float *w, float *h, bool) {
   if (canvas && canvas->editor && canvas->editor->print_dc) {
     if (x) *x = 0;
     if (y) *y = 0;
@@ -85,8 +77,7 @@ void nyCanvasMediaAdmin::GetView(float *x, float *y, float *w, float *h, bool)
   if (h) *h = vh;
 }
 
-void nyCanvasMediaAdmin::GetMaxView(float *x, float *y, float *w, float *h, bool full)
-{
+void nyCanvasMediaAdmin::GetMaxView(float *x, float *y, float *w, float *h, bool full) {
   if ((!prev && !next) || (canvas && canvas->editor && canvas->editor->print_dc)) {
     GetView(x, y, w, h, full);
     return;
@@ -111,8 +102,7 @@ void nyCanvasMediaAdmin::GetMaxView(float *x, float *y, float *w, float *h, bool
   if (h) *h = b - t;
 }
 
-bool nyCanvasMediaAdmin::ScrollTo(float x, float y, float w, float h, bool refresh, int bias)
-{
+bool nyCanvasMediaAdmin::ScrollTo(float x, float y, float w, float h, bool refresh, int bias) {
   if (!canvas) return false;
   if (!canvas->focus_on) {
     for (nyCanvasMediaAdmin *a = prev; a; a = a->prev)
@@ -123,13 +113,11 @@ bool nyCanvasMediaAdmin::ScrollTo(float x, float y, float w, float h, bool refre
   return canvas->ScrollTo(x, y, w, h, refresh, bias);
 }
 
-void nyCanvasMediaAdmin::GrabCaret(int distance)
-{
+void nyCanvasMediaAdmin::GrabCaret(int distance) {
   if (distance == 2 && canvas) canvas->SetFocus();
 }
 
-void nyCanvasMediaAdmin::Resized(bool redraw_now)
-{
+void nyCanvasMediaAdmin::Resized(bool redraw_now) {
   if (resizing || !canvas) return;
   resizing = true;
   if (canvas->ResetScrollbars(false)) reset_pending = true;
@@ -142,8 +130,7 @@ void nyCanvasMediaAdmin::Resized(bool redraw_now)
   resizing = false;
 }
 
-void nyCanvasMediaAdmin::NeedsUpdate(float x, float y, float w, float h)
-{
+void nyCanvasMediaAdmin::NeedsUpdate(float x, float y, float w, float h) {
   if (updating || !canvas) return;
   updating = true;
   if (reset_pending) {
@@ -157,8 +144,7 @@ void nyCanvasMediaAdmin::NeedsUpdate(float x, float y, float w, float h)
   updating = false;
 }
 
-void nyCanvasMediaAdmin::UpdateCursor()
-{
+void nyCanvasMediaAdmin::UpdateCursor() {
   if (cursor_timer) return;
   cursor_timer = new nyCursorUpdateTimer(this);
   cursor_timer->Start(0, 1);
@@ -166,8 +152,7 @@ void nyCanvasMediaAdmin::UpdateCursor()
   if (next) next->UpdateCursor();
 }
 
-bool nyCanvasMediaAdmin::PopupMenu(void *menu, float x, float y)
-{
+bool nyCanvasMediaAdmin::PopupMenu(void *menu, float x, float y) {
   if (!canvas || !canvas->editor) return false;
   void *m = canvas->PopupForEditor(canvas->editor, menu);
   if (!m) return false;
@@ -185,8 +170,7 @@ nyMediaCanvas::nyMediaCanvas(nyWindow *parent, int x, int y, int width, int heig
     : nyCanvas(parent, x, y, width, height,
                kCanvasStyle | (!(style & (nyMCANVAS_NO_VSCROLL | nyMCANVAS_HIDE_VSCROLL)) ? nyCANVAS_VSCROLL : 0) |
                    (!(style & (nyMCANVAS_NO_HSCROLL | nyMCANVAS_HIDE_HSCROLL)) ? nyCANVAS_HSCROLL : 0),
-               name)
-{
+               name) {
   type_number = nyTYPE_MEDIA_CANVAS;
   editor = nullptr;
   blink_timer = nullptr;
@@ -221,8 +205,7 @@ nyMediaCanvas::nyMediaCanvas(nyWindow *parent, int x, int y, int width, int heig
   if (e) SetEditor(e, true);
 }
 
-nyMediaCanvas::~nyMediaCanvas()
-{
+nyMediaCanvas::~nyMediaCanvas() {
   if (auto_drag_timer) {
     auto_drag_timer->Stop();
     auto_drag_timer->canvas = nullptr;
@@ -248,24 +231,22 @@ nyMediaCanvas::~nyMediaCanvas()
   admin->canvas = nullptr;
 }
 
-template <typename F> void nyMediaCanvas::AsOwner(F f)
-{
+template <typename F>
+void nyMediaCanvas::AsOwner(F f) {
   nyMediaAdmin *old = editor->GetAdmin();
   if (old != admin) editor->SetAdmin(admin);
   f();
   if (old != admin && editor) editor->SetAdmin(old);
 }
 
-void *nyMediaCanvas::CallAsPrimaryOwner(void *(*f)(void *), void *data)
-{
+void *nyMediaCanvas::CallAsPrimaryOwner(void *(*f)(void *), void *data) {
   if (!editor) return f(data);
   void *r = nullptr;
   AsOwner([&] { r = f(data); });
   return r;
 }
 
-void nyMediaCanvas::SetEditor(nyMediaBuffer *e, bool redraw)
-{
+void nyMediaCanvas::SetEditor(nyMediaBuffer *e, bool redraw) {
   if (editor) {
     if (editor->GetAdmin() == admin) editor->SetAdmin(admin->prev ? admin->prev : admin->next);
     if (admin->prev) admin->prev->next = admin->next;
@@ -303,14 +284,12 @@ void nyMediaCanvas::SetEditor(nyMediaBuffer *e, bool redraw)
   if (redraw) Repaint();
 }
 
-void nyMediaCanvas::GetScroll(int *h, int *v)
-{
+void nyMediaCanvas::GetScroll(int *h, int *v) {
   if (h) *h = fake_hscroll ? hscrollbar->position : GetScrollPos(nyHORIZONTAL);
   if (v) *v = fake_vscroll ? vscrollbar->position : GetScrollPos(nyVERTICAL);
 }
 
-nyDC *nyMediaCanvas::GetDCAndOffset(float *x, float *y)
-{
+nyDC *nyMediaCanvas::GetDCAndOffset(float *x, float *y) {
   int h = 0, v = 0;
   GetScroll(&h, &v);
   if (x) *x = h * hscroll_step - kInset;
@@ -331,8 +310,7 @@ nyDC *nyMediaCanvas::GetDCAndOffset(float *x, float *y)
   return dc;
 }
 
-void nyMediaCanvas::GetView(float *x, float *y, float *w, float *h)
-{
+void nyMediaCanvas::GetView(float *x, float *y, float *w, float *h) {
   float ox = 0, oy = 0;
   GetDCAndOffset(&ox, &oy);
   int cw = 0, ch = 0;
@@ -343,8 +321,7 @@ void nyMediaCanvas::GetView(float *x, float *y, float *w, float *h)
   if (h) *h = ch > 10 ? ch - 10 : 0;
 }
 
-void nyMediaCanvas::Redraw(float x, float y, float w, float h)
-{
+void nyMediaCanvas::Redraw(float x, float y, float w, float h) {
   if (!editor || editor->print_dc) return;
   float vx, vy, vw, vh;
   GetView(&vx, &vy, &vw, &vh);
@@ -355,8 +332,7 @@ void nyMediaCanvas::Redraw(float x, float y, float w, float h)
   }
 }
 
-void nyMediaCanvas::Repaint()
-{
+void nyMediaCanvas::Repaint() {
   if (need_refresh) return;
   if (lazy_refresh) {
     need_refresh = true;
@@ -366,8 +342,7 @@ void nyMediaCanvas::Repaint()
   }
 }
 
-void nyMediaCanvas::OnPaint()
-{
+void nyMediaCanvas::OnPaint() {
   need_refresh = false;
   if (!dc) return;
   if (editor) {
@@ -380,14 +355,12 @@ void nyMediaCanvas::OnPaint()
   }
 }
 
-void nyMediaCanvas::SetLazyRefresh(bool on)
-{
+void nyMediaCanvas::SetLazyRefresh(bool on) {
   lazy_refresh = on;
   if (!on && need_refresh) OnPaint();
 }
 
-bool nyMediaCanvas::ResetScrollbars(bool to_top)
-{
+bool nyMediaCanvas::ResetScrollbars(bool to_top) {
   if (scrolls_per_page < 0) {
     scrolls_per_page = -2;
     return false;
@@ -476,8 +449,7 @@ bool nyMediaCanvas::ResetScrollbars(bool to_top)
   }
 }
 
-bool nyMediaCanvas::ScrollTo(float x, float y, float w, float h, bool refresh, int bias)
-{
+bool nyMediaCanvas::ScrollTo(float x, float y, float w, float h, bool refresh, int bias) {
   if (!editor || editor->print_dc || (!allow_hscroll && !allow_vscroll)) return false;
   float vx, vy, vw, vh;
   GetView(&vx, &vy, &vw, &vh);
@@ -490,8 +462,10 @@ bool nyMediaCanvas::ScrollTo(float x, float y, float w, float h, bool refresh, i
     int top = editor->FindScrollLine(D + y) - vscroll_offset;
     int bottom = editor->FindScrollLine(D + y + h - vh) + 1 - vscroll_offset;
     if (h <= vh) {
-      if (y < vy) nv = top;
-      else if (y + h > vy + vh) nv = bottom;
+      if (y < vy)
+        nv = top;
+      else if (y + h > vy + vh)
+        nv = bottom;
     } else if (bias < 0) {
       nv = top;
     } else if (bias > 0) {
@@ -509,8 +483,10 @@ bool nyMediaCanvas::ScrollTo(float x, float y, float w, float h, bool refresh, i
     } else {
       int left = static_cast<int>(x / hscroll_step), right = static_cast<int>((x + w - vw) / hscroll_step) + 1;
       if (w < vw || (w > vw && bias == 0)) {
-        if (x < vx) nh = left;
-        else if (x + w > vx + vw) nh = right;
+        if (x < vx)
+          nh = left;
+        else if (x + w > vx + vw)
+          nh = right;
       } else if (w > vw) {
         nh = bias < 0 ? left : right;
       }
@@ -525,8 +501,7 @@ bool nyMediaCanvas::ScrollTo(float x, float y, float w, float h, bool refresh, i
   return true;
 }
 
-void nyMediaCanvas::ScrollToPositions(int h, int v, bool refresh)
-{
+void nyMediaCanvas::ScrollToPositions(int h, int v, bool refresh) {
   bool saved = no_scroll_reset;
   no_scroll_reset = true;
   if (!fake_hscroll && h >= 0 && last_hrange) SetScrollPos(nyHORIZONTAL, h < last_hrange ? h : last_hrange);
@@ -535,8 +510,7 @@ void nyMediaCanvas::ScrollToPositions(int h, int v, bool refresh)
   if (refresh) Repaint();
 }
 
-void nyMediaCanvas::OnSize(int w, int h)
-{
+void nyMediaCanvas::OnSize(int w, int h) {
   nyCanvas::OnSize(w, h);
   if (no_scroll_reset || (editor && editor->print_dc)) return;
   int sw = 0, sh = 0;
@@ -547,13 +521,11 @@ void nyMediaCanvas::OnSize(int w, int h)
   Refresh();
 }
 
-void nyMediaCanvas::OnScroll(nyScrollEvent *)
-{
+void nyMediaCanvas::OnScroll(nyScrollEvent *) {
   if (!no_scroll_reset) Repaint();
 }
 
-void nyMediaCanvas::OnEvent(nyMouseEvent *event)
-{
+void nyMediaCanvas::OnEvent(nyMouseEvent *event) {
   if (auto_drag_timer) {
     auto_drag_timer->Stop();
     auto_drag_timer->canvas = nullptr;
@@ -576,8 +548,7 @@ void nyMediaCanvas::OnEvent(nyMouseEvent *event)
   }
 }
 
-void nyMediaCanvas::OnChar(nyKeyEvent *event)
-{
+void nyMediaCanvas::OnChar(nyKeyEvent *event) {
   if (editor && !editor->print_dc) AsOwner([&] { editor->OnChar(event); });
 }
 
@@ -585,8 +556,7 @@ void nyMediaCanvas::OnSetFocus() { SetFocusState(true); }
 
 void nyMediaCanvas::OnKillFocus() { SetFocusState(false); }
 
-void nyMediaCanvas::SetFocusState(bool on)
-{
+void nyMediaCanvas::SetFocusState(bool on) {
   if (on == focus_on) return;
   focus_on = on;
   if (editor && !editor->print_dc) AsOwner([&] { editor->OwnCaret(on); });
@@ -596,38 +566,33 @@ void nyMediaCanvas::SetFocusState(bool on)
   }
 }
 
-bool nyMediaCanvas::BlinkCaretNow()
-{
+bool nyMediaCanvas::BlinkCaretNow() {
   if (!focus_on) return false;
   if (editor) AsOwner([&] { editor->BlinkCaret(); });
   if (blink_timer) blink_timer->Start(kBlinkMs, 1);
   return true;
 }
 
-void nyMediaCanvas::ForceDisplayFocus(bool on)
-{
+void nyMediaCanvas::ForceDisplayFocus(bool on) {
   bool shown = focus_on || forced_focus;
   forced_focus = on;
   admin->ComputeStandard();
   if (shown != (focus_on || forced_focus)) Repaint();
 }
 
-void nyMediaCanvas::AllowScrollToLast(bool on)
-{
+void nyMediaCanvas::AllowScrollToLast(bool on) {
   scroll_to_last = on;
   ResetScrollbars(false);
   Repaint();
 }
 
-void nyMediaCanvas::ScrollWithBottomBase(bool on)
-{
+void nyMediaCanvas::ScrollWithBottomBase(bool on) {
   scroll_bottom_based = on;
   ResetScrollbars(false);
   Repaint();
 }
 
-void nyMediaCanvas::SetCustomCursor(nyCursor *cursor)
-{
+void nyMediaCanvas::SetCustomCursor(nyCursor *cursor) {
   if (!cursor) {
     if (custom_cursor_on) {
       nyCursor *arrow = nyStock.standard_cursor;
@@ -641,8 +606,7 @@ void nyMediaCanvas::SetCustomCursor(nyCursor *cursor)
   SetCursor(cursor);
 }
 
-void nyMediaCanvas::UpdateCursorNow()
-{
+void nyMediaCanvas::UpdateCursorNow() {
   if (!editor) return;
   nyMouseEvent *e = new nyMouseEvent(nyEVENT_MOTION);
   e->x = last_mouse_x;

@@ -22,7 +22,10 @@ class nyAutoDragTimer;
 class nyCursor;
 
 enum {
-  nyMCANVAS_NO_HSCROLL = 1, nyMCANVAS_NO_VSCROLL = 2, nyMCANVAS_HIDE_HSCROLL = 4, nyMCANVAS_HIDE_VSCROLL = 8,
+  nyMCANVAS_NO_HSCROLL = 1,
+  nyMCANVAS_NO_VSCROLL = 2,
+  nyMCANVAS_HIDE_HSCROLL = 4,
+  nyMCANVAS_HIDE_VSCROLL = 8,
 };
 
 struct nyFakeScrollbar {
@@ -118,7 +121,8 @@ class nyMediaCanvas : public nyCanvas {
 
  private:
   /* Runs f with this canvas's admin installed as the editor's. */
-  template <typename F> void AsOwner(F f);
+  template <typename F>
+  void AsOwner(F f);
 };
 
 #endif

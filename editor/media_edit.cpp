@@ -15,8 +15,7 @@
 #include "editor/text_snip.h"
 #include "gc.h"
 
-nyMediaEdit::nyMediaEdit(float spacing, float *tab_stops, int stop_count)
-{
+nyMediaEdit::nyMediaEdit(float spacing, float *tab_stops, int stop_count) {
   nySetType(this, nyTYPE_MEDIA_EDIT);
   buffer_type = 1;
   line_spacing = spacing;
@@ -25,8 +24,8 @@ nyMediaEdit::nyMediaEdit(float spacing, float *tab_stops, int stop_count)
   redraw.delayed_scroll_start = -1;
   last_paste_start = -1;
   redraw.refresh_end = -1;
-  display_flags = nyDISPLAY_REFRESH_RANGE_EMPTY | nyDISPLAY_REFRESH_BOX_EMPTY |
-                  nyDISPLAY_TABS_IN_UNITS | nyDISPLAY_STYLES_STICKY;
+  display_flags =
+      nyDISPLAY_REFRESH_RANGE_EMPTY | nyDISPLAY_REFRESH_BOX_EMPTY | nyDISPLAY_TABS_IN_UNITS | nyDISPLAY_STYLES_STICKY;
   snip_admin = new nyMediaSnipAdmin(this);
   finger_line = nullptr;
   line_root = nyMediaLine::Nil();
@@ -44,8 +43,7 @@ nyMediaEdit::nyMediaEdit(float spacing, float *tab_stops, int stop_count)
   init_display();
 }
 
-nyMediaEdit::~nyMediaEdit()
-{
+nyMediaEdit::~nyMediaEdit() {
   for (nySnip *s = first_snip; s;) {
     nySnip *next = s->next;
     release(s, true);
@@ -54,14 +52,12 @@ nyMediaEdit::~nyMediaEdit()
   first_snip = last_snip = nullptr;
 }
 
-nyStyle *nyMediaEdit::StandardStyle()
-{
+nyStyle *nyMediaEdit::StandardStyle() {
   nyStyle *s = style_list->FindNamedStyle("Standard");
   return s ? s : style_list->BasicStyle();
 }
 
-void nyMediaEdit::MakeInitialContents(nyStyle *style)
-{
+void nyMediaEdit::MakeInitialContents(nyStyle *style) {
   nyTextSnip *snip = new nyTextSnip();
   snip->style = style ? style : StandardStyle();
   line_root = nyMediaLine::Nil();
@@ -83,8 +79,7 @@ void nyMediaEdit::adopt(nySnip *snip) { snip->SetAdmin(snip_admin); }
 
 /* Takes a snip out of the editor's hands; for_good also clears its owned
    mark so that it may be inserted elsewhere. */
-void nyMediaEdit::release(nySnip *snip, bool for_good)
-{
+void nyMediaEdit::release(nySnip *snip, bool for_good) {
   snip->flags |= SNIP_RELEASING;
   snip->SetAdmin(nullptr);
   snip->flags &= ~SNIP_RELEASING;
@@ -93,20 +88,17 @@ void nyMediaEdit::release(nySnip *snip, bool for_good)
   if (for_good) snip->flags &= ~SNIP_OWNED;
 }
 
-void nyMediaEdit::unlink_snip(nySnip *snip)
-{
+void nyMediaEdit::unlink_snip(nySnip *snip) {
   nyUnlinkSnip(&first_snip, &last_snip, snip);
   snip_count--;
 }
 
-void nyMediaEdit::link_before(nySnip *snip, nySnip *next)
-{
+void nyMediaEdit::link_before(nySnip *snip, nySnip *next) {
   nyLinkSnipBefore(&first_snip, &last_snip, snip, next);
   snip_count++;
 }
 
-void nyMediaEdit::recount_line(nyMediaLine *line)
-{
+void nyMediaEdit::recount_line(nyMediaLine *line) {
   line->recount();
   line->mark_measure();
   if (max_width > 0) line->mark_wrap();
@@ -117,8 +109,7 @@ void nyMediaEdit::recount_line(nyMediaLine *line)
 // root without reading a neighbour that is unlikely to hold them.
 static const int finger_reach = 256;
 
-nyMediaLine *nyMediaEdit::line_at(int n, bool by_line)
-{
+nyMediaLine *nyMediaEdit::line_at(int n, bool by_line) {
   if (finger_line && finger_generation == nyMediaLine::generation) {
     nyMediaLine *l = finger_line;
     int end = finger_start + l->positions;
@@ -144,8 +135,7 @@ nyMediaLine *nyMediaEdit::line_at(int n, bool by_line)
   return finger_line;
 }
 
-nySnip *nyMediaEdit::FindSnip(int pos, int direction, int *snip_start)
-{
+nySnip *nyMediaEdit::FindSnip(int pos, int direction, int *snip_start) {
   if (pos < 0) pos = 0;
   if (pos > len) pos = len;
   if ((direction == -2 && pos == 0) || (direction == 2 && pos >= len)) return nullptr;
@@ -199,41 +189,35 @@ nySnip *nyMediaEdit::FindSnip(int pos, int direction, int *snip_start)
   return found;
 }
 
-int nyMediaEdit::GetSnipPosition(nySnip *snip)
-{
+int nyMediaEdit::GetSnipPosition(nySnip *snip) {
   int pos = -1;
   return GetSnipPositionAndLocation(snip, &pos) ? pos : -1;
 }
 
-int nyMediaEdit::SnipStartPosition(nySnip *snip)
-{
+int nyMediaEdit::SnipStartPosition(nySnip *snip) {
   bool fingered = snip->line == finger_line && finger_generation == nyMediaLine::generation;
   int s = fingered ? finger_start : snip->line->line_start_position();
   for (nySnip *x = snip->line->first_snip; x && x != snip; x = x->next) s += x->count;
   return s;
 }
 
-int nyMediaEdit::LineStartPosition(int line)
-{
+int nyMediaEdit::LineStartPosition(int line) {
   line_at(line, true);
   return finger_start;
 }
 
-int nyMediaEdit::PositionLine(int pos)
-{
+int nyMediaEdit::PositionLine(int pos) {
   nyMediaLine *line = line_at(pos, false);
   if (finger_index < 0) finger_index = line->line_index();
   return finger_index;
 }
 
-int nyMediaEdit::ParagraphStartPosition(int paragraph)
-{
+int nyMediaEdit::ParagraphStartPosition(int paragraph) {
   nyMediaLine *l = nyMediaLine::find_paragraph_start(line_root, paragraph);
   return l ? l->line_start_position() : len;
 }
 
-int nyMediaEdit::PositionParagraph(int pos)
-{
+int nyMediaEdit::PositionParagraph(int pos) {
   if (pos < 0) pos = 0;
   if (pos >= len) return last_line->line_paragraph() + (State(nyEDIT_TRAILING_NEWLINE) ? 1 : 0);
   return nyMediaLine::find_by_position(line_root, pos)->line_paragraph();
@@ -241,28 +225,24 @@ int nyMediaEdit::PositionParagraph(int pos)
 
 nySnip *nyMediaEdit::FindFirstSnip() { return len ? first_snip : nullptr; }
 
-float *nyMediaEdit::GetTabs(int *count, float *width, bool *in_units)
-{
+float *nyMediaEdit::GetTabs(int *count, float *width, bool *in_units) {
   if (count) *count = tab_count;
   if (width) *width = tab_width;
   if (in_units) *in_units = display_flags & nyDISPLAY_TABS_IN_UNITS;
   return tabs;
 }
 
-void nyMediaEdit::SetStylesSticky(bool on)
-{
+void nyMediaEdit::SetStylesSticky(bool on) {
   display_flags = on ? display_flags | nyDISPLAY_STYLES_STICKY : display_flags & ~nyDISPLAY_STYLES_STICKY;
 }
 
-void nyMediaEdit::SetOverwriteMode(bool on)
-{
+void nyMediaEdit::SetOverwriteMode(bool on) {
   display_flags = on ? display_flags | nyDISPLAY_OVERWRITE : display_flags & ~nyDISPLAY_OVERWRITE;
 }
 
 /* ------------------------------------------------- admin notifications */
 
-void nyMediaEdit::Resized(nySnip *snip, bool redraw_now)
-{
+void nyMediaEdit::Resized(nySnip *snip, bool redraw_now) {
   if (!snip || snip->admin != snip_admin || !snip->line) return;
   nyMediaLine *line = snip->line;
   line->mark_measure();
@@ -290,15 +270,13 @@ void nyMediaEdit::SettingAdmin(nyMediaAdmin *) { caret_x = -1; }
 
 /* What waited for a view is drawn in the new one. (Nothing else: canvases
    sharing the editor hand it their admins for every call.) */
-void nyMediaEdit::InitNewAdmin()
-{
+void nyMediaEdit::InitNewAdmin() {
   bool pending = redraw.refresh_all || !(display_flags & nyDISPLAY_REFRESH_RANGE_EMPTY) ||
                  !(display_flags & nyDISPLAY_REFRESH_BOX_EMPTY);
   if (sequence_depth == 0 && pending) need_redraw();
 }
 
-bool nyMediaEdit::Recounted(nySnip *snip, bool)
-{
+bool nyMediaEdit::Recounted(nySnip *snip, bool) {
   if (State(nyEDIT_WRITE_LOCKED) || !snip->line) return false;
   int old = snip->line->positions;
   recount_line(snip->line);
@@ -309,8 +287,7 @@ bool nyMediaEdit::Recounted(nySnip *snip, bool)
   return true;
 }
 
-void nyMediaEdit::NeedsUpdate(nySnip *snip, float, float, float, float)
-{
+void nyMediaEdit::NeedsUpdate(nySnip *snip, float, float, float, float) {
   if (snip->line) {
     int s = SnipStartPosition(snip);
     refresh_range(s, s + snip->count);
@@ -319,15 +296,13 @@ void nyMediaEdit::NeedsUpdate(nySnip *snip, float, float, float, float)
 
 /* -------------------------------------------------------------- caret */
 
-bool nyMediaEdit::OwnCaret(bool own)
-{
+bool nyMediaEdit::OwnCaret(bool own) {
   if (!DoOwnCaret(own)) return false;
   caret_region_changed();
   return OnFocus(own);
 }
 
-void nyMediaEdit::caret_region_changed()
-{
+void nyMediaEdit::caret_region_changed() {
   bool alone = admin && admin->standard > 0 && sequence_depth == 0 && start_pos == end_pos &&
                State(nyEDIT_CARET_SHOWN) && !State(nyEDIT_FLASHING);
   if (!alone) {
@@ -342,16 +317,14 @@ void nyMediaEdit::caret_region_changed()
   }
 }
 
-bool nyMediaEdit::SetCaretOwner(nySnip *snip, int distance)
-{
+bool nyMediaEdit::SetCaretOwner(nySnip *snip, int distance) {
   if (!DoSetCaretOwner(snip, distance)) return false;
   refresh_range(start_pos, end_pos);
   OnFocus(snip == nullptr);
   return true;
 }
 
-void nyMediaEdit::HideCaret(bool hide)
-{
+void nyMediaEdit::HideCaret(bool hide) {
   bool was = State(nyEDIT_CARET_SHOWN);
   SetState(nyEDIT_CARET_SHOWN, !hide);
   if (was == hide && ((flags & nyBUFFER_OWNS_CARET) || start_pos != end_pos)) caret_region_changed();
@@ -369,8 +342,7 @@ void nyMediaEdit::AfterSetPosition() {}
 nyTextSnip *nyMediaEdit::OnNewStringSnip() { return new nyTextSnip(); }
 nyTabSnip *nyMediaEdit::OnNewTabSnip() { return new nyTabSnip(); }
 
-void nyMediaEdit::SetAnchor(bool on)
-{
+void nyMediaEdit::SetAnchor(bool on) {
   if (on && !State(nyEDIT_ANCHOR)) {
     anchor_start = start_pos;
     anchor_end = end_pos;
@@ -380,27 +352,24 @@ void nyMediaEdit::SetAnchor(bool on)
 
 /* ------------------------------------------------------ edit sequences */
 
-void nyMediaEdit::end_streaks(int kind)
-{
+void nyMediaEdit::end_streaks(int kind) {
   if (kind != 2 && keymap) keymap->BreakSequence();
   end_auto_flash();
-  state_flags &= ~(nyEDIT_TYPING_STREAK | nyEDIT_DELETE_STREAK | nyEDIT_VERTICAL_STREAK |
-                   nyEDIT_EXTEND_STREAK | nyEDIT_KILL_STREAK);
+  state_flags &= ~(nyEDIT_TYPING_STREAK | nyEDIT_DELETE_STREAK | nyEDIT_VERTICAL_STREAK | nyEDIT_EXTEND_STREAK |
+                   nyEDIT_KILL_STREAK);
   if (State(nyEDIT_ANCHOR) && !State(nyEDIT_KEEP_ANCHOR)) SetAnchor(false);
   if (kind != 1) SetState(nyEDIT_CHANGED_IN_SEQUENCE, false);
   last_paste_start = -1;
 }
 
-int nyMediaEdit::BeginEditSequence(bool undoable)
-{
+int nyMediaEdit::BeginEditSequence(bool undoable) {
   end_streaks(1);
   if (!undoable || no_undo_depth > 0) no_undo_depth++;
   if (sequence_depth == 0) OnEditSequence();
   return ++sequence_depth;
 }
 
-void nyMediaEdit::EndEditSequence()
-{
+void nyMediaEdit::EndEditSequence() {
   if (sequence_depth > 0 && --sequence_depth == 0) {
     end_streaks(0);
     flush();
@@ -410,22 +379,19 @@ void nyMediaEdit::EndEditSequence()
   if (no_undo_depth > 0) no_undo_depth--;
 }
 
-bool nyMediaEdit::IsRefreshDelayed()
-{
+bool nyMediaEdit::IsRefreshDelayed() {
   if (sequence_depth > 0) return true;
   return admin ? admin->IsRefreshDelayed() : true;
 }
 
 /* A change is reported once nothing delays it. */
-void nyMediaEdit::changed_contents()
-{
+void nyMediaEdit::changed_contents() {
   if (sequence_depth > 0 || !State(nyEDIT_CHANGED)) return;
   SetState(nyEDIT_CHANGED, false);
   OnChange();
 }
 
-void nyMediaEdit::refresh_range(int start, int end)
-{
+void nyMediaEdit::refresh_range(int start, int end) {
   display_flags &= ~nyDISPLAY_OFFSCREEN_VALID;
   if (display_flags & nyDISPLAY_REFRESH_RANGE_EMPTY) {
     redraw.refresh_start = start;
@@ -437,8 +403,7 @@ void nyMediaEdit::refresh_range(int start, int end)
   refresh_requested();
 }
 
-void nyMediaEdit::record_scroll(int pos)
-{
+void nyMediaEdit::record_scroll(int pos) {
   redraw.delayed_scroll_start = redraw.delayed_scroll_end = pos;
   redraw.delayed_scroll_bias = 0;
   SetState(nyEDIT_DELAYED_SCROLL_AT_EOL, false);
@@ -447,19 +412,16 @@ void nyMediaEdit::record_scroll(int pos)
 
 /* ----------------------------------------------------------- selection */
 
-void nyMediaEdit::GetPosition(int *start, int *end) const
-{
+void nyMediaEdit::GetPosition(int *start, int *end) const {
   if (start) *start = start_pos;
   if (end) *end = end_pos;
 }
 
-void nyMediaEdit::SetPosition(int start, int end, bool at_eol, bool scroll, int)
-{
+void nyMediaEdit::SetPosition(int start, int end, bool at_eol, bool scroll, int) {
   set_selection(false, 0, start, end, at_eol, scroll);
 }
 
-void nyMediaEdit::SetPositionBiasScroll(int bias, int start, int end, bool at_eol, bool scroll, int)
-{
+void nyMediaEdit::SetPositionBiasScroll(int bias, int start, int end, bool at_eol, bool scroll, int) {
   set_selection(false, bias, start, end, at_eol, scroll);
 }
 
@@ -467,8 +429,7 @@ void nyMediaEdit::SelectAll() { SetPosition(0, len); }
 
 /* Inside an edit sequence a request is kept (a later one replaces an
    earlier one) and carried out when the sequence ends. */
-bool nyMediaEdit::ScrollTo(nySnip *snip, float x, float y, float w, float h, bool refresh, int bias)
-{
+bool nyMediaEdit::ScrollTo(nySnip *snip, float x, float y, float w, float h, bool refresh, int bias) {
   if (State(nyEDIT_FLOW_LOCKED)) return false;
   if (sequence_depth > 0) {
     redraw.delayed_scroll_start = -1;
@@ -490,8 +451,7 @@ bool nyMediaEdit::ScrollTo(nySnip *snip, float x, float y, float w, float h, boo
   return scrolled;
 }
 
-bool nyMediaEdit::scroll_to_range(int start, bool at_eol, bool refresh, int end, int bias)
-{
+bool nyMediaEdit::scroll_to_range(int start, bool at_eol, bool refresh, int end, int bias) {
   if (State(nyEDIT_FLOW_LOCKED)) return false;
   if (end < start) end = start;
   if (sequence_depth > 0) {
@@ -511,13 +471,11 @@ bool nyMediaEdit::scroll_to_range(int start, bool at_eol, bool refresh, int end,
   return admin->ScrollTo(left, y1, right - left, y2 - y1, refresh, bias);
 }
 
-void nyMediaEdit::ScrollToPosition(int start, bool at_eol, int end, int bias)
-{
+void nyMediaEdit::ScrollToPosition(int start, bool at_eol, int end, int bias) {
   scroll_to_range(start, at_eol, true, end, bias);
 }
 
-bool nyMediaEdit::set_selection(bool flash, int bias, int start, int end, bool at_eol, bool scroll)
-{
+bool nyMediaEdit::set_selection(bool flash, int bias, int start, int end, bool at_eol, bool scroll) {
   if (State(nyEDIT_FLOW_LOCKED)) return false;
   if (!flash) end_streaks(1);
   if (!flash) end_auto_flash();
@@ -528,8 +486,7 @@ bool nyMediaEdit::set_selection(bool flash, int bias, int start, int end, bool a
   if (at_eol) {
     int s = 0;
     nySnip *snip = start == end && start > 0 ? FindSnip(start, -1, &s) : nullptr;
-    at_eol = snip && s + snip->count == start && (snip->flags & SNIP_NEWLINE) &&
-             !(snip->flags & SNIP_INVISIBLE);
+    at_eol = snip && s + snip->count == start && (snip->flags & SNIP_NEWLINE) && !(snip->flags & SNIP_INVISIBLE);
   }
   int old_start = start_pos, old_end = end_pos;
   bool changed = start != old_start || end != old_end || at_eol != State(nyEDIT_POS_AT_EOL);

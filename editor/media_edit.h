@@ -161,8 +161,7 @@ class nyMediaEdit : public nyMediaBuffer {
   void Erase();
 
   // Reading.
-  char *GetText(int start = 0, int end = -1, bool flat = false, bool force_cr = false,
-                int *length = nullptr);
+  char *GetText(int start = 0, int end = -1, bool flat = false, bool force_cr = false, int *length = nullptr);
   unsigned char GetCharacter(int pos);
   void SplitSnip(int pos);
 
@@ -171,8 +170,7 @@ class nyMediaEdit : public nyMediaBuffer {
   int GetStartPosition() const { return start_pos; }
   int GetEndPosition() const { return end_pos; }
   void SetPosition(int start, int end = -1, bool at_eol = false, bool scroll = true, int kind = 0);
-  void SetPositionBiasScroll(int bias, int start, int end = -1, bool at_eol = false,
-                             bool scroll = true, int kind = 0);
+  void SetPositionBiasScroll(int bias, int start, int end = -1, bool at_eol = false, bool scroll = true, int kind = 0);
   /* Moves by position, line, page or word (kinds 1 to 4); extend keeps
      the other end. */
   void MovePosition(int code, bool extend = false, int kind = nyMOVE_SIMPLE);
@@ -204,8 +202,8 @@ class nyMediaEdit : public nyMediaBuffer {
 
   // Search (media_edit_search.cpp). Direction -1 backward, else forward;
   // -1 for start means the selection start, for end the end of the search.
-  int FindString(const char *str, int direction = 1, int start = -1, int end = -1,
-                 bool get_start = true, bool case_sensitive = true);
+  int FindString(const char *str, int direction = 1, int start = -1, int end = -1, bool get_start = true,
+                 bool case_sensitive = true);
   /* A new array of the match positions; null with *count 0 when the search
      cannot run. */
   int *FindStringAll(const char *str, int *count, int direction = 1, int start = -1, int end = -1,
@@ -262,8 +260,8 @@ class nyMediaEdit : public nyMediaBuffer {
 
   // Clickbacks, flashing and word breaks (media_edit_clickbacks.cpp).
   /* Answers the clickback record it made. */
-  nyClickback *SetClickback(int start, int end, nyClickbackFunc f, void *data,
-                            nyStyleDelta *highlight = nullptr, bool call_on_down = false);
+  nyClickback *SetClickback(int start, int end, nyClickbackFunc f, void *data, nyStyleDelta *highlight = nullptr,
+                            bool call_on_down = false);
   void RemoveClickback(int start, int end);
   void CallClickback(int start, int end);
   nyClickback *clickback_at(int pos, float y);
@@ -362,17 +360,14 @@ class nyMediaEdit : public nyMediaBuffer {
   int FindLine(float y, bool *on_it = nullptr);
   /* The position at x in line; *how_close is negative left of the middle
      of the position's character, positive right of it. */
-  int FindPositionInLine(int line, float x, bool *at_eol = nullptr, bool *on_it = nullptr,
-                         float *how_close = nullptr);
-  int FindPosition(float x, float y, bool *at_eol = nullptr, bool *on_it = nullptr,
-                   float *how_close = nullptr);
+  int FindPositionInLine(int line, float x, bool *at_eol = nullptr, bool *on_it = nullptr, float *how_close = nullptr);
+  int FindPosition(float x, float y, bool *at_eol = nullptr, bool *on_it = nullptr, float *how_close = nullptr);
   /* The offset in snip (drawn at x, y) of the position at dx from its left. */
   int find_in_snip(nyDC *dc, float x, float y, nySnip *snip, float dx, float *how_close);
   int PositionLine(int pos, bool at_eol);
   /* Where pos is drawn: its x and the top or bottom of its snip (or, with
      whole_line, of its line). */
-  void PositionLocation(int pos, float *x, float *y, bool top = true, bool at_eol = false,
-                        bool whole_line = false);
+  void PositionLocation(int pos, float *x, float *y, bool top = true, bool at_eol = false, bool whole_line = false);
   float LineLocation(int line, bool top = true);
   bool GetSnipPositionAndLocation(nySnip *snip, int *pos, float *x = nullptr, float *y = nullptr);
   /* The left x, top and bottom of the place of pos; at_eol puts a
@@ -451,10 +446,10 @@ class nyMediaEdit : public nyMediaBuffer {
   float autowrap_bitmap_width;
   int read_pos, paste_start;
   int last_paste_start, last_paste_end;
-  nyList *clickbacks;  // of nyClickback, made on first use
-  nyWordbreakFunc wordbreak_func;  // null: DefaultWordbreak
-  void **wordbreak_data;           // a weak cell
-  nyWordbreakMap *wordbreak_map;   // null: the default map
+  nyList *clickbacks;                   // of nyClickback, made on first use
+  nyWordbreakFunc wordbreak_func;       // null: DefaultWordbreak
+  void **wordbreak_data;                // a weak cell
+  nyWordbreakMap *wordbreak_map;        // null: the default map
   nyStyleChangeRecord *collect_styles;  // style changes go here instead of the history
   int drag_anchor;
   bool dragging;                   // a press placed the selection and the button is down
@@ -518,8 +513,8 @@ class nyMediaEdit : public nyMediaBuffer {
   nySnip *plain_new_text_snip(nyStyle *style);
   nySnip *snip_under(float x, float y);
   void change_style_core(int start, int end, nyStyle *style, nyStyleDelta *delta);
-  int find_core(const char *str, int direction, int start, int end, int **results, int *count,
-                bool first_only, bool get_start, bool case_sensitive);
+  int find_core(const char *str, int direction, int start, int end, int **results, int *count, bool first_only,
+                bool get_start, bool case_sensitive);
   bool load_stream(FILE *f, int &format, bool overwrite_styles, bool show_errors);
   bool load_standard(FILE *f, bool overwrite_styles);
   void load_text(FILE *f);

@@ -13,8 +13,7 @@
 #include "toolkit/draw/list.h"
 
 /* A weak cell: pointer-free, so only the link itself refers to data. */
-static void **weak_cell(void *data)
-{
+static void **weak_cell(void *data) {
   void **cell = static_cast<void **>(GC_alloc_ptrfree(sizeof(void *)));
   *cell = data;
   if (data) GC_general_register_disappearing_link(cell, data);
@@ -25,9 +24,8 @@ nyClickback::nyClickback() : nyObject(false) {}
 
 /* ------------------------------------------------------------ clickbacks */
 
-nyClickback *nyMediaEdit::SetClickback(int start, int end, nyClickbackFunc f, void *data,
-                                       nyStyleDelta *highlight, bool call_on_down)
-{
+nyClickback *nyMediaEdit::SetClickback(int start, int end, nyClickbackFunc f, void *data, nyStyleDelta *highlight,
+                                       bool call_on_down) {
   if (!clickbacks) clickbacks = new nyList();
   nyClickback *c = new nyClickback();
   c->start = start;
@@ -41,14 +39,12 @@ nyClickback *nyMediaEdit::SetClickback(int start, int end, nyClickbackFunc f, vo
   return c;
 }
 
-void nyMediaEdit::restore_clickbacks(nyList *removed)
-{
+void nyMediaEdit::restore_clickbacks(nyList *removed) {
   if (!clickbacks) clickbacks = new nyList();
   for (nyNode *n = removed->First(); n; n = n->Next()) clickbacks->Append(n->Data());
 }
 
-void nyMediaEdit::RemoveClickback(int start, int end)
-{
+void nyMediaEdit::RemoveClickback(int start, int end) {
   if (!clickbacks) return;
   for (nyNode *n = clickbacks->First(); n;) {
     nyNode *next = n->Next();
@@ -58,8 +54,7 @@ void nyMediaEdit::RemoveClickback(int start, int end)
   }
 }
 
-void nyMediaEdit::CallClickback(int start, int end)
-{
+void nyMediaEdit::CallClickback(int start, int end) {
   if (end < start || !clickbacks) return;
   for (nyNode *n = clickbacks->First(); n; n = n->Next()) {
     nyClickback *c = static_cast<nyClickback *>(n->Data());
@@ -70,8 +65,7 @@ void nyMediaEdit::CallClickback(int start, int end)
   }
 }
 
-nyClickback *nyMediaEdit::clickback_at(int pos, float y)
-{
+nyClickback *nyMediaEdit::clickback_at(int pos, float y) {
   if (!clickbacks) return nullptr;
   for (nyNode *n = clickbacks->First(); n; n = n->Next()) {
     nyClickback *c = static_cast<nyClickback *>(n->Data());
@@ -92,8 +86,7 @@ nyClickback *nyMediaEdit::clickback_at(int pos, float y)
   return nullptr;
 }
 
-void nyMediaEdit::set_highlight(nyClickback *c, bool on)
-{
+void nyMediaEdit::set_highlight(nyClickback *c, bool on) {
   if (c->highlighted == on) return;
   c->highlighted = on;
   bool modified = IsModified();
@@ -121,13 +114,9 @@ void nyMediaEdit::set_highlight(nyClickback *c, bool on)
 
 /* Applies the rules of a change of [a, b) by delta (an insertion has
    a == b and delta > 0) to every record. */
-void nyMediaEdit::adjust_clickbacks(int a, int b, int delta)
-{
-  adjust_clickbacks(a, b, delta, nullptr);
-}
+void nyMediaEdit::adjust_clickbacks(int a, int b, int delta) { adjust_clickbacks(a, b, delta, nullptr); }
 
-void nyMediaEdit::adjust_clickbacks(int a, int b, int delta, nyUndoTextDeleteRecord *removed)
-{
+void nyMediaEdit::adjust_clickbacks(int a, int b, int delta, nyUndoTextDeleteRecord *removed) {
   if (!clickbacks) return;
   bool insertion = a == b;
   for (nyNode *n = clickbacks->First(); n;) {
@@ -182,8 +171,7 @@ class FlashTimer : public nyCanvasTimer {
 
 }  // namespace
 
-void nyMediaEdit::FlashOn(int start, int end, bool at_eol, bool scroll, int timeout)
-{
+void nyMediaEdit::FlashOn(int start, int end, bool at_eol, bool scroll, int timeout) {
   if (start < 0 || end < start) return;
   if (start > len) start = len;
   if (end > len) end = len;
@@ -208,8 +196,7 @@ void nyMediaEdit::FlashOn(int start, int end, bool at_eol, bool scroll, int time
   }
 }
 
-void nyMediaEdit::FlashOff()
-{
+void nyMediaEdit::FlashOff() {
   if (!State(nyEDIT_FLASHING)) return;
   SetState(nyEDIT_FLASH_AUTO_OFF, true);
   redraw.flash_ending = true;
@@ -223,21 +210,18 @@ void nyMediaEdit::FlashOff()
   refresh_range(start_pos, end_pos);
 }
 
-void nyMediaEdit::end_auto_flash()
-{
+void nyMediaEdit::end_auto_flash() {
   if (State(nyEDIT_FLASHING) && State(nyEDIT_FLASH_AUTO_OFF) && !redraw.flash_ending) FlashOff();
 }
 
 /* ----------------------------------------------------------- word breaks */
 
-void nyMediaEdit::SetWordbreakFunc(nyWordbreakFunc f, void *data)
-{
+void nyMediaEdit::SetWordbreakFunc(nyWordbreakFunc f, void *data) {
   wordbreak_func = f;
   wordbreak_data = weak_cell(data);
 }
 
-void nyMediaEdit::FindWordbreak(int *start, int *end, int reason)
-{
+void nyMediaEdit::FindWordbreak(int *start, int *end, int reason) {
   if (State(nyEDIT_READ_LOCKED)) return;
   int s0 = start ? *start : 0, e0 = end ? *end : 0;
   if (wordbreak_func)
@@ -248,8 +232,7 @@ void nyMediaEdit::FindWordbreak(int *start, int *end, int reason)
   if (end && *end < e0) *end = e0;
 }
 
-void nyMediaEdit::DefaultWordbreak(nyMediaEdit *e, int *start, int *end, int reason, void *)
-{
+void nyMediaEdit::DefaultWordbreak(nyMediaEdit *e, int *start, int *end, int reason, void *) {
   nyWordbreakMap *map = e->wordbreak_map ? e->wordbreak_map : the_editor_wordbreak_map();
   auto word = [&](int pos) { return map->IsWordChar(e->GetCharacter(pos), reason); };
   if (start) {

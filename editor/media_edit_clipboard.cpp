@@ -10,8 +10,7 @@
 #include "gc.h"
 #include "toolkit/draw/list.h"
 
-void nyMediaEdit::Copy(bool extend, long time, int start, int end)
-{
+void nyMediaEdit::Copy(bool extend, long time, int start, int end) {
   if (start < 0) start = start_pos;
   if (end < 0) end = end_pos;
   if (end > len) end = len;
@@ -22,8 +21,7 @@ void nyMediaEdit::Copy(bool extend, long time, int start, int end)
   nyEndCopy();
 }
 
-void nyMediaEdit::DoCopy(int start, int end, long time, bool extend)
-{
+void nyMediaEdit::DoCopy(int start, int end, long time, bool extend) {
   if (start < 0) start = 0;
   if (end > len) end = len;
   if (start >= end) return;
@@ -48,8 +46,7 @@ void nyMediaEdit::DoCopy(int start, int end, long time, bool extend)
   nyInstallCopyBuffer(time, target);
 }
 
-void nyMediaEdit::Cut(bool extend, long time, int start, int end)
-{
+void nyMediaEdit::Cut(bool extend, long time, int start, int end) {
   if (start < 0) start = start_pos;
   if (end < 0) end = end_pos;
   if (end > len) end = len;
@@ -60,8 +57,7 @@ void nyMediaEdit::Cut(bool extend, long time, int start, int end)
 
 void nyMediaEdit::Paste(long time) { Paste(time, start_pos, end_pos); }
 
-void nyMediaEdit::Kill(long time, int start, int end)
-{
+void nyMediaEdit::Kill(long time, int start, int end) {
   if ((start < 0) != (end < 0)) return;
   bool streak = State(nyEDIT_KILL_STREAK);
   BeginEditSequence();
@@ -84,8 +80,7 @@ void nyMediaEdit::Kill(long time, int start, int end)
   SetState(nyEDIT_KILL_STREAK, streak || end > start);
 }
 
-void nyMediaEdit::Paste(long time, int start, int end)
-{
+void nyMediaEdit::Paste(long time, int start, int end) {
   if (end < 0) end = start < 0 ? end_pos : start;
   if (start < 0) start = end_pos;
   if (end > len) end = len;
@@ -98,8 +93,7 @@ void nyMediaEdit::Paste(long time, int start, int end)
   last_paste_start = paste_s, last_paste_end = paste_e;
 }
 
-void nyMediaEdit::DoPaste(int start, long time)
-{
+void nyMediaEdit::DoPaste(int start, long time) {
   read_pos = paste_start = start;
   int before = len;
   nyPasteFromClipboard(this, time, false);
@@ -107,8 +101,7 @@ void nyMediaEdit::DoPaste(int start, long time)
   last_paste_end = start + (len - before);
 }
 
-void nyMediaEdit::PasteNext()
-{
+void nyMediaEdit::PasteNext() {
   if (last_paste_start < 0) return;
   nyCopyRingRotate();
   int start = last_paste_start, end = last_paste_end;
@@ -122,8 +115,7 @@ void nyMediaEdit::PasteNext()
   last_paste_end = start + (len - before);
 }
 
-void nyMediaEdit::CopySelfTo(nyMediaBuffer *dest)
-{
+void nyMediaEdit::CopySelfTo(nyMediaBuffer *dest) {
   if (!dest || dest == this || dest->buffer_type != 1) return;
   nyMediaEdit *e = static_cast<nyMediaEdit *>(dest);
   float *stops = nullptr;

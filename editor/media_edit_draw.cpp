@@ -33,8 +33,7 @@ float min_of(float a, float b) { return a < b ? a : b; }
 
 }  // namespace
 
-void nyMediaEdit::add_refresh_box(float left, float top, float right, float bottom)
-{
+void nyMediaEdit::add_refresh_box(float left, float top, float right, float bottom) {
   if (display_flags & nyDISPLAY_REFRESH_BOX_EMPTY) {
     redraw.refresh_left = left;
     redraw.refresh_top = top;
@@ -46,8 +45,7 @@ void nyMediaEdit::add_refresh_box(float left, float top, float right, float bott
   redraw.widen_box(left, top, right, bottom);
 }
 
-void nyMediaEdit::refresh_requested()
-{
+void nyMediaEdit::refresh_requested() {
   display_flags &= ~nyDISPLAY_OFFSCREEN_VALID;
   if (line_root->flags & (nyMediaLine::CALC_MASK | nyMediaLine::FLOW_MASK)) SetState(nyEDIT_GRAPHICS_INVALID, true);
   if (sequence_depth > 0 || print_dc) return;
@@ -59,14 +57,12 @@ void nyMediaEdit::refresh_requested()
 
 void nyMediaEdit::need_refresh(int start, int end) { refresh_range(start, end); }
 
-void nyMediaEdit::need_redraw()
-{
+void nyMediaEdit::need_redraw() {
   SetState(nyEDIT_GRAPHICS_INVALID, true);
   refresh_requested();
 }
 
-void nyMediaEdit::flush()
-{
+void nyMediaEdit::flush() {
   if (State(nyEDIT_FLOW_LOCKED) || !admin) return;
   display_flags &= ~nyDISPLAY_OFFSCREEN_VALID;  // what it draws may have changed
   bool range_empty = display_flags & nyDISPLAY_REFRESH_RANGE_EMPTY;
@@ -104,8 +100,8 @@ void nyMediaEdit::flush()
     SetState(nyEDIT_DELAYED_SCROLL_TO_SNIP, false);
     float sx = 0, sy = 0;  // without a snip the box is in editor coordinates
     if ((!redraw.delayed_scroll_snip || GetSnipLocation(redraw.delayed_scroll_snip, &sx, &sy, false)) &&
-        admin->ScrollTo(sx + redraw.delayed_scroll_x, sy + redraw.delayed_scroll_y, redraw.delayed_scroll_w, redraw.delayed_scroll_h, false,
-                        redraw.delayed_scroll_bias))
+        admin->ScrollTo(sx + redraw.delayed_scroll_x, sy + redraw.delayed_scroll_y, redraw.delayed_scroll_w,
+                        redraw.delayed_scroll_h, false, redraw.delayed_scroll_bias))
       redraw.refresh_all = true;
   }
   admin->GetDC(&ox, &oy);
@@ -158,8 +154,7 @@ void nyMediaEdit::flush()
   if (r > l && b > t) admin->NeedsUpdate(l, t, r - l, b - t);
 }
 
-void nyMediaEdit::Refresh(float left, float top, float width, float height, int caret_state)
-{
+void nyMediaEdit::Refresh(float left, float top, float width, float height, int caret_state) {
   if (width <= 0 || height <= 0) return;
   if (State(nyEDIT_GRAPHICS_INVALID)) {
     add_refresh_box(left, top, left + width, top + height);
@@ -185,9 +180,8 @@ void nyMediaEdit::Refresh(float left, float top, float width, float height, int 
 /* Draws the box into the shared offscreen bitmap (unless it already holds
    exactly that) and copies it to the context: no flicker. False when the
    bitmap cannot serve (in use by an outer editor, or too large). */
-bool nyMediaEdit::draw_through_offscreen(nyDC *dc, float left, float top, float width, float height, float ox,
-                                         float oy, int caret_state)
-{
+bool nyMediaEdit::draw_through_offscreen(nyDC *dc, float left, float top, float width, float height, float ox, float oy,
+                                         int caret_state) {
   if (offscreen_in_use) return false;
   // Whole pixels of the target.
   float fx = (left - ox) - floorf(left - ox), fy = (top - oy) - floorf(top - oy);
@@ -196,9 +190,9 @@ bool nyMediaEdit::draw_through_offscreen(nyDC *dc, float left, float top, float 
   if (ReadyOffscreen(w, h)) display_flags &= ~nyDISPLAY_OFFSCREEN_VALID;
   if (!offscreen_bitmap || !offscreen_bitmap->Ok() || offscreen_width < w || offscreen_height < h) return false;
   offscreen_in_use = true;
-  bool held = last_offscreen_user == this && (display_flags & nyDISPLAY_OFFSCREEN_VALID) &&
-              offscreen_left == left && offscreen_top == top && offscreen_right == left + w &&
-              offscreen_bottom == top + h && offscreen_caret_state == caret_state;
+  bool held = last_offscreen_user == this && (display_flags & nyDISPLAY_OFFSCREEN_VALID) && offscreen_left == left &&
+              offscreen_top == top && offscreen_right == left + w && offscreen_bottom == top + h &&
+              offscreen_caret_state == caret_state;
   if (held) {
     caret_x = offscreen_caret_x, caret_top = offscreen_caret_top, caret_bottom = offscreen_caret_bottom;
     caret_drawn = offscreen_caret_drawn;
@@ -217,8 +211,7 @@ bool nyMediaEdit::draw_through_offscreen(nyDC *dc, float left, float top, float 
 }
 
 void nyMediaEdit::draw(nyDC *dc, float top, float bottom, float left, float right, float dy, float dx,
-                       int caret_state)
-{
+                       int caret_state) {
   if (State(nyEDIT_FLOW_LOCKED)) return;
   int locks = state_flags & (nyEDIT_FLOW_LOCKED | nyEDIT_WRITE_LOCKED);
   state_flags |= nyEDIT_FLOW_LOCKED | nyEDIT_WRITE_LOCKED;
@@ -318,8 +311,7 @@ void nyMediaEdit::draw(nyDC *dc, float top, float bottom, float left, float righ
   state_flags = (state_flags & ~(nyEDIT_FLOW_LOCKED | nyEDIT_WRITE_LOCKED)) | locks;
 }
 
-void nyMediaEdit::BlinkCaret()
-{
+void nyMediaEdit::BlinkCaret() {
   if (caret_snip) {
     float x = 0, y = 0, ox = 0, oy = 0;
     nyDC *dc = admin ? admin->GetDC(&ox, &oy) : nullptr;
@@ -335,11 +327,10 @@ void nyMediaEdit::BlinkCaret()
   if (toggle_caret()) display_flags ^= nyDISPLAY_CARET_BLINK_OFF;
 }
 
-bool nyMediaEdit::toggle_caret()
-{
+bool nyMediaEdit::toggle_caret() {
   if (!check_layout(true, false, false)) return false;
-  if (redraw.refresh_all || !(display_flags & nyDISPLAY_REFRESH_RANGE_EMPTY) || !(display_flags & nyDISPLAY_REFRESH_BOX_EMPTY) ||
-      redraw.delayed_scroll_start >= 0) {
+  if (redraw.refresh_all || !(display_flags & nyDISPLAY_REFRESH_RANGE_EMPTY) ||
+      !(display_flags & nyDISPLAY_REFRESH_BOX_EMPTY) || redraw.delayed_scroll_start >= 0) {
     flush();
     return false;
   }

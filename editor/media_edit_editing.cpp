@@ -24,8 +24,7 @@ static const int SPLIT_RUN = 490;
 
 /* ------------------------------------------------- splitting, merging */
 
-void nyMediaEdit::split_at(int p)
-{
+void nyMediaEdit::split_at(int p) {
   if (p <= 0 || p >= len) return;
   int s = 0;
   nySnip *snip = FindSnip(p, 1, &s);
@@ -55,15 +54,13 @@ void nyMediaEdit::split_at(int p)
   if (was_last) line->last_snip = b;
 }
 
-static bool mergeable(nySnip *a, nySnip *b)
-{
-  return a->snipclass && nyGetType(a) == nyGetType(b) && a->snipclass == b->snipclass &&
-         a->style == b->style && !(a->flags & SNIP_NEWLINE) && (a->flags & SNIP_CAN_APPEND) &&
-         (b->flags & SNIP_CAN_APPEND) && a->count + b->count < MAX_TEXT_SNIP;
+static bool mergeable(nySnip *a, nySnip *b) {
+  return a->snipclass && nyGetType(a) == nyGetType(b) && a->snipclass == b->snipclass && a->style == b->style &&
+         !(a->flags & SNIP_NEWLINE) && (a->flags & SNIP_CAN_APPEND) && (b->flags & SNIP_CAN_APPEND) &&
+         a->count + b->count < MAX_TEXT_SNIP;
 }
 
-void nyMediaEdit::merge_at(int p)
-{
+void nyMediaEdit::merge_at(int p) {
   while (p > 0 && p < len) {
     int s = 0;
     nySnip *a = FindSnip(p, -1, &s);
@@ -108,8 +105,7 @@ void nyMediaEdit::merge_at(int p)
   }
 }
 
-void nyMediaEdit::SplitSnip(int pos)
-{
+void nyMediaEdit::SplitSnip(int pos) {
   if (State(nyEDIT_FLOW_LOCKED) || pos <= 0 || pos >= len) return;
   int locks = state_flags & (nyEDIT_FLOW_LOCKED | nyEDIT_WRITE_LOCKED);
   state_flags |= nyEDIT_FLOW_LOCKED | nyEDIT_WRITE_LOCKED;
@@ -122,8 +118,7 @@ void nyMediaEdit::SplitSnip(int pos)
 /* The line's positions after delta positions changed at snip (inside one
    of its text snips, or a snip linked in) with no line end added or
    removed; marks as recount_line. */
-static void recount_within(nySnip *snip, int delta, bool wrapping)
-{
+static void recount_within(nySnip *snip, int delta, bool wrapping) {
   nyMediaLine *line = snip->line;
   line->shift_after(snip, delta);
   line->mark_measure();
@@ -132,8 +127,7 @@ static void recount_within(nySnip *snip, int delta, bool wrapping)
 
 
 /* Puts a free snip in the place of one of the chain, in its line roles too. */
-void nyMediaEdit::replace_snip(nySnip *old, nySnip *fresh)
-{
+void nyMediaEdit::replace_snip(nySnip *old, nySnip *fresh) {
   nySnip *next = old->next;
   nyMediaLine *line = old->line;
   bool was_first = line->first_snip == old, was_last = line->last_snip == old;
@@ -150,8 +144,7 @@ void nyMediaEdit::replace_snip(nySnip *old, nySnip *fresh)
    its line: a hard newline ends the line it joins; after a last snip that
    ends a line it starts a new last line; otherwise it joins the line of
    its neighbour. */
-void nyMediaEdit::link_snip(nySnip *snip, int start)
-{
+void nyMediaEdit::link_snip(nySnip *snip, int start) {
   if (len == 0 && snip_count == 1 && first_snip->count == 0) {
     nyMediaLine *line = first_snip->line;
     replace_snip(first_snip, snip);
@@ -208,8 +201,7 @@ void nyMediaEdit::link_snip(nySnip *snip, int start)
   }
 }
 
-nySnip *nyMediaEdit::plain_new_text_snip(nyStyle *style)
-{
+nySnip *nyMediaEdit::plain_new_text_snip(nyStyle *style) {
   nyTextSnip *t = OnNewStringSnip();
   if (!t || t->IsOwned() || t->count != 0) t = new nyTextSnip();
   t->style = style;
@@ -218,8 +210,7 @@ nySnip *nyMediaEdit::plain_new_text_snip(nyStyle *style)
 
 
 /* Inserts characters other than newline and tab at pos, which advances. */
-void nyMediaEdit::insert_run(const char *text, int n, int &pos)
-{
+void nyMediaEdit::insert_run(const char *text, int n, int &pos) {
   if (n <= 0) return;
   bool sticky = display_flags & nyDISPLAY_STYLES_STICKY;
   int s = 0;
@@ -257,8 +248,7 @@ void nyMediaEdit::insert_run(const char *text, int n, int &pos)
 
 /* A newline becomes an invisible one-position snip that ends its line and
    its paragraph; a tab becomes a tab snip. */
-void nyMediaEdit::insert_special(char c, int &pos)
-{
+void nyMediaEdit::insert_special(char c, int &pos) {
   nyStyle *style;
   if (caret_style) {
     style = caret_style;
@@ -287,13 +277,10 @@ void nyMediaEdit::insert_special(char c, int &pos)
 
 /* ---------------------------------------------------------- insertion */
 
-bool nyMediaEdit::insert_core(nySnip *isnip, const char *text, int length, int start, int end,
-                              bool scroll)
-{
+bool nyMediaEdit::insert_core(nySnip *isnip, const char *text, int length, int start, int end, bool scroll) {
   if (State(nyEDIT_WRITE_LOCKED) || IsLocked() || start < 0) return false;
   if (start > len) start = len;
-  if (caret_style && !(start == start_pos && end_pos == start_pos && (end < 0 || end == start)))
-    caret_style = nullptr;
+  if (caret_style && !(start == start_pos && end_pos == start_pos && (end < 0 || end == start))) caret_style = nullptr;
   bool replace = end >= 0 && start < end;
   if (replace) {
     BeginEditSequence(true);
@@ -373,22 +360,19 @@ bool nyMediaEdit::insert_core(nySnip *isnip, const char *text, int length, int s
   return true;
 }
 
-void nyMediaEdit::Insert(const char *text, int start, int end, bool scroll)
-{
+void nyMediaEdit::Insert(const char *text, int start, int end, bool scroll) {
   insert_core(nullptr, text, text ? (int)strlen(text) : 0, start, end, scroll);
 }
 
 void nyMediaEdit::Insert(const char *text) { Insert(text, start_pos, end_pos, true); }
 
-void nyMediaEdit::Insert(int length, const char *text, int start, int end, bool scroll)
-{
+void nyMediaEdit::Insert(int length, const char *text, int start, int end, bool scroll) {
   insert_core(nullptr, text, text ? length : 0, start, end, scroll);
 }
 
 void nyMediaEdit::Insert(int length, const char *text) { Insert(length, text, start_pos, end_pos, true); }
 
-void nyMediaEdit::Insert(char ch, int start, int end)
-{
+void nyMediaEdit::Insert(char ch, int start, int end) {
   bool typing = State(nyEDIT_TYPING_STREAK);
   end_streaks(0);
   bool old = State(nyEDIT_INSERT_CONTINUES);
@@ -400,8 +384,7 @@ void nyMediaEdit::Insert(char ch, int start, int end)
 
 void nyMediaEdit::Insert(char ch) { Insert(ch, start_pos, end_pos); }
 
-void nyMediaEdit::Insert(nySnip *snip, int start, int end, bool scroll)
-{
+void nyMediaEdit::Insert(nySnip *snip, int start, int end, bool scroll) {
   if (snip) insert_core(snip, nullptr, 0, start, end, scroll);
 }
 
@@ -409,23 +392,20 @@ void nyMediaEdit::Insert(nySnip *snip) { Insert(snip, start_pos, end_pos, true);
 
 /* ------------------------------------------------------- paste slots */
 
-bool nyMediaEdit::ReadInsert(nySnip *snip)
-{
+bool nyMediaEdit::ReadInsert(nySnip *snip) {
   int n = snip ? snip->GetCount() : 0;
   if (!snip || !insert_core(snip, nullptr, 0, read_pos, -1, true)) return false;
   read_pos += n;
   return true;
 }
 
-void nyMediaEdit::InsertPasteSnip(nySnip *snip, void *data)
-{
+void nyMediaEdit::InsertPasteSnip(nySnip *snip, void *data) {
   int at = read_pos;
   if (ReadInsert(snip) && data) SetSnipData(FindSnip(at, 1), data);
 }
 
 /* CR LF pairs fold into LF, in place. */
-void nyMediaEdit::InsertPasteString(char *text)
-{
+void nyMediaEdit::InsertPasteString(char *text) {
   if (!text) return;
   int k = 0;
   for (int i = 0; text[i]; i++) {
@@ -442,15 +422,13 @@ void nyMediaEdit::InsertPasteString(char *text)
 
 /* A snip whose split pieces are plain text snips that merge back into it
    after count of its positions are taken out. */
-static bool cuttable_text(nySnip *snip, int count)
-{
+static bool cuttable_text(nySnip *snip, int count) {
   return typeid(*snip) == typeid(nyTextSnip) && snip->snipclass == the_text_snip_class &&
          (snip->flags & SNIP_CAN_APPEND) && !(snip->flags & (SNIP_NEWLINE | SNIP_HARD_NEWLINE)) &&
          snip->count - count < MAX_TEXT_SNIP;
 }
 
-void nyMediaEdit::delete_core(int start, int end, bool with_undo, bool scroll)
-{
+void nyMediaEdit::delete_core(int start, int end, bool with_undo, bool scroll) {
   if (State(nyEDIT_WRITE_LOCKED) || IsLocked()) return;
   bool one = end < 0;
   if (one) {
@@ -484,8 +462,8 @@ void nyMediaEdit::delete_core(int start, int end, bool with_undo, bool scroll)
   nyUndoTextDeleteRecord *rec = nullptr;
   if (with_undo && no_undo_depth == 0) {
     if (!was_modified) AppendUndo(new nyUndoUnmodifyRecord());
-    bool cont = State(nyEDIT_DELETE_STREAK) || State(nyEDIT_CHANGED_IN_SEQUENCE) ||
-                State(nyEDIT_DELETE_CONTINUES) || !was_modified;
+    bool cont = State(nyEDIT_DELETE_STREAK) || State(nyEDIT_CHANGED_IN_SEQUENCE) || State(nyEDIT_DELETE_CONTINUES) ||
+                !was_modified;
     rec = new nyUndoTextDeleteRecord(start, end, cont);
   }
   bool removed_caret = false;
@@ -586,8 +564,7 @@ void nyMediaEdit::delete_core(int start, int end, bool with_undo, bool scroll)
 
 void nyMediaEdit::Delete(int start, int end, bool scroll) { delete_core(start, end, true, scroll); }
 
-void nyMediaEdit::Delete()
-{
+void nyMediaEdit::Delete() {
   bool deleting = State(nyEDIT_DELETE_STREAK);
   end_streaks(0);
   bool old = State(nyEDIT_DELETE_CONTINUES);
@@ -601,15 +578,13 @@ void nyMediaEdit::Delete()
   SetState(nyEDIT_DELETE_CONTINUES, old);
 }
 
-void nyMediaEdit::Clear()
-{
+void nyMediaEdit::Clear() {
   if (start_pos < end_pos) delete_core(start_pos, end_pos, true, true);
 }
 
 void nyMediaEdit::Erase() { delete_core(0, len, true, true); }
 
-bool nyMediaEdit::ReleaseSnip(nySnip *snip)
-{
+bool nyMediaEdit::ReleaseSnip(nySnip *snip) {
   if (!snip || snip->admin != snip_admin || !snip->line) return false;
   int s = SnipStartPosition(snip);
   delete_core(s, s + snip->count, false, false);
@@ -618,8 +593,7 @@ bool nyMediaEdit::ReleaseSnip(nySnip *snip)
   return true;
 }
 
-bool nyMediaEdit::CheckEditOperation(int op)
-{
+bool nyMediaEdit::CheckEditOperation(int op) {
   if (State(nyEDIT_READ_LOCKED)) return false;
   if (op != nyEDIT_COPY && (State(nyEDIT_FLOW_LOCKED) || State(nyEDIT_WRITE_LOCKED))) return false;
   switch (op) {
@@ -634,8 +608,7 @@ bool nyMediaEdit::CheckEditOperation(int op)
 
 /* ------------------------------------------------------------ reading */
 
-char *nyMediaEdit::GetText(int start, int end, bool flat, bool force_cr, int *length)
-{
+char *nyMediaEdit::GetText(int start, int end, bool flat, bool force_cr, int *length) {
   if (State(nyEDIT_READ_LOCKED)) {
     if (length) *length = 0;
     char *e = static_cast<char *>(GC_alloc_ptrfree(1));
@@ -686,8 +659,7 @@ char *nyMediaEdit::GetText(int start, int end, bool flat, bool force_cr, int *le
 
 char *nyMediaEdit::GetFlattenedText(int *length) { return GetText(0, len, true, false, length); }
 
-unsigned char nyMediaEdit::GetCharacter(int pos)
-{
+unsigned char nyMediaEdit::GetCharacter(int pos) {
   if (State(nyEDIT_READ_LOCKED) || pos < 0 || pos >= len) return 0;
   int s = 0;
   nySnip *snip = FindSnip(pos, 1, &s);

@@ -25,13 +25,11 @@ enum { FORMAT_GUESS, FORMAT_STANDARD, FORMAT_TEXT, FORMAT_TEXT_FORCE_CR, FORMAT_
 // Plain text is read in chunks of this many bytes.
 static const int text_chunk = 1000;
 
-bool nyMediaEdit::ReadFromFile(nyEditorStreamIn *in, bool overwrite_styles)
-{
+bool nyMediaEdit::ReadFromFile(nyEditorStreamIn *in, bool overwrite_styles) {
   return ReadFromFile(in, -1, overwrite_styles);
 }
 
-bool nyMediaEdit::ReadFromFile(nyEditorStreamIn *in, int start, bool overwrite_styles)
-{
+bool nyMediaEdit::ReadFromFile(nyEditorStreamIn *in, int start, bool overwrite_styles) {
   if (State(nyEDIT_WRITE_LOCKED)) return false;
   read_pos = start < 0 ? start_pos : start;
   bool ok = ReadSnipsFromFile(in, overwrite_styles);
@@ -44,8 +42,7 @@ bool nyMediaEdit::ReadFromFile(nyEditorStreamIn *in, int start, bool overwrite_s
 
 bool nyMediaEdit::WriteToFile(nyEditorStreamOut *out) { return WriteToFile(out, 0, -1); }
 
-bool nyMediaEdit::WriteToFile(nyEditorStreamOut *out, int start, int end)
-{
+bool nyMediaEdit::WriteToFile(nyEditorStreamOut *out, int start, int end) {
   if (State(nyEDIT_READ_LOCKED)) return false;
   if (start < 0) start = 0;
   if (end < 0 || end > len) end = len;
@@ -62,15 +59,13 @@ bool nyMediaEdit::WriteToFile(nyEditorStreamOut *out, int start, int end)
   return WriteHeadersFooters(out, false);
 }
 
-void nyMediaEdit::SetFileFormat(int format)
-{
+void nyMediaEdit::SetFileFormat(int format) {
   if (format >= FORMAT_STANDARD && format <= FORMAT_TEXT_FORCE_CR) file_format = format;
 }
 
 /* ------------------------------------------------------------- loading */
 
-bool nyMediaEdit::load_standard(FILE *f, bool overwrite_styles)
-{
+bool nyMediaEdit::load_standard(FILE *f, bool overwrite_styles) {
   nyEditorStreamIn *in = new nyEditorStreamIn(new nyEditorStreamInFileBase(f));
   char v[4];
   if (fread(v, 1, 4, f) != 4) return false;
@@ -80,13 +75,11 @@ bool nyMediaEdit::load_standard(FILE *f, bool overwrite_styles)
   if (!nyCheckEditorFileVersion(in)) return false;
   bool ok = nyReadEditorGlobalHeader(in) && in->IsOk() && ReadFromFile(in, overwrite_styles);
   nyReadEditorGlobalFooter(in);
-  if (!style_list->FindNamedStyle("Standard"))
-    style_list->NewNamedStyle("Standard", style_list->BasicStyle());
+  if (!style_list->FindNamedStyle("Standard")) style_list->NewNamedStyle("Standard", style_list->BasicStyle());
   return ok && in->IsOk();
 }
 
-void nyMediaEdit::load_text(FILE *f)
-{
+void nyMediaEdit::load_text(FILE *f) {
   char chunk[text_chunk];
   int held = 0;  // a CR held back from the previous chunk
   for (;;) {
@@ -114,8 +107,7 @@ void nyMediaEdit::load_text(FILE *f)
   if (held) Insert(1, "\r", start_pos, end_pos);
 }
 
-bool nyMediaEdit::load_stream(FILE *f, int &format, bool overwrite_styles, bool show_errors)
-{
+bool nyMediaEdit::load_stream(FILE *f, int &format, bool overwrite_styles, bool show_errors) {
   char magic[4];
   if (format == FORMAT_GUESS) {
     format = fread(magic, 1, 4, f) == 4 && !memcmp(magic, "NYME", 4) ? FORMAT_STANDARD : FORMAT_TEXT;
@@ -146,15 +138,13 @@ bool nyMediaEdit::load_stream(FILE *f, int &format, bool overwrite_styles, bool 
   return ok;
 }
 
-static bool is_directory(const char *name)
-{
+static bool is_directory(const char *name) {
   DWORD a = GetFileAttributesA(name);
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 /* The editor's own name unless it is missing or temporary; else null. */
-static const char *usable_own_name(nyMediaBuffer *b)
-{
+static const char *usable_own_name(nyMediaBuffer *b) {
   bool temporary = false;
   const char *own = b->GetFilename(&temporary);
   return own && *own && !temporary ? own : nullptr;
@@ -162,20 +152,17 @@ static const char *usable_own_name(nyMediaBuffer *b)
 
 /* The name to use: the given one, else the editor's own; an empty name, or
    none, asks through the open or save dialog (null when cancelled). */
-static const char *chosen_name(nyMediaBuffer *b, const char *name, bool saving)
-{
+static const char *chosen_name(nyMediaBuffer *b, const char *name, bool saving) {
   if (!name) name = usable_own_name(b);
   if (name && *name) return name;
   const char *current = b->GetFilename();
   bool known = current && *current;
   char *directory = known ? nyPathOnly(current) : nullptr;
-  char *answer = saving ? b->PutFile(directory, known ? nyFileNameFromPath(current) : nullptr)
-                        : b->GetFile(directory);
+  char *answer = saving ? b->PutFile(directory, known ? nyFileNameFromPath(current) : nullptr) : b->GetFile(directory);
   return answer && *answer ? answer : nullptr;
 }
 
-void nyMediaEdit::SetFilename(const char *name, bool temporary)
-{
+void nyMediaEdit::SetFilename(const char *name, bool temporary) {
   nyMediaBuffer::SetFilename(name, temporary);
   // Such snips resolve relative names against ours: let them look again.
   const int locks = nyEDIT_WRITE_LOCKED | nyEDIT_FLOW_LOCKED;
@@ -186,8 +173,7 @@ void nyMediaEdit::SetFilename(const char *name, bool temporary)
   state_flags = (state_flags & ~locks) | was;
 }
 
-bool nyMediaEdit::LoadFile(const char *name, int format, bool show_errors)
-{
+bool nyMediaEdit::LoadFile(const char *name, int format, bool show_errors) {
   if (State(nyEDIT_WRITE_LOCKED)) return false;
   name = chosen_name(this, name, false);
   if (!name || !CanLoadFile(name, format)) return false;
@@ -240,8 +226,7 @@ bool nyMediaEdit::LoadFile(const char *name, int format, bool show_errors)
   return ok;
 }
 
-bool nyMediaEdit::InsertFile(const char *name, int format, bool show_errors)
-{
+bool nyMediaEdit::InsertFile(const char *name, int format, bool show_errors) {
   if (State(nyEDIT_WRITE_LOCKED) || !name) return false;
   FILE *f = fopen(nyExpandFileName(name), "rb");
   if (!f) return false;
@@ -250,14 +235,12 @@ bool nyMediaEdit::InsertFile(const char *name, int format, bool show_errors)
 
 /* ------------------------------------------------------------- saving */
 
-bool nyMediaEdit::SaveFile(const char *name, int format, bool show_errors)
-{
+bool nyMediaEdit::SaveFile(const char *name, int format, bool show_errors) {
   if (State(nyEDIT_READ_LOCKED)) return false;
   name = chosen_name(this, name, true);
   if (!name || !CanSaveFile(name, format)) return false;
   OnSaveFile(name, format);
-  int used = format == FORMAT_GUESS || format == FORMAT_SAME || format == FORMAT_COPY ? file_format
-                                                                                      : format;
+  int used = format == FORMAT_GUESS || format == FORMAT_SAME || format == FORMAT_COPY ? file_format : format;
   nyFileReplacement target(nyExpandFileName(name), false);
   FILE *f = target.Stream();
   if (!f) {

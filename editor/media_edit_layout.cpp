@@ -28,8 +28,7 @@ struct PassData {
 };
 
 /* The scroll steps of all lines of the tree. */
-int line_steps(nyMediaLine *root)
-{
+int line_steps(nyMediaLine *root) {
   int n = 0;
   for (nyMediaLine *l = root; l != nyMediaLine::Nil(); l = l->right) n += l->left_scroll_steps + l->scroll_steps;
   return n;
@@ -39,8 +38,7 @@ bool hard_newline(nySnip *s) { return s && (s->flags & SNIP_HARD_NEWLINE); }
 
 }  // namespace
 
-void nyMediaEdit::init_display()
-{
+void nyMediaEdit::init_display() {
   total_width = total_height = final_descent = initial_space = top_line_base = extra_line_height = 0;
   recalc_all_lines = reflow_all_lines = redraw.refresh_all = false;
   redraw.refresh_left = redraw.refresh_top = redraw.refresh_right = redraw.refresh_bottom = 0;
@@ -55,8 +53,7 @@ void nyMediaEdit::init_display()
   }
 }
 
-bool nyMediaEdit::check_layout(bool need_graphic, bool need_write, bool no_display_ok)
-{
+bool nyMediaEdit::check_layout(bool need_graphic, bool need_write, bool no_display_ok) {
   if (State(nyEDIT_READ_LOCKED) || (need_write && State(nyEDIT_WRITE_LOCKED))) return false;
   if (!need_graphic) return true;
   if (!admin) return false;
@@ -69,8 +66,7 @@ bool nyMediaEdit::check_layout(bool need_graphic, bool need_write, bool no_displ
   return true;
 }
 
-void nyMediaEdit::SizeCacheInvalid()
-{
+void nyMediaEdit::SizeCacheInvalid() {
   state_flags |= nyEDIT_GRAPHICS_INVALID | nyEDIT_SNIP_SIZES_INVALID;
   recalc_all_lines = true;
   if (max_width > 0) reflow_all_lines = true;
@@ -78,8 +74,7 @@ void nyMediaEdit::SizeCacheInvalid()
 
 /* ------------------------------------------------------------ measure */
 
-float nyMediaEdit::line_start_x(nyMediaLine *line)
-{
+float nyMediaEdit::line_start_x(nyMediaLine *line) {
   bool own = false;
   nyMediaParagraph *p = line->line_paragraph_record(&own);
   float x = line->StartsParagraph() ? p->first_left_margin : p->left_margin;
@@ -91,8 +86,7 @@ float nyMediaEdit::line_start_x(nyMediaLine *line)
   return x;
 }
 
-void nyMediaEdit::measure_line(nyMediaLine *line, nyDC *dc)
-{
+void nyMediaEdit::measure_line(nyMediaLine *line, nyDC *dc) {
   float y = line->line_top(), x = 0;
   float ascent = 0, above_base = 0, above_bottom = 0, space = 0, descent = 0;
   int steps = 1;
@@ -143,8 +137,7 @@ void nyMediaEdit::measure_line(nyMediaLine *line, nyDC *dc)
     add_refresh_box(0, y, (total_width > 100000 ? total_width : 100000), y + height + total_height);
 }
 
-void nyMediaEdit::measure_proc(nyMediaLine *line, void *data)
-{
+void nyMediaEdit::measure_proc(nyMediaLine *line, void *data) {
   PassData *p = static_cast<PassData *>(data);
   p->editor->measure_line(line, p->dc);
 }
@@ -154,8 +147,7 @@ void nyMediaEdit::measure_proc(nyMediaLine *line, void *data)
 /* The room for the text of a paragraph's line: the wrap width less its
    left margin (the first line's own, or the other lines') and the right
    margin; at least 1. */
-float nyMediaEdit::wrap_width(nyMediaParagraph *p, bool first_line)
-{
+float nyMediaEdit::wrap_width(nyMediaParagraph *p, bool first_line) {
   float margin = first_line ? p->first_left_margin : p->left_margin;
   float w = max_width - 2 - margin - p->right_margin;
   return w > 0 ? w : 1;
@@ -163,8 +155,7 @@ float nyMediaEdit::wrap_width(nyMediaParagraph *p, bool first_line)
 
 /* Ends the line at pos (inside it): the snip ending there carries the
    soft newline and the rest becomes a new line after it. */
-void nyMediaEdit::break_line(nyMediaLine *line, int pos)
-{
+void nyMediaEdit::break_line(nyMediaLine *line, int pos) {
   split_at(pos);
   int s = 0;
   nySnip *end = FindSnip(pos, -1, &s);
@@ -192,8 +183,7 @@ void nyMediaEdit::break_line(nyMediaLine *line, int pos)
    that a word may wrap after a hyphen; inside a word wider than the line
    at what fits; and never leaving the line empty. With the default
    function a blank that overflows stays at the end of its line. */
-int nyMediaEdit::wrap_break(nySnip *s, int p, int fit, int line_start)
-{
+int nyMediaEdit::wrap_break(nySnip *s, int p, int fit, int line_start) {
   int over = p + fit;
   if (!wordbreak_func && fit < s->count) {
     nyWordbreakMap *map = wordbreak_map ? wordbreak_map : the_editor_wordbreak_map();
@@ -219,8 +209,7 @@ int nyMediaEdit::wrap_break(nySnip *s, int p, int fit, int line_start)
    split where a break falls inside one; the line records stay as they
    are. */
 int nyMediaEdit::paragraph_breaks(nyMediaLine *from, nyDC *dc, const std::vector<int> &ends,
-                                  const std::vector<char> &marked, std::vector<int> &breaks)
-{
+                                  const std::vector<char> &marked, std::vector<int> &breaks) {
   nyMediaParagraph *para = from->line_paragraph_record();
   float limit = wrap_width(para, from->StartsParagraph()), rest = wrap_width(para, false);
   int line_start = from->line_start_position(), p = line_start;
@@ -272,8 +261,7 @@ int nyMediaEdit::paragraph_breaks(nyMediaLine *from, nyDC *dc, const std::vector
    record changes and the answer is false; otherwise the lines between are
    made again from the breaks and the answer is true: the tree changed, and
    the walk that called must start again. */
-bool nyMediaEdit::wrap_paragraph(nyMediaLine *line, nyDC *dc)
-{
+bool nyMediaEdit::wrap_paragraph(nyMediaLine *line, nyDC *dc) {
   nyMediaLine *from = line->prev && !hard_newline(line->prev->last_snip) ? line->prev : line;
   std::vector<int> ends;
   std::vector<char> marked;
@@ -328,8 +316,7 @@ bool nyMediaEdit::wrap_paragraph(nyMediaLine *line, nyDC *dc)
   return true;
 }
 
-bool nyMediaEdit::wrap_proc(nyMediaLine *line, void *data)
-{
+bool nyMediaEdit::wrap_proc(nyMediaLine *line, void *data) {
   PassData *p = static_cast<PassData *>(data);
   bool changed = p->editor->wrap_paragraph(line, p->dc);
   p->any |= changed;
@@ -338,8 +325,7 @@ bool nyMediaEdit::wrap_proc(nyMediaLine *line, void *data)
 
 /* --------------------------------------------------------- recalculate */
 
-void nyMediaEdit::recalculate(nyDC *dc)
-{
+void nyMediaEdit::recalculate(nyDC *dc) {
   bool sizes = State(nyEDIT_SNIP_SIZES_INVALID);
   if (sizes)
     for (nySnip *s = first_snip; s; s = s->next) s->SizeCacheInvalid();
@@ -354,16 +340,15 @@ void nyMediaEdit::recalculate(nyDC *dc)
   if (max_width > 0) {
     int locks = state_flags & (nyEDIT_FLOW_LOCKED | nyEDIT_WRITE_LOCKED);
     state_flags |= nyEDIT_FLOW_LOCKED | nyEDIT_WRITE_LOCKED;
-    while (nyMediaLine::wrap_marked(line_root, wrap_proc, &pass)) {
-    }
+    while (nyMediaLine::wrap_marked(line_root, wrap_proc, &pass)) {}
     first_line = nyMediaLine::leftmost(line_root);
     last_line = nyMediaLine::rightmost(line_root);
     state_flags = (state_flags & ~(nyEDIT_FLOW_LOCKED | nyEDIT_WRITE_LOCKED)) | locks;
     if (pass.any) redraw.refresh_all = true;
   } else {
     // Wrap marks mean nothing without a width.
-    while (nyMediaLine::wrap_marked(line_root, [](nyMediaLine *, void *) { return false; }, nullptr)) {
-    }
+    while (nyMediaLine::wrap_marked(
+        line_root, [](nyMediaLine *, void *) { return false; }, nullptr)) {}
   }
   max_width = saved_width;
   bool measured = nyMediaLine::measure_marked(line_root, measure_proc, &pass);
@@ -396,8 +381,7 @@ void nyMediaEdit::recalculate(nyDC *dc)
 
 /* ---------------------------------------------------- size constraints */
 
-void nyMediaEdit::SetMaxWidth(float w)
-{
+void nyMediaEdit::SetMaxWidth(float w) {
   if (State(nyEDIT_FLOW_LOCKED)) return;
   if (autowrap_bitmap && w > 0) {
     w -= autowrap_bitmap_width;
@@ -416,8 +400,7 @@ void nyMediaEdit::SetMaxWidth(float w)
 
 float nyMediaEdit::GetMaxWidth() const { return max_width > 0 ? max_width + autowrap_bitmap_width : 0; }
 
-void nyMediaEdit::set_constraint(nyMediaEdit *e, float *field, float value)
-{
+void nyMediaEdit::set_constraint(nyMediaEdit *e, float *field, float value) {
   if ((e->state_flags & nyEDIT_FLOW_LOCKED) || *field == value || !e->CanSetSizeConstraint()) return;
   e->OnSetSizeConstraint();
   *field = value;
@@ -431,8 +414,7 @@ void nyMediaEdit::SetMinWidth(float w) { set_constraint(this, &min_width, w); }
 void nyMediaEdit::SetMinHeight(float h) { set_constraint(this, &min_height, h); }
 void nyMediaEdit::SetMaxHeight(float h) { set_constraint(this, &max_height, h); }
 
-void nyMediaEdit::SetLineSpacing(float s)
-{
+void nyMediaEdit::SetLineSpacing(float s) {
   if (State(nyEDIT_FLOW_LOCKED) || s == line_spacing) return;
   line_spacing = s;
   SizeCacheInvalid();
@@ -443,8 +425,7 @@ void nyMediaEdit::SetLineSpacing(float s)
 
 /* ---------------------------------------------------------- paragraphs */
 
-nyMediaLine *nyMediaEdit::own_paragraph(nyMediaEdit *e, int paragraph)
-{
+nyMediaLine *nyMediaEdit::own_paragraph(nyMediaEdit *e, int paragraph) {
   if (paragraph < 0) paragraph = 0;
   nyMediaLine *start = nyMediaLine::find_paragraph_start(e->line_root, paragraph);
   if (!start || start == nyMediaLine::Nil()) return nullptr;
@@ -453,8 +434,7 @@ nyMediaLine *nyMediaEdit::own_paragraph(nyMediaEdit *e, int paragraph)
   return start;
 }
 
-void nyMediaEdit::paragraph_changed(nyMediaEdit *e, nyMediaLine *start, bool rewrap)
-{
+void nyMediaEdit::paragraph_changed(nyMediaEdit *e, nyMediaLine *start, bool rewrap) {
   int from = start->line_start_position(), to = from;
   for (nyMediaLine *l = start;; l = l->next) {
     l->mark_measure();
@@ -466,8 +446,7 @@ void nyMediaEdit::paragraph_changed(nyMediaEdit *e, nyMediaLine *start, bool rew
   e->need_refresh(from, to);
 }
 
-void nyMediaEdit::SetParagraphMargins(int paragraph, float first_left, float left, float right)
-{
+void nyMediaEdit::SetParagraphMargins(int paragraph, float first_left, float left, float right) {
   nyMediaLine *start = own_paragraph(this, paragraph);
   if (!start) return;
   start->paragraph->first_left_margin = first_left;
@@ -476,8 +455,7 @@ void nyMediaEdit::SetParagraphMargins(int paragraph, float first_left, float lef
   paragraph_changed(this, start, true);
 }
 
-void nyMediaEdit::SetParagraphAlignment(int paragraph, int align)
-{
+void nyMediaEdit::SetParagraphAlignment(int paragraph, int align) {
   nyMediaLine *start = own_paragraph(this, paragraph);
   if (!start) return;
   start->paragraph->alignment = align == 0 ? 1 : align == 1 ? 2 : 0;
@@ -486,8 +464,7 @@ void nyMediaEdit::SetParagraphAlignment(int paragraph, int align)
 
 /* ------------------------------------------------------------- queries */
 
-void nyMediaEdit::GetExtent(float *w, float *h)
-{
+void nyMediaEdit::GetExtent(float *w, float *h) {
   check_layout(true, false, true);
   if (w) *w = total_width;
   if (h) *h = total_height;
@@ -497,15 +474,13 @@ float nyMediaEdit::GetDescent() { return check_layout(true, false, true), final_
 float nyMediaEdit::GetSpace() { return check_layout(true, false, true), initial_space; }
 float nyMediaEdit::GetTopLineBase() { return check_layout(true, false, true), top_line_base; }
 
-int nyMediaEdit::NumScrollLines()
-{
+int nyMediaEdit::NumScrollLines() {
   if (State(nyEDIT_READ_LOCKED)) return 0;
   check_layout(true, false, true);
   return line_steps(line_root) + (State(nyEDIT_TRAILING_NEWLINE) ? 1 : 0);
 }
 
-float nyMediaEdit::ScrollLineLocation(int step)
-{
+float nyMediaEdit::ScrollLineLocation(int step) {
   if (State(nyEDIT_READ_LOCKED)) return 0;
   check_layout(true, false, true);
   int all = line_steps(line_root);
@@ -516,8 +491,7 @@ float nyMediaEdit::ScrollLineLocation(int step)
   return l->line_top() + l->step_offset(step - l->line_start_scroll_step());
 }
 
-int nyMediaEdit::FindScrollLine(float y)
-{
+int nyMediaEdit::FindScrollLine(float y) {
   if (State(nyEDIT_READ_LOCKED)) return 0;
   check_layout(true, false, true);
   float trailing_top = last_line->line_top() + last_line->height;
@@ -532,8 +506,7 @@ int nyMediaEdit::FindScrollLine(float y)
 
 /* ------------------------------------------------- positions and snips */
 
-void nyMediaEdit::position_box(int pos, bool at_eol, float *x, float *top, float *bottom)
-{
+void nyMediaEdit::position_box(int pos, bool at_eol, float *x, float *top, float *bottom) {
   check_layout(true, false, true);
   if (pos < 0) pos = 0;
   if (pos > len) pos = len;
@@ -570,8 +543,7 @@ void nyMediaEdit::position_box(int pos, bool at_eol, float *x, float *top, float
   if (bottom) *bottom = ly + line->height;
 }
 
-bool nyMediaEdit::GetSnipLocation(nySnip *snip, float *x, float *y, bool bottom_right)
-{
+bool nyMediaEdit::GetSnipLocation(nySnip *snip, float *x, float *y, bool bottom_right) {
   if (!snip || snip->admin != snip_admin || !snip->line) return false;
   if (!x && !y) return true;
   if (!check_layout(true, false, true)) {

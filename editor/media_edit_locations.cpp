@@ -10,8 +10,7 @@
 
 static bool invisible(nySnip *s) { return s->flags & SNIP_INVISIBLE; }
 
-static float snip_width(nySnip *s, nyDC *dc, float x, float y)
-{
+static float snip_width(nySnip *s, nyDC *dc, float x, float y) {
   float w = 0;
   s->GetExtent(dc, x, y, &w, nullptr, nullptr, nullptr, nullptr, nullptr);
   return w;
@@ -19,8 +18,7 @@ static float snip_width(nySnip *s, nyDC *dc, float x, float y)
 
 /* Moves pos, the end of snip s, back over invisible snips no further than
    the line start ls. */
-static int back_over_invisible(nySnip *s, nySnip *first, int pos, int ls)
-{
+static int back_over_invisible(nySnip *s, nySnip *first, int pos, int ls) {
   for (; s && invisible(s) && pos > ls; s = s->prev) {
     pos -= s->count;
     if (s == first) break;
@@ -31,8 +29,7 @@ static int back_over_invisible(nySnip *s, nySnip *first, int pos, int ls)
 /* Holds the flow and write locks while snips are measured, restoring
    what was set before. */
 struct MeasureLock {
-  explicit MeasureLock(int &f) : flags(f), saved(f & (nyEDIT_FLOW_LOCKED | nyEDIT_WRITE_LOCKED))
-  {
+  explicit MeasureLock(int &f) : flags(f), saved(f & (nyEDIT_FLOW_LOCKED | nyEDIT_WRITE_LOCKED)) {
     flags |= nyEDIT_FLOW_LOCKED | nyEDIT_WRITE_LOCKED;
   }
   ~MeasureLock() { flags = (flags & ~(nyEDIT_FLOW_LOCKED | nyEDIT_WRITE_LOCKED)) | saved; }
@@ -40,8 +37,7 @@ struct MeasureLock {
   int saved;
 };
 
-int nyMediaEdit::FindLine(float y, bool *on_it)
-{
+int nyMediaEdit::FindLine(float y, bool *on_it) {
   if (on_it) *on_it = false;
   if (!check_layout(true, false, true) || y <= 0) return 0;
   if (y >= total_height) return LastLine();
@@ -52,8 +48,7 @@ int nyMediaEdit::FindLine(float y, bool *on_it)
   return l->line_index();
 }
 
-int nyMediaEdit::find_in_snip(nyDC *dc, float x, float y, nySnip *snip, float dx, float *how_close)
-{
+int nyMediaEdit::find_in_snip(nyDC *dc, float x, float y, nySnip *snip, float dx, float *how_close) {
   if (dx < 0) {
     if (how_close) *how_close = -100;
     return 0;
@@ -80,8 +75,7 @@ int nyMediaEdit::find_in_snip(nyDC *dc, float x, float y, nySnip *snip, float dx
   return lo;
 }
 
-int nyMediaEdit::FindPositionInLine(int line, float x, bool *at_eol, bool *on_it, float *how_close)
-{
+int nyMediaEdit::FindPositionInLine(int line, float x, bool *at_eol, bool *on_it, float *how_close) {
   if (at_eol) *at_eol = false;
   if (on_it) *on_it = false;
   if (how_close) *how_close = 100;
@@ -117,8 +111,7 @@ int nyMediaEdit::FindPositionInLine(int line, float x, bool *at_eol, bool *on_it
   return pos;
 }
 
-int nyMediaEdit::FindPosition(float x, float y, bool *at_eol, bool *on_it, float *how_close)
-{
+int nyMediaEdit::FindPosition(float x, float y, bool *at_eol, bool *on_it, float *how_close) {
   if (at_eol) *at_eol = false;
   if (on_it) *on_it = false;
   if (how_close) *how_close = 100;
@@ -132,8 +125,7 @@ int nyMediaEdit::FindPosition(float x, float y, bool *at_eol, bool *on_it, float
   return pos;
 }
 
-int nyMediaEdit::PositionLine(int pos, bool at_eol)
-{
+int nyMediaEdit::PositionLine(int pos, bool at_eol) {
   // Without wrapping the lines follow from the structure alone.
   bool structural = max_width <= 0 && !State(nyEDIT_READ_LOCKED);
   if (!(check_layout(true, false, true) || structural) || pos <= 0) return 0;
@@ -145,8 +137,7 @@ int nyMediaEdit::PositionLine(int pos, bool at_eol)
 
 /* The top or bottom of a snip of height h, descent d and space s in line
    l, placed by its style's alignment as drawing places it. */
-static float aligned_y(nyMediaLine *l, nySnip *snip, float h, float d, float s, bool top)
-{
+static float aligned_y(nyMediaLine *l, nySnip *snip, float h, float d, float s, bool top) {
   float ly = l->line_top();
   switch (snip->style ? snip->style->GetAlignment() : 1) {
     case 0: return ly + l->topbase - s + (top ? 0 : h);
@@ -158,8 +149,7 @@ static float aligned_y(nyMediaLine *l, nySnip *snip, float h, float d, float s, 
   }
 }
 
-void nyMediaEdit::PositionLocation(int pos, float *x, float *y, bool top, bool at_eol, bool whole_line)
-{
+void nyMediaEdit::PositionLocation(int pos, float *x, float *y, bool top, bool at_eol, bool whole_line) {
   if (x) *x = 0;
   if (y) *y = 0;
   if (!check_layout(true, false, true)) return;
@@ -206,14 +196,15 @@ void nyMediaEdit::PositionLocation(int pos, float *x, float *y, bool top, bool a
   }
   float w = 0, h = 0, d = 0, sp = 0;
   s->GetExtent(dc, lx, ly, &w, &h, &d, &sp, nullptr, nullptr);
-  if (pos >= p + s->count) lx += w;
-  else if (pos > p) lx += s->PartialOffset(dc, lx, ly, pos - p);
+  if (pos >= p + s->count)
+    lx += w;
+  else if (pos > p)
+    lx += s->PartialOffset(dc, lx, ly, pos - p);
   if (x) *x = lx;
   if (y && !whole_line) *y = aligned_y(l, s, h, d, sp, top);
 }
 
-float nyMediaEdit::LineLocation(int line, bool top)
-{
+float nyMediaEdit::LineLocation(int line, bool top) {
   if (line < 0 || !check_layout(true, false, true)) return 0;
   if (line > line_count) return total_height;
   if (line == line_count)
@@ -222,8 +213,7 @@ float nyMediaEdit::LineLocation(int line, bool top)
   return l->line_top() + (top ? 0 : l->height);
 }
 
-bool nyMediaEdit::GetSnipPositionAndLocation(nySnip *snip, int *pos, float *x, float *y)
-{
+bool nyMediaEdit::GetSnipPositionAndLocation(nySnip *snip, int *pos, float *x, float *y) {
   if (!snip || snip->admin != snip_admin || !snip->line) return false;
   nyMediaLine *root = snip->line;
   while (root->parent && root->parent != nyMediaLine::Nil()) root = root->parent;

@@ -9,8 +9,7 @@
 #include "toolkit/draw/stock.h"
 #include "toolkit/windows/event.h"
 
-void nyMediaBuffer::OnLocalEvent(nyMouseEvent *e)
-{
+void nyMediaBuffer::OnLocalEvent(nyMouseEvent *e) {
   if (keymap) {
     if (keymap->HandleMouseEvent(nyKeymapObjectOf(this), e)) return;
     if (!e->Moving() || e->ButtonIsDown(nyBUTTON_ANY)) keymap->BreakSequence();
@@ -19,8 +18,7 @@ void nyMediaBuffer::OnLocalEvent(nyMouseEvent *e)
 }
 
 /* The snip under a press at (x, y), or null between snips. */
-nySnip *nyMediaEdit::snip_under(float x, float y)
-{
+nySnip *nyMediaEdit::snip_under(float x, float y) {
   bool on_it = false;
   float how_close = 100;
   int pos = FindPosition(x, y, nullptr, &on_it, &how_close);
@@ -28,8 +26,7 @@ nySnip *nyMediaEdit::snip_under(float x, float y)
   return FindSnip(pos, 1);
 }
 
-void nyMediaEdit::OnEvent(nyMouseEvent *e)
-{
+void nyMediaEdit::OnEvent(nyMouseEvent *e) {
   if (!admin) return;
   if (!e->Moving()) end_streaks(2);
   bool press = e->ButtonDown(nyBUTTON_ANY);
@@ -58,8 +55,7 @@ void nyMediaEdit::OnEvent(nyMouseEvent *e)
   if (sequence) EndEditSequence();
 }
 
-void nyMediaEdit::OnDefaultEvent(nyMouseEvent *e)
-{
+void nyMediaEdit::OnDefaultEvent(nyMouseEvent *e) {
   if (!admin) return;
   float ox = 0, oy = 0;
   if (!admin->GetDC(&ox, &oy)) return;
@@ -107,8 +103,7 @@ void nyMediaEdit::OnDefaultEvent(nyMouseEvent *e)
   }
 }
 
-nyCursor *nyMediaEdit::AdjustCursor(nyMouseEvent *e)
-{
+nyCursor *nyMediaEdit::AdjustCursor(nyMouseEvent *e) {
   if (!admin) return nullptr;
   float ox = 0, oy = 0;
   nyDC *dc = admin->GetDC(&ox, &oy);

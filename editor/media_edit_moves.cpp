@@ -12,16 +12,14 @@
 static int point_line(nyMediaEdit *e, int pos) { return e->PositionLine(pos, e->PositionAtEol()); }
 
 /* The first scroll-line boundary at or below y. */
-static float boundary_at_or_below(nyMediaEdit *e, float y)
-{
+static float boundary_at_or_below(nyMediaEdit *e, float y) {
   int k = e->FindScrollLine(y);
   float at = e->ScrollLineLocation(k);
   return at < y ? e->ScrollLineLocation(k + 1) : at;
 }
 
 /* The target line of a page move and the top the view scrolls to. */
-static int page_target(nyMediaEdit *e, bool up, float *new_top)
-{
+static int page_target(nyMediaEdit *e, bool up, float *new_top) {
   float vx = 0, y = 0, vw = 0, h = 0;
   e->admin->GetView(&vx, &y, &vw, &h, false);
   if (up) {
@@ -44,8 +42,7 @@ static int page_target(nyMediaEdit *e, bool up, float *new_top)
   return t;
 }
 
-void nyMediaEdit::MovePosition(int code, bool extend, int kind)
-{
+void nyMediaEdit::MovePosition(int code, bool extend, int kind) {
   if (State(nyEDIT_FLOW_LOCKED)) return;
   if (code == nyKEY_PAGE_UP || code == nyKEY_PAGE_DOWN) {
     code = code == nyKEY_PAGE_UP ? nyKEY_UP : nyKEY_DOWN;
@@ -162,8 +159,7 @@ void nyMediaEdit::MovePosition(int code, bool extend, int kind)
       SetState(nyEDIT_VERTICAL_STREAK, true);
       break;
     }
-    default:
-      break;
+    default: break;
   }
   SetState(nyEDIT_KEEP_ANCHOR, old_keep);
   if (ext) SetState(nyEDIT_EXTEND_STREAK, true);
@@ -175,8 +171,7 @@ void nyMediaEdit::MovePosition(int code, bool extend, int kind)
 
 /* ---------------------------------------------------------------- keys */
 
-void nyMediaEdit::OnChar(nyKeyEvent *e)
-{
+void nyMediaEdit::OnChar(nyKeyEvent *e) {
   if (!admin) return;
   if (caret_snip && (caret_snip->GetFlags() & SNIP_HANDLES_EVENTS)) {
     float ox = 0, oy = 0, sx = 0, sy = 0;
@@ -192,8 +187,7 @@ namespace {
 enum : long { kBackspace = '\b', kTab = '\t', kReturn = '\r', kSpace = ' ', kRubout = 127, kLastCharacter = 255 };
 }  // namespace
 
-void nyMediaEdit::OnDefaultChar(nyKeyEvent *e)
-{
+void nyMediaEdit::OnDefaultChar(nyKeyEvent *e) {
   if (!admin) return;
   long code = e->KeyCode();
   char ch;

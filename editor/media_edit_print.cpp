@@ -14,8 +14,7 @@ struct SavedPrintWidth {
   nyBitmap *autowrap;
 };
 
-void *nyMediaEdit::BeginPrint(nyDC *dc, bool fit)
-{
+void *nyMediaEdit::BeginPrint(nyDC *dc, bool fit) {
   if (State(nyEDIT_FLOW_LOCKED)) return nullptr;
   check_layout(true, true, true);
   SizeCacheInvalid();
@@ -28,8 +27,7 @@ void *nyMediaEdit::BeginPrint(nyDC *dc, bool fit)
   return saved;
 }
 
-void nyMediaEdit::EndPrint(nyDC *, void *saved)
-{
+void nyMediaEdit::EndPrint(nyDC *, void *saved) {
   if (State(nyEDIT_FLOW_LOCKED)) return;
   SizeCacheInvalid();
   if (!saved) return;
@@ -40,8 +38,7 @@ void nyMediaEdit::EndPrint(nyDC *, void *saved)
 
 /* The number of whole lines from `from` that the room takes: always one,
    then more while the room left is strictly greater than the next line. */
-int nyMediaEdit::page_lines(nyMediaLine *from, float room)
-{
+int nyMediaEdit::page_lines(nyMediaLine *from, float room) {
   int n = 1;
   room -= from->height;
   for (nyMediaLine *l = from->next; l && room > l->height; l = l->next) {
@@ -52,8 +49,7 @@ int nyMediaEdit::page_lines(nyMediaLine *from, float room)
 }
 
 /* Lays the editor out for the context; the page and its room for lines. */
-static nyPrintPage begin_pass(nyMediaEdit *e, nyDC *dc, float *room)
-{
+static nyPrintPage begin_pass(nyMediaEdit *e, nyDC *dc, float *room) {
   e->print_dc = dc;
   e->SizeCacheInvalid();
   e->recalculate(dc);
@@ -62,8 +58,7 @@ static nyPrintPage begin_pass(nyMediaEdit *e, nyDC *dc, float *room)
   return p;
 }
 
-bool nyMediaEdit::HasPrintPage(nyDC *dc, int page)
-{
+bool nyMediaEdit::HasPrintPage(nyDC *dc, int page) {
   if (page < 1) page = 1;
   nyDC *saved = print_dc;
   float room;
@@ -80,8 +75,7 @@ bool nyMediaEdit::HasPrintPage(nyDC *dc, int page)
 
 /* The last scroll-step boundary of line strictly after `from` and at most
    `limit` (editor coordinates), or -1 when the line has none there. */
-static float last_step_boundary(nyMediaLine *line, float from, float limit)
-{
+static float last_step_boundary(nyMediaLine *line, float from, float limit) {
   float top = line->line_top(), best = -1;
   for (int k = 1; k < line->scroll_steps; k++) {
     float b = top + line->step_offset(k);
@@ -94,8 +88,7 @@ static float last_step_boundary(nyMediaLine *line, float from, float limit)
    `line`), and the line where the next page starts. Whole lines as for
    HasPrintPage, except that a line taller than the page is split at its
    last scroll-step boundary inside the page. */
-static float print_page_bottom(nyMediaLine *line, float top, float room, nyMediaLine **next)
-{
+static float print_page_bottom(nyMediaLine *line, float top, float room, nyMediaLine **next) {
   float limit = top + room;
   float line_bottom = line->line_top() + line->height;
   if (line_bottom - top > room) {
@@ -119,8 +112,7 @@ static float print_page_bottom(nyMediaLine *line, float top, float room, nyMedia
   return bottom;
 }
 
-void nyMediaEdit::PrintToDC(nyDC *dc, int page)
-{
+void nyMediaEdit::PrintToDC(nyDC *dc, int page) {
   if (State(nyEDIT_FLOW_LOCKED)) return;
   nyDC *saved = print_dc;
   float room;

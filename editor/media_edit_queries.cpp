@@ -11,14 +11,12 @@ static bool invisible(nySnip *s) { return s->flags & SNIP_INVISIBLE; }
 
 int nyMediaEdit::LastLine() { return line_count - 1 + (State(nyEDIT_TRAILING_NEWLINE) ? 1 : 0); }
 
-int nyMediaEdit::LastParagraph()
-{
+int nyMediaEdit::LastParagraph() {
   int p = nyMediaLine::find_by_line(line_root, line_count - 1)->line_paragraph();
   return p + (State(nyEDIT_TRAILING_NEWLINE) ? 1 : 0);
 }
 
-int nyMediaEdit::LineStartPosition(int line, bool visible)
-{
+int nyMediaEdit::LineStartPosition(int line, bool visible) {
   if (line < 0) return 0;
   if (line >= line_count) {
     if (State(nyEDIT_TRAILING_NEWLINE)) return len;
@@ -34,8 +32,7 @@ int nyMediaEdit::LineStartPosition(int line, bool visible)
   return pos;
 }
 
-int nyMediaEdit::LineEndPosition(int line, bool visible)
-{
+int nyMediaEdit::LineEndPosition(int line, bool visible) {
   if (line < 0) return 0;
   if (line >= line_count) {
     if (State(nyEDIT_TRAILING_NEWLINE)) return len;
@@ -52,14 +49,12 @@ int nyMediaEdit::LineEndPosition(int line, bool visible)
   return pos;
 }
 
-int nyMediaEdit::LineLength(int line)
-{
+int nyMediaEdit::LineLength(int line) {
   if (line < 0 || line >= line_count) return 0;
   return nyMediaLine::find_by_line(line_root, line)->positions;
 }
 
-int nyMediaEdit::LineParagraph(int line)
-{
+int nyMediaEdit::LineParagraph(int line) {
   if (line < 0) return 0;
   if (line >= line_count)
     return nyMediaLine::find_by_line(line_root, line_count - 1)->line_paragraph() +
@@ -67,15 +62,13 @@ int nyMediaEdit::LineParagraph(int line)
   return nyMediaLine::find_by_line(line_root, line)->line_paragraph();
 }
 
-int nyMediaEdit::ParagraphStartLine(int paragraph)
-{
+int nyMediaEdit::ParagraphStartLine(int paragraph) {
   if (paragraph < 0) paragraph = 0;
   nyMediaLine *l = nyMediaLine::find_paragraph_start(line_root, paragraph);
   return l ? l->line_index() : LastLine();
 }
 
-int nyMediaEdit::ParagraphEndLine(int paragraph)
-{
+int nyMediaEdit::ParagraphEndLine(int paragraph) {
   if (paragraph < 0) paragraph = 0;
   nyMediaLine *l = nyMediaLine::find_paragraph_start(line_root, paragraph);
   if (!l) return LastLine();
@@ -84,8 +77,7 @@ int nyMediaEdit::ParagraphEndLine(int paragraph)
   return line;
 }
 
-int nyMediaEdit::ParagraphStartPosition(int paragraph, bool visible)
-{
+int nyMediaEdit::ParagraphStartPosition(int paragraph, bool visible) {
   if (paragraph < 0) paragraph = 0;
   nyMediaLine *l = nyMediaLine::find_paragraph_start(line_root, paragraph);
   if (!l) {
@@ -95,39 +87,34 @@ int nyMediaEdit::ParagraphStartPosition(int paragraph, bool visible)
   return LineStartPosition(l->line_index(), visible);
 }
 
-int nyMediaEdit::ParagraphEndPosition(int paragraph, bool visible)
-{
+int nyMediaEdit::ParagraphEndPosition(int paragraph, bool visible) {
   if (paragraph < 0) paragraph = 0;
   if (!nyMediaLine::find_paragraph_start(line_root, paragraph))
     return State(nyEDIT_TRAILING_NEWLINE) ? len : LineEndPosition(line_count - 1, visible);
   return LineEndPosition(ParagraphEndLine(paragraph), visible);
 }
 
-int nyMediaEdit::find_newline(int start, int end)
-{
+int nyMediaEdit::find_newline(int start, int end) {
   int p = ParagraphStartPosition(PositionParagraph(start), true);
   return end >= 0 && p < end ? -1 : p;
 }
 
 /* The corners of the admin's largest view, after a layout check. */
-static bool visible_corners(nyMediaEdit *e, float *x, float *y, float *w, float *h)
-{
+static bool visible_corners(nyMediaEdit *e, float *x, float *y, float *w, float *h) {
   *x = *y = *w = *h = 0;
   if (!e->check_layout(true, false, true) || !e->admin) return false;
   e->admin->GetMaxView(x, y, w, h, false);
   return true;
 }
 
-void nyMediaEdit::GetVisiblePositionRange(int *start, int *end)
-{
+void nyMediaEdit::GetVisiblePositionRange(int *start, int *end) {
   float x, y, w, h;
   bool ok = visible_corners(this, &x, &y, &w, &h);
   if (start) *start = ok ? FindPosition(x, y) : 0;
   if (end) *end = ok ? FindPosition(x + w, y + h) : 0;
 }
 
-void nyMediaEdit::GetVisibleLineRange(int *start, int *end)
-{
+void nyMediaEdit::GetVisibleLineRange(int *start, int *end) {
   float x, y, w, h;
   bool ok = visible_corners(this, &x, &y, &w, &h);
   if (start) *start = ok ? FindLine(y) : 0;

@@ -7,14 +7,12 @@
 #include "editor/media_edit.h"
 #include "gc.h"
 
-static char fold(char c, bool case_sensitive)
-{
+static char fold(char c, bool case_sensitive) {
   return case_sensitive ? c : static_cast<char>(tolower(static_cast<unsigned char>(c)));
 }
 
-int nyMediaEdit::find_core(const char *str, int direction, int start, int end, int **results,
-                           int *count, bool first_only, bool get_start, bool case_sensitive)
-{
+int nyMediaEdit::find_core(const char *str, int direction, int start, int end, int **results, int *count,
+                           bool first_only, bool get_start, bool case_sensitive) {
   *count = 0;
   if (State(nyEDIT_READ_LOCKED) || !str) return -1;
   bool forward = direction >= 0;
@@ -44,7 +42,7 @@ int nyMediaEdit::find_core(const char *str, int direction, int start, int end, i
     char c = fold(text[forward ? i : text_len - 1 - i], case_sensitive);
     while (k >= 0 && pat[k] != c) k = fail[k];
     if (++k < n) continue;
-    k = 0;  // start afresh: no overlaps
+    k = 0;                                                         // start afresh: no overlaps
     int first = forward ? lo + i - n + 1 : lo + text_len - 1 - i;  // lowest position of the match
     int pos = forward ? (get_start ? first : first + n) : (get_start ? first + n : first);
     if (first_only) return pos;
@@ -60,16 +58,13 @@ int nyMediaEdit::find_core(const char *str, int direction, int start, int end, i
   return found;
 }
 
-int nyMediaEdit::FindString(const char *str, int direction, int start, int end, bool get_start,
-                            bool case_sensitive)
-{
+int nyMediaEdit::FindString(const char *str, int direction, int start, int end, bool get_start, bool case_sensitive) {
   int count = 0;
   return find_core(str, direction, start, end, nullptr, &count, true, get_start, case_sensitive);
 }
 
-int *nyMediaEdit::FindStringAll(const char *str, int *count, int direction, int start, int end,
-                                bool get_start, bool case_sensitive)
-{
+int *nyMediaEdit::FindStringAll(const char *str, int *count, int direction, int start, int end, bool get_start,
+                                bool case_sensitive) {
   *count = 0;
   if (State(nyEDIT_READ_LOCKED) || !str || !*str) return nullptr;
   bool forward = direction >= 0;

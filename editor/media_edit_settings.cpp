@@ -6,8 +6,7 @@
 #include "editor/style.h"
 #include "toolkit/draw/bitmap.h"
 
-void nyMediaEdit::SetTabs(float *stops, int count, float width, bool in_units)
-{
+void nyMediaEdit::SetTabs(float *stops, int count, float width, bool in_units) {
   if (State(nyEDIT_FLOW_LOCKED)) return;
   tabs = stops;
   tab_count = stops ? count : 0;
@@ -19,8 +18,7 @@ void nyMediaEdit::SetTabs(float *stops, int count, float width, bool in_units)
   need_refresh(0, -1);
 }
 
-void nyMediaEdit::StyleHasChanged(nyStyle *style)
-{
+void nyMediaEdit::StyleHasChanged(nyStyle *style) {
   if (State(nyEDIT_READ_LOCKED)) return;
   if (!style) {
     // The style list's closing call: one redraw for all its changes.
@@ -42,8 +40,7 @@ void nyMediaEdit::StyleHasChanged(nyStyle *style)
     if (max_width >= 0) {
       line->mark_wrap();
       nyMediaLine *before = line->prev;
-      if (before && !(before->last_snip && (before->last_snip->GetFlags() & SNIP_HARD_NEWLINE)))
-        before->mark_wrap();
+      if (before && !(before->last_snip && (before->last_snip->GetFlags() & SNIP_HARD_NEWLINE))) before->mark_wrap();
     }
   }
   SetState(nyEDIT_FLOW_LOCKED, was_flow);
@@ -52,16 +49,14 @@ void nyMediaEdit::StyleHasChanged(nyStyle *style)
   SetState(nyEDIT_GRAPHICS_INVALID, true);
 }
 
-void nyMediaEdit::InvalidateBitmapCache(float x, float y, float w, float h)
-{
+void nyMediaEdit::InvalidateBitmapCache(float x, float y, float w, float h) {
   float right = w < 0 ? total_width : x + w;
   float bottom = h < 0 ? total_height : y + h;
   add_refresh_box(x, y, right, bottom);
   refresh_requested();
 }
 
-nyBitmap *nyMediaEdit::SetAutowrapBitmap(nyBitmap *bitmap)
-{
+nyBitmap *nyMediaEdit::SetAutowrapBitmap(nyBitmap *bitmap) {
   if (State(nyEDIT_FLOW_LOCKED)) return nullptr;
   nyBitmap *old = autowrap_bitmap;
   float old_width = autowrap_bitmap_width;

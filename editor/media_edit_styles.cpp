@@ -11,8 +11,7 @@
 #include "editor/style_list.h"
 #include "gc.h"
 
-void nyStyleChangeRecord::Add(int start, int end, nyStyle *style)
-{
+void nyStyleChangeRecord::Add(int start, int end, nyStyle *style) {
   if (count == capacity) {
     int cap = capacity ? 2 * capacity : 4;
     Run *a = static_cast<Run *>(GC_native_new(cap * sizeof(Run)));
@@ -23,31 +22,27 @@ void nyStyleChangeRecord::Add(int start, int end, nyStyle *style)
   runs[count++] = Run{start, end, style};
 }
 
-bool nyStyleChangeRecord::Undo(nyMediaBuffer *b)
-{
+bool nyStyleChangeRecord::Undo(nyMediaBuffer *b) {
   nyMediaEdit *e = static_cast<nyMediaEdit *>(b);
   for (int i = count - 1; i >= 0; i--) e->ChangeStyle(runs[i].style, runs[i].start, runs[i].end);
   if (!cont) e->SetPosition(start, end);
   return cont;
 }
 
-void nyMediaEdit::ChangeStyle(nyStyleDelta *delta, int start, int end)
-{
+void nyMediaEdit::ChangeStyle(nyStyleDelta *delta, int start, int end) {
   if (end < 0) end = start < 0 ? end_pos : len;
   if (start < 0) start = start_pos;
   change_style_core(start, end, nullptr, delta);
 }
 
-void nyMediaEdit::ChangeStyle(nyStyle *style, int start, int end)
-{
+void nyMediaEdit::ChangeStyle(nyStyle *style, int start, int end) {
   if (end < 0) end = start < 0 ? end_pos : len;
   if (start < 0) start = start_pos;
   if (style && style->list != style_list) return;
   change_style_core(start, end, style, nullptr);
 }
 
-void nyMediaEdit::change_style_core(int start, int end, nyStyle *style, nyStyleDelta *delta)
-{
+void nyMediaEdit::change_style_core(int start, int end, nyStyle *style, nyStyleDelta *delta) {
   if (State(nyEDIT_WRITE_LOCKED) || IsLocked()) return;
   if (style && style->list != style_list) return;
   if (start < 0) start = 0;
@@ -128,8 +123,7 @@ void nyMediaEdit::change_style_core(int start, int end, nyStyle *style, nyStyleD
 
 /* Every style of the old list gets its counterpart in the new one, made
    by name or by content, before the snips move over. */
-void nyMediaEdit::SetStyleList(nyStyleList *list)
-{
+void nyMediaEdit::SetStyleList(nyStyleList *list) {
   if (!list || State(nyEDIT_WRITE_LOCKED)) return;
   nyStyleList *old = style_list;
   if (old && old != list) {

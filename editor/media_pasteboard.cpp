@@ -14,14 +14,12 @@
 #include "editor/style_list.h"
 #include "gc.h"
 
-nySnipLocation::nySnipLocation(nySnip *s, float nx, float ny) : nyObject(false), snip(s)
-{
+nySnipLocation::nySnipLocation(nySnip *s, float nx, float ny) : nyObject(false), snip(s) {
   needs_resize = true;
   SetPosition(nx, ny);
 }
 
-void nySnipLocation::SetPosition(float nx, float ny)
-{
+void nySnipLocation::SetPosition(float nx, float ny) {
   x = nx;
   y = ny;
   r = x + w;
@@ -30,15 +28,13 @@ void nySnipLocation::SetPosition(float nx, float ny)
   vm = y + h / 2;
 }
 
-void nySnipLocation::SetSize(float nw, float nh)
-{
+void nySnipLocation::SetSize(float nw, float nh) {
   w = nw;
   h = nh;
   SetPosition(x, y);
 }
 
-nyMediaPasteboard::nyMediaPasteboard()
-{
+nyMediaPasteboard::nyMediaPasteboard() {
   nySetType(this, nyTYPE_MEDIA_PASTEBOARD);
   buffer_type = 2;
   dragable = selection_visible = true;
@@ -48,8 +44,7 @@ nyMediaPasteboard::nyMediaPasteboard()
   snip_admin = new nyMediaSnipAdmin(this);
 }
 
-nyMediaPasteboard::~nyMediaPasteboard()
-{
+nyMediaPasteboard::~nyMediaPasteboard() {
   for (nySnip *s = first_snip; s;) {
     nySnip *next = s->next;
     s->flags |= SNIP_RELEASING;
@@ -68,28 +63,24 @@ nyMediaPasteboard::~nyMediaPasteboard()
 
 /* ---------------------------------------------------- the location table */
 
-static unsigned snip_hash(const nySnip *s)
-{
+static unsigned snip_hash(const nySnip *s) {
   unsigned h = static_cast<unsigned>(reinterpret_cast<uintptr_t>(s) >> 3) * 2654435761u;
   return h ^ (h >> 15);
 }
 
-int nyMediaPasteboard::SlotOf(nySnip *snip) const
-{
+int nyMediaPasteboard::SlotOf(nySnip *snip) const {
   unsigned mask = loc_capacity - 1;
   unsigned i = snip_hash(snip) & mask;
   while (loc_slots[i] && loc_slots[i]->snip != snip) i = (i + 1) & mask;
   return static_cast<int>(i);
 }
 
-nySnipLocation *nyMediaPasteboard::LocationOf(nySnip *snip) const
-{
+nySnipLocation *nyMediaPasteboard::LocationOf(nySnip *snip) const {
   if (!snip || !loc_count) return nullptr;
   return loc_slots[SlotOf(snip)];
 }
 
-void nyMediaPasteboard::AddLocation(nySnipLocation *loc)
-{
+void nyMediaPasteboard::AddLocation(nySnipLocation *loc) {
   // Kept at most half full, so that probe runs stay short.
   if (2 * (loc_count + 1) > loc_capacity) {
     nySnipLocation **old = loc_slots;
@@ -112,8 +103,7 @@ void nyMediaPasteboard::AddLocation(nySnipLocation *loc)
   BoxArrived(loc);
 }
 
-void nyMediaPasteboard::DropSlot(nySnipLocation *loc)
-{
+void nyMediaPasteboard::DropSlot(nySnipLocation *loc) {
   unsigned mask = loc_capacity - 1;
   unsigned i = SlotOf(loc->snip);
   if (loc_slots[i] != loc) return;
@@ -133,16 +123,14 @@ void nyMediaPasteboard::DropSlot(nySnipLocation *loc)
 
 /* The location now stands for another snip, in the same place of the
    order the locations were made. */
-void nyMediaPasteboard::RekeyLocation(nySnipLocation *loc, nySnip *fresh)
-{
+void nyMediaPasteboard::RekeyLocation(nySnipLocation *loc, nySnip *fresh) {
   DropSlot(loc);
   loc->snip = fresh;
   loc_slots[SlotOf(fresh)] = loc;
   loc_count++;
 }
 
-void nyMediaPasteboard::RemoveLocation(nySnipLocation *loc)
-{
+void nyMediaPasteboard::RemoveLocation(nySnipLocation *loc) {
   unsigned i = SlotOf(loc->snip);
   if (loc_slots[i] != loc) return;
   DropSlot(loc);
@@ -164,15 +152,13 @@ void nyMediaPasteboard::RemoveLocation(nySnipLocation *loc)
 
 bool nyMediaPasteboard::Blocked() const { return IsLocked() || hook_lock != 0; }
 
-void nyMediaPasteboard::MarkModified()
-{
+void nyMediaPasteboard::MarkModified() {
   if (!IsModified()) SetModified(true);
 }
 
 /* ------------------------------------------------------------ selection */
 
-void nyMediaPasteboard::ChangeSelection(nySnip *snip, bool on)
-{
+void nyMediaPasteboard::ChangeSelection(nySnip *snip, bool on) {
   nySnipLocation *loc = LocationOf(snip);
   if (!loc || loc->selected == on) return;
   HookLock();
@@ -191,8 +177,7 @@ void nyMediaPasteboard::AddSelected(nySnip *snip) { ChangeSelection(snip, true);
 
 void nyMediaPasteboard::RemoveSelected(nySnip *snip) { ChangeSelection(snip, false); }
 
-void nyMediaPasteboard::AddSelected(float x, float y, float w, float h)
-{
+void nyMediaPasteboard::AddSelected(float x, float y, float w, float h) {
   if (w < 0) x += w, w = -w;
   if (h < 0) y += h, h = -h;
   float right = x + w, bottom = y + h;
@@ -200,23 +185,20 @@ void nyMediaPasteboard::AddSelected(float x, float y, float w, float h)
   for (nySnip *s = first_snip; s;) {
     nySnip *next = s->next;
     nySnipLocation *loc = LocationOf(s);
-    if (loc && !loc->selected && loc->x <= right && loc->y <= bottom && loc->r >= x && loc->b >= y)
-      AddSelected(s);
+    if (loc && !loc->selected && loc->x <= right && loc->y <= bottom && loc->r >= x && loc->b >= y) AddSelected(s);
     s = next;
   }
   EndEditSequence();
 }
 
-void nyMediaPasteboard::SetSelected(nySnip *snip)
-{
+void nyMediaPasteboard::SetSelected(nySnip *snip) {
   BeginEditSequence();
   NoSelected();
   AddSelected(snip);
   EndEditSequence();
 }
 
-void nyMediaPasteboard::NoSelected()
-{
+void nyMediaPasteboard::NoSelected() {
   BeginEditSequence();
   for (nySnip *s = first_snip; s;) {
     nySnip *next = s->next;
@@ -226,8 +208,7 @@ void nyMediaPasteboard::NoSelected()
   EndEditSequence();
 }
 
-void nyMediaPasteboard::SelectAll()
-{
+void nyMediaPasteboard::SelectAll() {
   BeginEditSequence();
   for (nySnip *s = first_snip; s;) {
     nySnip *next = s->next;
@@ -237,14 +218,12 @@ void nyMediaPasteboard::SelectAll()
   EndEditSequence();
 }
 
-bool nyMediaPasteboard::IsSelected(nySnip *snip)
-{
+bool nyMediaPasteboard::IsSelected(nySnip *snip) {
   nySnipLocation *loc = LocationOf(snip);
   return loc && loc->selected;
 }
 
-nySnip *nyMediaPasteboard::FindNextSelectedSnip(nySnip *snip)
-{
+nySnip *nyMediaPasteboard::FindNextSelectedSnip(nySnip *snip) {
   nySnip *s = first_snip;
   if (snip) {
     if (!LocationOf(snip)) return nullptr;
@@ -257,8 +236,7 @@ nySnip *nyMediaPasteboard::FindNextSelectedSnip(nySnip *snip)
 
 /* -------------------------------------------------------------- queries */
 
-nySnip *nyMediaPasteboard::FindSnip(float x, float y)
-{
+nySnip *nyMediaPasteboard::FindSnip(float x, float y) {
   for (nySnip *s = first_snip; s; s = s->next) {
     nySnipLocation *loc = LocationOf(s);
     if (!loc) continue;
@@ -269,8 +247,7 @@ nySnip *nyMediaPasteboard::FindSnip(float x, float y)
   return nullptr;
 }
 
-bool nyMediaPasteboard::GetSnipLocation(nySnip *snip, float *x, float *y, bool bottom_right)
-{
+bool nyMediaPasteboard::GetSnipLocation(nySnip *snip, float *x, float *y, bool bottom_right) {
   nySnipLocation *loc = LocationOf(snip);
   if (!loc) return false;
   if (bottom_right) UpdateExtent();
@@ -279,8 +256,7 @@ bool nyMediaPasteboard::GetSnipLocation(nySnip *snip, float *x, float *y, bool b
   return true;
 }
 
-void nyMediaPasteboard::GetCenter(float *x, float *y)
-{
+void nyMediaPasteboard::GetCenter(float *x, float *y) {
   float w = total_width, h = total_height;
   if (admin) admin->GetView(nullptr, nullptr, &w, &h, false);
   // A very large view centres on its first 500 units.
@@ -292,8 +268,7 @@ nySnip *nyMediaPasteboard::FindFirstSnip() { return first_snip; }
 
 /* ---------------------------------------------------------------- caret */
 
-bool nyMediaPasteboard::OwnCaret(bool own)
-{
+bool nyMediaPasteboard::OwnCaret(bool own) {
   if (!DoOwnCaret(own)) return false;
   BeginEditSequence();
   for (nySnipLocation *loc = first_made; loc; loc = loc->made_next)
@@ -302,8 +277,7 @@ bool nyMediaPasteboard::OwnCaret(bool own)
   return OnFocus(own);
 }
 
-bool nyMediaPasteboard::SetCaretOwner(nySnip *snip, int distance)
-{
+bool nyMediaPasteboard::SetCaretOwner(nySnip *snip, int distance) {
   nySnip *old = caret_snip;
   bool handed = DoSetCaretOwner(snip, distance);
   if (caret_snip != old) UpdateNeeded(0, 0, -1, -1);
@@ -312,8 +286,7 @@ bool nyMediaPasteboard::SetCaretOwner(nySnip *snip, int distance)
   return true;
 }
 
-void nyMediaPasteboard::BlinkCaret()
-{
+void nyMediaPasteboard::BlinkCaret() {
   float x = 0, y = 0;
   if (!caret_snip || !admin || !GetSnipLocation(caret_snip, &x, &y, false)) return;
   float ox = 0, oy = 0;
@@ -323,15 +296,13 @@ void nyMediaPasteboard::BlinkCaret()
 
 /* ------------------------------------------------------- edit sequences */
 
-int nyMediaPasteboard::BeginEditSequence(bool undoable)
-{
+int nyMediaPasteboard::BeginEditSequence(bool undoable) {
   if (no_undo_depth > 0 || !undoable) no_undo_depth++;
   if (sequence_depth == 0 && hook_lock == 0) OnEditSequence();
   return ++sequence_depth;
 }
 
-void nyMediaPasteboard::EndEditSequence()
-{
+void nyMediaPasteboard::EndEditSequence() {
   if (sequence_depth > 0 && --sequence_depth == 0 && hook_lock == 0) {
     undo_continue = false;
     FlushPending();
@@ -340,16 +311,14 @@ void nyMediaPasteboard::EndEditSequence()
   if (no_undo_depth > 0) no_undo_depth--;
 }
 
-bool nyMediaPasteboard::IsRefreshDelayed()
-{
+bool nyMediaPasteboard::IsRefreshDelayed() {
   if (sequence_depth > 0) return true;
   return admin ? admin->IsRefreshDelayed() : true;
 }
 
 /* Answers whether a record made now continues the current step, and
    makes every later record of this sequence continue it. */
-bool nyMediaPasteboard::TakeContinue()
-{
+bool nyMediaPasteboard::TakeContinue() {
   bool cont = undo_continue;
   if (sequence_depth > 0) undo_continue = true;
   return cont;
@@ -358,8 +327,7 @@ bool nyMediaPasteboard::TakeContinue()
 
 /* ------------------------------------------------------------ snip data */
 
-void *nyMediaPasteboard::GetSnipData(nySnip *snip)
-{
+void *nyMediaPasteboard::GetSnipData(nySnip *snip) {
   nySnipLocation *loc = LocationOf(snip);
   if (!loc) return nullptr;
   nyLocationBufferData *d = new nyLocationBufferData();
@@ -369,8 +337,7 @@ void *nyMediaPasteboard::GetSnipData(nySnip *snip)
   return d;
 }
 
-void nyMediaPasteboard::SetSnipData(nySnip *snip, void *data)
-{
+void nyMediaPasteboard::SetSnipData(nySnip *snip, void *data) {
   for (nyBufferData *d = static_cast<nyBufferData *>(data); d; d = d->next) {
     if (d->dataclass && d->dataclass->classname && !strcmp(d->dataclass->classname, "nyloc")) {
       nyLocationBufferData *at = static_cast<nyLocationBufferData *>(d);
@@ -381,15 +348,13 @@ void nyMediaPasteboard::SetSnipData(nySnip *snip, void *data)
 
 /* ---------------------------------------------------------------- copies */
 
-nyMediaPasteboard *nyMediaPasteboard::CopySelf()
-{
+nyMediaPasteboard *nyMediaPasteboard::CopySelf() {
   nyMediaPasteboard *p = new nyMediaPasteboard();
   CopySelfTo(p);
   return p;
 }
 
-void nyMediaPasteboard::CopySelfTo(nyMediaBuffer *dest)
-{
+void nyMediaPasteboard::CopySelfTo(nyMediaBuffer *dest) {
   if (!dest || dest == this || dest->buffer_type != 2) return;
   nyMediaPasteboard *p = static_cast<nyMediaPasteboard *>(dest);
   p->GetStyleList()->CopyFrom(style_list);

@@ -12,16 +12,14 @@
 #include "editor/text_snip.h"
 #include "gc.h"
 
-void nyMediaPasteboard::Copy(bool extend, long time)
-{
+void nyMediaPasteboard::Copy(bool extend, long time) {
   nyBeginCopy();
   if (!extend) nyCopyRingNext();
   DoCopy(time, extend);
   nyEndCopy();
 }
 
-void nyMediaPasteboard::DoCopy(long time, bool extend)
-{
+void nyMediaPasteboard::DoCopy(long time, bool extend) {
   nyCopyState *copy = nyTheCopyState();
   copy->region_data = nullptr;
   nyStyleList *target = extend && copy->style_list ? copy->style_list : style_list;
@@ -37,16 +35,14 @@ void nyMediaPasteboard::DoCopy(long time, bool extend)
   nyInstallCopyBuffer(time, target);
 }
 
-void nyMediaPasteboard::Cut(bool extend, long time)
-{
+void nyMediaPasteboard::Cut(bool extend, long time) {
   Copy(extend, time);
   Clear();
 }
 
 void nyMediaPasteboard::Kill(long time) { Cut(false, time); }
 
-void nyMediaPasteboard::Paste(long time)
-{
+void nyMediaPasteboard::Paste(long time) {
   if (Blocked()) return;
   BeginEditSequence();
   NoSelected();
@@ -54,8 +50,7 @@ void nyMediaPasteboard::Paste(long time)
   EndEditSequence();
 }
 
-void nyMediaPasteboard::DoPaste(long time)
-{
+void nyMediaPasteboard::DoPaste(long time) {
   if (Blocked() || pasting) return;
   nySnip *front = first_snip;
   pasting = true;
@@ -88,8 +83,7 @@ void nyMediaPasteboard::DoPaste(long time)
   EndEditSequence();
 }
 
-void nyMediaPasteboard::InsertPasteSnip(nySnip *snip, void *data)
-{
+void nyMediaPasteboard::InsertPasteSnip(nySnip *snip, void *data) {
   nySnip *before = pasting ? paste_front : first_snip;
   float x = paste_x, y = paste_y;
   if (!pasting) GetCenter(&x, &y);
@@ -97,8 +91,7 @@ void nyMediaPasteboard::InsertPasteSnip(nySnip *snip, void *data)
   if (data && LocationOf(snip)) SetSnipData(snip, data);
 }
 
-void nyMediaPasteboard::InsertPasteString(char *text)
-{
+void nyMediaPasteboard::InsertPasteString(char *text) {
   if (!text || !*text) return;
   nyTextSnip *snip = new nyTextSnip(text, static_cast<int>(strlen(text)));
   nyStyle *standard = style_list->FindNamedStyle("Standard");
@@ -106,8 +99,7 @@ void nyMediaPasteboard::InsertPasteString(char *text)
   InsertPasteSnip(snip, nullptr);
 }
 
-char *nyMediaPasteboard::GetFlattenedText(int *length)
-{
+char *nyMediaPasteboard::GetFlattenedText(int *length) {
   int capacity = 100, used = 0;
   char *buffer = static_cast<char *>(GC_alloc_ptrfree(capacity));
   for (nySnip *s = first_snip; s; s = s->next) {

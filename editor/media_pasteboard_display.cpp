@@ -26,8 +26,7 @@ nyPasteboardDrawing *drawing = nullptr;
 
 /* Merges an edge of a new rectangle into a pending one: a negative edge
    reaches the end of the pasteboard, at least its magnitude. */
-float merge_edge(float pending, float size, float edge)
-{
+float merge_edge(float pending, float size, float edge) {
   if (size < 0) return min_of(pending > 0 ? -pending : pending, size);
   if (pending >= 0) return max_of(pending, edge);
   return min_of(pending, -edge);
@@ -37,8 +36,7 @@ const int kBlitCopy = nySOLID;  // the solid (copying) blit
 
 }  // namespace
 
-nyPasteboardDrawing *nyThePasteboardDrawing()
-{
+nyPasteboardDrawing *nyThePasteboardDrawing() {
   if (!drawing) {
     GC_add_root(drawing);
     drawing = static_cast<nyPasteboardDrawing *>(GC_native_new(sizeof(nyPasteboardDrawing)));
@@ -58,8 +56,7 @@ void nyMediaPasteboard::InitNewAdmin() { SizeCacheInvalid(); }
 
 /* ------------------------------------------------------ pending update */
 
-void nyMediaPasteboard::UpdateNeeded(float x, float y, float w, float h)
-{
+void nyMediaPasteboard::UpdateNeeded(float x, float y, float w, float h) {
   float right = max_of(x + w, 0), bottom = max_of(y + h, 0);
   x = max_of(x, 0);
   y = max_of(y, 0);
@@ -94,8 +91,7 @@ void nyMediaPasteboard::FlushPending() { UpdateNeeded(update_left, update_top, 0
 
 void nyMediaPasteboard::InvalidateBitmapCache(float x, float y, float w, float h) { UpdateNeeded(x, y, w, h); }
 
-void nyMediaPasteboard::StyleHasChanged(nyStyle *style)
-{
+void nyMediaPasteboard::StyleHasChanged(nyStyle *style) {
   if (style) return;
   changed = true;
   UpdateNeeded(0, 0, -1, -1);
@@ -103,8 +99,7 @@ void nyMediaPasteboard::StyleHasChanged(nyStyle *style)
 
 /* ----------------------------------------------------------- total size */
 
-void nyMediaPasteboard::UpdateExtent()
-{
+void nyMediaPasteboard::UpdateExtent() {
   nyDC *dc = print_dc ? print_dc : admin ? admin->GetDC(nullptr, nullptr) : nullptr;
   if (!dc) return;
   if (all_sizes_stale) {
@@ -144,8 +139,7 @@ void nyMediaPasteboard::UpdateExtent()
   }
 }
 
-void nyMediaPasteboard::GetExtent(float *w, float *h)
-{
+void nyMediaPasteboard::GetExtent(float *w, float *h) {
   UpdateExtent();
   if (w) *w = real_width;
   if (h) *h = real_height;
@@ -154,8 +148,7 @@ void nyMediaPasteboard::GetExtent(float *w, float *h)
 void nyMediaPasteboard::SizeCacheInvalid() { all_sizes_stale = size_stale = true; }
 
 /* A negative limit is none (kept as -1); a limit of 0 limits nothing. */
-void nyMediaPasteboard::SetLimit(float *limit, float v)
-{
+void nyMediaPasteboard::SetLimit(float *limit, float v) {
   *limit = v < 0 ? -1 : v;
   size_stale = true;
   UpdateNeeded(0, 0, -1, -1);
@@ -171,8 +164,7 @@ void nyMediaPasteboard::SetMaxHeight(float h) { SetLimit(&max_height, h); }
 
 /* ------------------------------------------------------------- scrolling */
 
-bool nyMediaPasteboard::ScrollTo(nySnip *snip, float, float, float, float, bool refresh, int)
-{
+bool nyMediaPasteboard::ScrollTo(nySnip *snip, float, float, float, float, bool refresh, int) {
   nySnipLocation *loc = LocationOf(snip);
   if (refresh && loc) RedrawLocation(loc);
   return false;
@@ -184,8 +176,7 @@ int nyMediaPasteboard::NumScrollLines() { return static_cast<int>((real_height +
 
 int nyMediaPasteboard::FindScrollLine(float y) { return static_cast<int>(y / scroll_step); }
 
-void nyMediaPasteboard::SetScrollStep(float step)
-{
+void nyMediaPasteboard::SetScrollStep(float step) {
   // A step must be positive: lines are found by dividing by it.
   if (step <= 0 || step == scroll_step) return;
   scroll_step = step;
@@ -194,8 +185,7 @@ void nyMediaPasteboard::SetScrollStep(float step)
 
 /* --------------------------------------------------------------- drawing */
 
-void nyMediaPasteboard::DrawHandles(nyDC *dc, nySnipLocation *loc, float dx, float dy)
-{
+void nyMediaPasteboard::DrawHandles(nyDC *dc, nySnipLocation *loc, float dx, float dy) {
   const float xs[3] = {loc->x, loc->hm, loc->r}, ys[3] = {loc->y, loc->vm, loc->b};
   for (int col = 0; col < 3; col++)
     for (int row = 0; row < 3; row++)
@@ -203,8 +193,7 @@ void nyMediaPasteboard::DrawHandles(nyDC *dc, nySnipLocation *loc, float dx, flo
 }
 
 void nyMediaPasteboard::Draw(nyDC *dc, float dx, float dy, float left, float top, float right, float bottom,
-                             int caret_mode)
-{
+                             int caret_mode) {
   if (!admin && !print_dc) return;
   int saved_lock = hook_lock;
   hook_lock = -1;
@@ -251,8 +240,7 @@ void nyMediaPasteboard::Draw(nyDC *dc, float dx, float dy, float left, float top
   hook_lock = saved_lock;
 }
 
-void nyMediaPasteboard::Refresh(float left, float top, float width, float height, int caret_mode)
-{
+void nyMediaPasteboard::Refresh(float left, float top, float width, float height, int caret_mode) {
   if (!admin || hook_lock < 0 || width <= 0 || height <= 0) return;
   ReadyOffscreen(width, height);
   float ox = 0, oy = 0;

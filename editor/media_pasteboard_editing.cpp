@@ -14,14 +14,12 @@
 
 /* ----------------------------------------------------- stacking links */
 
-void nyMediaPasteboard::LinkBefore(nySnip *snip, nySnip *before)
-{
+void nyMediaPasteboard::LinkBefore(nySnip *snip, nySnip *before) {
   nyLinkSnipBefore(&first_snip, &last_snip, snip, before);
   snip_count++;
 }
 
-void nyMediaPasteboard::Unlink(nySnip *snip)
-{
+void nyMediaPasteboard::Unlink(nySnip *snip) {
   nyUnlinkSnip(&first_snip, &last_snip, snip);
   snip->prev = snip->next = nullptr;
   snip_count--;
@@ -29,8 +27,7 @@ void nyMediaPasteboard::Unlink(nySnip *snip)
 
 /* -------------------------------------------------------------- helpers */
 
-void nyMediaPasteboard::MeasureLocation(nySnipLocation *loc, nyDC *dc)
-{
+void nyMediaPasteboard::MeasureLocation(nySnipLocation *loc, nyDC *dc) {
   float w = 0, h = 0;
   loc->snip->GetExtent(dc, loc->x, loc->y, &w, &h, nullptr, nullptr, nullptr, nullptr);
   // A snip that went away while it was measured takes no room.
@@ -41,15 +38,13 @@ void nyMediaPasteboard::MeasureLocation(nySnipLocation *loc, nyDC *dc)
   BoxArrived(loc);
 }
 
-void nyMediaPasteboard::MoveLocation(nySnipLocation *loc, float x, float y)
-{
+void nyMediaPasteboard::MoveLocation(nySnipLocation *loc, float x, float y) {
   BoxLeaving(loc);
   loc->SetPosition(x, y);
   BoxArrived(loc);
 }
 
-void nyMediaPasteboard::NeedMeasure(nySnipLocation *loc)
-{
+void nyMediaPasteboard::NeedMeasure(nySnipLocation *loc) {
   loc->needs_resize = true;
   if (loc->unmeasured) return;
   loc->unmeasured = true;
@@ -59,8 +54,7 @@ void nyMediaPasteboard::NeedMeasure(nySnipLocation *loc)
   first_unmeasured = loc;
 }
 
-void nyMediaPasteboard::DropUnmeasured(nySnipLocation *loc)
-{
+void nyMediaPasteboard::DropUnmeasured(nySnipLocation *loc) {
   loc->needs_resize = false;
   if (!loc->unmeasured) return;
   if (loc->unmeasured_prev)
@@ -74,21 +68,18 @@ void nyMediaPasteboard::DropUnmeasured(nySnipLocation *loc)
 
 /* A box about to change or go: the largest edges shrink only when it
    holds one of them, and then they are found again. */
-void nyMediaPasteboard::BoxLeaving(nySnipLocation *loc)
-{
+void nyMediaPasteboard::BoxLeaving(nySnipLocation *loc) {
   if (!edges_stale && (loc->r + 2 >= edge_right || loc->b + 2 >= edge_bottom)) edges_stale = true;
 }
 
-void nyMediaPasteboard::BoxArrived(nySnipLocation *loc)
-{
+void nyMediaPasteboard::BoxArrived(nySnipLocation *loc) {
   size_stale = true;
   if (edges_stale) return;
   if (loc->r + 2 > edge_right) edge_right = loc->r + 2;
   if (loc->b + 2 > edge_bottom) edge_bottom = loc->b + 2;
 }
 
-void nyMediaPasteboard::RedrawLocation(nySnipLocation *loc)
-{
+void nyMediaPasteboard::RedrawLocation(nySnipLocation *loc) {
   if (loc->needs_resize && admin) {
     if (nyDC *dc = admin->GetDC(nullptr, nullptr)) MeasureLocation(loc, dc);
   }
@@ -98,8 +89,7 @@ void nyMediaPasteboard::RedrawLocation(nySnipLocation *loc)
 
 /* -------------------------------------------------------------- inserting */
 
-void nyMediaPasteboard::Insert(nySnip *snip, nySnip *before, float x, float y)
-{
+void nyMediaPasteboard::Insert(nySnip *snip, nySnip *before, float x, float y) {
   if (Blocked() || !snip || snip->IsOwned()) return;
   if (!snip->GetSnipclass())
     report_error_message("Inserting a snip without a class. Data will be lost if you try to save the file.");
@@ -139,15 +129,13 @@ void nyMediaPasteboard::Insert(nySnip *snip, nySnip *before, float x, float y)
 
 void nyMediaPasteboard::Insert(nySnip *snip, float x, float y) { Insert(snip, first_snip, x, y); }
 
-void nyMediaPasteboard::Insert(nySnip *snip)
-{
+void nyMediaPasteboard::Insert(nySnip *snip) {
   float x, y;
   GetCenter(&x, &y);
   Insert(snip, first_snip, x, y);
 }
 
-void nyMediaPasteboard::Insert(nySnip *snip, nySnip *before)
-{
+void nyMediaPasteboard::Insert(nySnip *snip, nySnip *before) {
   float x, y;
   GetCenter(&x, &y);
   Insert(snip, before, x, y);
@@ -155,8 +143,7 @@ void nyMediaPasteboard::Insert(nySnip *snip, nySnip *before)
 
 /* --------------------------------------------------------------- deleting */
 
-void nyMediaPasteboard::DeleteOne(nySnip *snip, nyUndoSnipDeleteRecord *record)
-{
+void nyMediaPasteboard::DeleteOne(nySnip *snip, nyUndoSnipDeleteRecord *record) {
   if (!LocationOf(snip)) return;
   BeginEditSequence();
   HookLock();
@@ -195,15 +182,13 @@ void nyMediaPasteboard::DeleteOne(nySnip *snip, nyUndoSnipDeleteRecord *record)
 }
 
 /* Appends a deletion record that holds snips; an empty one is dropped. */
-void nyMediaPasteboard::RecordDeletion(nyUndoSnipDeleteRecord *record)
-{
+void nyMediaPasteboard::RecordDeletion(nyUndoSnipDeleteRecord *record) {
   if (!record->count) return;
   record->cont = TakeContinue();
   AppendUndo(record);
 }
 
-void nyMediaPasteboard::Delete()
-{
+void nyMediaPasteboard::Delete() {
   if (Blocked()) return;
   BeginEditSequence();
   nyUndoSnipDeleteRecord *record = new nyUndoSnipDeleteRecord(false);
@@ -216,8 +201,7 @@ void nyMediaPasteboard::Delete()
   EndEditSequence();
 }
 
-void nyMediaPasteboard::Erase()
-{
+void nyMediaPasteboard::Erase() {
   if (Blocked()) return;
   BeginEditSequence();
   nyUndoSnipDeleteRecord *record = new nyUndoSnipDeleteRecord(false);
@@ -230,8 +214,7 @@ void nyMediaPasteboard::Erase()
   EndEditSequence();
 }
 
-void nyMediaPasteboard::Delete(nySnip *snip)
-{
+void nyMediaPasteboard::Delete(nySnip *snip) {
   if (Blocked()) return;
   BeginEditSequence();
   nyUndoSnipDeleteRecord *record = new nyUndoSnipDeleteRecord(false);
@@ -240,8 +223,7 @@ void nyMediaPasteboard::Delete(nySnip *snip)
   EndEditSequence();
 }
 
-void nyMediaPasteboard::Remove(nySnip *snip)
-{
+void nyMediaPasteboard::Remove(nySnip *snip) {
   if (Blocked()) return;
   DeleteOne(snip, nullptr);
 }
@@ -250,8 +232,7 @@ void nyMediaPasteboard::Clear() { Delete(); }
 
 /* ----------------------------------------------------- moving and resizing */
 
-void nyMediaPasteboard::MoveTo(nySnip *snip, float x, float y)
-{
+void nyMediaPasteboard::MoveTo(nySnip *snip, float x, float y) {
   if (Blocked()) return;
   nySnipLocation *loc = LocationOf(snip);
   if (!loc || (loc->x == x && loc->y == y)) return;
@@ -276,14 +257,12 @@ void nyMediaPasteboard::MoveTo(nySnip *snip, float x, float y)
   EndEditSequence();
 }
 
-void nyMediaPasteboard::Move(nySnip *snip, float dx, float dy)
-{
+void nyMediaPasteboard::Move(nySnip *snip, float dx, float dy) {
   nySnipLocation *loc = LocationOf(snip);
   if (loc) MoveTo(snip, loc->x + dx, loc->y + dy);
 }
 
-void nyMediaPasteboard::Move(float dx, float dy)
-{
+void nyMediaPasteboard::Move(float dx, float dy) {
   if (Blocked()) return;
   BeginEditSequence();
   for (nySnipLocation *loc = first_made; loc; loc = loc->made_next)
@@ -291,8 +270,7 @@ void nyMediaPasteboard::Move(float dx, float dy)
   EndEditSequence();
 }
 
-bool nyMediaPasteboard::Resize(nySnip *snip, float w, float h)
-{
+bool nyMediaPasteboard::Resize(nySnip *snip, float w, float h) {
   if (!admin) return false;
   nySnipLocation *loc = LocationOf(snip);
   if (!loc) return false;
@@ -323,8 +301,7 @@ bool nyMediaPasteboard::Resize(nySnip *snip, float w, float h)
 
 /* --------------------------------------------------------- snip reports */
 
-void nyMediaPasteboard::Resized(nySnip *snip, bool redraw_now)
-{
+void nyMediaPasteboard::Resized(nySnip *snip, bool redraw_now) {
   nySnipLocation *loc = LocationOf(snip);
   if (!loc || loc->needs_resize) return;
   changed = true;
@@ -342,21 +319,18 @@ void nyMediaPasteboard::Resized(nySnip *snip, bool redraw_now)
     sequence_depth--;
 }
 
-bool nyMediaPasteboard::Recounted(nySnip *snip, bool redraw_now)
-{
+bool nyMediaPasteboard::Recounted(nySnip *snip, bool redraw_now) {
   Resized(snip, redraw_now);
   return true;
 }
 
-void nyMediaPasteboard::NeedsUpdate(nySnip *snip, float x, float y, float w, float h)
-{
+void nyMediaPasteboard::NeedsUpdate(nySnip *snip, float x, float y, float w, float h) {
   if (nySnipLocation *loc = LocationOf(snip)) UpdateNeeded(loc->x + x, loc->y + y, w, h);
 }
 
 /* Takes a snip of this pasteboard out without undo; it is then free to
    go elsewhere. */
-bool nyMediaPasteboard::ReleaseSnip(nySnip *snip)
-{
+bool nyMediaPasteboard::ReleaseSnip(nySnip *snip) {
   if (!snip || !LocationOf(snip) || Blocked()) return false;
   DeleteOne(snip, nullptr);
   return !LocationOf(snip);
@@ -365,8 +339,7 @@ bool nyMediaPasteboard::ReleaseSnip(nySnip *snip)
 /* -------------------------------------------------------------- stacking */
 
 /* Puts snip directly in front of before (at the back when null). */
-void nyMediaPasteboard::Restack(nySnip *snip, nySnip *before)
-{
+void nyMediaPasteboard::Restack(nySnip *snip, nySnip *before) {
   if (before == snip || snip->next == before) return;
   BeginEditSequence();
   Unlink(snip);
@@ -377,25 +350,21 @@ void nyMediaPasteboard::Restack(nySnip *snip, nySnip *before)
   EndEditSequence();
 }
 
-void nyMediaPasteboard::Raise(nySnip *snip)
-{
+void nyMediaPasteboard::Raise(nySnip *snip) {
   if (!Blocked() && LocationOf(snip) && snip->prev) Restack(snip, snip->prev);
 }
 
-void nyMediaPasteboard::Lower(nySnip *snip)
-{
+void nyMediaPasteboard::Lower(nySnip *snip) {
   if (!Blocked() && LocationOf(snip) && snip->next) Restack(snip, snip->next->next);
 }
 
-void nyMediaPasteboard::SetBefore(nySnip *snip, nySnip *before)
-{
+void nyMediaPasteboard::SetBefore(nySnip *snip, nySnip *before) {
   if (Blocked() || !LocationOf(snip)) return;
   if (!before) before = first_snip;
   if (LocationOf(before)) Restack(snip, before);
 }
 
-void nyMediaPasteboard::SetAfter(nySnip *snip, nySnip *after)
-{
+void nyMediaPasteboard::SetAfter(nySnip *snip, nySnip *after) {
   if (Blocked() || !LocationOf(snip)) return;
   if (!after) after = last_snip;
   if (after != snip && LocationOf(after)) Restack(snip, after->next);
@@ -404,8 +373,7 @@ void nyMediaPasteboard::SetAfter(nySnip *snip, nySnip *after)
 /* ---------------------------------------------------------------- styles */
 
 void nyMediaPasteboard::ChangeStyleOf(nySnipLocation *loc, nyStyle *style, nyStyleDelta *delta,
-                                      nyUndoSnipStyleRecord *record)
-{
+                                      nyUndoSnipStyleRecord *record) {
   nySnip *snip = loc->snip;
   record->AddStyle(snip, snip->style);
   RedrawLocation(loc);
@@ -415,8 +383,7 @@ void nyMediaPasteboard::ChangeStyleOf(nySnipLocation *loc, nyStyle *style, nySty
   RedrawLocation(loc);
 }
 
-void nyMediaPasteboard::ChangeStyleCore(nyStyle *style, nyStyleDelta *delta, nySnip *snip)
-{
+void nyMediaPasteboard::ChangeStyleCore(nyStyle *style, nyStyleDelta *delta, nySnip *snip) {
   if (Blocked()) return;
   if (!style && !delta) {
     style = style_list->FindNamedStyle("Standard");
@@ -447,8 +414,7 @@ void nyMediaPasteboard::ChangeStyle(nyStyleDelta *delta, nySnip *snip) { ChangeS
 
 /* ----------------------------------------------------------- snip admins */
 
-nySnip *nyMediaPasteboard::SetSnipAdmin(nySnip *snip, nySnipAdmin *a)
-{
+nySnip *nyMediaPasteboard::SetSnipAdmin(nySnip *snip, nySnipAdmin *a) {
   snip->SetAdmin(a);
   if (snip->GetAdmin() == a) return snip;
   if (!a) {
@@ -480,8 +446,7 @@ nySnip *nyMediaPasteboard::SetSnipAdmin(nySnip *snip, nySnipAdmin *a)
 
 /* ---------------------------------------------------------- edit operations */
 
-bool nyMediaPasteboard::CheckEditOperation(int op)
-{
+bool nyMediaPasteboard::CheckEditOperation(int op) {
   if (hook_lock != 0 && op != nyEDIT_COPY) return false;
   switch (op) {
     case nyEDIT_CLEAR:

@@ -22,8 +22,7 @@ bool is_press(nyMouseEvent *e) { return e->ButtonDown(-1) || e->ButtonDClick(-1)
 const float kHandleBefore = 2, kHandleAfter = 3;  // a handle covers 5 x 5 units around its point
 
 /* The click interval of an editor without a keymap: a keymap's default. */
-int default_click_interval()
-{
+int default_click_interval() {
   static int interval = -1;
   if (interval < 0) interval = (new nyKeymap())->GetDoubleClickInterval();
   return interval;
@@ -36,8 +35,7 @@ float min_of(float a, float b) { return a < b ? a : b; }
 
 /* --------------------------------------------------------------- routing */
 
-void nyMediaPasteboard::OnEvent(nyMouseEvent *e)
-{
+void nyMediaPasteboard::OnEvent(nyMouseEvent *e) {
   if (!admin) return;
   float ox = 0, oy = 0;
   nyDC *dc = admin->GetDC(&ox, &oy);
@@ -51,8 +49,7 @@ void nyMediaPasteboard::OnEvent(nyMouseEvent *e)
   OnLocalEvent(e);
 }
 
-void nyMediaPasteboard::OnChar(nyKeyEvent *e)
-{
+void nyMediaPasteboard::OnChar(nyKeyEvent *e) {
   if (!admin) return;
   nySnipLocation *loc = LocationOf(caret_snip);
   if (caret_snip && loc) {
@@ -64,8 +61,7 @@ void nyMediaPasteboard::OnChar(nyKeyEvent *e)
   OnLocalChar(e);
 }
 
-void nyMediaPasteboard::OnDefaultChar(nyKeyEvent *e)
-{
+void nyMediaPasteboard::OnDefaultChar(nyKeyEvent *e) {
   if (!admin) return;
   switch (e->KeyCode()) {
     case 8:
@@ -78,8 +74,7 @@ void nyMediaPasteboard::OnDefaultChar(nyKeyEvent *e)
   }
 }
 
-nyCursor *nyMediaPasteboard::AdjustCursor(nyMouseEvent *e)
-{
+nyCursor *nyMediaPasteboard::AdjustCursor(nyMouseEvent *e) {
   if (!admin) return nullptr;
   if (custom_cursor && (flags & nyBUFFER_CUSTOM_CURSOR_OVERRIDES)) return custom_cursor;
   float ox = 0, oy = 0;
@@ -93,29 +88,25 @@ nyCursor *nyMediaPasteboard::AdjustCursor(nyMouseEvent *e)
   return nyStock.standard_cursor;
 }
 
-void nyMediaPasteboard::OnDoubleClick(nySnip *snip, nyMouseEvent *)
-{
+void nyMediaPasteboard::OnDoubleClick(nySnip *snip, nyMouseEvent *) {
   if (!(snip->GetFlags() & SNIP_HANDLES_EVENTS)) return;
   NoSelected();
   SetCaretOwner(snip, 0);
 }
 
-void nyMediaPasteboard::InteractiveAdjustMouse(float *x, float *y)
-{
+void nyMediaPasteboard::InteractiveAdjustMouse(float *x, float *y) {
   if (*x < 0) *x = 0;
   if (*y < 0) *y = 0;
 }
 
-void nyMediaPasteboard::InteractiveAdjustMove(nySnip *, float *x, float *y)
-{
+void nyMediaPasteboard::InteractiveAdjustMove(nySnip *, float *x, float *y) {
   if (*x < 0) *x = 0;
   if (*y < 0) *y = 0;
 }
 
 /* ------------------------------------------------------- default handling */
 
-void nyMediaPasteboard::OnDefaultEvent(nyMouseEvent *e)
-{
+void nyMediaPasteboard::OnDefaultEvent(nyMouseEvent *e) {
   if (!admin) return;
   float ox = 0, oy = 0;
   admin->GetDC(&ox, &oy);
@@ -142,8 +133,7 @@ void nyMediaPasteboard::OnDefaultEvent(nyMouseEvent *e)
   }
 }
 
-void nyMediaPasteboard::EndInteraction(nyMouseEvent *e)
-{
+void nyMediaPasteboard::EndInteraction(nyMouseEvent *e) {
   if (dragging && resizing_snip) {
     nySnip *snip = resizing_snip;
     BeginEditSequence();
@@ -189,8 +179,7 @@ void nyMediaPasteboard::EndInteraction(nyMouseEvent *e)
   }
 }
 
-void nyMediaPasteboard::BeginInteraction(nyMouseEvent *e, float x, float y)
-{
+void nyMediaPasteboard::BeginInteraction(nyMouseEvent *e, float x, float y) {
   bool press = is_press(e);
   nySnip *snip = FindSnip(x, y);
   if (!dragable) {
@@ -234,8 +223,7 @@ void nyMediaPasteboard::BeginInteraction(nyMouseEvent *e, float x, float y)
   start_y = last_y = y;
 }
 
-void nyMediaPasteboard::InteractiveStart(nyMouseEvent *e)
-{
+void nyMediaPasteboard::InteractiveStart(nyMouseEvent *e) {
   if (resizing_snip) {
     nySnip *snip = resizing_snip;
     if (!CanInteractiveResize(snip)) {
@@ -261,8 +249,7 @@ void nyMediaPasteboard::InteractiveStart(nyMouseEvent *e)
   }
 }
 
-void nyMediaPasteboard::MoveStep(float x, float y)
-{
+void nyMediaPasteboard::MoveStep(float x, float y) {
   BeginEditSequence();
   for (nySnip *s = first_snip; s;) {
     nySnip *next = s->next;
@@ -277,8 +264,7 @@ void nyMediaPasteboard::MoveStep(float x, float y)
   EndEditSequence();
 }
 
-void nyMediaPasteboard::ResizeStep(float x, float y)
-{
+void nyMediaPasteboard::ResizeStep(float x, float y) {
   nySnip *snip = resizing_snip;
   if (!snip) return;
   float w = max_of((x - start_x) * size_dx + orig_w, 0);
@@ -296,15 +282,13 @@ void nyMediaPasteboard::ResizeStep(float x, float y)
 
 /* ------------------------------------------------- handles and the band */
 
-bool nyMediaPasteboard::FindHandle(nySnipLocation *loc, float px, float py, int *dx, int *dy)
-{
+bool nyMediaPasteboard::FindHandle(nySnipLocation *loc, float px, float py, int *dx, int *dy) {
   const float xs[3] = {loc->x, loc->hm, loc->r}, ys[3] = {loc->y, loc->vm, loc->b};
   for (int col = 0; col < 3; col++) {
     for (int row = 0; row < 3; row++) {
       if (col == 1 && row == 1) continue;
       float cx = xs[col], cy = ys[row];
-      if (cx - kHandleBefore <= px && px <= cx + kHandleAfter && cy - kHandleBefore <= py &&
-          py <= cy + kHandleAfter) {
+      if (cx - kHandleBefore <= px && px <= cx + kHandleAfter && cy - kHandleBefore <= py && py <= cy + kHandleAfter) {
         *dx = col - 1;
         *dy = row - 1;
         return true;
@@ -314,8 +298,7 @@ bool nyMediaPasteboard::FindHandle(nySnipLocation *loc, float px, float py, int 
   return false;
 }
 
-void nyMediaPasteboard::DrawRubberBand(float x, float y, float w, float h)
-{
+void nyMediaPasteboard::DrawRubberBand(float x, float y, float w, float h) {
   if ((w == 0 && h == 0) || !admin) return;
   if (w < 0) x += w, w = -w;
   if (h < 0) y += h, h = -h;

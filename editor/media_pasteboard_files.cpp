@@ -22,16 +22,14 @@ namespace {
 
 const int kFormatCopy = 5;  // saving a copy: the name and modified flag stay
 
-bool is_directory(const char *name)
-{
+bool is_directory(const char *name) {
   DWORD a = GetFileAttributesA(name);
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 /* The given name, else the editor's own unless it is temporary; an empty
    name, or none, asks through the open or save dialog ("" when cancelled). */
-std::string chosen_name(nyMediaBuffer *b, const char *name, bool saving)
-{
+std::string chosen_name(nyMediaBuffer *b, const char *name, bool saving) {
   bool temporary = false;
   const char *own = b->GetFilename(&temporary);
   if (!name && own && !temporary) name = own;
@@ -46,8 +44,7 @@ std::string chosen_name(nyMediaBuffer *b, const char *name, bool saving)
 
 /* Behind all snips, so that the file's stacking order holds; a paste
    puts them in front of the snips that were there. */
-bool nyMediaPasteboard::ReadInsert(nySnip *snip)
-{
+bool nyMediaPasteboard::ReadInsert(nySnip *snip) {
   if (pasting) {
     Insert(snip, paste_front, paste_x, paste_y);
     return true;
@@ -58,21 +55,18 @@ bool nyMediaPasteboard::ReadInsert(nySnip *snip)
   return true;
 }
 
-bool nyMediaPasteboard::ReadFromFile(nyEditorStreamIn *in, bool overwrite_styles)
-{
+bool nyMediaPasteboard::ReadFromFile(nyEditorStreamIn *in, bool overwrite_styles) {
   if (Blocked()) return false;
   return ReadSnipsFromFile(in, overwrite_styles);
 }
 
-bool nyMediaPasteboard::WriteToFile(nyEditorStreamOut *out)
-{
+bool nyMediaPasteboard::WriteToFile(nyEditorStreamOut *out) {
   return WriteHeadersFooters(out, true) &&
          nyWriteSnipsToFile(out, style_list, nullptr, first_snip, nullptr, nullptr, this) &&
          WriteHeadersFooters(out, false);
 }
 
-bool nyMediaPasteboard::ReadFile(FILE *f, bool overwrite_styles, bool show_errors)
-{
+bool nyMediaPasteboard::ReadFile(FILE *f, bool overwrite_styles, bool show_errors) {
   char head[8];
   bool ok = fread(head, 1, 4, f) == 4 && !memcmp(head, "NYME", 4);
   if (!ok) {
@@ -94,8 +88,7 @@ bool nyMediaPasteboard::ReadFile(FILE *f, bool overwrite_styles, bool show_error
   return ok;
 }
 
-bool nyMediaPasteboard::LoadFile(const char *given, int, bool show_errors)
-{
+bool nyMediaPasteboard::LoadFile(const char *given, int, bool show_errors) {
   if (Blocked()) return false;
   std::string name = chosen_name(this, given, false);
   if (name.empty() || !CanLoadFile(name.c_str(), 1)) return false;
@@ -125,16 +118,14 @@ bool nyMediaPasteboard::LoadFile(const char *given, int, bool show_errors)
   return ok;
 }
 
-bool nyMediaPasteboard::InsertFile(const char *name, int, bool show_errors)
-{
+bool nyMediaPasteboard::InsertFile(const char *name, int, bool show_errors) {
   if (Blocked() || !name) return false;
   FILE *f = fopen(nyExpandFileName(name), "rb");
   if (!f) return false;
   return ReadFile(f, false, show_errors);
 }
 
-bool nyMediaPasteboard::SaveFile(const char *given, int format, bool show_errors)
-{
+bool nyMediaPasteboard::SaveFile(const char *given, int format, bool show_errors) {
   std::string name = chosen_name(this, given, true);
   if (name.empty() || !CanSaveFile(name.c_str(), 1)) return false;
   OnSaveFile(name.c_str(), 1);
@@ -160,8 +151,7 @@ bool nyMediaPasteboard::SaveFile(const char *given, int format, bool show_errors
   return ok;
 }
 
-void nyMediaPasteboard::SetFilename(const char *name, bool temporary)
-{
+void nyMediaPasteboard::SetFilename(const char *name, bool temporary) {
   nyMediaBuffer::SetFilename(name, temporary);
   // Snips that find their files through the editor's path look again,
   // unable to change the pasteboard meanwhile.

@@ -10,14 +10,13 @@
 namespace {
 
 struct PageGrid {
-  float page_w, page_h;      // the whole page
-  float room_w, room_h;      // within the margins
+  float page_w, page_h;  // the whole page
+  float room_w, room_h;  // within the margins
   float margin_x, margin_y;
   int across, down;
 };
 
-PageGrid grid_of(nyDC *dc, float total_w, float total_h)
-{
+PageGrid grid_of(nyDC *dc, float total_w, float total_h) {
   nyPrintPage page = nyPrintPageOf(dc);
   PageGrid g{page.width, page.height, 0, 0, page.margin_x, page.margin_y, 0, 0};
   g.room_w = g.page_w - 2 * g.margin_x;
@@ -31,20 +30,17 @@ PageGrid grid_of(nyDC *dc, float total_w, float total_h)
 
 }  // namespace
 
-void *nyMediaPasteboard::BeginPrint(nyDC *, bool)
-{
+void *nyMediaPasteboard::BeginPrint(nyDC *, bool) {
   SizeCacheInvalid();
   return nullptr;
 }
 
-void nyMediaPasteboard::EndPrint(nyDC *, void *)
-{
+void nyMediaPasteboard::EndPrint(nyDC *, void *) {
   SizeCacheInvalid();
   UpdateNeeded(0, 0, -1, -1);
 }
 
-bool nyMediaPasteboard::HasPrintPage(nyDC *dc, int page)
-{
+bool nyMediaPasteboard::HasPrintPage(nyDC *dc, int page) {
   nyDC *saved = print_dc;
   print_dc = dc;
   UpdateExtent();
@@ -53,8 +49,7 @@ bool nyMediaPasteboard::HasPrintPage(nyDC *dc, int page)
   return page >= 1 && page <= g.across * g.down;
 }
 
-void nyMediaPasteboard::PrintToDC(nyDC *dc, int page)
-{
+void nyMediaPasteboard::PrintToDC(nyDC *dc, int page) {
   nyDC *saved = print_dc;
   print_dc = dc;
   printing = true;

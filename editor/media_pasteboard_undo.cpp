@@ -10,8 +10,7 @@ namespace {
 
 /* Doubles an array of entries in scanned collector memory (2 when empty). */
 template <typename E>
-void grow(E *&entries, int count, int &capacity)
-{
+void grow(E *&entries, int count, int &capacity) {
   if (count < capacity) return;
   int cap = capacity ? 2 * capacity : 2;
   E *a = static_cast<E *>(GC_native_new(cap * sizeof(E)));
@@ -24,21 +23,18 @@ nyMediaPasteboard *board(nyMediaBuffer *b) { return static_cast<nyMediaPasteboar
 
 }  // namespace
 
-bool nyUndoSnipInsertRecord::Undo(nyMediaBuffer *b)
-{
+bool nyUndoSnipInsertRecord::Undo(nyMediaBuffer *b) {
   board(b)->Delete(snip);
   if (!cont) board(b)->SetSelected(snip);
   return cont;
 }
 
-void nyUndoSnipDeleteRecord::AddSnip(nySnip *snip, nySnip *before, float x, float y)
-{
+void nyUndoSnipDeleteRecord::AddSnip(nySnip *snip, nySnip *before, float x, float y) {
   grow(entries, count, capacity);
   entries[count++] = Entry{snip, before, x, y};
 }
 
-bool nyUndoSnipDeleteRecord::Undo(nyMediaBuffer *b)
-{
+bool nyUndoSnipDeleteRecord::Undo(nyMediaBuffer *b) {
   nyMediaPasteboard *p = board(b);
   if (!cont) p->NoSelected();
   for (int i = count - 1; i >= 0; i--) {
@@ -51,8 +47,7 @@ bool nyUndoSnipDeleteRecord::Undo(nyMediaBuffer *b)
   return cont;
 }
 
-nyUndoSnipDeleteRecord::~nyUndoSnipDeleteRecord()
-{
+nyUndoSnipDeleteRecord::~nyUndoSnipDeleteRecord() {
   if (undone) return;
   for (int i = count - 1; i >= 0; i--) {
     entries[i].snip->flags &= ~SNIP_OWNED;
@@ -60,14 +55,12 @@ nyUndoSnipDeleteRecord::~nyUndoSnipDeleteRecord()
   }
 }
 
-void nyUndoSnipStyleRecord::AddStyle(nySnip *snip, nyStyle *style)
-{
+void nyUndoSnipStyleRecord::AddStyle(nySnip *snip, nyStyle *style) {
   grow(entries, count, capacity);
   entries[count++] = Entry{snip, style};
 }
 
-bool nyUndoSnipStyleRecord::Undo(nyMediaBuffer *b)
-{
+bool nyUndoSnipStyleRecord::Undo(nyMediaBuffer *b) {
   nyMediaPasteboard *p = board(b);
   if (!cont) p->NoSelected();
   for (int i = 0; i < count; i++) {
@@ -77,8 +70,7 @@ bool nyUndoSnipStyleRecord::Undo(nyMediaBuffer *b)
   return cont;
 }
 
-bool nyUndoSnipMoveRecord::Undo(nyMediaBuffer *b)
-{
+bool nyUndoSnipMoveRecord::Undo(nyMediaBuffer *b) {
   if (relative)
     board(b)->Move(snip, x, y);
   else
@@ -86,8 +78,7 @@ bool nyUndoSnipMoveRecord::Undo(nyMediaBuffer *b)
   return cont;
 }
 
-bool nyUndoSnipResizeRecord::Undo(nyMediaBuffer *b)
-{
+bool nyUndoSnipResizeRecord::Undo(nyMediaBuffer *b) {
   board(b)->Resize(snip, w, h);
   return cont;
 }

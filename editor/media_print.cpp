@@ -14,8 +14,7 @@ const float kDefaultPageWidth = 612, kDefaultPageHeight = 792;  // a letter page
 
 }  // namespace
 
-nyPrintPage nyPrintPageOf(nyDC *dc)
-{
+nyPrintPage nyPrintPageOf(nyDC *dc) {
   nyPrintPage p{0, 0, 20, 20};
   dc->GetSize(&p.width, &p.height);
   nyPsSetup *setup = get_current_ps_setup();
@@ -31,34 +30,28 @@ nyPrintPage nyPrintPageOf(nyDC *dc)
   return p;
 }
 
-void nyGetEditorPrintMargin(int *h, int *v)
-{
+void nyGetEditorPrintMargin(int *h, int *v) {
   int x = 0, y = 0;
   if (nyPsSetup *setup = get_current_ps_setup()) setup->GetEditorMargin(&x, &y);
   if (h) *h = x;
   if (v) *v = y;
 }
 
-void nySetEditorPrintMargin(int h, int v)
-{
+void nySetEditorPrintMargin(int h, int v) {
   if (nyPsSetup *setup = get_current_ps_setup()) setup->SetEditorMargin(h, v);
 }
 
 nyMediaPrintout::nyMediaPrintout(nyMediaBuffer *b, bool f)
-    : nyPrintout("Printout"), buffer(b), print_data(nullptr), fit(f)
-{
-}
+    : nyPrintout("Printout"), buffer(b), print_data(nullptr), fit(f) {}
 
-int nyMediaPrintout::OnBeginDocument(int start_page, int end_page)
-{
+int nyMediaPrintout::OnBeginDocument(int start_page, int end_page) {
   if (!nyPrintout::OnBeginDocument(start_page, end_page)) return 0;
   buffer->print_dc = GetDC();
   print_data = buffer->BeginPrint(GetDC(), fit);
   return 1;
 }
 
-void nyMediaPrintout::OnEndDocument()
-{
+void nyMediaPrintout::OnEndDocument() {
   nyDC *dc = buffer->print_dc;
   buffer->print_dc = nullptr;
   buffer->EndPrint(dc, print_data);
@@ -68,14 +61,12 @@ void nyMediaPrintout::OnEndDocument()
 
 int nyMediaPrintout::HasPage(int page) { return buffer->HasPrintPage(GetDC(), page); }
 
-int nyMediaPrintout::OnPrintPage(int page)
-{
+int nyMediaPrintout::OnPrintPage(int page) {
   buffer->PrintToDC(GetDC(), page);
   return 1;
 }
 
-void nyMediaBuffer::Print(bool interactive, bool fit, int method, nyWindowBase *parent)
-{
+void nyMediaBuffer::Print(bool interactive, bool fit, int method, nyWindowBase *parent) {
   if (!parent) parent = GetTopLevelWindow();
   if (method == 1) {
     nyPostScriptDC *dc = new nyPostScriptDC(interactive, parent);

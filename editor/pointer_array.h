@@ -8,8 +8,7 @@
 /* Appends item, doubling the capacity when full (first_capacity when
    empty). The old array is left to the collector. */
 template <typename T>
-void nyArrayAppend(T **&items, int &count, int &capacity, T *item, int first_capacity = 4)
-{
+void nyArrayAppend(T **&items, int &count, int &capacity, T *item, int first_capacity = 4) {
   if (count == capacity) {
     int cap = capacity ? 2 * capacity : first_capacity;
     T **a = static_cast<T **>(GC_native_new(cap * sizeof(T *)));

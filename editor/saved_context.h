@@ -10,12 +10,9 @@ class nySavedContext {
  public:
   explicit nySavedContext(nyDC *d)
       : dc(d), region(d->GetClippingRegion()), brush(d->GetBrush()), pen(d->GetPen()), font(d->GetFont()),
-        fg(d->GetTextForeground()), bg(d->GetTextBackground())
-  {
-  }
+        fg(d->GetTextForeground()), bg(d->GetTextBackground()) {}
   /* The clipping region as it was; the other objects when there were any. */
-  void Restore()
-  {
+  void Restore() {
     dc->SetClippingRegion(region);
     if (brush) dc->SetBrush(brush);
     if (pen) dc->SetPen(pen);

@@ -12,21 +12,18 @@
 #include "editor/style_list.h"
 #include "gc.h"
 
-nySnip::nySnip() : nyObject(false)
-{
+nySnip::nySnip() : nyObject(false) {
   nySetType(this, nyTYPE_SNIP);
   count = 1;
   style = nyTheStyleList()->BasicStyle();
 }
 
-nySnip::~nySnip()
-{
+nySnip::~nySnip() {
   prev = next = nullptr;
   line = nullptr;
 }
 
-void nyLinkSnipBefore(nySnip **first, nySnip **last, nySnip *snip, nySnip *next)
-{
+void nyLinkSnipBefore(nySnip **first, nySnip **last, nySnip *snip, nySnip *next) {
   snip->next = next;
   snip->prev = next ? next->prev : *last;
   if (snip->prev)
@@ -39,8 +36,7 @@ void nyLinkSnipBefore(nySnip **first, nySnip **last, nySnip *snip, nySnip *next)
     *last = snip;
 }
 
-void nyUnlinkSnip(nySnip **first, nySnip **last, nySnip *snip)
-{
+void nyUnlinkSnip(nySnip **first, nySnip **last, nySnip *snip) {
   if (snip->prev)
     snip->prev->next = snip->next;
   else
@@ -51,8 +47,7 @@ void nyUnlinkSnip(nySnip **first, nySnip **last, nySnip *snip)
     *last = snip->prev;
 }
 
-void nySnip::SetAdmin(nySnipAdmin *a)
-{
+void nySnip::SetAdmin(nySnipAdmin *a) {
   if (a != admin && (flags & SNIP_OWNED) && (a || !(flags & SNIP_RELEASING))) return;
   admin = a;
   SizeCacheInvalid();
@@ -77,15 +72,13 @@ bool nySnip::Match(nySnip *other) { return other && other->snipclass == snipclas
 
 void nySnip::SizeCacheInvalid() {}
 
-void nySnip::GetExtent(nyDC *, float, float, float *w, float *h, float *descent, float *space,
-                       float *lspace, float *rspace)
-{
+void nySnip::GetExtent(nyDC *, float, float, float *w, float *h, float *descent, float *space, float *lspace,
+                       float *rspace) {
   for (float *p : {w, h, descent, space, lspace, rspace})
     if (p) *p = 0;
 }
 
-float nySnip::PartialOffset(nyDC *dc, float x, float y, int offset)
-{
+float nySnip::PartialOffset(nyDC *dc, float x, float y, int offset) {
   if (offset == 0) return 0;
   float w = 0;
   GetExtent(dc, x, y, &w, nullptr, nullptr, nullptr, nullptr, nullptr);
@@ -94,8 +87,7 @@ float nySnip::PartialOffset(nyDC *dc, float x, float y, int offset)
 
 void nySnip::Draw(nyDC *, float, float, float, float, float, float, float, float, int) {}
 
-void nySnip::Split(int position, nySnip **first, nySnip **second)
-{
+void nySnip::Split(int position, nySnip **first, nySnip **second) {
   nySnip *front = new nySnip();
   front->count = position;
   front->flags = 0;
@@ -107,15 +99,13 @@ void nySnip::Split(int position, nySnip **first, nySnip **second)
 
 nySnip *nySnip::MergeWith(nySnip *) { return nullptr; }
 
-static char *new_text(int n)
-{
+static char *new_text(int n) {
   char *s = static_cast<char *>(GC_alloc_ptrfree(n + 1));
   s[n] = 0;
   return s;
 }
 
-char *nySnip::GetText(int offset, int num, bool, int *length)
-{
+char *nySnip::GetText(int offset, int num, bool, int *length) {
   if (offset < 0) offset = 0;
   if (num <= 0 || offset >= count) {
     if (length) *length = 0;
@@ -128,8 +118,7 @@ char *nySnip::GetText(int offset, int num, bool, int *length)
   return s;
 }
 
-void nySnip::GetTextInto(char *buffer, int offset, int num)
-{
+void nySnip::GetTextInto(char *buffer, int offset, int num) {
   if (num <= 0) return;
   char *s = GetText(offset, num, false, nullptr);
   if (s)
@@ -138,8 +127,7 @@ void nySnip::GetTextInto(char *buffer, int offset, int num)
     memset(buffer, '.', num);
 }
 
-nySnip *nySnip::Copy()
-{
+nySnip *nySnip::Copy() {
   nySnip *s = new nySnip();
   CopySettingsTo(s);
   return s;
@@ -151,37 +139,32 @@ long nySnip::GetNumScrollSteps() { return 1; }
 long nySnip::FindScrollStep(float) { return 0; }
 float nySnip::GetScrollStepOffset(long) { return 0.0f; }
 
-void nySnip::SetCount(int n)
-{
+void nySnip::SetCount(int n) {
   if (n < 1) n = 1;
   int old = count;
   count = n;
   if (admin && !admin->Recounted(this, true)) count = old;
 }
 
-void nySnip::SetFlags(int f)
-{
+void nySnip::SetFlags(int f) {
   f &= ~SNIP_NEWLINE;
   if (f & SNIP_HARD_NEWLINE) f |= SNIP_NEWLINE;
   flags = (f & ~SNIP_OWNER_BITS) | (flags & SNIP_OWNER_BITS);
   if (admin) admin->Resized(this, true);
 }
 
-void nySnip::SetStyle(nyStyle *s)
-{
+void nySnip::SetStyle(nyStyle *s) {
   if (!(flags & SNIP_OWNED)) style = s;
 }
 
-bool nySnip::ReleaseFromOwner()
-{
+bool nySnip::ReleaseFromOwner() {
   if (!(flags & SNIP_OWNED)) return true;
   if (!admin) return false;
   if (!admin->ReleaseSnip(this)) return false;
   return !(flags & SNIP_OWNED);
 }
 
-void nySnip::CopySettingsTo(nySnip *other)
-{
+void nySnip::CopySettingsTo(nySnip *other) {
   other->count = count;
   other->flags = flags & ~SNIP_OWNER_BITS;
   other->snipclass = snipclass;
@@ -190,8 +173,7 @@ void nySnip::CopySettingsTo(nySnip *other)
 
 /* ---------------------------------------------------------- snip class */
 
-nySnipClass::nySnipClass() : nyObject(true)
-{
+nySnipClass::nySnipClass() : nyObject(true) {
   nySetType(this, nyTYPE_SNIP_CLASS);
   SetClassname("nybad");
 }
@@ -200,8 +182,7 @@ bool nySnipClass::ReadHeader(nyEditorStreamIn *) { return true; }
 int nySnipClass::ReadingVersion(nyEditorStreamIn *in) { return in ? in->ReadingVersion(this) : 0; }
 bool nySnipClass::WriteHeader(nyEditorStreamOut *) { return true; }
 
-void nySnipClass::SetClassname(const char *name)
-{
+void nySnipClass::SetClassname(const char *name) {
   size_t n = strlen(name);
   classname = static_cast<char *>(GC_alloc_ptrfree(n + 1));
   memcpy(classname, name, n + 1);

@@ -61,11 +61,11 @@ class nySnip : public nyObject {
   virtual void ReservedOperation(int, int);
   virtual bool Match(nySnip *other);
   virtual void SizeCacheInvalid();
-  virtual void GetExtent(nyDC *dc, float x, float y, float *w, float *h, float *descent,
-                         float *space, float *lspace, float *rspace);
+  virtual void GetExtent(nyDC *dc, float x, float y, float *w, float *h, float *descent, float *space, float *lspace,
+                         float *rspace);
   virtual float PartialOffset(nyDC *dc, float x, float y, int offset);
-  virtual void Draw(nyDC *dc, float x, float y, float left, float top, float right, float bottom,
-                    float dx, float dy, int caret);
+  virtual void Draw(nyDC *dc, float x, float y, float left, float top, float right, float bottom, float dx, float dy,
+                    int caret);
   virtual void Split(int position, nySnip **first, nySnip **second);
   virtual nySnip *MergeWith(nySnip *prev);
   /* A new NUL-terminated string. */

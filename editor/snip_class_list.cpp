@@ -16,8 +16,7 @@
 
 nyLocationBufferDataClass *the_location_data_class = nullptr;
 
-static char *copy_text(const char *s)
-{
+static char *copy_text(const char *s) {
   size_t n = strlen(s);
   char *c = static_cast<char *>(GC_alloc_ptrfree(n + 1));
   memcpy(c, s, n + 1);
@@ -25,8 +24,7 @@ static char *copy_text(const char *s)
 }
 
 /* Reports once per stream, then forgets the name. */
-static void report_pending(char *&name, const char *format)
-{
+static void report_pending(char *&name, const char *format) {
   if (!name) return;
   char text[200];
   snprintf(text, sizeof text, format, name);
@@ -36,44 +34,35 @@ static void report_pending(char *&name, const char *format)
 
 /* ---------------------------------------------------------- snip classes */
 
-nySnipClassList::nySnipClassList() : nyList(nyKEY_STRING)
-{
-  nySetType(this, nyTYPE_SNIP_CLASS_LIST);
-}
+nySnipClassList::nySnipClassList() : nyList(nyKEY_STRING) { nySetType(this, nyTYPE_SNIP_CLASS_LIST); }
 
-nySnipClass *nySnipClassList::Find(const char *name)
-{
+nySnipClass *nySnipClassList::Find(const char *name) {
   nyNode *n = nyList::Find(name);
   return n ? static_cast<nySnipClass *>(n->Data()) : nullptr;
 }
 
-short nySnipClassList::FindPosition(nySnipClass *c)
-{
+short nySnipClassList::FindPosition(nySnipClass *c) {
   short i = 0;
   for (nyNode *n = First(); n; n = n->Next(), i++)
     if (n->Data() == c) return i;
   return -1;
 }
 
-void nySnipClassList::Add(nySnipClass *c)
-{
+void nySnipClassList::Add(nySnipClass *c) {
   if (!Find(c->classname)) Append(c->classname, c);
 }
 
-nySnipClass *nySnipClassList::Nth(int i)
-{
+nySnipClass *nySnipClassList::Nth(int i) {
   nyNode *n = nyList::Nth(i);
   return n ? static_cast<nySnipClass *>(n->Data()) : nullptr;
 }
 
-void nySnipClassList::ResetMaps(nyEditorStream *s)
-{
+void nySnipClassList::ResetMaps(nyEditorStream *s) {
   s->snip_class_map = nullptr;
   s->data_class_map = nullptr;
 }
 
-bool nySnipClassList::Write(nyEditorStreamOut *out)
-{
+bool nySnipClassList::Write(nyEditorStreamOut *out) {
   out->Put(static_cast<long>(count));
   short i = 0;
   for (nyNode *n = First(); n; n = n->Next(), i++) {
@@ -84,8 +73,7 @@ bool nySnipClassList::Write(nyEditorStreamOut *out)
   return out->IsOk();
 }
 
-bool nySnipClassList::Read(nyEditorStreamIn *in)
-{
+bool nySnipClassList::Read(nyEditorStreamIn *in) {
   long n = 0;
   in->Get(&n);
   if (!in->IsOk()) return false;
@@ -109,8 +97,7 @@ bool nySnipClassList::Read(nyEditorStreamIn *in)
   return true;
 }
 
-nySnipClass *nySnipClassList::FindByPosition(nyEditorStream *s, short position)
-{
+nySnipClass *nySnipClassList::FindByPosition(nyEditorStream *s, short position) {
   if (position < 0) return nullptr;
   for (nySnipClassLink *l = s->snip_class_map; l; l = l->next)
     if (l->position == position) {
@@ -122,51 +109,43 @@ nySnipClass *nySnipClassList::FindByPosition(nyEditorStream *s, short position)
 
 /* ------------------------------------------------------------ editor data */
 
-nyBufferDataClass::nyBufferDataClass() : nyObject(true), required(0)
-{
+nyBufferDataClass::nyBufferDataClass() : nyObject(true), required(0) {
   nySetType(this, nyTYPE_BUFFER_DATA_CLASS);
   classname = copy_text("nybad");
 }
 
 void nyBufferDataClass::SetClassname(const char *name) { classname = copy_text(name); }
 
-nyBufferData::nyBufferData() : nyObject(true), dataclass(nullptr), next(nullptr)
-{
+nyBufferData::nyBufferData() : nyObject(true), dataclass(nullptr), next(nullptr) {
   nySetType(this, nyTYPE_BUFFER_DATA);
 }
 
-nyBufferDataClassList::nyBufferDataClassList() : nyList(nyKEY_STRING)
-{
+nyBufferDataClassList::nyBufferDataClassList() : nyList(nyKEY_STRING) {
   nySetType(this, nyTYPE_BUFFER_DATA_CLASS_LIST);
 }
 
-nyBufferDataClass *nyBufferDataClassList::Find(const char *name)
-{
+nyBufferDataClass *nyBufferDataClassList::Find(const char *name) {
   nyNode *n = nyList::Find(name);
   return n ? static_cast<nyBufferDataClass *>(n->Data()) : nullptr;
 }
 
-short nyBufferDataClassList::FindPosition(nyBufferDataClass *c)
-{
+short nyBufferDataClassList::FindPosition(nyBufferDataClass *c) {
   short i = 1;
   for (nyNode *n = First(); n; n = n->Next(), i++)
     if (n->Data() == c) return i;
   return 0;
 }
 
-void nyBufferDataClassList::Add(nyBufferDataClass *c)
-{
+void nyBufferDataClassList::Add(nyBufferDataClass *c) {
   if (!Find(c->classname)) Append(c->classname, c);
 }
 
-nyBufferDataClass *nyBufferDataClassList::Nth(int i)
-{
+nyBufferDataClass *nyBufferDataClassList::Nth(int i) {
   nyNode *n = nyList::Nth(i);
   return n ? static_cast<nyBufferDataClass *>(n->Data()) : nullptr;
 }
 
-bool nyBufferDataClassList::Write(nyEditorStreamOut *out)
-{
+bool nyBufferDataClassList::Write(nyEditorStreamOut *out) {
   out->Put(static_cast<long>(count));
   int i = 1;
   for (nyNode *n = First(); n; n = n->Next(), i++) {
@@ -177,8 +156,7 @@ bool nyBufferDataClassList::Write(nyEditorStreamOut *out)
   return out->IsOk();
 }
 
-bool nyBufferDataClassList::Read(nyEditorStreamIn *in)
-{
+bool nyBufferDataClassList::Read(nyEditorStreamIn *in) {
   long n = 0;
   in->Get(&n);
   if (!in->IsOk()) return false;
@@ -197,8 +175,7 @@ bool nyBufferDataClassList::Read(nyEditorStreamIn *in)
   return true;
 }
 
-nyBufferDataClass *nyBufferDataClassList::FindByPosition(nyEditorStream *s, short position)
-{
+nyBufferDataClass *nyBufferDataClassList::FindByPosition(nyEditorStream *s, short position) {
   if (position <= 0) return nullptr;
   for (nyDataClassLink *l = s->data_class_map; l; l = l->next)
     if (l->position == position) {
@@ -208,14 +185,12 @@ nyBufferDataClass *nyBufferDataClassList::FindByPosition(nyEditorStream *s, shor
   return nullptr;
 }
 
-nyLocationBufferDataClass::nyLocationBufferDataClass()
-{
+nyLocationBufferDataClass::nyLocationBufferDataClass() {
   SetClassname("nyloc");
   required = 1;
 }
 
-nyBufferData *nyLocationBufferDataClass::Read(nyEditorStreamIn *in)
-{
+nyBufferData *nyLocationBufferDataClass::Read(nyEditorStreamIn *in) {
   nyLocationBufferData *d = new nyLocationBufferData();
   in->Get(&d->x)->Get(&d->y);
   return in->IsOk() ? d : nullptr;
@@ -223,16 +198,14 @@ nyBufferData *nyLocationBufferDataClass::Read(nyEditorStreamIn *in)
 
 nyLocationBufferData::nyLocationBufferData() : x(0), y(0) { dataclass = the_location_data_class; }
 
-bool nyLocationBufferData::Write(nyEditorStreamOut *out)
-{
+bool nyLocationBufferData::Write(nyEditorStreamOut *out) {
   out->Put(static_cast<double>(x))->Put(static_cast<double>(y));
   return out->IsOk();
 }
 
 /* ----------------------------------------------------- the current lists */
 
-nySnipClassList *nyMakeTheSnipClassList()
-{
+nySnipClassList *nyMakeTheSnipClassList() {
   nyInitStandardSnipClasses();
   nySnipClassList *l = new nySnipClassList();
   l->Add(the_text_snip_class);
@@ -242,8 +215,7 @@ nySnipClassList *nyMakeTheSnipClassList()
   return l;
 }
 
-nyBufferDataClassList *nyMakeTheBufferDataClassList()
-{
+nyBufferDataClassList *nyMakeTheBufferDataClassList() {
   nyInitStandardSnipClasses();
   nyBufferDataClassList *l = new nyBufferDataClassList();
   l->Add(the_location_data_class);
@@ -255,14 +227,12 @@ static nyBufferDataClassList *(*data_list_source)() = nullptr;
 static nySnipClassList *own_snip_list = nullptr;
 static nyBufferDataClassList *own_data_list = nullptr;
 
-void nySetClassListSource(nySnipClassList *(*snips)(), nyBufferDataClassList *(*data)())
-{
+void nySetClassListSource(nySnipClassList *(*snips)(), nyBufferDataClassList *(*data)()) {
   snip_list_source = snips;
   data_list_source = data;
 }
 
-static void make_own_lists()
-{
+static void make_own_lists() {
   if (own_snip_list) return;
   GC_add_root(own_snip_list);
   GC_add_root(own_data_list);
@@ -270,15 +240,13 @@ static void make_own_lists()
   own_data_list = nyMakeTheBufferDataClassList();
 }
 
-nySnipClassList *get_the_snip_class_list()
-{
+nySnipClassList *get_the_snip_class_list() {
   if (nySnipClassList *l = snip_list_source ? snip_list_source() : nullptr) return l;
   make_own_lists();
   return own_snip_list;
 }
 
-nyBufferDataClassList *get_the_editor_data_class_list()
-{
+nyBufferDataClassList *get_the_editor_data_class_list() {
   if (nyBufferDataClassList *l = data_list_source ? data_list_source() : nullptr) return l;
   make_own_lists();
   return own_data_list;

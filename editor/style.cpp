@@ -16,16 +16,14 @@
 #include "toolkit/draw/pen.h"
 #include "toolkit/draw/dc.h"
 
-nyStyle::nyStyle() : nyObject(false)
-{
+nyStyle::nyStyle() : nyObject(false) {
   nySetType(this, nyTYPE_STYLE);
   foreground = nyNewColour(0, 0, 0);
   background = nyNewColour(255, 255, 255);
   alignment = 1;
 }
 
-nyStyle::~nyStyle()
-{
+nyStyle::~nyStyle() {
   children = nullptr;
   child_count = child_capacity = 0;
   list = nullptr;
@@ -35,8 +33,7 @@ nyStyle::~nyStyle()
 
 void nyStyle::AddChild(nyStyle *s) { nyArrayAppend(children, child_count, child_capacity, s); }
 
-void nyStyle::RemoveChild(nyStyle *s)
-{
+void nyStyle::RemoveChild(nyStyle *s) {
   for (int i = 0; i < child_count; i++)
     if (children[i] == s) {
       for (int j = i + 1; j < child_count; j++) children[j - 1] = children[j];
@@ -52,8 +49,7 @@ int nyStyle::GetWeight() { return nyFontSpecOf(font).weight; }
 int nyStyle::GetStyle() { return nyFontSpecOf(font).style; }
 bool nyStyle::GetUnderlined() { return nyFontSpecOf(font).underlined; }
 
-void nyStyle::GetDelta(nyStyleDelta *into)
-{
+void nyStyle::GetDelta(nyStyleDelta *into) {
   if (!into) return;
   if (IsJoin() || !delta)
     into->SetDelta(nyCHANGE_NOTHING);
@@ -61,8 +57,7 @@ void nyStyle::GetDelta(nyStyleDelta *into)
     into->Copy(delta);
 }
 
-void nyStyle::SetDelta(nyStyleDelta *d)
-{
+void nyStyle::SetDelta(nyStyleDelta *d) {
   if (!d || IsJoin() || !delta || !base_style || (list && this == list->BasicStyle())) return;
   if (!list) {
     delta->Copy(d);
@@ -74,14 +69,12 @@ void nyStyle::SetDelta(nyStyleDelta *d)
   Update(nullptr, nullptr, true, true);
 }
 
-nyStyle *nyStyle::GetShiftStyle()
-{
+nyStyle *nyStyle::GetShiftStyle() {
   if (shift_style) return shift_style;
   return (list ? list : nyTheStyleList())->BasicStyle();
 }
 
-void nyStyle::SetShiftStyle(nyStyle *s)
-{
+void nyStyle::SetShiftStyle(nyStyle *s) {
   if (!IsJoin() || !list || !s || s->list != list) return;
   if (list->IsAncestor(this, s)) return;
   shift_style->RemoveChild(this);
@@ -93,8 +86,7 @@ void nyStyle::SetShiftStyle(nyStyle *s)
   Update(nullptr, nullptr, true, true);
 }
 
-void nyStyle::SetBaseStyle(nyStyle *s)
-{
+void nyStyle::SetBaseStyle(nyStyle *s) {
   if (!list || this == list->BasicStyle()) return;
   if (!s) s = list->BasicStyle();
   if (s->list != list || list->IsAncestor(this, s)) return;
@@ -108,16 +100,14 @@ void nyStyle::SetBaseStyle(nyStyle *s)
 
 /* ------------------------------------------------------------ drawing */
 
-static bool same_rgb(nyColour *a, nyColour *b)
-{
+static bool same_rgb(nyColour *a, nyColour *b) {
   unsigned char r1, g1, b1, r2, g2, b2;
   nyColourGet(a, &r1, &g1, &b1);
   nyColourGet(b, &r2, &g2, &b2);
   return r1 == r2 && g1 == g2 && b1 == b2;
 }
 
-void nyStyle::SwitchTo(nyDC *dc, nyStyle *prev)
-{
+void nyStyle::SwitchTo(nyDC *dc, nyStyle *prev) {
   if (!dc) return;
   if (!prev || prev->font != font) dc->SetFont(font);
   if (!prev || !same_rgb(prev->foreground, foreground)) dc->SetTextForeground(foreground);
@@ -127,8 +117,7 @@ void nyStyle::SwitchTo(nyDC *dc, nyStyle *prev)
     dc->SetTextMode(transparent_text_backing ? nyTEXT_TRANSPARENT : nyTEXT_SOLID);
 }
 
-void nyStyle::Measure(nyDC *dc)
-{
+void nyStyle::Measure(nyDC *dc) {
   if (!dc) {
     text_width = text_height = text_descent = text_space = 0;
     return;
@@ -149,8 +138,7 @@ float nyStyle::GetTextSpace(nyDC *dc) { return Measure(dc), text_space; }
 
 /* (on, off) pair with -1 unset: off met in the base turns the value back
    to the neutral one; on sets it. */
-static int apply_pair(int base, int on, int off, int neutral)
-{
+static int apply_pair(int base, int on, int off, int neutral) {
   if (base == off) {
     if (on != off && on != -1) return on;
     return neutral;
@@ -158,16 +146,14 @@ static int apply_pair(int base, int on, int off, int neutral)
   return on != -1 ? on : base;
 }
 
-static int apply_flag_pair(int base, int on, int off)
-{
+static int apply_flag_pair(int base, int on, int off) {
   if (on && off) return !base;
   if (off) return 0;
   if (on) return 1;
   return base;
 }
 
-static int clamp_component(double v)
-{
+static int clamp_component(double v) {
   if (!(v >= 0)) return 0;
   if (v > 255) return 255;
   return (int)v;
@@ -183,25 +169,22 @@ struct StyleValues {
   unsigned char fg[3], bg[3];
 };
 
-static StyleValues values_of(nyStyle *s)
-{
+static StyleValues values_of(nyStyle *s) {
   nyFontSpec f = nyFontSpecOf(s->font);
-  StyleValues v{f.size, f.id, f.family, f.style, f.weight, f.underlined, s->alignment,
-                s->transparent_text_backing, {}, {}};
+  StyleValues v{f.size, f.id, f.family, f.style, f.weight, f.underlined, s->alignment, s->transparent_text_backing,
+                {},     {}};
   nyColourGet(s->foreground, &v.fg[0], &v.fg[1], &v.fg[2]);
   nyColourGet(s->background, &v.bg[0], &v.bg[1], &v.bg[2]);
   return v;
 }
 
-static void apply_colour(unsigned char c[3], const nyMultColor *m, const nyAddColor *a)
-{
+static void apply_colour(unsigned char c[3], const nyMultColor *m, const nyAddColor *a) {
   c[0] = static_cast<unsigned char>(clamp_component(c[0] * (double)m->r + a->r));
   c[1] = static_cast<unsigned char>(clamp_component(c[1] * (double)m->g + a->g));
   c[2] = static_cast<unsigned char>(clamp_component(c[2] * (double)m->b + a->b));
 }
 
-static void apply_delta(StyleValues &v, nyStyleDelta *D)
-{
+static void apply_delta(StyleValues &v, nyStyleDelta *D) {
   int size = (int)(v.size * D->size_mult) + D->size_add;
   v.size = size <= 0 ? 1 : size;
   if (D->face || D->family != -1) {
@@ -222,8 +205,7 @@ static void apply_delta(StyleValues &v, nyStyleDelta *D)
    a delta style's after its base's chain, a join style's base chain and
    then its shift chain. Walked with a stack of its own, so that no chain
    is too deep for the native stack. */
-static void apply_chain(nyStyle *s, StyleValues &v)
-{
+static void apply_chain(nyStyle *s, StyleValues &v) {
   struct Step {
     nyStyle *style;
     bool apply;  // the style's own delta, its base's chain being done
@@ -257,8 +239,7 @@ static void apply_chain(nyStyle *s, StyleValues &v)
   }
 }
 
-static void store_values(nyStyle *T, const StyleValues &v)
-{
+static void store_values(nyStyle *T, const StyleValues &v) {
   T->font = nyFindFont(v.size, v.id, v.style, v.weight, v.underlined);
   T->metrics_dc = nullptr;
   T->alignment = v.alignment;
@@ -269,8 +250,7 @@ static void store_values(nyStyle *T, const StyleValues &v)
   T->brush = nyFindBrush(T->background, nySOLID);
 }
 
-void nyStyle::Notify(nyStyle *changed, bool notify)
-{
+void nyStyle::Notify(nyStyle *changed, bool notify) {
   if (!list) return;
   list->NotifyChange(changed);
   if (notify) list->NotifyChange(nullptr);
@@ -282,8 +262,7 @@ static int chain_sum(int a, int b) { return a > kLongestChain - b ? kLongestChai
 
 /* Recomputes the style from its base's values: a delta style applies its
    delta to them, a join style its shift style's whole chain. */
-bool nyStyle::Compute(nyStyle *base_override, nyStyle *T)
-{
+bool nyStyle::Compute(nyStyle *base_override, nyStyle *T) {
   StyleValues v;
   if (base_override) {
     v = values_of(base_override);
@@ -316,8 +295,7 @@ unsigned nyStyle::NewConversion() { return ++conversion_epoch; }
 /* The styles that follow this one through base and shift links, each once,
    in list order (bases before the styles made from them). A join style's
    own dependents do not follow it. */
-static nyStyle **dependents_of(nyStyle *s, int *count)
-{
+static nyStyle **dependents_of(nyStyle *s, int *count) {
   unsigned walk = nyStyle::NewWalk();
   int n = 0, cap = 0, top = 0, stack_cap = 0;
   nyStyle **found = nullptr, **stack = nullptr;
@@ -338,8 +316,7 @@ static nyStyle **dependents_of(nyStyle *s, int *count)
   return found;
 }
 
-void nyStyle::Update(nyStyle *base_override, nyStyle *target, bool dependents, bool notify)
-{
+void nyStyle::Update(nyStyle *base_override, nyStyle *target, bool dependents, bool notify) {
   nyStyle *T = target ? target : this;
   if (!Compute(base_override, T)) return;
   if (dependents && !IsJoin() && !base_override && !target) {

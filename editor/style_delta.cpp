@@ -11,15 +11,13 @@
 
 int nyDefaultFontSize = 10;
 
-nyStyleDelta::nyStyleDelta(int command, int param) : nyObject(false)
-{
+nyStyleDelta::nyStyleDelta(int command, int param) : nyObject(false) {
   nySetType(this, nyTYPE_STYLE_DELTA);
   SetDelta(nyCHANGE_NOTHING);
   SetDelta(command, param);
 }
 
-nyStyleDelta *nyStyleDelta::SetDelta(int command, int param)
-{
+nyStyleDelta *nyStyleDelta::SetDelta(int command, int param) {
   switch (command) {
     case nyCHANGE_NOTHING:
       family = -1;
@@ -36,45 +34,19 @@ nyStyleDelta *nyStyleDelta::SetDelta(int command, int param)
       background_add = new nyAddColor();
       alignment_on = alignment_off = -1;
       break;
-    case nyCHANGE_STYLE:
-      style_on = param, style_off = -1;
-      break;
-    case nyCHANGE_WEIGHT:
-      weight_on = param, weight_off = -1;
-      break;
-    case nyCHANGE_UNDERLINE:
-      underlined_on = param, underlined_off = !param;
-      break;
-    case nyCHANGE_SIZE:
-      size_mult = 0, size_add = param;
-      break;
-    case nyCHANGE_FAMILY:
-      family = param, face = nullptr;
-      break;
-    case nyCHANGE_ALIGNMENT:
-      alignment_on = param, alignment_off = -1;
-      break;
-    case nyCHANGE_BOLD:
-      weight_on = nyBOLD, weight_off = -1;
-      break;
-    case nyCHANGE_ITALIC:
-      style_on = nyITALIC, style_off = -1;
-      break;
-    case nyCHANGE_TOGGLE_STYLE:
-      style_on = style_off = param;
-      break;
-    case nyCHANGE_TOGGLE_WEIGHT:
-      weight_on = weight_off = param;
-      break;
-    case nyCHANGE_TOGGLE_UNDERLINE:
-      underlined_on = underlined_off = 1;
-      break;
-    case nyCHANGE_BIGGER:
-      size_mult = 1.0f, size_add = param;
-      break;
-    case nyCHANGE_SMALLER:
-      size_mult = 1.0f, size_add = -param;
-      break;
+    case nyCHANGE_STYLE: style_on = param, style_off = -1; break;
+    case nyCHANGE_WEIGHT: weight_on = param, weight_off = -1; break;
+    case nyCHANGE_UNDERLINE: underlined_on = param, underlined_off = !param; break;
+    case nyCHANGE_SIZE: size_mult = 0, size_add = param; break;
+    case nyCHANGE_FAMILY: family = param, face = nullptr; break;
+    case nyCHANGE_ALIGNMENT: alignment_on = param, alignment_off = -1; break;
+    case nyCHANGE_BOLD: weight_on = nyBOLD, weight_off = -1; break;
+    case nyCHANGE_ITALIC: style_on = nyITALIC, style_off = -1; break;
+    case nyCHANGE_TOGGLE_STYLE: style_on = style_off = param; break;
+    case nyCHANGE_TOGGLE_WEIGHT: weight_on = weight_off = param; break;
+    case nyCHANGE_TOGGLE_UNDERLINE: underlined_on = underlined_off = 1; break;
+    case nyCHANGE_BIGGER: size_mult = 1.0f, size_add = param; break;
+    case nyCHANGE_SMALLER: size_mult = 1.0f, size_add = -param; break;
     case nyCHANGE_NORMAL:
       family = nyDEFAULT, face = nullptr;
       size_mult = 0, size_add = nyDefaultFontSize;
@@ -90,14 +62,12 @@ nyStyleDelta *nyStyleDelta::SetDelta(int command, int param)
       foreground_add->Set(0, 0, 0);
       background_add->Set(255, 255, 255);
       break;
-    default:
-      break;
+    default: break;
   }
   return this;
 }
 
-static char *copy_text(const char *s)
-{
+static char *copy_text(const char *s) {
   if (!s) return nullptr;
   size_t n = strlen(s);
   char *c = static_cast<char *>(GC_alloc_ptrfree(n + 1));
@@ -105,46 +75,40 @@ static char *copy_text(const char *s)
   return c;
 }
 
-nyStyleDelta *nyStyleDelta::SetDeltaFace(const char *name, int fam)
-{
+nyStyleDelta *nyStyleDelta::SetDeltaFace(const char *name, int fam) {
   face = copy_text(name);
   family = fam;
   return this;
 }
 
 /* The colour replaces the base's: no scaling, the components added. */
-static void set_colour(nyMultColor *mult, nyAddColor *add, nyColour *c)
-{
+static void set_colour(nyMultColor *mult, nyAddColor *add, nyColour *c) {
   unsigned char r, g, b;
   nyColourGet(c, &r, &g, &b);
   mult->Set(0, 0, 0);
   add->Set(r, g, b);
 }
 
-nyStyleDelta *nyStyleDelta::SetDeltaBackground(nyColour *c)
-{
+nyStyleDelta *nyStyleDelta::SetDeltaBackground(nyColour *c) {
   transparent_text_backing_on = 0;
   transparent_text_backing_off = 1;
   set_colour(background_mult, background_add, c);
   return this;
 }
 
-nyStyleDelta *nyStyleDelta::SetDeltaBackground(const char *name)
-{
+nyStyleDelta *nyStyleDelta::SetDeltaBackground(const char *name) {
   transparent_text_backing_on = 0;
   transparent_text_backing_off = 1;
   if (nyColour *c = nyFindColour(name)) set_colour(background_mult, background_add, c);
   return this;
 }
 
-nyStyleDelta *nyStyleDelta::SetDeltaForeground(nyColour *c)
-{
+nyStyleDelta *nyStyleDelta::SetDeltaForeground(nyColour *c) {
   set_colour(foreground_mult, foreground_add, c);
   return this;
 }
 
-nyStyleDelta *nyStyleDelta::SetDeltaForeground(const char *name)
-{
+nyStyleDelta *nyStyleDelta::SetDeltaForeground(const char *name) {
   if (nyColour *c = nyFindColour(name)) SetDeltaForeground(c);
   return this;
 }
@@ -154,23 +118,20 @@ nyStyleDelta *nyStyleDelta::SetDeltaForeground(const char *name)
 static bool scales(float m) { return m != 0.0f && m != 1.0f; }
 
 /* A set (on, off) pair with -1 for unset refuses a differing other pair. */
-static bool pair_refuses(int on, int off, int oon, int ooff, bool exempt_unset_other)
-{
+static bool pair_refuses(int on, int off, int oon, int ooff, bool exempt_unset_other) {
   if (on == oon && off == ooff) return false;
   if (exempt_unset_other && oon == -1 && ooff == -1) return false;
   return on != -1 && off != -1;
 }
 
-static bool flag_pair_refuses(int on, int off, int oon, int ooff)
-{
+static bool flag_pair_refuses(int on, int off, int oon, int ooff) {
   if (on == oon && off == ooff) return false;
   if (!on && !off) return false;
   if (!oon && !ooff) return false;
   return on && off;
 }
 
-static void merge_pair(int &on, int &off, int oon, int ooff)
-{
+static void merge_pair(int &on, int &off, int oon, int ooff) {
   if (on == -1 && off == -1) {
     on = oon, off = ooff;
   } else if (on != -1 && off != -1) {
@@ -178,8 +139,7 @@ static void merge_pair(int &on, int &off, int oon, int ooff)
   }
 }
 
-static void merge_flag_pair(int &on, int &off, int oon, int ooff)
-{
+static void merge_flag_pair(int &on, int &off, int oon, int ooff) {
   if (!on && !off) {
     on = oon, off = ooff;
   } else if (on && off) {
@@ -187,14 +147,12 @@ static void merge_flag_pair(int &on, int &off, int oon, int ooff)
   }
 }
 
-static void merge_channel(float &mult, short &add, float omult, short oadd)
-{
+static void merge_channel(float &mult, short &add, float omult, short oadd) {
   add = (short)(add + (int)(oadd * mult));
   mult = mult * omult;
 }
 
-bool nyStyleDelta::Collapse(nyStyleDelta *o)
-{
+bool nyStyleDelta::Collapse(nyStyleDelta *o) {
   if (!o) return false;
   if (scales(size_mult) && o->size_add != 0) return false;
   nyMultColor *mults[2] = {foreground_mult, background_mult};
@@ -207,8 +165,8 @@ bool nyStyleDelta::Collapse(nyStyleDelta *o)
   if (pair_refuses(weight_on, weight_off, o->weight_on, o->weight_off, false)) return false;
   if (pair_refuses(alignment_on, alignment_off, o->alignment_on, o->alignment_off, false)) return false;
   if (flag_pair_refuses(underlined_on, underlined_off, o->underlined_on, o->underlined_off)) return false;
-  if (flag_pair_refuses(transparent_text_backing_on, transparent_text_backing_off,
-                        o->transparent_text_backing_on, o->transparent_text_backing_off))
+  if (flag_pair_refuses(transparent_text_backing_on, transparent_text_backing_off, o->transparent_text_backing_on,
+                        o->transparent_text_backing_off))
     return false;
 
   size_add = size_add + (int)(o->size_add * size_mult);
@@ -230,42 +188,33 @@ bool nyStyleDelta::Collapse(nyStyleDelta *o)
   merge_pair(weight_on, weight_off, o->weight_on, o->weight_off);
   merge_pair(alignment_on, alignment_off, o->alignment_on, o->alignment_off);
   merge_flag_pair(underlined_on, underlined_off, o->underlined_on, o->underlined_off);
-  merge_flag_pair(transparent_text_backing_on, transparent_text_backing_off,
-                  o->transparent_text_backing_on, o->transparent_text_backing_off);
+  merge_flag_pair(transparent_text_backing_on, transparent_text_backing_off, o->transparent_text_backing_on,
+                  o->transparent_text_backing_off);
   return true;
 }
 
 /* ------------------------------------------------------- equal, copy */
 
-static bool same_mult(const nyMultColor *a, const nyMultColor *b)
-{
+static bool same_mult(const nyMultColor *a, const nyMultColor *b) {
   return a->r == b->r && a->g == b->g && a->b == b->b;
 }
 
-static bool same_add(const nyAddColor *a, const nyAddColor *b)
-{
-  return a->r == b->r && a->g == b->g && a->b == b->b;
-}
+static bool same_add(const nyAddColor *a, const nyAddColor *b) { return a->r == b->r && a->g == b->g && a->b == b->b; }
 
-bool nyStyleDelta::Equal(nyStyleDelta *o)
-{
+bool nyStyleDelta::Equal(nyStyleDelta *o) {
   if (!o) return false;
   bool faces = (!face && !o->face) || (face && o->face && !strcmp(face, o->face));
   return family == o->family && faces && size_mult == o->size_mult && size_add == o->size_add &&
          weight_on == o->weight_on && weight_off == o->weight_off && style_on == o->style_on &&
-         style_off == o->style_off && underlined_on == o->underlined_on &&
-         underlined_off == o->underlined_off &&
+         style_off == o->style_off && underlined_on == o->underlined_on && underlined_off == o->underlined_off &&
          transparent_text_backing_on == o->transparent_text_backing_on &&
          transparent_text_backing_off == o->transparent_text_backing_off &&
-         same_mult(foreground_mult, o->foreground_mult) &&
-         same_mult(background_mult, o->background_mult) &&
-         same_add(foreground_add, o->foreground_add) &&
-         same_add(background_add, o->background_add) && alignment_on == o->alignment_on &&
-         alignment_off == o->alignment_off;
+         same_mult(foreground_mult, o->foreground_mult) && same_mult(background_mult, o->background_mult) &&
+         same_add(foreground_add, o->foreground_add) && same_add(background_add, o->background_add) &&
+         alignment_on == o->alignment_on && alignment_off == o->alignment_off;
 }
 
-void nyStyleDelta::Copy(nyStyleDelta *o)
-{
+void nyStyleDelta::Copy(nyStyleDelta *o) {
   if (!o) return;
   family = o->family;
   face = copy_text(o->face);

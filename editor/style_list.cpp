@@ -18,8 +18,7 @@
 
 static nyStyleList *the_style_list = nullptr;
 
-void nyInitTheStyleList()
-{
+void nyInitTheStyleList() {
   if (the_style_list) return;
   int size = 10;
   if (nyReadSettingInt("defaultFontSize", &size) && size > 0) nyDefaultFontSize = size;
@@ -27,20 +26,17 @@ void nyInitTheStyleList()
   the_style_list = new nyStyleList();
 }
 
-nyStyleList *nyTheStyleList()
-{
+nyStyleList *nyTheStyleList() {
   if (!the_style_list) nyInitTheStyleList();
   return the_style_list;
 }
 
-nyStyleList::nyStyleList() : nyObject(true)
-{
+nyStyleList::nyStyleList() : nyObject(true) {
   nySetType(this, nyTYPE_STYLE_LIST);
   Clear();
 }
 
-nyStyle *nyStyleList::MakeBasicStyle()
-{
+nyStyle *nyStyleList::MakeBasicStyle() {
   nyStyle *s = new nyStyle();
   s->list = this;
   s->name = const_cast<char *>("Basic");
@@ -53,8 +49,7 @@ nyStyle *nyStyleList::MakeBasicStyle()
   return s;
 }
 
-void nyStyleList::Clear()
-{
+void nyStyleList::Clear() {
   styles = nullptr;
   count = capacity = 0;
   table = nullptr;
@@ -70,8 +65,7 @@ void nyStyleList::Clear()
     if (old[i]->owner) nyArrayAppend(observers, observer_count, observer_capacity, old[i]);
 }
 
-void nyStyleList::Append(nyStyle *s)
-{
+void nyStyleList::Append(nyStyle *s) {
   s->index = count;
   nyArrayAppend(styles, count, capacity, s, 8);
   IndexStyle(s);
@@ -86,14 +80,12 @@ struct nyStyleList::Conversion {
   int count = 0, capacity = 0;
   Conversion() = default;
   Conversion(const Conversion &) = delete;
-  ~Conversion()
-  {
+  ~Conversion() {
     for (int i = 0; i < count; i++) done[i]->converted = nullptr;
   }
 };
 
-void nyStyleList::CopyFrom(nyStyleList *other)
-{
+void nyStyleList::CopyFrom(nyStyleList *other) {
   if (other == this) return;
   Clear();
   Conversion c;
@@ -102,16 +94,14 @@ void nyStyleList::CopyFrom(nyStyleList *other)
 
 nyStyle *nyStyleList::IndexToStyle(int i) { return i >= 0 && i < count ? styles[i] : nullptr; }
 
-int nyStyleList::StyleToIndex(nyStyle *s)
-{
+int nyStyleList::StyleToIndex(nyStyle *s) {
   return s && s->list == this && s->index >= 0 && s->index < count && styles[s->index] == s ? s->index : -1;
 }
 
 /* A style of another list (or none) stands for the basic style. */
 nyStyle *nyStyleList::Fix(nyStyle *s) { return s && s->list == this ? s : basic_style; }
 
-nyStyle *nyStyleList::FindOrCreateStyle(nyStyle *base, nyStyleDelta *delta)
-{
+nyStyle *nyStyleList::FindOrCreateStyle(nyStyle *base, nyStyleDelta *delta) {
   base = Fix(base);
   nyStyleDelta *working = new nyStyleDelta();
   if (delta) working->Copy(delta);
@@ -130,8 +120,7 @@ nyStyle *nyStyleList::FindOrCreateStyle(nyStyle *base, nyStyleDelta *delta)
   return s;
 }
 
-nyStyle *nyStyleList::FindOrCreateJoinStyle(nyStyle *base, nyStyle *shift)
-{
+nyStyle *nyStyleList::FindOrCreateJoinStyle(nyStyle *base, nyStyle *shift) {
   base = Fix(base);
   if (!shift || shift->list != this) return base;
   if (shift->chain_length > nyStyle::kLongestShiftChain) {
@@ -150,8 +139,7 @@ nyStyle *nyStyleList::FindOrCreateJoinStyle(nyStyle *base, nyStyle *shift)
   return s;
 }
 
-static char *copy_name(const char *n)
-{
+static char *copy_name(const char *n) {
   if (!n) n = "";
   size_t len = strlen(n);
   char *c = static_cast<char *>(GC_alloc_ptrfree(len + 1));
@@ -159,8 +147,7 @@ static char *copy_name(const char *n)
   return c;
 }
 
-nyStyle *nyStyleList::NamedStyle(const char *name, nyStyle *like, bool replace)
-{
+nyStyle *nyStyleList::NamedStyle(const char *name, nyStyle *like, bool replace) {
   like = Fix(like);
   if (!name) name = "";
   nyStyle *s = FindNamedStyle(name);
@@ -200,15 +187,13 @@ nyStyle *nyStyleList::NewNamedStyle(const char *name, nyStyle *like) { return Na
 
 nyStyle *nyStyleList::ReplaceNamedStyle(const char *name, nyStyle *like) { return NamedStyle(name, like, true); }
 
-nyStyle *nyStyleList::Convert(nyStyle *s)
-{
+nyStyle *nyStyleList::Convert(nyStyle *s) {
   Conversion c;
   return Convert(s, c);
 }
 
 /* The answer for s when it needs no other conversion first, else null. */
-nyStyle *nyStyleList::ConvertDirectly(nyStyle *s)
-{
+nyStyle *nyStyleList::ConvertDirectly(nyStyle *s) {
   if (!s) return basic_style;
   if (s->list == this) return s;
   if (s->name)
@@ -217,8 +202,7 @@ nyStyle *nyStyleList::ConvertDirectly(nyStyle *s)
 }
 
 /* Converts s after its base and shift chain, with a stack of its own. */
-nyStyle *nyStyleList::Convert(nyStyle *s, Conversion &c)
-{
+nyStyle *nyStyleList::Convert(nyStyle *s, Conversion &c) {
   unsigned walk = c.walk;
   auto answer = [&](nyStyle *x) -> nyStyle * {
     if (x && x->conversion == walk) return x->converted;
@@ -251,8 +235,7 @@ nyStyle *nyStyleList::Convert(nyStyle *s, Conversion &c)
   return answer(s);
 }
 
-bool nyStyleList::IsAncestor(nyStyle *s, nyStyle *k)
-{
+bool nyStyleList::IsAncestor(nyStyle *s, nyStyle *k) {
   if (k == s) return true;
   if (!k || !s || s->child_count == 0) return false;  // nothing is made from s
   // Every style reached from k by base and shift links, each once.
@@ -272,8 +255,7 @@ bool nyStyleList::IsAncestor(nyStyle *s, nyStyle *k)
   return false;
 }
 
-void nyStyleList::MoveBefore(nyStyle *m, nyStyle *s)
-{
+void nyStyleList::MoveBefore(nyStyle *m, nyStyle *s) {
   int mi = StyleToIndex(m), si = StyleToIndex(s);
   if (mi < 0 || si < 0 || mi <= si) return;
   for (int i = mi; i > si; i--) {
@@ -284,8 +266,7 @@ void nyStyleList::MoveBefore(nyStyle *m, nyStyle *s)
   m->index = si;
 }
 
-bool nyStyleList::RestoreOrder()
-{
+bool nyStyleList::RestoreOrder() {
   // Each style in list order, after whatever of its base and shift chain
   // has not been placed yet.
   unsigned walk = nyStyle::NewWalk();
@@ -324,8 +305,7 @@ bool nyStyleList::RestoreOrder()
 
 /* ----------------------------------------------------------- observers */
 
-void *nyStyleList::NotifyOnChange(nyStyleNotifyProc f, void *data, bool late_weak, bool owner)
-{
+void *nyStyleList::NotifyOnChange(nyStyleNotifyProc f, void *data, bool late_weak, bool owner) {
   nyStyleObserver *r;
   if (late_weak) {
     r = static_cast<nyStyleObserver *>(GC_alloc_ptrfree(sizeof(nyStyleObserver)));
@@ -350,8 +330,7 @@ void *nyStyleList::NotifyOnChange(nyStyleNotifyProc f, void *data, bool late_wea
   return r;
 }
 
-void nyStyleList::ForgetNotification(void *key)
-{
+void nyStyleList::ForgetNotification(void *key) {
   for (int i = 0; i < observer_count; i++)
     if (observers[i] == key) {
       if (observers[i]->weak) GC_unregister_disappearing_link(&observers[i]->data);
@@ -361,10 +340,8 @@ void nyStyleList::ForgetNotification(void *key)
     }
 }
 
-void nyStyleList::NotifyChange(nyStyle *s)
-{
+void nyStyleList::NotifyChange(nyStyle *s) {
   nyStyleObserver **list = observers;
   int n = observer_count;
-  for (int i = 0; i < n && i < observer_count && list == observers; i++)
-    list[i]->callback(s, list[i]->data);
+  for (int i = 0; i < n && i < observer_count && list == observers; i++) list[i]->callback(s, list[i]->data);
 }

@@ -16,13 +16,11 @@ int nyWeightToStream(int w) { return w == -1 || w == 91 || w == 92 ? w : 90; }
 int nyStyleToStream(int s) { return s == -1 || s == 93 || s == 94 ? s : 90; }
 int nyAlignToStream(int a) { return a == -1 || a == 0 || a == 2 ? a : 1; }
 
-static bool old_version(nyEditorStreamIn *in)
-{
+static bool old_version(nyEditorStreamIn *in) {
   return in->read_version[0] == '0' && (in->read_version[1] == '1' || in->read_version[1] == '2');
 }
 
-static void put_delta(nyStyleDelta *d, nyEditorStreamOut *out)
-{
+static void put_delta(nyStyleDelta *d, nyEditorStreamOut *out) {
   out->Put(static_cast<long>(nyFamilyToStream(d->family)));
   out->Put(d->face ? d->face : "");
   out->Put(static_cast<double>(d->size_mult))->Put(static_cast<long>(d->size_add));
@@ -35,14 +33,12 @@ static void put_delta(nyStyleDelta *d, nyEditorStreamOut *out)
   out->Put(static_cast<long>(d->transparent_text_backing_off));
   for (nyMultColor *m : {d->foreground_mult, d->background_mult})
     out->Put(static_cast<double>(m->r))->Put(static_cast<double>(m->g))->Put(static_cast<double>(m->b));
-  for (nyAddColor *a : {d->foreground_add, d->background_add})
-    out->Put(a->r)->Put(a->g)->Put(a->b);
+  for (nyAddColor *a : {d->foreground_add, d->background_add}) out->Put(a->r)->Put(a->g)->Put(a->b);
   out->Put(static_cast<long>(nyAlignToStream(d->alignment_on)));
   out->Put(static_cast<long>(nyAlignToStream(d->alignment_off)));
 }
 
-bool nyWriteStyleListToStream(nyStyleList *list, nyEditorStreamOut *out)
-{
+bool nyWriteStyleListToStream(nyStyleList *list, nyEditorStreamOut *out) {
   for (nyStyleListLink *l = out->style_list_map; l; l = l->next)
     if (l->list == list) {
       out->Put(static_cast<long>(l->number));
@@ -69,15 +65,13 @@ bool nyWriteStyleListToStream(nyStyleList *list, nyEditorStreamOut *out)
   return out->IsOk();
 }
 
-static int get_int(nyEditorStreamIn *in)
-{
+static int get_int(nyEditorStreamIn *in) {
   long v = 0;
   in->Get(&v);
   return static_cast<int>(v);
 }
 
-static nyStyleDelta *get_delta(nyEditorStreamIn *in)
-{
+static nyStyleDelta *get_delta(nyEditorStreamIn *in) {
   nyStyleDelta *d = new nyStyleDelta();
   d->family = nyFamilyToStream(get_int(in));
   char face[256];
@@ -110,9 +104,7 @@ static nyStyleDelta *get_delta(nyEditorStreamIn *in)
 
 /* A named style of base and delta, made directly rather than through an
    unnamed style of the same content, which would stay in the list. */
-static nyStyle *named_delta_style(nyStyleList *list, const char *name, nyStyle *base,
-                                  nyStyleDelta *d, bool replace)
-{
+static nyStyle *named_delta_style(nyStyleList *list, const char *name, nyStyle *base, nyStyleDelta *d, bool replace) {
   nyStyle *old = list->FindNamedStyle(name);
   if (old && (!replace || old == list->BasicStyle())) return old;
   // The same folding of unnamed delta bases as find-or-create does.
@@ -132,9 +124,7 @@ static nyStyle *named_delta_style(nyStyleList *list, const char *name, nyStyle *
 
 static void bad_style_index(nyEditorStreamIn *in) { in->Fail("Bad style index."); }
 
-nyStyleList *nyReadStyleListFromStream(nyStyleList *list, nyEditorStreamIn *in, bool replace,
-                                       int *number_out)
-{
+nyStyleList *nyReadStyleListFromStream(nyStyleList *list, nyEditorStreamIn *in, bool replace, int *number_out) {
   int number = get_int(in);
   if (number_out) *number_out = number;
   if (!in->IsOk()) return nullptr;
@@ -191,13 +181,11 @@ nyStyleList *nyReadStyleListFromStream(nyStyleList *list, nyEditorStreamIn *in, 
   return in->IsOk() ? list : nullptr;
 }
 
-nyStyleList *nyReadNewStyleListFromStream(nyEditorStreamIn *in)
-{
+nyStyleList *nyReadNewStyleListFromStream(nyEditorStreamIn *in) {
   return nyReadStyleListFromStream(new nyStyleList(), in, false, nullptr);
 }
 
-nyStyle *nyStyleFromStreamIndex(nyStyleList *list, nyEditorStreamIn *in, int index, int number)
-{
+nyStyle *nyStyleFromStreamIndex(nyStyleList *list, nyEditorStreamIn *in, int index, int number) {
   nyStyleListLink *link = nullptr;
   for (nyStyleListLink *l = in->style_list_map; l && !link; l = l->next)
     if (l->number == number) link = l;

@@ -12,8 +12,7 @@ class nyStyleList;
 bool nyWriteStyleListToStream(nyStyleList *list, nyEditorStreamOut *out);
 /* Reads into list (or answers the list already read under the same
    number in this pass); null on failure. */
-nyStyleList *nyReadStyleListFromStream(nyStyleList *list, nyEditorStreamIn *in, bool replace,
-                                       int *number_out);
+nyStyleList *nyReadStyleListFromStream(nyStyleList *list, nyEditorStreamIn *in, bool replace, int *number_out);
 nyStyleList *nyReadNewStyleListFromStream(nyEditorStreamIn *in);
 /* The style at index in the list read under number; the basic style, with
    a report, when it cannot be resolved. */

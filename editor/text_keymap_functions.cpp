@@ -9,14 +9,12 @@
 
 namespace {
 
-nyMediaEdit *text_editor(void *object)
-{
+nyMediaEdit *text_editor(void *object) {
   nyMediaBuffer *b = nyKeymapObjectBuffer(object);
   return b && nyGetType(b) == nyTYPE_MEDIA_EDIT ? static_cast<nyMediaEdit *>(b) : nullptr;
 }
 
-void delete_next_character(nyMediaEdit *e)
-{
+void delete_next_character(nyMediaEdit *e) {
   int s = e->GetStartPosition(), t = e->GetEndPosition();
   if (s != t)
     e->Delete(s, t);
@@ -30,8 +28,10 @@ struct TextFunction {
   void (*act)(nyMediaEdit *e);
 };
 
-#define MOVE(name, code, extend, kind) \
-  {name, [](nyMediaEdit *e) { e->MovePosition(code, extend, kind); }}
+#define MOVE(name, code, extend, kind)                                \
+  {                                                                   \
+    name, [](nyMediaEdit *e) { e->MovePosition(code, extend, kind); } \
+  }
 
 const TextFunction text_functions[] = {
     MOVE("forward-character", nyKEY_RIGHT, false, nyMOVE_SIMPLE),
@@ -88,8 +88,7 @@ const TextFunction text_functions[] = {
 
 #undef MOVE
 
-bool call_text_function(void *object, nyEvent *, void *data)
-{
+bool call_text_function(void *object, nyEvent *, void *data) {
   nyMediaEdit *e = text_editor(object);
   if (!e) return false;
   static_cast<const TextFunction *>(data)->act(e);
@@ -98,8 +97,7 @@ bool call_text_function(void *object, nyEvent *, void *data)
 
 }  // namespace
 
-void nyAddTextKeymapFunctions(nyKeymap *keymap)
-{
+void nyAddTextKeymapFunctions(nyKeymap *keymap) {
   for (const TextFunction &f : text_functions)
     keymap->AddFunction(f.name, call_text_function, const_cast<TextFunction *>(&f));
   nyAddEditorKeymapFunctions(keymap);

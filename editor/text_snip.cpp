@@ -15,8 +15,7 @@
 nyTextSnipClass *the_text_snip_class = nullptr;
 nyTabSnipClass *the_tab_snip_class = nullptr;
 
-void nyInitStandardSnipClasses()
-{
+void nyInitStandardSnipClasses() {
   if (the_text_snip_class) return;
   GC_add_root(the_text_snip_class);
   GC_add_root(the_tab_snip_class);
@@ -28,8 +27,7 @@ void nyInitStandardSnipClasses()
 
 static char *text_buffer(int capacity) { return static_cast<char *>(GC_alloc_ptrfree(capacity + 1)); }
 
-void nyTextSnip::fresh_buffer(int cap)
-{
+void nyTextSnip::fresh_buffer(int cap) {
   if (cap <= INLINE_TEXT) {
     buffer = inline_text;
     capacity = INLINE_TEXT;
@@ -40,8 +38,7 @@ void nyTextSnip::fresh_buffer(int cap)
   text_offset = 0;
 }
 
-nyTextSnip::nyTextSnip(int size)
-{
+nyTextSnip::nyTextSnip(int size) {
   nyInitStandardSnipClasses();
   nySetType(this, nyTYPE_TEXT_SNIP);
   // Never less than asked: Split copies size bytes in.
@@ -57,10 +54,7 @@ nyTextSnip::nyTextSnip(int size)
   snipclass = the_text_snip_class;
 }
 
-nyTextSnip::nyTextSnip(const char *text, int length) : nyTextSnip(length + 2)
-{
-  Insert(text, length, 0);
-}
+nyTextSnip::nyTextSnip(const char *text, int length) : nyTextSnip(length + 2) { Insert(text, length, 0); }
 
 void nyTextSnip::SizeCacheInvalid() { width = -1; }
 
@@ -70,16 +64,14 @@ static bool special(unsigned char c) { return c == 0 || c == 160; }
 struct TextCopy {
   char small[256];
   char *text;
-  TextCopy(const char *from, int n)
-  {
+  TextCopy(const char *from, int n) {
     text = n < (int)sizeof small ? small : static_cast<char *>(GC_alloc_ptrfree(n + 1));
     memcpy(text, from, n);
     text[n] = 0;
   }
 };
 
-static float extent_of(nyDC *dc, const char *s, int n, nyFont *font)
-{
+static float extent_of(nyDC *dc, const char *s, int n, nyFont *font) {
   if (n <= 0) return 0;
   TextCopy c(s, n);
   float w = 0, h = 0, d = 0, e = 0;
@@ -87,8 +79,7 @@ static float extent_of(nyDC *dc, const char *s, int n, nyFont *font)
   return w;
 }
 
-float nyTextSnip::MeasureText(nyDC *dc, int n)
-{
+float nyTextSnip::MeasureText(nyDC *dc, int n) {
   const char *t = Text();
   nyFont *font = style->GetFont();
   bool any = false;
@@ -107,9 +98,8 @@ float nyTextSnip::MeasureText(nyDC *dc, int n)
   return w;
 }
 
-void nyTextSnip::GetExtent(nyDC *dc, float, float, float *w, float *h, float *descent, float *space,
-                           float *lspace, float *rspace)
-{
+void nyTextSnip::GetExtent(nyDC *dc, float, float, float *w, float *h, float *descent, float *space, float *lspace,
+                           float *rspace) {
   if (width < 0) {
     char c = count == 1 ? Text()[0] : 0;
     if ((flags & SNIP_INVISIBLE) || count == 0 || (count == 1 && (c == '\n' || c == '\t')))
@@ -125,13 +115,11 @@ void nyTextSnip::GetExtent(nyDC *dc, float, float, float *w, float *h, float *de
   if (rspace) *rspace = 0;
 }
 
-float nyTextSnip::PartialOffset(nyDC *dc, float, float, int offset)
-{
+float nyTextSnip::PartialOffset(nyDC *dc, float, float, int offset) {
   return MeasureText(dc, offset < count ? offset : count);
 }
 
-void nyTextSnip::Draw(nyDC *dc, float x, float y, float, float, float, float, float, float, int)
-{
+void nyTextSnip::Draw(nyDC *dc, float x, float y, float, float, float, float, float, float, int) {
   if (flags & SNIP_INVISIBLE) return;
   const char *t = Text();
   bool any = false;
@@ -161,8 +149,7 @@ void nyTextSnip::Draw(nyDC *dc, float x, float y, float, float, float, float, fl
     }
 }
 
-void nyTextSnip::Insert(const char *text, int length, int position)
-{
+void nyTextSnip::Insert(const char *text, int length, int position) {
   if (length <= 0 || !text) return;
   if (position < 0) position = 0;
   if (position > count) position = count;
@@ -185,8 +172,7 @@ void nyTextSnip::Insert(const char *text, int length, int position)
   }
 }
 
-void nyTextSnip::CutText(int offset, int n)
-{
+void nyTextSnip::CutText(int offset, int n) {
   if (offset < 0 || n <= 0 || offset + n > count) return;
   char *t = buffer + text_offset;
   memmove(t + offset, t + offset + n, count - offset - n);
@@ -194,8 +180,7 @@ void nyTextSnip::CutText(int offset, int n)
   width = -1;
 }
 
-void nyTextSnip::Split(int position, nySnip **first, nySnip **second)
-{
+void nyTextSnip::Split(int position, nySnip **first, nySnip **second) {
   if (position < 0 || position > count) return;
   nyTextSnip *front = new nyTextSnip(position);
   memcpy(front->buffer, Text(), position);
@@ -213,8 +198,7 @@ void nyTextSnip::Split(int position, nySnip **first, nySnip **second)
   if (!(flags & SNIP_SPLITTING) && admin) admin->Resized(this, true);
 }
 
-nySnip *nyTextSnip::MergeWith(nySnip *prev)
-{
+nySnip *nyTextSnip::MergeWith(nySnip *prev) {
   if (nyGetType(prev) == nyTYPE_TEXT_SNIP) {
     nyTextSnip *p = static_cast<nyTextSnip *>(prev);
     Insert(p->Text(), p->count, 0);
@@ -224,8 +208,7 @@ nySnip *nyTextSnip::MergeWith(nySnip *prev)
   return this;
 }
 
-char *nyTextSnip::GetText(int offset, int num, bool flat, int *length)
-{
+char *nyTextSnip::GetText(int offset, int num, bool flat, int *length) {
   if (offset < 0) offset = 0;
   if (num > 0 && offset < count) {
     if (num > count - offset) num = count - offset;
@@ -247,13 +230,11 @@ char *nyTextSnip::GetText(int offset, int num, bool flat, int *length)
   return s;
 }
 
-void nyTextSnip::GetTextInto(char *into, int offset, int num)
-{
+void nyTextSnip::GetTextInto(char *into, int offset, int num) {
   if (num > 0) memcpy(into, Text() + offset, num);
 }
 
-void nyTextSnip::CopyTextTo(nyTextSnip *other)
-{
+void nyTextSnip::CopyTextTo(nyTextSnip *other) {
   CopySettingsTo(other);
   // A snip grows past the capacity its constructor gives a large size.
   if (other->capacity < count) other->fresh_buffer(count);
@@ -261,8 +242,7 @@ void nyTextSnip::CopyTextTo(nyTextSnip *other)
   other->width = -1;
 }
 
-nySnip *nyTextSnip::Copy()
-{
+nySnip *nyTextSnip::Copy() {
   nyTextSnip *s = new nyTextSnip(count);
   CopyTextTo(s);
   return s;
@@ -270,16 +250,14 @@ nySnip *nyTextSnip::Copy()
 
 /* ------------------------------------------------------------ tab snip */
 
-nyTabSnip::nyTabSnip() : nyTextSnip(1)
-{
+nyTabSnip::nyTabSnip() : nyTextSnip(1) {
   nySetType(this, nyTYPE_TAB_SNIP);
   snipclass = the_tab_snip_class;
   flags = (flags | SNIP_WIDTH_DEPENDS_ON_X) & ~SNIP_CAN_APPEND;
 }
 
-void nyTabSnip::GetExtent(nyDC *dc, float x, float y, float *w, float *h, float *descent,
-                          float *space, float *lspace, float *rspace)
-{
+void nyTabSnip::GetExtent(nyDC *dc, float x, float y, float *w, float *h, float *descent, float *space, float *lspace,
+                          float *rspace) {
   bool known = width >= 0;
   nyTextSnip::GetExtent(dc, x, y, nullptr, h, descent, space, lspace, rspace);
   if (!known) {
@@ -306,15 +284,13 @@ void nyTabSnip::GetExtent(nyDC *dc, float x, float y, float *w, float *h, float 
   if (w) *w = width;
 }
 
-float nyTabSnip::PartialOffset(nyDC *dc, float x, float y, int offset)
-{
+float nyTabSnip::PartialOffset(nyDC *dc, float x, float y, int offset) {
   return nySnip::PartialOffset(dc, x, y, offset);
 }
 
 void nyTabSnip::Draw(nyDC *, float, float, float, float, float, float, float, float, int) {}
 
-nySnip *nyTabSnip::Copy()
-{
+nySnip *nyTabSnip::Copy() {
   nyTabSnip *s = new nyTabSnip();
   CopyTextTo(s);
   return s;
@@ -322,14 +298,10 @@ nySnip *nyTabSnip::Copy()
 
 /* ------------------------------------------------------------- classes */
 
-nyTextSnipClass::nyTextSnipClass()
-{
+nyTextSnipClass::nyTextSnipClass() {
   SetClassname("nytext");
   version = 1;
   required = 1;
 }
 
-nyTabSnipClass::nyTabSnipClass()
-{
-  SetClassname("nytab");
-}
+nyTabSnipClass::nyTabSnipClass() { SetClassname("nytab"); }

@@ -17,11 +17,11 @@ class nyTextSnip : public nyInternalSnip {
   nyTextSnip(const char *text, int length);
 
   void SizeCacheInvalid() override;
-  void GetExtent(nyDC *dc, float x, float y, float *w, float *h, float *descent, float *space,
-                 float *lspace, float *rspace) override;
+  void GetExtent(nyDC *dc, float x, float y, float *w, float *h, float *descent, float *space, float *lspace,
+                 float *rspace) override;
   float PartialOffset(nyDC *dc, float x, float y, int offset) override;
-  void Draw(nyDC *dc, float x, float y, float left, float top, float right, float bottom,
-            float dx, float dy, int caret) override;
+  void Draw(nyDC *dc, float x, float y, float left, float top, float right, float bottom, float dx, float dy,
+            int caret) override;
   void Split(int position, nySnip **first, nySnip **second) override;
   nySnip *MergeWith(nySnip *prev) override;
   char *GetText(int offset, int num, bool flat, int *length) override;
@@ -58,11 +58,11 @@ class nyTextSnip : public nyInternalSnip {
 class nyTabSnip : public nyTextSnip {
  public:
   nyTabSnip();
-  void GetExtent(nyDC *dc, float x, float y, float *w, float *h, float *descent, float *space,
-                 float *lspace, float *rspace) override;
+  void GetExtent(nyDC *dc, float x, float y, float *w, float *h, float *descent, float *space, float *lspace,
+                 float *rspace) override;
   float PartialOffset(nyDC *dc, float x, float y, int offset) override;
-  void Draw(nyDC *dc, float x, float y, float left, float top, float right, float bottom,
-            float dx, float dy, int caret) override;
+  void Draw(nyDC *dc, float x, float y, float left, float top, float right, float bottom, float dx, float dy,
+            int caret) override;
   nySnip *Copy() override;
 };
 

@@ -5,14 +5,12 @@
 #include "editor/editor_stream.h"
 #include "gc.h"
 
-void nyTextSnip::Write(nyEditorStreamOut *out)
-{
+void nyTextSnip::Write(nyEditorStreamOut *out) {
   out->Put(static_cast<long>(flags & ~SNIP_OWNER_BITS));
   out->Put(static_cast<long>(count), buffer + text_offset);
 }
 
-void nyTextSnip::Read(int length, nyEditorStreamIn *in)
-{
+void nyTextSnip::Read(int length, nyEditorStreamIn *in) {
   if (length <= 0) return;
   // A stored string never holds more than the bytes left to read.
   long left = in->Remaining();
@@ -39,8 +37,7 @@ void nyTextSnip::Read(int length, nyEditorStreamIn *in)
   count = static_cast<int>(kept);
 }
 
-nySnip *nyTextSnipClass::ReadRecord(nyTextSnip *snip, nyEditorStreamIn *in)
-{
+nySnip *nyTextSnipClass::ReadRecord(nyTextSnip *snip, nyEditorStreamIn *in) {
   long flags = 0, n = 0;
   in->Get(&flags);
   long at = in->Tell();

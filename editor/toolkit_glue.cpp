@@ -13,8 +13,7 @@
 #include "toolkit/draw/stock.h"
 #include "toolkit/windows/application.h"
 
-nyColour *nyFindColour(const char *name)
-{
+nyColour *nyFindColour(const char *name) {
   return name && nyStock.colour_database ? nyStock.colour_database->FindColor(name) : nullptr;
 }
 
@@ -24,23 +23,17 @@ void nyColourGet(nyColour *c, unsigned char *r, unsigned char *g, unsigned char 
 
 void nyColourSet(nyColour *c, int r, int g, int b) { c->Set(r, g, b); }
 
-nyFontSpec nyFontSpecOf(nyFont *f)
-{
-  return {f->GetPointSize(), f->GetFontId(), f->GetFamily(), f->GetStyle(), f->GetWeight(),
-          f->GetUnderlined() != 0};
+nyFontSpec nyFontSpecOf(nyFont *f) {
+  return {f->GetPointSize(), f->GetFontId(), f->GetFamily(), f->GetStyle(), f->GetWeight(), f->GetUnderlined() != 0};
 }
 
 const char *nyFontFace(nyFont *f) { return f->GetFace(); }
 
-nyFont *nyFindFont(int size, int id, int style, int weight, bool underlined)
-{
+nyFont *nyFindFont(int size, int id, int style, int weight, bool underlined) {
   return nyStock.font_list->FindOrCreateFont(size, id, style, weight, underlined);
 }
 
-int nyFontIdForFace(const char *face, int family)
-{
-  return nyStock.font_directory->FindOrCreateFontId(face, family);
-}
+int nyFontIdForFace(const char *face, int family) { return nyStock.font_directory->FindOrCreateFontId(face, family); }
 
 int nyFontIdFamily(int id) { return nyStock.font_directory->GetFamily(id); }
 
@@ -49,8 +42,7 @@ nyPen *nyFindPen(nyColour *c, float width, int style) { return nyStock.pen_list-
 nyBrush *nyFindBrush(nyColour *c, int style) { return nyStock.brush_list->FindOrCreateBrush(c, style); }
 
 /* An empty text counts as absent, as does a file that is not there. */
-bool nyReadSettingInt(const char *key, int *value)
-{
+bool nyReadSettingInt(const char *key, int *value) {
   if (!nyTheApp) return false;
   char *text = nullptr;
   if (!nyGetResource(nyTheApp->GetAppName(), key, &text) || !text || !*text) return false;

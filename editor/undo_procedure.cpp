@@ -8,8 +8,7 @@
 
 void nyMediaBuffer::AddUndo(Scheme_Object *procedure) { AppendUndo(new nyUndoProcedureRecord(procedure)); }
 
-static Scheme_Object *apply_absorbing(Scheme_Object *procedure)
-{
+static Scheme_Object *apply_absorbing(Scheme_Object *procedure) {
   Scheme_Thread *p = scheme_current_thread;
   Scheme_Jmp_Buf saved;
   scheme_jmpbuf_copy(&saved, &p->error_buf);
@@ -24,8 +23,7 @@ static Scheme_Object *apply_absorbing(Scheme_Object *procedure)
 
 Scheme_Object *(*nyApplyUndoProcedure)(Scheme_Object *procedure) = apply_absorbing;
 
-bool nyUndoProcedureRecord::Undo(nyMediaBuffer *)
-{
+bool nyUndoProcedureRecord::Undo(nyMediaBuffer *) {
   Scheme_Object *r = nyApplyUndoProcedure(procedure);
   return r && SCHEME_TRUEP(r);
 }

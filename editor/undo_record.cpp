@@ -34,8 +34,7 @@ FreeRecords *free_records = nullptr;
 
 }  // namespace
 
-void *nyUndoRecord::operator new(std::size_t n)
-{
+void *nyUndoRecord::operator new(std::size_t n) {
   std::size_t k = (n + word_size - 1) / word_size;
   if (free_records && k < (std::size_t)KEPT_SIZES && free_records->first[k]) {
     void **p = static_cast<void **>(free_records->first[k]);
@@ -47,8 +46,7 @@ void *nyUndoRecord::operator new(std::size_t n)
   return GC_native_new(k * word_size);
 }
 
-void nyUndoRecord::operator delete(void *p, std::size_t n)
-{
+void nyUndoRecord::operator delete(void *p, std::size_t n) {
   std::size_t k = (n + word_size - 1) / word_size;
   if (!p || k >= (std::size_t)KEPT_SIZES) return;
   if (!free_records) {
@@ -65,14 +63,12 @@ void nyUndoRecord::operator delete(void *p, std::size_t n)
 
 bool nyUndoRecord::Undo(nyMediaBuffer *) { return false; }
 
-bool nyUndoUnmodifyRecord::Undo(nyMediaBuffer *b)
-{
+bool nyUndoUnmodifyRecord::Undo(nyMediaBuffer *b) {
   if (valid) b->SetModified(false);
   return false;
 }
 
-bool nyUndoTextInsertRecord::Undo(nyMediaBuffer *b)
-{
+bool nyUndoTextInsertRecord::Undo(nyMediaBuffer *b) {
   nyMediaEdit *e = static_cast<nyMediaEdit *>(b);
   e->Delete(start, end, true);
   if (!cont) e->SetPosition(start, start, false, true);
@@ -81,8 +77,7 @@ bool nyUndoTextInsertRecord::Undo(nyMediaBuffer *b)
 
 void nyUndoTextDeleteRecord::AddSnip(nySnip *s) { nyArrayAppend(snips, snip_count, snip_capacity, s, 2); }
 
-void nyUndoTextDeleteRecord::SetCutText(const char *text, int n, nyStyle *style)
-{
+void nyUndoTextDeleteRecord::SetCutText(const char *text, int n, nyStyle *style) {
   if (n <= 0) return;
   char *to = cut_bytes;
   if (n > CUT_BYTES) to = cut_text = static_cast<char *>(GC_alloc_ptrfree(n));
@@ -91,14 +86,12 @@ void nyUndoTextDeleteRecord::SetCutText(const char *text, int n, nyStyle *style)
   cut_style = style;
 }
 
-void nyUndoTextDeleteRecord::AddClickback(nyClickback *c)
-{
+void nyUndoTextDeleteRecord::AddClickback(nyClickback *c) {
   if (!clickbacks) clickbacks = new nyList();
   clickbacks->Append(c);
 }
 
-bool nyUndoTextDeleteRecord::Undo(nyMediaBuffer *b)
-{
+bool nyUndoTextDeleteRecord::Undo(nyMediaBuffer *b) {
   nyMediaEdit *e = static_cast<nyMediaEdit *>(b);
   if (cut_count) {
     nyTextSnip *piece = new nyTextSnip(cut_count);
@@ -121,8 +114,7 @@ bool nyUndoTextDeleteRecord::Undo(nyMediaBuffer *b)
   return cont;
 }
 
-nyUndoTextDeleteRecord::~nyUndoTextDeleteRecord()
-{
+nyUndoTextDeleteRecord::~nyUndoTextDeleteRecord() {
   if (undone) return;
   for (int i = snip_count - 1; i >= 0; i--) {
     snips[i]->flags &= ~SNIP_OWNED;

@@ -6,8 +6,7 @@
 #include "editor/editor_types.h"
 #include "gc.h"
 
-nyWordbreakMap::nyWordbreakMap() : nyObject(false)
-{
+nyWordbreakMap::nyWordbreakMap() : nyObject(false) {
   nySetType(this, nyTYPE_WORDBREAK_MAP);
   for (int c = 0; c < 256; c++) {
     if (c < 128 && isalnum(c))
@@ -20,8 +19,7 @@ nyWordbreakMap::nyWordbreakMap() : nyObject(false)
   map[static_cast<unsigned char>('-')] = 0;
 }
 
-void nyWordbreakMap::SetMap(int ch, int classes)
-{
+void nyWordbreakMap::SetMap(int ch, int classes) {
   if (ch >= 0 && ch < 256) map[ch] = static_cast<unsigned char>(classes);
 }
 
@@ -29,8 +27,7 @@ int nyWordbreakMap::GetMap(int ch) const { return ch >= 0 && ch < 256 ? map[ch] 
 
 static nyWordbreakMap *default_map = nullptr;
 
-nyWordbreakMap *the_editor_wordbreak_map()
-{
+nyWordbreakMap *the_editor_wordbreak_map() {
   if (!default_map) {
     GC_add_root(default_map);
     default_map = new nyWordbreakMap();

@@ -6,9 +6,7 @@
 #include "runtime/runtime_state.h"
 
 
-void init_callback_queues(void) {
-  runtime_state().middle_queue_key = scheme_make_pair(scheme_false, scheme_false);
-}
+void init_callback_queues(void) { runtime_state().middle_queue_key = scheme_make_pair(scheme_false, scheme_false); }
 
 namespace {
 

@@ -70,10 +70,21 @@ struct Long_Switch {
 };
 
 const Long_Switch LONG_SWITCHES[] = {
-    {"--script", 'r'},     {"--script-cd", 'i'},  {"--awk", 'w'},      {"--no-lib-path", 'x'},
-    {"--no-init-file", 'q'}, {"--case-sens", 'g'}, {"--esc-cont", 'c'}, {"--set-undef", 's'},
-    {"--no-auto-else", 'a'}, {"--no-key", 'n'},    {"--hash-percent-syntax", 'y'},
-    {"--mute-banner", 'm'}, {"--version", 'v'},   {"--yield", 'V'},    {"--binary", 'b'},
+    {"--script", 'r'},
+    {"--script-cd", 'i'},
+    {"--awk", 'w'},
+    {"--no-lib-path", 'x'},
+    {"--no-init-file", 'q'},
+    {"--case-sens", 'g'},
+    {"--esc-cont", 'c'},
+    {"--set-undef", 's'},
+    {"--no-auto-else", 'a'},
+    {"--no-key", 'n'},
+    {"--hash-percent-syntax", 'y'},
+    {"--mute-banner", 'm'},
+    {"--version", 'v'},
+    {"--yield", 'V'},
+    {"--binary", 'b'},
     {"--help", 'h'},
 };
 

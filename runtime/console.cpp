@@ -25,9 +25,9 @@ void (*console_construction_hook)(void);
 
 namespace {
 
-int busy;                    // the console is being made
+int busy;  // the console is being made
 int exit_status_kept;
-int ending;                  // the process is ending: no more output
+int ending;  // the process is ending: no more output
 /* Output that arrived while the console was being made: characters only. */
 std::string *held_output;
 
@@ -175,8 +175,10 @@ void ConsoleFrame::Output(const char *text, long length, bool counted) {
   editor->Insert((int)length, text, (int)output_end, (int)output_end, true);
   if (locked) editor->Lock(true);
   output_end += length;
-  if (!counted) CloseOutputSequence();
-  else if (length != 1 || text[0] == '\n') ScheduleRedraw();
+  if (!counted)
+    CloseOutputSequence();
+  else if (length != 1 || text[0] == '\n')
+    ScheduleRedraw();
 }
 
 namespace {
@@ -276,9 +278,9 @@ Scheme_Object *make_console_input_port(void) {
   RuntimeState &state = runtime_state();
   scheme_make_pipe(&state.console_pipe_input, &state.console_pipe_output);
   if (!state.console_port_kind) state.console_port_kind = scheme_make_port_type("tolvin-console-input-port");
-  return (Scheme_Object *)scheme_make_input_port(state.console_port_kind, state.console_pipe_input,
-                                                 console_get_char, console_peek_char, console_char_ready,
-                                                 console_close_input, nullptr, 0);
+  return (Scheme_Object *)scheme_make_input_port(state.console_port_kind, state.console_pipe_input, console_get_char,
+                                                 console_peek_char, console_char_ready, console_close_input, nullptr,
+                                                 0);
 }
 
 namespace {

@@ -10,8 +10,8 @@
 
 
 void init_dispatch(void) {
-  runtime_state().default_handler_prim = scheme_make_primitive_with_arity(default_event_dispatch_handler,
-                                                          "default-event-dispatch-handler", 1, 1);
+  runtime_state().default_handler_prim =
+      scheme_make_primitive_with_arity(default_event_dispatch_handler, "default-event-dispatch-handler", 1, 1);
 }
 
 namespace {

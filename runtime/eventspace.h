@@ -27,20 +27,20 @@ struct CustodianBox;
 typedef LeaveEventRecord LeaveEvent;
 
 struct Eventspace {
-  Scheme_Object so;            /* type "<eventspace>" */
-  Scheme_Thread *handler;      /* null when none runs */
-  int handler_suspended;       /* 1 while the idle handler has suspended itself */
-  WindowHolder *holder;        /* reachable only from here: its finalizer runs once the eventspace is gone */
+  Scheme_Object so;       /* type "<eventspace>" */
+  Scheme_Thread *handler; /* null when none runs */
+  int handler_suspended;  /* 1 while the idle handler has suspended itself */
+  WindowHolder *holder;   /* reachable only from here: its finalizer runs once the eventspace is gone */
   nyChildList *top_level_windows;
-  void *snip_classes;          /* its nySnipClassList and nyBufferDataClassList */
+  void *snip_classes; /* its nySnipClassList and nyBufferDataClassList */
   void *data_classes;
   nyWindowBase *modal_window;
-  ModalNode *modal_stack;      /* earlier modal windows, most recent first */
+  ModalNode *modal_stack; /* earlier modal windows, most recent first */
   Scheme_Config *parameterization;
-  short dispatch_pending;      /* an event was chosen and waits for the dispatch handler */
-  short ready;                 /* may be handed an event */
-  short waiting;               /* the handler is idle, waiting for an event */
-  short chosen_queue;          /* 0, or 1 + the queue index to take the first own callback from */
+  short dispatch_pending; /* an event was chosen and waits for the dispatch handler */
+  short ready;            /* may be handed an event */
+  short waiting;          /* the handler is idle, waiting for an event */
+  short chosen_queue;     /* 0, or 1 + the queue index to take the first own callback from */
   TolvinTimer *chosen_timer;
   MSG chosen_message;
   int (*wait_predicate)(void *data);
@@ -48,7 +48,7 @@ struct Eventspace {
   Eventspace *scan_link;
   int busy_count;
   int shutdown;
-  LeaveEvent *leave_events;    /* oldest first */
+  LeaveEvent *leave_events; /* oldest first */
   CustodianBox *custodian_box;
   Scheme_Custodian_Reference *custodian_ref;
 };

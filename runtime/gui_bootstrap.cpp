@@ -108,7 +108,7 @@ constexpr ClassSetup class_setups[] = {
     {"clipboard%", "object%", bind_clipboard_setup},
     {"clipboard-client%", "object%", bind_clipboard_client_setup},
     {"ps-setup%", "object%", bind_ps_setup_setup},
-    {"gui-globals", nullptr, bind_misc_globals_setup},  // the global GUI functions
+    {"gui-globals", nullptr, bind_misc_globals_setup},             // the global GUI functions
     {"menu-item-globals", nullptr, bind_menu_item_globals_setup},  // the global function of menu items
 };
 constexpr int class_setup_count = sizeof class_setups / sizeof class_setups[0];

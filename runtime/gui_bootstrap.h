@@ -48,8 +48,14 @@ constexpr bool superclasses_come_first(const ClassSetup *setups, int count) {
 /* The Scheme procedures of the library that native code calls (the file
    dialogs, the print-setup dialog, the message box, process); null while
    the library does not define them. */
-enum LibraryProcedure { LIB_GET_FILE, LIB_PUT_FILE, LIB_GET_PS_SETUP_FROM_USER, LIB_MESSAGE_BOX, LIB_PROCESS,
-                        LIB_PROCEDURE_COUNT };
+enum LibraryProcedure {
+  LIB_GET_FILE,
+  LIB_PUT_FILE,
+  LIB_GET_PS_SETUP_FROM_USER,
+  LIB_MESSAGE_BOX,
+  LIB_PROCESS,
+  LIB_PROCEDURE_COUNT
+};
 Scheme_Object *library_procedure(LibraryProcedure which);
 
 /* Raises the text as an exn:misc error; does not return. */

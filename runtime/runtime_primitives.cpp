@@ -151,8 +151,7 @@ Scheme_Object *application_quit_handler(int argc, Scheme_Object **argv) {
 }
 
 Scheme_Object *default_file_handler(int argc, Scheme_Object **argv) {
-  if (!SCHEME_STRINGP(argv[0]))
-    scheme_raise_wrong_type("default-application-file-handler", "string", 0, argc, argv);
+  if (!SCHEME_STRINGP(argv[0])) scheme_raise_wrong_type("default-application-file-handler", "string", 0, argc, argv);
   return scheme_void;
 }
 
@@ -179,8 +178,7 @@ Scheme_Object *get_color_from_user(int argc, Scheme_Object **argv) {
   Scheme_Object *colour = result_class("color%");
   ColourChoice out;
   if (!ask_user_colour(in, &out)) return scheme_false;
-  Scheme_Object *rgb[3] = {scheme_make_integer(out.red), scheme_make_integer(out.green),
-                           scheme_make_integer(out.blue)};
+  Scheme_Object *rgb[3] = {scheme_make_integer(out.red), scheme_make_integer(out.green), scheme_make_integer(out.blue)};
   return scheme_make_object(colour, 3, rgb);
 }
 
@@ -197,7 +195,7 @@ Scheme_Object *font_symbol(int code) {
   static const struct {
     int code;
     const char *name;
-  } names[] = {{nyDEFAULT, "default"}, {nyDECORATIVE, "decorative"}, {nyROMAN, "roman"}, {nySCRIPT, "script"},
+  } names[] = {{nyDEFAULT, "default"}, {nyDECORATIVE, "decorative"}, {nyROMAN, "roman"},   {nySCRIPT, "script"},
                {nySWISS, "swiss"},     {nyMODERN, "modern"},         {nySYSTEM, "system"}, {nySYMBOL, "symbol"},
                {nyNORMAL, "normal"},   {nyLIGHT, "light"},           {nyBOLD, "bold"},     {nyITALIC, "italic"},
                {nySLANT, "slant"}};
@@ -212,7 +210,8 @@ Scheme_Object *get_font_from_user(int argc, Scheme_Object **argv) {
   FontChoice in = {}, *given = nullptr;
   if (argc > 2)
     if (nyFont *font = bind_font_unwrap(argv[2], where, true)) {
-      in = {font->GetPointSize(), font->GetFamily(), font->GetStyle(), font->GetWeight(), font->GetUnderlined() != 0, ""};
+      in = {font->GetPointSize(), font->GetFamily(),          font->GetStyle(),
+            font->GetWeight(),    font->GetUnderlined() != 0, ""};
       if (const char *face = font->GetFace()) strncpy(in.face, face, sizeof in.face - 1);
       given = &in;
     }
@@ -382,23 +381,13 @@ nyObject *call_maker(Scheme_Object *maker, int argc, Scheme_Object **argv,
   return bind_run_override(apply_maker, &c, false) ? c.made : nullptr;
 }
 
-nyMediaSnip *scheme_editor_snip_maker(nyMediaBuffer *editor, bool with_border, int lm, int tm, int rm, int bm,
-                                      int li, int ti, int ri, int bi, float min_w, float max_w, float min_h,
-                                      float max_h) {
-  Scheme_Object *args[14] = {bind_editor_wrap(editor),
-                             scheme_bool(with_border),
-                             scheme_make_integer(lm),
-                             scheme_make_integer(tm),
-                             scheme_make_integer(rm),
-                             scheme_make_integer(bm),
-                             scheme_make_integer(li),
-                             scheme_make_integer(ti),
-                             scheme_make_integer(ri),
-                             scheme_make_integer(bi),
-                             double_or_none(min_w),
-                             double_or_none(max_w),
-                             double_or_none(min_h),
-                             double_or_none(max_h)};
+nyMediaSnip *scheme_editor_snip_maker(nyMediaBuffer *editor, bool with_border, int lm, int tm, int rm, int bm, int li,
+                                      int ti, int ri, int bi, float min_w, float max_w, float min_h, float max_h) {
+  Scheme_Object *args[14] = {bind_editor_wrap(editor), scheme_bool(with_border), scheme_make_integer(lm),
+                             scheme_make_integer(tm),  scheme_make_integer(rm),  scheme_make_integer(bm),
+                             scheme_make_integer(li),  scheme_make_integer(ti),  scheme_make_integer(ri),
+                             scheme_make_integer(bi),  double_or_none(min_w),    double_or_none(max_w),
+                             double_or_none(min_h),    double_or_none(max_h)};
   return (nyMediaSnip *)call_maker(runtime_state().editor_snip_maker, 14, args, unwrap_editor_snip,
                                    "editor-snip maker, extracting return value");
 }
@@ -459,10 +448,8 @@ void install_rows(const Scheme_Primitive_Def (&rows)[N], InstallTable *table) {
 
 void install_default_application_handlers() {
   RuntimeState &state = runtime_state();
-  state.file_handler =
-      scheme_make_primitive_with_arity(default_file_handler, "default-application-file-handler", 1, 1);
-  state.quit_handler =
-      scheme_make_primitive_with_arity(default_quit_handler, "default-application-quit-handler", 0, 0);
+  state.file_handler = scheme_make_primitive_with_arity(default_file_handler, "default-application-file-handler", 1, 1);
+  state.quit_handler = scheme_make_primitive_with_arity(default_quit_handler, "default-application-quit-handler", 0, 0);
 }
 
 void install_runtime_entries(InstallTable *t) {

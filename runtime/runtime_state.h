@@ -49,7 +49,7 @@ struct RuntimeState {
   Scheme_Object *default_handler_prim; /* the primitive "default-event-dispatch-handler" */
   CallbackQueue callback_queues[QUEUE_COUNT];
   Scheme_Object *middle_queue_key; /* a fresh pair of #f and #f, compared by identity */
-  TolvinTimer *timer_list; /* the earliest running timer first */
+  TolvinTimer *timer_list;         /* the earliest running timer first */
 
   /* the GUI bootstrap and the runtime's primitives */
   InstallTable *install_table;

@@ -86,7 +86,7 @@ int run_startup_entries(StartupRecord *record, void (*repl)(void)) {
   if (!record->no_init_file) run_guarded(load_init_file, record);
   for (int i = 0; i < record->count; i++) {
     bool ok = record->kinds[i] == STARTUP_EVAL ? eval_guarded(record->texts[i], record->namespace_)
-                                                : scheme_load(record->texts[i]) != nullptr;
+                                               : scheme_load(record->texts[i]) != nullptr;
     if (!ok) {
       status = 1;
       break;
@@ -107,8 +107,7 @@ void start_repl(void) {
   /* the textual loop needs an input to read: without one it ends at once */
   HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
   if (!graphical && (!in || in == INVALID_HANDLE_VALUE || GetFileType(in) == FILE_TYPE_UNKNOWN)) return;
-  const char *text = graphical ? "(graphical-read-eval-print-loop)"
-                         : "(read-eval-print-loop)";
+  const char *text = graphical ? "(graphical-read-eval-print-loop)" : "(read-eval-print-loop)";
   scheme_eval_string(text, env);
 }
 

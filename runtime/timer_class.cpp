@@ -23,12 +23,12 @@ struct timer_family : binding::Family<timer_family, TolvinTimer> {
   static void before_construct(const char *where) { require_current_eventspace(where); }
   using constructor =
       binding::Constructor<binding::Case<"">::make<[] { return (TolvinTimer *)new TolvinTimerPeer(); }>>;
-  using methods = binding::Methods<
-      binding::Method<"stop", void(), [](TolvinTimer *t) { t->Stop(); }>,
-      binding::Method<"start", void(binding::IntIn<0, 1000000000>, binding::Opt<binding::Bool, 0>),
-                      [](TolvinTimer *t, long ms, int once) { t->Start((int)ms, once); }>,
-      binding::Site<"notify", void(), BIND_VIRTUAL(TolvinTimer, Notify)>,
-      binding::Method<"interval", binding::Int(), [](TolvinTimer *t) { return (long)t->Interval(); }>>;
+  using methods =
+      binding::Methods<binding::Method<"stop", void(), [](TolvinTimer *t) { t->Stop(); }>,
+                       binding::Method<"start", void(binding::IntIn<0, 1000000000>, binding::Opt<binding::Bool, 0>),
+                                       [](TolvinTimer *t, long ms, int once) { t->Start((int)ms, once); }>,
+                       binding::Site<"notify", void(), BIND_VIRTUAL(TolvinTimer, Notify)>,
+                       binding::Method<"interval", binding::Int(), [](TolvinTimer *t) { return (long)t->Interval(); }>>;
 };
 
 void TolvinTimerPeer::Notify() {

@@ -25,12 +25,12 @@ int choose_font(void *record, HWND owner) {
 
 int pitch_and_family(int family) {
   switch (family) {
-  case nyDECORATIVE: return 0x50;
-  case nyROMAN: return 0x10;
-  case nySCRIPT: return 0x40;
-  case nySWISS: return 0x20;
-  case nyMODERN: return 0x31;
-  default: return 0;
+    case nyDECORATIVE: return 0x50;
+    case nyROMAN: return 0x10;
+    case nySCRIPT: return 0x40;
+    case nySWISS: return 0x20;
+    case nyMODERN: return 0x31;
+    default: return 0;
   }
 }
 
@@ -83,11 +83,11 @@ FontChoice chosen_font(const LOGFONTA &font, int tenths) {
   FontChoice c = {};
   c.point_size = tenths / 10;
   switch (font.lfPitchAndFamily & ~3) {
-  case 0x10: c.family = nyROMAN; break;
-  case 0x30: c.family = nyMODERN; break;
-  case 0x40: c.family = nySCRIPT; break;
-  case 0x50: c.family = nyDECORATIVE; break;
-  default: c.family = nySWISS;
+    case 0x10: c.family = nyROMAN; break;
+    case 0x30: c.family = nyMODERN; break;
+    case 0x40: c.family = nySCRIPT; break;
+    case 0x50: c.family = nyDECORATIVE; break;
+    default: c.family = nySWISS;
   }
   c.weight = font.lfWeight == 300 ? nyLIGHT : font.lfWeight == 700 ? nyBOLD : nyNORMAL;
   c.style = font.lfItalic ? nyITALIC : nyNORMAL;

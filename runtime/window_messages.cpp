@@ -19,7 +19,6 @@
 #include "toolkit/windows/window_procs.h"
 
 
-
 namespace {
 
 struct Search {

@@ -43,7 +43,7 @@ typedef Scheme_Object *(*Scheme_Closed_Prim)(void *data, int argc, Scheme_Object
 
 /* Type numbers 0-19 are compiled-code node kinds; 20 and above are values. */
 enum {
-  scheme_variable_type = 0,        /* global reference (the bucket itself) */
+  scheme_variable_type = 0, /* global reference (the bucket itself) */
   scheme_local_type = 1,
   scheme_local_unbox_type = 2,
   scheme_syntax_type = 3,
@@ -263,10 +263,12 @@ typedef struct Scheme_Double {
 #define SCHEME_RATIONALP(o) SCHEME_HAS_TYPE(o, scheme_rational_type)
 #define SCHEME_COMPLEXP(o) (SCHEME_HAS_TYPE(o, scheme_complex_type) || SCHEME_HAS_TYPE(o, scheme_complex_izi_type))
 #define SCHEME_EXACT_INTEGERP(o) (SCHEME_INTP(o) || SCHEME_BIGNUMP(o))
-#define SCHEME_NUMBERP(o) (SCHEME_INTP(o) || (_SCHEME_TYPE(o) >= scheme_bignum_type && _SCHEME_TYPE(o) <= scheme_complex_type))
-#define SCHEME_REALP(o) (SCHEME_INTP(o) || (_SCHEME_TYPE(o) >= scheme_bignum_type && _SCHEME_TYPE(o) <= scheme_complex_izi_type))
+#define SCHEME_NUMBERP(o) \
+  (SCHEME_INTP(o) || (_SCHEME_TYPE(o) >= scheme_bignum_type && _SCHEME_TYPE(o) <= scheme_complex_type))
+#define SCHEME_REALP(o) \
+  (SCHEME_INTP(o) || (_SCHEME_TYPE(o) >= scheme_bignum_type && _SCHEME_TYPE(o) <= scheme_complex_izi_type))
 
-#define SCHEME_PROCP(o) \
+#define SCHEME_PROCP(o)                                                                                         \
   (!SCHEME_INTP(o) && ((_SCHEME_TYPE(o) >= scheme_prim_type && _SCHEME_TYPE(o) <= scheme_escaping_cont_type) || \
                        _SCHEME_TYPE(o) == scheme_closure_form_type))
 
@@ -371,8 +373,8 @@ typedef struct Scheme_Closure_Form {
 typedef struct Scheme_Bucket {
   short type; /* 0: doubles as a global-reference code node */
   short keyex;
-  void *val;  /* Scheme_Object*, or 0 for no value */
-  char *key;  /* text, key word, or (weak tables) a cell holding the key */
+  void *val; /* Scheme_Object*, or 0 for no value */
+  char *key; /* text, key word, or (weak tables) a cell holding the key */
 } Scheme_Bucket;
 
 /* Global flags of buckets in tables that track constants. */
@@ -447,12 +449,12 @@ typedef struct Scheme_Saved_Stack Scheme_Saved_Stack;
 /* A saved copy of part of the native stack (continuations, thread switches,
    stack-overflow continuation). */
 typedef struct Scheme_Stack_Copy {
-  void *stack_from;  /* lowest address of the copied region */
-  long stack_size;   /* bytes */
-  void *stack_copy;  /* collector memory holding the bytes */
-  long stack_max;    /* capacity of stack_copy */
-  Scheme_Jmp_Buf buf; /* resume point */
-  void *registry;     /* registry record of stack_copy (core/continuation) */
+  void *stack_from;                 /* lowest address of the copied region */
+  long stack_size;                  /* bytes */
+  void *stack_copy;                 /* collector memory holding the bytes */
+  long stack_max;                   /* capacity of stack_copy */
+  Scheme_Jmp_Buf buf;               /* resume point */
+  void *registry;                   /* registry record of stack_copy (core/continuation) */
   struct Scheme_Stack_Copy *parent; /* older copy holding the stack above this one, or 0 */
 } Scheme_Stack_Copy;
 
@@ -556,10 +558,10 @@ typedef struct Scheme_Thread {
   int arg_buffer_in_use;
 
   /* parked call: tail-call buffer and values buffer share the first two */
-  Scheme_Object *ku_p1; /* procedure / code / value array */
-  Scheme_Object **ku_p2; /* arguments */
-  long ku_i1;           /* argument count / value count */
-  long ku_i2;           /* mode */
+  Scheme_Object *ku_p1;       /* procedure / code / value array */
+  Scheme_Object **ku_p2;      /* arguments */
+  long ku_i1;                 /* argument count / value count */
+  long ku_i2;                 /* mode */
   Scheme_Object *ku_extra[4]; /* other parked arguments (overflow continuations) */
 
   /* compiler and errors */
@@ -601,8 +603,8 @@ typedef struct Scheme_Thread {
 typedef void (*Scheme_Close_Custodian_Client)(Scheme_Object *o, void *data);
 
 #define SCHEME_QUANTUM 10000
-#define SCHEME_USE_FUEL(n) \
-  do { \
+#define SCHEME_USE_FUEL(n)                                         \
+  do {                                                             \
     if ((scheme_fuel_counter -= (n)) <= 0) scheme_thread_block(0); \
   } while (0)
 

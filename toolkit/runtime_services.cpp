@@ -10,8 +10,7 @@ namespace {
 const RuntimeServices *installed;
 
 /* A toolkit call before any table is installed is a fault of the program. */
-const RuntimeServices &services()
-{
+const RuntimeServices &services() {
   if (!installed) {
     fputs("tolvin: a runtime service was called before the runtime's services were installed\n", stderr);
     abort();
@@ -23,8 +22,7 @@ const RuntimeServices &services()
 
 DWORD last_message_time;
 
-const RuntimeServices *install_runtime_services(const RuntimeServices *table)
-{
+const RuntimeServices *install_runtime_services(const RuntimeServices *table) {
   const RuntimeServices *old = installed;
   installed = table;
   return old;
@@ -40,22 +38,13 @@ Eventspace *get_current_eventspace() { return services().get_current_eventspace(
 int in_main_eventspace() { return services().in_main_eventspace(); }
 Eventspace *eventspace_of(nyWindowBase *window) { return services().eventspace_of(window); }
 
-nyChildList *get_top_level_window_list(nyWindowBase *window)
-{
-  return services().get_top_level_window_list(window);
-}
+nyChildList *get_top_level_window_list(nyWindowBase *window) { return services().get_top_level_window_list(window); }
 
 nyWindowBase *get_modal_window(nyWindowBase *window) { return services().get_modal_window(window); }
 
-void push_modal_window(nyWindowBase *window, nyWindowBase *dialog)
-{
-  services().push_modal_window(window, dialog);
-}
+void push_modal_window(nyWindowBase *window, nyWindowBase *dialog) { services().push_modal_window(window, dialog); }
 
-void pop_modal_window(nyWindowBase *window, nyWindowBase *dialog)
-{
-  services().pop_modal_window(window, dialog);
-}
+void pop_modal_window(nyWindowBase *window, nyWindowBase *dialog) { services().pop_modal_window(window, dialog); }
 
 void yield_until(int (*predicate)(void *data), void *data) { services().yield_until(predicate, data); }
 void yield_until_idle() { services().yield_until_idle(); }
@@ -64,20 +53,17 @@ int get_busy_count() { return services().get_busy_count(); }
 void set_busy_count(int count) { services().set_busy_count(count); }
 void on_top_level_window_created(nyWindowBase *window) { services().on_top_level_window_created(window); }
 
-void on_top_level_window_destroyed(Eventspace *eventspace, nyWindowBase *window)
-{
+void on_top_level_window_destroyed(Eventspace *eventspace, nyWindowBase *window) {
   services().on_top_level_window_destroyed(eventspace, window);
 }
 
-LeaveEventRecord *queue_leave_event(Eventspace *eventspace, nyWindowBase *window, int x, int y, int flags)
-{
+LeaveEventRecord *queue_leave_event(Eventspace *eventspace, nyWindowBase *window, int x, int y, int flags) {
   return services().queue_leave_event(eventspace, window, x, y, flags);
 }
 
 void dispatch_native_message(MSG *message) { services().dispatch_native_message(message); }
 
-nyTimer *make_callback_timer(nyWindowBase *window, void (*notify)(void *data), void *data)
-{
+nyTimer *make_callback_timer(nyWindowBase *window, void (*notify)(void *data), void *data) {
   return services().make_callback_timer(window, notify, data);
 }
 

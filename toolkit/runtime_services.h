@@ -86,8 +86,7 @@ struct LeaveEventRecord {
   int flags;
   LeaveEventRecord *next;
 };
-LeaveEventRecord *queue_leave_event(Eventspace *eventspace, nyWindowBase *window, int x, int y,
-                                    int flags);
+LeaveEventRecord *queue_leave_event(Eventspace *eventspace, nyWindowBase *window, int x, int y, int flags);
 
 /* Leave records go to nySendLeaveEvent; any other message is offered to
    the application's FilterMessage and, when not consumed, translated,
@@ -155,8 +154,7 @@ struct RuntimeServices {
   void (*set_busy_count)(int count);
   void (*on_top_level_window_created)(nyWindowBase *window);
   void (*on_top_level_window_destroyed)(Eventspace *eventspace, nyWindowBase *window);
-  LeaveEventRecord *(*queue_leave_event)(Eventspace *eventspace, nyWindowBase *window, int x, int y,
-                                         int flags);
+  LeaveEventRecord *(*queue_leave_event)(Eventspace *eventspace, nyWindowBase *window, int x, int y, int flags);
   void (*dispatch_native_message)(MSG *message);
   nyTimer *(*make_callback_timer)(nyWindowBase *window, void (*notify)(void *data), void *data);
   void (*set_keep_alive_timer)(int on);

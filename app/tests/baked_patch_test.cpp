@@ -107,8 +107,12 @@ TEST(BakedPatch, RefusesImagesWithoutExactlyOneUnpatchedAreaOfSixtyFourBytes) {
 TEST(BakedPatch, AreaEntriesMustFit) {
   std::string area;
   ASSERT_TRUE(baked_patch::build_area({"-k", "1523752", "2275353", "-mvq-"}, &area));
-  EXPECT_EQ(area, std::string("!\3-k\0\x08" "1523752\0\x08" "2275353\0\6-mvq-\0\0", 31) + std::string(32, ' ') + "]");
-  EXPECT_TRUE(baked_patch::build_area({std::string(59, 'a')}, &area)); // marker, length, 60, 0 length, "]"
+  EXPECT_EQ(area, std::string("!\3-k\0\x08"
+                              "1523752\0\x08"
+                              "2275353\0\6-mvq-\0\0",
+                              31) +
+                      std::string(32, ' ') + "]");
+  EXPECT_TRUE(baked_patch::build_area({std::string(59, 'a')}, &area));  // marker, length, 60, 0 length, "]"
   EXPECT_FALSE(baked_patch::build_area({std::string(60, 'a')}, &area));
   EXPECT_FALSE(baked_patch::build_area({std::string("a\0b", 3)}, &area));
 }
@@ -147,10 +151,11 @@ TEST(ShippedExe, AreaOffsetsAndPayloadLayout) {
     records++;
   }
   EXPECT_GE(records, 3);
-  const std::string check = "(#%if (#%not (#%string=? (#%version) \"103\")) (#%error (#%quote main.scm) "
-                            "\"compiled for Lumex version 103, not ~a\" (#%version)))\n";
+  const std::string check =
+      "(#%if (#%not (#%string=? (#%version) \"103\")) (#%error (#%quote main.scm) "
+      "\"compiled for Lumex version 103, not ~a\" (#%version)))\n";
   EXPECT_EQ(payload.substr(at, check.size()), check);
-  EXPECT_EQ(payload.compare(at + check.size(), 2, "#`"), 0); // the application's first form
+  EXPECT_EQ(payload.compare(at + check.size(), 2, "#`"), 0);  // the application's first form
 }
 
 }  // namespace

@@ -35,9 +35,12 @@ std::string ship(const std::string &name, const std::string &payload,
   EXPECT_TRUE(baked_patch::find_area(image(), &place, &error)) << error;
   size_t start = image().size(), end = start + payload.size();
   for (std::string &e : entries) {
-    if (e == "S") e = std::to_string(start);
-    else if (e == "E") e = std::to_string(end);
-    else if (e.rfind("E-", 0) == 0) e = std::to_string(end - std::stoul(e.substr(2)));
+    if (e == "S")
+      e = std::to_string(start);
+    else if (e == "E")
+      e = std::to_string(end);
+    else if (e.rfind("E-", 0) == 0)
+      e = std::to_string(end - std::stoul(e.substr(2)));
   }
   EXPECT_TRUE(baked_patch::build_area(entries, &area));
   std::string out = image() + payload;
@@ -67,13 +70,13 @@ bool contains(const std::string &s, const std::string &part) { return s.find(par
 
 TEST(Payload, ArgumentsGoToArgvWithoutBannerOrConsole) {
   std::string file = temp_file("argv.txt");
-  std::string exe = ship("x.exe", compiled("(with-output-to-file " + literal(file) +
-                                           " (lambda () (write (vector->list argv))))"));
+  std::string exe =
+      ship("x.exe", compiled("(with-output-to-file " + literal(file) + " (lambda () (write (vector->list argv))))"));
   Outcome r = run_exe(exe, "a -b c");
   EXPECT_EQ(r.status, 0u) << r.err;
   EXPECT_EQ(read_file(file), "(\"a\" \"-b\" \"c\")");
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, ""); // no banner, and nothing that would open the console
+  EXPECT_EQ(r.err, "");  // no banner, and nothing that would open the console
 }
 
 TEST(Payload, ShippedProgramRunsItsOwnPayload) {
@@ -86,24 +89,25 @@ TEST(Payload, ShippedProgramRunsItsOwnPayload) {
 }
 
 TEST(Payload, DataOfAnyKindRunInOrder) {
-  const std::string check_102 = "(#%if (#%not (#%string=? (#%version) \"102\")) (#%error (#%quote main.scm) "
-                                "\"compiled for Lumex version 102, not ~a\" (#%version)))";
-  const std::string check_103 = "(#%if (#%not (#%string=? (#%version) \"103\")) (#%error (#%quote main.scm) "
-                                "\"compiled for Lumex version 103, not ~a\" (#%version)))";
+  const std::string check_102 =
+      "(#%if (#%not (#%string=? (#%version) \"102\")) (#%error (#%quote main.scm) "
+      "\"compiled for Lumex version 102, not ~a\" (#%version)))";
+  const std::string check_103 =
+      "(#%if (#%not (#%string=? (#%version) \"103\")) (#%error (#%quote main.scm) "
+      "\"compiled for Lumex version 103, not ~a\" (#%version)))";
   const struct {
     const char *name;
     std::string payload;
     DWORD status;
-    const char *err; // part of the error output, or "" for none
+    const char *err;  // part of the error output, or "" for none
   } cases[] = {
       {"hash-bang.exe", "#! a first line\n(exit 6)", 6, ""},
-      {"hash-bang-only.exe", "#!", 1, "read"}, // two characters are read as data
+      {"hash-bang-only.exe", "#!", 1, "read"},  // two characters are read as data
       {"mixed.exe",
        "(define a 1)" + compiled("(define b (+ a 1))") + "\n" + compiled("(define c (* b 10))") + "(exit (+ c 3))", 23,
        ""},
       {"version.exe", compiled("(define a 5)") + check_103 + "\n" + compiled("(exit a)"), 5, ""},
-      {"mismatch.exe", check_102 + "\n" + compiled("(exit 4)"), 1,
-       "main.scm: compiled for Lumex version 102, not 103"},
+      {"mismatch.exe", check_102 + "\n" + compiled("(exit 4)"), 1, "main.scm: compiled for Lumex version 102, not 103"},
       {"raises.exe", compiled("(car 1)") + compiled("(exit 4)"), 1, "car: expects argument of type <pair>; given 1"},
   };
   for (auto &c : cases) {
@@ -131,10 +135,9 @@ TEST(Payload, RangeEndingInsideARecordFailsAfterTheEarlierRecordsRan) {
 
 TEST(Payload, LoadingTwiceRegistersNothingTheSecondTime) {
   std::string file = temp_file("twice.txt");
-  std::string payload =
-      compiled("(with-output-to-file " + literal(file) +
-               " (lambda () (write (list (provide-library (lambda () 'a) \"a.ss\" \"kvlib\")"
-               " (provide-library (lambda () 'b) \"b.ss\" \"framework\")))) 'append)");
+  std::string payload = compiled("(with-output-to-file " + literal(file) +
+                                 " (lambda () (write (list (provide-library (lambda () 'a) \"a.ss\" \"kvlib\")"
+                                 " (provide-library (lambda () 'b) \"b.ss\" \"framework\")))) 'append)");
   std::string exe = ship("twice.exe", payload, {"-k", "S", "E", "-k", "S", "E", "-mvq-"});
   Outcome r = run_exe(exe, "");
   EXPECT_EQ(r.status, 0u) << r.err;
@@ -213,9 +216,11 @@ TEST(Payload, DamagedPayloadsRaiseTheReadersErrorAndNeverCrash) {
   // and whole programs: status 1 and the reader's message
   for (int i = 0; i < 6; i++) {
     std::string p = sound + compiled("(exit 0)");
-    size_t at = 2 + rng() % 8; // inside the first record's count or body
-    if (i % 2) p.resize(at);
-    else p.insert(at, "\xFD\xFF\xFF\xFF\x7F");
+    size_t at = 2 + rng() % 8;  // inside the first record's count or body
+    if (i % 2)
+      p.resize(at);
+    else
+      p.insert(at, "\xFD\xFF\xFF\xFF\x7F");
     Outcome r = run_exe(ship("damaged.exe", p), "");
     EXPECT_EQ(r.status, 1u) << i << r.err;
     EXPECT_TRUE(contains(r.err, "read")) << i << r.err;

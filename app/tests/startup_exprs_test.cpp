@@ -14,7 +14,7 @@ TEST(StartupExprs, NumberArgumentIsDigitsWithAtMostOnePoint) {
   const struct {
     const char *text;
     bool number;
-  } cases[] = {{"", true},     {"5", true},   {"5.", true},  {".5", true},  {".", true},  {"12.50", true},
+  } cases[] = {{"", true},       {"5", true},   {"5.", true},  {".5", true}, {".", true},    {"12.50", true},
                {"1.2.3", false}, {"5a", false}, {"-5", false}, {"e", false}, {"1e3", false}, {"..", false}};
   for (auto &c : cases) EXPECT_EQ(is_number_argument(c.text), c.number) << '"' << c.text << '"';
 }
@@ -53,7 +53,7 @@ TEST(StartupExprs, LoaderTextHoldsTheOffsetsBetweenItsPieces) {
                     0),
             0u)
       << e;
-  EXPECT_EQ(e.size(), 482 + 3 * 2u); // the fixed text with its five blanks, three offsets
+  EXPECT_EQ(e.size(), 482 + 3 * 2u);  // the fixed text with its five blanks, three offsets
   const std::string tail = "(#%unless (#%eof-object? e) (#%eval e) (loop)))))";
   EXPECT_EQ(e.compare(e.size() - tail.size(), tail.size(), tail), 0) << e;
 
@@ -69,7 +69,7 @@ TEST(StartupExprs, LoaderTextHoldsTheOffsetsBetweenItsPieces) {
 TEST(EmbeddedCode, OffsetsMustBeDigitsInOrderWithinTheFile) {
   const struct {
     const char *start, *end;
-    const char *why; // nullptr: good
+    const char *why;  // nullptr: good
   } cases[] = {
       {"0", "100", nullptr},
       {"100", "100", nullptr},
@@ -124,11 +124,11 @@ TEST(CollectionPaths, FromTheEnvironmentAndBesideTheExecutable) {
     const std::string *collects, *vklhome;
     std::vector<std::string> paths;
   } cases[] = {
-      {nullptr, &bare_home, {exe_collects}}, // VKLHOME without "collects": beside the executable
+      {nullptr, &bare_home, {exe_collects}},  // VKLHOME without "collects": beside the executable
       {nullptr, &home, {home_collects}},
       {nullptr, nullptr, {exe_collects}},
-      {&semi, &bare_home, {exe_collects, exe_collects}}, // two empty elements: the default list twice
-      {&one, &home, {one}},                              // no empty element: no default list
+      {&semi, &bare_home, {exe_collects, exe_collects}},  // two empty elements: the default list twice
+      {&one, &home, {one}},                               // no empty element: no default list
       {&one_semi, &home, {one, home_collects}},
   };
   for (auto &c : cases) {

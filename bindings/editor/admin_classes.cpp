@@ -48,15 +48,13 @@ using OptXBox = Opt<XBox, nullptr>;
 
 /* The menu must pass the class library's menu tester; it goes on as the
    Scheme value itself. */
-void *tested_menu(const char *where, Scheme_Object *menu)
-{
+void *tested_menu(const char *where, Scheme_Object *menu) {
   if (menu_tester && !menu_tester(menu)) bind_raise_type(where, "popup-menu% object", menu);
   return menu;
 }
 
 /* True for an object made by a Scheme constructor (its peer's own). */
-bool scheme_made(nyObject *n)
-{
+bool scheme_made(nyObject *n) {
   return n->wrapper && bind_state_of((Scheme_Object *)n->wrapper) != WRAPPER_NATIVE_MADE;
 }
 
@@ -67,15 +65,13 @@ using DoubleView = Places<float, double, 4>; /* a native operation's places for 
 
 using A = nyMediaAdmin;
 
-void admin_view(A *a, bool nonvirtual, bool max, double *x, double *y, double *w, double *h, int full)
-{
+void admin_view(A *a, bool nonvirtual, bool max, double *x, double *y, double *w, double *h, int full) {
   if (nonvirtual) return;
   FloatView v(x, y, w, h);
   max ? a->GetMaxView(v[0], v[1], v[2], v[3], full) : a->GetView(v[0], v[1], v[2], v[3], full);
 }
 
-nyDC *admin_dc(A *a, bool nonvirtual, double *x, double *y)
-{
+nyDC *admin_dc(A *a, bool nonvirtual, double *x, double *y) {
   if (nonvirtual) return nullptr;
   Places<double, float, 2> v(x, y);
   return a->GetDC(v[0], v[1]);
@@ -136,55 +132,43 @@ using AdminOver = Override<editor_admin_family, Name, Sig>;
 
 class nyMediaAdminPeer : public binding::Peer<nyMediaAdmin> {
  public:
-  bool IsRefreshDelayed() override
-  {
+  bool IsRefreshDelayed() override {
     return AdminOver<"refresh-delayed?", Bool()>::call(this, false, 0, [] { return 0; });
   }
-  bool PopupMenu(void *menu, float x, float y) override
-  {
+  bool PopupMenu(void *menu, float x, float y) override {
     return AdminOver<"popup-menu", Bool(Any, Real, Real)>::call(
         this, false, 0, [] { return 0; }, (Scheme_Object *)menu, (double)x, (double)y);
   }
-  void UpdateCursor() override
-  {
+  void UpdateCursor() override {
     AdminOver<"update-cursor", void()>::call(this, false, 0, [] {});
   }
-  void NeedsUpdate(float x, float y, float w, float h) override
-  {
+  void NeedsUpdate(float x, float y, float w, float h) override {
     AdminOver<"needs-update", void(Real, Real, NonNegReal, NonNegReal)>::call(
         this, false, 0, [] {}, (double)x, (double)y, (double)w, (double)h);
   }
-  void Resized(bool redraw_now) override
-  {
+  void Resized(bool redraw_now) override {
     AdminOver<"resized", void(Bool)>::call(
         this, false, 0, [] {}, (int)redraw_now);
   }
-  void GrabCaret(int distance) override
-  {
+  void GrabCaret(int distance) override {
     AdminOver<"grab-caret", void(Focus)>::call(
         this, false, 0, [] {}, (long)distance);
   }
-  bool ScrollTo(float x, float y, float w, float h, bool refresh, int bias) override
-  {
-    return AdminOver<"scroll-to", Bool(Real, Real, NonNegReal, NonNegReal, Bool, binding::Sym<bias_set>)>::
-        call(
-            this, false, 0, [] { return 0; }, (double)x, (double)y, (double)w, (double)h, (int)refresh,
-            (long)bias);
+  bool ScrollTo(float x, float y, float w, float h, bool refresh, int bias) override {
+    return AdminOver<"scroll-to", Bool(Real, Real, NonNegReal, NonNegReal, Bool, binding::Sym<bias_set>)>::call(
+        this, false, 0, [] { return 0; }, (double)x, (double)y, (double)w, (double)h, (int)refresh, (long)bias);
   }
-  void GetMaxView(float *x, float *y, float *w, float *h, bool full) override
-  {
+  void GetMaxView(float *x, float *y, float *w, float *h, bool full) override {
     DoubleView v(x, y, w, h);
     AdminOver<"get-max-view", void(XBox, XBox, WBox, WBox, Bool)>::call(
         this, false, 0, [] {}, v[0], v[1], v[2], v[3], (int)full);
   }
-  void GetView(float *x, float *y, float *w, float *h, bool full) override
-  {
+  void GetView(float *x, float *y, float *w, float *h, bool full) override {
     DoubleView v(x, y, w, h);
     AdminOver<"get-view", void(XBox, XBox, WBox, WBox, Bool)>::call(
         this, false, 0, [] {}, v[0], v[1], v[2], v[3], (int)full);
   }
-  nyDC *GetDC(float *x, float *y) override
-  {
+  nyDC *GetDC(float *x, float *y) override {
     Places<float, double, 2> v(x, y);
     return AdminOver<"get-dc", DCOrFalse(XBox, XBox)>::call(
         this, false, (nyDC *)nullptr, [] { return (nyDC *)nullptr; }, v[0], v[1]);
@@ -195,8 +179,7 @@ nyMediaAdmin *editor_admin_family::make() { return new nyMediaAdminPeer(); }
 
 /* ------------------------------------------------ editor-snip-editor-admin% */
 
-struct editor_snip_editor_admin_family
-    : binding::Family<editor_snip_editor_admin_family, nyMediaSnipMediaAdmin> {
+struct editor_snip_editor_admin_family : binding::Family<editor_snip_editor_admin_family, nyMediaSnipMediaAdmin> {
   static constexpr const char *name = "editor-snip-editor-admin%";
   static constexpr const char *super = "editor-admin%";
   static constexpr const char *interface_name = "editor-snip-editor-admin<%>";
@@ -211,14 +194,12 @@ struct editor_snip_editor_admin_family
 
 using SA = nySnipAdmin;
 
-void snip_admin_view(SA *a, double *x, double *y, double *w, double *h, nySnip *snip)
-{
+void snip_admin_view(SA *a, double *x, double *y, double *w, double *h, nySnip *snip) {
   FloatView v(x, y, w, h);
   a->GetView(v[0], v[1], v[2], v[3], snip);
 }
 
-void snip_admin_view_size(SA *a, double *w, double *h)
-{
+void snip_admin_view_size(SA *a, double *w, double *h) {
   Places<double, float, 2> v(w, h);
   a->GetViewSize(v[0], v[1]);
 }
@@ -283,67 +264,52 @@ using SnipAdminOver = Override<snip_admin_family, Name, Sig>;
 
 class nySnipAdminPeer : public binding::Peer<nySnipAdmin> {
  public:
-  nyMediaBuffer *GetEditor() override
-  {
+  nyMediaBuffer *GetEditor() override {
     return SnipAdminOver<"get-editor", EditorOrFalse()>::call(this, false, (nyMediaBuffer *)nullptr,
                                                               [] { return (nyMediaBuffer *)nullptr; });
   }
-  nyDC *GetDC() override
-  {
-    return SnipAdminOver<"get-dc", DCOrFalse()>::call(this, false, (nyDC *)nullptr,
-                                                      [] { return (nyDC *)nullptr; });
+  nyDC *GetDC() override {
+    return SnipAdminOver<"get-dc", DCOrFalse()>::call(this, false, (nyDC *)nullptr, [] { return (nyDC *)nullptr; });
   }
-  void GetViewSize(float *w, float *h) override
-  {
+  void GetViewSize(float *w, float *h) override {
     Places<float, double, 2> v(w, h);
     SnipAdminOver<"get-view-size", void(WBox, WBox)>::call(
         this, false, 0, [] {}, v[0], v[1]);
   }
-  void GetView(float *x, float *y, float *w, float *h, nySnip *snip) override
-  {
+  void GetView(float *x, float *y, float *w, float *h, nySnip *snip) override {
     DoubleView v(x, y, w, h);
     SnipAdminOver<"get-view", void(XBox, XBox, WBox, WBox, Obj<SnipRef, true>)>::call(
         this, false, 0, [] {}, v[0], v[1], v[2], v[3], snip);
   }
-  bool ScrollTo(nySnip *s, float x, float y, float w, float h, bool refresh, int bias) override
-  {
-    return SnipAdminOver<"scroll-to",
-                         Bool(Snip, Real, Real, NonNegReal, NonNegReal, Bool, binding::Sym<bias_set>)>::
+  bool ScrollTo(nySnip *s, float x, float y, float w, float h, bool refresh, int bias) override {
+    return SnipAdminOver<"scroll-to", Bool(Snip, Real, Real, NonNegReal, NonNegReal, Bool, binding::Sym<bias_set>)>::
         call(
-            this, false, 0, [] { return 0; }, s, (double)x, (double)y, (double)w, (double)h, (int)refresh,
-            (long)bias);
+            this, false, 0, [] { return 0; }, s, (double)x, (double)y, (double)w, (double)h, (int)refresh, (long)bias);
   }
-  void SetCaretOwner(nySnip *s, int distance) override
-  {
+  void SetCaretOwner(nySnip *s, int distance) override {
     SnipAdminOver<"set-caret-owner", void(Snip, Focus)>::call(
         this, false, 0, [] {}, s, (long)distance);
   }
-  void Resized(nySnip *s, bool redraw_now) override
-  {
+  void Resized(nySnip *s, bool redraw_now) override {
     SnipAdminOver<"resized", void(Snip, Bool)>::call(
         this, false, 0, [] {}, s, (int)redraw_now);
   }
-  bool Recounted(nySnip *s, bool redraw_now) override
-  {
+  bool Recounted(nySnip *s, bool redraw_now) override {
     return SnipAdminOver<"recounted", Bool(Snip, Bool)>::call(
         this, false, 0, [] { return 0; }, s, (int)redraw_now);
   }
-  void NeedsUpdate(nySnip *s, float x, float y, float w, float h) override
-  {
+  void NeedsUpdate(nySnip *s, float x, float y, float w, float h) override {
     SnipAdminOver<"needs-update", void(Snip, Real, Real, NonNegReal, NonNegReal)>::call(
         this, false, 0, [] {}, s, (double)x, (double)y, (double)w, (double)h);
   }
-  bool ReleaseSnip(nySnip *s) override
-  {
+  bool ReleaseSnip(nySnip *s) override {
     return SnipAdminOver<"release-snip", Bool(Snip)>::call(
         this, false, 0, [] { return 0; }, s);
   }
-  void UpdateCursor() override
-  {
+  void UpdateCursor() override {
     SnipAdminOver<"update-cursor", void()>::call(this, false, 0, [] {});
   }
-  bool PopupMenu(void *menu, nySnip *s, float x, float y) override
-  {
+  bool PopupMenu(void *menu, nySnip *s, float x, float y) override {
     return SnipAdminOver<"popup-menu", Bool(Any, Snip, Real, Real)>::call(
         this, false, 0, [] { return 0; }, (Scheme_Object *)menu, s, (double)x, (double)y);
   }

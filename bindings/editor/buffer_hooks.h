@@ -47,9 +47,8 @@ struct SitesOf {
                     [](N *e, bool nv, char *dir, char *name) {
                       return (const char *)(nv ? e->N::PutFile(dir, name) : e->PutFile(dir, name));
                     }>,
-      binding::Site<"get-file", binding::StrOrFalse(binding::StrOrFalse), [](N *e, bool nv, char *dir) {
-        return (const char *)(nv ? e->N::GetFile(dir) : e->GetFile(dir));
-      }>,
+      binding::Site<"get-file", binding::StrOrFalse(binding::StrOrFalse),
+                    [](N *e, bool nv, char *dir) { return (const char *)(nv ? e->N::GetFile(dir) : e->GetFile(dir)); }>,
       binding::Site<"after-edit-sequence", void(), BIND_VIRTUAL(N, AfterEditSequence)>,
       binding::Site<"on-edit-sequence", void(), BIND_VIRTUAL(N, OnEditSequence)>,
       binding::Site<"after-load-file", void(Bool), BIND_VIRTUAL(N, AfterLoadFile)>,
@@ -62,8 +61,8 @@ struct SitesOf {
       binding::Site<"invalidate-bitmap-cache", void(Opt<Real, 0.0>, Opt<Real, 0.0>, Opt<EndOr, -1.0>, Opt<EndOr, -1.0>),
                     BIND_VIRTUAL(N, InvalidateBitmapCache)>,
       binding::Site<"on-paint", void(Bool, Dc, Real, Real, Real, Real, Real, Real, Caret),
-                    [](N *e, bool nv, int before, nyDC *dc, double l, double t, double r, double b, double dx, double dy,
-                       long caret) {
+                    [](N *e, bool nv, int before, nyDC *dc, double l, double t, double r, double b, double dx,
+                       double dy, long caret) {
                       binding::check_dc(dc, "on-paint in editor<%>");
                       nv ? e->N::OnPaint(before, dc, l, t, r, b, dx, dy, (int)caret)
                          : e->OnPaint(before, dc, l, t, r, b, dx, dy, (int)caret);
@@ -76,9 +75,10 @@ struct SitesOf {
       binding::Site<"release-snip", Bool(Snip), BIND_VIRTUAL(N, ReleaseSnip)>,
       binding::Site<"set-modified", void(Bool), BIND_VIRTUAL(N, SetModified)>,
       binding::Site<"set-snip-data", void(Snip, DataOrFalse), BIND_VIRTUAL(N, SetSnipData)>,
-      binding::Site<"get-snip-data", DataOrFalse(Snip), [](N *e, bool nv, nySnip *s) {
-        return (nyBufferData *)(nv ? e->N::GetSnipData(s) : e->GetSnipData(s));
-      }>,
+      binding::Site<"get-snip-data", DataOrFalse(Snip),
+                    [](N *e, bool nv, nySnip *s) {
+                      return (nyBufferData *)(nv ? e->N::GetSnipData(s) : e->GetSnipData(s));
+                    }>,
       binding::Site<"needs-update", void(Snip, Real, Real, NonNegReal, NonNegReal), BIND_VIRTUAL(N, NeedsUpdate)>,
       binding::Site<"resized", void(Snip, Bool), BIND_VIRTUAL(N, Resized)>,
       binding::Site<"set-caret-owner", void(SnipOrFalse, Opt<Sym<focus_set>, 0>), BIND_VIRTUAL(N, SetCaretOwner)>,
@@ -115,7 +115,8 @@ class BufferHooks : public binding::Peer<Base> {
 
   bool OnFocus(bool on) override {
     bool answer = true;
-    Over<"on-focus", void(Bool)>::call(this, false, 0, [&] { answer = Base::OnFocus(on); }, (int)on);
+    Over<"on-focus", void(Bool)>::call(
+        this, false, 0, [&] { answer = Base::OnFocus(on); }, (int)on);
     return answer;
   }
   bool CanSaveFile(const char *name, int format) override {
@@ -127,7 +128,8 @@ class BufferHooks : public binding::Peer<Base> {
         this, false, 0, [&] { Base::OnSaveFile(name, format); }, (char *)name, (long)format);
   }
   void AfterSaveFile(bool ok) override {
-    Over<"after-save-file", void(Bool)>::call(this, false, 0, [&] { Base::AfterSaveFile(ok); }, (int)ok);
+    Over<"after-save-file", void(Bool)>::call(
+        this, false, 0, [&] { Base::AfterSaveFile(ok); }, (int)ok);
   }
   bool CanLoadFile(const char *name, int format) override {
     return Over<"can-load-file?", Bool(Str, FileType)>::call(
@@ -146,7 +148,8 @@ class BufferHooks : public binding::Peer<Base> {
         this, false, 0, [&] { Base::SetSnipData(s, d); }, s, (nyBufferData *)d);
   }
   void AfterLoadFile(bool ok) override {
-    Over<"after-load-file", void(Bool)>::call(this, false, 0, [&] { Base::AfterLoadFile(ok); }, (int)ok);
+    Over<"after-load-file", void(Bool)>::call(
+        this, false, 0, [&] { Base::AfterLoadFile(ok); }, (int)ok);
   }
 
   char *PutFile(const char *dir, const char *name) override {
@@ -158,7 +161,8 @@ class BufferHooks : public binding::Peer<Base> {
         this, false, (char *)nullptr, [&] { return Base::GetFile(dir); }, (char *)dir);
   }
   nySnip *OnNewBox(int type) override {
-    return Over<"on-new-box", Snip(Sym<buffer_type_set>)>::call(this, false, (nySnip *)nullptr, [&] { return Base::OnNewBox(type); }, (long)type);
+    return Over<"on-new-box", Snip(Sym<buffer_type_set>)>::call(
+        this, false, (nySnip *)nullptr, [&] { return Base::OnNewBox(type); }, (long)type);
   }
   void InvalidateBitmapCache(float x, float y, float w, float h) override {
     Over<"invalidate-bitmap-cache", void(Real, Real, EndOr, EndOr)>::call(
@@ -170,10 +174,12 @@ class BufferHooks : public binding::Peer<Base> {
         (double)t, (double)r, (double)b, (double)dx, (double)dy, (long)caret);
   }
   bool WriteFootersToFile(nyEditorStreamOut *out) override {
-    return Over<"write-footers-to-file", Bool(Out)>::call(this, false, 0, [&] { return (int)Base::WriteFootersToFile(out); }, out);
+    return Over<"write-footers-to-file", Bool(Out)>::call(
+        this, false, 0, [&] { return (int)Base::WriteFootersToFile(out); }, out);
   }
   bool WriteHeadersToFile(nyEditorStreamOut *out) override {
-    return Over<"write-headers-to-file", Bool(Out)>::call(this, false, 0, [&] { return (int)Base::WriteHeadersToFile(out); }, out);
+    return Over<"write-headers-to-file", Bool(Out)>::call(
+        this, false, 0, [&] { return (int)Base::WriteHeadersToFile(out); }, out);
   }
   bool ReadFooterFromFile(nyEditorStreamIn *in, const char *name) override {
     return Over<"read-footer-from-file", Bool(In, Str)>::call(
@@ -188,17 +194,20 @@ class BufferHooks : public binding::Peer<Base> {
         this, false, 0, [&] { Base::SetFilename(name, temporary); }, (char *)name, (int)temporary);
   }
   bool ReleaseSnip(nySnip *s) override {
-    return Over<"release-snip", Bool(Snip)>::call(this, false, 0, [&] { return (int)Base::ReleaseSnip(s); }, s);
+    return Over<"release-snip", Bool(Snip)>::call(
+        this, false, 0, [&] { return (int)Base::ReleaseSnip(s); }, s);
   }
   void SetModified(bool on) override {
-    Over<"set-modified", void(Bool)>::call(this, false, 0, [&] { Base::SetModified(on); }, (int)on);
+    Over<"set-modified", void(Bool)>::call(
+        this, false, 0, [&] { Base::SetModified(on); }, (int)on);
   }
   void NeedsUpdate(nySnip *s, float x, float y, float w, float h) override {
     Over<"needs-update", void(Snip, Real, Real, Real, Real)>::call(
         this, false, 0, [&] { Base::NeedsUpdate(s, x, y, w, h); }, s, (double)x, (double)y, (double)w, (double)h);
   }
   void Resized(nySnip *s, bool now) override {
-    Over<"resized", void(Snip, Bool)>::call(this, false, 0, [&] { Base::Resized(s, now); }, s, (int)now);
+    Over<"resized", void(Snip, Bool)>::call(
+        this, false, 0, [&] { Base::Resized(s, now); }, s, (int)now);
   }
   /* A Scheme override's answer is not converted: it counts as true. */
   bool SetCaretOwner(nySnip *s, int domain) override {
@@ -212,22 +221,40 @@ class BufferHooks : public binding::Peer<Base> {
         this, false, 0, [&] { return (int)Base::ScrollTo(s, x, y, w, h, refresh, bias); }, s, (double)x, (double)y,
         (double)w, (double)h, (int)refresh, (long)bias);
   }
-  void OnDefaultChar(nyKeyEvent *e) override { event<"on-default-char", KeyEvent>(e, [&] { Base::OnDefaultChar(e); }); }
-  void OnDefaultEvent(nyMouseEvent *e) override { event<"on-default-event", MouseEvent>(e, [&] { Base::OnDefaultEvent(e); }); }
-  void OnLocalChar(nyKeyEvent *e) override { event<"on-local-char", KeyEvent>(e, [&] { Base::OnLocalChar(e); }); }
-  void OnLocalEvent(nyMouseEvent *e) override { event<"on-local-event", MouseEvent>(e, [&] { Base::OnLocalEvent(e); }); }
-  void OnChar(nyKeyEvent *e) override { event<"on-char", KeyEvent>(e, [&] { Base::OnChar(e); }); }
-  void OnEvent(nyMouseEvent *e) override { event<"on-event", MouseEvent>(e, [&] { Base::OnEvent(e); }); }
-  void SizeCacheInvalid() override { plain<"size-cache-invalid">([&] { Base::SizeCacheInvalid(); }); }
-  void BlinkCaret() override { plain<"blink-caret">([&] { Base::BlinkCaret(); }); }
+  void OnDefaultChar(nyKeyEvent *e) override {
+    event<"on-default-char", KeyEvent>(e, [&] { Base::OnDefaultChar(e); });
+  }
+  void OnDefaultEvent(nyMouseEvent *e) override {
+    event<"on-default-event", MouseEvent>(e, [&] { Base::OnDefaultEvent(e); });
+  }
+  void OnLocalChar(nyKeyEvent *e) override {
+    event<"on-local-char", KeyEvent>(e, [&] { Base::OnLocalChar(e); });
+  }
+  void OnLocalEvent(nyMouseEvent *e) override {
+    event<"on-local-event", MouseEvent>(e, [&] { Base::OnLocalEvent(e); });
+  }
+  void OnChar(nyKeyEvent *e) override {
+    event<"on-char", KeyEvent>(e, [&] { Base::OnChar(e); });
+  }
+  void OnEvent(nyMouseEvent *e) override {
+    event<"on-event", MouseEvent>(e, [&] { Base::OnEvent(e); });
+  }
+  void SizeCacheInvalid() override {
+    plain<"size-cache-invalid">([&] { Base::SizeCacheInvalid(); });
+  }
+  void BlinkCaret() override {
+    plain<"blink-caret">([&] { Base::BlinkCaret(); });
+  }
   bool OwnCaret(bool own) override {
     bool answer = true;
-    Over<"own-caret", void(Bool)>::call(this, false, 0, [&] { answer = Base::OwnCaret(own); }, (int)own);
+    Over<"own-caret", void(Bool)>::call(
+        this, false, 0, [&] { answer = Base::OwnCaret(own); }, (int)own);
     return answer;
   }
   void Refresh(float x, float y, float w, float h, int caret) override {
     Over<"refresh", void(Real, Real, Real, Real, Caret)>::call(
-        this, false, 0, [&] { Base::Refresh(x, y, w, h, caret); }, (double)x, (double)y, (double)w, (double)h, (long)caret);
+        this, false, 0, [&] { Base::Refresh(x, y, w, h, caret); }, (double)x, (double)y, (double)w, (double)h,
+        (long)caret);
   }
   nyCursor *AdjustCursor(nyMouseEvent *e) override {
     return Over<"adjust-cursor", CursorOrFalse(MouseEvent)>::call(
@@ -235,14 +262,22 @@ class BufferHooks : public binding::Peer<Base> {
   }
   /* A copy of another kind of editor counts as none. */
   decltype(std::declval<Base &>().CopySelf()) CopySelf() override {
-    nyMediaBuffer *copy = Over<"copy-self", Editor()>::call(
-        this, false, (nyMediaBuffer *)nullptr, [&] { return (nyMediaBuffer *)Base::CopySelf(); });
+    nyMediaBuffer *copy = Over<"copy-self", Editor()>::call(this, false, (nyMediaBuffer *)nullptr,
+                                                            [&] { return (nyMediaBuffer *)Base::CopySelf(); });
     return dynamic_cast<decltype(std::declval<Base &>().CopySelf())>(copy);
   }
-  void OnChange() override { plain<"on-change">([&] { Base::OnChange(); }); }
-  void OnDisplaySize() override { plain<"on-display-size">([&] { Base::OnDisplaySize(); }); }
-  void OnEditSequence() override { plain<"on-edit-sequence">([&] { Base::OnEditSequence(); }); }
-  void AfterEditSequence() override { plain<"after-edit-sequence">([&] { Base::AfterEditSequence(); }); }
+  void OnChange() override {
+    plain<"on-change">([&] { Base::OnChange(); });
+  }
+  void OnDisplaySize() override {
+    plain<"on-display-size">([&] { Base::OnDisplaySize(); });
+  }
+  void OnEditSequence() override {
+    plain<"on-edit-sequence">([&] { Base::OnEditSequence(); });
+  }
+  void AfterEditSequence() override {
+    plain<"after-edit-sequence">([&] { Base::AfterEditSequence(); });
+  }
 
  private:
   template <binding::Text Name, class Event, class Call>

@@ -34,18 +34,16 @@ using MenuOrFalse = Obj<BIND_FAMILY_REF(menu, nyMenu), true>;
 using PanelRef = BIND_FAMILY_REF(panel, nyPanel);
 using Position = Opt<Int, -1>;
 
-nyMediaCanvas *new_editor_canvas(nyPanel *parent, long x, long y, long w, long h, char *name, long style,
-                                 long per_page, nyMediaBuffer *editor);
+nyMediaCanvas *new_editor_canvas(nyPanel *parent, long x, long y, long w, long h, char *name, long style, long per_page,
+                                 nyMediaBuffer *editor);
 
 /* The menu value goes through the engine untouched: a Scheme value (null
    for none). */
 void *menu_value(Scheme_Object *menu) { return SCHEME_FALSEP(menu) ? nullptr : menu; }
 Scheme_Object *menu_scheme(void *menu) { return menu ? (Scheme_Object *)menu : scheme_false; }
 
-nyMenu *popup_for_editor(C *c, bool nonvirtual, nyMediaBuffer *e, Scheme_Object *menu)
-{
-  return (nyMenu *)(nonvirtual ? c->C::PopupForEditor(e, menu_value(menu))
-                               : c->PopupForEditor(e, menu_value(menu)));
+nyMenu *popup_for_editor(C *c, bool nonvirtual, nyMediaBuffer *e, Scheme_Object *menu) {
+  return (nyMenu *)(nonvirtual ? c->C::PopupForEditor(e, menu_value(menu)) : c->PopupForEditor(e, menu_value(menu)));
 }
 
 /* f applied to no arguments as a native callback of the canvas: an escape
@@ -56,21 +54,18 @@ struct PrimaryOwnerCall {
   Scheme_Object *result;
 };
 
-void apply_owner_body(void *data)
-{
+void apply_owner_body(void *data) {
   PrimaryOwnerCall *call = (PrimaryOwnerCall *)data;
   call->result = scheme_apply_multi(call->f, 0, nullptr);
 }
 
-void *owner_trampoline(void *data)
-{
+void *owner_trampoline(void *data) {
   PrimaryOwnerCall *call = (PrimaryOwnerCall *)data;
   if (bind_escape_pending() || !bind_run_override(apply_owner_body, call, false)) call->result = scheme_void;
   return call->result;
 }
 
-Scheme_Object *call_as_primary_owner(C *c, Scheme_Object *f)
-{
+Scheme_Object *call_as_primary_owner(C *c, Scheme_Object *f) {
   PrimaryOwnerCall call = {f, scheme_void};
   return (Scheme_Object *)c->CallAsPrimaryOwner(owner_trampoline, &call);
 }
@@ -109,33 +104,28 @@ using CanvasOver = Override<editor_canvas_family, Name, Sig>;
 class nyMediaCanvasPeer : public binding::WindowPeer<editor_canvas_family, nyMediaCanvas> {
  public:
   using binding::WindowPeer<editor_canvas_family, nyMediaCanvas>::WindowPeer;
-  void OnChar(nyKeyEvent *event) override
-  {
+  void OnChar(nyKeyEvent *event) override {
     CanvasOver<"on-char", void(Obj<KeyEventRef>)>::call(
         this, true, 0, [&] { C::OnChar(event); }, event);
   }
-  void OnEvent(nyMouseEvent *event) override
-  {
+  void OnEvent(nyMouseEvent *event) override {
     CanvasOver<"on-event", void(Obj<MouseEventRef>)>::call(
         this, true, 0, [&] { C::OnEvent(event); }, event);
   }
-  void OnPaint() override
-  {
+  void OnPaint() override {
     CanvasOver<"on-paint", void()>::call(this, true, 0, [&] { C::OnPaint(); });
   }
-  void *PopupForEditor(nyMediaBuffer *editor, void *menu) override
-  {
+  void *PopupForEditor(nyMediaBuffer *editor, void *menu) override {
     return CanvasOver<"popup-for-editor", MenuOrFalse(EditorOrFalse, Any)>::call(
         this, false, (nyMenu *)nullptr, [&] { return (nyMenu *)C::PopupForEditor(editor, menu); }, editor,
         menu_scheme(menu));
   }
 };
 
-nyMediaCanvas *new_editor_canvas(nyPanel *parent, long x, long y, long w, long h, char *name, long style,
-                                 long per_page, nyMediaBuffer *editor)
-{
-  return new nyMediaCanvasPeer(parent, (int)x, (int)y, binding::given_size(w), binding::given_size(h),
-                               name ? name : "", style, (int)per_page, editor);
+nyMediaCanvas *new_editor_canvas(nyPanel *parent, long x, long y, long w, long h, char *name, long style, long per_page,
+                                 nyMediaBuffer *editor) {
+  return new nyMediaCanvasPeer(parent, (int)x, (int)y, binding::given_size(w), binding::given_size(h), name ? name : "",
+                               style, (int)per_page, editor);
 }
 
 }  // namespace

@@ -106,7 +106,8 @@ class nyBufferDataClassPeer : public binding::Peer<nyBufferDataClass> {
 class nyBufferDataPeer : public binding::Peer<nyBufferData> {
  public:
   bool Write(nyEditorStreamOut *out) override {
-    return binding::Override<data_family, "write", Bool(Out)>::call(this, false, 0, [] { return 0; }, out);
+    return binding::Override<data_family, "write", Bool(Out)>::call(
+        this, false, 0, [] { return 0; }, out);
   }
 };
 

@@ -31,8 +31,7 @@ using Limit = binding::RealOrSymbol<"none">;
 /* The box rows of the insets and margins: each box must hold a
    non-negative exact integer on entry. */
 template <void (M::*Op)(int *, int *, int *, int *) const>
-void four_ints(M *s, long *l, long *t, long *r, long *b)
-{
+void four_ints(M *s, long *l, long *t, long *r, long *b) {
   int v[4];
   (s->*Op)(&v[0], &v[1], &v[2], &v[3]);
   *l = v[0];
@@ -41,9 +40,8 @@ void four_ints(M *s, long *l, long *t, long *r, long *b)
   *b = v[3];
 }
 
-nyMediaSnip *new_editor_snip(nyMediaBuffer *editor, int border, long lm, long tm, long rm, long bm, long li,
-                             long ti, long ri, long bi, double min_w, double max_w, double min_h,
-                             double max_h);
+nyMediaSnip *new_editor_snip(nyMediaBuffer *editor, int border, long lm, long tm, long rm, long bm, long li, long ti,
+                             long ri, long bi, double min_w, double max_w, double min_h, double max_h);
 
 using Margin = Opt<NonNegInt, 5>;
 using Inset = Opt<NonNegInt, 1>;
@@ -92,12 +90,10 @@ struct editor_snip_family : binding::Family<editor_snip_family, nyMediaSnip> {
    (none guarded). */
 using nyMediaSnipPeer = SnipPeer<nyMediaSnip, editor_snip_family>;
 
-nyMediaSnip *new_editor_snip(nyMediaBuffer *editor, int border, long lm, long tm, long rm, long bm, long li,
-                             long ti, long ri, long bi, double min_w, double max_w, double min_h,
-                             double max_h)
-{
-  return new nyMediaSnipPeer(editor, border, (int)lm, (int)tm, (int)rm, (int)bm, (int)li, (int)ti, (int)ri,
-                             (int)bi, (float)min_w, (float)max_w, (float)min_h, (float)max_h);
+nyMediaSnip *new_editor_snip(nyMediaBuffer *editor, int border, long lm, long tm, long rm, long bm, long li, long ti,
+                             long ri, long bi, double min_w, double max_w, double min_h, double max_h) {
+  return new nyMediaSnipPeer(editor, border, (int)lm, (int)tm, (int)rm, (int)bm, (int)li, (int)ti, (int)ri, (int)bi,
+                             (float)min_w, (float)max_w, (float)min_h, (float)max_h);
 }
 
 }  // namespace

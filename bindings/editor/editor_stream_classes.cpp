@@ -99,9 +99,13 @@ long read_into_vector(nyEditorStreamInBase *s, Scheme_Object *vec) {
 }
 
 template <class S>
-bool source_bad(S *s) { return is_base_peer(s) ? false : s->Bad(); }
+bool source_bad(S *s) {
+  return is_base_peer(s) ? false : s->Bad();
+}
 template <class S>
-long source_tell(S *s) { return is_base_peer(s) ? 0 : s->Tell(); }
+long source_tell(S *s) {
+  return is_base_peer(s) ? 0 : s->Tell();
+}
 template <class S>
 void source_seek(S *s, long p) {
   if (!is_base_peer(s)) s->Seek(p);
@@ -161,10 +165,12 @@ long nyEditorStreamInBasePeer::Tell() {
   return Over<in_base_family, "tell", Int()>::call(this, false, 0L, [] { return 0L; });
 }
 void nyEditorStreamInBasePeer::Seek(long p) {
-  Over<in_base_family, "seek", void(Int)>::call(this, false, 0, [] {}, p);
+  Over<in_base_family, "seek", void(Int)>::call(
+      this, false, 0, [] {}, p);
 }
 void nyEditorStreamInBasePeer::Skip(long n) {
-  Over<in_base_family, "skip", void(Int)>::call(this, false, 0, [] {}, n);
+  Over<in_base_family, "skip", void(Int)>::call(
+      this, false, 0, [] {}, n);
 }
 bool nyEditorStreamInBasePeer::Bad() {
   return Over<in_base_family, "bad?", Bool()>::call(this, false, 0, [] { return 0; });
@@ -173,7 +179,8 @@ long nyEditorStreamOutBasePeer::Tell() {
   return Over<out_base_family, "tell", Int()>::call(this, false, 0L, [] { return 0L; });
 }
 void nyEditorStreamOutBasePeer::Seek(long p) {
-  Over<out_base_family, "seek", void(Int)>::call(this, false, 0, [] {}, p);
+  Over<out_base_family, "seek", void(Int)>::call(
+      this, false, 0, [] {}, p);
 }
 bool nyEditorStreamOutBasePeer::Bad() {
   return Over<out_base_family, "bad?", Bool()>::call(this, false, 0, [] { return 0; });

@@ -35,8 +35,7 @@ bool key_trampoline(void *object, nyEvent *event, void *data) {
 
 Scheme_Object *keymap_value(nyKeymap *k);
 
-bool grab_trampoline(const char *name, nyKeymap *k, void *object, Scheme_Object *event, void *data,
-                     const char *where) {
+bool grab_trampoline(const char *name, nyKeymap *k, void *object, Scheme_Object *event, void *data, const char *where) {
   Call call = {(Scheme_Object *)data,
                4,
                {name ? scheme_make_string(name) : scheme_false, keymap_value(k), (Scheme_Object *)object, event},

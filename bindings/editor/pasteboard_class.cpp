@@ -179,61 +179,80 @@ class nyMediaPasteboardPeer : public BufferHooks<nyMediaPasteboard, pasteboard_f
  public:
   using BufferHooks::BufferHooks;
   bool CanInteractiveMove(nyMouseEvent *e) override {
-    return Over<"can-interactive-move?", Bool(MouseEvent)>::call(this, false, 0, [&] { return (int)P::CanInteractiveMove(e); }, e);
+    return Over<"can-interactive-move?", Bool(MouseEvent)>::call(
+        this, false, 0, [&] { return (int)P::CanInteractiveMove(e); }, e);
   }
   void OnInteractiveMove(nyMouseEvent *e) override {
-    Over<"on-interactive-move", void(MouseEvent)>::call(this, false, 0, [&] { P::OnInteractiveMove(e); }, e);
+    Over<"on-interactive-move", void(MouseEvent)>::call(
+        this, false, 0, [&] { P::OnInteractiveMove(e); }, e);
   }
   void AfterInteractiveMove(nyMouseEvent *e) override {
-    Over<"after-interactive-move", void(MouseEvent)>::call(this, false, 0, [&] { P::AfterInteractiveMove(e); }, e);
+    Over<"after-interactive-move", void(MouseEvent)>::call(
+        this, false, 0, [&] { P::AfterInteractiveMove(e); }, e);
   }
   bool CanInteractiveResize(nySnip *s) override {
-    return Over<"can-interactive-resize?", Bool(Snip)>::call(this, false, 0, [&] { return (int)P::CanInteractiveResize(s); }, s);
+    return Over<"can-interactive-resize?", Bool(Snip)>::call(
+        this, false, 0, [&] { return (int)P::CanInteractiveResize(s); }, s);
   }
   void OnInteractiveResize(nySnip *s) override {
-    Over<"on-interactive-resize", void(Snip)>::call(this, false, 0, [&] { P::OnInteractiveResize(s); }, s);
+    Over<"on-interactive-resize", void(Snip)>::call(
+        this, false, 0, [&] { P::OnInteractiveResize(s); }, s);
   }
   void AfterInteractiveResize(nySnip *s) override {
-    Over<"after-interactive-resize", void(Snip)>::call(this, false, 0, [&] { P::AfterInteractiveResize(s); }, s);
+    Over<"after-interactive-resize", void(Snip)>::call(
+        this, false, 0, [&] { P::AfterInteractiveResize(s); }, s);
   }
   /* The places go to Scheme as boxes and come back from them. */
   void InteractiveAdjustMouse(float *x, float *y) override {
     adjust<"interactive-adjust-mouse">(x, y, [&] { P::InteractiveAdjustMouse(x, y); });
   }
   void InteractiveAdjustMove(nySnip *s, float *x, float *y) override {
-    adjust<"interactive-adjust-move">(x, y, [&] { P::InteractiveAdjustMove(s, x, y); }, s);
+    adjust<"interactive-adjust-move">(
+        x, y, [&] { P::InteractiveAdjustMove(s, x, y); }, s);
   }
   void InteractiveAdjustResize(nySnip *s, float *w, float *h) override {
-    adjust<"interactive-adjust-resize">(w, h, [&] { P::InteractiveAdjustResize(s, w, h); }, s);
+    adjust<"interactive-adjust-resize">(
+        w, h, [&] { P::InteractiveAdjustResize(s, w, h); }, s);
   }
   void OnDoubleClick(nySnip *s, nyMouseEvent *e) override {
-    Over<"on-double-click", void(Snip, MouseEvent)>::call(this, false, 0, [&] { P::OnDoubleClick(s, e); }, s, e);
+    Over<"on-double-click", void(Snip, MouseEvent)>::call(
+        this, false, 0, [&] { P::OnDoubleClick(s, e); }, s, e);
   }
   bool CanSelect(nySnip *s, bool on) override {
-    return Over<"can-select?", Bool(Snip, Bool)>::call(this, false, 0, [&] { return (int)P::CanSelect(s, on); }, s, (int)on);
+    return Over<"can-select?", Bool(Snip, Bool)>::call(
+        this, false, 0, [&] { return (int)P::CanSelect(s, on); }, s, (int)on);
   }
   void OnSelect(nySnip *s, bool on) override {
-    Over<"on-select", void(Snip, Bool)>::call(this, false, 0, [&] { P::OnSelect(s, on); }, s, (int)on);
+    Over<"on-select", void(Snip, Bool)>::call(
+        this, false, 0, [&] { P::OnSelect(s, on); }, s, (int)on);
   }
   void AfterSelect(nySnip *s, bool on) override {
-    Over<"after-select", void(Snip, Bool)>::call(this, false, 0, [&] { P::AfterSelect(s, on); }, s, (int)on);
+    Over<"after-select", void(Snip, Bool)>::call(
+        this, false, 0, [&] { P::AfterSelect(s, on); }, s, (int)on);
   }
   bool CanInsert(nySnip *s, nySnip *b, float x, float y) override {
     return Over<"can-insert?", Bool(Snip, SnipOrFalse, Real, Real)>::call(
         this, false, 0, [&] { return (int)P::CanInsert(s, b, x, y); }, s, b, (double)x, (double)y);
   }
   void OnInsert(nySnip *s, nySnip *b, float x, float y) override {
-    Over<"on-insert", Snip3>::call(this, false, 0, [&] { P::OnInsert(s, b, x, y); }, s, b, (double)x, (double)y);
+    Over<"on-insert", Snip3>::call(
+        this, false, 0, [&] { P::OnInsert(s, b, x, y); }, s, b, (double)x, (double)y);
   }
   void AfterInsert(nySnip *s, nySnip *b, float x, float y) override {
-    Over<"after-insert", Snip3>::call(this, false, 0, [&] { P::AfterInsert(s, b, x, y); }, s, b, (double)x, (double)y);
+    Over<"after-insert", Snip3>::call(
+        this, false, 0, [&] { P::AfterInsert(s, b, x, y); }, s, b, (double)x, (double)y);
   }
   bool CanDelete(nySnip *s) override {
-    return Over<"can-delete?", Bool(Snip)>::call(this, false, 0, [&] { return (int)P::CanDelete(s); }, s);
+    return Over<"can-delete?", Bool(Snip)>::call(
+        this, false, 0, [&] { return (int)P::CanDelete(s); }, s);
   }
-  void OnDelete(nySnip *s) override { Over<"on-delete", void(Snip)>::call(this, false, 0, [&] { P::OnDelete(s); }, s); }
+  void OnDelete(nySnip *s) override {
+    Over<"on-delete", void(Snip)>::call(
+        this, false, 0, [&] { P::OnDelete(s); }, s);
+  }
   void AfterDelete(nySnip *s) override {
-    Over<"after-delete", void(Snip)>::call(this, false, 0, [&] { P::AfterDelete(s); }, s);
+    Over<"after-delete", void(Snip)>::call(
+        this, false, 0, [&] { P::AfterDelete(s); }, s);
   }
   bool CanMoveTo(nySnip *s, float x, float y, bool dragging) override {
     return Over<"can-move-to?", Bool(Snip, Real, Real, Bool)>::call(
@@ -252,17 +271,20 @@ class nyMediaPasteboardPeer : public BufferHooks<nyMediaPasteboard, pasteboard_f
         this, false, 0, [&] { return (int)P::CanResize(s, w, h); }, s, (double)w, (double)h);
   }
   void OnResize(nySnip *s, float w, float h) override {
-    Over<"on-resize", void(Snip, Real, Real)>::call(this, false, 0, [&] { P::OnResize(s, w, h); }, s, (double)w, (double)h);
+    Over<"on-resize", void(Snip, Real, Real)>::call(
+        this, false, 0, [&] { P::OnResize(s, w, h); }, s, (double)w, (double)h);
   }
   void AfterResize(nySnip *s, float w, float h, bool accepted) override {
     Over<"after-resize", void(Snip, Real, Real, Bool)>::call(
         this, false, 0, [&] { P::AfterResize(s, w, h, accepted); }, s, (double)w, (double)h, (int)accepted);
   }
   void DoCopy(long time, bool extend) override {
-    Over<"do-copy", void(Int, Bool)>::call(this, false, 0, [&] { P::DoCopy(time, extend); }, time, (int)extend);
+    Over<"do-copy", void(Int, Bool)>::call(
+        this, false, 0, [&] { P::DoCopy(time, extend); }, time, (int)extend);
   }
   void DoPaste(long time) override {
-    Over<"do-paste", void(Int)>::call(this, false, 0, [&] { P::DoPaste(time); }, time);
+    Over<"do-paste", void(Int)>::call(
+        this, false, 0, [&] { P::DoPaste(time); }, time);
   }
 
  private:

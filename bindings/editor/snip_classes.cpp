@@ -244,13 +244,16 @@ using ClassOver = binding::Override<snip_class_family, Name, Sig>;
 class nySnipClassPeer : public binding::Peer<nySnipClass> {
  public:
   nySnip *Read(nyEditorStreamIn *in) override {
-    return ClassOver<"read", SnipOrFalse(In)>::call(this, false, (nySnip *)nullptr, [] { return (nySnip *)nullptr; }, in);
+    return ClassOver<"read", SnipOrFalse(In)>::call(
+        this, false, (nySnip *)nullptr, [] { return (nySnip *)nullptr; }, in);
   }
   bool ReadHeader(nyEditorStreamIn *in) override {
-    return ClassOver<"read-header", Bool(In)>::call(this, false, 0, [&] { return (int)C::ReadHeader(in); }, in);
+    return ClassOver<"read-header", Bool(In)>::call(
+        this, false, 0, [&] { return (int)C::ReadHeader(in); }, in);
   }
   bool WriteHeader(nyEditorStreamOut *out) override {
-    return ClassOver<"write-header", Bool(Out)>::call(this, false, 0, [&] { return (int)C::WriteHeader(out); }, out);
+    return ClassOver<"write-header", Bool(Out)>::call(
+        this, false, 0, [&] { return (int)C::WriteHeader(out); }, out);
   }
 };
 

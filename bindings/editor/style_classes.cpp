@@ -57,9 +57,7 @@ using Font = binding::Obj<BIND_FAMILY_REF(font, nyFont)>;
 /* A face kept by the delta: a copy, so a later change of the string does
    not reach the delta. */
 struct KeptStrOrFalse : StrOrFalse {
-  static native in(Scheme_Object *v, const char *w) {
-    return SCHEME_FALSEP(v) ? nullptr : bind_to_kept_string(v, w);
-  }
+  static native in(Scheme_Object *v, const char *w) { return SCHEME_FALSEP(v) ? nullptr : bind_to_kept_string(v, w); }
 };
 
 /* ------------------------------------------------ colour change records */
@@ -136,8 +134,8 @@ using Delta = binding::Obj<style_delta_family>;
 
 /* A case of "set-delta" chosen by the set of its command. */
 template <binding::Text Case, class Command, class Parameter>
-using DeltaCase = binding::MethodCaseWhen<Case, Leads<Command>, Delta(Command, Parameter),
-                                          set_delta<typename Parameter::native>>;
+using DeltaCase =
+    binding::MethodCaseWhen<Case, Leads<Command>, Delta(Command, Parameter), set_delta<typename Parameter::native>>;
 
 struct foreground {
   static nyStyleDelta *by_name(nyStyleDelta *d, char *name) { return d->SetDeltaForeground(name); }

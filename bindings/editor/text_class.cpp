@@ -114,7 +114,8 @@ Scheme_Object *get_tabs(E *e, long *count, double *width, int *in_units) {
 
 /* The first len bytes of the string; a length beyond it is refused. */
 void check_length(long len, Scheme_Object *str) {
-  if (len > SCHEME_STRLEN_VAL(str)) scheme_raise_arg_mismatch("insert in text%", "bad string length: ", scheme_make_integer(len));
+  if (len > SCHEME_STRLEN_VAL(str))
+    scheme_raise_arg_mismatch("insert in text%", "bad string length: ", scheme_make_integer(len));
 }
 
 void insert_at(E *e, Scheme_Object *s, long start, long end, int scroll) {
@@ -187,8 +188,11 @@ void keep_clickback(E *e, nyClickback *c, Scheme_Object *proc);
 void keep_wordbreak(E *e, Scheme_Object *proc);
 
 void clickback_trampoline(nyMediaEdit *e, int start, int end, void *data) {
-  binding::StoredCall call = {
-      (Scheme_Object *)data, 3, {bind_text_wrap(e), scheme_make_integer(start), scheme_make_integer(end)}, true, nullptr};
+  binding::StoredCall call = {(Scheme_Object *)data,
+                              3,
+                              {bind_text_wrap(e), scheme_make_integer(start), scheme_make_integer(end)},
+                              true,
+                              nullptr};
   binding::apply_stored(call);
 }
 
@@ -523,35 +527,56 @@ class nyMediaEditPeer : public BufferHooks<nyMediaEdit, text_family> {
     return Over<"can-insert?", Bool(Int, Int)>::call(
         this, false, 0, [&] { return (int)E::CanInsert(start, len); }, (long)start, (long)len);
   }
-  void OnInsert(int start, int len) override { span<"on-insert">(start, len, [&] { E::OnInsert(start, len); }); }
-  void AfterInsert(int start, int len) override { span<"after-insert">(start, len, [&] { E::AfterInsert(start, len); }); }
+  void OnInsert(int start, int len) override {
+    span<"on-insert">(start, len, [&] { E::OnInsert(start, len); });
+  }
+  void AfterInsert(int start, int len) override {
+    span<"after-insert">(start, len, [&] { E::AfterInsert(start, len); });
+  }
   bool CanDelete(int start, int len) override {
     return Over<"can-delete?", Bool(Int, Int)>::call(
         this, false, 0, [&] { return (int)E::CanDelete(start, len); }, (long)start, (long)len);
   }
-  void OnDelete(int start, int len) override { span<"on-delete">(start, len, [&] { E::OnDelete(start, len); }); }
-  void AfterDelete(int start, int len) override { span<"after-delete">(start, len, [&] { E::AfterDelete(start, len); }); }
+  void OnDelete(int start, int len) override {
+    span<"on-delete">(start, len, [&] { E::OnDelete(start, len); });
+  }
+  void AfterDelete(int start, int len) override {
+    span<"after-delete">(start, len, [&] { E::AfterDelete(start, len); });
+  }
   bool CanChangeStyle(int start, int len) override {
     return Over<"can-change-style?", Bool(Int, Int)>::call(
         this, false, 0, [&] { return (int)E::CanChangeStyle(start, len); }, (long)start, (long)len);
   }
-  void OnChangeStyle(int start, int len) override { span<"on-change-style">(start, len, [&] { E::OnChangeStyle(start, len); }); }
-  void AfterChangeStyle(int start, int len) override { span<"after-change-style">(start, len, [&] { E::AfterChangeStyle(start, len); }); }
-  void AfterSetPosition() override { plain<"after-set-position">([&] { E::AfterSetPosition(); }); }
-  bool CanSetSizeConstraint() override {
-    return Over<"can-set-size-constraint?", Bool()>::call(this, false, 0, [&] { return (int)E::CanSetSizeConstraint(); });
+  void OnChangeStyle(int start, int len) override {
+    span<"on-change-style">(start, len, [&] { E::OnChangeStyle(start, len); });
   }
-  void OnSetSizeConstraint() override { plain<"on-set-size-constraint">([&] { E::OnSetSizeConstraint(); }); }
-  void AfterSetSizeConstraint() override { plain<"after-set-size-constraint">([&] { E::AfterSetSizeConstraint(); }); }
+  void AfterChangeStyle(int start, int len) override {
+    span<"after-change-style">(start, len, [&] { E::AfterChangeStyle(start, len); });
+  }
+  void AfterSetPosition() override {
+    plain<"after-set-position">([&] { E::AfterSetPosition(); });
+  }
+  bool CanSetSizeConstraint() override {
+    return Over<"can-set-size-constraint?", Bool()>::call(this, false, 0,
+                                                          [&] { return (int)E::CanSetSizeConstraint(); });
+  }
+  void OnSetSizeConstraint() override {
+    plain<"on-set-size-constraint">([&] { E::OnSetSizeConstraint(); });
+  }
+  void AfterSetSizeConstraint() override {
+    plain<"after-set-size-constraint">([&] { E::AfterSetSizeConstraint(); });
+  }
   void SetAnchor(bool on) override {
-    Over<"set-anchor", void(Bool)>::call(this, false, 0, [&] { E::SetAnchor(on); }, (int)on);
+    Over<"set-anchor", void(Bool)>::call(
+        this, false, 0, [&] { E::SetAnchor(on); }, (int)on);
   }
   void DoCopy(int start, int end, long time, bool extend) override {
     Over<"do-copy", void(Int, Int, Int, Bool)>::call(
         this, false, 0, [&] { E::DoCopy(start, end, time, extend); }, (long)start, (long)end, time, (int)extend);
   }
   void DoPaste(int start, long time) override {
-    Over<"do-paste", void(Int, Int)>::call(this, false, 0, [&] { E::DoPaste(start, time); }, (long)start, time);
+    Over<"do-paste", void(Int, Int)>::call(
+        this, false, 0, [&] { E::DoPaste(start, time); }, (long)start, time);
   }
   nyBufferData *GetRegionData(int start, int end) override {
     return Over<"get-region-data", DataOrFalse(Int, Int)>::call(
@@ -562,10 +587,12 @@ class nyMediaEditPeer : public BufferHooks<nyMediaEdit, text_family> {
         this, false, 0, [&] { E::SetRegionData(start, end, d); }, (long)start, (long)end, d);
   }
   nyTextSnip *OnNewStringSnip() override {
-    return Over<"on-new-string-snip", StringSnip()>::call(this, false, (nyTextSnip *)nullptr, [&] { return E::OnNewStringSnip(); });
+    return Over<"on-new-string-snip", StringSnip()>::call(this, false, (nyTextSnip *)nullptr,
+                                                          [&] { return E::OnNewStringSnip(); });
   }
   nyTabSnip *OnNewTabSnip() override {
-    return Over<"on-new-tab-snip", TabSnip()>::call(this, false, (nyTabSnip *)nullptr, [&] { return E::OnNewTabSnip(); });
+    return Over<"on-new-tab-snip", TabSnip()>::call(this, false, (nyTabSnip *)nullptr,
+                                                    [&] { return E::OnNewTabSnip(); });
   }
  private:
   /* base() runs the native operation, named with its class. */

@@ -20,7 +20,8 @@ TEST(ColorClasses, CasesComponentsLocksAndTheDatabase) {
       {"(make-object color% 1.5 0 0)",
        "<error: initialization in color% (rgb values case): expects argument of type <exact integer in [0, 255]>; "
        "given 1.5>"},
-      {"(make-object color% 1 2)", "<error: initialization in color% (rgb values case): expects 3 arguments, given 2: 1 2>"},
+      {"(make-object color% 1 2)",
+       "<error: initialization in color% (rgb values case): expects 3 arguments, given 2: 1 2>"},
       {"(make-object color% 'red)",
        "<error: initialization in color% (no argument case): expects no arguments, given 1: red>"},
       {"(let ((c (make-object color%))) (send c set 1 2 3) (list (send c ok?) (send c green)))", "(#t 2)"},

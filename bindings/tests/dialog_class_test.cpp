@@ -48,13 +48,14 @@ TEST_F(DialogClass, AModalShowReturnsOnceItsButtonHidesIt) {
 }
 
 TEST_F(DialogClass, OnCloseDecidesWhetherTheWindowCloses) {
-  ASSERT_EQ(binding_test::eval("(define closes 0)"
-                               "(define stubborn% (class*/names (this super-init) dialog% () args"
-                               "  (override (on-close (lambda () (set! closes (add1 closes)) (error 'on-close \"no\"))))"
-                               "  (sequence (apply super-init args))))"
-                               "(define sd (make-object stubborn% #f \"Stubborn\"))"
-                               "(define pd (make-object dialog% #f \"Plain\"))"
-                               "(send sd show #t) (send pd show #t)"),
+  ASSERT_EQ(binding_test::eval(
+                "(define closes 0)"
+                "(define stubborn% (class*/names (this super-init) dialog% () args"
+                "  (override (on-close (lambda () (set! closes (add1 closes)) (error 'on-close \"no\"))))"
+                "  (sequence (apply super-init args))))"
+                "(define sd (make-object stubborn% #f \"Stubborn\"))"
+                "(define pd (make-object dialog% #f \"Plain\"))"
+                "(send sd show #t) (send pd show #t)"),
             "#<void>");
   SendMessageA(hwnd_of("sd"), WM_CLOSE, 0, 0);
   SendMessageA(hwnd_of("pd"), WM_CLOSE, 0, 0);
@@ -78,8 +79,7 @@ TEST_F(DialogClass, ConstructorParentsPanelsAndErrors) {
       {"(make-object dialog% #f \"x\" #f 0 0 10 10 '(no-caption square))",
        "<error: initialization in dialog%: expects argument of type <dialogStyle symbol list>; given (no-caption "
        "square)>"},
-      {"(make-object dialog% #f)",
-       "<error: initialization in dialog%: expects 2 to 9 arguments, given 1: #f>"},
+      {"(make-object dialog% #f)", "<error: initialization in dialog%: expects 2 to 9 arguments, given 1: #f>"},
       {"(make-object panel% (make-object canvas% dp))",
        "<error: initialization in panel% (frame case): expects argument of type <frame% object>; given "
        "#<object:canvas%>>"},

@@ -63,7 +63,8 @@ TEST_F(EditorCanvas, ConstructorDefaultsAndChecks) {
   EXPECT_EQ(bare->scrolls_per_page, 100);
   EXPECT_TRUE(bare->allow_hscroll && bare->allow_vscroll);
   EXPECT_EQ(bare->GetEditor(), nullptr);
-  ASSERT_EQ(binding_test::eval("(define styled (make-object editor-canvas% ep 0 0 0 0 \"\" '(hide-hscroll no-vscroll)))"),
+  ASSERT_EQ(binding_test::eval(
+                "(define styled (make-object editor-canvas% ep 0 0 0 0 \"\" '(hide-hscroll no-vscroll)))"),
             "#<void>");
   EXPECT_FALSE(canvas("styled")->allow_vscroll);
   const binding_test::TextCase cases[] = {
@@ -79,8 +80,9 @@ TEST_F(EditorCanvas, ConstructorDefaultsAndChecks) {
        "no-vscroll)>"},
       {"(make-object editor-canvas% #f)",
        "<error: initialization in editor-canvas%: expects argument of type <panel% object>; given #f>"},
-      {"(send ec set-editor 5)", "<error: set-editor in editor-canvas%: expects argument of type <editor% object or #f>; "
-                                 "given 5>"},
+      {"(send ec set-editor 5)",
+       "<error: set-editor in editor-canvas%: expects argument of type <editor% object or #f>; "
+       "given 5>"},
       {"(send ec popup-for-editor et 'menu)", "#f"},
       {"(let ((t (make-object text%))) (send bare set-editor t) (list (eq? (send bare get-editor) t)"
        "  (begin (send bare set-editor #f) (send bare get-editor))))",
@@ -141,15 +143,14 @@ TEST_F(EditorCanvas, ASubclassTakesKeysAndAnErrorLosesOnlyThatKey) {
    error goes to insert's caller once the insertion is done; reached from
    the window procedure, it ends at the box and painting goes on. */
 TEST_F(EditorCanvas, AnErrorInABoxsDrawGoesToTheEditingCallOrEndsAtThePaint) {
-  ASSERT_EQ(binding_test::eval(
-                "(define draws 0)"
-                "(define fail #f)"
-                "(define failing-box% (class*/names (this super-init) editor-snip% () args"
-                "  (rename (super-draw draw))"
-                "  (override (draw (lambda args (set! draws (+ draws 1))"
-                "    (when fail (set! fail #f) (error 'draw \"box fails\")) (apply super-draw args))))"
-                "  (sequence (apply super-init args))))"
-                "(define failing (make-object failing-box%))"),
+  ASSERT_EQ(binding_test::eval("(define draws 0)"
+                               "(define fail #f)"
+                               "(define failing-box% (class*/names (this super-init) editor-snip% () args"
+                               "  (rename (super-draw draw))"
+                               "  (override (draw (lambda args (set! draws (+ draws 1))"
+                               "    (when fail (set! fail #f) (error 'draw \"box fails\")) (apply super-draw args))))"
+                               "  (sequence (apply super-init args))))"
+                               "(define failing (make-object failing-box%))"),
             "#<void>");
   EXPECT_EQ(binding_test::eval("(set! fail #t) (send et insert failing)"), "<error: draw: box fails>");
   EXPECT_EQ(binding_test::eval("(list (eq? (send et find-snip (- (send et last-position) 1) 'after) failing)"
@@ -167,11 +168,10 @@ TEST_F(EditorCanvas, AnErrorInABoxsDrawGoesToTheEditingCallOrEndsAtThePaint) {
 }
 
 TEST_F(EditorCanvas, ABoxThatAnswersItsExtentBadlyIsNamed) {
-  EXPECT_EQ(binding_test::eval(
-                "(define bad-box% (class*/names (this super-init) editor-snip% () args"
-                "  (override (get-extent (lambda (dc x y w h . rest) (when h (set-box! h 'tall)))))"
-                "  (sequence (apply super-init args))))"
-                "(send et insert (make-object bad-box%))"),
+  EXPECT_EQ(binding_test::eval("(define bad-box% (class*/names (this super-init) editor-snip% () args"
+                               "  (override (get-extent (lambda (dc x y w h . rest) (when h (set-box! h 'tall)))))"
+                               "  (sequence (apply super-init args))))"
+                               "(send et insert (make-object bad-box%))"),
             "<error: get-extent in editor-snip%, extracting return value via box, extracting boxed argument: expects "
             "argument of type <non-negative number>; given tall>");
   EXPECT_EQ(binding_test::eval("(send et refresh-delayed?)"), "#f");

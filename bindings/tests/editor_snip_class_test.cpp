@@ -72,22 +72,22 @@ TEST(EditorSnipClass, BoxesTheirMarginsInsetsAndLimits) {
 
 TEST(EditorSnipClass, AnEditorShownElsewhereIsNotTakenOver) {
   stand_in::reset_eventspace();
-  EXPECT_EQ(binding_test::eval("(let* ((f (make-object frame% #f \"Shown\" 0 0 200 100)) (p (make-object panel% f))"
-                               "       (t (make-object text%)) (c (make-object editor-canvas% p 0 0 100 50 \"\" '() 100 t))"
-                               "       (s (make-object editor-snip% t)))"
-                               "  (list (eq? (send s get-editor) t) (is-a? (send s get-editor) text%)))"),
+  EXPECT_EQ(binding_test::eval(
+                "(let* ((f (make-object frame% #f \"Shown\" 0 0 200 100)) (p (make-object panel% f))"
+                "       (t (make-object text%)) (c (make-object editor-canvas% p 0 0 100 50 \"\" '() 100 t))"
+                "       (s (make-object editor-snip% t)))"
+                "  (list (eq? (send s get-editor) t) (is-a? (send s get-editor) text%)))"),
             "(#f #t)");
 }
 
 TEST(EditorSnipClass, ASubclassIsMeasuredThroughItsOverrides) {
-  ASSERT_EQ(binding_test::eval(
-                "(define tall-snip% (class*/names (this super-init) editor-snip% () args"
-                "  (rename (super-get-extent get-extent))"
-                "  (override (get-extent (lambda (dc x y w h . rest)"
-                "    (super-get-extent dc x y w h) (when h (set-box! h 77))))"
-                "    (get-text (lambda (offset num flat) \"box\")))"
-                "  (sequence (apply super-init args))))"
-                "(define tall (make-object tall-snip%))"),
+  ASSERT_EQ(binding_test::eval("(define tall-snip% (class*/names (this super-init) editor-snip% () args"
+                               "  (rename (super-get-extent get-extent))"
+                               "  (override (get-extent (lambda (dc x y w h . rest)"
+                               "    (super-get-extent dc x y w h) (when h (set-box! h 77))))"
+                               "    (get-text (lambda (offset num flat) \"box\")))"
+                               "  (sequence (apply super-init args))))"
+                               "(define tall (make-object tall-snip%))"),
             "#<void>");
   nyMediaSnip *s = bind_editor_snip_unwrap(test_support::global("tall"), "test", false);
   nyMemoryDC *dc = new nyMemoryDC();
@@ -110,9 +110,13 @@ TEST(EditorSnipClass, NestedBoxesSaveAndLoadWithTheirContents) {
       "  (send middle insert (make-object editor-snip% inner))"
       "  (send outer insert \"outer \")"
       "  (send outer insert (make-object editor-snip% middle #f))"
-      "  (send outer save-file \"" + path + "\" 'standard)"
+      "  (send outer save-file \"" +
+      path +
+      "\" 'standard)"
       "  (let ((back (make-object text%)))"
-      "    (send back load-file \"" + path + "\" 'guess)"
+      "    (send back load-file \"" +
+      path +
+      "\" 'guess)"
       "    (let* ((box1 (send back find-snip 6 'after)) (text1 (send box1 get-editor))"
       "           (box2 (send text1 find-snip 7 'after)))"
       "      (list (send back get-text 0 6) box1 (send box1 border-visible?) (send text1 get-text 0 7)"

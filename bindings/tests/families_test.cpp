@@ -73,10 +73,12 @@ TEST(Families, OverloadedMethodChoosesItsCase) {
       {"(send (make-object thing%) describe 1 2)", "\"numbers 1 2\""},
       {"(send (make-object thing%) describe \"a\")", "\"text a x1\""},
       {"(send (make-object thing%) describe \"a\" 3)", "\"text a x3\""},
-      {"(send (make-object thing%) describe 1)", "<error: describe in thing% (number case): expects 2 arguments, given 1: 1>"},
+      {"(send (make-object thing%) describe 1)",
+       "<error: describe in thing% (number case): expects 2 arguments, given 1: 1>"},
       {"(send (make-object thing%) describe 'a)",
        "<error: describe in thing% (text case): expects argument of type <string>; given a>"},
-      {"(send (make-object thing%) describe 1 2 3)", "<error: thing%::describe: expects 1 to 2 arguments, given 3: 1 2 3>"},
+      {"(send (make-object thing%) describe 1 2 3)",
+       "<error: thing%::describe: expects 1 to 2 arguments, given 3: 1 2 3>"},
   };
   for (const auto &c : cases) EXPECT_EQ(binding_test::eval(c.text), c.expected) << c.text;
   int case_rows = 0;
@@ -88,7 +90,8 @@ TEST(Families, OverloadedMethodChoosesItsCase) {
 // The interpreter checks method counts with the class and method names.
 TEST(Families, MethodArityErrorsNameClassAndMethod) {
   test_support::PrintWidth width(1000);
-  EXPECT_EQ(binding_test::eval("(send (make-object thing%) poke)"), "<error: thing%::poke: expects 1 argument, given 0>");
+  EXPECT_EQ(binding_test::eval("(send (make-object thing%) poke)"),
+            "<error: thing%::poke: expects 1 argument, given 0>");
   EXPECT_EQ(binding_test::eval("(send (make-object thing%) poke 'x)"),
             "<error: poke in thing%: expects argument of type <exact integer>; given x>");
 }

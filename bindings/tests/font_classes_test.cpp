@@ -28,7 +28,8 @@ TEST(FontClasses, CasesSetsFacesAndTheList) {
        "<error: initialization in font% (family case): expects argument of type <weight symbol>; given heavy>"},
       {"(make-object font% 12 'swiss)",
        "<error: initialization in font% (family case): expects 4 to 5 arguments, given 2: 12 swiss>"},
-      {"(make-object font% 'swiss)", "<error: initialization in font% (no argument case): expects no arguments, given 1: swiss>"},
+      {"(make-object font% 'swiss)",
+       "<error: initialization in font% (no argument case): expects no arguments, given 1: swiss>"},
       {"(eq? (send the-font-list find-or-create-font 10 'roman 'normal 'bold)"
        "     (send the-font-list find-or-create-font 10 'roman 'normal 'bold))",
        "#t"},

@@ -23,9 +23,7 @@ const char *frame_classes =
     "    (on-size (lambda (w h) (super-on-size w h) (when (> w 200) (note 'size) (error 'on-size \"bad size\")))))"
     "  (sequence (apply super-init args))))";
 
-nyFrame *native_frame(const char *name) {
-  return (nyFrame *)bind_native_of(test_support::global(name));
-}
+nyFrame *native_frame(const char *name) { return (nyFrame *)bind_native_of(test_support::global(name)); }
 
 class FrameClass : public ::testing::Test {
  protected:
@@ -111,7 +109,8 @@ TEST_F(FrameClass, ADestroyedFrameIsInvalidated) {
   const binding_test::TextCase cases[] = {
       {"(send doomed show #t)", "<error: attempt to use an invalidated object (class frame%)>"},
       {"(send doomed get-menu-bar)", "<error: attempt to use an invalidated object (class frame%)>"},
-      {"(send (make-object frame% #f \"x\") get-width 1)", "<error: window%::get-width: expects no arguments, given 1: 1>"},
+      {"(send (make-object frame% #f \"x\") get-width 1)",
+       "<error: window%::get-width: expects no arguments, given 1: 1>"},
   };
   for (const auto &c : cases) EXPECT_EQ(binding_test::eval(c.text), c.expected) << c.text;
 }
@@ -127,7 +126,8 @@ TEST_F(FrameClass, SetIconChecksTheBitmaps) {
   const binding_test::TextCase cases[] = {
       {"(send iconic set-icon bad mono)", "<error: set-icon in frame%: bad bitmap: #<object:bitmap%>>"},
       {"(send iconic set-icon colour bad)", "<error: set-icon in frame%: bad bitmap: #<object:bitmap%>>"},
-      {"(send iconic set-icon colour colour)", "<error: set-icon in frame%: mask bitmap is not monochrome: #<object:bitmap%>>"},
+      {"(send iconic set-icon colour colour)",
+       "<error: set-icon in frame%: mask bitmap is not monochrome: #<object:bitmap%>>"},
       {"(send iconic set-icon #f)", "<error: set-icon in frame%: expects argument of type <bitmap% object>; given #f>"},
       {"(send iconic set-icon colour #f 'medium)",
        "<error: set-icon in frame%: expects argument of type <iconKind symbol>; given medium>"},

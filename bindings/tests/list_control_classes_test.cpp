@@ -84,10 +84,8 @@ TEST_F(ListControls, ListBoxSelectionsAndData) {
        "(list (send lb get-first-item) (< 0 (send lb number-of-visible-items) 12))",
        "(4 #t)"},
       {"(send lb set '(\"a\" 1))", "<error: set in list%: expects argument of type <string>; given 1>"},
-      {"(send lb append 1 2)",
-       "<error: append in list-box% (without data case): expects 1 argument, given 2: 1 2>"},
-      {"(send lb append \"a\" 2 3)",
-       "<error: list-box%::append: expects 1 to 2 arguments, given 3: \"a\" 2 3>"},
+      {"(send lb append 1 2)", "<error: append in list-box% (without data case): expects 1 argument, given 2: 1 2>"},
+      {"(send lb append \"a\" 2 3)", "<error: list-box%::append: expects 1 to 2 arguments, given 3: \"a\" 2 3>"},
       {"(make-object list-box% lp '() #f 'several)",
        "<error: initialization in list-box%: expects argument of type <kind symbol>; given several>"},
       {"(make-object list-box% lp '() #f 'single 0 0 0 0 '() '(vertical))",
@@ -116,8 +114,7 @@ TEST_F(ListControls, RadioBox) {
        "(#<void> 1 #<void> 0 -1)"},
       {"(send rb enable 1.5 #t)",
        "<error: enable in radio-box% (single-button case): expects argument of type <exact integer>; given 1.5>"},
-      {"(send rb enable 1)",
-       "<error: enable in radio-box% (single-button case): expects 2 arguments, given 1: 1>"},
+      {"(send rb enable 1)", "<error: enable in radio-box% (single-button case): expects 2 arguments, given 1: 1>"},
       {"(send rb enable #t #t)",
        "<error: enable in radio-box% (all-buttons case): expects 1 argument, given 2: #t #t>"},
       {"(send rb button-focus -1)", "-1"},
@@ -165,9 +162,11 @@ TEST_F(ListControls, AnErrorInPreOnEventConsumesTheEvent) {
 TEST_F(ListControls, NativelyMadeListBoxesAreListBoxes) {
   nyPanel *panel = (nyPanel *)bind_native_of(test_support::global("lp"));
   const char *entries[] = {"n", "m"};
-  scheme_add_global("native-list", bind_item_wrap(new nyListBox(panel, nullptr, nullptr, 0, 0, 0, 50, 50, 2, entries, 0, "l")),
+  scheme_add_global("native-list",
+                    bind_item_wrap(new nyListBox(panel, nullptr, nullptr, 0, 0, 0, 50, 50, 2, entries, 0, "l")),
                     binding_test::env());
-  scheme_add_global("native-choice", bind_item_wrap(new nyChoice(panel, nullptr, nullptr, 0, 0, 50, 50, 2, entries, 0, "c")),
+  scheme_add_global("native-choice",
+                    bind_item_wrap(new nyChoice(panel, nullptr, nullptr, 0, 0, 50, 50, 2, entries, 0, "c")),
                     binding_test::env());
   EXPECT_EQ(binding_test::eval("(list (is-a? native-list list-box%) (send native-list get-string 1)"
                                " (is-a? native-choice item%) (is-a? native-choice choice%))"),

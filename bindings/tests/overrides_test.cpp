@@ -109,7 +109,8 @@ TEST(Overrides, OutParametersThroughBoxes) {
       {"(let ((w (box 0))) (send (make-object thing%) measure w #f) (unbox w))", "1"},
       {"(send (make-object thing%) measure (box 'x) #f)",
        "<error: measure in thing%, extracting boxed argument: expects argument of type <exact integer>; given x>"},
-      {"(send (make-object thing%) measure 5 #f)", "<error: measure in thing%: expects argument of type <box>; given 5>"},
+      {"(send (make-object thing%) measure 5 #f)",
+       "<error: measure in thing%: expects argument of type <box>; given 5>"},
       {"(send (make-object thing%) measure-via)", "1002"},
       {"(send (make-object measurer%) measure-via)", "20"},
       {"(send (make-object bad-measurer%) measure-via)",
@@ -124,7 +125,8 @@ TEST(Overrides, OutParametersThroughBoxes) {
 // override answers its escape default.
 TEST(Overrides, EscapeBelowAWindowProcedureIsCaughtAtItsEdge) {
   check_table(nullptr, 0);
-  EXPECT_EQ(binding_test::eval("(let ((t (make-object bad-poke%))) (list (native-poke-by-message t 4) (send t busy?)))"),
+  EXPECT_EQ(binding_test::eval(
+                "(let ((t (make-object bad-poke%))) (list (native-poke-by-message t 4) (send t busy?)))"),
             "(-1 #f)");
   EXPECT_EQ(test_support::last_error, "poke: bad poke 4");
 }
@@ -145,15 +147,14 @@ TEST(Overrides, GuardedOverrideAbsorbsItsEscape) {
 TEST(Overrides, GuardedOverridesAbsorbErrorsOnly) {
   check_table(nullptr, 0);
   test_support::PrintWidth width(1000);
-  ASSERT_EQ(binding_test::eval(
-                "(define escape #f)"
-                "(define ping-action void)"
-                "(define acting% (class*/names (this super-init) thing% () ()"
-                "  (override (on-ping (lambda (n) (ping-action n))))"
-                "  (sequence (super-init))))"
-                "(define poking% (class*/names (this super-init) thing% () ()"
-                "  (override (poke (lambda (n) (escape n))))"
-                "  (sequence (super-init))))"),
+  ASSERT_EQ(binding_test::eval("(define escape #f)"
+                               "(define ping-action void)"
+                               "(define acting% (class*/names (this super-init) thing% () ()"
+                               "  (override (on-ping (lambda (n) (ping-action n))))"
+                               "  (sequence (super-init))))"
+                               "(define poking% (class*/names (this super-init) thing% () ()"
+                               "  (override (poke (lambda (n) (escape n))))"
+                               "  (sequence (super-init))))"),
             "#<void>");
   const TextCase cases[] = {
       {"(let ((t (make-object acting%)))"

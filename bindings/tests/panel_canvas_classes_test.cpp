@@ -74,7 +74,8 @@ TEST_F(PanelCanvas, ConstructorsAndMethods) {
       {"(send (make-object panel% cp) get-parent)", "#<object:panel%>"},
       {"(make-object panel% cc)",
        "<error: initialization in panel% (frame case): expects argument of type <frame% object>; given #<object:watching-canvas%>>"},
-      {"(make-object canvas% cf)", "<error: initialization in canvas%: expects argument of type <panel% object>; given #<object:frame%>>"},
+      {"(make-object canvas% cf)",
+       "<error: initialization in canvas%: expects argument of type <panel% object>; given #<object:frame%>>"},
       {"(make-object canvas% cp 0 0 10 10 '(sideways))",
        "<error: initialization in canvas%: expects argument of type <canvasStyle symbol list>; given (sideways)>"},
       {"(send cc set-scroll-page 'vertical 0)",
@@ -110,7 +111,9 @@ TEST_F(PanelCanvas, TheCanvasContextAndTheWindowCursor) {
 // Keys for the popup menu that comes up, from a helper thread, as a person
 // would press them.
 struct MenuKeys {
-  explicit MenuKeys(std::vector<WPARAM> k) : keys(std::move(k)) { helper = CreateThread(nullptr, 0, Run, this, 0, nullptr); }
+  explicit MenuKeys(std::vector<WPARAM> k) : keys(std::move(k)) {
+    helper = CreateThread(nullptr, 0, Run, this, 0, nullptr);
+  }
   ~MenuKeys() {
     WaitForSingleObject(helper, INFINITE);
     CloseHandle(helper);
@@ -129,12 +132,13 @@ struct MenuKeys {
 // A popup menu's chosen item reaches the menu's callback as a popup event
 // with the item's id; a dismissed menu gives it id 0.
 TEST_F(PanelCanvas, APopupMenusChoiceReachesItsCallback) {
-  ASSERT_EQ(binding_test::eval("(define chosen '())"
-                               "(define pm (make-object menu% #f (lambda (m e)"
-                               "  (set! chosen (cons (list (send e get-menu-id) (is-a? e popup-event%) (send e get-event-type)"
-                               "                           (eq? m pm))"
-                               "                     chosen)))))"
-                               "(send pm append 7 \"First\") (send pm append 8 \"Second\")"),
+  ASSERT_EQ(binding_test::eval(
+                "(define chosen '())"
+                "(define pm (make-object menu% #f (lambda (m e)"
+                "  (set! chosen (cons (list (send e get-menu-id) (is-a? e popup-event%) (send e get-event-type)"
+                "                           (eq? m pm))"
+                "                     chosen)))))"
+                "(send pm append 7 \"First\") (send pm append 8 \"Second\")"),
             "#<void>");
   {
     MenuKeys keys({VK_DOWN, VK_DOWN, VK_RETURN});

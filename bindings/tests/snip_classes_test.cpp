@@ -39,7 +39,8 @@ TEST(SnipClasses, PlainSnipsAndTheirWordings) {
        "<error: set-count in snip%: expects argument of type <exact integer in [1, 100000]>; given 0>"},
       {"(let ((s (make-object snip%))) (send s set-count 100000) (send s get-count))", "100000"},
       {"(let ((s (make-object snip%))) (send s set-flags '(newline)) (send s get-flags))", "()"},
-      {"(let ((s (make-object snip%))) (send s set-flags '(hard-newline)) (send s get-flags))", "(hard-newline newline)"},
+      {"(let ((s (make-object snip%))) (send s set-flags '(hard-newline)) (send s get-flags))",
+       "(hard-newline newline)"},
       {"(send (make-object snip%) set-flags '(bogus))",
        "<error: set-flags in snip%: expects argument of type <flags symbol list>; given (bogus)>"},
       {"(send (make-object snip%) split 0 (box #f) (box #f))",
@@ -76,8 +77,7 @@ TEST(SnipClasses, SchemeSnipsLiveInTextsAndRoundTripThroughStreams) {
        "    (list saved loaded (send u get-text 0 'eof #t) (send (send u find-snip 1 'after) value))))",
        "(#t #t \"x9\" 9)"},
       /* the copy of a Scheme snip is made by its copy method */
-      {"(let ((s (make-object number-snip% 5))) (let ((c (send s copy))) (list (eq? c s) (send c value))))",
-       "(#f 5)"},
+      {"(let ((s (make-object number-snip% 5))) (let ((c (send s copy))) (list (eq? c s) (send c value))))", "(#f 5)"},
   };
   binding_test::expect_cases(cases);
 }

@@ -38,7 +38,8 @@ void run_cases(const binding_test::TextCase (&cases)[N]) {
   static bool installed;
   if (!installed) {
     scheme_add_global("insert-by-message",
-                      scheme_make_primitive_with_arity(insert_by_message, "insert-by-message", 2, 2), binding_test::env());
+                      scheme_make_primitive_with_arity(insert_by_message, "insert-by-message", 2, 2),
+                      binding_test::env());
     installed = true;
   }
   binding_test::expect_cases(cases);

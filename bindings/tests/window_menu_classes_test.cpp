@@ -37,7 +37,8 @@ TEST(MenuClasses, EntriesCasesAndErrors) {
       {"(map id-to-menu-item (list 0 -1 123456789 (expt 2 27)))", "(#f #f #f #f)"},
       {"(id-to-menu-item (expt 2 40))",
        "<error: id-to-menu-item in menu-item%: argument integer is out of platform-specific bounds1099511627776>"},
-      {"(id-to-menu-item 'x)", "<error: id-to-menu-item in menu-item%: expects argument of type <exact integer>; given x>"},
+      {"(id-to-menu-item 'x)",
+       "<error: id-to-menu-item in menu-item%: expects argument of type <exact integer>; given x>"},
   };
   for (const auto &c : cases) EXPECT_EQ(binding_test::eval(c.text), c.expected) << c.text;
 }
@@ -50,7 +51,8 @@ TEST(MenuClasses, IdOfADestroyedItemAnswersFalse) {
   Scheme_Object *item = test_support::global("kept-item");
   delete bind_native_of(item);
   EXPECT_EQ(binding_test::eval("(id-to-menu-item kept-id)"), "#f");
-  EXPECT_EQ(binding_test::eval("(send kept-item id)"), "<error: attempt to use an invalidated object (class menu-item%)>");
+  EXPECT_EQ(binding_test::eval("(send kept-item id)"),
+            "<error: attempt to use an invalidated object (class menu-item%)>");
 }
 
 }  // namespace

@@ -24,14 +24,12 @@ namespace {
 class RecordingAdmin : public nyMediaAdmin {
  public:
   RecordingAdmin() : dc(new nyMemoryDC()) { standard = 1; }
-  nyDC *GetDC(float *x, float *y) override
-  {
+  nyDC *GetDC(float *x, float *y) override {
     if (x) *x = 7;
     if (y) *y = 9;
     return dc;
   }
-  void GetView(float *x, float *y, float *w, float *h, bool) override
-  {
+  void GetView(float *x, float *y, float *w, float *h, bool) override {
     if (x) *x = 0;
     if (y) *y = 0;
     if (w) *w = 300;
@@ -57,23 +55,20 @@ class TestSnipClass : public nySnipClass {
 /* A snip that takes events and records caret and edit requests. */
 class CaretSnip : public nySnip {
  public:
-  CaretSnip(nySnipClass *c, bool events)
-  {
+  CaretSnip(nySnipClass *c, bool events) {
     snipclass = c;
     if (events) flags |= SNIP_HANDLES_EVENTS;
   }
   void OwnCaret(bool own) override { log += own ? "own; " : "lose; "; }
   void DoEditOperation(int op, bool, long) override { log += "op " + std::to_string(op) + "; "; }
-  void OnChar(nyDC *, float x, float y, float, float, nyKeyEvent *) override
-  {
+  void OnChar(nyDC *, float x, float y, float, float, nyKeyEvent *) override {
     log += "char at " + std::to_string((int)x) + "," + std::to_string((int)y) + "; ";
   }
   bool CanDoEditOperation(int, bool) override { return true; }
   std::string log;
 };
 
-nyKeyEvent *key(long code, bool shift = false)
-{
+nyKeyEvent *key(long code, bool shift = false) {
   nyKeyEvent *k = new nyKeyEvent(nyEVENT_CHAR);
   k->key_code = code;
   k->shift_down = shift;
@@ -85,8 +80,7 @@ class BufferTest : public ::testing::Test {
   void SetUp() override { nyEditorLibraryInit(); }
 };
 
-TEST_F(BufferTest, TheAdminGivesContextAndView)
-{
+TEST_F(BufferTest, TheAdminGivesContextAndView) {
   nyMediaEdit *e = new nyMediaEdit();
   float w = -1, h = -1;
   EXPECT_EQ(e->GetDC(), nullptr);
@@ -106,8 +100,7 @@ TEST_F(BufferTest, TheAdminGivesContextAndView)
   EXPECT_FALSE(e->flags & nyBUFFER_OWNS_CARET);
 }
 
-TEST_F(BufferTest, CoordinatesAndTheSharedOffscreen)
-{
+TEST_F(BufferTest, CoordinatesAndTheSharedOffscreen) {
   nyMediaEdit *e = new nyMediaEdit();
   float x = 10, y = 10;
   e->GlobalToLocal(&x, &y);
@@ -138,8 +131,7 @@ TEST_F(BufferTest, CoordinatesAndTheSharedOffscreen)
   nyMediaBuffer::offscreen_in_use = false;
 }
 
-TEST_F(BufferTest, CaretOwnershipMovesBetweenEditorAndSnip)
-{
+TEST_F(BufferTest, CaretOwnershipMovesBetweenEditorAndSnip) {
   nyMediaEdit *e = new nyMediaEdit();
   RecordingAdmin *a = new RecordingAdmin();
   e->SetAdmin(a);
@@ -193,8 +185,7 @@ TEST_F(BufferTest, CaretOwnershipMovesBetweenEditorAndSnip)
   EXPECT_NE(a->log.find("cursor; "), std::string::npos);
 }
 
-TEST_F(BufferTest, TheSnipAdminServesOnlyItsOwnSnips)
-{
+TEST_F(BufferTest, TheSnipAdminServesOnlyItsOwnSnips) {
   nyMediaEdit *a = new nyMediaEdit(), *b = new nyMediaEdit();
   TestSnipClass *c = new TestSnipClass();
   CaretSnip *mine = new CaretSnip(c, false), *theirs = new CaretSnip(c, false);
@@ -217,19 +208,23 @@ TEST_F(BufferTest, TheSnipAdminServesOnlyItsOwnSnips)
   EXPECT_FALSE(mine->IsOwned());
 }
 
-TEST_F(BufferTest, TheDefaultKeyTable)
-{
+TEST_F(BufferTest, TheDefaultKeyTable) {
   nyMediaEdit *e = new nyMediaEdit();
   e->OnChar(key('a'));  // without an admin nothing happens
   EXPECT_EQ(e->LastPosition(), 0);
   e->SetAdmin(new RecordingAdmin());
-  struct Case { long code; bool shift; const char *text; int caret; };
+  struct Case {
+    long code;
+    bool shift;
+    const char *text;
+    int caret;
+  };
   const Case cases[] = {
-      {'a', false, "a", 1},          {13, false, "a\n", 2},         {9, false, "a\n\t", 3},
-      {325 + 7, false, "a\n\t7", 4},  {337, false, "a\n\t7", 4},    {338, false, "a\n\t7-", 5},
-      {335, false, "a\n\t7-*", 6},   {340, false, "a\n\t7-*/", 7},  {8, false, "a\n\t7-*", 6},
-      {315, false, "a\n\t7-*", 5},   {127, false, "a\n\t7*", 4},    {313, false, "a\n\t7*", 5},
-      {314, true, "a\n\t7*", 0},     {400, false, "a\n\t7*", 0},    {1, false, "a\n\t7*", 0},
+      {'a', false, "a", 1},          {13, false, "a\n", 2},        {9, false, "a\n\t", 3},
+      {325 + 7, false, "a\n\t7", 4}, {337, false, "a\n\t7", 4},    {338, false, "a\n\t7-", 5},
+      {335, false, "a\n\t7-*", 6},   {340, false, "a\n\t7-*/", 7}, {8, false, "a\n\t7-*", 6},
+      {315, false, "a\n\t7-*", 5},   {127, false, "a\n\t7*", 4},   {313, false, "a\n\t7*", 5},
+      {314, true, "a\n\t7*", 0},     {400, false, "a\n\t7*", 0},   {1, false, "a\n\t7*", 0},
   };
   for (const Case &c : cases) {
     e->OnChar(key(c.code, c.shift));
@@ -255,8 +250,7 @@ TEST_F(BufferTest, TheDefaultKeyTable)
   EXPECT_EQ(std::string(t, n), "b\n\t7*");
 }
 
-TEST_F(BufferTest, StyleListsAlwaysHoldStandard)
-{
+TEST_F(BufferTest, StyleListsAlwaysHoldStandard) {
   nyMediaEdit *e = new nyMediaEdit();
   nyStyleList *l = new nyStyleList();
   EXPECT_EQ(l->FindNamedStyle("Standard"), nullptr);
@@ -271,24 +265,24 @@ TEST_F(BufferTest, StyleListsAlwaysHoldStandard)
   EXPECT_EQ(l->FindNamedStyle("Standard"), standard);
 }
 
-TEST_F(BufferTest, MovesByPositionAndLineWithTheAnchorRules)
-{
+TEST_F(BufferTest, MovesByPositionAndLineWithTheAnchorRules) {
   nyMediaEdit *e = new nyMediaEdit();
   e->Insert("one two\nthree");
-  struct Step { int code; bool extend; int kind; int start, end; };
+  struct Step {
+    int code;
+    bool extend;
+    int kind;
+    int start, end;
+  };
   e->SetPosition(2, 5);
   const Step steps[] = {
-      {nyKEY_LEFT, false, nyMOVE_SIMPLE, 2, 2},   // collapses to the start
-      {nyKEY_LEFT, false, nyMOVE_SIMPLE, 1, 1},
-      {nyKEY_RIGHT, true, nyMOVE_SIMPLE, 1, 2},
+      {nyKEY_LEFT, false, nyMOVE_SIMPLE, 2, 2},  // collapses to the start
+      {nyKEY_LEFT, false, nyMOVE_SIMPLE, 1, 1},    {nyKEY_RIGHT, true, nyMOVE_SIMPLE, 1, 2},
       {nyKEY_RIGHT, false, nyMOVE_SIMPLE, 2, 2},  // collapses to the end
       {nyKEY_RIGHT, false, nyMOVE_LINE, 7, 7},    // before the newline
-      {nyKEY_RIGHT, false, nyMOVE_SIMPLE, 8, 8},
-      {nyKEY_RIGHT, false, nyMOVE_LINE, 13, 13},
-      {nyKEY_LEFT, false, nyMOVE_LINE, 8, 8},
-      {nyKEY_HOME, false, nyMOVE_SIMPLE, 0, 0},
-      {nyKEY_LEFT, false, nyMOVE_SIMPLE, 0, 0},
-      {nyKEY_END, false, nyMOVE_SIMPLE, 13, 13},
+      {nyKEY_RIGHT, false, nyMOVE_SIMPLE, 8, 8},   {nyKEY_RIGHT, false, nyMOVE_LINE, 13, 13},
+      {nyKEY_LEFT, false, nyMOVE_LINE, 8, 8},      {nyKEY_HOME, false, nyMOVE_SIMPLE, 0, 0},
+      {nyKEY_LEFT, false, nyMOVE_SIMPLE, 0, 0},    {nyKEY_END, false, nyMOVE_SIMPLE, 13, 13},
       {nyKEY_RIGHT, false, nyMOVE_SIMPLE, 13, 13},
   };
   for (const Step &s : steps) {
@@ -325,8 +319,7 @@ TEST_F(BufferTest, MovesByPositionAndLineWithTheAnchorRules)
   EXPECT_EQ(e->GetEndPosition(), 3);
 }
 
-TEST_F(BufferTest, EveryNewBufferHasAKeymapOfItsOwn)
-{
+TEST_F(BufferTest, EveryNewBufferHasAKeymapOfItsOwn) {
   nyMediaEdit *a = new nyMediaEdit(), *b = new nyMediaEdit();
   nyMediaPasteboard *p = new nyMediaPasteboard();
   ASSERT_NE(a->GetKeymap(), nullptr);
@@ -335,19 +328,19 @@ TEST_F(BufferTest, EveryNewBufferHasAKeymapOfItsOwn)
   EXPECT_NE(a->GetKeymap(), p->GetKeymap());
 }
 
-TEST_F(BufferTest, TheEditorKeymapFunctions)
-{
+TEST_F(BufferTest, TheEditorKeymapFunctions) {
   nyKeymap *k = new nyKeymap();
   nyAddEditorKeymapFunctions(k);
   nyMediaEdit *e = editor_with("one two");
-  struct Case { const char *name; int start, end; const char *text; };
+  struct Case {
+    const char *name;
+    int start, end;
+    const char *text;
+  };
   const Case cases[] = {
-      {"select-all", 0, 7, "one two"},
-      {"delete-selection", 0, 0, ""},
-      {"undo", 7, 7, "one two"},
-      {"redo", 0, 0, ""},
-      {"undo", 7, 7, "one two"},
-      {"select-all", 0, 7, "one two"},
+      {"select-all", 0, 7, "one two"}, {"delete-selection", 0, 0, ""},
+      {"undo", 7, 7, "one two"},       {"redo", 0, 0, ""},
+      {"undo", 7, 7, "one two"},       {"select-all", 0, 7, "one two"},
       {"clear-selection", 0, 0, ""},
   };
   for (const Case &c : cases) {
@@ -357,9 +350,17 @@ TEST_F(BufferTest, TheEditorKeymapFunctions)
     EXPECT_EQ(e->GetEndPosition(), c.end) << c.name;
   }
   // Each of the eleven is there; none acts on what is not an editor.
-  const char *names[] = {"copy-clipboard", "copy-append-clipboard", "cut-clipboard", "cut-append-clipboard",
-                         "paste-clipboard", "delete-selection", "clear-selection", "delete-to-end-of-line",
-                         "undo", "redo", "select-all"};
+  const char *names[] = {"copy-clipboard",
+                         "copy-append-clipboard",
+                         "cut-clipboard",
+                         "cut-append-clipboard",
+                         "paste-clipboard",
+                         "delete-selection",
+                         "clear-selection",
+                         "delete-to-end-of-line",
+                         "undo",
+                         "redo",
+                         "select-all"};
   nyKeymap *probe = new nyKeymap();
   probe->ChainToKeymap(k, false);
   for (const char *name : names) EXPECT_TRUE(probe->CallFunction(name, nullptr, nullptr, true)) << name;
@@ -376,14 +377,13 @@ TEST_F(BufferTest, TheEditorKeymapFunctions)
 
 /* A keymap in the middle of a sequence, with a break callback that counts. */
 struct PendingSequence {
-  explicit PendingSequence(nyMediaEdit *e) : keymap(e->GetKeymap())
-  {
-    keymap->AddFunction("save", [](void *, nyEvent *, void *) { return true; }, nullptr);
+  explicit PendingSequence(nyMediaEdit *e) : keymap(e->GetKeymap()) {
+    keymap->AddFunction(
+        "save", [](void *, nyEvent *, void *) { return true; }, nullptr);
     keymap->MapFunction("c:x;c:s", "save");
   }
   /* True when c:x left the keymap waiting for the rest. */
-  bool Start()
-  {
+  bool Start() {
     keymap->SetBreakSequenceCallback([](void *data) { ++*static_cast<int *>(data); }, &breaks);
     breaks = 0;
     nyKeyEvent *e = key('x');
@@ -394,12 +394,14 @@ struct PendingSequence {
   int breaks = 0;
 };
 
-TEST_F(BufferTest, LosingTheCaretOrMovingTheSelectionBreaksAPendingSequence)
-{
+TEST_F(BufferTest, LosingTheCaretOrMovingTheSelectionBreaksAPendingSequence) {
   nyMediaEdit *e = editor_with("abc");
   e->SetAdmin(new RecordingAdmin());
   PendingSequence seq(e);
-  struct Case { const char *what; void (*act)(nyMediaEdit *); };
+  struct Case {
+    const char *what;
+    void (*act)(nyMediaEdit *);
+  };
   const Case cases[] = {
       {"losing the caret", [](nyMediaEdit *e) { e->OwnCaret(false); }},
       {"setting the selection", [](nyMediaEdit *e) { e->SetPosition(1); }},

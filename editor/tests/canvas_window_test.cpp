@@ -31,8 +31,7 @@
 
 namespace {
 
-void type_text(const char *text)
-{
+void type_text(const char *text) {
   for (const char *p = text; *p; p++) {
     INPUT in[2] = {};
     for (int k = 0; k < 2; k++) {
@@ -46,8 +45,7 @@ void type_text(const char *text)
 }
 
 /* Presses and releases a virtual key. */
-void press(WORD vk)
-{
+void press(WORD vk) {
   INPUT in[2] = {};
   for (int k = 0; k < 2; k++) {
     in[k].type = INPUT_KEYBOARD;
@@ -62,18 +60,15 @@ void press(WORD vk)
 class WrappingCanvas : public nyMediaCanvas {
  public:
   WrappingCanvas(nyWindow *parent, nyMediaEdit *e, int w, int h)
-      : nyMediaCanvas(parent, 0, 0, w, h, "editor", 0, 10, nullptr), edit(e)
-  {
+      : nyMediaCanvas(parent, 0, 0, w, h, "editor", 0, 10, nullptr), edit(e) {
     Wrap();
     SetEditor(e, true);
   }
-  void OnSize(int w, int h) override
-  {
+  void OnSize(int w, int h) override {
     Wrap();
     nyMediaCanvas::OnSize(w, h);
   }
-  void Wrap()
-  {
+  void Wrap() {
     int cw = 0, ch = 0;
     GetClientSize(&cw, &ch);
     if (cw > 10) edit->SetMaxWidth(cw - 10);
@@ -84,8 +79,7 @@ class WrappingCanvas : public nyMediaCanvas {
 /* Counts the redraws of each view it is shown in. */
 class CountingEdit : public nyMediaEdit {
  public:
-  void Refresh(float l, float t, float w, float h, int caret) override
-  {
+  void Refresh(float l, float t, float w, float h, int caret) override {
     if (GetAdmin() == first) first_count++;
     if (GetAdmin() == second) second_count++;
     nyMediaEdit::Refresh(l, t, w, h, caret);
@@ -98,8 +92,7 @@ class CountingEdit : public nyMediaEdit {
 class PaintCountingCanvas : public nyMediaCanvas {
  public:
   PaintCountingCanvas(nyWindow *parent, nyMediaBuffer *e) : nyMediaCanvas(parent, 0, 0, 300, 200, "c", 0, 10, e) {}
-  void OnPaint() override
-  {
+  void OnPaint() override {
     paints++;
     nyMediaCanvas::OnPaint();
   }
@@ -108,29 +101,25 @@ class PaintCountingCanvas : public nyMediaCanvas {
 
 std::string drag_log;
 
-bool note_drag(void *, nyEvent *event, void *)
-{
+bool note_drag(void *, nyEvent *event, void *) {
   drag_log += std::to_string(event->time_stamp) + " ";
   return true;
 }
 
 class CanvasWindowTest : public ::testing::Test {
  protected:
-  void SetUp() override
-  {
+  void SetUp() override {
     frame = new nyFrame(nullptr, "Editor", 20, 20, 420, 320, 0, "frame");
     frame->Show(1);
     pump();
   }
-  void TearDown() override
-  {
+  void TearDown() override {
     keep_picture(frame->GetHWND(), HasFailure());
     delete frame;
     pump();
   }
   /* A canvas over the whole frame showing e, with the keyboard focus. */
-  nyMediaCanvas *FocusedCanvas(nyMediaEdit *e)
-  {
+  nyMediaCanvas *FocusedCanvas(nyMediaEdit *e) {
     nyMediaCanvas *c = new nyMediaCanvas(frame, 0, 0, 400, 280, "editor", 0, 10, e);
     pump();
     SetForegroundWindow(frame->GetHWND());
@@ -140,8 +129,7 @@ class CanvasWindowTest : public ::testing::Test {
   }
   /* An editor holding text with the caret at its start, in a canvas that
      wraps it at its width, with the keyboard focus. */
-  WrappingCanvas *FocusedWrapping(const std::string &text, int w, int h)
-  {
+  WrappingCanvas *FocusedWrapping(const std::string &text, int w, int h) {
     nyMediaEdit *e = new nyMediaEdit;
     e->Insert(text.c_str());
     e->SetPosition(0);
@@ -152,8 +140,7 @@ class CanvasWindowTest : public ::testing::Test {
     pump(50);
     return c;
   }
-  bool black(nyMediaCanvas *c, float x, float y)
-  {
+  bool black(nyMediaCanvas *c, float x, float y) {
     nyColour *col = new nyColour;
     c->GetDC()->GetPixel(x, y, col);
     return col->red == 0 && col->green == 0 && col->blue == 0;
@@ -161,8 +148,7 @@ class CanvasWindowTest : public ::testing::Test {
   nyFrame *frame = nullptr;
 };
 
-TEST_F(CanvasWindowTest, TypedKeysInsertAndTheCaretBlinks)
-{
+TEST_F(CanvasWindowTest, TypedKeysInsertAndTheCaretBlinks) {
   nyMediaEdit *e = new nyMediaEdit;
   e->Insert("Text ");
   nyMediaCanvas *c = FocusedCanvas(e);
@@ -176,15 +162,15 @@ TEST_F(CanvasWindowTest, TypedKeysInsertAndTheCaretBlinks)
   pump(20);
   float ox = 0, oy = 0;
   c->GetDCAndOffset(&ox, &oy);
-  float x = nyMediaEditChecker(e).CaretX() - ox, y = (nyMediaEditChecker(e).CaretTop() + nyMediaEditChecker(e).CaretBottom()) / 2 - oy;
+  float x = nyMediaEditChecker(e).CaretX() - ox,
+        y = (nyMediaEditChecker(e).CaretTop() + nyMediaEditChecker(e).CaretBottom()) / 2 - oy;
   bool before = black(c, x, y);
   EXPECT_TRUE(before);
   EXPECT_TRUE(pump_until([&] { return black(c, x, y) != before; })) << "the caret blinks off";
   EXPECT_TRUE(pump_until([&] { return black(c, x, y) == before; })) << "and on again";
 }
 
-TEST_F(CanvasWindowTest, SelectionIsDrawnInTheWindow)
-{
+TEST_F(CanvasWindowTest, SelectionIsDrawnInTheWindow) {
   nyMediaEdit *e = new nyMediaEdit;
   e->Insert("ab          cd");
   nyMediaCanvas *c = new nyMediaCanvas(frame, 0, 0, 400, 280, "editor", 0, 10, e);
@@ -199,8 +185,7 @@ TEST_F(CanvasWindowTest, SelectionIsDrawnInTheWindow)
   EXPECT_FALSE(black(c, x10 + 3 - ox, (top + bottom) / 2 - oy));
 }
 
-TEST_F(CanvasWindowTest, WrappingFollowsTheWidthAndScrollingTheCaret)
-{
+TEST_F(CanvasWindowTest, WrappingFollowsTheWidthAndScrollingTheCaret) {
   nyMediaEdit *e = new nyMediaEdit;
   std::string para;
   for (int i = 0; i < 30; i++) para += "word" + std::to_string(i) + " ";
@@ -228,10 +213,10 @@ TEST_F(CanvasWindowTest, WrappingFollowsTheWidthAndScrollingTheCaret)
   EXPECT_FLOAT_EQ(vy, 0);
 }
 
-TEST_F(CanvasWindowTest, AWrappingCanvasResizedAndRestyledKeepsItsLinesAndTyping)
-{
-  std::string para = "Wrapping text flows from line to line as the canvas is made narrower or wider, "
-                     "and the well-known hyphenated words may break after their hyphens.";
+TEST_F(CanvasWindowTest, AWrappingCanvasResizedAndRestyledKeepsItsLinesAndTyping) {
+  std::string para =
+      "Wrapping text flows from line to line as the canvas is made narrower or wider, "
+      "and the well-known hyphenated words may break after their hyphens.";
   std::string text = para + "\n" + para + "\n" + para;
   WrappingCanvas *c = FocusedWrapping(text, 400, 280);
   nyMediaEdit *e = c->edit;
@@ -270,8 +255,7 @@ TEST_F(CanvasWindowTest, AWrappingCanvasResizedAndRestyledKeepsItsLinesAndTyping
   keep_step_picture(frame->GetHWND(), "6-typed-wide");
 }
 
-TEST_F(CanvasWindowTest, ArrowAndPageKeysMoveThroughAWrappingEditor)
-{
+TEST_F(CanvasWindowTest, ArrowAndPageKeysMoveThroughAWrappingEditor) {
   std::string text;
   for (int i = 0; i < 120; i++) text += "word" + std::to_string(i) + (i % 25 == 24 ? "\n" : " ");
   WrappingCanvas *c = FocusedWrapping(text, 300, 200);
@@ -299,12 +283,16 @@ TEST_F(CanvasWindowTest, ArrowAndPageKeysMoveThroughAWrappingEditor)
     keep(key);
   };
   keep("start");
-  struct Key { WORD vk; const char *name; int lines_at_least, lines_at_most; };  // the caret line's change
+  struct Key {
+    WORD vk;
+    const char *name;
+    int lines_at_least, lines_at_most;
+  };  // the caret line's change
   const Key keys[] = {
-      {VK_DOWN, "down", 1, 1},         {VK_DOWN, "down", 1, 1},        {VK_RIGHT, "right", 0, 1},
-      {VK_NEXT, "pagedown", 3, 20},    {VK_NEXT, "pagedown", 3, 20},   {VK_UP, "up", -1, -1},
-      {VK_PRIOR, "pageup", -20, -3},   {VK_LEFT, "left", -1, 0},       {VK_END, "end", 1, 100},
-      {VK_PRIOR, "pageup", -20, -3},   {VK_HOME, "home", -100, 0},
+      {VK_DOWN, "down", 1, 1},       {VK_DOWN, "down", 1, 1},      {VK_RIGHT, "right", 0, 1},
+      {VK_NEXT, "pagedown", 3, 20},  {VK_NEXT, "pagedown", 3, 20}, {VK_UP, "up", -1, -1},
+      {VK_PRIOR, "pageup", -20, -3}, {VK_LEFT, "left", -1, 0},     {VK_END, "end", 1, 100},
+      {VK_PRIOR, "pageup", -20, -3}, {VK_HOME, "home", -100, 0},
   };
   for (const Key &k : keys) {
     int before = line();
@@ -317,8 +305,7 @@ TEST_F(CanvasWindowTest, ArrowAndPageKeysMoveThroughAWrappingEditor)
   EXPECT_EQ(e->GetStartPosition(), 0);
 }
 
-TEST_F(CanvasWindowTest, BottomBasedScrollingKeepsTheCaretAtTheEndInView)
-{
+TEST_F(CanvasWindowTest, BottomBasedScrollingKeepsTheCaretAtTheEndInView) {
   nyMediaEdit *e = new nyMediaEdit;
   e->Insert("first");
   nyMediaCanvas *c = new nyMediaCanvas(frame, 0, 0, 400, 280, "editor", 0, 10, e);
@@ -336,8 +323,8 @@ TEST_F(CanvasWindowTest, BottomBasedScrollingKeepsTheCaretAtTheEndInView)
     pump();
     c->GetView(&vx, &vy, &vw, &vh);
     e->position_box(e->LastPosition(), false, nullptr, &top, &bottom);
-    ASSERT_TRUE(top >= vy && bottom <= vy + vh) << "line " << i << ": " << top << ".." << bottom << " in " << vy
-                                                << ".." << vy + vh;
+    ASSERT_TRUE(top >= vy && bottom <= vy + vh)
+        << "line " << i << ": " << top << ".." << bottom << " in " << vy << ".." << vy + vh;
   }
   e->GetExtent(&tw, &th);
   c->GetView(&vx, &vy, &vw, &vh);
@@ -386,8 +373,7 @@ TEST_F(CanvasWindowTest, BottomBasedScrollingKeepsTheCaretAtTheEndInView)
   EXPECT_FLOAT_EQ(vy + vh, e->ScrollLineLocation(1));
 }
 
-TEST_F(CanvasWindowTest, TwoCanvasesShareOneEditor)
-{
+TEST_F(CanvasWindowTest, TwoCanvasesShareOneEditor) {
   CountingEdit *e = new CountingEdit;
   e->Insert("shared");
   nyMediaCanvas *a = new nyMediaCanvas(frame, 0, 0, 200, 280, "left", 0, 10, e);
@@ -418,8 +404,7 @@ TEST_F(CanvasWindowTest, TwoCanvasesShareOneEditor)
   EXPECT_EQ(e->GetTopLevelWindow(), frame);
 }
 
-TEST_F(CanvasWindowTest, TheTopLevelWindowIsTheFrameAroundTheCanvas)
-{
+TEST_F(CanvasWindowTest, TheTopLevelWindowIsTheFrameAroundTheCanvas) {
   nyMediaEdit *e = new nyMediaEdit;
   EXPECT_EQ(e->GetTopLevelWindow(), nullptr);
   nyPanel *panel = new nyPanel(frame, 0, 0, 400, 280, 0, "panel");
@@ -430,8 +415,7 @@ TEST_F(CanvasWindowTest, TheTopLevelWindowIsTheFrameAroundTheCanvas)
   EXPECT_EQ(e->GetTopLevelWindow(), nullptr);
 }
 
-TEST_F(CanvasWindowTest, TheEditorGoesWithItsOnlyCanvas)
-{
+TEST_F(CanvasWindowTest, TheEditorGoesWithItsOnlyCanvas) {
   struct NotedEdit : public nyMediaEdit {
     explicit NotedEdit(bool *gone) : gone(gone) {}
     ~NotedEdit() override { *gone = true; }
@@ -453,8 +437,7 @@ TEST_F(CanvasWindowTest, TheEditorGoesWithItsOnlyCanvas)
   EXPECT_TRUE(gone);
 }
 
-TEST_F(CanvasWindowTest, LazyRefreshPaintsOnce)
-{
+TEST_F(CanvasWindowTest, LazyRefreshPaintsOnce) {
   nyMediaEdit *e = new nyMediaEdit;
   e->Insert("lazy");
   PaintCountingCanvas *c = new PaintCountingCanvas(frame, e);
@@ -472,8 +455,7 @@ TEST_F(CanvasWindowTest, LazyRefreshPaintsOnce)
   EXPECT_EQ(c->paints, 2);
 }
 
-TEST_F(CanvasWindowTest, DraggingOutsideRepeatsTheDragEvery100ms)
-{
+TEST_F(CanvasWindowTest, DraggingOutsideRepeatsTheDragEvery100ms) {
   nyMediaEdit *e = new nyMediaEdit;
   nyKeymap *k = new nyKeymap;
   k->AddFunction("drag", note_drag, nullptr);
@@ -504,8 +486,7 @@ TEST_F(CanvasWindowTest, DraggingOutsideRepeatsTheDragEvery100ms)
 }
 
 /* Presses and releases the left button at window coordinates. */
-void click(nyMediaCanvas *c, float x, float y)
-{
+void click(nyMediaCanvas *c, float x, float y) {
   for (int type : {nyEVENT_LEFT_DOWN, nyEVENT_LEFT_UP}) {
     nyMouseEvent *e = new nyMouseEvent(type);
     e->x = x;
@@ -516,8 +497,7 @@ void click(nyMediaCanvas *c, float x, float y)
   pump(20);
 }
 
-TEST_F(CanvasWindowTest, TypingGoesIntoANestedEditorAndClicksMoveTheCaretInAndOut)
-{
+TEST_F(CanvasWindowTest, TypingGoesIntoANestedEditorAndClicksMoveTheCaretInAndOut) {
   nyMediaEdit *e = new nyMediaEdit;
   e->Insert("Outer ");
   nyMediaCanvas *c = FocusedCanvas(e);
@@ -532,7 +512,8 @@ TEST_F(CanvasWindowTest, TypingGoesIntoANestedEditorAndClicksMoveTheCaretInAndOu
 
   // The inner caret is drawn in the window and blinks there.
   pump(20);
-  float cx = nyMediaEditChecker(inner).CaretX(), top = nyMediaEditChecker(inner).CaretTop(), bottom = nyMediaEditChecker(inner).CaretBottom();
+  float cx = nyMediaEditChecker(inner).CaretX(), top = nyMediaEditChecker(inner).CaretTop(),
+        bottom = nyMediaEditChecker(inner).CaretBottom();
   inner->LocalToGlobal(&cx, &top);
   inner->LocalToGlobal(nullptr, &bottom);
   bool before = black(c, cx, (top + bottom) / 2);
@@ -577,8 +558,7 @@ TEST_F(CanvasWindowTest, TypingGoesIntoANestedEditorAndClicksMoveTheCaretInAndOu
   EXPECT_EQ(text_of(inner), "inyzside");
 }
 
-TEST_F(CanvasWindowTest, AThousandNestedEditorsDrawInAWindow)
-{
+TEST_F(CanvasWindowTest, AThousandNestedEditorsDrawInAWindow) {
   nyMediaEdit *e = new nyMediaEdit;
   e->Insert("deepest");
   for (int i = 1; i < 1000; i++) {

@@ -20,8 +20,7 @@
 
 namespace {
 
-std::string ranges(nyMediaEdit *e)
-{
+std::string ranges(nyMediaEdit *e) {
   std::string r;
   if (!nyMediaEditChecker(e).Clickbacks()) return r;
   for (nyNode *n = nyMediaEditChecker(e).Clickbacks()->First(); n; n = n->Next()) {
@@ -32,38 +31,31 @@ std::string ranges(nyMediaEdit *e)
 }
 
 std::string calls;
-void record_call(nyMediaEdit *, int start, int end, void *data)
-{
-  calls += std::to_string(start) + "-" + std::to_string(end) + ":" +
-           (data ? static_cast<const char *>(data) : "null") + " ";
+void record_call(nyMediaEdit *, int start, int end, void *data) {
+  calls +=
+      std::to_string(start) + "-" + std::to_string(end) + ":" + (data ? static_cast<const char *>(data) : "null") + " ";
 }
 
 class ClickbackTest : public ::testing::Test {
  protected:
-  void SetUp() override
-  {
+  void SetUp() override {
     nyEditorLibraryInit();
     calls.clear();
   }
 };
 
-TEST_F(ClickbackTest, RangesFollowDeletionsAndInsertions)
-{
+TEST_F(ClickbackTest, RangesFollowDeletionsAndInsertions) {
   struct Case {
     int cb_start, cb_end;
     bool insert;
     int a, b;
     const char *want;
   } cases[] = {
-      {2, 6, false, 4, 8, "[2,4)"},
-      {5, 7, false, 4, 8, ""},
-      {6, 10, false, 4, 8, "[4,6)"},
-      {9, 11, false, 4, 8, "[5,7)"},
-      {2, 10, false, 4, 8, "[2,6)"},
-      {4, 8, false, 4, 8, ""},
-      {2, 6, true, 6, 6, "[2,6)"},   // at its end: not extended
-      {2, 6, true, 4, 4, "[2,9)"},   // inside: extended
-      {2, 6, true, 2, 2, "[5,9)"},   // at its start: moved
+      {2, 6, false, 4, 8, "[2,4)"},  {5, 7, false, 4, 8, ""},       {6, 10, false, 4, 8, "[4,6)"},
+      {9, 11, false, 4, 8, "[5,7)"}, {2, 10, false, 4, 8, "[2,6)"}, {4, 8, false, 4, 8, ""},
+      {2, 6, true, 6, 6, "[2,6)"},  // at its end: not extended
+      {2, 6, true, 4, 4, "[2,9)"},  // inside: extended
+      {2, 6, true, 2, 2, "[5,9)"},  // at its start: moved
       {2, 6, true, 0, 0, "[5,9)"},
   };
   for (const Case &c : cases) {
@@ -79,8 +71,7 @@ TEST_F(ClickbackTest, RangesFollowDeletionsAndInsertions)
   }
 }
 
-TEST_F(ClickbackTest, UndoingADeletionRestoresTheClickbacksItRemoved)
-{
+TEST_F(ClickbackTest, UndoingADeletionRestoresTheClickbacksItRemoved) {
   static char link[] = "link";
   nyMediaEdit *e = editor_with("0123456789abc");
   e->SetClickback(5, 7, record_call, link);
@@ -104,8 +95,7 @@ TEST_F(ClickbackTest, UndoingADeletionRestoresTheClickbacksItRemoved)
   EXPECT_EQ(ranges(e), "[2,4)[5,7)");
 }
 
-TEST_F(ClickbackTest, OnlyTheFirstCoveringClickbackIsCalled)
-{
+TEST_F(ClickbackTest, OnlyTheFirstCoveringClickbackIsCalled) {
   static char first[] = "first", second[] = "second";
   nyMediaEdit *e = editor_with("click here please");
   e->SetClickback(0, 10, record_call, first);
@@ -123,8 +113,7 @@ TEST_F(ClickbackTest, OnlyTheFirstCoveringClickbackIsCalled)
   EXPECT_EQ(e->clickback_at(10, 0), nullptr);
 }
 
-TEST_F(ClickbackTest, HighlightComesAndGoesWithoutEditing)
-{
+TEST_F(ClickbackTest, HighlightComesAndGoesWithoutEditing) {
   nyMediaEdit *e = editor_with("see the link here");
   e->SetModified(false);
   e->ClearUndos();
@@ -144,8 +133,7 @@ TEST_F(ClickbackTest, HighlightComesAndGoesWithoutEditing)
   EXPECT_FALSE(e->IsModified());
 }
 
-TEST_F(ClickbackTest, FlashesEndByTimerOrBySelection)
-{
+TEST_F(ClickbackTest, FlashesEndByTimerOrBySelection) {
   nyMediaEdit *e = editor_with("flash me now");
   e->SetPosition(2, 2);
   e->FlashOn(6, 8, false, false, 50);
@@ -174,32 +162,28 @@ TEST_F(ClickbackTest, FlashesEndByTimerOrBySelection)
   EXPECT_EQ(e->GetStartPosition(), 1);
 }
 
-int word_start(nyMediaEdit *e, int pos, int reason)
-{
+int word_start(nyMediaEdit *e, int pos, int reason) {
   int s = pos;
   e->FindWordbreak(&s, nullptr, reason);
   return s;
 }
 
-int word_end(nyMediaEdit *e, int pos, int reason)
-{
+int word_end(nyMediaEdit *e, int pos, int reason) {
   int s = pos;
   e->FindWordbreak(nullptr, &s, reason);
   return s;
 }
 
-TEST_F(ClickbackTest, WordBreaksWithTheDefaultMap)
-{
+TEST_F(ClickbackTest, WordBreaksWithTheDefaultMap) {
   nyMediaEdit *e = editor_with("hello world");
   struct Case {
     bool start;
     int pos, reason, want;
   } cases[] = {
-      {true, 6, nyWORDBREAK_CARET, 0},   {true, 8, nyWORDBREAK_CARET, 6},
-      {true, 11, nyWORDBREAK_CARET, 6},  {true, 0, nyWORDBREAK_CARET, 0},
-      {false, 5, nyWORDBREAK_CARET, 11}, {false, 0, nyWORDBREAK_CARET, 5},
-      {false, 11, nyWORDBREAK_CARET, 11}, {true, 5, nyWORDBREAK_SELECTION, 5},
-      {true, 3, nyWORDBREAK_SELECTION, 0}, {false, 3, nyWORDBREAK_SELECTION, 5},
+      {true, 6, nyWORDBREAK_CARET, 0},      {true, 8, nyWORDBREAK_CARET, 6},     {true, 11, nyWORDBREAK_CARET, 6},
+      {true, 0, nyWORDBREAK_CARET, 0},      {false, 5, nyWORDBREAK_CARET, 11},   {false, 0, nyWORDBREAK_CARET, 5},
+      {false, 11, nyWORDBREAK_CARET, 11},   {true, 5, nyWORDBREAK_SELECTION, 5}, {true, 3, nyWORDBREAK_SELECTION, 0},
+      {false, 3, nyWORDBREAK_SELECTION, 5},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE((c.start ? "start " : "end ") + std::to_string(c.pos));
@@ -226,14 +210,12 @@ TEST_F(ClickbackTest, WordBreaksWithTheDefaultMap)
   EXPECT_EQ(m->GetMap(300), 0);
 }
 
-void whole_text(nyMediaEdit *e, int *start, int *end, int, void *)
-{
+void whole_text(nyMediaEdit *e, int *start, int *end, int, void *) {
   if (start) *start = 0;
   if (end) *end = e->LastPosition();
 }
 
-TEST_F(ClickbackTest, CustomMapsAndFunctions)
-{
+TEST_F(ClickbackTest, CustomMapsAndFunctions) {
   nyMediaEdit *e = editor_with("a_b c-d");
   EXPECT_EQ(word_end(e, 0, nyWORDBREAK_CARET), 1);
   nyWordbreakMap *m = new nyWordbreakMap();
@@ -252,18 +234,19 @@ TEST_F(ClickbackTest, CustomMapsAndFunctions)
   EXPECT_EQ(s, 0);
   EXPECT_EQ(t, 7);
   // Whatever the function answers, a start never moves on nor an end back.
-  e->SetWordbreakFunc([](nyMediaEdit *, int *start, int *end, int, void *) {
-    if (start) *start = 5;
-    if (end) *end = 1;
-  }, nullptr);
+  e->SetWordbreakFunc(
+      [](nyMediaEdit *, int *start, int *end, int, void *) {
+        if (start) *start = 5;
+        if (end) *end = 1;
+      },
+      nullptr);
   s = 3, t = 3;
   e->FindWordbreak(&s, &t, nyWORDBREAK_CARET);
   EXPECT_EQ(s, 3);
   EXPECT_EQ(t, 3);
 }
 
-TEST_F(ClickbackTest, TextKeymapFunctions)
-{
+TEST_F(ClickbackTest, TextKeymapFunctions) {
   nyKeymap *k = new nyKeymap();
   nyMediaEdit::AddTextKeymapFunctions(k);
   nyMediaEdit *e = editor_with("one two\nthree");

@@ -11,16 +11,14 @@
 
 class ClipboardOwner {
  public:
-  void SetUp()
-  {
+  void SetUp() {
     nyInitClipboard();
     // The fixture lives in the C heap: the frame is held through a root.
     GC_add_root(top);
     top = new nyFrame(nullptr, "Clipboard owner", 10, 10, 100, 60, 0, "owner");
     nyTheApp->SetTopWindow(top);
   }
-  void TearDown()
-  {
+  void TearDown() {
     nyTheApp->SetTopWindow(nullptr);
     delete top;
     top = nullptr;

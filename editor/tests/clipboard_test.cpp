@@ -31,8 +31,7 @@
 namespace {
 
 /* What the system clipboard holds in the format, read by the platform. */
-std::string system_clipboard(UINT format)
-{
+std::string system_clipboard(UINT format) {
   std::string r = "<none>";
   if (!OpenClipboard(nullptr)) return "<closed>";
   if (HANDLE h = GetClipboardData(format)) {
@@ -47,8 +46,7 @@ std::string system_clipboard(UINT format)
 /* The clipboard belongs to the application's top window. */
 class ClipboardTest : public ::testing::Test {
  protected:
-  void SetUp() override
-  {
+  void SetUp() override {
     nyEditorLibraryInit();
     stand_in::reported_errors().clear();
     owner.SetUp();
@@ -57,8 +55,7 @@ class ClipboardTest : public ::testing::Test {
   ClipboardOwner owner;
 };
 
-TEST_F(ClipboardTest, CopyAndPasteBetweenEditorsThroughTheSystemClipboard)
-{
+TEST_F(ClipboardTest, CopyAndPasteBetweenEditorsThroughTheSystemClipboard) {
   nyMediaEdit *a = editor_with("plain bold\ttab\nnext");
   a->ChangeStyle(new nyStyleDelta(nyCHANGE_BOLD), 6, 10);
   a->Copy(false, 0, 3, 17);
@@ -101,8 +98,7 @@ TEST_F(ClipboardTest, CopyAndPasteBetweenEditorsThroughTheSystemClipboard)
   EXPECT_EQ(text_of(d), " xinbold\ttab\nnez");
 }
 
-TEST_F(ClipboardTest, CopySelfToLeavesTheClipboardAlone)
-{
+TEST_F(ClipboardTest, CopySelfToLeavesTheClipboardAlone) {
   nyMediaEdit *a = editor_with("on the clipboard");
   a->Copy(false, 0, 0, 6);
   nyMediaEdit *src = editor_with("styled\ncopy");
@@ -124,8 +120,7 @@ TEST_F(ClipboardTest, CopySelfToLeavesTheClipboardAlone)
 
 void no_words(nyMediaEdit *, int *, int *, int, void *) {}
 
-TEST_F(ClipboardTest, ACopyOfAWholeEditorTakesEverySetting)
-{
+TEST_F(ClipboardTest, ACopyOfAWholeEditorTakesEverySetting) {
   float stops[] = {30, 70};
   nyMediaEdit *src = new nyMediaEdit(1.0f, stops, 2);
   src->Insert("several words that wrap onto more than one line when narrow");
@@ -178,16 +173,14 @@ TEST_F(ClipboardTest, ACopyOfAWholeEditorTakesEverySetting)
   EXPECT_EQ(board->FindFirstSnip(), nullptr);
 }
 
-TEST_F(ClipboardTest, TextFromOtherPrograms)
-{
+TEST_F(ClipboardTest, TextFromOtherPrograms) {
   nyTheClipboard->SetClipboardString(const_cast<char *>("one\r\ntwo"));
   nyMediaEdit *e = new nyMediaEdit();
   e->Paste(0);
   EXPECT_EQ(text_of(e), "one\ntwo");
 }
 
-TEST_F(ClipboardTest, TheClientsTextOfTwoSnips)
-{
+TEST_F(ClipboardTest, TheClientsTextOfTwoSnips) {
   nyCopyRingNext();
   nyCopyState *s = nyTheCopyState();
   nyList *saved_snips = s->snips, *saved_data = s->data;
@@ -205,8 +198,7 @@ TEST_F(ClipboardTest, TheClientsTextOfTwoSnips)
   s->snips = saved_snips, s->data = saved_data, s->style_list = saved_styles;
 }
 
-TEST_F(ClipboardTest, TheCopyRingKeepsThirtyEarlierCopies)
-{
+TEST_F(ClipboardTest, TheCopyRingKeepsThirtyEarlierCopies) {
   nyMediaEdit *src = new nyMediaEdit();
   for (int i = 0; i < 32; i++) {
     std::string word = "w" + std::to_string(i) + " ";
@@ -241,17 +233,17 @@ TEST_F(ClipboardTest, TheCopyRingKeepsThirtyEarlierCopies)
   EXPECT_EQ(text_of(p), "abef");
 }
 
-TEST_F(ClipboardTest, EditOperationsCutCopyPasteAndKill)
-{
+TEST_F(ClipboardTest, EditOperationsCutCopyPasteAndKill) {
   nyMediaEdit *e = editor_with("one two");
-  struct Step { int op; int start, end; const char *text; };
+  struct Step {
+    int op;
+    int start, end;
+    const char *text;
+  };
   const Step steps[] = {
-      {nyEDIT_COPY, 0, 3, "one two"},
-      {nyEDIT_PASTE, 7, 7, "one twoone"},
-      {nyEDIT_CUT, 3, 7, "oneone"},
-      {nyEDIT_PASTE, 0, 0, " twooneone"},
-      {nyEDIT_KILL, 0, 0, ""},
-      {nyEDIT_PASTE, 0, 0, " twooneone"},
+      {nyEDIT_COPY, 0, 3, "one two"}, {nyEDIT_PASTE, 7, 7, "one twoone"},
+      {nyEDIT_CUT, 3, 7, "oneone"},   {nyEDIT_PASTE, 0, 0, " twooneone"},
+      {nyEDIT_KILL, 0, 0, ""},        {nyEDIT_PASTE, 0, 0, " twooneone"},
   };
   for (const Step &s : steps) {
     e->SetPosition(s.start, s.end);
@@ -260,15 +252,18 @@ TEST_F(ClipboardTest, EditOperationsCutCopyPasteAndKill)
   }
 }
 
-TEST_F(ClipboardTest, SuccessiveKillsMakeOneCopy)
-{
-  struct Case { const char *text; int caret, kills; const char *left, *pasted; };
+TEST_F(ClipboardTest, SuccessiveKillsMakeOneCopy) {
+  struct Case {
+    const char *text;
+    int caret, kills;
+    const char *left, *pasted;
+  };
   const Case cases[] = {
       {"ab\ncd\nef", 0, 1, "\ncd\nef", "ab"},
-      {"ab\ncd\nef", 0, 2, "cd\nef", "ab\n"},    // the second takes the newline
+      {"ab\ncd\nef", 0, 2, "cd\nef", "ab\n"},  // the second takes the newline
       {"ab\ncd\nef", 0, 3, "\nef", "ab\ncd"},
-      {"ab  \ncd", 2, 1, "abcd", "  \n"},          // only blanks: the newline too
-      {"ab", 2, 1, "ab", ""},                       // nothing at the end
+      {"ab  \ncd", 2, 1, "abcd", "  \n"},  // only blanks: the newline too
+      {"ab", 2, 1, "ab", ""},              // nothing at the end
   };
   for (const Case &c : cases) {
     nyMediaEdit *e = editor_with(c.text);

@@ -12,13 +12,11 @@ template <typename T>
 class CollectedVector {
  public:
   CollectedVector() = default;
-  CollectedVector(std::initializer_list<T *> items)
-  {
+  CollectedVector(std::initializer_list<T *> items) {
     for (T *t : items) push_back(t);
   }
   void push_back(T *t) { insert(count_, t); }
-  void insert(int at, T *t)
-  {
+  void insert(int at, T *t) {
     if (count_ == capacity_) {
       int cap = capacity_ ? 2 * capacity_ : 16;
       T **a = static_cast<T **>(GC_native_new(cap * sizeof(T *)));
@@ -30,13 +28,11 @@ class CollectedVector {
     items_[at] = t;
     count_++;
   }
-  void erase(int at)
-  {
+  void erase(int at) {
     for (int i = at + 1; i < count_; i++) items_[i - 1] = items_[i];
     items_[--count_] = nullptr;
   }
-  void clear()
-  {
+  void clear() {
     while (count_) erase(count_ - 1);
   }
   T *operator[](int i) const { return items_[i]; }
@@ -44,8 +40,7 @@ class CollectedVector {
   bool empty() const { return count_ == 0; }
   T *front() const { return items_[0]; }
   T *back() const { return items_[count_ - 1]; }
-  bool operator==(const CollectedVector &o) const
-  {
+  bool operator==(const CollectedVector &o) const {
     if (count_ != o.count_) return false;
     for (int i = 0; i < count_; i++)
       if (items_[i] != o.items_[i]) return false;

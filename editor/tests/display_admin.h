@@ -13,28 +13,24 @@
 
 class DisplayAdmin : public nyMediaAdmin {
  public:
-  DisplayAdmin(nyMediaBuffer *e, int w, int h) : editor(e), width(w), height(h), dc(new nyMemoryDC())
-  {
+  DisplayAdmin(nyMediaBuffer *e, int w, int h) : editor(e), width(w), height(h), dc(new nyMemoryDC()) {
     standard = 1;
     bitmap = new nyBitmap(w, h, 0);
     dc->SetBitmap(bitmap);
     e->SetAdmin(this);
   }
-  nyDC *GetDC(float *x, float *y) override
-  {
+  nyDC *GetDC(float *x, float *y) override {
     if (x) *x = origin_x;
     if (y) *y = origin_y;
     return dc;
   }
-  void GetView(float *x, float *y, float *w, float *h, bool) override
-  {
+  void GetView(float *x, float *y, float *w, float *h, bool) override {
     if (x) *x = origin_x;
     if (y) *y = origin_y;
     if (w) *w = width;
     if (h) *h = height;
   }
-  bool ScrollTo(float, float y, float, float h, bool refresh, int) override
-  {
+  bool ScrollTo(float, float y, float, float h, bool refresh, int) override {
     scrolls++;
     float old = origin_y;
     if (y + h > origin_y + height)
@@ -47,8 +43,7 @@ class DisplayAdmin : public nyMediaAdmin {
   }
   void GrabCaret(int) override {}
   void Resized(bool) override { resized++; }
-  void NeedsUpdate(float x, float y, float w, float h) override
-  {
+  void NeedsUpdate(float x, float y, float w, float h) override {
     updates++;
     editor->Refresh(x, y, w, h, caret_state);
   }
@@ -58,14 +53,12 @@ class DisplayAdmin : public nyMediaAdmin {
   bool PopupMenu(void *, float, float) override { return false; }
 
   /* True when the pixel at view coordinates is black. */
-  bool Black(float x, float y)
-  {
+  bool Black(float x, float y) {
     nyColour *c = new nyColour;
     dc->GetPixel(x, y, c);
     return c->red == 0 && c->green == 0 && c->blue == 0;
   }
-  bool White(float x, float y)
-  {
+  bool White(float x, float y) {
     nyColour *c = new nyColour;
     dc->GetPixel(x, y, c);
     return c->red == 255 && c->green == 255 && c->blue == 255;

@@ -6,8 +6,7 @@
 
 #include "editor/media_edit.h"
 
-inline std::string text_of(nyMediaEdit *e)
-{
+inline std::string text_of(nyMediaEdit *e) {
   int n = -1;
   char *t = e->GetText(0, -1, false, false, &n);
   return std::string(t, n);

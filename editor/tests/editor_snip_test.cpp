@@ -33,8 +33,7 @@
 
 namespace {
 
-std::string temp_path(const char *name)
-{
+std::string temp_path(const char *name) {
   char base[MAX_PATH];
   GetTempPathA(MAX_PATH, base);
   return std::string(base) + "editor_snip_" + std::to_string(GetCurrentProcessId()) + "_" + name;
@@ -47,13 +46,11 @@ class RecordingSnipAdmin : public nySnipAdmin {
   nyMediaBuffer *GetEditor() override { return nullptr; }
   nyDC *GetDC() override { return dc; }
   void GetViewSize(float *w, float *h) override { *w = *h = 0; }
-  void GetView(float *x, float *y, float *w, float *h, nySnip *s) override
-  {
+  void GetView(float *x, float *y, float *w, float *h, nySnip *s) override {
     const float *v = s ? snip_view : full_view;
     *x = v[0], *y = v[1], *w = v[2], *h = v[3];
   }
-  bool ScrollTo(nySnip *, float x, float y, float w, float h, bool, int bias) override
-  {
+  bool ScrollTo(nySnip *, float x, float y, float w, float h, bool, int bias) override {
     scrolls += std::to_string((int)x) + "," + std::to_string((int)y) + "," + std::to_string((int)w) + "," +
                std::to_string((int)h) + "," + std::to_string(bias) + " ";
     return true;
@@ -61,8 +58,7 @@ class RecordingSnipAdmin : public nySnipAdmin {
   void SetCaretOwner(nySnip *, int) override {}
   void Resized(nySnip *, bool) override { resized++; }
   bool Recounted(nySnip *, bool) override { return true; }
-  void NeedsUpdate(nySnip *, float x, float y, float w, float h) override
-  {
+  void NeedsUpdate(nySnip *, float x, float y, float w, float h) override {
     updates += std::to_string((int)x) + "," + std::to_string((int)y) + "," + std::to_string((int)w) + "," +
                std::to_string((int)h) + " ";
   }
@@ -75,15 +71,13 @@ class RecordingSnipAdmin : public nySnipAdmin {
   float snip_view[4] = {0, 0, 0, 0}, full_view[4] = {0, 0, 0, 0};
 };
 
-std::string four(float a, float b, float c, float d)
-{
+std::string four(float a, float b, float c, float d) {
   return std::to_string((int)a) + "," + std::to_string((int)b) + "," + std::to_string((int)c) + "," +
          std::to_string((int)d);
 }
 
 /* The editor of the first editor snip in e, or null. */
-nyMediaSnip *first_box(nyMediaEdit *e)
-{
+nyMediaSnip *first_box(nyMediaEdit *e) {
   for (nySnip *s = nyMediaEditChecker(e).FirstSnip(); s; s = s->next)
     if (s->GetSnipclass() && std::string(s->GetSnipclass()->GetClassname()) == "nymedia")
       return static_cast<nyMediaSnip *>(s);
@@ -92,8 +86,7 @@ nyMediaSnip *first_box(nyMediaEdit *e)
 
 /* depth editors, each holding "level" and a box with the next; the
    innermost holds "deepest". */
-nyMediaEdit *nested(int depth)
-{
+nyMediaEdit *nested(int depth) {
   nyMediaEdit *inner = editor_with("deepest");
   for (int i = 1; i < depth; i++) {
     nyMediaEdit *e = editor_with("level");
@@ -104,8 +97,7 @@ nyMediaEdit *nested(int depth)
 }
 
 /* How many editors deep e goes, and the innermost one's text. */
-int depth_of(nyMediaEdit *e, std::string *innermost)
-{
+int depth_of(nyMediaEdit *e, std::string *innermost) {
   int depth = 1;
   while (nyMediaSnip *box = first_box(e)) {
     if (!box->GetEditor() || box->GetEditor()->buffer_type != 1) break;
@@ -118,24 +110,21 @@ int depth_of(nyMediaEdit *e, std::string *innermost)
 
 class EditorSnipTest : public ::testing::Test {
  protected:
-  void SetUp() override
-  {
+  void SetUp() override {
     nyEditorLibraryInit();
     stand_in::reported_errors().clear();
     outer = new nyMediaEdit();
     view = new DisplayAdmin(outer, 300, 200);
   }
   /* The snip's extent in the outer editor's context. */
-  void Extent(nySnip *s, float *w, float *h, float *descent = nullptr, float *space = nullptr)
-  {
+  void Extent(nySnip *s, float *w, float *h, float *descent = nullptr, float *space = nullptr) {
     s->GetExtent(view->dc, 0, 0, w, h, descent, space, nullptr, nullptr);
   }
   nyMediaEdit *outer;
   DisplayAdmin *view;
 };
 
-TEST_F(EditorSnipTest, ExtentFollowsMarginsFitAndLimits)
-{
+TEST_F(EditorSnipTest, ExtentFollowsMarginsFitAndLimits) {
   struct Case {
     const char *name;
     float line_spacing;
@@ -177,8 +166,7 @@ TEST_F(EditorSnipTest, ExtentFollowsMarginsFitAndLimits)
   }
 }
 
-TEST_F(EditorSnipTest, DescentAndSpaceComeFromTheInnerEditorOrFallBackToTheMargins)
-{
+TEST_F(EditorSnipTest, DescentAndSpaceComeFromTheInnerEditorOrFallBackToTheMargins) {
   nyMediaEdit *inner = editor_with("x");
   nyMediaSnip *box = new nyMediaSnip(inner, true, 3, 4, 5, 6);
   outer->Insert(box);
@@ -200,8 +188,7 @@ TEST_F(EditorSnipTest, DescentAndSpaceComeFromTheInnerEditorOrFallBackToTheMargi
   EXPECT_FLOAT_EQ(d, H - inner->GetTopLineBase() + 6);
 }
 
-TEST_F(EditorSnipTest, ResizeFixesTheInnerSize)
-{
+TEST_F(EditorSnipTest, ResizeFixesTheInnerSize) {
   nyMediaEdit *inner = editor_with("some words here");
   nyMediaSnip *box = new nyMediaSnip(inner);
   outer->Insert(box);
@@ -222,8 +209,7 @@ TEST_F(EditorSnipTest, ResizeFixesTheInnerSize)
   EXPECT_FLOAT_EQ(box->GetMaxHeight(), 0);
 }
 
-TEST_F(EditorSnipTest, SettingsNotifyOrRedrawTheAdmin)
-{
+TEST_F(EditorSnipTest, SettingsNotifyOrRedrawTheAdmin) {
   nyMediaEdit *inner = new nyMediaEdit();
   nyMediaSnip *box = new nyMediaSnip(inner, true, 5, 5, 5, 5, 1, 1, 1, 1);
   RecordingSnipAdmin *admin = new RecordingSnipAdmin();
@@ -250,17 +236,16 @@ TEST_F(EditorSnipTest, SettingsNotifyOrRedrawTheAdmin)
   EXPECT_EQ(admin->resized, 0);
 
   std::function<void()> changes[] = {
-      [&] { box->SetMargin(1, 2, 3, 4); },  [&] { box->SetMaxWidth(10); },
-      [&] { box->SetMinWidth(2); },         [&] { box->SetMaxHeight(10); },
-      [&] { box->SetMinHeight(2); },        [&] { box->SetTightTextFit(true); },
-      [&] { box->SetAlignTopLine(true); },  [&] { box->SetEditor(new nyMediaEdit()); },
+      [&] { box->SetMargin(1, 2, 3, 4); }, [&] { box->SetMaxWidth(10); },
+      [&] { box->SetMinWidth(2); },        [&] { box->SetMaxHeight(10); },
+      [&] { box->SetMinHeight(2); },       [&] { box->SetTightTextFit(true); },
+      [&] { box->SetAlignTopLine(true); }, [&] { box->SetEditor(new nyMediaEdit()); },
   };
   for (auto &change : changes) change();
   EXPECT_GE(admin->resized, 8);
 }
 
-TEST_F(EditorSnipTest, TheInnerAdminMovesRequestsByTheMargins)
-{
+TEST_F(EditorSnipTest, TheInnerAdminMovesRequestsByTheMargins) {
   nyMediaEdit *inner = new nyMediaEdit();
   inner->SetMinWidth(100);  // the box is 107 wide
   nyMediaSnip *box = new nyMediaSnip(inner, true, 3, 4, 5, 6);
@@ -301,11 +286,10 @@ TEST_F(EditorSnipTest, TheInnerAdminMovesRequestsByTheMargins)
     float X, Y, W, H;
     const char *view;
   } cases[] = {
-      {0, 0, bw, bh, nullptr},  // all of it: the inner editor's extent
-      {0, 0, 0, 0, "0,0,0,0"},
-      {10, 12, 4, 3, "7,8,4,3"},     // inside the inner editor
-      {1, 2, 4, 4, "0,0,2,2"},       // the margins take part of it
-      {100, 12, 7, 3, "97,8,2,3"},  // and the right margin too
+      {0, 0, bw, bh, nullptr},                                 // all of it: the inner editor's extent
+      {0, 0, 0, 0, "0,0,0,0"},     {10, 12, 4, 3, "7,8,4,3"},  // inside the inner editor
+      {1, 2, 4, 4, "0,0,2,2"},                                 // the margins take part of it
+      {100, 12, 7, 3, "97,8,2,3"},                             // and the right margin too
   };
   for (const Case &c : cases) {
     admin->snip_view[0] = c.X, admin->snip_view[1] = c.Y, admin->snip_view[2] = c.W, admin->snip_view[3] = c.H;
@@ -318,8 +302,7 @@ TEST_F(EditorSnipTest, TheInnerAdminMovesRequestsByTheMargins)
   EXPECT_EQ(four(x, y, w, h), "0,0,500,0");
 }
 
-TEST_F(EditorSnipTest, ScrollStepsAreTheInnerEditorsLines)
-{
+TEST_F(EditorSnipTest, ScrollStepsAreTheInnerEditorsLines) {
   nyMediaEdit *inner = editor_with("one\ntwo\nthree");
   nyMediaSnip *box = new nyMediaSnip(inner, true, 5, 7, 5, 5);
   outer->Insert(box);
@@ -334,8 +317,7 @@ TEST_F(EditorSnipTest, ScrollStepsAreTheInnerEditorsLines)
   EXPECT_FLOAT_EQ(box->GetScrollStepOffset(1), 0);
 }
 
-TEST_F(EditorSnipTest, TheCursorOverABoxIsTheInnerEditorsChoice)
-{
+TEST_F(EditorSnipTest, TheCursorOverABoxIsTheInnerEditorsChoice) {
   outer->Insert("text ");
   nyMediaEdit *inner = editor_with("inner");
   nyMediaSnip *box = new nyMediaSnip(inner);
@@ -362,8 +344,7 @@ TEST_F(EditorSnipTest, TheCursorOverABoxIsTheInnerEditorsChoice)
   EXPECT_EQ(cursor_at(tx + 2, (ty + tb) / 2), cross);
 }
 
-TEST_F(EditorSnipTest, PressesMoveTheCaretBetweenTextAndBoxAndDragsSelect)
-{
+TEST_F(EditorSnipTest, PressesMoveTheCaretBetweenTextAndBoxAndDragsSelect) {
   outer->Insert("abcdef");
   nyMediaEdit *inner = editor_with("inner");
   nyMediaSnip *box = new nyMediaSnip(inner);
@@ -398,8 +379,7 @@ TEST_F(EditorSnipTest, PressesMoveTheCaretBetweenTextAndBoxAndDragsSelect)
   EXPECT_EQ(outer->GetEndPosition(), 4);
 }
 
-TEST_F(EditorSnipTest, ALoadedBoxsEditorHearsOfChangesToItsStyles)
-{
+TEST_F(EditorSnipTest, ALoadedBoxsEditorHearsOfChangesToItsStyles) {
   nyMediaEdit *e = new nyMediaEdit();
   e->Insert(new nyMediaSnip(editor_with("words in a box")));
   char dir[MAX_PATH];
@@ -421,8 +401,7 @@ TEST_F(EditorSnipTest, ALoadedBoxsEditorHearsOfChangesToItsStyles)
   EXPECT_GT(w1, 1.5f * w0);
 }
 
-TEST_F(EditorSnipTest, TextOfTheBox)
-{
+TEST_F(EditorSnipTest, TextOfTheBox) {
   nyMediaSnip *box = new nyMediaSnip(editor_with("inner\ntext"));
   nyMediaSnip *empty = new nyMediaSnip();
   empty->SetEditor(nullptr);
@@ -432,9 +411,8 @@ TEST_F(EditorSnipTest, TextOfTheBox)
     bool flat;
     const char *text;
   } cases[] = {
-      {box, 0, 1, false, "."},      {box, 1, 1, false, ""},      {box, 0, 0, false, ""},
-      {box, -3, 1, false, "."},     {box, 0, 1, true, "inner\ntext"}, {empty, 0, 1, true, ""},
-      {empty, 0, 1, false, "."},
+      {box, 0, 1, false, "."},          {box, 1, 1, false, ""},  {box, 0, 0, false, ""},    {box, -3, 1, false, "."},
+      {box, 0, 1, true, "inner\ntext"}, {empty, 0, 1, true, ""}, {empty, 0, 1, false, "."},
   };
   for (const Case &c : cases) {
     int n = -1;
@@ -443,8 +421,7 @@ TEST_F(EditorSnipTest, TextOfTheBox)
   }
 }
 
-TEST_F(EditorSnipTest, TheInnerEditorGetsTheBoxsAdminOnlyWhileTheBoxIsShown)
-{
+TEST_F(EditorSnipTest, TheInnerEditorGetsTheBoxsAdminOnlyWhileTheBoxIsShown) {
   nyMediaEdit *inner = editor_with("inside");
   nyMediaSnip *box = new nyMediaSnip(inner);
   EXPECT_EQ(box->GetEditor(), inner);
@@ -474,8 +451,7 @@ TEST_F(EditorSnipTest, TheInnerEditorGetsTheBoxsAdminOnlyWhileTheBoxIsShown)
   EXPECT_EQ(later->GetAdmin(), elsewhere);
 }
 
-TEST_F(EditorSnipTest, TheInnerEditorResolvesNamesAgainstTheOuterFile)
-{
+TEST_F(EditorSnipTest, TheInnerEditorResolvesNamesAgainstTheOuterFile) {
   outer->SetFilename("C:\\docs\\outer.nyme", false);
   nyMediaEdit *unnamed = new nyMediaEdit();
   nyMediaSnip *box = new nyMediaSnip(unnamed);
@@ -496,8 +472,7 @@ TEST_F(EditorSnipTest, TheInnerEditorResolvesNamesAgainstTheOuterFile)
   EXPECT_FALSE(temporary);
 }
 
-TEST_F(EditorSnipTest, NestedTextIsSavedAndLoadedBack)
-{
+TEST_F(EditorSnipTest, NestedTextIsSavedAndLoadedBack) {
   outer->Insert("before ");
   nyMediaEdit *inner = editor_with("inner text");
   nyMediaSnip *box = new nyMediaSnip(inner, false, 1, 2, 3, 4, 0, 1, 0, 1, 10, 200, -1, 300);
@@ -546,8 +521,7 @@ TEST_F(EditorSnipTest, NestedTextIsSavedAndLoadedBack)
   DeleteFileA(path.c_str());
 }
 
-TEST_F(EditorSnipTest, APasteboardBoxHoldsATextBoxAndIsSavedAndLoadedBack)
-{
+TEST_F(EditorSnipTest, APasteboardBoxHoldsATextBoxAndIsSavedAndLoadedBack) {
   outer->Insert("ab");
   outer->DoEditOperation(nyEDIT_INSERT_PASTEBOARD_BOX);
   nyMediaSnip *box = first_box(outer);
@@ -587,8 +561,7 @@ TEST_F(EditorSnipTest, APasteboardBoxHoldsATextBoxAndIsSavedAndLoadedBack)
   DeleteFileA(path.c_str());
 }
 
-TEST_F(EditorSnipTest, RecordsOfEachVersionAndWithoutEditor)
-{
+TEST_F(EditorSnipTest, RecordsOfEachVersionAndWithoutEditor) {
   // kind, border, margins, insets, limits, then the two flags of later
   // versions, then a marker that must be the next thing read.
   struct Case {
@@ -637,8 +610,7 @@ TEST_F(EditorSnipTest, RecordsOfEachVersionAndWithoutEditor)
   }
 }
 
-TEST_F(EditorSnipTest, TheBorderIsDrawnAtTheInsets)
-{
+TEST_F(EditorSnipTest, TheBorderIsDrawnAtTheInsets) {
   outer->Insert("ab");
   nyMediaSnip *box = new nyMediaSnip(editor_with("in"), true, 6, 6, 6, 6, 2, 2, 2, 2);
   outer->Insert(box, 1);
@@ -658,8 +630,7 @@ TEST_F(EditorSnipTest, TheBorderIsDrawnAtTheInsets)
   EXPECT_TRUE(view->White(x + 2, mid_y));
 }
 
-TEST_F(EditorSnipTest, AThousandEditorsDeepSaveLoadAndDraw)
-{
+TEST_F(EditorSnipTest, AThousandEditorsDeepSaveLoadAndDraw) {
   std::string path = temp_path("deep.nyme");
   ASSERT_TRUE(nested(1000)->SaveFile(path.c_str(), 1));
   EXPECT_EQ(stand_in::reported_errors(), "");
@@ -689,8 +660,7 @@ TEST_F(EditorSnipTest, AThousandEditorsDeepSaveLoadAndDraw)
   DeleteFileA(path.c_str());
 }
 
-TEST_F(EditorSnipTest, NestingBeyondTheStackIsRefused)
-{
+TEST_F(EditorSnipTest, NestingBeyondTheStackIsRefused) {
   std::string path = temp_path("refused.nyme");
   ASSERT_TRUE(nested(200)->SaveFile(path.c_str(), 1));
   outer->Insert("kept");
@@ -716,18 +686,15 @@ TEST_F(EditorSnipTest, NestingBeyondTheStackIsRefused)
   EXPECT_FALSE(saved);
   EXPECT_NE(stand_in::reported_errors().find("Editor boxes are nested too deeply to be read.\n"), std::string::npos)
       << stand_in::reported_errors();
-  EXPECT_NE(stand_in::reported_errors().find("Editor boxes are nested too deeply to be written.\n"),
-            std::string::npos);
-  EXPECT_NE(stand_in::reported_errors().find("Editor boxes are nested too deeply to be copied.\n"),
-            std::string::npos);
+  EXPECT_NE(stand_in::reported_errors().find("Editor boxes are nested too deeply to be written.\n"), std::string::npos);
+  EXPECT_NE(stand_in::reported_errors().find("Editor boxes are nested too deeply to be copied.\n"), std::string::npos);
   EXPECT_GT(w, 0);
   EXPECT_TRUE(std::isfinite(h));
   DeleteFileA(path.c_str());
   DeleteFileA(temp_path("unwritten.nyme").c_str());
 }
 
-TEST_F(EditorSnipTest, BoxesAreMadeByTheEditOperations)
-{
+TEST_F(EditorSnipTest, BoxesAreMadeByTheEditOperations) {
   outer->Insert("ab");
   outer->SetPosition(1);
   outer->DoEditOperation(nyEDIT_INSERT_TEXT_BOX);
@@ -755,14 +722,12 @@ TEST_F(EditorSnipTest, BoxesAreMadeByTheEditOperations)
    the height of each page's first clipping rectangle. */
 class PageCountingDC : public nyMemoryDC {
  public:
-  void StartPage() override
-  {
+  void StartPage() override {
     pages++;
     page_started = true;
   }
   void EndPage() override {}
-  void SetClippingRect(float x, float y, float w, float h) override
-  {
+  void SetClippingRect(float x, float y, float w, float h) override {
     if (page_started) clips += std::to_string((int)h) + " ";
     page_started = false;
     nyMemoryDC::SetClippingRect(x, y, w, h);
@@ -772,8 +737,7 @@ class PageCountingDC : public nyMemoryDC {
   std::string clips;
 };
 
-TEST_F(EditorSnipTest, ABoxTallerThanAPageIsPrintedAcrossPages)
-{
+TEST_F(EditorSnipTest, ABoxTallerThanAPageIsPrintedAcrossPages) {
   nyPsSetup *saved = get_current_ps_setup();
   nyPsSetup *setup = new nyPsSetup();
   setup->SetEditorMargin(20, 20);

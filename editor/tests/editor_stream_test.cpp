@@ -29,27 +29,23 @@ using Bytes = std::vector<unsigned char>;
 
 class StreamTest : public ::testing::Test {
  protected:
-  void SetUp() override
-  {
+  void SetUp() override {
     nyEditorLibraryInit();
     stand_in::reported_errors().clear();
   }
   void TearDown() override { nySetEditorStreamBigEndian(true); }
 
-  nyEditorStreamOut *Writer()
-  {
+  nyEditorStreamOut *Writer() {
     sink = new nyEditorStreamOutStringBase();
     return new nyEditorStreamOut(sink);
   }
-  Bytes Written()
-  {
+  Bytes Written() {
     long n = 0;
     char *b = sink->GetString(&n);
     return Bytes(b, b + n);
   }
   /* A reader over a copy of the bytes kept in collector memory. */
-  nyEditorStreamIn *Reader(const Bytes &b, const char *version = "03")
-  {
+  nyEditorStreamIn *Reader(const Bytes &b, const char *version = "03") {
     char *copy = static_cast<char *>(GC_alloc_ptrfree(b.size() + 1));
     for (size_t i = 0; i < b.size(); i++) copy[i] = static_cast<char>(b[i]);
     source = new nyEditorStreamInStringBase(copy, static_cast<long>(b.size()));
@@ -65,8 +61,7 @@ class StreamTest : public ::testing::Test {
 
 const char *const overread = "Overread caused by file corruption or unknown internal error.\n";
 
-TEST_F(StreamTest, CompactNumbersEncodeAndDecode)
-{
+TEST_F(StreamTest, CompactNumbersEncodeAndDecode) {
   struct Case {
     long value;
     Bytes bytes;
@@ -104,8 +99,7 @@ TEST_F(StreamTest, CompactNumbersEncodeAndDecode)
   EXPECT_EQ(s, 5) << "a 16-bit read keeps the low bits";
 }
 
-TEST_F(StreamTest, StringsAndFixedIntegers)
-{
+TEST_F(StreamTest, StringsAndFixedIntegers) {
   Writer()->Put("abc");
   EXPECT_EQ(Written(), (Bytes{0x04, 'a', 'b', 'c', 0x00}));
   Writer()->Put(3L, "abc");
@@ -138,8 +132,7 @@ TEST_F(StreamTest, StringsAndFixedIntegers)
   EXPECT_TRUE(in->IsOk());
 }
 
-TEST_F(StreamTest, BoundariesStopReadsThatLeaveTheRecord)
-{
+TEST_F(StreamTest, BoundariesStopReadsThatLeaveTheRecord) {
   // A read that starts a byte before the boundary is allowed.
   nyEditorStreamIn *in = Reader({1, 2, 3});
   long v = 0;
@@ -183,8 +176,7 @@ TEST_F(StreamTest, BoundariesStopReadsThatLeaveTheRecord)
   EXPECT_TRUE(in->IsOk());
 }
 
-TEST_F(StreamTest, StringReadsKeepWhatFitsAndRefuseAbsurdCounts)
-{
+TEST_F(StreamTest, StringReadsKeepWhatFitsAndRefuseAbsurdCounts) {
   Writer()->Put(10L, "0123456789")->Put(9L);
   char buffer[8] = {};
   long kept = -1, after = 0;
@@ -202,8 +194,7 @@ TEST_F(StreamTest, StringReadsKeepWhatFitsAndRefuseAbsurdCounts)
   EXPECT_STREQ(s, "hello");
 
   // Counts beyond the bytes left fail before anything is allocated.
-  for (Bytes b : {Bytes{0xC0, 0x7F, 0xFF, 0xFF, 0xFF, 'a'}, Bytes{0x05, 'a', 'b'},
-                  Bytes{0xC1, 0xFF, 'a'}}) {
+  for (Bytes b : {Bytes{0xC0, 0x7F, 0xFF, 0xFF, 0xFF, 'a'}, Bytes{0x05, 'a', 'b'}, Bytes{0xC1, 0xFF, 'a'}}) {
     stand_in::reported_errors().clear();
     in = Reader(b);
     n = 7;
@@ -223,8 +214,7 @@ TEST_F(StreamTest, StringReadsKeepWhatFitsAndRefuseAbsurdCounts)
   EXPECT_FALSE(in->IsOk());
 }
 
-TEST_F(StreamTest, StringSourcesAndSinks)
-{
+TEST_F(StreamTest, StringSourcesAndSinks) {
   char bytes[] = "abcdef";
   nyEditorStreamInStringBase src(bytes, 6);
   char out[8] = {};
@@ -259,8 +249,7 @@ TEST_F(StreamTest, StringSourcesAndSinks)
   EXPECT_EQ(std::string(grow->GetString(&n) + 46, 12), "xx0123456789");
 }
 
-TEST_F(StreamTest, ClassTablesAndLookups)
-{
+TEST_F(StreamTest, ClassTablesAndLookups) {
   nySnipClassList *snips = nyMakeTheSnipClassList();
   EXPECT_EQ(snips->Nth(0), the_text_snip_class);
   EXPECT_EQ(snips->Nth(1), the_tab_snip_class);
@@ -309,8 +298,7 @@ TEST_F(StreamTest, ClassTablesAndLookups)
   in = Reader(Written());
   ASSERT_TRUE(nyReadEditorGlobalHeader(in));
   in->snip_classes->FindByPosition(in, 0);
-  EXPECT_EQ(stand_in::reported_errors(),
-            "Unknown snip class or version: \"" + std::string(100, 'q') + "\".\n");
+  EXPECT_EQ(stand_in::reported_errors(), "Unknown snip class or version: \"" + std::string(100, 'q') + "\".\n");
 }
 
 /* A data class whose items carry one number, not required. */
@@ -322,15 +310,13 @@ class NumberDataClass : public nyBufferDataClass {
 };
 class NumberData : public nyBufferData {
  public:
-  bool Write(nyEditorStreamOut *out) override
-  {
+  bool Write(nyEditorStreamOut *out) override {
     out->Put(static_cast<long>(value));
     return true;
   }
   int value = 0;
 };
-nyBufferData *NumberDataClass::Read(nyEditorStreamIn *in)
-{
+nyBufferData *NumberDataClass::Read(nyEditorStreamIn *in) {
   NumberData *d = new NumberData();
   d->dataclass = this;
   long v = 0;
@@ -339,8 +325,7 @@ nyBufferData *NumberDataClass::Read(nyEditorStreamIn *in)
   return d;
 }
 
-TEST_F(StreamTest, DataChainsComeBackReversed)
-{
+TEST_F(StreamTest, DataChainsComeBackReversed) {
   NumberDataClass *numbers = new NumberDataClass();
   nyBufferDataClassList *saved = get_the_editor_data_class_list();
   saved->Add(numbers);
@@ -369,13 +354,11 @@ TEST_F(StreamTest, DataChainsComeBackReversed)
 /* A snip class of the tests, not required: its records carry a length. */
 class BlobClass : public nySnipClass {
  public:
-  BlobClass()
-  {
+  BlobClass() {
     SetClassname("test-blob");
     version = 1;
   }
-  nySnip *Read(nyEditorStreamIn *in) override
-  {
+  nySnip *Read(nyEditorStreamIn *in) override {
     long v = 0;
     in->Get(&v);
     nySnip *s = new nySnip();
@@ -385,8 +368,7 @@ class BlobClass : public nySnipClass {
   }
 };
 
-TEST_F(StreamTest, SnipRecordsWithAndWithoutLengths)
-{
+TEST_F(StreamTest, SnipRecordsWithAndWithoutLengths) {
   static BlobClass *blob = nullptr;
   if (!blob) {
     GC_add_root(blob);
@@ -396,14 +378,14 @@ TEST_F(StreamTest, SnipRecordsWithAndWithoutLengths)
   nyEditorStreamOut *out = Writer();
   ASSERT_TRUE(nyWriteEditorGlobalHeader(out));
   short blob_pos = static_cast<short>(out->SnipClassPosition(blob));
-  out->PutFixed(0);                 // no header blocks
-  out->Put(1L)->Put(1L);            // style list 1: the basic style alone
-  out->PutFixed(0);                 // no class headers
+  out->PutFixed(0);       // no header blocks
+  out->Put(1L)->Put(1L);  // style list 1: the basic style alone
+  out->PutFixed(0);       // no class headers
   out->Put(5L);
-  out->Put(0L)->Put(0L)->Put(3L)->Put(3L, "abc")->Put(0L);  // text, required: no length
+  out->Put(0L)->Put(0L)->Put(3L)->Put(3L, "abc")->Put(0L);                    // text, required: no length
   out->Put(blob_pos)->PutFixed(6)->Put(0L)->Put(2L)->Put(0L)->Put(2L, "xx");  // 3 bytes left over
-  out->Put(blob_pos)->PutFixed(0);                            // an empty record
-  out->Put(short(40))->PutFixed(4)->Put(3L, "???");          // a class not in the table
+  out->Put(blob_pos)->PutFixed(0);                                            // an empty record
+  out->Put(short(40))->PutFixed(4)->Put(3L, "???");                           // a class not in the table
   out->Put(0L)->Put(0L)->Put(3L)->Put(2L, "de")->Put(0L);
   out->PutFixed(0);  // no footer blocks
   ASSERT_TRUE(out->IsOk());
@@ -415,12 +397,10 @@ TEST_F(StreamTest, SnipRecordsWithAndWithoutLengths)
   EXPECT_TRUE(e->ReadSnipsFromFile(in, false));
   EXPECT_TRUE(in->IsOk());
   EXPECT_EQ(text_of(e), "abc..de");
-  EXPECT_EQ(stand_in::reported_errors(),
-            "Warning: underread caused by file corruption or unknown internal error.\n");
+  EXPECT_EQ(stand_in::reported_errors(), "Warning: underread caused by file corruption or unknown internal error.\n");
 }
 
-TEST_F(StreamTest, StyleListRecords)
-{
+TEST_F(StreamTest, StyleListRecords) {
   // Written twice in one pass: the second time its number alone.
   nyStyleList *list = new nyStyleList();
   list->NewNamedStyle("Named", list->BasicStyle());
@@ -442,8 +422,7 @@ TEST_F(StreamTest, StyleListRecords)
   EXPECT_EQ(nyStyleFromStreamIndex(into, in, 1, 1), into->FindNamedStyle("Named"));
   EXPECT_EQ(nyStyleFromStreamIndex(into, in, 5, 1), into->BasicStyle());
   EXPECT_EQ(nyStyleFromStreamIndex(into, in, 0, 2), into->BasicStyle());
-  EXPECT_EQ(stand_in::reported_errors(),
-            "Bad style index for snip.\nBad style list index for snip.\n");
+  EXPECT_EQ(stand_in::reported_errors(), "Bad style index for snip.\nBad style list index for snip.\n");
 
   // A base index that is not below the style's own fails the read.
   stand_in::reported_errors().clear();
@@ -476,8 +455,7 @@ class StyleRecords {
   explicit StyleRecords(nyEditorStreamOut *o, long count) : out(o) { out->Put(1L)->Put(count); }
   /* A delta style that changes nothing visible (a size factor that
      truncates away), distinct by the factor. */
-  void Delta(long base, const char *name, double factor = 1.0)
-  {
+  void Delta(long base, const char *name, double factor = 1.0) {
     out->Put(base)->Put(name)->Put(0L);
     out->Put(70L)->Put("")->Put(factor)->Put(0L);
     out->Put(-1L)->Put(-1L)->Put(-1L)->Put(-1L)->Put(0L)->Put(0L)->Put(0L)->Put(0L);
@@ -491,8 +469,7 @@ class StyleRecords {
   nyEditorStreamOut *out;
 };
 
-TEST_F(StreamTest, HostileStyleListsLoadInLinearTimeOrAreRefused)
-{
+TEST_F(StreamTest, HostileStyleListsLoadInLinearTimeOrAreRefused) {
   struct Case {
     const char *what;
     long count;

@@ -9,8 +9,7 @@
 #include "toolkit/tests/runtime_stand_in.h"
 #include "toolkit/windows/toolkit_init.h"
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
   GC_registered_statics_only = 1;
   stand_in::install();
   nyInitializeToolkit(GetModuleHandleA(nullptr));

@@ -8,22 +8,19 @@
 
 #include "editor/media_edit.h"
 
-inline std::string text_of(nyMediaEdit *e)
-{
+inline std::string text_of(nyMediaEdit *e) {
   int n = 0;
   char *t = e->GetText(0, -1, false, false, &n);
   return std::string(t, n);
 }
 
-inline nyMediaEdit *editor_with(const char *text)
-{
+inline nyMediaEdit *editor_with(const char *text) {
   nyMediaEdit *e = new nyMediaEdit();
   e->Insert(text);
   return e;
 }
 
-inline std::string read_file(const std::string &path)
-{
+inline std::string read_file(const std::string &path) {
   std::string s;
   FILE *f = fopen(path.c_str(), "rb");
   if (!f) return "<missing>";
@@ -34,8 +31,7 @@ inline std::string read_file(const std::string &path)
   return s;
 }
 
-inline void write_file(const std::string &path, const std::string &bytes)
-{
+inline void write_file(const std::string &path, const std::string &bytes) {
   FILE *f = fopen(path.c_str(), "wb");
   fwrite(bytes.data(), 1, bytes.size(), f);
   fclose(f);

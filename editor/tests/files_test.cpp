@@ -33,8 +33,7 @@
 
 namespace {
 
-std::string temp_dir()
-{
+std::string temp_dir() {
   char base[MAX_PATH];
   GetTempPathA(MAX_PATH, base);
   std::string dir = std::string(base) + "editor_files_" + std::to_string(GetCurrentProcessId());
@@ -44,25 +43,23 @@ std::string temp_dir()
 
 /* One line per run of characters: its text, the style's name (or "-"),
    size, weight, slant and underline. */
-std::string runs_of(nyMediaEdit *e)
-{
+std::string runs_of(nyMediaEdit *e) {
   std::string r;
   for (nySnip *s = nyMediaEditChecker(e).FirstSnip(); s; s = s->next) {
     if (!s->count) continue;
     int n = 0;
     char *t = s->GetText(0, s->count, false, &n);
     nyStyle *st = s->style;
-    r += std::string(t, n) + "|" + (st->name ? st->name : "-") + "|" +
-         std::to_string(st->GetSize()) + "|" + std::to_string(st->GetWeight()) + "|" +
-         std::to_string(st->GetStyle()) + "|" + std::to_string(st->GetUnderlined()) + "\n";
+    r += std::string(t, n) + "|" + (st->name ? st->name : "-") + "|" + std::to_string(st->GetSize()) + "|" +
+         std::to_string(st->GetWeight()) + "|" + std::to_string(st->GetStyle()) + "|" +
+         std::to_string(st->GetUnderlined()) + "\n";
   }
   return r;
 }
 
 class FileTest : public ::testing::Test {
  protected:
-  void SetUp() override
-  {
+  void SetUp() override {
     nyEditorLibraryInit();
     stand_in::reported_errors().clear();
     dir = temp_dir();
@@ -70,18 +67,15 @@ class FileTest : public ::testing::Test {
   std::string Path(const char *name) { return dir + "\\" + name; }
 
   /* Inserts text at the end in a style of e's list. */
-  static void Add(nyMediaEdit *e, const char *text, nyStyle *style)
-  {
+  static void Add(nyMediaEdit *e, const char *text, nyStyle *style) {
     int at = e->LastPosition();
     e->Insert(text, at);
     int n = static_cast<int>(strlen(text));
-    for (nySnip *s = e->FindSnip(at, 1); s && e->SnipStartPosition(s) < at + n; s = s->next)
-      s->style = style;
+    for (nySnip *s = e->FindSnip(at, 1); s && e->SnipStartPosition(s) < at + n; s = s->next) s->style = style;
   }
 
   /* An editor with tabs, newlines, two named styles and deltas on deltas. */
-  nyMediaEdit *Styled()
-  {
+  nyMediaEdit *Styled() {
     nyMediaEdit *e = new nyMediaEdit();
     nyStyleList *l = e->GetStyleList();
     nyStyle *standard = l->FindNamedStyle("Standard");
@@ -103,8 +97,7 @@ class FileTest : public ::testing::Test {
   std::string dir;
 };
 
-TEST_F(FileTest, StyledTextRoundTripsWithIdenticalBytes)
-{
+TEST_F(FileTest, StyledTextRoundTripsWithIdenticalBytes) {
   nyMediaEdit *e = Styled();
   std::string want_runs = runs_of(e);
   ASSERT_TRUE(e->SaveFile(Path("styled.nyme").c_str(), 1));
@@ -127,8 +120,7 @@ TEST_F(FileTest, StyledTextRoundTripsWithIdenticalBytes)
   EXPECT_EQ(read_file(Path("again.nyme")), first);
 }
 
-TEST_F(FileTest, HandWrittenFileReads)
-{
+TEST_F(FileTest, HandWrittenFileReads) {
   // "NYME" "01" "03", then the two class tables.
   std::string f = "NYME0103";
   f += std::string("\x02\x07nytext\0\x01\x01\x06nytab\0\x01\x01", 20);
@@ -137,7 +129,10 @@ TEST_F(FileTest, HandWrittenFileReads)
   // Style list 1 with the basic style and "Big": based on 0, a delta of
   // family 70, no face, size x1.0 + 4, bold on / normal off, the rest
   // neutral, colours unchanged, alignment 1 both.
-  f += std::string("\x01\x02\x00\x04" "Big\0\x00", 9);
+  f += std::string(
+      "\x01\x02\x00\x04"
+      "Big\0\x00",
+      9);
   f += std::string("\x46\x01\x00", 3);
   f += std::string("\x3F\xF0\0\0\0\0\0\0", 8);
   f += std::string("\x04\x5C\x5A\x5A\x5A\x00\x00\x00\x00", 9);
@@ -164,8 +159,7 @@ TEST_F(FileTest, HandWrittenFileReads)
   EXPECT_EQ(e->FindSnip(6, 1)->style, basic);
 }
 
-TEST_F(FileTest, FormatAndVersionChecks)
-{
+TEST_F(FileTest, FormatAndVersionChecks) {
   struct Case {
     const char *head;
     bool ok;
@@ -205,15 +199,13 @@ TEST_F(FileTest, FormatAndVersionChecks)
 /* An editor that stores one header block and reads it back. */
 class HeaderEdit : public nyMediaEdit {
  public:
-  bool WriteHeadersToFile(nyEditorStreamOut *out) override
-  {
+  bool WriteHeadersToFile(nyEditorStreamOut *out) override {
     long at = 0;
     BeginWriteHeaderFooterToFile(out, "test-header", &at);
     out->Put(42L)->Put(43L);
     return EndWriteHeaderFooterToFile(out, at);
   }
-  bool ReadHeaderFromFile(nyEditorStreamIn *in, const char *name) override
-  {
+  bool ReadHeaderFromFile(nyEditorStreamIn *in, const char *name) override {
     seen = name;
     long v = 0;
     in->Get(&v);  // the second number is left unread and skipped
@@ -224,8 +216,7 @@ class HeaderEdit : public nyMediaEdit {
   int value = 0;
 };
 
-TEST_F(FileTest, HeaderBlocks)
-{
+TEST_F(FileTest, HeaderBlocks) {
   HeaderEdit *e = new HeaderEdit();
   e->Insert("abc");
   ASSERT_TRUE(e->SaveFile(Path("h.nyme").c_str(), 1));
@@ -239,12 +230,10 @@ TEST_F(FileTest, HeaderBlocks)
   nyMediaEdit *plain = new nyMediaEdit();
   ASSERT_TRUE(plain->LoadFile(Path("h.nyme").c_str(), 0));
   EXPECT_EQ(text_of(plain), "abc");
-  EXPECT_EQ(stand_in::reported_errors(),
-            "Unknown header data: \"test-header\". The file will be loaded anyway.\n");
+  EXPECT_EQ(stand_in::reported_errors(), "Unknown header data: \"test-header\". The file will be loaded anyway.\n");
 }
 
-TEST_F(FileTest, PlainTextFoldsCarriageReturns)
-{
+TEST_F(FileTest, PlainTextFoldsCarriageReturns) {
   struct Case {
     std::string file, text;
   } cases[] = {
@@ -267,8 +256,7 @@ TEST_F(FileTest, PlainTextFoldsCarriageReturns)
   }
 }
 
-TEST_F(FileTest, EveryByteValueSurvivesPlainText)
-{
+TEST_F(FileTest, EveryByteValueSurvivesPlainText) {
   std::string all;
   for (int rep = 0; rep < 5; rep++)
     for (int b = 0; b < 256; b++)
@@ -286,8 +274,7 @@ TEST_F(FileTest, EveryByteValueSurvivesPlainText)
   EXPECT_EQ(text_of(back), text_of(e));
 }
 
-TEST_F(FileTest, SavingAsACopyKeepsNameFormatAndModifiedFlag)
-{
+TEST_F(FileTest, SavingAsACopyKeepsNameFormatAndModifiedFlag) {
   nyMediaEdit *e = new nyMediaEdit();
   e->Insert("text");
   ASSERT_TRUE(e->SaveFile(Path("mine.txt").c_str(), 2));
@@ -308,16 +295,14 @@ TEST_F(FileTest, SavingAsACopyKeepsNameFormatAndModifiedFlag)
 template <class Editor>
 class FailingHeader : public Editor {
  public:
-  bool WriteHeadersToFile(nyEditorStreamOut *out) override
-  {
+  bool WriteHeadersToFile(nyEditorStreamOut *out) override {
     out->Put("half a header");
     return false;
   }
 };
 
 /* The files in dir that match pattern. */
-int files_named(const std::string &dir, const char *pattern)
-{
+int files_named(const std::string &dir, const char *pattern) {
   WIN32_FIND_DATAA found;
   HANDLE h = FindFirstFileA((dir + "\\" + pattern).c_str(), &found);
   if (h == INVALID_HANDLE_VALUE) return 0;
@@ -328,8 +313,7 @@ int files_named(const std::string &dir, const char *pattern)
   return n;
 }
 
-TEST_F(FileTest, AFailedSaveLeavesTheOldFileAsItWas)
-{
+TEST_F(FileTest, AFailedSaveLeavesTheOldFileAsItWas) {
   struct Case {
     const char *what;
     std::function<nyMediaBuffer *(const char *path, bool *saved)> save;
@@ -374,8 +358,7 @@ TEST_F(FileTest, AFailedSaveLeavesTheOldFileAsItWas)
   EXPECT_EQ(files_named(dir, "*.tmp"), 0);
 }
 
-TEST_F(FileTest, AVeryLongLineLoadsWhole)
-{
+TEST_F(FileTest, AVeryLongLineLoadsWhole) {
   std::string line;
   for (int i = 0; line.size() < 3000000; i++) line += "word" + std::to_string(i % 97) + (i % 50 ? " " : "\t");
   write_file(Path("long.txt"), line + "\r\nnext");
@@ -387,13 +370,12 @@ TEST_F(FileTest, AVeryLongLineLoadsWhole)
   EXPECT_EQ(nyMediaEditChecker(e).CheckInvariants(), "");
 }
 
-TEST_F(FileTest, ANamedStyleRedefinedFromALaterStyleStillReadsBack)
-{
+TEST_F(FileTest, ANamedStyleRedefinedFromALaterStyleStillReadsBack) {
   nyMediaEdit *e = new nyMediaEdit();
   nyStyleList *l = e->GetStyleList();
   nyStyle *named = l->NewNamedStyle("Emphasis", l->BasicStyle());
-  nyStyle *big = l->NewNamedStyle(
-      "Big", l->FindOrCreateStyle(l->FindNamedStyle("Standard"), new nyStyleDelta(nyCHANGE_BIGGER, 2)));
+  nyStyle *big = l->NewNamedStyle("Big", l->FindOrCreateStyle(l->FindNamedStyle("Standard"),
+                                                              new nyStyleDelta(nyCHANGE_BIGGER, 2)));
   nyStyle *like = l->FindOrCreateStyle(big, new nyStyleDelta(nyCHANGE_BOLD));
   ASSERT_LT(l->StyleToIndex(named), l->StyleToIndex(big));
   EXPECT_EQ(l->ReplaceNamedStyle("Emphasis", like), named);
@@ -409,14 +391,12 @@ TEST_F(FileTest, ANamedStyleRedefinedFromALaterStyleStillReadsBack)
 }
 
 /* The bytes of a real file of the editor format. */
-std::string saved_bytes(nyMediaEdit *e, const std::string &path)
-{
+std::string saved_bytes(nyMediaEdit *e, const std::string &path) {
   EXPECT_TRUE(e->SaveFile(path.c_str(), 1));
   return read_file(path);
 }
 
-TEST_F(FileTest, DamagedFileLeavesTheEditorAsItWas)
-{
+TEST_F(FileTest, DamagedFileLeavesTheEditorAsItWas) {
   std::string good = saved_bytes(Styled(), Path("good.nyme"));
   // Cut inside the snip section.
   write_file(Path("cut.nyme"), good.substr(0, good.size() - 20));
@@ -432,10 +412,8 @@ TEST_F(FileTest, DamagedFileLeavesTheEditorAsItWas)
   EXPECT_NE(r.find("There was an error loading the file.\n"), std::string::npos) << r;
 }
 
-TEST_F(FileTest, FuzzedFilesLoadOrFailWithAReport)
-{
-  std::string seeds[] = {saved_bytes(Styled(), Path("s1.nyme")),
-                         saved_bytes(new HeaderEdit(), Path("s2.nyme"))};
+TEST_F(FileTest, FuzzedFilesLoadOrFailWithAReport) {
+  std::string seeds[] = {saved_bytes(Styled(), Path("s1.nyme")), saved_bytes(new HeaderEdit(), Path("s2.nyme"))};
   std::mt19937 rng(20261226);
   int failed = 0, loaded = 0;
   for (int round = 0; round < 2500; round++) {
@@ -475,8 +453,7 @@ class AskingEdit : public nyMediaEdit {
   char *PutFile(const char *directory, const char *name) override { return Ask("put", directory, name); }
   bool CanLoadFile(const char *, int) override { return ++hooks, true; }
   bool CanSaveFile(const char *, int) override { return ++hooks, true; }
-  char *Ask(const char *kind, const char *directory, const char *name)
-  {
+  char *Ask(const char *kind, const char *directory, const char *name) {
     asked += std::string(kind) + "(" + (directory ? directory : "null") + ", " + (name ? name : "null") + ")";
     return answer ? nyCopyString(answer) : nullptr;
   }
@@ -485,8 +462,7 @@ class AskingEdit : public nyMediaEdit {
   int hooks = 0;
 };
 
-TEST_F(FileTest, MissingNamesAreAskedFor)
-{
+TEST_F(FileTest, MissingNamesAreAskedFor) {
   write_file(Path("picked.txt"), "picked");
   std::string dir_file = Path("a.txt");
   struct Case {
@@ -537,29 +513,25 @@ struct DialogSearch {
   HWND found;
 };
 
-BOOL CALLBACK match_dialog(HWND h, LPARAM p)
-{
+BOOL CALLBACK match_dialog(HWND h, LPARAM p) {
   DialogSearch *s = reinterpret_cast<DialogSearch *>(p);
   char name[16] = "";
   GetClassNameA(h, name, sizeof name);
   DWORD process = 0, thread = GetWindowThreadProcessId(h, &process);
-  if (process != GetCurrentProcessId() || thread == s->thread || !IsWindowVisible(h) ||
-      strcmp(name, "#32770"))
+  if (process != GetCurrentProcessId() || thread == s->thread || !IsWindowVisible(h) || strcmp(name, "#32770"))
     return TRUE;
   s->found = h;
   return FALSE;
 }
 
 /* A visible dialog of this process made by another thread, or null. */
-HWND find_dialog()
-{
+HWND find_dialog() {
   DialogSearch search = {GetCurrentThreadId(), nullptr};
   EnumWindows(match_dialog, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 
-std::string window_text(HWND h)
-{
+std::string window_text(HWND h) {
   char text[MAX_PATH] = "";
   GetWindowTextA(h, text, sizeof text);
   return text;
@@ -570,8 +542,7 @@ std::string window_text(HWND h)
    is still up a while after being driven (a busy machine can drop the
    first press) is driven again, and after a minute cancelled, so that a
    failing test ends. */
-bool with_dialog(const std::function<bool()> &operation, const std::function<void(HWND)> &drive)
-{
+bool with_dialog(const std::function<bool()> &operation, const std::function<void(HWND)> &drive) {
   std::atomic<bool> found{false}, done{false};
   std::thread watcher([&] {
     HWND driven = nullptr;
@@ -597,22 +568,19 @@ bool with_dialog(const std::function<bool()> &operation, const std::function<voi
   return ok;
 }
 
-HWND name_box(HWND dialog)
-{
+HWND name_box(HWND dialog) {
   const int combo = 0x47c, edit = 0x480;  // the file name field of either dialog layout
   HWND box = GetDlgItem(dialog, combo);
   return box ? box : GetDlgItem(dialog, edit);
 }
 
-void choose(HWND dialog, const std::string &path, int button = IDOK)
-{
+void choose(HWND dialog, const std::string &path, int button = IDOK) {
   SendMessageA(name_box(dialog), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
   PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
                reinterpret_cast<LPARAM>(GetDlgItem(dialog, button)));
 }
 
-TEST_F(FileTest, TheStandardDialogsChooseTheName)
-{
+TEST_F(FileTest, TheStandardDialogsChooseTheName) {
   // Process numbers come back across runs: a written.txt left by one would
   // make the save dialog ask before replacing it.
   DeleteFileA(Path("written.txt").c_str());
@@ -641,19 +609,17 @@ TEST_F(FileTest, TheStandardDialogsChooseTheName)
   EXPECT_STREQ(e->GetFilename(), Path("written.txt").c_str());
 
   e->Insert("more ");
-  EXPECT_FALSE(with_dialog([&] { return e->LoadFile("", 0); },
-                           [&](HWND d) { choose(d, Path("chosen.txt"), IDCANCEL); }));
+  EXPECT_FALSE(
+      with_dialog([&] { return e->LoadFile("", 0); }, [&](HWND d) { choose(d, Path("chosen.txt"), IDCANCEL); }));
   EXPECT_EQ(text_of(e), "more chosen text");
 }
 
 std::string alias_target;
-const char *alias_expansion(const char *name)
-{
+const char *alias_expansion(const char *name) {
   return strncmp(name, "alias:", 6) ? name : nyCopyString((alias_target + (name + 6)).c_str());
 }
 
-TEST_F(FileTest, EveryOpenedNameGoesThroughTheExpansionHook)
-{
+TEST_F(FileTest, EveryOpenedNameGoesThroughTheExpansionHook) {
   alias_target = dir + "\\";
   nyExpandFileNameFunc was = nyExpandFileNameHook;
   nyExpandFileNameHook = alias_expansion;
@@ -675,13 +641,11 @@ TEST_F(FileTest, EveryOpenedNameGoesThroughTheExpansionHook)
    file name whenever it is given an admin, and tries to edit it then. */
 class PathSnip : public nySnip {
  public:
-  PathSnip()
-  {
+  PathSnip() {
     count = 1;
     flags |= SNIP_USES_BUFFER_PATH;
   }
-  void SetAdmin(nySnipAdmin *a) override
-  {
+  void SetAdmin(nySnipAdmin *a) override {
     nySnip::SetAdmin(a);
     if (!a) return;
     nyMediaEdit *e = static_cast<nyMediaEdit *>(a->GetEditor());
@@ -693,8 +657,7 @@ class PathSnip : public nySnip {
   std::string seen;
 };
 
-TEST_F(FileTest, RenamingTellsSnipsThatUseTheEditorsPath)
-{
+TEST_F(FileTest, RenamingTellsSnipsThatUseTheEditorsPath) {
   nyMediaEdit *e = editor_with("ab");
   PathSnip *uses = new PathSnip(), *other = new PathSnip();
   other->flags &= ~SNIP_USES_BUFFER_PATH;

@@ -16,8 +16,7 @@ namespace {
 /* Counts the drawing passes (the first of each pair of paint hooks). */
 class CountingEdit : public nyMediaEdit {
  public:
-  void OnPaint(bool before, nyDC *, float, float, float, float, float, float, int) override
-  {
+  void OnPaint(bool before, nyDC *, float, float, float, float, float, float, int) override {
     if (before) passes++;
   }
   int passes = 0;
@@ -25,8 +24,7 @@ class CountingEdit : public nyMediaEdit {
 
 class FocusFlashTest : public ::testing::Test {
  protected:
-  void SetUp() override
-  {
+  void SetUp() override {
     nyEditorLibraryInit();
     // "a", six spaces, "b": positions 1 to 7 are blank.
     e = new CountingEdit();
@@ -36,17 +34,13 @@ class FocusFlashTest : public ::testing::Test {
     e->SetPosition(0);
   }
 
-  float x_of(int pos)
-  {
+  float x_of(int pos) {
     float x = 0, y = 0;
     e->PositionLocation(pos, &x, &y);
     return x;
   }
   /* The middle of the first line. */
-  float mid()
-  {
-    return (e->LineLocation(0, true) + e->LineLocation(0, false)) / 2;
-  }
+  float mid() { return (e->LineLocation(0, true) + e->LineLocation(0, false)) / 2; }
   bool black_at(int pos) { return admin->Black(x_of(pos), mid()); }
   /* Between positions: inside the blank run. */
   bool black_between(int a, int b) { return admin->Black((x_of(a) + x_of(b)) / 2, mid()); }
@@ -55,8 +49,7 @@ class FocusFlashTest : public ::testing::Test {
   DisplayAdmin *admin;
 };
 
-TEST_F(FocusFlashTest, TheCaretGoesAndComesWithTheFocus)
-{
+TEST_F(FocusFlashTest, TheCaretGoesAndComesWithTheFocus) {
   e->SetPosition(4);
   EXPECT_TRUE(black_at(4));
   e->OwnCaret(false);
@@ -67,8 +60,7 @@ TEST_F(FocusFlashTest, TheCaretGoesAndComesWithTheFocus)
   EXPECT_TRUE(nyMediaEditChecker(e).CaretDrawn());
 }
 
-TEST_F(FocusFlashTest, ASelectionWithoutTheFocusIsAnOutline)
-{
+TEST_F(FocusFlashTest, ASelectionWithoutTheFocusIsAnOutline) {
   e->SetPosition(2, 6);
   EXPECT_TRUE(black_between(3, 5));
   admin->caret_state = 1;
@@ -80,8 +72,7 @@ TEST_F(FocusFlashTest, ASelectionWithoutTheFocusIsAnOutline)
   EXPECT_TRUE(black_between(3, 5));
 }
 
-TEST_F(FocusFlashTest, AFlashIsDrawnInPlaceOfTheSelection)
-{
+TEST_F(FocusFlashTest, AFlashIsDrawnInPlaceOfTheSelection) {
   e->FlashOn(2, 6, false, false, 0);
   EXPECT_TRUE(black_between(3, 5));
   EXPECT_FALSE(black_at(0)) << "the caret waits";
@@ -90,9 +81,11 @@ TEST_F(FocusFlashTest, AFlashIsDrawnInPlaceOfTheSelection)
   EXPECT_TRUE(black_at(0));
 }
 
-TEST_F(FocusFlashTest, ARangeShowsInTheCaretsOffPhase)
-{
-  struct Case { const char *what; void (*show)(nyMediaEdit *); };
+TEST_F(FocusFlashTest, ARangeShowsInTheCaretsOffPhase) {
+  struct Case {
+    const char *what;
+    void (*show)(nyMediaEdit *);
+  };
   const Case cases[] = {
       {"a selection", [](nyMediaEdit *e) { e->SetPosition(2, 6); }},
       {"a flash", [](nyMediaEdit *e) { e->FlashOn(2, 6, false, false, 0); }},
@@ -108,15 +101,18 @@ TEST_F(FocusFlashTest, ARangeShowsInTheCaretsOffPhase)
   }
 }
 
-TEST_F(FocusFlashTest, TheOffscreenBitmapKeepsTheLastBox)
-{
+TEST_F(FocusFlashTest, TheOffscreenBitmapKeepsTheLastBox) {
   e->Refresh(0, 0, 100, 20, 2);
   int passes = e->passes;
   EXPECT_EQ(nyMediaBuffer::last_offscreen_user, e);
   EXPECT_GE(nyMediaBuffer::offscreen_width, 100);
   EXPECT_GE(nyMediaBuffer::offscreen_height, 20);
 
-  struct Step { const char *what; void (*act)(CountingEdit *); int new_passes; };
+  struct Step {
+    const char *what;
+    void (*act)(CountingEdit *);
+    int new_passes;
+  };
   const Step steps[] = {
       {"the same box again", [](CountingEdit *e) { e->Refresh(0, 0, 100, 20, 2); }, 0},
       {"another caret state", [](CountingEdit *e) { e->Refresh(0, 0, 100, 20, 1); }, 1},
@@ -149,8 +145,7 @@ TEST_F(FocusFlashTest, TheOffscreenBitmapKeepsTheLastBox)
   EXPECT_EQ(text_of(e), "xa      b");
 }
 
-TEST_F(FocusFlashTest, ABlinkInsideABoxIsNotCopiedOverFromTheBitmap)
-{
+TEST_F(FocusFlashTest, ABlinkInsideABoxIsNotCopiedOverFromTheBitmap) {
   nyMediaEdit *inner = new nyMediaEdit();
   inner->Insert("in");
   nyMediaSnip *box = new nyMediaSnip(inner);

@@ -36,18 +36,16 @@
 
 namespace {
 
-constexpr unsigned kWhite = 0xFFFFFF, kBlack = 0, kRed = 0xFF0000, kGreen = 0x00FF00,
-                   kBlue = 0x0000FF;
+constexpr unsigned kWhite = 0xFFFFFF, kBlack = 0, kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF;
 
 /* 5 x 3, every pixel different from its neighbours. */
 const std::vector<unsigned> kPicture = {
-    kRed,  kGreen, kBlue,  kWhite, 0x123456,  //
-    kBlue, kBlack, kRed,   kGreen, 0xFEDCBA,  //
-    kWhite, kRed,  kGreen, kBlack, kBlue,
+    kRed,   kGreen, kBlue,  kWhite, 0x123456,  //
+    kBlue,  kBlack, kRed,   kGreen, 0xFEDCBA,  //
+    kWhite, kRed,   kGreen, kBlack, kBlue,
 };
 
-nyBitmap *colour_bitmap(int w, int h, const std::vector<unsigned> &pixels)
-{
+nyBitmap *colour_bitmap(int w, int h, const std::vector<unsigned> &pixels) {
   nyBitmap *b = new nyBitmap();
   unsigned *bits = nullptr;
   EXPECT_TRUE(b->CreateDIB(w, h, &bits));
@@ -56,8 +54,7 @@ nyBitmap *colour_bitmap(int w, int h, const std::vector<unsigned> &pixels)
 }
 
 /* The w x h window at (x, y) of what the snip draws at (x, y) on white. */
-std::vector<unsigned> drawn(nySnip *s, float x, float y, int w, int h)
-{
+std::vector<unsigned> drawn(nySnip *s, float x, float y, int w, int h) {
   nyMemoryDC *dc = new nyMemoryDC();
   nyBitmap *target = colour_bitmap(40, 40, std::vector<unsigned>(1600, kWhite));
   dc->SetBitmap(target);
@@ -77,8 +74,7 @@ struct Extent {
   float w, h, descent;
 };
 
-Extent extent_of(nySnip *s)
-{
+Extent extent_of(nySnip *s) {
   Extent e{};
   float space = -1, lspace = -1, rspace = -1;
   s->GetExtent(nullptr, 0, 0, &e.w, &e.h, &e.descent, &space, &lspace, &rspace);
@@ -91,8 +87,7 @@ Extent extent_of(nySnip *s)
    counted. */
 class ImageSnipTest : public ::testing::Test {
  protected:
-  void SetUp() override
-  {
+  void SetUp() override {
     nyEditorLibraryInit();
     stand_in::reported_errors().clear();
     char base[MAX_PATH];
@@ -108,17 +103,14 @@ class ImageSnipTest : public ::testing::Test {
       SetEnvironmentVariableA(v, tmp.c_str());
     }
   }
-  void TearDown() override
-  {
+  void TearDown() override {
     nySetImageTempRandomSource(nullptr);
     const char *vars[] = {"TMP", "TEMP"};
-    for (int i = 0; i < 2; i++)
-      SetEnvironmentVariableA(vars[i], saved[i].empty() ? nullptr : saved[i].c_str());
+    for (int i = 0; i < 2; i++) SetEnvironmentVariableA(vars[i], saved[i].empty() ? nullptr : saved[i].c_str());
     remove_tree(dir);
   }
 
-  static void remove_tree(const std::string &path)
-  {
+  static void remove_tree(const std::string &path) {
     WIN32_FIND_DATAA f;
     HANDLE h = FindFirstFileA((path + "\\*").c_str(), &f);
     if (h != INVALID_HANDLE_VALUE) {
@@ -138,8 +130,7 @@ class ImageSnipTest : public ::testing::Test {
   std::string Path(const std::string &name) { return dir + "\\" + name; }
 
   /* The names in the temporary folder. */
-  std::set<std::string> TempFiles()
-  {
+  std::set<std::string> TempFiles() {
     std::set<std::string> names;
     WIN32_FIND_DATAA f;
     HANDLE h = FindFirstFileA((tmp + "\\*").c_str(), &f);
@@ -153,8 +144,7 @@ class ImageSnipTest : public ::testing::Test {
   }
 
   /* The snip's record as written. */
-  std::string Record(nySnip *s)
-  {
+  std::string Record(nySnip *s) {
     nyEditorStreamOutStringBase *sink = new nyEditorStreamOutStringBase();
     nyEditorStreamOut *out = new nyEditorStreamOut(sink);
     s->Write(out);
@@ -166,18 +156,15 @@ class ImageSnipTest : public ::testing::Test {
 
   /* A reader over the bytes whose class table gives "nyimage" the
      version. */
-  nyEditorStreamIn *Reader(const std::string &bytes, int version = 2)
-  {
+  nyEditorStreamIn *Reader(const std::string &bytes, int version = 2) {
     char *copy = static_cast<char *>(GC_alloc_ptrfree(bytes.size() + 1));
     memcpy(copy, bytes.data(), bytes.size());
-    nyEditorStreamIn *in =
-        new nyEditorStreamIn(new nyEditorStreamInStringBase(copy, static_cast<long>(bytes.size())));
+    nyEditorStreamIn *in = new nyEditorStreamIn(new nyEditorStreamInStringBase(copy, static_cast<long>(bytes.size())));
     in->AddSnipClassLink(nyTheImageSnipClass(), 0)->version = version;
     return in;
   }
 
-  nyImageSnip *ReadBack(const std::string &bytes, int version = 2)
-  {
+  nyImageSnip *ReadBack(const std::string &bytes, int version = 2) {
     nyEditorStreamIn *in = Reader(bytes, version);
     nyImageSnip *s = static_cast<nyImageSnip *>(nyTheImageSnipClass()->Read(in));
     EXPECT_TRUE(in->IsOk());
@@ -185,8 +172,7 @@ class ImageSnipTest : public ::testing::Test {
   }
 
   /* A record without file name holding the chunks under the given count. */
-  static std::string EmbeddedRecord(long kind, long count, const std::vector<std::string> &chunks)
-  {
+  static std::string EmbeddedRecord(long kind, long count, const std::vector<std::string> &chunks) {
     nyEditorStreamOutStringBase *sink = new nyEditorStreamOutStringBase();
     nyEditorStreamOut *out = new nyEditorStreamOut(sink);
     out->Put("")->Put(kind)->Put(-1.0)->Put(-1.0)->Put(0.0)->Put(0.0)->Put(0L)->PutFixed(count);
@@ -202,15 +188,13 @@ class ImageSnipTest : public ::testing::Test {
 
 /* --------------------------------------------------- files and formats */
 
-TEST_F(ImageSnipTest, PicturesFromEveryFormat)
-{
+TEST_F(ImageSnipTest, PicturesFromEveryFormat) {
   BmpSpec bmp;
   bmp.width = 5;
   bmp.height = 3;
   bmp.pixels = kPicture;
   write_file(Path("p.bmp"), MakeBmp(bmp));
-  ASSERT_EQ(1, colour_bitmap(5, 3, kPicture)->SaveFile(Path("p.xpm").c_str(), nyBITMAP_TYPE_XPM,
-                                                        nullptr));
+  ASSERT_EQ(1, colour_bitmap(5, 3, kPicture)->SaveFile(Path("p.xpm").c_str(), nyBITMAP_TYPE_XPM, nullptr));
   GifSpec gif;
   gif.width = 5;
   gif.height = 3;
@@ -227,9 +211,12 @@ TEST_F(ImageSnipTest, PicturesFromEveryFormat)
     long type;
     const std::vector<unsigned> *pixels;  // null: the flat JPEG colour
   } cases[] = {
-      {"p.bmp", nyBITMAP_TYPE_BMP, &kPicture},  {"p.xpm", nyBITMAP_TYPE_XPM, &kPicture},
-      {"p.gif", nyBITMAP_TYPE_GIF, &gif_pixels}, {"p.jpg", nyBITMAP_TYPE_JPEG, nullptr},
-      {"p.bmp", 0, &kPicture},                   {"p.jpg", 0, nullptr},
+      {"p.bmp", nyBITMAP_TYPE_BMP, &kPicture},
+      {"p.xpm", nyBITMAP_TYPE_XPM, &kPicture},
+      {"p.gif", nyBITMAP_TYPE_GIF, &gif_pixels},
+      {"p.jpg", nyBITMAP_TYPE_JPEG, nullptr},
+      {"p.bmp", 0, &kPicture},
+      {"p.jpg", 0, nullptr},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.file) + " as type " + std::to_string(c.type));
@@ -247,8 +234,7 @@ TEST_F(ImageSnipTest, PicturesFromEveryFormat)
       EXPECT_EQ(got, *c.pixels);
     } else {
       for (unsigned p : got)
-        for (int shift : {0, 8, 16})
-          EXPECT_NEAR(int(p >> shift & 0xFF), int(0x3366CC >> shift & 0xFF), 8);
+        for (int shift : {0, 8, 16}) EXPECT_NEAR(int(p >> shift & 0xFF), int(0x3366CC >> shift & 0xFF), 8);
     }
     // Around the picture the context is left alone.
     EXPECT_EQ(drawn(s, 3, 2, 6, 4).back(), kWhite);
@@ -280,8 +266,7 @@ TEST_F(ImageSnipTest, PicturesFromEveryFormat)
   EXPECT_TRUE(TempFiles().empty());
 }
 
-TEST_F(ImageSnipTest, WithoutPictureAFallbackBoxIsMeasuredAndDrawn)
-{
+TEST_F(ImageSnipTest, WithoutPictureAFallbackBoxIsMeasuredAndDrawn) {
   std::string missing = Path("none-such.bmp");
   write_file(Path("not-an-image.bmp"), "BM, but nothing after it");
   // A pipe that someone serves: a reader would wait on it forever.
@@ -322,13 +307,12 @@ TEST_F(ImageSnipTest, WithoutPictureAFallbackBoxIsMeasuredAndDrawn)
   EXPECT_EQ(stand_in::reported_errors(), "");
 }
 
-TEST_F(ImageSnipTest, NamesBeyondThisMachinesDisksAreNotOpened)
-{
+TEST_F(ImageSnipTest, NamesBeyondThisMachinesDisksAreNotOpened) {
   // A pipe served here, named the way a remote name is written: whether
   // a reader so much as connected shows in the server's overlapped wait.
   const char *pipe = "\\\\.\\pipe\\image-snip-remote";
-  HANDLE server = CreateNamedPipeA(pipe, PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED, PIPE_TYPE_BYTE, 4, 0, 0, 0,
-                                   nullptr);
+  HANDLE server =
+      CreateNamedPipeA(pipe, PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED, PIPE_TYPE_BYTE, 4, 0, 0, 0, nullptr);
   ASSERT_NE(server, INVALID_HANDLE_VALUE);
   OVERLAPPED wait = {};
   wait.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
@@ -360,8 +344,7 @@ TEST_F(ImageSnipTest, NamesBeyondThisMachinesDisksAreNotOpened)
   EXPECT_EQ(stand_in::reported_errors(), "");
 }
 
-TEST_F(ImageSnipTest, ExtentsTargetsAndScrollSteps)
-{
+TEST_F(ImageSnipTest, ExtentsTargetsAndScrollSteps) {
   nyImageSnip *s = new nyImageSnip(colour_bitmap(5, 3, kPicture));
   struct Case {
     float tw, th, w, h;
@@ -397,8 +380,7 @@ TEST_F(ImageSnipTest, ExtentsTargetsAndScrollSteps)
   EXPECT_EQ(s->GetScrollStepOffset(3), 60);
 }
 
-TEST_F(ImageSnipTest, BitmapsCopiesAndOffsets)
-{
+TEST_F(ImageSnipTest, BitmapsCopiesAndOffsets) {
   nyBitmap *picture = colour_bitmap(5, 3, kPicture);
   write_file(Path("p.bmp"), "");
   ASSERT_EQ(1, picture->SaveFile(Path("p.bmp").c_str(), nyBITMAP_TYPE_BMP, nullptr));
@@ -433,8 +415,7 @@ TEST_F(ImageSnipTest, BitmapsCopiesAndOffsets)
   EXPECT_EQ(s->GetBitmap(), nullptr);
 }
 
-TEST_F(ImageSnipTest, AnEditorLaysOutAndDrawsItsPictures)
-{
+TEST_F(ImageSnipTest, AnEditorLaysOutAndDrawsItsPictures) {
   // 6 x 40: taller than a line of text.
   std::vector<unsigned> tall;
   for (int i = 0; i < 6 * 40; i++) tall.push_back(i % 6 < 3 ? kRed : kBlue);
@@ -464,13 +445,11 @@ TEST_F(ImageSnipTest, AnEditorLaysOutAndDrawsItsPictures)
    snips can be refused. */
 class ImageEditor : public nyMediaEdit {
  public:
-  char *GetFile(const char *) override
-  {
+  char *GetFile(const char *) override {
     asked++;
     return answer ? nyCopyString(answer) : nullptr;
   }
-  nySnip *OnNewImageSnip(const char *name, long type, bool relative, bool inline_image) override
-  {
+  nySnip *OnNewImageSnip(const char *name, long type, bool relative, bool inline_image) override {
     return refuse ? nullptr : nyMediaEdit::OnNewImageSnip(name, type, relative, inline_image);
   }
   const char *answer = nullptr;
@@ -478,10 +457,8 @@ class ImageEditor : public nyMediaEdit {
   int asked = 0;
 };
 
-TEST_F(ImageSnipTest, EditorsInsertImages)
-{
-  ASSERT_EQ(1, colour_bitmap(5, 3, kPicture)->SaveFile(Path("p.bmp").c_str(), nyBITMAP_TYPE_BMP,
-                                                        nullptr));
+TEST_F(ImageSnipTest, EditorsInsertImages) {
+  ASSERT_EQ(1, colour_bitmap(5, 3, kPicture)->SaveFile(Path("p.bmp").c_str(), nyBITMAP_TYPE_BMP, nullptr));
   std::string path = Path("p.bmp");
   ImageEditor *e = new ImageEditor();
   e->Insert("ab");
@@ -514,14 +491,13 @@ TEST_F(ImageSnipTest, EditorsInsertImages)
 
 /* -------------------------------------------------------- relative names */
 
-TEST_F(ImageSnipTest, RelativeNamesLoadAgainstTheEditorsFile)
-{
+TEST_F(ImageSnipTest, RelativeNamesLoadAgainstTheEditorsFile) {
   struct Case {
     const char *name;
     bool relative;
   } cases[] = {
-      {"pics/a.bmp", true}, {"a.bmp", true},      {"/a.bmp", false},
-      {"\\a.bmp", false},   {"c:a.bmp", false},   {"c:\\a.bmp", false},
+      {"pics/a.bmp", true}, {"a.bmp", true},    {"/a.bmp", false},
+      {"\\a.bmp", false},   {"c:a.bmp", false}, {"c:\\a.bmp", false},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -538,8 +514,7 @@ TEST_F(ImageSnipTest, RelativeNamesLoadAgainstTheEditorsFile)
   }
 
   CreateDirectoryA(Path("pics").c_str(), nullptr);
-  ASSERT_EQ(1, colour_bitmap(5, 3, kPicture)->SaveFile(Path("pics\\a.bmp").c_str(),
-                                                        nyBITMAP_TYPE_BMP, nullptr));
+  ASSERT_EQ(1, colour_bitmap(5, 3, kPicture)->SaveFile(Path("pics\\a.bmp").c_str(), nyBITMAP_TYPE_BMP, nullptr));
   // Read from a stream before insertion, a relative image shows nothing.
   std::string record = Record(new nyImageSnip("pics\\a.bmp", nyBITMAP_TYPE_BMP, true, false));
   nyImageSnip *s = ReadBack(record);
@@ -576,8 +551,7 @@ struct Parsed {
   std::vector<std::string> chunks;
 };
 
-TEST_F(ImageSnipTest, EmbeddedPicturesAreWrittenInChunksAndReadBackPixelForPixel)
-{
+TEST_F(ImageSnipTest, EmbeddedPicturesAreWrittenInChunksAndReadBackPixelForPixel) {
   // 40 x 30 in 40 colours: an XPM file of several chunks.
   std::vector<unsigned> big;
   for (int i = 0; i < 40 * 30; i++) big.push_back(((i % 40) * 0x060402) ^ (i / 40 % 3) * 0x400000);
@@ -585,8 +559,7 @@ TEST_F(ImageSnipTest, EmbeddedPicturesAreWrittenInChunksAndReadBackPixelForPixel
   const char mono_bits[] = {0x05, 0x01, 0x1A, 0x00};
   std::vector<unsigned> mono_pixels;
   for (int y = 0; y < 2; y++)
-    for (int x = 0; x < 9; x++)
-      mono_pixels.push_back(mono_bits[y * 2 + x / 8] >> (x % 8) & 1 ? kBlack : kWhite);
+    for (int x = 0; x < 9; x++) mono_pixels.push_back(mono_bits[y * 2 + x / 8] >> (x % 8) & 1 ? kBlack : kWhite);
 
   struct Case {
     const char *what;
@@ -654,8 +627,7 @@ TEST_F(ImageSnipTest, EmbeddedPicturesAreWrittenInChunksAndReadBackPixelForPixel
   EXPECT_EQ(none[2], nyIMAGE_NONE);
 }
 
-TEST_F(ImageSnipTest, AnEmbeddedColourPictureGivesTheSameBytesEverySave)
-{
+TEST_F(ImageSnipTest, AnEmbeddedColourPictureGivesTheSameBytesEverySave) {
   std::vector<unsigned> many;
   for (int i = 0; i < 30 * 20; i++) many.push_back(i * 0x030201 & 0xFFFFFF);
   nyMediaEdit *e = editor_with("a picture: ");
@@ -682,8 +654,7 @@ TEST_F(ImageSnipTest, AnEmbeddedColourPictureGivesTheSameBytesEverySave)
   EXPECT_EQ(BitmapPixels(image->GetBitmap()), many);
 }
 
-TEST_F(ImageSnipTest, EmbeddedPicturesTravelInEditorFiles)
-{
+TEST_F(ImageSnipTest, EmbeddedPicturesTravelInEditorFiles) {
   // 40 x 30 in many colours: several chunks.
   std::vector<unsigned> big;
   for (int i = 0; i < 40 * 30; i++) big.push_back(i * 0x010203 & 0xFFFFFF);
@@ -756,14 +727,12 @@ TEST_F(ImageSnipTest, EmbeddedPicturesTravelInEditorFiles)
    byte, the last one again once the script is used up. */
 std::vector<unsigned char> script;
 size_t draws = 0;
-bool scripted(void *bytes, size_t n)
-{
+bool scripted(void *bytes, size_t n) {
   memset(bytes, script[draws < script.size() ? draws : script.size() - 1], n);
   draws++;
   return true;
 }
-std::string scripted_name(unsigned char v)
-{
+std::string scripted_name(unsigned char v) {
   char hex[3];
   snprintf(hex, sizeof hex, "%02x", v);
   std::string name = "img";
@@ -771,8 +740,7 @@ std::string scripted_name(unsigned char v)
   return name + ".tmp";
 }
 
-TEST_F(ImageSnipTest, TemporaryFilesAreNewUnpredictableAndRemoved)
-{
+TEST_F(ImageSnipTest, TemporaryFilesAreNewUnpredictableAndRemoved) {
   // Two names from the system's source differ and look like nothing else.
   char a[MAX_PATH], b[MAX_PATH];
   HANDLE ha = nyCreateImageTempFile("img", a), hb = nyCreateImageTempFile("img", b);
@@ -828,8 +796,7 @@ TEST_F(ImageSnipTest, TemporaryFilesAreNewUnpredictableAndRemoved)
 
 /* ---------------------------------------------------------- bad input */
 
-std::string patched(std::string bytes, size_t at, const std::string &with)
-{
+std::string patched(std::string bytes, size_t at, const std::string &with) {
   bytes.replace(at, with.size(), with);
   return bytes;
 }
@@ -837,8 +804,7 @@ std::string le32(unsigned v) { return {char(v), char(v >> 8), char(v >> 16), cha
 std::string le16(unsigned v) { return {char(v), char(v >> 8)}; }
 std::string be16(unsigned v) { return {char(v >> 8), char(v)}; }
 
-TEST_F(ImageSnipTest, AbsurdAndDamagedPicturesLoadAndDrawWithoutHarm)
-{
+TEST_F(ImageSnipTest, AbsurdAndDamagedPicturesLoadAndDrawWithoutHarm) {
   BmpSpec bmp;
   bmp.width = 2;
   bmp.height = 2;
@@ -861,26 +827,21 @@ TEST_F(ImageSnipTest, AbsurdAndDamagedPicturesLoadAndDrawWithoutHarm)
     std::string bytes;
     long type;
   } cases[] = {
-      {"BMP of 10^5 x 10^5",
-       patched(patched(good_bmp, 18, le32(100000)), 22, le32(100000)), nyBITMAP_TYPE_BMP},
+      {"BMP of 10^5 x 10^5", patched(patched(good_bmp, 18, le32(100000)), 22, le32(100000)), nyBITMAP_TYPE_BMP},
       {"BMP cut short", good_bmp.substr(0, good_bmp.size() - 5), nyBITMAP_TYPE_BMP},
       {"GIF of 65535 x 65535",
-       patched(patched(patched(good_gif, 6, le16(65535) + le16(65535)), descriptor + 5, le16(65535)),
-               descriptor + 7, le16(65535)),
+       patched(patched(patched(good_gif, 6, le16(65535) + le16(65535)), descriptor + 5, le16(65535)), descriptor + 7,
+               le16(65535)),
        nyBITMAP_TYPE_GIF},
       {"GIF cut short", good_gif.substr(0, descriptor + 12), nyBITMAP_TYPE_GIF},
-      {"JPEG of 65000 x 65000",
-       patched(patched(good_jpeg, frame + 5, be16(65000)), frame + 7, be16(65000)),
+      {"JPEG of 65000 x 65000", patched(patched(good_jpeg, frame + 5, be16(65000)), frame + 7, be16(65000)),
        nyBITMAP_TYPE_JPEG},
       {"JPEG cut short", good_jpeg.substr(0, good_jpeg.size() / 2), nyBITMAP_TYPE_JPEG},
       {"XPM of 10^5 x 10^5", xpm_head + "\"aaaa\"\n};\n", nyBITMAP_TYPE_XPM},
       {"XPM of 20000 x 20000, data missing",
-       "/* XPM */\nstatic char *x[] = {\n\"20000 20000 1 1\",\n\"a c #FF0000\",\n\"aa\"\n};\n",
-       nyBITMAP_TYPE_XPM},
-      {"XPM without colours", "/* XPM */\nstatic char *x[] = {\n\"2 1 0 1\",\n\"aa\"\n};\n",
-       nyBITMAP_TYPE_XPM},
-      {"XBM of 10^5 x 10^5",
-       "#define x_width 100000\n#define x_height 100000\nstatic char x_bits[] = {0x01,};\n",
+       "/* XPM */\nstatic char *x[] = {\n\"20000 20000 1 1\",\n\"a c #FF0000\",\n\"aa\"\n};\n", nyBITMAP_TYPE_XPM},
+      {"XPM without colours", "/* XPM */\nstatic char *x[] = {\n\"2 1 0 1\",\n\"aa\"\n};\n", nyBITMAP_TYPE_XPM},
+      {"XBM of 10^5 x 10^5", "#define x_width 100000\n#define x_height 100000\nstatic char x_bits[] = {0x01,};\n",
        nyBITMAP_TYPE_XBM},
   };
   for (const Case &c : cases) {
@@ -913,8 +874,9 @@ TEST_F(ImageSnipTest, AbsurdAndDamagedPicturesLoadAndDrawWithoutHarm)
 
   // A count that promises more chunks than the record holds reads those
   // there are and leaves the stream good.
-  std::string xpm = "/* XPM */\nstatic char *x[] = {\n\"2 1 2 1\",\n\"a c #FF0000\",\n"
-                    "\"b c #0000FF\",\n\"ab\"\n};\n";
+  std::string xpm =
+      "/* XPM */\nstatic char *x[] = {\n\"2 1 2 1\",\n\"a c #FF0000\",\n"
+      "\"b c #0000FF\",\n\"ab\"\n};\n";
   nyImageSnip *s = ReadBack(EmbeddedRecord(2, 0x7FFFFFFF, {xpm.substr(0, 20), xpm.substr(20)}));
   EXPECT_EQ(BitmapPixels(s->GetBitmap()), (std::vector<unsigned>{kRed, kBlue}));
   // A chunk longer than 500 bytes keeps 501 of them.
@@ -927,21 +889,18 @@ TEST_F(ImageSnipTest, AbsurdAndDamagedPicturesLoadAndDrawWithoutHarm)
 
 class ImagePasteTest : public ImageSnipTest {
  protected:
-  void SetUp() override
-  {
+  void SetUp() override {
     ImageSnipTest::SetUp();
     owner.SetUp();
   }
-  void TearDown() override
-  {
+  void TearDown() override {
     owner.TearDown();
     ImageSnipTest::TearDown();
   }
   ClipboardOwner owner;
 };
 
-TEST_F(ImagePasteTest, AClipboardBitmapIsPastedAsAnImageSnip)
-{
+TEST_F(ImagePasteTest, AClipboardBitmapIsPastedAsAnImageSnip) {
   nyTheClipboard->SetClipboardBitmap(colour_bitmap(5, 3, kPicture));
   nyMediaEdit *e = editor_with("ab");
   e->Paste(0);
@@ -969,8 +928,7 @@ TEST_F(ImagePasteTest, AClipboardBitmapIsPastedAsAnImageSnip)
   EXPECT_TRUE(TempFiles().empty());
 }
 
-TEST_F(ImageSnipTest, TheStandardClassListHoldsTheImageClass)
-{
+TEST_F(ImageSnipTest, TheStandardClassListHoldsTheImageClass) {
   nySnipClassList *list = nyMakeTheSnipClassList();
   EXPECT_EQ(list->Find("nyimage"), nyTheImageSnipClass());
   EXPECT_EQ(nyTheImageSnipClass()->GetVersion(), 2);

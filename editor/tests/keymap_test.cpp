@@ -14,8 +14,7 @@
 
 namespace {
 
-bool record(void *, nyEvent *, void *data)
-{
+bool record(void *, nyEvent *, void *data) {
   *static_cast<std::string *>(data) += "call; ";
   return true;
 }
@@ -25,18 +24,15 @@ class KeymapTest : public ::testing::Test {
   static void SetUpTestSuite() { editor_test_env(); }
 
   /* Each named function appends "name; " to the log. */
-  void Functions(nyKeymap *k, std::initializer_list<const char *> names)
-  {
+  void Functions(nyKeymap *k, std::initializer_list<const char *> names) {
     for (const char *n : names) k->AddFunction(n, &KeymapTest::Named, new std::string(n));
   }
-  static bool Named(void *object, nyEvent *, void *data)
-  {
+  static bool Named(void *object, nyEvent *, void *data) {
     static_cast<KeymapTest *>(object)->log += *static_cast<std::string *>(data) + "; ";
     return true;
   }
   bool Key(nyKeymap *k, long code, bool shift = false, bool control = false, bool alt = false, bool meta = false,
-           long time = 0)
-  {
+           long time = 0) {
     nyKeyEvent e(nyEVENT_CHAR);
     e.key_code = code;
     e.shift_down = shift;
@@ -46,8 +42,7 @@ class KeymapTest : public ::testing::Test {
     e.time_stamp = time;
     return k->HandleKeyEvent(this, &e);
   }
-  bool Mouse(nyKeymap *k, int type, long time, float x = 10, float y = 10, bool left_held = false)
-  {
+  bool Mouse(nyKeymap *k, int type, long time, float x = 10, float y = 10, bool left_held = false) {
     nyMouseEvent e(type);
     e.time_stamp = time;
     e.x = x;
@@ -58,8 +53,7 @@ class KeymapTest : public ::testing::Test {
   std::string log;
 };
 
-TEST_F(KeymapTest, PrefixSequenceWaitsForItsSecondKey)
-{
+TEST_F(KeymapTest, PrefixSequenceWaitsForItsSecondKey) {
   nyKeymap *k = new nyKeymap;
   Functions(k, {"save"});
   k->MapFunction("c:x;c:s", "save");
@@ -85,18 +79,14 @@ struct KeystringCase {
   bool matches;
 };
 
-TEST_F(KeymapTest, KeystringModifiersDecideWhichEventsMatch)
-{
+TEST_F(KeymapTest, KeystringModifiersDecideWhichEventsMatch) {
   const KeystringCase cases[] = {
-      {"A", 'A', true, false, true},      {"A", 'a', false, false, false},
-      {"s:a", 'A', true, false, true},    {"s:a", 'a', false, false, false},
-      {"~s:A", 'A', true, false, true},   {":a", 'a', false, false, true},
-      {":a", 'a', false, true, false},    {"~c:x", 'x', false, false, true},
-      {"~c:x", 'x', false, true, false},  {"x", 'x', true, true, true},
-      {"d:x", 'x', false, false, false},  {"~d:x", 'x', false, false, true},
-      {"C:X", 'X', true, true, true},     {" c: x", 'x', false, true, true},
-      {"semicolon", ';', false, false, true}, {"F12", 352, false, false, true},
-      {"numpad3", 328, false, false, true},   {"esc", 27, false, false, true},
+      {"A", 'A', true, false, true},     {"A", 'a', false, false, false},      {"s:a", 'A', true, false, true},
+      {"s:a", 'a', false, false, false}, {"~s:A", 'A', true, false, true},     {":a", 'a', false, false, true},
+      {":a", 'a', false, true, false},   {"~c:x", 'x', false, false, true},    {"~c:x", 'x', false, true, false},
+      {"x", 'x', true, true, true},      {"d:x", 'x', false, false, false},    {"~d:x", 'x', false, false, true},
+      {"C:X", 'X', true, true, true},    {" c: x", 'x', false, true, true},    {"semicolon", ';', false, false, true},
+      {"F12", 352, false, false, true},  {"numpad3", 328, false, false, true}, {"esc", 27, false, false, true},
   };
   for (const KeystringCase &c : cases) {
     nyKeymap *k = new nyKeymap;
@@ -108,8 +98,7 @@ TEST_F(KeymapTest, KeystringModifiersDecideWhichEventsMatch)
   }
 }
 
-TEST_F(KeymapTest, MostSpecificMappingWinsAcrossTheChain)
-{
+TEST_F(KeymapTest, MostSpecificMappingWinsAcrossTheChain) {
   nyKeymap *top = new nyKeymap, *shared = new nyKeymap;
   Functions(top, {"plain", "bare"});
   Functions(shared, {"strict", "upctl"});
@@ -125,8 +114,7 @@ TEST_F(KeymapTest, MostSpecificMappingWinsAcrossTheChain)
   EXPECT_EQ(log, "strict; plain; upctl; bare; ");
 }
 
-TEST_F(KeymapTest, ChainedPrefixesAndFunctionLookup)
-{
+TEST_F(KeymapTest, ChainedPrefixesAndFunctionLookup) {
   nyKeymap *top = new nyKeymap, *shared = new nyKeymap;
   Functions(shared, {"save"});
   shared->MapFunction("c:x;c:s", "save");
@@ -163,8 +151,7 @@ struct ErrorCase {
   const char *message;
 };
 
-TEST_F(KeymapTest, BadKeystringsRaiseSchemeErrors)
-{
+TEST_F(KeymapTest, BadKeystringsRaiseSchemeErrors) {
   std::string long_name(300, 'q');
   std::string long_message = "keymap: bad keyname in keystring: \"" + long_name.substr(0, 100) + "\", part 1";
   const ErrorCase cases[] = {
@@ -196,20 +183,17 @@ TEST_F(KeymapTest, BadKeystringsRaiseSchemeErrors)
   EXPECT_TRUE(k->HasPendingPrefix());
 }
 
-TEST_F(KeymapTest, PressingAKeyWhoseFunctionIsMissingRaises)
-{
+TEST_F(KeymapTest, PressingAKeyWhoseFunctionIsMissingRaises) {
   nyKeymap *top = new nyKeymap, *shared = new nyKeymap;
   Functions(shared, {"save"});
   top->ChainToKeymap(shared, false);
   top->MapFunction("c:s", "save");  // only the chained keymap knows "save"
   EXPECT_EQ(scheme_error_of([&] { Key(top, 's', false, true); }), "keymap: no function \"save\"");
-  EXPECT_EQ(scheme_error_of([&] { top->CallFunction("gone", this, nullptr, false); }),
-            "keymap: no function \"gone\"");
+  EXPECT_EQ(scheme_error_of([&] { top->CallFunction("gone", this, nullptr, false); }), "keymap: no function \"gone\"");
   EXPECT_EQ(log, "");
 }
 
-TEST_F(KeymapTest, ClicksAtOnePlaceWithinTheIntervalCount)
-{
+TEST_F(KeymapTest, ClicksAtOnePlaceWithinTheIntervalCount) {
   nyKeymap *k = new nyKeymap;
   EXPECT_EQ(k->GetDoubleClickInterval(), 500);
   Functions(k, {"single", "double", "triple"});
@@ -219,7 +203,7 @@ TEST_F(KeymapTest, ClicksAtOnePlaceWithinTheIntervalCount)
   Mouse(k, nyEVENT_LEFT_DOWN, 1000);
   Mouse(k, nyEVENT_LEFT_DOWN, 1300);
   Mouse(k, nyEVENT_LEFT_DOWN, 1600);
-  Mouse(k, nyEVENT_LEFT_DOWN, 2200);  // 600 ms later: a new count
+  Mouse(k, nyEVENT_LEFT_DOWN, 2200);          // 600 ms later: a new count
   Mouse(k, nyEVENT_LEFT_DOWN, 2300, 11, 10);  // elsewhere
   Key(k, 'z', false, false, false, false, 2350);
   Mouse(k, nyEVENT_LEFT_DOWN, 2400, 11, 10);  // a key came between
@@ -237,8 +221,7 @@ TEST_F(KeymapTest, ClicksAtOnePlaceWithinTheIntervalCount)
 
 /* The setting is read once per process, so this runs only in a process of
    its own (the editor_click_setting test), before any keymap exists. */
-TEST_F(KeymapTest, DISABLED_TheDoubleClickTimeSettingSetsTheInterval)
-{
+TEST_F(KeymapTest, DISABLED_TheDoubleClickTimeSettingSetsTheInterval) {
   std::string path = write_temp_settings("editor-clicks-", "[tolvin]\ndoubleClickTime=200\n");
   ASSERT_NE(path, "");
   nySetResourceFile(path.c_str());
@@ -257,8 +240,7 @@ TEST_F(KeymapTest, DISABLED_TheDoubleClickTimeSettingSetsTheInterval)
   EXPECT_EQ(log, "single; single; double; ");
 }
 
-TEST_F(KeymapTest, SequenceMouseFunctionKeepsTheDrag)
-{
+TEST_F(KeymapTest, SequenceMouseFunctionKeepsTheDrag) {
   nyKeymap *k = new nyKeymap;
   std::string calls;
   k->AddFunction("drag", record, &calls);
@@ -285,15 +267,13 @@ struct GrabLog {
   bool take;
 };
 
-bool grab(const char *name, nyKeymap *, void *, nyEvent *, void *data)
-{
+bool grab(const char *name, nyKeymap *, void *, nyEvent *, void *data) {
   GrabLog *g = static_cast<GrabLog *>(data);
   g->seen += std::string(name ? name : "(none)") + "; ";
   return g->take;
 }
 
-TEST_F(KeymapTest, GrabsSeeKeysFirst)
-{
+TEST_F(KeymapTest, GrabsSeeKeysFirst) {
   nyKeymap *k = new nyKeymap;
   Functions(k, {"f"});
   k->MapFunction("a", "f");
@@ -326,8 +306,7 @@ TEST_F(KeymapTest, GrabsSeeKeysFirst)
 
 void count_break(void *data) { ++*static_cast<int *>(data); }
 
-TEST_F(KeymapTest, BreakSequenceTellsTheCallbackOnce)
-{
+TEST_F(KeymapTest, BreakSequenceTellsTheCallbackOnce) {
   nyKeymap *top = new nyKeymap, *shared = new nyKeymap;
   Functions(shared, {"save"});
   shared->MapFunction("c:x;c:s", "save");

@@ -21,16 +21,14 @@
 
 namespace {
 
-float x_of(nyMediaEdit *e, int pos)
-{
+float x_of(nyMediaEdit *e, int pos) {
   float x = 0;
   e->position_box(pos, false, &x, nullptr, nullptr);
   return x;
 }
 
 /* The lines as "text|text|..." with their widths checked against w. */
-std::string lines_of(nyMediaEdit *e, float wrap, std::string *problems)
-{
+std::string lines_of(nyMediaEdit *e, float wrap, std::string *problems) {
   std::string out, text = text_of(e);
   for (int i = 0; i < e->LineCount(); i++) {
     int s = e->LineStartPosition(i), t = i + 1 < e->LineCount() ? e->LineStartPosition(i + 1) : e->LastPosition();
@@ -47,8 +45,7 @@ std::string lines_of(nyMediaEdit *e, float wrap, std::string *problems)
 
 class LayoutTest : public ::testing::Test {};
 
-TEST_F(LayoutTest, WrapsAfterBlanksAndRejoins)
-{
+TEST_F(LayoutTest, WrapsAfterBlanksAndRejoins) {
   nyMediaEdit *e = new nyMediaEdit;
   DisplayAdmin *a = new DisplayAdmin(e, 400, 300);
   const std::string text = "alpha beta gamma delta epsilon zeta eta theta iota kappa";
@@ -78,8 +75,7 @@ TEST_F(LayoutTest, WrapsAfterBlanksAndRejoins)
   EXPECT_GT(a->resized, 0);
 }
 
-TEST_F(LayoutTest, WordsWiderThanALineBreakInsideAndEveryLineKeepsAPosition)
-{
+TEST_F(LayoutTest, WordsWiderThanALineBreakInsideAndEveryLineKeepsAPosition) {
   nyMediaEdit *e = new nyMediaEdit;
   new DisplayAdmin(e, 400, 300);
   e->Insert("abcdefghijklmnopqrstuvwxyz");
@@ -98,8 +94,7 @@ TEST_F(LayoutTest, WordsWiderThanALineBreakInsideAndEveryLineKeepsAPosition)
   EXPECT_EQ(problems, "");
 }
 
-TEST_F(LayoutTest, HeightsSpacingExtentAndScrollLines)
-{
+TEST_F(LayoutTest, HeightsSpacingExtentAndScrollLines) {
   nyMediaEdit *e = new nyMediaEdit(0);
   new DisplayAdmin(e, 400, 300);
   e->Insert("one line");
@@ -135,8 +130,7 @@ TEST_F(LayoutTest, HeightsSpacingExtentAndScrollLines)
   EXPECT_GT(total, 2 * h4);  // the trailing empty line
 }
 
-TEST_F(LayoutTest, SelectionAndCaretAreDrawn)
-{
+TEST_F(LayoutTest, SelectionAndCaretAreDrawn) {
   nyMediaEdit *e = new nyMediaEdit;
   DisplayAdmin *a = new DisplayAdmin(e, 300, 100);
   e->OwnCaret(true);
@@ -175,8 +169,7 @@ TEST_F(LayoutTest, SelectionAndCaretAreDrawn)
   EXPECT_TRUE(a->Black(0, bottom + 2));
 }
 
-TEST_F(LayoutTest, ParagraphMarginsAndAlignment)
-{
+TEST_F(LayoutTest, ParagraphMarginsAndAlignment) {
   nyMediaEdit *e = new nyMediaEdit;
   new DisplayAdmin(e, 400, 300);
   e->Insert("first paragraph\nabc");
@@ -202,8 +195,7 @@ TEST_F(LayoutTest, ParagraphMarginsAndAlignment)
   EXPECT_FLOAT_EQ(x_of(e, 0), 30);
 }
 
-TEST_F(LayoutTest, ScrollingFollowsTheCaret)
-{
+TEST_F(LayoutTest, ScrollingFollowsTheCaret) {
   nyMediaEdit *e = new nyMediaEdit;
   DisplayAdmin *a = new DisplayAdmin(e, 200, 60);
   std::string text;
@@ -221,8 +213,7 @@ TEST_F(LayoutTest, ScrollingFollowsTheCaret)
 
 namespace {
 
-TEST_F(LayoutTest, TabStopsPlaceTheTextAfterTabs)
-{
+TEST_F(LayoutTest, TabStopsPlaceTheTextAfterTabs) {
   nyMediaEdit *e = new nyMediaEdit;
   new DisplayAdmin(e, 400, 300);
   e->Insert("a\tb\tc d");
@@ -230,7 +221,14 @@ TEST_F(LayoutTest, TabStopsPlaceTheTextAfterTabs)
   ASSERT_GT(space, 0);
   ASSERT_LT(x_of(e, 1), 30);
 
-  struct Case { const char *what; float stops[2]; int count; float width; bool units; float tab1, tab2; };
+  struct Case {
+    const char *what;
+    float stops[2];
+    int count;
+    float width;
+    bool units;
+    float tab1, tab2;
+  };
   const Case cases[] = {
       // In units the stops are pixels; otherwise they count spaces.
       {"pixel stops", {30, 60}, 2, 20, true, 30, 60},
@@ -256,8 +254,7 @@ TEST_F(LayoutTest, TabStopsPlaceTheTextAfterTabs)
   }
 }
 
-TEST_F(LayoutTest, AChangedStyleRemeasuresItsTextAndRedrawsOnce)
-{
+TEST_F(LayoutTest, AChangedStyleRemeasuresItsTextAndRedrawsOnce) {
   nyMediaEdit *e = new nyMediaEdit;
   DisplayAdmin *a = new DisplayAdmin(e, 400, 300);
   e->Insert("some words in the standard style");
@@ -280,8 +277,7 @@ TEST_F(LayoutTest, AChangedStyleRemeasuresItsTextAndRedrawsOnce)
   EXPECT_GT(e->LineCount(), lines);
 }
 
-TEST_F(LayoutTest, InvalidatingTheBitmapCacheRedrawsTheBox)
-{
+TEST_F(LayoutTest, InvalidatingTheBitmapCacheRedrawsTheBox) {
   nyMediaEdit *e = new nyMediaEdit;
   DisplayAdmin *a = new DisplayAdmin(e, 400, 300);
   e->Insert("text");
@@ -296,8 +292,7 @@ TEST_F(LayoutTest, InvalidatingTheBitmapCacheRedrawsTheBox)
   EXPECT_GT(a->updates, updates);
 }
 
-TEST_F(LayoutTest, TheAutowrapBitmapMarksSoftBreaksInsideTheSameWidth)
-{
+TEST_F(LayoutTest, TheAutowrapBitmapMarksSoftBreaksInsideTheSameWidth) {
   nyMediaEdit *e = new nyMediaEdit;
   DisplayAdmin *a = new DisplayAdmin(e, 400, 300);
   e->Insert("alpha beta gamma delta epsilon zeta\nend");
@@ -337,8 +332,7 @@ struct SameBreaks {
   void (*change)(nyMediaEdit *e, float wrap);
 };
 
-TEST_F(LayoutTest, RewrappingAtTheSameBreaksKeepsTheLinesWhole)
-{
+TEST_F(LayoutTest, RewrappingAtTheSameBreaksKeepsTheLinesWhole) {
   const SameBreaks cases[] = {
       {"a wrap width a pixel wider", [](nyMediaEdit *e, float wrap) { e->SetMaxWidth(wrap + 3); }},
       {"line spacing", [](nyMediaEdit *e, float) { e->SetLineSpacing(3); }},
@@ -382,14 +376,12 @@ TEST_F(LayoutTest, RewrappingAtTheSameBreaksKeepsTheLinesWhole)
 namespace {
 
 /* The editor's lines as "text|text|...". */
-std::string line_texts(nyMediaEdit *e)
-{
+std::string line_texts(nyMediaEdit *e) {
   std::string problems, lines = lines_of(e, 1e9f, &problems);
   return problems.empty() ? lines : problems;
 }
 
-TEST_F(LayoutTest, LinesBreakWhereTheWordBreakRulesAllow)
-{
+TEST_F(LayoutTest, LinesBreakWhereTheWordBreakRulesAllow) {
   struct Case {
     const char *what;
     void (*setup)(nyMediaEdit *e);
@@ -406,9 +398,11 @@ TEST_F(LayoutTest, LinesBreakWhereTheWordBreakRulesAllow)
        "xx |well-known"},
       {"a function that lets every character end a line",
        [](nyMediaEdit *e) {
-         e->SetWordbreakFunc([](nyMediaEdit *, int *start, int *, int reason, void *) {
-           if (start && reason == nyWORDBREAK_LINE) *start -= 1;
-         }, nullptr);
+         e->SetWordbreakFunc(
+             [](nyMediaEdit *, int *start, int *, int reason, void *) {
+               if (start && reason == nyWORDBREAK_LINE) *start -= 1;
+             },
+             nullptr);
        },
        "xx well-kno|wn"},
   };
@@ -424,8 +418,7 @@ TEST_F(LayoutTest, LinesBreakWhereTheWordBreakRulesAllow)
   }
 }
 
-TEST_F(LayoutTest, EachLineOfAParagraphWrapsAtItsOwnMargin)
-{
+TEST_F(LayoutTest, EachLineOfAParagraphWrapsAtItsOwnMargin) {
   nyMediaEdit *e = new nyMediaEdit;
   new DisplayAdmin(e, 600, 300);
   std::string text;
@@ -447,8 +440,7 @@ TEST_F(LayoutTest, EachLineOfAParagraphWrapsAtItsOwnMargin)
 
 namespace {
 
-TEST_F(LayoutTest, TextTypedBeforeATabMovesTheTabsEnd)
-{
+TEST_F(LayoutTest, TextTypedBeforeATabMovesTheTabsEnd) {
   nyMediaEdit *e = new nyMediaEdit;
   new DisplayAdmin(e, 400, 300);
   e->SetTabs(nullptr, 0, 40, true);
@@ -469,14 +461,12 @@ TEST_F(LayoutTest, TextTypedBeforeATabMovesTheTabsEnd)
 
 namespace {
 
-void clear_list(nyStyleList *own)
-{
+void clear_list(nyStyleList *own) {
   own->Clear();
   own->NewNamedStyle("Standard", own->BasicStyle());
 }
 
-TEST_F(LayoutTest, AnEditorHearsItsOwnListAfterTheListIsClearedOrCopiedInto)
-{
+TEST_F(LayoutTest, AnEditorHearsItsOwnListAfterTheListIsClearedOrCopiedInto) {
   struct Case {
     const char *what;
     void (*refill)(nyMediaEdit *e);
@@ -517,8 +507,7 @@ TEST_F(LayoutTest, AnEditorHearsItsOwnListAfterTheListIsClearedOrCopiedInto)
 
 namespace {
 
-TEST_F(LayoutTest, StyleChangesWrapTheirLinesAgain)
-{
+TEST_F(LayoutTest, StyleChangesWrapTheirLinesAgain) {
   nyMediaEdit *e = new nyMediaEdit;
   new DisplayAdmin(e, 600, 300);
   std::string text = "alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi omicron pi";
@@ -540,8 +529,7 @@ TEST_F(LayoutTest, StyleChangesWrapTheirLinesAgain)
   EXPECT_EQ(problems, "");
 }
 
-TEST_F(LayoutTest, MovingToAnotherStyleListMeasuresEverythingAgain)
-{
+TEST_F(LayoutTest, MovingToAnotherStyleListMeasuresEverythingAgain) {
   nyMediaEdit *e = new nyMediaEdit;
   new DisplayAdmin(e, 600, 300);
   e->Insert("some words");
@@ -561,8 +549,7 @@ TEST_F(LayoutTest, MovingToAnotherStyleListMeasuresEverythingAgain)
 namespace {
 
 /* A wrapped editor holding text, laid out. */
-nyMediaEdit *wrapped(const std::string &text, float width)
-{
+nyMediaEdit *wrapped(const std::string &text, float width) {
   nyMediaEdit *e = new nyMediaEdit;
   new DisplayAdmin(e, 600, 300);
   e->Insert(text.c_str());
@@ -570,10 +557,10 @@ nyMediaEdit *wrapped(const std::string &text, float width)
   return e;
 }
 
-TEST_F(LayoutTest, EditsRewrapAsAFreshLayoutOfTheSameTextWould)
-{
+TEST_F(LayoutTest, EditsRewrapAsAFreshLayoutOfTheSameTextWould) {
   std::string text;
-  for (int i = 0; i < 60; i++) text += (i % 17 == 16 ? "\n" : "") + std::string("w") + std::to_string(i * 7 % 100) + " ";
+  for (int i = 0; i < 60; i++)
+    text += (i % 17 == 16 ? "\n" : "") + std::string("w") + std::to_string(i * 7 % 100) + " ";
   nyMediaEdit *e = wrapped(text, 150);
   std::mt19937 random(7);
   for (int step = 0; step < 300; step++) {
@@ -598,4 +585,3 @@ TEST_F(LayoutTest, EditsRewrapAsAFreshLayoutOfTheSameTextWould)
 }
 
 }  // namespace
-

@@ -31,8 +31,7 @@ struct Sums {
   int black_height = 0;
 };
 
-Sums check_subtree(L *n, std::string &problems, CollectedVector<L> &order)
-{
+Sums check_subtree(L *n, std::string &problems, CollectedVector<L> &order) {
   L *nil = L::Nil();
   Sums s;
   if (n == nil) {
@@ -58,8 +57,7 @@ Sums check_subtree(L *n, std::string &problems, CollectedVector<L> &order)
   if (n->subtree_max_width != mw || (n->flags & L::MAX_WIDTH_MASK) != from) problems += "max width wrong\n";
   if (!!(n->flags & L::CALC_LEFT) != l.calc || !!(n->flags & L::CALC_RIGHT) != r.calc)
     problems += "measure marks wrong\n";
-  if (!!(n->flags & L::FLOW_LEFT) != l.flow || !!(n->flags & L::FLOW_RIGHT) != r.flow)
-    problems += "wrap marks wrong\n";
+  if (!!(n->flags & L::FLOW_LEFT) != l.flow || !!(n->flags & L::FLOW_RIGHT) != r.flow) problems += "wrap marks wrong\n";
   s.lines = l.lines + 1 + r.lines;
   s.positions = l.positions + n->positions + r.positions;
   s.steps = l.steps + n->scroll_steps + r.steps;
@@ -73,8 +71,7 @@ Sums check_subtree(L *n, std::string &problems, CollectedVector<L> &order)
 }
 
 /* Every structural invariant plus agreement with the model; "" when sound. */
-std::string check(L *root, const CollectedVector<L> &lines, const std::vector<ModelLine> &model)
-{
+std::string check(L *root, const CollectedVector<L> &lines, const std::vector<ModelLine> &model) {
   std::string problems;
   CollectedVector<L> order;
   if (root != L::Nil()) {
@@ -97,8 +94,7 @@ class LineTreeTest : public ::testing::Test {
   void SetUp() override { L::InitNil(); }
 };
 
-TEST_F(LineTreeTest, RandomEditsAgreeWithAPlainModelAfterEveryStep)
-{
+TEST_F(LineTreeTest, RandomEditsAgreeWithAPlainModelAfterEveryStep) {
   std::mt19937 rng(12345);
   L *root = L::Nil();
   CollectedVector<L> lines;
@@ -199,8 +195,7 @@ TEST_F(LineTreeTest, RandomEditsAgreeWithAPlainModelAfterEveryStep)
   }
 }
 
-TEST_F(LineTreeTest, AppendingAThousandLinesKeepsIndexAndBalance)
-{
+TEST_F(LineTreeTest, AppendingAThousandLinesKeepsIndexAndBalance) {
   L *root = L::Nil();
   L *last = L::insert_first(root);
   CollectedVector<L> lines{last};
@@ -217,8 +212,7 @@ TEST_F(LineTreeTest, AppendingAThousandLinesKeepsIndexAndBalance)
   EXPECT_EQ(L::rightmost(root), lines.back());
 }
 
-TEST_F(LineTreeTest, BoundariesOfLookups)
-{
+TEST_F(LineTreeTest, BoundariesOfLookups) {
   L *root = L::Nil();
   L *a = L::insert_first(root);
   EXPECT_EQ(L::find_by_line(root, 5), a);
@@ -244,8 +238,7 @@ TEST_F(LineTreeTest, BoundariesOfLookups)
   EXPECT_EQ(left, 3);
 }
 
-TEST_F(LineTreeTest, EqualWidthsNameTheLineItselfAndDeletingAMiddleLineKeepsStarts)
-{
+TEST_F(LineTreeTest, EqualWidthsNameTheLineItselfAndDeletingAMiddleLineKeepsStarts) {
   L *root = L::Nil();
   L *a = L::insert_first(root);
   L *b = a->insert_line(root, false);
@@ -264,13 +257,16 @@ TEST_F(LineTreeTest, EqualWidthsNameTheLineItselfAndDeletingAMiddleLineKeepsStar
 
 /* Layout drivers visit exactly the marked lines, in order, and clear the
    marks; a wrap that changes the structure stops the walk. */
-TEST_F(LineTreeTest, MeasureAndWrapDriversVisitMarkedLinesInOrder)
-{
+TEST_F(LineTreeTest, MeasureAndWrapDriversVisitMarkedLinesInOrder) {
   L *root = L::Nil();
   CollectedVector<L> lines{L::insert_first(root)};
   for (int i = 1; i < 50; i++) lines.push_back(lines.back()->insert_line(root, false));
   std::vector<int> seen;
-  struct Ctx { CollectedVector<L> *lines; std::vector<int> *seen; int stop_at; };
+  struct Ctx {
+    CollectedVector<L> *lines;
+    std::vector<int> *seen;
+    int stop_at;
+  };
   auto index_of = [](L *l) { return l->line_index(); };
   (void)index_of;
   Ctx ctx{&lines, &seen, -1};
@@ -300,8 +296,7 @@ TEST_F(LineTreeTest, MeasureAndWrapDriversVisitMarkedLinesInOrder)
 
 /* recount sums the snips of a line and takes the paragraph starts from the
    hard newlines. */
-TEST_F(LineTreeTest, RecountTakesPositionsAndParagraphsFromSnips)
-{
+TEST_F(LineTreeTest, RecountTakesPositionsAndParagraphsFromSnips) {
   L *root = L::Nil();
   L *a = L::insert_first(root);
   L *b = a->insert_line(root, false);

@@ -17,8 +17,7 @@
 
 namespace {
 
-float x_of(nyMediaEdit *e, int pos)
-{
+float x_of(nyMediaEdit *e, int pos) {
   float x = 0;
   e->position_box(pos, false, &x, nullptr, nullptr);
   return x;
@@ -26,8 +25,7 @@ float x_of(nyMediaEdit *e, int pos)
 
 /* Two paragraphs wrapped into several lines, with a larger run, a
    centred run and a top-aligned run. */
-nyMediaEdit *wrapped_styled_editor()
-{
+nyMediaEdit *wrapped_styled_editor() {
   nyMediaEdit *e = new nyMediaEdit;
   new DisplayAdmin(e, 400, 300);
   e->Insert("alpha beta gamma delta epsilon zeta\neta theta iota kappa lambda mu nu");
@@ -38,8 +36,7 @@ nyMediaEdit *wrapped_styled_editor()
   return e;
 }
 
-TEST(LocationsTest, PositionsAndLocationsRoundTripOverAWrappedStyledText)
-{
+TEST(LocationsTest, PositionsAndLocationsRoundTripOverAWrappedStyledText) {
   nyMediaEdit *e = wrapped_styled_editor();
   ASSERT_GE(e->LineCount(), 4);
   std::string text = text_of(e);
@@ -87,8 +84,7 @@ TEST(LocationsTest, PositionsAndLocationsRoundTripOverAWrappedStyledText)
   }
 }
 
-TEST(LocationsTest, SoftLineEndsAndWholeLines)
-{
+TEST(LocationsTest, SoftLineEndsAndWholeLines) {
   nyMediaEdit *e = wrapped_styled_editor();
   nyMediaLine *first = e->FirstLine();
   ASSERT_NE(first->last_snip->flags & SNIP_HARD_NEWLINE, SNIP_HARD_NEWLINE);
@@ -129,14 +125,16 @@ TEST(LocationsTest, SoftLineEndsAndWholeLines)
   EXPECT_FLOAT_EQ(y, h);
 }
 
-TEST(LocationsTest, OutsideTheTextAndOutOfRangeLines)
-{
+TEST(LocationsTest, OutsideTheTextAndOutOfRangeLines) {
   nyMediaEdit *e = wrapped_styled_editor();
   float h = 0;
   e->GetExtent(nullptr, &h);
   int last = e->LastLine();
   ASSERT_EQ(last, e->LineCount() - 1);
-  struct { float y; int line; } lines[] = {{-3, 0}, {0, 0}, {h, last}, {h + 50, last}};
+  struct {
+    float y;
+    int line;
+  } lines[] = {{-3, 0}, {0, 0}, {h, last}, {h + 50, last}};
   for (auto &c : lines) {
     bool on_it = true;
     EXPECT_EQ(e->FindLine(c.y, &on_it), c.line) << c.y;
@@ -162,8 +160,7 @@ TEST(LocationsTest, OutsideTheTextAndOutOfRangeLines)
   EXPECT_EQ(e->PositionLine(e->LastPosition() + 5, false), e->LineCount() - 1);
 }
 
-TEST(LocationsTest, TheEmptyLineAfterATrailingNewline)
-{
+TEST(LocationsTest, TheEmptyLineAfterATrailingNewline) {
   nyMediaEdit *e = new nyMediaEdit;
   new DisplayAdmin(e, 400, 300);
   e->Insert("ab\ncd\n");
@@ -194,8 +191,7 @@ TEST(LocationsTest, TheEmptyLineAfterATrailingNewline)
   EXPECT_FLOAT_EQ(y, e->LineLocation(n - 1));
 }
 
-TEST(LocationsTest, FindInSnipEdgesAndCloseness)
-{
+TEST(LocationsTest, FindInSnipEdgesAndCloseness) {
   nyMediaEdit *e = new nyMediaEdit;
   DisplayAdmin *a = new DisplayAdmin(e, 400, 300);
   e->Insert("wide");
@@ -207,7 +203,11 @@ TEST(LocationsTest, FindInSnipEdgesAndCloseness)
   float o1 = s->PartialOffset(dc, 0, 0, 1), o2 = s->PartialOffset(dc, 0, 0, 2);
   ASSERT_LT(0, o1);
   ASSERT_LT(o1, o2);
-  struct { float dx; int offset; float close; } cases[] = {
+  struct {
+    float dx;
+    int offset;
+    float close;
+  } cases[] = {
       {-0.5f, 0, -100},
       {0, 0, 0},
       {o1, 1, 0},
@@ -223,8 +223,7 @@ TEST(LocationsTest, FindInSnipEdgesAndCloseness)
   }
 }
 
-TEST(LocationsTest, ReadLockedAndForeignSnips)
-{
+TEST(LocationsTest, ReadLockedAndForeignSnips) {
   nyMediaEdit *e = wrapped_styled_editor();
   float top = e->LineLocation(1);
   ASSERT_GT(top, 0);

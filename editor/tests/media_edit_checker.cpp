@@ -4,8 +4,7 @@
 #include "editor/line_tree.h"
 #include "editor/snip.h"
 
-std::string nyMediaEditChecker::CheckInvariants() const
-{
+std::string nyMediaEditChecker::CheckInvariants() const {
   std::string p;
   int pos = 0, snips = 0, lines = 0, paragraphs = 0;
   nyMediaLine *line = e->first_line, *last = nullptr;

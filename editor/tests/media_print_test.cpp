@@ -20,13 +20,11 @@ namespace {
    logs the protocol's calls. */
 class PagedEdit : public nyMediaEdit {
  public:
-  void *BeginPrint(nyDC *dc, bool fit) override
-  {
+  void *BeginPrint(nyDC *dc, bool fit) override {
     log += std::string("begin") + (fit ? " fit" : "") + (print_dc == dc ? " dc" : "") + ";";
     return this;
   }
-  void PrintToDC(nyDC *dc, int page) override
-  {
+  void PrintToDC(nyDC *dc, int page) override {
     log += "print " + std::to_string(page) + (print_dc == dc ? " dc" : "") + ";";
     for (int p = 1; p <= 2; p++) {
       dc->StartPage();
@@ -34,12 +32,10 @@ class PagedEdit : public nyMediaEdit {
       dc->EndPage();
     }
   }
-  void EndPrint(nyDC *, void *data) override
-  {
+  void EndPrint(nyDC *, void *data) override {
     log += std::string("end") + (data == this ? " data" : "") + (print_dc ? " dc" : "") + ";";
   }
-  void InvalidateBitmapCache(float x, float y, float w, float h) override
-  {
+  void InvalidateBitmapCache(float x, float y, float w, float h) override {
     char b[64];
     snprintf(b, sizeof b, "invalidate %g %g %g %g;", x, y, w, h);
     log += b;
@@ -47,8 +43,7 @@ class PagedEdit : public nyMediaEdit {
   std::string log;
 };
 
-TEST(MediaPrintTest, PostScriptInFileModeWritesTheFile)
-{
+TEST(MediaPrintTest, PostScriptInFileModeWritesTheFile) {
   nyEditorLibraryInit();
   char dir[MAX_PATH];
   GetTempPathA(MAX_PATH, dir);

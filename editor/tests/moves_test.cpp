@@ -20,8 +20,7 @@ class MovesTest : public ::testing::Test {
   void SetUp() override { nyEditorLibraryInit(); }
 
   /* An editor showing text in a view of w by h. */
-  nyMediaEdit *shown(const std::string &text, int w = 300, int h = 200)
-  {
+  nyMediaEdit *shown(const std::string &text, int w = 300, int h = 200) {
     nyMediaEdit *e = editor_with(text.c_str());
     admin = new DisplayAdmin(e, w, h);
     e->SetPosition(0);
@@ -29,8 +28,7 @@ class MovesTest : public ::testing::Test {
   }
 
   /* "line 0\nline 1\n..." up to n - 1. */
-  static std::string numbered_lines(int n)
-  {
+  static std::string numbered_lines(int n) {
     std::string t;
     for (int i = 0; i < n; i++) t += (i ? "\nline " : "line ") + std::to_string(i);
     return t;
@@ -39,21 +37,21 @@ class MovesTest : public ::testing::Test {
   DisplayAdmin *admin = nullptr;
 };
 
-TEST_F(MovesTest, UpAndDownKeepTheXOfTheFirstVerticalMove)
-{
+TEST_F(MovesTest, UpAndDownKeepTheXOfTheFirstVerticalMove) {
   // Line 1 is short: going down through it and on lands below the start.
   nyMediaEdit *e = shown("abcdefgh\nab\nabcdefgh\nabcdefgh");
   e->SetPosition(6);
-  struct Step { int code; bool extend; int start, end; };
+  struct Step {
+    int code;
+    bool extend;
+    int start, end;
+  };
   const Step steps[] = {
-      {nyKEY_DOWN, false, 11, 11},  // the end of "ab"
-      {nyKEY_DOWN, false, 18, 18},  // back at column 6
-      {nyKEY_DOWN, true, 18, 27},
-      {nyKEY_UP, true, 18, 18},     // the extension shrinks back
-      {nyKEY_UP, false, 11, 11},
-      {nyKEY_UP, false, 6, 6},
-      {nyKEY_UP, false, 0, 0},      // above the first line
-      {nyKEY_DOWN, false, 11, 11},  // still column 6
+      {nyKEY_DOWN, false, 11, 11},                                                     // the end of "ab"
+      {nyKEY_DOWN, false, 18, 18},                                                     // back at column 6
+      {nyKEY_DOWN, true, 18, 27},  {nyKEY_UP, true, 18, 18},                           // the extension shrinks back
+      {nyKEY_UP, false, 11, 11},   {nyKEY_UP, false, 6, 6},  {nyKEY_UP, false, 0, 0},  // above the first line
+      {nyKEY_DOWN, false, 11, 11},                                                     // still column 6
   };
   for (const Step &s : steps) {
     e->MovePosition(s.code, s.extend);
@@ -73,8 +71,7 @@ TEST_F(MovesTest, UpAndDownKeepTheXOfTheFirstVerticalMove)
   EXPECT_EQ(e->GetStartPosition(), 13);
 }
 
-TEST_F(MovesTest, PageMovesScrollTheView)
-{
+TEST_F(MovesTest, PageMovesScrollTheView) {
   nyMediaEdit *e = shown(numbered_lines(40), 300, 100);
   float line_height = e->LineLocation(1, true);
   ASSERT_GT(line_height, 0);
@@ -113,21 +110,20 @@ TEST_F(MovesTest, PageMovesScrollTheView)
   EXPECT_EQ(admin->origin_y, 0);
 }
 
-TEST_F(MovesTest, WordMovesFollowTheAnchorRules)
-{
+TEST_F(MovesTest, WordMovesFollowTheAnchorRules) {
   nyMediaEdit *e = shown("hello world foo");
   nyKeymap *k = e->GetKeymap();
   nyMediaEdit::AddTextKeymapFunctions(k);
-  struct Step { const char *function; int start, end; };
+  struct Step {
+    const char *function;
+    int start, end;
+  };
   const Step steps[] = {
-      {"forward-word", 5, 5},
-      {"forward-word", 11, 11},
-      {"backward-word", 6, 6},
-      {"forward-select-word", 6, 11},
-      {"forward-select-word", 6, 15},
-      {"backward-select-word", 6, 12},  // the extended end moves back
-      {"backward-select-word", 6, 6},   // and stops at the anchor
-      {"backward-select-word", 0, 6},   // then the start extends
+      {"forward-word", 5, 5},         {"forward-word", 11, 11},
+      {"backward-word", 6, 6},        {"forward-select-word", 6, 11},
+      {"forward-select-word", 6, 15}, {"backward-select-word", 6, 12},  // the extended end moves back
+      {"backward-select-word", 6, 6},                                   // and stops at the anchor
+      {"backward-select-word", 0, 6},                                   // then the start extends
       {"forward-word", 11, 11},
   };
   e->SetPosition(0);
@@ -138,8 +134,7 @@ TEST_F(MovesTest, WordMovesFollowTheAnchorRules)
   }
 }
 
-TEST_F(MovesTest, EveryMoveWorksInAWrappingEditor)
-{
+TEST_F(MovesTest, EveryMoveWorksInAWrappingEditor) {
   // Ten words wrapped a few to a line.
   std::string text;
   for (int i = 0; i < 10; i++) text += "word" + std::to_string(i) + " ";
@@ -173,8 +168,7 @@ TEST_F(MovesTest, EveryMoveWorksInAWrappingEditor)
   EXPECT_GT(below, e->LineEndPosition(0));
 }
 
-TEST_F(MovesTest, VerticalMovesNeedAView)
-{
+TEST_F(MovesTest, VerticalMovesNeedAView) {
   nyMediaEdit *e = editor_with("ab\ncd");
   e->SetPosition(1);
   e->MovePosition(nyKEY_DOWN);

@@ -34,15 +34,13 @@ namespace {
 
 const int kBlack = 0x000000, kWhite = 0xFFFFFF;
 
-std::string temp_path(const char *name)
-{
+std::string temp_path(const char *name) {
   char base[MAX_PATH];
   GetTempPathA(MAX_PATH, base);
   return std::string(base) + "pasteboard_" + std::to_string(GetCurrentProcessId()) + "_" + name;
 }
 
-std::string box_of(nyMediaPasteboard *p, nySnip *s)
-{
+std::string box_of(nyMediaPasteboard *p, nySnip *s) {
   float x = 0, y = 0, r = 0, b = 0;
   if (!p->GetSnipLocation(s, &x, &y, false)) return "gone";
   p->GetSnipLocation(s, &r, &b, true);
@@ -52,25 +50,24 @@ std::string box_of(nyMediaPasteboard *p, nySnip *s)
 
 class PasteboardDisplayTest : public ::testing::Test {
  protected:
-  void SetUp() override
-  {
+  void SetUp() override {
     nyEditorLibraryInit();
     stand_in::reported_errors().clear();
     p = new nyMediaPasteboard();
     admin = new BoardAdmin(p, 300, 200);
     p->OwnCaret(true);
   }
-  BoxSnip *Box(float x, float y, float w, float h)
-  {
+  BoxSnip *Box(float x, float y, float w, float h) {
     BoxSnip *s = new BoxSnip(w, h);
     p->Insert(s, x, y);
     return s;
   }
-  void Press(float x, float y, bool shift = false) { p->OnEvent(mouse(nyEVENT_LEFT_DOWN, x, y, true, shift, time += 1000)); }
+  void Press(float x, float y, bool shift = false) {
+    p->OnEvent(mouse(nyEVENT_LEFT_DOWN, x, y, true, shift, time += 1000));
+  }
   void Drag(float x, float y) { p->OnEvent(mouse(nyEVENT_MOTION, x, y, true)); }
   void Release(float x, float y) { p->OnEvent(mouse(nyEVENT_LEFT_UP, x, y)); }
-  void DragFromTo(float x0, float y0, float x1, float y1, int steps = 5)
-  {
+  void DragFromTo(float x0, float y0, float x1, float y1, int steps = 5) {
     Press(x0, y0);
     for (int i = 1; i <= steps; i++) Drag(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
     Release(x1, y1);
@@ -80,8 +77,7 @@ class PasteboardDisplayTest : public ::testing::Test {
   long time = 100000;
 };
 
-TEST_F(PasteboardDisplayTest, SnipsAreDrawnBackToFrontWithHandlesOnlyWithTheFocus)
-{
+TEST_F(PasteboardDisplayTest, SnipsAreDrawnBackToFrontWithHandlesOnlyWithTheFocus) {
   BoxSnip *back = Box(10, 10, 40, 40);
   BoxSnip *front = Box(30, 30, 40, 40);
   front->colour = "RED";
@@ -105,8 +101,7 @@ TEST_F(PasteboardDisplayTest, SnipsAreDrawnBackToFrontWithHandlesOnlyWithTheFocu
   EXPECT_EQ(admin->Pixel(4, 4), kWhite);
 }
 
-TEST_F(PasteboardDisplayTest, PendingUpdatesMergeAndFlushWhenTheOutermostSequenceEnds)
-{
+TEST_F(PasteboardDisplayTest, PendingUpdatesMergeAndFlushWhenTheOutermostSequenceEnds) {
   Box(10, 10, 20, 20);
   EXPECT_EQ(admin->last_update, "8,8 26x26");
   struct Case {
@@ -134,8 +129,7 @@ TEST_F(PasteboardDisplayTest, PendingUpdatesMergeAndFlushWhenTheOutermostSequenc
   }
 }
 
-TEST_F(PasteboardDisplayTest, ChangesAreAnnouncedOncePerSequenceAndStyleBatchesRedrawWithoutMeasuring)
-{
+TEST_F(PasteboardDisplayTest, ChangesAreAnnouncedOncePerSequenceAndStyleBatchesRedrawWithoutMeasuring) {
   struct Counting : nyMediaPasteboard {
     void OnChange() override { changes++; }
     int changes = 0;
@@ -161,8 +155,7 @@ TEST_F(PasteboardDisplayTest, ChangesAreAnnouncedOncePerSequenceAndStyleBatchesR
   EXPECT_EQ(box_of(c, s), "6,6 30x10");
 }
 
-TEST_F(PasteboardDisplayTest, AClickOnEmptySpaceClearsTheSelectionAndARubberBandSelectsWhatItTouches)
-{
+TEST_F(PasteboardDisplayTest, AClickOnEmptySpaceClearsTheSelectionAndARubberBandSelectsWhatItTouches) {
   BoxSnip *a = Box(10, 10, 20, 20), *b = Box(100, 10, 20, 20), *c = Box(10, 100, 20, 20);
   p->SelectAll();
   Press(200, 150);
@@ -185,8 +178,7 @@ TEST_F(PasteboardDisplayTest, AClickOnEmptySpaceClearsTheSelectionAndARubberBand
   EXPECT_TRUE(p->IsSelected(a) && p->IsSelected(b) && p->IsSelected(c));
 }
 
-TEST_F(PasteboardDisplayTest, ShiftClickExtendsAndADragMovesTheWholeSelectionUndoneInOneStep)
-{
+TEST_F(PasteboardDisplayTest, ShiftClickExtendsAndADragMovesTheWholeSelectionUndoneInOneStep) {
   BoxSnip *a = Box(10, 10, 20, 20), *b = Box(100, 10, 20, 20), *c = Box(10, 100, 20, 20);
   Press(15, 15);
   Release(15, 15);
@@ -219,8 +211,7 @@ TEST_F(PasteboardDisplayTest, ShiftClickExtendsAndADragMovesTheWholeSelectionUnd
   EXPECT_EQ(box_of(p, b), "85,0 20x20");
 }
 
-TEST_F(PasteboardDisplayTest, HandlesResizeKeepingTheOppositeEdgeAndTheResizeIsUndoneInOneStep)
-{
+TEST_F(PasteboardDisplayTest, HandlesResizeKeepingTheOppositeEdgeAndTheResizeIsUndoneInOneStep) {
   BoxSnip *s = Box(50, 50, 40, 30);
   p->SetSelected(s);
   p->ClearUndos();
@@ -254,16 +245,13 @@ TEST_F(PasteboardDisplayTest, HandlesResizeKeepingTheOppositeEdgeAndTheResizeIsU
 /* Interaction hooks that delete what is being dragged. */
 class Saboteur : public nyMediaPasteboard {
  public:
-  void OnInteractiveMove(nyMouseEvent *) override
-  {
+  void OnInteractiveMove(nyMouseEvent *) override {
     if (on_move) Delete();
   }
-  void OnInteractiveResize(nySnip *s) override
-  {
+  void OnInteractiveResize(nySnip *s) override {
     if (on_resize) Delete(s);
   }
-  void InteractiveAdjustMove(nySnip *s, float *x, float *y) override
-  {
+  void InteractiveAdjustMove(nySnip *s, float *x, float *y) override {
     nyMediaPasteboard::InteractiveAdjustMove(s, x, y);
     if (in_step && s == victim) Remove(victim);
   }
@@ -273,8 +261,7 @@ class Saboteur : public nyMediaPasteboard {
   int after = 0;
 };
 
-TEST_F(PasteboardDisplayTest, HooksThatDeleteTheDraggedSnipsAreSafe)
-{
+TEST_F(PasteboardDisplayTest, HooksThatDeleteTheDraggedSnipsAreSafe) {
   Saboteur *s = new Saboteur();
   p = s;
   admin = new BoardAdmin(s, 300, 200);
@@ -308,12 +295,10 @@ TEST_F(PasteboardDisplayTest, HooksThatDeleteTheDraggedSnipsAreSafe)
   EXPECT_EQ(s->NumberOfSnips(), 1);
 }
 
-TEST_F(PasteboardDisplayTest, DoubleClickGivesTheCaretToASnipThatHandlesEventsAndDragableOffOnlyMovesTheCaret)
-{
+TEST_F(PasteboardDisplayTest, DoubleClickGivesTheCaretToASnipThatHandlesEventsAndDragableOffOnlyMovesTheCaret) {
   struct Typing : BoxSnip {
     Typing() : BoxSnip(30, 30) { flags |= SNIP_HANDLES_EVENTS; }
-    void OnEvent(nyDC *, float x, float y, float ex, float ey, nyMouseEvent *) override
-    {
+    void OnEvent(nyDC *, float x, float y, float ex, float ey, nyMouseEvent *) override {
       events++;
       at = std::to_string(static_cast<int>(x)) + "," + std::to_string(static_cast<int>(y)) + " " +
            std::to_string(static_cast<int>(ex)) + "," + std::to_string(static_cast<int>(ey));
@@ -362,8 +347,7 @@ TEST_F(PasteboardDisplayTest, DoubleClickGivesTheCaretToASnipThatHandlesEventsAn
 /* The clipboard belongs to the application's top window. */
 class PasteboardClipboardTest : public PasteboardDisplayTest {
  protected:
-  void SetUp() override
-  {
+  void SetUp() override {
     PasteboardDisplayTest::SetUp();
     owner.SetUp();
   }
@@ -371,8 +355,7 @@ class PasteboardClipboardTest : public PasteboardDisplayTest {
   ClipboardOwner owner;
 };
 
-TEST_F(PasteboardClipboardTest, CopyAndPasteBetweenPasteboardsKeepsRelativePlacesAndCentresTheGroup)
-{
+TEST_F(PasteboardClipboardTest, CopyAndPasteBetweenPasteboardsKeepsRelativePlacesAndCentresTheGroup) {
   BoxSnip *a = Box(10, 10, 20, 20), *b = Box(60, 30, 20, 20);
   Box(200, 150, 5, 5);
   p->SetSelected(a);
@@ -406,8 +389,7 @@ TEST_F(PasteboardClipboardTest, CopyAndPasteBetweenPasteboardsKeepsRelativePlace
   EXPECT_EQ(p->NumberOfSnips(), 3);
 }
 
-TEST_F(PasteboardClipboardTest, PastingPlainTextMakesATextSnip)
-{
+TEST_F(PasteboardClipboardTest, PastingPlainTextMakesATextSnip) {
   nyTheClipboard->SetClipboardString(const_cast<char *>("hello"));
   p->Paste(0);
   ASSERT_EQ(p->NumberOfSnips(), 1);
@@ -418,8 +400,7 @@ TEST_F(PasteboardClipboardTest, PastingPlainTextMakesATextSnip)
 }
 
 /* A w x h bitmap of one colour (0xRRGGBB). */
-nyBitmap *plain_bitmap(int w, int h, unsigned colour)
-{
+nyBitmap *plain_bitmap(int w, int h, unsigned colour) {
   nyBitmap *b = new nyBitmap();
   unsigned *bits = nullptr;
   EXPECT_TRUE(b->CreateDIB(w, h, &bits));
@@ -427,8 +408,7 @@ nyBitmap *plain_bitmap(int w, int h, unsigned colour)
   return b;
 }
 
-TEST_F(PasteboardClipboardTest, AClipboardBitmapIsPastedAsAnImageSnipAtTheCentre)
-{
+TEST_F(PasteboardClipboardTest, AClipboardBitmapIsPastedAsAnImageSnipAtTheCentre) {
   nyTheClipboard->SetClipboardBitmap(plain_bitmap(10, 6, 0x0000FF));
   Box(0, 0, 5, 5);
   p->Paste(0);
@@ -441,8 +421,7 @@ TEST_F(PasteboardClipboardTest, AClipboardBitmapIsPastedAsAnImageSnipAtTheCentre
   EXPECT_GT(admin->Pixel(150, 100) & 0xFF, 0xC0);
 }
 
-TEST_F(PasteboardDisplayTest, AnImageSnipLiesDrawsAndTravelsThroughFilesLikeAnyOther)
-{
+TEST_F(PasteboardDisplayTest, AnImageSnipLiesDrawsAndTravelsThroughFilesLikeAnyOther) {
   nyImageSnip *image = new nyImageSnip(plain_bitmap(8, 4, 0x000000));
   p->Insert(image, 40, 30);
   EXPECT_EQ(box_of(p, image), "40,30 8x4");
@@ -459,8 +438,7 @@ TEST_F(PasteboardDisplayTest, AnImageSnipLiesDrawsAndTravelsThroughFilesLikeAnyO
   std::remove(path.c_str());
 }
 
-TEST_F(PasteboardDisplayTest, FilesKeepSnipsPositionsAndStackingAndReportWhatWentWrong)
-{
+TEST_F(PasteboardDisplayTest, FilesKeepSnipsPositionsAndStackingAndReportWhatWentWrong) {
   std::string path = temp_path("round.nyme");
   BoxSnip *a = Box(10, 20, 30, 40);
   p->Insert(new nyTextSnip("words", 5), 70, 5);
@@ -505,8 +483,7 @@ TEST_F(PasteboardDisplayTest, FilesKeepSnipsPositionsAndStackingAndReportWhatWen
   char dir[MAX_PATH];
   GetTempPathA(MAX_PATH, dir);
   const Case cases[] = {
-      {temp_path("plain.txt"), "just some text",
-       "This is not a Tolvin file.\nThere was an error loading the file.\n"},
+      {temp_path("plain.txt"), "just some text", "This is not a Tolvin file.\nThere was an error loading the file.\n"},
       {temp_path("short.nyme"), "NYME01", "There was an error loading the file.\n"},
       {temp_path("cut.nyme"), read_file(path).substr(0, 60), "There was an error loading the file.\n"},
       {temp_path("missing.nyme"), "", "Couldn't open the file.\n"},
@@ -531,8 +508,7 @@ TEST_F(PasteboardDisplayTest, FilesKeepSnipsPositionsAndStackingAndReportWhatWen
   std::remove(path.c_str());
 }
 
-TEST_F(PasteboardDisplayTest, TenThousandSnipsLoadAndDraw)
-{
+TEST_F(PasteboardDisplayTest, TenThousandSnipsLoadAndDraw) {
   p->BeginEditSequence();
   for (int i = 0; i < 10000; i++) Box((i % 100) * 3.0f, (i / 100) * 2.0f, 4, 4);
   p->EndEditSequence();
@@ -563,8 +539,7 @@ class PageCountingDC : public nyMemoryDC {
   int pages = 0;
 };
 
-TEST_F(PasteboardDisplayTest, PrintingCutsThePlaneIntoPagesAcrossThenDown)
-{
+TEST_F(PasteboardDisplayTest, PrintingCutsThePlaneIntoPagesAcrossThenDown) {
   PageCountingDC *dc = new PageCountingDC();
   dc->SetBitmap(new nyBitmap(240, 140, 0));
   // Each page holds 200 x 100 units within the margins of 20.
@@ -588,8 +563,7 @@ TEST_F(PasteboardDisplayTest, PrintingCutsThePlaneIntoPagesAcrossThenDown)
   EXPECT_EQ(dc->pages, 6);
 }
 
-TEST_F(PasteboardDisplayTest, APostScriptPrintHasOnePagePerPieceOfThePlane)
-{
+TEST_F(PasteboardDisplayTest, APostScriptPrintHasOnePagePerPieceOfThePlane) {
   std::string out = temp_path("board.eps");
   nyPsSetup *setup = new nyPsSetup();
   setup->SetFile(out.c_str());
@@ -619,8 +593,7 @@ TEST_F(PasteboardDisplayTest, APostScriptPrintHasOnePagePerPieceOfThePlane)
   std::remove(out.c_str());
 }
 
-TEST_F(PasteboardDisplayTest, ACopyOfThePasteboardHasItsSnipsPlacesAndSettings)
-{
+TEST_F(PasteboardDisplayTest, ACopyOfThePasteboardHasItsSnipsPlacesAndSettings) {
   Box(10, 10, 5, 5);
   Box(50, 60, 7, 7);
   p->SetDragable(false);

@@ -21,8 +21,7 @@ namespace {
 
 /* The stacking order front to back, each snip by its index in `all`, with
    its position: "0@10,10 1@30,5". */
-std::string layout(nyMediaPasteboard *p, const CollectedVector<nySnip> &all)
-{
+std::string layout(nyMediaPasteboard *p, const CollectedVector<nySnip> &all) {
   std::string r;
   for (nySnip *s = p->first_snip; s; s = s->next) {
     int i = 0;
@@ -35,16 +34,14 @@ std::string layout(nyMediaPasteboard *p, const CollectedVector<nySnip> &all)
   return r;
 }
 
-std::string selection(nyMediaPasteboard *p, const CollectedVector<nySnip> &all)
-{
+std::string selection(nyMediaPasteboard *p, const CollectedVector<nySnip> &all) {
   std::string r;
   for (int i = 0; i < all.size(); i++)
     if (p->IsSelected(all[i])) r += std::to_string(i);
   return r;
 }
 
-nyKeyEvent *key(int code)
-{
+nyKeyEvent *key(int code) {
   nyKeyEvent *e = new nyKeyEvent(nyEVENT_CHAR);
   e->key_code = code;
   return e;
@@ -52,16 +49,14 @@ nyKeyEvent *key(int code)
 
 class PasteboardTest : public ::testing::Test {
  protected:
-  void SetUp() override
-  {
+  void SetUp() override {
     nyEditorLibraryInit();
     stand_in::reported_errors().clear();
     p = new nyMediaPasteboard();
   }
   /* Three boxes: 0 at (10,10) 20x20, 1 at (20,20) 30x10, 2 at (100,50) 10x10;
      inserted in order, each in front of the ones before: 2 is front-most. */
-  void ThreeBoxes()
-  {
+  void ThreeBoxes() {
     const float boxes[3][4] = {{10, 10, 20, 20}, {20, 20, 30, 10}, {100, 50, 10, 10}};
     for (auto &b : boxes) {
       BoxSnip *s = new BoxSnip(b[2], b[3]);
@@ -73,8 +68,7 @@ class PasteboardTest : public ::testing::Test {
   CollectedVector<nySnip> snips;
 };
 
-TEST_F(PasteboardTest, InsertStacksInFrontAndHitTestsWalkFrontToBack)
-{
+TEST_F(PasteboardTest, InsertStacksInFrontAndHitTestsWalkFrontToBack) {
   new BoardAdmin(p, 200, 200);
   ThreeBoxes();
   EXPECT_EQ(layout(p, snips), "2@100,50 1@20,20 0@10,10");
@@ -102,8 +96,7 @@ TEST_F(PasteboardTest, InsertStacksInFrontAndHitTestsWalkFrontToBack)
   EXPECT_TRUE(p->IsModified());
 }
 
-TEST_F(PasteboardTest, AnOwnedSnipIsRefusedAndOneWithoutClassIsReported)
-{
+TEST_F(PasteboardTest, AnOwnedSnipIsRefusedAndOneWithoutClassIsReported) {
   ThreeBoxes();
   p->Insert(snips[0], 50, 50);
   EXPECT_EQ(p->NumberOfSnips(), 3);
@@ -122,14 +115,12 @@ TEST_F(PasteboardTest, AnOwnedSnipIsRefusedAndOneWithoutClassIsReported)
 /* Hooks that try to change the pasteboard they are asked about. */
 class MeddlingBoard : public nyMediaPasteboard {
  public:
-  bool CanInsert(nySnip *s, nySnip *, float, float) override
-  {
+  bool CanInsert(nySnip *s, nySnip *, float, float) override {
     Insert(new BoxSnip(1, 1), 0, 0);
     return s != refused;
   }
   void AfterDelete(nySnip *) override { Erase(); }
-  bool CanMoveTo(nySnip *, float, float, bool) override
-  {
+  bool CanMoveTo(nySnip *, float, float, bool) override {
     moves++;
     return true;
   }
@@ -137,8 +128,7 @@ class MeddlingBoard : public nyMediaPasteboard {
   int moves = 0;
 };
 
-TEST_F(PasteboardTest, HooksCannotChangeThePasteboardTheyAreAskedAbout)
-{
+TEST_F(PasteboardTest, HooksCannotChangeThePasteboardTheyAreAskedAbout) {
   MeddlingBoard *m = new MeddlingBoard();
   BoxSnip *a = new BoxSnip(10, 10), *b = new BoxSnip(10, 10), *c = new BoxSnip(10, 10);
   m->Insert(a, 0, 0);
@@ -161,8 +151,7 @@ TEST_F(PasteboardTest, HooksCannotChangeThePasteboardTheyAreAskedAbout)
   EXPECT_EQ(m->UndoCount(), undos + 1);
 }
 
-TEST_F(PasteboardTest, ASnipTakenByAnotherEditorDuringItsInsertionLeavesAnEmptyImageInItsPlace)
-{
+TEST_F(PasteboardTest, ASnipTakenByAnotherEditorDuringItsInsertionLeavesAnEmptyImageInItsPlace) {
   struct Thief : nyMediaPasteboard {
     void OnInsert(nySnip *s, nySnip *, float, float) override { other->Insert(s, 0, 0); }
     nyMediaPasteboard *other = new nyMediaPasteboard();
@@ -179,8 +168,7 @@ TEST_F(PasteboardTest, ASnipTakenByAnotherEditorDuringItsInsertionLeavesAnEmptyI
   EXPECT_EQ(y, 6);
 }
 
-TEST_F(PasteboardTest, EveryChangeIsUndoneAndRedoneInOneStep)
-{
+TEST_F(PasteboardTest, EveryChangeIsUndoneAndRedoneInOneStep) {
   new BoardAdmin(p, 200, 200);
   ThreeBoxes();
   p->ClearUndos();
@@ -245,8 +233,7 @@ TEST_F(PasteboardTest, EveryChangeIsUndoneAndRedoneInOneStep)
   }
 }
 
-TEST_F(PasteboardTest, UndoingADeletionSelectsTheSnipsItPutsBack)
-{
+TEST_F(PasteboardTest, UndoingADeletionSelectsTheSnipsItPutsBack) {
   ThreeBoxes();
   p->SetSelected(snips[0]);
   p->AddSelected(snips[2]);
@@ -258,8 +245,7 @@ TEST_F(PasteboardTest, UndoingADeletionSelectsTheSnipsItPutsBack)
   EXPECT_EQ(snips[0]->GetAdmin(), p->snip_admin);
 }
 
-TEST_F(PasteboardTest, ResizeAsksTheSnipAndIsUndone)
-{
+TEST_F(PasteboardTest, ResizeAsksTheSnipAndIsUndone) {
   new BoardAdmin(p, 200, 200);
   BoxSnip *fixed = new BoxSnip(10, 10, false), *free = new BoxSnip(10, 10);
   p->Insert(fixed, 0, 0);
@@ -281,8 +267,7 @@ TEST_F(PasteboardTest, ResizeAsksTheSnipAndIsUndone)
   EXPECT_FALSE(bare->Resize(c, 5, 5));
 }
 
-TEST_F(PasteboardTest, StackingChangesMoveOneSnipAndMarkModifiedOnlyWhenTheyChangeSomething)
-{
+TEST_F(PasteboardTest, StackingChangesMoveOneSnipAndMarkModifiedOnlyWhenTheyChangeSomething) {
   ThreeBoxes();
   p->SetModified(false);
   p->Raise(snips[2]);
@@ -326,8 +311,7 @@ TEST_F(PasteboardTest, StackingChangesMoveOneSnipAndMarkModifiedOnlyWhenTheyChan
   }
 }
 
-TEST_F(PasteboardTest, StyleChangesApplyToTheSelectionAndAreUndone)
-{
+TEST_F(PasteboardTest, StyleChangesApplyToTheSelectionAndAreUndone) {
   ThreeBoxes();
   p->SetModified(false);
   p->ClearUndos();
@@ -350,8 +334,7 @@ TEST_F(PasteboardTest, StyleChangesApplyToTheSelectionAndAreUndone)
   EXPECT_EQ(snips[2]->style, p->GetStyleList()->FindNamedStyle("Standard"));
 }
 
-TEST_F(PasteboardTest, TotalSizeFollowsTheBoxesAndItsLimits)
-{
+TEST_F(PasteboardTest, TotalSizeFollowsTheBoxesAndItsLimits) {
   BoardAdmin *a = new BoardAdmin(p, 300, 300);
   float w = -1, h = -1;
   p->GetExtent(&w, &h);
@@ -396,8 +379,7 @@ TEST_F(PasteboardTest, TotalSizeFollowsTheBoxesAndItsLimits)
 
 /* The total size measured from every box again: two units beyond the
    largest right and bottom edges, never below zero. */
-void plain_extent(nyMediaPasteboard *p, float *w, float *h)
-{
+void plain_extent(nyMediaPasteboard *p, float *w, float *h) {
   *w = *h = 0;
   for (nySnip *s = p->first_snip; s; s = s->next) {
     float r = 0, b = 0;
@@ -407,8 +389,7 @@ void plain_extent(nyMediaPasteboard *p, float *w, float *h)
   }
 }
 
-TEST_F(PasteboardTest, TotalSizeShrinksAndGrowsWithEveryKindOfChange)
-{
+TEST_F(PasteboardTest, TotalSizeShrinksAndGrowsWithEveryKindOfChange) {
   new BoardAdmin(p, 300, 300);
   enum Op { kInsert, kMove, kResize, kSelfResize, kDelete, kRemove, kUndo, kResizeAll, kNestedMoves };
   struct Step {
@@ -418,21 +399,16 @@ TEST_F(PasteboardTest, TotalSizeShrinksAndGrowsWithEveryKindOfChange)
     float w, h;  // the total size after the step
   };
   const Step steps[] = {
-      {kInsert, 0, 10, 10, 20, 20, 32, 32},
-      {kInsert, 1, 100, 50, 10, 10, 112, 62},
-      {kInsert, 2, 40, 80, 5, 5, 112, 87},
-      {kMove, 1, 0, 0, 0, 0, 47, 87},           // the widest moves in
-      {kResize, 0, 200, 5, 0, 0, 212, 87},      // grows past every edge
-      {kResize, 0, 5, 5, 0, 0, 47, 87},         // and shrinks back
-      {kSelfResize, 2, 5, 100, 0, 0, 47, 182},  // the snip reports its new size
-      {kSelfResize, 2, 5, 5, 0, 0, 47, 87},
-      {kDelete, 2, 0, 0, 0, 0, 17, 17},
-      {kUndo, 0, 0, 0, 0, 0, 47, 87},
-      {kMove, 2, 300, 300, 0, 0, 307, 307},
-      {kResizeAll, 0, 0, 0, 0, 0, 307, 307},  // every size asked again
+      {kInsert, 0, 10, 10, 20, 20, 32, 32},     {kInsert, 1, 100, 50, 10, 10, 112, 62},
+      {kInsert, 2, 40, 80, 5, 5, 112, 87},      {kMove, 1, 0, 0, 0, 0, 47, 87},  // the widest moves in
+      {kResize, 0, 200, 5, 0, 0, 212, 87},                                       // grows past every edge
+      {kResize, 0, 5, 5, 0, 0, 47, 87},                                          // and shrinks back
+      {kSelfResize, 2, 5, 100, 0, 0, 47, 182},                                   // the snip reports its new size
+      {kSelfResize, 2, 5, 5, 0, 0, 47, 87},     {kDelete, 2, 0, 0, 0, 0, 17, 17},
+      {kUndo, 0, 0, 0, 0, 0, 47, 87},           {kMove, 2, 300, 300, 0, 0, 307, 307},
+      {kResizeAll, 0, 0, 0, 0, 0, 307, 307},     // every size asked again
       {kNestedMoves, 2, 600, 20, 0, 0, 17, 27},  // out and back in, then elsewhere
-      {kRemove, 2, 0, 0, 0, 0, 17, 17},
-      {kMove, 1, -50, -50, 0, 0, 17, 17},
+      {kRemove, 2, 0, 0, 0, 0, 17, 17},         {kMove, 1, -50, -50, 0, 0, 17, 17},
       {kDelete, 0, 0, 0, 0, 0, 0, 0},  // what is left lies above and left of the origin
   };
   BoxSnip *boxes[3] = {};
@@ -476,8 +452,7 @@ TEST_F(PasteboardTest, TotalSizeShrinksAndGrowsWithEveryKindOfChange)
 class LeavingBox : public BoxSnip {
  public:
   LeavingBox(nyMediaPasteboard *p, float w, float h) : BoxSnip(w, h), board(p) {}
-  void GetExtent(nyDC *dc, float x, float y, float *pw, float *ph, float *d, float *s, float *l, float *r) override
-  {
+  void GetExtent(nyDC *dc, float x, float y, float *pw, float *ph, float *d, float *s, float *l, float *r) override {
     if (!left) {
       left = true;
       board->Remove(this);
@@ -488,8 +463,7 @@ class LeavingBox : public BoxSnip {
   bool left = false;
 };
 
-TEST_F(PasteboardTest, ASnipThatLeavesWhileItIsMeasuredTakesNoRoom)
-{
+TEST_F(PasteboardTest, ASnipThatLeavesWhileItIsMeasuredTakesNoRoom) {
   new BoardAdmin(p, 300, 300);
   p->Insert(new BoxSnip(20, 20), 10, 10);
   LeavingBox *leaving = new LeavingBox(p, 50, 50);
@@ -501,8 +475,7 @@ TEST_F(PasteboardTest, ASnipThatLeavesWhileItIsMeasuredTakesNoRoom)
   EXPECT_EQ(h, 32);
 }
 
-TEST_F(PasteboardTest, TheCentreComesFromTheViewAndLargeViewsUseTheirFirst500Units)
-{
+TEST_F(PasteboardTest, TheCentreComesFromTheViewAndLargeViewsUseTheirFirst500Units) {
   struct Case {
     int w, h;
     float x, y;
@@ -527,14 +500,12 @@ TEST_F(PasteboardTest, TheCentreComesFromTheViewAndLargeViewsUseTheirFirst500Uni
 class StubbornSnip : public BoxSnip {
  public:
   StubbornSnip() : BoxSnip(10, 10) {}
-  void SetAdmin(nySnipAdmin *a) override
-  {
+  void SetAdmin(nySnipAdmin *a) override {
     if (!a) nySnip::SetAdmin(a);
   }
 };
 
-TEST_F(PasteboardTest, ASnipThatRefusesTheAdminIsReplacedByAPlainSnipInItsPlace)
-{
+TEST_F(PasteboardTest, ASnipThatRefusesTheAdminIsReplacedByAPlainSnipInItsPlace) {
   ThreeBoxes();
   StubbornSnip *stubborn = new StubbornSnip();
   p->Insert(stubborn, snips[1], 40, 40);
@@ -562,8 +533,7 @@ class FocusSnip : public BoxSnip {
   bool owned = false;
 };
 
-TEST_F(PasteboardTest, DeletingTheCaretOwnerGivesTheCaretBackAndUpdatesTheCursor)
-{
+TEST_F(PasteboardTest, DeletingTheCaretOwnerGivesTheCaretBackAndUpdatesTheCursor) {
   BoardAdmin *a = new BoardAdmin(p, 100, 100);
   FocusSnip *f = new FocusSnip();
   p->Insert(f, 0, 0);
@@ -581,8 +551,7 @@ TEST_F(PasteboardTest, DeletingTheCaretOwnerGivesTheCaretBackAndUpdatesTheCursor
   EXPECT_EQ(p->GetFocusSnip(), nullptr);
 }
 
-TEST_F(PasteboardTest, RemovedSnipsAreFreeAndDeletedOnesAreKeptByTheirRecord)
-{
+TEST_F(PasteboardTest, RemovedSnipsAreFreeAndDeletedOnesAreKeptByTheirRecord) {
   ThreeBoxes();
   p->Remove(snips[0]);
   EXPECT_FALSE(snips[0]->IsOwned());
@@ -599,16 +568,15 @@ TEST_F(PasteboardTest, RemovedSnipsAreFreeAndDeletedOnesAreKeptByTheirRecord)
   EXPECT_EQ(other->NumberOfSnips(), 2);
 }
 
-TEST_F(PasteboardTest, EditOperationsAnswerForTheSelection)
-{
+TEST_F(PasteboardTest, EditOperationsAnswerForTheSelection) {
   struct Case {
     int op;
     bool empty, unselected, selected;
   };
   const Case cases[] = {
-      {nyEDIT_CLEAR, false, false, true},  {nyEDIT_CUT, false, false, true},
-      {nyEDIT_COPY, false, false, true},   {nyEDIT_KILL, false, false, true},
-      {nyEDIT_SELECT_ALL, false, true, true}, {nyEDIT_PASTE, true, true, true},
+      {nyEDIT_CLEAR, false, false, true},      {nyEDIT_CUT, false, false, true},
+      {nyEDIT_COPY, false, false, true},       {nyEDIT_KILL, false, false, true},
+      {nyEDIT_SELECT_ALL, false, true, true},  {nyEDIT_PASTE, true, true, true},
       {nyEDIT_INSERT_IMAGE, true, true, true},
   };
   nyMediaPasteboard *empty = new nyMediaPasteboard(), *unselected = new nyMediaPasteboard();
@@ -631,16 +599,14 @@ TEST_F(PasteboardTest, EditOperationsAnswerForTheSelection)
   EXPECT_EQ(p->NumberOfSnips(), 0);
 }
 
-TEST_F(PasteboardTest, KeysDeleteAndMoveTheSelectionByOneUnit)
-{
+TEST_F(PasteboardTest, KeysDeleteAndMoveTheSelectionByOneUnit) {
   new BoardAdmin(p, 200, 200);
   ThreeBoxes();
   p->OnChar(key(317));  // nothing selected: nothing moves
   EXPECT_EQ(layout(p, snips), "2@100,50 1@20,20 0@10,10");
   p->SetSelected(snips[0]);
   p->AddSelected(snips[2]);
-  for (int code : {317, 317, 318, 315, 316, 316})
-    p->OnChar(key(code));
+  for (int code : {317, 317, 318, 315, 316, 316}) p->OnChar(key(code));
   EXPECT_EQ(layout(p, snips), "2@101,49 1@20,20 0@11,9");
   p->OnChar(key(127));
   EXPECT_EQ(layout(p, snips), "1@20,20");
@@ -655,8 +621,7 @@ TEST_F(PasteboardTest, KeysDeleteAndMoveTheSelectionByOneUnit)
   EXPECT_EQ(bare->NumberOfSnips(), 1);
 }
 
-TEST_F(PasteboardTest, FlattenedTextJoinsEverySnipFromTheFront)
-{
+TEST_F(PasteboardTest, FlattenedTextJoinsEverySnipFromTheFront) {
   nyTextSnip *text = new nyTextSnip("ab", 2);
   nySnip *plain = new nySnip();
   p->Insert(text, 0, 0);
@@ -670,8 +635,7 @@ TEST_F(PasteboardTest, FlattenedTextJoinsEverySnipFromTheFront)
   EXPECT_EQ(std::string(p->GetFlattenedText(&n)), long_text + ".ab");
 }
 
-TEST_F(PasteboardTest, SelectionHooksMayRefuseAndSeeEveryChange)
-{
+TEST_F(PasteboardTest, SelectionHooksMayRefuseAndSeeEveryChange) {
   struct Picky : nyMediaPasteboard {
     bool CanSelect(nySnip *s, bool on) override { return !(on && s == refused); }
     void AfterSelect(nySnip *, bool on) override { log += on ? "+" : "-"; }

@@ -28,30 +28,26 @@ BoxSnipClass *box_class();
 class BoxSnip : public nySnip {
  public:
   BoxSnip(float width, float height, bool can_resize = true);
-  void GetExtent(nyDC *, float, float, float *pw, float *ph, float *d, float *s, float *l, float *r) override
-  {
+  void GetExtent(nyDC *, float, float, float *pw, float *ph, float *d, float *s, float *l, float *r) override {
     measures++;
     if (pw) *pw = w;
     if (ph) *ph = h;
     for (float *p : {d, s, l, r})
       if (p) *p = 0;
   }
-  void Draw(nyDC *dc, float x, float y, float, float, float, float, float, float, int) override
-  {
+  void Draw(nyDC *dc, float x, float y, float, float, float, float, float, float, int) override {
     dc->SetBrush(nyFindBrush(nyFindColour(colour), nySOLID));
     dc->SetPen(nyFindPen(nyFindColour(colour), 1, nyTRANSPARENT));
     dc->DrawRectangle(x, y, w, h);
   }
-  bool Resize(float nw, float nh) override
-  {
+  bool Resize(float nw, float nh) override {
     if (!resizable) return false;
     w = nw;
     h = nh;
     if (admin) admin->Resized(this, true);
     return true;
   }
-  nySnip *Copy() override
-  {
+  nySnip *Copy() override {
     BoxSnip *c = new BoxSnip(w, h, resizable);
     CopySettingsTo(c);
     c->colour = colour;
@@ -67,8 +63,7 @@ class BoxSnip : public nySnip {
 class BoxSnipClass : public nySnipClass {
  public:
   BoxSnipClass() { SetClassname("test:box"); }
-  nySnip *Read(nyEditorStreamIn *in) override
-  {
+  nySnip *Read(nyEditorStreamIn *in) override {
     float w = 0, h = 0;
     long r = 0;
     in->Get(&w)->Get(&h)->Get(&r);
@@ -76,14 +71,12 @@ class BoxSnipClass : public nySnipClass {
   }
 };
 
-inline BoxSnip::BoxSnip(float width, float height, bool can_resize) : w(width), h(height), resizable(can_resize)
-{
+inline BoxSnip::BoxSnip(float width, float height, bool can_resize) : w(width), h(height), resizable(can_resize) {
   snipclass = box_class();
 }
 
 /* The class, made and added to the current snip-class list once. */
-inline BoxSnipClass *box_class()
-{
+inline BoxSnipClass *box_class() {
   static BoxSnipClass **made = nullptr;
   if (!made) {
     made = static_cast<BoxSnipClass **>(GC_native_new(sizeof(BoxSnipClass *)));
@@ -99,8 +92,7 @@ inline BoxSnipClass *box_class()
 class BoardAdmin : public DisplayAdmin {
  public:
   using DisplayAdmin::DisplayAdmin;
-  void NeedsUpdate(float x, float y, float w, float h) override
-  {
+  void NeedsUpdate(float x, float y, float w, float h) override {
     updates++;
     last_update = std::to_string(static_cast<int>(x)) + "," + std::to_string(static_cast<int>(y)) + " " +
                   std::to_string(static_cast<int>(w)) + "x" + std::to_string(static_cast<int>(h));
@@ -109,8 +101,7 @@ class BoardAdmin : public DisplayAdmin {
   void UpdateCursor() override { cursor_updates++; }
 
   /* The colour at view coordinates as 0xRRGGBB. */
-  int Pixel(float x, float y)
-  {
+  int Pixel(float x, float y) {
     nyColour *c = new nyColour;
     dc->GetPixel(x, y, c);
     return (c->red << 16) | (c->green << 8) | c->blue;
@@ -122,8 +113,7 @@ class BoardAdmin : public DisplayAdmin {
 };
 
 /* A mouse event at view coordinates. */
-inline nyMouseEvent *mouse(int type, float x, float y, bool left_held = false, bool shift = false, long time = 0)
-{
+inline nyMouseEvent *mouse(int type, float x, float y, bool left_held = false, bool shift = false, long time = 0) {
   nyMouseEvent *e = new nyMouseEvent(type);
   e->x = x;
   e->y = y;

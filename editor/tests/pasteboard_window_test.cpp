@@ -19,8 +19,7 @@
 
 namespace {
 
-void mouse_at(int x, int y, DWORD flags)
-{
+void mouse_at(int x, int y, DWORD flags) {
   INPUT in = {};
   in.type = INPUT_MOUSE;
   in.mi.dx = x * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1);
@@ -32,8 +31,7 @@ void mouse_at(int x, int y, DWORD flags)
 
 class PasteboardWindowTest : public ::testing::Test {
  protected:
-  void SetUp() override
-  {
+  void SetUp() override {
     GetCursorPos(&pointer);
     frame = new nyFrame(nullptr, "Pasteboard", 20, 20, 420, 320, 0, "frame");
     board = new nyMediaPasteboard();
@@ -44,8 +42,7 @@ class PasteboardWindowTest : public ::testing::Test {
     canvas->SetFocus();
     pump(50);
   }
-  void TearDown() override
-  {
+  void TearDown() override {
     keep_picture(frame->GetHWND(), HasFailure());
     delete frame;
     // Later tests of the desktop find the pointer where it was.
@@ -53,8 +50,7 @@ class PasteboardWindowTest : public ::testing::Test {
     pump();
   }
   /* The screen point of an editor point. */
-  POINT Screen(float x, float y)
-  {
+  POINT Screen(float x, float y) {
     float ox = 0, oy = 0;
     canvas->GetDCAndOffset(&ox, &oy);
     POINT p = {static_cast<LONG>(x - ox), static_cast<LONG>(y - oy)};
@@ -62,8 +58,7 @@ class PasteboardWindowTest : public ::testing::Test {
     return p;
   }
   /* Presses at one editor point, moves in steps to another, lets go. */
-  void Drag(float x0, float y0, float x1, float y1)
-  {
+  void Drag(float x0, float y0, float x1, float y1) {
     POINT a = Screen(x0, y0);
     mouse_at(a.x, a.y, MOUSEEVENTF_MOVE);
     mouse_at(a.x, a.y, MOUSEEVENTF_LEFTDOWN);
@@ -76,16 +71,14 @@ class PasteboardWindowTest : public ::testing::Test {
     pump(50);
   }
   /* The window's colour at an editor point, as 0xRRGGBB. */
-  int Pixel(float x, float y)
-  {
+  int Pixel(float x, float y) {
     float ox = 0, oy = 0;
     nyDC *dc = canvas->GetDCAndOffset(&ox, &oy);
     nyColour *c = new nyColour;
     dc->GetPixel(x - ox, y - oy, c);
     return (c->red << 16) | (c->green << 8) | c->blue;
   }
-  std::string Box(nySnip *s)
-  {
+  std::string Box(nySnip *s) {
     float x = 0, y = 0, r = 0, b = 0;
     board->GetSnipLocation(s, &x, &y, false);
     board->GetSnipLocation(s, &r, &b, true);
@@ -98,8 +91,7 @@ class PasteboardWindowTest : public ::testing::Test {
   nyMediaCanvas *canvas = nullptr;
 };
 
-TEST_F(PasteboardWindowTest, ASnipDraggedWithTheMouseMovesAndTheMoveIsUndoneInOneStep)
-{
+TEST_F(PasteboardWindowTest, ASnipDraggedWithTheMouseMovesAndTheMoveIsUndoneInOneStep) {
   BoxSnip *a = new BoxSnip(40, 40), *b = new BoxSnip(30, 30);
   b->colour = "BLUE";
   board->Insert(a, 20, 20);
@@ -132,8 +124,7 @@ TEST_F(PasteboardWindowTest, ASnipDraggedWithTheMouseMovesAndTheMoveIsUndoneInOn
   EXPECT_EQ(Pixel(100, 90), 0xFFFFFF);
 }
 
-TEST_F(PasteboardWindowTest, AHandleDraggedWithTheMouseResizesTheSnip)
-{
+TEST_F(PasteboardWindowTest, AHandleDraggedWithTheMouseResizesTheSnip) {
   BoxSnip *a = new BoxSnip(40, 40);
   board->Insert(a, 30, 30);
   board->SetSelected(a);
@@ -152,8 +143,7 @@ TEST_F(PasteboardWindowTest, AHandleDraggedWithTheMouseResizesTheSnip)
   EXPECT_EQ(Box(a), "30,30 70x60");
 }
 
-TEST_F(PasteboardWindowTest, ARubberBandDrawnWithTheMouseSelectsTheSnipsItTouches)
-{
+TEST_F(PasteboardWindowTest, ARubberBandDrawnWithTheMouseSelectsTheSnipsItTouches) {
   BoxSnip *a = new BoxSnip(20, 20), *b = new BoxSnip(20, 20), *c = new BoxSnip(20, 20);
   board->Insert(a, 40, 40);
   board->Insert(b, 100, 60);

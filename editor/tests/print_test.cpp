@@ -24,11 +24,9 @@ namespace {
 
 /* Closes the warning that PostScript text without font metrics shows,
    from a thread of its own, while the box runs its modal loop. */
-DWORD WINAPI close_metrics_warning(void *)
-{
+DWORD WINAPI close_metrics_warning(void *) {
   HWND box = nullptr;
-  if (!WaitUntil([&] { return (box = FindWindowA(nullptr, "Tolvin Warning")) && IsWindowVisible(box); }))
-    return 0;
+  if (!WaitUntil([&] { return (box = FindWindowA(nullptr, "Tolvin Warning")) && IsWindowVisible(box); })) return 0;
   HWND ok = FindWindowExA(box, nullptr, "BUTTON", nullptr);
   PostMessageA(box, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(ok), BN_CLICKED), (LPARAM)ok);
   return 1;
@@ -36,8 +34,7 @@ DWORD WINAPI close_metrics_warning(void *)
 
 /* A PostScript context writing to the file that the environment variable
    names (else to the fallback name), through a new current print setup. */
-nyPostScriptDC *postscript_to(const char *variable, const char *fallback, std::string *out)
-{
+nyPostScriptDC *postscript_to(const char *variable, const char *fallback, std::string *out) {
   const char *path = std::getenv(variable);
   *out = path ? path : fallback;
   nyPsSetup *setup = new nyPsSetup();
@@ -49,8 +46,7 @@ nyPostScriptDC *postscript_to(const char *variable, const char *fallback, std::s
 /* Prints every page of e into the open document of dc, ends it, lets the
    warning closer finish (waiting at most `wait` ms) and answers the number
    of pages the PostScript file at out holds. */
-int print_all_pages(nyMediaEdit *e, nyPostScriptDC *dc, const std::string &out, HANDLE closer, DWORD wait)
-{
+int print_all_pages(nyMediaEdit *e, nyPostScriptDC *dc, const std::string &out, HANDLE closer, DWORD wait) {
   e->PrintToDC(dc, -1);
   dc->EndDoc();
   WaitForSingleObject(closer, wait);
@@ -72,8 +68,7 @@ class PrintTest : public ::testing::Test {
 };
 
 /* An editor of n lines, each exactly `height` high. */
-nyMediaEdit *lines_of_height(int n, float height)
-{
+nyMediaEdit *lines_of_height(int n, float height) {
   nyMediaEdit *probe = new nyMediaEdit(0);
   new DisplayAdmin(probe, 100, 100);
   probe->Insert("x");
@@ -87,8 +82,7 @@ nyMediaEdit *lines_of_height(int n, float height)
   return e;
 }
 
-TEST_F(PrintTest, PagesTakeWholeLinesThatFitStrictly)
-{
+TEST_F(PrintTest, PagesTakeWholeLinesThatFitStrictly) {
   nyPsSetup *setup = new nyPsSetup();
   setup->SetEditorMargin(20, 20);
   set_current_ps_setup(setup);
@@ -99,7 +93,7 @@ TEST_F(PrintTest, PagesTakeWholeLinesThatFitStrictly)
     float height;
     int pages;
   } cases[] = {
-      {7, 30, 3},   // three lines (90) to a page, not four
+      {7, 30, 3},  // three lines (90) to a page, not four
       {6, 30, 2},
       {1, 500, 1},  // a line taller than the page still has its page
       {3, 50, 3},   // 50 leaves exactly 50: the next line does not fit
@@ -112,8 +106,7 @@ TEST_F(PrintTest, PagesTakeWholeLinesThatFitStrictly)
   }
 }
 
-TEST_F(PrintTest, FittingThePageWrapsAtItsWidthUntilTheEnd)
-{
+TEST_F(PrintTest, FittingThePageWrapsAtItsWidthUntilTheEnd) {
   nyPsSetup *setup = new nyPsSetup();
   setup->SetEditorMargin(20, 20);
   set_current_ps_setup(setup);
@@ -139,8 +132,7 @@ TEST_F(PrintTest, FittingThePageWrapsAtItsWidthUntilTheEnd)
   EXPECT_FLOAT_EQ(unwrapped->GetMaxWidth(), 0);
 }
 
-TEST_F(PrintTest, ThreePagesOfPostScript)
-{
+TEST_F(PrintTest, ThreePagesOfPostScript) {
   std::string out;
   nyPostScriptDC *dc = postscript_to("EDITOR_PRINT_OUT", "three_pages.eps", &out);
   ASSERT_TRUE(dc->IsOk());
@@ -161,8 +153,7 @@ TEST_F(PrintTest, ThreePagesOfPostScript)
   EXPECT_GT(w, 0);
 }
 
-TEST_F(PrintTest, ABoxTallerThanAPageFillsThreePagesOfPostScript)
-{
+TEST_F(PrintTest, ABoxTallerThanAPageFillsThreePagesOfPostScript) {
   std::string out;
   nyPostScriptDC *dc = postscript_to("EDITOR_TALL_BOX_OUT", "tall_box.eps", &out);
   ASSERT_TRUE(dc->IsOk());

@@ -21,9 +21,7 @@
 
 namespace {
 
-std::vector<int> all(nyMediaEdit *e, const char *s, int dir, int start, int end, bool get_start,
-                     bool cs = true)
-{
+std::vector<int> all(nyMediaEdit *e, const char *s, int dir, int start, int end, bool get_start, bool cs = true) {
   int n = -1;
   int *r = e->FindStringAll(s, &n, dir, start, end, get_start, cs);
   if (!r) return {-99};
@@ -32,15 +30,13 @@ std::vector<int> all(nyMediaEdit *e, const char *s, int dir, int start, int end,
 
 class QueryTest : public ::testing::Test {
  protected:
-  void SetUp() override
-  {
+  void SetUp() override {
     nyEditorLibraryInit();
     stand_in::reported_errors().clear();
   }
 };
 
-TEST_F(QueryTest, FindString)
-{
+TEST_F(QueryTest, FindString) {
   struct Case {
     const char *text, *find;
     int dir, start, end;
@@ -73,8 +69,7 @@ TEST_F(QueryTest, FindString)
   }
 }
 
-TEST_F(QueryTest, FindStringAllAcrossStyledSnips)
-{
+TEST_F(QueryTest, FindStringAllAcrossStyledSnips) {
   nyMediaEdit *e = editor_with("aaaa");
   EXPECT_EQ(all(e, "aa", 1, 0, -1, true), (std::vector<int>{0, 2}));
   EXPECT_EQ(all(e, "aa", -1, 4, -1, true), (std::vector<int>{4, 2}));
@@ -98,8 +93,7 @@ TEST_F(QueryTest, FindStringAllAcrossStyledSnips)
   EXPECT_EQ(all(m, "z", 1, 0, -1, true).size(), 100u);
 }
 
-TEST_F(QueryTest, ChangeStyleAndUndo)
-{
+TEST_F(QueryTest, ChangeStyleAndUndo) {
   nyMediaEdit *e = editor_with("alpha beta\ngamma");
   nyStyle *standard = e->GetStyleList()->FindNamedStyle("Standard");
   e->ChangeStyle(new nyStyleDelta(nyCHANGE_BOLD), 6, 13);
@@ -148,8 +142,7 @@ TEST_F(QueryTest, ChangeStyleAndUndo)
   EXPECT_EQ(m->NumberOfSnips(), snips);
 }
 
-TEST_F(QueryTest, StyleChangesOnAnEmptySelection)
-{
+TEST_F(QueryTest, StyleChangesOnAnEmptySelection) {
   nyMediaEdit *e = editor_with("abc");
   e->SetStylesSticky(false);
   e->SetPosition(1, 1);
@@ -175,8 +168,7 @@ TEST_F(QueryTest, StyleChangesOnAnEmptySelection)
   EXPECT_EQ(e->FindSnip(0, 1)->style, before);
 }
 
-TEST_F(QueryTest, SetStyleListMapsStylesByNameAndContent)
-{
+TEST_F(QueryTest, SetStyleListMapsStylesByNameAndContent) {
   nyMediaEdit *e = editor_with("plain big");
   nyStyleList *l = e->GetStyleList();
   nyStyle *big = l->FindOrCreateStyle(l->FindNamedStyle("Standard"), new nyStyleDelta(nyCHANGE_BIGGER, 5));
@@ -201,8 +193,7 @@ namespace {
 /* A snip whose width the test sets. */
 class WideSnip : public nySnip {
  public:
-  void GetExtent(nyDC *, float, float, float *w, float *h, float *d, float *s, float *, float *) override
-  {
+  void GetExtent(nyDC *, float, float, float *w, float *h, float *d, float *s, float *, float *) override {
     if (w) *w = width;
     if (h) *h = 10;
     if (d) *d = 0;
@@ -214,8 +205,7 @@ class WideSnip : public nySnip {
 class ShownQueryTest : public QueryTest {
  protected:
   /* Forty numbered lines in a view 300 by 100. */
-  nyMediaEdit *shown()
-  {
+  nyMediaEdit *shown() {
     std::string text;
     for (int i = 0; i < 40; i++) text += (i ? "\nline " : "line ") + std::to_string(i);
     nyMediaEdit *e = editor_with(text.c_str());
@@ -226,8 +216,7 @@ class ShownQueryTest : public QueryTest {
   DisplayAdmin *admin = nullptr;
 };
 
-TEST_F(ShownQueryTest, ScrollingOutsideAnEditSequenceHappensAtOnce)
-{
+TEST_F(ShownQueryTest, ScrollingOutsideAnEditSequenceHappensAtOnce) {
   nyMediaEdit *e = shown();
   float y = e->LineLocation(30, true);
   EXPECT_TRUE(e->ScrollTo(nullptr, 0, y, 10, 10, true, 0));
@@ -251,8 +240,7 @@ TEST_F(ShownQueryTest, ScrollingOutsideAnEditSequenceHappensAtOnce)
   EXPECT_EQ(admin->origin_y, 0);
 }
 
-TEST_F(ShownQueryTest, TheVisibleRanges)
-{
+TEST_F(ShownQueryTest, TheVisibleRanges) {
   nyMediaEdit *e = shown();
   int first = -1, last = -1, start = -1, end = -1;
   e->GetVisibleLineRange(&first, &last);
@@ -275,14 +263,14 @@ TEST_F(ShownQueryTest, TheVisibleRanges)
   EXPECT_EQ(last, 0);
 }
 
-TEST_F(QueryTest, FindSnipInEachDirection)
-{
+TEST_F(QueryTest, FindSnipInEachDirection) {
   nyMediaEdit *e = editor_with("ab\tcd");  // "ab" [0, 2), a tab [2, 3), "cd" [3, 5)
-  struct Case { int pos, direction, start; };  // start -1: no snip
+  struct Case {
+    int pos, direction, start;
+  };  // start -1: no snip
   const Case cases[] = {
-      {0, -2, -1}, {0, -1, 0}, {0, 0, -1}, {0, 1, 0}, {0, 2, 0},
-      {1, 0, -1},  {2, 0, 0},  {2, -1, 0}, {2, 1, 2}, {3, 0, 2},
-      {5, -2, 3},  {5, 0, 3},  {5, 1, 3},  {5, 2, -1},
+      {0, -2, -1}, {0, -1, 0}, {0, 0, -1}, {0, 1, 0},  {0, 2, 0}, {1, 0, -1}, {2, 0, 0},
+      {2, -1, 0},  {2, 1, 2},  {3, 0, 2},  {5, -2, 3}, {5, 0, 3}, {5, 1, 3},  {5, 2, -1},
   };
   for (const Case &c : cases) {
     int start = -1;
@@ -294,9 +282,11 @@ TEST_F(QueryTest, FindSnipInEachDirection)
   EXPECT_EQ(e->GetSnipPosition(editor_with("x")->FindSnip(0, 1)), -1);
 }
 
-TEST_F(QueryTest, LinesAndParagraphsWithoutAView)
-{
-  struct Case { const char *text; int pos, line, paragraph; };
+TEST_F(QueryTest, LinesAndParagraphsWithoutAView) {
+  struct Case {
+    const char *text;
+    int pos, line, paragraph;
+  };
   const Case cases[] = {
       {"a\nb\nc", 2, 1, 1}, {"a\nb\nc", 5, 2, 2}, {"a\nb\n", 4, 2, 2},
       {"a\nb\n", 3, 1, 1},  {"a\nb\n", -1, 0, 0}, {"a\n", 2, 1, 1},
@@ -308,8 +298,7 @@ TEST_F(QueryTest, LinesAndParagraphsWithoutAView)
   }
 }
 
-TEST_F(ShownQueryTest, AResizedSnipIsMeasuredAndDrawnAgain)
-{
+TEST_F(ShownQueryTest, AResizedSnipIsMeasuredAndDrawnAgain) {
   nyMediaEdit *e = shown();
   WideSnip *snip = new WideSnip();
   e->Insert(snip, 0);
@@ -333,8 +322,7 @@ TEST_F(ShownQueryTest, AResizedSnipIsMeasuredAndDrawnAgain)
   EXPECT_EQ(admin->updates, updates);
 }
 
-TEST_F(QueryTest, ANewAdminShowsWhatWaited)
-{
+TEST_F(QueryTest, ANewAdminShowsWhatWaited) {
   nyMediaEdit *e = editor_with("hello");
   DisplayAdmin *admin = new DisplayAdmin(e, 100, 40);
   EXPECT_GT(admin->updates, 0);
@@ -344,8 +332,7 @@ TEST_F(QueryTest, ANewAdminShowsWhatWaited)
   EXPECT_EQ(nyMediaEditChecker(e).CaretX(), -1) << "a new admin forgets the caret's place";
 }
 
-TEST_F(QueryTest, ThePrintMarginOfTheCurrentSetup)
-{
+TEST_F(QueryTest, ThePrintMarginOfTheCurrentSetup) {
   nyPsSetup *saved = get_current_ps_setup();
   set_current_ps_setup(new nyPsSetup());
   int h = -1, v = -1;

@@ -5,16 +5,14 @@ namespace {
 
 std::function<void()> native_body;
 
-Scheme_Object *run_native(int, Scheme_Object **)
-{
+Scheme_Object *run_native(int, Scheme_Object **) {
   native_body();
   return scheme_false;
 }
 
 }  // namespace
 
-Scheme_Env *editor_test_env()
-{
+Scheme_Env *editor_test_env() {
   static Scheme_Env *env = nullptr;
   if (!env) {
     env = scheme_basic_env();
@@ -25,8 +23,7 @@ Scheme_Env *editor_test_env()
 
 Scheme_Object *editor_test_eval(const char *text) { return scheme_eval_string(text, editor_test_env()); }
 
-std::string scheme_error_of(std::function<void()> body)
-{
+std::string scheme_error_of(std::function<void()> body) {
   native_body = body;
   return SCHEME_STR_VAL(editor_test_eval("(with-handlers ((exn:misc? exn-message)) (run-native) \"\")"));
 }

@@ -13,16 +13,14 @@ namespace {
 class PopupAdmin : public DisplayAdmin {
  public:
   using DisplayAdmin::DisplayAdmin;
-  bool PopupMenu(void *, float x, float y) override
-  {
+  bool PopupMenu(void *, float x, float y) override {
     popup_x = x, popup_y = y;
     return true;
   }
   float popup_x = -1, popup_y = -1;
 };
 
-TEST(SnipAdminTest, ViewOfASnipIsItsVisiblePart)
-{
+TEST(SnipAdminTest, ViewOfASnipIsItsVisiblePart) {
   nyMediaEdit *e = new nyMediaEdit;
   DisplayAdmin *a = new DisplayAdmin(e, 200, 100);
   e->Insert("first\nsecond\nthird\nfourth\nfifth\nsixth\nseventh");
@@ -55,8 +53,7 @@ TEST(SnipAdminTest, ViewOfASnipIsItsVisiblePart)
   EXPECT_FLOAT_EQ(h, 100);
 }
 
-TEST(SnipAdminTest, RequestsFromAnotherEditorsSnipsDoNothing)
-{
+TEST(SnipAdminTest, RequestsFromAnotherEditorsSnipsDoNothing) {
   nyMediaEdit *mine = new nyMediaEdit, *other = new nyMediaEdit;
   new DisplayAdmin(mine, 200, 100);
   new DisplayAdmin(other, 200, 100);
@@ -74,8 +71,7 @@ TEST(SnipAdminTest, RequestsFromAnotherEditorsSnipsDoNothing)
   EXPECT_EQ(mine->GetFocusSnip(), nullptr);
 }
 
-TEST(SnipAdminTest, PopupMenusAnswerFalseEvenWhenShown)
-{
+TEST(SnipAdminTest, PopupMenusAnswerFalseEvenWhenShown) {
   nyMediaEdit *e = new nyMediaEdit;
   PopupAdmin *a = new PopupAdmin(e, 200, 100);
   e->Insert("one\ntwo");

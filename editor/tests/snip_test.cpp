@@ -27,8 +27,7 @@ class RecordingSnipAdmin : public nySnipAdmin {
   void Resized(nySnip *, bool) override { resized++; }
   bool Recounted(nySnip *, bool) override { return recounted++, accept; }
   void NeedsUpdate(nySnip *, float, float, float, float) override {}
-  bool ReleaseSnip(nySnip *s) override
-  {
+  bool ReleaseSnip(nySnip *s) override {
     s->flags &= ~SNIP_OWNED;
     return true;
   }
@@ -38,8 +37,7 @@ class RecordingSnipAdmin : public nySnipAdmin {
   bool accept = true;
 };
 
-std::string text_of(nySnip *s)
-{
+std::string text_of(nySnip *s) {
   int n = 0;
   char *t = s->GetText(0, s->GetCount(), false, &n);
   return std::string(t, n);
@@ -50,8 +48,7 @@ class SnipTest : public ::testing::Test {
   void SetUp() override { nyEditorLibraryInit(); }
 };
 
-TEST_F(SnipTest, CountsFlagsAndOwnership)
-{
+TEST_F(SnipTest, CountsFlagsAndOwnership) {
   nySnip *s = new nySnip();
   EXPECT_EQ(s->GetCount(), 1);
   EXPECT_EQ(s->GetStyle(), nyTheStyleList()->BasicStyle());
@@ -100,11 +97,13 @@ TEST_F(SnipTest, CountsFlagsAndOwnership)
   EXPECT_EQ(s->GetAdmin(), nullptr);
 }
 
-TEST_F(SnipTest, BaseTextIsDots)
-{
+TEST_F(SnipTest, BaseTextIsDots) {
   nySnip *s = new nySnip();
   s->count = 5;
-  struct Case { int offset, num; const char *text; };
+  struct Case {
+    int offset, num;
+    const char *text;
+  };
   for (Case c : {Case{2, 10, "..."}, Case{6, 1, ""}, Case{-3, 2, ".."}, Case{0, 0, ""}}) {
     int n = -1;
     char *t = s->GetText(c.offset, c.num, false, &n);
@@ -113,11 +112,13 @@ TEST_F(SnipTest, BaseTextIsDots)
   }
 }
 
-TEST_F(SnipTest, TextSnipStorage)
-{
+TEST_F(SnipTest, TextSnipStorage) {
   // Short texts live in the snip itself; longer ones get twice what is asked.
   const int in = nyTextSnip::INLINE_TEXT;
-  struct Case { int size, capacity; bool inside; };
+  struct Case {
+    int size, capacity;
+    bool inside;
+  };
   for (Case c : {Case{0, in, true}, Case{-4, in, true}, Case{3, in, true}, Case{in, in, true},
                  Case{in + 1, 2 * (in + 1), false}, Case{5000, 10000, false}, Case{6000, 10000, false}}) {
     nyTextSnip *t = new nyTextSnip(c.size);
@@ -150,8 +151,7 @@ TEST_F(SnipTest, TextSnipStorage)
   EXPECT_EQ(a->recounted, 1);
 }
 
-TEST_F(SnipTest, CopyOfATextLargerThanTheLargestFirstCapacity)
-{
+TEST_F(SnipTest, CopyOfATextLargerThanTheLargestFirstCapacity) {
   std::string big(25000, 'q');
   big[0] = 'a';
   big[24999] = 'z';
@@ -162,8 +162,7 @@ TEST_F(SnipTest, CopyOfATextLargerThanTheLargestFirstCapacity)
   EXPECT_EQ(text_of(c), big);
 }
 
-TEST_F(SnipTest, SplitFarIntoATextLargerThanTheLargestFirstCapacity)
-{
+TEST_F(SnipTest, SplitFarIntoATextLargerThanTheLargestFirstCapacity) {
   std::string big(25000, 'q');
   big[19999] = 'y';
   big[20000] = 'z';
@@ -176,8 +175,7 @@ TEST_F(SnipTest, SplitFarIntoATextLargerThanTheLargestFirstCapacity)
   EXPECT_EQ(text_of(b), big.substr(20000));
 }
 
-TEST_F(SnipTest, SplitAndMergeAtEveryPosition)
-{
+TEST_F(SnipTest, SplitAndMergeAtEveryPosition) {
   const std::string hello = "hello world";
   for (int p = 0; p <= (int)hello.size(); p++) {
     nyTextSnip *t = new nyTextSnip(hello.c_str(), (int)hello.size());
@@ -196,7 +194,10 @@ TEST_F(SnipTest, SplitAndMergeAtEveryPosition)
   const int in = nyTextSnip::INLINE_TEXT;
   std::string long_text;
   for (int i = 0; i < 400; i++) long_text += (char)('a' + i % 26);
-  struct Cut { int at, capacity; bool inside; };
+  struct Cut {
+    int at, capacity;
+    bool inside;
+  };
   for (Cut c : {Cut{100, 804, false}, Cut{250, 150, false}, Cut{400 - in, in, true}, Cut{400, in, true}}) {
     nyTextSnip *t = new nyTextSnip(long_text.c_str(), (int)long_text.size());
     EXPECT_EQ(t->capacity, 804);
@@ -230,8 +231,7 @@ TEST_F(SnipTest, SplitAndMergeAtEveryPosition)
   EXPECT_STREQ(nl->GetText(1, 5, true, &n), "");
 }
 
-TEST_F(SnipTest, MeasuringFollowsTheDrawingContext)
-{
+TEST_F(SnipTest, MeasuringFollowsTheDrawingContext) {
   nyMemoryDC *dc = new nyMemoryDC();
   nyTextSnip *t = new nyTextSnip("Hello", 5);
   float w = -1, h = -1, ew = 0, eh = 0, d = 0, s = 0;
@@ -256,7 +256,11 @@ TEST_F(SnipTest, MeasuringFollowsTheDrawingContext)
   abc += ew;
   EXPECT_EQ(o->MeasureText(dc, 5), abc + 2 * space);
 
-  struct Case { const char *text; bool invisible; bool space_wide; };
+  struct Case {
+    const char *text;
+    bool invisible;
+    bool space_wide;
+  };
   for (Case c : {Case{"\t", false, true}, Case{"\n", false, false}, Case{"x", true, false}}) {
     nyTextSnip *one = new nyTextSnip(c.text, 1);
     if (c.invisible) one->flags |= SNIP_INVISIBLE;
@@ -269,8 +273,7 @@ TEST_F(SnipTest, MeasuringFollowsTheDrawingContext)
   EXPECT_EQ(w, ew);
 }
 
-TEST_F(SnipTest, TabWidthReachesTheNextStop)
-{
+TEST_F(SnipTest, TabWidthReachesTheNextStop) {
   nyMemoryDC *dc = new nyMemoryDC();
   auto width_at = [&](nyTabSnip *tab, float x) {
     tab->SizeCacheInvalid();

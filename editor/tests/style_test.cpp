@@ -28,8 +28,7 @@ namespace {
 
 class StyleTest : public ::testing::Test {
  protected:
-  void SetUp() override
-  {
+  void SetUp() override {
     nyEditorLibraryInit();
     list = new nyStyleList();
     // A base of 10 points whatever the settings say.
@@ -38,8 +37,7 @@ class StyleTest : public ::testing::Test {
   }
   nyStyle *Derive(nyStyle *base, nyStyleDelta *d) { return list->FindOrCreateStyle(base, d); }
   nyStyle *Derive(nyStyle *base, int cmd, int param = 0) { return Derive(base, new nyStyleDelta(cmd, param)); }
-  static std::string Rgb(nyColour *c)
-  {
+  static std::string Rgb(nyColour *c) {
     unsigned char r, g, b;
     c->Get(&r, &g, &b);
     return std::to_string(r) + "," + std::to_string(g) + "," + std::to_string(b);
@@ -56,8 +54,7 @@ struct DeltaCase {
   int size_add, family;
 };
 
-TEST_F(StyleTest, DeltaCommandsSetTheirFields)
-{
+TEST_F(StyleTest, DeltaCommandsSetTheirFields) {
   const DeltaCase cases[] = {
       {nyCHANGE_NOTHING, 0, -1, -1, -1, -1, 0, 0, 1.0f, 0, -1},
       {nyCHANGE_STYLE, 94, -1, -1, 94, -1, 0, 0, 1.0f, 0, -1},
@@ -97,8 +94,7 @@ TEST_F(StyleTest, DeltaCommandsSetTheirFields)
   EXPECT_EQ(n->transparent_text_backing_off, 0);
 }
 
-TEST_F(StyleTest, SizeWeightAndColourArithmetic)
-{
+TEST_F(StyleTest, SizeWeightAndColourArithmetic) {
   EXPECT_EQ(ten->GetSize(), 10);
   EXPECT_EQ(Derive(ten, nyCHANGE_BIGGER, 2)->GetSize(), 12);
   EXPECT_EQ(Derive(ten, nyCHANGE_SIZE, 0)->GetSize(), 1);
@@ -148,32 +144,63 @@ struct CollapseCase {
   bool folds;
 };
 
-TEST_F(StyleTest, CollapseFoldsExactlyOrRefuses)
-{
+TEST_F(StyleTest, CollapseFoldsExactlyOrRefuses) {
   const CollapseCase cases[] = {
       {"bigger over bigger", [] { return new nyStyleDelta(nyCHANGE_BIGGER, 3); },
        [] { return new nyStyleDelta(nyCHANGE_BIGGER, 2); }, true},
-      {"half size over an addition", [] { auto d = new nyStyleDelta(); d->size_mult = 0.5f; return d; },
+      {"half size over an addition",
+       [] {
+         auto d = new nyStyleDelta();
+         d->size_mult = 0.5f;
+         return d;
+       },
        [] { return new nyStyleDelta(nyCHANGE_BIGGER, 2); }, false},
       {"weight toggle over untouched weight", [] { return new nyStyleDelta(nyCHANGE_TOGGLE_WEIGHT, 92); },
        [] { return new nyStyleDelta(); }, false},
       {"style toggle over untouched style", [] { return new nyStyleDelta(nyCHANGE_TOGGLE_STYLE, 93); },
        [] { return new nyStyleDelta(); }, true},
       {"colour scale over colour addition",
-       [] { auto d = new nyStyleDelta(); d->foreground_mult->Set(1, 0.5f, 1); return d; },
-       [] { auto d = new nyStyleDelta(); d->foreground_add->Set(0, 7, 0); return d; }, false},
+       [] {
+         auto d = new nyStyleDelta();
+         d->foreground_mult->Set(1, 0.5f, 1);
+         return d;
+       },
+       [] {
+         auto d = new nyStyleDelta();
+         d->foreground_add->Set(0, 7, 0);
+         return d;
+       },
+       false},
       {"underline toggle over underline set", [] { return new nyStyleDelta(nyCHANGE_TOGGLE_UNDERLINE); },
        [] { return new nyStyleDelta(nyCHANGE_UNDERLINE, 1); }, false},
-      {"alignment set over another alignment", [] { auto d = new nyStyleDelta(); d->alignment_on = 2, d->alignment_off = 0; return d; },
+      {"alignment set over another alignment",
+       [] {
+         auto d = new nyStyleDelta();
+         d->alignment_on = 2, d->alignment_off = 0;
+         return d;
+       },
        [] { return new nyStyleDelta(nyCHANGE_ALIGNMENT, 0); }, false},
       {"alignment over untouched alignment", [] { return new nyStyleDelta(nyCHANGE_ALIGNMENT, 2); },
        [] { return new nyStyleDelta(); }, true},
       {"backing toggle over backing off",
-       [] { auto d = new nyStyleDelta(); d->transparent_text_backing_on = d->transparent_text_backing_off = 1; return d; },
+       [] {
+         auto d = new nyStyleDelta();
+         d->transparent_text_backing_on = d->transparent_text_backing_off = 1;
+         return d;
+       },
        [] { return (new nyStyleDelta())->SetDeltaBackground(new nyColour(0, 0, 0)); }, false},
       {"colour scale of a channel the other leaves alone",
-       [] { auto d = new nyStyleDelta(); d->background_mult->Set(0.5f, 1, 1); return d; },
-       [] { auto d = new nyStyleDelta(); d->background_add->Set(0, 9, 9); return d; }, true},
+       [] {
+         auto d = new nyStyleDelta();
+         d->background_mult->Set(0.5f, 1, 1);
+         return d;
+       },
+       [] {
+         auto d = new nyStyleDelta();
+         d->background_add->Set(0, 9, 9);
+         return d;
+       },
+       true},
   };
   for (const CollapseCase &c : cases) {
     SCOPED_TRACE(c.what);
@@ -200,8 +227,7 @@ TEST_F(StyleTest, CollapseFoldsExactlyOrRefuses)
   EXPECT_EQ(tw->weight_off, -1);
 }
 
-TEST_F(StyleTest, ListSharesStylesByContentAndFoldsUnnamedBases)
-{
+TEST_F(StyleTest, ListSharesStylesByContentAndFoldsUnnamedBases) {
   nyStyleList *l = new nyStyleList();
   EXPECT_EQ(l->Number(), 1);
   EXPECT_STREQ(l->IndexToStyle(0)->GetName(), "Basic");
@@ -244,8 +270,7 @@ TEST_F(StyleTest, ListSharesStylesByContentAndFoldsUnnamedBases)
   EXPECT_EQ(a->GetShiftStyle(), l->BasicStyle());
 }
 
-TEST_F(StyleTest, NamedStylesAndConversion)
-{
+TEST_F(StyleTest, NamedStylesAndConversion) {
   nyStyleList *l = new nyStyleList();
   nyStyle *big = l->FindOrCreateStyle(nullptr, new nyStyleDelta(nyCHANGE_BIGGER, 4));
   nyStyle *code = l->NewNamedStyle("Code", big);
@@ -263,7 +288,8 @@ TEST_F(StyleTest, NamedStylesAndConversion)
   EXPECT_EQ(from_code->GetSize(), l->BasicStyle()->GetSize());  // dependents follow
 
   nyStyleList *other = new nyStyleList();
-  nyStyle *other_code = other->NewNamedStyle("Code", other->FindOrCreateStyle(nullptr, new nyStyleDelta(nyCHANGE_ITALIC)));
+  nyStyle *other_code =
+      other->NewNamedStyle("Code", other->FindOrCreateStyle(nullptr, new nyStyleDelta(nyCHANGE_ITALIC)));
   EXPECT_EQ(other->Convert(code), other_code);  // the name wins over the definition
   nyStyle *conv = other->Convert(l->FindOrCreateStyle(big, new nyStyleDelta(nyCHANGE_BOLD)));
   EXPECT_EQ(conv->GetSize(), big->GetSize());
@@ -275,8 +301,7 @@ TEST_F(StyleTest, NamedStylesAndConversion)
   EXPECT_EQ(copy->FindNamedStyle("Code")->GetSize(), code->GetSize());
 }
 
-TEST_F(StyleTest, StylesFollowTheirBaseAndRefuseCycles)
-{
+TEST_F(StyleTest, StylesFollowTheirBaseAndRefuseCycles) {
   nyStyle *bigger = list->NewNamedStyle("Bigger", Derive(ten, nyCHANGE_BIGGER, 2));
   nyStyle *biggest = Derive(bigger, nyCHANGE_BOLD);
   bigger->SetDelta(new nyStyleDelta(nyCHANGE_BIGGER, 5));
@@ -309,8 +334,7 @@ struct Heard {
 };
 void record_notice(nyStyle *s, void *data) { static_cast<Heard *>(data)->styles->push_back(s); }
 
-TEST_F(StyleTest, ObserversHearEachChangeThenTheEndOfTheBatch)
-{
+TEST_F(StyleTest, ObserversHearEachChangeThenTheEndOfTheBatch) {
   CollectedVector<nyStyle> heard;
   Heard h{&heard};
   nyStyle *child = Derive(ten, nyCHANGE_BOLD);
@@ -336,26 +360,22 @@ struct Seen {
   int calls = 0, with_data = 0;
 };
 Seen seen_notices;
-void count_notice(nyStyle *, void *data)
-{
+void count_notice(nyStyle *, void *data) {
   seen_notices.calls++;
   if (data) seen_notices.with_data++;
 }
 
-void __attribute__((noinline)) register_dropped_observer(nyStyleList *l)
-{
+void __attribute__((noinline)) register_dropped_observer(nyStyleList *l) {
   // The datum is reachable from nothing but the registration.
   l->NotifyOnChange(count_notice, new nyStyleDelta(), true);
 }
 
-void __attribute__((noinline)) scrub()
-{
+void __attribute__((noinline)) scrub() {
   volatile char buf[32 * 1024];
   for (size_t i = 0; i < sizeof buf; i++) buf[i] = 0;
 }
 
-TEST_F(StyleTest, AWeakRegistrationDoesNotKeepItsDatumAlive)
-{
+TEST_F(StyleTest, AWeakRegistrationDoesNotKeepItsDatumAlive) {
   nyStyleList *l = new nyStyleList();
   register_dropped_observer(l);
   for (int i = 0; i < 3; i++) scrub(), GC_collect_now();
@@ -374,10 +394,8 @@ TEST_F(StyleTest, AWeakRegistrationDoesNotKeepItsDatumAlive)
   EXPECT_EQ(seen_notices.with_data, 1);
 }
 
-TEST_F(StyleTest, TheDefaultFontSizeSettingCountsOnlyWhenGiven)
-{
-  std::string path =
-      write_temp_settings("editor-settings-", "[tolvin]\ndefaultFontSize=14\nemptyKey=\nwordKey=big\n");
+TEST_F(StyleTest, TheDefaultFontSizeSettingCountsOnlyWhenGiven) {
+  std::string path = write_temp_settings("editor-settings-", "[tolvin]\ndefaultFontSize=14\nemptyKey=\nwordKey=big\n");
   ASSERT_NE(path, "");
   std::string saved = nyGetResourceFile() ? nyGetResourceFile() : "";
   nySetResourceFile(path.c_str());
@@ -395,8 +413,7 @@ TEST_F(StyleTest, TheDefaultFontSizeSettingCountsOnlyWhenGiven)
   DeleteFileA(path.c_str());
 }
 
-TEST_F(StyleTest, SwitchToSetsOnlyWhatDiffers)
-{
+TEST_F(StyleTest, SwitchToSetsOnlyWhatDiffers) {
   nyMemoryDC *dc = new nyMemoryDC();
   nyStyle *bold = Derive(ten, nyCHANGE_BOLD);
   bold->SwitchTo(dc, nullptr);
@@ -433,8 +450,7 @@ TEST_F(StyleTest, SwitchToSetsOnlyWhatDiffers)
 
 namespace {
 
-TEST_F(StyleTest, AJoinWhoseShiftChainIsTooLongIsRefusedNotWalked)
-{
+TEST_F(StyleTest, AJoinWhoseShiftChainIsTooLongIsRefusedNotWalked) {
   // Each join doubles the deltas from the basic style: forty would take
   // 2^40 steps to compute.
   nyStyle *s = Derive(nullptr, nyCHANGE_BIGGER, 1);

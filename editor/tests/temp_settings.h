@@ -9,8 +9,7 @@
 
 /* Writes text to a file named after stem and the process; its path, or
    "" when it cannot be written. */
-inline std::string write_temp_settings(const char *stem, const char *text)
-{
+inline std::string write_temp_settings(const char *stem, const char *text) {
   char dir[MAX_PATH];
   GetTempPathA(sizeof dir, dir);
   std::string path = std::string(dir) + stem + std::to_string(GetCurrentProcessId()) + ".ini";

@@ -23,8 +23,7 @@
 
 namespace {
 
-std::string text_of(nyMediaEdit *e)
-{
+std::string text_of(nyMediaEdit *e) {
   int n = -1;
   char *t = e->GetText(0, -1, false, false, &n);
   return std::string(t, n);
@@ -33,26 +32,27 @@ std::string text_of(nyMediaEdit *e)
 /* Records every hook call; optional refusals and re-entrant edits. */
 class HookedEdit : public nyMediaEdit {
  public:
-  bool CanInsert(int s, int n) override
-  {
+  bool CanInsert(int s, int n) override {
     log += "can-insert " + std::to_string(s) + " " + std::to_string(n) + "; ";
     if (edit_inside) Insert("nested", 0);
     return allow_insert;
   }
-  void OnInsert(int s, int n) override
-  {
+  void OnInsert(int s, int n) override {
     log += "on-insert " + std::to_string(s) + " " + std::to_string(n) + "; ";
     if (edit_inside) Delete(0, LastPosition());
   }
-  void AfterInsert(int s, int n) override { log += "after-insert " + std::to_string(s) + " " + std::to_string(n) + "; "; }
-  bool CanDelete(int s, int n) override
-  {
+  void AfterInsert(int s, int n) override {
+    log += "after-insert " + std::to_string(s) + " " + std::to_string(n) + "; ";
+  }
+  bool CanDelete(int s, int n) override {
     log += "can-delete " + std::to_string(s) + " " + std::to_string(n) + "; ";
     if (edit_inside) Insert("x", 0);
     return allow_delete;
   }
   void OnDelete(int s, int n) override { log += "on-delete " + std::to_string(s) + " " + std::to_string(n) + "; "; }
-  void AfterDelete(int s, int n) override { log += "after-delete " + std::to_string(s) + " " + std::to_string(n) + "; "; }
+  void AfterDelete(int s, int n) override {
+    log += "after-delete " + std::to_string(s) + " " + std::to_string(n) + "; ";
+  }
   void OnEditSequence() override { log += "on-seq; "; }
   void AfterEditSequence() override { log += "after-seq; "; }
   void OnChange() override { log += "change; "; }
@@ -72,15 +72,13 @@ class BadFactoryEdit : public nyMediaEdit {
 
 class TextEditTest : public ::testing::Test {
  protected:
-  void SetUp() override
-  {
+  void SetUp() override {
     nyEditorLibraryInit();
     stand_in::reported_errors().clear();
   }
 };
 
-TEST_F(TextEditTest, AFreshEditor)
-{
+TEST_F(TextEditTest, AFreshEditor) {
   nyMediaEdit *e = new nyMediaEdit();
   EXPECT_EQ(e->LastPosition(), 0);
   EXPECT_EQ(e->LineCount(), 1);
@@ -98,8 +96,7 @@ TEST_F(TextEditTest, AFreshEditor)
   EXPECT_EQ(nyMediaEditChecker(e).CheckInvariants(), "");
 }
 
-TEST_F(TextEditTest, NewlinesTabsAndReturnsBecomeTheirOwnSnips)
-{
+TEST_F(TextEditTest, NewlinesTabsAndReturnsBecomeTheirOwnSnips) {
   nyMediaEdit *e = new nyMediaEdit();
   e->Insert("a\nb\tc");
   EXPECT_EQ(e->LastPosition(), 5);
@@ -128,8 +125,7 @@ TEST_F(TextEditTest, NewlinesTabsAndReturnsBecomeTheirOwnSnips)
   EXPECT_EQ(nyMediaEditChecker(big).CheckInvariants(), "");
 }
 
-TEST_F(TextEditTest, RandomEditsAgreeWithAPlainModel)
-{
+TEST_F(TextEditTest, RandomEditsAgreeWithAPlainModel) {
   std::mt19937 rng(777), probe(778);
   nyMediaEdit *e = new nyMediaEdit();
   std::string model;
@@ -190,8 +186,7 @@ TEST_F(TextEditTest, RandomEditsAgreeWithAPlainModel)
   EXPECT_EQ(nyMediaEditChecker(e).CheckInvariants(), "");
 }
 
-TEST_F(TextEditTest, LookupsFollowASnipThatChangesItsOwnCount)
-{
+TEST_F(TextEditTest, LookupsFollowASnipThatChangesItsOwnCount) {
   nyMediaEdit *e = new nyMediaEdit();
   e->Insert("ab\ncd\nef\n");
   nyTextSnip *first = static_cast<nyTextSnip *>(e->FindSnip(0, 1));
@@ -206,8 +201,7 @@ TEST_F(TextEditTest, LookupsFollowASnipThatChangesItsOwnCount)
 
 /* Every insertion and deletion is its own step: undoing k steps gives the
    text of k steps before, redoing them gives it back. */
-TEST_F(TextEditTest, RandomUndoAndRedoRestoreEarlierTexts)
-{
+TEST_F(TextEditTest, RandomUndoAndRedoRestoreEarlierTexts) {
   std::mt19937 rng(4242);
   nyMediaEdit *e = new nyMediaEdit();
   std::vector<std::string> history{""};
@@ -240,8 +234,7 @@ TEST_F(TextEditTest, RandomUndoAndRedoRestoreEarlierTexts)
   }
 }
 
-TEST_F(TextEditTest, GetTextOverEveryRange)
-{
+TEST_F(TextEditTest, GetTextOverEveryRange) {
   nyMediaEdit *e = new nyMediaEdit();
   const std::string model = "ab\ncd\tef\n\ngh";
   e->Insert(model.c_str());
@@ -263,8 +256,7 @@ TEST_F(TextEditTest, GetTextOverEveryRange)
   EXPECT_STREQ(e->GetFlattenedText(&got), model.c_str());
 }
 
-TEST_F(TextEditTest, HooksRunInOrderAndCanRefuse)
-{
+TEST_F(TextEditTest, HooksRunInOrderAndCanRefuse) {
   HookedEdit *e = new HookedEdit();
   e->Insert("abc", 0);
   EXPECT_EQ(e->log, "can-insert 0 3; on-insert 0 3; change; after-insert 0 3; ");
@@ -296,8 +288,7 @@ TEST_F(TextEditTest, HooksRunInOrderAndCanRefuse)
   EXPECT_EQ(nyMediaEditChecker(e).CheckInvariants(), "");
 }
 
-TEST_F(TextEditTest, NestedEditSequencesReportOnce)
-{
+TEST_F(TextEditTest, NestedEditSequencesReportOnce) {
   HookedEdit *e = new HookedEdit();
   EXPECT_EQ(e->BeginEditSequence(), 1);
   EXPECT_EQ(e->BeginEditSequence(false), 2);
@@ -317,8 +308,7 @@ TEST_F(TextEditTest, NestedEditSequencesReportOnce)
   EXPECT_EQ(e->UndoCount(), 1);
 }
 
-TEST_F(TextEditTest, SelectionRules)
-{
+TEST_F(TextEditTest, SelectionRules) {
   HookedEdit *e = new HookedEdit();
   e->Insert("abc", 0);
   e->SetPosition(1, 2);
@@ -356,8 +346,7 @@ TEST_F(TextEditTest, SelectionRules)
   EXPECT_FALSE(e->GetAnchor());
 }
 
-TEST_F(TextEditTest, AtEndOfLineHoldsOnlyAtASoftLineEnd)
-{
+TEST_F(TextEditTest, AtEndOfLineHoldsOnlyAtASoftLineEnd) {
   nyMediaEdit *e = new nyMediaEdit();
   e->Insert("ab\ncd");
   e->SetPosition(3, 3, true);
@@ -370,8 +359,7 @@ TEST_F(TextEditTest, AtEndOfLineHoldsOnlyAtASoftLineEnd)
   EXPECT_TRUE(e->PositionAtEol());
 }
 
-TEST_F(TextEditTest, UndoingAStyleChangeGivesTheOldStylesBackAndSelectsTheRange)
-{
+TEST_F(TextEditTest, UndoingAStyleChangeGivesTheOldStylesBackAndSelectsTheRange) {
   nyMediaEdit *e = new nyMediaEdit();
   e->Insert("plain words here");
   nyStyle *plain = e->FindSnip(0, 1)->style;
@@ -387,13 +375,11 @@ TEST_F(TextEditTest, UndoingAStyleChangeGivesTheOldStylesBackAndSelectsTheRange)
   EXPECT_EQ(end, 11);
 }
 
-TEST_F(TextEditTest, ChangeRecordsGroupTypingAndDeleting)
-{
+TEST_F(TextEditTest, ChangeRecordsGroupTypingAndDeleting) {
   nyMediaEdit *e = new nyMediaEdit();
   for (char c : std::string("abc")) e->Insert(c);
   ASSERT_EQ(e->UndoCount(), 4);  // unmodify, then three insertions
-  for (int i = 1; i < 4; i++)
-    EXPECT_TRUE(static_cast<nyUndoTextInsertRecord *>(e->UndoAt(i))->cont) << i;
+  for (int i = 1; i < 4; i++) EXPECT_TRUE(static_cast<nyUndoTextInsertRecord *>(e->UndoAt(i))->cont) << i;
   e->Undo();
   EXPECT_EQ(text_of(e), "");
   EXPECT_FALSE(e->IsModified());
@@ -430,8 +416,7 @@ TEST_F(TextEditTest, ChangeRecordsGroupTypingAndDeleting)
   EXPECT_EQ(nyMediaEditChecker(e).CheckInvariants(), "");
 }
 
-TEST_F(TextEditTest, PasteSlotsInsertAtTheRunningPosition)
-{
+TEST_F(TextEditTest, PasteSlotsInsertAtTheRunningPosition) {
   nyMediaEdit *e = new nyMediaEdit();
   e->Insert("[]");
   nyMediaEditChecker(e).SetReadPosition(1);
@@ -447,8 +432,7 @@ TEST_F(TextEditTest, PasteSlotsInsertAtTheRunningPosition)
   EXPECT_EQ(nyMediaEditChecker(e).CheckInvariants(), "");
 }
 
-TEST_F(TextEditTest, FactorySnipsThatAreNotFreshAndEmptyAreReplaced)
-{
+TEST_F(TextEditTest, FactorySnipsThatAreNotFreshAndEmptyAreReplaced) {
   BadFactoryEdit *e = new BadFactoryEdit();
   nyMediaEdit *owner = new nyMediaEdit();
   owner->Insert("\t");
@@ -463,8 +447,7 @@ TEST_F(TextEditTest, FactorySnipsThatAreNotFreshAndEmptyAreReplaced)
   EXPECT_EQ(nyMediaEditChecker(owner).CheckInvariants(), "");
 }
 
-TEST_F(TextEditTest, HistoryRingsKeepTheirBounds)
-{
+TEST_F(TextEditTest, HistoryRingsKeepTheirBounds) {
   nyMediaEdit *e = new nyMediaEdit();
   for (int i = 0; i < 100; i++) e->Insert("x", i);  // each its own step
   EXPECT_EQ(e->UndoCount(), 99);
@@ -500,8 +483,7 @@ TEST_F(TextEditTest, HistoryRingsKeepTheirBounds)
   EXPECT_FALSE(e->CanDoEditOperation(nyEDIT_UNDO, false));
 }
 
-TEST_F(TextEditTest, SavedStateMakesOlderUnmodifyRecordsInert)
-{
+TEST_F(TextEditTest, SavedStateMakesOlderUnmodifyRecordsInert) {
   nyMediaEdit *e = new nyMediaEdit();
   e->Insert("a");
   EXPECT_TRUE(e->IsModified());
@@ -514,8 +496,7 @@ TEST_F(TextEditTest, SavedStateMakesOlderUnmodifyRecordsInert)
   EXPECT_TRUE(e->IsModified());  // the first record no longer marks it unmodified
 }
 
-TEST_F(TextEditTest, DeletingEverythingAndStickyStyles)
-{
+TEST_F(TextEditTest, DeletingEverythingAndStickyStyles) {
   nyMediaEdit *e = new nyMediaEdit();
   e->Insert("ab");
   nyStyle *bold = e->GetStyleList()->FindOrCreateStyle(nullptr, new nyStyleDelta(nyCHANGE_BOLD));
@@ -534,8 +515,7 @@ TEST_F(TextEditTest, DeletingEverythingAndStickyStyles)
   EXPECT_EQ(nyMediaEditChecker(e).CheckInvariants(), "");
 }
 
-TEST_F(TextEditTest, BadPositionsAreClampedOrRefused)
-{
+TEST_F(TextEditTest, BadPositionsAreClampedOrRefused) {
   nyMediaEdit *e = new nyMediaEdit();
   e->Insert("hello");
   e->Insert("X", -1);
@@ -577,8 +557,7 @@ TEST_F(TextEditTest, BadPositionsAreClampedOrRefused)
 /* A range inside one long text snip (inserted whole, so longer than typing
    makes them) leaves one snip when the two ends would merge (together under
    500 positions) and two when they would not; undoing gives the text back. */
-TEST_F(TextEditTest, DeletingInsideALongTextSnip)
-{
+TEST_F(TextEditTest, DeletingInsideALongTextSnip) {
   std::string long_run;
   for (int i = 0; i < 600; i++) long_run += (char)('a' + i % 26);
   struct Case {
@@ -603,8 +582,7 @@ TEST_F(TextEditTest, DeletingInsideALongTextSnip)
   }
 }
 
-TEST_F(TextEditTest, SnipsOfOtherOwnersAndSnipsWithoutClass)
-{
+TEST_F(TextEditTest, SnipsOfOtherOwnersAndSnipsWithoutClass) {
   nyMediaEdit *a = new nyMediaEdit(), *b = new nyMediaEdit();
   a->Insert("one");
   nySnip *owned = nyMediaEditChecker(a).FirstSnip();

@@ -28,15 +28,13 @@ class UndoTest : public ::testing::Test {
   static void SetUpTestSuite() { editor_test_env(); }
   void SetUp() override { editor_test_eval("(define undone \"\")"); }
   /* A procedure that notes its name in `undone` and answers the value. */
-  static Scheme_Object *Step(const char *name, const char *answer)
-  {
+  static Scheme_Object *Step(const char *name, const char *answer) {
     std::string text = std::string("(lambda () (set! undone (string-append undone \"") + name + "\")) " + answer + ")";
     return editor_test_eval(text.c_str());
   }
 };
 
-TEST_F(UndoTest, ProcedureStepsGoOnUntilOneAnswersFalse)
-{
+TEST_F(UndoTest, ProcedureStepsGoOnUntilOneAnswersFalse) {
   nyMediaEdit *e = new nyMediaEdit;
   const char *answers[][2] = {{"o", "#f"}, {"a", "#f"}, {"b", "'yes"}, {"c", "#t"}};
   for (auto &a : answers) e->AddUndo(Step(a[0], a[1]));
@@ -48,8 +46,7 @@ TEST_F(UndoTest, ProcedureStepsGoOnUntilOneAnswersFalse)
   EXPECT_EQ(e->UndoCount(), 0);
 }
 
-TEST_F(UndoTest, UndoFromInsideAStepDoesNothing)
-{
+TEST_F(UndoTest, UndoFromInsideAStepDoesNothing) {
   nyMediaEdit *e = new nyMediaEdit;
   e->AddUndo(Step("old", "#f"));
   e->AddUndo(editor_test_eval("(lambda () (run-native) #f)"));
@@ -66,8 +63,7 @@ TEST_F(UndoTest, UndoFromInsideAStepDoesNothing)
   EXPECT_EQ(undone(), "old");
 }
 
-TEST_F(UndoTest, AnErrorInsideAStepEndsItAndTheHistoryGoesOn)
-{
+TEST_F(UndoTest, AnErrorInsideAStepEndsItAndTheHistoryGoesOn) {
   nyMediaEdit *e = new nyMediaEdit;
   e->Insert("abc");
   e->AddUndo(editor_test_eval("(lambda () (error \"undo failed\"))"));
@@ -80,8 +76,7 @@ TEST_F(UndoTest, AnErrorInsideAStepEndsItAndTheHistoryGoesOn)
   EXPECT_EQ(text_of(e), "abc");
 }
 
-TEST_F(UndoTest, UndoInsideAnOpenEditSequence)
-{
+TEST_F(UndoTest, UndoInsideAnOpenEditSequence) {
   nyMediaEdit *e = new nyMediaEdit;
   e->Insert("x");
   e->BeginEditSequence();
@@ -102,8 +97,7 @@ TEST_F(UndoTest, UndoInsideAnOpenEditSequence)
   EXPECT_EQ(e->redo_start, e->redo_end);
 }
 
-TEST_F(UndoTest, RefusedChangesLeaveTheHistoryAlone)
-{
+TEST_F(UndoTest, RefusedChangesLeaveTheHistoryAlone) {
   RefusingEdit *e = new RefusingEdit;
   e->Insert("ab", 0);
   e->Insert("cd", 2);
@@ -128,8 +122,7 @@ TEST_F(UndoTest, RefusedChangesLeaveTheHistoryAlone)
 
 namespace {
 
-TEST_F(UndoTest, CollectedChangesStayOutOfTheHistoryAndReplayFirstFirst)
-{
+TEST_F(UndoTest, CollectedChangesStayOutOfTheHistoryAndReplayFirstFirst) {
   nyMediaEdit *e = new nyMediaEdit;
   e->Insert("base");
   int history = e->UndoCount();
@@ -163,8 +156,7 @@ TEST_F(UndoTest, CollectedChangesStayOutOfTheHistoryAndReplayFirstFirst)
 
 /* Without a history the editor keeps no record of an insertion, but a
    change list that collects still receives them. */
-TEST_F(UndoTest, WithoutAHistoryOnlyACollectingListReceivesChanges)
-{
+TEST_F(UndoTest, WithoutAHistoryOnlyACollectingListReceivesChanges) {
   nyMediaEdit *e = new nyMediaEdit;
   e->SetMaxUndoHistory(0);
   e->Insert("base", 0);
@@ -183,8 +175,7 @@ TEST_F(UndoTest, WithoutAHistoryOnlyACollectingListReceivesChanges)
 /* A full history destroys its oldest record with every change, and later
    records take the memory of destroyed ones: the steps it keeps must
    still undo and redo to exactly the texts they came from. */
-TEST_F(UndoTest, AFullHistoryKeepsItsStepsWhileItsRecordsAreReused)
-{
+TEST_F(UndoTest, AFullHistoryKeepsItsStepsWhileItsRecordsAreReused) {
   nyMediaEdit *e = new nyMediaEdit;
   e->SetMaxUndoHistory(10);  // holds 9 steps
   e->Insert("0123456789\nabcdefghij\n", 0);

@@ -17,8 +17,7 @@
 
 /* Dispatches the waiting messages as the runtime does (input events carry
    the message time); with ms, goes on for that long. */
-inline void pump(int ms = 0)
-{
+inline void pump(int ms = 0) {
   DWORD end = GetTickCount() + ms;
   do {
     MSG m;
@@ -30,8 +29,7 @@ inline void pump(int ms = 0)
 /* Dispatches messages until done() holds; false when the shared
    deadline passed first. */
 template <class F>
-bool pump_until(F done)
-{
+bool pump_until(F done) {
   return WaitUntilWith(done, [] {
     pump();
     Sleep(5);
@@ -39,8 +37,7 @@ bool pump_until(F done)
 }
 
 /* Writes the window's picture as a 24-bit bitmap file. */
-inline void save_picture(HWND w, const std::string &path)
-{
+inline void save_picture(HWND w, const std::string &path) {
   RECT r;
   GetWindowRect(w, &r);
   int width = r.right - r.left, height = r.bottom - r.top;
@@ -74,8 +71,7 @@ inline void save_picture(HWND w, const std::string &path)
 
 /* After a failed test, or whenever EDITOR_SAVE_PICTURES is set, keeps the
    window's picture as <test name>.bmp in EDITOR_ARTEFACTS (else here). */
-inline void keep_picture(HWND w, bool failed)
-{
+inline void keep_picture(HWND w, bool failed) {
   if (!failed && !std::getenv("EDITOR_SAVE_PICTURES")) return;
   const char *dir = std::getenv("EDITOR_ARTEFACTS");
   std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -85,8 +81,7 @@ inline void keep_picture(HWND w, bool failed)
 /* With EDITOR_SAVE_PICTURES set, keeps the window's picture as
    <test name>-<step>.bmp in EDITOR_ARTEFACTS (else here): a sequence a
    person can look through. */
-inline void keep_step_picture(HWND w, const char *step)
-{
+inline void keep_step_picture(HWND w, const char *step) {
   if (!std::getenv("EDITOR_SAVE_PICTURES")) return;
   const char *dir = std::getenv("EDITOR_ARTEFACTS");
   std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();

@@ -104,8 +104,7 @@ TEST(PsSetupClass, TheCurrentSetupIsTheParametersValue) {
   const EvalCase cases[] = {
       {"(is-a? (current-ps-setup) ps-setup%)", "#t"},
       {"(send (current-ps-setup) get-mode)", "file"},
-      {"(let ((s (make-object ps-setup%))) (parameterize ((current-ps-setup s)) (eq? s (current-ps-setup))))",
-       "#t"},
+      {"(let ((s (make-object ps-setup%))) (parameterize ((current-ps-setup s)) (eq? s (current-ps-setup))))", "#t"},
   };
   expect_evals(cases);
 }

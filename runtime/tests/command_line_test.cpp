@@ -34,9 +34,9 @@ int record_finish(StartupRecord *r) {
 struct Outcome {
   int result;
   std::string console;
-  std::vector<std::string> entries; // "E text" or "L path"
-  std::string argv;                 // written form of argv
-  std::string flags;                // q v r w: no_init_file, no_repl, script, final_wait
+  std::vector<std::string> entries;  // "E text" or "L path"
+  std::string argv;                  // written form of argv
+  std::string flags;                 // q v r w: no_init_file, no_repl, script, final_wait
 };
 
 Outcome run(std::vector<const char *> args) {
@@ -81,9 +81,13 @@ TEST(CommandLine, SwitchesQueueEntriesInOrderAndLeaveTheRestInArgv) {
       {{"-F"}, {}, "()", "w"},
       {{"-D", "a", "b"}, {"E (load/cd \"a\")", "E (load/cd \"b\")"}, "()", "w"},
       {{"-l", "f.ss", "-L", "g.ss", "c"},
-       {"E (require-library \"f.ss\" \"kvlib\")", "E (require-library \"g.ss\" \"c\")"}, "()", "w"},
-      {{"-w", "--awk"}, {"E (require-library \"awk.ss\" \"kvlib\")", "E (require-library \"awk.ss\" \"kvlib\")"},
-       "()", "w"},
+       {"E (require-library \"f.ss\" \"kvlib\")", "E (require-library \"g.ss\" \"c\")"},
+       "()",
+       "w"},
+      {{"-w", "--awk"},
+       {"E (require-library \"awk.ss\" \"kvlib\")", "E (require-library \"awk.ss\" \"kvlib\")"},
+       "()",
+       "w"},
       {{"-r", "s.ss", "-e", "x"}, {"L s.ss"}, "(\"-e\" \"x\")", "rw"},
       {{"--script-cd", "s.ss", "a"}, {"E (load/cd \"s.ss\")"}, "(\"a\")", "rw"},
       {{"-qx", "--version"}, {}, "()", "qvw"},
@@ -113,7 +117,7 @@ TEST(CommandLine, EmbeddedCodeSwitchQueuesTheLoaderWithItsOffsets) {
   EXPECT_NE(e.find("(#%current-input-port) 10 ) (#%read-string (-  20 10 ))))][p (#%open-input-string s)])"),
             std::string::npos)
       << e;
-  EXPECT_EQ(e.size(), 2 + 482 + 3 * 2u); // "E ", the fixed text with its five blanks, three offsets
+  EXPECT_EQ(e.size(), 2 + 482 + 3 * 2u);  // "E ", the fixed text with its five blanks, three offsets
 }
 
 TEST(CommandLine, LanguageSwitchesSetTheInterpreterFlags) {
@@ -122,9 +126,12 @@ TEST(CommandLine, LanguageSwitchesSetTheInterpreterFlags) {
     int *flag;
     int value;
   } cases[] = {
-      {"-g", &scheme_case_sensitive, 1},        {"--esc-cont", &scheme_callcc_is_callec, 1},
-      {"-s", &scheme_allow_set_undefined, 1},   {"--no-auto-else", &scheme_allow_cond_auto_else, 0},
-      {"-n", &scheme_no_keywords, 1},           {"--hash-percent-syntax", &scheme_hash_percent_syntax_only, 1},
+      {"-g", &scheme_case_sensitive, 1},
+      {"--esc-cont", &scheme_callcc_is_callec, 1},
+      {"-s", &scheme_allow_set_undefined, 1},
+      {"--no-auto-else", &scheme_allow_cond_auto_else, 0},
+      {"-n", &scheme_no_keywords, 1},
+      {"--hash-percent-syntax", &scheme_hash_percent_syntax_only, 1},
       {"--binary", &scheme_binary_mode_stdio, 1},
   };
   for (auto &c : cases) {
@@ -137,7 +144,7 @@ TEST(CommandLine, LanguageSwitchesSetTheInterpreterFlags) {
     parse_command_line(2, argv.data(), test_env, [](StartupRecord *) { return 0; });
     scheme_console_printf = saved;
     seen = *c.flag;
-    run({}); // resets the flags
+    run({});  // resets the flags
     EXPECT_EQ(seen, c.value) << c.sw;
   }
 }
@@ -245,12 +252,14 @@ TEST(CommandLine, BannerOnlyWithoutTheRepl) {
   std::string banner = tolvin_banner;
   EXPECT_EQ(banner.rfind("Tolvin version 103, ", 0), 0u);
   EXPECT_EQ(banner.back(), '\n');
-  EXPECT_STREQ(scheme_banner(), tolvin_banner); // the interpreter's banner too
+  EXPECT_STREQ(scheme_banner(), tolvin_banner);  // the interpreter's banner too
 }
 
 TEST(CommandLine, ProgramNameEndsInExe) {
-  const char *cases[][2] = {{"tolvin", "tolvin.exe"}, {"C:\\x\\TOLVIN.EXE", "C:\\x\\TOLVIN.EXE"},
-                            {".exe", ".exe.exe"},      {"a.ex", "a.ex.exe"}};
+  const char *cases[][2] = {{"tolvin", "tolvin.exe"},
+                            {"C:\\x\\TOLVIN.EXE", "C:\\x\\TOLVIN.EXE"},
+                            {".exe", ".exe.exe"},
+                            {"a.ex", "a.ex.exe"}};
   for (auto &c : cases) EXPECT_STREQ(program_name_of(c[0]), c[1]);
   run({});
   EXPECT_EQ(runtime_fixture::eval("program"), "\"tolvin.exe\"");
@@ -286,7 +295,7 @@ TEST(BakedArea, ReaderTakesGoodAreasAndRefusesEveryLengthThatLeavesTheArea) {
   ASSERT_EQ(read_baked_args(shipped.bytes, BAKED_AREA_SIZE, texts, 8), 4);
   for (int i = 0; i < 4; i++) EXPECT_EQ(texts[i], SHIPPED[i]);
   EXPECT_EQ(read_baked_args(make_area({}, '[').bytes, BAKED_AREA_SIZE, texts, 8), 0);
-  EXPECT_EQ(read_baked_args(baked_area, BAKED_AREA_SIZE, texts, 8), 0); // this image: unpatched
+  EXPECT_EQ(read_baked_args(baked_area, BAKED_AREA_SIZE, texts, 8), 0);  // this image: unpatched
 
   struct {
     const char *what;
@@ -295,8 +304,8 @@ TEST(BakedArea, ReaderTakesGoodAreasAndRefusesEveryLengthThatLeavesTheArea) {
       {"negative length", [](Area &a) { a.bytes[1] = 0xF0; }},
       {"length past the end", [](Area &a) { a.bytes[1] = 70; }},
       {"no terminating length", [](Area &a) { memset(a.bytes + 1, 'x', BAKED_AREA_SIZE - 2); }},
-      {"text without its NUL", [](Area &a) { a.bytes[1] = 2; }}, // "-k" counted without the NUL
-      {"NUL inside the text", [](Area &a) { a.bytes[1] = 4; }},  // "-k\0" plus the next length
+      {"text without its NUL", [](Area &a) { a.bytes[1] = 2; }},  // "-k" counted without the NUL
+      {"NUL inside the text", [](Area &a) { a.bytes[1] = 4; }},   // "-k\0" plus the next length
       {"no closing bracket", [](Area &a) { a.bytes[BAKED_AREA_SIZE - 1] = ' '; }},
   };
   for (auto &b : bad) {
@@ -326,7 +335,7 @@ TEST(BakedArea, BakedArgumentsGoBeforeTheUsersAndEndTheSwitches) {
   EXPECT_NE(o.entries[0].find(" 1523752 ) (#%read-string (-  2275353 1523752 )"), std::string::npos);
   EXPECT_EQ(o.argv, "(\"a\" \"-b\" \"c\")");
   EXPECT_EQ(o.flags, "qvw");
-  EXPECT_EQ(o.console, ""); // -m: no banner
+  EXPECT_EQ(o.console, "");  // -m: no banner
 
   EXPECT_EQ(d.result, 1);
   EXPECT_EQ(d.console, "tolvin.exe: The baked argument area is damaged.\n");

@@ -86,8 +86,9 @@ bool scheme_done() { return eval("done") == "#t"; }
 // the window.
 TEST_F(ConsoleConstruction, OutputWhileTheWindowIsMadeIsShownAfterwards) {
   ASSERT_EQ(the_console(), nullptr);
-  eval("(define go (make-semaphore 0))"
-       "(define writer (thread (lambda () (semaphore-wait go) (display \"during\") (newline))))");
+  eval(
+      "(define go (make-semaphore 0))"
+      "(define writer (thread (lambda () (semaphore-wait go) (display \"during\") (newline))))");
   console_construction_hook = [] { eval("(semaphore-post go) (thread-wait writer)"); };
   EXPECT_EQ(eval("(display \"first \")"), "#<void>");
   console_construction_hook = nullptr;
@@ -154,18 +155,19 @@ TEST_F(Console, ErrorReportsOfTheEditorGoToTheConsole) {
 }
 
 TEST_F(Console, OutputOfSeveralThreadsArrivesWholeAndInOrder) {
-  eval("(define done #f)"
-       "(define left 3)"
-       "(define (writer tag)"
-       "  (thread (lambda ()"
-       "    (let loop ((i 0))"
-       "      (when (< i 200)"
-       "        (display (string-append tag (number->string i) (string #\\newline)))"
-       "        (when (= 0 (remainder i 7)) (sleep 0))"
-       "        (loop (+ i 1))))"
-       "    (set! left (- left 1))"
-       "    (when (= left 0) (set! done #t)))))"
-       "(writer \"a\") (writer \"b\") (writer \"c\")");
+  eval(
+      "(define done #f)"
+      "(define left 3)"
+      "(define (writer tag)"
+      "  (thread (lambda ()"
+      "    (let loop ((i 0))"
+      "      (when (< i 200)"
+      "        (display (string-append tag (number->string i) (string #\\newline)))"
+      "        (when (= 0 (remainder i 7)) (sleep 0))"
+      "        (loop (+ i 1))))"
+      "    (set! left (- left 1))"
+      "    (when (= left 0) (set! done #t)))))"
+      "(writer \"a\") (writer \"b\") (writer \"c\")");
   size_t start = console_text().size();
   ASSERT_TRUE(pump_until(scheme_done, 20000));
   std::string text = console_text().substr(start);
@@ -189,11 +191,12 @@ TEST_F(Console, OutputOfSeveralThreadsArrivesWholeAndInOrder) {
 }
 
 TEST_F(Console, LongOutputLosesNothingAndTheWindowStaysResponsive) {
-  eval("(set! done #f)"
-       "(thread (lambda ()"
-       "  (let loop ((i 0))"
-       "    (when (< i 100000) (display i) (newline) (loop (+ i 1))))"
-       "  (set! done #t)))");
+  eval(
+      "(set! done #f)"
+      "(thread (lambda ()"
+      "  (let loop ((i 0))"
+      "    (when (< i 100000) (display i) (newline) (loop (+ i 1))))"
+      "  (set! done #t)))");
   size_t start = console_text().size();
   // while the output runs, the window answers another thread's messages
   struct Probe {
@@ -252,10 +255,11 @@ void type_into_console(const char *text) {
 }
 
 TEST_F(Console, ReadLineTakesTheLineTypedAfterThePrompt) {
-  eval("(set! done #f)"
-       "(define got #f)"
-       "(display \"name? \")"
-       "(thread (lambda () (set! got (list (read-line) (read-line))) (set! done #t)))");
+  eval(
+      "(set! done #f)"
+      "(define got #f)"
+      "(display \"name? \")"
+      "(thread (lambda () (set! got (list (read-line) (read-line))) (set! done #t)))");
   pump_until([] { return false; }, 100);
   EXPECT_EQ(eval("got"), "#f");
   type_into_console("ab");
@@ -298,8 +302,9 @@ TEST_F(Console, TheOutputIsReadOnlyAndInputIsTakenAfterIt) {
       {"ab<\b\b\r", "ab"},     // nor does Backspace there; Return ends the input line
   };
   for (auto &c : cases) {
-    eval("(define done #f) (define got #f) (display \"name? \")"
-         "(thread (lambda () (set! got (read-line)) (set! done #t)))");
+    eval(
+        "(define done #f) (define got #f) (display \"name? \")"
+        "(thread (lambda () (set! got (read-line)) (set! done #t)))");
     pump_until([] { return false; }, 50);
     ConsoleFrame *console = the_console();
     std::string before = console_text();
@@ -323,9 +328,10 @@ TEST_F(Console, TheOutputIsReadOnlyAndInputIsTakenAfterIt) {
 // file; a later read shows the console again and reads what is typed; a
 // line typed before the close and not yet read is kept.
 TEST_F(Console, ClosingTheConsoleEndsAWaitingRead) {
-  eval("(define done #f) (define got #f) (display \"name? \")"
-       "(define (read-in-thread) (set! done #f) (thread (lambda () (set! got (read-line)) (set! done #t))))"
-       "(read-in-thread)");
+  eval(
+      "(define done #f) (define got #f) (display \"name? \")"
+      "(define (read-in-thread) (set! done #f) (thread (lambda () (set! got (read-line)) (set! done #t))))"
+      "(read-in-thread)");
   pump_until([] { return false; }, 50);
   EXPECT_EQ(eval("done"), "#f");
   SendMessageA(console_window(), WM_CLOSE, 0, 0);

@@ -26,7 +26,7 @@ namespace {
 void bind_primitive_classes() {
   Scheme_Env *env = runtime_fixture::env();
   InstallTable *table = gui_install_table();
-  const char *const replaced[] = {"frame%",   "panel%",  "check-box%", "button%", "message%", "dialog%",
+  const char *const replaced[] = {"frame%",     "panel%",  "check-box%", "button%", "message%", "dialog%",
                                   "radio-box%", "slider%", "gauge%",     "choice%", "list-box%"};
   for (int i = 0; i < table->count; i++)
     for (const char *name : replaced)

@@ -117,7 +117,7 @@ TEST_F(Dispatch, MainEventspaceRunsItsCallbacksAtOnceOthersInTheirHandler) {
   ran_in = nullptr;
   queue_callback_thunk(runtime_state().main_eventspace, probe, HIGH_QUEUE);
   EXPECT_TRUE(deliver_ready_event(DELIVER_TAKE));
-  EXPECT_EQ(ran_in, scheme_current_thread); // run by the delivering thread itself
+  EXPECT_EQ(ran_in, scheme_current_thread);  // run by the delivering thread itself
 
   Eventspace *es = make_eventspace(nullptr);
   ran_in = nullptr;
@@ -134,10 +134,10 @@ TEST_F(Dispatch, MainEventspaceTimerIsGuardedAndReArmed) {
   t->fail = true;
   ASSERT_EQ(t->Start(10, 0), 1);
   runtime_fixture::use_fake_clock(60);
-  EXPECT_TRUE(deliver_ready_event(DELIVER_TAKE)); // the error stays inside the notification
+  EXPECT_TRUE(deliver_ready_event(DELIVER_TAKE));  // the error stays inside the notification
   EXPECT_EQ(t->fired, 1);
   EXPECT_TRUE(t->linked());
-  EXPECT_EQ(t->expiry, 70u); // counted from the end of the notification
+  EXPECT_EQ(t->expiry, 70u);  // counted from the end of the notification
   runtime_fixture::use_fake_clock(70);
   EXPECT_TRUE(deliver_ready_event(DELIVER_TAKE));
   EXPECT_EQ(t->fired, 2);
@@ -148,7 +148,7 @@ TEST_F(Dispatch, TimerStartsStopsAndReArming) {
   NotingTimer *t = new NotingTimer("t");
   ASSERT_EQ(t->Start(20, 0), 1);
   runtime_fixture::use_fake_clock(110);
-  EXPECT_EQ(t->Start(5, 1), 0); // running: refused, old expiry kept
+  EXPECT_EQ(t->Start(5, 1), 0);  // running: refused, old expiry kept
   EXPECT_EQ(t->expiry, 120u);
   EXPECT_EQ(t->Interval(), 20);
 
@@ -181,7 +181,7 @@ TEST_F(Dispatch, TimerStartsStopsAndReArming) {
   fire_timer(once);
   EXPECT_FALSE(once->linked());
   t->Stop();
-  fire_timer(t); // a stopped timer is not notified
+  fire_timer(t);  // a stopped timer is not notified
   EXPECT_EQ(t->fired, 3);
 }
 
@@ -216,7 +216,7 @@ TEST_F(Dispatch, QueueCallbackPrioritiesAndErrors) {
                  "(eventspace? es)"),
             "#t");
   ASSERT_TRUE(pump_until([] { return eval("(length log)") == "4"; }));
-  EXPECT_EQ(eval("(reverse log)"), "(high-true high-plain middle low)"); // the error ended only its callback
+  EXPECT_EQ(eval("(reverse log)"), "(high-true high-plain middle low)");  // the error ended only its callback
 
   struct {
     const char *expr, *message;
@@ -288,7 +288,7 @@ TEST_F(Dispatch, YieldWaitReturnsOnceTheEventspaceIsIdle) {
             "ok");
   ASSERT_TRUE(pump_until([] { return eval("(length log)") == "2"; }));
   EXPECT_EQ(eval("(reverse log)"), "(posting taken)");
-  EXPECT_EQ(eval("(semaphore-try-wait? s)"), "#f"); // the one count was taken by yield
+  EXPECT_EQ(eval("(semaphore-try-wait? s)"), "#f");  // the one count was taken by yield
 }
 
 double cpu_ms() {
@@ -300,7 +300,7 @@ double cpu_ms() {
 
 TEST_F(Dispatch, YieldOnASemaphoreInTheMainThreadWaitsWithoutSpinning) {
   Scheme_Thread *handler = runtime_state().main_eventspace->handler;
-  runtime_state().main_eventspace->handler = scheme_current_thread; // the main thread as its handler
+  runtime_state().main_eventspace->handler = scheme_current_thread;  // the main thread as its handler
   double c0 = cpu_ms();
   DWORD t0 = GetTickCount();
   EXPECT_EQ(eval("(define s (make-semaphore))"
@@ -334,13 +334,13 @@ TEST_F(Dispatch, YieldInTheMainThreadServesThreadTimersAndWindowsOfNoEventspace)
   c.hInstance = GetModuleHandleA(nullptr);
   c.lpszClassName = "rtPlainWindow";
   RegisterClassA(&c);
-  HWND plain = CreateWindowA(c.lpszClassName, "plain", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, nullptr, nullptr,
-                             c.hInstance, nullptr);
+  HWND plain = CreateWindowA(c.lpszClassName, "plain", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, nullptr, nullptr, c.hInstance,
+                             nullptr);
   ASSERT_EQ(eventspace_of_native_window(plain), nullptr);
   Scheme_Thread *handler = runtime_state().main_eventspace->handler;
-  runtime_state().main_eventspace->handler = scheme_current_thread; // the main thread as its handler
+  runtime_state().main_eventspace->handler = scheme_current_thread;  // the main thread as its handler
   ticked = served = false;
-  SetTimer(nullptr, 0, 20, tick); // a timer of the thread: its messages have no window
+  SetTimer(nullptr, 0, 20, tick);  // a timer of the thread: its messages have no window
   PostMessageA(plain, WM_APP, 0, 0);
   give_up_at = GetTickCount() + kWaitDeadlineMs;
   yield_until(ticked_and_served, nullptr);
@@ -366,7 +366,7 @@ TEST_F(Dispatch, YieldNoticesAPredicateThatAnotherOsThreadMakesTrue) {
     runtime_state().main_eventspace->handler = as_handler ? scheme_current_thread : nullptr;
     set_by_other_thread = 0;
     give_up_at = GetTickCount() + kWaitDeadlineMs;
-    UINT_PTR late = SetTimer(nullptr, 0, kWaitDeadlineMs + 500, wake_up); // input at the latest then
+    UINT_PTR late = SetTimer(nullptr, 0, kWaitDeadlineMs + 500, wake_up);  // input at the latest then
     HANDLE other = CreateThread(nullptr, 0, set_flag_soon, nullptr, 0, nullptr);
     DWORD t0 = GetTickCount();
     yield_until(flag_set_or_late, nullptr);
@@ -375,7 +375,7 @@ TEST_F(Dispatch, YieldNoticesAPredicateThatAnotherOsThreadMakesTrue) {
     WaitForSingleObject(other, INFINITE);
     CloseHandle(other);
     EXPECT_TRUE(set_by_other_thread);
-    EXPECT_LT(waited, kWaitDeadlineMs / 2); // before the give-up time and the input
+    EXPECT_LT(waited, kWaitDeadlineMs / 2);  // before the give-up time and the input
   }
   runtime_state().main_eventspace->handler = handler;
 }
@@ -421,8 +421,7 @@ double sleep_ms(float seconds) {
 
 TEST_F(Dispatch, SleepEndsAtTheEarliestTimerOfAReadyEventspaceOrAtInput) {
   MSG m;
-  while (PeekMessageA(&m, (HWND)-1, 0, 0, PM_REMOVE)) {
-  }
+  while (PeekMessageA(&m, (HWND)-1, 0, 0, PM_REMOVE)) {}
   Eventspace *es = make_eventspace(nullptr);
   make_current(es);
   NotingTimer *t = new NotingTimer("t");
@@ -430,16 +429,16 @@ TEST_F(Dispatch, SleepEndsAtTheEarliestTimerOfAReadyEventspaceOrAtInput) {
   restore_main();
   double unlimited = sleep_ms(0);
   EXPECT_GE(unlimited, 20.0);
-  EXPECT_LT(unlimited, kWaitDeadlineMs / 2.0); // ended by the timer
+  EXPECT_LT(unlimited, kWaitDeadlineMs / 2.0);  // ended by the timer
   t->Stop();
   make_current(es);
   t->Start(kWaitDeadlineMs, 1);
   restore_main();
   double limited = sleep_ms(0.010f);
-  EXPECT_LT(limited, kWaitDeadlineMs / 2.0); // a shorter request wins
+  EXPECT_LT(limited, kWaitDeadlineMs / 2.0);  // a shorter request wins
   t->Stop();
 
-  es->ready = 0; // a busy eventspace's timer does not shorten the sleep
+  es->ready = 0;  // a busy eventspace's timer does not shorten the sleep
   make_current(es);
   t->Start(5, 1);
   restore_main();
@@ -448,11 +447,10 @@ TEST_F(Dispatch, SleepEndsAtTheEarliestTimerOfAReadyEventspaceOrAtInput) {
   t->Stop();
   es->ready = 1;
 
-  t->Start(kWaitDeadlineMs, 1); // input ends the sleep long before the timer
+  t->Start(kWaitDeadlineMs, 1);  // input ends the sleep long before the timer
   PostThreadMessageA(GetCurrentThreadId(), WM_USER, 0, 0);
   EXPECT_LT(sleep_ms(0), kWaitDeadlineMs / 2.0);
-  while (PeekMessageA(&m, (HWND)-1, 0, 0, PM_REMOVE)) {
-  }
+  while (PeekMessageA(&m, (HWND)-1, 0, 0, PM_REMOVE)) {}
   t->Stop();
 }
 
@@ -485,11 +483,10 @@ TEST_F(Dispatch, SleepWithWatchedSocketsEndsItsSelectThreadAtInput) {
     DWORD took = GetTickCount() - t0;
     WaitForSingleObject(poster, 5000);
     CloseHandle(poster);
-    EXPECT_LT(took, kWaitDeadlineMs / 2) << c.what; // ended by the input
+    EXPECT_LT(took, kWaitDeadlineMs / 2) << c.what;  // ended by the input
     for (SOCKET s : socks) closesocket(s);
     MSG m;
-    while (PeekMessageA(&m, (HWND)-1, 0, 0, PM_REMOVE)) {
-    }
+    while (PeekMessageA(&m, (HWND)-1, 0, 0, PM_REMOVE)) {}
   }
 }
 
@@ -505,7 +502,7 @@ Scheme_Object *seh_probe_prim(int, Scheme_Object **) { return scheme_make_intege
 DWORD WINAPI close_box_later(void *) {
   for (int i = 0; i < 200; i++) {
     Sleep(50);
-    if (i < 10) continue; // leave the loop running for half a second
+    if (i < 10) continue;  // leave the loop running for half a second
     HWND box = FindWindowA(nullptr, "Modal loop");
     if (box) {
       PostMessageA(box, WM_COMMAND, IDOK, 0);

@@ -106,8 +106,7 @@ class EditorTimers : public ::testing::Test {
     NotingEdit *e = new NotingEdit;
     e->Insert("text");
     seen.canvas = new nyMediaCanvas(seen.frame, 0, 0, 280, 180, "editor", 0, 10, e);
-    scheme_set_param(config, runtime_state().current_eventspace_slot,
-                     (Scheme_Object *)runtime_state().main_eventspace);
+    scheme_set_param(config, runtime_state().current_eventspace_slot, (Scheme_Object *)runtime_state().main_eventspace);
     return es;
   }
 };

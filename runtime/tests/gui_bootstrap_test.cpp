@@ -28,17 +28,34 @@ const char *const signature_names =
 }  // namespace
 
 TEST_F(GuiBootstrap, TheRuntimeEntriesComeFirstInTheirOrder) {
-  const char *const entries[] = {
-      "special-control-key",         "application-file-handler",  "application-quit-handler",
-      "get-color-from-user",         "get-font-from-user",        "get-face-list",
-      "get-panel-background",        "play-sound",                "make-eventspace",
-      "current-eventspace",          "event-dispatch-handler",    "eventspace?",
-      "current-ps-setup",            "queue-callback",            "middle-queue-key",
-      "check-for-break",             "find-graphical-system-path", "get-top-level-windows",
-      "register-collecting-blit",    "unregister-collecting-blit", "shortcut-visible-in-label?",
-      "eventspace-shutdown?",        "in-atomic-region",          "set-editor-snip-maker",
-      "set-text-editor-maker",       "set-pasteboard-editor-maker", "set-menu-tester",
-      "location->window"};
+  const char *const entries[] = {"special-control-key",
+                                 "application-file-handler",
+                                 "application-quit-handler",
+                                 "get-color-from-user",
+                                 "get-font-from-user",
+                                 "get-face-list",
+                                 "get-panel-background",
+                                 "play-sound",
+                                 "make-eventspace",
+                                 "current-eventspace",
+                                 "event-dispatch-handler",
+                                 "eventspace?",
+                                 "current-ps-setup",
+                                 "queue-callback",
+                                 "middle-queue-key",
+                                 "check-for-break",
+                                 "find-graphical-system-path",
+                                 "get-top-level-windows",
+                                 "register-collecting-blit",
+                                 "unregister-collecting-blit",
+                                 "shortcut-visible-in-label?",
+                                 "eventspace-shutdown?",
+                                 "in-atomic-region",
+                                 "set-editor-snip-maker",
+                                 "set-text-editor-maker",
+                                 "set-pasteboard-editor-maker",
+                                 "set-menu-tester",
+                                 "location->window"};
   InstallTable *table = gui_install_table();
   ASSERT_GT(table->count, 28);
   for (int i = 0; i < 28; i++) EXPECT_STREQ(table->names[i], entries[i]) << i;
@@ -71,10 +88,25 @@ TEST_F(GuiBootstrap, PassedThroughNamesAreTheTablesEntries) {
     std::string name = table->names[i];
     bool listed = (" " + names.substr(1, names.size() - 2) + " ").find(" " + name + " ") != std::string::npos;
     Scheme_Object *bound = scheme_lookup_global(scheme_intern_symbol(table->names[i]), env);
-    static const char *const own[] = {"frame%", "dialog%", "panel%", "button%", "canvas%", "check-box%", "message%",
-                                      "radio-box%", "slider%", "gauge%", "choice%", "list-box%",
-                                      "get-top-level-windows", "get-color-from-user", "get-font-from-user",
-                                      "play-sound", "menu%", "menu-bar%", "menu-item%"};
+    static const char *const own[] = {"frame%",
+                                      "dialog%",
+                                      "panel%",
+                                      "button%",
+                                      "canvas%",
+                                      "check-box%",
+                                      "message%",
+                                      "radio-box%",
+                                      "slider%",
+                                      "gauge%",
+                                      "choice%",
+                                      "list-box%",
+                                      "get-top-level-windows",
+                                      "get-color-from-user",
+                                      "get-font-from-user",
+                                      "play-sound",
+                                      "menu%",
+                                      "menu-bar%",
+                                      "menu-item%"};
     bool replaced = std::find(std::begin(own), std::end(own), name) != std::end(own);
     if (replaced) {
       EXPECT_TRUE(bound && bound != table->values[i]) << name;
@@ -116,8 +148,8 @@ TEST_F(GuiBootstrap, NamespacesMadeWithTheOptionShareTheValues) {
 
 TEST_F(GuiBootstrap, ErrorTextsRaiseAsMiscErrors) {
   Scheme_Object *raise = scheme_make_primitive_with_arity(
-      [](int, Scheme_Object **argv) -> Scheme_Object * { raise_error_text(SCHEME_STR_VAL(argv[0])); }, "raise-text",
-      1, 1);
+      [](int, Scheme_Object **argv) -> Scheme_Object * { raise_error_text(SCHEME_STR_VAL(argv[0])); }, "raise-text", 1,
+      1);
   scheme_add_global("raise-text", raise, runtime_fixture::env());
   EXPECT_EQ(eval("(with-handlers ([exn:misc? exn-message]) (raise-text \"bad keystring: ~n 100%\"))"),
             "\"bad keystring: ~n 100%\"");

@@ -28,16 +28,17 @@ bool dropped() { return eval("dropped") != "#f"; }
 
 TEST(LibraryHandlers, QuitRunsOnExitOfTheWindowsThatMayExit) {
   expose("application-quit-handler", "quit-handler");
-  eval("(define hooks '())"
-       "(define hooked% (class frame% (label ok?)"
-       "  (rename [super-on-exit on-exit])"
-       "  (override [can-exit? (lambda () ok?)]"
-       "            [on-exit (lambda () (set! hooks (cons (list 'exit label) hooks)) (super-on-exit))])"
-       "  (sequence (super-init label #f 200 100 400 300))))"
-       "(define leaving (make-object hooked% \"leaving\" #t))"
-       "(define staying (make-object hooked% \"staying\" #f))"
-       "(define hidden (make-object hooked% \"hidden\" #t))"
-       "(send leaving show #t) (send staying show #t)");
+  eval(
+      "(define hooks '())"
+      "(define hooked% (class frame% (label ok?)"
+      "  (rename [super-on-exit on-exit])"
+      "  (override [can-exit? (lambda () ok?)]"
+      "            [on-exit (lambda () (set! hooks (cons (list 'exit label) hooks)) (super-on-exit))])"
+      "  (sequence (super-init label #f 200 100 400 300))))"
+      "(define leaving (make-object hooked% \"leaving\" #t))"
+      "(define staying (make-object hooked% \"staying\" #f))"
+      "(define hidden (make-object hooked% \"hidden\" #t))"
+      "(send leaving show #t) (send staying show #t)");
   eval("((quit-handler))");
   ASSERT_TRUE(runtime_fixture::pump_until(exited));
   EXPECT_EQ(eval("(list (send leaving is-shown?) (send staying is-shown?) hooks)"), "(#f #t ((exit \"leaving\")))");
@@ -46,13 +47,14 @@ TEST(LibraryHandlers, QuitRunsOnExitOfTheWindowsThatMayExit) {
 
 TEST(LibraryHandlers, ADroppedFileGoesToTheLastActivatedWindowThatAcceptsFiles) {
   expose("application-file-handler", "file-handler");
-  eval("(define dropped #f)"
-       "(define target (make-object (class frame% args"
-       "  (override [on-drop-file (lambda (p) (set! dropped p))])"
-       "  (sequence (apply super-init args))) \"target\" #f 200 100 300 300))"
-       "(send target accept-drop-files #t)"
-       "(send target show #t)"
-       "(send target focus)");
+  eval(
+      "(define dropped #f)"
+      "(define target (make-object (class frame% args"
+      "  (override [on-drop-file (lambda (p) (set! dropped p))])"
+      "  (sequence (apply super-init args))) \"target\" #f 200 100 300 300))"
+      "(send target accept-drop-files #t)"
+      "(send target show #t)"
+      "(send target focus)");
   ASSERT_TRUE(runtime_fixture::pump_until([] { return eval("(eq? (get-top-level-focus-window) target)") == "#t"; }));
   eval("((file-handler) \"c:\\\\x.txt\")");
   ASSERT_TRUE(runtime_fixture::pump_until(dropped));
@@ -81,12 +83,13 @@ HGLOBAL make_drop(const std::vector<std::string> &names) {
 // Files dropped on the native window reach the window's on-drop-file, one
 // call per file, in order.
 TEST(LibraryHandlers, NativeDropsReachOnDropFile) {
-  eval("(define drops '())"
-       "(define drop-target (make-object (class frame% args"
-       "  (override [on-drop-file (lambda (p) (set! drops (cons p drops)))])"
-       "  (sequence (apply super-init args))) \"native drop\" #f 200 100 300 300))"
-       "(send drop-target accept-drop-files #t)"
-       "(send drop-target show #t)");
+  eval(
+      "(define drops '())"
+      "(define drop-target (make-object (class frame% args"
+      "  (override [on-drop-file (lambda (p) (set! drops (cons p drops)))])"
+      "  (sequence (apply super-init args))) \"native drop\" #f 200 100 300 300))"
+      "(send drop-target accept-drop-files #t)"
+      "(send drop-target show #t)");
   HWND h = FindWindowA(nullptr, "native drop");
   ASSERT_NE(h, nullptr);
   SendMessageA(h, WM_DROPFILES, (WPARAM)make_drop({"C:\\a.txt", "D:\\dir\\b c.ss"}), 0);
@@ -105,17 +108,18 @@ bool focus_on(const char *name) {
 // A Tab pressed in a button reaches the frame's navigation through the
 // toolkit's pre-key hook; every key is offered to the frame once.
 TEST(LibraryKeys, TabFromTheKeyboardMovesTheFocus) {
-  eval("(define offered 0)"
-       "(define keys (make-object (class frame% args"
-       "                            (rename [super-on-subwindow-char on-subwindow-char])"
-       "                            (override [on-subwindow-char (lambda (w e) (set! offered (+ offered 1))"
-       "                                                           (super-on-subwindow-char w e))])"
-       "                            (sequence (apply super-init args)))"
-       "                          \"keys\" #f #f #f 300 300))"
-       "(define k1 (make-object button% \"one\" keys void))"
-       "(define k2 (make-object button% \"two\" keys void))"
-       "(send keys show #t)"
-       "(send k1 focus)");
+  eval(
+      "(define offered 0)"
+      "(define keys (make-object (class frame% args"
+      "                            (rename [super-on-subwindow-char on-subwindow-char])"
+      "                            (override [on-subwindow-char (lambda (w e) (set! offered (+ offered 1))"
+      "                                                           (super-on-subwindow-char w e))])"
+      "                            (sequence (apply super-init args)))"
+      "                          \"keys\" #f #f #f 300 300))"
+      "(define k1 (make-object button% \"one\" keys void))"
+      "(define k2 (make-object button% \"two\" keys void))"
+      "(send keys show #t)"
+      "(send k1 focus)");
   ASSERT_TRUE(runtime_fixture::pump_until([] { return focus_on("k1"); }));
   HWND focused = GetFocus();
   ASSERT_NE(focused, nullptr);

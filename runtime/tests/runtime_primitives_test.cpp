@@ -118,12 +118,10 @@ TEST(RuntimePrimitives, SmallEntries) {
        "  (custodian-shutdown-all c)"
        "  (eventspace-shutdown? es))",
        "#t"},
-      {"(eventspace-shutdown? 5)",
-       "<error: eventspace-shutdown?: expects argument of type <eventspace>; given 5>"},
+      {"(eventspace-shutdown? 5)", "<error: eventspace-shutdown?: expects argument of type <eventspace>; given 5>"},
       {"(list (eventspace? (current-eventspace)) (eventspace? 5))", "(#t #f)"},
       {"(let ([l (get-face-list)]) (and (pair? l) (andmap string? l)))", "#t"},
-      {"(current-ps-setup 5)",
-       "<error: current-ps-setup: expects argument of type <ps-setup% instance>; given 5>"},
+      {"(current-ps-setup 5)", "<error: current-ps-setup: expects argument of type <ps-setup% instance>; given 5>"},
   };
   check_all(cases, sizeof cases / sizeof cases[0]);
 }
@@ -200,7 +198,8 @@ TEST(RuntimePrimitives, PlaySoundAnswersWhetherItPlayed) {
   EXPECT_EQ(run(play.c_str()), "#t");
   EXPECT_EQ(run(play_async.c_str()), "#t");
   EXPECT_EQ(run(play_missing.c_str()), "#f");
-  EXPECT_EQ(run("(play-sound 'beep #f)"), "<error: play-sound: expects type <string> as 1st argument, given: beep; other arguments were: #f>");
+  EXPECT_EQ(run("(play-sound 'beep #f)"),
+            "<error: play-sound: expects type <string> as 1st argument, given: beep; other arguments were: #f>");
   DeleteFileA(wav.c_str());
 }
 
@@ -234,22 +233,26 @@ TEST(RuntimePrimitives, MakersResultsAreCheckedWhenUsed) {
             "<error: editor-snip maker, extracting return value: expects argument of type <editor-snip% object>; "
             "given snip>");
   EXPECT_EQ(run("given"), "(#f #t 5 6 7 8 1 2 3 4 10.0 none none none)");
-  EXPECT_EQ(run("(define boxed% (class*/names (this super-init) editor-snip% () args (sequence (apply super-init args))))"
-                "(define made #f)"
-                "(set-editor-snip-maker (lambda (e border . rest)"
-                "  (set! made (make-object boxed% e border 2 2 2 2)) made))"
-                "(let ((s (make-editor-snip))) (list (eq? s made) (is-a? s boxed%)))"),
-            "(#t #t)");
+  EXPECT_EQ(
+      run("(define boxed% (class*/names (this super-init) editor-snip% () args (sequence (apply super-init args))))"
+          "(define made #f)"
+          "(set-editor-snip-maker (lambda (e border . rest)"
+          "  (set! made (make-object boxed% e border 2 2 2 2)) made))"
+          "(let ((s (make-editor-snip))) (list (eq? s made) (is-a? s boxed%)))"),
+      "(#t #t)");
   // boxes read from an editor file are the maker's
   char dir[MAX_PATH];
   GetTempPathA(sizeof dir, dir);
   std::string path = std::string(dir) + "maker_boxes_" + std::to_string(GetCurrentProcessId());
   for (char &c : path) c = c == '\\' ? '/' : c;
-  std::string load = "(let ((t (make-object text%)) (inner (make-object text%)) (back (make-object text%)))"
-                     "  (send inner insert \"inside\") (send t insert (make-object editor-snip% inner))"
-                     "  (send t save-file \"" + path + "\" 'standard) (send back load-file \"" + path + "\")"
-                     "  (let ((s (send back find-snip 0 'after))) (list (eq? s made) (is-a? s boxed%)"
-                     "    (send (send s get-editor) get-text))))";
+  std::string load =
+      "(let ((t (make-object text%)) (inner (make-object text%)) (back (make-object text%)))"
+      "  (send inner insert \"inside\") (send t insert (make-object editor-snip% inner))"
+      "  (send t save-file \"" +
+      path + "\" 'standard) (send back load-file \"" + path +
+      "\")"
+      "  (let ((s (send back find-snip 0 'after))) (list (eq? s made) (is-a? s boxed%)"
+      "    (send (send s get-editor) get-text))))";
   EXPECT_EQ(run(load.c_str()), "(#t #t \"inside\")");
   DeleteFileA(path.c_str());
   nySetEditorSnipMaker(nullptr);
@@ -367,9 +370,10 @@ TEST(RuntimePrimitives, ColourFromTheUserOrFalse) {
 // has one) and answers a font of the family of the face chosen; fonts of
 // the other families answer no face.
 TEST(RuntimePrimitives, FontFromTheUserOrFalse) {
-  const char *ask = "(let ([f (get-font-from-user \"Font\" #f (make-object font% 12 \"DejaVu Sans Mono\" 'default 'italic 'bold))])"
-                    "  (and f (list (is-a? f font%) (send f get-face) (send f get-family) (send f get-style)"
-                    "               (send f get-weight) (send f get-point-size))))";
+  const char *ask =
+      "(let ([f (get-font-from-user \"Font\" #f (make-object font% 12 \"DejaVu Sans Mono\" 'default 'italic 'bold))])"
+      "  (and f (list (is-a? f font%) (send f get-face) (send f get-family) (send f get-style)"
+      "               (send f get-weight) (send f get-point-size))))";
   {
     DialogPresser cancel(IDCANCEL);
     EXPECT_EQ(run(ask), "#f");

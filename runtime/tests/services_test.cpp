@@ -40,9 +40,9 @@ TEST_F(Services, ModalStackRestoresTheMostRecentOtherWindow) {
     nyWindowBase *dialog;
     nyWindowBase *modal_after;
   } steps[] = {
-      {true, a, a},  {true, b, b},  {true, c, c},
-      {false, b, c},       // not the modal window: only its stack entries go
-      {false, c, a},       // the modal window: the most recent other one comes back
+      {true, a, a},        {true, b, b},
+      {true, c, c},        {false, b, c},  // not the modal window: only its stack entries go
+      {false, c, a},                       // the modal window: the most recent other one comes back
       {false, a, nullptr},
   };
   for (auto &s : steps) {
@@ -66,7 +66,7 @@ TEST_F(Services, BusyCountAndLeaveQueueBelongToTheCurrentEventspace) {
   Eventspace *es = make_eventspace(nullptr);
   LeaveEventRecord *first = queue_leave_event(es, fake_window(1), -10, -10, 0);
   LeaveEventRecord *second = queue_leave_event(es, fake_window(2), 5, 6, 3);
-  EXPECT_EQ(es->leave_events, first); // oldest first
+  EXPECT_EQ(es->leave_events, first);  // oldest first
   EXPECT_EQ(first->next, second);
   EXPECT_EQ(second->x, 5);
   EXPECT_EQ(second->flags, 3);
@@ -110,7 +110,7 @@ TEST_F(Services, GdiObjectsLeftAreDeletedTogether) {
   int before = live_gdi_object_count();
   register_gdi_object(kept);
   register_gdi_object(released);
-  register_gdi_object(nullptr); // only makes the registry
+  register_gdi_object(nullptr);  // only makes the registry
   EXPECT_EQ(live_gdi_object_count(), before + 2);
   delete_gdi_object(released);
   EXPECT_EQ(GetObjectType(released), 0u);
@@ -129,8 +129,14 @@ TEST_F(Services, ImageTypeFromTheFirstBytes) {
     std::string bytes;
     int type;
   } cases[] = {
-      {"#define x_width 8", 128}, {"/* XPM */\nstatic", 512}, {"BM\x36\x00", 2},   {"GIF89a", 4096},
-      {"\xFF\xD8\xFF\xE0\x00\x10JFIF", 16384}, {"\xFF\xD8\xFF\xE1", 128}, {"GIF7", 128}, {"", 128},
+      {"#define x_width 8", 128},
+      {"/* XPM */\nstatic", 512},
+      {"BM\x36\x00", 2},
+      {"GIF89a", 4096},
+      {"\xFF\xD8\xFF\xE0\x00\x10JFIF", 16384},
+      {"\xFF\xD8\xFF\xE1", 128},
+      {"GIF7", 128},
+      {"", 128},
   };
   for (auto &c : cases) {
     FILE *f = fopen(path.c_str(), "wb");
@@ -139,7 +145,7 @@ TEST_F(Services, ImageTypeFromTheFirstBytes) {
     EXPECT_EQ(guess_image_type(path.c_str()), c.type) << c.bytes;
   }
   DeleteFileA(path.c_str());
-  EXPECT_EQ(guess_image_type(path.c_str()), 128); // cannot be opened
+  EXPECT_EQ(guess_image_type(path.c_str()), 128);  // cannot be opened
 }
 
 std::string reported;
@@ -261,18 +267,18 @@ TEST_F(Services, GraphicalSystemPathsLieInTheHomeElseBesideTheExecutable) {
   } cases[] = {
       {"C:", "\\", "init-file", "C:\\tolvinrc.ss"},
       {"C:", "\\windows", "setup-file", "C:\\windows\\tolvin.ini"},
-      {"C:", "\\no such folder", "init-file", nullptr}, // beside the executable
-      {"C:", "\\windows\\win.ini", "setup-file", nullptr}, // a file, not a directory
+      {"C:", "\\no such folder", "init-file", nullptr},     // beside the executable
+      {"C:", "\\windows\\win.ini", "setup-file", nullptr},  // a file, not a directory
       {nullptr, "\\", "init-file", nullptr},
   };
   for (auto &c : cases) {
     SetEnvironmentVariableA("HOMEDRIVE", c.drive);
     SetEnvironmentVariableA("HOMEPATH", c.path);
     std::string expected = c.expected ? c.expected : exe_dir + "\\" + (c.kind[0] == 'i' ? "tolvinrc.ss" : "tolvin.ini");
-    Scheme_Object *find = scheme_lookup_global(scheme_intern_symbol("find-graphical-system-path"), runtime_fixture::env());
+    Scheme_Object *find =
+        scheme_lookup_global(scheme_intern_symbol("find-graphical-system-path"), runtime_fixture::env());
     Scheme_Object *kind = scheme_intern_symbol(c.kind);
-    EXPECT_EQ(SCHEME_STR_VAL(scheme_apply(find, 1, &kind)), expected)
-        << c.path;
+    EXPECT_EQ(SCHEME_STR_VAL(scheme_apply(find, 1, &kind)), expected) << c.path;
   }
   SetEnvironmentVariableA("HOMEDRIVE", had_drive ? saved_drive : nullptr);
   SetEnvironmentVariableA("HOMEPATH", had_path ? saved_path : nullptr);

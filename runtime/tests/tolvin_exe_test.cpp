@@ -74,20 +74,20 @@ bool ends_with(const std::string &s, const std::string &tail) {
 struct Case {
   std::vector<std::string> args;
   DWORD status;
-  const char *out; // the whole standard output
+  const char *out;  // the whole standard output
 };
 
 TEST(TolvinExe, StartupEntriesAndExitStatus) {
   const Case cases[] = {
       {{"-e", "(exit 7)"}, 7, ""},
-      {{"-e", "(display 1)", "-e", "(exit 300)"}, 0, "1"}, // outside 1..255: 0
+      {{"-e", "(display 1)", "-e", "(exit 300)"}, 0, "1"},  // outside 1..255: 0
       {{"-mv", "-e", "(display 'a)", "-e", "(car 1)", "-e", "(display 'never)"}, 1, "a"},
-      {{"-e", "(car 1)"}, 0, ""}, // the read-eval-print loop (here without input) resets the status
-      {{"-mv", "-e", "(display 'a) (display 'b)"}, 0, "ab"}, // every expression of the text
+      {{"-e", "(car 1)"}, 0, ""},  // the read-eval-print loop (here without input) resets the status
+      {{"-mv", "-e", "(display 'a) (display 'b)"}, 0, "ab"},  // every expression of the text
       {{"-mv", "-e", "(write (vector->list argv))", "--", "x", "-y"}, 0, "(\"x\" \"-y\")"},
-      {{"-mv"}, 0, ""}, // nothing to run, no loop: ends once idle
+      {{"-mv"}, 0, ""},  // nothing to run, no loop: ends once idle
       {{"-mv", "-e", "(queue-callback (lambda () (display 'late)))"}, 0, "late"},
-      {{"-mV", "-e", "(queue-callback (lambda () (display 'late)))"}, 0, ""}, // no final wait
+      {{"-mV", "-e", "(queue-callback (lambda () (display 'late)))"}, 0, ""},  // no final wait
       {{"-mv", "-f", "no-such-file.ss", "-e", "(display 'never)"}, 1, ""},
   };
   for (const Case &c : cases) {
@@ -126,7 +126,8 @@ TEST(TolvinExe, HelpAndCommandLineErrors) {
   Outcome help = run(TOLVIN, {"-e", "(exit 3)", "-h"});
   EXPECT_EQ(help.status, 0u);
   EXPECT_EQ(help.err.rfind("Tolvin version 103, ", 0), 0u);
-  EXPECT_NE(help.err.find("\n Startup file and expression switches:\n  -e <expr> : Evaluates <expr> after Tolvin starts.\n"),
+  EXPECT_NE(help.err.find(
+                "\n Startup file and expression switches:\n  -e <expr> : Evaluates <expr> after Tolvin starts.\n"),
             std::string::npos);
 
   struct {
@@ -139,7 +140,7 @@ TEST(TolvinExe, HelpAndCommandLineErrors) {
   };
   for (auto &e : errors) {
     Outcome r = run(TOLVIN, e.args);
-    EXPECT_EQ(r.status, 1u) << e.tail; // an error never ends as success
+    EXPECT_EQ(r.status, 1u) << e.tail;  // an error never ends as success
     EXPECT_TRUE(ends_with(r.err, e.tail + HINT)) << r.err;
   }
   Outcome image = run(TOLVIN, {"-Rimage"});
@@ -226,14 +227,15 @@ TEST(TolvinExe, BakedAreaIsItsOwnSectionAndGoesBeforeTheUsersArguments) {
   std::string baked = patched_image("baked.exe", {"-mv", "-e", "(display (vector->list argv)) (exit 3)", "--"});
   Outcome r = run(baked, {"-e", "(exit 4)", "x"});
   EXPECT_EQ(r.status, 3u) << r.err;
-  EXPECT_EQ(r.out, "(-e (exit 4) x)"); // after the baked "--" the user's arguments are argv
+  EXPECT_EQ(r.out, "(-e (exit 4) x)");  // after the baked "--" the user's arguments are argv
 
   // the shipped form: the loader of code appended to the image itself
   size_t start = image.size();
-  std::string payload = "#! a first line that is skipped\n(display \"payload \") (display (vector->list argv)) (exit 6)";
-  std::string shipped = patched_image("shipped.exe",
-                                      {"-k", std::to_string(start), std::to_string(start + payload.size()), "-mvq-"},
-                                      0, payload);
+  std::string payload =
+      "#! a first line that is skipped\n(display \"payload \") (display (vector->list argv)) (exit 6)";
+  std::string shipped =
+      patched_image("shipped.exe", {"-k", std::to_string(start), std::to_string(start + payload.size()), "-mvq-"}, 0,
+                    payload);
   Outcome p = run(shipped, {"a", "-b"});
   EXPECT_EQ(p.status, 6u) << p.err;
   EXPECT_EQ(p.out, "payload (a -b)");

@@ -70,7 +70,7 @@ TEST(WindowDispatch, EachFramesMessagesRunInItsEventspacesHandlerThread) {
   EXPECT_EQ(eventspace_of(frame_a), a);
   EXPECT_EQ(eventspace_of(frame_b), b);
   EXPECT_EQ(eventspace_of_native_window(frame_b->GetHWND()), b);
-  PumpMessages(); // creation traffic
+  PumpMessages();  // creation traffic
 
   // b's handler sits in a long callback while a's frame is clicked
   release_busy = 0;
@@ -79,7 +79,7 @@ TEST(WindowDispatch, EachFramesMessagesRunInItsEventspacesHandlerThread) {
   click(frame_b);
   click(frame_a);
   ASSERT_TRUE(pump_until([] { return frame_a->handled_by != nullptr; }));
-  EXPECT_EQ(frame_b->handled_by, nullptr); // its eventspace is busy
+  EXPECT_EQ(frame_b->handled_by, nullptr);  // its eventspace is busy
   release_busy = 1;
   ASSERT_TRUE(pump_until([] { return frame_b->handled_by != nullptr; }));
 
@@ -87,8 +87,7 @@ TEST(WindowDispatch, EachFramesMessagesRunInItsEventspacesHandlerThread) {
   EXPECT_EQ(frame_b->handled_by, b->handler);
   EXPECT_NE(a->handler, b->handler);
   EXPECT_NE(frame_a->handled_by, scheme_current_thread);
-  EXPECT_EQ(ThreadNotingFrame::order,
-            (std::vector<std::string>{"busy", "message 1", "busy done", "message 2"}));
+  EXPECT_EQ(ThreadNotingFrame::order, (std::vector<std::string>{"busy", "message 1", "busy done", "message 2"}));
 
   // a waiting message goes after a high-priority callback of its eventspace
   ThreadNotingFrame::order.clear();
@@ -108,9 +107,10 @@ TEST(WindowDispatch, MainEventspaceWindowsGoToAHandlerThreadOfTheirOwn) {
   ThreadNotingFrame *frame = new ThreadNotingFrame(3);
   PumpMessages();
   click(frame);
-  ASSERT_TRUE(pump_until([] { return !ThreadNotingFrame::order.empty() && ThreadNotingFrame::order.back() == "message 3"; }));
+  ASSERT_TRUE(
+      pump_until([] { return !ThreadNotingFrame::order.empty() && ThreadNotingFrame::order.back() == "message 3"; }));
   EXPECT_NE(frame->handled_by, scheme_main_thread);
-  EXPECT_EQ(frame->handled_by, runtime_state().main_eventspace->handler); // started by the first message
+  EXPECT_EQ(frame->handled_by, runtime_state().main_eventspace->handler);  // started by the first message
   delete frame;
   PumpMessages();
 }
@@ -157,7 +157,8 @@ Scheme_Object *inner_callback(int, Scheme_Object **) {
 }
 Scheme_Object *yielding_callback(int, Scheme_Object **) {
   ThreadNotingFrame::order.push_back("outer");
-  queue_callback_thunk(get_current_eventspace(), scheme_make_primitive_with_arity(inner_callback, "inner", 0, 0), LOW_QUEUE);
+  queue_callback_thunk(get_current_eventspace(), scheme_make_primitive_with_arity(inner_callback, "inner", 0, 0),
+                       LOW_QUEUE);
   nyYield();
   ThreadNotingFrame::order.push_back("outer done");
   return scheme_void;
@@ -171,7 +172,7 @@ TEST(WindowDispatch, ToolkitBusyCountsModalRunsAndYieldUseTheRealEventspaces) {
   ASSERT_TRUE(pump_until([] { return busy_seen[2] != 0; }));
   EXPECT_EQ(busy_seen[0], 2);
   EXPECT_EQ(busy_seen[1], 0);
-  EXPECT_EQ(busy_seen[2], 1); // not busy any more
+  EXPECT_EQ(busy_seen[2], 1);  // not busy any more
 
   Eventspace *a = make_eventspace(nullptr), *b = make_eventspace(nullptr);
   with_current(a);
@@ -180,8 +181,8 @@ TEST(WindowDispatch, ToolkitBusyCountsModalRunsAndYieldUseTheRealEventspaces) {
   ThreadNotingFrame *other = new ThreadNotingFrame(7);
   with_current(runtime_state().main_eventspace);
   modal->MakeModal(1);
-  EXPECT_FALSE(IsWindowEnabled(same->GetHWND())); // the same eventspace's other frame
-  EXPECT_TRUE(IsWindowEnabled(other->GetHWND())); // another eventspace's frame
+  EXPECT_FALSE(IsWindowEnabled(same->GetHWND()));  // the same eventspace's other frame
+  EXPECT_TRUE(IsWindowEnabled(other->GetHWND()));  // another eventspace's frame
   modal->MakeModal(0);
   EXPECT_TRUE(IsWindowEnabled(same->GetHWND()));
   delete modal;
@@ -197,7 +198,8 @@ TEST(WindowDispatch, ToolkitBusyCountsModalRunsAndYieldUseTheRealEventspaces) {
 
 LRESULT CALLBACK plain_proc(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (m == WM_USER + 7) {
-    ThreadNotingFrame::order.push_back(scheme_current_thread == scheme_main_thread ? "plain in main" : "plain elsewhere");
+    ThreadNotingFrame::order.push_back(scheme_current_thread == scheme_main_thread ? "plain in main"
+                                                                                   : "plain elsewhere");
     return 0;
   }
   return DefWindowProcA(h, m, w, l);

@@ -49,23 +49,19 @@ static Scheme_Object *class_body_execute(Scheme_Object *data) {
     int kind = (int)SCHEME_INT_VAL(st[0]);
     int pos = (int)SCHEME_INT_VAL(st[1]);
     switch (kind) {
-    case STEP_ASSIGN: {
-      Scheme_Object *v = st[2] ? scheme_eval_loop(st[2], -1, NULL, 1) : scheme_void;
-      *(Scheme_Object **)MZ_RUNSTACK[pos] = v;
-      break;
-    }
-    case STEP_EFFECT:
-      (void)scheme_eval_loop(st[2], -1, NULL, -1);
-      break;
-    case STEP_DEFAULT:
-      if (SCHEME_INT_VAL(st[3]) >= SCHEME_INT_VAL(MZ_RUNSTACK[argc_pos])) {
-        Scheme_Object *v = scheme_eval_loop(st[2], -1, NULL, 1);
+      case STEP_ASSIGN: {
+        Scheme_Object *v = st[2] ? scheme_eval_loop(st[2], -1, NULL, 1) : scheme_void;
         *(Scheme_Object **)MZ_RUNSTACK[pos] = v;
+        break;
       }
-      break;
-    case STEP_REST:
-      *(Scheme_Object **)MZ_RUNSTACK[pos] = MZ_RUNSTACK[rest_pos];
-      break;
+      case STEP_EFFECT: (void)scheme_eval_loop(st[2], -1, NULL, -1); break;
+      case STEP_DEFAULT:
+        if (SCHEME_INT_VAL(st[3]) >= SCHEME_INT_VAL(MZ_RUNSTACK[argc_pos])) {
+          Scheme_Object *v = scheme_eval_loop(st[2], -1, NULL, 1);
+          *(Scheme_Object **)MZ_RUNSTACK[pos] = v;
+        }
+        break;
+      case STEP_REST: *(Scheme_Object **)MZ_RUNSTACK[pos] = MZ_RUNSTACK[rest_pos]; break;
     }
   }
   return scheme_void;
@@ -185,7 +181,7 @@ static Decl *parse_ref_decl(Scheme_Object *kw, Scheme_Object *decl, Scheme_Objec
 
 typedef struct Parsed {
   Scheme_Object *this_id, *super_init_id, *super_expr, *interfaces;
-  Scheme_Object *init_vars; /* list of identifiers */
+  Scheme_Object *init_vars;     /* list of identifiers */
   Scheme_Object *init_defaults; /* list parallel to init_vars: expr or #f marker list */
   int num_required, num_init, has_rest;
   Scheme_Object *rest_id;
@@ -295,22 +291,16 @@ static void parse_class(Scheme_Object *form, Scheme_Comp_Env *env, Parsed *p) {
     for (Scheme_Object *b = body; SCHEME_PAIRP(b); b = SCHEME_CDR(b)) {
       Decl *d;
       switch (kind) {
-      case SCHEME_CLAUSE_PUBLIC:
-      case SCHEME_CLAUSE_OVERRIDE:
-        d = parse_value_decl(kw, SCHEME_CAR(b), form, 1);
-        break;
-      case SCHEME_CLAUSE_PRIVATE:
-        d = parse_value_decl(kw, SCHEME_CAR(b), form, 0);
-        break;
-      case SCHEME_CLAUSE_INHERIT:
-      case SCHEME_CLAUSE_RENAME:
-        d = parse_ref_decl(kw, SCHEME_CAR(b), form, kind == SCHEME_CLAUSE_RENAME);
-        break;
-      default:
-        d = MALLOC_ONE(Decl);
-        d->expr = SCHEME_CAR(b);
-        d->has_expr = 1;
-        break;
+        case SCHEME_CLAUSE_PUBLIC:
+        case SCHEME_CLAUSE_OVERRIDE: d = parse_value_decl(kw, SCHEME_CAR(b), form, 1); break;
+        case SCHEME_CLAUSE_PRIVATE: d = parse_value_decl(kw, SCHEME_CAR(b), form, 0); break;
+        case SCHEME_CLAUSE_INHERIT:
+        case SCHEME_CLAUSE_RENAME: d = parse_ref_decl(kw, SCHEME_CAR(b), form, kind == SCHEME_CLAUSE_RENAME); break;
+        default:
+          d = MALLOC_ONE(Decl);
+          d->expr = SCHEME_CAR(b);
+          d->has_expr = 1;
+          break;
       }
       d->kind = (short)kind;
       add_decl(p, d);
@@ -328,8 +318,7 @@ static void parse_class(Scheme_Object *form, Scheme_Comp_Env *env, Parsed *p) {
   scheme_begin_dup_symbol_check(&dc);
   for (Scheme_Object *v = vars; SCHEME_PAIRP(v); v = SCHEME_CDR(v))
     scheme_dup_symbol_check(&dc, FORM, SCHEME_CAR(v), "internal ivar or initialization variable", form, 0);
-  if (p->has_rest)
-    scheme_dup_symbol_check(&dc, FORM, p->rest_id, "internal ivar or initialization variable", form, 0);
+  if (p->has_rest) scheme_dup_symbol_check(&dc, FORM, p->rest_id, "internal ivar or initialization variable", form, 0);
   for (Decl *d = p->decls; d; d = d->next)
     if (d->kind != SCHEME_CLAUSE_SEQUENCE)
       scheme_dup_symbol_check(&dc, FORM, d->internal, "internal ivar or initialization variable", form, 0);
@@ -453,22 +442,18 @@ static Scheme_Object *class_syntax(Scheme_Object *form, Scheme_Comp_Env *env, Sc
     d->kinds[c] = x->kind;
     int pos = -1;
     switch (x->kind) {
-    case SCHEME_CLAUSE_PUBLIC:
-    case SCHEME_CLAUSE_OVERRIDE:
-      d->index[c] = (short)pub;
-      pos = pub0 + pub++;
-      break;
-    case SCHEME_CLAUSE_PRIVATE:
-      d->index[c] = (short)priv;
-      pos = priv0 + priv++;
-      break;
-    case SCHEME_CLAUSE_INHERIT:
-    case SCHEME_CLAUSE_RENAME:
-      d->index[c] = (short)ref++;
-      continue;
-    default:
-      d->index[c] = 0;
-      break;
+      case SCHEME_CLAUSE_PUBLIC:
+      case SCHEME_CLAUSE_OVERRIDE:
+        d->index[c] = (short)pub;
+        pos = pub0 + pub++;
+        break;
+      case SCHEME_CLAUSE_PRIVATE:
+        d->index[c] = (short)priv;
+        pos = priv0 + priv++;
+        break;
+      case SCHEME_CLAUSE_INHERIT:
+      case SCHEME_CLAUSE_RENAME: d->index[c] = (short)ref++; continue;
+      default: d->index[c] = 0; break;
     }
     if (x->kind == SCHEME_CLAUSE_SEQUENCE) {
       Scheme_Object *code = scheme_compile_expr(x->expr, frame, recs, s);
@@ -635,8 +620,7 @@ static Scheme_Object *read_class_data(Scheme_Object *form) {
   int ni = scheme_proper_list_length(ins), nc4 = scheme_proper_list_length(clauses);
   int nsteps = scheme_proper_list_length(form);
   if (ni < 0 || nc4 < 0 || nc4 % 4 || nsteps < 0) return NULL;
-  if (nums[1] > nums[2] || (nums[0] >= 0 && nums[0] != nums[2]) || (nums[0] < 0 && nums[1] >= nums[2] + 1))
-    return NULL;
+  if (nums[1] > nums[2] || (nums[0] >= 0 && nums[0] != nums[2]) || (nums[0] < 0 && nums[1] >= nums[2] + 1)) return NULL;
 
   Scheme_Class_Data *d = MALLOC_ONE(Scheme_Class_Data);
   d->so.type = scheme_class_data_type;
@@ -665,11 +649,11 @@ static Scheme_Object *read_class_data(Scheme_Object *form) {
     long kind = scheme_cell_fixnum(k, 0, 6), index = scheme_cell_fixnum(x, 0, 32000);
     if (kind < 0 || index < 0 || (kind != SCHEME_CLAUSE_SEQUENCE && (!SCHEME_SYMBOLP(n) || !SCHEME_SYMBOLP(in))))
       return NULL;
-    long limit = (kind <= SCHEME_CLAUSE_OVERRIDE)                           ? nums[3]
-                 : (kind == SCHEME_CLAUSE_PRIVATE)                          ? nums[4]
+    long limit = (kind <= SCHEME_CLAUSE_OVERRIDE)                                  ? nums[3]
+                 : (kind == SCHEME_CLAUSE_PRIVATE)                                 ? nums[4]
                  : (kind == SCHEME_CLAUSE_INHERIT || kind == SCHEME_CLAUSE_RENAME) ? nums[5]
-                 : (kind == SCHEME_CLAUSE_INIT)                             ? nums[2]
-                                                                            : 1;
+                 : (kind == SCHEME_CLAUSE_INIT)                                    ? nums[2]
+                                                                                   : 1;
     if (index >= limit) return NULL;
     counts[kind]++;
     d->names[i] = n;
@@ -697,8 +681,8 @@ static Scheme_Object *read_class_data(Scheme_Object *form) {
     SCHEME_VEC_ELS(steps)[i] = make_step((int)k, (int)SCHEME_INT_VAL(pos), code, (int)SCHEME_INT_VAL(index));
   }
   (void)step_list;
-  Scheme_Object *body = scheme_cell_code_from_fields(fields, scheme_make_syntax_compiled(class_body_execute, steps),
-                                                     d->defname);
+  Scheme_Object *body =
+      scheme_cell_code_from_fields(fields, scheme_make_syntax_compiled(class_body_execute, steps), d->defname);
   if (!body) return NULL;
   Scheme_Closure_Compilation_Data *cd = (Scheme_Closure_Compilation_Data *)body;
   int ncells = nums[2] + 2 + nums[3] + nums[4] + nums[5];
@@ -754,7 +738,7 @@ static int check_class(Scheme_Object *data, Scheme_Code_Check *ck) {
 void scheme_init_class_syntax(Scheme_Env *env) {
   if (!class_star_names_symbol) {
     Scheme_Object **syms[] = {&class_star_names_symbol, &public_symbol, &override_symbol, &private_symbol,
-                              &inherit_symbol, &rename_symbol, &sequence_symbol};
+                              &inherit_symbol,          &rename_symbol, &sequence_symbol};
     const char *names[] = {"#%class*/names", "public", "override", "private", "inherit", "rename", "sequence"};
     for (unsigned i = 0; i < sizeof(names) / sizeof(names[0]); i++) {
       scheme_register_static(syms[i], sizeof(Scheme_Object *));

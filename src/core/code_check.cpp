@@ -247,9 +247,9 @@ void install_core_checkers() {
   struct Core {
     const char *tag;
     Scheme_Syntax_Checker c;
-  } core[] = {{"d", check_first},     {"!", check_second},       {"dm", check_first},   {"di", check_first},
-              {"dn", check_first},    {"cl", check_case_lambda}, {"v", check_nothing},  {"e", check_nothing},
-              {"0", check_begin0},    {"be", check_box_arg},     {"b", check_box_value}};
+  } core[] = {{"d", check_first},  {"!", check_second},       {"dm", check_first},   {"di", check_first},
+              {"dn", check_first}, {"cl", check_case_lambda}, {"v", check_nothing},  {"e", check_nothing},
+              {"0", check_begin0}, {"be", check_box_arg},     {"b", check_box_value}};
   for (const Core &k : core) {
     Scheme_Syntax_Executer f = scheme_find_syntax_executor(scheme_intern_symbol(k.tag));
     bool registered = false;
@@ -260,9 +260,7 @@ void install_core_checkers() {
 
 }  // namespace
 
-extern "C" void scheme_register_syntax_checker(Scheme_Syntax_Executer f, Scheme_Syntax_Checker c) {
-  add_checker(f, c);
-}
+extern "C" void scheme_register_syntax_checker(Scheme_Syntax_Executer f, Scheme_Syntax_Checker c) { add_checker(f, c); }
 
 extern "C" int scheme_check_slot(Scheme_Code_Check *ck, long pos, int cell) {
   unsigned char *s = slot_at(ck->frame, pos);
@@ -289,17 +287,14 @@ extern "C" int scheme_check_expr(Scheme_Code_Check *ck, Scheme_Object *expr) {
   if (SCHEME_INTP(expr)) return 1;
   Frame *f = ck->frame;
   switch (SCHEME_TYPE(expr)) {
-    case scheme_local_type:
-      return scheme_check_slot(ck, SCHEME_LOCAL_POS(expr), 0);
-    case scheme_local_unbox_type:
-      return scheme_check_slot(ck, SCHEME_LOCAL_POS(expr), 1);
+    case scheme_local_type: return scheme_check_slot(ck, SCHEME_LOCAL_POS(expr), 0);
+    case scheme_local_unbox_type: return scheme_check_slot(ck, SCHEME_LOCAL_POS(expr), 1);
     case scheme_syntax_type: {
       Scheme_Syntax_Node *n = (Scheme_Syntax_Node *)expr;
       Scheme_Syntax_Checker c = find_checker((Scheme_Syntax_Executer)n->f);
       return c ? c(n->data, ck) : 1;
     }
-    case scheme_application_type:
-      return check_application(ck, (Scheme_App_Rec *)expr);
+    case scheme_application_type: return check_application(ck, (Scheme_App_Rec *)expr);
     case scheme_sequence_type: {
       Scheme_Sequence *s = (Scheme_Sequence *)expr;
       if (s->so.keyex < 1) return 0;
@@ -307,12 +302,9 @@ extern "C" int scheme_check_expr(Scheme_Code_Check *ck, Scheme_Object *expr) {
         if (!scheme_check_expr(ck, s->array[i])) return 0;
       return 1;
     }
-    case scheme_branch_type:
-      return check_branch(ck, (Scheme_Branch_Rec *)expr);
-    case scheme_unclosed_procedure_type:
-      return scheme_check_closure_code(ck, expr, 0);
-    case scheme_let_value_type:
-      return check_let_value(ck, (Scheme_Let_Value *)expr);
+    case scheme_branch_type: return check_branch(ck, (Scheme_Branch_Rec *)expr);
+    case scheme_unclosed_procedure_type: return scheme_check_closure_code(ck, expr, 0);
+    case scheme_let_value_type: return check_let_value(ck, (Scheme_Let_Value *)expr);
     case scheme_let_void_type: {
       Scheme_Let_Void *lv = (Scheme_Let_Void *)expr;
       if (!push(f, lv->so.keyex, lv->autobox ? SLOT_CELL : SLOT_VALUE)) return 0;
@@ -320,8 +312,7 @@ extern "C" int scheme_check_expr(Scheme_Code_Check *ck, Scheme_Object *expr) {
       f->depth -= lv->so.keyex;
       return 1;
     }
-    case scheme_letrec_type:
-      return check_letrec(ck, (Scheme_Letrec *)expr);
+    case scheme_letrec_type: return check_letrec(ck, (Scheme_Letrec *)expr);
     case scheme_let_one_type: {
       Scheme_Let_One *lo = (Scheme_Let_One *)expr;
       /* the slot holds #<undefined> while the value is computed */

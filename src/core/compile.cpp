@@ -485,15 +485,15 @@ typedef struct Compile_Park {
   int has_rec, depth, app_position;
 } Compile_Park;
 
-static Scheme_Object *compile_expand_expr(Scheme_Object *form, Scheme_Comp_Env *env, Scheme_Compile_Info *rec,
-                                          int drec, int depth, int app_position);
+static Scheme_Object *compile_expand_expr(Scheme_Object *form, Scheme_Comp_Env *env, Scheme_Compile_Info *rec, int drec,
+                                          int depth, int app_position);
 
 static Scheme_Object *compile_k(void) {
   Scheme_Thread *p = scheme_current_thread;
   Compile_Park *park = (Compile_Park *)p->ku_extra[0];
   p->ku_extra[0] = NULL;
-  Scheme_Object *v = compile_expand_expr(park->form, park->env, park->has_rec ? &park->rec : NULL, 0, park->depth,
-                                         park->app_position);
+  Scheme_Object *v =
+      compile_expand_expr(park->form, park->env, park->has_rec ? &park->rec : NULL, 0, park->depth, park->app_position);
   /* keep the park reachable for the caller */
   scheme_current_thread->ku_extra[1] = (Scheme_Object *)park;
   return v ? v : scheme_null;
@@ -577,8 +577,8 @@ static Scheme_Object *partial_expand(Scheme_Object *form, Scheme_Comp_Env *env, 
   }
 }
 
-static Scheme_Object *compile_expand_expr(Scheme_Object *form, Scheme_Comp_Env *env, Scheme_Compile_Info *rec,
-                                          int drec, int depth, int app_position) {
+static Scheme_Object *compile_expand_expr(Scheme_Object *form, Scheme_Comp_Env *env, Scheme_Compile_Info *rec, int drec,
+                                          int depth, int app_position) {
   if (scheme_stack_too_deep()) {
     Compile_Park *park = MALLOC_ONE(Compile_Park);
     park->form = form;
@@ -749,8 +749,7 @@ Scheme_Object *scheme_expand_list(Scheme_Object *forms, Scheme_Comp_Env *env, in
   return first;
 }
 
-Scheme_Object *scheme_compile_sequence(Scheme_Object *forms, Scheme_Comp_Env *env, Scheme_Compile_Info *rec,
-                                       int drec) {
+Scheme_Object *scheme_compile_sequence(Scheme_Object *forms, Scheme_Comp_Env *env, Scheme_Compile_Info *rec, int drec) {
   return scheme_make_sequence_compilation(scheme_compile_list(forms, env, rec, drec), 1);
 }
 
@@ -767,8 +766,7 @@ static Scheme_Object *compile_expand_body(Scheme_Object *forms, Scheme_Comp_Env 
     first = partial_expand(first, env, &hv);
     if (hv == scheme_begin_syntax) {
       Scheme_Object *contents = SCHEME_CDR(first);
-      if (scheme_proper_list_length(contents) < 0)
-        BAD_SYNTAX("begin", NULL, first, "bad syntax (illegal use of `.')");
+      if (scheme_proper_list_length(contents) < 0) BAD_SYNTAX("begin", NULL, first, "bad syntax (illegal use of `.')");
       forms = scheme_append_lists(contents, SCHEME_CDR(forms));
       if (SCHEME_NULLP(forms)) BAD_SYNTAX("begin", NULL, first, "bad syntax (empty form)");
       continue;
@@ -782,8 +780,7 @@ static Scheme_Object *compile_expand_body(Scheme_Object *forms, Scheme_Comp_Env 
         f = partial_expand(f, env, &fhv);
         if (fhv == scheme_begin_syntax) {
           Scheme_Object *contents = SCHEME_CDR(f);
-          if (scheme_proper_list_length(contents) < 0)
-            BAD_SYNTAX("begin", NULL, f, "bad syntax (illegal use of `.')");
+          if (scheme_proper_list_length(contents) < 0) BAD_SYNTAX("begin", NULL, f, "bad syntax (illegal use of `.')");
           rest = scheme_append_lists(contents, SCHEME_CDR(rest));
           if (SCHEME_NULLP(rest)) break;
           continue;
@@ -804,8 +801,8 @@ static Scheme_Object *compile_expand_body(Scheme_Object *forms, Scheme_Comp_Env 
                        "name must be an identifier");
         }
         if (SCHEME_PAIRP(names)) {
-          Scheme_Object *v = scheme_lookup_binding(SCHEME_CAR(names), env,
-                                                   SCHEME_ENV_CONSTANTS_OK | SCHEME_DONT_MARK_USE);
+          Scheme_Object *v =
+              scheme_lookup_binding(SCHEME_CAR(names), env, SCHEME_ENV_CONSTANTS_OK | SCHEME_DONT_MARK_USE);
           if (is_type(v, scheme_macro_type) || is_type(v, scheme_syntax_compiler_type))
             BAD_SYNTAX("define-values (in unit or internal)", SCHEME_CAR(names), f,
                        "unit/internal binding cannot shadow syntax or macro names");
@@ -833,14 +830,13 @@ static Scheme_Object *compile_expand_body(Scheme_Object *forms, Scheme_Comp_Env 
       Scheme_Object *parts = SCHEME_CDR(first);
       if (scheme_proper_list_length(parts) != 2) BAD_SYNTAX(who, NULL, first, NULL);
       if (SCHEME_NULLP(SCHEME_CDR(forms)))
-        BAD_SYNTAX("begin (possibly implicit)", NULL, orig,
-                   "no expression after a macro or expansion-time definition");
+        BAD_SYNTAX("begin (possibly implicit)", NULL, orig, "no expression after a macro or expansion-time definition");
       Scheme_Object *kw = (hv == scheme_define_macro_syntax)      ? let_macro_symbol
                           : (hv == scheme_define_id_macro_syntax) ? let_id_macro_symbol
                                                                   : let_exp_time_symbol;
       Scheme_Object *lm =
-          scheme_make_pair(kw, scheme_make_pair(SCHEME_CAR(parts), scheme_make_pair(SCHEME_CADR(parts),
-                                                                                     SCHEME_CDR(forms))));
+          scheme_make_pair(kw, scheme_make_pair(SCHEME_CAR(parts),
+                                                scheme_make_pair(SCHEME_CADR(parts), SCHEME_CDR(forms))));
       Scheme_Object *c = compile_expand_expr(lm, env, rec, drec, depth, 0);
       return scheme_make_pair(c, scheme_null);
     }
@@ -959,61 +955,57 @@ static bool note_frame_slots(Scheme_Object *code, int d, int fs, unsigned long l
     if (k >= 0 && k < fs) *used |= 1ULL << k;
   };
   switch (_SCHEME_TYPE(code)) {
-  case scheme_variable_type:
-    return true;
-  case scheme_local_type:
-  case scheme_local_unbox_type:
-    mark(SCHEME_LOCAL_POS(code));
-    return true;
-  case scheme_application_type: {
-    Scheme_App_Rec *app = (Scheme_App_Rec *)code;
-    int n = app->so.keyex;
-    for (int i = 0; i <= n; i++)
-      if (!note_frame_slots(app->args[i], d + n, fs, used)) return false;
-    return true;
-  }
-  case scheme_sequence_type: {
-    Scheme_Sequence *seq = (Scheme_Sequence *)code;
-    for (int i = 0; i < seq->so.keyex; i++)
-      if (!note_frame_slots(seq->array[i], d, fs, used)) return false;
-    return true;
-  }
-  case scheme_branch_type: {
-    Scheme_Branch_Rec *b = (Scheme_Branch_Rec *)code;
-    return note_frame_slots(b->test, d, fs, used) && note_frame_slots(b->tbranch, d, fs, used) &&
-           note_frame_slots(b->fbranch, d, fs, used);
-  }
-  case scheme_unclosed_procedure_type: {
-    Scheme_Closure_Compilation_Data *data = (Scheme_Closure_Compilation_Data *)code;
-    for (int i = 0; i < data->closure_size; i++) mark(data->closure_map[i]);
-    return true;
-  }
-  case scheme_let_value_type: {
-    Scheme_Let_Value *lv = (Scheme_Let_Value *)code;
-    for (int i = 0; i < lv->so.keyex; i++) mark(lv->position + i);
-    return note_frame_slots(lv->value, d, fs, used) && note_frame_slots(lv->body, d, fs, used);
-  }
-  case scheme_let_void_type: {
-    Scheme_Let_Void *lv = (Scheme_Let_Void *)code;
-    return note_frame_slots(lv->body, d + lv->so.keyex, fs, used);
-  }
-  case scheme_letrec_type: {
-    Scheme_Letrec *lr = (Scheme_Letrec *)code;
-    for (int i = 0; i < lr->so.keyex; i++)
-      if (!note_frame_slots(lr->procs[i], d, fs, used)) return false;
-    return note_frame_slots(lr->body, d, fs, used);
-  }
-  case scheme_let_one_type: {
-    Scheme_Let_One *lo = (Scheme_Let_One *)code;
-    return note_frame_slots(lo->value, d + 1, fs, used) && note_frame_slots(lo->body, d + 1, fs, used);
-  }
-  case scheme_with_cont_mark_type: {
-    Scheme_With_Continuation_Mark *w = (Scheme_With_Continuation_Mark *)code;
-    return note_frame_slots(w->key, d, fs, used) && note_frame_slots(w->val, d, fs, used) &&
-           note_frame_slots(w->body, d, fs, used);
-  }
-  default:
-    return false;
+    case scheme_variable_type: return true;
+    case scheme_local_type:
+    case scheme_local_unbox_type: mark(SCHEME_LOCAL_POS(code)); return true;
+    case scheme_application_type: {
+      Scheme_App_Rec *app = (Scheme_App_Rec *)code;
+      int n = app->so.keyex;
+      for (int i = 0; i <= n; i++)
+        if (!note_frame_slots(app->args[i], d + n, fs, used)) return false;
+      return true;
+    }
+    case scheme_sequence_type: {
+      Scheme_Sequence *seq = (Scheme_Sequence *)code;
+      for (int i = 0; i < seq->so.keyex; i++)
+        if (!note_frame_slots(seq->array[i], d, fs, used)) return false;
+      return true;
+    }
+    case scheme_branch_type: {
+      Scheme_Branch_Rec *b = (Scheme_Branch_Rec *)code;
+      return note_frame_slots(b->test, d, fs, used) && note_frame_slots(b->tbranch, d, fs, used) &&
+             note_frame_slots(b->fbranch, d, fs, used);
+    }
+    case scheme_unclosed_procedure_type: {
+      Scheme_Closure_Compilation_Data *data = (Scheme_Closure_Compilation_Data *)code;
+      for (int i = 0; i < data->closure_size; i++) mark(data->closure_map[i]);
+      return true;
+    }
+    case scheme_let_value_type: {
+      Scheme_Let_Value *lv = (Scheme_Let_Value *)code;
+      for (int i = 0; i < lv->so.keyex; i++) mark(lv->position + i);
+      return note_frame_slots(lv->value, d, fs, used) && note_frame_slots(lv->body, d, fs, used);
+    }
+    case scheme_let_void_type: {
+      Scheme_Let_Void *lv = (Scheme_Let_Void *)code;
+      return note_frame_slots(lv->body, d + lv->so.keyex, fs, used);
+    }
+    case scheme_letrec_type: {
+      Scheme_Letrec *lr = (Scheme_Letrec *)code;
+      for (int i = 0; i < lr->so.keyex; i++)
+        if (!note_frame_slots(lr->procs[i], d, fs, used)) return false;
+      return note_frame_slots(lr->body, d, fs, used);
+    }
+    case scheme_let_one_type: {
+      Scheme_Let_One *lo = (Scheme_Let_One *)code;
+      return note_frame_slots(lo->value, d + 1, fs, used) && note_frame_slots(lo->body, d + 1, fs, used);
+    }
+    case scheme_with_cont_mark_type: {
+      Scheme_With_Continuation_Mark *w = (Scheme_With_Continuation_Mark *)code;
+      return note_frame_slots(w->key, d, fs, used) && note_frame_slots(w->val, d, fs, used) &&
+             note_frame_slots(w->body, d, fs, used);
+    }
+    default: return false;
   }
 }
 
@@ -1150,8 +1142,8 @@ static Scheme_Object *linked_sequence(Scheme_Object **els, int n) {
   Scheme_Object *result = NULL;
   int hi = n;
   for (int i = n - 2; i >= -1; i--) {
-    if (i >= 0 && !(SCHEME_HAS_TYPE(els[i], scheme_let_value_type) &&
-                    scheme_omittable_expr(((Scheme_Let_Value *)els[i])->body)))
+    if (i >= 0 &&
+        !(SCHEME_HAS_TYPE(els[i], scheme_let_value_type) && scheme_omittable_expr(((Scheme_Let_Value *)els[i])->body)))
       continue;
     int count = hi - (i + 1) + (result ? 1 : 0);
     Scheme_Object *group;
@@ -1176,59 +1168,56 @@ static Scheme_Object *linked_sequence(Scheme_Object **els, int n) {
 Scheme_Object *scheme_link_expr(Scheme_Object *code, Scheme_Link_Info *info) {
   if (SCHEME_INTP(code)) return code;
   switch (_SCHEME_TYPE(code)) {
-  case scheme_local_type: {
-    int flags = 0;
-    int pos = scheme_link_info_lookup(info, SCHEME_LOCAL_POS(code), &flags);
-    return scheme_make_local((flags & SCHEME_INFO_BOXED) ? scheme_local_unbox_type : scheme_local_type, pos);
-  }
-  case scheme_application_type: {
-    Scheme_App_Rec *app = (Scheme_App_Rec *)code;
-    int n = app->so.keyex;
-    Scheme_Link_Info *li = scheme_link_info_new(info, n, 0, 0);
-    Scheme_App_Rec *na = alloc_app(n, 1);
-    unsigned char *kinds = SCHEME_APP_EVAL_KINDS(na);
-    for (int i = 0; i <= n; i++) {
-      na->args[i] = scheme_link_expr(app->args[i], li);
-      kinds[i] = (unsigned char)scheme_eval_kind_of(na->args[i]);
+    case scheme_local_type: {
+      int flags = 0;
+      int pos = scheme_link_info_lookup(info, SCHEME_LOCAL_POS(code), &flags);
+      return scheme_make_local((flags & SCHEME_INFO_BOXED) ? scheme_local_unbox_type : scheme_local_type, pos);
     }
-    GC_end_stubborn_change(na);
-    return (Scheme_Object *)na;
-  }
-  case scheme_sequence_type:
-  case scheme_begin0_sequence_type: {
-    Scheme_Sequence *s = (Scheme_Sequence *)code;
-    int n = s->so.keyex;
-    Scheme_Object **els = MALLOC_N(Scheme_Object *, n);
-    for (int i = 0; i < n; i++) els[i] = scheme_link_expr(s->array[i], info);
-    if (s->so.type == scheme_sequence_type) return linked_sequence(els, n);
-    return make_sequence_node(scheme_begin0_sequence_type, els, n);
-  }
-  case scheme_branch_type: {
-    Scheme_Branch_Rec *b = (Scheme_Branch_Rec *)code;
-    return scheme_make_branch(scheme_link_expr(b->test, info), scheme_link_expr(b->tbranch, info),
-                              scheme_link_expr(b->fbranch, info));
-  }
-  case scheme_with_cont_mark_type: {
-    Scheme_With_Continuation_Mark *w = (Scheme_With_Continuation_Mark *)code;
-    Scheme_With_Continuation_Mark *nw =
-        (Scheme_With_Continuation_Mark *)GC_alloc_stubborn(sizeof(Scheme_With_Continuation_Mark));
-    nw->so.type = scheme_with_cont_mark_type;
-    nw->key = scheme_link_expr(w->key, info);
-    nw->val = scheme_link_expr(w->val, info);
-    nw->body = scheme_link_expr(w->body, info);
-    GC_end_stubborn_change(nw);
-    return (Scheme_Object *)nw;
-  }
-  case scheme_compiled_unclosed_procedure_type:
-    return link_lambda((Closure_Semi *)code, info);
-  case scheme_compiled_let_void_type:
-    return scheme_link_let_void(code, info);
-  case scheme_compiled_syntax_type: {
-    Scheme_Syntax_Node *n = (Scheme_Syntax_Node *)code;
-    return ((Scheme_Syntax_Linker)n->f)(n->data, info);
-  }
-  default:
-    return code;
+    case scheme_application_type: {
+      Scheme_App_Rec *app = (Scheme_App_Rec *)code;
+      int n = app->so.keyex;
+      Scheme_Link_Info *li = scheme_link_info_new(info, n, 0, 0);
+      Scheme_App_Rec *na = alloc_app(n, 1);
+      unsigned char *kinds = SCHEME_APP_EVAL_KINDS(na);
+      for (int i = 0; i <= n; i++) {
+        na->args[i] = scheme_link_expr(app->args[i], li);
+        kinds[i] = (unsigned char)scheme_eval_kind_of(na->args[i]);
+      }
+      GC_end_stubborn_change(na);
+      return (Scheme_Object *)na;
+    }
+    case scheme_sequence_type:
+    case scheme_begin0_sequence_type: {
+      Scheme_Sequence *s = (Scheme_Sequence *)code;
+      int n = s->so.keyex;
+      Scheme_Object **els = MALLOC_N(Scheme_Object *, n);
+      for (int i = 0; i < n; i++) els[i] = scheme_link_expr(s->array[i], info);
+      if (s->so.type == scheme_sequence_type) return linked_sequence(els, n);
+      return make_sequence_node(scheme_begin0_sequence_type, els, n);
+    }
+    case scheme_branch_type: {
+      Scheme_Branch_Rec *b = (Scheme_Branch_Rec *)code;
+      return scheme_make_branch(scheme_link_expr(b->test, info), scheme_link_expr(b->tbranch, info),
+                                scheme_link_expr(b->fbranch, info));
+    }
+    case scheme_with_cont_mark_type: {
+      Scheme_With_Continuation_Mark *w = (Scheme_With_Continuation_Mark *)code;
+      Scheme_With_Continuation_Mark *nw =
+          (Scheme_With_Continuation_Mark *)GC_alloc_stubborn(sizeof(Scheme_With_Continuation_Mark));
+      nw->so.type = scheme_with_cont_mark_type;
+      nw->key = scheme_link_expr(w->key, info);
+      nw->val = scheme_link_expr(w->val, info);
+      nw->body = scheme_link_expr(w->body, info);
+      GC_end_stubborn_change(nw);
+      return (Scheme_Object *)nw;
+    }
+    case scheme_compiled_unclosed_procedure_type: return link_lambda((Closure_Semi *)code, info);
+    case scheme_compiled_let_void_type: return scheme_link_let_void(code, info);
+    case scheme_compiled_syntax_type: {
+      Scheme_Syntax_Node *n = (Scheme_Syntax_Node *)code;
+      return ((Scheme_Syntax_Linker)n->f)(n->data, info);
+    }
+    default: return code;
   }
 }
 

@@ -55,14 +55,11 @@ void scheme_clear_value_name(Scheme_Compile_Info *rec, int drec);
 
 Scheme_Object *scheme_compile_expr(Scheme_Object *form, Scheme_Comp_Env *env, Scheme_Compile_Info *rec, int drec);
 
-Scheme_Object *scheme_compile_body(Scheme_Object *forms, Scheme_Comp_Env *env, Scheme_Compile_Info *rec,
-                                   int drec);
+Scheme_Object *scheme_compile_body(Scheme_Object *forms, Scheme_Comp_Env *env, Scheme_Compile_Info *rec, int drec);
 
-Scheme_Object *scheme_compile_list(Scheme_Object *forms, Scheme_Comp_Env *env, Scheme_Compile_Info *rec,
-                                   int drec);
+Scheme_Object *scheme_compile_list(Scheme_Object *forms, Scheme_Comp_Env *env, Scheme_Compile_Info *rec, int drec);
 
-Scheme_Object *scheme_compile_sequence(Scheme_Object *forms, Scheme_Comp_Env *env, Scheme_Compile_Info *rec,
-                                       int drec);
+Scheme_Object *scheme_compile_sequence(Scheme_Object *forms, Scheme_Comp_Env *env, Scheme_Compile_Info *rec, int drec);
 
 Scheme_Object *scheme_expand_expr(Scheme_Object *form, Scheme_Comp_Env *env, int depth);
 

@@ -585,7 +585,7 @@ static int barrier_seen_by(unsigned long long epoch) {
     if (share_barriers[i].since <= epoch) return i;
   return -1;
 }
-#define CONT_OF_COPY(c) ((Scheme_Cont *)((char *)(c) - offsetof(Scheme_Cont, buf)))
+#define CONT_OF_COPY(c) ((Scheme_Cont *)((char *)(c)-offsetof(Scheme_Cont, buf)))
 
 /* Marking is complete: what is unmarked now is swept next. */
 static void forget_unreachable_copies(void) {
@@ -664,17 +664,20 @@ static inline void copy_words(void *dest, const void *src, size_t words) {
 
    Chain<T> reads one kind of copy: from(c), saved(c) (the words saved from
    `from`), count(c) (how many) and parent(c). */
-template <class T> struct Chain;
+template <class T>
+struct Chain;
 
 /* Fewest saved words of an older copy worth keeping it for: few enough that
    captures at a shallow depth (a few frames, a few dozen value-stack words)
    share too. */
 #define SHARE_MIN_WORDS 16
 
-template <class T> static intptr_t *walked_chain_end(T *copy);
+template <class T>
+static intptr_t *walked_chain_end(T *copy);
 
 /* top(c): the end of the region of c's chain, kept when c is made. */
-template <> struct Chain<Scheme_Stack_Copy> {
+template <>
+struct Chain<Scheme_Stack_Copy> {
   static intptr_t *from(Scheme_Stack_Copy *c) { return (intptr_t *)c->stack_from; }
   static intptr_t *saved(Scheme_Stack_Copy *c) { return (intptr_t *)c->stack_copy; }
   static long count(Scheme_Stack_Copy *c) { return c->stack_size / (long)sizeof(intptr_t); }
@@ -687,14 +690,13 @@ template <> struct Chain<Scheme_Stack_Copy> {
 /* A value-stack chain lies in one segment and reaches its end: a copy
    without a parent saves up to the end, and a parent is taken only from
    the same segment. */
-template <> struct Chain<Scheme_Cont> {
+template <>
+struct Chain<Scheme_Cont> {
   static intptr_t *from(Scheme_Cont *c) { return (intptr_t *)c->runstack; }
   static intptr_t *saved(Scheme_Cont *c) { return (intptr_t *)c->runstack_copied->vals; }
   static long count(Scheme_Cont *c) { return c->runstack_copied->count; }
   static Scheme_Cont *parent(Scheme_Cont *c) { return c->runstack_parent; }
-  static intptr_t *top(Scheme_Cont *c) {
-    return (intptr_t *)(c->state->runstack_start + c->state->runstack_size);
-  }
+  static intptr_t *top(Scheme_Cont *c) { return (intptr_t *)(c->state->runstack_start + c->state->runstack_size); }
 };
 
 /* The copy of the chain of `cand` to share for a new copy of [start, end),
@@ -743,7 +745,8 @@ static T *shared_parent(T *cand, intptr_t *start, intptr_t *end, intptr_t *known
 
 /* Writes the words of the chain of `copy` below `limit` back in place
    (all of them when limit is null). */
-template <class T> static void restore_chain(T *copy, intptr_t *limit) {
+template <class T>
+static void restore_chain(T *copy, intptr_t *limit) {
   typedef Chain<T> C;
   intptr_t *lo = C::from(copy);
   for (T *c = copy; c; c = C::parent(c)) {
@@ -757,7 +760,8 @@ template <class T> static void restore_chain(T *copy, intptr_t *limit) {
 }
 
 /* The end of the region of the chain of `copy`, found by walking it. */
-template <class T> static intptr_t *walked_chain_end(T *copy) {
+template <class T>
+static intptr_t *walked_chain_end(T *copy) {
   typedef Chain<T> C;
   intptr_t *hi = C::from(copy);
   for (T *c = copy; c; c = C::parent(c))
@@ -768,8 +772,8 @@ template <class T> static intptr_t *walked_chain_end(T *copy) {
 /* Called right after the resume point is set, so the region starts at the
    stack pointer saved there: everything the resumed frames need lies at or
    above it. */
-static int __attribute__((noinline)) copy_stack_region(Scheme_Stack_Copy *copy, void *base,
-                                                       Scheme_Stack_Copy *parent, Scheme_Cont *sharer) {
+static int __attribute__((noinline))
+copy_stack_region(Scheme_Stack_Copy *copy, void *base, Scheme_Stack_Copy *parent, Scheme_Cont *sharer) {
   char *start = (char *)copy->buf.w[SCHEME_JB_ESP];
   char *end = (char *)base;
   if (end < start) end = start;
@@ -796,7 +800,8 @@ static int __attribute__((noinline)) copy_stack_region(Scheme_Stack_Copy *copy, 
   }
   copy_words(copy->stack_copy, start, size / sizeof(intptr_t));
   if (size % sizeof(intptr_t)) /* a base given by address of bytes */
-    memcpy((char *)copy->stack_copy + size - size % sizeof(intptr_t), end - size % sizeof(intptr_t), size % sizeof(intptr_t));
+    memcpy((char *)copy->stack_copy + size - size % sizeof(intptr_t), end - size % sizeof(intptr_t),
+           size % sizeof(intptr_t));
   r->chain_top = parent ? Chain<Scheme_Stack_Copy>::top(parent) : (intptr_t *)(start + size);
   registry_filled(r, size);
   copy->stack_size = size;
@@ -812,8 +817,8 @@ int scheme_save_c_stack(Scheme_Stack_Copy *copy, void *owner, void *base, Scheme
 }
 
 /* Writes the saved words below `limit` (all when null) back and resumes. */
-static void __attribute__((noinline, noreturn)) restore_stack_region(Scheme_Stack_Copy *copy, volatile char *up,
-                                                                     intptr_t *limit) {
+static void __attribute__((noinline, noreturn))
+restore_stack_region(Scheme_Stack_Copy *copy, volatile char *up, intptr_t *limit) {
   volatile char pad[800];
   (void)up;
   /* This frame and the calls below it must lie under the region. */
@@ -1066,8 +1071,8 @@ static Scheme_Cont *__attribute__((noinline)) new_continuation(Scheme_Thread *p)
    runs the procedure; until it returns, the frames above it keep what the
    copy holds. (Primitives never write into the argument arrays they are
    given, so nothing below writes into them.) */
-static Scheme_Object *__attribute__((noinline)) apply_to_continuation(Scheme_Cont *cont, void *caller,
-                                                                      Scheme_Object **caller_runstack) {
+static Scheme_Object *__attribute__((noinline))
+apply_to_continuation(Scheme_Cont *cont, void *caller, Scheme_Object **caller_runstack) {
   Scheme_Thread *p = scheme_current_thread;
   share_last = cont;
   cont->caller = caller;
@@ -1168,6 +1173,4 @@ static const Scheme_Primitive_Def continuation_prims[] = {
     {"continuation-mark-set?", cont_mark_set_p_prim, 1, 1, SCHEME_PRIM_FOLDING},
 };
 
-void scheme_init_cont(Scheme_Env *env) {
-  scheme_add_primitives(continuation_prims, env);
-}
+void scheme_init_cont(Scheme_Env *env) { scheme_add_primitives(continuation_prims, env); }

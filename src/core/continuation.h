@@ -159,9 +159,9 @@ typedef struct Scheme_Cont {
      first runstack_copied record holds only the words below). */
   struct Scheme_Cont *stack_parent;
   struct Scheme_Cont *runstack_parent;
-  void *caller;             /* the evaluator frame that applied call/cc, or 0 */
+  void *caller;                    /* the evaluator frame that applied call/cc, or 0 */
   Scheme_Object **caller_runstack; /* that frame's value-stack base */
-  unsigned long long epoch; /* order of the capture among captures and resumptions */
+  unsigned long long epoch;        /* order of the capture among captures and resumptions */
 } Scheme_Cont;
 
 #define SCHEME_CONTP(o) SCHEME_HAS_TYPE(o, scheme_cont_type)

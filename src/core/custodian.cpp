@@ -303,6 +303,4 @@ static const Scheme_Primitive_Def custodian_prims[] = {
     SCHEME_PARAMETER_DEF("current-custodian", current_custodian_prim, MZCONFIG_MANAGER),
 };
 
-void scheme_init_custodian(Scheme_Env *env) {
-  scheme_add_primitives(custodian_prims, env);
-}
+void scheme_init_custodian(Scheme_Env *env) { scheme_add_primitives(custodian_prims, env); }

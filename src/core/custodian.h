@@ -10,10 +10,10 @@
 extern "C" {
 #endif
 
-extern int scheme_closing_by_custodian;  /* set while a custodian shutdown closes values */
+extern int scheme_closing_by_custodian; /* set while a custodian shutdown closes values */
 
-Scheme_Custodian_Reference *scheme_add_managed(Scheme_Custodian *m, Scheme_Object *o,
-                                               Scheme_Close_Custodian_Client f, void *data, int must_close);
+Scheme_Custodian_Reference *scheme_add_managed(Scheme_Custodian *m, Scheme_Object *o, Scheme_Close_Custodian_Client f,
+                                               void *data, int must_close);
 
 void scheme_remove_managed(Scheme_Custodian_Reference *mref, Scheme_Object *o);
 
@@ -21,7 +21,7 @@ extern Scheme_Custodian *scheme_root_custodian;
 
 Scheme_Custodian *scheme_make_custodian(Scheme_Custodian *parent); /* null: a root */
 
-Scheme_Custodian *scheme_get_root_custodian(void);                 /* made on first use */
+Scheme_Custodian *scheme_get_root_custodian(void); /* made on first use */
 
 void scheme_shutdown_custodian(Scheme_Custodian *m);
 

@@ -159,8 +159,7 @@ void scheme_remove_global_symbol(Scheme_Object *sym, Scheme_Env *env) {
   int flags = SCHEME_BUCKET_FLAGS(b);
   if (flags & GLOB_IS_KEYWORD)
     scheme_raise_exn(MZEXN_VARIABLE_KEYWORD, sym, "undefine: can't undefine keyword %S", sym);
-  if (flags & GLOB_IS_CONST)
-    scheme_raise_exn(MZEXN_VARIABLE_KEYWORD, sym, "undefine: can't undefine constant %S", sym);
+  if (flags & GLOB_IS_CONST) scheme_raise_exn(MZEXN_VARIABLE_KEYWORD, sym, "undefine: can't undefine constant %S", sym);
   if (flags & GLOB_IS_PERMANENT)
     scheme_raise_exn(MZEXN_VARIABLE_KEYWORD, sym, "undefine: can't undefine permanent global %S", sym);
   b->val = NULL;
@@ -240,8 +239,8 @@ static Scheme_Object *keyword_name(int argc, Scheme_Object **argv) {
 }
 
 static Scheme_Object *keyword_name_p(int argc, Scheme_Object **argv) {
-  Scheme_Bucket *b =
-      scheme_bucket_from_table(scheme_current_namespace()->globals, (const char *)check_symbol("keyword-name?", argc, argv));
+  Scheme_Bucket *b = scheme_bucket_from_table(scheme_current_namespace()->globals,
+                                              (const char *)check_symbol("keyword-name?", argc, argv));
   return scheme_bool(b && (SCHEME_BUCKET_FLAGS(b) & GLOB_IS_KEYWORD));
 }
 
@@ -255,7 +254,8 @@ static Scheme_Object *make_global_value_list(int argc, Scheme_Object **argv) {
   Scheme_Object *l = scheme_null;
   for (int i = t->size; i-- > 0;) {
     Scheme_Bucket *b = t->buckets[i];
-    if (b && (intptr_t)b != 1 && b->val) l = scheme_make_pair(scheme_make_pair(SCHEME_BUCKET_SYM(b), (Scheme_Object *)b->val), l);
+    if (b && (intptr_t)b != 1 && b->val)
+      l = scheme_make_pair(scheme_make_pair(SCHEME_BUCKET_SYM(b), (Scheme_Object *)b->val), l);
   }
   return l;
 }
@@ -330,9 +330,7 @@ static const Scheme_Primitive_Def environment_prims[] = {
     {"local-expansion-top-level?", local_exp_top_level_p, 0, 0},
 };
 
-static void init_env_primitives(Scheme_Env *env) {
-  scheme_add_primitives(environment_prims, env);
-}
+static void init_env_primitives(Scheme_Env *env) { scheme_add_primitives(environment_prims, env); }
 
 /* --------------------------------------- compiled forms of references */
 

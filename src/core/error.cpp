@@ -239,8 +239,7 @@ static void out_errno(Out *o, int e, int system) {
     if (n) {
       sysbuf[n < 255 ? n : 255] = 0;
       long l = strlen(sysbuf);
-      while (l > 1 && (sysbuf[l - 1] == ' ' || sysbuf[l - 1] == '\t' || sysbuf[l - 1] == '\r' ||
-                       sysbuf[l - 1] == '\n'))
+      while (l > 1 && (sysbuf[l - 1] == ' ' || sysbuf[l - 1] == '\t' || sysbuf[l - 1] == '\r' || sysbuf[l - 1] == '\n'))
         sysbuf[--l] = 0;
       text = sysbuf;
     }
@@ -261,9 +260,7 @@ extern "C" long scheme_vsprintf(char *s, long maxlen, const char *fmt, va_list a
     }
     char c = *++f;
     switch (c) {
-      case '%':
-        out_put(&o, "%", 1);
-        break;
+      case '%': out_put(&o, "%", 1); break;
       case 'c': {
         char ch = (char)va_arg(args, int);
         out_put(&o, &ch, 1);
@@ -282,12 +279,8 @@ extern "C" long scheme_vsprintf(char *s, long maxlen, const char *fmt, va_list a
         snprintf(num, sizeof(num), "%f", va_arg(args, double));
         out_put(&o, num, strlen(num));
         break;
-      case 'e':
-        out_errno(&o, va_arg(args, int), 0);
-        break;
-      case 'E':
-        out_errno(&o, va_arg(args, int), 1);
-        break;
+      case 'e': out_errno(&o, va_arg(args, int), 0); break;
+      case 'E': out_errno(&o, va_arg(args, int), 1); break;
       case 'L': {
         int line = va_arg(args, int);
         if (line >= 0) {
@@ -368,14 +361,10 @@ static const char *ordinal_suffix(int n) {
   if (m < 0) m = -m;
   if (m >= 10 && m <= 19) return "th";
   switch (m % 10) {
-    case 0:
-      return "st";
-    case 1:
-      return "nd";
-    case 2:
-      return "rd";
-    default:
-      return "th";
+    case 0: return "st";
+    case 1: return "nd";
+    case 2: return "rd";
+    default: return "th";
   }
 }
 
@@ -502,7 +491,8 @@ static void procedure_min_max(Scheme_Object *p, int *mina, int *maxa) {
 }
 
 extern "C" char *scheme_make_arity_error_message(Scheme_Object *proc, int argc, Scheme_Object **argv, long *len) {
-  if (SCHEME_HAS_TYPE(proc, scheme_case_closure_type)) return build_arity_message((const char *)proc, -1, 0, argc, argv, len);
+  if (SCHEME_HAS_TYPE(proc, scheme_case_closure_type))
+    return build_arity_message((const char *)proc, -1, 0, argc, argv, len);
   int mina, maxa;
   procedure_min_max(proc, &mina, &maxa);
   if (mina == -2) {
@@ -696,8 +686,8 @@ extern "C" void scheme_raise_wrong_values(const char *context, int expected, int
   char *vs = text_done(&t, &vl);
   long len;
   char *s = compose(&len, "%s%scontext%s%t%s expected %d value%s, received %d value%s%t", context ? context : "",
-                    context ? ": " : "", fmt ? " (" : "", d, dlen, fmt ? ")" : "", expected,
-                    expected == 1 ? "" : "s", got, got == 1 ? "" : "s", vs, vl);
+                    context ? ": " : "", fmt ? " (" : "", d, dlen, fmt ? ")" : "", expected, expected == 1 ? "" : "s",
+                    got, got == 1 ? "" : "s", vs, vl);
   scheme_raise_exn(MZEXN_APPLICATION_ARITY, scheme_make_integer(got), scheme_make_integer(expected), "%t", s, len);
 }
 
@@ -747,8 +737,8 @@ extern "C" void scheme_init_error(Scheme_Env *env) {
 
   if (scheme_starting_up) {
     if (!default_value_to_string_handler) REGISTER_SO(default_value_to_string_handler);
-    default_value_to_string_handler = scheme_make_primitive_with_arity(
-        default_value_to_string, "default-error-value->string-handler", 2, 2);
+    default_value_to_string_handler =
+        scheme_make_primitive_with_arity(default_value_to_string, "default-error-value->string-handler", 2, 2);
     scheme_reset_error_buffer();
   }
   scheme_init_error_fun(env);

@@ -25,18 +25,18 @@ void scheme_raise_wrong_count(const char *name, int minc, int maxc, int argc, Sc
 void scheme_raise_case_lambda_wrong_count(const char *name, int argc, Scheme_Object **argv, int count, ...)
     __attribute__((noreturn));
 
-void scheme_raise_wrong_type(const char *name, const char *expected, int which, int argc,
-                             Scheme_Object **argv) __attribute__((noreturn));
+void scheme_raise_wrong_type(const char *name, const char *expected, int which, int argc, Scheme_Object **argv)
+    __attribute__((noreturn));
 
 void scheme_raise_arg_mismatch(const char *name, const char *msg, Scheme_Object *o) __attribute__((noreturn));
 
-void scheme_raise_bad_syntax(const char *name, Scheme_Object *form, Scheme_Object *detail,
-                             const char *fmt, ...) __attribute__((noreturn));
+void scheme_raise_bad_syntax(const char *name, Scheme_Object *form, Scheme_Object *detail, const char *fmt, ...)
+    __attribute__((noreturn));
 
 void scheme_raise_wrong_rator(Scheme_Object *rator, int argc, Scheme_Object **argv) __attribute__((noreturn));
 
-void scheme_raise_wrong_values(const char *context, int expected, int got, Scheme_Object **argv,
-                               const char *fmt, ...) __attribute__((noreturn));
+void scheme_raise_wrong_values(const char *context, int expected, int got, Scheme_Object **argv, const char *fmt, ...)
+    __attribute__((noreturn));
 
 void scheme_raise_out_of_memory(const char *where, const char *fmt, ...) __attribute__((noreturn));
 

@@ -162,8 +162,7 @@ static Scheme_Object *def_error_escape_handler(int argc, Scheme_Object **argv) {
 }
 
 Scheme_Object *scheme_make_default_error_display_handler(void) {
-  return scheme_make_collected_primitive_with_arity(def_error_display_handler, "default-error-display-handler", 1,
-                                                    1);
+  return scheme_make_collected_primitive_with_arity(def_error_display_handler, "default-error-display-handler", 1, 1);
 }
 
 static void make_shared_handlers(void) {
@@ -200,8 +199,8 @@ static Scheme_Object *error_value_string_handler(int argc, Scheme_Object **argv)
 }
 
 static Scheme_Object *exit_handler(int argc, Scheme_Object **argv) {
-  return scheme_parameter_get_set("exit-handler", scheme_make_integer(MZCONFIG_EXIT_HANDLER), argc, argv, 1, NULL,
-                                  NULL, 0);
+  return scheme_parameter_get_set("exit-handler", scheme_make_integer(MZCONFIG_EXIT_HANDLER), argc, argv, 1, NULL, NULL,
+                                  0);
 }
 
 static Scheme_Object *check_exact_integer(int argc, Scheme_Object **argv) {

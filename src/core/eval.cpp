@@ -92,8 +92,10 @@ static inline int is_reusable_array(Scheme_Thread *p, Scheme_Object **a) {
 }
 
 static inline void release_reusable_array(Scheme_Thread *p, Scheme_Object **a) {
-  if (a == p->tail_buffer) p->tail_buffer_used = 0;
-  else if (a == p->arg_buffer) p->arg_buffer_in_use = 0;
+  if (a == p->tail_buffer)
+    p->tail_buffer_used = 0;
+  else if (a == p->arg_buffer)
+    p->arg_buffer_in_use = 0;
 }
 
 /* A collected copy of arguments that must outlive the value-stack slots or
@@ -256,13 +258,13 @@ static int closed_prim_arity_ok(Scheme_Closed_Primitive_Proc *prim, int argc) {
 
 /* Arity errors of the loop, out of line so that its frame needs room for
    no more than four outgoing arguments. */
-static void __attribute__((noinline, noreturn)) raise_prim_count(Scheme_Primitive_Proc *prim, int argc,
-                                                                 Scheme_Object **argv) {
+static void __attribute__((noinline, noreturn))
+raise_prim_count(Scheme_Primitive_Proc *prim, int argc, Scheme_Object **argv) {
   scheme_raise_wrong_count(prim->name, prim->mina, prim->maxa, argc, argv);
 }
 
-static void __attribute__((noinline, noreturn)) raise_closure_count(Scheme_Object *obj, int argc,
-                                                                    Scheme_Object **argv) {
+static void __attribute__((noinline, noreturn))
+raise_closure_count(Scheme_Object *obj, int argc, Scheme_Object **argv) {
   Scheme_Closure_Compilation_Data *data = ((Scheme_Closure *)obj)->code;
   int n = data->num_params;
   const char *name = scheme_get_procedure_name(obj, NULL, 0);
@@ -292,15 +294,15 @@ static inline Scheme_Object *fixnum_op2(int op, intptr_t a, intptr_t b) {
   intptr_t r;
   if (!(a & b & 1)) return nullptr;
   switch (op) {
-  case SCHEME_FX_ADD: return __builtin_add_overflow(a, b - 1, &r) ? nullptr : (Scheme_Object *)r;
-  case SCHEME_FX_SUB: return __builtin_sub_overflow(a, b - 1, &r) ? nullptr : (Scheme_Object *)r;
-  case SCHEME_FX_MUL: return __builtin_mul_overflow(a >> 1, b - 1, &r) ? nullptr : (Scheme_Object *)(r | 1);
-  case SCHEME_FX_LT: return scheme_bool(a < b);
-  case SCHEME_FX_LE: return scheme_bool(a <= b);
-  case SCHEME_FX_EQ: return scheme_bool(a == b);
-  case SCHEME_FX_GT: return scheme_bool(a > b);
-  case SCHEME_FX_GE: return scheme_bool(a >= b);
-  default: return nullptr;
+    case SCHEME_FX_ADD: return __builtin_add_overflow(a, b - 1, &r) ? nullptr : (Scheme_Object *)r;
+    case SCHEME_FX_SUB: return __builtin_sub_overflow(a, b - 1, &r) ? nullptr : (Scheme_Object *)r;
+    case SCHEME_FX_MUL: return __builtin_mul_overflow(a >> 1, b - 1, &r) ? nullptr : (Scheme_Object *)(r | 1);
+    case SCHEME_FX_LT: return scheme_bool(a < b);
+    case SCHEME_FX_LE: return scheme_bool(a <= b);
+    case SCHEME_FX_EQ: return scheme_bool(a == b);
+    case SCHEME_FX_GT: return scheme_bool(a > b);
+    case SCHEME_FX_GE: return scheme_bool(a >= b);
+    default: return nullptr;
   }
 }
 
@@ -308,10 +310,10 @@ static inline Scheme_Object *fixnum_op1(int op, intptr_t a) {
   intptr_t r;
   if (!(a & 1)) return nullptr;
   switch (op) {
-  case SCHEME_FX_ADD1: return __builtin_add_overflow(a, 2, &r) ? nullptr : (Scheme_Object *)r;
-  case SCHEME_FX_SUB1: return __builtin_sub_overflow(a, 2, &r) ? nullptr : (Scheme_Object *)r;
-  case SCHEME_FX_ZERO: return scheme_bool(a == 1);
-  default: return nullptr;
+    case SCHEME_FX_ADD1: return __builtin_add_overflow(a, 2, &r) ? nullptr : (Scheme_Object *)r;
+    case SCHEME_FX_SUB1: return __builtin_sub_overflow(a, 2, &r) ? nullptr : (Scheme_Object *)r;
+    case SCHEME_FX_ZERO: return scheme_bool(a == 1);
+    default: return nullptr;
   }
 }
 
@@ -366,36 +368,30 @@ static Scheme_Object *eval_nested(Scheme_Object *o, int num_rands, Scheme_Object
 static inline Scheme_Object *eval_operand(Scheme_Object *o) {
   if (SCHEME_INTP(o)) return o;
   switch (_SCHEME_TYPE(o)) {
-  case scheme_local_type:
-    return MZ_RUNSTACK[SCHEME_LOCAL_POS(o)];
-  case scheme_local_unbox_type:
-    return *(Scheme_Object **)MZ_RUNSTACK[SCHEME_LOCAL_POS(o)];
-  case scheme_variable_type: {
-    Scheme_Object *v = (Scheme_Object *)((Scheme_Bucket *)o)->val;
-    if (!v) scheme_raise_undefined((Scheme_Object *)((Scheme_Bucket *)o)->key);
-    return v;
-  }
-  default:
-    if (_SCHEME_TYPE(o) >= scheme_resurrected_type) return o;
-    return eval_nested(o, -1, NULL, 1);
+    case scheme_local_type: return MZ_RUNSTACK[SCHEME_LOCAL_POS(o)];
+    case scheme_local_unbox_type: return *(Scheme_Object **)MZ_RUNSTACK[SCHEME_LOCAL_POS(o)];
+    case scheme_variable_type: {
+      Scheme_Object *v = (Scheme_Object *)((Scheme_Bucket *)o)->val;
+      if (!v) scheme_raise_undefined((Scheme_Object *)((Scheme_Bucket *)o)->key);
+      return v;
+    }
+    default:
+      if (_SCHEME_TYPE(o) >= scheme_resurrected_type) return o;
+      return eval_nested(o, -1, NULL, 1);
   }
 }
 
 static inline Scheme_Object *eval_by_kind(int kind, Scheme_Object *o) {
   switch (kind) {
-  case SCHEME_EVAL_CONSTANT:
-    return o;
-  case SCHEME_EVAL_GLOBAL: {
-    Scheme_Object *v = (Scheme_Object *)((Scheme_Bucket *)o)->val;
-    if (!v) scheme_raise_undefined((Scheme_Object *)((Scheme_Bucket *)o)->key);
-    return v;
-  }
-  case SCHEME_EVAL_LOCAL:
-    return MZ_RUNSTACK[SCHEME_LOCAL_POS(o)];
-  case SCHEME_EVAL_LOCAL_UNBOX:
-    return *(Scheme_Object **)MZ_RUNSTACK[SCHEME_LOCAL_POS(o)];
-  default:
-    return eval_nested(o, -1, NULL, 1);
+    case SCHEME_EVAL_CONSTANT: return o;
+    case SCHEME_EVAL_GLOBAL: {
+      Scheme_Object *v = (Scheme_Object *)((Scheme_Bucket *)o)->val;
+      if (!v) scheme_raise_undefined((Scheme_Object *)((Scheme_Bucket *)o)->key);
+      return v;
+    }
+    case SCHEME_EVAL_LOCAL: return MZ_RUNSTACK[SCHEME_LOCAL_POS(o)];
+    case SCHEME_EVAL_LOCAL_UNBOX: return *(Scheme_Object **)MZ_RUNSTACK[SCHEME_LOCAL_POS(o)];
+    default: return eval_nested(o, -1, NULL, 1);
   }
 }
 
@@ -454,8 +450,8 @@ eval_nested(Scheme_Object *o, int num_rands, Scheme_Object **rands, int get_valu
 
 /* Applies a closure whose frame does not fit in the current segment; the
    caller's frame ends at `base`. */
-static Scheme_Object *__attribute__((noinline)) apply_on_new_segment(Scheme_Object *obj, int argc,
-                                                                     Scheme_Object **argv, Scheme_Object **base) {
+static Scheme_Object *__attribute__((noinline))
+apply_on_new_segment(Scheme_Object *obj, int argc, Scheme_Object **argv, Scheme_Object **base) {
   Scheme_Closure_Compilation_Data *data = ((Scheme_Closure *)obj)->code;
   long size = data->max_let_depth + SCHEME_TAIL_COPY_THRESHOLD;
   if (size < SCHEME_STACK_SIZE) size = SCHEME_STACK_SIZE;
@@ -466,16 +462,16 @@ static Scheme_Object *__attribute__((noinline)) apply_on_new_segment(Scheme_Obje
 
 /* Applies obj to arguments on a fresh segment: the current one has no room
    left for them. */
-static Scheme_Object *__attribute__((noinline)) apply_args_on_new_segment(Scheme_Object *obj, int argc,
-                                                                          Scheme_Object **argv) {
+static Scheme_Object *__attribute__((noinline))
+apply_args_on_new_segment(Scheme_Object *obj, int argc, Scheme_Object **argv) {
   if (is_reusable_array(scheme_current_thread, argv)) argv = copy_args_to_heap(argc, argv);
   return eval_on_new_segment(obj, argc, argv, SCHEME_STACK_SIZE);
 }
 
 /* Binds the arguments of a closure with a rest parameter into its frame at
    `stack` (n words): the required ones, then the list of the others. */
-static void __attribute__((noinline)) bind_rest_args(Scheme_Object *obj, int argc, Scheme_Object **argv,
-                                                     Scheme_Object **stack) {
+static void __attribute__((noinline))
+bind_rest_args(Scheme_Object *obj, int argc, Scheme_Object **argv, Scheme_Object **stack) {
   Scheme_Thread *p = scheme_current_thread;
   int n = ((Scheme_Closure *)obj)->code->num_params;
   if (argc < n - 1) raise_closure_count(obj, argc, argv);
@@ -559,8 +555,7 @@ apply_top:
     }
     if (rands != MZ_RUNSTACK && is_reusable_array(scheme_current_thread, rands))
       rands = move_out_of_reusable(scheme_current_thread, num_rands, rands);
-    if (num_rands < prim->mina || (prim->maxa >= 0 && num_rands > prim->maxa))
-      raise_prim_count(prim, num_rands, rands);
+    if (num_rands < prim->mina || (prim->maxa >= 0 && num_rands > prim->maxa)) raise_prim_count(prim, num_rands, rands);
     scheme_prim_caller = __builtin_frame_address(0);
     scheme_prim_caller_runstack = old_runstack;
     v = prim->prim_val(num_rands, rands);
@@ -650,115 +645,107 @@ eval_top:
     goto returnv;
   }
   switch (_SCHEME_TYPE(obj)) {
-  case scheme_variable_type:
-    v = (Scheme_Object *)((Scheme_Bucket *)obj)->val;
-    if (!v) scheme_raise_undefined((Scheme_Object *)((Scheme_Bucket *)obj)->key);
-    goto returnv;
-  case scheme_local_type:
-    v = MZ_RUNSTACK[SCHEME_LOCAL_POS(obj)];
-    goto returnv;
-  case scheme_local_unbox_type:
-    v = *(Scheme_Object **)MZ_RUNSTACK[SCHEME_LOCAL_POS(obj)];
-    goto returnv;
-  case scheme_syntax_type: {
-    Scheme_Syntax_Node *n = (Scheme_Syntax_Node *)obj;
-    v = ((Scheme_Syntax_Executer)n->f)(n->data);
-    goto handle_result;
-  }
-  case scheme_application_type: {
-    /* Only app, i and rator live across the operand calls: the count, the
+    case scheme_variable_type:
+      v = (Scheme_Object *)((Scheme_Bucket *)obj)->val;
+      if (!v) scheme_raise_undefined((Scheme_Object *)((Scheme_Bucket *)obj)->key);
+      goto returnv;
+    case scheme_local_type: v = MZ_RUNSTACK[SCHEME_LOCAL_POS(obj)]; goto returnv;
+    case scheme_local_unbox_type: v = *(Scheme_Object **)MZ_RUNSTACK[SCHEME_LOCAL_POS(obj)]; goto returnv;
+    case scheme_syntax_type: {
+      Scheme_Syntax_Node *n = (Scheme_Syntax_Node *)obj;
+      v = ((Scheme_Syntax_Executer)n->f)(n->data);
+      goto handle_result;
+    }
+    case scheme_application_type: {
+      /* Only app, i and rator live across the operand calls: the count, the
        kinds and the argument slots (the value-stack top, which every call
        leaves as it found it) are read again. */
-    Scheme_App_Rec *app = (Scheme_App_Rec *)obj;
-    MZ_RUNSTACK -= app->so.keyex;
-    Scheme_Object *rator = eval_by_kind(SCHEME_APP_EVAL_KINDS(app)[0], app->args[0]);
-    for (int i = 0; i < app->so.keyex; i++)
-      MZ_RUNSTACK[i] = eval_by_kind(SCHEME_APP_EVAL_KINDS(app)[i + 1], app->args[i + 1]);
-    obj = rator;
-    num_rands = app->so.keyex;
-    rands = num_rands ? MZ_RUNSTACK : scheme_empty_argv;
-    goto apply_top;
-  }
-  case scheme_sequence_type: {
-    Scheme_Sequence *seq = (Scheme_Sequence *)obj;
-    int cnt = seq->so.keyex;
-    for (int i = 0; i < cnt - 1; i++) (void)scheme_eval_loop(seq->array[i], -1, NULL, -1);
-    obj = seq->array[cnt - 1];
-    goto eval_top;
-  }
-  case scheme_branch_type: {
-    Scheme_Branch_Rec *b = (Scheme_Branch_Rec *)obj;
-    obj = SCHEME_FALSEP(eval_operand(b->test)) ? b->fbranch : b->tbranch;
-    goto eval_top;
-  }
-  case scheme_unclosed_procedure_type:
-    v = make_closure_now((Scheme_Closure_Compilation_Data *)obj);
-    goto returnv;
-  case scheme_let_value_type: {
-    Scheme_Let_Value *lv = (Scheme_Let_Value *)obj;
-    int c = lv->so.keyex;
-    Scheme_Object **slots = MZ_RUNSTACK + lv->position;
-    if (c == 1) {
-      Scheme_Object *val = eval_operand(lv->value);
-      if (lv->autobox)
-        *(Scheme_Object **)slots[0] = val;
-      else
-        slots[0] = val;
-    } else {
-      Scheme_Object *val = scheme_eval_loop(lv->value, -1, NULL, -1);
-      if (val == SCHEME_MULTIPLE_VALUES) {
-        if (SCHEME_MULTIPLE_COUNT(scheme_current_thread) != c) raise_wrong_values_for(val, c, "lexical binding");
-        Scheme_Object **a = SCHEME_MULTIPLE_ARRAY(scheme_current_thread);
-        for (int i = 0; i < c; i++) {
-          if (lv->autobox)
-            *(Scheme_Object **)slots[i] = a[i];
-          else
-            slots[i] = a[i];
-        }
+      Scheme_App_Rec *app = (Scheme_App_Rec *)obj;
+      MZ_RUNSTACK -= app->so.keyex;
+      Scheme_Object *rator = eval_by_kind(SCHEME_APP_EVAL_KINDS(app)[0], app->args[0]);
+      for (int i = 0; i < app->so.keyex; i++)
+        MZ_RUNSTACK[i] = eval_by_kind(SCHEME_APP_EVAL_KINDS(app)[i + 1], app->args[i + 1]);
+      obj = rator;
+      num_rands = app->so.keyex;
+      rands = num_rands ? MZ_RUNSTACK : scheme_empty_argv;
+      goto apply_top;
+    }
+    case scheme_sequence_type: {
+      Scheme_Sequence *seq = (Scheme_Sequence *)obj;
+      int cnt = seq->so.keyex;
+      for (int i = 0; i < cnt - 1; i++) (void)scheme_eval_loop(seq->array[i], -1, NULL, -1);
+      obj = seq->array[cnt - 1];
+      goto eval_top;
+    }
+    case scheme_branch_type: {
+      Scheme_Branch_Rec *b = (Scheme_Branch_Rec *)obj;
+      obj = SCHEME_FALSEP(eval_operand(b->test)) ? b->fbranch : b->tbranch;
+      goto eval_top;
+    }
+    case scheme_unclosed_procedure_type: v = make_closure_now((Scheme_Closure_Compilation_Data *)obj); goto returnv;
+    case scheme_let_value_type: {
+      Scheme_Let_Value *lv = (Scheme_Let_Value *)obj;
+      int c = lv->so.keyex;
+      Scheme_Object **slots = MZ_RUNSTACK + lv->position;
+      if (c == 1) {
+        Scheme_Object *val = eval_operand(lv->value);
+        if (lv->autobox)
+          *(Scheme_Object **)slots[0] = val;
+        else
+          slots[0] = val;
       } else {
-        if (c != 1) raise_wrong_values_for(val, c, "lexical binding");
+        Scheme_Object *val = scheme_eval_loop(lv->value, -1, NULL, -1);
+        if (val == SCHEME_MULTIPLE_VALUES) {
+          if (SCHEME_MULTIPLE_COUNT(scheme_current_thread) != c) raise_wrong_values_for(val, c, "lexical binding");
+          Scheme_Object **a = SCHEME_MULTIPLE_ARRAY(scheme_current_thread);
+          for (int i = 0; i < c; i++) {
+            if (lv->autobox)
+              *(Scheme_Object **)slots[i] = a[i];
+            else
+              slots[i] = a[i];
+          }
+        } else {
+          if (c != 1) raise_wrong_values_for(val, c, "lexical binding");
+        }
       }
+      obj = lv->body;
+      goto eval_top;
     }
-    obj = lv->body;
-    goto eval_top;
-  }
-  case scheme_let_void_type: {
-    Scheme_Let_Void *lv = (Scheme_Let_Void *)obj;
-    int c = lv->so.keyex;
-    MZ_RUNSTACK -= c;
-    Scheme_Object **stack = MZ_RUNSTACK;
-    if (lv->autobox) {
-      for (int i = 0; i < c; i++) stack[i] = scheme_make_value_cell(scheme_undefined);
-    } else {
-      for (int i = 0; i < c; i++) stack[i] = scheme_undefined;
+    case scheme_let_void_type: {
+      Scheme_Let_Void *lv = (Scheme_Let_Void *)obj;
+      int c = lv->so.keyex;
+      MZ_RUNSTACK -= c;
+      Scheme_Object **stack = MZ_RUNSTACK;
+      if (lv->autobox) {
+        for (int i = 0; i < c; i++) stack[i] = scheme_make_value_cell(scheme_undefined);
+      } else {
+        for (int i = 0; i < c; i++) stack[i] = scheme_undefined;
+      }
+      obj = lv->body;
+      goto eval_top;
     }
-    obj = lv->body;
-    goto eval_top;
-  }
-  case scheme_letrec_type:
-    make_letrec_closures((Scheme_Letrec *)obj);
-    obj = ((Scheme_Letrec *)obj)->body;
-    goto eval_top;
-  case scheme_let_one_type: {
-    Scheme_Let_One *lo = (Scheme_Let_One *)obj;
-    MZ_RUNSTACK -= 1;
-    MZ_RUNSTACK[0] = scheme_undefined;
-    Scheme_Object *val = eval_by_kind(lo->so.keyex, lo->value);
-    MZ_RUNSTACK[0] = val;
-    obj = lo->body;
-    goto eval_top;
-  }
-  case scheme_with_cont_mark_type: {
-    Scheme_With_Continuation_Mark *wcm = (Scheme_With_Continuation_Mark *)obj;
-    Scheme_Object *key = eval_operand(wcm->key);
-    Scheme_Object *val = eval_operand(wcm->val);
-    scheme_set_continuation_mark(key, val);
-    obj = wcm->body;
-    goto eval_top;
-  }
-  default:
-    v = obj;
-    goto returnv;
+    case scheme_letrec_type:
+      make_letrec_closures((Scheme_Letrec *)obj);
+      obj = ((Scheme_Letrec *)obj)->body;
+      goto eval_top;
+    case scheme_let_one_type: {
+      Scheme_Let_One *lo = (Scheme_Let_One *)obj;
+      MZ_RUNSTACK -= 1;
+      MZ_RUNSTACK[0] = scheme_undefined;
+      Scheme_Object *val = eval_by_kind(lo->so.keyex, lo->value);
+      MZ_RUNSTACK[0] = val;
+      obj = lo->body;
+      goto eval_top;
+    }
+    case scheme_with_cont_mark_type: {
+      Scheme_With_Continuation_Mark *wcm = (Scheme_With_Continuation_Mark *)obj;
+      Scheme_Object *key = eval_operand(wcm->key);
+      Scheme_Object *val = eval_operand(wcm->val);
+      scheme_set_continuation_mark(key, val);
+      obj = wcm->body;
+      goto eval_top;
+    }
+    default: v = obj; goto returnv;
   }
 
 returnv:
@@ -837,8 +824,8 @@ static inline Scheme_Object *make_barrier_cell(long v) {
   *c = v;
   return (Scheme_Object *)c;
 }
-#define SET_BARRIER(cell, v) \
-  do { \
+#define SET_BARRIER(cell, v)         \
+  do {                               \
     if (cell) *(long *)(cell) = (v); \
   } while (0)
 
@@ -1041,8 +1028,7 @@ Scheme_Object *scheme_apply_multi_barrier(Scheme_Object *rator, int argc, Scheme
 static Scheme_Object **list_to_args(Scheme_Object *list, int *argc_out, const char *who) {
   int n = scheme_proper_list_length(list);
   if (n < 0) {
-    if (who)
-      scheme_raise_bad_syntax(who, NULL, NULL, "bad syntax (illegal use of `.')");
+    if (who) scheme_raise_bad_syntax(who, NULL, NULL, "bad syntax (illegal use of `.')");
     scheme_raise_error("bad application form");
   }
   Scheme_Object **a = MALLOC_N(Scheme_Object *, n ? n : 1);
@@ -1085,10 +1071,10 @@ static Scheme_Object *closed_prim_k(void) {
   p->ku_p1 = NULL;
   p->ku_p2 = NULL;
   switch (mode) {
-  case 0: return scheme_call_closed_primitive(rator, argc, argv);
-  case 1: return scheme_call_closed_primitive_checked(rator, argc, argv);
-  case 2: return scheme_call_closed_primitive_multi(rator, argc, argv);
-  default: return scheme_call_closed_primitive_checked_multi(rator, argc, argv);
+    case 0: return scheme_call_closed_primitive(rator, argc, argv);
+    case 1: return scheme_call_closed_primitive_checked(rator, argc, argv);
+    case 2: return scheme_call_closed_primitive_multi(rator, argc, argv);
+    default: return scheme_call_closed_primitive_checked_multi(rator, argc, argv);
   }
 }
 
@@ -1289,8 +1275,8 @@ static Scheme_Object *eval_prim(int argc, Scheme_Object **argv) {
 }
 
 static Scheme_Object *current_eval(int argc, Scheme_Object **argv) {
-  return scheme_parameter_get_set("eval-handler", scheme_make_integer(MZCONFIG_EVAL_HANDLER), argc, argv, 1, NULL,
-                                  NULL, 0);
+  return scheme_parameter_get_set("eval-handler", scheme_make_integer(MZCONFIG_EVAL_HANDLER), argc, argv, 1, NULL, NULL,
+                                  0);
 }
 
 static Scheme_Object *enable_break(int argc, Scheme_Object **argv) {
@@ -1309,6 +1295,4 @@ static const Scheme_Primitive_Def eval_prims[] = {
     SCHEME_PARAMETER_DEF("break-enabled", enable_break, MZCONFIG_ENABLE_BREAK),
 };
 
-void scheme_init_eval(Scheme_Env *env) {
-  scheme_add_primitives(eval_prims, env);
-}
+void scheme_init_eval(Scheme_Env *env) { scheme_add_primitives(eval_prims, env); }

@@ -58,8 +58,13 @@ typedef struct Scheme_App_Rec {
   Scheme_Object *args[1];
 } Scheme_App_Rec;
 #define SCHEME_APP_EVAL_KINDS(a) ((unsigned char *)&((Scheme_App_Rec *)(a))->args[((Scheme_Object *)(a))->keyex + 1])
-enum { SCHEME_EVAL_CONSTANT = 0, SCHEME_EVAL_GLOBAL = 1, SCHEME_EVAL_LOCAL = 2, SCHEME_EVAL_LOCAL_UNBOX = 3,
-       SCHEME_EVAL_GENERAL = 4 };
+enum {
+  SCHEME_EVAL_CONSTANT = 0,
+  SCHEME_EVAL_GLOBAL = 1,
+  SCHEME_EVAL_LOCAL = 2,
+  SCHEME_EVAL_LOCAL_UNBOX = 3,
+  SCHEME_EVAL_GENERAL = 4
+};
 
 /* type 5 and 84 (begin0): keyex = count */
 typedef struct Scheme_Sequence {
@@ -124,8 +129,8 @@ typedef struct Scheme_Compilation_Top {
 
 /* type 46 */
 typedef struct Scheme_Comp_Info Scheme_Compile_Info;
-typedef Scheme_Object *(*Scheme_Syntax_Compiler)(Scheme_Object *form, Scheme_Comp_Env *env,
-                                                 Scheme_Compile_Info *rec, int drec);
+typedef Scheme_Object *(*Scheme_Syntax_Compiler)(Scheme_Object *form, Scheme_Comp_Env *env, Scheme_Compile_Info *rec,
+                                                 int drec);
 typedef Scheme_Object *(*Scheme_Syntax_Expander)(Scheme_Object *form, Scheme_Comp_Env *env, int depth);
 typedef struct Scheme_Syntax {
   Scheme_Object so;
@@ -156,7 +161,7 @@ struct Scheme_Comp_Env {
   short num_bindings;
   short flags;
   Scheme_Env *genv;
-  Scheme_Comp_Env *next; /* parent; null for a namespace's top frame */
+  Scheme_Comp_Env *next;  /* parent; null for a namespace's top frame */
   Scheme_Object **values; /* names */
   char **use;             /* per binding: use marks by closure level */
   int *use_len;
@@ -166,7 +171,7 @@ struct Scheme_Comp_Env {
 
 struct Scheme_Comp_Info {
   int max_let_depth;
-  char is_top;       /* outermost compilation */
+  char is_top; /* outermost compilation */
   char dont_mark_local_use;
   Scheme_Object *value_name;
 };
@@ -182,10 +187,10 @@ struct Scheme_Comp_Info {
 
 /* linking */
 struct Scheme_Link_Info {
-  int size;      /* run-time words this frame adds */
-  int ct_count;  /* compile-time positions 0..ct_count-1 are this frame's */
+  int size;     /* run-time words this frame adds */
+  int ct_count; /* compile-time positions 0..ct_count-1 are this frame's */
   int count, capacity;
-  int terminal;  /* a lambda frame: positions never pass through */
+  int terminal; /* a lambda frame: positions never pass through */
   short *old_pos, *new_pos;
   int *flags;
   Scheme_Link_Info *next;

@@ -181,8 +181,7 @@ static void __attribute__((noreturn)) do_raise(Scheme_Object *v, int with_marks)
   Scheme_Object *msg = is_exn ? SCHEME_EXN_MESSAGE(v) : NULL;
 
   if (p->error_display_state) {
-    if (!is_exn)
-      scheme_display_error_and_escape("raise called (with non-exception value)", -1);
+    if (!is_exn) scheme_display_error_and_escape("raise called (with non-exception value)", -1);
     if (!SCHEME_STRINGP(msg)) scheme_display_error_and_escape("exception raised [message field is not a string]", -1);
     long size;
     char *buf = message_buffer(&size);
@@ -196,8 +195,8 @@ static void __attribute__((noreturn)) do_raise(Scheme_Object *v, int with_marks)
     if (!is_exn) {
       long vlen;
       char *vs = scheme_value_to_error_string(v, 0, &vlen);
-      len = scheme_sprintf(buf, size, "%s by %s: %t", "raise called (with non-exception value)",
-                           "exception handler", vs, (int)vlen);
+      len = scheme_sprintf(buf, size, "%s by %s: %t", "raise called (with non-exception value)", "exception handler",
+                           vs, (int)vlen);
     } else if (SCHEME_STRINGP(msg))
       len = scheme_sprintf(buf, size, "%s by %s: %t", "exception raised", "exception handler", SCHEME_STR_VAL(msg),
                            (int)SCHEME_STRLEN_VAL(msg));
@@ -270,8 +269,8 @@ static Scheme_Object *raise_prim(int argc, Scheme_Object **argv) {
 }
 
 static Scheme_Object *current_exn_handler(int argc, Scheme_Object **argv) {
-  return scheme_parameter_get_set("current-exception-handler", scheme_make_integer(MZCONFIG_EXN_HANDLER), argc, argv,
-                                  1, NULL, NULL, 0);
+  return scheme_parameter_get_set("current-exception-handler", scheme_make_integer(MZCONFIG_EXN_HANDLER), argc, argv, 1,
+                                  NULL, NULL, 0);
 }
 
 static Scheme_Object *initial_exn_handler(int argc, Scheme_Object **argv) {
@@ -298,8 +297,7 @@ static void make_exn_table(void) {
                                                      SCHEME_STRUCT_NO_SET, &t[i].count);
     t[i].values = scheme_make_struct_values(t[i].type, t[i].names, t[i].count, SCHEME_STRUCT_NO_SET);
   }
-  default_exn_handler =
-      scheme_make_primitive_with_arity(def_exn_handler, "default-exception-handler", 1, 1);
+  default_exn_handler = scheme_make_primitive_with_arity(def_exn_handler, "default-exception-handler", 1, 1);
 }
 
 static const Scheme_Primitive_Def exception_prims[] = {

@@ -22,8 +22,8 @@ extern "C" {
 #define MZEXN_MAXARGS 5
 
 typedef struct Scheme_Exn_Info {
-  int args;             /* total field count */
-  Scheme_Object *type;  /* the structure type */
+  int args;              /* total field count */
+  Scheme_Object *type;   /* the structure type */
   Scheme_Object **names; /* type, constructor, predicate, one accessor per new field */
   int count;
   Scheme_Object **values;

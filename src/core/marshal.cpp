@@ -118,20 +118,13 @@ bool data_ok(Scheme_Object *tag, Scheme_Object *data) {
         for (Scheme_Object *l = SCHEME_CDR(data); SCHEME_PAIRP(l); l = SCHEME_CDR(l))
           if (!is_bucket(SCHEME_CAR(l))) return false;
         return true;
-      case SHAPE_SET:
-        return take(data, 3, items, &rest) && SCHEME_NULLP(rest) && is_bucket(items[0]);
-      case SHAPE_MACRO:
-        return SCHEME_PAIRP(data) && is_bucket(SCHEME_CDR(data));
-      case SHAPE_CASE:
-        return SCHEME_HAS_TYPE(data, scheme_case_lambda_sequence_type);
-      case SHAPE_BEGIN0:
-        return SCHEME_HAS_TYPE(data, scheme_begin0_sequence_type) && data->keyex > 0;
-      case SHAPE_POS_CODE:
-        return SCHEME_PAIRP(data) && fixnum_in(SCHEME_CAR(data), 0, MAX_SHORT);
-      case SHAPE_STRUCT:
-        return SCHEME_HAS_TYPE(data, scheme_struct_info_type);
-      default:
-        return true;
+      case SHAPE_SET: return take(data, 3, items, &rest) && SCHEME_NULLP(rest) && is_bucket(items[0]);
+      case SHAPE_MACRO: return SCHEME_PAIRP(data) && is_bucket(SCHEME_CDR(data));
+      case SHAPE_CASE: return SCHEME_HAS_TYPE(data, scheme_case_lambda_sequence_type);
+      case SHAPE_BEGIN0: return SCHEME_HAS_TYPE(data, scheme_begin0_sequence_type) && data->keyex > 0;
+      case SHAPE_POS_CODE: return SCHEME_PAIRP(data) && fixnum_in(SCHEME_CAR(data), 0, MAX_SHORT);
+      case SHAPE_STRUCT: return SCHEME_HAS_TYPE(data, scheme_struct_info_type);
+      default: return true;
     }
   }
   return true;

@@ -311,6 +311,4 @@ static const Scheme_Primitive_Def memory_prims[] = {
     {"dump-memory-stats", dump_memory_stats, 0, 1},
 };
 
-extern "C" void scheme_init_memory(Scheme_Env *env) {
-  scheme_add_primitives(memory_prims, env);
-}
+extern "C" void scheme_init_memory(Scheme_Env *env) { scheme_add_primitives(memory_prims, env); }

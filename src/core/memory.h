@@ -57,8 +57,7 @@ void scheme_add_will_finalizer(void *p, Scheme_Finalizer_Fun f, void *data);
 
 void scheme_add_will_finalizer_once(void *p, Scheme_Finalizer_Fun f, void *data);
 
-void scheme_set_finalizer(void *p, Scheme_Finalizer_Fun f, void *data, Scheme_Finalizer_Fun *oldf,
-                          void **olddata);
+void scheme_set_finalizer(void *p, Scheme_Finalizer_Fun f, void *data, Scheme_Finalizer_Fun *oldf, void **olddata);
 
 void scheme_remove_all_finalization(void *p);
 

@@ -13,12 +13,28 @@
 #include "core/type.h"
 #include "data/symbol.h"
 
-enum { OPT_KEYWORDS, OPT_NO_KEYWORDS, OPT_CALLCC_EC, OPT_CALLCC_NOT_EC, OPT_HP_SYNTAX, OPT_ALL_SYNTAX,
-       OPT_HP_GLOBALS, OPT_ALL_GLOBALS, OPT_EMPTY, OPT_COUNT };
+enum {
+  OPT_KEYWORDS,
+  OPT_NO_KEYWORDS,
+  OPT_CALLCC_EC,
+  OPT_CALLCC_NOT_EC,
+  OPT_HP_SYNTAX,
+  OPT_ALL_SYNTAX,
+  OPT_HP_GLOBALS,
+  OPT_ALL_GLOBALS,
+  OPT_EMPTY,
+  OPT_COUNT
+};
 
-static const char *const option_names[OPT_COUNT] = {
-    "keywords",     "no-keywords",          "call/cc=call/ec", "call/cc!=call/ec", "hash-percent-syntax",
-    "all-syntax", "hash-percent-globals", "all-globals",     "empty"};
+static const char *const option_names[OPT_COUNT] = {"keywords",
+                                                    "no-keywords",
+                                                    "call/cc=call/ec",
+                                                    "call/cc!=call/ec",
+                                                    "hash-percent-syntax",
+                                                    "all-syntax",
+                                                    "hash-percent-globals",
+                                                    "all-globals",
+                                                    "empty"};
 
 static Scheme_Object **option_symbols; /* OPT_COUNT symbols */
 
@@ -40,8 +56,8 @@ void scheme_add_namespace_option(Scheme_Object *symbol, Scheme_Namespace_Populat
 }
 
 Scheme_Object *scheme_make_namespace(int argc, Scheme_Object **argv) {
-  int save_nk = scheme_no_keywords, save_ec = scheme_callcc_is_callec,
-      save_hs = scheme_hash_percent_syntax_only, save_hg = scheme_hash_percent_globals_only;
+  int save_nk = scheme_no_keywords, save_ec = scheme_callcc_is_callec, save_hs = scheme_hash_percent_syntax_only,
+      save_hg = scheme_hash_percent_globals_only;
   int empty = 0;
   Scheme_Namespace_Populate *chosen = NULL;
   int nchosen = 0;
@@ -52,35 +68,16 @@ Scheme_Object *scheme_make_namespace(int argc, Scheme_Object **argv) {
     for (int j = 0; j < OPT_COUNT; j++)
       if (v == option_symbols[j]) k = j;
     switch (k) {
-    case OPT_KEYWORDS:
-      scheme_no_keywords = 0;
-      continue;
-    case OPT_NO_KEYWORDS:
-      scheme_no_keywords = 1;
-      continue;
-    case OPT_CALLCC_EC:
-      scheme_callcc_is_callec = 1;
-      continue;
-    case OPT_CALLCC_NOT_EC:
-      scheme_callcc_is_callec = 0;
-      continue;
-    case OPT_HP_SYNTAX:
-      scheme_hash_percent_syntax_only = 1;
-      continue;
-    case OPT_ALL_SYNTAX:
-      scheme_hash_percent_syntax_only = 0;
-      continue;
-    case OPT_HP_GLOBALS:
-      scheme_hash_percent_globals_only = 1;
-      continue;
-    case OPT_ALL_GLOBALS:
-      scheme_hash_percent_globals_only = 0;
-      continue;
-    case OPT_EMPTY:
-      empty = 1;
-      continue;
-    default:
-      break;
+      case OPT_KEYWORDS: scheme_no_keywords = 0; continue;
+      case OPT_NO_KEYWORDS: scheme_no_keywords = 1; continue;
+      case OPT_CALLCC_EC: scheme_callcc_is_callec = 1; continue;
+      case OPT_CALLCC_NOT_EC: scheme_callcc_is_callec = 0; continue;
+      case OPT_HP_SYNTAX: scheme_hash_percent_syntax_only = 1; continue;
+      case OPT_ALL_SYNTAX: scheme_hash_percent_syntax_only = 0; continue;
+      case OPT_HP_GLOBALS: scheme_hash_percent_globals_only = 1; continue;
+      case OPT_ALL_GLOBALS: scheme_hash_percent_globals_only = 0; continue;
+      case OPT_EMPTY: empty = 1; continue;
+      default: break;
     }
     int found = -1;
     for (int j = 0; j < added_count; j++)

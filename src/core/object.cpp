@@ -243,16 +243,16 @@ extern "C" Scheme_Object *scheme_create_class(Scheme_Object *tmpl, Scheme_Object
   Scheme_Class_Data *d = (Scheme_Class_Data *)tmpl;
   Scheme_Object *defname = d->defname;
   if (!SCHEME_CLASSP(supv))
-    scheme_raise_exn(MZEXN_OBJECT, "class*: superclass expression returned a non-class: %s%s",
-                     value_text(supv), named_phrase(" for class: ", defname));
+    scheme_raise_exn(MZEXN_OBJECT, "class*: superclass expression returned a non-class: %s%s", value_text(supv),
+                     named_phrase(" for class: ", defname));
   for (int i = 0; i < d->num_interfaces; i++)
     if (!SCHEME_INTERFACEP(ins[i]))
-      scheme_raise_exn(MZEXN_OBJECT, "class*: interface expression returned a non-interface: %s%s",
-                       value_text(ins[i]), named_phrase(" for class: ", defname));
+      scheme_raise_exn(MZEXN_OBJECT, "class*: interface expression returned a non-interface: %s%s", value_text(ins[i]),
+                       named_phrase(" for class: ", defname));
   Scheme_Class *sup = (Scheme_Class *)supv;
   if (sup->kind == SCHEME_CLASS_PRIM && !sup->piu)
-    scheme_raise_exn(MZEXN_OBJECT, "class*: can't derive from the class: %s%s",
-                     value_text(supv), named_phrase(" to create class: ", defname));
+    scheme_raise_exn(MZEXN_OBJECT, "class*: can't derive from the class: %s%s", value_text(supv),
+                     named_phrase(" to create class: ", defname));
   for (int i = 0; i < d->num_interfaces; i++) {
     Scheme_Interface *in = (Scheme_Interface *)ins[i];
     if (!scheme_is_subclass(supv, (Scheme_Object *)in->supclass))
@@ -265,7 +265,7 @@ extern "C" Scheme_Object *scheme_create_class(Scheme_Object *tmpl, Scheme_Object
   c->clauses = tmpl;
   c->body = body;
   c->kind = (sup->kind == SCHEME_CLASS_BELOW_PRIM || sup->kind == SCHEME_CLASS_PRIM) ? SCHEME_CLASS_BELOW_PRIM
-                                                                                      : SCHEME_CLASS_PLAIN;
+                                                                                     : SCHEME_CLASS_PLAIN;
   c->super_init_name = d->super_init_name;
   c->max_init = d->max_init;
   c->min_init = d->min_init;
@@ -283,41 +283,41 @@ extern "C" Scheme_Object *scheme_create_class(Scheme_Object *tmpl, Scheme_Object
     Scheme_Object *name = d->names[k];
     int slot = (kind <= SCHEME_CLAUSE_RENAME && kind != SCHEME_CLAUSE_PRIVATE) ? find_slot(sup, name) : -1;
     switch (kind) {
-    case SCHEME_CLAUSE_PUBLIC: {
-      if (slot >= 0)
-        scheme_raise_exn(MZEXN_OBJECT, "class*: superclass already includes public ivar: %S%s%s", name, sphrase,
-                         cphrase);
-      int s = c->num_public_names;
-      /* insert keeping address order */
-      int j = s;
-      while (j > 0 && (uintptr_t)c->public_names[j - 1] > (uintptr_t)name) {
-        c->public_names[j] = c->public_names[j - 1];
-        c->public_slots[j] = c->public_slots[j - 1];
-        j--;
+      case SCHEME_CLAUSE_PUBLIC: {
+        if (slot >= 0)
+          scheme_raise_exn(MZEXN_OBJECT, "class*: superclass already includes public ivar: %S%s%s", name, sphrase,
+                           cphrase);
+        int s = c->num_public_names;
+        /* insert keeping address order */
+        int j = s;
+        while (j > 0 && (uintptr_t)c->public_names[j - 1] > (uintptr_t)name) {
+          c->public_names[j] = c->public_names[j - 1];
+          c->public_slots[j] = c->public_slots[j - 1];
+          j--;
+        }
+        c->public_names[j] = name;
+        c->public_slots[j] = (short)s;
+        c->slot_depth[s] = c->depth;
+        c->slot_index[s] = d->index[k];
+        c->slot_method[s] = NULL;
+        c->num_public_names++;
+        break;
       }
-      c->public_names[j] = name;
-      c->public_slots[j] = (short)s;
-      c->slot_depth[s] = c->depth;
-      c->slot_index[s] = d->index[k];
-      c->slot_method[s] = NULL;
-      c->num_public_names++;
-      break;
-    }
-    case SCHEME_CLAUSE_OVERRIDE:
-      if (slot < 0)
-        scheme_raise_exn(MZEXN_OBJECT, "class*: %s ivar not found: %S%s%s", "overridden", name, sphrase, cphrase);
-      c->slot_depth[slot] = c->depth;
-      c->slot_index[slot] = d->index[k];
-      c->slot_method[slot] = NULL;
-      break;
-    case SCHEME_CLAUSE_INHERIT:
-    case SCHEME_CLAUSE_RENAME:
-      if (slot < 0)
-        scheme_raise_exn(MZEXN_OBJECT, "class*: %s ivar not found: %S%s%s",
-                         kind == SCHEME_CLAUSE_INHERIT ? "inherited" : "renamed", name, sphrase, cphrase);
-      c->ref_slots[d->index[k]] = (short)slot;
-      c->ref_is_rename[d->index[k]] = kind == SCHEME_CLAUSE_RENAME;
-      break;
+      case SCHEME_CLAUSE_OVERRIDE:
+        if (slot < 0)
+          scheme_raise_exn(MZEXN_OBJECT, "class*: %s ivar not found: %S%s%s", "overridden", name, sphrase, cphrase);
+        c->slot_depth[slot] = c->depth;
+        c->slot_index[slot] = d->index[k];
+        c->slot_method[slot] = NULL;
+        break;
+      case SCHEME_CLAUSE_INHERIT:
+      case SCHEME_CLAUSE_RENAME:
+        if (slot < 0)
+          scheme_raise_exn(MZEXN_OBJECT, "class*: %s ivar not found: %S%s%s",
+                           kind == SCHEME_CLAUSE_INHERIT ? "inherited" : "renamed", name, sphrase, cphrase);
+        c->ref_slots[d->index[k]] = (short)slot;
+        c->ref_is_rename[d->index[k]] = kind == SCHEME_CLAUSE_RENAME;
+        break;
     }
   }
   c->equiv_intf = make_class_interface(c);
@@ -586,8 +586,8 @@ static Scheme_Object *make_generic_proc(int argc, Scheme_Object **argv) {
     scheme_raise_exn(MZEXN_OBJECT, "make-generic: can't find instance variable: %S%s", argv[1],
                      interface_phrase(" in interface: ", (Scheme_Interface *)clori));
   }
-  const char *cname = SCHEME_CLASSP(clori) ? class_name_text((Scheme_Class *)clori)
-                                            : scheme_get_interface_name(clori, NULL);
+  const char *cname =
+      SCHEME_CLASSP(clori) ? class_name_text((Scheme_Class *)clori) : scheme_get_interface_name(clori, NULL);
   if (!cname) cname = SCHEME_CLASSP(clori) ? class_phrase("", (Scheme_Class *)clori) : "";
   char *name = (char *)GC_alloc_ptrfree(strlen(cname) + 24);
   strcpy(name, "generic-procedure for ");
@@ -618,8 +618,8 @@ extern "C" Scheme_Object *scheme_create_interface(Scheme_Object *code, Scheme_Ob
       char *t1 = scheme_value_to_error_string((Scheme_Object *)req_from, 2, &l1);
       char *t2 = scheme_value_to_error_string((Scheme_Object *)s, 2, &l2);
       scheme_raise_exn(MZEXN_OBJECT,
-                       "interface: inconsistent implementation requirements between superinterfaces: %t and %t", t1,
-                       l1, t2, l2);
+                       "interface: inconsistent implementation requirements between superinterfaces: %t and %t", t1, l1,
+                       t2, l2);
     }
   }
 
@@ -721,8 +721,7 @@ static void interface_check(Scheme_Object *form, Scheme_Comp_Env *env) {
   }
 }
 
-static Scheme_Object *interface_syntax(Scheme_Object *form, Scheme_Comp_Env *env, Scheme_Compile_Info *rec,
-                                       int drec) {
+static Scheme_Object *interface_syntax(Scheme_Object *form, Scheme_Comp_Env *env, Scheme_Compile_Info *rec, int drec) {
   interface_check(form, env);
   Scheme_Interface_Data *d = MALLOC_ONE(Scheme_Interface_Data);
   d->so.type = scheme_interface_data_type;
@@ -813,8 +812,7 @@ extern "C" Scheme_Object *scheme_make_prim_class(const char *name, Scheme_Object
   return (Scheme_Object *)c;
 }
 
-extern "C" void scheme_add_prim_method(Scheme_Object *cv, const char *name, Scheme_Closed_Prim f, int mina,
-                                       int maxa) {
+extern "C" void scheme_add_prim_method(Scheme_Object *cv, const char *name, Scheme_Closed_Prim f, int mina, int maxa) {
   if (!SCHEME_CLASSP(cv)) return;
   Scheme_Class *c = (Scheme_Class *)cv;
   if (c->num_private >= c->num_methods) scheme_raise_error("add-prim-method: added too many methods");
@@ -876,9 +874,7 @@ static Scheme_Object *make_object_prim(int argc, Scheme_Object **argv) {
 
 static Scheme_Object *object_p(int argc, Scheme_Object **argv) { return scheme_bool(SCHEME_OBJP(argv[0])); }
 static Scheme_Object *class_p(int argc, Scheme_Object **argv) { return scheme_bool(SCHEME_CLASSP(argv[0])); }
-static Scheme_Object *interface_p(int argc, Scheme_Object **argv) {
-  return scheme_bool(SCHEME_INTERFACEP(argv[0]));
-}
+static Scheme_Object *interface_p(int argc, Scheme_Object **argv) { return scheme_bool(SCHEME_INTERFACEP(argv[0])); }
 
 static Scheme_Object *is_a_p(int argc, Scheme_Object **argv) {
   if (!SCHEME_CLASSP(argv[1]) && !SCHEME_INTERFACEP(argv[1]))

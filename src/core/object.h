@@ -40,8 +40,8 @@ enum {
 /* type 52 "<class>" */
 typedef struct Scheme_Class {
   Scheme_Object so;
-  Scheme_Object *clauses;   /* class template of a class* class, else 0 */
-  Scheme_Closed_Prim piu;   /* primitive class: native initialisation, or 0 */
+  Scheme_Object *clauses; /* class template of a class* class, else 0 */
+  Scheme_Closed_Prim piu; /* primitive class: native initialisation, or 0 */
   void *template_data;
   unsigned short kind;
   short depth;
@@ -58,8 +58,8 @@ typedef struct Scheme_Class {
   short *slot_depth;
   short *slot_index;
   Scheme_Prim_Method **slot_method; /* null for class* levels */
-  short num_methods;               /* methods announced / added (primitive) */
-  Scheme_Object *body;             /* class*: closure run to initialise a level */
+  short num_methods;                /* methods announced / added (primitive) */
+  Scheme_Object *body;              /* class*: closure run to initialise a level */
   Scheme_Object *name;
   short num_interfaces;
   Scheme_Interface **interfaces;
@@ -94,9 +94,9 @@ typedef struct Scheme_Object_Level {
 typedef struct Scheme_Class_Object {
   Scheme_Object so;
   Scheme_Class *sclass;
-  void *primdata;   /* class bindings: the native object */
-  short primflag;   /* class bindings: state */
-  short inited;     /* set once a primitive initialisation ran */
+  void *primdata; /* class bindings: the native object */
+  short primflag; /* class bindings: state */
+  short inited;   /* set once a primitive initialisation ran */
   Scheme_Object_Level *levels;
 } Scheme_Class_Object;
 
@@ -152,7 +152,7 @@ typedef struct Scheme_Class_Data {
   Scheme_Object **names;    /* external name (public, override, inherit, rename) or name */
   Scheme_Object **internal; /* name inside the body */
   short *kinds;
-  short *index; /* within the group; init variables count from 0 */
+  short *index;           /* within the group; init variables count from 0 */
   Scheme_Object **values; /* code, or 0 for a declaration without expression */
   short max_init, min_init, num_init_vars;
   short num_public, num_private, num_ref;

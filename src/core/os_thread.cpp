@@ -30,8 +30,7 @@ static Scheme_Os_Thread_Node *new_node(void) {
   Scheme_Os_Thread_Node *n = (Scheme_Os_Thread_Node *)calloc(1, sizeof(Scheme_Os_Thread_Node));
   if (!n) {
     const char *msg = "out of memory\n";
-    if (scheme_console_output)
-      scheme_console_output(msg, 14);
+    if (scheme_console_output) scheme_console_output(msg, 14);
     exit(1);
   }
   return n;

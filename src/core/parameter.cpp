@@ -199,6 +199,4 @@ static const Scheme_Primitive_Def parameter_prims[] = {
     {"parameter-procedure=?", parameter_procedure_eq, 2, 2},
 };
 
-void scheme_init_parameters(Scheme_Env *env) {
-  scheme_add_primitives(parameter_prims, env);
-}
+void scheme_init_parameters(Scheme_Env *env) { scheme_add_primitives(parameter_prims, env); }

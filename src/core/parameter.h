@@ -46,8 +46,8 @@ int scheme_new_config_slot(void);
 #endif
 
 /* The body of a parameter whose value is any value, read as a boolean. */
-#define SCHEME_BOOLEAN_PARAMETER(fname, sname, slot)                                                    \
-  Scheme_Object *fname(int argc, Scheme_Object **argv) {                                              \
+#define SCHEME_BOOLEAN_PARAMETER(fname, sname, slot)                                                        \
+  Scheme_Object *fname(int argc, Scheme_Object **argv) {                                                    \
     return scheme_parameter_get_set(sname, scheme_make_integer(slot), argc, argv, -1, nullptr, nullptr, 1); \
   }
 

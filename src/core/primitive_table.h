@@ -39,15 +39,18 @@ typedef struct Scheme_Primitive_Def {
 } Scheme_Primitive_Def;
 
 /* A row for a primitive that returns n values. */
-#define SCHEME_RESULTS_DEF(name, f, mina, maxa, n) {name, f, mina, maxa, SCHEME_PRIM_RESULTS, 0, n, nullptr}
+#define SCHEME_RESULTS_DEF(name, f, mina, maxa, n) \
+  { name, f, mina, maxa, SCHEME_PRIM_RESULTS, 0, n, nullptr }
 
 /* A row that binds the primitive of the row before it under one more name. */
-#define SCHEME_ALIAS_DEF(name) {name, nullptr, 0, 0, SCHEME_PRIM_ALIAS, 0, 0, nullptr}
+#define SCHEME_ALIAS_DEF(name) \
+  { name, nullptr, 0, 0, SCHEME_PRIM_ALIAS, 0, 0, nullptr }
 
 /* A row for a parameter procedure; f is its get/set body. */
-#define SCHEME_PARAMETER_DEF(name, f, slot) {name, f, 0, 1, SCHEME_PRIM_PARAMETER, slot, 0, nullptr}
+#define SCHEME_PARAMETER_DEF(name, f, slot) \
+  { name, f, 0, 1, SCHEME_PRIM_PARAMETER, slot, 0, nullptr }
 #define SCHEME_RENAMED_PARAMETER_DEF(name, procedure_name, f, slot) \
-  {name, f, 0, 1, SCHEME_PRIM_PARAMETER, slot, 0, procedure_name}
+  { name, f, 0, 1, SCHEME_PRIM_PARAMETER, slot, 0, procedure_name }
 
 #ifdef __cplusplus
 extern "C" {

@@ -202,12 +202,8 @@ extern "C" Scheme_Object *scheme_get_or_check_arity(Scheme_Object *p, long n) {
       mina = 0;
       maxa = -1;
       break;
-    case scheme_closure_type:
-      code_min_max(((Scheme_Closure *)p)->code, &mina, &maxa);
-      break;
-    case scheme_closure_form_type:
-      code_min_max(((Scheme_Closure_Form *)p)->code, &mina, &maxa);
-      break;
+    case scheme_closure_type: code_min_max(((Scheme_Closure *)p)->code, &mina, &maxa); break;
+    case scheme_closure_form_type: code_min_max(((Scheme_Closure_Form *)p)->code, &mina, &maxa); break;
     case scheme_case_closure_type: {
       Scheme_Case_Lambda *cl = (Scheme_Case_Lambda *)p;
       int count = SCHEME_CASE_COUNT(cl);
@@ -216,8 +212,7 @@ extern "C" Scheme_Object *scheme_get_or_check_arity(Scheme_Object *p, long n) {
       for (int i = 0; i < count; i++) code_min_max(((Scheme_Closure *)cl->array[i])->code, &mins[i], &maxs[i]);
       return check_cases(count, mins, maxs, n);
     }
-    default:
-      return scheme_false;
+    default: return scheme_false;
   }
   return check_min_max(mina, maxa, n);
 }
@@ -238,12 +233,8 @@ extern "C" const char *scheme_get_procedure_name(Scheme_Object *p, int *len, int
   const char *name = NULL;
   int l = 0;
   switch (SCHEME_TYPE(p)) {
-    case scheme_prim_type:
-      name = ((Scheme_Primitive_Proc *)p)->name;
-      break;
-    case scheme_closed_prim_type:
-      name = ((Scheme_Closed_Primitive_Proc *)p)->name;
-      break;
+    case scheme_prim_type: name = ((Scheme_Primitive_Proc *)p)->name; break;
+    case scheme_closed_prim_type: name = ((Scheme_Closed_Primitive_Proc *)p)->name; break;
     case scheme_closure_type:
     case scheme_closure_form_type: {
       Scheme_Closure_Compilation_Data *code =
@@ -262,8 +253,7 @@ extern "C" const char *scheme_get_procedure_name(Scheme_Object *p, int *len, int
       }
       break;
     }
-    default:
-      break;
+    default: break;
   }
   if (!name) return NULL;
   if (!l) l = strlen(name);
@@ -353,18 +343,10 @@ static Scheme_Object *do_map(const char *name, int kind, int argc, Scheme_Object
      stay as they were. map collects its results in reverse. */
   Scheme_Object *result;
   switch (kind) {
-    case MAP_MAP:
-      result = scheme_null;
-      break;
-    case MAP_FOR_EACH:
-      result = scheme_void;
-      break;
-    case MAP_ANDMAP:
-      result = scheme_true;
-      break;
-    default:
-      result = scheme_false;
-      break;
+    case MAP_MAP: result = scheme_null; break;
+    case MAP_FOR_EACH: result = scheme_void; break;
+    case MAP_ANDMAP: result = scheme_true; break;
+    default: result = scheme_false; break;
   }
 
   while (!SCHEME_NULLP(cursors[0])) {
@@ -379,9 +361,7 @@ static Scheme_Object *do_map(const char *name, int kind, int argc, Scheme_Object
     }
     Scheme_Object *v = scheme_eval_loop(f, k, args, kind == MAP_FOR_EACH ? -1 : 1);
     switch (kind) {
-      case MAP_MAP:
-        result = scheme_make_pair(v, result);
-        break;
+      case MAP_MAP: result = scheme_make_pair(v, result); break;
       case MAP_ANDMAP:
         if (SCHEME_FALSEP(v)) return scheme_false;
         result = v;
@@ -389,8 +369,7 @@ static Scheme_Object *do_map(const char *name, int kind, int argc, Scheme_Object
       case MAP_ORMAP:
         if (SCHEME_TRUEP(v)) return v;
         break;
-      default:
-        break;
+      default: break;
     }
   }
   if (kind == MAP_MAP) {

@@ -28,14 +28,14 @@ Scheme_Object *scheme_make_folding_primitive(Scheme_Prim f, const char *name, in
 
 Scheme_Object *scheme_make_collected_primitive_with_arity(Scheme_Prim f, const char *name, int mina, int maxa);
 
-Scheme_Object *scheme_make_closed_primitive_full(Scheme_Closed_Prim f, void *data, const char *name, int mina,
-                                                 int maxa, int folding, int minr, int maxr);
+Scheme_Object *scheme_make_closed_primitive_full(Scheme_Closed_Prim f, void *data, const char *name, int mina, int maxa,
+                                                 int folding, int minr, int maxr);
 
-Scheme_Object *scheme_make_folding_closed_primitive(Scheme_Closed_Prim f, void *data, const char *name,
-                                                    int mina, int maxa, int folding);
+Scheme_Object *scheme_make_folding_closed_primitive(Scheme_Closed_Prim f, void *data, const char *name, int mina,
+                                                    int maxa, int folding);
 
-Scheme_Object *scheme_make_closed_primitive_with_arity(Scheme_Closed_Prim f, void *data, const char *name,
-                                                       int mina, int maxa);
+Scheme_Object *scheme_make_closed_primitive_with_arity(Scheme_Closed_Prim f, void *data, const char *name, int mina,
+                                                       int maxa);
 
 Scheme_Object *scheme_make_closed_primitive(Scheme_Closed_Prim f, void *data);
 

@@ -81,6 +81,4 @@ static const Scheme_Primitive_Def promise_prims[] = {
     {"force", force, 1, 1, SCHEME_PRIM_MULTI_RESULT},
 };
 
-void scheme_init_promise(Scheme_Env *env) {
-  scheme_add_primitives(promise_prims, env);
-}
+void scheme_init_promise(Scheme_Env *env) { scheme_add_primitives(promise_prims, env); }

@@ -41,8 +41,7 @@ static Scheme_Object *default_prompt_read_handler(int argc, Scheme_Object **argv
 Scheme_Object *scheme_default_print_handler(void) {
   if (!default_print_handler_prim) {
     REGISTER_SO(default_print_handler_prim);
-    default_print_handler_prim =
-        scheme_make_primitive_with_arity(default_print_handler, "default-print-handler", 1, 1);
+    default_print_handler_prim = scheme_make_primitive_with_arity(default_print_handler, "default-print-handler", 1, 1);
   }
   return default_print_handler_prim;
 }

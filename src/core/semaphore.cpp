@@ -204,14 +204,9 @@ static Scheme_Object *sema_wait_break(int argc, Scheme_Object **argv) {
 }
 
 static const Scheme_Primitive_Def semaphore_prims[] = {
-    {"make-semaphore", make_sema, 0, 1},
-    {"semaphore?", sema_p, 1, 1, SCHEME_PRIM_FOLDING},
-    {"semaphore-post", sema_post, 1, 1},
-    {"semaphore-try-wait?", sema_try_wait, 1, 1},
-    {"semaphore-wait", sema_wait, 1, 1},
-    {"semaphore-wait/enable-break", sema_wait_break, 1, 1},
+    {"make-semaphore", make_sema, 0, 1}, {"semaphore?", sema_p, 1, 1, SCHEME_PRIM_FOLDING},
+    {"semaphore-post", sema_post, 1, 1}, {"semaphore-try-wait?", sema_try_wait, 1, 1},
+    {"semaphore-wait", sema_wait, 1, 1}, {"semaphore-wait/enable-break", sema_wait_break, 1, 1},
 };
 
-void scheme_init_sema(Scheme_Env *env) {
-  scheme_add_primitives(semaphore_prims, env);
-}
+void scheme_init_sema(Scheme_Env *env) { scheme_add_primitives(semaphore_prims, env); }

@@ -60,8 +60,7 @@ Scheme_Object *scheme_make_struct_type(Scheme_Object *base_name, Scheme_Object *
 }
 
 Scheme_Object *scheme_make_struct_type_from_string(const char *base_name, Scheme_Object *parent, int num_fields) {
-  return scheme_make_struct_type(scheme_intern_exact_symbol(base_name, (int)strlen(base_name)), parent,
-                                 num_fields);
+  return scheme_make_struct_type(scheme_intern_exact_symbol(base_name, (int)strlen(base_name)), parent, num_fields);
 }
 
 /* ---------------------------------------------------------------- names */
@@ -121,12 +120,11 @@ Scheme_Object **scheme_make_struct_names(Scheme_Object *base_name, Scheme_Object
     fields[i] = SCHEME_SYM_VAL(SCHEME_CAR(l));
     flens[i] = SCHEME_SYM_LEN(SCHEME_CAR(l));
   }
-  return names_from_texts(SCHEME_SYM_VAL(base_name), SCHEME_SYM_LEN(base_name), n, fields, flens, flags,
-                          count_out);
+  return names_from_texts(SCHEME_SYM_VAL(base_name), SCHEME_SYM_LEN(base_name), n, fields, flens, flags, count_out);
 }
 
-Scheme_Object **scheme_make_struct_names_from_array(const char *base_name, int num_fields,
-                                                    const char **field_names, int flags, int *count_out) {
+Scheme_Object **scheme_make_struct_names_from_array(const char *base_name, int num_fields, const char **field_names,
+                                                    int flags, int *count_out) {
   int *flens = (int *)scheme_malloc_atomic((num_fields ? num_fields : 1) * sizeof(int));
   for (int i = 0; i < num_fields; i++) flens[i] = (int)strlen(field_names[i]);
   return names_from_texts(base_name, (int)strlen(base_name), num_fields, field_names, flens, flags, count_out);
@@ -226,8 +224,8 @@ Scheme_Object **scheme_make_struct_values(Scheme_Object *type, Scheme_Object **n
     pos++;
   }
   if (!(flags & SCHEME_STRUCT_NO_CONSTR) && pos < count) {
-    values[pos] = make_struct_proc(struct_constructor, t, names[pos], t->num_slots, t->num_slots,
-                                   SCHEME_PRIM_STRUCT_CONSTR);
+    values[pos] =
+        make_struct_proc(struct_constructor, t, names[pos], t->num_slots, t->num_slots, SCHEME_PRIM_STRUCT_CONSTR);
     pos++;
   }
   if (!(flags & SCHEME_STRUCT_NO_PRED) && pos < count) {
@@ -286,8 +284,7 @@ static Scheme_Object *struct_ref(int argc, Scheme_Object **argv) {
   int n = SCHEME_STRUCT_NUM_SLOTS(argv[0]);
   if (!SCHEME_INTP(k) || SCHEME_INT_VAL(k) >= n) {
     char *text = scheme_write_to_string(k, NULL);
-    scheme_raise_exn(MZEXN_APPLICATION_MISMATCH, k, "%s: index %s out of range [%d, %d]", "struct-ref", text, 0,
-                     n - 1);
+    scheme_raise_exn(MZEXN_APPLICATION_MISMATCH, k, "%s: index %s out of range [%d, %d]", "struct-ref", text, 0, n - 1);
   }
   return ((Scheme_Structure *)argv[0])->slots[SCHEME_INT_VAL(k)];
 }
@@ -397,8 +394,7 @@ static void check_struct_form(Scheme_Object *form, Scheme_Object **name, Scheme_
   *fields = f;
 }
 
-static Scheme_Object *struct_syntax(Scheme_Object *form, Scheme_Comp_Env *env, Scheme_Compile_Info *rec,
-                                    int drec) {
+static Scheme_Object *struct_syntax(Scheme_Object *form, Scheme_Comp_Env *env, Scheme_Compile_Info *rec, int drec) {
   Scheme_Object *name, *parent, *fields;
   check_struct_form(form, &name, &parent, &fields);
   Struct_Info *info = MALLOC_ONE(Struct_Info);
@@ -421,19 +417,19 @@ static Scheme_Object *struct_expand(Scheme_Object *form, Scheme_Comp_Env *env, i
   Scheme_Object *name, *parent, *fields;
   check_struct_form(form, &name, &parent, &fields);
   Scheme_Object *head = SCHEME_CADR(form);
-  if (parent)
-    head = scheme_make_pair(name, scheme_make_pair(scheme_expand_expr(parent, env, depth), scheme_null));
+  if (parent) head = scheme_make_pair(name, scheme_make_pair(scheme_expand_expr(parent, env, depth), scheme_null));
   return scheme_make_pair(struct_symbol, scheme_make_pair(head, scheme_make_pair(fields, scheme_null)));
 }
 
 /* Marshal form: (name-count field-count name parent-code field ...). */
 static Scheme_Object *write_struct_info(Scheme_Object *obj) {
   Struct_Info *info = (Struct_Info *)obj;
-  return scheme_make_pair(
-      scheme_make_integer(info->count),
-      scheme_make_pair(scheme_make_integer(info->num_fields),
-                       scheme_make_pair(info->name, scheme_make_pair(info->parent_expr ? info->parent_expr : scheme_null,
-                                                                     info->fields))));
+  return scheme_make_pair(scheme_make_integer(info->count),
+                          scheme_make_pair(scheme_make_integer(info->num_fields),
+                                           scheme_make_pair(info->name,
+                                                            scheme_make_pair(info->parent_expr ? info->parent_expr
+                                                                                               : scheme_null,
+                                                                             info->fields))));
 }
 
 static Scheme_Object *read_struct_info(Scheme_Object *l) {
@@ -494,11 +490,10 @@ void scheme_init_struct(Scheme_Env *env) {
     REGISTER_SO(uws_names);
     REGISTER_SO(uws_values);
     static const char *arity_fields[] = {"value"};
-    static const char *date_fields[] = {"second", "minute", "hour", "day", "month",
-                                        "year", "week-day", "year-day", "dst?", "time-zone-offset"};
+    static const char *date_fields[] = {"second", "minute",   "hour",     "day",  "month",
+                                        "year",   "week-day", "year-day", "dst?", "time-zone-offset"};
     static const char *uws_fields[] = {"unit", "imports", "exports"};
-    make_builtin("arity-at-least", 1, arity_fields, &scheme_arity_at_least, &arity_names, &arity_values,
-                 &arity_count);
+    make_builtin("arity-at-least", 1, arity_fields, &scheme_arity_at_least, &arity_names, &arity_values, &arity_count);
     make_builtin("date", 10, date_fields, &scheme_date, &date_names, &date_values, &date_count);
     make_builtin("unit-with-signature", 3, uws_fields, &scheme_unit_with_signature, &uws_names, &uws_values,
                  &uws_count);

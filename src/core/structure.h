@@ -16,9 +16,9 @@ extern "C" {
 /* type 60 "<struct-type>" */
 typedef struct Scheme_Struct_Type {
   Scheme_Object so;
-  short num_slots; /* this type's fields and all its ancestors' */
-  short depth;     /* 0 without a parent */
-  Scheme_Object *name; /* the symbol struct:NAME */
+  short num_slots;                            /* this type's fields and all its ancestors' */
+  short depth;                                /* 0 without a parent */
+  Scheme_Object *name;                        /* the symbol struct:NAME */
   struct Scheme_Struct_Type *parent_types[1]; /* depth + 1 entries */
 } Scheme_Struct_Type;
 
@@ -40,9 +40,9 @@ typedef struct Scheme_Structure {
 #define SCHEME_PRIM_STRUCT_PRED 0x40
 #define SCHEME_PRIM_STRUCT_GETTER 0x20
 #define SCHEME_PRIM_STRUCT_SETTER 8
-#define SCHEME_PRIM_STRUCT_FLAGS \
-  (SCHEME_PRIM_STRUCT_PROC | SCHEME_PRIM_STRUCT_CONSTR | SCHEME_PRIM_STRUCT_PRED | \
-   SCHEME_PRIM_STRUCT_GETTER | SCHEME_PRIM_STRUCT_SETTER)
+#define SCHEME_PRIM_STRUCT_FLAGS                                                                               \
+  (SCHEME_PRIM_STRUCT_PROC | SCHEME_PRIM_STRUCT_CONSTR | SCHEME_PRIM_STRUCT_PRED | SCHEME_PRIM_STRUCT_GETTER | \
+   SCHEME_PRIM_STRUCT_SETTER)
 #ifdef __cplusplus
 static_assert(!(SCHEME_PRIM_STRUCT_FLAGS &
                 (SCHEME_PRIM_IS_FOLDING | SCHEME_PRIM_IS_PRIMITIVE | SCHEME_PRIM_IS_PARAMETER |
@@ -61,8 +61,8 @@ Scheme_Object *scheme_make_struct_type(Scheme_Object *base_name, Scheme_Object *
 Scheme_Object *scheme_make_struct_type_from_string(const char *base_name, Scheme_Object *parent, int num_fields);
 Scheme_Object **scheme_make_struct_names(Scheme_Object *base_name, Scheme_Object *field_symbols, int flags,
                                          int *count_out);
-Scheme_Object **scheme_make_struct_names_from_array(const char *base_name, int num_fields,
-                                                    const char **field_names, int flags, int *count_out);
+Scheme_Object **scheme_make_struct_names_from_array(const char *base_name, int num_fields, const char **field_names,
+                                                    int flags, int *count_out);
 Scheme_Object **scheme_make_struct_values(Scheme_Object *type, Scheme_Object **names, int count, int flags);
 Scheme_Object *scheme_make_struct_instance(Scheme_Object *type, int argc, Scheme_Object **argv);
 int scheme_is_struct_instance(Scheme_Object *type, Scheme_Object *v);

@@ -28,8 +28,7 @@ static Scheme_Object *define_values_symbol, *lambda_symbol, *letrec_symbol, *let
     *letrec_values_symbol, *let_star_values_symbol, *let_values_symbol, *begin_symbol, *begin0_symbol, *quote_symbol,
     *if_symbol, *set_symbol, *case_lambda_symbol, *wcm_symbol, *define_macro_symbol, *define_id_macro_symbol,
     *define_exp_time_symbol, *let_macro_symbol, *let_id_macro_symbol, *let_exp_time_symbol;
-static Scheme_Object *plain_letrec, *plain_let_star, *plain_let_values, *plain_let_star_values,
-    *plain_letrec_values;
+static Scheme_Object *plain_letrec, *plain_let_star, *plain_let_values, *plain_let_star_values, *plain_letrec_values;
 static Scheme_Object *old_cond_syntax;
 
 /* ------------------------------------------------------------ registry */
@@ -287,8 +286,8 @@ static Scheme_Object *if_syntax(Scheme_Object *form, Scheme_Comp_Env *env, Schem
   Scheme_Object *test = scheme_compile_expr(SCHEME_CADR(form), env, recs, 0);
   recs[1].value_name = recs[2].value_name = rec[drec].value_name;
   Scheme_Object *thn = scheme_compile_expr(SCHEME_CADDR(form), env, recs, 1);
-  Scheme_Object *els = (n == 3) ? scheme_compile_expr(SCHEME_CAR(SCHEME_CDR(SCHEME_CDDR(form))), env, recs, 2)
-                                : scheme_void;
+  Scheme_Object *els =
+      (n == 3) ? scheme_compile_expr(SCHEME_CAR(SCHEME_CDR(SCHEME_CDDR(form))), env, recs, 2) : scheme_void;
   scheme_merge_compile_recs(rec, drec, recs, 3);
   return scheme_make_branch(test, thn, els);
 }
@@ -419,9 +418,8 @@ static Scheme_Object *define_values_execute(Scheme_Object *data) {
       return scheme_void;
     }
     if (!n) scheme_raise_wrong_values("define-values", 0, got, a, "0 names");
-    scheme_raise_wrong_values("define-values", n, got, got == 1 ? (Scheme_Object **)a[0] : a, "%s%s%s",
-                              "defining \"", scheme_symbol_name(SCHEME_BUCKET_SYM(SCHEME_CAR(vars))),
-                              n > 1 ? "\", ..." : "\"");
+    scheme_raise_wrong_values("define-values", n, got, got == 1 ? (Scheme_Object **)a[0] : a, "%s%s%s", "defining \"",
+                              scheme_symbol_name(SCHEME_BUCKET_SYM(SCHEME_CAR(vars))), n > 1 ? "\", ..." : "\"");
   }
   if (n == 1) {
     scheme_set_global_bucket("define-values", (Scheme_Bucket *)SCHEME_CAR(vars), v, 1);
@@ -570,8 +568,7 @@ Scheme_Object *scheme_link_let_void(Scheme_Object *code, Scheme_Link_Info *info)
     if (c->count != 1) all_single = 0;
     for (int i = 0; i < c->count; i++)
       if (c->flags[i] & SCHEME_BINDING_BOXED) any_assigned = 1;
-    if (!(SCHEME_HAS_TYPE(c->value, scheme_compiled_unclosed_procedure_type) ||
-          scheme_is_compiled_constant(c->value)))
+    if (!(SCHEME_HAS_TYPE(c->value, scheme_compiled_unclosed_procedure_type) || scheme_is_compiled_constant(c->value)))
       all_lambda_or_const = 0;
   }
 
@@ -838,7 +835,9 @@ static Scheme_Object *let_expand(int kind, Scheme_Object *form, Scheme_Comp_Env 
   Scheme_Object *clauses = parse_let_clauses(name, form, SCHEME_CADR(form), values, star, env, 1);
   Scheme_Object *body = SCHEME_CDDR(form);
   if (star) {
-    if (SCHEME_NULLP(clauses)) return cons(let_values_symbol, cons(scheme_null, scheme_expand_body(body, scheme_new_compilation_frame(0, 0, env), depth)));
+    if (SCHEME_NULLP(clauses))
+      return cons(let_values_symbol,
+                  cons(scheme_null, scheme_expand_body(body, scheme_new_compilation_frame(0, 0, env), depth)));
     Scheme_Object *first = SCHEME_CAR(clauses);
     Scheme_Object *rest = SCHEME_CDR(clauses);
     Scheme_Object *inner = SCHEME_NULLP(rest) ? cons(let_values_symbol, cons(scheme_null, body))
@@ -861,15 +860,16 @@ static Scheme_Object *let_expand(int kind, Scheme_Object *form, Scheme_Comp_Env 
       first = pr;
     last = pr;
   }
-  return cons(recursive ? letrec_values_symbol : let_values_symbol, cons(first, scheme_expand_body(body, frame, depth)));
+  return cons(recursive ? letrec_values_symbol : let_values_symbol,
+              cons(first, scheme_expand_body(body, frame, depth)));
 }
 
-#define LET_FORM(fn, kind) \
+#define LET_FORM(fn, kind)                                                                                           \
   static Scheme_Object *fn##_syntax(Scheme_Object *form, Scheme_Comp_Env *env, Scheme_Compile_Info *rec, int drec) { \
-    return let_compile(kind, form, env, rec, drec); \
-  } \
-  static Scheme_Object *fn##_expand(Scheme_Object *form, Scheme_Comp_Env *env, int depth) { \
-    return let_expand(kind, form, env, depth); \
+    return let_compile(kind, form, env, rec, drec);                                                                  \
+  }                                                                                                                  \
+  static Scheme_Object *fn##_expand(Scheme_Object *form, Scheme_Comp_Env *env, int depth) {                          \
+    return let_expand(kind, form, env, depth);                                                                       \
   }
 LET_FORM(let, LET_PLAIN)
 LET_FORM(let_star, LET_STAR)
@@ -924,8 +924,7 @@ static Scheme_Object *do_define_macro(const char *who, Scheme_Syntax_Executer f,
   scheme_compile_rec_done_local(rec, drec);
   Scheme_Object *code = scheme_compile_expr(SCHEME_CADDR(form), env, rec, drec);
   /* the executor rides in the data until linking */
-  return scheme_make_syntax_link(define_macro_link,
-                                 cons((Scheme_Object *)(void *)f, cons(code, (Scheme_Object *)b)));
+  return scheme_make_syntax_link(define_macro_link, cons((Scheme_Object *)(void *)f, cons(code, (Scheme_Object *)b)));
 }
 
 static Scheme_Object *define_macro_syntax(Scheme_Object *form, Scheme_Comp_Env *env, Scheme_Compile_Info *rec,
@@ -973,8 +972,7 @@ static Scheme_Comp_Env *let_macro_frame(const char *who, short type, Scheme_Obje
   Scheme_Object *v = scheme_eval_compiled_direct(code);
   scheme_current_thread->during_expansion = save;
   if (type == scheme_macro_type && !procedure_value_p(v)) scheme_raise_exn(MZEXN_MISC, "let-macro: not a procedure");
-  Scheme_Comp_Env *frame =
-      scheme_new_compilation_frame(0, scheme_is_toplevel(env) ? SCHEME_TOPLEVEL_FRAME : 0, env);
+  Scheme_Comp_Env *frame = scheme_new_compilation_frame(0, scheme_is_toplevel(env) ? SCHEME_TOPLEVEL_FRAME : 0, env);
   scheme_add_local_constant(name, scheme_make_macro(type, v), frame);
   return frame;
 }
@@ -998,12 +996,12 @@ static Scheme_Object *let_macro_expand_common(const char *who, short type, Schem
   return cons(begin_symbol, eb);
 }
 
-#define LET_MACRO_FORM(fn, who, type, kw) \
+#define LET_MACRO_FORM(fn, who, type, kw)                                                                            \
   static Scheme_Object *fn##_syntax(Scheme_Object *form, Scheme_Comp_Env *env, Scheme_Compile_Info *rec, int drec) { \
-    return let_macro_compile(who, type, form, env, rec, drec); \
-  } \
-  static Scheme_Object *fn##_expand(Scheme_Object *form, Scheme_Comp_Env *env, int depth) { \
-    return let_macro_expand_common(who, type, kw, form, env, depth); \
+    return let_macro_compile(who, type, form, env, rec, drec);                                                       \
+  }                                                                                                                  \
+  static Scheme_Object *fn##_expand(Scheme_Object *form, Scheme_Comp_Env *env, int depth) {                          \
+    return let_macro_expand_common(who, type, kw, form, env, depth);                                                 \
   }
 LET_MACRO_FORM(let_macro, "let-macro", scheme_macro_type, let_macro_symbol)
 LET_MACRO_FORM(let_id_macro, "let-id-macro", scheme_id_macro_type, let_id_macro_symbol)
@@ -1094,17 +1092,58 @@ void scheme_init_syntax(Scheme_Env *env) {
     REGISTER_SO(scheme_define_macro_syntax);
     REGISTER_SO(scheme_define_id_macro_syntax);
     REGISTER_SO(scheme_define_expansion_time_syntax);
-    Scheme_Object **syms[] = {&define_values_symbol, &lambda_symbol, &letrec_symbol, &let_star_symbol, &let_symbol,
-                              &letrec_values_symbol, &let_star_values_symbol, &let_values_symbol, &begin_symbol,
-                              &begin0_symbol, &quote_symbol, &if_symbol, &set_symbol, &case_lambda_symbol,
-                              &wcm_symbol, &define_macro_symbol, &define_id_macro_symbol, &define_exp_time_symbol,
-                              &let_macro_symbol, &let_id_macro_symbol, &let_exp_time_symbol, &plain_letrec,
-                              &plain_let_star, &plain_let_values, &plain_let_star_values, &plain_letrec_values};
-    const char *names[] = {"#%define-values", "#%lambda", "#%letrec", "#%let*", "#%let", "#%letrec-values",
-                           "#%let*-values", "#%let-values", "#%begin", "#%begin0", "#%quote", "#%if", "#%set!",
-                           "#%case-lambda", "#%with-continuation-mark", "#%define-macro", "#%define-id-macro",
-                           "#%define-expansion-time", "#%let-macro", "#%let-id-macro", "#%let-expansion-time",
-                           "letrec", "let*", "let-values", "let*-values", "letrec-values"};
+    Scheme_Object **syms[] = {&define_values_symbol,
+                              &lambda_symbol,
+                              &letrec_symbol,
+                              &let_star_symbol,
+                              &let_symbol,
+                              &letrec_values_symbol,
+                              &let_star_values_symbol,
+                              &let_values_symbol,
+                              &begin_symbol,
+                              &begin0_symbol,
+                              &quote_symbol,
+                              &if_symbol,
+                              &set_symbol,
+                              &case_lambda_symbol,
+                              &wcm_symbol,
+                              &define_macro_symbol,
+                              &define_id_macro_symbol,
+                              &define_exp_time_symbol,
+                              &let_macro_symbol,
+                              &let_id_macro_symbol,
+                              &let_exp_time_symbol,
+                              &plain_letrec,
+                              &plain_let_star,
+                              &plain_let_values,
+                              &plain_let_star_values,
+                              &plain_letrec_values};
+    const char *names[] = {"#%define-values",
+                           "#%lambda",
+                           "#%letrec",
+                           "#%let*",
+                           "#%let",
+                           "#%letrec-values",
+                           "#%let*-values",
+                           "#%let-values",
+                           "#%begin",
+                           "#%begin0",
+                           "#%quote",
+                           "#%if",
+                           "#%set!",
+                           "#%case-lambda",
+                           "#%with-continuation-mark",
+                           "#%define-macro",
+                           "#%define-id-macro",
+                           "#%define-expansion-time",
+                           "#%let-macro",
+                           "#%let-id-macro",
+                           "#%let-expansion-time",
+                           "letrec",
+                           "let*",
+                           "let-values",
+                           "let*-values",
+                           "letrec-values"};
     for (unsigned i = 0; i < sizeof(names) / sizeof(names[0]); i++) {
       scheme_register_static(syms[i], sizeof(Scheme_Object *));
       *syms[i] = scheme_intern_symbol(names[i]);

@@ -136,22 +136,18 @@ int scheme_break_enabled_check(void) { return scheme_thread_breaks_enabled(schem
 
 static int is_ready(Scheme_Thread *t) {
   switch (t->block_descriptor) {
-  case SCHEME_BLOCK_NONE:
-    return 1;
-  case SCHEME_BLOCK_INTERNAL_PORT:
-  case SCHEME_BLOCK_OS_PORT: {
-    scheme_checking_ready = 1;
-    int r = scheme_char_ready(t->blocker);
-    scheme_checking_ready = 0;
-    return r;
-  }
-  case SCHEME_BLOCK_SLEEP:
-    return (long)(scheme_get_milliseconds() - (unsigned long)t->block_start_sleep) >=
-           (long)(t->sleep_time * 1000);
-  case SCHEME_BLOCK_GENERAL:
-    return t->block_check ? t->block_check(t->blocker) != 0 : 1;
-  default:
-    return 1;
+    case SCHEME_BLOCK_NONE: return 1;
+    case SCHEME_BLOCK_INTERNAL_PORT:
+    case SCHEME_BLOCK_OS_PORT: {
+      scheme_checking_ready = 1;
+      int r = scheme_char_ready(t->blocker);
+      scheme_checking_ready = 0;
+      return r;
+    }
+    case SCHEME_BLOCK_SLEEP:
+      return (long)(scheme_get_milliseconds() - (unsigned long)t->block_start_sleep) >= (long)(t->sleep_time * 1000);
+    case SCHEME_BLOCK_GENERAL: return t->block_check ? t->block_check(t->blocker) != 0 : 1;
+    default: return 1;
   }
 }
 
@@ -396,8 +392,7 @@ static void scheme_raise_break(void) {
   p->block_needs_wakeup = NULL;
   p->ran_some = 1;
 
-  if (!user_break_prim)
-    user_break_prim = scheme_make_primitive_with_arity(raise_user_break, "raise-user-break", 1, 1);
+  if (!user_break_prim) user_break_prim = scheme_make_primitive_with_arity(raise_user_break, "raise-user-break", 1, 1);
   Scheme_Object *a[1] = {user_break_prim};
   scheme_call_ec_prim(1, a);
 
@@ -593,8 +588,7 @@ void scheme_out_of_fuel(void) {
   scheme_current_thread->ran_some = 1;
 }
 
-int scheme_block_until(Scheme_Ready_Fun check, Scheme_Needs_Wakeup_Fun wakeup, Scheme_Object *blocker,
-                       float seconds) {
+int scheme_block_until(Scheme_Ready_Fun check, Scheme_Needs_Wakeup_Fun wakeup, Scheme_Object *blocker, float seconds) {
   Scheme_Thread *p = scheme_current_thread;
   int r;
   if ((r = check(blocker))) {
@@ -722,8 +716,7 @@ static void __attribute__((noinline)) start_child(Scheme_Thread *child) {
   }
 }
 
-static Scheme_Object *do_start_thread(Scheme_Object *thunk, Scheme_Config *config, Scheme_Custodian *mgr,
-                                      void *base) {
+static Scheme_Object *do_start_thread(Scheme_Object *thunk, Scheme_Config *config, Scheme_Custodian *mgr, void *base) {
   Scheme_Thread *p = scheme_current_thread;
   raise_base(p, base);
   if (p != scheme_main_thread) raise_base(scheme_main_thread, base);
@@ -753,8 +746,7 @@ static Scheme_Object *start_thread_k(void) {
   return do_start_thread(thunk, config, mgr, __builtin_frame_address(0));
 }
 
-Scheme_Object *scheme_start_thread_with_custodian(Scheme_Object *thunk, Scheme_Config *config,
-                                                  Scheme_Custodian *mgr) {
+Scheme_Object *scheme_start_thread_with_custodian(Scheme_Object *thunk, Scheme_Config *config, Scheme_Custodian *mgr) {
   if (scheme_stack_too_deep()) {
     Scheme_Thread *p = scheme_current_thread;
     p->init_thunk = thunk;
@@ -892,8 +884,9 @@ Scheme_Object *scheme_call_in_nested_thread(Scheme_Object *thunk, Scheme_Custodi
   if (p->running & MZTHREAD_KILLED) scheme_thread_block(0);
   if (failure) {
     if (exn) scheme_raise(exn);
-    scheme_raise_exn(MZEXN_THREAD, "call-in-nested-thread: the thread was killed, or it exited via the default "
-                                   "error escape handler");
+    scheme_raise_exn(MZEXN_THREAD,
+                     "call-in-nested-thread: the thread was killed, or it exited via the default "
+                     "error escape handler");
   }
   if (p->external_break && scheme_thread_breaks_enabled(p)) scheme_thread_block(0);
   if (values) return scheme_values(nvalues, values);
@@ -1087,6 +1080,4 @@ static const Scheme_Primitive_Def thread_prims[] = {
     {"call-in-nested-thread", call_in_nested_thread_prim, 1, 2, SCHEME_PRIM_MULTI_RESULT},
 };
 
-void scheme_init_thread(Scheme_Env *env) {
-  scheme_add_primitives(thread_prims, env);
-}
+void scheme_init_thread(Scheme_Env *env) { scheme_add_primitives(thread_prims, env); }

@@ -40,8 +40,7 @@ extern Scheme_Thread *scheme_first_thread; /* head of the run ring */
 
 /* Threads. A null custodian means the current one. */
 Scheme_Object *scheme_start_thread(Scheme_Object *thunk, Scheme_Config *config);
-Scheme_Object *scheme_start_thread_with_custodian(Scheme_Object *thunk, Scheme_Config *config,
-                                                  Scheme_Custodian *mgr);
+Scheme_Object *scheme_start_thread_with_custodian(Scheme_Object *thunk, Scheme_Config *config, Scheme_Custodian *mgr);
 void scheme_swap_thread(Scheme_Thread *target);
 void scheme_suspend_thread(Scheme_Thread *p);
 void scheme_resume_thread(Scheme_Thread *p);
@@ -156,12 +155,11 @@ extern long scheme_current_cont_mark_pos;
 
 /* Scheduler, custodian and semaphore services that ports and other blocking
    operations use. */
-int scheme_block_until(Scheme_Ready_Fun check, Scheme_Needs_Wakeup_Fun wakeup, Scheme_Object *blocker,
-                       float seconds);
+int scheme_block_until(Scheme_Ready_Fun check, Scheme_Needs_Wakeup_Fun wakeup, Scheme_Object *blocker, float seconds);
 
 void scheme_out_of_fuel(void);
 
-extern int scheme_checking_ready;        /* set while the scheduler polls a blocked thread */
+extern int scheme_checking_ready; /* set while the scheduler polls a blocked thread */
 
 extern long scheme_fuel_counter;
 

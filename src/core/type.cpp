@@ -220,15 +220,13 @@ extern "C" int scheme_eqv(Scheme_Object *a, Scheme_Object *b) {
       return (x != x) && (y != y);
     }
     case scheme_bignum_type:
-    case scheme_rational_type:
-      return scheme_bin_eq(a, b);
+    case scheme_rational_type: return scheme_bin_eq(a, b);
     case scheme_complex_type:
     case scheme_complex_izi_type: {
       Complex_Parts *ca = (Complex_Parts *)a, *cb = (Complex_Parts *)b;
       return scheme_eqv(ca->r, cb->r) && scheme_eqv(ca->i, cb->i);
     }
-    default:
-      return 0;
+    default: return 0;
   }
 }
 
@@ -291,8 +289,7 @@ extern "C" int scheme_equal(Scheme_Object *a, Scheme_Object *b) {
         a = SCHEME_BOX_VAL(a);
         b = SCHEME_BOX_VAL(b);
         continue;
-      default:
-        return 0;
+      default: return 0;
     }
   }
 }
@@ -309,9 +306,7 @@ static Scheme_Object *eq_prim(int argc, Scheme_Object **argv) { return scheme_bo
 
 static Scheme_Object *eqv_prim(int argc, Scheme_Object **argv) { return scheme_bool(scheme_eqv(argv[0], argv[1])); }
 
-static Scheme_Object *equal_prim(int argc, Scheme_Object **argv) {
-  return scheme_bool(scheme_equal(argv[0], argv[1]));
-}
+static Scheme_Object *equal_prim(int argc, Scheme_Object **argv) { return scheme_bool(scheme_equal(argv[0], argv[1])); }
 
 static const Scheme_Primitive_Def type_prims[] = {
     {"not", not_prim, 1, 1, SCHEME_PRIM_FOLDING},

@@ -12,8 +12,8 @@ extern "C" {
 extern Scheme_Object *scheme_eval_waiting, *scheme_tail_call_waiting, *scheme_multiple_values;
 
 /* Static constant records, compared by identity. */
-extern Scheme_Object scheme_true_rec, scheme_false_rec, scheme_void_rec, scheme_null_rec,
-    scheme_eof_rec, scheme_undefined_rec;
+extern Scheme_Object scheme_true_rec, scheme_false_rec, scheme_void_rec, scheme_null_rec, scheme_eof_rec,
+    scheme_undefined_rec;
 
 void scheme_init_type(Scheme_Env *env);
 

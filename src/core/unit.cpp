@@ -154,8 +154,8 @@ static Scheme_Object *make_unit_execute(Scheme_Object *data) {
   ad->closure = scheme_make_closure_now((Scheme_Closure_Compilation_Data *)d->body);
   ad->env = scheme_current_namespace();
   ad->num_internal = d->num_internal;
-  return (Scheme_Object *)make_unit_record(d->num_imports, d->num_exports, d->exports, atomic_run,
-                                           (Scheme_Object *)ad, d->name);
+  return (Scheme_Object *)make_unit_record(d->num_imports, d->num_exports, d->exports, atomic_run, (Scheme_Object *)ad,
+                                           d->name);
 }
 
 static Scheme_Object *unit_link(Scheme_Object *data, Scheme_Link_Info *info) {
@@ -257,8 +257,7 @@ static Scheme_Object *unit_body_forms(Scheme_Object *forms, Scheme_Comp_Env *env
     Scheme_Object *f = scheme_partial_expand(SCHEME_CAR(forms), env, &hv);
     forms = SCHEME_CDR(forms);
     if (hv == scheme_begin_syntax) {
-      if (scheme_proper_list_length(f) < 0)
-        BAD_SYNTAX(U, f, whole, "bad syntax (bad immediate `begin' form)");
+      if (scheme_proper_list_length(f) < 0) BAD_SYNTAX(U, f, whole, "bad syntax (bad immediate `begin' form)");
       forms = scheme_append_lists(SCHEME_CDR(f), forms);
       continue;
     }
@@ -425,14 +424,14 @@ static Scheme_Object *unit_expand(Scheme_Object *form, Scheme_Comp_Env *env, int
 typedef struct Compound_Data {
   Scheme_Object so;
   short num_imports, num_exports, num_subs;
-  short *export_tag;            /* per export: sub-unit index */
-  Scheme_Object **export_name;  /* per export: the sub-unit's name */
-  Scheme_Object **export_ext;   /* per export: the compound's name */
-  Scheme_Object **exprs;        /* sub-unit expressions */
+  short *export_tag;           /* per export: sub-unit index */
+  Scheme_Object **export_name; /* per export: the sub-unit's name */
+  Scheme_Object **export_ext;  /* per export: the compound's name */
+  Scheme_Object **exprs;       /* sub-unit expressions */
   Scheme_Object **tags;
-  short *link_count;            /* per sub-unit */
-  short **link_tag;             /* per sub-unit, per import: tag index or -1 */
-  Scheme_Object ***link_name;   /* the name, or the compound's import index as a fixnum */
+  short *link_count;          /* per sub-unit */
+  short **link_tag;           /* per sub-unit, per import: tag index or -1 */
+  Scheme_Object ***link_name; /* the name, or the compound's import index as a fixnum */
   Scheme_Object *name;
 } Compound_Data;
 
@@ -509,8 +508,7 @@ static Scheme_Object *make_compound_execute(Scheme_Object *data) {
     int t = d->export_tag[e];
     int k = export_index(lc->subs[t], d->export_name[e]);
     if (k < 0)
-      scheme_raise_exn(MZEXN_UNIT,
-                       "compound-unit: compound unit exported variable not found for tag `%S', name `%S'",
+      scheme_raise_exn(MZEXN_UNIT, "compound-unit: compound unit exported variable not found for tag `%S', name `%S'",
                        d->tags[t], d->export_name[e]);
     lc->export_src[t][k] = (short)e;
   }
@@ -677,8 +675,7 @@ static void parse_compound(Scheme_Object *form, Compound_Data *d, Scheme_Object 
   }
 }
 
-static Scheme_Object *compound_syntax(Scheme_Object *form, Scheme_Comp_Env *env, Scheme_Compile_Info *rec,
-                                      int drec) {
+static Scheme_Object *compound_syntax(Scheme_Object *form, Scheme_Comp_Env *env, Scheme_Compile_Info *rec, int drec) {
   Compound_Data *d = MALLOC_ONE(Compound_Data);
   d->so.type = scheme_unit_compound_data_type;
   Scheme_Object *imports;
@@ -778,8 +775,7 @@ static int invoke_check(Scheme_Object *form) {
   return len - 2;
 }
 
-static Scheme_Object *invoke_syntax(Scheme_Object *form, Scheme_Comp_Env *env, Scheme_Compile_Info *rec,
-                                    int drec) {
+static Scheme_Object *invoke_syntax(Scheme_Object *form, Scheme_Comp_Env *env, Scheme_Compile_Info *rec, int drec) {
   int n = invoke_check(form);
   Invoke_Data *d = MALLOC_ONE(Invoke_Data);
   d->so.type = scheme_invoke_unit_data_type;
@@ -985,9 +981,8 @@ static Scheme_Object *write_compound(Scheme_Object *obj) {
 static Scheme_Object *read_compound(Scheme_Object *form) {
   long ni, ne, ns;
   Scheme_Object *name, *v, *exports, *codes, *tags;
-  if (!take_fixnum(&form, 0, 32000, &ni) || !take_fixnum(&form, 0, 32000, &ne) ||
-      !take_fixnum(&form, 0, 32000, &ns) || !take(&form, &v) || !name_in(v, &name) || !take(&form, &exports) ||
-      !take(&form, &codes) || !take(&form, &tags))
+  if (!take_fixnum(&form, 0, 32000, &ni) || !take_fixnum(&form, 0, 32000, &ne) || !take_fixnum(&form, 0, 32000, &ns) ||
+      !take(&form, &v) || !name_in(v, &name) || !take(&form, &exports) || !take(&form, &codes) || !take(&form, &tags))
     return NULL;
   if (scheme_proper_list_length(exports) != 3 * ne || scheme_proper_list_length(codes) != ns ||
       scheme_proper_list_length(form) != ns)
@@ -1006,8 +1001,8 @@ static Scheme_Object *read_compound(Scheme_Object *form) {
   for (int e = 0; e < ne; e++) {
     long t;
     Scheme_Object *in, *out;
-    if (!take_fixnum(&exports, 0, ns - 1, &t) || !take(&exports, &in) || !take(&exports, &out) ||
-        !SCHEME_SYMBOLP(in) || !SCHEME_SYMBOLP(out))
+    if (!take_fixnum(&exports, 0, ns - 1, &t) || !take(&exports, &in) || !take(&exports, &out) || !SCHEME_SYMBOLP(in) ||
+        !SCHEME_SYMBOLP(out))
       return NULL;
     d->export_tag[e] = (short)t;
     d->export_name[e] = in;
@@ -1120,10 +1115,9 @@ static const Scheme_Primitive_Def unit_prims[] = {
 
 extern "C" void scheme_init_unit(Scheme_Env *env) {
   if (!import_symbol) {
-    Scheme_Object **syms[] = {&import_symbol, &export_symbol, &link_symbol, &unit_symbol,
+    Scheme_Object **syms[] = {&import_symbol,        &export_symbol,      &link_symbol,         &unit_symbol,
                               &compound_unit_symbol, &invoke_unit_symbol, &define_values_symbol};
-    const char *names[] = {"import", "export", "link", "#%unit", "#%compound-unit", "#%invoke-unit",
-                           "#%define-values"};
+    const char *names[] = {"import", "export", "link", "#%unit", "#%compound-unit", "#%invoke-unit", "#%define-values"};
     for (unsigned i = 0; i < sizeof(names) / sizeof(names[0]); i++) {
       scheme_register_static(syms[i], sizeof(Scheme_Object *));
       *syms[i] = scheme_intern_symbol(names[i]);

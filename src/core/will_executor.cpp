@@ -45,7 +45,8 @@ static void activate_will(void *o, void *data) {
 }
 
 static Will_Executor *executor_arg(const char *who, int argc, Scheme_Object **argv) {
-  if (!SCHEME_HAS_TYPE(argv[0], scheme_will_executor_type)) scheme_raise_wrong_type(who, "will-executor", 0, argc, argv);
+  if (!SCHEME_HAS_TYPE(argv[0], scheme_will_executor_type))
+    scheme_raise_wrong_type(who, "will-executor", 0, argc, argv);
   return (Will_Executor *)argv[0];
 }
 
@@ -103,6 +104,4 @@ static const Scheme_Primitive_Def will_executor_prims[] = {
     {"will-execute", will_execute, 1, 1, SCHEME_PRIM_MULTI_RESULT},
 };
 
-void scheme_init_will(Scheme_Env *env) {
-  scheme_add_primitives(will_executor_prims, env);
-}
+void scheme_init_will(Scheme_Env *env) { scheme_add_primitives(will_executor_prims, env); }

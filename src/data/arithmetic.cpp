@@ -135,8 +135,8 @@ static Scheme_Object *generic_op(int op, const Scheme_Object *a, const Scheme_Ob
         }
         return dbl_op(op, scheme_real_to_double((Scheme_Object *)a), scheme_real_to_double((Scheme_Object *)b));
       default: {
-        if (op == OP_DIV && ((ka == NK_DBL && MZ_IS_NAN(SCHEME_DBL_VAL(a))) ||
-                             (kb == NK_DBL && MZ_IS_NAN(SCHEME_DBL_VAL(b)))))
+        if (op == OP_DIV &&
+            ((ka == NK_DBL && MZ_IS_NAN(SCHEME_DBL_VAL(a))) || (kb == NK_DBL && MZ_IS_NAN(SCHEME_DBL_VAL(b)))))
           return scheme_nan_object;
         Scheme_Complex ca, cb;
         const Scheme_Object *x = num_as_complex(a, &ca), *y = num_as_complex(b, &cb);
@@ -222,15 +222,13 @@ static Scheme_Object *div_prim(int argc, Scheme_Object **argv) {
   Scheme_Object *r = argv[0];
   if (!SCHEME_NUMBERP(r)) scheme_raise_wrong_type("/", "number", 0, argc, argv);
   if (argc == 1) {
-    if (r == scheme_make_integer(0))
-      scheme_raise_exn(MZEXN_APPLICATION_DIVIDE_BY_ZERO, r, "/: division by zero");
+    if (r == scheme_make_integer(0)) scheme_raise_exn(MZEXN_APPLICATION_DIVIDE_BY_ZERO, r, "/: division by zero");
     return scheme_bin_div(scheme_make_integer(1), r);
   }
   for (int i = 1; i < argc; i++) {
     Scheme_Object *o = argv[i];
     if (!SCHEME_NUMBERP(o)) scheme_raise_wrong_type("/", "number", i, argc, argv);
-    if (o == scheme_make_integer(0))
-      scheme_raise_exn(MZEXN_APPLICATION_DIVIDE_BY_ZERO, o, "/: division by zero");
+    if (o == scheme_make_integer(0)) scheme_raise_exn(MZEXN_APPLICATION_DIVIDE_BY_ZERO, o, "/: division by zero");
     r = scheme_bin_div(r, o);
   }
   return r;
@@ -307,8 +305,7 @@ static void check_integer_args(const char *name, int argc, Scheme_Object **argv)
 static Scheme_Object *quotient_prim(int argc, Scheme_Object **argv) {
   check_integer_args("quotient", argc, argv);
   Scheme_Object *a = num_izi_real(argv[0]), *b = num_izi_real(argv[1]);
-  if (b == scheme_make_integer(0))
-    scheme_raise_exn(MZEXN_APPLICATION_DIVIDE_BY_ZERO, b, "quotient: undefined for 0");
+  if (b == scheme_make_integer(0)) scheme_raise_exn(MZEXN_APPLICATION_DIVIDE_BY_ZERO, b, "quotient: undefined for 0");
   if (SCHEME_DBLP(b) && MZ_DBL_ZEROISH(SCHEME_DBL_VAL(b)))
     scheme_raise_exn(MZEXN_APPLICATION_DIVIDE_BY_ZERO, b, "quotient: undefined for 0.0");
   return scheme_bin_quotient(a, b);
@@ -389,6 +386,4 @@ static const Scheme_Primitive_Def arithmetic_prims[] = {
     {"modulo", modulo_prim, 2, 2, SCHEME_PRIM_FOLDING},
 };
 
-void scheme_init_numarith(Scheme_Env *env) {
-  scheme_add_primitives(arithmetic_prims, env);
-}
+void scheme_init_numarith(Scheme_Env *env) { scheme_add_primitives(arithmetic_prims, env); }

@@ -152,8 +152,12 @@ static int mag_cmp(const bigdig *a, long na, const bigdig *b, long nb) {
 /* r has room for max(na, nb) + 1 digits; returns the trimmed length. */
 static long mag_add(const bigdig *a, long na, const bigdig *b, long nb, bigdig *r) {
   if (na < nb) {
-    const bigdig *t = a; a = b; b = t;
-    long tn = na; na = nb; nb = tn;
+    const bigdig *t = a;
+    a = b;
+    b = t;
+    long tn = na;
+    na = nb;
+    nb = tn;
   }
   bigdig carry = 0;
   long i;
@@ -256,7 +260,8 @@ SIMD_ROWS static void block_columns(const uint64_t *ap, long ca, const bigdig *b
     const uint64_t *p = ap + 3 - i;
     for (long t = lo; t < hi; t += 2) {
       __m128i s = _mm_loadu_si128((const __m128i *)(acc + t));
-      _mm_storeu_si128((__m128i *)(acc + t), _mm_add_epi64(s, _mm_mul_epu32(_mm_loadu_si128((const __m128i *)(p + t)), b0)));
+      _mm_storeu_si128((__m128i *)(acc + t),
+                       _mm_add_epi64(s, _mm_mul_epu32(_mm_loadu_si128((const __m128i *)(p + t)), b0)));
     }
   }
 }
@@ -272,8 +277,10 @@ WIDE_ROWS static inline void wide_normalise(uint64_t *acc, long t0, long t1, uin
   *top += acc[t1 - 1] >> 30;
   long k = t1 - 4;
   for (; k >= t0; k -= 4) {
-    __m256i v = _mm256_loadu_si256((const __m256i *)(acc + k)), below = _mm256_loadu_si256((const __m256i *)(acc + k - 1));
-    _mm256_storeu_si256((__m256i *)(acc + k), _mm256_add_epi64(_mm256_and_si256(v, mask), _mm256_srli_epi64(below, 30)));
+    __m256i v = _mm256_loadu_si256((const __m256i *)(acc + k)),
+            below = _mm256_loadu_si256((const __m256i *)(acc + k - 1));
+    _mm256_storeu_si256((__m256i *)(acc + k),
+                        _mm256_add_epi64(_mm256_and_si256(v, mask), _mm256_srli_epi64(below, 30)));
   }
   for (k += 3; k >= t0; k--) acc[k] = (acc[k] & MASK) + (acc[k - 1] >> 30);
 }
@@ -415,8 +422,12 @@ static void mag_mul_rows(const bigdig *a, long na, const bigdig *b, long nb, big
 /* r must hold na + nb zeroed digits. */
 static void mag_mul(const bigdig *a, long na, const bigdig *b, long nb, bigdig *r) {
   if (na < nb) {
-    const bigdig *t = a; a = b; b = t;
-    long tn = na; na = nb; nb = tn;
+    const bigdig *t = a;
+    a = b;
+    b = t;
+    long tn = na;
+    na = nb;
+    nb = tn;
   }
   if (nb >= ROW_PRODUCT_DIGITS)
     r[na + nb - 1] = (bigdig)mag_mul_columns(a, na, b, nb, r, 0, na + nb - 1);
@@ -475,8 +486,8 @@ static void mag_mul_sorted(const bigdig *a, long na, const bigdig *b, long nb, b
 
 /* r = x + m1 y + m2 z (m1, m2 at most 4); r has room for the longest plus
    one digit. Returns the trimmed length. */
-static long mag_lin3(const bigdig *x, long nx, const bigdig *y, long ny, bigdig m1, const bigdig *z, long nz,
-                     bigdig m2, bigdig *r) {
+static long mag_lin3(const bigdig *x, long nx, const bigdig *y, long ny, bigdig m1, const bigdig *z, long nz, bigdig m2,
+                     bigdig *r) {
   long n = nx > ny ? nx : ny;
   if (nz > n) n = nz;
   uint64_t carry = 0;
@@ -651,7 +662,9 @@ static void mag_mul_fast(const bigdig *a, long na, const bigdig *b, long nb, big
 #define FFT_SHORTER_DIGITS 500
 #define FFT_PIECE_BITS 15
 
-typedef struct { double re, im; } fft_point;
+typedef struct {
+  double re, im;
+} fft_point;
 
 /* Steps between twiddles taken from sine and cosine directly; those
    between are one product away from one of them, so they stay within two
@@ -718,7 +731,7 @@ FFT_SSE2 static inline __m128d c_mul(__m128d a, __m128d b) {
 
 /* The passes of lengths len (a power of two) over z[0..count). */
 FFT_SSE2 __attribute__((force_align_arg_pointer)) static void fft_pass(fft_point *z, long count, long len,
-                                                                     const fft_point *tws) {
+                                                                       const fft_point *tws) {
   long half = len / 2;
   const double *w = (const double *)(tws + half);
   for (long i = 0; i < count; i += len) {
@@ -764,8 +777,7 @@ static void fft_pieces(const bigdig *d, long n, int w, double *x, long count, in
   uint64_t bits = 0; /* `have` bits of d not yet taken, at the bottom */
   int have = 0;
   long carry = 0, i = 0, k = 0;
-  if (w == FFT_PIECE_BITS)
-    /* two pieces a digit */
+  if (w == FFT_PIECE_BITS) /* two pieces a digit */
     for (; i < n; i++, k += 2) {
       long p = (long)(d[i] & mask) + carry;
       carry = p >= half;
@@ -832,7 +844,7 @@ FFT_SSE2 static inline __m128d fft_pack(__m128d lo, __m128d hi, __m128d w) {
    square), into x: the conjugated half-length transform of their
    product's pairs, ready for the inverse. wk[k] = e^(-2 pi i k / 2m). */
 FFT_SSE2 __attribute__((force_align_arg_pointer)) static void fft_combine(fft_point *x, const fft_point *y, long m,
-                                                                         const fft_point *wk) {
+                                                                          const fft_point *wk) {
   double *xd = (double *)x;
   const double *yd = (const double *)y, *wd = (const double *)wk;
   for (long k = 0; k <= m / 2; k++) {
@@ -862,7 +874,7 @@ FFT_SSE2 __attribute__((force_align_arg_pointer)) static void fft_combine(fft_po
    below 2^51). False when a term was 1/8 or more away from an integer, or
    the product has bits above r's. */
 FFT_SSE2 __attribute__((force_align_arg_pointer)) static int fft_round(const fft_point *x, long m, int w, long nr,
-                                                                      bigdig *r, long long *carry) {
+                                                                       bigdig *r, long long *carry) {
   const __m128d magic = _mm_set1_pd(6755399441055744.0), scale = _mm_set_pd(-1.0 / (double)m, 1.0 / (double)m);
   const __m128d abs_mask = _mm_castsi128_pd(_mm_set_epi32(0x7fffffff, -1, 0x7fffffff, -1));
   const long long magic_bits = 0x4338000000000000LL;
@@ -961,8 +973,7 @@ static long fft_points(long nr, int *w) {
    With cyclic = L (a power of two, na and nb at most L): the product
    modulo 2^(30 L) - 1 instead, as r (L digits) + *wrap, from transforms
    of 2L pieces (the convolution wraps around by itself). */
-static int mag_mul_fft(const bigdig *a, long na, const bigdig *b, long nb, bigdig *r, long cyclic,
-                       long long *wrap) {
+static int mag_mul_fft(const bigdig *a, long na, const bigdig *b, long nb, bigdig *r, long cyclic, long long *wrap) {
   long nr = cyclic ? cyclic : na + nb, n;
   int w = FFT_PIECE_BITS;
   if (cyclic)
@@ -1030,8 +1041,12 @@ static int mag_mul_fft(const bigdig *a, long na, const bigdig *b, long nb, bigdi
 /* r (na + nb digits) = a * b by the fastest method for the sizes. */
 static void mag_mul_any(const bigdig *a, long na, const bigdig *b, long nb, bigdig *r) {
   if (na < nb) {
-    const bigdig *t = a; a = b; b = t;
-    long tn = na; na = nb; nb = tn;
+    const bigdig *t = a;
+    a = b;
+    b = t;
+    long tn = na;
+    na = nb;
+    nb = tn;
   }
   memset(r, 0, (na + nb) * sizeof(bigdig));
   if (nb < KARATSUBA_DIGITS) {
@@ -1371,8 +1386,7 @@ static Scheme_Object *approx_reciprocal(Scheme_Object *d, long D) {
   if (L) {
     Scheme_Object *M = scheme_bin_minus(power_of_two(30 * L), scheme_make_integer(1));
     Scheme_Object *p = wrapped_product(d, xh, L, M);
-    if (p)
-      e = shift_int(centred_residue(scheme_bin_minus(power_of_two((D + h) % (30 * L)), p), M), D - h);
+    if (p) e = shift_int(centred_residue(scheme_bin_minus(power_of_two((D + h) % (30 * L)), p), M), D - h);
   }
   if (!e) e = scheme_bin_minus(power_of_two(2 * D), shift_int(scheme_bin_mult(d, xh), D - h));
   /* x0 e / 2^(2D) = xh e / 2^(D+h); e's bits below D - 2 move it by less
@@ -1612,7 +1626,9 @@ static uint64_t u64_gcd(uint64_t x, uint64_t y) {
   do {
     y >>= __builtin_ctzll(y);
     if (x > y) {
-      uint64_t t = x; x = y; y = t;
+      uint64_t t = x;
+      x = y;
+      y = t;
     }
     y -= x;
   } while (y);
@@ -1659,8 +1675,12 @@ static Scheme_Object *mag_gcd(bigdig *u, long nu, bigdig *v, long nv) {
     int32_t m[4];
     if (!lehmer_step(u, &nu, v, &nv, m)) {
       nu = mag_reduce(u, nu, v, nv);
-      bigdig *t = u; u = v; v = t;
-      long tn = nu; nu = nv; nv = tn;
+      bigdig *t = u;
+      u = v;
+      v = t;
+      long tn = nu;
+      nu = nv;
+      nv = tn;
     }
   }
   if (!nv) return num_make_big(1, u, nu, 1);
@@ -1693,8 +1713,8 @@ static Scheme_Object *int_abs(Scheme_Object *x) {
 
 /* The rows' combinations (r0, r1) = (a r0 + b r1, c r0 + d r1), the
    coefficients any exact integers. */
-static void rows_combine(Scheme_Object **r0, Scheme_Object **r1, Scheme_Object *a, Scheme_Object *b,
-                         Scheme_Object *c, Scheme_Object *d) {
+static void rows_combine(Scheme_Object **r0, Scheme_Object **r1, Scheme_Object *a, Scheme_Object *b, Scheme_Object *c,
+                         Scheme_Object *d) {
   Scheme_Object *x = scheme_bin_plus(scheme_bin_mult(a, *r0), scheme_bin_mult(b, *r1));
   Scheme_Object *y = scheme_bin_plus(scheme_bin_mult(c, *r0), scheme_bin_mult(d, *r1));
   *r0 = x;
@@ -1715,9 +1735,15 @@ static void settle_pair(Scheme_Object **x, Scheme_Object **y, Gcd_Matrix *m) {
     m->t[3] = scheme_bin_minus(scheme_make_integer(0), m->t[3]);
   }
   if (scheme_bin_lt(*x, *y)) {
-    Scheme_Object *t = *x; *x = *y; *y = t;
-    t = m->t[0]; m->t[0] = m->t[2]; m->t[2] = t;
-    t = m->t[1]; m->t[1] = m->t[3]; m->t[3] = t;
+    Scheme_Object *t = *x;
+    *x = *y;
+    *y = t;
+    t = m->t[0];
+    m->t[0] = m->t[2];
+    m->t[2] = t;
+    t = m->t[1];
+    m->t[1] = m->t[3];
+    m->t[3] = t;
   }
 }
 
@@ -1760,7 +1786,9 @@ static void half_by_steps(Scheme_Object *a, Scheme_Object *b, long stop, Gcd_Mat
       memcpy(vd, v, nv * sizeof(bigdig));
       Scheme_Object *k, *r;
       scheme_bignum_divide(num_make_big(1, ud, nu, 0), num_make_big(1, vd, nv, 0), &k, &r, 1);
-      bigdig *t = u; u = v; v = t;
+      bigdig *t = u;
+      u = v;
+      v = t;
       nu = nv;
       Scheme_Small_Bignum s;
       const Scheme_Bignum *rb_ = num_as_big(r, &s);
@@ -1865,7 +1893,9 @@ Scheme_Object *scheme_bignum_gcd(const Scheme_Object *a, const Scheme_Object *b)
   Scheme_Small_Bignum sa, sb;
   const Scheme_Bignum *x = num_as_big(a, &sa), *y = num_as_big(b, &sb);
   if (mag_cmp(x->digits, x->len, y->digits, y->len) < 0) {
-    const Scheme_Bignum *t = x; x = y; y = t;
+    const Scheme_Bignum *t = x;
+    x = y;
+    y = t;
   }
   if (!y->len) return num_make_big(1, digits_copy(x, x->len), x->len, 1);
   if (y->len > GCD_HALVES_DIGITS) return long_gcd(x, y);
@@ -1956,7 +1986,10 @@ Scheme_Object *scheme_bignum_shift(const Scheme_Object *n, long c) {
   SCHEME_USE_FUEL(b->len);
   int lost = 0;
   for (long i = 0; i < w; i++)
-    if (b->digits[i]) { lost = 1; break; }
+    if (b->digits[i]) {
+      lost = 1;
+      break;
+    }
   if (s && (b->digits[w] & ((1U << s) - 1))) lost = 1;
   bigdig *d = num_alloc_digits(rn + 1);
   for (long i = 0; i < rn; i++) {
@@ -2084,22 +2117,15 @@ Scheme_Object *scheme_bignum_from_double(double d) {
 /* '0'..'9' as 0..9, 'a'..'z' and 'A'..'Z' as 10..35, 99 for the rest; a
    row per 16 character codes. */
 const unsigned char num_digit_values[256] = {
-    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
-    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
-    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
-    0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 99, 99, 99, 99, 99, 99,
-    99, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
-    25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 99, 99, 99, 99, 99,
-    99, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
-    25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 99, 99, 99, 99, 99,
-    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
-    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
-    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
-    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
-    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
-    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
-    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
-    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 0,  1,  2,  3,  4,  5,  6,  7,  8,  9,
+    99, 99, 99, 99, 99, 99, 99, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31,
+    32, 33, 34, 35, 99, 99, 99, 99, 99, 99, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28,
+    29, 30, 31, 32, 33, 34, 35, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
 };
 
 /* ------------------------------------------ divide-and-conquer radix */
@@ -2120,9 +2146,9 @@ const unsigned char num_digit_values[256] = {
 
 typedef struct Radix_Powers {
   int radix;
-  long chunk;                       /* c: digits of radix^c below 2^30 */
-  Scheme_Object **pow;              /* pow[k] = radix^(c 2^k) */
-  Scheme_Object **inv;              /* floor(2^(2 bits(pow[k])) / pow[k]) */
+  long chunk;          /* c: digits of radix^c below 2^30 */
+  Scheme_Object **pow; /* pow[k] = radix^(c 2^k) */
+  Scheme_Object **inv; /* floor(2^(2 bits(pow[k])) / pow[k]) */
 } Radix_Powers;
 
 /* Decimal powers kept between conversions: up to 10^(9 2^13), 30 KB. The
@@ -2391,7 +2417,9 @@ static void emit_decimal(Radix_Powers *rp, Scheme_Object *x, int k, char *out, l
 /* Limbs of the fraction of a block of `width` decimal digits: its
    width log2(10) bits (3.321929 is just above) and 16 guard bits, so that
    a cut to that length moves the block's text by 2^-16 of a unit. */
-static long fraction_limbs(long width) { return (long)(((long long)width * 3321929 + 999999) / 1000000 + 16 + 29) / 30; }
+static long fraction_limbs(long width) {
+  return (long)(((long long)width * 3321929 + 999999) / 1000000 + 16 + 29) / 30;
+}
 
 /* The `width` characters (a multiple of 9) of floor(f 10^width) for the
    fraction f[0..n) / 2^(30 n), f changed: two chunks per sweep over the

@@ -69,7 +69,7 @@ Scheme_Object *scheme_bignum_shift(const Scheme_Object *n, long shift);
 
 double scheme_bignum_to_double(const Scheme_Object *n); /* correctly rounded */
 
-Scheme_Object *scheme_bignum_from_double(double d);     /* integral, finite */
+Scheme_Object *scheme_bignum_from_double(double d); /* integral, finite */
 
 char *scheme_bignum_to_string(const Scheme_Object *n, int radix);
 

@@ -152,6 +152,4 @@ const Scheme_Primitive_Def char_prims[] = {
 
 }  // namespace
 
-extern "C" void scheme_init_char(Scheme_Env *env) {
-  scheme_add_primitives(char_prims, env);
-}
+extern "C" void scheme_init_char(Scheme_Env *env) { scheme_add_primitives(char_prims, env); }

@@ -114,7 +114,9 @@ static int ge_(const Scheme_Object *a, const Scheme_Object *b) { return scheme_b
 static int eq_(const Scheme_Object *a, const Scheme_Object *b) { return num_eq(a, b); }
 
 static inline int realp(const Scheme_Object *o) { return SCHEME_REALP(o) && !SCHEME_HAS_TYPE(o, scheme_float_type); }
-static inline int numberp(const Scheme_Object *o) { return SCHEME_NUMBERP(o) && !SCHEME_HAS_TYPE(o, scheme_float_type); }
+static inline int numberp(const Scheme_Object *o) {
+  return SCHEME_NUMBERP(o) && !SCHEME_HAS_TYPE(o, scheme_float_type);
+}
 
 static Scheme_Object *chain(const char *name, int real, int (*cmp)(const Scheme_Object *, const Scheme_Object *),
                             int argc, Scheme_Object **argv) {
@@ -236,6 +238,4 @@ static const Scheme_Primitive_Def comparison_prims[] = {
     {"min", min_prim, 1, -1, SCHEME_PRIM_FOLDING},
 };
 
-void scheme_init_numcomp(Scheme_Env *env) {
-  scheme_add_primitives(comparison_prims, env);
-}
+void scheme_init_numcomp(Scheme_Env *env) { scheme_add_primitives(comparison_prims, env); }

@@ -39,7 +39,9 @@ Scheme_Object *scheme_make_complex(Scheme_Object *r, Scheme_Object *i) {
 Scheme_Object *scheme_complex_real_part(Scheme_Object *c) { return SCHEME_CPX_R(c); }
 Scheme_Object *scheme_complex_imaginary_part(Scheme_Object *c) { return SCHEME_CPX_I(c); }
 
-int scheme_complex_is_exact(const Scheme_Object *c) { return !SCHEME_DBLP(SCHEME_CPX_R(c)) && !SCHEME_DBLP(SCHEME_CPX_I(c)); }
+int scheme_complex_is_exact(const Scheme_Object *c) {
+  return !SCHEME_DBLP(SCHEME_CPX_R(c)) && !SCHEME_DBLP(SCHEME_CPX_I(c));
+}
 
 int scheme_complex_eq(const Scheme_Object *a, const Scheme_Object *b) {
   return scheme_bin_eq(SCHEME_CPX_R(a), SCHEME_CPX_R(b)) && scheme_bin_eq(SCHEME_CPX_I(a), SCHEME_CPX_I(b));
@@ -82,8 +84,7 @@ Scheme_Object *scheme_complex_divide(const Scheme_Object *x, const Scheme_Object
   if (a == scheme_make_integer(0) && b == scheme_make_integer(0)) return scheme_make_integer(0);
   if (SCHEME_DBLP(a) || SCHEME_DBLP(b) || SCHEME_DBLP(c) || SCHEME_DBLP(d)) {
     double cd = scheme_real_to_double(c), dd = scheme_real_to_double(d);
-    if (cd != 0.0 || dd != 0.0)
-      return inexact_divide(scheme_real_to_double(a), scheme_real_to_double(b), cd, dd);
+    if (cd != 0.0 || dd != 0.0) return inexact_divide(scheme_real_to_double(a), scheme_real_to_double(b), cd, dd);
   }
   Scheme_Object *n = scheme_bin_plus(scheme_bin_mult(c, c), scheme_bin_mult(d, d));
   Scheme_Object *r = scheme_bin_div(scheme_bin_plus(scheme_bin_mult(a, c), scheme_bin_mult(b, d)), n);
@@ -125,7 +126,6 @@ Scheme_Object *scheme_complex_sqrt(const Scheme_Object *c) {
   if (SCHEME_DBLP(h) && SCHEME_DBL_VAL(h) < 0) h = scheme_zerod;
   Scheme_Object *s = gen_sqrt(h);
   Scheme_Object *t = scheme_bin_div(b, scheme_bin_mult(scheme_make_integer(2), s));
-  if (scheme_bin_lt(t, scheme_make_integer(0)))
-    return scheme_make_complex(num_negate(t), num_negate(s));
+  if (scheme_bin_lt(t, scheme_make_integer(0))) return scheme_make_complex(num_negate(t), num_negate(s));
   return scheme_make_complex(t, s);
 }

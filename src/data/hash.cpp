@@ -16,9 +16,9 @@
 #include "data/symbol.h"
 
 /* Table sizes; a table is at most half full before it moves to the next. */
-const long scheme_hash_primes[] = {7,        31,       127,       257,       521,       1031,      2053,
-                                   4099,     8209,     16411,     32779,     65543,     131101,    262147,
-                                   425329,   1048583,  2097169,   4194319,   8388617,   16777259,  33554467,
+const long scheme_hash_primes[] = {7,        31,        127,       257,       521,       1031,     2053,
+                                   4099,     8209,      16411,     32779,     65543,     131101,   262147,
+                                   425329,   1048583,   2097169,   4194319,   8388617,   16777259, 33554467,
                                    67108879, 134217757, 268435459, 536870923, 1073741827};
 #define NUM_PRIMES ((int)(sizeof(scheme_hash_primes) / sizeof(scheme_hash_primes[0])))
 
@@ -206,8 +206,8 @@ static long dup_start(Scheme_Object *sym, int size) {
   return h < 0 ? -h : h;
 }
 
-extern "C" void scheme_dup_symbol_check(Scheme_Dup_Check *c, const char *where, Scheme_Object *symbol,
-                                        const char *what, Scheme_Object *form, int mode) {
+extern "C" void scheme_dup_symbol_check(Scheme_Dup_Check *c, const char *where, Scheme_Object *symbol, const char *what,
+                                        Scheme_Object *form, int mode) {
   if (c->count >= c->size / 2) {
     int size = c->size ? 2 * c->size : DUP_CHECK_START;
     Scheme_Object **old = c->syms;
@@ -322,6 +322,4 @@ static const Scheme_Primitive_Def hash_prims[] = {
     {"hash-table-for-each", hash_table_for_each, 2, 2},
 };
 
-extern "C" void scheme_init_hash(Scheme_Env *env) {
-  scheme_add_primitives(hash_prims, env);
-}
+extern "C" void scheme_init_hash(Scheme_Env *env) { scheme_add_primitives(hash_prims, env); }

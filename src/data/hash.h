@@ -29,8 +29,8 @@ void scheme_change_in_table(Scheme_Hash_Table *t, const char *key, void *val);
 
 void scheme_begin_dup_symbol_check(Scheme_Dup_Check *c);
 
-void scheme_dup_symbol_check(Scheme_Dup_Check *c, const char *where, Scheme_Object *symbol,
-                             const char *what, Scheme_Object *form, int mode);
+void scheme_dup_symbol_check(Scheme_Dup_Check *c, const char *where, Scheme_Object *symbol, const char *what,
+                             Scheme_Object *form, int mode);
 
 #ifdef __cplusplus
 }

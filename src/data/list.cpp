@@ -99,8 +99,7 @@ static Scheme_Object *map_proper(Scheme_Object *(*f)(Scheme_Object *, void *), S
 
 extern "C" Scheme_Object *scheme_map_syntax_list(const char *form, Scheme_Object *(*f)(Scheme_Object *, void *),
                                                  Scheme_Object *list, void *data) {
-  if (scheme_proper_list_length(list) < 0)
-    scheme_raise_bad_syntax(form, NULL, list, "bad syntax (illegal use of `.')");
+  if (scheme_proper_list_length(list) < 0) scheme_raise_bad_syntax(form, NULL, list, "bad syntax (illegal use of `.')");
   return map_proper(f, list, data);
 }
 
@@ -318,7 +317,9 @@ static Scheme_Object *do_list_tail(const char *name, int ref, int argc, Scheme_O
   return l;
 }
 
-static Scheme_Object *list_tail_prim(int argc, Scheme_Object **argv) { return do_list_tail("list-tail", 0, argc, argv); }
+static Scheme_Object *list_tail_prim(int argc, Scheme_Object **argv) {
+  return do_list_tail("list-tail", 0, argc, argv);
+}
 
 static Scheme_Object *list_ref_prim(int argc, Scheme_Object **argv) { return do_list_tail("list-ref", 1, argc, argv); }
 
@@ -356,13 +357,21 @@ static Scheme_Object *do_assoc(const char *name, Compare_Fun eq, Scheme_Object *
   return scheme_false;
 }
 
-static Scheme_Object *memq_prim(int argc, Scheme_Object **argv) { return do_member("memq", scheme_eq, argv[0], argv[1]); }
-static Scheme_Object *memv_prim(int argc, Scheme_Object **argv) { return do_member("memv", scheme_eqv, argv[0], argv[1]); }
+static Scheme_Object *memq_prim(int argc, Scheme_Object **argv) {
+  return do_member("memq", scheme_eq, argv[0], argv[1]);
+}
+static Scheme_Object *memv_prim(int argc, Scheme_Object **argv) {
+  return do_member("memv", scheme_eqv, argv[0], argv[1]);
+}
 static Scheme_Object *member_prim(int argc, Scheme_Object **argv) {
   return do_member("member", scheme_equal, argv[0], argv[1]);
 }
-static Scheme_Object *assq_prim(int argc, Scheme_Object **argv) { return do_assoc("assq", scheme_eq, argv[0], argv[1]); }
-static Scheme_Object *assv_prim(int argc, Scheme_Object **argv) { return do_assoc("assv", scheme_eqv, argv[0], argv[1]); }
+static Scheme_Object *assq_prim(int argc, Scheme_Object **argv) {
+  return do_assoc("assq", scheme_eq, argv[0], argv[1]);
+}
+static Scheme_Object *assv_prim(int argc, Scheme_Object **argv) {
+  return do_assoc("assv", scheme_eqv, argv[0], argv[1]);
+}
 static Scheme_Object *assoc_prim(int argc, Scheme_Object **argv) {
   return do_assoc("assoc", scheme_equal, argv[0], argv[1]);
 }
@@ -383,10 +392,11 @@ static Scheme_Object *cxr(const char *name, Scheme_Object **argv) {
   return v;
 }
 
-#define CXR_TABLE(X)                                                                                              \
-  X(caar) X(cadr) X(cdar) X(cddr) X(caaar) X(caadr) X(cadar) X(caddr) X(cdaar) X(cdadr) X(cddar) X(cdddr) X(caaaar) \
-  X(caaadr) X(caadar) X(caaddr) X(cadaar) X(cadadr) X(caddar) X(cadddr) X(cdaaar) X(cdaadr) X(cdadar) X(cdaddr)     \
-  X(cddaar) X(cddadr) X(cdddar) X(cddddr)
+#define CXR_TABLE(X)                                                                                                  \
+  X(caar)                                                                                                             \
+  X(cadr) X(cdar) X(cddr) X(caaar) X(caadr) X(cadar) X(caddr) X(cdaar) X(cdadr) X(cddar) X(cdddr) X(caaaar) X(caaadr) \
+      X(caadar) X(caaddr) X(cadaar) X(cadadr) X(caddar) X(cadddr) X(cdaaar) X(cdaadr) X(cdadar) X(cdaddr) X(cddaar)   \
+          X(cddadr) X(cdddar) X(cddddr)
 
 #define DEFINE_CXR(n) \
   static Scheme_Object *n##_prim(int argc, Scheme_Object **argv) { return cxr(#n, argv); }
@@ -442,7 +452,7 @@ static const Scheme_Primitive_Def list_prims[] = {
 #define CXR_ROW(n) {#n, n##_prim, 1, 1},
     CXR_TABLE(CXR_ROW)
 #undef CXR_ROW
-    {"box", box_prim, 1, 1},
+        {"box", box_prim, 1, 1},
     {"box?", box_p, 1, 1, SCHEME_PRIM_FOLDING},
     {"unbox", unbox_prim, 1, 1},
     {"set-box!", set_box_prim, 2, 2},

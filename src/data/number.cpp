@@ -234,7 +234,9 @@ Scheme_Object *scheme_gcd(Scheme_Object *a, Scheme_Object *b) {
     if (x < 0) x = -x;
     if (y < 0) y = -y;
     if (x < y) {
-      long t = x; x = y; y = t;
+      long t = x;
+      x = y;
+      y = t;
     }
     while (y) {
       long t = x % y;
@@ -246,7 +248,9 @@ Scheme_Object *scheme_gcd(Scheme_Object *a, Scheme_Object *b) {
   if (!SCHEME_DBLP(a) && !SCHEME_DBLP(b)) return scheme_bignum_gcd(a, b);
   double x = fabs(scheme_real_to_double(a)), y = fabs(scheme_real_to_double(b));
   if (x < y) {
-    double t = x; x = y; y = t;
+    double t = x;
+    x = y;
+    y = t;
   }
   if (MZ_IS_POS_INFINITY(x)) return scheme_make_double(y);
   if (y > 0) {
@@ -345,9 +349,7 @@ static Scheme_Object *num_den(const char *name, int want_num, int argc, Scheme_O
 }
 
 static Scheme_Object *numerator_prim(int argc, Scheme_Object **argv) { return num_den("numerator", 1, argc, argv); }
-static Scheme_Object *denominator_prim(int argc, Scheme_Object **argv) {
-  return num_den("denominator", 0, argc, argv);
-}
+static Scheme_Object *denominator_prim(int argc, Scheme_Object **argv) { return num_den("denominator", 0, argc, argv); }
 
 /* ---------------------------------------------------------- transcendental */
 
@@ -398,8 +400,7 @@ Scheme_Object *scheme_angle_of(Scheme_Object *z) {
     if (d > 0 || (d == 0.0 && !signbit(d))) return scheme_make_integer(0);
     return scheme_pi;
   }
-  if (z == scheme_make_integer(0))
-    scheme_raise_exn(MZEXN_APPLICATION_DIVIDE_BY_ZERO, z, "angle: undefined for 0");
+  if (z == scheme_make_integer(0)) scheme_raise_exn(MZEXN_APPLICATION_DIVIDE_BY_ZERO, z, "angle: undefined for 0");
   return num_exact_sign(z) > 0 ? scheme_make_integer(0) : scheme_pi;
 }
 
@@ -414,7 +415,8 @@ static double scaled_hypot(double x, double y) {
 static Scheme_Object *magnitude_of(Scheme_Object *z) {
   if (SCHEME_COMPLEXP(z)) {
     Scheme_Object *r = SCHEME_CPX_R(z), *i = SCHEME_CPX_I(z);
-    if (SCHEME_DBLP(r) || SCHEME_DBLP(i)) return scheme_make_double(scaled_hypot(scheme_real_to_double(r), scheme_real_to_double(i)));
+    if (SCHEME_DBLP(r) || SCHEME_DBLP(i))
+      return scheme_make_double(scaled_hypot(scheme_real_to_double(r), scheme_real_to_double(i)));
     return gen1(scheme_sqrt, scheme_bin_plus(scheme_bin_mult(r, r), scheme_bin_mult(i, i)));
   }
   return gen1(scheme_abs, z);
@@ -451,13 +453,15 @@ enum { T_SIN, T_COS, T_TAN, T_ASIN, T_ACOS };
 
 static Scheme_Object *complex_sin(Scheme_Object *z) {
   Scheme_Object *iz = i_times(z);
-  Scheme_Object *d = scheme_bin_minus(scheme_exp_prim(iz), scheme_exp_prim(scheme_bin_minus(scheme_make_integer(0), iz)));
+  Scheme_Object *d =
+      scheme_bin_minus(scheme_exp_prim(iz), scheme_exp_prim(scheme_bin_minus(scheme_make_integer(0), iz)));
   return scheme_bin_div(d, scheme_bin_mult(scheme_make_integer(2), scheme_plus_i));
 }
 
 static Scheme_Object *complex_cos(Scheme_Object *z) {
   Scheme_Object *iz = i_times(z);
-  Scheme_Object *s = scheme_bin_plus(scheme_exp_prim(iz), scheme_exp_prim(scheme_bin_minus(scheme_make_integer(0), iz)));
+  Scheme_Object *s =
+      scheme_bin_plus(scheme_exp_prim(iz), scheme_exp_prim(scheme_bin_minus(scheme_make_integer(0), iz)));
   return scheme_bin_div(s, scheme_make_integer(2));
 }
 
@@ -640,8 +644,7 @@ static Scheme_Object *general_power(Scheme_Object *b, Scheme_Object *e) {
     if (integral) return scheme_make_double(fmod(ed, 2.0) != 0.0 ? -m : m);
     return scheme_make_complex(scheme_make_double(m * cos(PI * ed)), scheme_make_double(m * sin(PI * ed)));
   }
-  if (bd < 0 && !integral && !MZ_IS_INFINITY(ed))
-    return scheme_complex_power(raise_to_complex(b), raise_to_complex(e));
+  if (bd < 0 && !integral && !MZ_IS_INFINITY(ed)) return scheme_complex_power(raise_to_complex(b), raise_to_complex(e));
   return scheme_make_double(pow(bd, ed));
 }
 
@@ -666,8 +669,8 @@ Scheme_Object *scheme_expt(int argc, Scheme_Object **argv) {
   }
   if (SCHEME_DBLP(b) && SCHEME_DBL_VAL(b) == 0.0 && SCHEME_REALP(e) && e != scheme_make_integer(0)) {
     Scheme_Object *er = num_izi_real(e);
-    if (!SCHEME_DBLP(er) || (!MZ_IS_NAN(SCHEME_DBL_VAL(er)) && !MZ_IS_INFINITY(SCHEME_DBL_VAL(er)) &&
-                             SCHEME_DBL_VAL(er) != 0.0)) {
+    if (!SCHEME_DBLP(er) ||
+        (!MZ_IS_NAN(SCHEME_DBL_VAL(er)) && !MZ_IS_INFINITY(SCHEME_DBL_VAL(er)) && SCHEME_DBL_VAL(er) != 0.0)) {
       int odd_neg = scheme_minus_zero_p(SCHEME_DBL_VAL(b)) && is_odd_integer(er);
       Scheme_Object *a[1] = {er};
       if (SCHEME_FALSEP(scheme_positive_p(1, a))) return odd_neg ? scheme_minus_inf_object : scheme_inf_object;

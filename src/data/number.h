@@ -48,8 +48,8 @@ typedef struct Scheme_Small_Bignum {
 /* -------------------------------------------------------------- rationals */
 
 typedef struct Scheme_Rational {
-  Scheme_Object so; /* type 29 */
-  Scheme_Object *num; /* fixnum or bignum, carries the sign */
+  Scheme_Object so;     /* type 29 */
+  Scheme_Object *num;   /* fixnum or bignum, carries the sign */
   Scheme_Object *denom; /* fixnum or bignum, above 1 */
 } Scheme_Rational;
 
@@ -78,10 +78,10 @@ typedef struct Scheme_Random_State {
 
 /* ---------------------------------------------------- shared constants */
 
-extern Scheme_Object *scheme_zerod, *scheme_nzerod, *scheme_nan_object, *scheme_inf_object,
-    *scheme_minus_inf_object, *scheme_pi, *scheme_plus_i, *scheme_minus_i;
-extern double scheme_infinity_val, scheme_minus_infinity_val, scheme_floating_point_zero,
-    scheme_floating_point_nzero, scheme_nan_val;
+extern Scheme_Object *scheme_zerod, *scheme_nzerod, *scheme_nan_object, *scheme_inf_object, *scheme_minus_inf_object,
+    *scheme_pi, *scheme_plus_i, *scheme_minus_i;
+extern double scheme_infinity_val, scheme_minus_infinity_val, scheme_floating_point_zero, scheme_floating_point_nzero,
+    scheme_nan_val;
 
 #define MZ_IS_NAN(d) ((d) != (d))
 #define MZ_IS_POS_INFINITY(d) ((d) == scheme_infinity_val)

@@ -47,9 +47,16 @@ static inline int digit_in_radix(char c, int radix) { return num_digit_value(c) 
 
 static inline int exponent_marker(char c, int radix) {
   switch (c) {
-    case 'd': case 'D': case 'e': case 'E': case 'f': case 'F':
-      return radix <= 10 || !digit_in_radix(c, radix);
-    case 'l': case 'L': case 's': case 'S': return 1;
+    case 'd':
+    case 'D':
+    case 'e':
+    case 'E':
+    case 'f':
+    case 'F': return radix <= 10 || !digit_in_radix(c, radix);
+    case 'l':
+    case 'L':
+    case 's':
+    case 'S': return 1;
     default: return 0;
   }
 }
@@ -80,16 +87,16 @@ static int is_inf_obj(Scheme_Object *v) { return SCHEME_DBLP(v) && MZ_IS_INFINIT
 
 /* -------------------------------------------------------------------- reader */
 
-#define FAIL(msg)                                                                  \
-  do {                                                                             \
+#define FAIL(msg)                                                                           \
+  do {                                                                                      \
     if (report) scheme_raise_exn(MZEXN_READ, complain, "read-number: " msg, str, (int)len); \
-    return scheme_false;                                                           \
+    return scheme_false;                                                                    \
   } while (0)
 
-#define FAIL_DIV0()                                                                \
-  do {                                                                             \
-    if (div_by_zero) *div_by_zero = 1;                                             \
-    FAIL("division by zero in %t");                                                \
+#define FAIL_DIV0()                    \
+  do {                                 \
+    if (div_by_zero) *div_by_zero = 1; \
+    FAIL("division by zero in %t");    \
   } while (0)
 
 struct ReadCtx {
@@ -120,9 +127,8 @@ static Scheme_Object *read_fraction(const ReadCtx &c, const char *s, long n, lon
   return v;
 }
 
-Scheme_Object *scheme_read_number(const char *str, long len, int is_float, int is_not_float,
-                                  int decimal_means_float, int radix, int radix_set, Scheme_Object *complain,
-                                  int *div_by_zero, int test_only) {
+Scheme_Object *scheme_read_number(const char *str, long len, int is_float, int is_not_float, int decimal_means_float,
+                                  int radix, int radix_set, Scheme_Object *complain, int *div_by_zero, int test_only) {
   if (len < 0) len = (long)strlen(str);
   long delta = 0;
   int saw_prefix = radix_set;
@@ -130,9 +136,13 @@ Scheme_Object *scheme_read_number(const char *str, long len, int is_float, int i
   while (delta < len && str[delta] == '#') {
     char c = delta + 1 < len ? str[delta + 1] : 0;
     switch (c) {
-      case 'e': case 'E': case 'i': case 'I':
+      case 'e':
+      case 'E':
+      case 'i':
+      case 'I':
         if (is_float || is_not_float) {
-          if (complain) scheme_raise_exn(MZEXN_READ, complain, "read-number: bad exactness specification: %t", str, (int)len);
+          if (complain)
+            scheme_raise_exn(MZEXN_READ, complain, "read-number: bad exactness specification: %t", str, (int)len);
           return scheme_false;
         }
         if (c == 'i' || c == 'I')
@@ -140,9 +150,17 @@ Scheme_Object *scheme_read_number(const char *str, long len, int is_float, int i
         else
           is_not_float = 1;
         break;
-      case 'b': case 'B': case 'o': case 'O': case 'd': case 'D': case 'x': case 'X':
+      case 'b':
+      case 'B':
+      case 'o':
+      case 'O':
+      case 'd':
+      case 'D':
+      case 'x':
+      case 'X':
         if (radix_set) {
-          if (complain) scheme_raise_exn(MZEXN_READ, complain, "read-number: bad radix specification: %t", str, (int)len);
+          if (complain)
+            scheme_raise_exn(MZEXN_READ, complain, "read-number: bad radix specification: %t", str, (int)len);
           return scheme_false;
         }
         radix = (c == 'b' || c == 'B') ? 2 : (c == 'o' || c == 'O') ? 8 : (c == 'd' || c == 'D') ? 10 : 16;
@@ -329,7 +347,8 @@ Scheme_Object *scheme_read_number(const char *str, long len, int is_float, int i
       digit_in_part = hash_in_part = 0;
     } else if (exponent_marker(c, radix)) {
       if (i == 0) {
-        if (report) scheme_raise_exn(MZEXN_READ, complain, "read-number: cannot begin with `%c' in %t", (int)c, str, (int)len);
+        if (report)
+          scheme_raise_exn(MZEXN_READ, complain, "read-number: cannot begin with `%c' in %t", (int)c, str, (int)len);
         return scheme_false;
       }
       has_expt = i;
@@ -562,6 +581,4 @@ static const Scheme_Primitive_Def number_text_prims[] = {
     {"string->number", string_to_number, 1, 2, SCHEME_PRIM_FOLDING},
 };
 
-void scheme_init_numstr(Scheme_Env *env) {
-  scheme_add_primitives(number_text_prims, env);
-}
+void scheme_init_numstr(Scheme_Env *env) { scheme_add_primitives(number_text_prims, env); }

@@ -13,9 +13,8 @@ void scheme_init_numstr(Scheme_Env *env);
 
 /* Number text (reader, printer, string->number, number->string). complain: the
    port for read errors, or NULL for silence (#f on bad text). */
-Scheme_Object *scheme_read_number(const char *str, long len, int is_float, int is_not_float,
-                                  int decimal_means_float, int radix, int radix_set,
-                                  Scheme_Object *complain, int *div_by_zero, int test_only);
+Scheme_Object *scheme_read_number(const char *str, long len, int is_float, int is_not_float, int decimal_means_float,
+                                  int radix, int radix_set, Scheme_Object *complain, int *div_by_zero, int test_only);
 
 char *scheme_number_to_string(int radix, Scheme_Object *obj);
 

@@ -74,7 +74,8 @@ static int random_bound(Scheme_Object *o, long lo, long *v) {
 
 static Scheme_Object *random_prim(int argc, Scheme_Object **argv) {
   long k;
-  if (!random_bound(argv[0], 1, &k)) scheme_raise_wrong_type("random", "exact integer in [1, 2147483647]", 0, argc, argv);
+  if (!random_bound(argv[0], 1, &k))
+    scheme_raise_wrong_type("random", "exact integer in [1, 2147483647]", 0, argc, argv);
   return scheme_make_integer_value(scheme_random_next(current_random_state()) % k);
 }
 
@@ -107,6 +108,4 @@ static const Scheme_Primitive_Def random_prims[] = {
     SCHEME_PARAMETER_DEF("current-pseudo-random-generator", current_random_prim, MZCONFIG_RANDOM_STATE),
 };
 
-void scheme_init_random(Scheme_Env *env) {
-  scheme_add_primitives(random_prims, env);
-}
+void scheme_init_random(Scheme_Env *env) { scheme_add_primitives(random_prims, env); }

@@ -43,17 +43,17 @@ enum : unsigned char {
   OP_BACK = 7,    /* loop link: next points backwards */
   OP_EXACTLY = 8, /* literal run: 16-bit count, bytes */
   OP_NOTHING = 9,
-  OP_STAR = 10,   /* the simple node after it, as often as possible */
-  OP_PLUS = 11,   /* the same, at least once */
-  OP_OPEN_LONG = 12,  /* 16-bit group number */
+  OP_STAR = 10,      /* the simple node after it, as often as possible */
+  OP_PLUS = 11,      /* the same, at least once */
+  OP_OPEN_LONG = 12, /* 16-bit group number */
   OP_CLOSE_LONG = 13,
-  OP_OPEN = 20,   /* + group number, groups 1 to 49 */
+  OP_OPEN = 20, /* + group number, groups 1 to 49 */
   OP_CLOSE = 70,
 };
 
 const unsigned char MAGIC = 0234;
-const int SHORT_GROUPS = 50;     /* groups below this number have one-byte open and close nodes */
-const long MAX_PROGRAM = 32767;  /* node distances are 16-bit */
+const int SHORT_GROUPS = 50;    /* groups below this number have one-byte open and close nodes */
+const long MAX_PROGRAM = 32767; /* node distances are 16-bit */
 
 /* Parse flags of a compiled piece. */
 const int WORST = 0, HASWIDTH = 1, SIMPLE = 2, SPSTART = 4;
@@ -68,7 +68,9 @@ inline bool is_mult(unsigned char c) { return c == '*' || c == '+' || c == '?'; 
 inline unsigned get16(const unsigned char *p) { return (unsigned)(p[0] << 8) | p[1]; }
 
 inline bool is_open(unsigned char op) { return op == OP_OPEN_LONG || (op > OP_OPEN && op < OP_CLOSE); }
-inline bool is_close(unsigned char op) { return op == OP_CLOSE_LONG || (op > OP_CLOSE && op < OP_CLOSE + SHORT_GROUPS); }
+inline bool is_close(unsigned char op) {
+  return op == OP_CLOSE_LONG || (op > OP_CLOSE && op < OP_CLOSE + SHORT_GROUPS);
+}
 
 /* Offset of the node after the one at p, or -1. */
 inline long next_node(const unsigned char *prog, long p) {
@@ -98,9 +100,9 @@ long node_size(const unsigned char *prog, long p) {
 struct Group {
   int paren; /* 0: the whole pattern */
   int parno;
-  long ret;  /* first node: the group's open node or the first branch; -1 before */
+  long ret; /* first node: the group's open node or the first branch; -1 before */
   int flags;
-  long br;   /* the current branch node */
+  long br; /* the current branch node */
   int brflags;
   long chain; /* last piece of the current branch, -1 for none */
   int first;  /* the current branch is the first */
@@ -230,23 +232,16 @@ long parse_atom(Compiler &c, int *flagp) {
   *flagp = WORST;
   unsigned char ch = *c.parse++;
   switch (ch) {
-    case '^':
-      return emit_node(c, OP_BOL);
-    case '$':
-      return emit_node(c, OP_EOL);
-    case '.':
-      *flagp |= HASWIDTH | SIMPLE;
-      return emit_node(c, OP_ANY);
-    case '[':
-      return parse_set(c, flagp);
+    case '^': return emit_node(c, OP_BOL);
+    case '$': return emit_node(c, OP_EOL);
+    case '.': *flagp |= HASWIDTH | SIMPLE; return emit_node(c, OP_ANY);
+    case '[': return parse_set(c, flagp);
     case '|':
     case ')':
-    case '(':
-      rx_error("internal urp");
+    case '(': rx_error("internal urp");
     case '?':
     case '+':
-    case '*':
-      rx_error("?, +, or * follows nothing in pattern");
+    case '*': rx_error("?, +, or * follows nothing in pattern");
     case '\\': {
       if (c.parse >= c.end) rx_error("trailing backslash in pattern");
       long ret = emit_node(c, OP_EXACTLY);
@@ -388,7 +383,7 @@ struct Frame {
   int run; /* F_STAR: the longest count */
 };
 
-const long MEMO_AFTER_BASE = 4096; /* steps before failures are recorded, plus 4 per subject byte */
+const long MEMO_AFTER_BASE = 4096;                    /* steps before failures are recorded, plus 4 per subject byte */
 const unsigned long long DENSE_MAX_BITS = 1ull << 26; /* 8 MB of failure bits at most */
 const int CACHE_BITS = 18;                            /* slots of the fixed-size failure cache */
 
@@ -508,8 +503,7 @@ long repeat(const Matcher &m, long opnd, long pos, long limit) {
   const unsigned char *s = m.s;
   long i = pos, len = limit;
   switch (p[0]) {
-    case OP_ANY:
-      return len - pos;
+    case OP_ANY: return len - pos;
     case OP_EXACTLY:
       while (i < len && s[i] == p[5]) i++;
       break;
@@ -523,8 +517,7 @@ long repeat(const Matcher &m, long opnd, long pos, long limit) {
       while (i < len && !memchr(p + 5, s[i], n)) i++;
       break;
     }
-    default:
-      rx_error("internal foulup");
+    default: rx_error("internal foulup");
   }
   return i - pos;
 }
@@ -592,8 +585,7 @@ int match_from(Matcher &m, long pos, const char **startp, const char **endp, int
         break;
       }
       case OP_NOTHING:
-      case OP_BACK:
-        break;
+      case OP_BACK: break;
       case OP_BRANCH:
         if (next >= 0 && prog[next] == OP_BRANCH) {
           if (memo_failed(m, scan, pos)) goto fail;
@@ -721,9 +713,8 @@ extern "C" Scheme_Regexp *regexp_compile(const char *pattern, long len) {
   return r;
 }
 
-extern "C" int regexp_exec_tuned(Scheme_Regexp *r, const char *string, long len, const char **startp,
-                                 const char **endp, long memo_after, unsigned long long dense_max_bits,
-                                 long long *steps) {
+extern "C" int regexp_exec_tuned(Scheme_Regexp *r, const char *string, long len, const char **startp, const char **endp,
+                                 long memo_after, unsigned long long dense_max_bits, long long *steps) {
   if (!r || !string || !startp || !endp) rx_error("NULL parameter");
   const unsigned char *prog = (const unsigned char *)r->program;
   if (prog[0] != MAGIC) rx_error("corrupted program");
@@ -753,9 +744,7 @@ extern "C" int regexp_exec_tuned(Scheme_Regexp *r, const char *string, long len,
   m.sp = 0;
   m.cap = 64;
   m.steps = 0;
-  m.memo_after = memo_after == -1  ? LLONG_MAX
-                 : memo_after < -1 ? MEMO_AFTER_BASE + 4 * (long long)len
-                                   : memo_after;
+  m.memo_after = memo_after == -1 ? LLONG_MAX : memo_after < -1 ? MEMO_AFTER_BASE + 4 * (long long)len : memo_after;
   m.dense_max = dense_max_bits ? dense_max_bits : DENSE_MAX_BITS;
   m.memo = 0;
   m.choice = nullptr;
@@ -884,7 +873,8 @@ Scheme_Object *gen_match(const char *name, bool positions, int argc, Scheme_Obje
   }
   if (argc > 3) {
     endset = scheme_get_string_index(name, 3, argc, argv);
-    if (endset < 0 || endset < offset || endset > len) scheme_raise_string_range(name, "ending ", argv[3], offset, len, str);
+    if (endset < 0 || endset < offset || endset > len)
+      scheme_raise_string_range(name, "ending ", argv[3], offset, len, str);
   }
   r = compiled(r, argv[0]);
   const char **startp = group_array(r), **endp = group_array(r);
@@ -994,6 +984,4 @@ const Scheme_Primitive_Def rx_prims[] = {
 
 }  // namespace
 
-extern "C" void scheme_init_regexp(Scheme_Env *env) {
-  scheme_add_primitives(rx_prims, env);
-}
+extern "C" void scheme_init_regexp(Scheme_Env *env) { scheme_add_primitives(rx_prims, env); }

@@ -18,13 +18,11 @@
 
 namespace {
 
-Scheme_Object *empty_string;        /* shared result of (string-append) */
+Scheme_Object *empty_string; /* shared result of (string-append) */
 
 void *alloc_atomic(size_t n) { return GC_alloc_ptrfree(n); }
 
-char *alloc_chars(long len) {
-  return (char *)scheme_malloc_or_raise(alloc_atomic, (size_t)len + 1);
-}
+char *alloc_chars(long len) { return (char *)scheme_malloc_or_raise(alloc_atomic, (size_t)len + 1); }
 
 Scheme_Object *alloc_string_record(char *chars, long len, int immutable) {
   Scheme_String *s = (Scheme_String *)GC_alloc_stubborn(sizeof(Scheme_String));
@@ -64,15 +62,15 @@ extern "C" long scheme_get_string_index(const char *name, int which, int argc, S
   scheme_raise_wrong_type(name, "non-negative exact integer", which, argc, argv);
 }
 
-extern "C" void scheme_raise_string_range(const char *name, const char *prefix, Scheme_Object *idx, long lo,
-                                          long hi, Scheme_Object *str) {
+extern "C" void scheme_raise_string_range(const char *name, const char *prefix, Scheme_Object *idx, long lo, long hi,
+                                          Scheme_Object *str) {
   if (SCHEME_STRLEN_VAL(str) == 0)
-    scheme_raise_exn(MZEXN_APPLICATION_MISMATCH, idx, "%s: %sindex %s out of range for empty string", name,
-                     prefix, index_text(idx));
+    scheme_raise_exn(MZEXN_APPLICATION_MISMATCH, idx, "%s: %sindex %s out of range for empty string", name, prefix,
+                     index_text(idx));
   long len;
   const char *t = err_text(str, &len);
-  scheme_raise_exn(MZEXN_APPLICATION_MISMATCH, idx, "%s: %sindex %s out of range [%d, %d] for string: %t", name,
-                   prefix, index_text(idx), (int)lo, (int)hi, t, len);
+  scheme_raise_exn(MZEXN_APPLICATION_MISMATCH, idx, "%s: %sindex %s out of range [%d, %d] for string: %t", name, prefix,
+                   index_text(idx), (int)lo, (int)hi, t, len);
 }
 
 namespace {
@@ -167,9 +165,7 @@ void scheme_get_substring_indices(const char *name, Scheme_Object *str, int argc
   *finish = f;
 }
 
-int scheme_string_has_null(Scheme_Object *str) {
-  return (long)strlen(SCHEME_STR_VAL(str)) < SCHEME_STRLEN_VAL(str);
-}
+int scheme_string_has_null(Scheme_Object *str) { return (long)strlen(SCHEME_STR_VAL(str)) < SCHEME_STRLEN_VAL(str); }
 
 int scheme_strncmp(const char *a, const char *b, int n) {
   for (int i = 0; i < n; i++) {

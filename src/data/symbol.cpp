@@ -205,13 +205,10 @@ static int is_delim_char(unsigned char c, int display) {
     case '\'':
     case '`':
     case ',':
-    case ';':
-      return 1;
+    case ';': return 1;
     case '<':
-    case '>':
-      return display;
-    default:
-      return 0;
+    case '>': return display;
+    default: return 0;
   }
 }
 
@@ -330,6 +327,4 @@ static const Scheme_Primitive_Def symbol_prims[] = {
     {"gensym", gensym, 0, 1},
 };
 
-extern "C" void scheme_init_symbol(Scheme_Env *env) {
-  scheme_add_primitives(symbol_prims, env);
-}
+extern "C" void scheme_init_symbol(Scheme_Env *env) { scheme_add_primitives(symbol_prims, env); }

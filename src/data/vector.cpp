@@ -35,8 +35,8 @@ extern "C" Scheme_Object *scheme_make_vector(int n, Scheme_Object *fill) {
     scheme_raise_wrong_type("make-vector", "non-negative exact integer", -1, 1, a);
   }
   if (n > MAX_VECTOR_SIZE) scheme_raise_out_of_memory(NULL, NULL);
-  Scheme_Vector *v = (Scheme_Vector *)scheme_malloc_or_raise(
-      GC_alloc, sizeof(Scheme_Vector) + (size_t)(n - 1) * sizeof(Scheme_Object *));
+  Scheme_Vector *v = (Scheme_Vector *)scheme_malloc_or_raise(GC_alloc, sizeof(Scheme_Vector) +
+                                                                           (size_t)(n - 1) * sizeof(Scheme_Object *));
   v->so.type = scheme_vector_type;
   v->size = n;
   for (int i = 0; i < n; i++) v->els[i] = fill;
@@ -63,7 +63,8 @@ static Scheme_Object *vector_p(int argc, Scheme_Object **argv) { return scheme_b
 
 static Scheme_Object *make_vector_prim(int argc, Scheme_Object **argv) {
   Scheme_Object *n = argv[0];
-  if (!scheme_nonneg_exact_integer_p(n)) scheme_raise_wrong_type("make-vector", "non-negative exact integer", 0, argc, argv);
+  if (!scheme_nonneg_exact_integer_p(n))
+    scheme_raise_wrong_type("make-vector", "non-negative exact integer", 0, argc, argv);
   if (!SCHEME_INTP(n))
     scheme_raise_out_of_memory("make-vector", "making vector of length %s", scheme_exact_integer_text(n));
   return scheme_make_vector(SCHEME_INT_VAL(n), argc > 1 ? argv[1] : scheme_make_integer(0));

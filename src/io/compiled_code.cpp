@@ -349,8 +349,7 @@ Scheme_Object *read_item(Body *b, bool spine_from_block) {
     long k;
     bool proper;
     switch (cls) {
-      case CPT_TEXT:
-        return read_text(b, byte);
+      case CPT_TEXT: return read_text(b, byte);
       case CPT_SYMBOL: {
         long n = read_length(b, byte);
         return read_symbol(b, n);
@@ -361,19 +360,12 @@ Scheme_Object *read_item(Body *b, bool spine_from_block) {
         b->pos += n;
         return s;
       }
-      case CPT_CHAR:
-        need(b, 1, byte);
-        return scheme_make_char(b->buf[b->pos++]);
-      case CPT_INT:
-        return scheme_make_integer(read_bounded(b, byte, SCHEME_MIN_FIXNUM, SCHEME_MAX_FIXNUM));
-      case CPT_NULL:
-        return scheme_null;
-      case CPT_TRUE:
-        return scheme_true;
-      case CPT_FALSE:
-        return scheme_false;
-      case CPT_BOX:
-        return scheme_make_box(read_item(b, false));
+      case CPT_CHAR: need(b, 1, byte); return scheme_make_char(b->buf[b->pos++]);
+      case CPT_INT: return scheme_make_integer(read_bounded(b, byte, SCHEME_MIN_FIXNUM, SCHEME_MAX_FIXNUM));
+      case CPT_NULL: return scheme_null;
+      case CPT_TRUE: return scheme_true;
+      case CPT_FALSE: return scheme_false;
+      case CPT_BOX: return scheme_make_box(read_item(b, false));
       case CPT_PAIR:
         k = 1;
         proper = false;
@@ -402,8 +394,7 @@ Scheme_Object *read_item(Body *b, bool spine_from_block) {
         long t = read_bounded(b, byte, 0, MAX_SHORT);
         return read_typed(b, t, byte);
       }
-      case CPT_SMALL_TYPED:
-        return read_typed(b, byte - CPT_SMALL_TYPED, byte);
+      case CPT_SMALL_TYPED: return read_typed(b, byte - CPT_SMALL_TYPED, byte);
       case CPT_QUOTE: {
         Scheme_Hash_Table **labels = MALLOC_ONE(Scheme_Hash_Table *);
         Scheme_Hash_Table **saved = b->ht;
@@ -422,25 +413,18 @@ Scheme_Object *read_item(Body *b, bool spine_from_block) {
         if (!v) bad_contents(b, byte);
         return v;
       }
-      case CPT_LOCAL:
-        return read_local(b, scheme_local_type, read_bounded(b, byte, 0, MAX_SHORT), byte);
-      case CPT_LOCAL_UNBOX:
-        return read_local(b, scheme_local_unbox_type, read_bounded(b, byte, 0, MAX_SHORT), byte);
-      case CPT_SMALL_LOCAL:
-        return read_local(b, scheme_local_type, byte - CPT_SMALL_LOCAL, byte);
-      case CPT_SMALL_LOCAL_UNBOX:
-        return read_local(b, scheme_local_unbox_type, byte - CPT_SMALL_LOCAL_UNBOX, byte);
-      case CPT_SVECTOR:
-        return read_short_vector(b, read_length(b, byte), byte);
-      case CPT_SMALL_SVECTOR:
-        return read_short_vector(b, byte - CPT_SMALL_SVECTOR, byte);
+      case CPT_LOCAL: return read_local(b, scheme_local_type, read_bounded(b, byte, 0, MAX_SHORT), byte);
+      case CPT_LOCAL_UNBOX: return read_local(b, scheme_local_unbox_type, read_bounded(b, byte, 0, MAX_SHORT), byte);
+      case CPT_SMALL_LOCAL: return read_local(b, scheme_local_type, byte - CPT_SMALL_LOCAL, byte);
+      case CPT_SMALL_LOCAL_UNBOX: return read_local(b, scheme_local_unbox_type, byte - CPT_SMALL_LOCAL_UNBOX, byte);
+      case CPT_SVECTOR: return read_short_vector(b, read_length(b, byte), byte);
+      case CPT_SMALL_SVECTOR: return read_short_vector(b, byte - CPT_SMALL_SVECTOR, byte);
       case CPT_APPLICATION: {
         long n = read_bounded(b, byte, 0, MAX_SHORT - 1);
         need(b, n + 1, byte);
         return read_application(b, n, byte);
       }
-      case CPT_SMALL_APPLICATION:
-        return read_application(b, byte - CPT_SMALL_APPLICATION, byte);
+      case CPT_SMALL_APPLICATION: return read_application(b, byte - CPT_SMALL_APPLICATION, byte);
       case CPT_SYMVEC_NEW: {
         Scheme_Object *v = read_item(b, false);
         if (!SCHEME_VECTORP(v)) bad_contents(b, byte);
@@ -459,15 +443,13 @@ Scheme_Object *read_item(Body *b, bool spine_from_block) {
         if (n) memcpy(SCHEME_VEC_ELS(v), SCHEME_VEC_ELS(old), sizeof(Scheme_Object *) * n);
         return v;
       }
-      case CPT_SMALL_INT:
-        return scheme_make_integer(byte - CPT_SMALL_INT);
+      case CPT_SMALL_INT: return scheme_make_integer(byte - CPT_SMALL_INT);
       case CPT_SMALL_SYMBOL: {
         long n = byte - CPT_SMALL_SYMBOL;
         need(b, n, byte);
         return read_symbol(b, n);
       }
-      default:
-        bad_contents(b, byte);
+      default: bad_contents(b, byte);
     }
 
     /* A list: k elements, then () or a tail; a tail that is itself a list
@@ -521,11 +503,9 @@ bool fixnum_in(Scheme_Object *o, long lo, long hi) {
    their readers see them. */
 bool foreign_form_ok(int type, Scheme_Object *form) {
   switch (type) {
-    case scheme_variable_type:
-      return SCHEME_SYMBOLP(form);
+    case scheme_variable_type: return SCHEME_SYMBOLP(form);
     case scheme_local_type:
-    case scheme_local_unbox_type:
-      return fixnum_in(form, 0, MAX_SHORT);
+    case scheme_local_unbox_type: return fixnum_in(form, 0, MAX_SHORT);
     case scheme_struct_info_type: {
       /* (name-count field-count name parent-code field ...) */
       Scheme_Object *l = form;
@@ -542,8 +522,7 @@ bool foreign_form_ok(int type, Scheme_Object *form) {
         if (!SCHEME_SYMBOLP(SCHEME_CAR(l))) return false;
       return true;
     }
-    default:
-      return true;
+    default: return true;
   }
 }
 
@@ -908,10 +887,8 @@ bool replaced_by_bucket(short t) {
     case scheme_escaping_cont_type:
     case scheme_struct_type_type:
     case scheme_class_type:
-    case scheme_eof_type:
-      return true;
-    default:
-      return false;
+    case scheme_eof_type: return true;
+    default: return false;
   }
 }
 
@@ -1026,15 +1003,9 @@ void write_item(Writer *w, Scheme_Object *v) {
       out_byte(o, CPT_CHAR);
       out_byte(o, SCHEME_CHAR_VAL(v));
       return;
-    case scheme_null_type:
-      out_byte(o, CPT_NULL);
-      return;
-    case scheme_true_type:
-      out_byte(o, CPT_TRUE);
-      return;
-    case scheme_false_type:
-      out_byte(o, CPT_FALSE);
-      return;
+    case scheme_null_type: out_byte(o, CPT_NULL); return;
+    case scheme_true_type: out_byte(o, CPT_TRUE); return;
+    case scheme_false_type: out_byte(o, CPT_FALSE); return;
     case scheme_box_type:
       if (w->pbox) {
         out_byte(o, CPT_BOX);
@@ -1042,12 +1013,8 @@ void write_item(Writer *w, Scheme_Object *v) {
         return;
       }
       break;
-    case scheme_pair_type:
-      write_pair(w, v);
-      return;
-    case scheme_vector_type:
-      write_vector(w, v);
-      return;
+    case scheme_pair_type: write_pair(w, v); return;
+    case scheme_vector_type: write_vector(w, v); return;
     case scheme_local_type:
     case scheme_local_unbox_type: {
       int p = SCHEME_LOCAL_POS(v);
@@ -1108,8 +1075,7 @@ void write_item(Writer *w, Scheme_Object *v) {
       out_byte(o, CPT_SMALL_TYPED + (int)scheme_syntax_type);
       write_item(w, minus_v_form());
       return;
-    default:
-      break;
+    default: break;
   }
   if (t >= 0 && t < scheme_num_types() && scheme_type_writers[t]) {
     write_typed(w, t, v);

@@ -48,9 +48,9 @@ void fill_primitive_entries() {
   if (!scheme_builtin_env) return;
 #define EXT_FUNC(n, name)
 #define EXT_NULL(n, name)
-#define EXT_PRIM(n, member, prim) \
-  if (!extension_table[n]) { \
-    Scheme_Object *v = scheme_lookup_global(scheme_intern_symbol("#%" prim), scheme_builtin_env); \
+#define EXT_PRIM(n, member, prim)                                                                  \
+  if (!extension_table[n]) {                                                                       \
+    Scheme_Object *v = scheme_lookup_global(scheme_intern_symbol("#%" prim), scheme_builtin_env);  \
     if (v && SCHEME_PRIMP(v)) extension_table[n] = (void *)((Scheme_Primitive_Proc *)v)->prim_val; \
   }
 #define EXT_VALUE(n, member, value)
@@ -117,8 +117,8 @@ Scheme_Object *load_into_namespace(const char *path) {
     reload = (Extension_Entry)GetProcAddress(module, "scheme_reload");
     if (!init || !reload) {
       free_module(module);
-      scheme_raise_exn(MZEXN_I_O_FILESYSTEM, scheme_make_string(path), scheme_false,
-                       "load-extension: no %s in \"%s\"", init ? "scheme_reload" : "scheme_initialize", path);
+      scheme_raise_exn(MZEXN_I_O_FILESYSTEM, scheme_make_string(path), scheme_false, "load-extension: no %s in \"%s\"",
+                       init ? "scheme_reload" : "scheme_initialize", path);
     }
 
     if (complete) scheme_add_to_table(entries_by_path, scheme_strdup(path), (void *)init, 0);
@@ -159,8 +159,8 @@ Scheme_Object *current_load_extension(int argc, Scheme_Object **argv) {
   Scheme_Config *c = scheme_current_config();
   if (!scheme_get_param(c, MZCONFIG_LOAD_EXTENSION_HANDLER))
     scheme_set_param(c, MZCONFIG_LOAD_EXTENSION_HANDLER, default_handler);
-  return scheme_parameter_get_set("current-load-extension", scheme_make_integer(MZCONFIG_LOAD_EXTENSION_HANDLER),
-                                  argc, argv, 1, nullptr, nullptr, 0);
+  return scheme_parameter_get_set("current-load-extension", scheme_make_integer(MZCONFIG_LOAD_EXTENSION_HANDLER), argc,
+                                  argv, 1, nullptr, nullptr, 0);
 }
 
 }  // namespace
@@ -188,8 +188,8 @@ extern "C" void scheme_init_dynamic_extension(Scheme_Env *env) {
     extension_table = t;
     entries_by_path = scheme_make_hash_table(7, SCHEME_hash_string, 0, 0);
     extensions_by_entry = scheme_make_hash_table(7, SCHEME_hash_ptr, 0, 0);
-    default_handler = scheme_make_primitive_full(default_load_extension_handler, 1, "default-load-extension-handler",
-                                                 1, 1, 0, 0, -1);
+    default_handler =
+        scheme_make_primitive_full(default_load_extension_handler, 1, "default-load-extension-handler", 1, 1, 0, 0, -1);
   }
   Scheme_Thread *p = scheme_current_thread;
   if (p && p->config && !scheme_get_param(p->config, MZCONFIG_LOAD_EXTENSION_HANDLER))

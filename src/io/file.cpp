@@ -105,8 +105,7 @@ Scheme_Object *delete_file(int argc, Scheme_Object **argv) {
   const char *p = expanded_arg("delete-file", 0, argc, argv);
   if (_unlink(p)) {
     int e = errno;
-    scheme_raise_exn(MZEXN_I_O_FILESYSTEM, argv[0], scheme_false, "delete-file: cannot delete file: \"%q\" (%e)", p,
-                     e);
+    scheme_raise_exn(MZEXN_I_O_FILESYSTEM, argv[0], scheme_false, "delete-file: cannot delete file: \"%q\" (%e)", p, e);
   }
   return scheme_void;
 }
@@ -349,8 +348,8 @@ void ensure_current_directory() {
 
 Scheme_Object *current_directory(int argc, Scheme_Object **argv) {
   if (!argc) ensure_current_directory();
-  return scheme_parameter_get_set("current-directory", scheme_make_integer(MZCONFIG_CURRENT_DIRECTORY), argc, argv,
-                                  -1, cwd_check, "complete path string", 1);
+  return scheme_parameter_get_set("current-directory", scheme_make_integer(MZCONFIG_CURRENT_DIRECTORY), argc, argv, -1,
+                                  cwd_check, "complete path string", 1);
 }
 
 /* An immutable copy of a proper list of strings that are complete
@@ -408,7 +407,8 @@ const Scheme_Primitive_Def file_prims[] = {
     {"find-system-path", find_system_path, 1, 1},
     SCHEME_PARAMETER_DEF("current-directory", current_directory, MZCONFIG_CURRENT_DIRECTORY),
     SCHEME_PARAMETER_DEF("current-library-collection-paths", current_collection_paths, MZCONFIG_COLLECTION_PATHS),
-    SCHEME_PARAMETER_DEF("current-require-relative-collection", current_relative_collection, MZCONFIG_REQUIRE_COLLECTION),
+    SCHEME_PARAMETER_DEF("current-require-relative-collection", current_relative_collection,
+                         MZCONFIG_REQUIRE_COLLECTION),
 
 };
 

@@ -230,7 +230,9 @@ extern "C" Scheme_Object *scheme_make_named_file_input_port(FILE *fp, const char
   return make_input(fp, name, 0, 0);
 }
 
-extern "C" Scheme_Object *scheme_make_file_input_port(FILE *fp) { return scheme_make_named_file_input_port(fp, "FILE"); }
+extern "C" Scheme_Object *scheme_make_file_input_port(FILE *fp) {
+  return scheme_make_named_file_input_port(fp, "FILE");
+}
 
 extern "C" Scheme_Object *scheme_make_file_output_port(FILE *fp) {
   if (!fp) scheme_raise_error("make-file-out-port(internal): null file pointer");
@@ -269,8 +271,8 @@ extern "C" void scheme_filename_error(const char *name, const char *msg, const c
     pre = " on drive ";
     rel = scheme_get_current_drive();
   }
-  scheme_raise_exn(MZEXN_I_O_FILESYSTEM, scheme_make_string(path), scheme_false, "%s: %s: \"%q\"%s%q%s (%e)", name,
-                   msg, path, pre, rel, post, err);
+  scheme_raise_exn(MZEXN_I_O_FILESYSTEM, scheme_make_string(path), scheme_false, "%s: %s: \"%q\"%s%q%s (%e)", name, msg,
+                   path, pre, rel, post, err);
 }
 
 namespace {
@@ -405,7 +407,8 @@ Scheme_Object *open_output_file(int argc, Scheme_Object **argv) {
 Scheme_Object *call_with_file(const char *name, bool output, int argc, Scheme_Object **argv) {
   if (!SCHEME_STRINGP(argv[0])) scheme_raise_wrong_type(name, "string", 0, argc, argv);
   scheme_check_procedure_arity(name, 1, 1, argc, argv);
-  Scheme_Object *port = output ? scheme_open_output_file(name, 2, argc, argv) : scheme_open_input_file(name, 2, argc, argv);
+  Scheme_Object *port =
+      output ? scheme_open_output_file(name, 2, argc, argv) : scheme_open_input_file(name, 2, argc, argv);
   Scheme_Object *v = scheme_apply(argv[1], 1, &port);
   if (output)
     scheme_close_output_port(port);
@@ -550,14 +553,10 @@ Scheme_Object *file_position(int argc, Scheme_Object **argv) {
 }
 
 const Scheme_Primitive_Def file_port_prims[] = {
-    {"open-input-file", open_input_file, 1, 2},
-    {"open-output-file", open_output_file, 1, 3},
-    {"call-with-input-file", call_with_input_file, 2, 3},
-    {"call-with-output-file", call_with_output_file, 2, 4},
-    {"with-input-from-file", with_input_from_file, 2, 3},
-    {"with-output-to-file", with_output_to_file, 2, 4},
-    {"file-stream-port?", file_stream_port_p, 1, 1},
-    {"file-position", file_position, 1, 2},
+    {"open-input-file", open_input_file, 1, 2},           {"open-output-file", open_output_file, 1, 3},
+    {"call-with-input-file", call_with_input_file, 2, 3}, {"call-with-output-file", call_with_output_file, 2, 4},
+    {"with-input-from-file", with_input_from_file, 2, 3}, {"with-output-to-file", with_output_to_file, 2, 4},
+    {"file-stream-port?", file_stream_port_p, 1, 1},      {"file-position", file_position, 1, 2},
 };
 
 }  // namespace

@@ -47,8 +47,7 @@ extern "C" void scheme_do_format(const char *procname, Scheme_Object *port, cons
     switch (tolower(c)) {
       case '~':
       case '%':
-      case 'n':
-        break;
+      case 'n': break;
       case 'c':
         if (bad < 0 && offset + needed < argc && !SCHEME_CHARP(argv[offset + needed])) {
           bad = offset + needed;
@@ -68,9 +67,7 @@ extern "C" void scheme_do_format(const char *procname, Scheme_Object *port, cons
       case 'a':
       case 's':
       case 'v':
-      case 'e':
-        needed++;
-        break;
+      case 'e': needed++; break;
       default: {
         char buf[64];
         scheme_sprintf(buf, sizeof(buf), "pattern-string (tag ~%c not allowed)", c);
@@ -92,8 +89,9 @@ extern "C" void scheme_do_format(const char *procname, Scheme_Object *port, cons
     long vlen, alen = 0;
     const char *vt = err_text(argv[bad], &vlen);
     const char *args = scheme_make_args_string("other ", bad, argc, argv, &alen);
-    scheme_raise_exn(MZEXN_APPLICATION_MISMATCH, argv[bad], "%s: format string requires argument of type <%s>, given %t%t",
-                     procname, bad_type, vt, vlen, args, alen);
+    scheme_raise_exn(MZEXN_APPLICATION_MISMATCH, argv[bad],
+                     "%s: format string requires argument of type <%s>, given %t%t", procname, bad_type, vt, vlen, args,
+                     alen);
   }
 
   /* Output. */
@@ -122,13 +120,9 @@ extern "C" void scheme_do_format(const char *procname, Scheme_Object *port, cons
     }
     Scheme_Object *a[2];
     switch (tolower(c)) {
-      case '~':
-        scheme_write_port_string("~", 0, 1, port);
-        break;
+      case '~': scheme_write_port_string("~", 0, 1, port); break;
       case '%':
-      case 'n':
-        scheme_write_port_string("\n", 0, 1, port);
-        break;
+      case 'n': scheme_write_port_string("\n", 0, 1, port); break;
       case 'a':
       case 'c':
         a[0] = argv[used++];

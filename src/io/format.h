@@ -14,8 +14,8 @@ void scheme_init_format(Scheme_Env *env);
 /* The directive engine: format text (flen -1: up to the NUL) written to
    port; argv[fpos] is the format string, arguments start at argv[offset];
    errors are named procname. */
-void scheme_do_format(const char *procname, Scheme_Object *port, const char *format, long flen, int fpos,
-                      int offset, int argc, Scheme_Object **argv);
+void scheme_do_format(const char *procname, Scheme_Object *port, const char *format, long flen, int fpos, int offset,
+                      int argc, Scheme_Object **argv);
 
 char *scheme_format(const char *format, long flen, int argc, Scheme_Object **argv, long *rlen);
 

@@ -52,14 +52,10 @@ extern "C" int scheme_graph_node(Scheme_Object *o, int boxes, int structs) {
   if (SCHEME_INTP(o)) return 0;
   switch (_SCHEME_TYPE(o)) {
     case scheme_pair_type:
-    case scheme_vector_type:
-      return 1;
-    case scheme_box_type:
-      return boxes;
-    case scheme_structure_type:
-      return structs;
-    default:
-      return 0;
+    case scheme_vector_type: return 1;
+    case scheme_box_type: return boxes;
+    case scheme_structure_type: return structs;
+    default: return 0;
   }
 }
 
@@ -91,9 +87,7 @@ Cycle quick_cycle(Walk *w, Scheme_Object *o, int *budget, Scheme_Object **path, 
         o = SCHEME_CDR(o);
         continue;
       }
-      case scheme_box_type:
-        o = SCHEME_BOX_VAL(o);
-        continue;
+      case scheme_box_type: o = SCHEME_BOX_VAL(o); continue;
       case scheme_vector_type:
         for (int i = 0; i < SCHEME_VEC_SIZE(o); i++) {
           Cycle c = quick_cycle(w, SCHEME_VEC_ELS(o)[i], budget, path, depth);
@@ -214,9 +208,7 @@ void assign_labels(Walk *w, Scheme_Object *o) {
         assign_labels(w, SCHEME_CAR(o));
         o = SCHEME_CDR(o);
         continue;
-      case scheme_box_type:
-        o = SCHEME_BOX_VAL(o);
-        continue;
+      case scheme_box_type: o = SCHEME_BOX_VAL(o); continue;
       case scheme_vector_type:
         for (int i = 0; i < SCHEME_VEC_SIZE(o); i++) assign_labels(w, SCHEME_VEC_ELS(o)[i]);
         return;

@@ -63,6 +63,4 @@ static const Scheme_Primitive_Def image_prims[] = {
     {"read-image-from-file", read_image_from_file, 2, 2},
 };
 
-extern "C" void scheme_init_image(Scheme_Env *env) {
-  scheme_add_primitives(image_prims, env);
-}
+extern "C" void scheme_init_image(Scheme_Env *env) { scheme_add_primitives(image_prims, env); }

@@ -72,9 +72,8 @@ Scheme_Object *scheme_load_through_handler(const char *name, int argc, Scheme_Ob
   int isdir;
   scheme_split_pathname(filename, (long)strlen(filename), &base, &isdir);
   Load_Dir *l = MALLOC_ONE(Load_Dir);
-  l->dir = SCHEME_STRINGP(base)
-               ? scheme_make_immutable_sized_string(SCHEME_STR_VAL(base), SCHEME_STRLEN_VAL(base), 1)
-               : scheme_false;
+  l->dir = SCHEME_STRINGP(base) ? scheme_make_immutable_sized_string(SCHEME_STR_VAL(base), SCHEME_STRLEN_VAL(base), 1)
+                                : scheme_false;
   l->path = scheme_make_string(filename);
   l->config = scheme_current_config();
   l->handler_slot = handler_slot;
@@ -134,7 +133,8 @@ Scheme_Object *load_run_act(void *data) {
     Scheme_Object *datum = scheme_internal_read(r->port, 1, r->config);
     if (SCHEME_EOFP(datum)) break;
     Scheme_Object *eval = scheme_current_param(MZCONFIG_EVAL_HANDLER);
-    Scheme_Object *v = eval ? scheme_apply_multi(eval, 1, &datum) : scheme_eval_multi(datum, scheme_current_namespace());
+    Scheme_Object *v =
+        eval ? scheme_apply_multi(eval, 1, &datum) : scheme_eval_multi(datum, scheme_current_namespace());
     if (v == SCHEME_MULTIPLE_VALUES) {
       /* The values buffer is reused by the next evaluation. */
       Scheme_Thread *p = scheme_current_thread;
@@ -187,8 +187,8 @@ Scheme_Object *load_dir_check(int, Scheme_Object **argv) {
 }
 
 Scheme_Object *current_load_directory(int argc, Scheme_Object **argv) {
-  return scheme_parameter_get_set("current-load-relative-directory", scheme_make_integer(MZCONFIG_LOAD_DIRECTORY),
-                                  argc, argv, -1, load_dir_check, "string or #f", 1);
+  return scheme_parameter_get_set("current-load-relative-directory", scheme_make_integer(MZCONFIG_LOAD_DIRECTORY), argc,
+                                  argv, -1, load_dir_check, "string or #f", 1);
 }
 
 Scheme_Object *compiled_kind_check(int, Scheme_Object **argv) {

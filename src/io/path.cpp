@@ -160,10 +160,9 @@ extern "C" char *scheme_get_current_drive(void) {
   return d ? d : copy_text("", 0);
 }
 
-static const char *const device_names[] = {"NUL",  "CON",  "PRN",  "AUX",  "CLOCK$", "COM1", "COM2",
-                                           "COM3", "COM4", "COM5", "COM6", "COM7",   "COM8", "COM9",
-                                           "LPT1", "LPT2", "LPT3", "LPT4", "LPT5",   "LPT6", "LPT7",
-                                           "LPT8", "LPT9"};
+static const char *const device_names[] = {"NUL",  "CON",  "PRN",  "AUX",  "CLOCK$", "COM1", "COM2", "COM3",
+                                           "COM4", "COM5", "COM6", "COM7", "COM8",   "COM9", "LPT1", "LPT2",
+                                           "LPT3", "LPT4", "LPT5", "LPT6", "LPT7",   "LPT8", "LPT9"};
 
 extern "C" int scheme_is_device_name(const char *s, int table_start) {
   long len = (long)strlen(s);
@@ -369,8 +368,7 @@ extern "C" Scheme_Object *scheme_build_path(int argc, Scheme_Object **argv) {
       l = SCHEME_STRLEN_VAL(e);
       if (!l)
         scheme_raise_exn(MZEXN_I_O_FILESYSTEM, e, scheme_ill_formed_path_symbol,
-                         "build-path: %d%s pathname element is an empty string%t", i + 1, ordinal_suffix(i + 1),
-                         "", 0);
+                         "build-path: %d%s pathname element is an empty string%t", i + 1, ordinal_suffix(i + 1), "", 0);
       if (scheme_path_has_null(s, l)) scheme_null_path_error("build-path", e, " element");
     } else if (e == scheme_up_symbol) {
       s = "..";
@@ -521,8 +519,7 @@ Scheme_Object *path_to_complete_path(int argc, Scheme_Object **argv) {
     if (!scheme_is_complete_path(SCHEME_STR_VAL(argv[1]), SCHEME_STRLEN_VAL(argv[1]))) {
       init_symbols();
       scheme_raise_exn(MZEXN_I_O_FILESYSTEM, argv[1], scheme_ill_formed_path_symbol,
-                       "path->complete-path: second argument is not a complete path: \"%q\"",
-                       SCHEME_STR_VAL(argv[1]));
+                       "path->complete-path: second argument is not a complete path: \"%q\"", SCHEME_STR_VAL(argv[1]));
     }
   }
   const char *s = SCHEME_STR_VAL(argv[0]);
@@ -540,7 +537,9 @@ Scheme_Object *expand_without_completion(const char *who, int argc, Scheme_Objec
   return changed ? scheme_make_string(r) : argv[0];
 }
 
-Scheme_Object *expand_path(int argc, Scheme_Object **argv) { return expand_without_completion("expand-path", argc, argv); }
+Scheme_Object *expand_path(int argc, Scheme_Object **argv) {
+  return expand_without_completion("expand-path", argc, argv);
+}
 
 Scheme_Object *resolve_path(int argc, Scheme_Object **argv) {
   return expand_without_completion("resolve-path", argc, argv);
@@ -561,16 +560,11 @@ Scheme_Object *normal_case_path(int argc, Scheme_Object **argv) {
 }  // namespace
 
 static const Scheme_Primitive_Def path_prims[] = {
-    {"build-path", build_path_prim, 1, -1},
-    SCHEME_RESULTS_DEF("split-path", split_path_prim, 1, 1, 3),
-    {"relative-path?", relative_path_p, 1, 1},
-    {"absolute-path?", absolute_path_p, 1, 1},
-    {"complete-path?", complete_path_p, 1, 1},
-    {"path->complete-path", path_to_complete_path, 1, 2},
-    {"expand-path", expand_path, 1, 1},
-    {"resolve-path", resolve_path, 1, 1},
-    {"simplify-path", simplify_path, 1, 1},
-    {"normal-case-path", normal_case_path, 1, 1},
+    {"build-path", build_path_prim, 1, -1},    SCHEME_RESULTS_DEF("split-path", split_path_prim, 1, 1, 3),
+    {"relative-path?", relative_path_p, 1, 1}, {"absolute-path?", absolute_path_p, 1, 1},
+    {"complete-path?", complete_path_p, 1, 1}, {"path->complete-path", path_to_complete_path, 1, 2},
+    {"expand-path", expand_path, 1, 1},        {"resolve-path", resolve_path, 1, 1},
+    {"simplify-path", simplify_path, 1, 1},    {"normal-case-path", normal_case_path, 1, 1},
 };
 
 /* Called from scheme_init_file. */

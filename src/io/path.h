@@ -26,8 +26,7 @@ enum { SCHEME_DEVICES_ALL = 0, SCHEME_DEVICES_FROM_CON = 1 };
    says whether anything changed. */
 char *scheme_expand_filename(const char *filename, int len, const char *errorin, int *expanded);
 
-char *scheme_expand_filename_general(const char *filename, int len, const char *errorin, int *expanded,
-                                     int complete);
+char *scheme_expand_filename_general(const char *filename, int len, const char *errorin, int *expanded, int complete);
 
 /* A complete path comes back as a copy; a relative one is appended to the
    base (null: `current-directory`); one that starts with a separator gets

@@ -116,8 +116,8 @@ extern "C" void scheme_set_port_flusher(Scheme_Object *kind, Scheme_Flush_Fun f)
 extern "C" Scheme_Object *scheme_make_port_type(const char *name) { return scheme_make_uninterned_symbol(name); }
 
 extern "C" Scheme_Input_Port *scheme_make_input_port(Scheme_Object *kind, void *data, Scheme_Get_Char_Fun get_char,
-                                                     Scheme_Peek_Char_Fun peek_char,
-                                                     Scheme_In_Ready_Fun char_ready, Scheme_Close_Input_Fun close,
+                                                     Scheme_Peek_Char_Fun peek_char, Scheme_In_Ready_Fun char_ready,
+                                                     Scheme_Close_Input_Fun close,
                                                      Scheme_Need_Wakeup_Input_Fun need_wakeup, int must_close) {
   Scheme_Input_Port *ip = MALLOC_ONE(Scheme_Input_Port);
   memset(ip, 0, sizeof(*ip));
@@ -153,8 +153,7 @@ extern "C" Scheme_Output_Port *scheme_make_output_port(Scheme_Object *kind, void
 /* ------------------------------------------------------- core operations */
 
 extern "C" void scheme_raise_closed_port(const char *who, Scheme_Object *port, int output) {
-  scheme_raise_exn(MZEXN_I_O_PORT_CLOSED, port, output ? "%s: output port is closed" : "%s: input port is closed",
-                   who);
+  scheme_raise_exn(MZEXN_I_O_PORT_CLOSED, port, output ? "%s: output port is closed" : "%s: input port is closed", who);
 }
 
 extern "C" int scheme_in_avail_read(void) {

@@ -103,7 +103,7 @@ struct Scheme_Pipe {
   long buflen;        /* capacity; one slot always stays empty */
   long bufmax;        /* limit + 1, or 0 for unlimited */
   long bufstart, bufend;
-  int eof;             /* either end closed */
+  int eof;               /* either end closed */
   Scheme_Object *wakeup; /* list of semaphores of writers waiting for room */
 };
 
@@ -280,8 +280,8 @@ extern "C" Scheme_Object *scheme_make_sized_string_input_port(const char *str, l
   is->size = len;
   is->index = 0;
   is->u = 0;
-  Scheme_Input_Port *ip = scheme_make_input_port(scheme_string_input_port_type, is, string_get_char,
-                                                 string_peek_char, string_char_ready, nullptr, nullptr, 0);
+  Scheme_Input_Port *ip = scheme_make_input_port(scheme_string_input_port_type, is, string_get_char, string_peek_char,
+                                                 string_char_ready, nullptr, nullptr, 0);
   ip->name = (char *)"STRING";
   return (Scheme_Object *)ip;
 }
@@ -361,9 +361,8 @@ extern "C" void scheme_make_pipe_with_limit(Scheme_Object **in, Scheme_Object **
   p->bufstart = p->bufend = 0;
   p->eof = 0;
   p->wakeup = scheme_null;
-  Scheme_Input_Port *ip =
-      scheme_make_input_port(scheme_pipe_read_port_type, p, pipe_get_char, nullptr, pipe_char_ready, pipe_close_in,
-                             nullptr, 0);
+  Scheme_Input_Port *ip = scheme_make_input_port(scheme_pipe_read_port_type, p, pipe_get_char, nullptr, pipe_char_ready,
+                                                 pipe_close_in, nullptr, 0);
   ip->name = (char *)"PIPE";
   Scheme_Output_Port *op =
       scheme_make_output_port(scheme_pipe_write_port_type, p, pipe_write_string, pipe_close_out, 0);
@@ -459,9 +458,7 @@ namespace {
 Scheme_Object *input_port_p(int, Scheme_Object **argv) { return scheme_bool(SCHEME_INPORTP(argv[0])); }
 Scheme_Object *output_port_p(int, Scheme_Object **argv) { return scheme_bool(SCHEME_OUTPORTP(argv[0])); }
 
-Scheme_Object *check_input_port(int, Scheme_Object **argv) {
-  return SCHEME_INPORTP(argv[0]) ? argv[0] : scheme_false;
-}
+Scheme_Object *check_input_port(int, Scheme_Object **argv) { return SCHEME_INPORTP(argv[0]) ? argv[0] : scheme_false; }
 Scheme_Object *check_output_port(int, Scheme_Object **argv) {
   return SCHEME_OUTPORTP(argv[0]) ? argv[0] : scheme_false;
 }
@@ -479,8 +476,8 @@ Scheme_Object *current_error_port(int argc, Scheme_Object **argv) {
                                   check_output_port, "error port", 0);
 }
 Scheme_Object *global_port_print_handler(int argc, Scheme_Object **argv) {
-  return scheme_parameter_get_set("global-port-print-handler", scheme_make_integer(MZCONFIG_PORT_PRINT_HANDLER),
-                                  argc, argv, 2, nullptr, nullptr, 0);
+  return scheme_parameter_get_set("global-port-print-handler", scheme_make_integer(MZCONFIG_PORT_PRINT_HANDLER), argc,
+                                  argv, 2, nullptr, nullptr, 0);
 }
 
 Scheme_Object *open_input_string(int argc, Scheme_Object **argv) {
@@ -516,9 +513,9 @@ Scheme_Object *make_input_port(int argc, Scheme_Object **argv) {
   u->char_ready = argv[1];
   u->close = argv[2];
   u->peek_char = argc > 3 ? argv[3] : nullptr;
-  Scheme_Input_Port *ip = scheme_make_input_port(scheme_user_input_port_type, u, user_get_char,
-                                                 argc > 3 ? user_peek_char : nullptr, user_char_ready,
-                                                 user_close_in, nullptr, 0);
+  Scheme_Input_Port *ip =
+      scheme_make_input_port(scheme_user_input_port_type, u, user_get_char, argc > 3 ? user_peek_char : nullptr,
+                             user_char_ready, user_close_in, nullptr, 0);
   ip->name = (char *)"USERPORT";
   return (Scheme_Object *)ip;
 }
@@ -529,8 +526,8 @@ Scheme_Object *make_output_port(int argc, Scheme_Object **argv) {
   User_Output *u = MALLOC_ONE(User_Output);
   u->write_string = argv[0];
   u->close = argv[1];
-  return (Scheme_Object *)scheme_make_output_port(scheme_user_output_port_type, u, user_write_string,
-                                                  user_close_out, 0);
+  return (Scheme_Object *)scheme_make_output_port(scheme_user_output_port_type, u, user_write_string, user_close_out,
+                                                  0);
 }
 
 Scheme_Object *make_pipe(int argc, Scheme_Object **argv) {
@@ -713,8 +710,7 @@ Scheme_Object *read_string_avail_break(int argc, Scheme_Object **argv) {
 }
 
 Scheme_Object *write_string_avail_break(int argc, Scheme_Object **argv) {
-  if (!SCHEME_STRINGP(argv[0]))
-    scheme_raise_wrong_type("write-string-avail/enable-break", "string", 0, argc, argv);
+  if (!SCHEME_STRINGP(argv[0])) scheme_raise_wrong_type("write-string-avail/enable-break", "string", 0, argc, argv);
   return with_break(write_string_avail, argc, argv);
 }
 
@@ -762,8 +758,9 @@ Scheme_Object *output_handler(const char *name, int argc, Scheme_Object **argv, 
   if (!SCHEME_OUTPORTP(argv[0])) scheme_raise_wrong_type(name, "output-port", 0, argc, argv);
   Scheme_Output_Port *op = (Scheme_Output_Port *)argv[0];
   Scheme_Object **slot = which == 0 ? &op->display_handler : which == 1 ? &op->write_handler : &op->print_handler;
-  Scheme_Object *dflt =
-      which == 0 ? default_display_handler : which == 1 ? default_write_handler : default_print_handler;
+  Scheme_Object *dflt = which == 0   ? default_display_handler
+                        : which == 1 ? default_write_handler
+                                     : default_print_handler;
   if (argc == 1) return *slot ? *slot : dflt;
   scheme_check_procedure_arity(name, 2, 1, argc, argv);
   *slot = argv[1] == dflt ? nullptr : argv[1];
@@ -801,8 +798,7 @@ Scheme_Object *default_read_handler_prim(int argc, Scheme_Object **argv) {
 }
 
 Scheme_Object *default_display_handler_prim(int argc, Scheme_Object **argv) {
-  if (!SCHEME_OUTPORTP(argv[1]))
-    scheme_raise_wrong_type("default-port-display-handler", "output-port", 1, argc, argv);
+  if (!SCHEME_OUTPORTP(argv[1])) scheme_raise_wrong_type("default-port-display-handler", "output-port", 1, argc, argv);
   scheme_internal_display(argv[0], argv[1], scheme_current_config());
   return scheme_void;
 }
@@ -886,8 +882,8 @@ extern "C" void scheme_init_port_fun(Scheme_Env *env) {
         scheme_make_primitive_with_arity(default_write_handler_prim, "default-port-write-handler", 2, 2);
     default_print_handler =
         scheme_make_primitive_with_arity(default_print_handler_prim, "default-port-print-handler", 2, 2);
-    default_global_print_handler = scheme_make_primitive_with_arity(default_global_print_handler_prim,
-                                                                    "default-global-port-print-handler", 2, 2);
+    default_global_print_handler =
+        scheme_make_primitive_with_arity(default_global_print_handler_prim, "default-global-port-print-handler", 2, 2);
     linefeed_symbol = scheme_intern_symbol("linefeed");
     return_symbol = scheme_intern_symbol("return");
     return_linefeed_symbol = scheme_intern_symbol("return-linefeed");

@@ -237,15 +237,9 @@ void print_value(Print_State *pp, Scheme_Object *o) {
     case scheme_rational_type:
     case scheme_double_type:
     case scheme_complex_izi_type:
-    case scheme_complex_type:
-      append_str(pp, scheme_number_to_string(10, o));
-      break;
-    case scheme_string_type:
-      print_string(pp, o);
-      break;
-    case scheme_char_type:
-      print_char(pp, SCHEME_CHAR_VAL(o));
-      break;
+    case scheme_complex_type: append_str(pp, scheme_number_to_string(10, o)); break;
+    case scheme_string_type: print_string(pp, o); break;
+    case scheme_char_type: print_char(pp, SCHEME_CHAR_VAL(o)); break;
     case scheme_symbol_type:
       if (pp->write) {
         long len;
@@ -255,21 +249,11 @@ void print_value(Print_State *pp, Scheme_Object *o) {
         append(pp, SCHEME_SYM_VAL(o), SCHEME_SYM_LEN(o));
       }
       break;
-    case scheme_null_type:
-      append(pp, "()", 2);
-      break;
-    case scheme_true_type:
-      append(pp, "#t", 2);
-      break;
-    case scheme_false_type:
-      append(pp, "#f", 2);
-      break;
-    case scheme_pair_type:
-      print_pair(pp, o);
-      break;
-    case scheme_vector_type:
-      print_vector(pp, o);
-      break;
+    case scheme_null_type: append(pp, "()", 2); break;
+    case scheme_true_type: append(pp, "#t", 2); break;
+    case scheme_false_type: append(pp, "#f", 2); break;
+    case scheme_pair_type: print_pair(pp, o); break;
+    case scheme_vector_type: print_vector(pp, o); break;
     case scheme_box_type:
       if (pp->pbox) {
         append(pp, "#&", 2);
@@ -537,9 +521,7 @@ char *scheme_display_to_string_limited(Scheme_Object *obj, long *len, long maxl)
   return scheme_print_to_buffer(obj, len, 0, nullptr, maxl, scheme_current_thread, scheme_current_config());
 }
 char *scheme_write_to_string(Scheme_Object *obj, long *len) { return scheme_write_to_string_limited(obj, len, 0); }
-char *scheme_display_to_string(Scheme_Object *obj, long *len) {
-  return scheme_display_to_string_limited(obj, len, 0);
-}
+char *scheme_display_to_string(Scheme_Object *obj, long *len) { return scheme_display_to_string_limited(obj, len, 0); }
 char *scheme_write_to_string_w_max(Scheme_Object *obj, long *len, long maxl) {
   return scheme_write_to_string_limited(obj, len, maxl);
 }

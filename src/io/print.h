@@ -17,8 +17,8 @@ char *scheme_display_to_string_limited(Scheme_Object *obj, long *len, long maxl)
 void scheme_internal_write(Scheme_Object *obj, Scheme_Object *port, Scheme_Config *config);
 void scheme_internal_display(Scheme_Object *obj, Scheme_Object *port, Scheme_Config *config);
 void scheme_debug_print(Scheme_Object *obj);
-char *scheme_print_to_buffer(Scheme_Object *obj, long *len, int write, Scheme_Object *port, long maxl,
-                             Scheme_Thread *p, Scheme_Config *config);
+char *scheme_print_to_buffer(Scheme_Object *obj, long *len, int write, Scheme_Object *port, long maxl, Scheme_Thread *p,
+                             Scheme_Config *config);
 
 void scheme_init_print(Scheme_Env *env);
 

@@ -24,8 +24,7 @@
 #include "io/port.h"
 
 extern "C" {
-Scheme_Object *scheme_quote_symbol, *scheme_quasiquote_symbol, *scheme_unquote_symbol,
-    *scheme_unquote_splicing_symbol;
+Scheme_Object *scheme_quote_symbol, *scheme_quasiquote_symbol, *scheme_unquote_symbol, *scheme_unquote_splicing_symbol;
 }
 
 namespace {
@@ -62,16 +61,12 @@ bool is_delim(int c, const ReadParams *rp) {
     case ')':
     case ',':
     case ';':
-    case '`':
-      return true;
+    case '`': return true;
     case '[':
-    case ']':
-      return rp->square;
+    case ']': return rp->square;
     case '{':
-    case '}':
-      return rp->curly;
-    default:
-      return false;
+    case '}': return rp->curly;
+    default: return false;
   }
 }
 
@@ -178,8 +173,8 @@ Scheme_Object *read_number_or_symbol(Scheme_Object *port, int first, const char 
       c = peekc(port);
       if (c < 0) {
         if (in_bar)
-          scheme_raise_exn(MZEXN_READ_EOF, port, "read: unbalanced `|' at %d%L in %q", (int)pos_of(port),
-                           line_of(port), name_of(port));
+          scheme_raise_exn(MZEXN_READ_EOF, port, "read: unbalanced `|' at %d%L in %q", (int)pos_of(port), line_of(port),
+                           name_of(port));
         break;
       }
       if (!in_bar && (is_space(c) || is_delim(c, rp))) break;
@@ -202,8 +197,7 @@ Scheme_Object *read_number_or_symbol(Scheme_Object *port, int first, const char 
                      line_of(port), name_of(port));
   if (!quoted && (!symbol_only || forced)) {
     int div = 0;
-    Scheme_Object *n =
-        scheme_read_number(buf.s, buf.len, 0, 0, rp->dec_inexact ? 1 : 0, 10, 0, port, &div, 0);
+    Scheme_Object *n = scheme_read_number(buf.s, buf.len, 0, 0, rp->dec_inexact ? 1 : 0, 10, 0, port, &div, 0);
     if (n && !SCHEME_FALSEP(n)) return n;
     if (forced) scheme_raise_exn(MZEXN_READ, port, "read: bad number: %t", buf.s, buf.len);
   }
@@ -222,8 +216,8 @@ Scheme_Object *read_string_lit(Scheme_Object *port) {
     if (c == '\\') {
       c = getc_(port);
       if (c < 0)
-        scheme_raise_exn(MZEXN_READ_EOF, port, "read: expected a '\"'; started at position %ld%L in %q", start,
-                         line, name_of(port));
+        scheme_raise_exn(MZEXN_READ_EOF, port, "read: expected a '\"'; started at position %ld%L in %q", start, line,
+                         name_of(port));
     }
     buf.add(c);
   }
@@ -250,9 +244,8 @@ Scheme_Object *read_char_lit(Scheme_Object *port) {
     static const struct {
       const char *n;
       int c;
-    } names[] = {{"nul", 0},      {"null", 0},      {"backspace", 8}, {"tab", 9},     {"newline", 10},
-                 {"linefeed", 10}, {"vtab", 11},     {"page", 12},     {"return", 13}, {"space", 32},
-                 {"rubout", 127}};
+    } names[] = {{"nul", 0},   {"null", 0},  {"backspace", 8}, {"tab", 9},    {"newline", 10}, {"linefeed", 10},
+                 {"vtab", 11}, {"page", 12}, {"return", 13},   {"space", 32}, {"rubout", 127}};
     for (const auto &e : names)
       if (!strcmp(e.n, name.s)) return scheme_make_char(e.c);
     scheme_raise_exn(MZEXN_READ, port, "read: bad character constant: #\\%s", name.s);
@@ -361,8 +354,8 @@ Scheme_Object *read_hash_digits(Scheme_Object *port, int first, Scheme_Hash_Tabl
   c = getc_(port);
   if (c == '=' || c == '#') {
     if (ndigits > 8)
-      scheme_raise_exn(MZEXN_READ, port, c == '=' ? "read: graph id too long in #%s=" : "read: graph id too long in #%s#",
-                       text.s);
+      scheme_raise_exn(MZEXN_READ, port,
+                       c == '=' ? "read: graph id too long in #%s=" : "read: graph id too long in #%s#", text.s);
     if (!rp->graph)
       scheme_raise_exn(MZEXN_READ, port,
                        c == '=' ? "read: #..= expressions not currently enabled"
@@ -387,8 +380,7 @@ Scheme_Object *read_hash_digits(Scheme_Object *port, int first, Scheme_Hash_Tabl
   int closer = c == '(' ? ')' : (c == '[' && rp->square) ? ']' : (c == '{' && rp->curly) ? '}' : 0;
   if (closer) {
     /* 64M elements bounds what a length prefix may ask for. */
-    if (overflow || value > 0x3FFFFFF)
-      scheme_raise_out_of_memory("read", "making vector of size %s", text.s);
+    if (overflow || value > 0x3FFFFFF) scheme_raise_out_of_memory("read", "making vector of size %s", text.s);
     return read_vector(port, closer, value, ht, rp);
   }
   if (c >= 0) text.add(c);
@@ -399,27 +391,23 @@ Scheme_Object *read_hash_digits(Scheme_Object *port, int first, Scheme_Hash_Tabl
 Scheme_Object *read_hash(Scheme_Object *port, Scheme_Hash_Table **ht, ReadParams *rp) {
   int c = getc_(port);
   switch (c) {
-    case '%':
-      return read_number_or_symbol(port, -1, "#%", true, false, rp);
+    case '%': return read_number_or_symbol(port, -1, "#%", true, false, rp);
     case '&':
       if (!rp->box) scheme_raise_exn(MZEXN_READ, port, "read: #& expressions not currently enabled");
       return scheme_make_box(read_following(port, ht, rp, "#&"));
-    case '(':
-      return read_vector(port, ')', -1, ht, rp);
+    case '(': return read_vector(port, ')', -1, ht, rp);
     case '[':
       if (!rp->square)
-        scheme_raise_exn(MZEXN_READ, port, "read: bad syntax `#[' at position %ld%L in %q", pos_of(port),
-                         line_of(port), name_of(port));
+        scheme_raise_exn(MZEXN_READ, port, "read: bad syntax `#[' at position %ld%L in %q", pos_of(port), line_of(port),
+                         name_of(port));
       return read_vector(port, ']', -1, ht, rp);
     case '{':
       if (!rp->curly) break;
       return read_vector(port, '}', -1, ht, rp);
     case 't':
-    case 'T':
-      return scheme_true;
+    case 'T': return scheme_true;
     case 'f':
-    case 'F':
-      return scheme_false;
+    case 'F': return scheme_false;
     case 'b':
     case 'B':
     case 'o':
@@ -435,21 +423,18 @@ Scheme_Object *read_hash(Scheme_Object *port, Scheme_Hash_Table **ht, ReadParams
       char prefix[3] = {'#', (char)c, 0};
       return read_number_or_symbol(port, -1, prefix, true, true, rp);
     }
-    case '\\':
-      return read_char_lit(port);
+    case '\\': return read_char_lit(port);
     case '`':
       if (!rp->compiled) scheme_raise_exn(MZEXN_READ, port, "read: #` expressions not currently enabled");
       return scheme_read_compiled(port, ht);
-    case '|':
-      skip_block_comment(port);
-      return nullptr; /* the caller reads on */
+    case '|': skip_block_comment(port); return nullptr; /* the caller reads on */
     default:
       if (is_digit(c)) return read_hash_digits(port, c, ht, rp);
       break;
   }
   char t[2] = {(char)(c < 0 ? 0 : c), 0};
-  scheme_raise_exn(MZEXN_READ, port, "read: bad syntax `#%s' at position %ld%L in %q", t, pos_of(port),
-                   line_of(port), name_of(port));
+  scheme_raise_exn(MZEXN_READ, port, "read: bad syntax `#%s' at position %ld%L in %q", t, pos_of(port), line_of(port),
+                   name_of(port));
 }
 
 Scheme_Object *read_inner(Scheme_Object *port, Scheme_Hash_Table **ht, ReadParams *rp) {
@@ -471,8 +456,7 @@ Scheme_Object *read_inner(Scheme_Object *port, Scheme_Hash_Table **ht, ReadParam
         while (c >= 0 && c != '\n' && c != '\r');
         if (c < 0) return scheme_eof;
         continue;
-      case '(':
-        return read_list(port, ')', false, ht, rp);
+      case '(': return read_list(port, ')', false, ht, rp);
       case '[':
         if (rp->square) return read_list(port, ']', false, ht, rp);
         return read_number_or_symbol(port, c, nullptr, false, false, rp);
@@ -486,11 +470,9 @@ Scheme_Object *read_inner(Scheme_Object *port, Scheme_Hash_Table **ht, ReadParam
       case ')':
         scheme_raise_exn(MZEXN_READ, port, "read: unexpected '%c' at position %ld%L in %q", c, pos_of(port),
                          line_of(port), name_of(port));
-      case '"':
-        return read_string_lit(port);
+      case '"': return read_string_lit(port);
       case '\'':
-        return scheme_make_pair(scheme_quote_symbol,
-                                scheme_make_pair(read_following(port, ht, rp, "'"), scheme_null));
+        return scheme_make_pair(scheme_quote_symbol, scheme_make_pair(read_following(port, ht, rp, "'"), scheme_null));
       case '`':
         return scheme_make_pair(scheme_quasiquote_symbol,
                                 scheme_make_pair(read_following(port, ht, rp, "`"), scheme_null));
@@ -514,8 +496,7 @@ Scheme_Object *read_inner(Scheme_Object *port, Scheme_Hash_Table **ht, ReadParam
         if (v) return v;
         continue; /* a block comment */
       }
-      default:
-        return read_number_or_symbol(port, c, nullptr, false, false, rp);
+      default: return read_number_or_symbol(port, c, nullptr, false, false, rp);
     }
   }
 }
@@ -617,7 +598,7 @@ void capture_params(ReadParams *rp, Scheme_Config *config, int accept_compiled) 
 }  // namespace
 
 extern "C" Scheme_Object *scheme_resolve_placeholders(Scheme_Object *obj, Scheme_Object *port,
-                                                     Scheme_Hash_Table *graph_table) {
+                                                      Scheme_Hash_Table *graph_table) {
   if (SCHEME_HAS_TYPE(obj, scheme_placeholder_type)) obj = chain_end(obj, port, graph_table);
   resolve_walk(obj, port, graph_table);
   return obj;

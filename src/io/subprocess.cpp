@@ -126,7 +126,9 @@ HANDLE handle_of(Scheme_Object *o) {
 
 int process_done(Scheme_Object *h) { return WaitForSingleObject(handle_of(h), 0) != WAIT_TIMEOUT; }
 
-void process_wakeup(Scheme_Object *h, void *fds) { scheme_fd_set_add_handle(scheme_get_fd_set(fds, 0), handle_of(h), 0); }
+void process_wakeup(Scheme_Object *h, void *fds) {
+  scheme_fd_set_add_handle(scheme_get_fd_set(fds, 0), handle_of(h), 0);
+}
 
 void wait_for_process(HANDLE h) {
   Scheme_Object *blocker = scheme_make_integer_value((long)(intptr_t)h);
@@ -396,8 +398,7 @@ extern "C" Scheme_Object *scheme_run_subprocess(int argc, Scheme_Object **argv, 
     FILE *f = _fdopen(pipes[2][0], "rb");
     err = f ? scheme_make_threaded_input_port(f, "subprocess-stderr", 1) : scheme_false;
   }
-  Scheme_Object *control =
-      scheme_make_closed_primitive_with_arity(control_process, (void *)h, "control-process", 1, 1);
+  Scheme_Object *control = scheme_make_closed_primitive_with_arity(control_process, (void *)h, "control-process", 1, 1);
   if (h) scheme_add_finalizer(control, close_process_handle, (void *)h);
   Scheme_Object *id = h ? scheme_make_integer_value((long)(intptr_t)h) : scheme_make_integer(-1);
   Scheme_Object *items[5] = {out, in, id, err, control};
@@ -441,14 +442,10 @@ bool symbols_ready;
 }  // namespace
 
 static const Scheme_Primitive_Def subprocess_prims[] = {
-    {"process", process_prim, 1, 1},
-    {"process/ports", process_ports_prim, 4, 4},
-    {"system", system_prim, 1, 1},
-    {"execute", execute_prim, 1, 1},
-    {"process*", process_star_prim, 1, -1},
-    {"process*/ports", process_star_ports_prim, 4, -1},
-    {"system*", system_star_prim, 1, -1},
-    {"execute*", execute_star_prim, 1, -1},
+    {"process", process_prim, 1, 1},        {"process/ports", process_ports_prim, 4, 4},
+    {"system", system_prim, 1, 1},          {"execute", execute_prim, 1, 1},
+    {"process*", process_star_prim, 1, -1}, {"process*/ports", process_star_ports_prim, 4, -1},
+    {"system*", system_star_prim, 1, -1},   {"execute*", execute_star_prim, 1, -1},
     {"send-event", send_event_prim, 3, 5},
 };
 

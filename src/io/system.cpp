@@ -18,9 +18,9 @@
 
 namespace {
 
-Scheme_Object *platform_path;    /* "win32\i386", one mutable object */
-Scheme_Object *version_string;   /* immutable "103" */
-Scheme_Object *banner_string;    /* immutable, made on first use */
+Scheme_Object *platform_path;  /* "win32\i386", one mutable object */
+Scheme_Object *version_string; /* immutable "103" */
+Scheme_Object *banner_string;  /* immutable, made on first use */
 Scheme_Object *windows_symbol;
 Scheme_Hash_Table *putenv_table; /* keeps texts handed to the environment */
 const char *installed_banner;
@@ -115,12 +115,9 @@ Scheme_Object *system_type(int, Scheme_Object **) { return windows_symbol; }
 Scheme_Object *system_library_subpath(int, Scheme_Object **) { return platform_path; }
 
 const Scheme_Primitive_Def system_prims[] = {
-    {"version", version_prim, 0, 0},
-    {"banner", banner_prim, 0, 0},
-    {"getenv", getenv_prim, 1, 1},
-    {"putenv", putenv_prim, 2, 2},
-    {"system-type", system_type, 0, 0},
-    {"system-library-subpath", system_library_subpath, 0, 0},
+    {"version", version_prim, 0, 0},    {"banner", banner_prim, 0, 0},
+    {"getenv", getenv_prim, 1, 1},      {"putenv", putenv_prim, 2, 2},
+    {"system-type", system_type, 0, 0}, {"system-library-subpath", system_library_subpath, 0, 0},
 };
 
 }  // namespace

@@ -46,9 +46,9 @@ struct Tcp_Connection {
   short refcount; /* one per open port */
   char *buffer;   /* pointer-free, `size` bytes */
   int size;
-  int pos, len;   /* unread bytes: buffer[pos..len) */
-  bool filled;    /* the last receive took all it asked for */
-  bool drained;   /* the last receive found the socket empty */
+  int pos, len; /* unread bytes: buffer[pos..len) */
+  bool filled;  /* the last receive took all it asked for */
+  bool drained; /* the last receive found the socket empty */
   short eof;
   int s;
   Tcp_Sender *sender; /* C heap; nullptr: writes are sent directly */
@@ -201,9 +201,7 @@ int socket_error_code(int s) {
 /* ------------------------------------------------------------ senders */
 
 /* Whether a writer can hand over bytes now (or learn why not); under lock. */
-bool can_take(Tcp_Sender *d) {
-  return d->count < d->size || d->size < d->largest || d->error || d->finished;
-}
+bool can_take(Tcp_Sender *d) { return d->count < d->size || d->size < d->largest || d->error || d->finished; }
 
 DWORD WINAPI sender_thread(void *arg) {
   Tcp_Sender *d = (Tcp_Sender *)arg;
@@ -691,8 +689,8 @@ Scheme_Object *make_connection_ports(SOCKET s, const char *name) {
     CloseHandle(c->readable);
     c->readable = nullptr;
   }
-  Scheme_Input_Port *ip = scheme_make_input_port(scheme_tcp_input_port_type, c, tcp_get_char, nullptr,
-                                                 tcp_char_ready, tcp_close_input, tcp_needs_wakeup, 1);
+  Scheme_Input_Port *ip = scheme_make_input_port(scheme_tcp_input_port_type, c, tcp_get_char, nullptr, tcp_char_ready,
+                                                 tcp_close_input, tcp_needs_wakeup, 1);
   long n = (long)strlen(name);
   ip->name = (char *)scheme_malloc_atomic(n + 1);
   memcpy(ip->name, name, n + 1);
@@ -792,8 +790,8 @@ Scheme_Object *tcp_connect(int argc, Scheme_Object **argv) {
       }
     }
   }
-  scheme_raise_exn(MZEXN_I_O_TCP, "tcp-connect: connection to %s, port %d failed%s (at step %d: %E)", host, port,
-                   extra, step, err);
+  scheme_raise_exn(MZEXN_I_O_TCP, "tcp-connect: connection to %s, port %d failed%s (at step %d: %E)", host, port, extra,
+                   step, err);
 }
 
 /* ---------------------------------------------------------- listeners */

@@ -16,7 +16,7 @@ extern "C" {
 typedef struct Scheme_Tcp_Listener {
   short type; /* 64 */
   short pad;
-  int s;      /* -1 once closed */
+  int s; /* -1 once closed */
   Scheme_Custodian_Reference *mref;
 } Scheme_Tcp_Listener;
 

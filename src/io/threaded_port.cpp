@@ -33,11 +33,11 @@
 
 namespace {
 
-const int TBUF = 500;       /* characters per request / per chunk */
+const int TBUF = 500; /* characters per request / per chunk */
 const DWORD THREAD_STACK = 5000;
 const DWORD CLOSE_WAIT_MS = 5000;
 
-volatile LONG ctrl_flag;    /* up for 100 ms after Ctrl+C */
+volatile LONG ctrl_flag; /* up for 100 ms after Ctrl+C */
 volatile LONG ctrl_handler_installed;
 
 BOOL WINAPI console_ctrl_handler(DWORD event) {
@@ -361,14 +361,14 @@ struct Tout {
   FILE *f;
   HANDLE th;
   HANDLE go, done;
-  volatile int busy;      /* a Scheme thread is inside a write or close */
-  volatile int pending;   /* the writer has a chunk to process */
+  volatile int busy;       /* a Scheme thread is inside a write or close */
+  volatile int pending;    /* the writer has a chunk to process */
   volatile long chunk_len; /* 0: flush only */
   volatile int exit_flag;
-  volatile int err;       /* errno of the last failed write or flush */
+  volatile int err; /* errno of the last failed write or flush */
   char chunk[TBUF];
   Scheme_Os_Thread_Node *entry;
-  int direct;             /* the writer did not start: chunks are written by the caller */
+  int direct; /* the writer did not start: chunks are written by the caller */
 };
 
 /* Writes the chunk (or flushes); a failure's errno goes to err. */
@@ -483,8 +483,7 @@ void tout_write(const char *str, long offset, long len, Scheme_Output_Port *op) 
       if (d->direct) {
         write_chunk(d);
       } else {
-        while (WaitForSingleObject(d->done, 0) == WAIT_OBJECT_0) {
-        }
+        while (WaitForSingleObject(d->done, 0) == WAIT_OBJECT_0) {}
         d->pending = 1;
         ReleaseSemaphore(d->go, 1, nullptr);
       }
@@ -600,8 +599,7 @@ extern "C" Scheme_Object *scheme_make_threaded_output_port(FILE *fp, int threade
     free(d);
     return scheme_make_file_output_port(fp);
   }
-  return (Scheme_Object *)scheme_make_output_port(scheme_threaded_file_output_port_type, d, tout_write, tout_close,
-                                                  1);
+  return (Scheme_Object *)scheme_make_output_port(scheme_threaded_file_output_port_type, d, tout_write, tout_close, 1);
 }
 
 extern "C" void scheme_flush_threaded_output(Scheme_Object *port) {

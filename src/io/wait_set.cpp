@@ -28,12 +28,12 @@ namespace {
 struct Scheme_Fd_Set {
   unsigned int fd_count;
   SOCKET fd_array[FD_SETSIZE];
-  int members;      /* distinct sockets added; more than fd_count once the array overflowed */
+  int members; /* distinct sockets added; more than fd_count once the array overflowed */
   int handle_count;
-  HANDLE *handles;  /* pointer-free block */
-  int *repost;      /* per handle: 1 for a semaphore to post again after a wait it ends */
+  HANDLE *handles; /* pointer-free block */
+  int *repost;     /* per handle: 1 for a semaphore to post again after a wait it ends */
   DWORD wake_mask;
-  int handle_room;  /* entries the two arrays hold */
+  int handle_room; /* entries the two arrays hold */
 };
 
 static_assert(offsetof(Scheme_Fd_Set, fd_count) == offsetof(fd_set, fd_count), "fd_set layout");

@@ -13,31 +13,31 @@
 namespace {
 
 /* name, bytes of arguments (the stdcall suffix), failure value */
-#define WINSOCK_FUNCTIONS(F)      \
-  F(WSACleanup, 0, -1)            \
-  F(WSAEventSelect, 12, -1)       \
-  F(WSAGetLastError, 0, 10091)    \
-  F(WSAStartup, 8, 10091)         \
-  F(__WSAFDIsSet, 8, 0)           \
-  F(accept, 12, -1)               \
-  F(bind, 12, -1)                 \
-  F(closesocket, 4, -1)           \
-  F(connect, 12, -1)              \
-  F(gethostbyname, 4, 0)          \
-  F(getpeername, 12, -1)          \
-  F(getprotobyname, 4, 0)         \
-  F(getsockname, 12, -1)          \
-  F(getsockopt, 20, -1)           \
-  F(htonl, 4, 0)                  \
-  F(htons, 4, 0)                  \
-  F(ioctlsocket, 12, -1)          \
-  F(listen, 8, -1)                \
-  F(ntohs, 4, 0)                  \
-  F(recv, 16, -1)                 \
-  F(select, 20, -1)               \
-  F(send, 16, -1)                 \
-  F(setsockopt, 20, -1)           \
-  F(shutdown, 8, -1)              \
+#define WINSOCK_FUNCTIONS(F)   \
+  F(WSACleanup, 0, -1)         \
+  F(WSAEventSelect, 12, -1)    \
+  F(WSAGetLastError, 0, 10091) \
+  F(WSAStartup, 8, 10091)      \
+  F(__WSAFDIsSet, 8, 0)        \
+  F(accept, 12, -1)            \
+  F(bind, 12, -1)              \
+  F(closesocket, 4, -1)        \
+  F(connect, 12, -1)           \
+  F(gethostbyname, 4, 0)       \
+  F(getpeername, 12, -1)       \
+  F(getprotobyname, 4, 0)      \
+  F(getsockname, 12, -1)       \
+  F(getsockopt, 20, -1)        \
+  F(htonl, 4, 0)               \
+  F(htons, 4, 0)               \
+  F(ioctlsocket, 12, -1)       \
+  F(listen, 8, -1)             \
+  F(ntohs, 4, 0)               \
+  F(recv, 16, -1)              \
+  F(select, 20, -1)            \
+  F(send, 16, -1)              \
+  F(setsockopt, 20, -1)        \
+  F(shutdown, 8, -1)           \
   F(socket, 12, -1)
 
 #define NAME_TEXT(name, bytes, fail) #name,
@@ -50,18 +50,25 @@ const int count = 0 WINSOCK_FUNCTIONS(COUNT_ONE);
 /* The slots, in table order, under the names that callers compiled with
    the platform's headers read; each one's first stub and stand-in, and a
    thunk under the function's plain name for callers that call it directly. */
-#define SLOT(name, bytes, fail)              \
-  ".globl \"__imp__" #name "@" #bytes "\"\n" \
+#define SLOT(name, bytes, fail)       \
+  ".globl \"__imp__" #name "@" #bytes \
+  "\"\n"                              \
   "\"__imp__" #name "@" #bytes "\": .long winsock_first_" #name "\n"
 #define MISSING(name, bytes, fail) ".long winsock_missing_" #name "\n"
-#define STUBS(name, bytes, fail)                                      \
-  "winsock_first_" #name ":\n"                                        \
-  "  pushl $\"__imp__" #name "@" #bytes "\"\n"                        \
-  "  jmp winsock_first_call\n"                                        \
-  "winsock_missing_" #name ":\n"                                      \
-  "  movl $(" #fail "), %eax\n"                                       \
-  "  ret $" #bytes "\n"                                               \
-  ".globl \"_" #name "@" #bytes "\"\n"                                \
+#define STUBS(name, bytes, fail)        \
+  "winsock_first_" #name                \
+  ":\n"                                 \
+  "  pushl $\"__imp__" #name "@" #bytes \
+  "\"\n"                                \
+  "  jmp winsock_first_call\n"          \
+  "winsock_missing_" #name              \
+  ":\n"                                 \
+  "  movl $(" #fail                     \
+  "), %eax\n"                           \
+  "  ret $" #bytes                      \
+  "\n"                                  \
+  ".globl \"_" #name "@" #bytes         \
+  "\"\n"                                \
   "\"_" #name "@" #bytes "\": jmp *\"__imp__" #name "@" #bytes "\"\n"
 
 __asm__(".section .data\n"
@@ -95,8 +102,7 @@ void scheme_load_winsock(void) {
   HMODULE m = LoadLibraryA("ws2_32.dll");
   for (int i = 0; i < count; i++) {
     FARPROC p = m ? GetProcAddress(m, names[i]) : nullptr;
-    InterlockedExchange((volatile LONG *)&scheme_winsock_slots[i],
-                        (LONG)(p ? (void *)p : scheme_winsock_missing[i]));
+    InterlockedExchange((volatile LONG *)&scheme_winsock_slots[i], (LONG)(p ? (void *)p : scheme_winsock_missing[i]));
   }
   InterlockedExchange(&state, 2);
 }

@@ -345,7 +345,8 @@ inline ::testing::AssertionResult nearest_double(Scheme_Object *x, double d) {
     if (!isfinite(n)) continue;
     Scheme_Object *other = call("abs", scheme_bin_minus(x, to_exact(dbl(n))));
     if (scheme_bin_lt(other, abs_err))
-      return ::testing::AssertionFailure() << text(x) << " is nearer to " << text(dbl(n)) << " than to " << text(dbl(d));
+      return ::testing::AssertionFailure()
+             << text(x) << " is nearer to " << text(dbl(n)) << " than to " << text(dbl(d));
     if (scheme_bin_eq(other, abs_err)) {
       uint64_t bits;
       memcpy(&bits, &d, 8);

@@ -21,7 +21,9 @@ namespace {
 struct ScreenCompatibleDC {
   HDC dc;
   ScreenCompatibleDC() : dc(CreateCompatibleDC(nullptr)) {}
-  ~ScreenCompatibleDC() { if (dc) DeleteDC(dc); }
+  ~ScreenCompatibleDC() {
+    if (dc) DeleteDC(dc);
+  }
 };
 
 int bitmap_depth(HBITMAP bitmap) {
@@ -32,10 +34,10 @@ int bitmap_depth(HBITMAP bitmap) {
 
 // A monochrome bitmap from X bitmap rows of (w + 7) / 8 bytes, bit 0 the
 // leftmost pixel, a set bit black.
-HBITMAP monochrome_from_x_bits(const unsigned char* bits, int w, int h) {
+HBITMAP monochrome_from_x_bits(const unsigned char *bits, int w, int h) {
   int in_row = (w + 7) / 8;
   int out_row = (in_row + 1) & ~1;  // rows of monochrome bitmaps are word-aligned
-  unsigned char* data = static_cast<unsigned char*>(malloc((size_t)out_row * h));
+  unsigned char *data = static_cast<unsigned char *>(malloc((size_t)out_row * h));
   if (!data) return nullptr;
   memset(data, 0xff, (size_t)out_row * h);
   for (int y = 0; y < h; y++)
@@ -54,9 +56,9 @@ HBITMAP monochrome_from_x_bits(const unsigned char* bits, int w, int h) {
 
 // An XBM file's pixels (one byte each, non-zero black) as a monochrome
 // bitmap.
-HBITMAP monochrome_from_pixels(const unsigned char* pixels, int w, int h) {
+HBITMAP monochrome_from_pixels(const unsigned char *pixels, int w, int h) {
   int in_row = (w + 7) / 8;
-  unsigned char* bits = static_cast<unsigned char*>(calloc((size_t)in_row * h, 1));
+  unsigned char *bits = static_cast<unsigned char *>(calloc((size_t)in_row * h, 1));
   if (!bits) return nullptr;
   for (int y = 0; y < h; y++)
     for (int x = 0; x < w; x++)
@@ -68,16 +70,16 @@ HBITMAP monochrome_from_pixels(const unsigned char* pixels, int w, int h) {
 
 // One byte per pixel of the bitmap, 1 where it is not black; a malloc
 // block or null.
-unsigned char* non_black_pixels(HBITMAP bitmap, int w, int h) {
-  unsigned* colours = nyReadBitmapPixels(bitmap, w, h);
-  unsigned char* pixels = colours ? static_cast<unsigned char*>(malloc((size_t)w * h)) : nullptr;
+unsigned char *non_black_pixels(HBITMAP bitmap, int w, int h) {
+  unsigned *colours = nyReadBitmapPixels(bitmap, w, h);
+  unsigned char *pixels = colours ? static_cast<unsigned char *>(malloc((size_t)w * h)) : nullptr;
   if (pixels)
     for (size_t i = 0; i < (size_t)w * h; i++) pixels[i] = colours[i] != 0;
   free(colours);
   return pixels;
 }
 
-void free_ximage(XImage* image) {
+void free_ximage(XImage *image) {
   if (!image) return;
   if (image->bitmap) DeleteObject(image->bitmap);
   XpmFree(image);
@@ -85,15 +87,15 @@ void free_ximage(XImage* image) {
 
 // The parsed XPM image as a screen bitmap, with its shape as the mask
 // when it has one; refused when larger than the other readers allow.
-int adopt_xpm(nyBitmap* b, XpmImage* xpm) {
+int adopt_xpm(nyBitmap *b, XpmImage *xpm) {
   if (!nyImageSizeToRead(xpm->width, xpm->height)) return 0;
   ScreenCompatibleDC screen;
   if (!screen.dc) return 0;
   XImage *image = nullptr, *shape = nullptr;
   // libXpm makes its bitmaps without checking them.
   HBITMAP made = nyMakeNative([&]() -> HBITMAP {
-    if (XpmCreateImageFromXpmImage(&screen.dc, xpm, &image, &shape, nullptr) == XpmSuccess &&
-        image && image->bitmap && (!shape || shape->bitmap))
+    if (XpmCreateImageFromXpmImage(&screen.dc, xpm, &image, &shape, nullptr) == XpmSuccess && image && image->bitmap &&
+        (!shape || shape->bitmap))
       return image->bitmap;
     free_ximage(image);
     free_ximage(shape);
@@ -101,8 +103,8 @@ int adopt_xpm(nyBitmap* b, XpmImage* xpm) {
     return nullptr;
   });
   if (!made) return 0;
-  b->AdoptImage(image->bitmap, image->width, image->height, shape ? shape->bitmap : nullptr,
-                shape ? shape->width : 0, shape ? shape->height : 0);
+  b->AdoptImage(image->bitmap, image->width, image->height, shape ? shape->bitmap : nullptr, shape ? shape->width : 0,
+                shape ? shape->height : 0);
   XpmFree(image);
   if (shape) XpmFree(shape);
   return 1;
@@ -113,12 +115,12 @@ int adopt_xpm(nyBitmap* b, XpmImage* xpm) {
 struct ReadingDC {
   ScreenCompatibleDC own;
   HDC dc;
-  explicit ReadingDC(nyBitmap* b) : own(), dc(b->GetSelectedIn() ? b->GetSelectedIn()->GetHDC() : own.dc) {}
+  explicit ReadingDC(nyBitmap *b) : own(), dc(b->GetSelectedIn() ? b->GetSelectedIn()->GetHDC() : own.dc) {}
 };
 
 }  // namespace
 
-HPALETTE nyCreatePalette(int n, const PALETTEENTRY* entries) {
+HPALETTE nyCreatePalette(int n, const PALETTEENTRY *entries) {
   if (n <= 0 || n > 256) return nullptr;
   struct {
     WORD version, count;
@@ -127,10 +129,10 @@ HPALETTE nyCreatePalette(int n, const PALETTEENTRY* entries) {
   logical.version = 0x300;
   logical.count = (WORD)n;
   memcpy(logical.entries, entries, sizeof(PALETTEENTRY) * n);
-  return CreatePalette(reinterpret_cast<LOGPALETTE*>(&logical));
+  return CreatePalette(reinterpret_cast<LOGPALETTE *>(&logical));
 }
 
-unsigned* nyReadBitmapPixels(HBITMAP bitmap, int w, int h) {
+unsigned *nyReadBitmapPixels(HBITMAP bitmap, int w, int h) {
   if (!bitmap || w <= 0 || h <= 0) return nullptr;
   BITMAPINFO info = {};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -138,7 +140,7 @@ unsigned* nyReadBitmapPixels(HBITMAP bitmap, int w, int h) {
   info.bmiHeader.biHeight = -h;
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
-  unsigned* pixels = static_cast<unsigned*>(malloc((size_t)w * h * 4));
+  unsigned *pixels = static_cast<unsigned *>(malloc((size_t)w * h * 4));
   HDC screen = GetDC(nullptr);
   int rows = pixels ? GetDIBits(screen, bitmap, 0, h, pixels, &info, DIB_RGB_COLORS) : 0;
   ReleaseDC(nullptr, screen);
@@ -155,8 +157,7 @@ nyColourMap::~nyColourMap() {
   palette = nullptr;
 }
 
-int nyColourMap::Create(int n, const unsigned char* reds, const unsigned char* greens,
-                        const unsigned char* blues) {
+int nyColourMap::Create(int n, const unsigned char *reds, const unsigned char *greens, const unsigned char *blues) {
   if (palette || n <= 0 || n > 256) return 0;
   PALETTEENTRY entries[256];
   for (int i = 0; i < n; i++) entries[i] = {reds[i], greens[i], blues[i], 0};
@@ -170,10 +171,9 @@ int nyColourMap::GetPixel(unsigned char red, unsigned char green, unsigned char 
   return palette ? (int)GetNearestPaletteIndex(palette, RGB(red, green, blue)) : 0;
 }
 
-int nyColourMap::GetRGB(int index, unsigned char* red, unsigned char* green, unsigned char* blue) {
+int nyColourMap::GetRGB(int index, unsigned char *red, unsigned char *green, unsigned char *blue) {
   PALETTEENTRY entry;
-  if (!palette || index < 0 || index >= 256 || !GetPaletteEntries(palette, index, 1, &entry))
-    return 0;
+  if (!palette || index < 0 || index >= 256 || !GetPaletteEntries(palette, index, 1, &entry)) return 0;
   *red = entry.peRed;
   *green = entry.peGreen;
   *blue = entry.peBlue;
@@ -182,10 +182,10 @@ int nyColourMap::GetRGB(int index, unsigned char* red, unsigned char* green, uns
 
 nyBitmap::nyBitmap() { type_number = nyTYPE_BITMAP; }
 
-nyBitmap::nyBitmap(const char* bits, int w, int h) {
+nyBitmap::nyBitmap(const char *bits, int w, int h) {
   type_number = nyTYPE_BITMAP;
   if (!bits || w <= 0 || h <= 0) return;
-  Adopt(monochrome_from_x_bits(reinterpret_cast<const unsigned char*>(bits), w, h));
+  Adopt(monochrome_from_x_bits(reinterpret_cast<const unsigned char *>(bits), w, h));
   if (ok) {
     width = w;
     height = h;
@@ -198,12 +198,12 @@ nyBitmap::nyBitmap(int w, int h, int monochrome) {
   Create(w, h, monochrome ? 1 : -1);
 }
 
-nyBitmap::nyBitmap(const char* path, long type) {
+nyBitmap::nyBitmap(const char *path, long type) {
   type_number = nyTYPE_BITMAP;
   LoadFile(path, type);
 }
 
-nyBitmap::nyBitmap(char** xpm_data) {
+nyBitmap::nyBitmap(char **xpm_data) {
   type_number = nyTYPE_BITMAP;
   XpmImage image;
   if (!xpm_data || XpmCreateXpmImageFromData(xpm_data, &image, nullptr) != XpmSuccess) return;
@@ -227,7 +227,7 @@ void nyBitmap::AdoptImage(HBITMAP image, int w, int h, HBITMAP shape, int shape_
 }
 
 nyBitmap::~nyBitmap() {
-  if (nyMemoryDC* dc = GetSelectedIn()) dc->SetBitmap(nullptr);
+  if (nyMemoryDC *dc = GetSelectedIn()) dc->SetBitmap(nullptr);
   Release();
   if (colour_map) delete colour_map;
   colour_map = nullptr;
@@ -245,7 +245,7 @@ void nyBitmap::Release() {
   ok = 0;
 }
 
-void nyBitmap::SetSelectedIn(nyMemoryDC* dc) {
+void nyBitmap::SetSelectedIn(nyMemoryDC *dc) {
   selected_in.Set(dc);
   use_mark = dc ? -1 : 0;
 }
@@ -268,7 +268,7 @@ int nyBitmap::Create(int w, int h, int d) {
   return ok;
 }
 
-int nyBitmap::CreateDIB(int w, int h, unsigned** bits) {
+int nyBitmap::CreateDIB(int w, int h, unsigned **bits) {
   Release();
   width = w;
   height = h;
@@ -281,20 +281,20 @@ int nyBitmap::CreateDIB(int w, int h, unsigned** bits) {
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
-  void* p = nullptr;
+  void *p = nullptr;
   nyCountBitmapMemory(w, h, 32);
   Adopt(nyMakeNative([&] { return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &p, nullptr, 0); }));
   depth = 32;
-  *bits = static_cast<unsigned*>(p);
+  *bits = static_cast<unsigned *>(p);
   return ok;
 }
 
-int nyBitmap::LoadFile(const char* path, long type) {
+int nyBitmap::LoadFile(const char *path, long type) {
   if (use_mark != 0 || !path) return 0;
   if (type == 0) type = guess_image_type(path);
   Release();
   width = height = depth = 0;
-  nyColourMap* loaded_map = nullptr;
+  nyColourMap *loaded_map = nullptr;
   if (type & nyBITMAP_TYPE_RESOURCE) {
     Adopt(LoadBitmapA(GetModuleHandleA(nullptr), path));
     if (ok) {
@@ -308,7 +308,7 @@ int nyBitmap::LoadFile(const char* path, long type) {
     }
   } else if (type & nyBITMAP_TYPE_XBM) {
     int w, h;
-    if (unsigned char* pixels = nyReadXBM(path, &w, &h)) {
+    if (unsigned char *pixels = nyReadXBM(path, &w, &h)) {
       Adopt(monochrome_from_pixels(pixels, w, h));
       free(pixels);
       if (ok) {
@@ -337,11 +337,11 @@ int nyBitmap::LoadFile(const char* path, long type) {
   return ok;
 }
 
-int nyBitmap::SaveFile(const char* path, int type, nyColourMap* map) {
+int nyBitmap::SaveFile(const char *path, int type, nyColourMap *map) {
   if (!ok || !path) return 0;
   if (type == nyBITMAP_TYPE_BMP) return nySaveBMP(path, this, map ? map : colour_map);
   if (type == nyBITMAP_TYPE_XBM) {
-    unsigned char* pixels = non_black_pixels(native, width, height);
+    unsigned char *pixels = non_black_pixels(native, width, height);
     int done = pixels && nyWriteXBM(path, pixels, width, height);
     free(pixels);
     return done;
@@ -350,8 +350,7 @@ int nyBitmap::SaveFile(const char* path, int type, nyColourMap* map) {
     ReadingDC reading(this);
     XImage image = {native, (unsigned)width, (unsigned)height, (unsigned)depth};
     return reading.dc &&
-           XpmWriteFileFromImage(&reading.dc, const_cast<char*>(path), &image, nullptr, nullptr) ==
-               XpmSuccess;
+           XpmWriteFileFromImage(&reading.dc, const_cast<char *>(path), &image, nullptr, nullptr) == XpmSuccess;
   }
   return 0;
 }
@@ -379,7 +378,7 @@ int nyColourDisplay() {
   return n < 0 || n > 2;
 }
 
-void nyDisplaySize(int* width, int* height) {
+void nyDisplaySize(int *width, int *height) {
   RECT area;
   if (SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0)) {
     *width = area.right - area.left;

@@ -12,9 +12,14 @@ class nyMemoryDC;
 
 // Bitmap file types; 0 means the type is found from the file's first bytes.
 enum {
-  nyBITMAP_TYPE_RESOURCE = 4, nyBITMAP_TYPE_BMP = 2, nyBITMAP_TYPE_XBM = 128,
-  nyBITMAP_TYPE_XPM = 512, nyBITMAP_TYPE_GIF = 4096, nyBITMAP_TYPE_JPEG = 16384,
-  nyBITMAP_TYPE_PICT = 101, nyBITMAP_TYPE_BMP_RESOURCE = 8192,
+  nyBITMAP_TYPE_RESOURCE = 4,
+  nyBITMAP_TYPE_BMP = 2,
+  nyBITMAP_TYPE_XBM = 128,
+  nyBITMAP_TYPE_XPM = 512,
+  nyBITMAP_TYPE_GIF = 4096,
+  nyBITMAP_TYPE_JPEG = 16384,
+  nyBITMAP_TYPE_PICT = 101,
+  nyBITMAP_TYPE_BMP_RESOURCE = 8192,
 };
 
 // A native palette.
@@ -23,10 +28,9 @@ class nyColourMap : public nyObject {
   HPALETTE palette = nullptr;
 
   ~nyColourMap() override;
-  int Create(int n, const unsigned char* reds, const unsigned char* greens,
-             const unsigned char* blues);
+  int Create(int n, const unsigned char *reds, const unsigned char *greens, const unsigned char *blues);
   int GetPixel(unsigned char red, unsigned char green, unsigned char blue);
-  int GetRGB(int index, unsigned char* red, unsigned char* green, unsigned char* blue);
+  int GetRGB(int index, unsigned char *red, unsigned char *green, unsigned char *blue);
 };
 
 // Invariant of the selection: use_mark is -1 exactly while selected_in
@@ -39,8 +43,8 @@ class nyBitmap : public nyObject {
   int width = 0, height = 0;
   int depth = 0;  // 1 for monochrome, the screen's depth for colour
   int ok = 0;
-  nyBitmap* mask = nullptr;
-  nyColourMap* colour_map = nullptr;  // owned
+  nyBitmap *mask = nullptr;
+  nyColourMap *colour_map = nullptr;  // owned
   HBITMAP native = nullptr;
   nyWeakLink selected_in;  // the memory context, not kept alive by this
   int use_mark = 0;
@@ -48,19 +52,19 @@ class nyBitmap : public nyObject {
   nyBitmap();
   // A monochrome bitmap from X bitmap data (rows of (width + 7) / 8 bytes,
   // bit 0 the leftmost pixel, a set bit black).
-  nyBitmap(const char* bits, int width, int height);
+  nyBitmap(const char *bits, int width, int height);
   nyBitmap(int width, int height, int monochrome);
-  nyBitmap(const char* path, long type);
+  nyBitmap(const char *path, long type);
   // From in-memory XPM data.
-  explicit nyBitmap(char** xpm_data);
+  explicit nyBitmap(char **xpm_data);
   ~nyBitmap() override;
 
   virtual int Create(int width, int height, int depth);
   // A 32-bit top-down DIB section whose pixels (0x00RRGGBB words) the
   // caller may read and write directly.
-  int CreateDIB(int width, int height, unsigned** bits);
-  virtual int LoadFile(const char* path, long type);
-  virtual int SaveFile(const char* path, int type, nyColourMap* colour_map);
+  int CreateDIB(int width, int height, unsigned **bits);
+  virtual int LoadFile(const char *path, long type);
+  virtual int SaveFile(const char *path, int type, nyColourMap *colour_map);
 
   int GetWidth() const { return width; }
   int GetHeight() const { return height; }
@@ -73,8 +77,8 @@ class nyBitmap : public nyObject {
   void AdoptImage(HBITMAP image, int w, int h, HBITMAP shape, int shape_w, int shape_h);
 
   // Called by a memory context as it takes or lets go of the bitmap.
-  void SetSelectedIn(nyMemoryDC* dc);
-  nyMemoryDC* GetSelectedIn() const { return static_cast<nyMemoryDC*>(selected_in.Get()); }
+  void SetSelectedIn(nyMemoryDC *dc);
+  nyMemoryDC *GetSelectedIn() const { return static_cast<nyMemoryDC *>(selected_in.Get()); }
 
  protected:
   void Release();
@@ -91,7 +95,8 @@ class nyBitmap : public nyObject {
 // may collect.
 void nyCountBitmapMemory(long long width, long long height, int depth);
 void nyReclaimNativeMemory();
-template <class Make> auto nyMakeNative(Make make) -> decltype(make()) {
+template <class Make>
+auto nyMakeNative(Make make) -> decltype(make()) {
   auto made = make();
   if (!made) {
     nyReclaimNativeMemory();
@@ -101,14 +106,14 @@ template <class Make> auto nyMakeNative(Make make) -> decltype(make()) {
 }
 
 // A logical palette of n (1 to 256) entries, or null.
-HPALETTE nyCreatePalette(int n, const PALETTEENTRY* entries);
+HPALETTE nyCreatePalette(int n, const PALETTEENTRY *entries);
 // The bitmap's w x h pixels as 0x00RRGGBB words, rows top-down, in a
 // malloc block the caller frees; null when they cannot be read.
-unsigned* nyReadBitmapPixels(HBITMAP bitmap, int w, int h);
+unsigned *nyReadBitmapPixels(HBITMAP bitmap, int w, int h);
 
 // The screen's depth: planes times bits per pixel.
 int nyDisplayDepth();
 int nyColourDisplay();
-void nyDisplaySize(int* width, int* height);
+void nyDisplaySize(int *width, int *height);
 
 #endif

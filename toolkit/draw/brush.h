@@ -12,20 +12,20 @@ class nyBrushBase : public nyObject {
  public:
   short lock_count = 0;
   short style = nySOLID;
-  nyBitmap* stipple = nullptr;
-  nyColour* colour;  // owned, lock count 1
+  nyBitmap *stipple = nullptr;
+  nyColour *colour;  // owned, lock count 1
 
   nyBrushBase();
 
   int GetStyle() const { return style; }
-  nyBitmap* GetStipple() const { return stipple; }
-  nyColour* GetColour() const { return colour; }
+  nyBitmap *GetStipple() const { return stipple; }
+  nyColour *GetColour() const { return colour; }
   void SetStyle(int s) { style = (short)s; }
-  void SetColour(const nyColour* c);
-  void SetColour(const char* name);
+  void SetColour(const nyColour *c);
+  void SetColour(const char *name);
   void SetColour(unsigned char r, unsigned char g, unsigned char b);
   // A bitmap selected into a memory context is refused.
-  void SetStipple(nyBitmap* bitmap);
+  void SetStipple(nyBitmap *bitmap);
   // Whether fills tile the stipple instead of using the native brush.
   bool HasOkStipple() const;
 };
@@ -33,9 +33,9 @@ class nyBrushBase : public nyObject {
 class nyBrush : public nyBrushBase {
  public:
   nyBrush();
-  nyBrush(const nyColour* colour, int style);
+  nyBrush(const nyColour *colour, int style);
   // Does not make the native brush until a context sets the brush.
-  nyBrush(const char* colour_name, int style);
+  nyBrush(const char *colour_name, int style);
   ~nyBrush() override;
 
   void ChangeBrush();
@@ -47,7 +47,7 @@ class nyBrush : public nyBrushBase {
  private:
   HBRUSH native_ = nullptr;
   int cached_style_ = -1;
-  nyBitmap* cached_stipple_ = nullptr;
+  nyBitmap *cached_stipple_ = nullptr;
   unsigned long cached_value_ = 0;
 };
 

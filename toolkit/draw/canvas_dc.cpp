@@ -7,26 +7,23 @@
 #include "toolkit/draw/stock.h"
 #include "toolkit/draw/dc_source.h"
 
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 nyCanvasDC::nyCanvasDC() { type_number = nyTYPE_CANVAS_DC; }
 
-nyCanvasDC::nyCanvasDC(nyDCSource* window) {
+nyCanvasDC::nyCanvasDC(nyDCSource *window) {
   type_number = nyTYPE_CANVAS_DC;
   SetSource(window);
   on_window_ = true;
   SetBrush(nyStock.white_brush);
   SetPen(nyStock.black_pen);
-  nyDCSource* source = Source();
+  nyDCSource *source = Source();
   native = source ? source->BorrowDC() : nullptr;
   ok = native != nullptr;
 }
 
 nyCanvasDC::~nyCanvasDC() {
-  nyDCSource* source = Source();
+  nyDCSource *source = Source();
   if (source && native) {
     SelectInitialObjects(native);
     source->ReturnDC();
@@ -36,22 +33,22 @@ nyCanvasDC::~nyCanvasDC() {
   if (on_window_) native = nullptr;
 }
 
-void nyCanvasDC::SetBackground(nyColour* colour) {
+void nyCanvasDC::SetBackground(nyColour *colour) {
   nyDC::SetBackground(colour);
-  nyDCSource* source = Source();
+  nyDCSource *source = Source();
   if (!colour || !source) return;
   window_background_ = nyStock.brush_list->FindOrCreateBrush(colour, nySOLID);
   source->SetDCBackground(window_background_ ? window_background_->GetNativeBrush() : nullptr, colour->value);
 }
 
-void nyCanvasDC::GetSize(float* w, float* h) {
+void nyCanvasDC::GetSize(float *w, float *h) {
   int iw = 0, ih = 0;
-  if (nyDCSource* source = Source()) source->GetDCSize(&iw, &ih);
+  if (nyDCSource *source = Source()) source->GetDCSize(&iw, &ih);
   *w = (float)iw;
   *h = (float)ih;
 }
 
-void nyCanvasDC::TryColor(nyColour* colour, nyColour* colour_out) {
+void nyCanvasDC::TryColor(nyColour *colour, nyColour *colour_out) {
   COLORREF c = 0;
   if (HDC dc = Acquire()) {
     c = GetNearestColor(dc, colour->value);

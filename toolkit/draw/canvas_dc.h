@@ -14,17 +14,17 @@ class nyCanvasDC : public nyDC {
   nyCanvasDC();
   // On a canvas window, held weakly; takes one use of the window's native
   // context (GetHDC) until it is destroyed.
-  explicit nyCanvasDC(nyDCSource* canvas);
+  explicit nyCanvasDC(nyDCSource *canvas);
   ~nyCanvasDC() override;
 
-  void SetBackground(nyColour* colour) override;
-  void GetSize(float* w, float* h) override;
-  void TryColor(nyColour* colour, nyColour* colour_out) override;
+  void SetBackground(nyColour *colour) override;
+  void GetSize(float *w, float *h) override;
+  void TryColor(nyColour *colour, nyColour *colour_out) override;
 
  private:
   // The solid brush the canvas window paints its background with; held
   // here so that it lives as long as the window uses it.
-  nyBrush* window_background_ = nullptr;
+  nyBrush *window_background_ = nullptr;
   bool on_window_ = false;
 };
 

@@ -8,16 +8,14 @@ void nyChildNode::operator delete(void *) {}
 void *nyChildList::operator new(size_t size) { return GC_alloc(size); }
 void nyChildList::operator delete(void *) {}
 
-void *nyChildNode::Data() const
-{
+void *nyChildNode::Data() const {
   if (strong) return strong;
   return cell ? *cell : nullptr;
 }
 
 nyChildNode *nyChildNode::Next() { return list ? list->NextNode(this) : nullptr; }
 
-int nyChildList::Append(void *object)
-{
+int nyChildList::Append(void *object) {
   nyChildNode *node = new nyChildNode;
   node->list = this;
   node->strong = object;
@@ -35,15 +33,13 @@ int nyChildList::Append(void *object)
   return ++count;
 }
 
-int nyChildList::FindSlot(void *object) const
-{
+int nyChildList::FindSlot(void *object) const {
   for (int i = 0; i < capacity; i++)
     if (entries[i] && entries[i]->Data() == object) return i;
   return -1;
 }
 
-void nyChildList::Free(int slot)
-{
+void nyChildList::Free(int slot) {
   nyChildNode *node = entries[slot];
   if (node->cell && node->weak) GC_unregister_disappearing_link(node->cell);
   node->strong = nullptr;
@@ -53,8 +49,7 @@ void nyChildList::Free(int slot)
   count--;
 }
 
-int nyChildList::Remove(void *object)
-{
+int nyChildList::Remove(void *object) {
   if (!object) return 0;
   int slot = FindSlot(object);
   if (slot < 0) return 0;
@@ -62,8 +57,7 @@ int nyChildList::Remove(void *object)
   return 1;
 }
 
-void nyChildList::Show(void *object, int state)
-{
+void nyChildList::Show(void *object, int state) {
   if (!object) return;
   int slot = FindSlot(object);
   if (slot < 0) return;
@@ -88,8 +82,7 @@ void nyChildList::Show(void *object, int state)
   node->strong = nullptr;
 }
 
-nyChildNode *nyChildList::Next(int *position)
-{
+nyChildNode *nyChildList::Next(int *position) {
   for (int i = *position; i < capacity; i++) {
     nyChildNode *node = entries[i];
     if (!node) continue;
@@ -103,8 +96,7 @@ nyChildNode *nyChildList::Next(int *position)
   return nullptr;
 }
 
-nyChildNode *nyChildList::NextNode(nyChildNode *entry)
-{
+nyChildNode *nyChildList::NextNode(nyChildNode *entry) {
   int position = 0;
   if (entry) {
     position = capacity;

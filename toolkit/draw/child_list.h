@@ -18,7 +18,7 @@
 class nyChildList;
 
 class nyChildNode {
-public:
+ public:
   static void *operator new(size_t size);
   static void operator delete(void *p);
 
@@ -33,7 +33,7 @@ public:
 };
 
 class nyChildList {
-public:
+ public:
   /* Slots a first append makes; growth is twice the old plus this. */
   static const int kGrowth = 20;
 
@@ -56,7 +56,7 @@ public:
   int capacity = 0;
   nyChildNode **entries = nullptr;
 
-private:
+ private:
   int FindSlot(void *object) const;
   void Free(int slot);
 };

@@ -20,22 +20,22 @@ class nyColour : public nyObject {
 
   nyColour();
   nyColour(unsigned char r, unsigned char g, unsigned char b);
-  nyColour(const nyColour& other);
-  explicit nyColour(const char* name);
+  nyColour(const nyColour &other);
+  explicit nyColour(const char *name);
 
   // The colour of that database name; unknown names give black, not ok.
-  void Set(const char* name);
+  void Set(const char *name);
   void Set(unsigned char r, unsigned char g, unsigned char b);
   // Copies the components, ok and value; the lock count stays.
-  void CopyFrom(const nyColour* other);
-  void Get(unsigned char* r, unsigned char* g, unsigned char* b) const;
+  void CopyFrom(const nyColour *other);
+  void Get(unsigned char *r, unsigned char *g, unsigned char *b) const;
   bool Ok() const { return ok != 0; }
   unsigned long GetPixel() const { return value; }
-  bool SameRGB(const nyColour* other) const {
+  bool SameRGB(const nyColour *other) const {
     return red == other->red && green == other->green && blue == other->blue;
   }
 
-  nyColour& operator=(const nyColour&) = delete;
+  nyColour &operator=(const nyColour &) = delete;
 };
 
 // The colour database: a string-keyed list whose keys are upper-case names
@@ -48,14 +48,14 @@ class nyColorDatabase : public nyList {
   void Fill();
   // The database's own colour of that name (case does not matter; at most
   // the first 255 characters count), or null.
-  nyColour* FindColor(const char* name);
+  nyColour *FindColor(const char *name);
   // The name of the first entry with the same red, green and blue, or null.
-  const char* FindName(const nyColour* colour);
+  const char *FindName(const nyColour *colour);
 };
 
 // One entry of the standard colour table.
 struct nyColourName {
-  const char* name;
+  const char *name;
   unsigned char red, green, blue;
 };
 extern const nyColourName nyStandardColours[];

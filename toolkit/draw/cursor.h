@@ -6,8 +6,14 @@
 
 // Stock cursor identifiers with a Scheme name.
 enum {
-  nyCURSOR_ARROW = 1, nyCURSOR_BULLSEYE = 2, nyCURSOR_CROSS = 4, nyCURSOR_HAND = 5,
-  nyCURSOR_IBEAM = 6, nyCURSOR_MAGNIFIER = 8, nyCURSOR_WAIT = 23, nyCURSOR_WATCH = 24,
+  nyCURSOR_ARROW = 1,
+  nyCURSOR_BULLSEYE = 2,
+  nyCURSOR_CROSS = 4,
+  nyCURSOR_HAND = 5,
+  nyCURSOR_IBEAM = 6,
+  nyCURSOR_MAGNIFIER = 8,
+  nyCURSOR_WAIT = 23,
+  nyCURSOR_WATCH = 24,
 };
 
 class nyCursor : public nyBitmap {
@@ -18,9 +24,9 @@ class nyCursor : public nyBitmap {
   explicit nyCursor(int stock_id);
   // A cursor resource of that name when the type has bit 0x40 (as "pict"
   // does); otherwise not ok.
-  nyCursor(const char* name, long type);
+  nyCursor(const char *name, long type);
   // Cursors from raw bits are not made: not ok.
-  nyCursor(const char* bits, int width, int height, int x_hotspot, int y_hotspot);
+  nyCursor(const char *bits, int width, int height, int x_hotspot, int y_hotspot);
 
   HCURSOR GetHCURSOR() const { return cursor; }
   // Shows the cursor (SetCursor) when it has a native cursor.

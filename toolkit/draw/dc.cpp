@@ -28,11 +28,11 @@ constexpr double kMaxExtent = 1 << 27;
 // The shared memory context that takes the bitmap of a blit; a registered
 // root once made.
 struct BlitContext {
-  nyMemoryDC* dc;
+  nyMemoryDC *dc;
 };
 BlitContext blit_context;
 
-nyMemoryDC* get_blit_context() {
+nyMemoryDC *get_blit_context() {
   if (!blit_context.dc) {
     GC_add_root(blit_context);
     blit_context.dc = new nyMemoryDC(1);
@@ -58,7 +58,7 @@ bool platform_is_nt() {
 // is the smallest power of two that makes the viewport extent, the scale
 // times it, a whole number (a float scale has at most 24 significant bits),
 // or as large as both may be. Scale 1 maps 1 to 1.
-void exact_extents(double scale, int* viewport, int* window) {
+void exact_extents(double scale, int *viewport, int *window) {
   double a = fabs(scale);
   if (!(a > 0) || !isfinite(a)) a = 1;
   double w = 1;
@@ -73,7 +73,7 @@ void exact_extents(double scale, int* viewport, int* window) {
 int sign(int v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
 
 // Columns (or rows) of tiles of size n that cover [x, x + w).
-void tile_span(int x, int w, int n, int* first, int* last) {
+void tile_span(int x, int w, int n, int *first, int *last) {
   *first = (int)floor((double)x / n);
   *last = (int)floor((n + x + w - 0.00001) / n);
 }
@@ -130,7 +130,7 @@ void nyDC::SelectInitialObjects(HDC dc) {
 
 HDC nyDC::Acquire() {
   HDC dc = native;
-  nyDCSource* source = dc ? nullptr : Source();
+  nyDCSource *source = dc ? nullptr : Source();
   if (source) {
     if (!borrowed_) borrowed_ = source->BorrowDC();
     if (borrowed_) borrow_depth_++;
@@ -155,28 +155,27 @@ void nyDC::Release() {
     ForgetSelections();
     selected_pen_handle_ = null_pen();
     selected_brush_handle_ = null_brush();
-    if (nyDCSource* source = Source()) source->ReturnDC();
+    if (nyDCSource *source = Source()) source->ReturnDC();
     borrowed_ = nullptr;
   }
 }
 
 // The weak link holds the window object's start (what the collector
 // knows); the source part lies at a fixed offset from it.
-nyDCSource* nyDC::Source() const {
-  char* object = static_cast<char*>(canvas.Get());
-  return object ? reinterpret_cast<nyDCSource*>(object + source_offset) : nullptr;
+nyDCSource *nyDC::Source() const {
+  char *object = static_cast<char *>(canvas.Get());
+  return object ? reinterpret_cast<nyDCSource *>(object + source_offset) : nullptr;
 }
 
-void nyDC::SetSource(nyDCSource* source) {
-  void* object = source ? dynamic_cast<void*>(source) : nullptr;
+void nyDC::SetSource(nyDCSource *source) {
+  void *object = source ? dynamic_cast<void *>(source) : nullptr;
   canvas.Set(object);
-  source_offset = object ? (int)(reinterpret_cast<char*>(source) - static_cast<char*>(object)) : 0;
+  source_offset = object ? (int)(reinterpret_cast<char *>(source) - static_cast<char *>(object)) : 0;
 }
 
 POINT nyDC::Native(float x, float y) {
   int nx, ny;
-  if (nyDCSource* source = Source(); source && source->ToDevice((int)x, (int)y, &nx, &ny))
-    return {nx, ny};
+  if (nyDCSource *source = Source(); source && source->ToDevice((int)x, (int)y, &nx, &ny)) return {nx, ny};
   return {(LONG)floorf(x), (LONG)floorf(y)};
 }
 
@@ -208,8 +207,7 @@ namespace {
 // Selects the native pen or brush h of the object unless it is selected
 // already, and keeps the object's list of users true.
 template <typename Object, typename Handle>
-void select_cached(nyDC* owner, HDC dc, Object* object, Handle h, Object** selected,
-                   Handle* selected_handle) {
+void select_cached(nyDC *owner, HDC dc, Object *object, Handle h, Object **selected, Handle *selected_handle) {
   if (h == *selected_handle && object == *selected) return;
   SelectObject(dc, h);
   *selected_handle = h;
@@ -221,17 +219,15 @@ void select_cached(nyDC* owner, HDC dc, Object* object, Handle h, Object** selec
 
 }  // namespace
 
-void nyDC::UsePen(HDC dc, nyPen* p) {
-  select_cached(this, dc, p, p ? p->SelectablePen() : null_pen(), &selected_pen_,
-                &selected_pen_handle_);
+void nyDC::UsePen(HDC dc, nyPen *p) {
+  select_cached(this, dc, p, p ? p->SelectablePen() : null_pen(), &selected_pen_, &selected_pen_handle_);
 }
 
-void nyDC::UseBrush(HDC dc, nyBrush* b) {
-  select_cached(this, dc, b, b ? b->SelectableBrush() : null_brush(), &selected_brush_,
-                &selected_brush_handle_);
+void nyDC::UseBrush(HDC dc, nyBrush *b) {
+  select_cached(this, dc, b, b ? b->SelectableBrush() : null_brush(), &selected_brush_, &selected_brush_handle_);
 }
 
-void nyDC::UseFont(HDC dc, nyFont* f) {
+void nyDC::UseFont(HDC dc, nyFont *f) {
   HFONT h = f->GetInternalFont(dc, screen_font);
   if (h == selected_font_) return;
   HFONT previous = (HFONT)SelectObject(dc, h);
@@ -253,9 +249,7 @@ void nyDC::DropNativeBrush() {
   selected_brush_handle_ = null_brush();
 }
 
-bool nyDC::StippleFills() {
-  return brush && brush->style != nyTRANSPARENT && brush->HasOkStipple();
-}
+bool nyDC::StippleFills() { return brush && brush->style != nyTRANSPARENT && brush->HasOkStipple(); }
 
 HRGN nyDC::PathRegion(HDC dc) {
   EndPath(dc);
@@ -263,8 +257,7 @@ HRGN nyDC::PathRegion(HDC dc) {
 }
 
 float nyDC::Scale(bool vertical) const {
-  return vertical ? system_scale_y * user_scale_y * logical_scale_y
-                  : system_scale_x * user_scale_x * logical_scale_x;
+  return vertical ? system_scale_y * user_scale_y * logical_scale_y : system_scale_x * user_scale_x * logical_scale_x;
 }
 
 // ---------------------------------------------------------------- mapping
@@ -336,12 +329,8 @@ float nyDC::DeviceToLogicalX(int x) { return (x - device_origin_x) / Scale(false
 float nyDC::DeviceToLogicalY(int y) { return (y - device_origin_y) / Scale(true) + logical_origin_y; }
 float nyDC::DeviceToLogicalXRel(int x) { return x / Scale(false); }
 float nyDC::DeviceToLogicalYRel(int y) { return y / Scale(true); }
-int nyDC::LogicalToDeviceX(float x) {
-  return (int)floorf((x - logical_origin_x) * Scale(false) + device_origin_x);
-}
-int nyDC::LogicalToDeviceY(float y) {
-  return (int)floorf((y - logical_origin_y) * Scale(true) + device_origin_y);
-}
+int nyDC::LogicalToDeviceX(float x) { return (int)floorf((x - logical_origin_x) * Scale(false) + device_origin_x); }
+int nyDC::LogicalToDeviceY(float y) { return (int)floorf((y - logical_origin_y) * Scale(true) + device_origin_y); }
 int nyDC::LogicalToDeviceXRel(float x) { return (int)floorf(x * Scale(false)); }
 int nyDC::LogicalToDeviceYRel(float y) { return (int)floorf(y * Scale(true)); }
 float nyDC::LogicalToDeviceXFloat(float x) { return (float)LogicalToDeviceX(x); }
@@ -349,7 +338,7 @@ float nyDC::LogicalToDeviceYFloat(float y) { return (float)LogicalToDeviceY(y); 
 float nyDC::LogicalToDeviceXRelFloat(float x) { return (float)LogicalToDeviceXRel(x); }
 float nyDC::LogicalToDeviceYRelFloat(float y) { return (float)LogicalToDeviceYRel(y); }
 
-void nyDC::GetSize(float* w, float* h) {
+void nyDC::GetSize(float *w, float *h) {
   *w = *h = 0;
   if (HDC dc = Acquire()) {
     *w = GetDeviceCaps(dc, HORZRES) / Scale(false);
@@ -358,7 +347,7 @@ void nyDC::GetSize(float* w, float* h) {
   }
 }
 
-void nyDC::GetSizeMM(float* w, float* h) {
+void nyDC::GetSizeMM(float *w, float *h) {
   *w = *h = 0;
   if (HDC dc = Acquire()) {
     *w = (float)GetDeviceCaps(dc, HORZSIZE);
@@ -369,20 +358,19 @@ void nyDC::GetSizeMM(float* w, float* h) {
 
 // ---------------------------------------------------------------- drawing
 
-void nyDC::FloodFill(float x, float y, nyColour* colour, int style) {
+void nyDC::FloodFill(float x, float y, nyColour *colour, int style) {
   SetBrush(brush);
   HDC dc = Acquire();
   if (!dc) return;
   if (BeginBrush(dc)) {
     POINT p = Native(x, y);
-    ExtFloodFill(dc, p.x, p.y, colour ? colour->value : 0,
-                 style == 1 ? FLOODFILLSURFACE : FLOODFILLBORDER);
+    ExtFloodFill(dc, p.x, p.y, colour ? colour->value : 0, style == 1 ? FLOODFILLSURFACE : FLOODFILLBORDER);
   }
   CalcBoundingBox(x, y);
   Release();
 }
 
-int nyDC::GetPixel(float x, float y, nyColour* colour_out) {
+int nyDC::GetPixel(float x, float y, nyColour *colour_out) {
   HDC dc = Acquire();
   if (!dc) return 0;
   POINT p = Native(x, y);
@@ -418,9 +406,7 @@ void nyDC::DrawLine(float x1, float y1, float x2, float y2) {
   Release();
 }
 
-void nyDC::DrawLine(int x1, int y1, int x2, int y2) {
-  DrawLine((float)x1, (float)y1, (float)x2, (float)y2);
-}
+void nyDC::DrawLine(int x1, int y1, int x2, int y2) { DrawLine((float)x1, (float)y1, (float)x2, (float)y2); }
 
 void nyDC::DrawCrossHair(float x, float y) {
   HDC dc = Acquire();
@@ -471,12 +457,12 @@ void nyDC::DrawPoint(float x, float y) {
   Release();
 }
 
-void nyDC::DrawLines(int n, nyIntPoint* points, int dx, int dy) {
+void nyDC::DrawLines(int n, nyIntPoint *points, int dx, int dy) {
   if (n <= 0 || !pen || pen->style == nyTRANSPARENT) return;
   HDC dc = Acquire();
   if (!dc) return;
   POINT offset = Native((float)dx, (float)dy);
-  POINT* native_points = static_cast<POINT*>(GC_alloc_ptrfree(n * sizeof(POINT)));
+  POINT *native_points = static_cast<POINT *>(GC_alloc_ptrfree(n * sizeof(POINT)));
   for (int i = 0; i < n; i++) {
     native_points[i] = {offset.x + points[i].x, offset.y + points[i].y};
     CalcBoundingBox((float)(dx + points[i].x), (float)(dy + points[i].y));
@@ -486,12 +472,12 @@ void nyDC::DrawLines(int n, nyIntPoint* points, int dx, int dy) {
   Release();
 }
 
-void nyDC::DrawLines(int n, nyPoint* points, float dx, float dy) {
+void nyDC::DrawLines(int n, nyPoint *points, float dx, float dy) {
   if (n <= 0 || !pen || pen->style == nyTRANSPARENT) return;
   HDC dc = Acquire();
   if (!dc) return;
   POINT offset = Native(dx, dy);
-  POINT* native_points = static_cast<POINT*>(GC_alloc_ptrfree(n * sizeof(POINT)));
+  POINT *native_points = static_cast<POINT *>(GC_alloc_ptrfree(n * sizeof(POINT)));
   for (int i = 0; i < n; i++) {
     native_points[i] = {offset.x + (LONG)floorf(points[i].x), offset.y + (LONG)floorf(points[i].y)};
     CalcBoundingBox(dx + points[i].x, dy + points[i].y);
@@ -501,12 +487,12 @@ void nyDC::DrawLines(int n, nyPoint* points, float dx, float dy) {
   Release();
 }
 
-void nyDC::DrawPolygon(int n, nyPoint* points, float dx, float dy, int fill) {
+void nyDC::DrawPolygon(int n, nyPoint *points, float dx, float dy, int fill) {
   if (n <= 0) return;
   HDC dc = Acquire();
   if (!dc) return;
   POINT offset = Native(dx, dy);
-  POINT* native_points = static_cast<POINT*>(GC_alloc_ptrfree(n * sizeof(POINT)));
+  POINT *native_points = static_cast<POINT *>(GC_alloc_ptrfree(n * sizeof(POINT)));
   for (int i = 0; i < n; i++) {
     native_points[i] = {offset.x + (LONG)floorf(points[i].x), offset.y + (LONG)floorf(points[i].y)};
     CalcBoundingBox(dx + points[i].x, dy + points[i].y);
@@ -544,8 +530,8 @@ void nyDC::DrawBox(int shape, float x, float y, float w, float h, int corner) {
   HDC dc = Acquire();
   if (!dc) return;
   POINT a = Native(x, y), b = Native(x + w, y + h);
-  if (shape == kRectangle && pen && pen->style == nySOLID && brush &&
-      brush->style != nyTRANSPARENT && !nyIsXorStyle(brush->style) && !StippleFills()) {
+  if (shape == kRectangle && pen && pen->style == nySOLID && brush && brush->style != nyTRANSPARENT &&
+      !nyIsXorStyle(brush->style) && !StippleFills()) {
     // A solid outline over a plain fill: one call gives the same pixels,
     // since the fill would reach no further than the outline.
     UsePen(dc, pen);
@@ -584,7 +570,7 @@ void nyDC::DrawEllipse(float x, float y, float w, float h) { DrawBox(kEllipse, x
 
 void nyDC::StippleFill(HRGN shape) {
   HDC dc = Acquire();
-  nyBitmap* stipple = brush->stipple;
+  nyBitmap *stipple = brush->stipple;
   if (clipping && clipping->native) CombineRgn(shape, shape, clipping->native, RGN_AND);
   RECT box;
   if (!dc || GetRgnBox(shape, &box) == NULLREGION) {
@@ -599,8 +585,8 @@ void nyDC::StippleFill(HRGN shape) {
   SelectClipRgn(dc, shape);
   for (int j = j0; j < j1; j++)
     for (int i = i0; i < i1; i++)
-      Blit(DeviceToLogicalX(j * bw), DeviceToLogicalY(i * bh), DeviceToLogicalXRel(bw),
-           DeviceToLogicalYRel(bh), stipple, 0, 0, brush->style, brush->colour);
+      Blit(DeviceToLogicalX(j * bw), DeviceToLogicalY(i * bh), DeviceToLogicalXRel(bw), DeviceToLogicalYRel(bh),
+           stipple, 0, 0, brush->style, brush->colour);
   ApplyClip();
   DeleteObject(shape);
   Release();
@@ -609,13 +595,13 @@ void nyDC::StippleFill(HRGN shape) {
 // The text is drawn at the current position, which the platform then moves
 // to its end: that gives the width for the bounding box without measuring
 // the text again.
-void nyDC::DrawText(const char* text, float x, float y, int, int offset) {
+void nyDC::DrawText(const char *text, float x, float y, int, int offset) {
   if (!text) return;
   HDC dc = Acquire();
   if (!dc) return;
   int length = (int)strlen(text);
   if (offset < 0 || offset > length) offset = length;
-  const char* s = text + offset;
+  const char *s = text + offset;
   length -= offset;
   if (font) UseFont(dc, font);
   float height = text_height_;
@@ -655,8 +641,10 @@ void nyDC::Clear() {
   HDC dc = Acquire();
   if (!dc) return;
   RECT area = {0, 0, 0, 0};
-  if (nyDCSource* source = Source()) source->GetDCArea(&area);
-  else if (selected_bitmap) area = {0, 0, selected_bitmap->width, selected_bitmap->height};
+  if (nyDCSource *source = Source())
+    source->GetDCArea(&area);
+  else if (selected_bitmap)
+    area = {0, 0, selected_bitmap->width, selected_bitmap->height};
   ::SetMapMode(dc, MM_TEXT);
   SetViewportOrgEx(dc, 0, 0, nullptr);
   SetWindowOrgEx(dc, 0, 0, nullptr);
@@ -669,7 +657,7 @@ void nyDC::Clear() {
 
 // ---------------------------------------------------------------- documents
 
-int nyDC::StartDoc(const char* message) {
+int nyDC::StartDoc(const char *message) {
   if (!nyIsKindOf(type_number, nyTYPE_PRINTER_DC)) return 1;
   HDC dc = Acquire();
   if (!dc) return 0;
@@ -710,7 +698,7 @@ void nyDC::EndPage() {
 
 // ---------------------------------------------------------------- settings
 
-void nyDC::SetFont(nyFont* f) {
+void nyDC::SetFont(nyFont *f) {
   font = f;
   HDC dc = Acquire();
   if (!dc) return;
@@ -723,7 +711,7 @@ void nyDC::SetFont(nyFont* f) {
   Release();
 }
 
-void nyDC::SetPen(nyPen* p) {
+void nyDC::SetPen(nyPen *p) {
   if (pen) pen->lock_count--;
   pen = p;
   if (p) {
@@ -732,14 +720,14 @@ void nyDC::SetPen(nyPen* p) {
   }
 }
 
-void nyDC::SetBrush(nyBrush* b) {
+void nyDC::SetBrush(nyBrush *b) {
   if (b) b->lock_count++;
   if (brush) brush->lock_count--;
   brush = b;
   if (b) b->ChangeBrush();
 }
 
-void nyDC::SetBackground(nyColour* colour) {
+void nyDC::SetBackground(nyColour *colour) {
   if (!colour) return;
   background->CopyFrom(colour);
   HDC dc = Acquire();
@@ -778,16 +766,16 @@ void nyDC::SetClippingRect(float x, float y, float w, float h) {
   ApplyClip();
 }
 
-nyRegion* nyDC::GetClippingRegion() { return clipping ? new nyRegion(this, clipping) : nullptr; }
+nyRegion *nyDC::GetClippingRegion() { return clipping ? new nyRegion(this, clipping) : nullptr; }
 
-void nyDC::SetClippingRegion(nyRegion* region) {
+void nyDC::SetClippingRegion(nyRegion *region) {
   if (region && region->GetDC() != this) return;
   if (clipping) delete clipping;
   clipping = region ? new nyRegion(this, region) : nullptr;
   ApplyClip();
 }
 
-void nyDC::SetColourMap(nyColourMap* map) {
+void nyDC::SetColourMap(nyColourMap *map) {
   HDC dc = Acquire();
   if (!dc) return;
   if (map && map->palette) {
@@ -823,8 +811,8 @@ float nyDC::GetCharWidth() {
   return (float)tm.tmAveCharWidth;
 }
 
-void nyDC::GetTextExtent(const char* text, float* w, float* h, float* descent, float* space,
-                         nyFont* with_font, int, int offset) {
+void nyDC::GetTextExtent(const char *text, float *w, float *h, float *descent, float *space, nyFont *with_font, int,
+                         int offset) {
   HDC dc = Acquire();
   if (!dc) {
     *w = 5;
@@ -833,13 +821,15 @@ void nyDC::GetTextExtent(const char* text, float* w, float* h, float* descent, f
     if (space) *space = 0;
     return;
   }
-  nyFont* previous = font;
-  if (with_font) SetFont(with_font);
-  else if (font) SetFont(font);
+  nyFont *previous = font;
+  if (with_font)
+    SetFont(with_font);
+  else if (font)
+    SetFont(font);
   if (!text) text = "";
   int length = (int)strlen(text);
   if (offset < 0 || offset > length) offset = length;
-  const char* s = text + offset;
+  const char *s = text + offset;
   length -= offset;
   SIZE size = {0, 0};
   GetTextExtentPoint32A(dc, length ? s : " ", length ? length : 1, &size);
@@ -854,8 +844,10 @@ void nyDC::GetTextExtent(const char* text, float* w, float* h, float* descent, f
 }
 
 int nyDC::CheckOk() {
-  if (Acquire()) Release();
-  else ok = 0;
+  if (Acquire())
+    Release();
+  else
+    ok = 0;
   return ok;
 }
 
@@ -863,13 +855,13 @@ int nyDC::IsCapable() { return 1; }
 
 // ---------------------------------------------------------------- blits
 
-int nyDC::Blit(float x, float y, float w, float h, nyBitmap* bitmap, float source_x,
-               float source_y, int style, nyColour* colour) {
+int nyDC::Blit(float x, float y, float w, float h, nyBitmap *bitmap, float source_x, float source_y, int style,
+               nyColour *colour) {
   if (!bitmap || !bitmap->Ok()) return 0;
   HDC dc = Acquire();
   if (!dc) return 0;
-  nyMemoryDC* source = get_blit_context();
-  nyMemoryDC* holder = bitmap->GetSelectedIn();
+  nyMemoryDC *source = get_blit_context();
+  nyMemoryDC *holder = bitmap->GetSelectedIn();
   if (holder) holder->SetBitmap(nullptr);
   source->SetBitmap(bitmap);
   int result = 0;
@@ -899,8 +891,7 @@ int nyDC::Blit(float x, float y, float w, float h, nyBitmap* bitmap, float sourc
   return result;
 }
 
-int nyDC::BlitOpaque(float x, float y, float w, float h, nyBitmap* bitmap, float source_x,
-                     float source_y) {
+int nyDC::BlitOpaque(float x, float y, float w, float h, nyBitmap *bitmap, float source_x, float source_y) {
   if (!blit_context.dc) return 0;
   return Blit(x, y, w, h, bitmap, source_x, source_y, nyOPAQUE, nullptr);
 }

@@ -29,8 +29,8 @@ class nyDC : public nyDCBase {
   nyDC();
   ~nyDC() override;
 
-  void FloodFill(float x, float y, nyColour* colour, int style) override;
-  int GetPixel(float x, float y, nyColour* colour_out) override;
+  void FloodFill(float x, float y, nyColour *colour, int style) override;
+  int GetPixel(float x, float y, nyColour *colour_out) override;
   void DrawLine(float x1, float y1, float x2, float y2) override;
   void DrawLine(int x1, int y1, int x2, int y2) override;
   void DrawCrossHair(float x, float y) override;
@@ -38,32 +38,32 @@ class nyDC : public nyDCBase {
   using nyDCBase::DrawPoint;
   void DrawPoint(float x, float y) override;
   using nyDCBase::DrawLines;
-  void DrawLines(int n, nyIntPoint* points, int dx, int dy) override;
-  void DrawLines(int n, nyPoint* points, float dx, float dy) override;
+  void DrawLines(int n, nyIntPoint *points, int dx, int dy) override;
+  void DrawLines(int n, nyPoint *points, float dx, float dy) override;
   using nyDCBase::DrawPolygon;
-  void DrawPolygon(int n, nyPoint* points, float dx, float dy, int fill) override;
+  void DrawPolygon(int n, nyPoint *points, float dx, float dy, int fill) override;
   void DrawRectangle(float x, float y, float w, float h) override;
   void DrawRoundedRectangle(float x, float y, float w, float h, float radius) override;
   void DrawEllipse(float x, float y, float w, float h) override;
-  void DrawText(const char* text, float x, float y, int combine, int offset) override;
+  void DrawText(const char *text, float x, float y, int combine, int offset) override;
   void Clear() override;
-  int StartDoc(const char* message) override;
+  int StartDoc(const char *message) override;
   void EndDoc() override;
   void StartPage() override;
   void EndPage() override;
-  void SetFont(nyFont* font) override;
-  void SetPen(nyPen* pen) override;
-  void SetBrush(nyBrush* brush) override;
-  void SetBackground(nyColour* colour) override;
+  void SetFont(nyFont *font) override;
+  void SetPen(nyPen *pen) override;
+  void SetBrush(nyBrush *brush) override;
+  void SetBackground(nyColour *colour) override;
   void SetTextMode(int mode) override;
   void SetClippingRect(float x, float y, float w, float h) override;
-  nyRegion* GetClippingRegion() override;
-  void SetClippingRegion(nyRegion* region) override;
-  void SetColourMap(nyColourMap* map) override;
+  nyRegion *GetClippingRegion() override;
+  void SetClippingRegion(nyRegion *region) override;
+  void SetColourMap(nyColourMap *map) override;
   float GetCharHeight() override;
   float GetCharWidth() override;
-  void GetTextExtent(const char* text, float* w, float* h, float* descent, float* space,
-                     nyFont* font, int combine, int offset) override;
+  void GetTextExtent(const char *text, float *w, float *h, float *descent, float *space, nyFont *font, int combine,
+                     int offset) override;
   int CheckOk() override;
   int IsCapable() override;
   void SetMapMode(int mode) override;
@@ -82,15 +82,14 @@ class nyDC : public nyDCBase {
   float LogicalToDeviceYFloat(float y) override;
   float LogicalToDeviceXRelFloat(float x) override;
   float LogicalToDeviceYRelFloat(float y) override;
-  void GetSize(float* w, float* h) override;
-  void GetSizeMM(float* w, float* h) override;
-  int Blit(float x, float y, float w, float h, nyBitmap* bitmap, float source_x, float source_y,
-           int style, nyColour* colour) override;
+  void GetSize(float *w, float *h) override;
+  void GetSizeMM(float *w, float *h) override;
+  int Blit(float x, float y, float w, float h, nyBitmap *bitmap, float source_x, float source_y, int style,
+           nyColour *colour) override;
 
   // Blit in the opaque style without a colour; 0 while no blit has made
   // the shared blit context yet (the collector's display blits use it).
-  int BlitOpaque(float x, float y, float w, float h, nyBitmap* bitmap, float source_x,
-                 float source_y);
+  int BlitOpaque(float x, float y, float w, float h, nyBitmap *bitmap, float source_x, float source_y);
   // The system scale, multiplied into every conversion.
   void SetSystemScale(float x, float y);
 
@@ -103,14 +102,14 @@ class nyDC : public nyDCBase {
 
   // The canvas window this context draws on, or null. The window's scroll
   // position moves the points drawn on it.
-  nyWindow* GetCanvas() const { return static_cast<nyWindow*>(canvas.Get()); }
+  nyWindow *GetCanvas() const { return static_cast<nyWindow *>(canvas.Get()); }
   // The same window as the source of its device context, or null.
-  nyDCSource* Source() const;
-  void SetSource(nyDCSource* source);
-  nyWeakLink canvas;  // the window object; does not keep the window alive
+  nyDCSource *Source() const;
+  void SetSource(nyDCSource *source);
+  nyWeakLink canvas;      // the window object; does not keep the window alive
   int source_offset = 0;  // from the window object's start to its source part
-  nyBitmap* selected_bitmap = nullptr;
-  char* output_file = nullptr;
+  nyBitmap *selected_bitmap = nullptr;
+  char *output_file = nullptr;
   HDC native = nullptr;
   HDC background_cache_dc = nullptr;
   unsigned long background_cache_value = 0;
@@ -140,9 +139,9 @@ class nyDC : public nyDCBase {
   bool BeginBrush(HDC dc);
   // Select a native pen, brush or font unless it is selected already; a
   // null pen or brush selects the null one.
-  void UsePen(HDC dc, nyPen* p);
-  void UseBrush(HDC dc, nyBrush* b);
-  void UseFont(HDC dc, nyFont* f);
+  void UsePen(HDC dc, nyPen *p);
+  void UseBrush(HDC dc, nyBrush *b);
+  void UseFont(HDC dc, nyFont *f);
   // Whether the brush fills by tiling its stipple instead.
   bool StippleFills();
   // Tiles the brush's stipple over a native region (device units), which
@@ -155,9 +154,9 @@ class nyDC : public nyDCBase {
 
  private:
   // What is selected in the native context now.
-  nyPen* selected_pen_ = nullptr;
+  nyPen *selected_pen_ = nullptr;
   HPEN selected_pen_handle_ = nullptr;
-  nyBrush* selected_brush_ = nullptr;
+  nyBrush *selected_brush_ = nullptr;
   HBRUSH selected_brush_handle_ = nullptr;
   HFONT selected_font_ = nullptr;
   float text_height_ = 0;  // of the selected font

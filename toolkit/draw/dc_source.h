@@ -14,11 +14,11 @@ class nyDCSource {
   virtual void ReturnDC() = 0;
   // Logical canvas coordinates to device ones; false (nothing written)
   // while there is no native window.
-  virtual bool ToDevice(int x, int y, int* device_x, int* device_y) = 0;
+  virtual bool ToDevice(int x, int y, int *device_x, int *device_y) = 0;
   // The client area: its size as the window reports it, and its native
   // rectangle (empty while there is no native window).
-  virtual void GetDCSize(int* width, int* height) = 0;
-  virtual void GetDCArea(RECT* area) = 0;
+  virtual void GetDCSize(int *width, int *height) = 0;
+  virtual void GetDCArea(RECT *area) = 0;
   // The window's background becomes the brush (not owned) and colour.
   virtual void SetDCBackground(HBRUSH brush, COLORREF colour) = 0;
 

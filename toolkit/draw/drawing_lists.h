@@ -17,32 +17,31 @@ class nyPen;
 class nyPenList : public nyObject {
  public:
   nyPenList();
-  nyPen* FindOrCreatePen(const nyColour* colour, float width, int style);
-  nyPen* FindOrCreatePen(const char* colour_name, float width, int style);
+  nyPen *FindOrCreatePen(const nyColour *colour, float width, int style);
+  nyPen *FindOrCreatePen(const char *colour_name, float width, int style);
 
  private:
-  nyChildList* entries_;
+  nyChildList *entries_;
 };
 
 class nyBrushList : public nyObject {
  public:
   nyBrushList();
-  nyBrush* FindOrCreateBrush(const nyColour* colour, int style);
-  nyBrush* FindOrCreateBrush(const char* colour_name, int style);
+  nyBrush *FindOrCreateBrush(const nyColour *colour, int style);
+  nyBrush *FindOrCreateBrush(const char *colour_name, int style);
 
  private:
-  nyChildList* entries_;
+  nyChildList *entries_;
 };
 
 class nyFontList : public nyObject {
  public:
   nyFontList();
-  nyFont* FindOrCreateFont(int point_size, int font_id, int style, int weight, int underlined);
-  nyFont* FindOrCreateFont(int point_size, const char* face, int family, int style, int weight,
-                           int underlined);
+  nyFont *FindOrCreateFont(int point_size, int font_id, int style, int weight, int underlined);
+  nyFont *FindOrCreateFont(int point_size, const char *face, int family, int style, int weight, int underlined);
 
  private:
-  nyChildList* entries_;
+  nyChildList *entries_;
 };
 
 #endif

@@ -25,13 +25,12 @@ unsigned random_word() {
 
 // A new, empty file of a random name beside the target, opened for
 // writing only by us; INVALID_HANDLE_VALUE when none can be made.
-HANDLE create_temporary(const char* target, char* name) {
+HANDLE create_temporary(const char *target, char *name) {
   size_t length = strlen(target);
   for (int i = 0; i < kAttempts; i++) {
     memcpy(name, target, length);
     snprintf(name + length, kSuffixBytes, ".%08x%08x.tmp", random_word(), random_word());
-    HANDLE file = CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) return file;
     if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
   }
@@ -40,11 +39,11 @@ HANDLE create_temporary(const char* target, char* name) {
 
 }  // namespace
 
-nyFileReplacement::nyFileReplacement(const char* target, bool text) {
+nyFileReplacement::nyFileReplacement(const char *target, bool text) {
   if (!target || !*target) return;
   size_t length = strlen(target);
-  target_ = static_cast<char*>(malloc(length + 1));
-  temporary_ = static_cast<char*>(malloc(length + kSuffixBytes));
+  target_ = static_cast<char *>(malloc(length + 1));
+  temporary_ = static_cast<char *>(malloc(length + kSuffixBytes));
   if (!target_ || !temporary_) return;
   memcpy(target_, target, length + 1);
   HANDLE file = create_temporary(target, temporary_);
@@ -78,12 +77,10 @@ void nyFileReplacement::Abandon() {
 int nyFileReplacement::Commit() {
   if (!stream_) return 0;
   // On the disk before it takes the target's place.
-  bool written = fflush(stream_) == 0 && !ferror(stream_) &&
-                 FlushFileBuffers((HANDLE)_get_osfhandle(_fileno(stream_)));
+  bool written = fflush(stream_) == 0 && !ferror(stream_) && FlushFileBuffers((HANDLE)_get_osfhandle(_fileno(stream_)));
   bool closed = fclose(stream_) == 0;
   stream_ = nullptr;
-  if (written && closed &&
-      MoveFileExA(temporary_, target_, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+  if (written && closed && MoveFileExA(temporary_, target_, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return 1;
   DeleteFileA(temporary_);
   return 0;

@@ -13,13 +13,13 @@ class nyFileReplacement {
  public:
   // Makes the temporary file beside `target`; Stream() is null when it
   // cannot be made. A text stream writes each "\n" as CR LF.
-  nyFileReplacement(const char* target, bool text);
+  nyFileReplacement(const char *target, bool text);
   // Removes the temporary file unless Commit moved it over the target.
   ~nyFileReplacement();
-  nyFileReplacement(const nyFileReplacement&) = delete;
-  nyFileReplacement& operator=(const nyFileReplacement&) = delete;
+  nyFileReplacement(const nyFileReplacement &) = delete;
+  nyFileReplacement &operator=(const nyFileReplacement &) = delete;
 
-  FILE* Stream() const { return stream_; }
+  FILE *Stream() const { return stream_; }
   // Closes the stream and, when no write failed, puts the temporary file
   // in the target's place: 1 when the target now holds what was written.
   int Commit();
@@ -27,9 +27,9 @@ class nyFileReplacement {
  private:
   void Abandon();
 
-  char* target_ = nullptr;     // malloc copies
-  char* temporary_ = nullptr;
-  FILE* stream_ = nullptr;
+  char *target_ = nullptr;  // malloc copies
+  char *temporary_ = nullptr;
+  FILE *stream_ = nullptr;
 };
 
 #endif

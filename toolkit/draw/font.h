@@ -10,9 +10,20 @@
 
 // Family, weight and style numbers shared by the drawing code.
 enum {
-  nyDEFAULT = 70, nyDECORATIVE = 71, nyROMAN = 72, nySCRIPT = 73, nySWISS = 74,
-  nyMODERN = 75, nyTELETYPE = 76, nySYSTEM = 77, nySYMBOL = 78,
-  nyNORMAL = 90, nyLIGHT = 91, nyBOLD = 92, nyITALIC = 93, nySLANT = 94,
+  nyDEFAULT = 70,
+  nyDECORATIVE = 71,
+  nyROMAN = 72,
+  nySCRIPT = 73,
+  nySWISS = 74,
+  nyMODERN = 75,
+  nyTELETYPE = 76,
+  nySYSTEM = 77,
+  nySYMBOL = 78,
+  nyNORMAL = 90,
+  nyLIGHT = 91,
+  nyBOLD = 92,
+  nyITALIC = 93,
+  nySLANT = 94,
 };
 
 class nyFontBase : public nyObject {
@@ -32,9 +43,9 @@ class nyFontBase : public nyObject {
   int GetWeight() const { return weight; }
   int GetUnderlined() const { return underlined; }
   // The texts "nySWISS", "nyITALIC", "nyBOLD" and their kin.
-  const char* GetFamilyString() const;
-  const char* GetStyleString() const;
-  const char* GetWeightString() const;
+  const char *GetFamilyString() const;
+  const char *GetStyleString() const;
+  const char *GetWeightString() const;
 };
 
 // The two native fonts are made on first use and live until the font is
@@ -46,11 +57,11 @@ class nyFont : public nyFontBase {
   // The identifier is the family argument; the family is the directory's.
   nyFont(int point_size, int font_id, int style, int weight, int underlined);
   // The identifier comes from the directory for (face, family).
-  nyFont(int point_size, const char* face, int family, int style, int weight, int underlined);
+  nyFont(int point_size, const char *face, int family, int style, int weight, int underlined);
   ~nyFont() override;
 
   // Null for the families 71 to 78; otherwise the directory's face.
-  const char* GetFace() const;
+  const char *GetFace() const;
   HFONT GetInternalFont(HDC dc, int screen_font);
 
  private:

@@ -14,8 +14,8 @@
 
 namespace {
 
-const char* const kWeightWords[3] = {"Medium", "Bold", "Light"};
-const char* const kStyleWords[3] = {"Straight", "Italic", "Slant"};
+const char *const kWeightWords[3] = {"Medium", "Bold", "Light"};
+const char *const kStyleWords[3] = {"Straight", "Italic", "Slant"};
 
 // Macros may name settings that name further settings; a chain deeper
 // than this is taken to loop (a setting that refers to itself).
@@ -24,8 +24,8 @@ constexpr int kMaxMacroDepth = 16;
 constexpr int kMaxLookupPieces = 6;
 
 struct BuiltinName {
-  const char* key;
-  const char* value;
+  const char *key;
+  const char *value;
 };
 
 const BuiltinName kBuiltinNames[] = {
@@ -67,7 +67,7 @@ const BuiltinName kBuiltinNames[] = {
     {"ScreenSymbol__", "Symbol"},
 };
 
-const char* family_word(int family) {
+const char *family_word(int family) {
   switch (family) {
     case 71: return "Decorative";
     case 72: return "Roman";
@@ -81,13 +81,13 @@ const char* family_word(int family) {
   }
 }
 
-const char* builtin_value(const std::string& key) {
-  for (const BuiltinName& b : kBuiltinNames)
+const char *builtin_value(const std::string &key) {
+  for (const BuiltinName &b : kBuiltinNames)
     if (key == b.key) return b.value;
   return nullptr;
 }
 
-void report(const char* format, const std::string& text) {
+void report(const char *format, const std::string &text) {
   printf(format, text.c_str());
   fflush(stdout);
 }
@@ -104,15 +104,14 @@ struct NameContext {
 // values before built-in defaults. False when nothing was found. Only a
 // value with text counts as found in the settings (without any settings
 // file every read answers an empty text, which would hide every face).
-bool keyed_lookup(const std::string& prefix, const std::vector<std::string>& pieces,
-                  std::string* out) {
-  const char* section = nySettingsSection();
-  const char* fallback = nullptr;
+bool keyed_lookup(const std::string &prefix, const std::vector<std::string> &pieces, std::string *out) {
+  const char *section = nySettingsSection();
+  const char *fallback = nullptr;
   int k = (int)pieces.size();
   for (unsigned m = 0; m < (1u << k); m++) {
     std::string key = prefix;
     for (int j = 0; j < k; j++) key += (m & (1u << j)) ? std::string("_") : pieces[j];
-    char* value = nullptr;
+    char *value = nullptr;
     if (nyGetResource(section, key.c_str(), &value, nullptr) && value && *value) {
       *out = value;
       return true;
@@ -124,9 +123,9 @@ bool keyed_lookup(const std::string& prefix, const std::vector<std::string>& pie
   return true;
 }
 
-std::string expand(std::string text, const NameContext& ctx, int depth);
+std::string expand(std::string text, const NameContext &ctx, int depth);
 
-std::string expand_name_macro(const std::string& name, const NameContext& ctx) {
+std::string expand_name_macro(const std::string &name, const NameContext &ctx) {
   if (name == "weight") return kWeightWords[ctx.weight_index];
   if (name == "style") return kStyleWords[ctx.style_index];
   if (name == "family") return family_word(ctx.family);
@@ -134,7 +133,7 @@ std::string expand_name_macro(const std::string& name, const NameContext& ctx) {
   return "";
 }
 
-std::string expand_lookup_macro(const std::string& body, const NameContext& ctx, int depth) {
+std::string expand_lookup_macro(const std::string &body, const NameContext &ctx, int depth) {
   std::vector<std::string> pieces;
   size_t start = 0;
   for (;;) {
@@ -144,8 +143,7 @@ std::string expand_lookup_macro(const std::string& body, const NameContext& ctx,
     start = comma + 1;
   }
   std::string value;
-  if ((int)pieces.size() > kMaxLookupPieces || depth >= kMaxMacroDepth ||
-      !keyed_lookup("", pieces, &value)) {
+  if ((int)pieces.size() > kMaxLookupPieces || depth >= kMaxMacroDepth || !keyed_lookup("", pieces, &value)) {
     report("Bad resource name \"%s\" in font lookup\n", body);
     return "";
   }
@@ -154,7 +152,7 @@ std::string expand_lookup_macro(const std::string& body, const NameContext& ctx,
 
 // Expands the innermost macro first, again and again, until none is left.
 // A value found by "${...}" is expanded one level deeper before it goes in.
-std::string expand(std::string text, const NameContext& ctx, int depth) {
+std::string expand(std::string text, const NameContext &ctx, int depth) {
   for (;;) {
     size_t begin = std::string::npos, end = std::string::npos;
     char kind = 0;
@@ -163,21 +161,19 @@ std::string expand(std::string text, const NameContext& ctx, int depth) {
         begin = i;
         kind = text[i + 1];
         i++;
-      } else if (begin != std::string::npos &&
-                 ((kind == '[' && text[i] == ']') || (kind == '{' && text[i] == '}'))) {
+      } else if (begin != std::string::npos && ((kind == '[' && text[i] == ']') || (kind == '{' && text[i] == '}'))) {
         end = i;
         break;
       }
     }
     if (end == std::string::npos) return text;
     std::string body = text.substr(begin + 2, end - begin - 2);
-    std::string value = kind == '[' ? expand_name_macro(body, ctx)
-                                    : expand_lookup_macro(body, ctx, depth);
+    std::string value = kind == '[' ? expand_name_macro(body, ctx) : expand_lookup_macro(body, ctx, depth);
     text = text.substr(0, begin) + value + text.substr(end + 1);
   }
 }
 
-char* compute_name(const nyFontNameItem* item, const char* context, int wi, int si) {
+char *compute_name(const nyFontNameItem *item, const char *context, int wi, int si) {
   std::string value;
   if (!keyed_lookup(context, {item->name, kWeightWords[wi], kStyleWords[si]}, &value))
     return nyCopyString(item->name[0] == '@' ? item->name + 1 : item->name);
@@ -190,21 +186,20 @@ char* compute_name(const nyFontNameItem* item, const char* context, int wi, int 
 int nyFontWeightIndex(int weight) { return weight == 92 ? 1 : weight == 91 ? 2 : 0; }
 int nyFontStyleIndex(int style) { return style == 93 ? 1 : style == 94 ? 2 : 0; }
 
-nyFontNameItem::nyFontNameItem(int id_, int family_, const char* name_)
+nyFontNameItem::nyFontNameItem(int id_, int family_, const char *name_)
     : id(id_), family(family_), name(nyCopyString(name_)), is_family(name_[0] != '@') {
   for (int i = 0; i < 9; i++) screen_names[i] = postscript_names[i] = nullptr;
 }
 
-nyFontNameDirectory::nyFontNameDirectory()
-    : table_(new nyHashTable(nyKEY_INTEGER, 20)), next_font_id_(100) {}
+nyFontNameDirectory::nyFontNameDirectory() : table_(new nyHashTable(nyKEY_INTEGER, 20)), next_font_id_(100) {}
 
 nyFontNameDirectory::~nyFontNameDirectory() {
   table_->BeginFind();
-  while (nyNode* node = table_->Next()) delete static_cast<nyFontNameItem*>(node->Data());
+  while (nyNode *node = table_->Next()) delete static_cast<nyFontNameItem *>(node->Data());
   delete table_;
 }
 
-void nyFontNameDirectory::Initialize(int id, int family, const char* name) {
+void nyFontNameDirectory::Initialize(int id, int family, const char *name) {
   table_->Put(id, new nyFontNameItem(id, family, name));
 }
 
@@ -213,75 +208,71 @@ void nyFontNameDirectory::InitializeStandard() {
   for (int family : kFamilies) Initialize(family, family, family_word(family));
 }
 
-nyFontNameItem* nyFontNameDirectory::Item(int id) {
-  return static_cast<nyFontNameItem*>(table_->Get(id));
-}
+nyFontNameItem *nyFontNameDirectory::Item(int id) { return static_cast<nyFontNameItem *>(table_->Get(id)); }
 
-nyFontNameItem* nyFontNameDirectory::FindFace(const char* face, int family) {
+nyFontNameItem *nyFontNameDirectory::FindFace(const char *face, int family) {
   if (!face) return nullptr;
   table_->BeginFind();
-  while (nyNode* node = table_->Next()) {
-    nyFontNameItem* item = static_cast<nyFontNameItem*>(node->Data());
+  while (nyNode *node = table_->Next()) {
+    nyFontNameItem *item = static_cast<nyFontNameItem *>(node->Data());
     if (!item->is_family && item->family == family && !strcmp(item->name + 1, face)) return item;
   }
   return nullptr;
 }
 
-int nyFontNameDirectory::FindOrCreateFontId(const char* face, int family) {
-  if (nyFontNameItem* item = FindFace(face, family)) return item->id;
+int nyFontNameDirectory::FindOrCreateFontId(const char *face, int family) {
+  if (nyFontNameItem *item = FindFace(face, family)) return item->id;
   int id = next_font_id_++;
   std::string name = std::string("@") + (face ? face : "");
   Initialize(id, family, name.c_str());
   return id;
 }
 
-int nyFontNameDirectory::GetFontId(const char* face, int family) {
-  nyFontNameItem* item = FindFace(face, family);
+int nyFontNameDirectory::GetFontId(const char *face, int family) {
+  nyFontNameItem *item = FindFace(face, family);
   return item ? item->id : 0;
 }
 
 int nyFontNameDirectory::FindFamilyDefaultFontId(int family) {
   table_->BeginFind();
-  while (nyNode* node = table_->Next()) {
-    nyFontNameItem* item = static_cast<nyFontNameItem*>(node->Data());
+  while (nyNode *node = table_->Next()) {
+    nyFontNameItem *item = static_cast<nyFontNameItem *>(node->Data());
     if (item->is_family && item->family == family) return item->id;
   }
   return 0;
 }
 
 int nyFontNameDirectory::GetFamily(int id) {
-  nyFontNameItem* item = Item(id);
+  nyFontNameItem *item = Item(id);
   return item ? item->family : 70;
 }
 
-const char* nyFontNameDirectory::GetFaceName(int id) {
-  nyFontNameItem* item = Item(id);
+const char *nyFontNameDirectory::GetFaceName(int id) {
+  nyFontNameItem *item = Item(id);
   return item ? item->Face() : nullptr;
 }
 
-const char* nyFontNameDirectory::Name(int id, int weight, int style, bool screen) {
-  nyFontNameItem* item = Item(id);
+const char *nyFontNameDirectory::Name(int id, int weight, int style, bool screen) {
+  nyFontNameItem *item = Item(id);
   if (!item) return nullptr;
   int wi = nyFontWeightIndex(weight), si = nyFontStyleIndex(style);
-  char** slot = &(screen ? item->screen_names : item->postscript_names)[wi * 3 + si];
+  char **slot = &(screen ? item->screen_names : item->postscript_names)[wi * 3 + si];
   if (!*slot) *slot = compute_name(item, screen ? "Screen" : "PostScript", wi, si);
   return *slot;
 }
 
-const char* nyFontNameDirectory::GetScreenName(int id, int weight, int style) {
-  return Name(id, weight, style, true);
-}
+const char *nyFontNameDirectory::GetScreenName(int id, int weight, int style) { return Name(id, weight, style, true); }
 
-const char* nyFontNameDirectory::GetPostScriptName(int id, int weight, int style) {
+const char *nyFontNameDirectory::GetPostScriptName(int id, int weight, int style) {
   return Name(id, weight, style, false);
 }
 
-void nyFontNameDirectory::SetScreenName(int id, int weight, int style, const char* name) {
-  if (nyFontNameItem* item = Item(id))
+void nyFontNameDirectory::SetScreenName(int id, int weight, int style, const char *name) {
+  if (nyFontNameItem *item = Item(id))
     item->screen_names[nyFontWeightIndex(weight) * 3 + nyFontStyleIndex(style)] = nyCopyString(name);
 }
 
-void nyFontNameDirectory::SetPostScriptName(int id, int weight, int style, const char* name) {
-  if (nyFontNameItem* item = Item(id))
+void nyFontNameDirectory::SetPostScriptName(int id, int weight, int style, const char *name) {
+  if (nyFontNameItem *item = Item(id))
     item->postscript_names[nyFontWeightIndex(weight) * 3 + nyFontStyleIndex(style)] = nyCopyString(name);
 }

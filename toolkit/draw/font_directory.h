@@ -16,13 +16,13 @@ class nyFontNameItem : public nyObject {
  public:
   int id;
   int family;
-  char* name;
-  char* screen_names[9];
-  char* postscript_names[9];
+  char *name;
+  char *screen_names[9];
+  char *postscript_names[9];
   int is_family;
 
-  nyFontNameItem(int id, int family, const char* name);
-  const char* Face() const { return is_family ? nullptr : name + 1; }
+  nyFontNameItem(int id, int family, const char *name);
+  const char *Face() const { return is_family ? nullptr : name + 1; }
 };
 
 class nyFontNameDirectory : public nyObject {
@@ -31,28 +31,28 @@ class nyFontNameDirectory : public nyObject {
   ~nyFontNameDirectory() override;
 
   // Adds an entry; a name that begins with "@" makes a face entry.
-  void Initialize(int id, int family, const char* name);
+  void Initialize(int id, int family, const char *name);
   // The nine family entries the toolkit starts with.
   void InitializeStandard();
 
-  int FindOrCreateFontId(const char* face, int family);
-  int GetFontId(const char* face, int family);
+  int FindOrCreateFontId(const char *face, int family);
+  int GetFontId(const char *face, int family);
   int GetFamily(int id);
   // The identifier of the family's own entry; 0 when it has none.
   int FindFamilyDefaultFontId(int family);
-  const char* GetFaceName(int id);
-  const char* GetScreenName(int id, int weight, int style);
-  const char* GetPostScriptName(int id, int weight, int style);
+  const char *GetFaceName(int id);
+  const char *GetScreenName(int id, int weight, int style);
+  const char *GetPostScriptName(int id, int weight, int style);
   // Store a copy of the name in the slot; nothing for an unknown identifier.
-  void SetScreenName(int id, int weight, int style, const char* name);
-  void SetPostScriptName(int id, int weight, int style, const char* name);
+  void SetScreenName(int id, int weight, int style, const char *name);
+  void SetPostScriptName(int id, int weight, int style, const char *name);
 
  private:
-  nyFontNameItem* Item(int id);
-  nyFontNameItem* FindFace(const char* face, int family);
-  const char* Name(int id, int weight, int style, bool screen);
+  nyFontNameItem *Item(int id);
+  nyFontNameItem *FindFace(const char *face, int family);
+  const char *Name(int id, int weight, int style, bool screen);
 
-  nyHashTable* table_;
+  nyHashTable *table_;
   int next_font_id_;
 };
 

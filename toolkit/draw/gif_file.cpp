@@ -18,7 +18,7 @@ constexpr int kNoMemory = -10;
 
 // A cursor over the file's bytes; reads past the end give -1.
 struct Input {
-  const unsigned char* data;
+  const unsigned char *data;
   size_t size, at;
   int Byte() { return at < size ? data[at++] : -1; }
   bool Skip(size_t n) {
@@ -32,7 +32,7 @@ struct Input {
 // Invariant: prefix[c] < c for every table code c >= first_free, so a
 // string never holds more than kTableSize bytes.
 struct Decoder {
-  Input* in;
+  Input *in;
   int block_left = 0;  // bytes left in the current sub-block
   bool ended = false;  // the terminating sub-block or the file's end
   unsigned bits = 0;   // pending bits, the oldest lowest
@@ -76,7 +76,7 @@ struct Decoder {
 };
 
 // Row numbers in the order an image's rows arrive.
-void row_order(int* order, int height, bool interlaced) {
+void row_order(int *order, int height, bool interlaced) {
   if (!interlaced) {
     for (int i = 0; i < height; i++) order[i] = i;
     return;
@@ -90,12 +90,12 @@ void row_order(int* order, int height, bool interlaced) {
 // Decodes the image data at the input into `image` (width x height
 // indices, cleared). 0 also for data that ends early or holds a bad code:
 // the rows not reached stay index 0.
-int decode(Input* in, unsigned char* image, int width, int height, bool interlaced) {
+int decode(Input *in, unsigned char *image, int width, int height, bool interlaced) {
   int min_size = in->Byte();
   if (min_size < 2 || min_size > 9) return kBadCodeSize;
-  int* order = static_cast<int*>(malloc(sizeof(int) * (size_t)height));
-  unsigned char* row = static_cast<unsigned char*>(malloc((size_t)width + 1));
-  Decoder* d = static_cast<Decoder*>(malloc(sizeof(Decoder)));
+  int *order = static_cast<int *>(malloc(sizeof(int) * (size_t)height));
+  unsigned char *row = static_cast<unsigned char *>(malloc((size_t)width + 1));
+  Decoder *d = static_cast<Decoder *>(malloc(sizeof(Decoder)));
   if (!order || !row || !d) {
     free(order);
     free(row);
@@ -108,7 +108,7 @@ int decode(Input* in, unsigned char* image, int width, int height, bool interlac
   const int clear = 1 << min_size, end = clear + 1;
   int size = min_size + 1, limit = 1 << size, next_free = clear + 2;
   int last = -1, first_byte = 0, column = 0, rows = 0;
-  auto emit = [&](const unsigned char* bytes, int n) {
+  auto emit = [&](const unsigned char *bytes, int n) {
     for (int i = 0; i < n && rows < height; i++) {
       row[column++] = bytes[i];
       if (column == width) {
@@ -170,22 +170,22 @@ int decode(Input* in, unsigned char* image, int width, int height, bool interlac
 }
 
 // Skips data sub-blocks up to and including the empty one.
-bool skip_sub_blocks(Input* in) {
+bool skip_sub_blocks(Input *in) {
   for (int n; (n = in->Byte()) != 0;)
     if (n < 0 || !in->Skip((size_t)n)) return false;
   return true;
 }
 
-unsigned u16(const unsigned char* p) { return p[0] | p[1] << 8; }
+unsigned u16(const unsigned char *p) { return p[0] | p[1] << 8; }
 
 // The GIF's first image as width x height indices with its palette.
 struct Picture {
   int width = 0, height = 0;
-  unsigned char* indices = nullptr;  // malloc block
+  unsigned char *indices = nullptr;  // malloc block
   RGBQUAD palette[256] = {};
 };
 
-bool read_picture(const unsigned char* file, size_t n, Picture* p) {
+bool read_picture(const unsigned char *file, size_t n, Picture *p) {
   Input in = {file, n, 0};
   if (n < 13 || memcmp(file, "GIF", 3) != 0) return false;
   in.at = 13;
@@ -203,13 +203,13 @@ bool read_picture(const unsigned char* file, size_t n, Picture* p) {
   while ((b = in.Byte()) == '!')
     if (in.Byte() < 0 || !skip_sub_blocks(&in)) return false;
   if (b < 0 || n - in.at < 9) return false;
-  const unsigned char* descriptor = file + in.at;
+  const unsigned char *descriptor = file + in.at;
   in.at += 9;
   int width = (int)u16(descriptor + 4), height = (int)u16(descriptor + 6);
   unsigned flags = descriptor[8];
   if ((flags & 0x80) && !read_palette(2 << (flags & 7))) return false;
   if (!nyImageSizeToRead(width, height)) return false;
-  p->indices = static_cast<unsigned char*>(calloc((size_t)width * height, 1));
+  p->indices = static_cast<unsigned char *>(calloc((size_t)width * height, 1));
   if (!p->indices) return false;
   p->width = width;
   p->height = height;
@@ -218,19 +218,19 @@ bool read_picture(const unsigned char* file, size_t n, Picture* p) {
 
 }  // namespace
 
-int nyLoadGIF(const char* path, nyBitmap* bitmap, nyColourMap** colour_map) {
+int nyLoadGIF(const char *path, nyBitmap *bitmap, nyColourMap **colour_map) {
   if (colour_map) *colour_map = nullptr;
   size_t n;
-  unsigned char* file = nyReadWholeFile(path, &n);
+  unsigned char *file = nyReadWholeFile(path, &n);
   if (!file) return 0;
-  Picture* p = new Picture();
+  Picture *p = new Picture();
   bool read = read_picture(file, n, p);
   free(file);
   HBITMAP native = nullptr;
   if (read) {
     // Rows of a DIB are padded to 4 bytes: repack the indices top-down.
     size_t stride = (size_t)nyDIBRowBytes(p->width, 8);
-    unsigned char* pixels = static_cast<unsigned char*>(malloc(stride * p->height));
+    unsigned char *pixels = static_cast<unsigned char *>(malloc(stride * p->height));
     struct {
       BITMAPINFOHEADER header;
       RGBQUAD colours[256];
@@ -245,7 +245,7 @@ int nyLoadGIF(const char* path, nyBitmap* bitmap, nyColourMap** colour_map) {
       info.header.biBitCount = 8;
       info.header.biClrUsed = 256;
       memcpy(info.colours, p->palette, sizeof info.colours);
-      native = nyCreateScreenBitmap(reinterpret_cast<BITMAPINFO*>(&info), pixels);
+      native = nyCreateScreenBitmap(reinterpret_cast<BITMAPINFO *>(&info), pixels);
       free(pixels);
     }
   }

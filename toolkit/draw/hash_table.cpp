@@ -3,14 +3,12 @@
 
 #include "gc.h"
 
-nyHashTable::nyHashTable(int, int n) : nyObject(false), size(n > 0 ? n : 1)
-{
+nyHashTable::nyHashTable(int, int n) : nyObject(false), size(n > 0 ? n : 1) {
   type_number = nyTYPE_HASH_TABLE;
   buckets = (nyList **)GC_alloc(sizeof(nyList *) * size);
 }
 
-nyHashTable::~nyHashTable()
-{
+nyHashTable::~nyHashTable() {
   for (int i = 0; i < size; i++)
     if (buckets[i]) {
       nyList *bucket = buckets[i];
@@ -21,36 +19,31 @@ nyHashTable::~nyHashTable()
 
 int nyHashTable::BucketOf(long key) const { return (int)((unsigned long)key % (unsigned long)size); }
 
-int nyHashTable::BucketOf(const char *key) const
-{
+int nyHashTable::BucketOf(const char *key) const {
   unsigned long sum = 0;
   for (const unsigned char *p = (const unsigned char *)key; p && *p; p++) sum += *p;
   return (int)(sum % (unsigned long)size);
 }
 
-void nyHashTable::Put(long key, void *object)
-{
+void nyHashTable::Put(long key, void *object) {
   int i = BucketOf(key);
   if (!buckets[i]) buckets[i] = new nyList(nyKEY_INTEGER, false);
   buckets[i]->Append(key, object);
 }
 
-void nyHashTable::Put(const char *key, void *object)
-{
+void nyHashTable::Put(const char *key, void *object) {
   int i = BucketOf(key);
   if (!buckets[i]) buckets[i] = new nyList(nyKEY_STRING, false);
   buckets[i]->Append(key, object);
 }
 
-void *nyHashTable::Get(long key) const
-{
+void *nyHashTable::Get(long key) const {
   nyList *bucket = buckets[BucketOf(key)];
   nyNode *node = bucket ? bucket->Find(key) : nullptr;
   return node ? node->data : nullptr;
 }
 
-void *nyHashTable::Get(const char *key) const
-{
+void *nyHashTable::Get(const char *key) const {
   nyList *bucket = buckets[BucketOf(key)];
   nyNode *node = bucket ? bucket->Find(key) : nullptr;
   return node ? node->data : nullptr;
@@ -58,8 +51,7 @@ void *nyHashTable::Get(const char *key) const
 
 /* Takes the node out without destroying its data: the caller gets it. An
    iteration standing on the node goes on with the node after it. */
-void *nyHashTable::Take(nyList *bucket, nyNode *node)
-{
+void *nyHashTable::Take(nyList *bucket, nyNode *node) {
   if (!node) return nullptr;
   if (node == current) {
     current = node->previous;
@@ -73,28 +65,24 @@ void *nyHashTable::Take(nyList *bucket, nyNode *node)
   return object;
 }
 
-void *nyHashTable::Delete(long key)
-{
+void *nyHashTable::Delete(long key) {
   nyList *bucket = buckets[BucketOf(key)];
   if (!bucket) return nullptr;
   return Take(bucket, bucket->Find(key));
 }
 
-void *nyHashTable::Delete(const char *key)
-{
+void *nyHashTable::Delete(const char *key) {
   nyList *bucket = buckets[BucketOf(key)];
   if (!bucket) return nullptr;
   return Take(bucket, bucket->Find(key));
 }
 
-void nyHashTable::BeginFind()
-{
+void nyHashTable::BeginFind() {
   position = -1;
   current = nullptr;
 }
 
-nyNode *nyHashTable::Next()
-{
+nyNode *nyHashTable::Next() {
   nyNode *candidate = nullptr;
   if (current) candidate = current = current->next;
   while (!candidate) {
@@ -109,14 +97,12 @@ nyNode *nyHashTable::Next()
   return candidate;
 }
 
-void nyHashTable::DeleteContents(bool flag)
-{
+void nyHashTable::DeleteContents(bool flag) {
   for (int i = 0; i < size; i++)
     if (buckets[i]) buckets[i]->owns_data = flag;
 }
 
-void nyHashTable::Clear()
-{
+void nyHashTable::Clear() {
   for (int i = 0; i < size; i++)
     if (buckets[i]) buckets[i]->Clear();
   current = nullptr;

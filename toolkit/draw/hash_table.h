@@ -13,7 +13,7 @@
 #include "toolkit/draw/list.h"
 
 class nyHashTable : public nyObject {
-public:
+ public:
   nyHashTable(int key_kind, int size = 1000);
   ~nyHashTable() override;
 
@@ -38,7 +38,7 @@ public:
   nyNode *current = nullptr;
   nyList **buckets;
 
-private:
+ private:
   void *Take(nyList *bucket, nyNode *node);
 };
 

@@ -21,17 +21,17 @@ int nyImageSizeToRead(long long width, long long height) {
 
 long long nyDIBRowBytes(long long width, int bits) { return (width * bits + 31) / 32 * 4; }
 
-unsigned char* nyReadWholeFile(const char* path, size_t* size) {
+unsigned char *nyReadWholeFile(const char *path, size_t *size) {
   *size = 0;
   if (!path) return nullptr;
-  HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file =
+      CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return nullptr;
   LARGE_INTEGER length;
-  unsigned char* data = nullptr;
+  unsigned char *data = nullptr;
   if (GetFileSizeEx(file, &length) && length.QuadPart <= kMaxImageFileBytes) {
     DWORD n = (DWORD)length.QuadPart, got = 0;
-    data = static_cast<unsigned char*>(malloc(n ? n : 1));
+    data = static_cast<unsigned char *>(malloc(n ? n : 1));
     if (data && !(ReadFile(file, data, n, &got, nullptr) && got == n)) {
       free(data);
       data = nullptr;
@@ -43,7 +43,7 @@ unsigned char* nyReadWholeFile(const char* path, size_t* size) {
   return data;
 }
 
-void nyAdoptImage(nyBitmap* bitmap, HBITMAP native, int width, int height) {
+void nyAdoptImage(nyBitmap *bitmap, HBITMAP native, int width, int height) {
   register_gdi_object(native);
   bitmap->native = native;
   bitmap->width = width;
@@ -52,11 +52,10 @@ void nyAdoptImage(nyBitmap* bitmap, HBITMAP native, int width, int height) {
   bitmap->ok = 1;
 }
 
-HBITMAP nyCreateScreenBitmap(const BITMAPINFO* info, const void* pixels) {
+HBITMAP nyCreateScreenBitmap(const BITMAPINFO *info, const void *pixels) {
   HDC screen = GetDC(nullptr);
-  HBITMAP bitmap = nyMakeNative([&] {
-    return CreateDIBitmap(screen, &info->bmiHeader, CBM_INIT, pixels, info, DIB_RGB_COLORS);
-  });
+  HBITMAP bitmap =
+      nyMakeNative([&] { return CreateDIBitmap(screen, &info->bmiHeader, CBM_INIT, pixels, info, DIB_RGB_COLORS); });
   ReleaseDC(nullptr, screen);
   return bitmap;
 }

@@ -28,13 +28,13 @@ long long nyDIBRowBytes(long long width, int bits);
 
 // The whole file in a malloc block (freed by the caller), or null when it
 // cannot be opened or read or is too large.
-unsigned char* nyReadWholeFile(const char* path, size_t* size);
+unsigned char *nyReadWholeFile(const char *path, size_t *size);
 
 // The bitmap takes a native screen bitmap made by a reader.
-void nyAdoptImage(nyBitmap* bitmap, HBITMAP native, int width, int height);
+void nyAdoptImage(nyBitmap *bitmap, HBITMAP native, int width, int height);
 
 // A screen-compatible bitmap made from a packed DIB (header, colour table,
 // pixels), or null.
-HBITMAP nyCreateScreenBitmap(const BITMAPINFO* info, const void* pixels);
+HBITMAP nyCreateScreenBitmap(const BITMAPINFO *info, const void *pixels);
 
 #endif

@@ -5,8 +5,7 @@
 
 #include "gc.h"
 
-static nyIntMap::Slot *new_slots(int size)
-{
+static nyIntMap::Slot *new_slots(int size) {
   size_t bytes = sizeof(nyIntMap::Slot) * (size_t)size;
   nyIntMap::Slot *slots = (nyIntMap::Slot *)GC_alloc_ptrfree(bytes);
   memset(slots, 0, bytes); /* pointer-free memory comes uncleared */
@@ -19,8 +18,7 @@ void nyIntMap::operator delete(void *) {}
 nyIntMap::nyIntMap() : slots(new_slots(kInitialSize)), size(kInitialSize) {}
 
 /* The slot holding the key, else the empty slot that ends its probe. */
-int nyIntMap::Probe(unsigned long key) const
-{
+int nyIntMap::Probe(unsigned long key) const {
   int i = (int)((key / 4) % (unsigned long)size);
   while (slots[i].key != 0 && slots[i].key != key) i = (i + 1) % size;
   return i;
@@ -28,8 +26,7 @@ int nyIntMap::Probe(unsigned long key) const
 
 /* Twice the size plus one while the live entries fill a quarter or more,
    else the same size: churn of deleted slots does not make the map grow. */
-void nyIntMap::Rehash(int new_size)
-{
+void nyIntMap::Rehash(int new_size) {
   Slot *old = slots;
   int old_size = size;
   slots = new_slots(new_size);
@@ -44,8 +41,7 @@ void nyIntMap::Rehash(int new_size)
     }
 }
 
-void nyIntMap::Put(unsigned long key, void *value)
-{
+void nyIntMap::Put(unsigned long key, void *value) {
   if (key == 0) return;
   if (!value) {
     Delete(key);
@@ -63,22 +59,22 @@ void nyIntMap::Put(unsigned long key, void *value)
     slots[i].value = value;
     return;
   }
-  if (reuse >= 0) i = reuse; /* a deleted slot on the way */
-  else used++;
+  if (reuse >= 0)
+    i = reuse; /* a deleted slot on the way */
+  else
+    used++;
   slots[i].key = key;
   slots[i].value = value;
   live++;
 }
 
-void *nyIntMap::Get(unsigned long key) const
-{
+void *nyIntMap::Get(unsigned long key) const {
   if (key == 0) return nullptr;
   int i = Probe(key);
   return slots[i].key == key ? slots[i].value : nullptr;
 }
 
-void nyIntMap::Delete(unsigned long key)
-{
+void nyIntMap::Delete(unsigned long key) {
   if (key == 0) return;
   int i = Probe(key);
   if (slots[i].key == key && slots[i].value) {
@@ -87,8 +83,7 @@ void nyIntMap::Delete(unsigned long key)
   }
 }
 
-void nyIntMap::DeleteValue(void *value)
-{
+void nyIntMap::DeleteValue(void *value) {
   if (!value) return;
   for (int i = 0; i < size; i++)
     if (slots[i].key != 0 && slots[i].value == value) {

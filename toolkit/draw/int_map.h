@@ -15,7 +15,7 @@
 #include <stddef.h>
 
 class nyIntMap {
-public:
+ public:
   /* The size a new map starts with. */
   static const int kInitialSize = 1001;
 
@@ -43,7 +43,7 @@ public:
   int used = 0; /* live and deleted slots */
   int live = 0;
 
-private:
+ private:
   int Probe(unsigned long key) const;
   void Rehash(int new_size);
 };

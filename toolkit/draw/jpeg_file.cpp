@@ -24,7 +24,7 @@ struct ErrorManager {
 char message[JMSG_LENGTH_MAX + 300];
 
 void error_exit(j_common_ptr info) {
-  ErrorManager* errors = reinterpret_cast<ErrorManager*>(info->err);
+  ErrorManager *errors = reinterpret_cast<ErrorManager *>(info->err);
   (*info->err->format_message)(info, message);
   longjmp(errors->escape, 1);
 }
@@ -36,14 +36,14 @@ void emit_message(j_common_ptr, int) {}
 struct Reading {
   jpeg_decompress_struct info;
   ErrorManager errors;
-  FILE* file;
-  unsigned char* pixels;  // malloc block, bottom-up BGR rows
+  FILE *file;
+  unsigned char *pixels;  // malloc block, bottom-up BGR rows
 };
 
 // One CMYK sample as blue, green and red: each of C, M, Y takes its share
 // of the light that K leaves. Files with Adobe's marker store the inks
 // inverted (255 is no ink), as Adobe's programs write them.
-void CmykToBgr(const unsigned char* in, bool inverted, unsigned char* out) {
+void CmykToBgr(const unsigned char *in, bool inverted, unsigned char *out) {
   int light[4];
   for (int i = 0; i < 4; i++) light[i] = inverted ? in[i] : 255 - in[i];
   for (int i = 0; i < 3; i++) out[2 - i] = (unsigned char)((light[i] * light[3] + 127) / 255);
@@ -51,7 +51,7 @@ void CmykToBgr(const unsigned char* in, bool inverted, unsigned char* out) {
 
 // Decompresses into r->pixels; answers the DIB's header. Returns 0 after a
 // library error, with the message formatted.
-int decompress(Reading* r, BITMAPINFOHEADER* header) {
+int decompress(Reading *r, BITMAPINFOHEADER *header) {
   if (setjmp(r->errors.escape)) return 0;
   jpeg_read_header(&r->info, TRUE);
   // Grey and colour images come as grey or RGB samples; CMYK and YCCK as
@@ -60,31 +60,28 @@ int decompress(Reading* r, BITMAPINFOHEADER* header) {
   switch (r->info.num_components) {
     case 1: r->info.out_color_space = JCS_GRAYSCALE; break;
     case 3: r->info.out_color_space = JCS_RGB; break;
-    default:
-      r->info.out_color_space =
-          r->info.jpeg_color_space == JCS_YCCK ? JCS_CMYK : r->info.jpeg_color_space;
+    default: r->info.out_color_space = r->info.jpeg_color_space == JCS_YCCK ? JCS_CMYK : r->info.jpeg_color_space;
   }
   if (!nyImageSizeToRead(r->info.image_width, r->info.image_height)) {
-    snprintf(message, sizeof message, "image too large: %u x %u", r->info.image_width,
-             r->info.image_height);
+    snprintf(message, sizeof message, "image too large: %u x %u", r->info.image_width, r->info.image_height);
     return 0;
   }
   jpeg_start_decompress(&r->info);
   int width = (int)r->info.output_width, height = (int)r->info.output_height;
   int components = r->info.output_components;
   size_t stride = (size_t)nyDIBRowBytes(width, 24);
-  r->pixels = static_cast<unsigned char*>(calloc(stride * height, 1));
+  r->pixels = static_cast<unsigned char *>(calloc(stride * height, 1));
   if (!r->pixels) {
     snprintf(message, sizeof message, "not enough memory for a %d x %d image", width, height);
     return 0;
   }
-  JSAMPARRAY samples = (*r->info.mem->alloc_sarray)(
-      reinterpret_cast<j_common_ptr>(&r->info), JPOOL_IMAGE, (JDIMENSION)(width * components), 1);
+  JSAMPARRAY samples = (*r->info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&r->info), JPOOL_IMAGE,
+                                                    (JDIMENSION)(width * components), 1);
   while (r->info.output_scanline < r->info.output_height) {
     int y = (int)r->info.output_scanline;
     if (jpeg_read_scanlines(&r->info, samples, 1) != 1) break;
-    unsigned char* out = r->pixels + stride * (height - 1 - y);
-    const unsigned char* in = samples[0];
+    unsigned char *out = r->pixels + stride * (height - 1 - y);
+    const unsigned char *in = samples[0];
     bool cmyk = r->info.out_color_space == JCS_CMYK;
     for (int x = 0; x < width; x++, in += components, out += 3) {
       if (cmyk) {
@@ -109,14 +106,14 @@ int decompress(Reading* r, BITMAPINFOHEADER* header) {
 
 }  // namespace
 
-int nyLoadJPEG(const char* path, nyBitmap* bitmap) {
-  FILE* file = path ? fopen(path, "rb") : nullptr;
+int nyLoadJPEG(const char *path, nyBitmap *bitmap) {
+  FILE *file = path ? fopen(path, "rb") : nullptr;
   if (!file) {
     snprintf(message, sizeof message, "can't open %.255s\n", path ? path : "");
     report_error_message(message);
     return 0;
   }
-  Reading* r = static_cast<Reading*>(calloc(1, sizeof(Reading)));
+  Reading *r = static_cast<Reading *>(calloc(1, sizeof(Reading)));
   if (!r) {
     fclose(file);
     return 0;
@@ -131,9 +128,8 @@ int nyLoadJPEG(const char* path, nyBitmap* bitmap) {
   int done = decompress(r, &header);
   HBITMAP native = nullptr;
   if (done) {
-    native = nyCreateScreenBitmap(reinterpret_cast<BITMAPINFO*>(&header), r->pixels);
-    if (!native) snprintf(message, sizeof message, "cannot make a %ld x %ld bitmap",
-                          header.biWidth, header.biHeight);
+    native = nyCreateScreenBitmap(reinterpret_cast<BITMAPINFO *>(&header), r->pixels);
+    if (!native) snprintf(message, sizeof message, "cannot make a %ld x %ld bitmap", header.biWidth, header.biHeight);
   }
   if (!native) report_error_message(message);
   jpeg_destroy_decompress(&r->info);

@@ -12,19 +12,16 @@ void nyNode::operator delete(void *) {}
 
 nyList::nyList() : nyObject(true) { type_number = nyTYPE_LIST; }
 
-nyList::nyList(int kind, bool register_cleanup) : nyObject(register_cleanup), key_kind(kind)
-{
+nyList::nyList(int kind, bool register_cleanup) : nyObject(register_cleanup), key_kind(kind) {
   type_number = nyTYPE_LIST;
 }
 
-nyList::nyList(int n, void **objects) : nyObject(true)
-{
+nyList::nyList(int n, void **objects) : nyObject(true) {
   type_number = nyTYPE_LIST;
   for (int i = 0; i < n; i++) Append(objects[i]);
 }
 
-nyList::~nyList()
-{
+nyList::~nyList() {
   nyNode *node = first;
   while (node) {
     nyNode *next = node->next;
@@ -38,55 +35,53 @@ nyList::~nyList()
   count = 0;
 }
 
-void nyList::DestroyData(void *object)
-{
+void nyList::DestroyData(void *object) {
   if (object) delete static_cast<nyCollectable *>(object);
 }
 
 /* Puts the node before `before`, or at the end when before is null. */
-nyNode *nyList::Link(nyNode *node, nyNode *before)
-{
+nyNode *nyList::Link(nyNode *node, nyNode *before) {
   if (!before) {
     node->previous = last;
-    if (last) last->next = node;
-    else first = node;
+    if (last)
+      last->next = node;
+    else
+      first = node;
     last = node;
   } else {
     node->next = before;
     node->previous = before->previous;
-    if (before->previous) before->previous->next = node;
-    else first = node;
+    if (before->previous)
+      before->previous->next = node;
+    else
+      first = node;
     before->previous = node;
   }
   count++;
   return node;
 }
 
-nyNode *nyList::Append(void *object)
-{
+nyNode *nyList::Append(void *object) {
   nyNode *node = new nyNode;
   node->data = object;
   return Link(node, nullptr);
 }
 
-nyNode *nyList::Append(long key, void *object)
-{
+nyNode *nyList::Append(long key, void *object) {
   nyNode *node = new nyNode;
   node->data = object;
   node->integer_key = key;
   return Link(node, nullptr);
 }
 
-nyNode *nyList::Append(const char *key, void *object)
-{
+nyNode *nyList::Append(const char *key, void *object) {
   nyNode *node = new nyNode;
   node->data = object;
   node->string_key = nyCopyString(key);
   return Link(node, nullptr);
 }
 
-nyNode *nyList::Append(const void *key, void *object)
-{
+nyNode *nyList::Append(const void *key, void *object) {
   nyNode *node = new nyNode;
   node->data = object;
   node->string_key = (char *)key;
@@ -95,60 +90,56 @@ nyNode *nyList::Append(const void *key, void *object)
 
 nyNode *nyList::Insert(void *object) { return Insert(first, object); }
 
-nyNode *nyList::Insert(nyNode *before, void *object)
-{
+nyNode *nyList::Insert(nyNode *before, void *object) {
   nyNode *node = new nyNode;
   node->data = object;
   return Link(node, before);
 }
 
-nyNode *nyList::Nth(int i) const
-{
+nyNode *nyList::Nth(int i) const {
   if (i < 0) return nullptr;
   nyNode *node = first;
   while (node && i-- > 0) node = node->next;
   return node;
 }
 
-nyNode *nyList::Find(long key) const
-{
+nyNode *nyList::Find(long key) const {
   for (nyNode *node = first; node; node = node->next)
     if (node->integer_key == key) return node;
   return nullptr;
 }
 
-nyNode *nyList::Find(const char *key) const
-{
+nyNode *nyList::Find(const char *key) const {
   for (nyNode *node = first; node; node = node->next) {
     if (!node->string_key)
-      nyFatalError("nyList: string key not present, probably did not Append correctly!",
-                   "Nyvel Fatal Error");
+      nyFatalError("nyList: string key not present, probably did not Append correctly!", "Nyvel Fatal Error");
     if (key && strcmp(node->string_key, key) == 0) return node;
   }
   return nullptr;
 }
 
-nyNode *nyList::Find(const void *key) const
-{
+nyNode *nyList::Find(const void *key) const {
   for (nyNode *node = first; node; node = node->next)
     if (node->string_key == key) return node;
   return nullptr;
 }
 
-nyNode *nyList::Member(const void *object) const
-{
+nyNode *nyList::Member(const void *object) const {
   for (nyNode *node = first; node; node = node->next)
     if (node->data == object) return node;
   return nullptr;
 }
 
-int nyList::DeleteNode(nyNode *node)
-{
+int nyList::DeleteNode(nyNode *node) {
   if (!node) return 0;
-  if (node->previous) node->previous->next = node->next;
-  else first = node->next;
-  if (node->next) node->next->previous = node->previous;
-  else last = node->previous;
+  if (node->previous)
+    node->previous->next = node->next;
+  else
+    first = node->next;
+  if (node->next)
+    node->next->previous = node->previous;
+  else
+    last = node->previous;
   node->next = node->previous = nullptr;
   count--;
   void *data = node->data;
@@ -159,8 +150,7 @@ int nyList::DeleteNode(nyNode *node)
 
 int nyList::DeleteObject(void *object) { return DeleteNode(Member(object)); }
 
-void nyList::Clear()
-{
+void nyList::Clear() {
   nyNode *node = first;
   while (node) {
     nyNode *next = node->next;

@@ -16,7 +16,7 @@
 enum { nyKEY_NONE = 0, nyKEY_INTEGER = 1, nyKEY_STRING = 2 };
 
 class nyNode {
-public:
+ public:
   static void *operator new(size_t size);
   static void operator delete(void *p);
 
@@ -35,7 +35,7 @@ public:
 };
 
 class nyList : public nyObject {
-public:
+ public:
   nyList();
   nyList(int key_kind, bool register_cleanup = true);
   /* A list of the count objects of the array, in array order. */
@@ -70,7 +70,7 @@ public:
   nyNode *last = nullptr;
   int key_kind = nyKEY_NONE;
 
-protected:
+ protected:
   nyNode *Link(nyNode *node, nyNode *before);
   void DestroyData(void *object);
 };

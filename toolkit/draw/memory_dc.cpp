@@ -5,10 +5,7 @@
 #include "toolkit/draw/stock.h"
 #include "toolkit/draw/dc_source.h"
 
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 nyMemoryDC::nyMemoryDC(int shared_) {
   type_number = nyTYPE_MEMORY_DC;
@@ -19,11 +16,11 @@ nyMemoryDC::nyMemoryDC(int shared_) {
   SetPen(nyStock.black_pen);
 }
 
-nyMemoryDC::nyMemoryDC(nyDC* other) {
+nyMemoryDC::nyMemoryDC(nyDC *other) {
   type_number = nyTYPE_MEMORY_DC;
   HDC base = other ? other->GetHDC() : nullptr;
   HDC borrowed = nullptr;
-  nyDCSource* source = other && !base ? other->Source() : nullptr;
+  nyDCSource *source = other && !base ? other->Source() : nullptr;
   if (source) base = borrowed = source->BorrowDC();
   native = nyMakeNative([&] { return CreateCompatibleDC(base); });
   if (borrowed) source->ReturnDC();
@@ -34,11 +31,11 @@ nyMemoryDC::nyMemoryDC(nyDC* other) {
 
 nyMemoryDC::~nyMemoryDC() { SetBitmap(nullptr); }
 
-void nyMemoryDC::SetBitmap(nyBitmap* bitmap) {
+void nyMemoryDC::SetBitmap(nyBitmap *bitmap) {
   if (bitmap == selected_bitmap) return;
   if (bitmap && (!bitmap->Ok() || (!shared && bitmap->use_mark != 0))) return;
   HDC dc = native;
-  nyBitmap* previous = selected_bitmap;
+  nyBitmap *previous = selected_bitmap;
   if (!shared && previous) previous->SetSelectedIn(nullptr);
   selected_bitmap = nullptr;
   if (!dc) return;
@@ -70,9 +67,9 @@ void nyMemoryDC::SetBitmap(nyBitmap* bitmap) {
   }
 }
 
-nyBitmap* nyMemoryDC::GetBitmap() { return selected_bitmap; }
+nyBitmap *nyMemoryDC::GetBitmap() { return selected_bitmap; }
 
-void nyMemoryDC::GetSize(float* w, float* h) {
+void nyMemoryDC::GetSize(float *w, float *h) {
   *w = selected_bitmap ? (float)selected_bitmap->width : 0;
   *h = selected_bitmap ? (float)selected_bitmap->height : 0;
 }

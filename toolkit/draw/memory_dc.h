@@ -13,12 +13,12 @@ class nyMemoryDC : public nyCanvasDC {
  public:
   explicit nyMemoryDC(int shared = 0);
   // Compatible with another context's native context.
-  explicit nyMemoryDC(nyDC* compatible_with);
+  explicit nyMemoryDC(nyDC *compatible_with);
   ~nyMemoryDC() override;
 
-  virtual void SetBitmap(nyBitmap* bitmap);
-  virtual nyBitmap* GetBitmap();
-  void GetSize(float* w, float* h) override;
+  virtual void SetBitmap(nyBitmap *bitmap);
+  virtual nyBitmap *GetBitmap();
+  void GetSize(float *w, float *h) override;
 };
 
 #endif

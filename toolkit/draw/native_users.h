@@ -10,15 +10,15 @@ class nyDC;
 
 class nyNativeUsers {
  public:
-  void Add(nyDC* dc);
-  void Remove(nyDC* dc);
+  void Add(nyDC *dc);
+  void Remove(nyDC *dc);
   // Each user lets the pen (or else the brush) go; then none is left.
   void ReleasePen();
   void ReleaseBrush();
 
  private:
   void Release(void (nyDC::*drop)());
-  nyChildList* list_ = nullptr;
+  nyChildList *list_ = nullptr;
 };
 
 #endif

@@ -8,13 +8,11 @@
 void *nyCollectable::operator new(size_t size) { return GC_native_new(size); }
 void nyCollectable::operator delete(void *p) { GC_native_delete(p); }
 
-nyCleanupBase::nyCleanupBase(bool register_cleanup) : wrapper(nullptr)
-{
+nyCleanupBase::nyCleanupBase(bool register_cleanup) : wrapper(nullptr) {
   if (register_cleanup) GC_native_register_cleanup(this);
 }
 
-nyCleanupBase::~nyCleanupBase()
-{
+nyCleanupBase::~nyCleanupBase() {
   if (wrapper) {
     Scheme_Class_Object *w = wrapper;
     wrapper = nullptr;

@@ -25,7 +25,7 @@ struct Scheme_Class_Object;
 
 /* Collected storage and the virtual destructor, nothing else. */
 class nyCollectable {
-public:
+ public:
   virtual ~nyCollectable() {}
   static void *operator new(size_t size);
   static void operator delete(void *p);
@@ -35,7 +35,7 @@ public:
 
 /* Holds the wrapper pointer and registers the collector cleanup. */
 class nyCleanupBase : public nyCollectable {
-public:
+ public:
   explicit nyCleanupBase(bool register_cleanup = true);
   ~nyCleanupBase() override;
 
@@ -45,7 +45,7 @@ public:
 };
 
 class nyObject : public nyCleanupBase {
-public:
+ public:
   nyObject();
   /* Registers the collector cleanup only when the flag is true. */
   explicit nyObject(bool register_cleanup);

@@ -13,24 +13,29 @@ namespace {
 
 int pen_style_code(int style) {
   switch (style) {
-    case nyDOT: case nyUSER_DASH: case nyXOR_DOT: return PS_DOT;
-    case nyDOT_DASH: case nyXOR_DOT_DASH: return PS_DASHDOT;
-    case nyLONG_DASH: case nySHORT_DASH: case nyXOR_LONG_DASH: case nyXOR_SHORT_DASH:
-      return PS_DASH;
+    case nyDOT:
+    case nyUSER_DASH:
+    case nyXOR_DOT: return PS_DOT;
+    case nyDOT_DASH:
+    case nyXOR_DOT_DASH: return PS_DASHDOT;
+    case nyLONG_DASH:
+    case nySHORT_DASH:
+    case nyXOR_LONG_DASH:
+    case nyXOR_SHORT_DASH: return PS_DASH;
     case nyTRANSPARENT: return PS_NULL;
     default: return PS_SOLID;
   }
 }
 
-int* copy_dashes(int count, const int* lengths) {
+int *copy_dashes(int count, const int *lengths) {
   if (count <= 0 || !lengths) return nullptr;
-  int* copy = static_cast<int*>(GC_alloc_ptrfree(count * sizeof(int)));
+  int *copy = static_cast<int *>(GC_alloc_ptrfree(count * sizeof(int)));
   memcpy(copy, lengths, count * sizeof(int));
   return copy;
 }
 
-nyColour* owned_colour() {
-  nyColour* c = new nyColour(0, 0, 0);
+nyColour *owned_colour() {
+  nyColour *c = new nyColour(0, 0, 0);
   c->lock_count = 1;
   return c;
 }
@@ -40,13 +45,11 @@ nyColour* owned_colour() {
 bool nyIsXorStyle(int style) { return style == nyXOR || (style >= nyXOR_DOT && style <= nyXOR_DOT_DASH); }
 
 int nyHatchKind(int style) {
-  static const int kinds[] = {HS_BDIAGONAL, HS_DIAGCROSS, HS_FDIAGONAL, HS_CROSS, HS_HORIZONTAL,
-                              HS_VERTICAL};
-  return style >= nyBDIAGONAL_HATCH && style <= nyVERTICAL_HATCH ? kinds[style - nyBDIAGONAL_HATCH]
-                                                                 : -1;
+  static const int kinds[] = {HS_BDIAGONAL, HS_DIAGCROSS, HS_FDIAGONAL, HS_CROSS, HS_HORIZONTAL, HS_VERTICAL};
+  return style >= nyBDIAGONAL_HATCH && style <= nyVERTICAL_HATCH ? kinds[style - nyBDIAGONAL_HATCH] : -1;
 }
 
-bool nyReplaceStipple(nyBitmap** slot, nyBitmap* bitmap) {
+bool nyReplaceStipple(nyBitmap **slot, nyBitmap *bitmap) {
   if (bitmap && bitmap->use_mark < 0) return false;
   if (bitmap) bitmap->use_mark++;
   if (*slot && (*slot)->use_mark > 0) (*slot)->use_mark--;
@@ -56,31 +59,33 @@ bool nyReplaceStipple(nyBitmap** slot, nyBitmap* bitmap) {
 
 nyPenBase::nyPenBase() : colour(owned_colour()) { type_number = nyTYPE_PEN; }
 
-int nyPenBase::GetDashes(int** out) const {
+int nyPenBase::GetDashes(int **out) const {
   if (out) *out = dashes;
   return dash_count;
 }
 
-void nyPenBase::SetDashes(int count, const int* lengths) {
+void nyPenBase::SetDashes(int count, const int *lengths) {
   dashes = copy_dashes(count, lengths);
   dash_count = dashes ? count : 0;
 }
 
-void nyPenBase::SetColour(const nyColour* c) { if (c) colour->CopyFrom(c); }
-void nyPenBase::SetColour(const char* name) { colour->Set(name); }
+void nyPenBase::SetColour(const nyColour *c) {
+  if (c) colour->CopyFrom(c);
+}
+void nyPenBase::SetColour(const char *name) { colour->Set(name); }
 void nyPenBase::SetColour(unsigned char r, unsigned char g, unsigned char b) { colour->Set(r, g, b); }
-void nyPenBase::SetStipple(nyBitmap* bitmap) { nyReplaceStipple(&stipple, bitmap); }
+void nyPenBase::SetStipple(nyBitmap *bitmap) { nyReplaceStipple(&stipple, bitmap); }
 
 nyPen::nyPen() {}
 
-nyPen::nyPen(const nyColour* c, float w, int s) {
+nyPen::nyPen(const nyColour *c, float w, int s) {
   SetColour(c);
   width = w;
   style = (short)s;
   ChangePen();
 }
 
-nyPen::nyPen(const char* name, float w, int s) {
+nyPen::nyPen(const char *name, float w, int s) {
   colour->Set(name);
   width = w;
   style = (short)s;
@@ -95,9 +100,8 @@ nyPen::~nyPen() {
 }
 
 bool nyPen::MatchesCache() const {
-  return native_ && cached_width_ == width && cached_join_ == join && cached_cap_ == cap &&
-         cached_style_ == style && cached_stipple_ == stipple &&
-         cached_value_ == colour->value && cached_dash_count_ == dash_count &&
+  return native_ && cached_width_ == width && cached_join_ == join && cached_cap_ == cap && cached_style_ == style &&
+         cached_stipple_ == stipple && cached_value_ == colour->value && cached_dash_count_ == dash_count &&
          (dash_count == 0 || !memcmp(cached_dashes_, dashes, dash_count * sizeof(int)));
 }
 
@@ -123,10 +127,14 @@ void nyPen::ChangePen() {
   } else {
     DWORD pen_style = code;
     pen_style |= w != 0 ? PS_GEOMETRIC : PS_COSMETIC;
-    if (join == nyJOIN_BEVEL) pen_style |= PS_JOIN_BEVEL;
-    else if (join == nyJOIN_MITER) pen_style |= PS_JOIN_MITER;
-    if (cap == nyCAP_PROJECTING) pen_style |= PS_ENDCAP_SQUARE;
-    else if (cap == nyCAP_BUTT) pen_style |= PS_ENDCAP_FLAT;
+    if (join == nyJOIN_BEVEL)
+      pen_style |= PS_JOIN_BEVEL;
+    else if (join == nyJOIN_MITER)
+      pen_style |= PS_JOIN_MITER;
+    if (cap == nyCAP_PROJECTING)
+      pen_style |= PS_ENDCAP_SQUARE;
+    else if (cap == nyCAP_BUTT)
+      pen_style |= PS_ENDCAP_FLAT;
     LOGBRUSH brush;
     if (w == 0) {
       brush = {BS_SOLID, colour->value, 0};  // cosmetic pens take no pattern

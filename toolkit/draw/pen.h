@@ -13,13 +13,31 @@ class nyColour;
 
 // Pen and brush styles, joins and caps.
 enum {
-  nyXOR = 1, nySOLID = 97, nyDOT = 98, nyLONG_DASH = 99, nySHORT_DASH = 100, nyDOT_DASH = 101,
-  nyUSER_DASH = 102, nyXOR_DOT = 103, nyXOR_LONG_DASH = 104, nyXOR_SHORT_DASH = 105,
-  nyXOR_DOT_DASH = 106, nyTRANSPARENT = 107, nyOPAQUE = 110,
-  nyBDIAGONAL_HATCH = 111, nyCROSSDIAG_HATCH = 112, nyFDIAGONAL_HATCH = 113,
-  nyCROSS_HATCH = 114, nyHORIZONTAL_HATCH = 115, nyVERTICAL_HATCH = 116,
-  nyJOIN_BEVEL = 120, nyJOIN_MITER = 121, nyJOIN_ROUND = 122,
-  nyCAP_ROUND = 130, nyCAP_PROJECTING = 131, nyCAP_BUTT = 132,
+  nyXOR = 1,
+  nySOLID = 97,
+  nyDOT = 98,
+  nyLONG_DASH = 99,
+  nySHORT_DASH = 100,
+  nyDOT_DASH = 101,
+  nyUSER_DASH = 102,
+  nyXOR_DOT = 103,
+  nyXOR_LONG_DASH = 104,
+  nyXOR_SHORT_DASH = 105,
+  nyXOR_DOT_DASH = 106,
+  nyTRANSPARENT = 107,
+  nyOPAQUE = 110,
+  nyBDIAGONAL_HATCH = 111,
+  nyCROSSDIAG_HATCH = 112,
+  nyFDIAGONAL_HATCH = 113,
+  nyCROSS_HATCH = 114,
+  nyHORIZONTAL_HATCH = 115,
+  nyVERTICAL_HATCH = 116,
+  nyJOIN_BEVEL = 120,
+  nyJOIN_MITER = 121,
+  nyJOIN_ROUND = 122,
+  nyCAP_ROUND = 130,
+  nyCAP_PROJECTING = 131,
+  nyCAP_BUTT = 132,
 };
 
 // Styles 1 and 103 to 106 draw by xor.
@@ -28,7 +46,7 @@ bool nyIsXorStyle(int style);
 int nyHatchKind(int style);
 // Puts a bitmap into a pen's or brush's stipple slot, keeping the use
 // marks true; a bitmap selected into a memory context is refused (false).
-bool nyReplaceStipple(nyBitmap** slot, nyBitmap* bitmap);
+bool nyReplaceStipple(nyBitmap **slot, nyBitmap *bitmap);
 
 class nyPenBase : public nyObject {
  public:
@@ -37,10 +55,10 @@ class nyPenBase : public nyObject {
   short style = nySOLID;
   short join = nyJOIN_ROUND;
   short cap = nyCAP_ROUND;
-  nyBitmap* stipple = nullptr;
+  nyBitmap *stipple = nullptr;
   int dash_count = 0;
-  int* dashes = nullptr;  // the pen's own copy
-  nyColour* colour;       // owned, lock count 1
+  int *dashes = nullptr;  // the pen's own copy
+  nyColour *colour;       // owned, lock count 1
 
   nyPenBase();
 
@@ -49,21 +67,21 @@ class nyPenBase : public nyObject {
   int GetStyle() const { return style; }
   int GetJoin() const { return join; }
   int GetCap() const { return cap; }
-  nyBitmap* GetStipple() const { return stipple; }
-  int GetDashes(int** out) const;
-  nyColour* GetColour() const { return colour; }
+  nyBitmap *GetStipple() const { return stipple; }
+  int GetDashes(int **out) const;
+  nyColour *GetColour() const { return colour; }
 
   void SetWidth(float w) { width = w; }
   void SetStyle(int s) { style = (short)s; }
   void SetJoin(int j) { join = (short)j; }
   void SetCap(int c) { cap = (short)c; }
   // The dash lengths are copied.
-  void SetDashes(int count, const int* lengths);
-  void SetColour(const nyColour* c);
-  void SetColour(const char* name);
+  void SetDashes(int count, const int *lengths);
+  void SetColour(const nyColour *c);
+  void SetColour(const char *name);
   void SetColour(unsigned char r, unsigned char g, unsigned char b);
   // A bitmap selected into a memory context is refused.
-  void SetStipple(nyBitmap* bitmap);
+  void SetStipple(nyBitmap *bitmap);
 };
 
 // The values the native pen was made from are kept beside it; a context
@@ -71,8 +89,8 @@ class nyPenBase : public nyObject {
 class nyPen : public nyPenBase {
  public:
   nyPen();
-  nyPen(const nyColour* colour, float width, int style);
-  nyPen(const char* colour_name, float width, int style);
+  nyPen(const nyColour *colour, float width, int style);
+  nyPen(const char *colour_name, float width, int style);
   ~nyPen() override;
 
   // Makes or reuses the native pen; nothing for a transparent pen.
@@ -89,9 +107,9 @@ class nyPen : public nyPenBase {
   HPEN native_ = nullptr;
   float cached_width_ = -1;
   int cached_style_ = 0, cached_join_ = 0, cached_cap_ = 0;
-  nyBitmap* cached_stipple_ = nullptr;
+  nyBitmap *cached_stipple_ = nullptr;
   int cached_dash_count_ = 0;
-  int* cached_dashes_ = nullptr;
+  int *cached_dashes_ = nullptr;
   unsigned long cached_value_ = 0;
 };
 

@@ -21,6 +21,6 @@ class nyIntPoint : public nyObject {
 };
 
 // n points at (0, 0) in one collected block.
-nyPoint* nyNewPointArray(int n);
+nyPoint *nyNewPointArray(int n);
 
 #endif

@@ -52,7 +52,7 @@ const char kProlog[] =
     "  end\n"
     "  } def\n";
 
-const char* DashOf(int style) {
+const char *DashOf(int style) {
   switch (style) {
     case nyDOT: return "[2 5] 2";
     case nyLONG_DASH: return "[4 8] 2";
@@ -62,7 +62,7 @@ const char* DashOf(int style) {
   }
 }
 
-const char* HatchPath(int style) {
+const char *HatchPath(int style) {
   switch (style) {
     case nyBDIAGONAL_HATCH: return " 0 0 moveto 8 8";
     case nyCROSSDIAG_HATCH: return " 0 0 moveto 8 8 lineto closepath stroke 8 0 moveto 0 8";
@@ -80,21 +80,21 @@ long Clamp(double v) {
   return (long)v;
 }
 
-bool IsWhite(const nyColour* c) { return c->red == 255 && c->green == 255 && c->blue == 255; }
-bool IsBlack(const nyColour* c) { return !c->red && !c->green && !c->blue; }
+bool IsWhite(const nyColour *c) { return c->red == 255 && c->green == 255 && c->blue == 255; }
+bool IsBlack(const nyColour *c) { return !c->red && !c->green && !c->blue; }
 
 }  // namespace
 
 // ------------------------------------------------------------ the stream
 
-nyPSStream::nyPSStream(FILE* f) : file(f) {}
+nyPSStream::nyPSStream(FILE *f) : file(f) {}
 
 nyPSStream::~nyPSStream() {
   if (file) fclose(file);
   file = nullptr;
 }
 
-void nyPSStream::Out(const char* text) {
+void nyPSStream::Out(const char *text) {
   if (file && fputs(text, file) < 0) failed = 1;
 }
 
@@ -147,7 +147,7 @@ int nyPSStream::Close() {
 
 // ---------------------------------------------------------- construction
 
-nyPostScriptDC::nyPostScriptDC(int interactive_, nyWindowBase* parent) : interactive(interactive_) {
+nyPostScriptDC::nyPostScriptDC(int interactive_, nyWindowBase *parent) : interactive(interactive_) {
   type_number = nyTYPE_POSTSCRIPT_DC;
   min_x = min_y = kNoMinimum;
   max_x = max_y = kNoMaximum;
@@ -160,7 +160,7 @@ nyPostScriptDC::nyPostScriptDC(int interactive_, nyWindowBase* parent) : interac
     ok = 0;
     return;
   }
-  nyPsSetup* setup = get_current_ps_setup();
+  nyPsSetup *setup = get_current_ps_setup();
   if (setup) {
     mode = setup->mode;
     printer_command = setup->printer_command ? nyCopyString(setup->printer_command) : nullptr;
@@ -173,7 +173,7 @@ nyPostScriptDC::nyPostScriptDC(int interactive_, nyWindowBase* parent) : interac
     file_name = nyCopyString((std::string("/tmp/preview_") + id + ".ps").c_str());
   } else if (!interactive && setup && setup->output_file) {
     file_name = nyCopyString(setup->output_file);
-  } else if (char* chosen = nyPrompts().choose_save_file("PostScript", "ps")) {
+  } else if (char *chosen = nyPrompts().choose_save_file("PostScript", "ps")) {
     file_name = chosen;
   } else {
     ok = 0;  // the user refused the file dialog
@@ -183,8 +183,8 @@ nyPostScriptDC::nyPostScriptDC(int interactive_, nyWindowBase* parent) : interac
     afm_path = setup->afm_path ? nyCopyString(setup->afm_path) : nullptr;
   }
 
-  nyPaperDatabase* papers = nyGetPaperDatabase();
-  nyPaperType* paper = nullptr;
+  nyPaperDatabase *papers = nyGetPaperDatabase();
+  nyPaperType *paper = nullptr;
   if (papers && setup) paper = papers->FindPaperType(setup->paper_name);
   if (papers && !paper) paper = papers->FindPaperType("Letter 8 1/2 x 11 in");
   float width = paper ? paper->width_points : 1000, height = paper ? paper->height_points : 1000;
@@ -212,7 +212,7 @@ nyPostScriptDC::~nyPostScriptDC() {
 
 // -------------------------------------------------- document and pages
 
-int nyPostScriptDC::StartDoc(const char* title) {
+int nyPostScriptDC::StartDoc(const char *title) {
   if (title) this->title = nyCopyString(title);
   if (!ok || !file_name) {
     ok = 0;
@@ -220,7 +220,7 @@ int nyPostScriptDC::StartDoc(const char* title) {
   }
   if (stream) delete stream;
   stream = nullptr;
-  FILE* f = fopen(file_name, "wb");
+  FILE *f = fopen(file_name, "wb");
   if (!f) {
     ok = 0;
     return 0;
@@ -289,8 +289,7 @@ void nyPostScriptDC::EndDoc() {
       ury = max_x * scaling_x + margin_x + translation_x;
     }
   }
-  if (fflush(stream->file) != 0 || fseek(stream->file, header_position, SEEK_SET) != 0)
-    stream->failed = 1;
+  if (fflush(stream->file) != 0 || fseek(stream->file, header_position, SEEK_SET) != 0) stream->failed = 1;
   const double box[4] = {floor(llx), floor(lly), ceil(urx), ceil(ury)};
   stream->Out("%%BoundingBox:");
   for (double v : box) {
@@ -366,7 +365,7 @@ void nyPostScriptDC::EndPage() {
 
 // ----------------------------------------------------------- paint state
 
-void nyPostScriptDC::WriteColour(const nyColour* c, bool brush_rule) {
+void nyPostScriptDC::WriteColour(const nyColour *c, bool brush_rule) {
   unsigned char r = c->red, g = c->green, b = c->blue;
   if (!colour) {
     if (brush_rule)
@@ -374,14 +373,13 @@ void nyPostScriptDC::WriteColour(const nyColour* c, bool brush_rule) {
     else
       r = g = b = IsWhite(c) ? 255 : 0;
   }
-  if (r == current_red && g == current_green && b == current_blue && !(dirty & kColourDirty))
-    return;
+  if (r == current_red && g == current_green && b == current_blue && !(dirty & kColourDirty)) return;
   stream->SetRGBColour(r, g, b);
   current_red = r, current_green = g, current_blue = b;
   dirty &= ~kColourDirty;
 }
 
-void nyPostScriptDC::SetPen(nyPen* p) {
+void nyPostScriptDC::SetPen(nyPen *p) {
   if (!stream) return;
   if (pen) pen->lock_count--;
   pen = p;
@@ -402,7 +400,7 @@ void nyPostScriptDC::SetPen(nyPen* p) {
   WriteColour(pen->colour, false);
 }
 
-void nyPostScriptDC::SetBrush(nyBrush* b) {
+void nyPostScriptDC::SetBrush(nyBrush *b) {
   if (!stream) return;
   if (brush) brush->lock_count--;
   brush = b;
@@ -413,7 +411,7 @@ void nyPostScriptDC::SetBrush(nyBrush* b) {
     dirty |= kColourDirty;
     return;
   }
-  const char* hatch = HatchPath(brush->style);
+  const char *hatch = HatchPath(brush->style);
   if (!hatch) {
     WriteColour(brush->colour, true);
     return;
@@ -431,18 +429,18 @@ void nyPostScriptDC::SetBrush(nyBrush* b) {
   dirty |= kColourDirty;
 }
 
-void nyPostScriptDC::SetBackground(nyColour* c) {
+void nyPostScriptDC::SetBackground(nyColour *c) {
   if (c) background->CopyFrom(c);
 }
-void nyPostScriptDC::SetTextForeground(nyColour* c) {
+void nyPostScriptDC::SetTextForeground(nyColour *c) {
   if (c) text_foreground->CopyFrom(c);
 }
-void nyPostScriptDC::SetTextBackground(nyColour* c) {
+void nyPostScriptDC::SetTextBackground(nyColour *c) {
   if (c) text_background->CopyFrom(c);
 }
 void nyPostScriptDC::SetTextMode(int m) { text_mode = m; }
 
-void nyPostScriptDC::TryColor(nyColour* c, nyColour* out) {
+void nyPostScriptDC::TryColor(nyColour *c, nyColour *out) {
   if (!c || !out) return;
   if (colour)
     out->CopyFrom(c);
@@ -455,9 +453,7 @@ void nyPostScriptDC::TryColor(nyColour* c, nyColour* out) {
 // ------------------------------------------------------ mapping and size
 
 float nyPostScriptDC::LogicalToDeviceXFloat(float x) { return x * ScaleX() + device_origin_x; }
-float nyPostScriptDC::LogicalToDeviceYFloat(float y) {
-  return page_height - (y * ScaleY() + device_origin_y);
-}
+float nyPostScriptDC::LogicalToDeviceYFloat(float y) { return page_height - (y * ScaleY() + device_origin_y); }
 float nyPostScriptDC::LogicalToDeviceXRelFloat(float x) { return x * ScaleX(); }
 float nyPostScriptDC::LogicalToDeviceYRelFloat(float y) { return y * ScaleY(); }
 int nyPostScriptDC::LogicalToDeviceX(float x) { return (int)floorf(LogicalToDeviceXFloat(x)); }
@@ -465,9 +461,7 @@ int nyPostScriptDC::LogicalToDeviceY(float y) { return (int)floorf(LogicalToDevi
 int nyPostScriptDC::LogicalToDeviceXRel(float x) { return (int)floorf(x * ScaleX()); }
 int nyPostScriptDC::LogicalToDeviceYRel(float y) { return (int)floorf(y * ScaleY()); }
 float nyPostScriptDC::DeviceToLogicalX(int x) { return (x - device_origin_x) / ScaleX(); }
-float nyPostScriptDC::DeviceToLogicalY(int y) {
-  return (page_height - y - device_origin_y) / ScaleY();
-}
+float nyPostScriptDC::DeviceToLogicalY(int y) { return (page_height - y - device_origin_y) / ScaleY(); }
 float nyPostScriptDC::DeviceToLogicalXRel(int x) { return x / ScaleX(); }
 float nyPostScriptDC::DeviceToLogicalYRel(int y) { return y / ScaleY(); }
 
@@ -475,16 +469,16 @@ void nyPostScriptDC::SetMapMode(int m) { map_mode = m; }
 void nyPostScriptDC::SetScale(float x, float y) { user_scale_x = x, user_scale_y = y; }
 void nyPostScriptDC::SetLogicalOrigin(float x, float y) { nyDCBase::SetLogicalOrigin(x, y); }
 void nyPostScriptDC::SetOrigin(float x, float y) { nyDCBase::SetOrigin(x, y); }
-void nyPostScriptDC::SetColourMap(nyColourMap*) {}
+void nyPostScriptDC::SetColourMap(nyColourMap *) {}
 int nyPostScriptDC::CheckOk() { return ok; }
 int nyPostScriptDC::IsCapable() { return 1; }
-void nyPostScriptDC::GetSize(float* w, float* h) {
+void nyPostScriptDC::GetSize(float *w, float *h) {
   if (w) *w = floorf(page_width);
   if (h) *h = floorf(page_height);
 }
-void nyPostScriptDC::GetSizeMM(float*, float*) {}
-void nyPostScriptDC::FloodFill(float, float, nyColour*, int) {}
-int nyPostScriptDC::GetPixel(float, float, nyColour*) { return 0; }
+void nyPostScriptDC::GetSizeMM(float *, float *) {}
+void nyPostScriptDC::FloodFill(float, float, nyColour *, int) {}
+int nyPostScriptDC::GetPixel(float, float, nyColour *) { return 0; }
 
 // -------------------------------------------------------------- drawing
 
@@ -492,7 +486,7 @@ void nyPostScriptDC::Widen(float x, float y) {
   CalcBoundingBox(x * ScaleX() + device_origin_x, y * ScaleY() + device_origin_y);
 }
 
-void nyPostScriptDC::DevicePoint(double x, double y, const char* op) {
+void nyPostScriptDC::DevicePoint(double x, double y, const char *op) {
   stream->Number(x);
   stream->Out(" ");
   stream->Number(y);
@@ -501,7 +495,7 @@ void nyPostScriptDC::DevicePoint(double x, double y, const char* op) {
   stream->Out("\n");
 }
 
-void nyPostScriptDC::Point(float x, float y, const char* op) {
+void nyPostScriptDC::Point(float x, float y, const char *op) {
   DevicePoint(LogicalToDeviceXFloat(x), LogicalToDeviceYFloat(y), op);
 }
 
@@ -532,13 +526,11 @@ void nyPostScriptDC::DrawLine(float x1, float y1, float x2, float y2) {
   Widen(x2, y2);
 }
 
-void nyPostScriptDC::DrawLine(int x1, int y1, int x2, int y2) {
-  DrawLine((float)x1, (float)y1, (float)x2, (float)y2);
-}
+void nyPostScriptDC::DrawLine(int x1, int y1, int x2, int y2) { DrawLine((float)x1, (float)y1, (float)x2, (float)y2); }
 
 void nyPostScriptDC::DrawPoint(float x, float y) { DrawLine(x, y, x + 1, y); }
 
-void nyPostScriptDC::DrawLines(int n, nyPoint* points, float dx, float dy) {
+void nyPostScriptDC::DrawLines(int n, nyPoint *points, float dx, float dy) {
   if (!stream || n <= 0) return;
   bool strokes = Strokes();
   if (strokes) stream->Out("newpath\n");
@@ -549,14 +541,14 @@ void nyPostScriptDC::DrawLines(int n, nyPoint* points, float dx, float dy) {
   if (strokes) stream->Out("stroke\n");
 }
 
-void nyPostScriptDC::DrawLines(int n, nyIntPoint* points, int dx, int dy) {
+void nyPostScriptDC::DrawLines(int n, nyIntPoint *points, int dx, int dy) {
   if (!stream || n <= 0) return;
-  nyPoint* copy = nyNewPointArray(n);
+  nyPoint *copy = nyNewPointArray(n);
   for (int i = 0; i < n; i++) copy[i].x = (float)points[i].x, copy[i].y = (float)points[i].y;
   DrawLines(n, copy, (float)dx, (float)dy);
 }
 
-void nyPostScriptDC::DrawPolygon(int n, nyPoint* points, float dx, float dy, int fill) {
+void nyPostScriptDC::DrawPolygon(int n, nyPoint *points, float dx, float dy, int fill) {
   if (!stream || n <= 0) return;
   if (Fills()) {
     stream->Out("newpath\n");
@@ -594,7 +586,7 @@ void nyPostScriptDC::DrawRoundedRectangle(float x, float y, float w, float h, fl
   double r = radius * (ScaleX() < ScaleY() ? ScaleX() : ScaleY());
   double x0 = LogicalToDeviceXFloat(x), x1 = LogicalToDeviceXFloat(x + w);
   double top = LogicalToDeviceYFloat(y), bottom = LogicalToDeviceYFloat(y + h);
-  auto corner = [&](double cx, double cy, const char* angles) {
+  auto corner = [&](double cx, double cy, const char *angles) {
     stream->Number(cx);
     stream->Out(" ");
     stream->Number(cy);
@@ -679,8 +671,7 @@ void nyPostScriptDC::DrawSpline(float x1, float y1, float x2, float y2, float x3
   stream->Number(LogicalToDeviceYFloat(y1));
   stream->Out(" moveto ");
   Point(mx1, my1, "lineto");
-  const float control[3][2] = {{(x2 + mx1) / 2, (y2 + my1) / 2}, {(x2 + mx2) / 2, (y2 + my2) / 2},
-                               {mx2, my2}};
+  const float control[3][2] = {{(x2 + mx1) / 2, (y2 + my1) / 2}, {(x2 + mx2) / 2, (y2 + my2) / 2}, {mx2, my2}};
   for (int i = 0; i < 3; i++) {
     stream->Number(LogicalToDeviceXFloat(control[i][0]));
     stream->Out(" ");
@@ -710,8 +701,8 @@ void nyPostScriptDC::Clear() {
 // -------------------------------------------------------------- clipping
 
 namespace {
-void WriteClause(nyPSPath* clause, void* data) {
-  nyPSStream* out = static_cast<nyPSStream*>(data);
+void WriteClause(nyPSPath *clause, void *data) {
+  nyPSStream *out = static_cast<nyPSStream *>(data);
   out->Out("newpath\n");
   out->Out(clause->GetPath().c_str());
   out->Out("clip\n");
@@ -732,7 +723,7 @@ void nyPostScriptDC::WriteClip() {
   stream->Out("newpath\n");
 }
 
-void nyPostScriptDC::SetClippingRegion(nyRegion* region) {
+void nyPostScriptDC::SetClippingRegion(nyRegion *region) {
   if (!stream || (region && region->GetDC() != this)) return;
   if (clip_saved) {
     stream->Out("grestore\n");
@@ -749,7 +740,7 @@ void nyPostScriptDC::SetClippingRegion(nyRegion* region) {
 
 void nyPostScriptDC::SetClippingRect(float x, float y, float w, float h) {
   if (!stream) return;
-  nyRegion* region = new nyRegion(this);
+  nyRegion *region = new nyRegion(this);
   region->SetRectangle(x, y, w, h);
   SetClippingRegion(region);
 }

@@ -42,9 +42,9 @@ struct Metrics {
 } metrics;
 
 // The shared memory context that bitmaps are read through; a registered root.
-nyMemoryDC* bitmap_dc = nullptr;
+nyMemoryDC *bitmap_dc = nullptr;
 
-nyMemoryDC* BitmapDC() {
+nyMemoryDC *BitmapDC() {
   if (!bitmap_dc) {
     GC_add_root(bitmap_dc);
     bitmap_dc = new nyMemoryDC(1);
@@ -52,8 +52,8 @@ nyMemoryDC* BitmapDC() {
   return bitmap_dc;
 }
 
-const char* PostScriptName(nyFont* font) {
-  const char* name = nullptr;
+const char *PostScriptName(nyFont *font) {
+  const char *name = nullptr;
   if (nyStock.font_directory)
     name = nyStock.font_directory->GetPostScriptName(font->font_id, font->weight, font->style);
   return name;
@@ -61,21 +61,20 @@ const char* PostScriptName(nyFont* font) {
 
 // Reads one line of at most kLineLength characters into line; answers
 // false at the end of the file.
-bool ReadLine(FILE* f, char* line) {
+bool ReadLine(FILE *f, char *line) {
   if (!fgets(line, kLineLength + 1, f)) return false;
   size_t n = strlen(line);
   if (n && line[n - 1] == '\n') {
     line[--n] = 0;
   } else {
     int c;
-    while ((c = fgetc(f)) != EOF && c != '\n') {
-    }
+    while ((c = fgetc(f)) != EOF && c != '\n') {}
   }
   if (n && line[n - 1] == '\r') line[--n] = 0;
   return true;
 }
 
-void ParseAFM(FILE* f, const char* file_name) {
+void ParseAFM(FILE *f, const char *file_name) {
   char line[kLineLength + 1];
   char word[kLineLength + 1], semicolon[kLineLength + 1], key[kLineLength + 1];
   for (int i = 0; i < 256; i++) metrics.widths[i] = kUndefined;
@@ -96,28 +95,26 @@ void ParseAFM(FILE* f, const char* file_name) {
       if (got != 5)
         nyDebugMsg("AFM-file '%s': line '%s' has a format error\n", file_name, line);
       else if (strcmp(word, "C") || strcmp(semicolon, ";") || strcmp(key, "WX"))
-        nyDebugMsg("AFM-file '%s': line '%s' has an error (bad character width)\n", file_name,
-                   line);
+        nyDebugMsg("AFM-file '%s': line '%s' has an error (bad character width)\n", file_name, line);
       if (got == 5 && code >= 0 && code <= 255) metrics.widths[code] = value;
     }
   }
 }
 
-void LoadMetrics(nyFont* font, const char* afm_path) {
-  if (font->font_id == metrics.font_id && font->point_size == metrics.point_size &&
-      font->style == metrics.style && font->weight == metrics.weight &&
-      !strcmp(metrics.afm_path, afm_path ? afm_path : ""))
+void LoadMetrics(nyFont *font, const char *afm_path) {
+  if (font->font_id == metrics.font_id && font->point_size == metrics.point_size && font->style == metrics.style &&
+      font->weight == metrics.weight && !strcmp(metrics.afm_path, afm_path ? afm_path : ""))
     return;
   snprintf(metrics.afm_path, sizeof metrics.afm_path, "%s", afm_path ? afm_path : "");
   metrics.font_id = font->font_id, metrics.point_size = font->point_size;
   metrics.style = font->style, metrics.weight = font->weight;
-  const char* name = PostScriptName(font);
+  const char *name = PostScriptName(font);
   if (name && afm_path) {
     std::string path = afm_path;
     if (path.empty() || (path.back() != '/' && path.back() != '\\')) path += "/";
     path += name;
     path += ".afm";
-    if (FILE* f = fopen(path.c_str(), "r")) {
+    if (FILE *f = fopen(path.c_str(), "r")) {
       ParseAFM(f, path.c_str());
       fclose(f);
       return;
@@ -142,12 +139,12 @@ void nyResetPostScriptMetrics() { metrics = Metrics(); }
 
 // ------------------------------------------------------------------ fonts
 
-void nyPostScriptDC::SetFont(nyFont* f) {
+void nyPostScriptDC::SetFont(nyFont *f) {
   if (!stream || !f) return;
   if (f == font && !(dirty & kFontDirty)) return;
   font = f;
   dirty &= ~kFontDirty;
-  const char* name = PostScriptName(f);
+  const char *name = PostScriptName(f);
   pending_font_name = nyCopyString(name ? name : "Times-Roman");
   pending_font_size = (double)f->point_size * ScaleY();
 }
@@ -155,8 +152,8 @@ void nyPostScriptDC::SetFont(nyFont* f) {
 float nyPostScriptDC::GetCharHeight() { return font ? (float)font->point_size : 12; }
 float nyPostScriptDC::GetCharWidth() { return 0; }
 
-void nyPostScriptDC::GetTextExtent(const char* text, float* w, float* h, float* descent,
-                                   float* leading, nyFont* f, int, int offset) {
+void nyPostScriptDC::GetTextExtent(const char *text, float *w, float *h, float *descent, float *leading, nyFont *f, int,
+                                   int offset) {
   *w = *h = 0;
   if (descent) *descent = 0;
   if (leading) *leading = 0;
@@ -181,7 +178,7 @@ void nyPostScriptDC::GetTextExtent(const char* text, float* w, float* h, float* 
   if (leading && metrics.cap_height >= 0) *leading = (float)((1000 - metrics.cap_height) * size / 1000);
 }
 
-void nyPostScriptDC::DrawText(const char* text, float x, float y, int combine, int offset) {
+void nyPostScriptDC::DrawText(const char *text, float x, float y, int combine, int offset) {
   if (!stream || !text) return;
   float w = 0, h = 0;
   if (font) SetFont(font);
@@ -197,8 +194,7 @@ void nyPostScriptDC::DrawText(const char* text, float x, float y, int combine, i
   }
   if (text_foreground->Ok()) WriteColour(text_foreground, false);
   if (pending_font_name) {
-    if (!written_font_name || strcmp(written_font_name, pending_font_name) ||
-        written_font_size != pending_font_size) {
+    if (!written_font_name || strcmp(written_font_name, pending_font_name) || written_font_size != pending_font_size) {
       stream->Out("/");
       stream->Out(pending_font_name);
       stream->Out(" findfont\n");
@@ -210,8 +206,7 @@ void nyPostScriptDC::DrawText(const char* text, float x, float y, int combine, i
     pending_font_name = nullptr;
   }
   float p = font ? (float)font->point_size : 10;
-  DevicePoint(x * ScaleX() + device_origin_x, page_height - ((y + p) * ScaleY() + device_origin_y),
-              "moveto");
+  DevicePoint(x * ScaleX() + device_origin_x, page_height - ((y + p) * ScaleY() + device_origin_y), "moveto");
   stream->Out("(");
   size_t length = strlen(text);
   for (size_t i = offset > 0 ? (size_t)offset : 0; i < length; i++) {
@@ -227,8 +222,8 @@ void nyPostScriptDC::DrawText(const char* text, float x, float y, int combine, i
 
 // ----------------------------------------------------------------- images
 
-void nyPostScriptDC::WriteImage(float x, float y, float w, float h, nyDC* source, float source_x,
-                                float source_y, int style, nyColour* c) {
+void nyPostScriptDC::WriteImage(float x, float y, float w, float h, nyDC *source, float source_x, float source_y,
+                                int style, nyColour *c) {
   if (!stream || !source) return;
   int n = (int)floorf(w), m = (int)floorf(h);
   if (n < 0) n = 0;
@@ -268,7 +263,7 @@ void nyPostScriptDC::WriteImage(float x, float y, float w, float h, nyDC* source
   bool mono = source->selected_bitmap && source->selected_bitmap->depth == 1;
   // a pattern's image comes with the complement of its blit style
   bool keep_own = style == nySOLID || style == ~nySOLID;
-  nyColour* pixel = new nyColour();
+  nyColour *pixel = new nyColour();
   char hex[8];
   for (int i = 0; i < m; i++) {
     for (int j = 0; j < n; j++) {
@@ -298,9 +293,9 @@ void nyPostScriptDC::WriteImage(float x, float y, float w, float h, nyDC* source
   }
 }
 
-int nyPostScriptDC::Blit(float x, float y, float w, float h, nyBitmap* bitmap, float source_x,
-                         float source_y, int style, nyColour* c) {
-  nyMemoryDC* dc = BitmapDC();
+int nyPostScriptDC::Blit(float x, float y, float w, float h, nyBitmap *bitmap, float source_x, float source_y,
+                         int style, nyColour *c) {
+  nyMemoryDC *dc = BitmapDC();
   dc->SetBitmap(bitmap);
   if (!dc->GetBitmap()) return 0;
   WriteImage(x, y, w, h, dc, source_x, source_y, style, c);
@@ -308,7 +303,7 @@ int nyPostScriptDC::Blit(float x, float y, float w, float h, nyBitmap* bitmap, f
   return 1;
 }
 
-void nyPostScriptDC::WritePattern(nyPSStream* out, nyBitmap* stipple, int style, nyColour* c) {
+void nyPostScriptDC::WritePattern(nyPSStream *out, nyBitmap *stipple, int style, nyColour *c) {
   int w = stipple->width, h = stipple->height;
   out->Out("8 dict\ndup\nbegin\n /PatternType 1 def\n /PaintType 1 def\n /TilingType 1 def\n");
   out->Out(" /BBox [ 0 0 ");

@@ -11,8 +11,8 @@ namespace {
 
 // Both are registered roots from their first store on.
 struct PrintRoots {
-  char* default_afm_path;
-  nyPaperDatabase* papers;
+  char *default_afm_path;
+  nyPaperDatabase *papers;
 };
 PrintRoots roots;
 bool roots_registered = false;
@@ -24,7 +24,7 @@ void RegisterRoots() {
 }
 
 // The string setters' rule: the same pointer again changes nothing.
-void Store(char** slot, const char* s) {
+void Store(char **slot, const char *s) {
   if (*slot == s) return;
   *slot = s ? nyCopyString(s) : nullptr;
 }
@@ -32,19 +32,17 @@ void Store(char** slot, const char* s) {
 }  // namespace
 
 nyPsSetup::nyPsSetup()
-    : printer_command(nyCopyString("print")),
-      preview_command(nyCopyString("ghostview")),
-      printer_options(nyCopyString("")),
-      afm_path(roots.default_afm_path),
+    : printer_command(nyCopyString("print")), preview_command(nyCopyString("ghostview")),
+      printer_options(nyCopyString("")), afm_path(roots.default_afm_path),
       paper_name(nyCopyString("Letter 8 1/2 x 11 in")) {}
 
-void nyPsSetup::SetCommand(const char* s) { Store(&printer_command, s); }
-void nyPsSetup::SetPreviewCommand(const char* s) { Store(&preview_command, s); }
-void nyPsSetup::SetOptions(const char* s) { Store(&printer_options, s); }
-void nyPsSetup::SetFile(const char* s) { Store(&output_file, s); }
-void nyPsSetup::SetPaperName(const char* s) { Store(&paper_name, s); }
+void nyPsSetup::SetCommand(const char *s) { Store(&printer_command, s); }
+void nyPsSetup::SetPreviewCommand(const char *s) { Store(&preview_command, s); }
+void nyPsSetup::SetOptions(const char *s) { Store(&printer_options, s); }
+void nyPsSetup::SetFile(const char *s) { Store(&output_file, s); }
+void nyPsSetup::SetPaperName(const char *s) { Store(&paper_name, s); }
 
-void nyPsSetup::SetAFMPath(const char* s) {
+void nyPsSetup::SetAFMPath(const char *s) {
   if (s && !roots.default_afm_path) {
     RegisterRoots();
     roots.default_afm_path = nyCopyString(s);
@@ -61,7 +59,7 @@ void nyPsSetup::SetMode(int m) {
     mode = nyPS_FILE;
 }
 
-void nyPsSetup::CopyFrom(nyPsSetup* other) {
+void nyPsSetup::CopyFrom(nyPsSetup *other) {
   SetCommand(other->printer_command);
   SetPreviewCommand(other->preview_command);
   SetOptions(other->printer_options);
@@ -76,7 +74,7 @@ void nyPsSetup::CopyFrom(nyPsSetup* other) {
   scaling_y = other->scaling_y;
 }
 
-nyPaperType::nyPaperType(const char* name_, int wmm, int hmm, int wp, int hp)
+nyPaperType::nyPaperType(const char *name_, int wmm, int hmm, int wp, int hp)
     : width_mm(wmm), height_mm(hmm), width_points(wp), height_points(hp), name(nyCopyString(name_)) {}
 
 nyPaperDatabase::nyPaperDatabase() : nyList(nyKEY_STRING) { DeleteContents(true); }
@@ -84,7 +82,7 @@ nyPaperDatabase::nyPaperDatabase() : nyList(nyKEY_STRING) { DeleteContents(true)
 void nyPaperDatabase::Initialize() {
   // Letter is 11 inches of 72 points: 792.
   static const struct {
-    const char* name;
+    const char *name;
     int wmm, hmm, wp, hp;
   } papers[] = {
       {"A4 210 x 297 mm", 210, 297, 595, 842},
@@ -92,18 +90,18 @@ void nyPaperDatabase::Initialize() {
       {"Letter 8 1/2 x 11 in", 216, 279, 612, 792},
       {"Legal 8 1/2 x 14 in", 216, 356, 612, 1009},
   };
-  for (const auto& p : papers) Append(p.name, new nyPaperType(p.name, p.wmm, p.hmm, p.wp, p.hp));
+  for (const auto &p : papers) Append(p.name, new nyPaperType(p.name, p.wmm, p.hmm, p.wp, p.hp));
 }
 
-nyPaperType* nyPaperDatabase::FindPaperType(const char* name) {
+nyPaperType *nyPaperDatabase::FindPaperType(const char *name) {
   if (!name) return nullptr;
-  nyNode* node = Find(name);
-  return node ? (nyPaperType*)node->data : nullptr;
+  nyNode *node = Find(name);
+  return node ? (nyPaperType *)node->data : nullptr;
 }
 
 void nyPaperDatabase::ClearDatabase() { Clear(); }
 
-nyPaperDatabase* nyGetPaperDatabase() { return roots.papers; }
+nyPaperDatabase *nyGetPaperDatabase() { return roots.papers; }
 
 void nyInitPrintSetup() {
   RegisterRoots();
@@ -111,7 +109,7 @@ void nyInitPrintSetup() {
     roots.papers = new nyPaperDatabase();
     roots.papers->Initialize();
   }
-  nyPsSetup* setup = new nyPsSetup();
+  nyPsSetup *setup = new nyPsSetup();
   setup->SetPreviewCommand("ghostview");
   setup->SetOrientation(nyPS_PORTRAIT);
   setup->SetMode(nyPS_FILE);

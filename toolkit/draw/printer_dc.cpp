@@ -23,11 +23,10 @@ HDC default_printer_dc() {
   if (!PrintDlgA(&dialog)) return nullptr;
   HDC dc = nullptr;
   if (dialog.hDevNames) {
-    DEVNAMES* names = static_cast<DEVNAMES*>(GlobalLock(dialog.hDevNames));
-    DEVMODEA* mode = dialog.hDevMode ? static_cast<DEVMODEA*>(GlobalLock(dialog.hDevMode)) : nullptr;
-    const char* base = reinterpret_cast<const char*>(names);
-    dc = CreateDCA(base + names->wDriverOffset, base + names->wDeviceOffset,
-                   base + names->wOutputOffset, mode);
+    DEVNAMES *names = static_cast<DEVNAMES *>(GlobalLock(dialog.hDevNames));
+    DEVMODEA *mode = dialog.hDevMode ? static_cast<DEVMODEA *>(GlobalLock(dialog.hDevMode)) : nullptr;
+    const char *base = reinterpret_cast<const char *>(names);
+    dc = CreateDCA(base + names->wDriverOffset, base + names->wDeviceOffset, base + names->wOutputOffset, mode);
     if (mode) GlobalUnlock(dialog.hDevMode);
     GlobalUnlock(dialog.hDevNames);
   }
@@ -38,14 +37,16 @@ HDC default_printer_dc() {
 
 }  // namespace
 
-nyPrinterDC::nyPrinterDC(HWND parent, const char* driver, const char* device, const char* output,
-                         int interactive) {
+nyPrinterDC::nyPrinterDC(HWND parent, const char *driver, const char *device, const char *output, int interactive) {
   type_number = nyTYPE_PRINTER_DC;
   screen_font = 0;
   output_file = output ? nyCopyString(output) : nullptr;
-  if (interactive) native = nyPrompts().choose_printer(parent);
-  else if (driver && device && output) native = CreateDCA(driver, device, output, nullptr);
-  else native = default_printer_dc();
+  if (interactive)
+    native = nyPrompts().choose_printer(parent);
+  else if (driver && device && output)
+    native = CreateDCA(driver, device, output, nullptr);
+  else
+    native = default_printer_dc();
   ok = native != nullptr;
   if (native) SetMapMode(kPointsMapMode);
   SetBrush(nyStock.black_brush);

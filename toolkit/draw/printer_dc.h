@@ -9,8 +9,7 @@ class nyPrinterDC : public nyDC {
   // With interactive set the user picks the printer; otherwise driver,
   // device and output name it, or, when any is missing, the default
   // printer. Not ok when no printer context could be made.
-  nyPrinterDC(HWND parent, const char* driver, const char* device, const char* output,
-              int interactive);
+  nyPrinterDC(HWND parent, const char *driver, const char *device, const char *output, int interactive);
   // Wraps a printer context made elsewhere (by the print dialog).
   explicit nyPrinterDC(HDC native_context);
 };

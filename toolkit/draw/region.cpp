@@ -18,7 +18,7 @@ namespace {
 
 // The type number of the PostScript drawing context.
 
-void AddPoint(std::string& text, float x, float y, const char* op) {
+void AddPoint(std::string &text, float x, float y, const char *op) {
   char buffer[96];
   snprintf(buffer, sizeof buffer, "%f %f %s\n", x, y, op);
   text += buffer;
@@ -33,7 +33,7 @@ int Floor(float v) { return (int)floorf(v); }
 
 }  // namespace
 
-nyRegion::nyRegion(nyDCBase* dc_, nyRegion* copy_of)
+nyRegion::nyRegion(nyDCBase *dc_, nyRegion *copy_of)
     : dc(dc_), is_postscript(dc_ && nyIsKindOf(dc_->type_number, nyTYPE_POSTSCRIPT_DC)) {
   if (copy_of) Union(copy_of);
 }
@@ -78,8 +78,7 @@ void nyRegion::SetEllipse(float x, float y, float w, float h) {
     char buffer[160];
     std::string text;
     AddPoint(text, cx, cy, "moveto");
-    snprintf(buffer, sizeof buffer, "%f %f %f %f 0 360 ellipse\n", cx, cy, fabsf(x2 - x1) / 2,
-             fabsf(y2 - y1) / 2);
+    snprintf(buffer, sizeof buffer, "%f %f %f %f 0 360 ellipse\n", cx, cy, fabsf(x2 - x1) / 2, fabsf(y2 - y1) / 2);
     text += buffer;
     text += "closepath\n";
     path = new nyPSPathLeaf("ellipse", text);
@@ -101,23 +100,23 @@ void nyRegion::SetRoundedRectangle(float x, float y, float w, float h, float rad
   // PostScript: four corner ellipses and two bands, united.
   float d = 2 * radius;
   const float corners[4][2] = {{x, y}, {x + w - d, y}, {x + w - d, y + h - d}, {x, y + h - d}};
-  for (const auto& c : corners) {
-    nyRegion* piece = new nyRegion(dc);
+  for (const auto &c : corners) {
+    nyRegion *piece = new nyRegion(dc);
     piece->SetEllipse(c[0], c[1], d, d);
     Union(piece);
   }
-  nyRegion* band = new nyRegion(dc);
+  nyRegion *band = new nyRegion(dc);
   band->SetRectangle(x, y + radius, w, h - d);
   Union(band);
   band->SetRectangle(x + radius, y, w - d, h);
   Union(band);
 }
 
-void nyRegion::SetPolygon(int n, nyPoint* points, float dx, float dy, int fill) {
+void nyRegion::SetPolygon(int n, nyPoint *points, float dx, float dy, int fill) {
   Clear();
   if (n < 2 || !points) return;
   // Collected memory: a point list of any length fits, unlike the stack.
-  POINT* native_points = static_cast<POINT*>(GC_alloc_ptrfree(n * sizeof(POINT)));
+  POINT *native_points = static_cast<POINT *>(GC_alloc_ptrfree(n * sizeof(POINT)));
   if (!native_points) return;
   for (int i = 0; i < n; i++) {
     native_points[i].x = dc->LogicalToDeviceX(dx + points[i].x);
@@ -147,7 +146,7 @@ void nyRegion::SetArc(float x, float y, float w, float h, float start, float end
   if (b < 0) b += two_pi;
   if (b <= a) b += two_pi;
   float cx = x + w / 2, cy = y + h / 2, rx = w, ry = h;
-  nyPoint* points = (nyPoint*)alloca(20 * sizeof(nyPoint));
+  nyPoint *points = (nyPoint *)alloca(20 * sizeof(nyPoint));
   int n = 0;
   auto add = [&](double angle, float scale) {
     points[n].x = cx + scale * rx / 2 * (float)cos(angle);
@@ -160,12 +159,12 @@ void nyRegion::SetArc(float x, float y, float w, float h, float start, float end
   n++;
   add(a, 2);
   for (double t = (floor(a / step) + 1) * step; t < b && n < 20; t += step) add(t, 2);
-  nyRegion* slice = new nyRegion(dc);
+  nyRegion *slice = new nyRegion(dc);
   slice->SetPolygon(n, points, 0, 0, 1);
   Intersect(slice);
 }
 
-void nyRegion::Union(nyRegion* other) {
+void nyRegion::Union(nyRegion *other) {
   if (!other || other->dc != dc || !other->native) return;
   if (!native) {
     HRGN copy = Registered(CreateRectRgn(0, 0, 0, 0));
@@ -178,7 +177,7 @@ void nyRegion::Union(nyRegion* other) {
   if (is_postscript) path = path ? new nyPSPathUnion(path, other->path) : other->path;
 }
 
-void nyRegion::Intersect(nyRegion* other) {
+void nyRegion::Intersect(nyRegion *other) {
   if (!other || other->dc != dc) return;
   if (!other->native) {
     Clear();
@@ -192,7 +191,7 @@ void nyRegion::Intersect(nyRegion* other) {
   if (is_postscript) path = new nyPSPathIntersection(path, other->path);
 }
 
-void nyRegion::Subtract(nyRegion* other) {
+void nyRegion::Subtract(nyRegion *other) {
   if (!other || other->dc != dc || !other->native || !native) return;
   if (CombineRgn(native, native, other->native, RGN_DIFF) == NULLREGION) {
     Clear();
@@ -206,7 +205,7 @@ int nyRegion::IsEmpty() {
   return !native || GetRgnBox(native, &box) == NULLREGION;
 }
 
-void nyRegion::GetBoundingBox(float* x, float* y, float* w, float* h) {
+void nyRegion::GetBoundingBox(float *x, float *y, float *w, float *h) {
   RECT box;
   if (IsEmpty()) {
     *x = *y = *w = *h = 0;

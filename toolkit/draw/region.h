@@ -20,26 +20,26 @@ class nyPoint;
 class nyRegion : public nyObject {
  public:
   HRGN native = nullptr;
-  nyDCBase* dc;
-  nyPSPath* path = nullptr;
+  nyDCBase *dc;
+  nyPSPath *path = nullptr;
   int is_postscript;
 
-  explicit nyRegion(nyDCBase* dc, nyRegion* copy_of = nullptr);
+  explicit nyRegion(nyDCBase *dc, nyRegion *copy_of = nullptr);
   ~nyRegion() override;
 
   void SetRectangle(float x, float y, float w, float h);
   void SetRoundedRectangle(float x, float y, float w, float h, float radius);
   void SetEllipse(float x, float y, float w, float h);
-  void SetPolygon(int n, nyPoint* points, float dx, float dy, int fill);
+  void SetPolygon(int n, nyPoint *points, float dx, float dy, int fill);
   // Angles in radians, counter-clockwise; equal angles give the whole ellipse.
   void SetArc(float x, float y, float w, float h, float start, float end);
 
-  void Union(nyRegion* other);
-  void Intersect(nyRegion* other);
-  void Subtract(nyRegion* other);
+  void Union(nyRegion *other);
+  void Intersect(nyRegion *other);
+  void Subtract(nyRegion *other);
   int IsEmpty();
-  void GetBoundingBox(float* x, float* y, float* w, float* h);
-  nyDCBase* GetDC() { return dc; }
+  void GetBoundingBox(float *x, float *y, float *w, float *h);
+  nyDCBase *GetDC() { return dc; }
   // Takes a native region in device units as this region's shape.
   void SetNative(HRGN region);
 

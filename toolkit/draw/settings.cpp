@@ -21,8 +21,7 @@ bool resource_file_rooted;
 
 }  // namespace
 
-void nySetResourceFile(const char *path)
-{
+void nySetResourceFile(const char *path) {
   if (!resource_file_rooted) {
     GC_add_root(resource_file);
     resource_file_rooted = true;
@@ -42,8 +41,7 @@ void nySetSettingsSectionSource(const char *(*source)()) { settings_section_sour
 
 const char *nySettingsSection() { return settings_section_source ? settings_section_source() : "tolvin"; }
 
-int nyGetResource(const char *section, const char *key, char **value, const char *file)
-{
+int nyGetResource(const char *section, const char *key, char **value, const char *file) {
   if (!file) file = resource_file;
   if (!file) {
     *value = nyCopyString("");
@@ -57,8 +55,7 @@ int nyGetResource(const char *section, const char *key, char **value, const char
   return 1;
 }
 
-int nyGetResource(const char *section, const char *key, long *value, const char *file)
-{
+int nyGetResource(const char *section, const char *key, long *value, const char *file) {
   // An empty text (no settings file at all) is no number: the caller keeps its default.
   char *text = nullptr;
   if (!nyGetResource(section, key, &text, file) || !*text) return 0;
@@ -66,45 +63,39 @@ int nyGetResource(const char *section, const char *key, long *value, const char 
   return 1;
 }
 
-int nyGetResource(const char *section, const char *key, int *value, const char *file)
-{
+int nyGetResource(const char *section, const char *key, int *value, const char *file) {
   long n;
   if (!nyGetResource(section, key, &n, file)) return 0;
   *value = (int)n;
   return 1;
 }
 
-int nyGetResource(const char *section, const char *key, float *value, const char *file)
-{
+int nyGetResource(const char *section, const char *key, float *value, const char *file) {
   char *text = nullptr;
   if (!nyGetResource(section, key, &text, file) || !*text) return 0;
   *value = (float)strtod(text, nullptr);
   return 1;
 }
 
-int nyWriteResource(const char *section, const char *key, const char *value, const char *file)
-{
+int nyWriteResource(const char *section, const char *key, const char *value, const char *file) {
   if (!file) file = resource_file;
   if (!file) return 0;
   return WritePrivateProfileStringA(section, key, value, file) ? 1 : 0;
 }
 
-int nyWriteResource(const char *section, const char *key, long value, const char *file)
-{
+int nyWriteResource(const char *section, const char *key, long value, const char *file) {
   char text[32];
   snprintf(text, sizeof(text), "%ld", value);
   return nyWriteResource(section, key, text, file);
 }
 
-int nyWriteResource(const char *section, const char *key, int value, const char *file)
-{
+int nyWriteResource(const char *section, const char *key, int value, const char *file) {
   char text[32];
   snprintf(text, sizeof(text), "%d", value);
   return nyWriteResource(section, key, text, file);
 }
 
-int nyWriteResource(const char *section, const char *key, float value, const char *file)
-{
+int nyWriteResource(const char *section, const char *key, float value, const char *file) {
   char text[64];
   snprintf(text, sizeof(text), "%.4f", (double)value);
   return nyWriteResource(section, key, text, file);
@@ -113,15 +104,13 @@ int nyWriteResource(const char *section, const char *key, float value, const cha
 namespace {
 
 /* Copies text into the buffer within its size; 1 when not empty. */
-int fill(char *buffer, int n, const char *text)
-{
+int fill(char *buffer, int n, const char *text) {
   if (!buffer || n <= 0) return 0;
   snprintf(buffer, (size_t)n, "%s", text ? text : "");
   return buffer[0] != 0;
 }
 
-int from_profile(const char *key, const char *fallback, char *buffer, int n)
-{
+int from_profile(const char *key, const char *fallback, char *buffer, int n) {
   if (!buffer || n <= 0) return 0;
   GetProfileStringA(kIdentitySection, key, fallback, buffer, (DWORD)n);
   buffer[n - 1] = 0;
@@ -130,14 +119,12 @@ int from_profile(const char *key, const char *fallback, char *buffer, int n)
 
 }  // namespace
 
-int nyGetHostName(char *buffer, int n)
-{
+int nyGetHostName(char *buffer, int n) {
   if (const char *v = getenv("SYSTEM_NAME")) return fill(buffer, n, v);
   return from_profile("HostName", "noname", buffer, n);
 }
 
-int nyGetUserId(char *buffer, int n)
-{
+int nyGetUserId(char *buffer, int n) {
   if (const char *v = getenv("USER")) return fill(buffer, n, v);
   if (const char *v = getenv("LOGNAME")) return fill(buffer, n, v);
   return from_profile("UserId", "anonymous", buffer, n);
@@ -145,8 +132,7 @@ int nyGetUserId(char *buffer, int n)
 
 int nyGetUserName(char *buffer, int n) { return from_profile("UserName", "Unknown User", buffer, n); }
 
-int nyGetEmailAddress(char *buffer, int n)
-{
+int nyGetEmailAddress(char *buffer, int n) {
   char user[64], host[64];
   if (!nyGetUserId(user, sizeof(user)) || !nyGetHostName(host, sizeof(host))) {
     if (buffer && n > 0) buffer[0] = 0;

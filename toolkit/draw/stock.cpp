@@ -24,8 +24,8 @@ void register_root() {
 // Stock medium grey: halfway between black and white.
 constexpr unsigned char kMediumGrey = 128;
 
-nyPen* stock_pen(const char* name, int style = nySOLID) { return new nyPen(name, 0, style); }
-nyBrush* stock_brush(const char* name, int style = nySOLID) { return new nyBrush(name, style); }
+nyPen *stock_pen(const char *name, int style = nySOLID) { return new nyPen(name, 0, style); }
+nyBrush *stock_brush(const char *name, int style = nySOLID) { return new nyBrush(name, style); }
 
 }  // namespace
 
@@ -46,7 +46,7 @@ void nyInitColourDatabase() {
 void nyInitStockObjects() {
   register_root();
   if (nyStock.pen_list) return;
-  nyStockObjects& s = nyStock;
+  nyStockObjects &s = nyStock;
   s.brush_list = new nyBrushList();
   s.pen_list = new nyPenList();
   s.font_list = new nyFontList();
@@ -58,7 +58,7 @@ void nyInitStockObjects() {
   s.italic_font = new nyFont(12, nyROMAN, nyITALIC, nyNORMAL, 0);
   s.swiss_font = new nyFont(12, nySWISS, nyNORMAL, nyNORMAL, 0);
 
-  nyColour* medium_grey = new nyColour(kMediumGrey, kMediumGrey, kMediumGrey);
+  nyColour *medium_grey = new nyColour(kMediumGrey, kMediumGrey, kMediumGrey);
   s.red_pen = stock_pen("RED");
   s.cyan_pen = stock_pen("CYAN");
   s.green_pen = stock_pen("GREEN");
@@ -99,14 +99,14 @@ void nyInitStockObjects() {
 }
 
 void nyCleanupStockObjects() {
-  nyStockObjects& s = nyStock;
-  nyColour** colours[] = {&s.black, &s.white, &s.red, &s.blue, &s.green, &s.cyan, &s.light_grey};
-  for (nyColour** c : colours) {
+  nyStockObjects &s = nyStock;
+  nyColour **colours[] = {&s.black, &s.white, &s.red, &s.blue, &s.green, &s.cyan, &s.light_grey};
+  for (nyColour **c : colours) {
     if (*c) delete *c;
     *c = nullptr;
   }
-  nyCursor** cursors[] = {&s.standard_cursor, &s.hourglass_cursor, &s.cross_cursor};
-  for (nyCursor** c : cursors) {
+  nyCursor **cursors[] = {&s.standard_cursor, &s.hourglass_cursor, &s.cross_cursor};
+  for (nyCursor **c : cursors) {
     if (*c) delete *c;
     *c = nullptr;
   }

@@ -21,20 +21,20 @@ class nyPenList;
 // collector root from the first init call on. The white and black solid
 // pens and brushes are locked.
 struct nyStockObjects {
-  nyFontNameDirectory* font_directory;
-  nyColorDatabase* colour_database;
-  nyPenList* pen_list;
-  nyBrushList* brush_list;
-  nyFontList* font_list;
-  nyList* gdi_list;  // deletes its elements with itself
+  nyFontNameDirectory *font_directory;
+  nyColorDatabase *colour_database;
+  nyPenList *pen_list;
+  nyBrushList *brush_list;
+  nyFontList *font_list;
+  nyList *gdi_list;  // deletes its elements with itself
 
   nyFont *normal_font, *small_font, *italic_font, *swiss_font;
 
-  nyPen *red_pen, *cyan_pen, *green_pen, *black_pen, *white_pen, *transparent_pen,
-      *black_dashed_pen, *grey_pen, *medium_grey_pen, *light_grey_pen;
+  nyPen *red_pen, *cyan_pen, *green_pen, *black_pen, *white_pen, *transparent_pen, *black_dashed_pen, *grey_pen,
+      *medium_grey_pen, *light_grey_pen;
 
-  nyBrush *blue_brush, *green_brush, *white_brush, *black_brush, *transparent_brush,
-      *cyan_brush, *red_brush, *grey_brush, *medium_grey_brush, *light_grey_brush;
+  nyBrush *blue_brush, *green_brush, *white_brush, *black_brush, *transparent_brush, *cyan_brush, *red_brush,
+      *grey_brush, *medium_grey_brush, *light_grey_brush;
 
   nyColour *black, *white, *red, *blue, *green, *cyan, *light_grey;
 

@@ -13,8 +13,7 @@ nyStringList::~nyStringList() { Clear(); }
 
 nyNode *nyStringList::Add(const char *s) { return Append(nyCopyString(s)); }
 
-nyNode *nyStringList::FindString(const char *s) const
-{
+nyNode *nyStringList::FindString(const char *s) const {
   for (nyNode *node = first; node; node = node->next) {
     const char *t = (const char *)node->data;
     if (t == s || (t && s && strcmp(t, s) == 0)) return node;
@@ -22,8 +21,7 @@ nyNode *nyStringList::FindString(const char *s) const
   return nullptr;
 }
 
-void nyStringList::Delete(const char *s)
-{
+void nyStringList::Delete(const char *s) {
   nyNode *node = FindString(s);
   if (!node) return;
   bool owned = owns_data;
@@ -32,8 +30,7 @@ void nyStringList::Delete(const char *s)
   owns_data = owned;
 }
 
-char **nyStringList::ListToArray(bool copy) const
-{
+char **nyStringList::ListToArray(bool copy) const {
   char **array = (char **)GC_alloc(sizeof(char *) * (count > 0 ? count : 1));
   int i = 0;
   for (nyNode *node = first; node; node = node->next, i++)

@@ -5,16 +5,16 @@
 #include "toolkit/draw/list.h"
 
 class nyStringList : public nyList {
-public:
+ public:
   nyStringList();
   ~nyStringList() override;
 
-  nyNode *Add(const char *s);        /* appends a copy */
-  void Delete(const char *s);        /* the first node of that pointer or text */
+  nyNode *Add(const char *s); /* appends a copy */
+  void Delete(const char *s); /* the first node of that pointer or text */
   char **ListToArray(bool copy) const;
-  int Member(const char *s) const;   /* by pointer or equal text */
+  int Member(const char *s) const; /* by pointer or equal text */
 
-private:
+ private:
   nyNode *FindString(const char *s) const;
 };
 

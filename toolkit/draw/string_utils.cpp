@@ -7,29 +7,23 @@
 
 #include "gc.h"
 
-char *nyCopyString(const char *s, size_t n)
-{
+char *nyCopyString(const char *s, size_t n) {
   char *copy = (char *)GC_alloc_ptrfree(n + 1);
   if (n) memcpy(copy, s, n);
   copy[n] = 0;
   return copy;
 }
 
-char *nyCopyString(const char *s)
-{
+char *nyCopyString(const char *s) {
   if (!s) s = "";
   return nyCopyString(s, strlen(s));
 }
 
 static bool is_separator(char c) { return c == '/' || c == '\\'; }
 
-static bool has_drive(const char *path)
-{
-  return isalpha((unsigned char)path[0]) && path[1] == ':';
-}
+static bool has_drive(const char *path) { return isalpha((unsigned char)path[0]) && path[1] == ':'; }
 
-const char *nyFileNameFromPath(const char *path)
-{
+const char *nyFileNameFromPath(const char *path) {
   if (!path) return nullptr;
   const char *after = nullptr;
   for (const char *p = path; *p; p++)
@@ -39,13 +33,9 @@ const char *nyFileNameFromPath(const char *path)
   return path;
 }
 
-char *nyFileNameFromPath(char *path)
-{
-  return const_cast<char *>(nyFileNameFromPath(static_cast<const char *>(path)));
-}
+char *nyFileNameFromPath(char *path) { return const_cast<char *>(nyFileNameFromPath(static_cast<const char *>(path))); }
 
-char *nyPathOnly(const char *path)
-{
+char *nyPathOnly(const char *path) {
   if (!path || !*path) return nullptr;
   const char *last = nullptr;
   for (const char *p = path; *p; p++)
@@ -58,15 +48,13 @@ char *nyPathOnly(const char *path)
   return nullptr;
 }
 
-void nyStripExtension(char *name)
-{
+void nyStripExtension(char *name) {
   if (!name) return;
   char *dot = strrchr(name, '.');
   if (dot && dot != name) *dot = 0;
 }
 
-char *nyNow()
-{
+char *nyNow() {
   time_t now = time(nullptr);
   const char *text = ctime(&now);
   if (!text) return nyCopyString("");
@@ -75,8 +63,7 @@ char *nyNow()
   return nyCopyString(text, n);
 }
 
-char *nyLabelToPlainLabel(const char *label, char *buffer, size_t size)
-{
+char *nyLabelToPlainLabel(const char *label, char *buffer, size_t size) {
   if (!label) return nullptr;
   if (!buffer || size == 0) return buffer;
   size_t out = 0;
@@ -91,8 +78,7 @@ char *nyLabelToPlainLabel(const char *label, char *buffer, size_t size)
   return buffer;
 }
 
-char *nyLabelToPlainLabel(const char *label)
-{
+char *nyLabelToPlainLabel(const char *label) {
   if (!label) return nullptr;
   size_t size = strlen(label) + 1;
   char *copy = (char *)GC_alloc_ptrfree(size);

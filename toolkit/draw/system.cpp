@@ -12,8 +12,7 @@
 
 static char *scratch;
 
-void nyInitScratchBuffer()
-{
+void nyInitScratchBuffer() {
   if (scratch) return;
   GC_add_root(scratch);
   scratch = (char *)GC_alloc_ptrfree(kScratchSize);
@@ -29,8 +28,7 @@ char *nyScratchBuffer() { return scratch; }
    intact, and nothing is left in shared storage. */
 static const char kQuestion[] = "\nContinue?";
 
-void nyFatalError(const char *message, const char *title)
-{
+void nyFatalError(const char *message, const char *title) {
   char text[kScratchSize];
   snprintf(text, sizeof text, "%s: %s", title ? title : "", message ? message : "");
   FatalAppExitA(0, text);
@@ -38,11 +36,9 @@ void nyFatalError(const char *message, const char *title)
 }
 
 /* The question keeps its last line whatever the message's length. */
-void nyAskContinue(const char *message, const char *caption)
-{
+void nyAskContinue(const char *message, const char *caption) {
   char text[kScratchSize];
-  snprintf(text, sizeof text, "%.*s%s", (int)(sizeof text - sizeof kQuestion), message ? message : "",
-           kQuestion);
+  snprintf(text, sizeof text, "%.*s%s", (int)(sizeof text - sizeof kQuestion), message ? message : "", kQuestion);
   if (MessageBoxA(nullptr, text, caption, MB_ICONERROR | MB_YESNO) == IDNO) nyFatalExit();
 }
 
@@ -50,8 +46,7 @@ void nyDebugMsg(const char *, ...) {}
 
 void nyBell() { MessageBeep(MB_OK); }
 
-int nyGetOsVersion(int *major, int *minor)
-{
+int nyGetOsVersion(int *major, int *minor) {
   DWORD version = GetVersion();
   int hi = (int)(version & 0xFF), lo = (int)((version >> 8) & 0xFF);
   if (major) *major = hi;
@@ -65,14 +60,12 @@ int nyMakeDirectory(const char *path) { return path && mkdir(path) == 0; }
 
 int nyRemoveDirectory(const char *path) { return path && RemoveDirectoryA(path) != 0; }
 
-int nyFileExists(const char *path)
-{
+int nyFileExists(const char *path) {
   struct stat st;
   return path && stat(path, &st) == 0;
 }
 
-int nyDirectoryExists(const char *path)
-{
+int nyDirectoryExists(const char *path) {
   if (!path) return 0;
   WIN32_FIND_DATAA found;
   HANDLE h = FindFirstFileA(path, &found);
@@ -81,8 +74,7 @@ int nyDirectoryExists(const char *path)
   return (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-char *nyGetTempFileName(const char *prefix, char *buffer)
-{
+char *nyGetTempFileName(const char *prefix, char *buffer) {
   char dir[MAX_PATH + 1], name[MAX_PATH + 1];
   DWORD n = GetTempPathA(sizeof(dir), dir);
   if (n == 0 || n > MAX_PATH) return nullptr;

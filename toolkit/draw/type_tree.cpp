@@ -59,15 +59,11 @@ nyTypeTree *type_tree;
 
 }  // namespace
 
-nyTypeInfo::nyTypeInfo(short n, short p, const char *text)
-    : name(nyCopyString(text)), number(n), parent(p)
-{
-}
+nyTypeInfo::nyTypeInfo(short n, short p, const char *text) : name(nyCopyString(text)), number(n), parent(p) {}
 
 nyTypeTree::nyTypeTree() : nyHashTable(nyKEY_INTEGER, kBuckets) {}
 
-nyTypeTree::~nyTypeTree()
-{
+nyTypeTree::~nyTypeTree() {
   BeginFind();
   while (nyNode *node = Next()) {
     nyTypeInfo *info = (nyTypeInfo *)node->data;
@@ -76,32 +72,28 @@ nyTypeTree::~nyTypeTree()
   }
 }
 
-void nyTypeTree::AddType(short number, short parent, const char *name)
-{
+void nyTypeTree::AddType(short number, short parent, const char *name) {
   Put((long)number, new nyTypeInfo(number, parent, name));
 }
 
 nyTypeInfo *nyTypeTree::Lookup(short number) const { return (nyTypeInfo *)Get((long)number); }
 
 
-void nyInitStandardTypes()
-{
+void nyInitStandardTypes() {
   if (type_tree) return;
   GC_add_root(type_tree);
   type_tree = new nyTypeTree;
   for (const nyTypeEntry &e : kStandardTypes) type_tree->AddType(e.number, e.parent, e.name);
 }
 
-void nyAddTypes(const nyTypeEntry *entries, size_t count)
-{
+void nyAddTypes(const nyTypeEntry *entries, size_t count) {
   nyInitStandardTypes();
   for (size_t i = 0; i < count; i++) type_tree->AddType(entries[i].number, entries[i].parent, entries[i].name);
 }
 
 nyTypeTree *nyGetTypeTree() { return type_tree; }
 
-int nyIsKindOf(short a, short b)
-{
+int nyIsKindOf(short a, short b) {
   if (a == b) return 1;
   if (!type_tree) return 0;
   /* Each step follows a parent link; a chain longer than the tree's
@@ -115,8 +107,7 @@ int nyIsKindOf(short a, short b)
   return 0;
 }
 
-const char *nyGetTypeName(short number)
-{
+const char *nyGetTypeName(short number) {
   if (number == 0) return "any";
   nyTypeInfo *info = type_tree ? type_tree->Lookup(number) : nullptr;
   return info ? info->name : nullptr;

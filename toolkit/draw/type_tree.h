@@ -24,7 +24,7 @@ struct nyTypeEntry {
 };
 
 class nyTypeInfo : public nyObject {
-public:
+ public:
   nyTypeInfo(short number, short parent, const char *name);
 
   char *name;
@@ -33,7 +33,7 @@ public:
 };
 
 class nyTypeTree : public nyHashTable {
-public:
+ public:
   /* Buckets of the global tree. */
   static const int kBuckets = 1000;
 

@@ -3,15 +3,15 @@
 
 namespace {
 
-void plain_message(const char* text, const char* title) { MessageBoxA(nullptr, text, title, MB_OK); }
+void plain_message(const char *text, const char *title) { MessageBoxA(nullptr, text, title, MB_OK); }
 HDC no_printer(HWND) { return nullptr; }
-char* no_file(const char*, const char*) { return nullptr; }
+char *no_file(const char *, const char *) { return nullptr; }
 
 const nyUserPrompts plain_prompts = {plain_message, no_printer, no_file};
-const nyUserPrompts* installed = &plain_prompts;  // constant tables, never collected
+const nyUserPrompts *installed = &plain_prompts;  // constant tables, never collected
 
 }  // namespace
 
-void nyInstallUserPrompts(const nyUserPrompts* prompts) { installed = prompts ? prompts : &plain_prompts; }
+void nyInstallUserPrompts(const nyUserPrompts *prompts) { installed = prompts ? prompts : &plain_prompts; }
 
-const nyUserPrompts& nyPrompts() { return *installed; }
+const nyUserPrompts &nyPrompts() { return *installed; }

@@ -8,15 +8,15 @@
 #include <windows.h>
 
 struct nyUserPrompts {
-  void (*show_message)(const char* text, const char* title);
+  void (*show_message)(const char *text, const char *title);
   // A printer context of the user's choice, or null when cancelled.
   HDC (*choose_printer)(HWND parent);
   // A new path of a file to save as the named type, or null when cancelled.
-  char* (*choose_save_file)(const char* type_name, const char* extension);
+  char *(*choose_save_file)(const char *type_name, const char *extension);
 };
 
 // The table must outlive its use; null restores the plain answers.
-void nyInstallUserPrompts(const nyUserPrompts* prompts);
-const nyUserPrompts& nyPrompts();
+void nyInstallUserPrompts(const nyUserPrompts *prompts);
+const nyUserPrompts &nyPrompts();
 
 #endif

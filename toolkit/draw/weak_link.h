@@ -9,11 +9,11 @@
 
 class nyWeakLink {
  public:
-  void* Get() const { return cell_ ? *cell_ : nullptr; }
-  void Set(void* target) {
+  void *Get() const { return cell_ ? *cell_ : nullptr; }
+  void Set(void *target) {
     if (!cell_) {
       if (!target) return;
-      cell_ = static_cast<void**>(GC_alloc_ptrfree(sizeof(void*)));
+      cell_ = static_cast<void **>(GC_alloc_ptrfree(sizeof(void *)));
       *cell_ = nullptr;
     }
     if (*cell_) GC_unregister_disappearing_link(cell_);
@@ -22,7 +22,7 @@ class nyWeakLink {
   }
 
  private:
-  void** cell_ = nullptr;
+  void **cell_ = nullptr;
 };
 
 #endif

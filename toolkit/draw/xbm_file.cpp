@@ -15,14 +15,14 @@ constexpr int kWrapColumn = 72;  // a written line breaks past this column
 
 // A cursor over the file's bytes.
 struct Text {
-  const unsigned char* data;
+  const unsigned char *data;
   size_t size, at;
   int Next() { return at < size ? data[at++] : EOF; }
 };
 
 // The value of the next line that starts with "#define", or -1 when there
 // is none or it does not end in a number.
-long long define_value(Text* t) {
+long long define_value(Text *t) {
   while (t->at < t->size) {
     char line[kLineBytes];
     int n = 0, c;
@@ -37,7 +37,7 @@ long long define_value(Text* t) {
 }
 
 // Moves past the next "0x"; 0 at the end of the file.
-int skip_past_0x(Text* t) {
+int skip_past_0x(Text *t) {
   int previous = 0, c;
   while ((c = t->Next()) != EOF) {
     if (previous == '0' && c == 'x') return 1;
@@ -55,16 +55,16 @@ int hex_digit(int c) {
 
 }  // namespace
 
-unsigned char* nyReadXBM(const char* path, int* width, int* height) {
+unsigned char *nyReadXBM(const char *path, int *width, int *height) {
   *width = *height = 0;
   size_t n;
-  unsigned char* file = nyReadWholeFile(path, &n);
+  unsigned char *file = nyReadWholeFile(path, &n);
   if (!file) return nullptr;
   Text t = {file, n, 0};
   long long w = define_value(&t);
   long long h = w > 0 ? define_value(&t) : -1;
-  unsigned char* pixels = nullptr;
-  if (nyImageSizeOk(w, h)) pixels = static_cast<unsigned char*>(calloc((size_t)(w * h), 1));
+  unsigned char *pixels = nullptr;
+  if (nyImageSizeOk(w, h)) pixels = static_cast<unsigned char *>(calloc((size_t)(w * h), 1));
   if (pixels && skip_past_0x(&t)) {
     bool more = true;
     for (long long y = 0; y < h && more; y++) {
@@ -92,14 +92,14 @@ unsigned char* nyReadXBM(const char* path, int* width, int* height) {
   return pixels;
 }
 
-int nyWriteXBM(const char* path, const unsigned char* pixels, int width, int height) {
+int nyWriteXBM(const char *path, const unsigned char *pixels, int width, int height) {
   if (!path || !pixels || width <= 0 || height <= 0) return 0;
   nyFileReplacement out(path, true);
-  FILE* f = out.Stream();
+  FILE *f = out.Stream();
   if (!f) return 0;
-  const char* name = "tolvin";
-  fprintf(f, "#define %s_width %d\n#define %s_height %d\nstatic char %s_bits[] = {\n ", name,
-          width, name, height, name);
+  const char *name = "tolvin";
+  fprintf(f, "#define %s_width %d\n#define %s_height %d\nstatic char %s_bits[] = {\n ", name, width, name, height,
+          name);
   long long count = (long long)height * ((width + 7) / 8), written = 0;
   int column = 1;
   auto put = [&](unsigned byte) {

@@ -18,8 +18,7 @@
 
 class NamedApp : public nyApplication {};
 
-TEST(ApplicationNames, CopiesFallbacksAndIgnoredValues)
-{
+TEST(ApplicationNames, CopiesFallbacksAndIgnoredValues) {
   nyApplication *previous = nyTheApp;
   NamedApp *app = new NamedApp;
   EXPECT_EQ(nyTheApp, app);
@@ -41,16 +40,14 @@ TEST(ApplicationNames, CopiesFallbacksAndIgnoredValues)
   nyTheApp = previous;
 }
 
-static LRESULT CALLBACK counting_proc(HWND h, UINT m, WPARAM w, LPARAM l)
-{
+static LRESULT CALLBACK counting_proc(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (m == WM_APP) ++*(int *)GetWindowLongPtrA(h, GWLP_USERDATA);
   return DefWindowProcA(h, m, w, l);
 }
 
 class Application : public ToolkitTest {};
 
-TEST_F(Application, YieldDispatchesEveryPendingMessage)
-{
+TEST_F(Application, YieldDispatchesEveryPendingMessage) {
   HWND w = MakeWindow();
   ASSERT_NE(w, nullptr);
   PumpMessages();
@@ -65,8 +62,7 @@ TEST_F(Application, YieldDispatchesEveryPendingMessage)
   EXPECT_EQ(nyYield(), 1); /* nothing pending: returns at once */
 }
 
-TEST_F(Application, MessagesWithoutWrappersAreNotFiltered)
-{
+TEST_F(Application, MessagesWithoutWrappersAreNotFiltered) {
   HWND w = MakeWindow();
   MSG m = {};
   m.hwnd = w;
@@ -77,9 +73,8 @@ TEST_F(Application, MessagesWithoutWrappersAreNotFiltered)
 }
 
 class CountingTimer : public nyTimer {
-public:
-  int Start(int ms, int once) override
-  {
+ public:
+  int Start(int ms, int once) override {
     interval = ms;
     one_shot = once;
     return 1;
@@ -87,8 +82,7 @@ public:
   void Stop() override { interval = -1; }
 };
 
-TEST(Timer, BaseFields)
-{
+TEST(Timer, BaseFields) {
   CountingTimer *t = new CountingTimer;
   EXPECT_EQ(t->type_number, 45);
   EXPECT_EQ(nyIsKindOf(t->type_number, nyTYPE_TIMER), 1);
@@ -101,8 +95,7 @@ TEST(Timer, BaseFields)
 
 class BusyCursor : public ToolkitTest {};
 
-TEST_F(BusyCursor, NestsShowsAndRestores)
-{
+TEST_F(BusyCursor, NestsShowsAndRestores) {
   nyCursor *wait = new nyCursor(nyCURSOR_WAIT);
   ASSERT_NE(wait->GetHCURSOR(), nullptr);
   EXPECT_EQ(nyIsBusy(), 0);
@@ -116,7 +109,7 @@ TEST_F(BusyCursor, NestsShowsAndRestores)
   nyEndBusyCursor();
   EXPECT_EQ(nyIsBusy(), 1);
   EXPECT_EQ(GetCursor(), wait->GetHCURSOR()); /* still busy */
-  nyEndBusyCursor(); /* the window under the mouse shows its own again */
+  nyEndBusyCursor();                          /* the window under the mouse shows its own again */
   EXPECT_EQ(nyIsBusy(), 0);
   nyEndBusyCursor();
   EXPECT_EQ(get_busy_count(), 0);
@@ -127,9 +120,8 @@ TEST_F(BusyCursor, NestsShowsAndRestores)
 static std::string asked;
 
 class FilterWrapper : public nyNativeSubWindow {
-public:
-  int ProcessMessage(MSG *) override
-  {
+ public:
+  int ProcessMessage(MSG *) override {
     asked += name;
     return consume;
   }
@@ -138,9 +130,8 @@ public:
 };
 
 class FilterWindow : public nyWindow {
-public:
-  FilterWindow(char name, FilterWindow *parent_window)
-  {
+ public:
+  FilterWindow(char name, FilterWindow *parent_window) {
     window_kind = nyWINDOW_KIND_WRAPPED;
     wrapper = new FilterWrapper;
     wrapper->name = name;
@@ -149,8 +140,7 @@ public:
       wrapper->Create(nullptr, "nyFrameClass", this, "filter", 0, 0, 100, 100, WS_OVERLAPPEDWINDOW, nullptr, 0);
     } else {
       type_number = nyTYPE_CANVAS;
-      wrapper->Create(parent_window->native_window, "nyCanvasClass", this, nullptr, 0, 0, 50, 50, WS_CHILD,
-                      nullptr, 0);
+      wrapper->Create(parent_window->native_window, "nyCanvasClass", this, nullptr, 0, 0, 50, 50, WS_CHILD, nullptr, 0);
       parent_window->AddChild(this);
       SetParent(parent_window);
     }
@@ -158,8 +148,7 @@ public:
   FilterWrapper *wrapper;
 };
 
-TEST_F(Application, PreTranslationClimbsToTheTopWindowAndHandlesFindTheirWindows)
-{
+TEST_F(Application, PreTranslationClimbsToTheTopWindowAndHandlesFindTheirWindows) {
   FilterWindow *frame = new FilterWindow('F', nullptr);
   FilterWindow *outer = new FilterWindow('O', frame);
   FilterWindow *inner = new FilterWindow('I', outer);
@@ -174,10 +163,10 @@ TEST_F(Application, PreTranslationClimbsToTheTopWindowAndHandlesFindTheirWindows
   } cases[] = {
       {inner->wrapper->hwnd, nullptr, nullptr, "IOF", 0},
       {inner->wrapper->hwnd, nullptr, outer, "IO", 1},
-      {inner->wrapper->hwnd, frame, nullptr, "IOF", 0},      /* the top window ends the climb */
+      {inner->wrapper->hwnd, frame, nullptr, "IOF", 0},       /* the top window ends the climb */
       {inner->wrapper->hwnd, main_frame, nullptr, "IOFT", 0}, /* asked last */
       {inner->wrapper->hwnd, main_frame, main_frame, "IOFT", 1},
-      {plain, nullptr, nullptr, "OF", 0},                      /* no wrapper: skipped */
+      {plain, nullptr, nullptr, "OF", 0}, /* no wrapper: skipped */
       {outer->wrapper->hwnd, outer, nullptr, "O", 0},
   };
   for (const auto &c : cases) {

@@ -18,8 +18,7 @@ namespace {
 using CanvasTest = FramesTest;
 using PanelTest = FramesTest;
 
-SCROLLINFO Bar(nyWindow *w, int bar)
-{
+SCROLLINFO Bar(nyWindow *w, int bar) {
   SCROLLINFO si;
   si.cbSize = sizeof si;
   si.fMask = SIF_ALL;
@@ -29,11 +28,10 @@ SCROLLINFO Bar(nyWindow *w, int bar)
 
 // Counts its scroll events and paints a red square at logical (50, 350).
 class CountingCanvas : public nyCanvas {
-public:
+ public:
   CountingCanvas(nyWindow *parent, long style) : nyCanvas(parent, 0, 0, 200, 300, style, "c") {}
   void OnScroll(nyScrollEvent *) override { scrolls++; }
-  void OnPaint() override
-  {
+  void OnPaint() override {
     dc->SetBrush(nyStock.red_brush);
     dc->SetPen(nyStock.transparent_pen);
     dc->DrawRectangle(50, 350, 20, 20);
@@ -41,15 +39,13 @@ public:
   int scrolls = 0;
 };
 
-void KeyTo(nyCanvas *c, int code)
-{
+void KeyTo(nyCanvas *c, int code) {
   nyKeyEvent *event = new nyKeyEvent(nyEVENT_CHAR);
   event->key_code = code;
   c->OnChar(event);
 }
 
-TEST_F(CanvasTest, UnitsAndPagesReachOnlyTheBarsThereAre)
-{
+TEST_F(CanvasTest, UnitsAndPagesReachOnlyTheBarsThereAre) {
   nyFrame *f = Frame();
   nyCanvas *c = new nyCanvas(f, 0, 0, 200, 150, nyCANVAS_VSCROLL, "c");
   HWND h = c->GetHWND();
@@ -71,8 +67,7 @@ TEST_F(CanvasTest, UnitsAndPagesReachOnlyTheBarsThereAre)
   EXPECT_EQ(20, Bar(c, SB_VERT).nPos);
 }
 
-TEST_F(CanvasTest, AutomaticScrollingCoversTheVirtualArea)
-{
+TEST_F(CanvasTest, AutomaticScrollingCoversTheVirtualArea) {
   nyFrame *f = Frame(0, 400, 500);
   CountingCanvas *c = new CountingCanvas(f, nyCANVAS_VSCROLL | nyCANVAS_HSCROLL);
   RECT r;
@@ -120,8 +115,7 @@ TEST_F(CanvasTest, AutomaticScrollingCoversTheVirtualArea)
 
 // Resizing the canvas re-applies the automatic scroll bars: the page is the
 // new client extent, and the end of the virtual area stays in reach.
-TEST_F(CanvasTest, AResizedCanvasScrollsToTheEndOfItsVirtualArea)
-{
+TEST_F(CanvasTest, AResizedCanvasScrollsToTheEndOfItsVirtualArea) {
   nyFrame *f = Frame(0, 400, 700);
   CountingCanvas *c = new CountingCanvas(f, nyCANVAS_VSCROLL | nyCANVAS_HSCROLL);
   c->SetScrollbars(10, 10, 10, 100, 0, 0, 0, 0, 1);  // 100 x 1000 pixels
@@ -149,8 +143,7 @@ TEST_F(CanvasTest, AResizedCanvasScrollsToTheEndOfItsVirtualArea)
   EXPECT_EQ(0, c->scrolls);
 }
 
-TEST_F(CanvasTest, KeysScrollByUnitsAndPages)
-{
+TEST_F(CanvasTest, KeysScrollByUnitsAndPages) {
   nyFrame *f = Frame();
   CountingCanvas *c = new CountingCanvas(f, nyCANVAS_VSCROLL | nyCANVAS_HSCROLL);
   c->SetScrollbars(1, 1, 1000, 1000, 0, 0, 10, 3, 1);
@@ -158,12 +151,8 @@ TEST_F(CanvasTest, KeysScrollByUnitsAndPages)
     int key, x, y;
   } steps[] = {
       {nyKEY_PRIOR, 10, 3},  // page up above the first page: nothing
-      {nyKEY_DOWN, 10, 4},
-      {nyKEY_UP, 10, 3},
-      {nyKEY_HOME, 0, 0},
-      {nyKEY_END, 0, 0},
-      {nyKEY_UP, 0, 0},
-      {nyKEY_LEFT, 0, 0},
+      {nyKEY_DOWN, 10, 4},  {nyKEY_UP, 10, 3}, {nyKEY_HOME, 0, 0},
+      {nyKEY_END, 0, 0},    {nyKEY_UP, 0, 0},  {nyKEY_LEFT, 0, 0},
   };
   // Automatic scrolling: the pages are the client extents.
   int px, py;
@@ -186,8 +175,7 @@ TEST_F(CanvasTest, KeysScrollByUnitsAndPages)
   EXPECT_EQ(0, c->scrolls);
 }
 
-TEST_F(PanelTest, ItemsFlowAlongLines)
-{
+TEST_F(PanelTest, ItemsFlowAlongLines) {
   nyFrame *f = Frame(0, 400, 300);
   nyPanel *p = new nyPanel(f, 0, 0, 380, 260, 0, "panel");
   TestButton *b[6];
@@ -209,8 +197,7 @@ TEST_F(PanelTest, ItemsFlowAlongLines)
   }
 }
 
-TEST_F(PanelTest, FittingWrapsTheItems)
-{
+TEST_F(PanelTest, FittingWrapsTheItems) {
   nyFrame *f = Frame(0, 400, 300);
   nyPanel *p = new nyPanel(f, 0, 0, 380, 260, 0, "panel");
   for (int i = 0; i < 3; i++) new TestButton(p, "b");
@@ -221,8 +208,7 @@ TEST_F(PanelTest, FittingWrapsTheItems)
   EXPECT_EQ(36, h);
 }
 
-TEST_F(PanelTest, PlacementStaysClearOfPlacedItems)
-{
+TEST_F(PanelTest, PlacementStaysClearOfPlacedItems) {
   nyFrame *f = Frame(0, 400, 300);
   nyPanel *p = new nyPanel(f, 0, 0, 380, 260, 0, "panel");
   TestButton *first = new TestButton(p, "b");
@@ -246,8 +232,7 @@ TEST_F(PanelTest, PlacementStaysClearOfPlacedItems)
   EXPECT_EQ(nullptr, p->last_item == first ? p : nullptr);
 }
 
-TEST_F(PanelTest, TheDefaultItemAnswersTheDefaultAction)
-{
+TEST_F(PanelTest, TheDefaultItemAnswersTheDefaultAction) {
   nyFrame *f = Frame(0, 400, 300);
   nyPanel *p = new nyPanel(f, 0, 0, 380, 260, 0, "panel");
   TestButton *ok = new TestButton(p, "OK");
@@ -262,8 +247,7 @@ TEST_F(PanelTest, TheDefaultItemAnswersTheDefaultAction)
   EXPECT_TRUE(TakeCallbacks().empty());
 }
 
-TEST_F(PanelTest, APanelNeedsALiveParent)
-{
+TEST_F(PanelTest, APanelNeedsALiveParent) {
   nyPanel *orphan = new nyPanel(nullptr, 0, 0, 100, 100, 0, "orphan");
   EXPECT_EQ(nullptr, orphan->GetHWND());
   // Items in it are refused too, and nothing is left in the tables.

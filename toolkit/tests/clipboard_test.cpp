@@ -18,15 +18,14 @@ namespace {
 std::vector<std::string> client_log;
 
 class LoggingClient : public nyClipboardClient {
-public:
+ public:
   const char *nyme_data = "\x01\x02\x00\x03";
   long nyme_length = 4;
   bool null_text = false;
   bool taken_meanwhile = false; /* another owner opens the clipboard while it renders */
 
   void OnReplaced() override { client_log.push_back("replaced"); }
-  char *GetData(char *format, long *length) override
-  {
+  char *GetData(char *format, long *length) override {
     client_log.push_back(std::string("get ") + format);
     if (taken_meanwhile) OpenClipboard(nullptr);
     /* The client is current while it renders its formats. */
@@ -44,15 +43,14 @@ public:
 };
 
 class ClipboardTest : public ToolkitTest {
-protected:
+ protected:
   struct Roots {
     RecordingWindow *top;
     LoggingClient *client;
   } roots{};
   nyWindowBase *previous_top = nullptr;
 
-  void SetUp() override
-  {
+  void SetUp() override {
     ToolkitTest::SetUp();
     GC_add_root(roots);
     nyInitClipboard();
@@ -62,8 +60,7 @@ protected:
     roots.client = new LoggingClient();
     client_log.clear();
   }
-  void TearDown() override
-  {
+  void TearDown() override {
     nyTheApp->SetTopWindow(previous_top);
     delete roots.top;
     GC_remove_root(roots);
@@ -71,8 +68,7 @@ protected:
   }
 
   /* Puts a block of exactly these bytes as another program would. */
-  void PutForeign(UINT format, const std::string &bytes)
-  {
+  void PutForeign(UINT format, const std::string &bytes) {
     ASSERT_TRUE(OpenClipboard(nullptr));
     EmptyClipboard();
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
@@ -83,8 +79,7 @@ protected:
   }
 };
 
-TEST_F(ClipboardTest, StringRoundTrip)
-{
+TEST_F(ClipboardTest, StringRoundTrip) {
   nyTheClipboard->SetClipboardString(nyCopyString("abc"));
   long length = 0;
   char *text = nyTheClipboard->GetClipboardData((char *)"TEXT", &length);
@@ -106,8 +101,7 @@ TEST_F(ClipboardTest, StringRoundTrip)
   EXPECT_EQ(0, length);
 }
 
-TEST_F(ClipboardTest, ForeignDataIsBoundedAndTerminated)
-{
+TEST_F(ClipboardTest, ForeignDataIsBoundedAndTerminated) {
   PutForeign(CF_TEXT, "xyz"); /* no NUL */
   long length = 0;
   /* The platform may pass it on whole or take its last byte for the end;
@@ -129,8 +123,7 @@ TEST_F(ClipboardTest, ForeignDataIsBoundedAndTerminated)
   EXPECT_EQ(0, data[length]); /* one byte past the block */
 }
 
-TEST_F(ClipboardTest, ClientFormatsInOrderThenReplaced)
-{
+TEST_F(ClipboardTest, ClientFormatsInOrderThenReplaced) {
   roots.client->formats->Add("TEXT");
   roots.client->formats->Add("NYME");
   nyTheClipboard->SetClipboardClient(roots.client);
@@ -151,8 +144,7 @@ TEST_F(ClipboardTest, ClientFormatsInOrderThenReplaced)
   EXPECT_TRUE(client_log.empty());
 }
 
-TEST_F(ClipboardTest, ClientWithNullDataPutsNothingFromThere)
-{
+TEST_F(ClipboardTest, ClientWithNullDataPutsNothingFromThere) {
   nyTheClipboard->SetClipboardString(nyCopyString("before"));
   roots.client->null_text = true;
   roots.client->formats->Add("TEXT");
@@ -167,8 +159,7 @@ TEST_F(ClipboardTest, ClientWithNullDataPutsNothingFromThere)
 
 // The clipboard taken by another owner while the client rendered: nothing
 // is put, the clipboard keeps what it held, and the user is told.
-TEST_F(ClipboardTest, ClipboardTakenWhileTheClientRendersIsReported)
-{
+TEST_F(ClipboardTest, ClipboardTakenWhileTheClientRendersIsReported) {
   nyTheClipboard->SetClipboardString(nyCopyString("before"));
   stand_in::reported_errors().clear();
   roots.client->taken_meanwhile = true;
@@ -180,8 +171,7 @@ TEST_F(ClipboardTest, ClipboardTakenWhileTheClientRendersIsReported)
   EXPECT_STREQ("before", nyTheClipboard->GetClipboardString());
 }
 
-TEST_F(ClipboardTest, BitmapRoundTrip)
-{
+TEST_F(ClipboardTest, BitmapRoundTrip) {
   nyBitmap *source = new nyBitmap();
   unsigned *bits;
   ASSERT_TRUE(source->CreateDIB(5, 4, &bits));
@@ -203,8 +193,7 @@ TEST_F(ClipboardTest, BitmapRoundTrip)
 // A bitmap read from the clipboard counts its bytes toward the next
 // collection, as every maker of a native bitmap does: reading a large one
 // often enough collects, though little else is allocated meanwhile.
-TEST_F(ClipboardTest, BitmapsReadBackCountTowardCollection)
-{
+TEST_F(ClipboardTest, BitmapsReadBackCountTowardCollection) {
   nyBitmap *source = new nyBitmap();
   unsigned *bits;
   ASSERT_TRUE(source->CreateDIB(1024, 1024, &bits));
@@ -214,8 +203,7 @@ TEST_F(ClipboardTest, BitmapsReadBackCountTowardCollection)
   EXPECT_GT(GC_get_gc_no(), before);
 }
 
-TEST_F(ClipboardTest, WithoutAMainFrameNothingHappens)
-{
+TEST_F(ClipboardTest, WithoutAMainFrameNothingHappens) {
   nyTheClipboard->SetClipboardString(nyCopyString("kept"));
   nyTheApp->SetTopWindow(nullptr);
   nyTheClipboard->SetClipboardString(nyCopyString("lost"));
@@ -228,4 +216,4 @@ TEST_F(ClipboardTest, WithoutAMainFrameNothingHappens)
   EXPECT_STREQ("kept", nyTheClipboard->GetClipboardString());
 }
 
-} // namespace
+}  // namespace

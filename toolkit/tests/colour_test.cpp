@@ -13,8 +13,7 @@
 
 using ColourTest = ToolkitTest;
 
-TEST_F(ColourTest, EveryDatabaseNameFindsItsLockedColour)
-{
+TEST_F(ColourTest, EveryDatabaseNameFindsItsLockedColour) {
   ASSERT_EQ(68, nyStandardColourCount);
   EXPECT_EQ(68, nyStock.colour_database->Number());
   for (int i = 0; i < nyStandardColourCount; i++) {
@@ -40,21 +39,26 @@ TEST_F(ColourTest, EveryDatabaseNameFindsItsLockedColour)
   EXPECT_EQ(248, blue->blue);
 }
 
-TEST_F(ColourTest, NamesAreFoundWhateverTheirCase)
-{
+TEST_F(ColourTest, NamesAreFoundWhateverTheirCase) {
   struct Case {
     const char *name;
     const char *found; /* null: not found */
   };
   const Case cases[] = {
-      {"dark gray", "DARK GRAY"}, {"Dark Gray", "DARK GRAY"}, {"DARK  GRAY", nullptr},
-      {"MEDIUM GRAY", nullptr},   {"", nullptr},             {"white ", nullptr},
+      {"dark gray", "DARK GRAY"},
+      {"Dark Gray", "DARK GRAY"},
+      {"DARK  GRAY", nullptr},
+      {"MEDIUM GRAY", nullptr},
+      {"", nullptr},
+      {"white ", nullptr},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     nyColour *colour = nyStock.colour_database->FindColor(c.name);
-    if (c.found) EXPECT_EQ(nyStock.colour_database->FindColor(c.found), colour);
-    else EXPECT_EQ(nullptr, colour);
+    if (c.found)
+      EXPECT_EQ(nyStock.colour_database->FindColor(c.found), colour);
+    else
+      EXPECT_EQ(nullptr, colour);
   }
   /* Names longer than 255 characters are cut, not overrun. */
   std::string long_name(300, 'a');
@@ -62,8 +66,7 @@ TEST_F(ColourTest, NamesAreFoundWhateverTheirCase)
   EXPECT_EQ(nullptr, nyStock.colour_database->FindColor(nullptr));
 }
 
-TEST_F(ColourTest, ColourValues)
-{
+TEST_F(ColourTest, ColourValues) {
   nyColour *c = new nyColour(1, 2, 3);
   EXPECT_EQ(1 + 2 * 256UL + 3 * 65536UL, c->value);
   EXPECT_TRUE(c->Ok());
@@ -90,8 +93,7 @@ TEST_F(ColourTest, ColourValues)
   EXPECT_EQ(0xFFFFFFUL, c->value);
 }
 
-TEST_F(ColourTest, StockPensBrushesFontsColoursAndCursors)
-{
+TEST_F(ColourTest, StockPensBrushesFontsColoursAndCursors) {
   const nyStockObjects &s = nyStock;
   struct PenCase {
     nyPen *pen;
@@ -99,9 +101,9 @@ TEST_F(ColourTest, StockPensBrushesFontsColoursAndCursors)
     int style, lock;
   };
   const PenCase pens[] = {
-      {s.red_pen, 248, 20, 64, nySOLID, 0},       {s.cyan_pen, 0, 255, 255, nySOLID, 0},
-      {s.green_pen, 60, 248, 52, nySOLID, 0},     {s.black_pen, 0, 0, 0, nySOLID, 1},
-      {s.white_pen, 255, 255, 255, nySOLID, 1},   {s.transparent_pen, 0, 0, 0, nyTRANSPARENT, 0},
+      {s.red_pen, 248, 20, 64, nySOLID, 0},           {s.cyan_pen, 0, 255, 255, nySOLID, 0},
+      {s.green_pen, 60, 248, 52, nySOLID, 0},         {s.black_pen, 0, 0, 0, nySOLID, 1},
+      {s.white_pen, 255, 255, 255, nySOLID, 1},       {s.transparent_pen, 0, 0, 0, nyTRANSPARENT, 0},
       {s.black_dashed_pen, 0, 0, 0, nySHORT_DASH, 0}, {s.grey_pen, 190, 190, 190, nySOLID, 0},
       {s.medium_grey_pen, 128, 128, 128, nySOLID, 0}, {s.light_grey_pen, 211, 211, 211, nySOLID, 0},
   };
@@ -122,10 +124,10 @@ TEST_F(ColourTest, StockPensBrushesFontsColoursAndCursors)
     int style;
   };
   const BrushCase brushes[] = {
-      {s.blue_brush, 80, 80, 248, nySOLID},      {s.green_brush, 60, 248, 52, nySOLID},
-      {s.white_brush, 255, 255, 255, nySOLID},   {s.black_brush, 0, 0, 0, nySOLID},
+      {s.blue_brush, 80, 80, 248, nySOLID},          {s.green_brush, 60, 248, 52, nySOLID},
+      {s.white_brush, 255, 255, 255, nySOLID},       {s.black_brush, 0, 0, 0, nySOLID},
       {s.transparent_brush, 0, 0, 0, nyTRANSPARENT}, {s.cyan_brush, 0, 255, 255, nySOLID},
-      {s.red_brush, 248, 20, 64, nySOLID},       {s.grey_brush, 190, 190, 190, nySOLID},
+      {s.red_brush, 248, 20, 64, nySOLID},           {s.grey_brush, 190, 190, 190, nySOLID},
       {s.medium_grey_brush, 128, 128, 128, nySOLID}, {s.light_grey_brush, 211, 211, 211, nySOLID},
   };
   for (const BrushCase &b : brushes) {
@@ -169,8 +171,10 @@ TEST_F(ColourTest, StockPensBrushesFontsColoursAndCursors)
     nyCursor *cursor;
     LPCSTR system;
   };
-  const CursorCase cursors[] = {{s.standard_cursor, IDC_ARROW}, {s.hourglass_cursor, IDC_WAIT},
-                                {s.cross_cursor, IDC_CROSS},    {s.ibeam_cursor, IDC_IBEAM}};
+  const CursorCase cursors[] = {{s.standard_cursor, IDC_ARROW},
+                                {s.hourglass_cursor, IDC_WAIT},
+                                {s.cross_cursor, IDC_CROSS},
+                                {s.ibeam_cursor, IDC_IBEAM}};
   for (const CursorCase &c : cursors) {
     EXPECT_TRUE(c.cursor->Ok());
     EXPECT_EQ(LoadCursorA(nullptr, c.system), c.cursor->GetHCURSOR());
@@ -178,15 +182,14 @@ TEST_F(ColourTest, StockPensBrushesFontsColoursAndCursors)
   }
 }
 
-TEST_F(ColourTest, CursorsByIdentifierAndName)
-{
+TEST_F(ColourTest, CursorsByIdentifierAndName) {
   struct Case {
     int id;
     LPCSTR system; /* null: a resource this program does not have */
   };
-  const Case cases[] = {{1, IDC_ARROW},     {4, IDC_CROSS},    {6, IDC_IBEAM},    {17, IDC_SIZENESW},
-                        {18, IDC_SIZENS},    {19, IDC_SIZENWSE}, {20, IDC_SIZEWE}, {23, IDC_WAIT},
-                        {24, IDC_WAIT},      {99, IDC_ARROW},   {8, nullptr},      {25, nullptr}};
+  const Case cases[] = {{1, IDC_ARROW},   {4, IDC_CROSS},     {6, IDC_IBEAM},   {17, IDC_SIZENESW},
+                        {18, IDC_SIZENS}, {19, IDC_SIZENWSE}, {20, IDC_SIZEWE}, {23, IDC_WAIT},
+                        {24, IDC_WAIT},   {99, IDC_ARROW},    {8, nullptr},     {25, nullptr}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.id);
     nyCursor *cursor = new nyCursor(c.id);

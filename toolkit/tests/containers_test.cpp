@@ -10,8 +10,7 @@
 #include "gc.h"
 #include "toolkit/tests/toolkit_fixture.h"
 
-TEST(List, AppendInsertNthAndDelete)
-{
+TEST(List, AppendInsertNthAndDelete) {
   nyList *list = new nyList;
   int a, b, c;
   EXPECT_EQ(list->Nth(0), nullptr);
@@ -34,8 +33,7 @@ TEST(List, AppendInsertNthAndDelete)
   EXPECT_EQ(list->Last(), nullptr);
 }
 
-TEST(List, DeletingTheOnlyNodeEmptiesIt)
-{
+TEST(List, DeletingTheOnlyNodeEmptiesIt) {
   nyList *list = new nyList;
   int a;
   nyNode *n = list->Append(&a);
@@ -45,8 +43,7 @@ TEST(List, DeletingTheOnlyNodeEmptiesIt)
   EXPECT_EQ(list->Number(), 0);
 }
 
-TEST(List, KeyedFindsTakeTheFirstMatch)
-{
+TEST(List, KeyedFindsTakeTheFirstMatch) {
   nyList *ints = new nyList(nyKEY_INTEGER);
   int a, b;
   ints->Append(5L, &a);
@@ -71,12 +68,11 @@ TEST(List, KeyedFindsTakeTheFirstMatch)
 
 static int owned_destroyed;
 class Owned : public nyObject {
-public:
+ public:
   ~Owned() override { owned_destroyed++; }
 };
 
-TEST(List, OwnedDataIsDestroyedOnDeleteButNotOnClear)
-{
+TEST(List, OwnedDataIsDestroyedOnDeleteButNotOnClear) {
   owned_destroyed = 0;
   nyList *list = new nyList;
   list->DeleteContents(true);
@@ -92,8 +88,7 @@ TEST(List, OwnedDataIsDestroyedOnDeleteButNotOnClear)
   EXPECT_EQ(owned_destroyed, 2);
 }
 
-TEST(StringList, CopiesAndFindsByText)
-{
+TEST(StringList, CopiesAndFindsByText) {
   nyStringList *list = new nyStringList;
   char text[] = "fish";
   list->Add(text);
@@ -113,8 +108,7 @@ TEST(StringList, CopiesAndFindsByText)
   delete list;
 }
 
-TEST(HashTable, DuplicateKeysKeepTheFirst)
-{
+TEST(HashTable, DuplicateKeysKeepTheFirst) {
   nyHashTable *table = new nyHashTable(nyKEY_INTEGER, 10);
   int a, b;
   table->Put(7L, &a);
@@ -127,8 +121,7 @@ TEST(HashTable, DuplicateKeysKeepTheFirst)
   EXPECT_EQ(table->Delete(7L), nullptr);
 }
 
-TEST(HashTable, ExtremeKeysStayInRange)
-{
+TEST(HashTable, ExtremeKeysStayInRange) {
   nyHashTable *table = new nyHashTable(nyKEY_INTEGER, 1000);
   const long keys[] = {-2147483647L - 1, -1, 0, 1, 2147483647L, -999, 999, 1000};
   int values[8];
@@ -141,8 +134,7 @@ TEST(HashTable, ExtremeKeysStayInRange)
   for (int i = 0; i < 8; i++) EXPECT_EQ(table->Get(keys[i]), &values[i]) << keys[i];
 }
 
-TEST(HashTable, StringKeysShareBucketsByByteSum)
-{
+TEST(HashTable, StringKeysShareBucketsByByteSum) {
   nyHashTable *table = new nyHashTable(nyKEY_STRING, 50);
   int a, b;
   EXPECT_EQ(table->BucketOf("ab"), table->BucketOf("ba"));
@@ -154,8 +146,7 @@ TEST(HashTable, StringKeysShareBucketsByByteSum)
   EXPECT_EQ(table->Get("aa"), nullptr);
 }
 
-TEST(HashTable, IterationVisitsBucketsInOrder)
-{
+TEST(HashTable, IterationVisitsBucketsInOrder) {
   nyHashTable *table = new nyHashTable(nyKEY_INTEGER, 10);
   table->BeginFind();
   EXPECT_EQ(table->Next(), nullptr);
@@ -173,15 +164,14 @@ TEST(HashTable, IterationVisitsBucketsInOrder)
   /* Deleting the entry the iteration stands on goes on after it. */
   seen.clear();
   table->BeginFind();
-  table->Next();                 /* 21 */
-  table->Next();                 /* 13 */
+  table->Next(); /* 21 */
+  table->Next(); /* 13 */
   table->Delete(13L);
   while (nyNode *n = table->Next()) seen.push_back(n->integer_key);
   EXPECT_EQ(seen, (std::vector<long>{3, 23, 5}));
 }
 
-TEST(IntMap, GrowsAtItsStatedCountAndKeepsEveryKey)
-{
+TEST(IntMap, GrowsAtItsStatedCountAndKeepsEveryKey) {
   nyIntMap *map = new nyIntMap;
   static int value;
   for (unsigned long k = 1; k <= 501; k++) map->Put(k * 4, &value);
@@ -192,8 +182,7 @@ TEST(IntMap, GrowsAtItsStatedCountAndKeepsEveryKey)
   EXPECT_EQ(map->Get(503 * 4), nullptr);
 }
 
-TEST(IntMap, DeletedSlotsAreReusedAndOverwritesStayUnique)
-{
+TEST(IntMap, DeletedSlotsAreReusedAndOverwritesStayUnique) {
   nyIntMap *map = new nyIntMap;
   int a, b, c;
   /* 4 and 4 + 4 * 1001 start at the same slot. */
@@ -216,8 +205,7 @@ TEST(IntMap, DeletedSlotsAreReusedAndOverwritesStayUnique)
   EXPECT_EQ(map->Get(k3), &a);
 }
 
-TEST(IntMap, DeleteValueRemovesEveryKeyOfIt)
-{
+TEST(IntMap, DeleteValueRemovesEveryKeyOfIt) {
   nyIntMap *map = new nyIntMap;
   int a, b;
   map->Put(8, &a);
@@ -230,8 +218,7 @@ TEST(IntMap, DeleteValueRemovesEveryKeyOfIt)
   EXPECT_EQ(map->Count(), 1);
 }
 
-TEST(IntMap, ChurnOfHandlesNeitherGrowsNorHangs)
-{
+TEST(IntMap, ChurnOfHandlesNeitherGrowsNorHangs) {
   nyIntMap *map = new nyIntMap;
   int v;
   /* Handles and ids come and go; each lives briefly. */
@@ -245,8 +232,7 @@ TEST(IntMap, ChurnOfHandlesNeitherGrowsNorHangs)
   EXPECT_EQ(map->Get(20000 * 4), &v);
 }
 
-TEST(ChildList, GrowthAndSlotReuse)
-{
+TEST(ChildList, GrowthAndSlotReuse) {
   nyChildList *list = new nyChildList;
   int objects[25];
   EXPECT_EQ(list->Append(&objects[0]), 1);
@@ -263,8 +249,7 @@ TEST(ChildList, GrowthAndSlotReuse)
   EXPECT_EQ(list->Count(), 21);
 }
 
-TEST(ChildList, ShowStates)
-{
+TEST(ChildList, ShowStates) {
   nyChildList *list = new nyChildList;
   int a;
   list->Append(&a);
@@ -286,8 +271,7 @@ struct Victim : public nyObject {};
 
 static nyChildList *child_root[1];
 
-static void __attribute__((noinline)) add_weak_victim()
-{
+static void __attribute__((noinline)) add_weak_victim() {
   Victim *v = new Victim;
   child_root[0]->Append(v);
   child_root[0]->Show(v, -1);
@@ -295,8 +279,7 @@ static void __attribute__((noinline)) add_weak_victim()
 
 static void __attribute__((noinline)) add_strong_victim() { child_root[0]->Append(new Victim); }
 
-TEST(ChildList, WeakEntriesDisappearAfterCollection)
-{
+TEST(ChildList, WeakEntriesDisappearAfterCollection) {
   GC_add_root(child_root);
   child_root[0] = new nyChildList;
   add_strong_victim();
@@ -315,8 +298,7 @@ TEST(ChildList, WeakEntriesDisappearAfterCollection)
 static nyHashTable *table_root[1];
 static nyIntMap *map_root[1];
 
-static void __attribute__((noinline)) fill_rooted()
-{
+static void __attribute__((noinline)) fill_rooted() {
   table_root[0] = new nyHashTable(nyKEY_STRING, 7);
   map_root[0] = new nyIntMap;
   nyList *list = new nyList(nyKEY_STRING);
@@ -333,8 +315,7 @@ static void __attribute__((noinline)) fill_rooted()
   for (unsigned long k = 1; k <= 3000; k++) map_root[0]->Put(k * 4, &value);
 }
 
-static bool __attribute__((noinline)) rooted_intact()
-{
+static bool __attribute__((noinline)) rooted_intact() {
   for (int i = 0; i < 200; i++) {
     char key[16];
     snprintf(key, sizeof key, "k%d", i);
@@ -348,8 +329,7 @@ static bool __attribute__((noinline)) rooted_intact()
   return map_root[0]->Count() == 3000;
 }
 
-TEST(Containers, SurviveCollectionsThroughRegisteredRoots)
-{
+TEST(Containers, SurviveCollectionsThroughRegisteredRoots) {
   GC_add_root(table_root);
   GC_add_root(map_root);
   fill_rooted();

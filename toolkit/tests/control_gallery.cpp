@@ -24,8 +24,7 @@ struct Windows {
 } windows;
 
 /* A 16 x 12 picture: a dark frame around a light face. */
-nyBitmap *picture()
-{
+nyBitmap *picture() {
   nyBitmap *b = new nyBitmap();
   unsigned *bits;
   b->CreateDIB(16, 12, &bits);
@@ -34,8 +33,7 @@ nyBitmap *picture()
   return b;
 }
 
-void fill(nyPanel *p)
-{
+void fill(nyPanel *p) {
   static const char *const kChoices[] = {"First", "Second", "Third"};
   new nyButton(p, nullptr, "&Button", -1, -1, -1, -1, 0, "button");
   new nyButton(p, nullptr, windows.face, -1, -1, -1, -1, 0, "bitmap button");
@@ -54,10 +52,9 @@ void fill(nyPanel *p)
   new nyRadioBox(p, nullptr, "Radio box", -1, -1, -1, -1, 3, kChoices, 1, 0, "radio box");
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
   GC_registered_statics_only = 1;
   GC_add_root(windows);
   stand_in::install();

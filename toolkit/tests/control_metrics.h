@@ -10,8 +10,7 @@
 
 // Height plus external leading of the font (the toolkit's control font
 // when null) in the window's context.
-inline int FontCharHeight(HWND h, nyFont *font)
-{
+inline int FontCharHeight(HWND h, nyFont *font) {
   HDC dc = GetDC(h);
   HGDIOBJ old = SelectObject(dc, font ? font->GetInternalFont(dc, 1) : nyDefaultControlFont);
   TEXTMETRICA tm;

@@ -21,8 +21,7 @@ namespace {
 
 using ControlsTest = FramesTest;
 
-SIZE text_size(HWND control, const char *text)
-{
+SIZE text_size(HWND control, const char *text) {
   HDC dc = GetDC(control);
   HGDIOBJ old = SelectObject(dc, (HFONT)SendMessageA(control, WM_GETFONT, 0, 0));
   SIZE s = {0, 0};
@@ -34,8 +33,7 @@ SIZE text_size(HWND control, const char *text)
   return s;
 }
 
-int average_char_width(HWND control)
-{
+int average_char_width(HWND control) {
   HDC dc = GetDC(control);
   HGDIOBJ old = SelectObject(dc, (HFONT)SendMessageA(control, WM_GETFONT, 0, 0));
   TEXTMETRICA tm;
@@ -45,35 +43,30 @@ int average_char_width(HWND control)
   return tm.tmAveCharWidth;
 }
 
-RECT client_rect_of(HWND control)
-{
+RECT client_rect_of(HWND control) {
   RECT r;
   GetWindowRect(control, &r);
   MapWindowPoints(nullptr, GetParent(control), (POINT *)&r, 2);
   return r;
 }
 
-void command(nyItem *item, int code)
-{
+void command(nyItem *item, int code) {
   SendMessageA(GetParent(item->control_handle), WM_COMMAND, MAKEWPARAM(item->control_id, code),
                (LPARAM)item->control_handle);
 }
 
-long DeleteItself(nyWindowBase *window, nyEvent *event)
-{
+long DeleteItself(nyWindowBase *window, nyEvent *event) {
   RecordCallback(window, event);
   delete window;
   return 1;
 }
 
-nyBitmap *bitmap(int w, int h)
-{
+nyBitmap *bitmap(int w, int h) {
   nyBitmap *b = new nyBitmap(w, h, 0);
   return b;
 }
 
-TEST_F(ControlsTest, AClickBecomesTheButtonsCommandUnlessDisabled)
-{
+TEST_F(ControlsTest, AClickBecomesTheButtonsCommandUnlessDisabled) {
   nyPanel *p = new nyPanel(Frame(), 0, 0, 300, 200, 0, "panel");
   nyButton *b = new nyButton(p, RecordCallback, "Press", -1, -1, -1, -1, 0, "b");
   ASSERT_NE(b->control_handle, nullptr);
@@ -89,8 +82,7 @@ TEST_F(ControlsTest, AClickBecomesTheButtonsCommandUnlessDisabled)
   EXPECT_EQ(TakeCallbacks().size(), 1u);
 }
 
-TEST_F(ControlsTest, AStringButtonIsSizedFromItsText)
-{
+TEST_F(ControlsTest, AStringButtonIsSizedFromItsText) {
   nyPanel *p = new nyPanel(Frame(), 0, 0, 300, 200, 0, "panel");
   nyButton *b = new nyButton(p, RecordCallback, "&Long label", 10, 12, -1, -1, nyBUTTON_BORDER, "b");
   const SIZE s = text_size(b->control_handle, "&Long label");
@@ -107,8 +99,7 @@ TEST_F(ControlsTest, AStringButtonIsSizedFromItsText)
 
 // A button comes up visible at its place with each side given or measured
 // in the panel's control font, and a later sizing measures the new label.
-TEST_F(ControlsTest, AButtonIsMadeVisibleAtItsFinalSize)
-{
+TEST_F(ControlsTest, AButtonIsMadeVisibleAtItsFinalSize) {
   nyPanel *p = new nyPanel(Frame(), 0, 0, 400, 300, 0, "panel");
   p->SetControlFont(new nyFont(18, 74, 90, 90, 0));
   struct Case {
@@ -141,8 +132,7 @@ TEST_F(ControlsTest, AButtonIsMadeVisibleAtItsFinalSize)
   EXPECT_EQ(r.bottom - r.top, 30 + 5);
 }
 
-TEST_F(ControlsTest, CheckStateRoundTripsInBothForms)
-{
+TEST_F(ControlsTest, CheckStateRoundTripsInBothForms) {
   nyPanel *p = new nyPanel(Frame(), 0, 0, 300, 200, 0, "panel");
   nyBitmap *face = bitmap(16, 12);
   nyCheckBox *boxes[] = {new nyCheckBox(p, RecordCallback, "Check", -1, -1, -1, -1, 0, "c"),
@@ -169,8 +159,7 @@ TEST_F(ControlsTest, CheckStateRoundTripsInBothForms)
 
 // The rows of the control's first `columns` columns, painted through
 // WM_PRINTCLIENT, that hold anything but the background at their right end.
-int painted_rows(HWND control, int columns)
-{
+int painted_rows(HWND control, int columns) {
   RECT r;
   GetClientRect(control, &r);
   MemoryCanvas canvas(r.right, r.bottom);
@@ -186,8 +175,7 @@ int painted_rows(HWND control, int columns)
 
 // A string check box is as high as its text, or as its check glyph when the
 // text is lower (as with the panel's default font): the glyph is never cut.
-TEST_F(ControlsTest, ACheckBoxShowsItsWholeGlyph)
-{
+TEST_F(ControlsTest, ACheckBoxShowsItsWholeGlyph) {
   nyPanel *p = new nyPanel(Frame(), 0, 0, 300, 200, 0, "panel");
   nyCheckBox *roomy = new nyCheckBox(p, RecordCallback, "Check", -1, -1, -1, 40, 0, "roomy");
   const int glyph_rows = painted_rows(roomy->control_handle, 16);
@@ -207,8 +195,7 @@ TEST_F(ControlsTest, ACheckBoxShowsItsWholeGlyph)
 // The owner-drawn controls paint with colours made from the system's; a
 // change of the system colours reaches the frame only, which has them made
 // again.
-TEST_F(ControlsTest, ASystemColourChangeRepaintsOwnerDrawnControlsInTheNewColours)
-{
+TEST_F(ControlsTest, ASystemColourChangeRepaintsOwnerDrawnControlsInTheNewColours) {
   nyFrame *f = Frame();
   nyPanel *p = new nyPanel(f, 0, 0, 300, 200, 0, "panel");
   nyButton *b = new nyButton(p, RecordCallback, bitmap(8, 8), 5, 5, 60, 30, 0, "b");
@@ -231,8 +218,7 @@ TEST_F(ControlsTest, ASystemColourChangeRepaintsOwnerDrawnControlsInTheNewColour
   EXPECT_EQ(0x0A963Cu, painted);
 }
 
-TEST_F(ControlsTest, BitmapLabelsHoldAUseMarkWhileTheyAreLabels)
-{
+TEST_F(ControlsTest, BitmapLabelsHoldAUseMarkWhileTheyAreLabels) {
   nyPanel *p = new nyPanel(Frame(), 0, 0, 300, 200, 0, "panel");
   nyBitmap *first = bitmap(20, 10), *second = bitmap(8, 8);
   nyButton *b = new nyButton(p, RecordCallback, first, 5, 5, -1, -1, 0, "b");
@@ -260,12 +246,11 @@ TEST_F(ControlsTest, BitmapLabelsHoldAUseMarkWhileTheyAreLabels)
   EXPECT_EQ(second->use_mark, 0);
 }
 
-TEST_F(ControlsTest, UnusableBitmapsGiveBadImageStringControls)
-{
+TEST_F(ControlsTest, UnusableBitmapsGiveBadImageStringControls) {
   nyPanel *p = new nyPanel(Frame(), 0, 0, 300, 200, 0, "panel");
   nyBitmap *broken = new nyBitmap();
   nyBitmap *selected = bitmap(8, 8);
-  selected->use_mark = -1; // as while selected into a memory context
+  selected->use_mark = -1;  // as while selected into a memory context
   for (nyBitmap *bad : {broken, selected}) {
     nyCheckBox *c = new nyCheckBox(p, RecordCallback, bad, -1, -1, -1, -1, 0, "c");
     EXPECT_STREQ(c->GetLabel(), "<bad-image>");
@@ -284,8 +269,7 @@ TEST_F(ControlsTest, UnusableBitmapsGiveBadImageStringControls)
   EXPECT_EQ(selected->use_mark, -1);
 }
 
-TEST_F(ControlsTest, GaugeRangeAndValueAreClampedIntoTheWindow)
-{
+TEST_F(ControlsTest, GaugeRangeAndValueAreClampedIntoTheWindow) {
   nyPanel *p = new nyPanel(Frame(), 0, 0, 300, 200, 0, "panel");
   nyGauge *g = new nyGauge(p, nullptr, 50, 10, 10, -1, -1, nyGAUGE_HORIZONTAL, "g");
   ASSERT_NE(g->control_handle, nullptr);
@@ -314,8 +298,7 @@ TEST_F(ControlsTest, GaugeRangeAndValueAreClampedIntoTheWindow)
   EXPECT_EQ(SendMessageA(v->control_handle, GAUGE_GET_ORIENTATION, 0, 0), 2);
 }
 
-TEST_F(ControlsTest, AGaugeLabelStandsLeftOrAbove)
-{
+TEST_F(ControlsTest, AGaugeLabelStandsLeftOrAbove) {
   nyPanel *p = new nyPanel(Frame(), 0, 0, 300, 200, 0, "panel");
   nyGauge *g = new nyGauge(p, "Load", 100, 10, 10, -1, -1, nyGAUGE_HORIZONTAL, "g");
   ASSERT_NE(g->label_window, nullptr);
@@ -342,8 +325,7 @@ TEST_F(ControlsTest, AGaugeLabelStandsLeftOrAbove)
   EXPECT_FALSE(IsWindow(label));
 }
 
-TEST_F(ControlsTest, ControlsDeletedByTheirOwnCallbacks)
-{
+TEST_F(ControlsTest, ControlsDeletedByTheirOwnCallbacks) {
   nyPanel *p = new nyPanel(Frame(), 0, 0, 300, 200, 0, "panel");
   nyButton *b = new nyButton(p, DeleteItself, "b", -1, -1, -1, -1, 0, "b");
   HWND h = b->control_handle;
@@ -357,8 +339,7 @@ TEST_F(ControlsTest, ControlsDeletedByTheirOwnCallbacks)
   Pump();
 }
 
-TEST_F(ControlsTest, EmptyAndVeryLongLabels)
-{
+TEST_F(ControlsTest, EmptyAndVeryLongLabels) {
   nyPanel *p = new nyPanel(Frame(), 0, 0, 300, 200, 0, "panel");
   std::string long_label(5000, 'w');
   nyButton *b = new nyButton(p, RecordCallback, long_label.c_str(), -1, -1, -1, -1, 0, "b");
@@ -377,8 +358,7 @@ TEST_F(ControlsTest, EmptyAndVeryLongLabels)
 // A message is as wide as its text measures, and the whole text shows in
 // it: each of its narrow letters leaves its own run of ink across the row
 // through the letters' middle.
-TEST_F(ControlsTest, MessageShowsItsWholeTextInItsMeasuredWidth)
-{
+TEST_F(ControlsTest, MessageShowsItsWholeTextInItsMeasuredWidth) {
   const char *text = "iiiiiiiiiiiiiiiiiiiiiiiiiiiiii";
   nyFrame *f = Frame();
   nyPanel *p = new nyPanel(f, 0, 0, 300, 100, 0, "panel");
@@ -408,4 +388,4 @@ TEST_F(ControlsTest, MessageShowsItsWholeTextInItsMeasuredWidth)
   f->Show(0);
 }
 
-} // namespace
+}  // namespace

@@ -10,12 +10,10 @@
 
 namespace {
 
-std::vector<std::string> Crossings(const std::vector<std::string> &log)
-{
+std::vector<std::string> Crossings(const std::vector<std::string> &log) {
   std::vector<std::string> picked;
   for (const std::string &line : log)
-    if (line.find(" event 10037") != std::string::npos ||
-        line.find(" event 10038") != std::string::npos)
+    if (line.find(" event 10037") != std::string::npos || line.find(" event 10038") != std::string::npos)
       picked.push_back(line);
   return picked;
 }
@@ -24,8 +22,7 @@ void set_current(Eventspace *e) { stand_in::set_current_eventspace(e); }
 
 void Move(nyWindow *w, int x, int y) { ::SendMessageA(w->GetHWND(), WM_MOUSEMOVE, 0, MAKELPARAM(x, y)); }
 
-TEST(Crossing, EnterOutermostFirstLeaveInnermostFirst)
-{
+TEST(Crossing, EnterOutermostFirstLeaveInnermostFirst) {
   // frame 1 at its client origin holds 2 at (10, 10), which holds 3 at
   // (5, 5); 4 sits at (120, 10) in the frame.
   RecordingWindow *frame = new RecordingWindow(1, nullptr, nyTYPE_FRAME, 0, 0, 300, 250);
@@ -35,8 +32,7 @@ TEST(Crossing, EnterOutermostFirstLeaveInnermostFirst)
   TakeLog();
 
   Move(inner, 1, 2);
-  std::vector<std::string> want = {"1 event 10037 16,17", "2 event 10037 6,7",
-                                   "3 event 10037 1,2"};
+  std::vector<std::string> want = {"1 event 10037 16,17", "2 event 10037 6,7", "3 event 10037 1,2"};
   EXPECT_EQ(want, Crossings(TakeLog()));
 
   Move(inner, 3, 3);  // still inside: nothing
@@ -54,8 +50,7 @@ TEST(Crossing, EnterOutermostFirstLeaveInnermostFirst)
   TakeLog();
 }
 
-TEST(Crossing, DisabledWindowsAndConsumedCrossings)
-{
+TEST(Crossing, DisabledWindowsAndConsumedCrossings) {
   RecordingWindow *frame = new RecordingWindow(1, nullptr, nyTYPE_FRAME, 0, 0, 300, 250);
   RecordingWindow *a = new RecordingWindow(2, frame, nyTYPE_CANVAS, 0, 0, 100, 100);
   a->Enable(0);
@@ -71,8 +66,7 @@ TEST(Crossing, DisabledWindowsAndConsumedCrossings)
   TakeLog();
 }
 
-TEST(Crossing, LeaveForAnotherEventspaceIsQueuedThere)
-{
+TEST(Crossing, LeaveForAnotherEventspaceIsQueuedThere) {
   Eventspace *first = stand_in::make_eventspace();
   Eventspace *second = stand_in::make_eventspace();
   set_current(first);

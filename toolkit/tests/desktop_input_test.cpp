@@ -12,8 +12,7 @@
 
 namespace {
 
-void Key(WORD vk, bool up)
-{
+void Key(WORD vk, bool up) {
   INPUT in = {};
   in.type = INPUT_KEYBOARD;
   in.ki.wVk = vk;
@@ -24,20 +23,19 @@ void Key(WORD vk, bool up)
 
 // Presses the keys in order and lets them go in reverse; then handles
 // input until the log holds `lines` key events.
-void Type(std::initializer_list<WORD> keys, size_t lines)
-{
+void Type(std::initializer_list<WORD> keys, size_t lines) {
   for (WORD k : keys) Key(k, false);
   for (auto k = std::rbegin(keys); k != std::rend(keys); ++k) Key(*k, true);
-  WaitUntilWith([&] { return Lines(event_log, " char ").size() >= lines; }, [] {
-    ::Sleep(10);
-    PumpMessages();
-  });
+  WaitUntilWith([&] { return Lines(event_log, " char ").size() >= lines; },
+                [] {
+                  ::Sleep(10);
+                  PumpMessages();
+                });
   ::Sleep(20);
   PumpMessages();
 }
 
-void Mouse(DWORD flags, int x = 0, int y = 0)
-{
+void Mouse(DWORD flags, int x = 0, int y = 0) {
   INPUT in = {};
   in.type = INPUT_MOUSE;
   in.mi.dx = x * 65535 / (::GetSystemMetrics(SM_CXSCREEN) - 1);
@@ -51,9 +49,8 @@ void Mouse(DWORD flags, int x = 0, int y = 0)
 }
 
 class DesktopInput : public WindowTest {
-protected:
-  void SetUp() override
-  {
+ protected:
+  void SetUp() override {
     frame = Hold(new RecordingWindow(1, nullptr, nyTYPE_FRAME, 50, 50, 300, 250));
     a = Hold(new RecordingWindow(2, frame, nyTYPE_CANVAS, 10, 10, 100, 80));
     b = Hold(new RecordingWindow(3, frame, nyTYPE_CANVAS, 150, 10, 100, 80));
@@ -65,21 +62,18 @@ protected:
   RecordingWindow *frame, *a, *b;
 };
 
-TEST_F(DesktopInput, TypedKeysCarryTheirModifiers)
-{
+TEST_F(DesktopInput, TypedKeysCarryTheirModifiers) {
   b->SetFocus();
   ASSERT_EQ(b->GetHWND(), ::GetFocus());
   Type({VK_CONTROL, 'A'}, 1);
   Type({VK_SHIFT, VK_LEFT}, 2);
   Type({VK_RETURN}, 3);
   Type({VK_BACK}, 4);
-  std::vector<std::string> want = {"3 char 97 control", "3 char 315 shift", "3 char 13",
-                                   "3 char 8"};
+  std::vector<std::string> want = {"3 char 97 control", "3 char 315 shift", "3 char 13", "3 char 8"};
   EXPECT_EQ(want, Lines(TakeLog(), " char "));
 }
 
-TEST_F(DesktopInput, ActivationGivesTheFocusBackToTheFocusChild)
-{
+TEST_F(DesktopInput, ActivationGivesTheFocusBackToTheFocusChild) {
   b->SetFocus();
   ASSERT_EQ(b->GetHWND(), ::GetFocus());
   RecordingWindow *other = new RecordingWindow(9, nullptr, nyTYPE_FRAME, 400, 50, 100, 100);
@@ -95,8 +89,7 @@ TEST_F(DesktopInput, ActivationGivesTheFocusBackToTheFocusChild)
   delete other;
 }
 
-TEST_F(DesktopInput, ADragOutsideTheCanvasKeepsComingToIt)
-{
+TEST_F(DesktopInput, ADragOutsideTheCanvasKeepsComingToIt) {
   a->native_window->logical_coordinates = 1;
   POINT origin = {0, 0};
   ::ClientToScreen(a->GetHWND(), &origin);
@@ -106,8 +99,7 @@ TEST_F(DesktopInput, ADragOutsideTheCanvasKeepsComingToIt)
   Mouse(MOUSEEVENTF_LEFTUP, origin.x - 5, origin.y - 8);
   std::vector<std::string> log = TakeLog();
   // The motion the platform makes right after the press is swallowed.
-  std::vector<std::string> want = {"2 event 10036 20,20", "2 event 10030 20,20 left",
-                                   "2 event 10036 -5,-8 left",
+  std::vector<std::string> want = {"2 event 10036 20,20", "2 event 10030 20,20 left", "2 event 10036 -5,-8 left",
                                    "2 event 10031 -5,-8"};
   std::vector<std::string> buttons_and_motion;
   for (const std::string &line : Lines(log, "2 event 1003"))
@@ -117,8 +109,7 @@ TEST_F(DesktopInput, ADragOutsideTheCanvasKeepsComingToIt)
   EXPECT_EQ(nullptr, ::GetCapture());
 }
 
-TEST_F(DesktopInput, TheWindowUnderTheMouseShowsItsOwnOrItsAncestorsCursor)
-{
+TEST_F(DesktopInput, TheWindowUnderTheMouseShowsItsOwnOrItsAncestorsCursor) {
   POINT origin = {0, 0};
   ::ClientToScreen(a->GetHWND(), &origin);
   ::SetCursorPos(origin.x + 5, origin.y + 5);
@@ -139,8 +130,7 @@ TEST_F(DesktopInput, TheWindowUnderTheMouseShowsItsOwnOrItsAncestorsCursor)
   EXPECT_EQ(::LoadCursorA(nullptr, IDC_ARROW), ::GetCursor());
 }
 
-TEST_F(DesktopInput, LeavingEveryToolkitWindowQueuesTheLeaves)
-{
+TEST_F(DesktopInput, LeavingEveryToolkitWindowQueuesTheLeaves) {
   POINT origin = {0, 0};
   ::ClientToScreen(a->GetHWND(), &origin);
   ::SetCursorPos(origin.x + 5, origin.y + 5);

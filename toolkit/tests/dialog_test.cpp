@@ -12,8 +12,7 @@ namespace {
 
 using DialogTest = FramesTest;
 
-TEST_F(DialogTest, EachStyleHasItsTemplate)
-{
+TEST_F(DialogTest, EachStyleHasItsTemplate) {
   struct {
     long style;
     const char *name;
@@ -22,8 +21,7 @@ TEST_F(DialogTest, EachStyleHasItsTemplate)
       {0, "nyCaptionDialog", WS_CAPTION, WS_THICKFRAME},
       {nyDIALOG_NO_CAPTION, "nyNoCaptionDialog", 0, WS_THICKFRAME | WS_DLGFRAME},
       {nyDIALOG_RESIZE_BORDER, "nyCaptionResizeDialog", WS_CAPTION | WS_THICKFRAME, 0},
-      {nyDIALOG_RESIZE_BORDER | nyDIALOG_NO_CAPTION, "nyNoCaptionResizeDialog", WS_THICKFRAME,
-       WS_DLGFRAME},
+      {nyDIALOG_RESIZE_BORDER | nyDIALOG_NO_CAPTION, "nyNoCaptionResizeDialog", WS_THICKFRAME, WS_DLGFRAME},
   };
   for (auto c : cases) {
     EXPECT_STREQ(c.name, nyDialogTemplate(c.style));
@@ -38,8 +36,7 @@ TEST_F(DialogTest, EachStyleHasItsTemplate)
   }
 }
 
-TEST_F(DialogTest, DefaultGeometryAndCentring)
-{
+TEST_F(DialogTest, DefaultGeometryAndCentring) {
   nyDialogBox *d = Hold(new nyDialogBox(nullptr, "D", 0, -1, -1, -1, -1, 0, "d"));
   int x, y, w, h;
   d->GetPosition(&x, &y);
@@ -61,8 +58,7 @@ TEST_F(DialogTest, DefaultGeometryAndCentring)
   EXPECT_EQ(80, h);
 }
 
-TEST_F(DialogTest, ShowingAgainOnlyRaises)
-{
+TEST_F(DialogTest, ShowingAgainOnlyRaises) {
   nyDialogBox *d = Hold(new nyDialogBox(nullptr, "D", 0, 10, 10, 100, 80, 0, "d"));
   EXPECT_EQ(1, d->Show(1));
   EXPECT_TRUE(::IsWindowVisible(d->GetHWND()));
@@ -85,14 +81,12 @@ struct ModalRun {
 };
 ModalRun *run;
 
-void HideInner(void *)
-{
+void HideInner(void *) {
   run->hidden_by_step++;
   run->inner->Show(0);
 }
 
-void LookAndHide(void *)
-{
+void LookAndHide(void *) {
   run->frame_enabled = ::IsWindowEnabled(run->shown_frame->GetHWND());
   run->hidden_enabled = ::IsWindowEnabled(run->hidden_frame->GetHWND());
   run->dialog_enabled = ::IsWindowEnabled(run->dialog->GetHWND());
@@ -108,8 +102,7 @@ void LookAndHide(void *)
   run->dialog->Show(0);
 }
 
-TEST_F(DialogTest, AModalShowReturnsOnceTheDialogIsHidden)
-{
+TEST_F(DialogTest, AModalShowReturnsOnceTheDialogIsHidden) {
   nyFrame *shown = Frame();
   nyFrame *hidden = Frame();
   shown->Show(1);
@@ -135,8 +128,7 @@ TEST_F(DialogTest, AModalShowReturnsOnceTheDialogIsHidden)
   EXPECT_FALSE(::IsWindowVisible(d->GetHWND()));
 }
 
-TEST_F(DialogTest, ModalRunsNest)
-{
+TEST_F(DialogTest, ModalRunsNest) {
   nyFrame *shown = Frame();
   nyFrame *hidden = Frame();
   shown->Show(1);
@@ -165,8 +157,7 @@ TEST_F(DialogTest, ModalRunsNest)
 
 void DestroyDialog(void *) { delete run->dialog; }
 
-TEST_F(DialogTest, DestroyingTheDialogEndsItsRun)
-{
+TEST_F(DialogTest, DestroyingTheDialogEndsItsRun) {
   nyFrame *shown = Frame();
   shown->Show(1);
   nyDialogBox *d = new nyDialogBox(nullptr, "Modal", 1, 10, 10, 200, 100, 0, "d");

@@ -3,23 +3,20 @@
 
 #include "gc.h"
 
-nyBitmap *MakeDibBitmap(int width, int height, unsigned **bits)
-{
+nyBitmap *MakeDibBitmap(int width, int height, unsigned **bits) {
   nyBitmap *bitmap = new nyBitmap();
   bitmap->CreateDIB(width, height, bits);
   for (int i = 0; i < width * height; i++) (*bits)[i] = kWhite;
   return bitmap;
 }
 
-void DrawTest::SetUp()
-{
+void DrawTest::SetUp() {
   ToolkitTest::SetUp();
   GC_add_root(roots);
   Resize(64, 64);
 }
 
-void DrawTest::TearDown()
-{
+void DrawTest::TearDown() {
   if (roots.dc) delete roots.dc;
   if (roots.bitmap) delete roots.bitmap;
   roots = {};
@@ -27,8 +24,7 @@ void DrawTest::TearDown()
   ToolkitTest::TearDown();
 }
 
-void DrawTest::Resize(int w, int h)
-{
+void DrawTest::Resize(int w, int h) {
   if (roots.dc) delete roots.dc;
   if (roots.bitmap) delete roots.bitmap;
   roots.bitmap = MakeDibBitmap(w, h, &bits);
@@ -38,14 +34,12 @@ void DrawTest::Resize(int w, int h)
   height = h;
 }
 
-unsigned DrawTest::Pixel(int x, int y)
-{
+unsigned DrawTest::Pixel(int x, int y) {
   GdiFlush();
   return bits[y * width + x] & 0xFFFFFF;
 }
 
-int DrawTest::Count(unsigned colour, int x0, int y0, int x1, int y1)
-{
+int DrawTest::Count(unsigned colour, int x0, int y0, int x1, int y1) {
   GdiFlush();
   int n = 0;
   for (int y = y0; y < y1; y++)
@@ -53,8 +47,7 @@ int DrawTest::Count(unsigned colour, int x0, int y0, int x1, int y1)
   return n;
 }
 
-void DrawTest::Fill(unsigned colour)
-{
+void DrawTest::Fill(unsigned colour) {
   GdiFlush();
   for (int i = 0; i < width * height; i++) bits[i] = colour;
 }

@@ -15,7 +15,7 @@ constexpr unsigned rgb(unsigned r, unsigned g, unsigned b) { return r << 16 | g 
 nyBitmap *MakeDibBitmap(int width, int height, unsigned **bits);
 
 class DrawTest : public ToolkitTest {
-protected:
+ protected:
   void SetUp() override;
   void TearDown() override;
 

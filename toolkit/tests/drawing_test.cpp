@@ -14,22 +14,19 @@ namespace {
 
 const double kPi = 3.14159265358979323846;
 
-nyPen *pen_of(unsigned char r, unsigned char g, unsigned char b, float width = 0, int style = nySOLID)
-{
+nyPen *pen_of(unsigned char r, unsigned char g, unsigned char b, float width = 0, int style = nySOLID) {
   nyColour *c = new nyColour(r, g, b);
   return new nyPen(c, width, style);
 }
 
-nyBrush *brush_of(unsigned char r, unsigned char g, unsigned char b, int style = nySOLID)
-{
+nyBrush *brush_of(unsigned char r, unsigned char g, unsigned char b, int style = nySOLID) {
   nyColour *c = new nyColour(r, g, b);
   return new nyBrush(c, style);
 }
 
-} // namespace
+}  // namespace
 
-TEST_F(DrawTest, ThinLinesAreOnePixelWideAndKeepTheirLastPoint)
-{
+TEST_F(DrawTest, ThinLinesAreOnePixelWideAndKeepTheirLastPoint) {
   dc()->SetPen(nyStock.black_pen);
   dc()->DrawLine(10.0f, 10.0f, 20.0f, 10.0f);
   EXPECT_EQ(11, Count(kBlack, 0, 10, 64, 11));
@@ -50,8 +47,7 @@ TEST_F(DrawTest, ThinLinesAreOnePixelWideAndKeepTheirLastPoint)
   EXPECT_EQ(kWhite, Pixel(50, 14));
 }
 
-TEST_F(DrawTest, CrossHairsPixelsAndFloodFills)
-{
+TEST_F(DrawTest, CrossHairsPixelsAndFloodFills) {
   dc()->SetPen(nyStock.black_pen);
   dc()->DrawCrossHair(20, 30);
   EXPECT_EQ(64, Count(kBlack, 0, 30, 64, 31));
@@ -72,8 +68,7 @@ TEST_F(DrawTest, CrossHairsPixelsAndFloodFills)
   EXPECT_EQ(20 * 30, Count(rgb(0, 0, 200), 0, 0, 64, 64));
 }
 
-TEST_F(DrawTest, FillsCoverTheOutlineAndTransparentObjectsDrawNothing)
-{
+TEST_F(DrawTest, FillsCoverTheOutlineAndTransparentObjectsDrawNothing) {
   struct Case {
     const char *what;
     bool pen, brush;
@@ -101,8 +96,7 @@ TEST_F(DrawTest, FillsCoverTheOutlineAndTransparentObjectsDrawNothing)
   }
 }
 
-TEST_F(DrawTest, EllipsesFillInsideTheirBox)
-{
+TEST_F(DrawTest, EllipsesFillInsideTheirBox) {
   dc()->SetPen(nyStock.transparent_pen);
   dc()->SetBrush(brush_of(0, 0, 200));
   dc()->DrawEllipse(10, 10, 40, 20);
@@ -111,8 +105,7 @@ TEST_F(DrawTest, EllipsesFillInsideTheirBox)
   EXPECT_EQ(0, Count(rgb(0, 0, 200), 0, 0, 64, 10) + Count(rgb(0, 0, 200), 0, 31, 64, 64));
 }
 
-TEST_F(DrawTest, RoundedCornersHaveTheFullRadius)
-{
+TEST_F(DrawTest, RoundedCornersHaveTheFullRadius) {
   const unsigned blue = rgb(0, 0, 200);
   dc()->SetPen(nyStock.transparent_pen);
   dc()->SetBrush(brush_of(0, 0, 200));
@@ -133,8 +126,7 @@ TEST_F(DrawTest, RoundedCornersHaveTheFullRadius)
   EXPECT_EQ(blue, Pixel(5, 0));
 }
 
-TEST_F(DrawTest, PolygonFillRules)
-{
+TEST_F(DrawTest, PolygonFillRules) {
   /* A five-pointed star drawn in one stroke: its centre is inside by the
      winding rule and outside by the odd-even rule. */
   nyPoint *star = nyNewPointArray(5);
@@ -163,8 +155,7 @@ TEST_F(DrawTest, PolygonFillRules)
   EXPECT_EQ(kWhite, Pixel(4, 4));
 }
 
-TEST_F(DrawTest, ArcsFillTheirSliceAndOutlineTheCurve)
-{
+TEST_F(DrawTest, ArcsFillTheirSliceAndOutlineTheCurve) {
   Resize(100, 100);
   const unsigned red = rgb(200, 0, 0);
   dc()->SetPen(nyStock.transparent_pen);
@@ -185,8 +176,7 @@ TEST_F(DrawTest, ArcsFillTheirSliceAndOutlineTheCurve)
   EXPECT_EQ(kWhite, Pixel(30, 70));
 }
 
-TEST_F(DrawTest, StipplesTileFromTheDeviceOrigin)
-{
+TEST_F(DrawTest, StipplesTileFromTheDeviceOrigin) {
   /* A 4 by 4 stipple with its top left pixel black. */
   const char bits[4] = {0x01, 0x00, 0x00, 0x00};
   nyBitmap *stipple = new nyBitmap(bits, 4, 4);
@@ -216,8 +206,7 @@ TEST_F(DrawTest, StipplesTileFromTheDeviceOrigin)
   EXPECT_EQ(grey, Pixel(4, 4)); /* a tile corner outside the circle */
 }
 
-TEST_F(DrawTest, BlitsOfMonochromeAndColourBitmaps)
-{
+TEST_F(DrawTest, BlitsOfMonochromeAndColourBitmaps) {
   /* 8 by 1: black, white, black, white... */
   const char bits[1] = {0x55};
   nyBitmap *mono = new nyBitmap(bits, 8, 1);
@@ -230,8 +219,7 @@ TEST_F(DrawTest, BlitsOfMonochromeAndColourBitmaps)
     unsigned on_black, on_white;
   };
   const Case cases[] = {
-      {"solid: black pixels take the colour, white ones keep the destination", nySOLID,
-       nyStock.red, red, green},
+      {"solid: black pixels take the colour, white ones keep the destination", nySOLID, nyStock.red, red, green},
       {"xor: equal to the source gives white", nyXOR, nullptr, rgb(255, 55, 255), green},
       {"opaque: black takes the colour, white the background", nyOPAQUE, nyStock.red, red, kWhite},
       {"opaque without a colour: black", nyOPAQUE, nullptr, kBlack, kWhite},
@@ -272,8 +260,7 @@ TEST_F(DrawTest, BlitsOfMonochromeAndColourBitmaps)
   delete held;
 }
 
-TEST_F(DrawTest, ScalesMapExactly)
-{
+TEST_F(DrawTest, ScalesMapExactly) {
   const unsigned blue = rgb(0, 0, 200);
   /* A 2 by 2 square at (x, 0). With the extent 1000 / scale truncated,
      1.5 would start it at 1501 and 0.7 at 6302, and scales above 1000
@@ -301,8 +288,7 @@ TEST_F(DrawTest, ScalesMapExactly)
   }
 }
 
-TEST_F(DrawTest, MapModesOriginsAndConversions)
-{
+TEST_F(DrawTest, MapModesOriginsAndConversions) {
   Resize(200, 200);
   dc()->SetPen(nyStock.black_pen);
   dc()->SetOrigin(50, 60);
@@ -336,8 +322,7 @@ TEST_F(DrawTest, MapModesOriginsAndConversions)
   EXPECT_FLOAT_EQ(1, dc()->logical_scale_x);
 }
 
-TEST_F(DrawTest, BoundingBoxes)
-{
+TEST_F(DrawTest, BoundingBoxes) {
   dc()->SetPen(nyStock.black_pen);
   dc()->DrawRectangle(10, 20, 30, 5);
   EXPECT_FLOAT_EQ(0, dc()->MinX()); /* the box starts at 0, 0 */

@@ -29,8 +29,7 @@ const ButtonCase kButtonCases[] = {
     {nyEVENT_LEFT_UP, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0},
 };
 
-TEST(MouseEvent, ButtonPredicates)
-{
+TEST(MouseEvent, ButtonPredicates) {
   for (const ButtonCase &c : kButtonCases) {
     SCOPED_TRACE(testing::Message() << "type " << c.type << " button " << c.button);
     nyMouseEvent *e = new nyMouseEvent(c.type);
@@ -46,8 +45,7 @@ TEST(MouseEvent, ButtonPredicates)
   }
 }
 
-TEST(MouseEvent, ClassesAndDefaults)
-{
+TEST(MouseEvent, ClassesAndDefaults) {
   nyMouseEvent *m = new nyMouseEvent(nyEVENT_LEAVE);
   EXPECT_EQ(nyEVENT_CLASS_MOUSE, m->event_class);
   EXPECT_TRUE(m->Leaving());

@@ -11,10 +11,9 @@
 namespace {
 
 class FileReplacementTest : public ToolkitTest {
-protected:
+ protected:
   /* The names of the files in the test's folder. */
-  std::set<std::string> Files()
-  {
+  std::set<std::string> Files() {
     std::set<std::string> names;
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA((TempDir() + "\\*").c_str(), &found);
@@ -28,8 +27,7 @@ protected:
   }
 };
 
-TEST_F(FileReplacementTest, TheTargetChangesOnlyWhenEverythingWasWritten)
-{
+TEST_F(FileReplacementTest, TheTargetChangesOnlyWhenEverythingWasWritten) {
   const std::string target = TempPath("picture.dat");
   struct Case {
     const char *what;
@@ -42,7 +40,8 @@ TEST_F(FileReplacementTest, TheTargetChangesOnlyWhenEverythingWasWritten)
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.content) WriteFileBytes(target, "old");
+    if (c.content)
+      WriteFileBytes(target, "old");
     else if (DeleteFileA(target.c_str()) && CreateDirectoryA(target.c_str(), nullptr))
       WriteFileBytes(target + "\\inside", "x");
     int answer = -1;
@@ -55,16 +54,17 @@ TEST_F(FileReplacementTest, TheTargetChangesOnlyWhenEverythingWasWritten)
       if (c.commit) answer = out.Commit();
     }
     if (c.commit) EXPECT_EQ(c.content && c.content == std::string("new"), answer == 1);
-    if (c.content) EXPECT_EQ(c.content, ReadFileBytes(target));
-    else EXPECT_TRUE(GetFileAttributesA(target.c_str()) & FILE_ATTRIBUTE_DIRECTORY);
+    if (c.content)
+      EXPECT_EQ(c.content, ReadFileBytes(target));
+    else
+      EXPECT_TRUE(GetFileAttributesA(target.c_str()) & FILE_ATTRIBUTE_DIRECTORY);
     EXPECT_EQ(std::set<std::string>{"picture.dat"}, Files());
   }
   DeleteFileA((target + "\\inside").c_str());
   RemoveDirectoryA(target.c_str());
 }
 
-TEST_F(FileReplacementTest, TemporaryFilesAreFreshAndTextStreamsEndLinesWithCrLf)
-{
+TEST_F(FileReplacementTest, TemporaryFilesAreFreshAndTextStreamsEndLinesWithCrLf) {
   const std::string target = TempPath("two.txt");
   /* Two at once get temporary files of their own; the last commit wins. */
   nyFileReplacement first(target.c_str(), true), second(target.c_str(), true);
@@ -85,4 +85,4 @@ TEST_F(FileReplacementTest, TemporaryFilesAreFreshAndTextStreamsEndLinesWithCrLf
   EXPECT_EQ(0, nowhere.Commit());
 }
 
-} // namespace
+}  // namespace

@@ -19,8 +19,7 @@ constexpr int kFileNameCombo = 0x47c, kFileNameEdit = 0x480, kFileTypeCombo = 0x
 
 std::atomic<int> paints{0}, collections{0};
 
-LRESULT CALLBACK counting_proc(HWND h, UINT m, WPARAM w, LPARAM l)
-{
+LRESULT CALLBACK counting_proc(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (m == WM_PAINT) {
     PAINTSTRUCT ps;
     BeginPaint(h, &ps);
@@ -41,14 +40,13 @@ struct DialogSearch {
   HWND except, found;
 };
 
-BOOL CALLBACK match_dialog(HWND h, LPARAM p)
-{
+BOOL CALLBACK match_dialog(HWND h, LPARAM p) {
   DialogSearch *s = (DialogSearch *)p;
   char name[16] = "";
   GetClassNameA(h, name, sizeof name);
   DWORD process = 0, thread = GetWindowThreadProcessId(h, &process);
-  if (process == GetCurrentProcessId() && thread != s->not_thread && h != s->except &&
-      IsWindowVisible(h) && strcmp(name, "#32770") == 0) {
+  if (process == GetCurrentProcessId() && thread != s->not_thread && h != s->except && IsWindowVisible(h) &&
+      strcmp(name, "#32770") == 0) {
     s->found = h;
     return FALSE;
   }
@@ -57,27 +55,24 @@ BOOL CALLBACK match_dialog(HWND h, LPARAM p)
 
 /* A shown dialog of this process made by another thread than `not_thread`,
    other than `except`, or null. */
-HWND find_dialog(DWORD not_thread, HWND except = nullptr)
-{
+HWND find_dialog(DWORD not_thread, HWND except = nullptr) {
   DialogSearch s = {not_thread, except, nullptr};
   EnumWindows(match_dialog, (LPARAM)&s);
   return s.found;
 }
 
-void type_name(HWND dialog, const char *name)
-{
+void type_name(HWND dialog, const char *name) {
   HWND box = GetDlgItem(dialog, kFileNameCombo);
   if (!box) box = GetDlgItem(dialog, kFileNameEdit);
   SendMessageA(box, WM_SETTEXT, 0, (LPARAM)name);
 }
 
-void press(HWND dialog, int id)
-{
+void press(HWND dialog, int id) {
   PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)GetDlgItem(dialog, id));
 }
 
 class FileSelectorTest : public ToolkitTest {
-protected:
+ protected:
   struct Roots {
     RecordingWindow *frame;
     char *answer;
@@ -85,8 +80,7 @@ protected:
   HWND other = nullptr; /* a window of another eventspace */
   DWORD main_thread = 0;
 
-  void SetUp() override
-  {
+  void SetUp() override {
     ToolkitTest::SetUp();
     GC_add_root(roots);
     main_thread = GetCurrentThreadId();
@@ -95,13 +89,12 @@ protected:
     c.hInstance = GetModuleHandleA(nullptr);
     c.lpszClassName = "tkFileSelectorPaintCounter";
     RegisterClassA(&c);
-    other = CreateWindowA(c.lpszClassName, "other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 300, 0, 100,
-                          100, nullptr, nullptr, c.hInstance, nullptr);
+    other = CreateWindowA(c.lpszClassName, "other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 300, 0, 100, 100, nullptr,
+                          nullptr, c.hInstance, nullptr);
     roots.frame = new RecordingWindow(1);
     PumpMessages();
   }
-  void TearDown() override
-  {
+  void TearDown() override {
     DestroyWindow(other);
     delete roots.frame;
     GC_remove_root(roots);
@@ -109,8 +102,7 @@ protected:
   }
 
   /* Runs the selector while `drive` acts on its dialog from another thread. */
-  char *Run(const std::function<char *()> &selector, const std::function<void(HWND)> &drive)
-  {
+  char *Run(const std::function<char *()> &selector, const std::function<void(HWND)> &drive) {
     std::atomic<bool> finished{false};
     std::thread watcher([&] {
       HWND dialog = nullptr;
@@ -124,32 +116,28 @@ protected:
   }
 };
 
-TEST_F(FileSelectorTest, OpenDialogOnItsThreadWhileEventsGoOn)
-{
+TEST_F(FileSelectorTest, OpenDialogOnItsThreadWhileEventsGoOn) {
   HWND frame = roots.frame->GetHWND();
   std::string path = TempPath("chosen.txt");
   WriteFileBytes(path, "x");
   bool frame_disabled = false, repainted = false, collected = false;
   std::string description;
   paints = collections = 0;
-  roots.answer = Run(
-      [&] {
-        return nyFileSelector("Pick one", TempDir().c_str(), nullptr, nullptr, "*.txt", 0,
-                              nullptr, -1, -1);
-      },
-      [&](HWND dialog) {
-        frame_disabled = !IsWindowEnabled(frame);
-        int before = paints;
-        InvalidateRect(other, nullptr, TRUE);
-        repainted = WaitUntil([&] { return paints > before; });
-        PostMessageA(other, WM_APP, 0, 0);
-        collected = WaitUntil([&] { return collections > 0; });
-        char text[64] = "";
-        SendMessageA(GetDlgItem(dialog, kFileTypeCombo), CB_GETLBTEXT, 0, (LPARAM)text);
-        description = text;
-        type_name(dialog, "chosen.txt");
-        press(dialog, IDOK);
-      });
+  roots.answer =
+      Run([&] { return nyFileSelector("Pick one", TempDir().c_str(), nullptr, nullptr, "*.txt", 0, nullptr, -1, -1); },
+          [&](HWND dialog) {
+            frame_disabled = !IsWindowEnabled(frame);
+            int before = paints;
+            InvalidateRect(other, nullptr, TRUE);
+            repainted = WaitUntil([&] { return paints > before; });
+            PostMessageA(other, WM_APP, 0, 0);
+            collected = WaitUntil([&] { return collections > 0; });
+            char text[64] = "";
+            SendMessageA(GetDlgItem(dialog, kFileTypeCombo), CB_GETLBTEXT, 0, (LPARAM)text);
+            description = text;
+            type_name(dialog, "chosen.txt");
+            press(dialog, IDOK);
+          });
   EXPECT_TRUE(frame_disabled);
   EXPECT_TRUE(repainted);
   EXPECT_TRUE(collected);
@@ -159,16 +147,14 @@ TEST_F(FileSelectorTest, OpenDialogOnItsThreadWhileEventsGoOn)
   EXPECT_TRUE(IsWindowEnabled(frame));
 }
 
-TEST_F(FileSelectorTest, CancelAnswersNullAndEnablesAgain)
-{
+TEST_F(FileSelectorTest, CancelAnswersNullAndEnablesAgain) {
   /* A filter far longer than any fixed buffer, and a long default name. */
   std::string filter = "Text|*.txt|" + std::string(400, 'D') + "|*.dat";
   std::string name(300, 'n');
   std::string description;
   roots.answer = Run(
       [&] {
-        return nyFileSelector(nullptr, TempDir().c_str(), name.c_str(), nullptr, filter.c_str(),
-                              0, nullptr, -1, -1);
+        return nyFileSelector(nullptr, TempDir().c_str(), name.c_str(), nullptr, filter.c_str(), 0, nullptr, -1, -1);
       },
       [&](HWND dialog) {
         char text[512] = "";
@@ -181,14 +167,13 @@ TEST_F(FileSelectorTest, CancelAnswersNullAndEnablesAgain)
   EXPECT_TRUE(IsWindowEnabled(roots.frame->GetHWND()));
 }
 
-TEST_F(FileSelectorTest, SeveralFilesGiveLengthPrefixedEntries)
-{
+TEST_F(FileSelectorTest, SeveralFilesGiveLengthPrefixedEntries) {
   WriteFileBytes(TempPath("a.txt"), "a");
   WriteFileBytes(TempPath("bb.txt"), "b");
   roots.answer = Run(
       [&] {
-        return nyFileSelector(nullptr, TempDir().c_str(), nullptr, nullptr, nullptr,
-                              nyFILE_SELECTOR_MULTI, nullptr, -1, -1);
+        return nyFileSelector(nullptr, TempDir().c_str(), nullptr, nullptr, nullptr, nyFILE_SELECTOR_MULTI, nullptr, -1,
+                              -1);
       },
       [&](HWND dialog) {
         type_name(dialog, "\"a.txt\" \"bb.txt\"");
@@ -203,8 +188,8 @@ TEST_F(FileSelectorTest, SeveralFilesGiveLengthPrefixedEntries)
   /* One file gives one entry. */
   roots.answer = Run(
       [&] {
-        return nyFileSelector(nullptr, TempDir().c_str(), nullptr, nullptr, nullptr,
-                              nyFILE_SELECTOR_MULTI, nullptr, -1, -1);
+        return nyFileSelector(nullptr, TempDir().c_str(), nullptr, nullptr, nullptr, nyFILE_SELECTOR_MULTI, nullptr, -1,
+                              -1);
       },
       [&](HWND dialog) {
         type_name(dialog, "a.txt");
@@ -215,8 +200,7 @@ TEST_F(FileSelectorTest, SeveralFilesGiveLengthPrefixedEntries)
   EXPECT_STRCASEEQ(expected, roots.answer);
 }
 
-TEST_F(FileSelectorTest, SavingOverAFileAsksFirst)
-{
+TEST_F(FileSelectorTest, SavingOverAFileAsksFirst) {
   std::string path = TempPath("keep.ps");
   WriteFileBytes(path, "precious");
   SetCurrentDirectoryA(TempDir().c_str());
@@ -227,8 +211,7 @@ TEST_F(FileSelectorTest, SavingOverAFileAsksFirst)
                        press(dialog, IDOK);
                        /* The prompt is a second dialog; "No" goes back. */
                        HWND prompt = nullptr;
-                       asked = WaitUntil([&] { return (prompt = find_dialog(main_thread, dialog)) != nullptr; },
-                                        5000);
+                       asked = WaitUntil([&] { return (prompt = find_dialog(main_thread, dialog)) != nullptr; }, 5000);
                        if (prompt) {
                          press(prompt, IDNO);
                          WaitUntil([&] { return !IsWindow(prompt); });
@@ -257,8 +240,7 @@ struct Seen {
   HWND other, disabled;
 };
 
-int recording_dialog(void *data, HWND owner)
-{
+int recording_dialog(void *data, HWND owner) {
   Seen *seen = (Seen *)data;
   seen->thread = GetCurrentThreadId();
   seen->owner = owner;
@@ -268,8 +250,7 @@ int recording_dialog(void *data, HWND owner)
   return 42;
 }
 
-TEST_F(FileSelectorTest, RunnerOwnerStaysEnabledOthersAreDisabledForTheCall)
-{
+TEST_F(FileSelectorTest, RunnerOwnerStaysEnabledOthersAreDisabledForTheCall) {
   RecordingWindow *second = new RecordingWindow(2);
   RecordingWindow *third = new RecordingWindow(3);
   third->InternalEnable(0, 0); /* already disabled: stays so */
@@ -294,4 +275,4 @@ TEST_F(FileSelectorTest, RunnerOwnerStaysEnabledOthersAreDisabledForTheCall)
   delete third;
 }
 
-} // namespace
+}  // namespace

@@ -18,8 +18,8 @@ namespace {
 
 /* Runs the body with standard output going into a file; answers what was
    written. */
-template <typename F> std::string capture_stdout(const std::string &path, F body)
-{
+template <typename F>
+std::string capture_stdout(const std::string &path, F body) {
   fflush(stdout);
   int saved = _dup(1);
   int fd = _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, 0600);
@@ -33,9 +33,8 @@ template <typename F> std::string capture_stdout(const std::string &path, F body
 }
 
 class FontNameTest : public ToolkitTest {
-protected:
-  void SetUp() override
-  {
+ protected:
+  void SetUp() override {
     ToolkitTest::SetUp();
     GC_add_root(roots);
     const char *old = nyGetResourceFile();
@@ -45,8 +44,7 @@ protected:
     roots.directory = new nyFontNameDirectory();
     roots.directory->InitializeStandard();
   }
-  void TearDown() override
-  {
+  void TearDown() override {
     nySetResourceFile(roots.saved_file);
     roots = {};
     GC_remove_root(roots);
@@ -62,10 +60,9 @@ protected:
   std::string ini;
 };
 
-} // namespace
+}  // namespace
 
-TEST_F(FontNameTest, IdentifiersOfFacesAndFamilies)
-{
+TEST_F(FontNameTest, IdentifiersOfFacesAndFamilies) {
   EXPECT_EQ(100, dir()->FindOrCreateFontId("Arial", nySWISS));
   EXPECT_EQ(100, dir()->FindOrCreateFontId("Arial", nySWISS));
   EXPECT_EQ(101, dir()->FindOrCreateFontId("Arial", nyROMAN));
@@ -83,8 +80,7 @@ TEST_F(FontNameTest, IdentifiersOfFacesAndFamilies)
 
 // A family's default identifier is its own entry's, wherever that entry is,
 // and never a face entry of the family.
-TEST_F(FontNameTest, FamilyDefaultIdentifiers)
-{
+TEST_F(FontNameTest, FamilyDefaultIdentifiers) {
   dir()->FindOrCreateFontId("Arial", nySWISS);
   EXPECT_EQ(nySWISS, dir()->FindFamilyDefaultFontId(nySWISS));
   nyFontNameDirectory *bare = new nyFontNameDirectory();
@@ -95,8 +91,7 @@ TEST_F(FontNameTest, FamilyDefaultIdentifiers)
   EXPECT_EQ(0, bare->FindFamilyDefaultFontId(nySWISS));
 }
 
-TEST_F(FontNameTest, BuiltInNames)
-{
+TEST_F(FontNameTest, BuiltInNames) {
   struct Case {
     int id, weight, style;
     const char *screen, *postscript;
@@ -127,8 +122,7 @@ TEST_F(FontNameTest, BuiltInNames)
   EXPECT_STREQ("Helvetica-Bold", dir()->GetPostScriptName(id, nyBOLD, nyNORMAL));
 }
 
-TEST_F(FontNameTest, SettingsKeysOverrideTheBuiltInNames)
-{
+TEST_F(FontNameTest, SettingsKeysOverrideTheBuiltInNames) {
   Setting("ScreenSwiss__", "Verdana");
   Setting("ScreenSwissBoldItalic", "Tahoma");
   Setting("PostScriptModern__", "Prestige${PostScript$[weight]$[style]}");
@@ -149,8 +143,7 @@ TEST_F(FontNameTest, SettingsKeysOverrideTheBuiltInNames)
   dir()->SetPostScriptName(555, nyNORMAL, nyNORMAL, "ignored");
 }
 
-TEST_F(FontNameTest, BadMacrosAreReportedAndGiveNothing)
-{
+TEST_F(FontNameTest, BadMacrosAreReportedAndGiveNothing) {
   Setting("ScreenRoman__", "A$[colour]B");
   Setting("ScreenScript__", "C${NoSuchKey,$[weight]}D");
   /* A setting that refers to itself stops at a depth limit. */
@@ -165,14 +158,14 @@ TEST_F(FontNameTest, BadMacrosAreReportedAndGiveNothing)
   EXPECT_EQ("CD", script);
   ASSERT_GT(loop.size(), 2u);
   EXPECT_EQ(std::string(loop.size() / 2, 'x') + std::string(loop.size() / 2, 'y'), loop);
-  EXPECT_EQ("Bad font macro name \"colour\"\n"
-            "Bad resource name \"NoSuchKey,Bold\" in font lookup\n"
-            "Bad resource name \"ScreenDecorative,Medium,Straight\" in font lookup\n",
-            out);
+  EXPECT_EQ(
+      "Bad font macro name \"colour\"\n"
+      "Bad resource name \"NoSuchKey,Bold\" in font lookup\n"
+      "Bad resource name \"ScreenDecorative,Medium,Straight\" in font lookup\n",
+      out);
 }
 
-TEST_F(DrawTest, FontsAsThePlatformMakesThem)
-{
+TEST_F(DrawTest, FontsAsThePlatformMakesThem) {
   HDC screen = GetDC(nullptr);
   int dpi = GetDeviceCaps(screen, LOGPIXELSY);
   ReleaseDC(nullptr, screen);

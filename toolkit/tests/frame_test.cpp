@@ -20,8 +20,7 @@ struct StyleCase {
   DWORD present, absent, extended;
 };
 
-TEST_F(FrameTest, StylesBecomeNativeStyles)
-{
+TEST_F(FrameTest, StylesBecomeNativeStyles) {
   const DWORD resizable = WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
   const StyleCase cases[] = {
       {0, WS_POPUP | WS_CAPTION | WS_SYSMENU | resizable, 0, 0},
@@ -46,8 +45,7 @@ TEST_F(FrameTest, StylesBecomeNativeStyles)
   }
 }
 
-TEST_F(FrameTest, AHiddenFrameRemembersMaximising)
-{
+TEST_F(FrameTest, AHiddenFrameRemembersMaximising) {
   nyFrame *f = Frame();
   HWND h = f->GetHWND();
   f->Maximize(1);
@@ -77,8 +75,7 @@ TEST_F(FrameTest, AHiddenFrameRemembersMaximising)
   EXPECT_FALSE(f->IsIconized());
 }
 
-TEST_F(FrameTest, StatusPanesShareTheClientWidth)
-{
+TEST_F(FrameTest, StatusPanesShareTheClientWidth) {
   nyFrame *f = Frame();
   f->Show(1);
   f->SetClientSize(301, 150);
@@ -121,8 +118,7 @@ TEST_F(FrameTest, StatusPanesShareTheClientWidth)
   EXPECT_EQ(200, r.right - r.left);
 }
 
-TEST_F(FrameTest, StatusLineCountsAreClamped)
-{
+TEST_F(FrameTest, StatusLineCountsAreClamped) {
   struct {
     int asked, made;
   } cases[] = {{0, 0}, {-3, 0}, {5, 5}, {9, 5}};
@@ -144,8 +140,7 @@ TEST_F(FrameTest, StatusLineCountsAreClamped)
   }
 }
 
-TEST_F(FrameTest, TheOnlyCanvasFillsTheClientArea)
-{
+TEST_F(FrameTest, TheOnlyCanvasFillsTheClientArea) {
   nyFrame *f = Frame();
   f->Show(1);
   nyCanvas *canvas = new nyCanvas(f, 5, 5, 50, 50, 0, "canvas");
@@ -169,8 +164,7 @@ TEST_F(FrameTest, TheOnlyCanvasFillsTheClientArea)
   EXPECT_EQ(cw, w);
 }
 
-TEST_F(FrameTest, AModalWindowKeepsFramesOpen)
-{
+TEST_F(FrameTest, AModalWindowKeepsFramesOpen) {
   nyFrame *f = Frame();
   nyFrame *other = Frame();
   f->Show(1);
@@ -183,8 +177,7 @@ TEST_F(FrameTest, AModalWindowKeepsFramesOpen)
   EXPECT_FALSE(f->IsShown());
 }
 
-TEST_F(FrameTest, TheMainFrameEndsTheLoopWhenDestroyed)
-{
+TEST_F(FrameTest, TheMainFrameEndsTheLoopWhenDestroyed) {
   nyFrame *main_frame = new nyFrame(nullptr, "Main", 10, 10, 200, 100, 0, "main");
   nyTheApp->SetTopWindow(main_frame);
   delete main_frame;
@@ -193,8 +186,7 @@ TEST_F(FrameTest, TheMainFrameEndsTheLoopWhenDestroyed)
   EXPECT_TRUE(::PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
 }
 
-TEST_F(FrameTest, IconsComeFromBitmaps)
-{
+TEST_F(FrameTest, IconsComeFromBitmaps) {
   nyFrame *f = Frame();
   HWND h = f->GetHWND();
   nyBitmap *picture = new nyBitmap(16, 16, 0);
@@ -213,8 +205,7 @@ TEST_F(FrameTest, IconsComeFromBitmaps)
 }
 
 // The native menu of a window as "title title ...".
-std::string MenuTitles(HMENU menu)
-{
+std::string MenuTitles(HMENU menu) {
   std::string out;
   for (int i = 0; menu && i < ::GetMenuItemCount(menu); i++) {
     char text[64] = "";
@@ -224,8 +215,7 @@ std::string MenuTitles(HMENU menu)
   return out;
 }
 
-nyMenuBar *Bar(const char *title)
-{
+nyMenuBar *Bar(const char *title) {
   nyMenu *menu = new nyMenu(nullptr, nullptr);
   menu->Append(1, "Item", nullptr, 0);
   nyMenuBar *bar = new nyMenuBar();
@@ -233,8 +223,7 @@ nyMenuBar *Bar(const char *title)
   return bar;
 }
 
-TEST_F(FrameTest, MDIChildrenBringTheirMenusAndTheWindowMenu)
-{
+TEST_F(FrameTest, MDIChildrenBringTheirMenusAndTheWindowMenu) {
   nyFrame *parent = Frame(nyFRAME_MDI_PARENT, 500, 400);
   parent->Show(1);
   parent->SetMenuBar(Bar("&File"));
@@ -277,8 +266,7 @@ TEST_F(FrameTest, MDIChildrenBringTheirMenusAndTheWindowMenu)
   Pump();
 }
 
-TEST_F(FrameTest, ParentsThatAreGoneOrOfTheWrongKind)
-{
+TEST_F(FrameTest, ParentsThatAreGoneOrOfTheWrongKind) {
   nyFrame *plain_parent = Frame();
   nyFrame *child = Hold(new nyFrame(plain_parent, "c", 0, 0, 100, 80, nyFRAME_MDI_CHILD, "c"));
   EXPECT_EQ(64, child->frame_kind);  // an MDI child needs an MDI parent
@@ -296,8 +284,7 @@ TEST_F(FrameTest, ParentsThatAreGoneOrOfTheWrongKind)
   delete canvas;
 }
 
-TEST_F(FrameTest, ABarBelongsToOneFrame)
-{
+TEST_F(FrameTest, ABarBelongsToOneFrame) {
   nyFrame *a = Frame();
   nyFrame *b = Frame();
   nyMenuBar *bar = Bar("&File");

@@ -8,8 +8,7 @@
 
 std::vector<std::string> callback_log;
 
-long RecordCallback(nyWindowBase *window, nyEvent *event)
-{
+long RecordCallback(nyWindowBase *window, nyEvent *event) {
   std::string line = window->type_number == 15 ? "menu " : "item ";
   if (event->type_number == nyTYPE_POPUP_EVENT)
     line += std::to_string(((nyPopupEvent *)event)->menu_id);
@@ -19,21 +18,18 @@ long RecordCallback(nyWindowBase *window, nyEvent *event)
   return 1;
 }
 
-std::vector<std::string> TakeCallbacks()
-{
+std::vector<std::string> TakeCallbacks() {
   std::vector<std::string> out;
   out.swap(callback_log);
   return out;
 }
 
 TestButton::TestButton(nyWindow *parent, const char *label, int x, int y, int width, int height)
-    : nyButtonBase(parent)
-{
+    : nyButtonBase(parent) {
   CreateControl("BUTTON", label, x, y, width, height, WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP);
 }
 
-int TestButton::OnNativeCommand(int code, int)
-{
+int TestButton::OnNativeCommand(int code, int) {
   if (code == BN_CLICKED) presses++;
   return 1;
 }
@@ -41,8 +37,7 @@ int TestButton::OnNativeCommand(int code, int)
 FramesTest::FramesTest() { GC_add_root(held); }
 FramesTest::~FramesTest() { GC_remove_root(held); }
 
-void FramesTest::HoldWindow(nyWindow *window)
-{
+void FramesTest::HoldWindow(nyWindow *window) {
   for (nyWindow *&w : held)
     if (!w) {
       w = window;
@@ -51,8 +46,7 @@ void FramesTest::HoldWindow(nyWindow *window)
   ADD_FAILURE() << "a test holds at most " << kHeld << " windows";
 }
 
-void FramesTest::TearDown()
-{
+void FramesTest::TearDown() {
   for (nyWindow *&w : held) {
     if (w && w->type_number != -1 && !w->GetParent()) delete w;
     w = nullptr;
@@ -62,13 +56,11 @@ void FramesTest::TearDown()
   callback_log.clear();
 }
 
-nyFrame *FramesTest::Frame(long style, int width, int height)
-{
+nyFrame *FramesTest::Frame(long style, int width, int height) {
   return Hold(new nyFrame(nullptr, "Frame", 20, 20, width, height, style, "frame"));
 }
 
-void Pump()
-{
+void Pump() {
   MSG message;
   while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
     TranslateMessage(&message);
@@ -85,8 +77,7 @@ struct Soon {
 };
 Soon soon;
 
-void CALLBACK FireSoon(HWND, UINT, UINT_PTR, DWORD)
-{
+void CALLBACK FireSoon(HWND, UINT, UINT_PTR, DWORD) {
   ::KillTimer(nullptr, soon.timer);
   soon.timer = 0;
   if (soon.step) soon.step(soon.data);
@@ -94,8 +85,7 @@ void CALLBACK FireSoon(HWND, UINT, UINT_PTR, DWORD)
 
 }  // namespace
 
-void RunSoon(void (*step)(void *), void *data, int delay_ms)
-{
+void RunSoon(void (*step)(void *), void *data, int delay_ms) {
   soon.step = step;
   soon.data = data;
   soon.timer = ::SetTimer(nullptr, 0, delay_ms, FireSoon);

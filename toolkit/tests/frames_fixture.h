@@ -17,9 +17,8 @@ class nyEvent;
 
 // A push button over the system "BUTTON" class, placed as every control is.
 class TestButton : public nyButtonBase {
-public:
-  TestButton(nyWindow *parent, const char *label, int x = -1, int y = -1, int width = 50,
-             int height = 20);
+ public:
+  TestButton(nyWindow *parent, const char *label, int x = -1, int y = -1, int width = 50, int height = 20);
   int OnNativeCommand(int code, int id) override;
   // Clicks the control reported.
   int presses = 0;
@@ -32,14 +31,14 @@ long RecordCallback(nyWindowBase *window, nyEvent *event);
 std::vector<std::string> TakeCallbacks();
 
 class FramesTest : public testing::Test {
-protected:
+ protected:
   FramesTest();
   ~FramesTest() override;
   void TearDown() override;
 
   // Remembers a window for the tear-down (top-level ones are deleted).
-  template <class T> T *Hold(T *window)
-  {
+  template <class T>
+  T *Hold(T *window) {
     HoldWindow(window);
     return window;
   }
@@ -48,7 +47,7 @@ protected:
   static const int kHeld = 16;
   nyWindow *held[kHeld] = {};
 
-private:
+ private:
   void HoldWindow(nyWindow *window);
 };
 

@@ -14,30 +14,27 @@
 
 namespace {
 
-constexpr unsigned kWhite = 0xFFFFFF, kBlack = 0, kRed = 0xFF0000, kGreen = 0x00FF00,
-                   kBlue = 0x0000FF, kTeal = 0x008080;
+constexpr unsigned kWhite = 0xFFFFFF, kBlack = 0, kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF,
+                   kTeal = 0x008080;
 
 class ImageFileTest : public ToolkitTest {
-protected:
+ protected:
   struct Roots {
     nyBitmap *bitmap;
   } roots{};
 
-  void SetUp() override
-  {
+  void SetUp() override {
     ToolkitTest::SetUp();
     GC_add_root(roots);
     roots.bitmap = new nyBitmap();
   }
-  void TearDown() override
-  {
+  void TearDown() override {
     GC_remove_root(roots);
     ToolkitTest::TearDown();
   }
 
   /* Loads the bytes from a file of that name, type 0: guessed. */
-  std::vector<unsigned> Load(const std::string &bytes, const char *name, long type = 0)
-  {
+  std::vector<unsigned> Load(const std::string &bytes, const char *name, long type = 0) {
     std::string path = TempPath(name);
     WriteFileBytes(path, bytes);
     roots.bitmap->LoadFile(path.c_str(), type);
@@ -45,8 +42,7 @@ protected:
   }
 
   /* A colour bitmap of the given pixels. */
-  nyBitmap *Colour(int w, int h, const std::vector<unsigned> &pixels)
-  {
+  nyBitmap *Colour(int w, int h, const std::vector<unsigned> &pixels) {
     nyBitmap *b = new nyBitmap();
     unsigned *bits;
     EXPECT_TRUE(b->CreateDIB(w, h, &bits));
@@ -57,16 +53,13 @@ protected:
 
 /* 7 x 3: odd widths exercise the row padding. */
 const std::vector<unsigned> kSeven = {
-    kRed,  kGreen, kBlue,  kWhite, kBlack, kTeal,   0x123456,
-    kBlue, kRed,   kBlack, kGreen, kWhite, 0xFEDCBA, kTeal,
-    kTeal, kWhite, kRed,   kRed,   kBlue,  kGreen,  kBlack,
+    kRed,   kGreen,   kBlue, kWhite, kBlack, kTeal, 0x123456, kBlue, kRed,   kBlack, kGreen,
+    kWhite, 0xFEDCBA, kTeal, kTeal,  kWhite, kRed,  kRed,     kBlue, kGreen, kBlack,
 };
 
-TEST_F(ImageFileTest, WrittenFilesReadBackPixelForPixel)
-{
-  std::vector<unsigned> mono = {kBlack, kWhite, kWhite, kBlack, kBlack, kWhite, kBlack,
-                                kWhite, kBlack, kWhite, kWhite, kWhite, kBlack, kBlack,
-                                kBlack, kBlack, kBlack, kWhite, kWhite, kWhite, kBlack};
+TEST_F(ImageFileTest, WrittenFilesReadBackPixelForPixel) {
+  std::vector<unsigned> mono = {kBlack, kWhite, kWhite, kBlack, kBlack, kWhite, kBlack, kWhite, kBlack, kWhite, kWhite,
+                                kWhite, kBlack, kBlack, kBlack, kBlack, kBlack, kWhite, kWhite, kWhite, kBlack};
   struct Case {
     const char *name;
     int type;
@@ -103,8 +96,7 @@ TEST_F(ImageFileTest, WrittenFilesReadBackPixelForPixel)
 
 /* A bitmap still selected into a memory context is read through that
    context, and what was drawn there is what is saved. */
-TEST_F(ImageFileTest, ABitmapHeldByAMemoryContextSavesWhatWasDrawn)
-{
+TEST_F(ImageFileTest, ABitmapHeldByAMemoryContextSavesWhatWasDrawn) {
   const struct {
     const char *name;
     int type;
@@ -128,8 +120,7 @@ TEST_F(ImageFileTest, ABitmapHeldByAMemoryContextSavesWhatWasDrawn)
 
 /* The writers replace the target whole and touch no other file beside it,
    whatever its name. */
-TEST_F(ImageFileTest, SavingReplacesOnlyTheTarget)
-{
+TEST_F(ImageFileTest, SavingReplacesOnlyTheTarget) {
   const struct {
     const char *name;
     int type;
@@ -146,13 +137,14 @@ TEST_F(ImageFileTest, SavingReplacesOnlyTheTarget)
   }
 }
 
-TEST_F(ImageFileTest, BmpFileLayoutAsWritten)
-{
+TEST_F(ImageFileTest, BmpFileLayoutAsWritten) {
   std::string path = TempPath("layout.bmp");
   ASSERT_EQ(1, Colour(7, 3, kSeven)->SaveFile(path.c_str(), nyBITMAP_TYPE_BMP, nullptr));
   std::string f = ReadFileBytes(path);
-  auto u32 = [&](int at) { return (unsigned char)f[at] | (unsigned char)f[at + 1] << 8 |
-                                  (unsigned char)f[at + 2] << 16 | (unsigned)(unsigned char)f[at + 3] << 24; };
+  auto u32 = [&](int at) {
+    return (unsigned char)f[at] | (unsigned char)f[at + 1] << 8 | (unsigned char)f[at + 2] << 16 |
+           (unsigned)(unsigned char)f[at + 3] << 24;
+  };
   /* Rows of 21 bytes padded to 24. */
   ASSERT_EQ(14u + 40 + 3 * 24, f.size());
   EXPECT_EQ("BM", f.substr(0, 2));
@@ -166,8 +158,7 @@ TEST_F(ImageFileTest, BmpFileLayoutAsWritten)
 }
 
 /* One 16-colour image in every header form the reader knows. */
-BmpSpec sixteen_colours()
-{
+BmpSpec sixteen_colours() {
   BmpSpec s;
   s.bits = 4;
   s.width = 5;
@@ -177,15 +168,13 @@ BmpSpec sixteen_colours()
   return s;
 }
 
-std::vector<unsigned> expected_of(const BmpSpec &s)
-{
+std::vector<unsigned> expected_of(const BmpSpec &s) {
   std::vector<unsigned> out;
   for (unsigned p : s.pixels) out.push_back(s.bits <= 8 ? s.palette[p] : p);
   return out;
 }
 
-TEST_F(ImageFileTest, BmpHeaderFormsLoadAlike)
-{
+TEST_F(ImageFileTest, BmpHeaderFormsLoadAlike) {
   struct Case {
     const char *what;
     void (*change)(BmpSpec &);
@@ -194,16 +183,26 @@ TEST_F(ImageFileTest, BmpHeaderFormsLoadAlike)
       {"12-byte header, 3-byte colours", [](BmpSpec &s) { s.header_size = 12; }},
       {"124-byte header: colours after all of it", [](BmpSpec &s) { s.header_size = 124; }},
       {"data offset 0", [](BmpSpec &s) { s.zero_data_offset = true; }},
-      {"12-byte header, data offset 0", [](BmpSpec &s) { s.header_size = 12; s.zero_data_offset = true; }},
+      {"12-byte header, data offset 0",
+       [](BmpSpec &s) {
+         s.header_size = 12;
+         s.zero_data_offset = true;
+       }},
       {"top-down rows", [](BmpSpec &s) { s.top_down = true; }},
       {"8-bit", [](BmpSpec &s) { s.bits = 8; }},
-      {"8-bit run-length", [](BmpSpec &s) { s.bits = 8; s.rle8 = true; }},
-      {"1-bit", [](BmpSpec &s) {
+      {"8-bit run-length",
+       [](BmpSpec &s) {
+         s.bits = 8;
+         s.rle8 = true;
+       }},
+      {"1-bit",
+       [](BmpSpec &s) {
          s.bits = 1;
          s.palette = {kTeal, kRed};
          s.pixels = {0, 1, 1, 0, 1, 1, 1, 0, 0, 0};
        }},
-      {"24-bit", [](BmpSpec &s) {
+      {"24-bit",
+       [](BmpSpec &s) {
          s.bits = 24;
          s.palette.clear();
          s.pixels = {kRed, kGreen, kBlue, kTeal, 0x010203, kWhite, kBlack, 0x7F7F7F, 0xABCDEF, kRed};
@@ -221,8 +220,7 @@ TEST_F(ImageFileTest, BmpHeaderFormsLoadAlike)
   }
 }
 
-TEST_F(ImageFileTest, BmpColourMapOnlyWithAColourTable)
-{
+TEST_F(ImageFileTest, BmpColourMapOnlyWithAColourTable) {
   std::string path = TempPath("map.bmp");
   WriteFileBytes(path, MakeBmp(sixteen_colours()));
   nyColourMap *map = nullptr;
@@ -244,13 +242,11 @@ TEST_F(ImageFileTest, BmpColourMapOnlyWithAColourTable)
 /* Offsets of the 40-byte header's fields in the file. */
 enum { kWidthAt = 18, kHeightAt = 22, kBitsAt = 28, kSizeAt = 34, kColoursAt = 46, kOffsetAt = 10 };
 
-void poke32(std::string &f, int at, unsigned v)
-{
+void poke32(std::string &f, int at, unsigned v) {
   for (int i = 0; i < 4; i++) f[at + i] = (char)(v >> (8 * i));
 }
 
-TEST_F(ImageFileTest, BmpHeadersAreCheckedAgainstTheFile)
-{
+TEST_F(ImageFileTest, BmpHeadersAreCheckedAgainstTheFile) {
   const std::string good = MakeBmp(sixteen_colours());
   struct Case {
     const char *what;
@@ -260,8 +256,18 @@ TEST_F(ImageFileTest, BmpHeadersAreCheckedAgainstTheFile)
       {"stated image size far too large is not trusted", [](std::string &f) { poke32(f, kSizeAt, 0xFFFFFFF0); }, true},
       {"stated image size 0 is computed", [](std::string &f) { poke32(f, kSizeAt, 0); }, true},
       {"colour count above the bit count's", [](std::string &f) { poke32(f, kColoursAt, 0xFFFF); }, true},
-      {"65535 x 65535", [](std::string &f) { poke32(f, kWidthAt, 65535); poke32(f, kHeightAt, 65535); }, false},
-      {"width times height overflows", [](std::string &f) { poke32(f, kWidthAt, 0x10000); poke32(f, kHeightAt, 0x10001); }, false},
+      {"65535 x 65535",
+       [](std::string &f) {
+         poke32(f, kWidthAt, 65535);
+         poke32(f, kHeightAt, 65535);
+       },
+       false},
+      {"width times height overflows",
+       [](std::string &f) {
+         poke32(f, kWidthAt, 0x10000);
+         poke32(f, kHeightAt, 0x10001);
+       },
+       false},
       {"most negative height", [](std::string &f) { poke32(f, kHeightAt, 0x80000000); }, false},
       {"zero width", [](std::string &f) { poke32(f, kWidthAt, 0); }, false},
       {"pixel data cut short", [](std::string &f) { f.resize(f.size() - 1); }, false},
@@ -284,17 +290,17 @@ TEST_F(ImageFileTest, BmpHeadersAreCheckedAgainstTheFile)
   }
 }
 
-TEST_F(ImageFileTest, XbmTextAsWrittenAndRead)
-{
+TEST_F(ImageFileTest, XbmTextAsWrittenAndRead) {
   /* 10 x 1: two numbers on one line, the second with its top six bits set. */
   std::vector<unsigned char> row = {1, 0, 0, 1, 0, 0, 0, 0, 0, 1};
   std::string path = TempPath("row.xbm");
   ASSERT_EQ(1, nyWriteXBM(path.c_str(), row.data(), 10, 1));
   std::string text = ReadFileBytes(path);
   for (size_t i; (i = text.find('\r')) != std::string::npos;) text.erase(i, 1);
-  EXPECT_EQ("#define tolvin_width 10\n#define tolvin_height 1\n"
-            "static char tolvin_bits[] = {\n 0xf6,0xfd};\n",
-            text);
+  EXPECT_EQ(
+      "#define tolvin_width 10\n#define tolvin_height 1\n"
+      "static char tolvin_bits[] = {\n 0xf6,0xfd};\n",
+      text);
   int w, h;
   unsigned char *back = nyReadXBM(path.c_str(), &w, &h);
   ASSERT_NE(nullptr, back);
@@ -315,19 +321,27 @@ TEST_F(ImageFileTest, XbmTextAsWrittenAndRead)
   EXPECT_EQ(expected_line, first_line);
 }
 
-TEST_F(ImageFileTest, XbmFilesOfOtherProgramsLoad)
-{
+TEST_F(ImageFileTest, XbmFilesOfOtherProgramsLoad) {
   struct Case {
     const char *what;
     std::string text;
     int width, height;
     std::vector<unsigned> pixels; /* empty: refused */
   } cases[] = {
-      {"one row of 10", "#define a_width 10\n#define a_height 1\nstatic char a_bits[] = {\n  0x01, 0x02};\n", 10, 1,
+      {"one row of 10",
+       "#define a_width 10\n#define a_height 1\nstatic char a_bits[] = {\n  0x01, 0x02};\n",
+       10,
+       1,
        {kBlack, kWhite, kWhite, kWhite, kWhite, kWhite, kWhite, kWhite, kWhite, kBlack}},
-      {"upper-case digits, comments between", "/* x */\n#define b_width 3\n#define b_height 2\n{ 0X0, 0x05, 0xFA };\n", 3, 2,
+      {"upper-case digits, comments between",
+       "/* x */\n#define b_width 3\n#define b_height 2\n{ 0X0, 0x05, 0xFA };\n",
+       3,
+       2,
        {kBlack, kWhite, kBlack, kWhite, kBlack, kWhite}},
-      {"data ends early: the rest stays white", "#define c_width 2\n#define c_height 2\n{0x03", 2, 2,
+      {"data ends early: the rest stays white",
+       "#define c_width 2\n#define c_height 2\n{0x03",
+       2,
+       2,
        {kBlack, kBlack, kWhite, kWhite}},
       {"no height", "#define d_width 4\nstatic char d_bits[] = {0x01};\n", 0, 0, {}},
       {"65535 x 65535", "#define e_width 65535\n#define e_height 65535\n{0x00};\n", 0, 0, {}},
@@ -344,22 +358,19 @@ TEST_F(ImageFileTest, XbmFilesOfOtherProgramsLoad)
   EXPECT_EQ(cases[0].pixels, Load(cases[0].text, "guessed.img"));
 }
 
-std::vector<unsigned char> pattern(int w, int h, int colours)
-{
+std::vector<unsigned char> pattern(int w, int h, int colours) {
   std::vector<unsigned char> p(w * h);
   for (int i = 0; i < w * h; i++) p[i] = (unsigned char)((i * 7 + i / w) % colours);
   return p;
 }
 
-std::vector<unsigned> colours_of(const GifSpec &g)
-{
+std::vector<unsigned> colours_of(const GifSpec &g) {
   std::vector<unsigned> out;
   for (unsigned char i : g.pixels) out.push_back(g.palette[i]);
   return out;
 }
 
-TEST_F(ImageFileTest, GifImagesDecode)
-{
+TEST_F(ImageFileTest, GifImagesDecode) {
   std::mt19937 random(7);
   std::vector<unsigned> grey256;
   for (unsigned i = 0; i < 256; i++) grey256.push_back(i * 0x010101 ^ (i & 3) << 16);
@@ -369,9 +380,11 @@ TEST_F(ImageFileTest, GifImagesDecode)
   } cases[] = {
       {"four colours", {5, 3, 2, false, false, {kRed, kGreen, kBlue, kWhite}, pattern(5, 3, 4)}},
       {"local palette", {5, 3, 2, false, true, {kTeal, kBlack, kWhite, kRed}, pattern(5, 3, 4)}},
-      {"interlaced, height 3", {4, 3, 2, true, false, {kRed, kGreen, kBlue, kBlack}, {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2}}},
+      {"interlaced, height 3",
+       {4, 3, 2, true, false, {kRed, kGreen, kBlue, kBlack}, {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2}}},
       {"interlaced, height 19", {3, 19, 2, true, false, {kRed, kGreen, kBlue, kBlack}, pattern(3, 19, 4)}},
-      {"one colour repeated: codes just made", {64, 64, 2, false, false, {kTeal, kRed}, std::vector<unsigned char>(64 * 64, 0)}},
+      {"one colour repeated: codes just made",
+       {64, 64, 2, false, false, {kTeal, kRed}, std::vector<unsigned char>(64 * 64, 0)}},
       {"white twice", {4, 1, 2, false, false, {kWhite, kRed, kWhite, kBlue}, {0, 1, 2, 3}}},
       {"256 colours, table full and cleared", {120, 120, 8, false, false, grey256, {}}},
   };
@@ -385,8 +398,7 @@ TEST_F(ImageFileTest, GifImagesDecode)
   }
 }
 
-TEST_F(ImageFileTest, GifDamagedDataDecodesWhatItCan)
-{
+TEST_F(ImageFileTest, GifDamagedDataDecodesWhatItCan) {
   const std::vector<unsigned> palette = {kRed, kGreen, kBlue, kWhite};
   /* Clear 4, end 5, first free 6; codes are three bits wide at first. */
   struct Case {
@@ -413,7 +425,7 @@ TEST_F(ImageFileTest, GifDamagedDataDecodesWhatItCan)
   GifSpec g = {4, 1, 2, false, false, palette, {0, 1, 2, 3}};
   struct Refused {
     const char *what;
-    int at;  /* from the end of the header; -1 for the minimum code size */
+    int at; /* from the end of the header; -1 for the minimum code size */
     std::string bytes;
   } refused[] = {
       {"minimum code size 10", -1, "\x0A"},
@@ -433,8 +445,7 @@ TEST_F(ImageFileTest, GifDamagedDataDecodesWhatItCan)
 }
 
 /* An XPM of w x h pixels of one colour. */
-std::string one_colour_xpm(long w, long h)
-{
+std::string one_colour_xpm(long w, long h) {
   std::string row = "\"" + std::string(w, '.') + "\",\n";
   std::string f = "/* XPM */\nstatic char *a[] = {\n\"" + std::to_string(w) + " " + std::to_string(h) +
                   " 1 1\",\n\". c #FF0000\",\n";
@@ -443,8 +454,7 @@ std::string one_colour_xpm(long w, long h)
   return f + "};\n";
 }
 
-TEST_F(ImageFileTest, XpmFilesTakeTheSameLimitAsTheOtherReaders)
-{
+TEST_F(ImageFileTest, XpmFilesTakeTheSameLimitAsTheOtherReaders) {
   EXPECT_EQ(std::vector<unsigned>(6, kRed), Load(one_colour_xpm(3, 2), "small.xpm"));
   /* Just over the limit. */
   Load(one_colour_xpm(4097, 8193), "large.xpm", nyBITMAP_TYPE_XPM);
@@ -453,8 +463,7 @@ TEST_F(ImageFileTest, XpmFilesTakeTheSameLimitAsTheOtherReaders)
 }
 
 /* Solid 8 x 8 blocks come back within a few levels of what was written. */
-void expect_near(const std::vector<unsigned> &want, const std::vector<unsigned> &got)
-{
+void expect_near(const std::vector<unsigned> &want, const std::vector<unsigned> &got) {
   ASSERT_EQ(want.size(), got.size());
   for (size_t i = 0; i < want.size(); i++)
     for (int shift = 0; shift < 24; shift += 8) {
@@ -463,8 +472,7 @@ void expect_near(const std::vector<unsigned> &want, const std::vector<unsigned> 
     }
 }
 
-TEST_F(ImageFileTest, JpegThroughTheLibrary)
-{
+TEST_F(ImageFileTest, JpegThroughTheLibrary) {
   const int w = 16, h = 16;
   std::vector<unsigned> blocks(w * h), greys(w * h);
   const unsigned block_colours[4] = {0xC03020, 0x20C040, 0x3040C0, 0xF0F0F0};
@@ -500,8 +508,7 @@ TEST_F(ImageFileTest, JpegThroughTheLibrary)
 }
 
 /* A 1-bit BMP of w x h (w a multiple of 32), every pixel the first colour. */
-std::string blank_mono_bmp(int w, int h)
-{
+std::string blank_mono_bmp(int w, int h) {
   BmpSpec s;
   s.bits = 1;
   s.width = s.height = 1;
@@ -516,8 +523,7 @@ std::string blank_mono_bmp(int w, int h)
   return f;
 }
 
-bool __attribute__((noinline)) load_and_drop(const std::string &path, int side)
-{
+bool __attribute__((noinline)) load_and_drop(const std::string &path, int side) {
   nyBitmap *b = new nyBitmap(path.c_str(), 0);
   return b->Ok() && b->width == side && b->height == side;
 }
@@ -526,8 +532,7 @@ bool __attribute__((noinline)) load_and_drop(const std::string &path, int side)
    of them are more than the process's 2 GB: loaded one after the other
    and dropped, with nothing else allocated that would collect, they are
    reclaimed before the memory runs out. */
-TEST_F(ImageFileTest, DroppedPicturesAreReclaimedBeforeMemoryRunsOut)
-{
+TEST_F(ImageFileTest, DroppedPicturesAreReclaimedBeforeMemoryRunsOut) {
   const int side = 5792; /* the largest square the readers take */
   struct Case {
     const char *name;
@@ -546,8 +551,7 @@ TEST_F(ImageFileTest, DroppedPicturesAreReclaimedBeforeMemoryRunsOut)
 
 /* Damaged copies of every fixture: each read gives a bitmap or the
    failure result. */
-TEST_F(ImageFileTest, DamagedFilesNeverCrashAReader)
-{
+TEST_F(ImageFileTest, DamagedFilesNeverCrashAReader) {
   GifSpec gif = {12, 9, 2, false, false, {kRed, kGreen, kBlue, kWhite}, pattern(12, 9, 4)};
   GifSpec interlaced = gif;
   interlaced.interlaced = true;
@@ -584,9 +588,7 @@ TEST_F(ImageFileTest, DamagedFilesNeverCrashAReader)
     for (int round = 0; round < 500; round++) {
       std::string bytes = f.bytes;
       switch (round % 5) {
-        case 0: /* truncated */
-          bytes.resize(random() % bytes.size());
-          break;
+        case 0: /* truncated */ bytes.resize(random() % bytes.size()); break;
         case 1: /* a huge 16- or 32-bit number somewhere */
           bytes.replace(random() % (bytes.size() - 4), 4, round % 2 ? "\xFF\xFF\xFF\x7F" : "\xFF\xFF\x00\x00");
           break;
@@ -613,4 +615,4 @@ TEST_F(ImageFileTest, DamagedFilesNeverCrashAReader)
   EXPECT_GT(refused, 0);
 }
 
-} // namespace
+}  // namespace

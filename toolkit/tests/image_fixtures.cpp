@@ -13,8 +13,7 @@ extern "C" {
 
 #include "toolkit/draw/bitmap.h"
 
-std::vector<unsigned> BitmapPixels(nyBitmap *bitmap)
-{
+std::vector<unsigned> BitmapPixels(nyBitmap *bitmap) {
   std::vector<unsigned> out;
   if (!bitmap || !bitmap->Ok()) return out;
   unsigned *pixels = nyReadBitmapPixels(bitmap->native, bitmap->width, bitmap->height);
@@ -25,15 +24,13 @@ std::vector<unsigned> BitmapPixels(nyBitmap *bitmap)
 
 namespace {
 
-void put(std::string &s, unsigned v, int bytes)
-{
+void put(std::string &s, unsigned v, int bytes) {
   for (int i = 0; i < bytes; i++) s += (char)(v >> (8 * i));
 }
 
-} // namespace
+}  // namespace
 
-std::string MakeBmp(const BmpSpec &b)
-{
+std::string MakeBmp(const BmpSpec &b) {
   int colours = b.bits <= 8 ? (int)b.palette.size() : 0;
   int entry = b.header_size == 12 ? 3 : 4;
   int row = (b.width * b.bits + 31) / 32 * 4;
@@ -95,8 +92,7 @@ std::string MakeBmp(const BmpSpec &b)
   return file + header + table + data;
 }
 
-std::vector<int> LzwCodes(const std::vector<unsigned char> &indices, int m)
-{
+std::vector<int> LzwCodes(const std::vector<unsigned char> &indices, int m) {
   const int clear = 1 << m, end = clear + 1;
   std::vector<int> codes{clear};
   std::map<std::pair<int, int>, int> table;
@@ -129,8 +125,7 @@ std::vector<int> LzwCodes(const std::vector<unsigned char> &indices, int m)
 namespace {
 
 /* Packs codes with the decoder's growing code size. */
-std::string pack(const std::vector<int> &codes, int m, int fixed_size)
-{
+std::string pack(const std::vector<int> &codes, int m, int fixed_size) {
   const int clear = 1 << m;
   std::string bytes;
   unsigned bits = 0;
@@ -167,9 +162,8 @@ std::string pack(const std::vector<int> &codes, int m, int fixed_size)
   return blocks + '\0';
 }
 
-std::string gif_file(int width, int height, std::vector<unsigned> palette, bool local,
-                     bool interlaced, int m, const std::string &data)
-{
+std::string gif_file(int width, int height, std::vector<unsigned> palette, bool local, bool interlaced, int m,
+                     const std::string &data) {
   int bits = 1;
   while ((1u << bits) < palette.size()) bits++;
   palette.resize(1u << bits, 0);
@@ -199,33 +193,28 @@ std::string gif_file(int width, int height, std::vector<unsigned> palette, bool 
   return f + data + ';';
 }
 
-} // namespace
+}  // namespace
 
-std::string MakeGif(const GifSpec &g)
-{
+std::string MakeGif(const GifSpec &g) {
   std::vector<unsigned char> ordered;
   if (g.interlaced) {
     static const int start[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
     for (int pass = 0; pass < 4; pass++)
       for (int y = start[pass]; y < g.height; y += step[pass])
-        ordered.insert(ordered.end(), g.pixels.begin() + y * g.width,
-                       g.pixels.begin() + (y + 1) * g.width);
+        ordered.insert(ordered.end(), g.pixels.begin() + y * g.width, g.pixels.begin() + (y + 1) * g.width);
   } else {
     ordered = g.pixels;
   }
   std::string data = pack(LzwCodes(ordered, g.min_code_size), g.min_code_size, 0);
-  return gif_file(g.width, g.height, g.palette, g.local_palette, g.interlaced, g.min_code_size,
-                  data);
+  return gif_file(g.width, g.height, g.palette, g.local_palette, g.interlaced, g.min_code_size, data);
 }
 
-std::string GifWithCodes(int width, int height, const std::vector<unsigned> &palette,
-                         const std::vector<int> &codes, int code_size)
-{
+std::string GifWithCodes(int width, int height, const std::vector<unsigned> &palette, const std::vector<int> &codes,
+                         int code_size) {
   return gif_file(width, height, palette, false, false, 2, pack(codes, 2, code_size));
 }
 
-std::string MakeJpeg(int width, int height, const std::vector<unsigned> &rgb, int components)
-{
+std::string MakeJpeg(int width, int height, const std::vector<unsigned> &rgb, int components) {
   jpeg_compress_struct info;
   jpeg_error_mgr errors;
   info.err = jpeg_std_error(&errors);
@@ -240,8 +229,7 @@ std::string MakeJpeg(int width, int height, const std::vector<unsigned> &rgb, in
   jpeg_set_defaults(&info);
   jpeg_set_quality(&info, 100, TRUE);
   /* No chroma subsampling: colours stay sharp at block edges. */
-  for (int i = 0; i < info.num_components; i++)
-    info.comp_info[i].h_samp_factor = info.comp_info[i].v_samp_factor = 1;
+  for (int i = 0; i < info.num_components; i++) info.comp_info[i].h_samp_factor = info.comp_info[i].v_samp_factor = 1;
   jpeg_start_compress(&info, TRUE);
   std::vector<unsigned char> row(width * components);
   while (info.next_scanline < info.image_height) {

@@ -17,15 +17,13 @@ using ItemTest = FramesTest;
 
 // A panel whose mouse pre-handler destroys the item it is offered.
 class DestroyingPanel : public nyPanel {
-public:
+ public:
   explicit DestroyingPanel(nyWindow *parent) : nyPanel(parent, 0, 0, 300, 200, 0, "panel") {}
-  int PreOnEvent(nyWindow *target, nyMouseEvent *) override
-  {
+  int PreOnEvent(nyWindow *target, nyMouseEvent *) override {
     if (target != this) delete target;
     return 1;
   }
-  int PreOnChar(nyWindow *, nyKeyEvent *event) override
-  {
+  int PreOnChar(nyWindow *, nyKeyEvent *event) override {
     keys.push_back((int)event->key_code);
     return consume_keys;
   }
@@ -34,23 +32,18 @@ public:
 };
 
 class Message : public nyMessageBase {
-public:
-  explicit Message(nyWindow *parent) : nyMessageBase(parent)
-  {
+ public:
+  explicit Message(nyWindow *parent) : nyMessageBase(parent) {
     CreateControl("STATIC", "message", -1, -1, 60, 20, WS_VISIBLE);
   }
 };
 
 class Edit : public nyItem {
-public:
-  explicit Edit(nyWindow *parent) : nyItem(parent)
-  {
-    CreateControl("EDIT", "", -1, -1, 80, 20, WS_VISIBLE);
-  }
+ public:
+  explicit Edit(nyWindow *parent) : nyItem(parent) { CreateControl("EDIT", "", -1, -1, 80, 20, WS_VISIBLE); }
 };
 
-TEST_F(ItemTest, ControlIdsAreUniqueAndClearOfSystemIds)
-{
+TEST_F(ItemTest, ControlIdsAreUniqueAndClearOfSystemIds) {
   nyFrame *f = Frame();
   nyPanel *p = new nyPanel(f, 0, 0, 300, 200, 0, "panel");
   std::set<long> ids;
@@ -72,8 +65,7 @@ TEST_F(ItemTest, ControlIdsAreUniqueAndClearOfSystemIds)
   EXPECT_EQ(nullptr, nyFindItem(first_handle));
 }
 
-TEST_F(ItemTest, RemovedItemsLeaveNoTableEntryWhateverTheirParent)
-{
+TEST_F(ItemTest, RemovedItemsLeaveNoTableEntryWhateverTheirParent) {
   nyFrame *f = Frame();
   nyCanvas *canvas = new nyCanvas(f, 0, 0, 200, 100, 0, "canvas");
   TestButton *b = new TestButton(canvas, "b");
@@ -93,8 +85,7 @@ TEST_F(ItemTest, RemovedItemsLeaveNoTableEntryWhateverTheirParent)
   EXPECT_EQ(nullptr, nyFindItem(h2));
 }
 
-TEST_F(ItemTest, AControlMissingFromTheTableStillGetsItsProcedure)
-{
+TEST_F(ItemTest, AControlMissingFromTheTableStillGetsItsProcedure) {
   nyFrame *f = Frame();
   nyPanel *p = new nyPanel(f, 0, 0, 300, 200, 0, "panel");
   TestButton *b = new TestButton(p, "b");
@@ -108,8 +99,7 @@ TEST_F(ItemTest, AControlMissingFromTheTableStillGetsItsProcedure)
   EXPECT_FALSE(::IsWindow(h));
 }
 
-TEST_F(ItemTest, SpaceNeverPressesAButton)
-{
+TEST_F(ItemTest, SpaceNeverPressesAButton) {
   nyFrame *f = Frame();
   f->Show(1);
   nyPanel *p = new nyPanel(f, 0, 0, 300, 200, 0, "panel");
@@ -129,8 +119,7 @@ TEST_F(ItemTest, SpaceNeverPressesAButton)
   EXPECT_STREQ("&Open", b->GetLabel());
 }
 
-TEST_F(ItemTest, KeysGoToThePreHandlersFirst)
-{
+TEST_F(ItemTest, KeysGoToThePreHandlersFirst) {
   nyFrame *f = Frame();
   DestroyingPanel *p = new DestroyingPanel(f);
   Edit *e = new Edit(p);
@@ -145,8 +134,7 @@ TEST_F(ItemTest, KeysGoToThePreHandlersFirst)
   EXPECT_EQ((std::vector<int>{'a', 'a', 'b'}), p->keys);
 }
 
-TEST_F(ItemTest, MessagesTakeTheMouse)
-{
+TEST_F(ItemTest, MessagesTakeTheMouse) {
   nyFrame *f = Frame();
   nyPanel *p = new nyPanel(f, 0, 0, 300, 200, 0, "panel");
   Message *m = new Message(p);
@@ -155,10 +143,9 @@ TEST_F(ItemTest, MessagesTakeTheMouse)
 
 // Records the mouse events its items offer it, in panel coordinates.
 class WatchingPanel : public nyPanel {
-public:
+ public:
   explicit WatchingPanel(nyWindow *parent) : nyPanel(parent, 0, 0, 300, 200, 0, "panel") {}
-  int PreOnEvent(nyWindow *target, nyMouseEvent *event) override
-  {
+  int PreOnEvent(nyWindow *target, nyMouseEvent *event) override {
     if (target != this) {
       seen.push_back(event->event_type);
       where.push_back({(int)event->x, (int)event->y});
@@ -169,8 +156,7 @@ public:
   std::vector<std::pair<int, int>> where;
 };
 
-TEST_F(ItemTest, MouseInputReachesThePreHandlersWithCrossings)
-{
+TEST_F(ItemTest, MouseInputReachesThePreHandlersWithCrossings) {
   nyFrame *f = Frame();
   f->Show(1);
   WatchingPanel *p = new WatchingPanel(f);
@@ -184,13 +170,12 @@ TEST_F(ItemTest, MouseInputReachesThePreHandlersWithCrossings)
   ::SendMessageA(b->control_handle, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
   Pump();
   EXPECT_EQ(0, b->presses);
-  std::vector<int> want = {nyEVENT_ENTER,  nyEVENT_MOTION, nyEVENT_MOTION,    nyEVENT_LEAVE,
-                           nyEVENT_ENTER,  nyEVENT_MOTION, nyEVENT_LEFT_DOWN, nyEVENT_LEFT_UP};
+  std::vector<int> want = {nyEVENT_ENTER, nyEVENT_MOTION, nyEVENT_MOTION,    nyEVENT_LEAVE,
+                           nyEVENT_ENTER, nyEVENT_MOTION, nyEVENT_LEFT_DOWN, nyEVENT_LEFT_UP};
   EXPECT_EQ(want, p->seen);
 }
 
-TEST_F(ItemTest, MousePositionsLeftOfOrAboveAControlStayNegative)
-{
+TEST_F(ItemTest, MousePositionsLeftOfOrAboveAControlStayNegative) {
   nyFrame *f = Frame();
   f->Show(1);
   WatchingPanel *p = new WatchingPanel(f);
@@ -200,8 +185,7 @@ TEST_F(ItemTest, MousePositionsLeftOfOrAboveAControlStayNegative)
   EXPECT_EQ(std::make_pair(-5, -8), p->where.back());
 }
 
-TEST_F(ItemTest, AnItemDestroyedByItsOwnHandlerLeavesNothingBehind)
-{
+TEST_F(ItemTest, AnItemDestroyedByItsOwnHandlerLeavesNothingBehind) {
   nyFrame *f = Frame();
   DestroyingPanel *p = new DestroyingPanel(f);
   TestButton *b = new TestButton(p, "b");
@@ -214,8 +198,7 @@ TEST_F(ItemTest, AnItemDestroyedByItsOwnHandlerLeavesNothingBehind)
   EXPECT_EQ(nullptr, p->GetChild(0));
 }
 
-TEST_F(ItemTest, ItemsOfDeadOrMissingParentsAreRefused)
-{
+TEST_F(ItemTest, ItemsOfDeadOrMissingParentsAreRefused) {
   TestButton *orphan = new TestButton(nullptr, "b");
   EXPECT_EQ(nullptr, orphan->control_handle);
   delete orphan;

@@ -19,8 +19,7 @@ namespace {
 
 using ListControlsTest = FramesTest;
 
-void notify(nyItem *item, int code)
-{
+void notify(nyItem *item, int code) {
   SendMessageA(GetParent(item->control_handle), WM_COMMAND, MAKEWPARAM(item->control_id, code),
                (LPARAM)item->control_handle);
 }
@@ -28,8 +27,7 @@ void notify(nyItem *item, int code)
 
 const char *const kThree[] = {"red", "green", "blue"};
 
-TEST_F(ListControlsTest, AChoiceStartsWithItsFirstStringAndChecksPositions)
-{
+TEST_F(ListControlsTest, AChoiceStartsWithItsFirstStringAndChecksPositions) {
   nyPanel *p = new nyPanel(Frame(), 0, 0, 300, 200, 0, "panel");
   nyChoice *c = new nyChoice(p, RecordCallback, "Colour", -1, -1, -1, -1, 3, kThree, 0, "c");
   EXPECT_EQ(c->Number(), 3);
@@ -57,18 +55,16 @@ TEST_F(ListControlsTest, AChoiceStartsWithItsFirstStringAndChecksPositions)
 
 // The native box reports its own heights; what the choice asked for reaches OnSize.
 class SizedChoice : public nyChoice {
-public:
+ public:
   using nyChoice::nyChoice;
-  void OnSize(int width, int height) override
-  {
+  void OnSize(int width, int height) override {
     last_width = width;
     last_height = height;
   }
   int last_width = 0, last_height = 0;
 };
 
-TEST_F(ListControlsTest, AChoiceIsAsHighAsItsDropDownList)
-{
+TEST_F(ListControlsTest, AChoiceIsAsHighAsItsDropDownList) {
   nyPanel *p = new nyPanel(Frame(), 0, 0, 300, 400, 0, "panel");
   SizedChoice *c = new SizedChoice(p, RecordCallback, nullptr, 5, 5, 80, 300, 2, kThree, 0, "c");
   c->SetSize(5, 5, 80, 300, 3);
@@ -89,8 +85,7 @@ TEST_F(ListControlsTest, AChoiceIsAsHighAsItsDropDownList)
   EXPECT_EQ(labelled->last_width, green.cx + 5 * tm.tmAveCharWidth);
 }
 
-TEST_F(ListControlsTest, AChoiceSelectionArrivesOnceThroughTheMessageLoop)
-{
+TEST_F(ListControlsTest, AChoiceSelectionArrivesOnceThroughTheMessageLoop) {
   nyPanel *p = new nyPanel(Frame(), 0, 0, 300, 200, 0, "panel");
   nyChoice *c = new nyChoice(p, RecordCallback, nullptr, -1, -1, -1, -1, 3, kThree, 0, "c");
   Pump();
@@ -109,8 +104,7 @@ TEST_F(ListControlsTest, AChoiceSelectionArrivesOnceThroughTheMessageLoop)
   EXPECT_TRUE(TakeCallbacks().empty());
 }
 
-TEST_F(ListControlsTest, ListBoxKindsStartAndSelectAsTheySay)
-{
+TEST_F(ListControlsTest, ListBoxKindsStartAndSelectAsTheySay) {
   nyPanel *p = new nyPanel(Frame(), 0, 0, 300, 300, 0, "panel");
   nyListBox *single = new nyListBox(p, RecordCallback, nullptr, 0, -1, -1, 100, 80, 3, kThree, 0, "s");
   nyListBox *multiple = new nyListBox(p, RecordCallback, nullptr, 1, -1, -1, 100, 80, 3, kThree, 0, "m");
@@ -144,8 +138,7 @@ TEST_F(ListControlsTest, ListBoxKindsStartAndSelectAsTheySay)
   EXPECT_EQ(TakeCallbacks(), (std::vector<std::string>{"item 10005", "item 10006"}));
 }
 
-TEST_F(ListControlsTest, ClientValuesFollowTheirStrings)
-{
+TEST_F(ListControlsTest, ClientValuesFollowTheirStrings) {
   nyPanel *p = new nyPanel(Frame(), 0, 0, 300, 300, 0, "panel");
   nyListBox *l = new nyListBox(p, RecordCallback, "List", 0, -1, -1, 100, 80, 0, nullptr, 0, "l");
   int a, b, c;
@@ -177,11 +170,9 @@ TEST_F(ListControlsTest, ClientValuesFollowTheirStrings)
   EXPECT_EQ(l->GetClientData(0), nullptr);
 }
 
-TEST_F(ListControlsTest, TheHorizontalExtentFollowsTheWidestString)
-{
+TEST_F(ListControlsTest, TheHorizontalExtentFollowsTheWidestString) {
   nyPanel *p = new nyPanel(Frame(), 0, 0, 300, 300, 0, "panel");
-  nyListBox *l = new nyListBox(p, RecordCallback, nullptr, 0, -1, -1, 100, 80, 0, nullptr,
-                               nyLIST_BOX_HSCROLL, "l");
+  nyListBox *l = new nyListBox(p, RecordCallback, nullptr, 0, -1, -1, 100, 80, 0, nullptr, nyLIST_BOX_HSCROLL, "l");
   auto extent = [&] { return (int)SendMessageA(l->control_handle, LB_GETHORIZONTALEXTENT, 0, 0); };
   l->Append("short");
   const int short_extent = extent();
@@ -194,8 +185,7 @@ TEST_F(ListControlsTest, TheHorizontalExtentFollowsTheWidestString)
   EXPECT_EQ(extent(), 0);
 }
 
-TEST_F(ListControlsTest, LongStringsAndLongLists)
-{
+TEST_F(ListControlsTest, LongStringsAndLongLists) {
   nyPanel *p = new nyPanel(Frame(), 0, 0, 300, 300, 0, "panel");
   nyListBox *l = new nyListBox(p, RecordCallback, nullptr, 2, -1, -1, 100, 80, 0, nullptr, 0, "l");
   const std::string huge(5000, 'x');
@@ -215,4 +205,4 @@ TEST_F(ListControlsTest, LongStringsAndLongLists)
   EXPECT_EQ(strlen(c->GetString(0)), huge.size());
 }
 
-} // namespace
+}  // namespace

@@ -11,8 +11,7 @@
 
 class MemoryDCTest : public DrawTest {};
 
-TEST_F(MemoryDCTest, ABitmapIsSelectedIntoOneMemoryContextAtATime)
-{
+TEST_F(MemoryDCTest, ABitmapIsSelectedIntoOneMemoryContextAtATime) {
   unsigned *bits;
   nyBitmap *bitmap = MakeDibBitmap(8, 8, &bits);
   nyMemoryDC *first = new nyMemoryDC();
@@ -64,8 +63,7 @@ TEST_F(MemoryDCTest, ABitmapIsSelectedIntoOneMemoryContextAtATime)
   delete bitmap;
 }
 
-TEST_F(MemoryDCTest, BitmapsThatAreNotOkOrUsedAsStipplesAreRefused)
-{
+TEST_F(MemoryDCTest, BitmapsThatAreNotOkOrUsedAsStipplesAreRefused) {
   nyMemoryDC *memory = new nyMemoryDC();
   nyBitmap *broken = new nyBitmap("no such resource", nyBITMAP_TYPE_RESOURCE);
   EXPECT_FALSE(broken->Ok());
@@ -90,8 +88,7 @@ TEST_F(MemoryDCTest, BitmapsThatAreNotOkOrUsedAsStipplesAreRefused)
   delete memory;
 }
 
-TEST_F(MemoryDCTest, BitmapsFromBitsAndMemoryData)
-{
+TEST_F(MemoryDCTest, BitmapsFromBitsAndMemoryData) {
   /* X bitmap rows: 9 pixels take two bytes; bit 0 is the leftmost pixel. */
   const char bits[2] = {0x01, 0x01};
   nyBitmap *row = new nyBitmap(bits, 9, 1);
@@ -133,8 +130,7 @@ TEST_F(MemoryDCTest, BitmapsFromBitsAndMemoryData)
   EXPECT_EQ(0, image->SaveFile(TempPath("out.gif").c_str(), nyBITMAP_TYPE_GIF, nullptr));
 }
 
-TEST_F(MemoryDCTest, ClearFillsWithTheBackgroundAndClippingLimitsDrawing)
-{
+TEST_F(MemoryDCTest, ClearFillsWithTheBackgroundAndClippingLimitsDrawing) {
   nyColour *teal = new nyColour(0, 128, 128);
   dc()->SetBackground(teal);
   dc()->SetScale(2, 2);
@@ -177,13 +173,12 @@ namespace {
 
 bool __attribute__((noinline)) make_and_drop_memory_dc() { return (new nyMemoryDC())->IsOk() != 0; }
 
-} // namespace
+}  // namespace
 
 /* Every memory context holds a handle of the system's, of which a process
    has a limited number: when the system refuses a new context, those
    dropped without a collection are reclaimed and the context is made. */
-TEST_F(DrawTest, DroppedMemoryContextsAreReclaimedWhenTheSystemRunsOut)
-{
+TEST_F(DrawTest, DroppedMemoryContextsAreReclaimedWhenTheSystemRunsOut) {
   /* All but a hundred handles taken, as by a program that holds many. */
   std::vector<HDC> held;
   while (HDC taken = CreateCompatibleDC(nullptr)) held.push_back(taken);

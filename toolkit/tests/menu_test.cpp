@@ -18,15 +18,13 @@ namespace {
 
 using MenuTest = FramesTest;
 
-std::string Text(HMENU menu, int position)
-{
+std::string Text(HMENU menu, int position) {
   char text[64] = "";
   ::GetMenuStringA(menu, position, text, sizeof text, MF_BYPOSITION);
   return text;
 }
 
-TEST_F(MenuTest, CommandIdsAreUniqueAndClearOfSystemIds)
-{
+TEST_F(MenuTest, CommandIdsAreUniqueAndClearOfSystemIds) {
   nyMenu *a = new nyMenu(nullptr, nullptr);
   nyMenu *b = new nyMenu(nullptr, nullptr);
   std::set<int> ids;
@@ -52,8 +50,7 @@ TEST_F(MenuTest, CommandIdsAreUniqueAndClearOfSystemIds)
   delete b;
 }
 
-TEST_F(MenuTest, TitlesSitInFrontOfTheEntries)
-{
+TEST_F(MenuTest, TitlesSitInFrontOfTheEntries) {
   nyMenu *titled = new nyMenu("Tools", nullptr);
   EXPECT_EQ(2, titled->Number());
   HMENU native = titled->Native();
@@ -78,8 +75,7 @@ TEST_F(MenuTest, TitlesSitInFrontOfTheEntries)
   delete plain;
 }
 
-TEST_F(MenuTest, SubmenuEntriesChangeInTheSubmenu)
-{
+TEST_F(MenuTest, SubmenuEntriesChangeInTheSubmenu) {
   nyMenu *outer = new nyMenu(nullptr, nullptr);
   nyMenu *sub = new nyMenu(nullptr, nullptr);
   outer->Append(1, "First", nullptr, 0);
@@ -121,14 +117,13 @@ TEST_F(MenuTest, SubmenuEntriesChangeInTheSubmenu)
 
 // Records menu commands of a frame.
 class MenuFrame : public nyFrame {
-public:
+ public:
   MenuFrame() : nyFrame(nullptr, "Menus", 10, 10, 300, 200, 0, "f") {}
   void OnMenuCommand(long id) override { commands.push_back(id); }
   std::vector<long> commands;
 };
 
-TEST_F(MenuTest, BarsRouteCommandsToTheirFrame)
-{
+TEST_F(MenuTest, BarsRouteCommandsToTheirFrame) {
   MenuFrame *f = Hold(new MenuFrame());
   nyMenu *file = new nyMenu(nullptr, nullptr);
   file->Append(11, "&Open", "opens", 0);
@@ -173,13 +168,12 @@ TEST_F(MenuTest, BarsRouteCommandsToTheirFrame)
 
 // Deletes itself from inside its own menu command.
 class SelfDeletingFrame : public nyFrame {
-public:
+ public:
   SelfDeletingFrame() : nyFrame(nullptr, "Gone", 10, 10, 300, 200, 0, "f") {}
   void OnMenuCommand(long) override { delete this; }
 };
 
-TEST_F(MenuTest, MenuSelectionShowsHelpAndAFrameMayCloseFromItsCommand)
-{
+TEST_F(MenuTest, MenuSelectionShowsHelpAndAFrameMayCloseFromItsCommand) {
   MenuFrame *f = Hold(new MenuFrame());
   nyMenu *file = new nyMenu(nullptr, nullptr);
   file->Append(11, "&Open", "Opens a file", 0);
@@ -217,32 +211,27 @@ nyMenu *popup;
 TestButton *bystander;
 int checked_at_callback = -1;
 
-long CheckingCallback(nyWindowBase *window, nyEvent *event)
-{
+long CheckingCallback(nyWindowBase *window, nyEvent *event) {
   checked_at_callback = popup->IsChecked(7);
   return RecordCallback(window, event);
 }
 
 HWND PopupWindow() { return ::FindWindowA("#32768", nullptr); }
 
-void ChooseFirst(void *)
-{
+void ChooseFirst(void *) {
   HWND m = PopupWindow();
   ::PostMessageA(m, WM_KEYDOWN, VK_DOWN, 0);
   ::PostMessageA(m, WM_KEYDOWN, VK_RETURN, 0);
 }
 
-void NotifyThenClose(void *)
-{
+void NotifyThenClose(void *) {
   // A notification of another control while the menu is up.
   HWND parent = ::GetParent(bystander->control_handle);
-  ::SendMessageA(parent, WM_COMMAND, MAKEWPARAM(bystander->control_id, BN_CLICKED),
-                 (LPARAM)bystander->control_handle);
+  ::SendMessageA(parent, WM_COMMAND, MAKEWPARAM(bystander->control_id, BN_CLICKED), (LPARAM)bystander->control_handle);
   ::EndMenu();
 }
 
-TEST_F(MenuTest, PopupMenusDeliverTheirChoice)
-{
+TEST_F(MenuTest, PopupMenusDeliverTheirChoice) {
   nyFrame *f = Frame();
   f->Show(1);
   nyPanel *p = new nyPanel(f, 0, 0, 300, 200, 0, "panel");

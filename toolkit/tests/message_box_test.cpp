@@ -26,8 +26,7 @@ struct Look {
 };
 Look *look;
 
-BOOL CALLBACK look_at_child(HWND child, LPARAM)
-{
+BOOL CALLBACK look_at_child(HWND child, LPARAM) {
   char name[32] = "", text[256] = "";
   GetClassNameA(child, name, sizeof name);
   GetWindowTextA(child, text, sizeof text);
@@ -44,8 +43,7 @@ BOOL CALLBACK look_at_child(HWND child, LPARAM)
   return TRUE;
 }
 
-void LookAndPress(void *)
-{
+void LookAndPress(void *) {
   HWND box = FindWindowA(nullptr, look->caption);
   look->found = box != nullptr;
   if (!box) return;
@@ -71,8 +69,7 @@ void LookAndPress(void *)
   }
 }
 
-TEST_F(MessageBoxTest, LinesButtonsAndAnswers)
-{
+TEST_F(MessageBoxTest, LinesButtonsAndAnswers) {
   using Strings = std::vector<std::string>;
   struct Case {
     const char *message;
@@ -106,8 +103,7 @@ TEST_F(MessageBoxTest, LinesButtonsAndAnswers)
   }
 }
 
-TEST_F(MessageBoxTest, PlacementAndCentredLines)
-{
+TEST_F(MessageBoxTest, PlacementAndCentredLines) {
   Look seen{};
   seen.caption = "Placed";
   seen.press = "Ok";
@@ -120,8 +116,7 @@ TEST_F(MessageBoxTest, PlacementAndCentredLines)
   int centred_top = seen.work_area.top + (seen.work_area.bottom - seen.work_area.top - height) / 2;
   EXPECT_NEAR(centred_top, seen.box.top, 1);
   ASSERT_EQ(2u, seen.line_left.size());
-  for (size_t i = 0; i < 2; i++)
-    EXPECT_NEAR((seen.client_width - seen.line_width[i]) / 2, seen.line_left[i], 1) << i;
+  for (size_t i = 0; i < 2; i++) EXPECT_NEAR((seen.client_width - seen.line_width[i]) / 2, seen.line_left[i], 1) << i;
   EXPECT_GT(seen.line_left[1], seen.line_left[0]);
 }
 

@@ -15,37 +15,31 @@ struct KindCase {
   int expected;
 };
 
-TEST(TypeTree, KindOfFollowsParents)
-{
+TEST(TypeTree, KindOfFollowsParents) {
   const KindCase cases[] = {
-      {2, 5, 1},   /* dialog box -> panel -> canvas */
-      {2, 3, 0},   /* a dialog box is no item */
-      {2, 1, 1},   {4, 5, 1},   {8, 3, 1},   {8, 1, 1},   {32, 25, 1}, {27, 26, 1},
-      {48, 43, 1}, /* cursor is a bitmap */
+      {2, 5, 1}, /* dialog box -> panel -> canvas */
+      {2, 3, 0}, /* a dialog box is no item */
+      {2, 1, 1},   {4, 5, 1},   {8, 3, 1},   {8, 1, 1}, {32, 25, 1}, {27, 26, 1}, {48, 43, 1}, /* cursor is a bitmap */
       {42, 43, 0}, /* 42 is "font", not "icon" */
       {35, 5, 1},  /* panel device context hangs under the canvas */
-      {35, 26, 0}, {71, 70, 1}, {70, 71, 0}, {7, 4, 0},
-      {0, 0, 1},   {9, 0, 0},  /* unregistered */
-      {9, 9, 1},   /* equal numbers, registered or not */
-      {-1, 1, 0},  /* a destroyed object */
+      {35, 26, 0}, {71, 70, 1}, {70, 71, 0}, {7, 4, 0}, {0, 0, 1},   {9, 0, 0}, /* unregistered */
+      {9, 9, 1},                                                                /* equal numbers, registered or not */
+      {-1, 1, 0},                                                               /* a destroyed object */
       {-1, -1, 1},
   };
   for (const KindCase &c : cases) EXPECT_EQ(nyIsKindOf(c.a, c.b), c.expected) << c.a << " kind of " << c.b;
 }
 
-TEST(TypeTree, EveryStandardTypeIsKindOfZeroAndNamed)
-{
-  const short numbers[] = {1,  2,  3,  4,  5,  7,  8,  10, 11, 12, 13, 14, 15, 16, 18,
-                           19, 20, 21, 22, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35,
-                           40, 41, 42, 43, 44, 45, 46, 48, 70, 71, 72, 73, 74};
+TEST(TypeTree, EveryStandardTypeIsKindOfZeroAndNamed) {
+  const short numbers[] = {1,  2,  3,  4,  5,  7,  8,  10, 11, 12, 13, 14, 15, 16, 18, 19, 20, 21, 22, 25, 26, 27,
+                           28, 29, 30, 31, 32, 33, 34, 35, 40, 41, 42, 43, 44, 45, 46, 48, 70, 71, 72, 73, 74};
   for (short n : numbers) {
     EXPECT_EQ(nyIsKindOf(n, 0), 1) << n;
     EXPECT_NE(nyGetTypeName(n), nullptr) << n;
   }
 }
 
-TEST(TypeTree, Names)
-{
+TEST(TypeTree, Names) {
   EXPECT_STREQ(nyGetTypeName(0), "any");
   EXPECT_STREQ(nyGetTypeName(42), "font");
   EXPECT_STREQ(nyGetTypeName(2), "dialog box");
@@ -54,8 +48,7 @@ TEST(TypeTree, Names)
   EXPECT_EQ(nyGetTypeName(9), nullptr);
 }
 
-TEST(TypeTree, AddedEntriesExtendAndLaterEntriesDoNotReplace)
-{
+TEST(TypeTree, AddedEntriesExtendAndLaterEntriesDoNotReplace) {
   const nyTypeEntry rows[] = {{600, "row", nyTYPE_CANVAS}, {601, "inner row", 600}};
   nyAddTypes(rows, 2);
   EXPECT_EQ(nyIsKindOf(601, nyTYPE_WINDOW), 1);
@@ -75,10 +68,9 @@ static int destroyed;
 static short type_seen_in_destructor;
 
 class Probe : public nyObject {
-public:
+ public:
   Probe() { type_number = 40; }
-  ~Probe() override
-  {
+  ~Probe() override {
     destroyed++;
     type_seen_in_destructor = type_number;
   }
@@ -87,8 +79,7 @@ public:
 
 static Hidden __attribute__((noinline)) make_probe() { return Hidden(new Probe); }
 
-TEST(ObjectRoot, CollectedObjectIsCleanedUpOnce)
-{
+TEST(ObjectRoot, CollectedObjectIsCleanedUpOnce) {
   destroyed = 0;
   Hidden h = make_probe();
   collect_clean(3);
@@ -99,15 +90,13 @@ TEST(ObjectRoot, CollectedObjectIsCleanedUpOnce)
   (void)h;
 }
 
-static void __attribute__((noinline)) destroy_explicitly(Hidden h, short *type_after)
-{
+static void __attribute__((noinline)) destroy_explicitly(Hidden h, short *type_after) {
   Probe *p = (Probe *)h.get();
   delete p; /* runs the destructor; frees nothing */
   *type_after = p->type_number;
 }
 
-TEST(ObjectRoot, ExplicitDestructionRemovesTheCleanup)
-{
+TEST(ObjectRoot, ExplicitDestructionRemovesTheCleanup) {
   destroyed = 0;
   Hidden h = make_probe();
   short type_after = 0;
@@ -120,15 +109,14 @@ TEST(ObjectRoot, ExplicitDestructionRemovesTheCleanup)
 }
 
 class NoCleanup : public nyObject {
-public:
+ public:
   NoCleanup() : nyObject(false) {}
   ~NoCleanup() override { destroyed++; }
 };
 
 static void __attribute__((noinline)) make_no_cleanup() { new NoCleanup; }
 
-TEST(ObjectRoot, WithoutCleanupTheCollectorRunsNoDestructor)
-{
+TEST(ObjectRoot, WithoutCleanupTheCollectorRunsNoDestructor) {
   destroyed = 0;
   make_no_cleanup();
   collect_clean(3);
@@ -140,8 +128,7 @@ static Scheme_Class_Object *wrapper_root[1];
 /* Reads a field of a destroyed object: its memory stays until collected. */
 static Scheme_Class_Object *__attribute__((noinline)) wrapper_after_delete(nyObject *p) { return p->wrapper; }
 
-TEST(ObjectRoot, DestructionInvalidatesTheLinkedWrapper)
-{
+TEST(ObjectRoot, DestructionInvalidatesTheLinkedWrapper) {
   GC_add_root(wrapper_root);
   Scheme_Class_Object *w = (Scheme_Class_Object *)GC_alloc(sizeof(Scheme_Class_Object));
   wrapper_root[0] = w;

@@ -19,8 +19,7 @@ std::vector<std::pair<int, int>> notifications;
 // A control that the parent destroys when it notifies.
 HWND destroy_on_notify = nullptr;
 
-LRESULT CALLBACK parent_proc(HWND h, UINT m, WPARAM wp, LPARAM lp)
-{
+LRESULT CALLBACK parent_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   if (m == WM_COMMAND) {
     notifications.push_back({LOWORD(wp), HIWORD(wp)});
     if (destroy_on_notify && (HWND)lp == destroy_on_notify) {
@@ -37,9 +36,8 @@ const char kParentClass[] = "OwnerDrawnTestParent";
 LPARAM at(int x, int y) { return MAKELPARAM(x, y); }
 
 class OwnerDrawnTest : public ToolkitTest {
-protected:
-  void SetUp() override
-  {
+ protected:
+  void SetUp() override {
     ToolkitTest::SetUp();
     WNDCLASSA wc = {};
     if (!GetClassInfoA(GetModuleHandleA(nullptr), kParentClass, &wc)) {
@@ -56,17 +54,14 @@ protected:
   }
 
   // The auto-repeat tests move the pointer; later tests find it where it was.
-  void TearDown() override
-  {
+  void TearDown() override {
     SetCursorPos(saved_cursor.x, saved_cursor.y);
     ToolkitTest::TearDown();
   }
 
-  HWND Child(const char *cls, const char *text, DWORD style, int id, int x = 10, int y = 10, int w = 60,
-             int h = 30)
-  {
-    return CreateWindowExA(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent,
-                           (HMENU)(INT_PTR)id, GetModuleHandleA(nullptr), nullptr);
+  HWND Child(const char *cls, const char *text, DWORD style, int id, int x = 10, int y = 10, int w = 60, int h = 30) {
+    return CreateWindowExA(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent, (HMENU)(INT_PTR)id,
+                           GetModuleHandleA(nullptr), nullptr);
   }
 
   unsigned Check(HWND h) { return (unsigned)SendMessageA(h, QUIB_GET_CHECK, 0, 0); }
@@ -75,8 +70,7 @@ protected:
   POINT saved_cursor = {0, 0};
 };
 
-TEST_F(OwnerDrawnTest, EveryClassAnswersItsKind)
-{
+TEST_F(OwnerDrawnTest, EveryClassAnswersItsKind) {
   const struct {
     const char *cls;
     int kind;
@@ -91,8 +85,7 @@ TEST_F(OwnerDrawnTest, EveryClassAnswersItsKind)
   }
 }
 
-TEST_F(OwnerDrawnTest, SetBitmapTakesTheSizeAndSetsTheKind)
-{
+TEST_F(OwnerDrawnTest, SetBitmapTakesTheSizeAndSetsTheKind) {
   HBITMAP bitmap = CreateBitmap(20, 12, 1, 1, nullptr);
   SetBitmapDimensionEx(bitmap, 20, 12, nullptr);
   const struct {
@@ -101,14 +94,11 @@ TEST_F(OwnerDrawnTest, SetBitmapTakesTheSizeAndSetsTheKind)
     WPARAM size;
     HBITMAP bitmap;
     int width, height;
-    DWORD kind_bits; // the low byte of the style afterwards
+    DWORD kind_bits;  // the low byte of the style afterwards
   } cases[] = {
-      {"QuibButton", 0, 0x0A10, bitmap, 16, 10, 1},
-      {"QuibButton", 1, 0xFFFF, bitmap, 20, 12, 1},
-      {"QuibButton", 1, 0x0A10, nullptr, 16, 10, 0},
-      {"QuibStatic", 0x50, 0x00FF, bitmap, 20, 12, 0x51},
-      {"QuibCheck", 0x03, 0xFFFF, bitmap, 20, 12, 0x81},
-      {"QuibCheck", 0x81, 0x0A10, nullptr, 16, 10, 0x02},
+      {"QuibButton", 0, 0x0A10, bitmap, 16, 10, 1},       {"QuibButton", 1, 0xFFFF, bitmap, 20, 12, 1},
+      {"QuibButton", 1, 0x0A10, nullptr, 16, 10, 0},      {"QuibStatic", 0x50, 0x00FF, bitmap, 20, 12, 0x51},
+      {"QuibCheck", 0x03, 0xFFFF, bitmap, 20, 12, 0x81},  {"QuibCheck", 0x81, 0x0A10, nullptr, 16, 10, 0x02},
       {"QuibCheck", 0xC1, 0x0A10, nullptr, 16, 10, 0x40},
   };
   for (const auto &c : cases) {
@@ -123,8 +113,7 @@ TEST_F(OwnerDrawnTest, SetBitmapTakesTheSizeAndSetsTheKind)
   DeleteObject(bitmap);
 }
 
-TEST_F(OwnerDrawnTest, ButtonClicksOnlyWhenReleasedInside)
-{
+TEST_F(OwnerDrawnTest, ButtonClicksOnlyWhenReleasedInside) {
   HWND b = Child("QuibButton", "&Go", 0, 7);
   SendMessageA(b, WM_LBUTTONDOWN, MK_LBUTTON, at(5, 5));
   EXPECT_EQ(GetCapture(), b);
@@ -153,8 +142,7 @@ TEST_F(OwnerDrawnTest, ButtonClicksOnlyWhenReleasedInside)
   EXPECT_TRUE(notifications.empty());
 }
 
-TEST_F(OwnerDrawnTest, ButtonDestroyedByItsOwnClick)
-{
+TEST_F(OwnerDrawnTest, ButtonDestroyedByItsOwnClick) {
   HWND b = Child("QuibButton", "&Go", 0, 7);
   destroy_on_notify = b;
   SendMessageA(b, WM_KEYDOWN, LOBYTE(VkKeyScanA('G')), 0);
@@ -162,8 +150,7 @@ TEST_F(OwnerDrawnTest, ButtonDestroyedByItsOwnClick)
   EXPECT_EQ(notifications.size(), 1u);
 }
 
-TEST_F(OwnerDrawnTest, CheckBoxTogglesAndReleaseOutsideKeepsTheState)
-{
+TEST_F(OwnerDrawnTest, CheckBoxTogglesAndReleaseOutsideKeepsTheState) {
   HWND c = Child("QuibCheck", "check", 0, 3);
   EXPECT_EQ(Check(c), 0u);
   SendMessageA(c, WM_LBUTTONDOWN, MK_LBUTTON, at(5, 5));
@@ -190,13 +177,12 @@ TEST_F(OwnerDrawnTest, CheckBoxTogglesAndReleaseOutsideKeepsTheState)
   EXPECT_EQ(Check(pre), 0u);
 }
 
-TEST_F(OwnerDrawnTest, RadioChecksUncheckTheirGroupOnly)
-{
+TEST_F(OwnerDrawnTest, RadioChecksUncheckTheirGroupOnly) {
   // Two groups: three radios, then two more starting with WS_GROUP.
   HWND r[5];
   for (int i = 0; i < 5; i++)
-    r[i] = Child("QuibCheck", "", QUIB_CHECK_RADIO | (i == 0 || i == 3 ? WS_GROUP : 0), 10 + i, 10,
-                 10 + 20 * i, 60, 18);
+    r[i] =
+        Child("QuibCheck", "", QUIB_CHECK_RADIO | (i == 0 || i == 3 ? WS_GROUP : 0), 10 + i, 10, 10 + 20 * i, 60, 18);
   SendMessageA(r[0], QUIB_SET_CHECK, 1, 0);
   SendMessageA(r[3], QUIB_SET_CHECK, 1, 0);
   SendMessageA(r[1], QUIB_SET_CHECK, 1, 0);
@@ -220,8 +206,7 @@ TEST_F(OwnerDrawnTest, RadioChecksUncheckTheirGroupOnly)
   EXPECT_TRUE(notifications.empty());
 }
 
-TEST_F(OwnerDrawnTest, RadioGroupStopsAtWindowsOfOtherClasses)
-{
+TEST_F(OwnerDrawnTest, RadioGroupStopsAtWindowsOfOtherClasses) {
   HWND a = Child("QuibCheck", "", QUIB_CHECK_RADIO | WS_GROUP, 1, 10, 10);
   Child("QuibStatic", "", 0, 2, 10, 40);
   HWND b = Child("QuibCheck", "", QUIB_CHECK_RADIO, 3, 10, 70);
@@ -231,8 +216,7 @@ TEST_F(OwnerDrawnTest, RadioGroupStopsAtWindowsOfOtherClasses)
   EXPECT_EQ(Check(b), 1u);
 }
 
-TEST_F(OwnerDrawnTest, AutoRepeatFollowsTheTimerTicks)
-{
+TEST_F(OwnerDrawnTest, AutoRepeatFollowsTheTimerTicks) {
   HWND c = Child("QuibCont", "", 0, 5, 20, 20, 80, 40);
   RECT r;
   GetWindowRect(c, &r);
@@ -265,8 +249,7 @@ TEST_F(OwnerDrawnTest, AutoRepeatFollowsTheTimerTicks)
   EXPECT_EQ(notifications.size(), 4u) << "press, tick 8, tick 9, release";
 }
 
-TEST_F(OwnerDrawnTest, AutoRepeatDestroyedByItsOwnClick)
-{
+TEST_F(OwnerDrawnTest, AutoRepeatDestroyedByItsOwnClick) {
   HWND c = Child("QuibCont", "", 0, 5, 20, 20, 80, 40);
   RECT r;
   GetWindowRect(c, &r);
@@ -279,8 +262,7 @@ TEST_F(OwnerDrawnTest, AutoRepeatDestroyedByItsOwnClick)
   PumpMessages();
 }
 
-TEST_F(OwnerDrawnTest, FaceAndPatternBitmapsHaveTheirSizes)
-{
+TEST_F(OwnerDrawnTest, FaceAndPatternBitmapsHaveTheirSizes) {
   const struct {
     int id, width, height;
   } cases[] = {{9000, 13, 13}, {9001, 13, 13}, {9002, 14, 14}, {9003, 14, 14}, {9004, 13, 13},
@@ -308,8 +290,7 @@ TEST_F(OwnerDrawnTest, FaceAndPatternBitmapsHaveTheirSizes)
   EXPECT_EQ(canvas.Pixel(31, 30), 0xC0C0C0u);
 }
 
-TEST_F(OwnerDrawnTest, CheckFacesPaintByKindAndState)
-{
+TEST_F(OwnerDrawnTest, CheckFacesPaintByKindAndState) {
   // Kind 0 shows a dot when checked; kind 4 has no face resource.
   const struct {
     DWORD style;
@@ -334,8 +315,7 @@ TEST_F(OwnerDrawnTest, CheckFacesPaintByKindAndState)
 // once for it, so the brush a dialog has handed out stays alive while the
 // change reaches later windows, and the dialog class keeps a background
 // that never goes stale.
-TEST_F(OwnerDrawnTest, ASystemColourChangeMakesTheColoursOnce)
-{
+TEST_F(OwnerDrawnTest, ASystemColourChangeMakesTheColoursOnce) {
   HWND dialog = MakeWindow("QuibDialog", 200, 100);
   HWND button = Child("QuibButton", "x", 0, 1);
   ASSERT_NE(dialog, nullptr);
@@ -361,8 +341,7 @@ TEST_F(OwnerDrawnTest, ASystemColourChangeMakesTheColoursOnce)
   EXPECT_EQ(background, COLOR_WINDOW + 1);
 }
 
-TEST_F(OwnerDrawnTest, GaugeMessagesKeepAndAnswerTheirValues)
-{
+TEST_F(OwnerDrawnTest, GaugeMessagesKeepAndAnswerTheirValues) {
   HWND g = Child("kTkGauge", "", 0, 1, 10, 10, 100, 24);
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(SendMessageA(g, GAUGE_GET_RANGE, 0, 0), 100);
@@ -404,17 +383,16 @@ TEST_F(OwnerDrawnTest, GaugeMessagesKeepAndAnswerTheirValues)
   EXPECT_EQ(SendMessageA(g, GAUGE_GET_POSITION, 0, 0), 0xFFFF) << "no wrap past 16 bits";
 }
 
-TEST_F(OwnerDrawnTest, GaugePaintsTheFilledShare)
-{
+TEST_F(OwnerDrawnTest, GaugePaintsTheFilledShare) {
   // Inside the black frame and its margin of 1 the gauge is 96 x 20 at (2, 2).
   const COLORREF fill = RGB(200, 0, 0), back = RGB(0, 0, 200);
   const unsigned fill_px = 0xC80000, back_px = 0x0000C8;
   const struct {
     int orientation, range, position;
-    RECT filled; // in canvas pixels
+    RECT filled;  // in canvas pixels
   } cases[] = {
-      {0, 100, 25, {2, 2, 26, 22}},  {1, 100, 25, {74, 2, 98, 22}}, {2, 100, 50, {2, 12, 98, 22}},
-      {3, 100, 50, {2, 2, 98, 12}},  {0, 0, 0, {2, 2, 2, 22}},      {0, 0, 1, {2, 2, 98, 22}},
+      {0, 100, 25, {2, 2, 26, 22}}, {1, 100, 25, {74, 2, 98, 22}}, {2, 100, 50, {2, 12, 98, 22}},
+      {3, 100, 50, {2, 2, 98, 12}}, {0, 0, 0, {2, 2, 2, 22}},      {0, 0, 1, {2, 2, 98, 22}},
       {0, 10, 500, {2, 2, 98, 22}}, {0, 3, 1, {2, 2, 34, 22}},
   };
   for (const auto &c : cases) {
@@ -443,8 +421,7 @@ TEST_F(OwnerDrawnTest, GaugePaintsTheFilledShare)
 HHOOK cbt_hook = nullptr;
 LRESULT early_answer = -1;
 
-LRESULT CALLBACK cbt_proc(int code, WPARAM wp, LPARAM lp)
-{
+LRESULT CALLBACK cbt_proc(int code, WPARAM wp, LPARAM lp) {
   if (code == HCBT_CREATEWND) {
     char name[32] = "";
     GetClassNameA((HWND)wp, name, sizeof name);
@@ -458,8 +435,7 @@ LRESULT CALLBACK cbt_proc(int code, WPARAM wp, LPARAM lp)
 
 void *no_memory(std::size_t) { return nullptr; }
 
-TEST_F(OwnerDrawnTest, GaugeWithoutDataIgnoresMessagesAndFailsCreation)
-{
+TEST_F(OwnerDrawnTest, GaugeWithoutDataIgnoresMessagesAndFailsCreation) {
   cbt_hook = SetWindowsHookExA(WH_CBT, cbt_proc, nullptr, GetCurrentThreadId());
   HWND g = Child("kTkGauge", "", 0, 1);
   UnhookWindowsHookEx(cbt_hook);
@@ -474,4 +450,4 @@ TEST_F(OwnerDrawnTest, GaugeWithoutDataIgnoresMessagesAndFailsCreation)
   EXPECT_EQ(failed, nullptr);
 }
 
-} // namespace
+}  // namespace

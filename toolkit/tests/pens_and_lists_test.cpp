@@ -13,16 +13,14 @@ namespace {
 bool handle_alive(HGDIOBJ h) { return GetObjectType(h) != 0; }
 
 /* Makes a listed pen and forgets it, in a frame of its own. */
-__attribute__((noinline)) HPEN listed_pen_handle(float width)
-{
+__attribute__((noinline)) HPEN listed_pen_handle(float width) {
   nyPen *pen = nyStock.pen_list->FindOrCreatePen("ORCHID", width, nySOLID);
   return pen->GetNativePen();
 }
 
-} // namespace
+}  // namespace
 
-TEST_F(DrawTest, NativePensAreRebuiltOnlyWhenTheyChange)
-{
+TEST_F(DrawTest, NativePensAreRebuiltOnlyWhenTheyChange) {
   nyPen *pen = new nyPen(nyStock.black, 0, nySOLID);
   HPEN made = pen->GetNativePen();
   ASSERT_NE(nullptr, made);
@@ -76,8 +74,7 @@ TEST_F(DrawTest, NativePensAreRebuiltOnlyWhenTheyChange)
   EXPECT_NE(nullptr, named->GetNativeBrush());
 }
 
-TEST_F(DrawTest, APenRebuiltWhileAnotherContextHoldsItIsLetGoThere)
-{
+TEST_F(DrawTest, APenRebuiltWhileAnotherContextHoldsItIsLetGoThere) {
   /* Contexts keep the pen they drew with selected; a rebuild through
      another context must not leave the old native pen stuck there. */
   unsigned *other_bits;
@@ -118,8 +115,7 @@ TEST_F(DrawTest, APenRebuiltWhileAnotherContextHoldsItIsLetGoThere)
   delete other_bitmap;
 }
 
-TEST_F(DrawTest, NativePenKinds)
-{
+TEST_F(DrawTest, NativePenKinds) {
   struct Case {
     const char *what;
     float width;
@@ -155,8 +151,7 @@ TEST_F(DrawTest, NativePenKinds)
   EXPECT_EQ(5, Count(kBlack, 30, 20, 31, 40));
 }
 
-TEST_F(DrawTest, DashArraysAreCopied)
-{
+TEST_F(DrawTest, DashArraysAreCopied) {
   nyPen *pen = new nyPen(nyStock.black, 2, nyUSER_DASH);
   int dashes[3] = {1, 2, 3};
   pen->SetDashes(3, dashes);
@@ -171,8 +166,7 @@ TEST_F(DrawTest, DashArraysAreCopied)
   EXPECT_EQ(nullptr, stored);
 }
 
-TEST_F(DrawTest, ListsShareEqualPensAndBrushesAndLockThem)
-{
+TEST_F(DrawTest, ListsShareEqualPensAndBrushesAndLockThem) {
   nyPenList *pens = nyStock.pen_list;
   nyPen *a = pens->FindOrCreatePen("SALMON", 1, nySOLID);
   nyPen *b = pens->FindOrCreatePen(new nyColour(250, 128, 114), 1, nySOLID);
@@ -198,8 +192,7 @@ TEST_F(DrawTest, ListsShareEqualPensAndBrushesAndLockThem)
   EXPECT_EQ(nullptr, brushes->FindOrCreateBrush("no such colour", nySOLID));
 }
 
-TEST_F(DrawTest, ListedObjectsNothingElseHoldsAreCollected)
-{
+TEST_F(DrawTest, ListedObjectsNothingElseHoldsAreCollected) {
   HPEN first = listed_pen_handle(7);
   ASSERT_TRUE(handle_alive(first));
   collect_clean(3);
@@ -210,8 +203,7 @@ TEST_F(DrawTest, ListedObjectsNothingElseHoldsAreCollected)
   EXPECT_TRUE(handle_alive(again->GetNativePen()));
 }
 
-TEST_F(DrawTest, FontListSharesEqualFonts)
-{
+TEST_F(DrawTest, FontListSharesEqualFonts) {
   nyFontList *fonts = nyStock.font_list;
   nyFont *a = fonts->FindOrCreateFont(11, nyROMAN, nyITALIC, nyBOLD, 0);
   EXPECT_EQ(a, fonts->FindOrCreateFont(11, nyROMAN, nyITALIC, nyBOLD, 0));
@@ -227,17 +219,15 @@ TEST_F(DrawTest, FontListSharesEqualFonts)
 namespace {
 
 /* Sets a fresh pen, brush and font that only the context then holds. */
-__attribute__((noinline)) void set_fresh_objects(nyDC *dc)
-{
+__attribute__((noinline)) void set_fresh_objects(nyDC *dc) {
   dc->SetPen(new nyPen(new nyColour(0, 0, 180), 0, nySOLID));
   dc->SetBrush(new nyBrush(new nyColour(180, 0, 0), nySOLID));
   dc->SetFont(new nyFont(11, nySWISS, nyNORMAL, nyNORMAL, 0));
 }
 
-} // namespace
+}  // namespace
 
-TEST_F(DrawTest, ObjectsAContextHoldsLiveThroughCollections)
-{
+TEST_F(DrawTest, ObjectsAContextHoldsLiveThroughCollections) {
   set_fresh_objects(dc());
   collect_clean(3);
   dc()->DrawRectangle(10, 10, 10, 10);

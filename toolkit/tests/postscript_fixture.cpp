@@ -4,8 +4,7 @@
 #include "gc.h"
 #include "toolkit/runtime_services.h"
 
-void PostScriptTest::SetUp()
-{
+void PostScriptTest::SetUp() {
   DrawTest::SetUp();
   UsePrivateHome();
   GC_add_root(saved_setup_);
@@ -15,8 +14,7 @@ void PostScriptTest::SetUp()
   set_current_ps_setup(setup);
 }
 
-void PostScriptTest::TearDown()
-{
+void PostScriptTest::TearDown() {
   set_current_ps_setup(saved_setup_);
   saved_setup_ = nullptr;
   GC_remove_root(saved_setup_);
@@ -25,16 +23,14 @@ void PostScriptTest::TearDown()
 
 nyPsSetup *PostScriptTest::PsSetup() { return get_current_ps_setup(); }
 
-nyPostScriptDC *PostScriptTest::Open(const char *title)
-{
+nyPostScriptDC *PostScriptTest::Open(const char *title) {
   nyPostScriptDC *dc = new nyPostScriptDC(0, nullptr);
   EXPECT_TRUE(dc->IsOk());
   EXPECT_EQ(1, dc->StartDoc(title));
   return dc;
 }
 
-std::string PostScriptTest::Output()
-{
+std::string PostScriptTest::Output() {
   std::string in = ReadFileBytes(OutputPath()), out;
   size_t at = 0;
   while (at < in.size()) {
@@ -47,7 +43,4 @@ std::string PostScriptTest::Output()
   return out;
 }
 
-std::string PostScriptTest::Golden(const char *name)
-{
-  return ReadFileBytes(std::string(GOLDEN_DIR) + "/" + name);
-}
+std::string PostScriptTest::Golden(const char *name) { return ReadFileBytes(std::string(GOLDEN_DIR) + "/" + name); }

@@ -11,7 +11,7 @@
 #include "toolkit/tests/draw_fixture.h"
 
 class PostScriptTest : public DrawTest {
-protected:
+ protected:
   void SetUp() override;
   void TearDown() override;
 
@@ -24,8 +24,8 @@ protected:
   std::string Output();
   /* What one page with the drawing writes between "2 setlinecap\n" and
      "showpage\n". */
-  template <class F> std::string PageOf(F draw)
-  {
+  template <class F>
+  std::string PageOf(F draw) {
     nyPostScriptDC *dc = Open();
     dc->StartPage();
     draw(dc);
@@ -41,7 +41,7 @@ protected:
   /* A golden file of the tests. */
   static std::string Golden(const char *name);
 
-private:
+ private:
   nyPsSetup *saved_setup_ = nullptr; /* a root range while the test runs */
 };
 

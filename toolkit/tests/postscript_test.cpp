@@ -16,24 +16,21 @@
 
 namespace {
 
-std::string HeaderLine(const std::string &out, const char *key)
-{
+std::string HeaderLine(const std::string &out, const char *key) {
   size_t at = out.find(key);
   if (at == std::string::npos) return "<none>";
   return out.substr(at, out.find('\n', at) - at);
 }
 
-int Occurrences(const std::string &text, const std::string &what)
-{
+int Occurrences(const std::string &text, const std::string &what) {
   int n = 0;
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
   return n;
 }
 
-} // namespace
+}  // namespace
 
-TEST_F(PostScriptTest, ALineDocumentIsWrittenAsTheGoldenFile)
-{
+TEST_F(PostScriptTest, ALineDocumentIsWrittenAsTheGoldenFile) {
   nyPostScriptDC *dc = Open("Line");
   dc->StartPage();
   dc->DrawLine(10.0f, 20.0f, 30.0f, 40.0f);
@@ -43,8 +40,7 @@ TEST_F(PostScriptTest, ALineDocumentIsWrittenAsTheGoldenFile)
   EXPECT_EQ(Golden("line.eps"), Output());
 }
 
-TEST_F(PostScriptTest, TheHeaderIsPatchedWithTheBoxAndPageCount)
-{
+TEST_F(PostScriptTest, TheHeaderIsPatchedWithTheBoxAndPageCount) {
   struct Case {
     const char *name;
     int pages;
@@ -53,10 +49,8 @@ TEST_F(PostScriptTest, TheHeaderIsPatchedWithTheBoxAndPageCount)
   } cases[] = {
       {"empty", 0, -1, 0, 0, 0, "%%BoundingBox:  00000  00000  00000  00000", "%%Pages:  00000"},
       {"two pages", 2, 10, 20, 30, 40, "%%BoundingBox:  00026  00736  00046  00756", "%%Pages:  00002"},
-      {"fraction", 1, 10.5f, 20, 30.5f, 40.25f, "%%BoundingBox:  00026  00735  00047  00756",
-       "%%Pages:  00001"},
-      {"off the page", 1, -10, 900, 200000, 20, "%%BoundingBox:  00006 -00124  99999  00756",
-       "%%Pages:  00001"},
+      {"fraction", 1, 10.5f, 20, 30.5f, 40.25f, "%%BoundingBox:  00026  00735  00047  00756", "%%Pages:  00001"},
+      {"off the page", 1, -10, 900, 200000, 20, "%%BoundingBox:  00006 -00124  99999  00756", "%%Pages:  00001"},
       {"far off", 1, -300000, 0, 0, 0, "%%BoundingBox: -99999  00776  00016  00776", "%%Pages:  00001"},
   };
   for (const Case &c : cases) {
@@ -73,13 +67,11 @@ TEST_F(PostScriptTest, TheHeaderIsPatchedWithTheBoxAndPageCount)
     EXPECT_EQ(c.count, HeaderLine(out, "%%Pages:"));
     /* The patched lines take exactly the placeholders' room. */
     EXPECT_NE(std::string::npos, out.find(std::string(c.count) + "\n%%EndComments\n\n/ellipsedict"));
-    for (int i = 1; i <= c.pages; i++)
-      EXPECT_NE(std::string::npos, out.find("%%Page: " + std::to_string(i) + "\n"));
+    for (int i = 1; i <= c.pages; i++) EXPECT_NE(std::string::npos, out.find("%%Page: " + std::to_string(i) + "\n"));
   }
 }
 
-TEST_F(PostScriptTest, LandscapeSwapsThePaperAndTheScales)
-{
+TEST_F(PostScriptTest, LandscapeSwapsThePaperAndTheScales) {
   PsSetup()->SetOrientation(nyPS_LANDSCAPE);
   PsSetup()->SetScaling(2, 0.5f);
   nyPostScriptDC *dc = Open();
@@ -97,8 +89,7 @@ TEST_F(PostScriptTest, LandscapeSwapsThePaperAndTheScales)
                                         "2 setlinecap\n"));
 }
 
-TEST_F(PostScriptTest, ShapesWriteTheirPathsAndTheirTrueBox)
-{
+TEST_F(PostScriptTest, ShapesWriteTheirPathsAndTheirTrueBox) {
   struct Case {
     const char *name;
     void (*draw)(nyPostScriptDC *);
@@ -155,20 +146,21 @@ TEST_F(PostScriptTest, ShapesWriteTheirPathsAndTheirTrueBox)
 
 /* Lines, points, polylines, splines and cross-hairs are strokes only: with
    a transparent pen or none they paint nothing, as on the screen. */
-TEST_F(PostScriptTest, StrokesNeedAPenThatPaints)
-{
+TEST_F(PostScriptTest, StrokesNeedAPenThatPaints) {
   struct Case {
     const char *name;
     void (*draw)(nyPostScriptDC *);
   } cases[] = {
       {"line", [](nyPostScriptDC *dc) { dc->DrawLine(10.0f, 20.0f, 30.0f, 40.0f); }},
       {"point", [](nyPostScriptDC *dc) { dc->DrawPoint(5.0f, 10.0f); }},
-      {"polyline", [](nyPostScriptDC *dc) {
+      {"polyline",
+       [](nyPostScriptDC *dc) {
          nyPoint points[3] = {{0, 0}, {50, 10}, {20, 60}};
          dc->DrawLines(3, points, 5, 5);
        }},
       {"three-point spline", [](nyPostScriptDC *dc) { dc->DrawSpline(0, 0, 50, 80, 100, 0); }},
-      {"spline through four points", [](nyPostScriptDC *dc) {
+      {"spline through four points",
+       [](nyPostScriptDC *dc) {
          nyPoint points[4] = {{0, 0}, {50, 80}, {100, 0}, {150, 80}};
          dc->DrawSpline(4, points);
        }},
@@ -178,7 +170,9 @@ TEST_F(PostScriptTest, StrokesNeedAPenThatPaints)
     const char *name;
     nyPen *pen;
     bool strokes;
-  } pens[] = {{"black", nyStock.black_pen, true}, {"transparent", nyStock.transparent_pen, false}, {"none", nullptr, false}};
+  } pens[] = {{"black", nyStock.black_pen, true},
+              {"transparent", nyStock.transparent_pen, false},
+              {"none", nullptr, false}};
   for (const Case &c : cases)
     for (const Pen &p : pens) {
       SCOPED_TRACE(std::string(c.name) + ", " + p.name + " pen");
@@ -191,8 +185,7 @@ TEST_F(PostScriptTest, StrokesNeedAPenThatPaints)
     }
 }
 
-TEST_F(PostScriptTest, PenAndBrushStateIsWrittenOnlyWhenItChanges)
-{
+TEST_F(PostScriptTest, PenAndBrushStateIsWrittenOnlyWhenItChanges) {
   nyPen *dot = new nyPen(nyStock.black, 2, nyDOT);
   nyBrush *red = new nyBrush(new nyColour(255, 0, 0), nySOLID);
   std::string page = PageOf([&](nyPostScriptDC *dc) {
@@ -201,14 +194,14 @@ TEST_F(PostScriptTest, PenAndBrushStateIsWrittenOnlyWhenItChanges)
     dc->SetBrush(red);
     dc->DrawLine(0.0f, 0.0f, 1.0f, 1.0f);
   });
-  EXPECT_EQ("2 setlinewidth\n[2 5] 2 setdash\n0 0 0 setrgbcolor\n2 setlinewidth\n"
-            "1 0 0 setrgbcolor\n2 setlinewidth\n0 0 0 setrgbcolor\nnewpath\n0 760 moveto\n"
-            "1 759 lineto\nstroke\n",
-            page);
+  EXPECT_EQ(
+      "2 setlinewidth\n[2 5] 2 setdash\n0 0 0 setrgbcolor\n2 setlinewidth\n"
+      "1 0 0 setrgbcolor\n2 setlinewidth\n0 0 0 setrgbcolor\nnewpath\n0 760 moveto\n"
+      "1 759 lineto\nstroke\n",
+      page);
 }
 
-TEST_F(PostScriptTest, BlackAndWhiteOutputTurnsPensBlackAndBrushesWhite)
-{
+TEST_F(PostScriptTest, BlackAndWhiteOutputTurnsPensBlackAndBrushesWhite) {
   nyPen *grey_pen = new nyPen(new nyColour(211, 211, 211), 0, nySOLID);
   nyBrush *grey_brush = new nyBrush(new nyColour(211, 211, 211), nySOLID);
   std::string page = PageOf([&](nyPostScriptDC *dc) {
@@ -223,23 +216,23 @@ TEST_F(PostScriptTest, BlackAndWhiteOutputTurnsPensBlackAndBrushesWhite)
     EXPECT_TRUE(out->SameRGB(nyStock.white));
   });
   EXPECT_EQ(0u, page.find("0 setlinewidth\n[] 0 setdash\n0 0 0 setrgbcolor\n1 1 1 setrgbcolor\n"
-                          "newpath\n")) << page;
+                          "newpath\n"))
+      << page;
 }
 
-TEST_F(PostScriptTest, HatchBrushesWriteTheirPattern)
-{
+TEST_F(PostScriptTest, HatchBrushesWriteTheirPattern) {
   nyBrush *cross = new nyBrush(new nyColour(255, 0, 0), nyCROSS_HATCH);
   std::string page = PageOf([&](nyPostScriptDC *dc) { dc->SetBrush(cross); });
-  EXPECT_EQ("7 dict\ndup\nbegin\n /PatternType 1 def\n /PaintType 1 def\n /TilingType 1 def\n"
-            " /BBox [ 0 0 8 8 ] def\n /XStep 8 def\n /YStep 8 def\n /PaintProc { begin gsave \n"
-            " 0 setlinewidth\n [] 0 setdash\n 1 0 0 setrgbcolor\n  0 4 moveto 8 4 lineto closepath"
-            " stroke 4 0 moveto 4 8 lineto closepath stroke \ngrestore\n } def \nend\n"
-            " matrix makepattern setpattern\n",
-            page);
+  EXPECT_EQ(
+      "7 dict\ndup\nbegin\n /PatternType 1 def\n /PaintType 1 def\n /TilingType 1 def\n"
+      " /BBox [ 0 0 8 8 ] def\n /XStep 8 def\n /YStep 8 def\n /PaintProc { begin gsave \n"
+      " 0 setlinewidth\n [] 0 setdash\n 1 0 0 setrgbcolor\n  0 4 moveto 8 4 lineto closepath"
+      " stroke 4 0 moveto 4 8 lineto closepath stroke \ngrestore\n } def \nend\n"
+      " matrix makepattern setpattern\n",
+      page);
 }
 
-TEST_F(PostScriptTest, EachClipHasASavedStateOfItsOwn)
-{
+TEST_F(PostScriptTest, EachClipHasASavedStateOfItsOwn) {
   std::string out;
   nyPostScriptDC *dc = Open();
   dc->SetClippingRect(0, 0, 10, 10); /* before the page: written again on it */
@@ -254,17 +247,17 @@ TEST_F(PostScriptTest, EachClipHasASavedStateOfItsOwn)
   out = Output();
   EXPECT_EQ(std::string::npos, out.find("initclip"));
   EXPECT_EQ(Occurrences(out, "gsave\n"), Occurrences(out, "grestore\n"));
-  const char *rect_clip = "gsave\nnewpath\n10.000000 740.000000 moveto\n40.000000 740.000000 lineto\n"
-                          "40.000000 700.000000 lineto\n10.000000 700.000000 lineto\nclosepath\n"
-                          "clip\nnewpath\ngrestore\n";
+  const char *rect_clip =
+      "gsave\nnewpath\n10.000000 740.000000 moveto\n40.000000 740.000000 lineto\n"
+      "40.000000 700.000000 lineto\n10.000000 700.000000 lineto\nclosepath\n"
+      "clip\nnewpath\ngrestore\n";
   EXPECT_NE(std::string::npos, out.find(rect_clip));
   /* Both pages clip with the last region; each page restores before it ends. */
   EXPECT_EQ(2, Occurrences(out, "0.000000 755.000000 lineto\nclosepath\nclip\nnewpath\n"));
   EXPECT_EQ(2, Occurrences(out, "grestore\nshowpage\n"));
 }
 
-TEST_F(PostScriptTest, AnUnwritablePathLeavesTheContextNotOk)
-{
+TEST_F(PostScriptTest, AnUnwritablePathLeavesTheContextNotOk) {
   PsSetup()->SetFile(TempPath("no such folder\\out.eps").c_str());
   nyPostScriptDC *dc = new nyPostScriptDC(0, nullptr);
   EXPECT_EQ(0, dc->StartDoc("x"));
@@ -273,8 +266,7 @@ TEST_F(PostScriptTest, AnUnwritablePathLeavesTheContextNotOk)
   dc->EndDoc();
 }
 
-TEST_F(PostScriptTest, AFailedWriteRemovesTheFileAndIsReported)
-{
+TEST_F(PostScriptTest, AFailedWriteRemovesTheFileAndIsReported) {
   nyPostScriptDC *dc = Open();
   dc->StartPage();
   _close(_fileno(dc->stream->file)); /* the disk goes away */
@@ -286,8 +278,7 @@ TEST_F(PostScriptTest, AFailedWriteRemovesTheFileAndIsReported)
   EXPECT_FALSE(nyFileExists(OutputPath().c_str()));
 }
 
-TEST_F(PostScriptTest, TheSettingsOfTheSetupShapeThePage)
-{
+TEST_F(PostScriptTest, TheSettingsOfTheSetupShapeThePage) {
   struct Case {
     const char *paper;
     float margin, scaling;
@@ -310,8 +301,7 @@ TEST_F(PostScriptTest, TheSettingsOfTheSetupShapeThePage)
 }
 
 /* The same file that the ghostscript check renders (golden/shapes.eps). */
-TEST_F(PostScriptTest, ShapesClipsAndAnImageAreWrittenAsTheGoldenFile)
-{
+TEST_F(PostScriptTest, ShapesClipsAndAnImageAreWrittenAsTheGoldenFile) {
   unsigned *bits;
   nyBitmap *image = MakeDibBitmap(8, 8, &bits);
   for (int i = 0; i < 64; i++) bits[i] = i % 8 < 4 ? rgb(0, 0, 255) : rgb(0, 255, 0);

@@ -20,32 +20,25 @@
 namespace {
 
 std::vector<std::string> *messages;
-void Record(const char *text, const char *title)
-{
-  messages->push_back(std::string(title) + ": " + text);
-}
+void Record(const char *text, const char *title) { messages->push_back(std::string(title) + ": " + text); }
 
 class PostScriptTextTest : public PostScriptTest {
-protected:
-  void SetUp() override
-  {
+ protected:
+  void SetUp() override {
     PostScriptTest::SetUp();
     messages = &recorded;
     saved_hook = nySetMessageHook(Record);
     nyResetPostScriptMetrics();
   }
-  void TearDown() override
-  {
+  void TearDown() override {
     nySetMessageHook(saved_hook);
     messages = nullptr;
     PostScriptTest::TearDown();
   }
   /* Writes an AFM file for the font into the temporary folder and makes
      that folder the setup's metrics path. */
-  void WriteAFM(nyFont *font, const std::string &text)
-  {
-    const char *name = nyStock.font_directory->GetPostScriptName(font->font_id, font->weight,
-                                                                 font->style);
+  void WriteAFM(nyFont *font, const std::string &text) {
+    const char *name = nyStock.font_directory->GetPostScriptName(font->font_id, font->weight, font->style);
     ASSERT_NE(nullptr, name);
     WriteFileBytes(TempPath((std::string(name) + ".afm").c_str()), text);
     PsSetup()->SetAFMPath(TempDir().c_str());
@@ -53,8 +46,7 @@ protected:
   struct Extent {
     float w, h, descent, leading;
   };
-  Extent Measure(nyPostScriptDC *dc, const char *text, nyFont *font)
-  {
+  Extent Measure(nyPostScriptDC *dc, const char *text, nyFont *font) {
     Extent e;
     dc->GetTextExtent(text, &e.w, &e.h, &e.descent, &e.leading, font, 0, 0);
     return e;
@@ -67,10 +59,9 @@ const char kGuessWarning[] =
     "Tolvin Warning: Cannot open AFM file for Times-Roman; guessing font sizes.\n"
     "(Silently guessing fonts for future AFM failures.)";
 
-} // namespace
+}  // namespace
 
-TEST_F(PostScriptTextTest, WithoutMetricsTheSizesAreGuessedAndOneWarningShown)
-{
+TEST_F(PostScriptTextTest, WithoutMetricsTheSizesAreGuessedAndOneWarningShown) {
   nyFont *font = new nyFont(10, nyROMAN, nyNORMAL, nyNORMAL, 0);
   nyFont *bigger = new nyFont(20, nyROMAN, nyNORMAL, nyNORMAL, 0);
   nyPostScriptDC *dc = Open();
@@ -90,17 +81,17 @@ TEST_F(PostScriptTextTest, WithoutMetricsTheSizesAreGuessedAndOneWarningShown)
   EXPECT_EQ(0, e.h);
 }
 
-TEST_F(PostScriptTextTest, MetricsComeFromTheAFMFile)
-{
+TEST_F(PostScriptTextTest, MetricsComeFromTheAFMFile) {
   nyFont *font = new nyFont(20, nyROMAN, nyNORMAL, nyNORMAL, 0);
-  WriteAFM(font, "StartFontMetrics 2.0\n"
-                 "CapHeight 718\n"
-                 "Descender -207\r\n"
-                 "C 32 ; WX 250 ; N space ;\n"
-                 "C 97 ; WX 444 ; N a ; B 37 -10 442 460 ;\n"
-                 "C 98 ; WX 500 ; N b ;\n"
-                 "C -1 ; WX 999 ; N notdef ;\n"
-                 "EndFontMetrics\n");
+  WriteAFM(font,
+           "StartFontMetrics 2.0\n"
+           "CapHeight 718\n"
+           "Descender -207\r\n"
+           "C 32 ; WX 250 ; N space ;\n"
+           "C 97 ; WX 444 ; N a ; B 37 -10 442 460 ;\n"
+           "C 98 ; WX 500 ; N b ;\n"
+           "C -1 ; WX 999 ; N notdef ;\n"
+           "EndFontMetrics\n");
   nyPostScriptDC *dc = Open();
   Extent e = Measure(dc, "ab", font);
   EXPECT_FLOAT_EQ((444 + 500) * 20 / 1000.0f, e.w);
@@ -113,15 +104,15 @@ TEST_F(PostScriptTextTest, MetricsComeFromTheAFMFile)
   dc->EndDoc();
 }
 
-TEST_F(PostScriptTextTest, DamagedOrHugeAFMFilesAreReadSafely)
-{
+TEST_F(PostScriptTextTest, DamagedOrHugeAFMFilesAreReadSafely) {
   struct Case {
     const char *name;
     std::string text;
     float width_of_a; /* in a 10-point font */
   } cases[] = {
-      {"long token", "C 97 ; WX 300 ; N a ;\nC " + std::string(5000, 'x') + " ; WX 1\n" +
-                         "Descender " + std::string(3000, '9') + "\n",
+      {"long token",
+       "C 97 ; WX 300 ; N a ;\nC " + std::string(5000, 'x') + " ; WX 1\n" + "Descender " + std::string(3000, '9') +
+           "\n",
        3},
       {"bad words", "C 97 ; WY 400 ; N a ;\nCapHeight high\nDescender\n", 4},
       {"truncated lines", "C 97 ;\nC\nC 97", 0},
@@ -140,8 +131,7 @@ TEST_F(PostScriptTextTest, DamagedOrHugeAFMFilesAreReadSafely)
   EXPECT_TRUE(recorded.empty());
 }
 
-TEST_F(PostScriptTextTest, TextIsShownWithItsFontWrittenOnce)
-{
+TEST_F(PostScriptTextTest, TextIsShownWithItsFontWrittenOnce) {
   nyFont *font = new nyFont(12, nyROMAN, nyNORMAL, nyNORMAL, 0);
   nyPostScriptDC *dc = Open();
   dc->SetFont(font);
@@ -153,8 +143,9 @@ TEST_F(PostScriptTextTest, TextIsShownWithItsFontWrittenOnce)
   dc->EndPage();
   dc->EndDoc();
   std::string out = Output();
-  size_t first = out.find("/Times-Roman findfont\n12 scalefont setfont\n10 728 moveto\n"
-                          "(a\\(b\\)c\\\\) show\n");
+  size_t first = out.find(
+      "/Times-Roman findfont\n12 scalefont setfont\n10 728 moveto\n"
+      "(a\\(b\\)c\\\\) show\n");
   EXPECT_NE(std::string::npos, first) << out;
   EXPECT_EQ(out.find("findfont"), out.rfind("findfont")); /* once */
   EXPECT_NE(std::string::npos, out.find("10 728 moveto\n(yz) show\n"));
@@ -162,8 +153,7 @@ TEST_F(PostScriptTextTest, TextIsShownWithItsFontWrittenOnce)
   EXPECT_NE(std::string::npos, out.find("%%BoundingBox:  00026  00742  00062  00756"));
 }
 
-TEST_F(PostScriptTextTest, SolidTextPaintsItsBackgroundBox)
-{
+TEST_F(PostScriptTextTest, SolidTextPaintsItsBackgroundBox) {
   nyFont *font = new nyFont(10, nyROMAN, nyNORMAL, nyNORMAL, 0);
   std::string page = PageOf([&](nyPostScriptDC *dc) {
     dc->SetFont(font);
@@ -172,36 +162,37 @@ TEST_F(PostScriptTextTest, SolidTextPaintsItsBackgroundBox)
     dc->SetTextForeground(new nyColour(255, 0, 0));
     dc->DrawText("ab", 0, 0, 0, 0);
   });
-  EXPECT_EQ("gsave newpath\n0 0 1 setrgbcolor\n0 760 moveto\n10 760 lineto\n10 748.500000 lineto\n"
-            "0 748.500000 lineto\nclosepath\nfill grestore\n1 0 0 setrgbcolor\n"
-            "/Times-Roman findfont\n10 scalefont setfont\n0 750 moveto\n(ab) show\n",
-            page);
+  EXPECT_EQ(
+      "gsave newpath\n0 0 1 setrgbcolor\n0 760 moveto\n10 760 lineto\n10 748.500000 lineto\n"
+      "0 748.500000 lineto\nclosepath\nfill grestore\n1 0 0 setrgbcolor\n"
+      "/Times-Roman findfont\n10 scalefont setfont\n0 750 moveto\n(ab) show\n",
+      page);
 }
 
 namespace {
 
 /* A 6 x 6 colour bitmap whose pixel (x, y) is (x * 40, y * 40, 200). */
-nyBitmap *GradientBitmap(unsigned **bits)
-{
+nyBitmap *GradientBitmap(unsigned **bits) {
   nyBitmap *bitmap = MakeDibBitmap(6, 6, bits);
   for (int y = 0; y < 6; y++)
     for (int x = 0; x < 6; x++) (*bits)[y * 6 + x] = rgb(x * 40, y * 40, 200);
   return bitmap;
 }
 
-} // namespace
+}  // namespace
 
-TEST_F(PostScriptTextTest, BitmapsAreWrittenAsHexImages)
-{
+TEST_F(PostScriptTextTest, BitmapsAreWrittenAsHexImages) {
   unsigned *bits;
   nyBitmap *bitmap = GradientBitmap(&bits);
   PsSetup()->SetLevel2(0);
-  std::string grey = PageOf([&](nyPostScriptDC *dc) { EXPECT_EQ(1, dc->Blit(10, 20, 2, 2, bitmap, 0, 0, 97, nullptr)); });
+  std::string grey =
+      PageOf([&](nyPostScriptDC *dc) { EXPECT_EQ(1, dc->Blit(10, 20, 2, 2, bitmap, 0, 0, 97, nullptr)); });
   /* grey of (0, 0, 200): 255 * sqrt((200/255)^2 / 3) = 115 = 0x73 */
-  EXPECT_EQ("1 dict begin\n/DataString 2 string def\ngsave\n10 738 translate\n2 2 scale\n"
-            "2 2 8 [ 2 0 0 -2 0 2 ]\n{\n  currentfile DataString readhexstring pop\n} bind image\n"
-            "7375\n7578\ngrestore\nend\n",
-            grey);
+  EXPECT_EQ(
+      "1 dict begin\n/DataString 2 string def\ngsave\n10 738 translate\n2 2 scale\n"
+      "2 2 8 [ 2 0 0 -2 0 2 ]\n{\n  currentfile DataString readhexstring pop\n} bind image\n"
+      "7375\n7578\ngrestore\nend\n",
+      grey);
 
   PsSetup()->SetLevel2(1);
   std::string colour = PageOf([&](nyPostScriptDC *dc) { dc->Blit(0, 0, 2, 2, bitmap, 3, 4, 97, nullptr); });
@@ -216,8 +207,7 @@ TEST_F(PostScriptTextTest, BitmapsAreWrittenAsHexImages)
 /* A loaded 1-bit BMP is a bitmap of the screen's depth: a blit copies its
    two colours, on the screen and in print alike, rather than colouring
    it as a monochrome bitmap. */
-TEST_F(PostScriptTextTest, ALoadedTwoColourBmpBlitsInItsOwnColours)
-{
+TEST_F(PostScriptTextTest, ALoadedTwoColourBmpBlitsInItsOwnColours) {
   BmpSpec image;
   image.bits = 1;
   image.width = 2;
@@ -240,8 +230,7 @@ TEST_F(PostScriptTextTest, ALoadedTwoColourBmpBlitsInItsOwnColours)
   EXPECT_NE(std::string::npos, page.find(" false 3 colorimage\n008080ff0000\n")) << page;
 }
 
-TEST_F(PostScriptTextTest, StipplesBecomePatternsWithTheirImage)
-{
+TEST_F(PostScriptTextTest, StipplesBecomePatternsWithTheirImage) {
   unsigned *bits;
   nyBitmap *stipple = MakeDibBitmap(2, 2, &bits);
   bits[0] = rgb(255, 0, 0), bits[1] = rgb(0, 255, 0), bits[2] = rgb(0, 0, 255), bits[3] = rgb(255, 255, 255);
@@ -266,8 +255,8 @@ TEST_F(PostScriptTextTest, StipplesBecomePatternsWithTheirImage)
   /* Without level 2 operators the stipple is left out. */
   PsSetup()->SetLevel2(0);
   EXPECT_EQ("0 0 0 setrgbcolor\nnewpath\n", PageOf([&](nyPostScriptDC *dc) {
-              dc->SetPen(nullptr);
-              dc->SetBrush(brush);
-              dc->DrawRectangle(0, 0, 20, 20);
-            }).substr(0, 26));
+                                              dc->SetPen(nullptr);
+                                              dc->SetBrush(brush);
+                                              dc->DrawRectangle(0, 0, 20, 20);
+                                            }).substr(0, 26));
 }

@@ -21,8 +21,7 @@ struct Search {
   HWND found;
 };
 
-BOOL CALLBACK match_dialog(HWND h, LPARAM p)
-{
+BOOL CALLBACK match_dialog(HWND h, LPARAM p) {
   Search *s = (Search *)p;
   char name[16] = "";
   GetClassNameA(h, name, sizeof name);
@@ -36,8 +35,7 @@ BOOL CALLBACK match_dialog(HWND h, LPARAM p)
 }
 
 /* A shown dialog of this process made by another thread than `not_thread`. */
-HWND find_dialog(DWORD not_thread)
-{
+HWND find_dialog(DWORD not_thread) {
   Search s = {not_thread, nullptr};
   EnumWindows(match_dialog, (LPARAM)&s);
   return s.found;
@@ -49,8 +47,8 @@ void CALLBACK count_tick(HWND, UINT, UINT_PTR, DWORD) { ticks++; }
 /* Runs `show` on this thread while a watcher waits for its dialog, lets
    `act` handle it, and presses Cancel on whatever dialog is left until
    `show` has returned. Answers what `show` answered. */
-template <class Show, class Act> int Drive(Show show, Act act, bool *dialog_seen)
-{
+template <class Show, class Act>
+int Drive(Show show, Act act, bool *dialog_seen) {
   DWORD main_thread = GetCurrentThreadId();
   std::atomic<bool> finished{false};
   *dialog_seen = false;
@@ -74,10 +72,9 @@ template <class Show, class Act> int Drive(Show show, Act act, bool *dialog_seen
 
 using PrintDialogsTest = PostScriptTest;
 
-} // namespace
+}  // namespace
 
-TEST_F(PrintDialogsTest, PrinterDialogsLetTimersFire)
-{
+TEST_F(PrintDialogsTest, PrinterDialogsLetTimersFire) {
   struct Case {
     const char *name;
     int interactive_context; /* else the print loop's dialog */
@@ -114,8 +111,7 @@ TEST_F(PrintDialogsTest, PrinterDialogsLetTimersFire)
   }
 }
 
-TEST_F(PrintDialogsTest, WithoutAFileThePostScriptContextAsksForOne)
-{
+TEST_F(PrintDialogsTest, WithoutAFileThePostScriptContextAsksForOne) {
   struct Case {
     const char *name;
     bool confirm;
@@ -132,8 +128,7 @@ TEST_F(PrintDialogsTest, WithoutAFileThePostScriptContextAsksForOne)
             HWND name = GetDlgItem(box, kFileNameCombo);
             if (!name) name = GetDlgItem(box, kFileNameEdit);
             SendMessageA(name, WM_SETTEXT, 0, (LPARAM)chosen.c_str());
-            PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
-                         (LPARAM)GetDlgItem(box, IDOK));
+            PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(box, IDOK));
           },
           &seen);
     ASSERT_TRUE(seen);

@@ -7,8 +7,7 @@
 
 class PrintSetupTest : public ToolkitTest {};
 
-TEST_F(PrintSetupTest, ANewSetupHasTheDefaults)
-{
+TEST_F(PrintSetupTest, ANewSetupHasTheDefaults) {
   nyPsSetup *s = new nyPsSetup();
   EXPECT_STREQ("print", s->GetCommand());
   EXPECT_STREQ("ghostview", s->GetPreviewCommand());
@@ -34,8 +33,7 @@ TEST_F(PrintSetupTest, ANewSetupHasTheDefaults)
   EXPECT_STREQ("Letter 8 1/2 x 11 in", get_current_ps_setup()->GetPaperName());
 }
 
-TEST_F(PrintSetupTest, ModesNeedTheirCommands)
-{
+TEST_F(PrintSetupTest, ModesNeedTheirCommands) {
   struct Case {
     const char *printer, *preview;
     int asked, got;
@@ -57,8 +55,7 @@ TEST_F(PrintSetupTest, ModesNeedTheirCommands)
   }
 }
 
-TEST_F(PrintSetupTest, StringsAreCopiesAndCopyFromLeavesFileAndMargins)
-{
+TEST_F(PrintSetupTest, StringsAreCopiesAndCopyFromLeavesFileAndMargins) {
   char name[] = "one.ps";
   nyPsSetup *a = new nyPsSetup();
   a->SetFile(name);
@@ -108,8 +105,7 @@ TEST_F(PrintSetupTest, StringsAreCopiesAndCopyFromLeavesFileAndMargins)
   EXPECT_EQ(20, ex);
 }
 
-TEST_F(PrintSetupTest, TheFirstMetricsPathBecomesEveryLaterSetupsDefault)
-{
+TEST_F(PrintSetupTest, TheFirstMetricsPathBecomesEveryLaterSetupsDefault) {
   nyPsSetup *a = new nyPsSetup();
   const char *before = a->GetAFMPath(); /* another test may have set one */
   a->SetAFMPath("C:\\afm-first");
@@ -119,8 +115,7 @@ TEST_F(PrintSetupTest, TheFirstMetricsPathBecomesEveryLaterSetupsDefault)
   EXPECT_STREQ(expected, (new nyPsSetup())->GetAFMPath());
 }
 
-TEST_F(PrintSetupTest, ThePaperDatabaseHasFourPapers)
-{
+TEST_F(PrintSetupTest, ThePaperDatabaseHasFourPapers) {
   nyPaperDatabase *papers = nyGetPaperDatabase();
   ASSERT_NE(nullptr, papers);
   struct Case {

@@ -20,9 +20,8 @@ namespace {
 std::string journal; /* what the context and the printout were asked */
 
 class RecordingDC : public nyDC {
-public:
-  int StartDoc(const char *title) override
-  {
+ public:
+  int StartDoc(const char *title) override {
     journal += std::string("StartDoc(") + title + ") ";
     return 1;
   }
@@ -34,13 +33,13 @@ public:
 
 struct Plan {
   int min = 1, max = 32000, from = 0, to = 0;
-  int pages = 3;          /* HasPage accepts 1 to pages */
-  int refuse = 0;         /* a page HasPage refuses */
-  int cancel_on = 0;      /* the page during which Cancel is pressed */
+  int pages = 3;           /* HasPage accepts 1 to pages */
+  int refuse = 0;          /* a page HasPage refuses */
+  int cancel_on = 0;       /* the page during which Cancel is pressed */
   int timer_cancel_on = 0; /* the page during which a timer presses Cancel */
   ABORTPROC abort_procedure = nullptr;
   bool cancelled_by_timer = false, abort_answered_no = false;
-  int begin_fails = 0;    /* OnBeginDocument answers 0 */
+  int begin_fails = 0; /* OnBeginDocument answers 0 */
   HWND seen_window = nullptr;
   bool window_shown = false, hidden_by_cancel = false;
   std::string title, message; /* of the abort window */
@@ -48,21 +47,18 @@ struct Plan {
 };
 
 class RecordingPrintout : public nyPrintout {
-public:
+ public:
   Plan *plan;
   explicit RecordingPrintout(Plan *p) : nyPrintout("doc"), plan(p) {}
-  void GetPageInfo(int *min, int *max, int *from, int *to) override
-  {
+  void GetPageInfo(int *min, int *max, int *from, int *to) override {
     *min = plan->min, *max = plan->max, *from = plan->from, *to = plan->to;
   }
   int HasPage(int page) override { return page >= 1 && page <= plan->pages && page != plan->refuse; }
-  int OnBeginDocument(int from, int to) override
-  {
+  int OnBeginDocument(int from, int to) override {
     if (plan->begin_fails) return 0;
     return nyPrintout::OnBeginDocument(from, to);
   }
-  int OnPrintPage(int page) override
-  {
+  int OnPrintPage(int page) override {
     journal += "page" + std::to_string(page) + " ";
     HWND window = nyGetAbortWindow();
     plan->seen_window = window;
@@ -94,8 +90,7 @@ public:
     return 1;
   }
   /* The "Printing" dialog box found by its title; its Cancel button clicked. */
-  static void PressCancelOfPrinting(void *p)
-  {
+  static void PressCancelOfPrinting(void *p) {
     Plan *plan = (Plan *)p;
     HWND box = FindWindowA("#32770", "Printing");
     HWND button = box ? FindWindowExA(box, nullptr, "BUTTON", "Cancel") : nullptr;
@@ -106,19 +101,17 @@ public:
 };
 
 class TestPrinter : public nyPrinter {
-public:
-  int make = 1;        /* 0: no context, 2: a context that is not ok, 3: PostScript */
-  int no_window = 0;   /* the abort window cannot be made */
-  nyDC *MakeContext(nyWindowBase *, int) override
-  {
+ public:
+  int make = 1;      /* 0: no context, 2: a context that is not ok, 3: PostScript */
+  int no_window = 0; /* the abort window cannot be made */
+  nyDC *MakeContext(nyWindowBase *, int) override {
     if (make == 0) return nullptr;
     if (make == 3) return new nyPostScriptDC(0, nullptr);
     nyDC *dc = new RecordingDC();
     if (make == 2) dc->ok = 0;
     return dc;
   }
-  nyDialogBox *CreateAbortWindow(nyWindowBase *parent, nyPrintout *p) override
-  {
+  nyDialogBox *CreateAbortWindow(nyWindowBase *parent, nyPrintout *p) override {
     return no_window ? nullptr : nyPrinter::CreateAbortWindow(parent, p);
   }
 };
@@ -127,9 +120,8 @@ std::string *shown;
 void RecordMessage(const char *text, const char *title) { *shown += std::string(title) + ": " + text + "\n"; }
 
 class PrintingTest : public PostScriptTest {
-protected:
-  void SetUp() override
-  {
+ protected:
+  void SetUp() override {
     PostScriptTest::SetUp();
     journal.clear();
     messages.clear();
@@ -137,13 +129,11 @@ protected:
     saved_hook = nySetMessageHook(RecordMessage);
     busy_before = get_busy_count();
   }
-  void TearDown() override
-  {
+  void TearDown() override {
     nySetMessageHook(saved_hook);
     PostScriptTest::TearDown();
   }
-  int Print(Plan &plan, TestPrinter *printer = nullptr)
-  {
+  int Print(Plan &plan, TestPrinter *printer = nullptr) {
     if (!printer) printer = new TestPrinter();
     return printer->Print(nullptr, new RecordingPrintout(&plan), 0);
   }
@@ -154,10 +144,9 @@ protected:
 
 const char kOnePage[] = "StartDoc(Printing) ";
 
-} // namespace
+}  // namespace
 
-TEST_F(PrintingTest, PagesAreAskedInOrderUntilThePrintoutHasNoMore)
-{
+TEST_F(PrintingTest, PagesAreAskedInOrderUntilThePrintoutHasNoMore) {
   struct Case {
     const char *name;
     int from, to, chosen_from, chosen_to, refuse;
@@ -198,8 +187,7 @@ TEST_F(PrintingTest, PagesAreAskedInOrderUntilThePrintoutHasNoMore)
   EXPECT_EQ("", messages);
 }
 
-TEST_F(PrintingTest, TheBasePrintoutHasOnlyItsFirstPage)
-{
+TEST_F(PrintingTest, TheBasePrintoutHasOnlyItsFirstPage) {
   struct OnePage : public nyPrintout {
     int asked = 0;
     int OnPrintPage(int page) override { return asked = page; }
@@ -210,8 +198,7 @@ TEST_F(PrintingTest, TheBasePrintoutHasOnlyItsFirstPage)
   EXPECT_EQ("StartDoc(Printing) StartPage EndPage EndDoc destroyed", journal);
 }
 
-TEST_F(PrintingTest, CopiesArePrintedEachInADocumentOfItsOwn)
-{
+TEST_F(PrintingTest, CopiesArePrintedEachInADocumentOfItsOwn) {
   Plan plan;
   plan.pages = 2;
   TestPrinter *printer = new TestPrinter();
@@ -221,20 +208,18 @@ TEST_F(PrintingTest, CopiesArePrintedEachInADocumentOfItsOwn)
   EXPECT_EQ(std::string(copy) + copy + "destroyed", journal);
 }
 
-TEST_F(PrintingTest, CancelStopsAfterThePageAndStillEndsTheDocument)
-{
+TEST_F(PrintingTest, CancelStopsAfterThePageAndStillEndsTheDocument) {
   Plan plan;
   plan.pages = 4;
   plan.cancel_on = 2;
   TestPrinter *printer = new TestPrinter();
   printer->data->SetNoCopies(2);
   EXPECT_EQ(0, Print(plan, printer)); /* not everything was printed */
-  EXPECT_EQ("StartDoc(Printing) StartPage page1 EndPage StartPage page2 EndPage EndDoc destroyed",
-            journal);
+  EXPECT_EQ("StartDoc(Printing) StartPage page1 EndPage StartPage page2 EndPage EndDoc destroyed", journal);
   EXPECT_EQ("Printing", plan.title);
   EXPECT_EQ("Please wait, printing...", plan.message);
   EXPECT_LE(abs(plan.button_offset), 1); /* centred */
-  EXPECT_TRUE(plan.hidden_by_cancel); /* hidden at once, destroyed after the loop */
+  EXPECT_TRUE(plan.hidden_by_cancel);    /* hidden at once, destroyed after the loop */
   EXPECT_FALSE(IsWindow(plan.seen_window));
   EXPECT_EQ(1, printer->Abort());
   EXPECT_EQ(busy_before, get_busy_count());
@@ -248,8 +233,7 @@ TEST_F(PrintingTest, CancelStopsAfterThePageAndStillEndsTheDocument)
   EXPECT_EQ(0, printer->Abort());
 }
 
-TEST_F(PrintingTest, ATimerCancelsThroughTheAbortProcedure)
-{
+TEST_F(PrintingTest, ATimerCancelsThroughTheAbortProcedure) {
   Plan plan;
   plan.pages = 4;
   plan.timer_cancel_on = 2;
@@ -258,8 +242,7 @@ TEST_F(PrintingTest, ATimerCancelsThroughTheAbortProcedure)
   EXPECT_EQ(0, Print(plan, printer));
   EXPECT_TRUE(plan.cancelled_by_timer);
   EXPECT_TRUE(plan.abort_answered_no);
-  EXPECT_EQ("StartDoc(Printing) StartPage page1 EndPage StartPage page2 EndPage EndDoc destroyed",
-            journal);
+  EXPECT_EQ("StartDoc(Printing) StartPage page1 EndPage StartPage page2 EndPage EndDoc destroyed", journal);
   EXPECT_FALSE(IsWindow(plan.seen_window));
   EXPECT_EQ(nullptr, FindWindowA("#32770", "Printing"));
   EXPECT_EQ(busy_before, get_busy_count());
@@ -268,8 +251,7 @@ TEST_F(PrintingTest, ATimerCancelsThroughTheAbortProcedure)
   EXPECT_EQ(TRUE, printer->abort_procedure(nullptr, 0));
 }
 
-TEST_F(PrintingTest, FailuresAnswerZeroWithTheirMessage)
-{
+TEST_F(PrintingTest, FailuresAnswerZeroWithTheirMessage) {
   struct Case {
     const char *name;
     int make, no_window, max, begin_fails;
@@ -278,8 +260,7 @@ TEST_F(PrintingTest, FailuresAnswerZeroWithTheirMessage)
       {"no pages", 1, 0, 0, 0, "", ""},
       {"no context", 0, 0, 10, 0, "", ""},
       {"context not ok", 2, 0, 10, 0, "destroyed", ""},
-      {"no abort window", 1, 1, 10, 0, "destroyed",
-       "Print Error: Sorry, could not create an abort dialog.\n"},
+      {"no abort window", 1, 1, 10, 0, "destroyed", "Print Error: Sorry, could not create an abort dialog.\n"},
       {"document does not start", 1, 0, 10, 1, "destroyed", "Print Error: Could not start printing.\n"},
   };
   for (const Case &c : cases) {
@@ -306,8 +287,7 @@ struct Shown {
   std::string line, button;
 };
 
-void ReadAndConfirm(void *p)
-{
+void ReadAndConfirm(void *p) {
   Shown *shown_box = (Shown *)p;
   HWND box = FindWindowA("#32770", "Print Error");
   if (!box) {
@@ -326,8 +306,7 @@ void ReadAndConfirm(void *p)
   PostMessageA(box, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED), (LPARAM)button);
 }
 
-TEST_F(PrintingTest, FailuresAreShownInTheToolkitsMessageBox)
-{
+TEST_F(PrintingTest, FailuresAreShownInTheToolkitsMessageBox) {
   nySetMessageHook(nullptr);
   Shown box;
   RunSoon(ReadAndConfirm, &box);
@@ -342,8 +321,7 @@ TEST_F(PrintingTest, FailuresAreShownInTheToolkitsMessageBox)
   EXPECT_EQ(busy_before, get_busy_count());
 }
 
-TEST_F(PrintingTest, APostScriptJobCancelledMidwayLeavesAWholeFile)
-{
+TEST_F(PrintingTest, APostScriptJobCancelledMidwayLeavesAWholeFile) {
   Plan plan;
   plan.pages = 4;
   plan.cancel_on = 2;
@@ -365,8 +343,7 @@ TEST_F(PrintingTest, APostScriptJobCancelledMidwayLeavesAWholeFile)
   EXPECT_EQ("Print Error: Could not start printing.\n", messages);
 }
 
-TEST_F(PrintingTest, TheDefaultPrinterOfThePlatform)
-{
+TEST_F(PrintingTest, TheDefaultPrinterOfThePlatform) {
   DWORD needed = 0, count = 0;
   EnumPrintersA(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &count);
   Plan plan;

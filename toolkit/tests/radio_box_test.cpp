@@ -25,23 +25,20 @@ void click(HWND button) { SendMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKEL
 
 bool checked(HWND button) { return SendMessageA(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
-RECT rect_in_parent(HWND h)
-{
+RECT rect_in_parent(HWND h) {
   RECT r;
   GetWindowRect(h, &r);
   MapWindowPoints(nullptr, GetParent(h), (POINT *)&r, 2);
   return r;
 }
 
-long DeleteItself(nyWindowBase *window, nyEvent *event)
-{
+long DeleteItself(nyWindowBase *window, nyEvent *event) {
   RecordCallback(window, event);
   delete window;
   return 1;
 }
 
-TEST_F(RadioBoxTest, ClicksSelectAndMakeRadioBoxEvents)
-{
+TEST_F(RadioBoxTest, ClicksSelectAndMakeRadioBoxEvents) {
   nyPanel *p = new nyPanel(Frame(), 0, 0, 400, 300, 0, "panel");
   nyRadioBox *r = new nyRadioBox(p, RecordCallback, "Colour", -1, -1, -1, -1, 3, kColours, 0, 0, "r");
   ASSERT_EQ(r->Number(), 3);
@@ -66,19 +63,17 @@ TEST_F(RadioBoxTest, ClicksSelectAndMakeRadioBoxEvents)
 
 // A panel whose pre-handlers take every press and record the keys.
 class TakingPanel : public nyPanel {
-public:
+ public:
   explicit TakingPanel(nyWindow *parent) : nyPanel(parent, 0, 0, 400, 300, 0, "panel") {}
   int PreOnEvent(nyWindow *, nyMouseEvent *event) override { return event->event_type == nyEVENT_LEFT_DOWN; }
-  int PreOnChar(nyWindow *target, nyKeyEvent *event) override
-  {
+  int PreOnChar(nyWindow *target, nyKeyEvent *event) override {
     keys.push_back(target == this ? -1 : (int)event->key_code);
     return 0;
   }
   std::vector<int> keys;
 };
 
-TEST_F(RadioBoxTest, ButtonsOfferKeysAndTheMouseToThePreHandlersFirst)
-{
+TEST_F(RadioBoxTest, ButtonsOfferKeysAndTheMouseToThePreHandlersFirst) {
   TakingPanel *p = new TakingPanel(Frame());
   nyRadioBox *r = new nyRadioBox(p, RecordCallback, "Colour", -1, -1, -1, -1, 3, kColours, 0, 0, "r");
   click(r->buttons[2]);
@@ -88,8 +83,7 @@ TEST_F(RadioBoxTest, ButtonsOfferKeysAndTheMouseToThePreHandlersFirst)
   EXPECT_EQ(p->keys, std::vector<int>{'x'});
 }
 
-TEST_F(RadioBoxTest, DisabledButtonsIgnoreClicksAndStayDisabled)
-{
+TEST_F(RadioBoxTest, DisabledButtonsIgnoreClicksAndStayDisabled) {
   nyPanel *p = new nyPanel(Frame(), 0, 0, 400, 300, 0, "panel");
   nyRadioBox *r = new nyRadioBox(p, RecordCallback, "Colour", -1, -1, -1, -1, 3, kColours, 0, 0, "r");
   r->EnableButton(1, 0);
@@ -109,8 +103,7 @@ TEST_F(RadioBoxTest, DisabledButtonsIgnoreClicksAndStayDisabled)
   EXPECT_FALSE(IsWindowEnabled(r->buttons[1]));
 }
 
-TEST_F(RadioBoxTest, RowsAndColumnsFollowTheStyleAndMajorDimension)
-{
+TEST_F(RadioBoxTest, RowsAndColumnsFollowTheStyleAndMajorDimension) {
   nyPanel *p = new nyPanel(Frame(), 0, 0, 600, 400, 0, "panel");
   const struct {
     long style;
@@ -130,8 +123,7 @@ TEST_F(RadioBoxTest, RowsAndColumnsFollowTheStyleAndMajorDimension)
   }
 }
 
-TEST_F(RadioBoxTest, WithoutALabelTheTopMarginIsACharacterHeight)
-{
+TEST_F(RadioBoxTest, WithoutALabelTheTopMarginIsACharacterHeight) {
   nyPanel *p = new nyPanel(Frame(), 0, 0, 400, 300, 0, "panel");
   nyRadioBox *r = new nyRadioBox(p, RecordCallback, nullptr, 10, 20, -1, -1, 2, kColours, 0, 0, "r");
   HDC dc = GetDC(r->buttons[0]);
@@ -151,8 +143,7 @@ TEST_F(RadioBoxTest, WithoutALabelTheTopMarginIsACharacterHeight)
   EXPECT_EQ(r->GetLabel(), nullptr) << "a radio box made without a label never gets one";
 }
 
-TEST_F(RadioBoxTest, SearchIsExactAndFocusIsReported)
-{
+TEST_F(RadioBoxTest, SearchIsExactAndFocusIsReported) {
   nyFrame *f = Frame();
   nyPanel *p = new nyPanel(f, 0, 0, 400, 300, 0, "panel");
   nyRadioBox *r = new nyRadioBox(p, RecordCallback, "Colour", -1, -1, -1, -1, 3, kColours, 0, 0, "r");
@@ -171,8 +162,7 @@ TEST_F(RadioBoxTest, SearchIsExactAndFocusIsReported)
   EXPECT_STREQ(r->GetLabel(), "Hue");
 }
 
-TEST_F(RadioBoxTest, DestructionLeavesNoWindowNoIdNoRecord)
-{
+TEST_F(RadioBoxTest, DestructionLeavesNoWindowNoIdNoRecord) {
   nyPanel *p = new nyPanel(Frame(), 0, 0, 400, 300, 0, "panel");
   nyRadioBox *r = new nyRadioBox(p, RecordCallback, "Colour", -1, -1, -1, -1, 3, kColours, 0, 0, "r");
   HWND first = r->buttons[0], end = r->end_button;
@@ -186,8 +176,7 @@ TEST_F(RadioBoxTest, DestructionLeavesNoWindowNoIdNoRecord)
   EXPECT_EQ(CallWindowProcA(nyRadioButtonProc, first, WM_LBUTTONDOWN, 0, 0), 0) << "no record is left";
 }
 
-TEST_F(RadioBoxTest, BitmapButtonsAndUnusableBitmaps)
-{
+TEST_F(RadioBoxTest, BitmapButtonsAndUnusableBitmaps) {
   nyPanel *p = new nyPanel(Frame(), 0, 0, 400, 300, 0, "panel");
   nyBitmap *good = new nyBitmap(12, 10, 0), *bad = new nyBitmap();
   nyBitmap *const images[] = {good, bad, good};
@@ -211,8 +200,7 @@ TEST_F(RadioBoxTest, BitmapButtonsAndUnusableBitmaps)
   EXPECT_EQ(good->use_mark, 0);
 }
 
-TEST_F(RadioBoxTest, ARadioBoxDeletedByItsOwnCallback)
-{
+TEST_F(RadioBoxTest, ARadioBoxDeletedByItsOwnCallback) {
   nyPanel *p = new nyPanel(Frame(), 0, 0, 400, 300, 0, "panel");
   nyRadioBox *r = new nyRadioBox(p, DeleteItself, "Colour", -1, -1, -1, -1, 3, kColours, 0, 0, "r");
   HWND button = r->buttons[1];
@@ -222,4 +210,4 @@ TEST_F(RadioBoxTest, ARadioBoxDeletedByItsOwnCallback)
   Pump();
 }
 
-} // namespace
+}  // namespace

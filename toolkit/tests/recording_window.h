@@ -18,12 +18,12 @@
 extern std::vector<std::string> event_log;
 
 class RecordingWindow : public nyFrameBase {
-public:
+ public:
   // A frame (type 7, top level, its eventspace the current one) when
   // parent is null, else a child window of the given type (a canvas unless
   // said otherwise).
-  RecordingWindow(int id, RecordingWindow *parent = nullptr, int type = nyTYPE_CANVAS,
-                  int x = 0, int y = 0, int width = 200, int height = 150);
+  RecordingWindow(int id, RecordingWindow *parent = nullptr, int type = nyTYPE_CANVAS, int x = 0, int y = 0,
+                  int width = 200, int height = 150);
   ~RecordingWindow() override;
 
   void OnEvent(nyMouseEvent *event) override;
@@ -49,7 +49,7 @@ public:
 
 // Its wrapper; closing asks the window.
 class RecordingWrapper : public nyNativeSubWindow {
-public:
+ public:
   int OnClose() override;
 };
 
@@ -57,7 +57,7 @@ public:
 // collector (the fixture itself lives where it does not look); at the end
 // every held top-level window still alive is destroyed with its children.
 class WindowTest : public testing::Test {
-protected:
+ protected:
   WindowTest();
   ~WindowTest() override;
   void TearDown() override;

@@ -21,52 +21,46 @@ namespace {
 struct Box {
   float x, y, w, h;
 };
-Box BoxOf(nyRegion *r)
-{
+Box BoxOf(nyRegion *r) {
   Box b;
   r->GetBoundingBox(&b.x, &b.y, &b.w, &b.h);
   return b;
 }
-#define EXPECT_BOX(x_, y_, w_, h_, region)                                                        \
-  do {                                                                                             \
-    Box b_ = BoxOf(region);                                                                        \
-    EXPECT_EQ(x_, b_.x);                                                                           \
-    EXPECT_EQ(y_, b_.y);                                                                           \
-    EXPECT_EQ(w_, b_.w);                                                                           \
-    EXPECT_EQ(h_, b_.h);                                                                           \
+#define EXPECT_BOX(x_, y_, w_, h_, region) \
+  do {                                     \
+    Box b_ = BoxOf(region);                \
+    EXPECT_EQ(x_, b_.x);                   \
+    EXPECT_EQ(y_, b_.y);                   \
+    EXPECT_EQ(w_, b_.w);                   \
+    EXPECT_EQ(h_, b_.h);                   \
   } while (0)
 
 bool Contains(nyRegion *r, int x, int y) { return r->native && PtInRegion(r->native, x, y); }
 
-nyRegion *Rectangle(nyDCBase *dc, float x, float y, float w, float h)
-{
+nyRegion *Rectangle(nyDCBase *dc, float x, float y, float w, float h) {
   nyRegion *r = new nyRegion(dc);
   r->SetRectangle(x, y, w, h);
   return r;
 }
 
-void SetPoints(nyPoint *points, std::initializer_list<float> xy)
-{
+void SetPoints(nyPoint *points, std::initializer_list<float> xy) {
   int i = 0;
   for (const float *v = xy.begin(); v != xy.end(); v += 2, i++) points[i].x = v[0], points[i].y = v[1];
 }
 
 const double kPi = 3.14159265358979323846;
 
-std::string Clauses(nyRegion *r)
-{
+std::string Clauses(nyRegion *r) {
   std::string out;
   nyForEachClause(
-      r->path->Lift(),
-      [](nyPSPath *clause, void *data) { *(std::string *)data += "[" + clause->GetPath() + "]"; },
+      r->path->Lift(), [](nyPSPath *clause, void *data) { *(std::string *)data += "[" + clause->GetPath() + "]"; },
       &out);
   return out;
 }
 
-} // namespace
+}  // namespace
 
-TEST_F(RegionTest, RegionsCombineAndReportTheirBox)
-{
+TEST_F(RegionTest, RegionsCombineAndReportTheirBox) {
   nyRegion *a = Rectangle(dc(), 0, 0, 20, 10);
   EXPECT_BOX(0, 0, 20, 10, a);
   a->Union(Rectangle(dc(), 30, 5, 10, 20));
@@ -98,8 +92,7 @@ TEST_F(RegionTest, RegionsCombineAndReportTheirBox)
   delete other;
 }
 
-TEST_F(RegionTest, RegionShapes)
-{
+TEST_F(RegionTest, RegionShapes) {
   nyPoint *one = nyNewPointArray(1);
   one[0].x = one[0].y = 5;
   nyRegion *r = new nyRegion(dc());
@@ -152,8 +145,7 @@ TEST_F(RegionTest, RegionShapes)
 /* A rounded-rectangle region is cut at its corners as a drawn rounded
    rectangle is, with corners of the full radius: row by row, the first
    pixel inside is the first pixel the drawing fills. */
-TEST_F(RegionTest, RoundedRectangleRegionsHaveTheCornersOfDrawnOnes)
-{
+TEST_F(RegionTest, RoundedRectangleRegionsHaveTheCornersOfDrawnOnes) {
   Resize(120, 80);
   const struct {
     float x, y, w, h, radius;
@@ -176,8 +168,7 @@ TEST_F(RegionTest, RoundedRectangleRegionsHaveTheCornersOfDrawnOnes)
 }
 
 /* A polygon region of any number of points. */
-TEST_F(RegionTest, PolygonRegionsOfHalfAMillionPoints)
-{
+TEST_F(RegionTest, PolygonRegionsOfHalfAMillionPoints) {
   const int n = 500000;
   nyPoint *points = nyNewPointArray(n);
   for (int i = 0; i < n; i++) {
@@ -194,8 +185,7 @@ TEST_F(RegionTest, PolygonRegionsOfHalfAMillionPoints)
   EXPECT_NEAR(80, b.w, 1);
 }
 
-TEST_F(RegionTest, AClippingRegionLimitsDrawing)
-{
+TEST_F(RegionTest, AClippingRegionLimitsDrawing) {
   nyRegion *frame = Rectangle(dc(), 8, 8, 48, 48);
   frame->Subtract(Rectangle(dc(), 16, 16, 32, 32));
   dc()->SetClippingRegion(frame);
@@ -218,28 +208,30 @@ TEST_F(RegionTest, AClippingRegionLimitsDrawing)
   EXPECT_EQ(kWhite, Pixel(1, 1));
 }
 
-TEST_F(RegionPostScriptTest, RegionsOfAPostScriptContextKeepPathTexts)
-{
+TEST_F(RegionPostScriptTest, RegionsOfAPostScriptContextKeepPathTexts) {
   nyPostScriptDC *dc = Open();
   nyRegion *r = Rectangle(dc, 10, 20, 30, 40);
   EXPECT_BOX(10, 20, 30, 40, r);
-  EXPECT_EQ("10.000000 740.000000 moveto\n40.000000 740.000000 lineto\n40.000000 700.000000 lineto\n"
-            "10.000000 700.000000 lineto\nclosepath\n",
-            r->path->GetPath());
+  EXPECT_EQ(
+      "10.000000 740.000000 moveto\n40.000000 740.000000 lineto\n40.000000 700.000000 lineto\n"
+      "10.000000 700.000000 lineto\nclosepath\n",
+      r->path->GetPath());
 
   nyRegion *e = new nyRegion(dc);
   e->SetEllipse(0, 0, 20, 10);
-  EXPECT_EQ("10.000000 755.000000 moveto\n10.000000 755.000000 10.000000 5.000000 0 360 ellipse\n"
-            "closepath\n",
-            e->path->GetPath());
+  EXPECT_EQ(
+      "10.000000 755.000000 moveto\n10.000000 755.000000 10.000000 5.000000 0 360 ellipse\n"
+      "closepath\n",
+      e->path->GetPath());
 
   nyPoint *points = nyNewPointArray(3);
   SetPoints(points, {0, 0, 4, 0, 0, 4});
   nyRegion *p = new nyRegion(dc);
   p->SetPolygon(3, points, 1, 1, 1);
-  EXPECT_EQ("1.000000 759.000000 moveto\n5.000000 759.000000 lineto\n1.000000 755.000000 lineto\n"
-            "closepath\n",
-            p->path->GetPath());
+  EXPECT_EQ(
+      "1.000000 759.000000 moveto\n5.000000 759.000000 lineto\n1.000000 755.000000 lineto\n"
+      "closepath\n",
+      p->path->GetPath());
 
   /* A union of intersections becomes an intersection of unions. */
   nyRegion *a = Rectangle(dc, 0, 0, 10, 10), *b = Rectangle(dc, 5, 5, 10, 10);
@@ -260,9 +252,7 @@ TEST_F(RegionPostScriptTest, RegionsOfAPostScriptContextKeepPathTexts)
   nyRegion *both = Rectangle(dc, 0, 0, 10, 10);
   both->Intersect(Rectangle(dc, 5, 5, 10, 10));
   whole->Subtract(both);
-  auto less = [](const std::string &x, const std::string &y) {
-    return x + "reversepath\n" + y + "reversepath\n";
-  };
+  auto less = [](const std::string &x, const std::string &y) { return x + "reversepath\n" + y + "reversepath\n"; };
   EXPECT_EQ("[" + D + "][" + less(D, A) + less(D, B) + "]", Clauses(whole));
 
   /* The rounded rectangle's path: four corner ellipses and two bands. */

@@ -40,16 +40,14 @@ int keep_alive = -1;
 Eventspace *current_eventspace; /* null: the_eventspace */
 Eventspace *other_eventspaces[4];
 
-Eventspace *new_eventspace()
-{
+Eventspace *new_eventspace() {
   Eventspace *e = (Eventspace *)GC_alloc(sizeof(Eventspace));
   e->top_levels = new nyChildList;
   e->modal_stack = new nyList;
   return e;
 }
 
-Eventspace *eventspace()
-{
+Eventspace *eventspace() {
   if (!the_eventspace) {
     GC_add_root(the_eventspace);
     GC_add_root(current_ps_setup);
@@ -60,8 +58,7 @@ Eventspace *eventspace()
   return current_eventspace ? current_eventspace : the_eventspace;
 }
 
-void bind_native_destroyed(Scheme_Class_Object *wrapper)
-{
+void bind_native_destroyed(Scheme_Class_Object *wrapper) {
   wrapper->primflag = -1;
   wrapper->primdata = nullptr;
 }
@@ -72,15 +69,13 @@ Eventspace *eventspace_of(nyWindowBase *) { return eventspace(); }
 nyChildList *get_top_level_window_list(nyWindowBase *) { return eventspace()->top_levels; }
 nyWindowBase *get_modal_window(nyWindowBase *) { return eventspace()->modal; }
 
-void push_modal_window(nyWindowBase *, nyWindowBase *dialog)
-{
+void push_modal_window(nyWindowBase *, nyWindowBase *dialog) {
   Eventspace *e = eventspace();
   if (e->modal) e->modal_stack->Insert(e->modal);
   e->modal = dialog;
 }
 
-void pop_modal_window(nyWindowBase *, nyWindowBase *dialog)
-{
+void pop_modal_window(nyWindowBase *, nyWindowBase *dialog) {
   Eventspace *e = eventspace();
   if (e->modal == dialog) e->modal = nullptr;
   nyNode *node = e->modal_stack->First();
@@ -102,8 +97,7 @@ void set_busy_count(int count) { eventspace()->busy = count; }
 void on_top_level_window_created(nyWindowBase *) {}
 void on_top_level_window_destroyed(Eventspace *, nyWindowBase *) {}
 
-LeaveEventRecord *queue_leave_event(Eventspace *e, nyWindowBase *window, int x, int y, int flags)
-{
+LeaveEventRecord *queue_leave_event(Eventspace *e, nyWindowBase *window, int x, int y, int flags) {
   LeaveEventRecord *record = (LeaveEventRecord *)GC_alloc(sizeof(LeaveEventRecord));
   record->window = window;
   record->x = x;
@@ -115,8 +109,7 @@ LeaveEventRecord *queue_leave_event(Eventspace *e, nyWindowBase *window, int x, 
   return record;
 }
 
-void dispatch_native_message(MSG *message)
-{
+void dispatch_native_message(MSG *message) {
   if (message->message == kLeaveMessage) {
     LeaveEventRecord *r = (LeaveEventRecord *)message->lParam;
     nySendLeaveEvent(r->window, r->x, r->y, r->flags);
@@ -129,8 +122,7 @@ void dispatch_native_message(MSG *message)
 }
 
 /* Takes the first queued leave record out as a message. */
-bool take_leave(MSG *message)
-{
+bool take_leave(MSG *message) {
   Eventspace *e = eventspace();
   LeaveEventRecord *r = e->leaves;
   if (!r) return false;
@@ -141,32 +133,26 @@ bool take_leave(MSG *message)
   return true;
 }
 
-int is_event_pending()
-{
+int is_event_pending() {
   MSG message;
   return eventspace()->leaves || PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);
 }
 
-void dispatch_one_event()
-{
+void dispatch_one_event() {
   MSG message;
-  if (take_leave(&message) || PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
-    ::dispatch_native_message(&message);
+  if (take_leave(&message) || PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) ::dispatch_native_message(&message);
 }
 
-void main_loop_step()
-{
+void main_loop_step() {
   if (!is_event_pending()) MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
   dispatch_one_event();
 }
 
-void yield_until(int (*predicate)(void *), void *data)
-{
+void yield_until(int (*predicate)(void *), void *data) {
   while (!predicate(data)) main_loop_step();
 }
 
-void yield_until_idle()
-{
+void yield_until_idle() {
   while (is_event_pending()) dispatch_one_event();
 }
 
@@ -177,7 +163,7 @@ int is_current_eventspace_shut_down() { return eventspace()->shut_down; }
    registered table, so the collector keeps it (and its data) while the
    platform may still call it. */
 class StandInTimer : public nyTimer {
-public:
+ public:
   StandInTimer(void (*f)(void *), void *d) : notify(f), data(d) { interval = -1; }
   int Start(int milliseconds, int shot) override;
   void Stop() override;
@@ -192,8 +178,7 @@ public:
 const int kTimerSlots = 64; /* running timers at once */
 StandInTimer *running_timers[kTimerSlots];
 
-void CALLBACK fire_stand_in_timer(HWND, UINT, UINT_PTR id, DWORD)
-{
+void CALLBACK fire_stand_in_timer(HWND, UINT, UINT_PTR id, DWORD) {
   for (StandInTimer *t : running_timers)
     if (t && t->id == id) {
       if (t->one_shot) t->Release();
@@ -203,8 +188,7 @@ void CALLBACK fire_stand_in_timer(HWND, UINT, UINT_PTR id, DWORD)
   KillTimer(nullptr, id);
 }
 
-int StandInTimer::Start(int milliseconds, int shot)
-{
+int StandInTimer::Start(int milliseconds, int shot) {
   static bool registered = false;
   if (!registered) {
     GC_add_root(running_timers);
@@ -223,14 +207,12 @@ int StandInTimer::Start(int milliseconds, int shot)
   return 0;
 }
 
-void StandInTimer::Stop()
-{
+void StandInTimer::Stop() {
   interval = -1;
   Release();
 }
 
-void StandInTimer::Release()
-{
+void StandInTimer::Release() {
   if (!id) return;
   KillTimer(nullptr, id);
   for (StandInTimer *&slot : running_timers)
@@ -238,37 +220,32 @@ void StandInTimer::Release()
   id = 0;
 }
 
-nyTimer *make_callback_timer(nyWindowBase *, void (*notify)(void *), void *data)
-{
+nyTimer *make_callback_timer(nyWindowBase *, void (*notify)(void *), void *data) {
   return new StandInTimer(notify, data);
 }
 
 void set_keep_alive_timer(int on) { keep_alive = on; }
 void sync_current_directory() {}
 
-void register_gdi_object(HGDIOBJ handle)
-{
+void register_gdi_object(HGDIOBJ handle) {
   if (handle) gdi_objects.insert(handle);
 }
 
-void delete_gdi_object(HGDIOBJ handle)
-{
+void delete_gdi_object(HGDIOBJ handle) {
   gdi_objects.erase(handle);
   if (handle) DeleteObject(handle);
 }
 
 nyPsSetup *get_current_ps_setup() { return current_ps_setup; }
 
-void set_current_ps_setup(nyPsSetup *setup)
-{
+void set_current_ps_setup(nyPsSetup *setup) {
   eventspace();
   current_ps_setup = setup;
 }
 
 int ask_ps_setup_from_user(nyWindowBase *) { return 0; }
 
-int guess_image_type(const char *path)
-{
+int guess_image_type(const char *path) {
   FILE *f = path ? fopen(path, "rb") : nullptr;
   if (!f) return 128;
   unsigned char b[9] = {};
@@ -283,8 +260,7 @@ int guess_image_type(const char *path)
   return 128;
 }
 
-void report_error_message(const char *text)
-{
+void report_error_message(const char *text) {
   errors += text ? text : "";
   errors += "\n";
 }
@@ -292,12 +268,11 @@ void report_error_message(const char *text)
 /* The application of the tests over the stand-in: its main loop is the
    stand-in's plain pump. */
 class TestApplication : public nyApplication {
-public:
+ public:
   TestApplication() { SetAppName("tolvin"); }
 };
 
-int gui_runtime_main(int argc, char **argv)
-{
+int gui_runtime_main(int argc, char **argv) {
   nyApplicationEntry(argc, argv);
   return 0;
 }
@@ -341,8 +316,7 @@ const RuntimeServices stand_in_services = {
 
 namespace stand_in {
 
-void create_app_object()
-{
+void create_app_object() {
   if (!nyTheApp) new TestApplication;
 }
 
@@ -355,8 +329,7 @@ bool is_gdi_registered(HGDIOBJ handle) { return gdi_objects.count(handle) != 0; 
 int keep_alive_state() { return keep_alive; }
 int modal_stack_depth() { return eventspace()->modal_stack->Number(); }
 
-Eventspace *make_eventspace()
-{
+Eventspace *make_eventspace() {
   eventspace();
   for (Eventspace *&slot : other_eventspaces)
     if (!slot) return slot = new_eventspace();
@@ -365,8 +338,7 @@ Eventspace *make_eventspace()
 
 void set_current_eventspace(Eventspace *e) { current_eventspace = e; }
 
-int deliver_leave_events(Eventspace *e)
-{
+int deliver_leave_events(Eventspace *e) {
   Eventspace *saved = current_eventspace;
   current_eventspace = e;
   int n = 0;
@@ -379,8 +351,7 @@ int deliver_leave_events(Eventspace *e)
   return n;
 }
 
-void reset_eventspace()
-{
+void reset_eventspace() {
   Eventspace *e = eventspace();
   e->modal = nullptr;
   e->modal_stack->Clear();
@@ -391,5 +362,4 @@ void reset_eventspace()
 
 void shut_down_eventspace() { eventspace()->shut_down = true; }
 
-} // namespace stand_in
-
+}  // namespace stand_in

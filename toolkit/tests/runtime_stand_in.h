@@ -46,6 +46,6 @@ void reset_eventspace();
 /* The current eventspace counts as shut down until the next reset. */
 void shut_down_eventspace();
 
-} // namespace stand_in
+}  // namespace stand_in
 
 #endif

@@ -11,22 +11,19 @@
 #include "toolkit/tests/toolkit_fixture.h"
 
 class Settings : public ToolkitTest {
-protected:
-  void SetUp() override
-  {
+ protected:
+  void SetUp() override {
     ToolkitTest::SetUp();
     const char *old = nyGetResourceFile();
     saved_default_ = old ? old : "";
     ini_ = TempPath("tolvin.ini");
   }
-  void TearDown() override
-  {
+  void TearDown() override {
     nySetResourceFile(saved_default_.empty() ? nullptr : saved_default_.c_str());
     ToolkitTest::TearDown();
   }
   /* The text read for the key, or "<absent>" with the old value kept. */
-  std::string Read(const char *section, const char *key, const char *file)
-  {
+  std::string Read(const char *section, const char *key, const char *file) {
     char *value = nyCopyString("old");
     if (!nyGetResource(section, key, &value, file)) return strcmp(value, "old") == 0 ? "<absent>" : "<changed>";
     return value;
@@ -36,8 +33,7 @@ protected:
   std::string saved_default_;
 };
 
-TEST_F(Settings, WrittenValuesReadBackAndAbsentOnesKeepTheOldValue)
-{
+TEST_F(Settings, WrittenValuesReadBackAndAbsentOnesKeepTheOldValue) {
   const char *f = ini_.c_str();
   EXPECT_EQ(nyWriteResource("tolvin", "name", "value", f), 1);
   EXPECT_EQ(nyWriteResource("tolvin", "literal", "$$default", f), 1);
@@ -50,8 +46,7 @@ TEST_F(Settings, WrittenValuesReadBackAndAbsentOnesKeepTheOldValue)
   EXPECT_EQ(Read("tolvin", "name", TempPath("none.ini").c_str()), "<absent>");
 }
 
-TEST_F(Settings, NumbersAreWrittenAndParsed)
-{
+TEST_F(Settings, NumbersAreWrittenAndParsed) {
   const char *f = ini_.c_str();
   nyWriteResource("s", "long", 123456L, f);
   nyWriteResource("s", "int", -42, f);
@@ -77,8 +72,7 @@ TEST_F(Settings, NumbersAreWrittenAndParsed)
   EXPECT_EQ(i, 500);
 }
 
-TEST_F(Settings, WritesWithoutAFileGoToTheDefaultFile)
-{
+TEST_F(Settings, WritesWithoutAFileGoToTheDefaultFile) {
   nySetResourceFile(ini_.c_str());
   EXPECT_EQ(nyWriteResource("tolvin", "defaultFontSize", 14), 1);
   int size = 0;
@@ -87,8 +81,7 @@ TEST_F(Settings, WritesWithoutAFileGoToTheDefaultFile)
   EXPECT_NE(ReadFileBytes(ini_).find("defaultFontSize=14"), std::string::npos);
 }
 
-TEST_F(Settings, WithNoFileAtAllTheReadIsEmpty)
-{
+TEST_F(Settings, WithNoFileAtAllTheReadIsEmpty) {
   nySetResourceFile(nullptr);
   char *value = nyCopyString("old");
   EXPECT_EQ(nyGetResource("tolvin", "key", &value), 1);
@@ -103,17 +96,21 @@ TEST_F(Settings, WithNoFileAtAllTheReadIsEmpty)
   EXPECT_EQ(scale, 1.5f);
 }
 
-TEST_F(Settings, BadFilesAreReadWithoutHarm)
-{
+TEST_F(Settings, BadFilesAreReadWithoutHarm) {
   std::string longline(5000, 'x');
   std::string binary("\x01\x02\xff\xfe\x7f", 5);
-  WriteFileBytes(ini_, "stray=before any section\r\n"
-                       "[tolvin]\r\n"
-                       "long=" + longline + "\r\n"
-                       "binary=" + binary + "\r\n"
-                       "\x80\x81 garbage line without equals\r\n"
-                       "[broken section\r\n"
-                       "last=end");
+  WriteFileBytes(ini_,
+                 "stray=before any section\r\n"
+                 "[tolvin]\r\n"
+                 "long=" +
+                     longline +
+                     "\r\n"
+                     "binary=" +
+                     binary +
+                     "\r\n"
+                     "\x80\x81 garbage line without equals\r\n"
+                     "[broken section\r\n"
+                     "last=end");
   const char *f = ini_.c_str();
   std::string value = Read("tolvin", "long", f);
   EXPECT_EQ(value.size(), kResourceRead - 1);
@@ -128,8 +125,7 @@ TEST_F(Settings, BadFilesAreReadWithoutHarm)
 
 class Identity : public ToolkitTest {};
 
-TEST_F(Identity, EnvironmentFirstThenProfileDefaults)
-{
+TEST_F(Identity, EnvironmentFirstThenProfileDefaults) {
   char buffer[64];
   SetEnv("SYSTEM_NAME", "hosty");
   SetEnv("USER", nullptr);
@@ -156,8 +152,7 @@ TEST_F(Identity, EnvironmentFirstThenProfileDefaults)
   EXPECT_STREQ(buffer, "Unknown User");
 }
 
-TEST_F(Identity, ResultsAreCutToTheBuffer)
-{
+TEST_F(Identity, ResultsAreCutToTheBuffer) {
   SetEnv("SYSTEM_NAME", "averyveryverylonghostname");
   char buffer[6];
   memset(buffer, '#', sizeof buffer);

@@ -19,22 +19,19 @@ using SliderTest = FramesTest;
 
 // Through the parent's scroll message; a thumb track outside a drag
 // carries no position there, so it goes to the slider directly.
-void scroll(nySlider *s, int code, int position = 0)
-{
+void scroll(nySlider *s, int code, int position = 0) {
   if (code == SB_THUMBTRACK) return s->OnControlScroll(code, position);
   SendMessageA(GetParent(s->control_handle), (s->style & nySLIDER_VERTICAL) ? WM_VSCROLL : WM_HSCROLL,
                MAKEWPARAM(code, position), (LPARAM)s->control_handle);
 }
 
-std::string display(nySlider *s)
-{
+std::string display(nySlider *s) {
   char text[32] = "";
   GetWindowTextA(s->value_window, text, sizeof text);
   return text;
 }
 
-RECT rect_in_parent(HWND h)
-{
+RECT rect_in_parent(HWND h) {
   RECT r;
   GetWindowRect(h, &r);
   MapWindowPoints(nullptr, GetParent(h), (POINT *)&r, 2);
@@ -43,8 +40,7 @@ RECT rect_in_parent(HWND h)
 
 // The character height of the panel's control font, as the platform reports it.
 
-TEST_F(SliderTest, ScrollCodesMoveTheValueWithinTheRange)
-{
+TEST_F(SliderTest, ScrollCodesMoveTheValueWithinTheRange) {
   nyPanel *p = new nyPanel(Frame(), 0, 0, 300, 200, 0, "panel");
   nySlider *s = new nySlider(p, RecordCallback, "Level", 50, 0, 100, 150, -1, -1, nySLIDER_HORIZONTAL, "s");
   EXPECT_EQ(s->page_step, 10);
@@ -53,13 +49,24 @@ TEST_F(SliderTest, ScrollCodesMoveTheValueWithinTheRange)
     int code, position, value;
     bool event;
   } steps[] = {
-      {SB_LINEDOWN, 0, 51, true},  {SB_LINEUP, 0, 50, true},       {SB_PAGEDOWN, 0, 60, true},
-      {SB_PAGEUP, 0, 50, true},    {SB_THUMBTRACK, 97, 97, true},  {SB_THUMBTRACK, 97, 97, false},
-      {SB_THUMBPOSITION, 3, 97, false}, {SB_ENDSCROLL, 0, 97, false},
+      {SB_LINEDOWN, 0, 51, true},
+      {SB_LINEUP, 0, 50, true},
+      {SB_PAGEDOWN, 0, 60, true},
+      {SB_PAGEUP, 0, 50, true},
+      {SB_THUMBTRACK, 97, 97, true},
+      {SB_THUMBTRACK, 97, 97, false},
+      {SB_THUMBPOSITION, 3, 97, false},
+      {SB_ENDSCROLL, 0, 97, false},
       // a page step past an end stops at it; at the end nothing moves
-      {SB_PAGEDOWN, 0, 100, true},     {SB_PAGEDOWN, 0, 100, false}, {SB_LINEDOWN, 0, 100, false},
-      {SB_TOP, 0, 0, true},            {SB_TOP, 0, 0, false},        {SB_LINEUP, 0, 0, false},
-      {SB_LINEDOWN, 0, 1, true},       {SB_PAGEUP, 0, 0, true},      {SB_BOTTOM, 0, 100, true},
+      {SB_PAGEDOWN, 0, 100, true},
+      {SB_PAGEDOWN, 0, 100, false},
+      {SB_LINEDOWN, 0, 100, false},
+      {SB_TOP, 0, 0, true},
+      {SB_TOP, 0, 0, false},
+      {SB_LINEUP, 0, 0, false},
+      {SB_LINEDOWN, 0, 1, true},
+      {SB_PAGEUP, 0, 0, true},
+      {SB_BOTTOM, 0, 100, true},
       {SB_BOTTOM, 0, 100, false},
   };
   for (const auto &step : steps) {
@@ -72,8 +79,7 @@ TEST_F(SliderTest, ScrollCodesMoveTheValueWithinTheRange)
 }
 
 // Home and End pressed on the focused bar reach the ends.
-TEST_F(SliderTest, HomeAndEndKeysGoToTheEnds)
-{
+TEST_F(SliderTest, HomeAndEndKeysGoToTheEnds) {
   nyPanel *p = new nyPanel(Frame(), 0, 0, 300, 200, 0, "panel");
   nySlider *s = new nySlider(p, RecordCallback, nullptr, 40, -5, 60, 150, -1, -1, nySLIDER_HORIZONTAL, "s");
   const struct {
@@ -88,8 +94,7 @@ TEST_F(SliderTest, HomeAndEndKeysGoToTheEnds)
   EXPECT_EQ(TakeCallbacks().size(), 3u);
 }
 
-TEST_F(SliderTest, ASmallRangeHasNoPageStep)
-{
+TEST_F(SliderTest, ASmallRangeHasNoPageStep) {
   nyPanel *p = new nyPanel(Frame(), 0, 0, 300, 200, 0, "panel");
   nySlider *s = new nySlider(p, RecordCallback, nullptr, 2, 0, 5, 100, -1, -1, nySLIDER_HORIZONTAL, "s");
   EXPECT_EQ(s->GetLabel(), nullptr);
@@ -99,11 +104,10 @@ TEST_F(SliderTest, ASmallRangeHasNoPageStep)
   EXPECT_TRUE(TakeCallbacks().empty());
 }
 
-TEST_F(SliderTest, VerticalSlidersStartAtTheDefaultLength)
-{
+TEST_F(SliderTest, VerticalSlidersStartAtTheDefaultLength) {
   nyPanel *p = new nyPanel(Frame(), 0, 0, 300, 400, 0, "panel");
-  nySlider *s = new nySlider(p, RecordCallback, nullptr, 0, 0, 10, 300, 20, 10,
-                             nySLIDER_VERTICAL | nySLIDER_PLAIN, "s");
+  nySlider *s =
+      new nySlider(p, RecordCallback, nullptr, 0, 0, 10, 300, 20, 10, nySLIDER_VERTICAL | nySLIDER_PLAIN, "s");
   RECT r = rect_in_parent(s->control_handle);
   EXPECT_EQ(r.bottom - r.top, 100);
   s->SetSize(20, 10, -1, 200, 3);
@@ -123,8 +127,7 @@ TEST_F(SliderTest, VerticalSlidersStartAtTheDefaultLength)
 
 // The last column the label's text inks when drawn in its window's font,
 // counted from the text's left edge.
-int ink_right(HWND label)
-{
+int ink_right(HWND label) {
   char text[64];
   GetWindowTextA(label, text, sizeof text);
   MemoryCanvas canvas(200, 40);
@@ -142,15 +145,16 @@ int ink_right(HWND label)
 // A label window is wide enough for all its text draws, also where a glyph
 // reaches past the text's measured width (the last "e" of "Volume" under
 // the default font).
-TEST_F(SliderTest, LabelsAreNeverCut)
-{
+TEST_F(SliderTest, LabelsAreNeverCut) {
   nyPanel *p = new nyPanel(Frame(), 0, 0, 400, 300, 0, "panel");
   struct Case {
     const char *what;
     HWND label;
   } cases[] = {
-      {"horizontal slider", (new nySlider(p, RecordCallback, "Volume", 1, 0, 10, 100, -1, -1, nySLIDER_HORIZONTAL, "s"))->label_window},
-      {"vertical slider", (new nySlider(p, RecordCallback, "Volume", 1, 0, 10, 100, -1, -1, nySLIDER_VERTICAL, "s"))->label_window},
+      {"horizontal slider",
+       (new nySlider(p, RecordCallback, "Volume", 1, 0, 10, 100, -1, -1, nySLIDER_HORIZONTAL, "s"))->label_window},
+      {"vertical slider",
+       (new nySlider(p, RecordCallback, "Volume", 1, 0, 10, 100, -1, -1, nySLIDER_VERTICAL, "s"))->label_window},
       {"gauge", (new nyGauge(p, "Volume", 10, -1, -1, -1, -1, 1, "g"))->label_window},
   };
   for (const Case &c : cases) {
@@ -161,4 +165,4 @@ TEST_F(SliderTest, LabelsAreNeverCut)
   }
 }
 
-} // namespace
+}  // namespace

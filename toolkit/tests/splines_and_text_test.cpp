@@ -18,10 +18,9 @@ using Trail = std::vector<std::pair<float, float>>;
 
 /* Records the polylines drawn through it. */
 class RecordingDC : public nyMemoryDC {
-public:
+ public:
   using nyMemoryDC::DrawLines;
-  void DrawLines(int n, nyPoint *points, float dx, float dy) override
-  {
+  void DrawLines(int n, nyPoint *points, float dx, float dy) override {
     Trail line;
     for (int i = 0; i < n; i++) line.push_back({points[i].x + dx, points[i].y + dy});
     lines.push_back(line);
@@ -30,8 +29,7 @@ public:
 };
 
 /* The polyline of a spline through the points, drawn as an array. */
-Trail spline_of(const std::vector<std::pair<float, float>> &control)
-{
+Trail spline_of(const std::vector<std::pair<float, float>> &control) {
   RecordingDC *dc = new RecordingDC();
   nyPoint *points = nyNewPointArray((int)control.size());
   for (size_t i = 0; i < control.size(); i++) points[i].x = control[i].first, points[i].y = control[i].second;
@@ -41,15 +39,13 @@ Trail spline_of(const std::vector<std::pair<float, float>> &control)
   return out;
 }
 
-float gap(const std::pair<float, float> &a, const std::pair<float, float> &b)
-{
+float gap(const std::pair<float, float> &a, const std::pair<float, float> &b) {
   return hypotf(a.first - b.first, a.second - b.second);
 }
 
-} // namespace
+}  // namespace
 
-TEST_F(DrawTest, SplinePolylines)
-{
+TEST_F(DrawTest, SplinePolylines) {
   /* Two points: one straight segment through their midpoint. */
   Trail two = spline_of({{0, 0}, {100, 40}});
   EXPECT_EQ((Trail{{0, 0}, {50, 20}, {100, 40}}), two);
@@ -74,8 +70,7 @@ TEST_F(DrawTest, SplinePolylines)
   delete dc;
 }
 
-TEST_F(DrawTest, DeepSplinesLoseNoPartOfTheCurve)
-{
+TEST_F(DrawTest, DeepSplinesLoseNoPartOfTheCurve) {
   /* A curve millions of units across needs more than twenty halvings
      before its first piece is flat: no piece on the way may be dropped,
      so neighbouring points of the polyline stay close. (The curve starts
@@ -83,8 +78,8 @@ TEST_F(DrawTest, DeepSplinesLoseNoPartOfTheCurve)
   Trail line = spline_of({{0, 0}, {4e7f, 4e7f}, {8e7f, 0}});
   ASSERT_GT(line.size(), 1000u);
   for (size_t i = 2; i < 1000; i++)
-    ASSERT_LT(gap(line[i - 1], line[i]), 15) << "after point " << i << " of " << line.size() << " at "
-                                            << line[i - 1].first << "," << line[i - 1].second;
+    ASSERT_LT(gap(line[i - 1], line[i]), 15)
+        << "after point " << i << " of " << line.size() << " at " << line[i - 1].first << "," << line[i - 1].second;
 
   /* A curve of moderate size is continuous from end to end. */
   Trail whole = spline_of({{0, 0}, {3000, 3000}, {6000, 0}, {9000, 3000}});
@@ -93,8 +88,7 @@ TEST_F(DrawTest, DeepSplinesLoseNoPartOfTheCurve)
   EXPECT_EQ(std::make_pair(9000.0f, 3000.0f), whole.back());
 }
 
-TEST_F(DrawTest, TextExtentsAndDrawing)
-{
+TEST_F(DrawTest, TextExtentsAndDrawing) {
   Resize(300, 60);
   nyFont *font = new nyFont(14, nySWISS, nyNORMAL, nyNORMAL, 0);
   dc()->SetFont(font);
@@ -140,8 +134,7 @@ TEST_F(DrawTest, TextExtentsAndDrawing)
   EXPECT_EQ(300 * 60 - (int)w1 * (int)h, Count(kWhite, 0, 0, 300, 60));
 }
 
-TEST_F(DrawTest, ContextsWithoutANativeContextUseDefaults)
-{
+TEST_F(DrawTest, ContextsWithoutANativeContextUseDefaults) {
   /* A memory context whose native context is gone reports the defaults
      and draws nothing. */
   nyMemoryDC *dead = new nyMemoryDC();

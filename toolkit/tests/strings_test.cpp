@@ -15,8 +15,7 @@
 
 static std::string text(const char *s) { return s ? s : "<null>"; }
 
-TEST(Paths, FileNameAndDirectoryParts)
-{
+TEST(Paths, FileNameAndDirectoryParts) {
   const struct {
     const char *path, *name, *dir;
   } cases[] = {
@@ -37,8 +36,7 @@ TEST(Paths, FileNameAndDirectoryParts)
   EXPECT_EQ(nyPathOnly(nullptr), nullptr);
 }
 
-TEST(Paths, DirectoryPartsAreSeparateCopiesOfAnyLength)
-{
+TEST(Paths, DirectoryPartsAreSeparateCopiesOfAnyLength) {
   std::string deep(3000, 'd');
   deep += "\\file";
   char *first = nyPathOnly("one\\x");
@@ -47,8 +45,7 @@ TEST(Paths, DirectoryPartsAreSeparateCopiesOfAnyLength)
   EXPECT_EQ(strlen(second), 3000u);
 }
 
-TEST(Paths, StripExtension)
-{
+TEST(Paths, StripExtension) {
   const struct {
     const char *in, *out;
   } cases[] = {{"a.b.c", "a.b"}, {".profile", ".profile"}, {"plain", "plain"}, {"x.", "x"}};
@@ -59,8 +56,7 @@ TEST(Paths, StripExtension)
   }
 }
 
-TEST(Strings, CopiesAndTime)
-{
+TEST(Strings, CopiesAndTime) {
   EXPECT_STREQ(nyCopyString(nullptr), "");
   const char *s = "abc";
   char *c = nyCopyString(s);
@@ -71,13 +67,12 @@ TEST(Strings, CopiesAndTime)
   EXPECT_EQ(strchr(now, '\n'), nullptr);
 }
 
-TEST(Labels, MnemonicsAndAcceleratorsAreRemoved)
-{
+TEST(Labels, MnemonicsAndAcceleratorsAreRemoved) {
   const struct {
     const char *in, *out;
   } cases[] = {
       {"&Save\tCtrl+S", "Save"}, {"Fish && &Chips", "Fish & Chips"}, {"End&", "End"},
-      {"plain", "plain"},        {"\tonly accelerator", ""},          {"&&&x", "&x"},
+      {"plain", "plain"},        {"\tonly accelerator", ""},         {"&&&x", "&x"},
   };
   for (const auto &c : cases) {
     EXPECT_STREQ(nyLabelToPlainLabel(c.in), c.out) << c.in;
@@ -88,8 +83,7 @@ TEST(Labels, MnemonicsAndAcceleratorsAreRemoved)
   EXPECT_EQ(nyLabelToPlainLabel(nullptr), nullptr);
 }
 
-TEST(Labels, ABufferIsNeverOverrun)
-{
+TEST(Labels, ABufferIsNeverOverrun) {
   char buffer[8];
   memset(buffer, '#', sizeof buffer);
   char small[5];
@@ -100,8 +94,7 @@ TEST(Labels, ABufferIsNeverOverrun)
 }
 
 /* Splits a command line from index 1 as WinMain does. */
-static std::vector<std::string> split(const char *line, int *argc_out = nullptr)
-{
+static std::vector<std::string> split(const char *line, int *argc_out = nullptr) {
   int capacity = kInitialArguments;
   char **argv = (char **)GC_alloc(sizeof(char *) * capacity);
   argv[0] = nyCopyString("prog");
@@ -114,17 +107,16 @@ static std::vector<std::string> split(const char *line, int *argc_out = nullptr)
   return out;
 }
 
-TEST(CommandLine, AwkwardLines)
-{
+TEST(CommandLine, AwkwardLines) {
   using V = std::vector<std::string>;
   const struct {
     const char *line;
     V words;
   } cases[] = {
       {"a \"b c\" d", V{"a", "b c", "d"}},
-      {"a\\\\\\\"b", V{"a\\\"b"}},           /* three backslashes and a quote */
-      {"a\\\\\"b c\"", V{"a\\b c"}},         /* two: one backslash, quoting toggles */
-      {"a\\b c\\\\d", V{"a\\b", "c\\\\d"}},  /* not before a quote: kept */
+      {"a\\\\\\\"b", V{"a\\\"b"}},          /* three backslashes and a quote */
+      {"a\\\\\"b c\"", V{"a\\b c"}},        /* two: one backslash, quoting toggles */
+      {"a\\b c\\\\d", V{"a\\b", "c\\\\d"}}, /* not before a quote: kept */
       {"\"\"", V{}},
       {"x \"\" y", V{"x", "y"}},
       {"   ", V{}},
@@ -138,8 +130,7 @@ TEST(CommandLine, AwkwardLines)
   for (const auto &c : cases) EXPECT_EQ(split(c.line), c.words) << c.line;
 }
 
-TEST(CommandLine, EveryArgumentArrives)
-{
+TEST(CommandLine, EveryArgumentArrives) {
   std::string line;
   for (int i = 0; i < 300; i++) line += "w" + std::to_string(i) + " ";
   int argc = 0;
@@ -150,8 +141,7 @@ TEST(CommandLine, EveryArgumentArrives)
   EXPECT_EQ(words[299], "w299");
 }
 
-TEST(SettingsPath, FromHomeOrTheExecutable)
-{
+TEST(SettingsPath, FromHomeOrTheExecutable) {
   const struct {
     const char *drive, *path, *exe, *expected;
   } cases[] = {
@@ -171,8 +161,7 @@ TEST(SettingsPath, FromHomeOrTheExecutable)
 
 class Files : public ToolkitTest {};
 
-TEST_F(Files, ExistenceMakingAndRemoving)
-{
+TEST_F(Files, ExistenceMakingAndRemoving) {
   std::string dir = TempPath("sub");
   std::string file = TempPath("f.txt");
   EXPECT_EQ(nyDirectoryExists(dir.c_str()), 0);
@@ -190,8 +179,7 @@ TEST_F(Files, ExistenceMakingAndRemoving)
   EXPECT_EQ(nyDirectoryExists(dir.c_str()), 0);
 }
 
-TEST_F(Files, TemporaryFilesAreMadeUnique)
-{
+TEST_F(Files, TemporaryFilesAreMadeUnique) {
   char buffer[MAX_PATH + 1];
   char *a = nyGetTempFileName("img", buffer);
   char *b = nyGetTempFileName("img", nullptr);
@@ -205,8 +193,7 @@ TEST_F(Files, TemporaryFilesAreMadeUnique)
   nyRemoveFile(b);
 }
 
-TEST(System, VersionAndScratch)
-{
+TEST(System, VersionAndScratch) {
   int major = -1, minor = -1;
   EXPECT_EQ(nyGetOsVersion(&major, &minor), 10);
   EXPECT_GE(major, 4);

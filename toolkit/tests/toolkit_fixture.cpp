@@ -10,8 +10,7 @@
 #include "toolkit/windows/application.h"
 #include "toolkit/windows/toolkit_init.h"
 
-void __attribute__((noinline)) scrub_stack()
-{
+void __attribute__((noinline)) scrub_stack() {
   volatile char buf[48 * 1024];
   for (size_t i = 0; i < sizeof buf; i++) buf[i] = 0;
   __asm__ volatile("xorl %%eax, %%eax\n\txorl %%ecx, %%ecx\n\txorl %%edx, %%edx"
@@ -20,8 +19,7 @@ void __attribute__((noinline)) scrub_stack()
                    : "eax", "ecx", "edx", "memory");
 }
 
-MemoryCanvas::MemoryCanvas(int w, int h) : width(w), height(h)
-{
+MemoryCanvas::MemoryCanvas(int w, int h) : width(w), height(h) {
   BITMAPINFO info = {};
   info.bmiHeader.biSize = sizeof(info.bmiHeader);
   info.bmiHeader.biWidth = w;
@@ -36,8 +34,7 @@ MemoryCanvas::MemoryCanvas(int w, int h) : width(w), height(h)
   old = SelectObject(dc, bitmap);
 }
 
-MemoryCanvas::~MemoryCanvas()
-{
+MemoryCanvas::~MemoryCanvas() {
   SelectObject(dc, old);
   DeleteObject(bitmap);
   DeleteDC(dc);
@@ -47,8 +44,7 @@ void ToolkitTest::SetUp() { stand_in::reset_eventspace(); }
 
 namespace {
 
-void remove_tree(const std::string &dir)
-{
+void remove_tree(const std::string &dir) {
   WIN32_FIND_DATAA found;
   HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &found);
   if (h != INVALID_HANDLE_VALUE) {
@@ -56,8 +52,10 @@ void remove_tree(const std::string &dir)
       std::string name = found.cFileName;
       if (name == "." || name == "..") continue;
       std::string path = dir + "\\" + name;
-      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) remove_tree(path);
-      else DeleteFileA(path.c_str());
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        remove_tree(path);
+      else
+        DeleteFileA(path.c_str());
     } while (FindNextFileA(h, &found));
     FindClose(h);
   }
@@ -66,14 +64,15 @@ void remove_tree(const std::string &dir)
 
 }  // namespace
 
-void ToolkitTest::TearDown()
-{
+void ToolkitTest::TearDown() {
   for (HWND w : windows_)
     if (IsWindow(w)) DestroyWindow(w);
   windows_.clear();
   for (auto it = saved_env_.rbegin(); it != saved_env_.rend(); ++it) {
-    if (it->second == "\x01") SetEnvironmentVariableA(it->first.c_str(), nullptr), _putenv((it->first + "=").c_str());
-    else SetEnvironmentVariableA(it->first.c_str(), it->second.c_str()), _putenv((it->first + "=" + it->second).c_str());
+    if (it->second == "\x01")
+      SetEnvironmentVariableA(it->first.c_str(), nullptr), _putenv((it->first + "=").c_str());
+    else
+      SetEnvironmentVariableA(it->first.c_str(), it->second.c_str()), _putenv((it->first + "=" + it->second).c_str());
   }
   saved_env_.clear();
   if (!temp_dir_.empty()) remove_tree(temp_dir_);
@@ -81,8 +80,7 @@ void ToolkitTest::TearDown()
   stand_in::reset_eventspace();
 }
 
-const std::string &ToolkitTest::TempDir()
-{
+const std::string &ToolkitTest::TempDir() {
   if (temp_dir_.empty()) {
     char base[MAX_PATH + 1], name[MAX_PATH + 1];
     GetTempPathA(sizeof(base), base);
@@ -96,8 +94,7 @@ const std::string &ToolkitTest::TempDir()
 
 std::string ToolkitTest::TempPath(const char *name) { return TempDir() + "\\" + name; }
 
-void ToolkitTest::SetEnv(const char *name, const char *value)
-{
+void ToolkitTest::SetEnv(const char *name, const char *value) {
   const char *old = getenv(name);
   saved_env_.push_back({name, old ? old : "\x01"});
   /* Both the C runtime's copy (getenv) and the process's block. */
@@ -105,17 +102,15 @@ void ToolkitTest::SetEnv(const char *name, const char *value)
   _putenv((std::string(name) + "=" + (value ? value : "")).c_str());
 }
 
-void ToolkitTest::UsePrivateHome()
-{
+void ToolkitTest::UsePrivateHome() {
   const std::string &dir = TempDir();
   SetEnv("HOMEDRIVE", dir.substr(0, 2).c_str());
   SetEnv("HOMEPATH", dir.substr(2).c_str());
 }
 
-HWND ToolkitTest::MakeWindow(const char *class_name, int w, int h)
-{
-  HWND hwnd = CreateWindowExA(0, class_name, "toolkit test", WS_OVERLAPPEDWINDOW, 10, 10, w, h, nullptr,
-                              nullptr, GetModuleHandleA(nullptr), nullptr);
+HWND ToolkitTest::MakeWindow(const char *class_name, int w, int h) {
+  HWND hwnd = CreateWindowExA(0, class_name, "toolkit test", WS_OVERLAPPEDWINDOW, 10, 10, w, h, nullptr, nullptr,
+                              GetModuleHandleA(nullptr), nullptr);
   if (hwnd) {
     windows_.push_back(hwnd);
     ShowWindow(hwnd, SW_SHOWNOACTIVATE);
@@ -123,8 +118,7 @@ HWND ToolkitTest::MakeWindow(const char *class_name, int w, int h)
   return hwnd;
 }
 
-void ToolkitTest::PumpMessages()
-{
+void ToolkitTest::PumpMessages() {
   MSG message;
   while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
     TranslateMessage(&message);
@@ -132,16 +126,14 @@ void ToolkitTest::PumpMessages()
   }
 }
 
-void WriteFileBytes(const std::string &path, const std::string &bytes)
-{
+void WriteFileBytes(const std::string &path, const std::string &bytes) {
   FILE *f = fopen(path.c_str(), "wb");
   if (!f) return;
   fwrite(bytes.data(), 1, bytes.size(), f);
   fclose(f);
 }
 
-std::string ReadFileBytes(const std::string &path)
-{
+std::string ReadFileBytes(const std::string &path) {
   FILE *f = fopen(path.c_str(), "rb");
   if (!f) return "";
   std::string out;
@@ -152,8 +144,7 @@ std::string ReadFileBytes(const std::string &path)
   return out;
 }
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
   GC_registered_statics_only = 1;
   stand_in::install();
   nyInitializeToolkit(GetModuleHandleA(nullptr));

@@ -25,8 +25,7 @@ struct Hidden {
    registers, so that dead pointers in old frames keep nothing alive. */
 void scrub_stack();
 
-static inline __attribute__((always_inline)) void collect_clean(int times = 2)
-{
+static inline __attribute__((always_inline)) void collect_clean(int times = 2) {
   for (int i = 0; i < times; i++) {
     scrub_stack();
     GC_collect_now();
@@ -48,7 +47,7 @@ struct MemoryCanvas {
 };
 
 class ToolkitTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override;
   void TearDown() override;
 
@@ -65,7 +64,7 @@ protected:
   /* Dispatches the messages already queued. */
   void PumpMessages();
 
-private:
+ private:
   std::string temp_dir_;
   std::vector<std::pair<std::string, std::string>> saved_env_; /* "\x01" for unset */
   std::vector<HWND> windows_;

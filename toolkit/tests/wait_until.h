@@ -14,8 +14,7 @@ constexpr DWORD kWaitDeadlineMs = 30000;
 /* Runs step() between checks of done(); true once done() holds, false
    when the deadline passed first. */
 template <class Done, class Step>
-bool WaitUntilWith(Done done, Step step, DWORD deadline_ms = kWaitDeadlineMs)
-{
+bool WaitUntilWith(Done done, Step step, DWORD deadline_ms = kWaitDeadlineMs) {
   ULONGLONG end = GetTickCount64() + deadline_ms;
   while (!done()) {
     if (GetTickCount64() >= end) return false;
@@ -26,9 +25,9 @@ bool WaitUntilWith(Done done, Step step, DWORD deadline_ms = kWaitDeadlineMs)
 
 /* The same with a short pause as the step. */
 template <class Done>
-bool WaitUntil(Done done, DWORD deadline_ms = kWaitDeadlineMs)
-{
-  return WaitUntilWith(done, [] { Sleep(5); }, deadline_ms);
+bool WaitUntil(Done done, DWORD deadline_ms = kWaitDeadlineMs) {
+  return WaitUntilWith(
+      done, [] { Sleep(5); }, deadline_ms);
 }
 
 #endif

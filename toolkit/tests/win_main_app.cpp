@@ -45,8 +45,7 @@ int take_class = [] {
   return 0;
 }();
 
-void report_class(const char *name)
-{
+void report_class(const char *name) {
   WNDCLASSEXA wc = {};
   wc.cbSize = sizeof(wc);
   if (!GetClassInfoExA(GetModuleHandleA(nullptr), name, &wc)) {
@@ -54,17 +53,18 @@ void report_class(const char *name)
     return;
   }
   char background[32];
-  if (wc.hbrBackground == (HBRUSH)GetStockObject(LTGRAY_BRUSH)) snprintf(background, sizeof background, "light-grey");
-  else snprintf(background, sizeof background, "%ld", (long)(LONG_PTR)wc.hbrBackground);
+  if (wc.hbrBackground == (HBRUSH)GetStockObject(LTGRAY_BRUSH))
+    snprintf(background, sizeof background, "light-grey");
+  else
+    snprintf(background, sizeof background, "%ld", (long)(LONG_PTR)wc.hbrBackground);
   printf("class %s style=0x%x extra=%d class_extra=%d cursor=%d icon=%d background=%s proc=%d\n", name,
-         (unsigned)wc.style, wc.cbWndExtra, wc.cbClsExtra, wc.hCursor != nullptr, wc.hIcon != nullptr,
-         background, wc.lpfnWndProc != nullptr);
+         (unsigned)wc.style, wc.cbWndExtra, wc.cbClsExtra, wc.hCursor != nullptr, wc.hIcon != nullptr, background,
+         wc.lpfnWndProc != nullptr);
 }
 
 int ticks;
 
-void CALLBACK tick(HWND, UINT, UINT_PTR id, DWORD)
-{
+void CALLBACK tick(HWND, UINT, UINT_PTR id, DWORD) {
   if (++ticks == 3) {
     KillTimer(nullptr, id);
     nyTheApp->StopMainLoop();
@@ -74,16 +74,14 @@ void CALLBACK tick(HWND, UINT, UINT_PTR id, DWORD)
 }  // namespace
 
 class StartupApp : public nyApplication {
-public:
+ public:
   StartupApp() { SetAppName("tolvin"); }
-  int OnExit() override
-  {
+  int OnExit() override {
     printf("on exit\n");
     fflush(stdout);
     return 0;
   }
-  int Initialize() override
-  {
+  int Initialize() override {
     if (const char *n = getenv("STARTUP_APP_ASK")) {
       std::string message(atoi(n), 'q');
       nyAskContinue(message.c_str(), "Question");
@@ -113,9 +111,8 @@ public:
     printf("argc %d\n", argc);
     for (int i = 1; i < argc; i++) printf("arg %d [%s]\n", i, argv[i]);
     printf("argv end %s\n", argv[argc] ? "set" : "null");
-    const char *classes[] = {kFrameClass, kMDIFrameClass, kMDIChildFrameClass, kPanelClass,
-                             kCanvasClass, "nyBUTTON",   "nyCOMBOBOX",        "nyLISTBOX",
-                             "nyEDIT",    "nySTATIC"};
+    const char *classes[] = {kFrameClass, kMDIFrameClass, kMDIChildFrameClass, kPanelClass, kCanvasClass,
+                             "nyBUTTON",  "nyCOMBOBOX",   "nyLISTBOX",         "nyEDIT",    "nySTATIC"};
     for (const char *c : classes) report_class(c);
     printf("tables %d %d\n", nyWindowHandleTable != nullptr, nyScrollControlTable != nullptr);
     fflush(stdout);
@@ -131,15 +128,13 @@ namespace {
 
 StartupApp *app_made;
 
-void create_startup_app()
-{
+void create_startup_app() {
   if (app_made) return;
   GC_add_root(app_made);
   app_made = new StartupApp;
 }
 
-int run_startup_app(int argc, char **argv)
-{
+int run_startup_app(int argc, char **argv) {
   nyApplicationEntry(argc, argv);
   return 7;
 }

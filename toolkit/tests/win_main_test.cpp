@@ -21,24 +21,21 @@ struct ChildResult {
   std::vector<std::string> boxes; /* "title|text" of each box the watchdog closed */
 };
 
-static std::string own_directory()
-{
+static std::string own_directory() {
   char path[MAX_PATH + 1];
   DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
   std::string s(path, n);
   return s.substr(0, s.rfind('\\') + 1);
 }
 
-static std::string upper(std::string s)
-{
+static std::string upper(std::string s) {
   for (char &c : s) c = (char)toupper((unsigned char)c);
   return s;
 }
 
 /* The current environment with the overrides applied; a null value
    removes the variable. */
-static std::string environment_block(const std::map<std::string, const char *> &overrides)
-{
+static std::string environment_block(const std::map<std::string, const char *> &overrides) {
   std::map<std::string, std::string> vars; /* by upper-case name */
   char *env = GetEnvironmentStringsA();
   for (char *p = env; *p; p += strlen(p) + 1) {
@@ -49,8 +46,10 @@ static std::string environment_block(const std::map<std::string, const char *> &
   }
   FreeEnvironmentStringsA(env);
   for (const auto &o : overrides) {
-    if (o.second) vars[upper(o.first)] = o.first + "=" + o.second;
-    else vars.erase(upper(o.first));
+    if (o.second)
+      vars[upper(o.first)] = o.first + "=" + o.second;
+    else
+      vars.erase(upper(o.first));
   }
   std::string block;
   for (const auto &v : vars) block += v.second + '\0';
@@ -64,8 +63,7 @@ struct BoxSearch {
   std::set<HWND> *seen; /* a box still there at the next look is not counted again */
 };
 
-static BOOL CALLBACK collect_text(HWND child, LPARAM data)
-{
+static BOOL CALLBACK collect_text(HWND child, LPARAM data) {
   char cls[64], text[4096];
   GetClassNameA(child, cls, sizeof cls);
   if (_stricmp(cls, "Static") == 0 && GetWindowTextA(child, text, sizeof text) > 0) {
@@ -76,8 +74,7 @@ static BOOL CALLBACK collect_text(HWND child, LPARAM data)
   return TRUE;
 }
 
-static BOOL CALLBACK close_boxes(HWND hwnd, LPARAM data)
-{
+static BOOL CALLBACK close_boxes(HWND hwnd, LPARAM data) {
   BoxSearch *search = (BoxSearch *)data;
   DWORD pid = 0;
   GetWindowThreadProcessId(hwnd, &pid);
@@ -98,9 +95,8 @@ static BOOL CALLBACK close_boxes(HWND hwnd, LPARAM data)
    shows are read and answered with the button, then closed; it is killed
    after the time limit. */
 static ChildResult run_child(const std::string &exe, const std::string &args,
-                      const std::map<std::string, const char *> &env, int button = IDOK,
-                      DWORD limit_ms = 60000)
-{
+                             const std::map<std::string, const char *> &env, int button = IDOK,
+                             DWORD limit_ms = 60000) {
   ChildResult result;
   SECURITY_ATTRIBUTES sa = {sizeof(sa), nullptr, TRUE};
   HANDLE read_end, write_end;
@@ -153,8 +149,7 @@ static ChildResult run_child(const std::string &exe, const std::string &args,
 }
 
 /* The line of the report that starts with the prefix, without it. */
-static std::string line_of(const std::string &out, const std::string &prefix)
-{
+static std::string line_of(const std::string &out, const std::string &prefix) {
   size_t at = out.find(prefix);
   if (at == std::string::npos) return "<no line " + prefix + ">";
   size_t end = out.find_first_of("\r\n", at);
@@ -165,16 +160,15 @@ static const std::string kApp = own_directory() + STARTUP_APP_NAME;
 
 class Startup : public ToolkitTest {};
 
-TEST_F(Startup, RegistersTheWindowClassesAndRunsTheMainLoop)
-{
+TEST_F(Startup, RegistersTheWindowClassesAndRunsTheMainLoop) {
   ChildResult r = run_child(kApp, "one \"two three\" \"\" four", {{"HOMEDRIVE", "C:"}, {"HOMEPATH", "\\"}});
   ASSERT_TRUE(r.finished) << r.out;
   EXPECT_EQ(r.status, 7u) << r.out;
   EXPECT_TRUE(r.boxes.empty());
 
   const std::string f = "style=0x3 extra=4 class_extra=0 cursor=0 icon=1 background=";
-  EXPECT_EQ(line_of(r.out, "class nyFrameClass "), f + "16 proc=1");          /* COLOR_BTNFACE + 1 */
-  EXPECT_EQ(line_of(r.out, "class nyMDIFrameClass "), f + "13 proc=1");       /* COLOR_APPWORKSPACE + 1 */
+  EXPECT_EQ(line_of(r.out, "class nyFrameClass "), f + "16 proc=1");    /* COLOR_BTNFACE + 1 */
+  EXPECT_EQ(line_of(r.out, "class nyMDIFrameClass "), f + "13 proc=1"); /* COLOR_APPWORKSPACE + 1 */
   EXPECT_EQ(line_of(r.out, "class nyMDIChildFrameClass "), f + "16 proc=1");
   EXPECT_EQ(line_of(r.out, "class nyPanelClass "),
             "style=0x3 extra=4 class_extra=0 cursor=0 icon=0 background=light-grey proc=1");
@@ -194,8 +188,7 @@ TEST_F(Startup, RegistersTheWindowClassesAndRunsTheMainLoop)
   EXPECT_EQ(line_of(r.out, "main loop ended "), "1 after 3 ticks");
 }
 
-TEST_F(Startup, SettingsPathAndClassNameFollowHomeAndTheExecutable)
-{
+TEST_F(Startup, SettingsPathAndClassNameFollowHomeAndTheExecutable) {
   /* A copy of the program whose name has two dots. */
   std::string dir = TempDir();
   std::string copy = dir + "\\my.app.exe";
@@ -210,8 +203,7 @@ TEST_F(Startup, SettingsPathAndClassNameFollowHomeAndTheExecutable)
   DeleteFileA(copy.c_str());
 }
 
-TEST_F(Startup, ManyArgumentsAllArrive)
-{
+TEST_F(Startup, ManyArgumentsAllArrive) {
   std::string args;
   for (int i = 1; i <= 60; i++) args += "a" + std::to_string(i) + " ";
   ChildResult r = run_child(kApp, args, {});
@@ -221,8 +213,7 @@ TEST_F(Startup, ManyArgumentsAllArrive)
   EXPECT_EQ(line_of(r.out, "argv end "), "null");
 }
 
-TEST_F(Startup, AClassThatCannotBeRegisteredEndsTheProcess)
-{
+TEST_F(Startup, AClassThatCannotBeRegisteredEndsTheProcess) {
   const struct {
     const char *taken, *message;
   } cases[] = {
@@ -242,8 +233,7 @@ TEST_F(Startup, AClassThatCannotBeRegisteredEndsTheProcess)
   }
 }
 
-TEST_F(Startup, AStringSearchOverNodesWithoutStringKeysIsFatal)
-{
+TEST_F(Startup, AStringSearchOverNodesWithoutStringKeysIsFatal) {
   ChildResult r = run_child(kApp, "", {{"STARTUP_APP_BAD_FIND", "1"}});
   EXPECT_TRUE(r.finished);
   EXPECT_EQ(r.out.find("searched"), std::string::npos);
@@ -253,8 +243,7 @@ TEST_F(Startup, AStringSearchOverNodesWithoutStringKeysIsFatal)
       << r.boxes[0];
 }
 
-TEST_F(Startup, TheContinueQuestion)
-{
+TEST_F(Startup, TheContinueQuestion) {
   ChildResult yes = run_child(kApp, "", {{"STARTUP_APP_ASK", "20"}}, IDYES);
   ASSERT_EQ(yes.boxes.size(), 1u);
   EXPECT_EQ(yes.boxes[0], "Question|" + std::string(20, 'q') + "\nContinue?");
@@ -269,8 +258,7 @@ TEST_F(Startup, TheContinueQuestion)
   EXPECT_NE(no.boxes[1].find("Exiting"), std::string::npos) << no.boxes[1];
 }
 
-TEST_F(Startup, LongMessagesAreCutToTheScratchBuffer)
-{
+TEST_F(Startup, LongMessagesAreCutToTheScratchBuffer) {
   ChildResult ask = run_child(kApp, "", {{"STARTUP_APP_ASK", "5000"}}, IDYES);
   ASSERT_EQ(ask.boxes.size(), 1u);
   EXPECT_NE(ask.out.find("continued"), std::string::npos);

@@ -16,8 +16,7 @@
 #include "toolkit/windows/window_base.h"
 
 
-TEST_F(DrawTest, CanvasContextsDrawOnTheirWindowMovedByTheScrollPosition)
-{
+TEST_F(DrawTest, CanvasContextsDrawOnTheirWindowMovedByTheScrollPosition) {
   RecordingWindow *frame = new RecordingWindow(1, nullptr, nyTYPE_FRAME, 0, 0, 300, 250);
   RecordingWindow *window = new RecordingWindow(2, frame, nyTYPE_CANVAS, 10, 10, 200, 150);
   PumpMessages();
@@ -82,8 +81,7 @@ TEST_F(DrawTest, CanvasContextsDrawOnTheirWindowMovedByTheScrollPosition)
   delete frame;
 }
 
-TEST_F(DrawTest, ScreenAndPrinterContexts)
-{
+TEST_F(DrawTest, ScreenAndPrinterContexts) {
   nyScreenDC *screen = new nyScreenDC();
   EXPECT_TRUE(screen->IsOk());
   float w, h;

@@ -13,27 +13,23 @@
 namespace {
 
 // Mouse events other than enter and leave.
-std::vector<std::string> MouseLines(const std::vector<std::string> &log)
-{
+std::vector<std::string> MouseLines(const std::vector<std::string> &log) {
   std::vector<std::string> picked;
   for (const std::string &line : Lines(log, " event 100"))
-    if (line.find(" 10037 ") == std::string::npos && line.find(" 10038 ") == std::string::npos)
-      picked.push_back(line);
+    if (line.find(" 10037 ") == std::string::npos && line.find(" 10038 ") == std::string::npos) picked.push_back(line);
   return picked;
 }
 
 LPARAM KeyData(int scan, bool alt = false) { return (scan << 16) | 1 | (alt ? kAltDownBit : 0); }
 
 class WindowInput : public WindowTest {
-protected:
-  void SetUp() override
-  {
+ protected:
+  void SetUp() override {
     frame = Hold(new RecordingWindow(1));
     child = Hold(new RecordingWindow(2, frame, nyTYPE_CANVAS, 10, 10, 100, 80));
     TakeLog();
   }
-  LRESULT Send(UINT message, WPARAM wparam, LPARAM lparam)
-  {
+  LRESULT Send(UINT message, WPARAM wparam, LPARAM lparam) {
     return ::SendMessageA(child->GetHWND(), message, wparam, lparam);
   }
   RecordingWindow *frame;
@@ -79,14 +75,14 @@ const KeyCase kKeyCases[] = {
     {WM_SYSKEYDOWN, VK_F5, KeyData(0x3f, true), "2 char 345 meta"},
 };
 
-TEST_F(WindowInput, KeysBecomeKeyEventsInBothProcedures)
-{
+TEST_F(WindowInput, KeysBecomeKeyEventsInBothProcedures) {
   for (int dialog = 0; dialog < 2; dialog++) {
     for (const KeyCase &c : kKeyCases) {
-      SCOPED_TRACE(testing::Message() << (dialog ? "dialog " : "window ") << c.message << " "
-                                      << c.key);
-      if (dialog) nyDialogProc(child->GetHWND(), c.message, c.key, c.data);
-      else Send(c.message, c.key, c.data);
+      SCOPED_TRACE(testing::Message() << (dialog ? "dialog " : "window ") << c.message << " " << c.key);
+      if (dialog)
+        nyDialogProc(child->GetHWND(), c.message, c.key, c.data);
+      else
+        Send(c.message, c.key, c.data);
       std::vector<std::string> keys = Lines(TakeLog(), " char ");
       std::vector<std::string> expected;
       if (*c.expected) expected.push_back(c.expected);
@@ -95,8 +91,7 @@ TEST_F(WindowInput, KeysBecomeKeyEventsInBothProcedures)
   }
 }
 
-TEST_F(WindowInput, KeypadCharacterAfterKeypadPressIsDropped)
-{
+TEST_F(WindowInput, KeypadCharacterAfterKeypadPressIsDropped) {
   struct Step {
     UINT message;
     WPARAM key;
@@ -104,7 +99,7 @@ TEST_F(WindowInput, KeypadCharacterAfterKeypadPressIsDropped)
     const char *expected;
   } steps[] = {
       {WM_KEYDOWN, VK_NUMPAD5, 0x4c, "2 char 330"},
-      {WM_CHAR, '5', 0x4c, ""},          // the same key's character
+      {WM_CHAR, '5', 0x4c, ""},           // the same key's character
       {WM_CHAR, '5', 0x06, "2 char 53"},  // the main keyboard's 5
       {WM_KEYDOWN, VK_MULTIPLY, 0x37, "2 char 335"},
       {WM_CHAR, '*', 0x37, ""},
@@ -122,8 +117,7 @@ TEST_F(WindowInput, KeypadCharacterAfterKeypadPressIsDropped)
   }
 }
 
-TEST_F(WindowInput, AltF4GoesToTheDefaultAndHidesTheFrame)
-{
+TEST_F(WindowInput, AltF4GoesToTheDefaultAndHidesTheFrame) {
   ::SendMessageA(frame->GetHWND(), WM_SYSKEYDOWN, VK_F4, KeyData(0x3e, true));
   PumpMessages();
   EXPECT_TRUE(Lines(TakeLog(), " char ").empty());
@@ -131,8 +125,7 @@ TEST_F(WindowInput, AltF4GoesToTheDefaultAndHidesTheFrame)
   EXPECT_TRUE(::IsWindow(frame->GetHWND()));
 }
 
-TEST_F(WindowInput, DoubleClickIsAPressUnlessAllowed)
-{
+TEST_F(WindowInput, DoubleClickIsAPressUnlessAllowed) {
   struct Case {
     UINT message;
     int allow;
@@ -150,12 +143,10 @@ TEST_F(WindowInput, DoubleClickIsAPressUnlessAllowed)
   }
 }
 
-TEST_F(WindowInput, ButtonFlagsAndSignedPositions)
-{
+TEST_F(WindowInput, ButtonFlagsAndSignedPositions) {
   Send(WM_LBUTTONUP, MK_SHIFT | MK_CONTROL | MK_RBUTTON, MAKELPARAM(3, 4));
   Send(WM_MOUSEMOVE, MK_MBUTTON, MAKELPARAM(-5, -7));
-  std::vector<std::string> want = {"2 event 10031 3,4 right shift control",
-                                   "2 event 10036 -5,-7 middle"};
+  std::vector<std::string> want = {"2 event 10031 3,4 right shift control", "2 event 10036 -5,-7 middle"};
   EXPECT_EQ(want, MouseLines(TakeLog()));
 
   nyDialogProc(child->GetHWND(), WM_MOUSEMOVE, 0, MAKELPARAM(-20, 30));
@@ -164,20 +155,18 @@ TEST_F(WindowInput, ButtonFlagsAndSignedPositions)
   EXPECT_EQ(want, MouseLines(TakeLog()));
 }
 
-TEST_F(WindowInput, MotionAtThePressPointIsSwallowed)
-{
+TEST_F(WindowInput, MotionAtThePressPointIsSwallowed) {
   Send(WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
   Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
   Send(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(10, 10));
   Send(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(10, 10));  // a second one is not after a press
   Send(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(12, 10));
-  std::vector<std::string> want = {"2 event 10036 10,10", "2 event 10030 10,10 left",
-                                   "2 event 10036 10,10 left", "2 event 10036 12,10 left"};
+  std::vector<std::string> want = {"2 event 10036 10,10", "2 event 10030 10,10 left", "2 event 10036 10,10 left",
+                                   "2 event 10036 12,10 left"};
   EXPECT_EQ(want, MouseLines(TakeLog()));
 }
 
-TEST_F(WindowInput, CanvasWindowsCaptureTheMouseWhileAButtonIsDown)
-{
+TEST_F(WindowInput, CanvasWindowsCaptureTheMouseWhileAButtonIsDown) {
   HWND h = child->GetHWND();
   Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
   EXPECT_NE(h, ::GetCapture()) << "only windows with logical coordinates capture";
@@ -194,23 +183,21 @@ TEST_F(WindowInput, CanvasWindowsCaptureTheMouseWhileAButtonIsDown)
   EXPECT_FALSE(child->captured);
 }
 
-TEST_F(WindowInput, PreHandlersAreAskedOutermostFirst)
-{
+TEST_F(WindowInput, PreHandlersAreAskedOutermostFirst) {
   RecordingWindow *panel = new RecordingWindow(3, frame, nyTYPE_PANEL, 0, 0, 150, 120);
   RecordingWindow *inner = new RecordingWindow(4, panel, nyTYPE_CANVAS, 5, 5, 50, 50);
   HWND h = inner->GetHWND();
   TakeLog();
 
   ::SendMessageA(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 2));
-  std::vector<std::string> want = {"1 pre-event 4 10030", "3 pre-event 4 10030",
-                                   "4 pre-event 4 10030", "4 event 10030 1,2 left"};
+  std::vector<std::string> want = {"1 pre-event 4 10030", "3 pre-event 4 10030", "4 pre-event 4 10030",
+                                   "4 event 10030 1,2 left"};
   EXPECT_EQ(want, TakeLog());
 
   panel->consume_pre = 1;
   ::SendMessageA(h, WM_LBUTTONUP, 0, MAKELPARAM(1, 2));
   ::SendMessageA(h, WM_CHAR, 'k', KeyData(0x25));
-  want = {"1 pre-event 4 10031", "3 pre-event 4 10031", "1 pre-char 4 107",
-          "3 pre-char 4 107"};
+  want = {"1 pre-event 4 10031", "3 pre-event 4 10031", "1 pre-char 4 107", "3 pre-char 4 107"};
   EXPECT_EQ(want, TakeLog());
 
   panel->consume_pre = 0;
@@ -220,8 +207,7 @@ TEST_F(WindowInput, PreHandlersAreAskedOutermostFirst)
   EXPECT_EQ(want, TakeLog());
 }
 
-TEST_F(WindowInput, PostedMessagesCarryTheirTimeToTheEvent)
-{
+TEST_F(WindowInput, PostedMessagesCarryTheirTimeToTheEvent) {
   ::PostMessageA(child->GetHWND(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
   ::PostMessageA(child->GetHWND(), WM_KEYDOWN, VK_HOME, KeyData(0x47));
   MSG msg;
@@ -234,8 +220,7 @@ TEST_F(WindowInput, PostedMessagesCarryTheirTimeToTheEvent)
   EXPECT_EQ(std::vector<std::string>{"2 char 314"}, Lines(TakeLog(), " char "));
 }
 
-TEST_F(WindowInput, WindowDestroyedByItsOwnHandler)
-{
+TEST_F(WindowInput, WindowDestroyedByItsOwnHandler) {
   HWND h = child->GetHWND();
   child->destroy_on_event = nyEVENT_LEFT_DOWN;
   Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 1));
@@ -244,8 +229,7 @@ TEST_F(WindowInput, WindowDestroyedByItsOwnHandler)
   EXPECT_EQ(nullptr, frame->children->NextNode(nullptr));
 }
 
-TEST_F(WindowInput, WindowDestroyedDuringADrag)
-{
+TEST_F(WindowInput, WindowDestroyedDuringADrag) {
   HWND h = child->GetHWND();
   child->native_window->logical_coordinates = 1;
   child->destroy_on_event = nyEVENT_MOTION;
@@ -260,8 +244,7 @@ TEST_F(WindowInput, WindowDestroyedDuringADrag)
   for (const std::string &line : TakeLog()) EXPECT_EQ('1', line[0]) << line;
 }
 
-TEST_F(WindowInput, OutOfRangeParametersAreHarmless)
-{
+TEST_F(WindowInput, OutOfRangeParametersAreHarmless) {
   Send(WM_VSCROLL, MAKEWPARAM(99, 0xffff), 0);
   Send(WM_HSCROLL, SB_THUMBPOSITION, 0);
   Send(WM_DROPFILES, 0, 0);

@@ -18,13 +18,9 @@
 
 namespace {
 
-void Record(nyWindowBase *w, void *data)
-{
-  ((std::vector<int> *)data)->push_back(((RecordingWindow *)w)->id);
-}
+void Record(nyWindowBase *w, void *data) { ((std::vector<int> *)data)->push_back(((RecordingWindow *)w)->id); }
 
-TEST(WindowTree, ChildrenAreVisitedBelowAndDestroyedWithTheParent)
-{
+TEST(WindowTree, ChildrenAreVisitedBelowAndDestroyedWithTheParent) {
   RecordingWindow *frame = new RecordingWindow(1);
   RecordingWindow *a = new RecordingWindow(2, frame);
   RecordingWindow *b = new RecordingWindow(3, frame);
@@ -56,21 +52,18 @@ TEST(WindowTree, ChildrenAreVisitedBelowAndDestroyedWithTheParent)
 }
 
 // Made in a frame of its own, so that no pointer to it stays on the stack.
-__attribute__((noinline)) void AppendUnreachable(nyChildList *list, int show)
-{
+__attribute__((noinline)) void AppendUnreachable(nyChildList *list, int show) {
   nyObject *o = new nyEvent();
   list->Append(o);
   list->Show(o, show);
 }
 
-__attribute__((noinline)) void ScrubStack()
-{
+__attribute__((noinline)) void ScrubStack() {
   volatile char zeros[16384];
   memset((char *)zeros, 0, sizeof zeros);
 }
 
-TEST(WindowTree, WeakEntriesGoAfterACollection)
-{
+TEST(WindowTree, WeakEntriesGoAfterACollection) {
   nyChildList *list = new nyChildList();
   nyObject *kept = new nyEvent();
   list->Append(kept);
@@ -90,16 +83,12 @@ TEST(WindowTree, WeakEntriesGoAfterACollection)
 }
 
 class WindowState : public WindowTest {
-protected:
-  RecordingWindow *Top(int id, int type = nyTYPE_FRAME)
-  {
-    return Hold(new RecordingWindow(id, nullptr, type));
-  }
+ protected:
+  RecordingWindow *Top(int id, int type = nyTYPE_FRAME) { return Hold(new RecordingWindow(id, nullptr, type)); }
   static bool Enabled(nyWindow *w) { return ::IsWindowEnabled(w->GetHWND()); }
 };
 
-TEST_F(WindowState, EnablingCountsInternalDisables)
-{
+TEST_F(WindowState, EnablingCountsInternalDisables) {
   RecordingWindow *w = Top(1);
   TakeLog();
   w->InternalEnable(0, 1);
@@ -128,8 +117,7 @@ TEST_F(WindowState, EnablingCountsInternalDisables)
   EXPECT_TRUE(Enabled(w));
 }
 
-TEST_F(WindowState, ModalModeRestoresEachWindowsOwnState)
-{
+TEST_F(WindowState, ModalModeRestoresEachWindowsOwnState) {
   RecordingWindow *a = Top(1), *b = Top(2);
   RecordingWindow *outer = Top(3, nyTYPE_DIALOG_BOX), *inner = Top(4, nyTYPE_DIALOG_BOX);
   a->Enable(0);  // the program's choice
@@ -155,8 +143,7 @@ TEST_F(WindowState, ModalModeRestoresEachWindowsOwnState)
   EXPECT_TRUE(Enabled(b));
 }
 
-TEST_F(WindowState, ADialogDestroyedWhileModalLetsTheOthersGo)
-{
+TEST_F(WindowState, ADialogDestroyedWhileModalLetsTheOthersGo) {
   RecordingWindow *a = Top(1);
   RecordingWindow *dialog = new RecordingWindow(2, nullptr, nyTYPE_DIALOG_BOX);
   dialog->MakeModal(1);
@@ -166,8 +153,7 @@ TEST_F(WindowState, ADialogDestroyedWhileModalLetsTheOthersGo)
   EXPECT_EQ(0, a->disable_depth);
 }
 
-TEST_F(WindowState, OnlyFramesAndDialogsGoModal)
-{
+TEST_F(WindowState, OnlyFramesAndDialogsGoModal) {
   RecordingWindow *frame = Top(1), *other = Top(2);
   RecordingWindow *canvas = new RecordingWindow(3, frame);
   canvas->MakeModal(1);
@@ -175,8 +161,7 @@ TEST_F(WindowState, OnlyFramesAndDialogsGoModal)
   EXPECT_TRUE(Enabled(frame));
 }
 
-TEST_F(WindowState, CloseHidesOnlyWhenAllowed)
-{
+TEST_F(WindowState, CloseHidesOnlyWhenAllowed) {
   RecordingWindow *w = Top(1);
   HWND h = w->GetHWND();
   w->allow_close = 0;
@@ -193,8 +178,7 @@ TEST_F(WindowState, CloseHidesOnlyWhenAllowed)
 
 // A drop block as the shell makes it: the header, then the names, each
 // ended by a zero, and a final zero.
-HGLOBAL MakeDrop(const std::vector<std::string> &names)
-{
+HGLOBAL MakeDrop(const std::vector<std::string> &names) {
   size_t size = sizeof(DROPFILES) + 1;
   for (const std::string &n : names) size += n.size() + 1;
   HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
@@ -211,22 +195,18 @@ HGLOBAL MakeDrop(const std::vector<std::string> &names)
   return block;
 }
 
-TEST_F(WindowState, DroppedFilesArriveInOrder)
-{
+TEST_F(WindowState, DroppedFilesArriveInOrder) {
   RecordingWindow *w = Top(1);
   std::string long_name(1500, 'x');
   TakeLog();
-  ::SendMessageA(w->GetHWND(), WM_DROPFILES,
-                 (WPARAM)MakeDrop({"C:\\a.txt", "D:\\dir\\b c.ss", long_name}), 0);
-  std::vector<std::string> want = {"1 drop C:\\a.txt", "1 drop D:\\dir\\b c.ss",
-                                   "1 drop " + std::string(1000, 'x')};
+  ::SendMessageA(w->GetHWND(), WM_DROPFILES, (WPARAM)MakeDrop({"C:\\a.txt", "D:\\dir\\b c.ss", long_name}), 0);
+  std::vector<std::string> want = {"1 drop C:\\a.txt", "1 drop D:\\dir\\b c.ss", "1 drop " + std::string(1000, 'x')};
   EXPECT_EQ(want, TakeLog());
 }
 
-TEST_F(WindowState, NativeWindowsWithoutToolkitWindowGetDefaultProcessing)
-{
-  HWND h = ::CreateWindowExA(0, "nyCanvasClass", "plain", WS_OVERLAPPED, 0, 0, 50, 50, nullptr,
-                             nullptr, ::GetModuleHandleA(nullptr), nullptr);
+TEST_F(WindowState, NativeWindowsWithoutToolkitWindowGetDefaultProcessing) {
+  HWND h = ::CreateWindowExA(0, "nyCanvasClass", "plain", WS_OVERLAPPED, 0, 0, 50, 50, nullptr, nullptr,
+                             ::GetModuleHandleA(nullptr), nullptr);
   ASSERT_NE(nullptr, h);
   char text[20] = "";
   ::GetWindowTextA(h, text, sizeof text);
@@ -236,8 +216,7 @@ TEST_F(WindowState, NativeWindowsWithoutToolkitWindowGetDefaultProcessing)
   EXPECT_TRUE(TakeLog().empty());
 }
 
-TEST_F(WindowState, PositionsFarOffScreenStopAtMinus10000)
-{
+TEST_F(WindowState, PositionsFarOffScreenStopAtMinus10000) {
   RecordingWindow *w = Top(1);
   ::MoveWindow(w->GetHWND(), -20000, -5000, 100, 100, FALSE);
   int x, y;
@@ -256,8 +235,7 @@ TEST_F(WindowState, PositionsFarOffScreenStopAtMinus10000)
   EXPECT_EQ(w, nyFindTopLevelWindowAt(sx, sy));
 }
 
-TEST_F(WindowState, TheSharedWindowDCIsCounted)
-{
+TEST_F(WindowState, TheSharedWindowDCIsCounted) {
   nyNativeWindow *n = Top(1)->native_window;
   HDC first = n->GetHDC();
   EXPECT_EQ(first, n->GetHDC());
@@ -269,8 +247,7 @@ TEST_F(WindowState, TheSharedWindowDCIsCounted)
   EXPECT_EQ(nullptr, n->shared_dc);
 }
 
-TEST_F(WindowState, ADialogGivesItsOnlyCanvasTheClientArea)
-{
+TEST_F(WindowState, ADialogGivesItsOnlyCanvasTheClientArea) {
   RecordingWindow *dialog = Top(1, nyTYPE_DIALOG_BOX);
   RecordingWindow *canvas = new RecordingWindow(2, dialog, nyTYPE_CANVAS, 3, 3, 10, 10);
   ::MoveWindow(dialog->GetHWND(), 10, 10, 320, 240, TRUE);
@@ -288,8 +265,7 @@ TEST_F(WindowState, ADialogGivesItsOnlyCanvasTheClientArea)
   EXPECT_EQ(cw, w);
 }
 
-TEST_F(WindowState, ControlColoursForButtonsAndStatics)
-{
+TEST_F(WindowState, ControlColoursForButtonsAndStatics) {
   RecordingWindow *w = Top(1);
   nyNativeWindow *n = w->native_window;
   HDC dc = ::GetDC(w->GetHWND());
@@ -311,8 +287,7 @@ TEST_F(WindowState, ControlColoursForButtonsAndStatics)
   ::ReleaseDC(w->GetHWND(), dc);
 }
 
-TEST_F(WindowState, CommandsFindTheirItemThroughPanels)
-{
+TEST_F(WindowState, CommandsFindTheirItemThroughPanels) {
   // frame 1: panel 2 (holding item 4), canvas 3 (holding item 5), item 6.
   RecordingWindow *frame = Top(1);
   RecordingWindow *panel = new RecordingWindow(2, frame, nyTYPE_PANEL);
@@ -337,26 +312,23 @@ TEST_F(WindowState, CommandsFindTheirItemThroughPanels)
   EXPECT_EQ(direct, nyTracking.pending_command_target);
   ::SendMessageA(h, WM_COMMAND, MAKEWPARAM(0x3456, 0), 0);
   EXPECT_EQ(nullptr, nyTracking.pending_command_target);
-  std::vector<std::string> want = {"4 command 0 4660", "6 command 5 341078", "4 command 0 4660",
-                                   "6 command 0 13398"};
+  std::vector<std::string> want = {"4 command 0 4660", "6 command 5 341078", "4 command 0 4660", "6 command 0 13398"};
   EXPECT_EQ(want, TakeLog());
 }
 
-TEST_F(WindowState, ScrollBarsOfSlidersReachTheSliderWithAll32Bits)
-{
+TEST_F(WindowState, ScrollBarsOfSlidersReachTheSliderWithAll32Bits) {
   RecordingWindow *frame = Top(1);
   RecordingWindow *view = new RecordingWindow(2, frame);
   RecordingWindow *slider = new RecordingWindow(3, view, 13);
-  HWND bar = ::CreateWindowExA(0, "SCROLLBAR", nullptr, WS_CHILD | SBS_VERT, 0, 0, 20, 100,
-                               view->GetHWND(), nullptr, ::GetModuleHandleA(nullptr), nullptr);
+  HWND bar = ::CreateWindowExA(0, "SCROLLBAR", nullptr, WS_CHILD | SBS_VERT, 0, 0, 20, 100, view->GetHWND(), nullptr,
+                               ::GetModuleHandleA(nullptr), nullptr);
   ::SetScrollRange(bar, SB_CTL, 0, 100000, FALSE);
   ::SetScrollPos(bar, SB_CTL, 70000, FALSE);
   TakeLog();
   ::SendMessageA(view->GetHWND(), WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 70000 & 0xffff),
                  (LPARAM)bar);  // not a slider's bar yet: nothing
   nyScrollControlTable->Put((unsigned long)bar, slider);
-  ::SendMessageA(view->GetHWND(), WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 70000 & 0xffff),
-                 (LPARAM)bar);
+  ::SendMessageA(view->GetHWND(), WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 70000 & 0xffff), (LPARAM)bar);
   ::SendMessageA(view->GetHWND(), WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), (LPARAM)bar);
   nyScrollControlTable->Delete((unsigned long)bar);
   ::DestroyWindow(bar);
@@ -364,8 +336,7 @@ TEST_F(WindowState, ScrollBarsOfSlidersReachTheSliderWithAll32Bits)
   EXPECT_EQ(want, TakeLog());
 }
 
-TEST_F(WindowState, TextExtentsInTheWindowsOrAGivenFont)
-{
+TEST_F(WindowState, TextExtentsInTheWindowsOrAGivenFont) {
   RecordingWindow *w = Top(1);
   float width, height, descent = -1, leading = -1;
   w->GetTextExtent("", &width, &height, &descent, &leading, nullptr, 0);
@@ -387,24 +358,19 @@ TEST_F(WindowState, TextExtentsInTheWindowsOrAGivenFont)
 }
 
 class Scrolling : public WindowState {
-protected:
-  void SetUp() override
-  {
+ protected:
+  void SetUp() override {
     frame = Top(1);
     view = Hold(new RecordingWindow(2, frame, nyTYPE_CANVAS, 0, 0, 100, 150));
     native = view->native_window;
     TakeLog();
   }
-  void Scroll(int code, int thumb = 0)
-  {
-    ::SendMessageA(view->GetHWND(), WM_VSCROLL, MAKEWPARAM(code, thumb), 0);
-  }
+  void Scroll(int code, int thumb = 0) { ::SendMessageA(view->GetHWND(), WM_VSCROLL, MAKEWPARAM(code, thumb), 0); }
   RecordingWindow *frame, *view;
   nyNativeWindow *native;
 };
 
-TEST_F(Scrolling, UnitsAreClampedToTheRange)
-{
+TEST_F(Scrolling, UnitsAreClampedToTheRange) {
   native->auto_scroll = 0;
   view->SetScrollRange(2, 10);
   view->SetScrollPage(2, 3);
@@ -417,15 +383,13 @@ TEST_F(Scrolling, UnitsAreClampedToTheRange)
   Scroll(SB_BOTTOM);
   Scroll(SB_PAGEUP);
   Scroll(SB_ENDSCROLL);
-  std::vector<std::string> want = {"2 scroll 10053 2 9", "2 scroll 10056 2 10",
-                                   "2 scroll 10051 2 0", "2 scroll 10052 2 10",
-                                   "2 scroll 10055 2 7"};
+  std::vector<std::string> want = {"2 scroll 10053 2 9", "2 scroll 10056 2 10", "2 scroll 10051 2 0",
+                                   "2 scroll 10052 2 10", "2 scroll 10055 2 7"};
   EXPECT_EQ(want, TakeLog());
   EXPECT_EQ(7, native->position_y);
 }
 
-TEST_F(Scrolling, TheNativeRangeTakesThePageIn)
-{
+TEST_F(Scrolling, TheNativeRangeTakesThePageIn) {
   native->auto_scroll = 0;
   view->SetScrollPage(1, 10);
   view->SetScrollRange(1, 100);
@@ -443,8 +407,7 @@ TEST_F(Scrolling, TheNativeRangeTakesThePageIn)
   EXPECT_EQ(0, view->GetScrollRange(1));
 }
 
-TEST_F(Scrolling, ThumbPositionHasAll32Bits)
-{
+TEST_F(Scrolling, ThumbPositionHasAll32Bits) {
   native->auto_scroll = 0;
   view->SetScrollRange(2, 100000);
   ::SetScrollPos(view->GetHWND(), SB_VERT, 70000, FALSE);
@@ -453,8 +416,7 @@ TEST_F(Scrolling, ThumbPositionHasAll32Bits)
   EXPECT_EQ(70000, native->position_y);
 }
 
-TEST_F(Scrolling, AutomaticScrollingStopsAtTheLastFullPage)
-{
+TEST_F(Scrolling, AutomaticScrollingStopsAtTheLastFullPage) {
   // 50 units of 10 pixels in a client 150 high: the last position is 35.
   native->auto_scroll = 1;
   native->pixels_per_unit_y = 10;

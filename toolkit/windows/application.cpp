@@ -12,22 +12,19 @@ nyApplication *nyTheApp;
 
 nyApplicationBase::nyApplicationBase() { type_number = nyTYPE_APPLICATION; }
 
-nyApplicationBase::~nyApplicationBase()
-{
+nyApplicationBase::~nyApplicationBase() {
   app_name = nullptr;
   class_name = nullptr;
 }
 
 const char *nyApplicationBase::GetClassName() { return class_name ? class_name : app_name; }
 
-void nyApplicationBase::SetClassName(const char *name)
-{
+void nyApplicationBase::SetClassName(const char *name) {
   if (name == class_name || !name) return;
   class_name = nyCopyString(name);
 }
 
-void nyApplicationBase::SetAppName(const char *name)
-{
+void nyApplicationBase::SetAppName(const char *name) {
   if (name == app_name || !name) return;
   app_name = nyCopyString(name);
 }
@@ -38,8 +35,7 @@ const char *application_section() { return nyTheApp ? nyTheApp->GetAppName() : "
 
 }  // namespace
 
-nyApplication::nyApplication()
-{
+nyApplication::nyApplication() {
   static bool rooted;
   if (!rooted) {
     GC_add_root(nyTheApp);
@@ -49,8 +45,7 @@ nyApplication::nyApplication()
   nySetSettingsSectionSource(application_section);
 }
 
-int nyApplication::RunMainLoop()
-{
+int nyApplication::RunMainLoop() {
   keep_going = 1;
   while (keep_going) main_loop_step();
   return 1;
@@ -60,8 +55,7 @@ int nyApplication::HasPendingEvents() { return is_event_pending(); }
 
 void nyApplication::DispatchEvent() { dispatch_one_event(); }
 
-int nyApplication::FilterMessage(MSG *message)
-{
+int nyApplication::FilterMessage(MSG *message) {
   nyNativeWindow *top = top_window ? nyNativeWindowOf(top_window) : nullptr;
   for (HWND h = message->hwnd; h; h = GetParent(h)) {
     nyNativeWindow *wrapper = nyFindNativeWindow(h);
@@ -72,33 +66,28 @@ int nyApplication::FilterMessage(MSG *message)
   return top && nyNativeProcessMessage(top, message) ? 1 : 0;
 }
 
-int nyApplication::ForwardKeyHook(nyKeyEvent *event)
-{
+int nyApplication::ForwardKeyHook(nyKeyEvent *event) {
   nyWindowBase *active = nyGetActiveWindow();
   return active ? nyWindowKeyHook(active, event) : 0;
 }
 
-nyWindowBase *nyFindWindowOfHandle(HWND hwnd)
-{
+nyWindowBase *nyFindWindowOfHandle(HWND hwnd) {
   nyNativeWindow *wrapper = nyFindNativeWindow(hwnd);
   return wrapper ? nyWindowOfNative(wrapper) : nullptr;
 }
 
-nyWindowBase *nyGetActiveWindow()
-{
+nyWindowBase *nyGetActiveWindow() {
   HWND active = GetActiveWindow();
   return active ? nyFindWindowOfHandle(active) : nullptr;
 }
 
-int nyYield()
-{
+int nyYield() {
   if (!nyTheApp) return 1;
   while (nyTheApp->HasPendingEvents()) nyTheApp->DispatchEvent();
   return 1;
 }
 
-int nyApplicationEntry(int argc, char **argv)
-{
+int nyApplicationEntry(int argc, char **argv) {
   if (!nyTheApp) return 0;
   nyTheApp->argc = argc;
   nyTheApp->argv = argv;

@@ -17,7 +17,7 @@ class nyWindowBase;
 class nyKeyEvent;
 
 class nyApplicationBase : public nyObject {
-public:
+ public:
   nyApplicationBase();
   ~nyApplicationBase() override;
 
@@ -44,7 +44,7 @@ public:
 };
 
 class nyApplication : public nyApplicationBase {
-public:
+ public:
   nyApplication();
 
   int RunMainLoop() override;

@@ -6,14 +6,12 @@
 #include "toolkit/windows/input.h"
 #include "toolkit/windows/window_procs.h"
 
-void nyBeginBusyCursor(nyCursor *cursor)
-{
+void nyBeginBusyCursor(nyCursor *cursor) {
   set_busy_count(get_busy_count() + 1);
   if (cursor && cursor->GetHCURSOR()) SetCursor(cursor->GetHCURSOR());
 }
 
-void nyEndBusyCursor()
-{
+void nyEndBusyCursor() {
   int count = get_busy_count();
   if (count <= 0) return;
   set_busy_count(count - 1);

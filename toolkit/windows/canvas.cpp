@@ -12,8 +12,7 @@
 #include "toolkit/windows/toolkit_init.h"
 #include "toolkit/windows/window_helpers.h"
 
-nyCanvasBase::nyCanvasBase()
-{
+nyCanvasBase::nyCanvasBase() {
   type_number = nyTYPE_CANVAS;
   dc = nullptr;
   pixels_per_unit_x = pixels_per_unit_y = 0;
@@ -21,9 +20,7 @@ nyCanvasBase::nyCanvasBase()
 
 nyCanvas::nyCanvas() {}
 
-nyCanvas::nyCanvas(nyWindow *parent, int x, int y, int width, int height, long a_style,
-                   const char *a_name)
-{
+nyCanvas::nyCanvas(nyWindow *parent, int x, int y, int width, int height, long a_style, const char *a_name) {
   SetName(a_name);
   window_kind = nyWINDOW_KIND_WRAPPED;
   style = a_style;
@@ -37,27 +34,24 @@ nyCanvas::nyCanvas(nyWindow *parent, int x, int y, int width, int height, long a
   if (style & nyCANVAS_HSCROLL) native_style |= WS_HSCROLL;
   if (style & nyCANVAS_VSCROLL) native_style |= WS_VSCROLL;
   if (style & nyCANVAS_BORDER) native_style |= WS_BORDER;
-  nyNativeCanvasWindow *wrapper = new nyNativeCanvasWindow(parent->GetNativeWindow(), this, x,
-                                                           y, width, height, native_style);
+  nyNativeCanvasWindow *wrapper =
+      new nyNativeCanvasWindow(parent->GetNativeWindow(), this, x, y, width, height, native_style);
   wrapper->SetBackgroundBrush((HBRUSH)::GetStockObject(WHITE_BRUSH), 0);
   wrapper->background_colour = RGB(255, 255, 255);
   if (!panel) parent->AddChild(this);
   SetParent(parent);
   pixels_per_unit_x = pixels_per_unit_y = 0;
   if (style & (nyCANVAS_HSCROLL | nyCANVAS_VSCROLL))
-    SetScrollbars((style & nyCANVAS_HSCROLL) != 0, (style & nyCANVAS_VSCROLL) != 0, 0, 0, 1, 1,
-                  0, 0, 0);
+    SetScrollbars((style & nyCANVAS_HSCROLL) != 0, (style & nyCANVAS_VSCROLL) != 0, 0, 0, 1, 1, 0, 0, 0);
   MakeDC();
   if (panel) panel->SetLastItem(this);
 }
 
-void nyCanvas::MakeDC()
-{
+void nyCanvas::MakeDC() {
   if (native_window && native_window->hwnd) dc = new nyCanvasDC(this);
 }
 
-nyCanvas::~nyCanvas()
-{
+nyCanvas::~nyCanvas() {
   if (dc) {
     if (native_window && native_window->hwnd) {
       HDC fresh = ::GetDC(native_window->hwnd);
@@ -69,8 +63,7 @@ nyCanvas::~nyCanvas()
   dc = nullptr;
 }
 
-void nyCanvas::SetSize(int x, int y, int width, int height, int)
-{
+void nyCanvas::SetSize(int x, int y, int width, int height, int) {
   HWND h = GetHWND();
   if (!h) return;
   nyKeepCurrentGeometry(this, &x, &y, &width, &height);
@@ -78,23 +71,22 @@ void nyCanvas::SetSize(int x, int y, int width, int height, int)
   OnSize(width, height);
 }
 
-void nyCanvas::SetColourMap(nyColourMap *map)
-{
+void nyCanvas::SetColourMap(nyColourMap *map) {
   if (dc) dc->SetColourMap(map);
 }
 
 int nyCanvas::GetCharWidth() { return dc ? (int)dc->GetCharWidth() : 0; }
 int nyCanvas::GetCharHeight() { return dc ? (int)dc->GetCharHeight() : 0; }
 
-void nyCanvas::GetTextExtent(const char *text, float *width, float *height, float *descent,
-                             float *leading, nyFont *the_font, int flag)
-{
-  if (dc) dc->GetTextExtent(text, width, height, descent, leading, the_font, flag, 0);
-  else nyWindow::GetTextExtent(text, width, height, descent, leading, the_font, flag);
+void nyCanvas::GetTextExtent(const char *text, float *width, float *height, float *descent, float *leading,
+                             nyFont *the_font, int flag) {
+  if (dc)
+    dc->GetTextExtent(text, width, height, descent, leading, the_font, flag, 0);
+  else
+    nyWindow::GetTextExtent(text, width, height, descent, leading, the_font, flag);
 }
 
-nyWindow *nyCanvas::FindFocusTarget()
-{
+nyWindow *nyCanvas::FindFocusTarget() {
   if (nyIsKindOf(type_number, nyTYPE_PANEL)) return nyWindow::FindFocusTarget();
   return shown ? this : nullptr;
 }
@@ -102,9 +94,8 @@ nyWindow *nyCanvas::FindFocusTarget()
 namespace {
 
 // One direction of SetScrollbars on the native window and its bar.
-void ShapeDirection(nyNativeWindow *w, int horizontal, long ppu, int units, int page,
-                    int position, int automatic, int client)
-{
+void ShapeDirection(nyNativeWindow *w, int horizontal, long ppu, int units, int page, int position, int automatic,
+                    int client) {
   long &w_ppu = horizontal ? w->pixels_per_unit_x : w->pixels_per_unit_y;
   long &w_units = horizontal ? w->units_x : w->units_y;
   long &w_page = horizontal ? w->page_units_x : w->page_units_y;
@@ -146,26 +137,20 @@ void ShapeDirection(nyNativeWindow *w, int horizontal, long ppu, int units, int 
 
 }  // namespace
 
-void nyCanvas::SetScrollbars(int ppu_x, int ppu_y, int units_x, int units_y, int page_x,
-                             int page_y, int position_x, int position_y, int automatic)
-{
-  ShapeScrollbars(ppu_x, ppu_y, units_x, units_y, page_x, page_y, position_x, position_y,
-                  automatic, true);
+void nyCanvas::SetScrollbars(int ppu_x, int ppu_y, int units_x, int units_y, int page_x, int page_y, int position_x,
+                             int position_y, int automatic) {
+  ShapeScrollbars(ppu_x, ppu_y, units_x, units_y, page_x, page_y, position_x, position_y, automatic, true);
 }
 
-void nyCanvas::ReapplyScrollbars()
-{
+void nyCanvas::ReapplyScrollbars() {
   nyNativeWindow *w = native_window;
   if (!w) return;
-  ShapeScrollbars(w->pixels_per_unit_x, w->pixels_per_unit_y, w->units_x, w->units_y,
-                  w->page_units_x, w->page_units_y, w->position_x, w->position_y, w->auto_scroll,
-                  false);
+  ShapeScrollbars(w->pixels_per_unit_x, w->pixels_per_unit_y, w->units_x, w->units_y, w->page_units_x, w->page_units_y,
+                  w->position_x, w->position_y, w->auto_scroll, false);
 }
 
-void nyCanvas::ShapeScrollbars(int ppu_x, int ppu_y, int units_x, int units_y, int page_x,
-                               int page_y, int position_x, int position_y, int automatic,
-                               bool refresh)
-{
+void nyCanvas::ShapeScrollbars(int ppu_x, int ppu_y, int units_x, int units_y, int page_x, int page_y, int position_x,
+                               int position_y, int automatic, bool refresh) {
   if (!(style & nyCANVAS_HSCROLL)) ppu_x = -1;
   if (!(style & nyCANVAS_VSCROLL)) ppu_y = -1;
   if (units_x < 0) units_x = 0;
@@ -188,14 +173,12 @@ void nyCanvas::ShapeScrollbars(int ppu_x, int ppu_y, int units_x, int units_y, i
   ::UpdateWindow(h);
 }
 
-void nyCanvas::Scroll(int x, int y)
-{
+void nyCanvas::Scroll(int x, int y) {
   if (x >= 0) SetScrollPos(-nyHORIZONTAL, x);
   if (y >= 0) SetScrollPos(-nyVERTICAL, y);
 }
 
-void nyCanvas::ViewStart(int *x, int *y)
-{
+void nyCanvas::ViewStart(int *x, int *y) {
   nyNativeWindow *w = native_window;
   *x = *y = 0;
   if (w && w->auto_scroll) {
@@ -204,20 +187,17 @@ void nyCanvas::ViewStart(int *x, int *y)
   }
 }
 
-void nyCanvas::GetScrollUnitsPerPage(int *x, int *y)
-{
+void nyCanvas::GetScrollUnitsPerPage(int *x, int *y) {
   nyNativeWindow *w = native_window;
   *x = w ? w->page_units_x : 0;
   *y = w ? w->page_units_y : 0;
 }
 
-void nyCanvas::Clear()
-{
+void nyCanvas::Clear() {
   if (dc) dc->Clear();
 }
 
-void nyCanvas::GetVirtualSize(int *width, int *height)
-{
+void nyCanvas::GetVirtualSize(int *width, int *height) {
   GetClientSize(width, height);
   nyNativeWindow *w = native_window;
   if (!w || !w->auto_scroll) return;
@@ -225,8 +205,7 @@ void nyCanvas::GetVirtualSize(int *width, int *height)
   if (w->units_y > 0) *height = w->units_y * w->pixels_per_unit_y;
 }
 
-void nyCanvas::WarpPointer(int x, int y)
-{
+void nyCanvas::WarpPointer(int x, int y) {
   HWND h = GetHWND();
   nyNativeWindow *w = native_window;
   if (!h || !w) return;
@@ -237,8 +216,7 @@ void nyCanvas::WarpPointer(int x, int y)
   ::SetCursorPos(r.left + x - dx, r.top + y - dy);
 }
 
-void nyCanvas::ScrollToFraction(float fx, float fy)
-{
+void nyCanvas::ScrollToFraction(float fx, float fy) {
   nyNativeWindow *w = native_window;
   if (!w || !w->auto_scroll) return;
   int vw, vh, cw, ch;
@@ -252,32 +230,41 @@ void nyCanvas::ScrollToFraction(float fx, float fy)
 }
 
 // Default keyboard scrolling by units and pages.
-void nyCanvas::OnChar(nyKeyEvent *event)
-{
+void nyCanvas::OnChar(nyKeyEvent *event) {
   int x, y, px, py;
   ViewStart(&x, &y);
   GetScrollUnitsPerPage(&px, &py);
   switch (event->key_code) {
-  case nyKEY_PRIOR: if (py > 0 && y >= py) Scroll(x, y - py); break;
-  case nyKEY_NEXT: if (py > 0) Scroll(x, y + py); break;
-  case nyKEY_HOME: Scroll(0, 0); break;
-  case nyKEY_LEFT: if (px > 0 && x > 0) Scroll(x - 1, y); break;
-  case nyKEY_UP: if (py > 0 && y > 0) Scroll(x, y - 1); break;
-  case nyKEY_RIGHT: if (px > 0) Scroll(x + 1, y); break;
-  case nyKEY_DOWN: if (py > 0) Scroll(x, y + 1); break;
-  default: break;
+    case nyKEY_PRIOR:
+      if (py > 0 && y >= py) Scroll(x, y - py);
+      break;
+    case nyKEY_NEXT:
+      if (py > 0) Scroll(x, y + py);
+      break;
+    case nyKEY_HOME: Scroll(0, 0); break;
+    case nyKEY_LEFT:
+      if (px > 0 && x > 0) Scroll(x - 1, y);
+      break;
+    case nyKEY_UP:
+      if (py > 0 && y > 0) Scroll(x, y - 1);
+      break;
+    case nyKEY_RIGHT:
+      if (px > 0) Scroll(x + 1, y);
+      break;
+    case nyKEY_DOWN:
+      if (py > 0) Scroll(x, y + 1);
+      break;
+    default: break;
   }
 }
 
-nyNativeCanvasWindow::nyNativeCanvasWindow(nyNativeWindow *parent, nyWindow *canvas, int x,
-                                           int y, int width, int height, DWORD style)
-{
+nyNativeCanvasWindow::nyNativeCanvasWindow(nyNativeWindow *parent, nyWindow *canvas, int x, int y, int width,
+                                           int height, DWORD style) {
   logical_coordinates = 1;
   Create(parent, kCanvasClass, canvas, nullptr, x, y, width, height, style, nullptr, 0);
 }
 
-void nyNativeCanvasWindow::DeviceToLogical(float x, float y, float *out_x, float *out_y)
-{
+void nyNativeCanvasWindow::DeviceToLogical(float x, float y, float *out_x, float *out_y) {
   nyCanvasDC *dc = window ? ((nyCanvas *)window)->dc : nullptr;
   if (dc) {
     x = dc->DeviceToLogicalX((int)x);
@@ -286,8 +273,7 @@ void nyNativeCanvasWindow::DeviceToLogical(float x, float y, float *out_x, float
   nyNativeWindow::DeviceToLogical(x, y, out_x, out_y);
 }
 
-int nyFillBackground(nyNativeWindow *wrapper, HDC dc)
-{
+int nyFillBackground(nyNativeWindow *wrapper, HDC dc) {
   if (!wrapper->background_brush || !wrapper->hwnd) return 0;
   int saved = ::SaveDC(dc);
   ::SetMapMode(dc, MM_TEXT);

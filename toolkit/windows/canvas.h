@@ -21,7 +21,7 @@ enum {
 // (no bar, no units or a zero value), else the value SetScrollbars was
 // given; the scroll state proper lives in the native window.
 class nyCanvasBase : public nyWindow {
-public:
+ public:
   nyCanvasBase();
 
   nyCanvasDC *dc;
@@ -29,10 +29,9 @@ public:
 };
 
 class nyCanvas : public nyCanvasBase {
-public:
+ public:
   // Without a parent nothing native is made.
-  nyCanvas(nyWindow *parent, int x, int y, int width, int height, long style,
-           const char *name);
+  nyCanvas(nyWindow *parent, int x, int y, int width, int height, long style, const char *name);
   ~nyCanvas() override;
 
   void OnChar(nyKeyEvent *event) override;
@@ -41,13 +40,13 @@ public:
   void SetColourMap(nyColourMap *map) override;
   int GetCharWidth() override;
   int GetCharHeight() override;
-  void GetTextExtent(const char *text, float *width, float *height, float *descent,
-                     float *leading, nyFont *font, int flag) override;
+  void GetTextExtent(const char *text, float *width, float *height, float *descent, float *leading, nyFont *font,
+                     int flag) override;
   nyWindow *FindFocusTarget() override;
 
   virtual void AllowDoubleClick(int flag) { allow_double_click = flag; }
-  virtual void SetScrollbars(int ppu_x, int ppu_y, int units_x, int units_y, int page_x,
-                             int page_y, int position_x, int position_y, int automatic);
+  virtual void SetScrollbars(int ppu_x, int ppu_y, int units_x, int units_y, int page_x, int page_y, int position_x,
+                             int position_y, int automatic);
   virtual void Scroll(int x, int y);
   virtual void ViewStart(int *x, int *y);
   virtual void GetScrollUnitsPerPage(int *x, int *y);
@@ -63,23 +62,22 @@ public:
   // refresh.
   void ReapplyScrollbars();
 
-protected:
+ protected:
   // For panels and dialog boxes, which make their own native windows.
   nyCanvas();
   // The drawing context, once the native window exists.
   void MakeDC();
 
-private:
-  void ShapeScrollbars(int ppu_x, int ppu_y, int units_x, int units_y, int page_x, int page_y,
-                       int position_x, int position_y, int automatic, bool refresh);
+ private:
+  void ShapeScrollbars(int ppu_x, int ppu_y, int units_x, int units_y, int page_x, int page_y, int position_x,
+                       int position_y, int automatic, bool refresh);
 };
 
 // The native window of a canvas: logical mouse coordinates through the
 // drawing context, background erased with its brush.
 class nyNativeCanvasWindow : public nyNativeSubWindow {
-public:
-  nyNativeCanvasWindow(nyNativeWindow *parent, nyWindow *canvas, int x, int y, int width,
-                       int height, DWORD style);
+ public:
+  nyNativeCanvasWindow(nyNativeWindow *parent, nyWindow *canvas, int x, int y, int width, int height, DWORD style);
   void DeviceToLogical(float x, float y, float *out_x, float *out_y) override;
   int OnEraseBackground(HDC dc) override;
 };

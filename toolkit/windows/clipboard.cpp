@@ -12,7 +12,7 @@
 #include "toolkit/windows/application.h"
 #include "toolkit/windows/window.h"
 
-nyClipboard* nyTheClipboard = nullptr;
+nyClipboard *nyTheClipboard = nullptr;
 
 namespace {
 
@@ -50,7 +50,7 @@ HBITMAP copy_bitmap(HBITMAP source, HPALETTE palette) {
 
 int nyOpenClipboard() {
   if (!nyTheApp || clipboard_open) return 0;
-  nyWindow* top = static_cast<nyWindow*>(nyTheApp->GetTopWindow());
+  nyWindow *top = static_cast<nyWindow *>(nyTheApp->GetTopWindow());
   if (!top) return 0;
   clipboard_open = OpenClipboard(top->GetHWND()) ? 1 : 0;
   return clipboard_open;
@@ -61,20 +61,20 @@ void nyCloseClipboard() {
   CloseClipboard();
 }
 
-UINT nyClipboardFormat(const char* name) {
+UINT nyClipboardFormat(const char *name) {
   if (strcmp(name, "TEXT") == 0) return CF_TEXT;
   return RegisterClipboardFormatA(name);
 }
 
-HANDLE nySetClipboardData(UINT format, const void* data, long length, int element_size) {
+HANDLE nySetClipboardData(UINT format, const void *data, long length, int element_size) {
   if (!data) return nullptr;
   if (format == CF_OEMTEXT) format = CF_TEXT;
   if (format == CF_TEXT) {
-    length = (long)strlen(static_cast<const char*>(data)) + 1;
+    length = (long)strlen(static_cast<const char *>(data)) + 1;
     element_size = 1;
   }
   if (format == CF_BITMAP) {
-    const nyBitmap* bitmap = static_cast<const nyBitmap*>(data);
+    const nyBitmap *bitmap = static_cast<const nyBitmap *>(data);
     HPALETTE palette = bitmap->colour_map ? bitmap->colour_map->palette : nullptr;
     HBITMAP copy = copy_bitmap(bitmap->native, palette);
     if (!copy) return nullptr;
@@ -95,7 +95,7 @@ HANDLE nySetClipboardData(UINT format, const void* data, long length, int elemen
   return put;
 }
 
-void* nyGetClipboardData(UINT format, long* length) {
+void *nyGetClipboardData(UINT format, long *length) {
   if (length) *length = 0;
   if (format == CF_BITMAP) {
     HBITMAP held = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP));
@@ -107,7 +107,7 @@ void* nyGetClipboardData(UINT format, long* length) {
     BITMAP description;
     GetObjectA(copy, sizeof description, &description);
     register_gdi_object(copy);
-    nyBitmap* bitmap = new nyBitmap();
+    nyBitmap *bitmap = new nyBitmap();
     bitmap->native = copy;
     bitmap->width = description.bmWidth;
     bitmap->height = description.bmHeight;
@@ -119,13 +119,13 @@ void* nyGetClipboardData(UINT format, long* length) {
   if (format >= 3 && format <= 9) return nullptr;
   HANDLE block = GetClipboardData(format);
   if (!block) return nullptr;
-  const char* p = static_cast<const char*>(GlobalLock(block));
+  const char *p = static_cast<const char *>(GlobalLock(block));
   if (!p) return nullptr;
   size_t size = GlobalSize(block);
   // Text ends at its first NUL, whatever the block's size; one more byte
   // always terminates the copy.
   if (format == CF_TEXT) size = strnlen(p, size);
-  char* copy = static_cast<char*>(GC_alloc_ptrfree(size + 1));
+  char *copy = static_cast<char *>(GC_alloc_ptrfree(size + 1));
   if (copy) {
     memcpy(copy, p, size);
     copy[size] = 0;
@@ -137,8 +137,8 @@ void* nyGetClipboardData(UINT format, long* length) {
 
 int nyIsClipboardFormatAvailable(UINT format) { return IsClipboardFormatAvailable(format); }
 UINT nyEnumClipboardFormats(UINT format) { return EnumClipboardFormats(format); }
-UINT nyRegisterClipboardFormat(const char* name) { return RegisterClipboardFormatA(name); }
-int nyGetClipboardFormatName(UINT format, char* name, int size) {
+UINT nyRegisterClipboardFormat(const char *name) { return RegisterClipboardFormatA(name); }
+int nyGetClipboardFormatName(UINT format, char *name, int size) {
   return GetClipboardFormatNameA(format, name, size) > 0;
 }
 
@@ -155,7 +155,7 @@ nyClipboard::~nyClipboard() {
   own_string = nullptr;
 }
 
-void nyClipboard::SetClipboardClient(nyClipboardClient* new_client) {
+void nyClipboard::SetClipboardClient(nyClipboardClient *new_client) {
   if (client) client->OnReplaced();
   client = new_client;
   own_string = nullptr;
@@ -164,30 +164,30 @@ void nyClipboard::SetClipboardClient(nyClipboardClient* new_client) {
      transfer the client aborts leaves the previous contents in place. The
      first format without data ends the offer. */
   struct Rendered {
-    char* name;
-    char* data;  // a copy: the client's answer may be storage it reuses
+    char *name;
+    char *data;  // a copy: the client's answer may be storage it reuses
     long length;
   };
   int count = 0;
   bool can_open = nyOpenClipboard();  // a client is asked nothing when the clipboard cannot be had
   if (can_open) nyCloseClipboard();
-  for (nyNode* node = new_client->formats->First(); can_open && node; node = node->Next()) count++;
-  Rendered* rendered = count ? static_cast<Rendered*>(GC_alloc(sizeof(Rendered) * count)) : nullptr;
+  for (nyNode *node = new_client->formats->First(); can_open && node; node = node->Next()) count++;
+  Rendered *rendered = count ? static_cast<Rendered *>(GC_alloc(sizeof(Rendered) * count)) : nullptr;
   int ready = 0;
   /* a client that adds formats while rendering offers the ones it had */
-  for (nyNode* node = new_client->formats->First(); ready < count && node; node = node->Next()) {
+  for (nyNode *node = new_client->formats->First(); ready < count && node; node = node->Next()) {
     long length = 0;
-    char* data = new_client->GetData(static_cast<char*>(node->Data()), &length);
+    char *data = new_client->GetData(static_cast<char *>(node->Data()), &length);
     if (new_client->TransferAborted()) {
       new_client->OnReplaced();
       client = nullptr;
       return;
     }
     if (!data) break;
-    char* name = static_cast<char*>(node->Data());
+    char *name = static_cast<char *>(node->Data());
     if (nyClipboardFormat(name) == CF_TEXT) length = (long)strlen(data);
     if (length < 0) length = 0;
-    char* copy = static_cast<char*>(GC_alloc_ptrfree(length + 1));
+    char *copy = static_cast<char *>(GC_alloc_ptrfree(length + 1));
     memcpy(copy, data, length);
     copy[length] = 0;
     rendered[ready++] = {name, copy, length};
@@ -205,7 +205,7 @@ void nyClipboard::SetClipboardClient(nyClipboardClient* new_client) {
   client = nullptr;
 }
 
-void nyClipboard::SetClipboardString(char* text) {
+void nyClipboard::SetClipboardString(char *text) {
   if (client) client->OnReplaced();
   client = nullptr;
   own_string = text;
@@ -217,7 +217,7 @@ void nyClipboard::SetClipboardString(char* text) {
   own_string = nullptr;
 }
 
-void nyClipboard::SetClipboardBitmap(nyBitmap* bitmap) {
+void nyClipboard::SetClipboardBitmap(nyBitmap *bitmap) {
   if (client) client->OnReplaced();
   client = nullptr;
   own_string = nullptr;
@@ -228,7 +228,7 @@ void nyClipboard::SetClipboardBitmap(nyBitmap* bitmap) {
   }
 }
 
-char* nyClipboard::GetClipboardData(char* format, long* length) {
+char *nyClipboard::GetClipboardData(char *format, long *length) {
   if (length) *length = 0;
   if (client) return client->formats->Member(format) ? client->GetData(format, length) : nullptr;
   if (own_string) {
@@ -237,20 +237,20 @@ char* nyClipboard::GetClipboardData(char* format, long* length) {
     return nyCopyString(own_string);
   }
   if (!nyOpenClipboard()) return nullptr;
-  char* data = static_cast<char*>(nyGetClipboardData(nyClipboardFormat(format), length));
+  char *data = static_cast<char *>(nyGetClipboardData(nyClipboardFormat(format), length));
   nyCloseClipboard();
   return data;
 }
 
-char* nyClipboard::GetClipboardString() {
+char *nyClipboard::GetClipboardString() {
   long length;
-  char* text = GetClipboardData(const_cast<char*>("TEXT"), &length);
+  char *text = GetClipboardData(const_cast<char *>("TEXT"), &length);
   return text ? text : nyCopyString("");
 }
 
-nyBitmap* nyClipboard::GetClipboardBitmap() {
+nyBitmap *nyClipboard::GetClipboardBitmap() {
   if (client || own_string || !nyOpenClipboard()) return nullptr;
-  nyBitmap* bitmap = static_cast<nyBitmap*>(nyGetClipboardData(CF_BITMAP, nullptr));
+  nyBitmap *bitmap = static_cast<nyBitmap *>(nyGetClipboardData(CF_BITMAP, nullptr));
   nyCloseClipboard();
   return bitmap;
 }

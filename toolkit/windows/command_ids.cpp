@@ -18,8 +18,7 @@ struct Tables {
 Tables tables;
 bool registered;
 
-nyIntMap *Made(nyIntMap **slot)
-{
+nyIntMap *Made(nyIntMap **slot) {
   if (!registered) {
     GC_add_root(tables);
     registered = true;
@@ -28,10 +27,7 @@ nyIntMap *Made(nyIntMap **slot)
   return *slot;
 }
 
-bool InUse(int id)
-{
-  return nyMenuIdTable()->Get(id) || nyControlIdTable()->Get(id);
-}
+bool InUse(int id) { return nyMenuIdTable()->Get(id) || nyControlIdTable()->Get(id); }
 
 // Random draws before the range is searched in order.
 const int kDraws = 64;
@@ -42,8 +38,7 @@ nyIntMap *nyMenuIdTable() { return Made(&tables.menu_ids); }
 nyIntMap *nyControlIdTable() { return Made(&tables.control_ids); }
 nyIntMap *nyControlTable() { return Made(&tables.controls); }
 
-int nyNewCommandId(nyIntMap *table, void *owner)
-{
+int nyNewCommandId(nyIntMap *table, void *owner) {
   const int span = kLastCommandId - kFirstCommandId + 1;
   int id = 0;
   for (int i = 0; i < kDraws && !id; i++) {
@@ -56,7 +51,6 @@ int nyNewCommandId(nyIntMap *table, void *owner)
   return id;
 }
 
-void nyReleaseCommandId(nyIntMap *table, int id)
-{
+void nyReleaseCommandId(nyIntMap *table, int id) {
   if (id) table->Delete(id);
 }

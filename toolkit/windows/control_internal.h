@@ -16,8 +16,8 @@ const long kFixedLengthLabel = 0x20000;
 const int kLabelReadLimit = 300;
 
 struct TextMeasure {
-  int width = 0, height = 0;          // of the text
-  int char_width = 0, char_height = 0; // average character width; height plus external leading
+  int width = 0, height = 0;            // of the text
+  int char_width = 0, char_height = 0;  // average character width; height plus external leading
 };
 
 // The width a label window gives its measured text: the text's advance

@@ -15,21 +15,18 @@
 // One context like the screen's, made once, serves every font lookup and
 // measure: a window's own context would cost a get and release each time
 // and measures the same.
-static HDC measuring_dc()
-{
+static HDC measuring_dc() {
   static HDC dc = ::CreateCompatibleDC(nullptr);
   return dc;
 }
 
-void nySendControlFont(HWND window, nyFont *font)
-{
+void nySendControlFont(HWND window, nyFont *font) {
   if (!window || !font) return;
   HFONT native = font->GetInternalFont(measuring_dc(), 1);
   if (native) ::SendMessageA(window, WM_SETFONT, (WPARAM)native, 0);
 }
 
-TextMeasure nyMeasureText(HWND window, nyFont *font, const char *text)
-{
+TextMeasure nyMeasureText(HWND window, nyFont *font, const char *text) {
   TextMeasure m;
   HDC dc = measuring_dc();
   HFONT native = font ? font->GetInternalFont(dc, 1) : nullptr;
@@ -57,8 +54,7 @@ TextMeasure nyMeasureText(HWND window, nyFont *font, const char *text)
 // A one-line text is drawn here at the positions those measures give, with
 // the static control's colours and mnemonic underline; other texts are
 // left to the control.
-bool nyPaintStaticText(HWND window)
-{
+bool nyPaintStaticText(HWND window) {
   char cls[16];
   if (!::GetClassNameA(window, cls, sizeof cls) || strcmp(cls, "nySTATIC")) return false;
   char text[1001];
@@ -108,15 +104,13 @@ bool nyPaintStaticText(HWND window)
 
 bool nyUsableLabelBitmap(nyBitmap *bitmap) { return bitmap && bitmap->Ok() && bitmap->use_mark >= 0; }
 
-void nyInstallLabelBitmap(HWND window, nyBitmap *bitmap)
-{
+void nyInstallLabelBitmap(HWND window, nyBitmap *bitmap) {
   bitmap->use_mark++;
   ::SetBitmapDimensionEx(bitmap->GetHBITMAP(), bitmap->GetWidth(), bitmap->GetHeight(), nullptr);
   if (window) ::SendMessageA(window, WM_USER + 258, 0xffff, (LPARAM)bitmap->GetHBITMAP());
 }
 
-HWND nyMakeLabelWindow(nyItem *item, const char *label, long style)
-{
+HWND nyMakeLabelWindow(nyItem *item, const char *label, long style) {
   nyWindow *parent = (nyWindow *)item->GetParent();
   if (!label || !parent || !parent->GetHWND()) return nullptr;
   const size_t n = strlen(label);
@@ -130,8 +124,8 @@ HWND nyMakeLabelWindow(nyItem *item, const char *label, long style)
   }
   // The label's id is taken for its window's life; the item releases it.
   const int id = nyNewCommandId(nyControlIdTable(), item);
-  HWND h = ::CreateWindowExA(0, "STATIC", text, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 0, 0,
-                             parent->GetHWND(), (HMENU)(INT_PTR)id, nyInstance, nullptr);
+  HWND h = ::CreateWindowExA(0, "STATIC", text, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 0, 0, parent->GetHWND(),
+                             (HMENU)(INT_PTR)id, nyInstance, nullptr);
   HeapFree(GetProcessHeap(), 0, text);
   if (!h) {
     nyReleaseCommandId(nyControlIdTable(), id);
@@ -142,8 +136,7 @@ HWND nyMakeLabelWindow(nyItem *item, const char *label, long style)
   return h;
 }
 
-void nyDestroyLabelWindow(HWND *label_window)
-{
+void nyDestroyLabelWindow(HWND *label_window) {
   if (!*label_window) return;
   const int id = (int)(INT_PTR)::GetPropA(*label_window, "nyLabelId");
   ::RemovePropA(*label_window, "nyLabelId");
@@ -152,8 +145,7 @@ void nyDestroyLabelWindow(HWND *label_window)
   *label_window = nullptr;
 }
 
-void nySetLabelWindowText(nyItem *item, HWND label_window, const char *text)
-{
+void nySetLabelWindowText(nyItem *item, HWND label_window, const char *text) {
   if (!label_window || !text) return;
   RECT r;
   ::GetWindowRect(label_window, &r);
@@ -164,24 +156,24 @@ void nySetLabelWindowText(nyItem *item, HWND label_window, const char *text)
   ::SetWindowTextA(label_window, text);
 }
 
-char *nyLabelWindowText(HWND label_window)
-{
+char *nyLabelWindowText(HWND label_window) {
   if (!label_window) return nullptr;
   char *buffer = nyScratchBuffer();
   ::GetWindowTextA(label_window, buffer, kLabelReadLimit + 1);
   return buffer;
 }
 
-RECT nyUnionOfWindows(nyItem *item, const HWND *windows, int count)
-{
+RECT nyUnionOfWindows(nyItem *item, const HWND *windows, int count) {
   RECT all = {0, 0, 0, 0};
   bool any = false;
   for (int i = 0; i < count; i++) {
     RECT r;
     // Windows not yet sized (0 x 0) add nothing.
     if (!windows[i] || !::GetWindowRect(windows[i], &r) || (any && ::IsRectEmpty(&r))) continue;
-    if (!any) all = r;
-    else ::UnionRect(&all, &all, &r);
+    if (!any)
+      all = r;
+    else
+      ::UnionRect(&all, &all, &r);
     any = true;
   }
   nyWindow *parent = (nyWindow *)item->GetParent();
@@ -189,25 +181,21 @@ RECT nyUnionOfWindows(nyItem *item, const HWND *windows, int count)
   return all;
 }
 
-void nyPlaceWindow(HWND window, int x, int y, int width, int height)
-{
+void nyPlaceWindow(HWND window, int x, int y, int width, int height) {
   if (window) ::MoveWindow(window, x, y, width, height, TRUE);
 }
 
-void nyShowCompanions(const HWND *windows, int count, int show)
-{
+void nyShowCompanions(const HWND *windows, int count, int show) {
   for (int i = 0; i < count; i++)
     if (windows[i]) ::ShowWindow(windows[i], show ? SW_SHOW : SW_HIDE);
 }
 
-void nyEnableCompanions(const HWND *windows, int count, int enable)
-{
+void nyEnableCompanions(const HWND *windows, int count, int enable) {
   for (int i = 0; i < count; i++)
     if (windows[i]) ::EnableWindow(windows[i], enable);
 }
 
-char *nyWholeText(HWND window, UINT length_message, UINT text_message, int position)
-{
+char *nyWholeText(HWND window, UINT length_message, UINT text_message, int position) {
   const LRESULT length = ::SendMessageA(window, length_message, position, 0);
   if (length < 0) return nullptr;
   char *buffer = (size_t)length < kScratchSize ? nyScratchBuffer() : (char *)GC_alloc_ptrfree(length + 1);
@@ -218,16 +206,14 @@ char *nyWholeText(HWND window, UINT length_message, UINT text_message, int posit
   return buffer;
 }
 
-void nyKeepItemPosition(nyWindow *item, int *x, int *y)
-{
+void nyKeepItemPosition(nyWindow *item, int *x, int *y) {
   int cx, cy;
   item->GetPosition(&cx, &cy);
   if (*x == -1) *x = cx;
   if (*y == -1) *y = cy;
 }
 
-void nyKeepItemGeometry(nyWindow *item, int *x, int *y, int *width, int *height, int flags)
-{
+void nyKeepItemGeometry(nyWindow *item, int *x, int *y, int *width, int *height, int flags) {
   nyKeepItemPosition(item, x, y);
   if (*width == -1 && *height == -1 && (flags & 3) != 3) item->GetSize(width, height);
 }

@@ -18,23 +18,20 @@ const int kLowestPosition = -10000;
 
 int RunEnded(void *dialog) { return !((nyDialogBox *)dialog)->in_modal_run; }
 
-void RaiseParent(nyWindowBase *parent)
-{
+void RaiseParent(nyWindowBase *parent) {
   HWND h = parent ? ((nyWindow *)parent)->GetHWND() : nullptr;
   if (h) ::BringWindowToTop(h);
 }
 
 }  // namespace
 
-const char *nyDialogTemplate(long style)
-{
+const char *nyDialogTemplate(long style) {
   int resize = (style & nyDIALOG_RESIZE_BORDER) != 0, no_caption = (style & nyDIALOG_NO_CAPTION) != 0;
   if (resize) return no_caption ? "nyNoCaptionResizeDialog" : "nyCaptionResizeDialog";
   return no_caption ? "nyNoCaptionDialog" : "nyCaptionDialog";
 }
 
-nyDialogBoxBase::nyDialogBoxBase()
-{
+nyDialogBoxBase::nyDialogBoxBase() {
   type_number = nyTYPE_DIALOG_BOX;
   modal = 0;
   eventspace = nullptr;
@@ -42,9 +39,8 @@ nyDialogBoxBase::nyDialogBoxBase()
   disabled_windows = nullptr;
 }
 
-nyDialogBox::nyDialogBox(nyWindow *a_parent, const char *title, int a_modal, int x, int y,
-                         int width, int height, long a_style, const char *a_name)
-{
+nyDialogBox::nyDialogBox(nyWindow *a_parent, const char *title, int a_modal, int x, int y, int width, int height,
+                         long a_style, const char *a_name) {
   SetName(a_name);
   style = a_style;
   modal = a_modal ? 1 : 0;
@@ -61,38 +57,31 @@ nyDialogBox::nyDialogBox(nyWindow *a_parent, const char *title, int a_modal, int
   }
   window_kind = nyWINDOW_KIND_WRAPPED;
   nyNativeWindow *parent_wrapper = a_parent ? a_parent->GetNativeWindow() : nullptr;
-  new nyNativeDialogWindow(parent_wrapper, this, nyDialogTemplate(a_style),
-                           x < 0 ? kDefaultPosition : x, y < 0 ? kDefaultPosition : y,
-                           width < 0 ? 0 : width, height < 0 ? 0 : height);
+  new nyNativeDialogWindow(parent_wrapper, this, nyDialogTemplate(a_style), x < 0 ? kDefaultPosition : x,
+                           y < 0 ? kDefaultPosition : y, width < 0 ? 0 : width, height < 0 ? 0 : height);
   nyWriteWindowText(GetHWND(), title);
   MakeDC();
   on_top_level_window_created(this);
   cursor = nyStock.standard_cursor;
 }
 
-nyDialogBox::~nyDialogBox()
-{
+nyDialogBox::~nyDialogBox() {
   if (in_modal_run) Show(0);
   if (HWND h = GetHWND()) ::ShowWindow(h, SW_HIDE);
   on_top_level_window_destroyed(eventspace, this);
   if (nyChildList *list = get_top_level_window_list(this)) list->Remove(this);
 }
 
-void nyDialogBox::GetPosition(int *x, int *y)
-{
+void nyDialogBox::GetPosition(int *x, int *y) {
   RECT r = {0, 0, 0, 0};
   if (HWND h = GetHWND()) ::GetWindowRect(h, &r);
   *x = r.left < kLowestPosition ? kLowestPosition : r.left;
   *y = r.top < kLowestPosition ? kLowestPosition : r.top;
 }
 
-void nyDialogBox::SetSize(int x, int y, int width, int height, int)
-{
-  nyWindow::SetSize(x, y, width, height, 3);
-}
+void nyDialogBox::SetSize(int x, int y, int width, int height, int) { nyWindow::SetSize(x, y, width, height, 3); }
 
-void nyDialogBox::SetClientSize(int width, int height)
-{
+void nyDialogBox::SetClientSize(int width, int height) {
   HWND h = GetHWND();
   if (!h) return;
   RECT wr;
@@ -102,8 +91,7 @@ void nyDialogBox::SetClientSize(int width, int height)
   OnSize(w, ht);
 }
 
-int nyDialogBox::Show(int show)
-{
+int nyDialogBox::Show(int show) {
   show = show ? 1 : 0;
   HWND h = GetHWND();
   if (show == shown) {
@@ -150,8 +138,7 @@ int nyDialogBox::Show(int show)
 
 // Ends the run that shows this dialog: every window it disabled is enabled
 // again, and the waiting Show returns.
-void nyDialogBox::EndModalRun()
-{
+void nyDialogBox::EndModalRun() {
   HWND h = GetHWND();
   if (in_modal_run) pop_modal_window(this, this);
   if (nyList *list = disabled_windows) {
@@ -170,8 +157,7 @@ void nyDialogBox::EndModalRun()
 void nyDialogBox::SetTitle(const char *title) { nyWriteWindowText(GetHWND(), title); }
 char *nyDialogBox::GetTitle() { return nyReadWindowText(GetHWND()); }
 
-void nyDialogBox::Centre(int flags)
-{
+void nyDialogBox::Centre(int flags) {
   int rx = 0, ry = 0, rw, rh;
   nyWindowBase *p = GetParent();
   if ((flags & 4) && p) {
@@ -192,15 +178,12 @@ void nyDialogBox::Centre(int flags)
 
 void nyDialogBox::SystemMenu() { nyOpenSystemMenu(native_window); }
 
-nyNativeDialogWindow::nyNativeDialogWindow(nyNativeWindow *parent, nyWindow *dialog,
-                                           const char *template_name, int x, int y, int width,
-                                           int height)
-{
+nyNativeDialogWindow::nyNativeDialogWindow(nyNativeWindow *parent, nyWindow *dialog, const char *template_name, int x,
+                                           int y, int width, int height) {
   Create(parent, nullptr, dialog, nullptr, x, y, width, height, 0, template_name, 0);
 }
 
-int nyNativeDialogWindow::OnClose()
-{
+int nyNativeDialogWindow::OnClose() {
   if (!window || !hwnd) return 0;
   nyWindowBase *modal_window = get_modal_window(window);
   if (modal_window && modal_window != window) return 0;

@@ -24,7 +24,7 @@ const char *nyDialogTemplate(long style);
 // in progress (`in_modal_run`); it lists the windows this run disabled,
 // each once, and the run enables exactly those again.
 class nyDialogBoxBase : public nyPanel {
-public:
+ public:
   nyDialogBoxBase();
 
   long modal;
@@ -34,9 +34,9 @@ public:
 };
 
 class nyDialogBox : public nyDialogBoxBase {
-public:
-  nyDialogBox(nyWindow *parent, const char *title, int modal, int x, int y, int width,
-              int height, long style, const char *name);
+ public:
+  nyDialogBox(nyWindow *parent, const char *title, int modal, int x, int y, int width, int height, long style,
+              const char *name);
   ~nyDialogBox() override;
 
   void GetPosition(int *x, int *y) override;
@@ -53,14 +53,14 @@ public:
 
   void SystemMenu();
 
-private:
+ private:
   void EndModalRun();
 };
 
 class nyNativeDialogWindow : public nyNativeSubWindow {
-public:
-  nyNativeDialogWindow(nyNativeWindow *parent, nyWindow *dialog, const char *template_name,
-                       int x, int y, int width, int height);
+ public:
+  nyNativeDialogWindow(nyNativeWindow *parent, nyWindow *dialog, const char *template_name, int x, int y, int width,
+                       int height);
   int ProcessMessage(MSG *) override { return 0; }
   int OnEraseBackground(HDC dc) override { return nyFillBackground(this, dc); }
   int OnClose() override;

@@ -14,7 +14,7 @@ namespace {
 
 // The record lives in collector memory for the length of the runner's call.
 HDC chosen_printer_dc(HWND parent) {
-  PRINTDLGA& dialog = *static_cast<PRINTDLGA*>(GC_alloc(sizeof(PRINTDLGA)));
+  PRINTDLGA &dialog = *static_cast<PRINTDLGA *>(GC_alloc(sizeof(PRINTDLGA)));
   memset(&dialog, 0, sizeof dialog);
   dialog.lStructSize = sizeof dialog;
   dialog.hwndOwner = parent;
@@ -26,7 +26,7 @@ HDC chosen_printer_dc(HWND parent) {
   return dialog.hDC;
 }
 
-char* chosen_save_file(const char* type_name, const char* extension) {
+char *chosen_save_file(const char *type_name, const char *extension) {
   return nySaveFileSelector(type_name, extension, nullptr);
 }
 
@@ -36,8 +36,8 @@ const nyUserPrompts dialog_prompts = {nyShowMessage, chosen_printer_dc, chosen_s
 
 void nyInstallDialogPrompts() { nyInstallUserPrompts(&dialog_prompts); }
 
-int nyPrintDialogProc(void* record, HWND owner) {
-  PRINTDLGA* dialog = static_cast<PRINTDLGA*>(record);
+int nyPrintDialogProc(void *record, HWND owner) {
+  PRINTDLGA *dialog = static_cast<PRINTDLGA *>(record);
   if (!dialog->hwndOwner) dialog->hwndOwner = owner;
   return PrintDlgA(dialog);
 }

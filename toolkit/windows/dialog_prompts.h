@@ -10,6 +10,6 @@ void nyInstallDialogPrompts();
 
 // The modal dialog runner's function for the print dialog (data: a
 // PRINTDLG record, its owner filled in when it has none).
-int nyPrintDialogProc(void* record, HWND owner);
+int nyPrintDialogProc(void *record, HWND owner);
 
 #endif

@@ -9,8 +9,7 @@
 #include "toolkit/windows/toolkit_init.h"
 #include "toolkit/windows/window.h"
 
-int nyThumbTrackPosition(HWND hwnd, int bar)
-{
+int nyThumbTrackPosition(HWND hwnd, int bar) {
   SCROLLINFO si;
   si.cbSize = sizeof si;
   si.fMask = SIF_TRACKPOS;
@@ -18,8 +17,7 @@ int nyThumbTrackPosition(HWND hwnd, int bar)
   return si.nTrackPos;
 }
 
-void nyControlScroll(HWND control, int code, int position)
-{
+void nyControlScroll(HWND control, int code, int position) {
   if (!nyScrollControlTable) return;
   nyWindow *slider = (nyWindow *)nyScrollControlTable->Get((unsigned long)control);
   if (!slider) return;
@@ -31,14 +29,12 @@ HFONT nyNativeFontHandle(nyFont *font, HDC dc) { return font ? font->GetInternal
 
 int nyCursorIsValid(nyCursor *cursor) { return cursor && cursor->Ok(); }
 
-HCURSOR nyNativeCursorHandle(nyCursor *cursor)
-{
+HCURSOR nyNativeCursorHandle(nyCursor *cursor) {
   HCURSOR native = cursor ? cursor->GetHCURSOR() : nullptr;
   return native ? native : nyStandardArrowCursor();
 }
 
-static HCURSOR StockOr(nyCursor *stock, LPCSTR system)
-{
+static HCURSOR StockOr(nyCursor *stock, LPCSTR system) {
   if (stock && stock->GetHCURSOR()) return stock->GetHCURSOR();
   return ::LoadCursorA(nullptr, system);
 }

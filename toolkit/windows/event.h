@@ -62,31 +62,31 @@ enum { nyBUTTON_ANY = -1, nyBUTTON_LEFT = 1, nyBUTTON_MIDDLE = 2, nyBUTTON_RIGHT
 
 // Events are never finalised: they hold no platform resource.
 class nyEvent : public nyObject {
-public:
+ public:
   nyEvent();
   ~nyEvent() override;
   long SetTimeStamp(long time) { return time_stamp = time; }
 
-  long reserved;       // cleared at construction
-  short event_type;    // the kind (tables above)
-  short event_class;   // 34 command, 32 mouse, 33 key, 0 scroll and plain
-  long time_stamp;     // milliseconds, the time of the causing native message
+  long reserved;      // cleared at construction
+  short event_type;   // the kind (tables above)
+  short event_class;  // 34 command, 32 mouse, 33 key, 0 scroll and plain
+  long time_stamp;    // milliseconds, the time of the causing native message
 };
 
 class nyCommandEvent : public nyEvent {
-public:
+ public:
   explicit nyCommandEvent(int type);
 };
 
 // A menu command; menu_id is 0 when the popup closed without a choice.
 class nyPopupEvent : public nyCommandEvent {
-public:
+ public:
   nyPopupEvent();
   long menu_id;
 };
 
 class nyScrollEvent : public nyEvent {
-public:
+ public:
   nyScrollEvent();
   long position;     // the thumb position carried by the message
   long scroll_type;  // 10051 .. 10057
@@ -94,7 +94,7 @@ public:
 };
 
 class nyMouseEvent : public nyEvent {
-public:
+ public:
   explicit nyMouseEvent(int type);
   virtual int IsButton() { return Button(nyBUTTON_ANY); }
   virtual int ButtonDown(int button);
@@ -132,7 +132,7 @@ public:
 // key_code: a character below 256, or a toolkit key code from 303 on.
 // The toolkit reports Alt in meta_down; alt_down stays 0.
 class nyKeyEvent : public nyEvent {
-public:
+ public:
   explicit nyKeyEvent(int type);
   virtual int ControlDown() { return control_down; }
   virtual int AltDown() { return alt_down; }

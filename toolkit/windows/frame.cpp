@@ -37,8 +37,7 @@ const int kPaneTextX = 7;
 // Shared by MDI frames that have no menu of their own; made once.
 HMENU empty_menu;
 
-HMENU EmptyMenu()
-{
+HMENU EmptyMenu() {
   if (!empty_menu) empty_menu = ::CreateMenu();
   return empty_menu;
 }
@@ -49,8 +48,7 @@ int Clamp(int v) { return v < kLowestPosition ? kLowestPosition : v; }
 
 }  // namespace
 
-DWORD nyFrameNativeStyle(long kind, long style)
-{
+DWORD nyFrameNativeStyle(long kind, long style) {
   DWORD s = 0;
   if (kind == kPlain) {
     if (style & nyFRAME_NO_RESIZE_BORDER) {
@@ -72,8 +70,7 @@ DWORD nyFrameNativeStyle(long kind, long style)
   return s;
 }
 
-nyFrameBase::nyFrameBase()
-{
+nyFrameBase::nyFrameBase() {
   type_number = nyTYPE_FRAME;
   eventspace = nullptr;
   menu_bar = nullptr;
@@ -85,9 +82,8 @@ nyFrameBase::nyFrameBase()
   decoration_width = decoration_height = 0;
 }
 
-nyFrame::nyFrame(nyFrame *a_parent, const char *title, int x, int y, int width, int height,
-                 long a_style, const char *a_name)
-{
+nyFrame::nyFrame(nyFrame *a_parent, const char *title, int x, int y, int width, int height, long a_style,
+                 const char *a_name) {
   style = a_style;
   shown = 0;
   eventspace = get_current_eventspace();
@@ -101,8 +97,8 @@ nyFrame::nyFrame(nyFrame *a_parent, const char *title, int x, int y, int width, 
   if (frame_kind != kMDIParent && frame_kind != kMDIChild) frame_kind = kPlain;
   // An MDI child needs an MDI parent; without one it is a plain frame.
   nyNativeWindow *parent_wrapper = a_parent ? a_parent->native_window : nullptr;
-  if (frame_kind == kMDIChild && (!a_parent || a_parent->frame_kind != kMDIParent ||
-                                  !parent_wrapper || !parent_wrapper->hwnd))
+  if (frame_kind == kMDIChild &&
+      (!a_parent || a_parent->frame_kind != kMDIParent || !parent_wrapper || !parent_wrapper->hwnd))
     frame_kind = kPlain;
   if (a_parent) {
     a_parent->AddChild(this);
@@ -114,13 +110,12 @@ nyFrame::nyFrame(nyFrame *a_parent, const char *title, int x, int y, int width, 
     new nyNativeMDIParentWindow(this, title, x, y, width, height, native_style);
   } else if (frame_kind == kMDIChild) {
     window_kind = nyWINDOW_KIND_MDI_CHILD;
-    new nyNativeMDIChildWindow((nyNativeMDIParentWindow *)parent_wrapper, this, title, x, y,
-                               width, height, native_style);
+    new nyNativeMDIChildWindow((nyNativeMDIParentWindow *)parent_wrapper, this, title, x, y, width, height,
+                               native_style);
   } else {
     window_kind = nyWINDOW_KIND_WRAPPED;
     DWORD extended = (a_style & nyFRAME_STAY_ON_TOP) ? WS_EX_TOPMOST : 0;
-    new nyNativeFrameWindow(parent_wrapper, this, title, x, y, width, height, native_style,
-                            extended);
+    new nyNativeFrameWindow(parent_wrapper, this, title, x, y, width, height, native_style, extended);
   }
   cursor = nyStock.standard_cursor;
   on_top_level_window_created(this);
@@ -133,8 +128,7 @@ nyFrame::nyFrame(nyFrame *a_parent, const char *title, int x, int y, int width, 
   }
 }
 
-nyFrame::~nyFrame()
-{
+nyFrame::~nyFrame() {
   if (menu_bar) delete menu_bar;
   menu_bar = nullptr;
   for (int i = 0; i < kMaxStatusPanes; i++) {
@@ -153,8 +147,7 @@ nyFrame::~nyFrame()
   if (nyChildList *list = get_top_level_window_list(this)) list->Remove(this);
 }
 
-HWND nyFrame::MenuWindow()
-{
+HWND nyFrame::MenuWindow() {
   if (frame_kind == kMDIChild) {
     nyWindow *p = (nyWindow *)GetParent();
     return p ? p->GetHWND() : nullptr;
@@ -162,21 +155,18 @@ HWND nyFrame::MenuWindow()
   return GetHWND();
 }
 
-void nyFrame::RedrawMenuBar()
-{
+void nyFrame::RedrawMenuBar() {
   if (HWND h = MenuWindow()) ::DrawMenuBar(h);
 }
 
-void nyFrame::OnMenuSelect(long id)
-{
+void nyFrame::OnMenuSelect(long id) {
   if (!has_status_line) return;
   char *help = menu_bar ? menu_bar->GetHelpString(id) : nullptr;
   SetStatusText(help ? help : "", 0);
 }
 
 // A frame with exactly one canvas-like child gives it the client area.
-void nyFrame::OnSize(int, int)
-{
+void nyFrame::OnSize(int, int) {
   if (frame_kind == kMDIParent) return;
   nyWindow *only = nullptr;
   int canvases = 0;
@@ -193,8 +183,7 @@ void nyFrame::OnSize(int, int)
   only->SetSize(0, 0, width, height, 3);
 }
 
-void nyFrame::GetSize(int *width, int *height)
-{
+void nyFrame::GetSize(int *width, int *height) {
   *width = *height = 0;
   HWND h = GetHWND();
   if (!h) return;
@@ -211,8 +200,7 @@ void nyFrame::GetSize(int *width, int *height)
   *height = r.bottom - r.top;
 }
 
-void nyFrame::GetPosition(int *x, int *y)
-{
+void nyFrame::GetPosition(int *x, int *y) {
   *x = *y = 0;
   HWND h = GetHWND();
   if (!h) return;
@@ -224,13 +212,11 @@ void nyFrame::GetPosition(int *x, int *y)
   *y = Clamp(p.y);
 }
 
-int nyFrame::StatusHeight()
-{
+int nyFrame::StatusHeight() {
   return has_status_line && status_count > 0 && status_panes[0] ? status_panes[0]->height : 0;
 }
 
-void nyFrame::GetClientSize(int *width, int *height)
-{
+void nyFrame::GetClientSize(int *width, int *height) {
   *width = *height = 0;
   HWND h = GetHWND();
   if (!h) return;
@@ -247,8 +233,7 @@ void nyFrame::GetClientSize(int *width, int *height)
   *height -= StatusHeight();
 }
 
-void nyFrame::SetSize(int x, int y, int width, int height, int)
-{
+void nyFrame::SetSize(int x, int y, int width, int height, int) {
   HWND h = GetHWND();
   if (!h) return;
   if (::IsIconic(h)) ::ShowWindow(h, SW_RESTORE);
@@ -257,8 +242,7 @@ void nyFrame::SetSize(int x, int y, int width, int height, int)
   OnSize(width, height);
 }
 
-void nyFrame::SetClientSize(int width, int height)
-{
+void nyFrame::SetClientSize(int width, int height) {
   HWND h = GetHWND();
   if (!h) return;
   RECT wr;
@@ -270,8 +254,7 @@ void nyFrame::SetClientSize(int width, int height)
   OnSize(w, ht);
 }
 
-int nyFrame::Show(int show)
-{
+int nyFrame::Show(int show) {
   show = show ? 1 : 0;
   HWND h = GetHWND();
   int changes = shown != show;
@@ -304,8 +287,7 @@ int nyFrame::Show(int show)
 void nyFrame::SetTitle(const char *title) { nyWriteWindowText(GetHWND(), title); }
 char *nyFrame::GetTitle() { return nyReadWindowText(GetHWND()); }
 
-void nyFrame::Fit()
-{
+void nyFrame::Fit() {
   int right = 0, bottom = 0;
   for (nyChildNode *node = children->NextNode(nullptr); node; node = node->Next()) {
     nyWindow *child = (nyWindow *)node->Data();
@@ -319,8 +301,7 @@ void nyFrame::Fit()
   SetClientSize(right, bottom);
 }
 
-void nyFrame::Centre(int direction)
-{
+void nyFrame::Centre(int direction) {
   RECT area = nyWorkArea();
   int x, y, w, h;
   GetPosition(&x, &y);
@@ -330,14 +311,12 @@ void nyFrame::Centre(int direction)
   SetSize(x, y, w, h, 3);
 }
 
-void nyFrame::OnGrayChange(int grayed)
-{
+void nyFrame::OnGrayChange(int grayed) {
   for (nyChildNode *node = children->NextNode(nullptr); node; node = node->Next())
     ((nyWindow *)node->Data())->InternalEnable(!grayed, 1);
 }
 
-nyFrame *nyFrame::SetMenuBar(nyMenuBar *bar)
-{
+nyFrame *nyFrame::SetMenuBar(nyMenuBar *bar) {
   if (!bar) return nullptr;
   if (bar->frame) return bar->frame;
   nyNativeWindow *wrapper = native_window;
@@ -372,8 +351,7 @@ nyFrame *nyFrame::SetMenuBar(nyMenuBar *bar)
   return nullptr;
 }
 
-void nyFrame::DetachMenuBar(nyMenuBar *bar)
-{
+void nyFrame::DetachMenuBar(nyMenuBar *bar) {
   if (!bar || menu_bar != bar) return;
   nyNativeWindow *wrapper = native_window;
   HMENU native = (HMENU)bar->control_handle;
@@ -398,8 +376,7 @@ void nyFrame::DetachMenuBar(nyMenuBar *bar)
   }
 }
 
-void nyFrame::SetIcon(nyBitmap *bitmap, nyBitmap *mask, int kind)
-{
+void nyFrame::SetIcon(nyBitmap *bitmap, nyBitmap *mask, int kind) {
   nyNativeFrameWindow *w = (nyNativeFrameWindow *)native_window;
   if (!w || !w->hwnd) return;
   int small = kind == 0 || kind == 1, large = kind == 0 || kind == 2;
@@ -436,38 +413,37 @@ void nyFrame::SetIcon(nyBitmap *bitmap, nyBitmap *mask, int kind)
   if (small) ::SendMessageA(w->hwnd, WM_SETICON, ICON_SMALL, (LPARAM)icon);
 }
 
-void nyFrame::Iconize(int flag)
-{
+void nyFrame::Iconize(int flag) {
   HWND h = GetHWND();
   if (!h || !shown) return;
-  if (flag) ::ShowWindow(h, SW_MINIMIZE);
-  else if (::IsIconic(h)) ::ShowWindow(h, SW_RESTORE);
+  if (flag)
+    ::ShowWindow(h, SW_MINIMIZE);
+  else if (::IsIconic(h))
+    ::ShowWindow(h, SW_RESTORE);
 }
 
-int nyFrame::IsIconized()
-{
+int nyFrame::IsIconized() {
   HWND h = GetHWND();
   return h && ::IsIconic(h) ? 1 : 0;
 }
 
-void nyFrame::Maximize(int flag)
-{
+void nyFrame::Maximize(int flag) {
   HWND h = GetHWND();
   if (!h || ::IsIconic(h)) return;
-  if (shown) ::ShowWindow(h, flag ? SW_MAXIMIZE : SW_RESTORE);
-  else maximize_on_show = flag ? 1 : 0;
+  if (shown)
+    ::ShowWindow(h, flag ? SW_MAXIMIZE : SW_RESTORE);
+  else
+    maximize_on_show = flag ? 1 : 0;
 }
 
-void nyFrame::LoadAccelerators(const char *table)
-{
+void nyFrame::LoadAccelerators(const char *table) {
   if (nyNativeFrameWindow *w = (nyNativeFrameWindow *)native_window)
     w->accelerators = ::LoadAcceleratorsA(nyInstance, table);
 }
 
 void nyFrame::SystemMenu() { nyOpenSystemMenu(native_window); }
 
-void nyFrame::CreateStatusLine(int count, const char *)
-{
+void nyFrame::CreateStatusLine(int count, const char *) {
   nyNativeWindow *w = native_window;
   if (has_status_line || !w || !w->hwnd) return;
   if (count < 0) count = 0;
@@ -485,8 +461,7 @@ void nyFrame::CreateStatusLine(int count, const char *)
   LayOutStatusLine();
 }
 
-void nyFrame::LayOutStatusLine()
-{
+void nyFrame::LayOutStatusLine() {
   HWND h = GetHWND();
   if (!has_status_line || status_count <= 0 || !h) return;
   RECT r;
@@ -494,13 +469,11 @@ void nyFrame::LayOutStatusLine()
   int width = r.right / status_count;
   for (int i = 0; i < status_count; i++) {
     nyNativeStatusWindow *pane = status_panes[i];
-    if (pane && pane->hwnd)
-      ::MoveWindow(pane->hwnd, i * width, r.bottom - pane->height, width, pane->height, TRUE);
+    if (pane && pane->hwnd) ::MoveWindow(pane->hwnd, i * width, r.bottom - pane->height, width, pane->height, TRUE);
   }
 }
 
-void nyFrame::SetStatusText(const char *text, int pane)
-{
+void nyFrame::SetStatusText(const char *text, int pane) {
   if (!has_status_line || pane < 0 || pane >= status_count || !status_panes[pane]) return;
   nyNativeStatusWindow *p = status_panes[pane];
   p->text = text ? nyCopyString(text) : nullptr;
@@ -509,34 +482,27 @@ void nyFrame::SetStatusText(const char *text, int pane)
 
 // ------------------------------------------------------------ wrappers
 
-nyNativeFrameWindow::nyNativeFrameWindow()
-{
+nyNativeFrameWindow::nyNativeFrameWindow() {
   iconic = 0;
   small_icon = large_icon = nullptr;
   default_icon = nyFrameIcon;
   accelerators = nullptr;
 }
 
-nyNativeFrameWindow::nyNativeFrameWindow(nyNativeWindow *parent, nyFrame *frame,
-                                         const char *title, int x, int y, int width,
-                                         int height, DWORD style, DWORD extended_style)
-    : nyNativeFrameWindow()
-{
-  Create(parent, kFrameClass, frame, title, x, y, width, height, style, nullptr,
-         extended_style);
-  if (hwnd && width >= 0 && height >= 0)
-    ::PostMessageA(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(width, height));
+nyNativeFrameWindow::nyNativeFrameWindow(nyNativeWindow *parent, nyFrame *frame, const char *title, int x, int y,
+                                         int width, int height, DWORD style, DWORD extended_style)
+    : nyNativeFrameWindow() {
+  Create(parent, kFrameClass, frame, title, x, y, width, height, style, nullptr, extended_style);
+  if (hwnd && width >= 0 && height >= 0) ::PostMessageA(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(width, height));
 }
 
-nyNativeFrameWindow::~nyNativeFrameWindow()
-{
+nyNativeFrameWindow::~nyNativeFrameWindow() {
   if (small_icon) ::DestroyIcon(small_icon);
   if (large_icon && large_icon != small_icon) ::DestroyIcon(large_icon);
   small_icon = large_icon = nullptr;
 }
 
-void nyNativeFrameWindow::OnSize(int, int, WPARAM size_type)
-{
+void nyNativeFrameWindow::OnSize(int, int, WPARAM size_type) {
   iconic = size_type == SIZE_MINIMIZED || (hwnd && ::IsIconic(hwnd));
   if (iconic || !window) return;
   nyFrame *frame = FrameOf(this);
@@ -546,8 +512,7 @@ void nyNativeFrameWindow::OnSize(int, int, WPARAM size_type)
   frame->OnSize(width, height);
 }
 
-int nyNativeFrameWindow::OnPaint()
-{
+int nyNativeFrameWindow::OnPaint() {
   RECT r;
   if (!hwnd || !::GetUpdateRect(hwnd, &r, FALSE)) return 0;
   PAINTSTRUCT ps;
@@ -557,9 +522,7 @@ int nyNativeFrameWindow::OnPaint()
     RECT client;
     ::GetClientRect(hwnd, &client);
     HICON icon = small_icon ? small_icon : default_icon;
-    if (icon)
-      ::DrawIconEx(dc, (client.right - 32) / 2, (client.bottom - 32) / 2, icon, 32, 32, 0,
-                   nullptr, DI_NORMAL);
+    if (icon) ::DrawIconEx(dc, (client.right - 32) / 2, (client.bottom - 32) / 2, icon, 32, 32, 0, nullptr, DI_NORMAL);
   } else if (window) {
     paint_dc = dc;
     window->OnPaint();
@@ -571,16 +534,14 @@ int nyNativeFrameWindow::OnPaint()
 
 HICON nyNativeFrameWindow::OnQueryDragIcon() { return small_icon ? small_icon : default_icon; }
 
-int nyNativeFrameWindow::OnClose()
-{
+int nyNativeFrameWindow::OnClose() {
   if (!window || !hwnd) return 0;
   nyWindowBase *modal = get_modal_window(window);
   if (modal && modal != window) return 0;
   return window->OnClose();
 }
 
-int nyNativeFrameWindow::OnCommand(WORD, WORD code, HWND)
-{
+int nyNativeFrameWindow::OnCommand(WORD, WORD code, HWND) {
   int id = (int)LOWORD(last_wparam);
   int answer;
   if (nyDeliverPendingCommand(code, id, &answer)) return answer;
@@ -595,8 +556,7 @@ int nyNativeFrameWindow::OnCommand(WORD, WORD code, HWND)
   return 1;
 }
 
-void nyNativeFrameWindow::OnMenuSelect(WORD item, WORD flags, HMENU menu)
-{
+void nyNativeFrameWindow::OnMenuSelect(WORD item, WORD flags, HMENU menu) {
   if (!window) return;
   nyFrame *frame = FrameOf(this);
   if ((short)flags == -1) {
@@ -610,46 +570,39 @@ void nyNativeFrameWindow::OnMenuSelect(WORD item, WORD flags, HMENU menu)
   frame->OnMenuSelect(entry ? entry->id : item);
 }
 
-void nyNativeFrameWindow::OnInitMenu()
-{
+void nyNativeFrameWindow::OnInitMenu() {
   if (window) FrameOf(this)->OnMenuClick();
 }
 
-int nyNativeFrameWindow::ProcessMessage(MSG *message)
-{
+int nyNativeFrameWindow::ProcessMessage(MSG *message) {
   return accelerators && hwnd && ::TranslateAcceleratorA(hwnd, accelerators, message);
 }
 
-nyNativeMDIParentWindow::nyNativeMDIParentWindow(nyFrame *frame, const char *title, int x,
-                                                 int y, int width, int height, DWORD style)
-{
+nyNativeMDIParentWindow::nyNativeMDIParentWindow(nyFrame *frame, const char *title, int x, int y, int width, int height,
+                                                 DWORD style) {
   client = nullptr;
   active_child = nullptr;
   use_frame_menu = 1;
   window_menu = ::LoadMenuA(nyInstance, "nyDefaultMenu");
   GC_general_register_disappearing_link((void **)&active_child, nullptr);
   Create(nullptr, kMDIFrameClass, frame, title, x, y, width, height, style, nullptr, 0);
-  if (hwnd && width >= 0 && height >= 0)
-    ::PostMessageA(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(width, height));
+  if (hwnd && width >= 0 && height >= 0) ::PostMessageA(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(width, height));
 }
 
-nyNativeMDIParentWindow::~nyNativeMDIParentWindow()
-{
+nyNativeMDIParentWindow::~nyNativeMDIParentWindow() {
   if (window_menu) ::DestroyMenu(window_menu);
   window_menu = nullptr;
 }
 
-void nyNativeMDIParentWindow::OnCreate(CREATESTRUCT *)
-{
+void nyNativeMDIParentWindow::OnCreate(CREATESTRUCT *) {
   CLIENTCREATESTRUCT ccs;
   ccs.hWindowMenu = window_menu ? ::GetSubMenu(window_menu, 0) : nullptr;
   ccs.idFirstChild = kFirstMDIChildId;
-  client = ::CreateWindowExA(0, "mdiclient", nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN,
-                             0, 0, 0, 0, hwnd, nullptr, nyInstance, &ccs);
+  client = ::CreateWindowExA(0, "mdiclient", nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 0, 0, hwnd,
+                             nullptr, nyInstance, &ccs);
 }
 
-void nyNativeMDIParentWindow::OnSize(int width, int height, WPARAM size_type)
-{
+void nyNativeMDIParentWindow::OnSize(int width, int height, WPARAM size_type) {
   nyFrame *frame = window ? FrameOf(this) : nullptr;
   if (client && frame && frame->has_status_line) {
     RECT r;
@@ -661,23 +614,20 @@ void nyNativeMDIParentWindow::OnSize(int width, int height, WPARAM size_type)
   nyNativeFrameWindow::OnSize(width, height, size_type);
 }
 
-LRESULT nyNativeMDIParentWindow::DefaultWindowProc(UINT message, WPARAM wparam, LPARAM lparam)
-{
+LRESULT nyNativeMDIParentWindow::DefaultWindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
   return ::DefFrameProcA(hwnd, client, message, wparam, lparam);
 }
 
 HMENU nyNativeMDIParentWindow::FrameMenu() { return menu_handle ? menu_handle : EmptyMenu(); }
 
-void nyNativeMDIParentWindow::DetachWindowMenu(HMENU menu)
-{
+void nyNativeMDIParentWindow::DetachWindowMenu(HMENU menu) {
   HMENU popup = window_menu ? ::GetSubMenu(window_menu, 0) : nullptr;
   if (!menu || !popup) return;
   for (int i = ::GetMenuItemCount(menu) - 1; i >= 0; i--)
     if (::GetSubMenu(menu, i) == popup) ::RemoveMenu(menu, i, MF_BYPOSITION);
 }
 
-void nyNativeMDIParentWindow::InstallMenu(HMENU menu)
-{
+void nyNativeMDIParentWindow::InstallMenu(HMENU menu) {
   if (!client || !menu) return;
   HMENU popup = window_menu ? ::GetSubMenu(window_menu, 0) : nullptr;
   HMENU shown_now = hwnd ? ::GetMenu(hwnd) : nullptr;
@@ -688,14 +638,13 @@ void nyNativeMDIParentWindow::InstallMenu(HMENU menu)
   ::DrawMenuBar(hwnd);
 }
 
-int nyNativeMDIParentWindow::OnCommand(WORD id, WORD code, HWND control)
-{
+int nyNativeMDIParentWindow::OnCommand(WORD id, WORD code, HWND control) {
   int full = (int)LOWORD(last_wparam);
   switch (full) {
-  case kTile: ::SendMessageA(client, WM_MDITILE, MDITILE_HORIZONTAL, 0); return 1;
-  case kCascade: ::SendMessageA(client, WM_MDICASCADE, 0, 0); return 1;
-  case kArrange: ::SendMessageA(client, WM_MDIICONARRANGE, 0, 0); return 1;
-  case kNext: ::SendMessageA(client, WM_MDINEXT, 0, 0); return 1;
+    case kTile: ::SendMessageA(client, WM_MDITILE, MDITILE_HORIZONTAL, 0); return 1;
+    case kCascade: ::SendMessageA(client, WM_MDICASCADE, 0, 0); return 1;
+    case kArrange: ::SendMessageA(client, WM_MDIICONARRANGE, 0, 0); return 1;
+    case kNext: ::SendMessageA(client, WM_MDINEXT, 0, 0); return 1;
   }
   if (use_frame_menu || !active_child) return nyNativeFrameWindow::OnCommand(id, code, control);
   nyNativeMDIChildWindow *child = active_child;
@@ -703,37 +652,35 @@ int nyNativeMDIParentWindow::OnCommand(WORD id, WORD code, HWND control)
   return child->OnCommand(id, code, control);
 }
 
-void nyNativeMDIParentWindow::OnMenuSelect(WORD item, WORD flags, HMENU menu)
-{
-  if (use_frame_menu || !active_child) nyNativeFrameWindow::OnMenuSelect(item, flags, menu);
-  else active_child->OnMenuSelect(item, flags, menu);
+void nyNativeMDIParentWindow::OnMenuSelect(WORD item, WORD flags, HMENU menu) {
+  if (use_frame_menu || !active_child)
+    nyNativeFrameWindow::OnMenuSelect(item, flags, menu);
+  else
+    active_child->OnMenuSelect(item, flags, menu);
 }
 
-void nyNativeMDIParentWindow::OnInitMenu()
-{
-  if (use_frame_menu || !active_child) nyNativeFrameWindow::OnInitMenu();
-  else active_child->OnInitMenu();
+void nyNativeMDIParentWindow::OnInitMenu() {
+  if (use_frame_menu || !active_child)
+    nyNativeFrameWindow::OnInitMenu();
+  else
+    active_child->OnInitMenu();
 }
 
-int nyNativeMDIParentWindow::ProcessMessage(MSG *message)
-{
+int nyNativeMDIParentWindow::ProcessMessage(MSG *message) {
   nyNativeMDIChildWindow *child = active_child;
   if (client && ::TranslateMDISysAccel(client, message)) return 1;
   return child && child->hwnd ? child->ProcessMessage(message) : 0;
 }
 
-void nyNativeMDIParentWindow::DestroyNativeWindow()
-{
+void nyNativeMDIParentWindow::DestroyNativeWindow() {
   if (hwnd) DetachWindowMenu(::GetMenu(hwnd));
   if (hwnd && ::GetMenu(hwnd) == empty_menu) ::SetMenu(hwnd, nullptr);
   nyNativeWindow::DestroyNativeWindow();
   client = nullptr;
 }
 
-nyNativeMDIChildWindow::nyNativeMDIChildWindow(nyNativeMDIParentWindow *parent, nyFrame *frame,
-                                               const char *title, int x, int y, int width,
-                                               int height, DWORD style)
-{
+nyNativeMDIChildWindow::nyNativeMDIChildWindow(nyNativeMDIParentWindow *parent, nyFrame *frame, const char *title,
+                                               int x, int y, int width, int height, DWORD style) {
   active = 0;
   being_destroyed = 0;
   GC_general_register_disappearing_link((void **)&window, nullptr);
@@ -768,28 +715,23 @@ nyNativeMDIChildWindow::nyNativeMDIChildWindow(nyNativeMDIParentWindow *parent, 
   }
 }
 
-nyNativeMDIParentWindow *nyNativeMDIChildWindow::Parent()
-{
+nyNativeMDIParentWindow *nyNativeMDIChildWindow::Parent() {
   nyWindow *frame = window;
   nyWindow *p = frame ? (nyWindow *)frame->GetParent() : nullptr;
   return p ? (nyNativeMDIParentWindow *)p->native_window : nullptr;
 }
 
-void nyNativeMDIChildWindow::OnSize(int width, int height, WPARAM size_type)
-{
+void nyNativeMDIChildWindow::OnSize(int width, int height, WPARAM size_type) {
   if (being_destroyed) return;
-  if (hwnd && last_message == WM_SIZE)
-    ::DefMDIChildProcA(hwnd, WM_SIZE, last_wparam, last_lparam);
+  if (hwnd && last_message == WM_SIZE) ::DefMDIChildProcA(hwnd, WM_SIZE, last_wparam, last_lparam);
   nyNativeFrameWindow::OnSize(width, height, size_type);
 }
 
-LRESULT nyNativeMDIChildWindow::DefaultWindowProc(UINT message, WPARAM wparam, LPARAM lparam)
-{
+LRESULT nyNativeMDIChildWindow::DefaultWindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
   return hwnd ? ::DefMDIChildProcA(hwnd, message, wparam, lparam) : 0;
 }
 
-int nyNativeMDIChildWindow::OnMDIActivate(int activating, HWND activated, HWND deactivated)
-{
+int nyNativeMDIChildWindow::OnMDIActivate(int activating, HWND activated, HWND deactivated) {
   nyNativeMDIParentWindow *mdi = Parent();
   HMENU menu = nullptr;
   if (activating) {
@@ -808,8 +750,7 @@ int nyNativeMDIChildWindow::OnMDIActivate(int activating, HWND activated, HWND d
   return 0;
 }
 
-void nyNativeMDIChildWindow::DestroyNativeWindow()
-{
+void nyNativeMDIChildWindow::DestroyNativeWindow() {
   HWND h = hwnd;
   nyNativeMDIParentWindow *mdi = Parent();
   if (!h) return;
@@ -818,20 +759,20 @@ void nyNativeMDIChildWindow::DestroyNativeWindow()
   being_destroyed = 1;
   ::SetWindowLongPtrA(h, 0, 0);
   hwnd = nullptr;
-  if (mdi && mdi->client) ::SendMessageA(mdi->client, WM_MDIDESTROY, (WPARAM)h, 0);
-  else ::DestroyWindow(h);
+  if (mdi && mdi->client)
+    ::SendMessageA(mdi->client, WM_MDIDESTROY, (WPARAM)h, 0);
+  else
+    ::DestroyWindow(h);
 }
 
-nyNativeStatusWindow::nyNativeStatusWindow(nyNativeWindow *frame, int pane_height)
-{
+nyNativeStatusWindow::nyNativeStatusWindow(nyNativeWindow *frame, int pane_height) {
   text = nullptr;
   height = pane_height;
   brush = ::GetSysColorBrush(COLOR_BTNFACE);
   Create(frame, kPanelClass, nullptr, nullptr, 0, 0, 100, 100, WS_CHILD | WS_VISIBLE, nullptr, 0);
 }
 
-void nyNativeStatusWindow::Draw(HDC dc)
-{
+void nyNativeStatusWindow::Draw(HDC dc) {
   RECT r;
   ::GetClientRect(hwnd, &r);
   HGDIOBJ old_font = nyDefaultControlFont ? ::SelectObject(dc, nyDefaultControlFont) : nullptr;
@@ -845,8 +786,7 @@ void nyNativeStatusWindow::Draw(HDC dc)
   if (old_font) ::SelectObject(dc, old_font);
 }
 
-int nyNativeStatusWindow::OnPaint()
-{
+int nyNativeStatusWindow::OnPaint() {
   RECT update;
   if (!hwnd || !::GetUpdateRect(hwnd, &update, FALSE)) return 0;
   PAINTSTRUCT ps;
@@ -874,8 +814,7 @@ int nyNativeStatusWindow::OnPaint()
   return 0;
 }
 
-void nyNativeStatusWindow::DrawText()
-{
+void nyNativeStatusWindow::DrawText() {
   if (!hwnd) return;
   HDC dc = ::GetDC(hwnd);
   RECT r;

@@ -39,7 +39,7 @@ DWORD nyFrameNativeStyle(long kind, long style);
 // `has_status_line` is set, the other slots null; `menu_bar`, when set,
 // belongs to this frame (its `frame` is this one).
 class nyFrameBase : public nyWindow {
-public:
+ public:
   nyFrameBase();
 
   Eventspace *eventspace;
@@ -53,9 +53,8 @@ public:
 };
 
 class nyFrame : public nyFrameBase {
-public:
-  nyFrame(nyFrame *parent, const char *title, int x, int y, int width, int height, long style,
-          const char *name);
+ public:
+  nyFrame(nyFrame *parent, const char *title, int x, int y, int width, int height, long style, const char *name);
   ~nyFrame() override;
 
   void OnMenuSelect(long id) override;
@@ -103,11 +102,11 @@ public:
 
 // The wrapper of plain frames; MDI wrappers derive from it.
 class nyNativeFrameWindow : public nyNativeWindow {
-public:
+ public:
   nyNativeFrameWindow();
   // A plain frame window.
-  nyNativeFrameWindow(nyNativeWindow *parent, nyFrame *frame, const char *title, int x, int y,
-                      int width, int height, DWORD style, DWORD extended_style);
+  nyNativeFrameWindow(nyNativeWindow *parent, nyFrame *frame, const char *title, int x, int y, int width, int height,
+                      DWORD style, DWORD extended_style);
   ~nyNativeFrameWindow() override;
 
   void OnSize(int width, int height, WPARAM size_type) override;
@@ -128,9 +127,8 @@ public:
 class nyNativeMDIChildWindow;
 
 class nyNativeMDIParentWindow : public nyNativeFrameWindow {
-public:
-  nyNativeMDIParentWindow(nyFrame *frame, const char *title, int x, int y, int width,
-                          int height, DWORD style);
+ public:
+  nyNativeMDIParentWindow(nyFrame *frame, const char *title, int x, int y, int width, int height, DWORD style);
   ~nyNativeMDIParentWindow() override;
 
   void OnCreate(CREATESTRUCT *record) override;
@@ -153,14 +151,14 @@ public:
 
   HWND client;
   nyNativeMDIChildWindow *active_child;  // weak
-  HMENU window_menu;  // the loaded resource; its first popup is the window menu
+  HMENU window_menu;                     // the loaded resource; its first popup is the window menu
   long use_frame_menu;
 };
 
 class nyNativeMDIChildWindow : public nyNativeFrameWindow {
-public:
-  nyNativeMDIChildWindow(nyNativeMDIParentWindow *parent, nyFrame *frame, const char *title,
-                         int x, int y, int width, int height, DWORD style);
+ public:
+  nyNativeMDIChildWindow(nyNativeMDIParentWindow *parent, nyFrame *frame, const char *title, int x, int y, int width,
+                         int height, DWORD style);
 
   void OnSize(int width, int height, WPARAM size_type) override;
   int OnMDIActivate(int activating, HWND activated, HWND deactivated) override;
@@ -175,7 +173,7 @@ public:
 
 // One pane of a status line.
 class nyNativeStatusWindow : public nyNativeWindow {
-public:
+ public:
   nyNativeStatusWindow(nyNativeWindow *frame, int height);
   int OnPaint() override;
   // Draws the text now, without waiting for a paint.
@@ -185,7 +183,7 @@ public:
   long height;
   HBRUSH brush;  // system brush, not owned
 
-private:
+ private:
   void Draw(HDC dc);
 };
 

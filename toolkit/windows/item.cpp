@@ -26,21 +26,17 @@ const char kPriorProcProperty[] = "nyPriorProc";
 // that follows is swallowed.
 bool swallow_return;
 
-nyPanel *PanelOf(nyWindowBase *w)
-{
-  return w && w->type_number != -1 && nyIsKindOf(w->type_number, nyTYPE_PANEL) ? (nyPanel *)w
-                                                                                : nullptr;
+nyPanel *PanelOf(nyWindowBase *w) {
+  return w && w->type_number != -1 && nyIsKindOf(w->type_number, nyTYPE_PANEL) ? (nyPanel *)w : nullptr;
 }
 
-int ChoiceListOpen(nyItem *item)
-{
+int ChoiceListOpen(nyItem *item) {
   return item->type_number == nyTYPE_CHOICE && item->control_handle &&
          ::SendMessageA(item->control_handle, CB_GETDROPPEDSTATE, 0, 0);
 }
 
 // A key event for the item; *pass tells whether the control sees the key.
-LRESULT KeyEvent(nyItem *item, int code, int force_control, LPARAM lparam, int *pass)
-{
+LRESULT KeyEvent(nyItem *item, int code, int force_control, LPARAM lparam, int *pass) {
   POINT at;
   nyKeyEvent *event = nyMakeKeyEvent(code, force_control, lparam, item->control_handle, &at);
   event->x = (float)at.x;
@@ -54,25 +50,23 @@ LRESULT KeyEvent(nyItem *item, int code, int force_control, LPARAM lparam, int *
   return 0;
 }
 
-int MouseKind(UINT message)
-{
+int MouseKind(UINT message) {
   switch (message) {
-  case WM_MOUSEMOVE: return nyEVENT_MOTION;
-  case WM_LBUTTONDOWN: return nyEVENT_LEFT_DOWN;
-  case WM_LBUTTONUP: return nyEVENT_LEFT_UP;
-  case WM_LBUTTONDBLCLK: return nyEVENT_LEFT_DCLICK;
-  case WM_RBUTTONDOWN: return nyEVENT_RIGHT_DOWN;
-  case WM_RBUTTONUP: return nyEVENT_RIGHT_UP;
-  case WM_RBUTTONDBLCLK: return nyEVENT_RIGHT_DCLICK;
-  case WM_MBUTTONDOWN: return nyEVENT_MIDDLE_DOWN;
-  case WM_MBUTTONUP: return nyEVENT_MIDDLE_UP;
-  case WM_MBUTTONDBLCLK: return nyEVENT_MIDDLE_DCLICK;
-  default: return 0;
+    case WM_MOUSEMOVE: return nyEVENT_MOTION;
+    case WM_LBUTTONDOWN: return nyEVENT_LEFT_DOWN;
+    case WM_LBUTTONUP: return nyEVENT_LEFT_UP;
+    case WM_LBUTTONDBLCLK: return nyEVENT_LEFT_DCLICK;
+    case WM_RBUTTONDOWN: return nyEVENT_RIGHT_DOWN;
+    case WM_RBUTTONUP: return nyEVENT_RIGHT_UP;
+    case WM_RBUTTONDBLCLK: return nyEVENT_RIGHT_DCLICK;
+    case WM_MBUTTONDOWN: return nyEVENT_MIDDLE_DOWN;
+    case WM_MBUTTONUP: return nyEVENT_MIDDLE_UP;
+    case WM_MBUTTONDBLCLK: return nyEVENT_MIDDLE_DCLICK;
+    default: return 0;
   }
 }
 
-void ShowNearestCursor(nyWindow *item)
-{
+void ShowNearestCursor(nyWindow *item) {
   if (nyIsBusy()) return;
   for (nyWindowBase *w = item; w; w = w->GetParent()) {
     if (w->cursor && nyCursorIsValid(w->cursor)) {
@@ -86,58 +80,56 @@ void ShowNearestCursor(nyWindow *item)
 
 // Decides what the control sees of a message: *pass set lets it through,
 // otherwise the answer is the result.
-LRESULT nyFilterItemMessage(nyItem *item, UINT message, WPARAM wparam, LPARAM lparam, int *pass)
-{
+LRESULT nyFilterItemMessage(nyItem *item, UINT message, WPARAM wparam, LPARAM lparam, int *pass) {
   *pass = 1;
   if (!item->GetParent() || item->being_destroyed) return 0;
   switch (message) {
-  case WM_SETFOCUS:
-    if (nyWindow *top = item->GetTopLevel()) top->focus_child = item;
-    item->OnSetFocus();
-    return 0;
-  case WM_KILLFOCUS:
-    item->OnKillFocus();
-    return 0;
-  case WM_PAINT:
-    if (item->type_number == nyTYPE_MESSAGE && nyPaintStaticText(item->control_handle)) *pass = 0;
-    return 0;
-  case WM_NCHITTEST:
-    if (item->type_number != nyTYPE_MESSAGE) return 0;
-    *pass = 0;
-    return HTCLIENT;
-  case WM_KEYDOWN:
-  case WM_SYSKEYDOWN: {
-    if (message == WM_SYSKEYDOWN && (wparam == VK_MENU || wparam == VK_F4)) return 0;
-    switch (wparam) {
-    case VK_RETURN:
-      if (ChoiceListOpen(item)) {
-        swallow_return = true;
+    case WM_SETFOCUS:
+      if (nyWindow *top = item->GetTopLevel()) top->focus_child = item;
+      item->OnSetFocus();
+      return 0;
+    case WM_KILLFOCUS: item->OnKillFocus(); return 0;
+    case WM_PAINT:
+      if (item->type_number == nyTYPE_MESSAGE && nyPaintStaticText(item->control_handle)) *pass = 0;
+      return 0;
+    case WM_NCHITTEST:
+      if (item->type_number != nyTYPE_MESSAGE) return 0;
+      *pass = 0;
+      return HTCLIENT;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: {
+      if (message == WM_SYSKEYDOWN && (wparam == VK_MENU || wparam == VK_F4)) return 0;
+      switch (wparam) {
+        case VK_RETURN:
+          if (ChoiceListOpen(item)) {
+            swallow_return = true;
+            return 0;
+          }
+          [[fallthrough]];
+        case VK_TAB:
+        case VK_ESCAPE:
+        case VK_SPACE:
+        case VK_DELETE: *pass = 0; return 0;
+      }
+      int code = nyMapVirtualKey((int)wparam);
+      if (!code) return 0;
+      return KeyEvent(item, code, 0, lparam, pass);
+    }
+    case WM_SYSCHAR:
+    case WM_CHAR: {
+      if (message == WM_SYSCHAR && wparam == kAltCharacter) return 0;
+      int code = (int)wparam, force_control = 0;
+      if (code == 13 && swallow_return) {
+        swallow_return = false;
+        *pass = 0;
         return 0;
       }
-      [[fallthrough]];
-    case VK_TAB: case VK_ESCAPE: case VK_SPACE: case VK_DELETE:
-      *pass = 0;
-      return 0;
+      if (code >= 1 && code <= 26 && code != 8 && code != 9 && code != 13) {
+        code += 96;
+        force_control = 1;
+      }
+      return KeyEvent(item, code, force_control, lparam, pass);
     }
-    int code = nyMapVirtualKey((int)wparam);
-    if (!code) return 0;
-    return KeyEvent(item, code, 0, lparam, pass);
-  }
-  case WM_SYSCHAR:
-  case WM_CHAR: {
-    if (message == WM_SYSCHAR && wparam == kAltCharacter) return 0;
-    int code = (int)wparam, force_control = 0;
-    if (code == 13 && swallow_return) {
-      swallow_return = false;
-      *pass = 0;
-      return 0;
-    }
-    if (code >= 1 && code <= 26 && code != 8 && code != 9 && code != 13) {
-      code += 96;
-      force_control = 1;
-    }
-    return KeyEvent(item, code, force_control, lparam, pass);
-  }
   }
   int kind = MouseKind(message);
   if (!kind) return 0;
@@ -161,14 +153,9 @@ LRESULT nyFilterItemMessage(nyItem *item, UINT message, WPARAM wparam, LPARAM lp
   return 0;
 }
 
-nyItem *nyFindItem(HWND control)
-{
-  return control ? (nyItem *)nyControlTable()->Get((unsigned long)control) : nullptr;
-}
+nyItem *nyFindItem(HWND control) { return control ? (nyItem *)nyControlTable()->Get((unsigned long)control) : nullptr; }
 
-LRESULT CALLBACK nySubclassedGenericControlProc(HWND hwnd, UINT message, WPARAM wparam,
-                                                LPARAM lparam)
-{
+LRESULT CALLBACK nySubclassedGenericControlProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   WNDPROC prior = (WNDPROC)::GetPropA(hwnd, kPriorProcProperty);
   if (message == WM_GETDLGCODE) return DLGC_WANTALLKEYS;
   if (message == WM_NCDESTROY) {
@@ -192,8 +179,7 @@ LRESULT CALLBACK nySubclassedGenericControlProc(HWND hwnd, UINT message, WPARAM 
   return ::CallWindowProcA(prior, hwnd, message, wparam, lparam);
 }
 
-nyItemBase::nyItemBase(nyWindowBase *parent)
-{
+nyItemBase::nyItemBase(nyWindowBase *parent) {
   type_number = nyTYPE_ITEM;
   control_font = label_font = nullptr;
   settings[0] = settings[1] = settings[2] = 0;
@@ -207,14 +193,12 @@ nyItemBase::nyItemBase(nyWindowBase *parent)
   }
 }
 
-nyItemBase::~nyItemBase()
-{
+nyItemBase::~nyItemBase() {
   if (nyPanel *panel = PanelOf(parent))
     if (panel->default_item == this) panel->default_item = nullptr;
 }
 
-void nyItemBase::Centre(int flags)
-{
+void nyItemBase::Centre(int flags) {
   nyWindowBase *p = GetParent();
   if (!p) return;
   int pw, ph, w, h, x, y;
@@ -226,13 +210,9 @@ void nyItemBase::Centre(int flags)
   SetSize(x, y, w, h, 3);
 }
 
-long nyItemBase::ProcessCommand(nyEvent *event)
-{
-  return callback ? callback(this, event) : 0;
-}
+long nyItemBase::ProcessCommand(nyEvent *event) { return callback ? callback(this, event) : 0; }
 
-nyItem::nyItem(nyWindowBase *parent) : nyItemBase(parent)
-{
+nyItem::nyItem(nyWindowBase *parent) : nyItemBase(parent) {
   sub_ids = nullptr;
   prior_proc = nullptr;
   label_window = nullptr;
@@ -240,11 +220,9 @@ nyItem::nyItem(nyWindowBase *parent) : nyItemBase(parent)
   window_kind = nyWINDOW_KIND_CONTROL;
 }
 
-nyItem::~nyItem()
-{
+nyItem::~nyItem() {
   being_destroyed = 1;
-  if (control_id && nyControlIdTable()->Get(control_id) == this)
-    nyReleaseCommandId(nyControlIdTable(), control_id);
+  if (control_id && nyControlIdTable()->Get(control_id) == this) nyReleaseCommandId(nyControlIdTable(), control_id);
   control_id = 0;
   // The ids of a radio box's buttons go with it.
   if (nyIntMap *ids = sub_ids) {
@@ -259,9 +237,8 @@ nyItem::~nyItem()
   if (nyPanel *panel = PanelOf(parent)) panel->RemoveChild(this);
 }
 
-bool nyItem::CreateControl(const char *class_name, const char *label, int x, int y, int width,
-                           int height, DWORD native_style, DWORD extended_style)
-{
+bool nyItem::CreateControl(const char *class_name, const char *label, int x, int y, int width, int height,
+                           DWORD native_style, DWORD extended_style) {
   nyWindow *p = (nyWindow *)parent;
   if (!p || p->type_number == -1 || !p->GetHWND()) return false;
   nyPanel *panel = PanelOf(p);
@@ -272,9 +249,8 @@ bool nyItem::CreateControl(const char *class_name, const char *label, int x, int
   if (width < 0) width = 0;
   if (height < 0) height = 0;
   int id = nyNewCommandId(nyControlIdTable(), this);
-  HWND h = ::CreateWindowExA(extended_style, class_name, label,
-                             native_style | WS_CHILD | WS_CLIPSIBLINGS, x, y, width, height,
-                             p->GetHWND(), (HMENU)(INT_PTR)id, nyInstance, nullptr);
+  HWND h = ::CreateWindowExA(extended_style, class_name, label, native_style | WS_CHILD | WS_CLIPSIBLINGS, x, y, width,
+                             height, p->GetHWND(), (HMENU)(INT_PTR)id, nyInstance, nullptr);
   if (!h) {
     nyReleaseCommandId(nyControlIdTable(), id);
     return false;
@@ -287,8 +263,7 @@ bool nyItem::CreateControl(const char *class_name, const char *label, int x, int
   return true;
 }
 
-void nyItem::Subclass(HWND control)
-{
+void nyItem::Subclass(HWND control) {
   if (!control || prior_proc) return;
   nyControlTable()->Put((unsigned long)control, this);
   prior_proc = (WNDPROC)::GetWindowLongPtrA(control, GWLP_WNDPROC);
@@ -296,11 +271,9 @@ void nyItem::Subclass(HWND control)
   ::SetWindowLongPtrA(control, GWLP_WNDPROC, (LONG_PTR)nySubclassedGenericControlProc);
 }
 
-void nyItem::Unsubclass()
-{
+void nyItem::Unsubclass() {
   HWND h = control_handle;
-  if (h && nyControlTable()->Get((unsigned long)h) == this)
-    nyControlTable()->Delete((unsigned long)h);
+  if (h && nyControlTable()->Get((unsigned long)h) == this) nyControlTable()->Delete((unsigned long)h);
   if (h && prior_proc && ::IsWindow(h) &&
       (WNDPROC)::GetWindowLongPtrA(h, GWLP_WNDPROC) == nySubclassedGenericControlProc) {
     ::SetWindowLongPtrA(h, GWLP_WNDPROC, (LONG_PTR)prior_proc);
@@ -309,8 +282,7 @@ void nyItem::Unsubclass()
   prior_proc = nullptr;
 }
 
-void nyItem::GetPosition(int *x, int *y)
-{
+void nyItem::GetPosition(int *x, int *y) {
   RECT r = {0, 0, 0, 0};
   if (control_handle) ::GetWindowRect(control_handle, &r);
   POINT pt = {r.left, r.top};
@@ -322,15 +294,13 @@ void nyItem::GetPosition(int *x, int *y)
 
 int nyItem::Show(int show) { return nyWindow::Show(show); }
 
-int nyItem::GetCharWidth()
-{
+int nyItem::GetCharWidth() {
   int width, height;
   nyGetCharSize(control_handle, &width, &height, nullptr);
   return width;
 }
 
-int nyItem::GetCharHeight()
-{
+int nyItem::GetCharHeight() {
   if (!control_handle) return 0;
   HDC dc = ::GetDC(control_handle);
   TEXTMETRIC tm;
@@ -342,29 +312,22 @@ int nyItem::GetCharHeight()
 char *nyItem::GetLabel() { return nyReadWindowText(control_handle); }
 void nyItem::SetLabel(const char *text) { nyWriteWindowText(control_handle, text); }
 
-nyButtonBase::nyButtonBase(nyWindowBase *p) : nyItem(p)
-{
+nyButtonBase::nyButtonBase(nyWindowBase *p) : nyItem(p) {
   type_number = nyTYPE_BUTTON;
   label_position = 1;
 }
 nyCheckBoxBase::nyCheckBoxBase(nyWindowBase *p) : nyItem(p) { type_number = nyTYPE_CHECK_BOX; }
 nyMessageBase::nyMessageBase(nyWindowBase *p) : nyItem(p) { type_number = nyTYPE_MESSAGE; }
 nySliderBase::nySliderBase(nyWindowBase *p) : nyItem(p) { type_number = nyTYPE_SLIDER; }
-nyGaugeBase::nyGaugeBase(nyWindowBase *p) : nyItem(p)
-{
+nyGaugeBase::nyGaugeBase(nyWindowBase *p) : nyItem(p) {
   type_number = nyTYPE_GAUGE;
   label_position = 1;
 }
-nyChoiceBase::nyChoiceBase(nyWindowBase *p, int count) : nyItem(p), string_count(count)
-{
-  type_number = nyTYPE_CHOICE;
-}
+nyChoiceBase::nyChoiceBase(nyWindowBase *p, int count) : nyItem(p), string_count(count) { type_number = nyTYPE_CHOICE; }
 nyListBoxBase::nyListBoxBase(nyWindowBase *p, int mode)
-    : nyItem(p), selection(-1), strings(nullptr), selection_mode(mode), string_count(0)
-{
+    : nyItem(p), selection(-1), strings(nullptr), selection_mode(mode), string_count(0) {
   type_number = nyTYPE_LIST_BOX;
 }
-nyRadioBoxBase::nyRadioBoxBase(nyWindowBase *p) : nyItem(p), selection(-1), button_count(0)
-{
+nyRadioBoxBase::nyRadioBoxBase(nyWindowBase *p) : nyItem(p), selection(-1), button_count(0) {
   type_number = nyTYPE_RADIO_BOX;
 }

@@ -13,7 +13,7 @@ class nyFont;
 class nyIntMap;
 
 class nyItemBase : public nyWindow {
-public:
+ public:
   // Copies the fonts, settings and label position of a panel parent.
   explicit nyItemBase(nyWindowBase *parent);
   ~nyItemBase() override;
@@ -42,7 +42,7 @@ public:
 // property), so the control is answered even when no item is found. The
 // control-id table maps control_id to this item while it is live.
 class nyItem : public nyItemBase {
-public:
+ public:
   explicit nyItem(nyWindowBase *parent);
   ~nyItem() override;
 
@@ -60,8 +60,8 @@ public:
   // position of -1, makes the control with a fresh control id, sizes it,
   // subclasses it and becomes the panel's last item. False when the
   // parent has no native window, is gone, or the control cannot be made.
-  bool CreateControl(const char *class_name, const char *label, int x, int y, int width,
-                     int height, DWORD native_style, DWORD extended_style = 0);
+  bool CreateControl(const char *class_name, const char *label, int x, int y, int width, int height, DWORD native_style,
+                     DWORD extended_style = 0);
   // Enters the control in the control table and makes the toolkit's
   // procedure its window procedure.
   void Subclass(HWND control);
@@ -75,8 +75,7 @@ public:
 };
 
 // The window procedure of every subclassed control.
-LRESULT CALLBACK nySubclassedGenericControlProc(HWND hwnd, UINT message, WPARAM wparam,
-                                                LPARAM lparam);
+LRESULT CALLBACK nySubclassedGenericControlProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 // The item a control handle belongs to, or null.
 nyItem *nyFindItem(HWND control);
 // Offers a control's message to the item's key and mouse handling first:
@@ -85,32 +84,32 @@ LRESULT nyFilterItemMessage(nyItem *item, UINT message, WPARAM wparam, LPARAM lp
 
 // The portable bases of the kinds of control.
 class nyButtonBase : public nyItem {
-public:
+ public:
   explicit nyButtonBase(nyWindowBase *parent);
 };
 class nyCheckBoxBase : public nyItem {
-public:
+ public:
   explicit nyCheckBoxBase(nyWindowBase *parent);
 };
 class nyMessageBase : public nyItem {
-public:
+ public:
   explicit nyMessageBase(nyWindowBase *parent);
 };
 class nySliderBase : public nyItem {
-public:
+ public:
   explicit nySliderBase(nyWindowBase *parent);
 };
 class nyGaugeBase : public nyItem {
-public:
+ public:
   explicit nyGaugeBase(nyWindowBase *parent);
 };
 class nyChoiceBase : public nyItem {
-public:
+ public:
   nyChoiceBase(nyWindowBase *parent, int count);
   long string_count;
 };
 class nyListBoxBase : public nyItem {
-public:
+ public:
   nyListBoxBase(nyWindowBase *parent, int selection_mode);
   long selection;
   char **strings;
@@ -118,7 +117,7 @@ public:
   long string_count;
 };
 class nyRadioBoxBase : public nyItem {
-public:
+ public:
   explicit nyRadioBoxBase(nyWindowBase *parent);
   long selection;
   long button_count;

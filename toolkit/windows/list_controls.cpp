@@ -14,28 +14,25 @@ int nyChoiceDropDownOpen;
 
 namespace {
 
-TextMeasure label_measure(nyItem *item, bool plain)
-{
+TextMeasure label_measure(nyItem *item, bool plain) {
   char text[1001] = "", bare[1001];
   ::GetWindowTextA(item->label_window, text, sizeof text);
   return nyMeasureText(item->label_window, item->label_font,
                        plain ? nyLabelToPlainLabel(text, bare, sizeof bare) : text);
 }
 
-RECT item_union(nyItem *item)
-{
+RECT item_union(nyItem *item) {
   const HWND windows[] = {item->control_handle, item->label_window};
   return nyUnionOfWindows(item, windows, 2);
 }
 
-} // namespace
+}  // namespace
 
 // ---- choice ----
 
-nyChoice::nyChoice(nyWindow *parent, nyCommandProc callback, const char *label, int x, int y, int width,
-                   int height, int count, const char *const *strings, long style, const char *name)
-    : nyChoiceBase(parent, 0)
-{
+nyChoice::nyChoice(nyWindow *parent, nyCommandProc callback, const char *label, int x, int y, int width, int height,
+                   int count, const char *const *strings, long style, const char *name)
+    : nyChoiceBase(parent, 0) {
   if (name) SetName(name);
   if (!CreateControl("nyCOMBOBOX", "", x, y, 0, 0,
                      WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | WS_BORDER | CBS_DROPDOWNLIST))
@@ -53,82 +50,70 @@ nyChoice::nyChoice(nyWindow *parent, nyCommandProc callback, const char *label, 
   SetSelection(0);
 }
 
-nyChoice::~nyChoice()
-{
+nyChoice::~nyChoice() {
   being_destroyed = 1;
   nyDestroyLabelWindow(&label_window);
 }
 
-void nyChoice::Append(const char *text)
-{
+void nyChoice::Append(const char *text) {
   if (!control_handle) return;
   ::SendMessageA(control_handle, CB_ADDSTRING, 0, (LPARAM)(text ? text : ""));
   if (++string_count == 1) SetSelection(0);
 }
 
-void nyChoice::Clear()
-{
+void nyChoice::Clear() {
   ::SendMessageA(control_handle, CB_RESETCONTENT, 0, 0);
   string_count = 0;
 }
 
-int nyChoice::GetSelection()
-{
-  return string_count ? (int)::SendMessageA(control_handle, CB_GETCURSEL, 0, 0) : 0;
-}
+int nyChoice::GetSelection() { return string_count ? (int)::SendMessageA(control_handle, CB_GETCURSEL, 0, 0) : 0; }
 
 void nyChoice::SetSelection(int position) { ::SendMessageA(control_handle, CB_SETCURSEL, position, 0); }
 
-int nyChoice::FindString(const char *text)
-{
+int nyChoice::FindString(const char *text) {
   return (int)::SendMessageA(control_handle, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)(text ? text : ""));
 }
 
-char *nyChoice::GetString(int position)
-{
+char *nyChoice::GetString(int position) {
   if (!control_handle || position < 0 || position >= string_count) return nullptr;
   char *text = nyWholeText(control_handle, CB_GETLBTEXTLEN, CB_GETLBTEXT, position);
   return text ? nyCopyString(text) : nullptr;
 }
 
-char *nyChoice::GetStringSelection()
-{
+char *nyChoice::GetStringSelection() {
   const int selection = GetSelection();
   return selection < 0 ? nullptr : GetString(selection);
 }
 
-int nyChoice::SetStringSelection(const char *text)
-{
+int nyChoice::SetStringSelection(const char *text) {
   const int position = FindString(text);
   if (position < 0) return 0;
   SetSelection(position);
   return 1;
 }
 
-int nyChoice::OnNativeCommand(int code, int id)
-{
+int nyChoice::OnNativeCommand(int code, int id) {
   switch (code) {
-  case CBN_DROPDOWN: nyChoiceDropDownOpen = 1; return 0;
-  case CBN_CLOSEUP: nyChoiceDropDownOpen = 0; return 0;
-  case CBN_SELENDOK: {
-    nyWindow *p = (nyWindow *)GetParent();
-    if (in_main_eventspace() && p && p->GetHWND()) {
-      // Handled when it comes back through the message loop, marked so
-      // that it is not posted again.
-      ::PostMessageA(p->GetHWND(), WM_COMMAND, MAKEWPARAM(id & 0xFFFF, nyCHOICE_REPOSTED_SELECTION),
-                     (LPARAM)control_handle);
+    case CBN_DROPDOWN: nyChoiceDropDownOpen = 1; return 0;
+    case CBN_CLOSEUP: nyChoiceDropDownOpen = 0; return 0;
+    case CBN_SELENDOK: {
+      nyWindow *p = (nyWindow *)GetParent();
+      if (in_main_eventspace() && p && p->GetHWND()) {
+        // Handled when it comes back through the message loop, marked so
+        // that it is not posted again.
+        ::PostMessageA(p->GetHWND(), WM_COMMAND, MAKEWPARAM(id & 0xFFFF, nyCHOICE_REPOSTED_SELECTION),
+                       (LPARAM)control_handle);
+        return 1;
+      }
+      ProcessCommand(new nyCommandEvent(nyEVENT_CHOICE));
       return 1;
     }
-    ProcessCommand(new nyCommandEvent(nyEVENT_CHOICE));
-    return 1;
-  }
-  case nyCHOICE_REPOSTED_SELECTION: ProcessCommand(new nyCommandEvent(nyEVENT_CHOICE)); return 1;
-  default: return 0;
+    case nyCHOICE_REPOSTED_SELECTION: ProcessCommand(new nyCommandEvent(nyEVENT_CHOICE)); return 1;
+    default: return 0;
   }
 }
 
-void nyChoice::SetSize(int x, int y, int width, int height, int flags)
-{
+void nyChoice::SetSize(int x, int y, int width, int height, int flags) {
   if (!control_handle) return;
   nyKeepItemGeometry(this, &x, &y, &width, &height, flags);
   const TextMeasure c = nyMeasureText(control_handle, control_font, nullptr);
@@ -163,22 +148,19 @@ void nyChoice::SetSize(int x, int y, int width, int height, int flags)
   OnSize(width, height);
 }
 
-void nyChoice::GetSize(int *width, int *height)
-{
+void nyChoice::GetSize(int *width, int *height) {
   const RECT r = item_union(this);
   *width = r.right - r.left;
   *height = r.bottom - r.top;
 }
 
-void nyChoice::GetPosition(int *x, int *y)
-{
+void nyChoice::GetPosition(int *x, int *y) {
   const RECT r = item_union(this);
   *x = r.left;
   *y = r.top;
 }
 
-int nyChoice::Show(int show)
-{
+int nyChoice::Show(int show) {
   const int answer = nyItem::Show(show);
   nyShowCompanions(&label_window, 1, show);
   return answer;
@@ -190,16 +172,16 @@ char *nyChoice::GetLabel() { return nyLabelWindowText(label_window); }
 
 // ---- list box ----
 
-nyListBox::nyListBox(nyWindow *parent, nyCommandProc callback, const char *label, int kind_arg, int x,
-                     int y, int width, int height, int count, const char *const *strings,
-                     long style_word, const char *name)
+nyListBox::nyListBox(nyWindow *parent, nyCommandProc callback, const char *label, int kind_arg, int x, int y, int width,
+                     int height, int count, const char *const *strings, long style_word, const char *name)
     : nyListBoxBase(parent, kind_arg & 3), kind(kind_arg & 3), style(style_word), client_data(nullptr),
-      selection_buffer(nullptr)
-{
+      selection_buffer(nullptr) {
   if (name) SetName(name);
   DWORD native = WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY;
-  if (kind == 1) native |= LBS_EXTENDEDSEL;
-  else if (kind == 2) native |= LBS_MULTIPLESEL;
+  if (kind == 1)
+    native |= LBS_EXTENDEDSEL;
+  else if (kind == 2)
+    native |= LBS_MULTIPLESEL;
   if ((kind_arg | style) & nyLIST_BOX_ALWAYS_VSCROLL) native |= LBS_DISABLENOSCROLL;
   if (style & nyLIST_BOX_HSCROLL) native |= WS_HSCROLL;
   if (!CreateControl("nyLISTBOX", "", x, y, 0, 0, native)) return;
@@ -218,16 +200,14 @@ nyListBox::nyListBox(nyWindow *parent, nyCommandProc callback, const char *label
   if ((style & kFixedLengthLabel) && label) SetLabel(label);
 }
 
-nyListBox::~nyListBox()
-{
+nyListBox::~nyListBox() {
   being_destroyed = 1;
   nyDestroyLabelWindow(&label_window);
   client_data = nullptr;
   selection_buffer = nullptr;
 }
 
-void nyListBox::Append(const char *text, void *client_value)
-{
+void nyListBox::Append(const char *text, void *client_value) {
   if (!control_handle) return;
   void **grown = (void **)GC_alloc((string_count + 1) * sizeof(void *));
   if (!grown) return;
@@ -239,8 +219,7 @@ void nyListBox::Append(const char *text, void *client_value)
   WidenExtent(text ? text : "");
 }
 
-void nyListBox::Set(int count, const char *const *strings)
-{
+void nyListBox::Set(int count, const char *const *strings) {
   Clear();
   if (!control_handle || count <= 0 || !strings) return;
   ::ShowWindow(control_handle, SW_HIDE);
@@ -255,21 +234,18 @@ void nyListBox::Set(int count, const char *const *strings)
   ::ShowWindow(control_handle, SW_SHOW);
 }
 
-void nyListBox::Clear()
-{
+void nyListBox::Clear() {
   ::SendMessageA(control_handle, LB_RESETCONTENT, 0, 0);
   string_count = 0;
   client_data = nullptr;
   if (style & nyLIST_BOX_HSCROLL) ::SendMessageA(control_handle, LB_SETHORIZONTALEXTENT, 0, 0);
 }
 
-int nyListBox::FindString(const char *text)
-{
+int nyListBox::FindString(const char *text) {
   return (int)::SendMessageA(control_handle, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)(text ? text : ""));
 }
 
-void nyListBox::SetSelection(int position, int select, int exclusive)
-{
+void nyListBox::SetSelection(int position, int select, int exclusive) {
   if (!Valid(position)) return;
   if (kind == 0) {
     ::SendMessageA(control_handle, LB_SETCURSEL, select ? position : -1, 0);
@@ -279,13 +255,11 @@ void nyListBox::SetSelection(int position, int select, int exclusive)
   ::SendMessageA(control_handle, LB_SETSEL, select ? TRUE : FALSE, position);
 }
 
-int nyListBox::Selected(int position)
-{
+int nyListBox::Selected(int position) {
   return Valid(position) ? ::SendMessageA(control_handle, LB_GETSEL, position, 0) > 0 : 0;
 }
 
-int nyListBox::GetSelections(int **out)
-{
+int nyListBox::GetSelections(int **out) {
   if (!control_handle) return 0;
   if (kind != 0) {
     const int count = (int)::SendMessageA(control_handle, LB_GETSELCOUNT, 0, 0);
@@ -307,21 +281,18 @@ int nyListBox::GetSelections(int **out)
   return 1;
 }
 
-int nyListBox::GetSelection()
-{
+int nyListBox::GetSelection() {
   int *selections = nullptr;
   return GetSelections(&selections) > 0 ? selections[0] : -1;
 }
 
-char *nyListBox::GetString(int position)
-{
+char *nyListBox::GetString(int position) {
   if (!Valid(position)) return nullptr;
   char *text = nyWholeText(control_handle, LB_GETTEXTLEN, LB_GETTEXT, position);
   return text ? nyCopyString(text) : nullptr;
 }
 
-void nyListBox::SetString(int position, const char *text)
-{
+void nyListBox::SetString(int position, const char *text) {
   if (!Valid(position)) return;
   const bool was_selected = Selected(position);
   void *value = client_data[position];
@@ -331,29 +302,27 @@ void nyListBox::SetString(int position, const char *text)
   if (was_selected) SetSelection(position, 1, 0);
 }
 
-void nyListBox::Delete(int position)
-{
+void nyListBox::Delete(int position) {
   if (!Valid(position)) return;
   ::SendMessageA(control_handle, LB_DELETESTRING, position, 0);
   if (client_data)
-    memmove(client_data + position, client_data + position + 1,
-            (string_count - position - 1) * sizeof(void *));
+    memmove(client_data + position, client_data + position + 1, (string_count - position - 1) * sizeof(void *));
   string_count--;
   if (client_data) client_data[string_count] = nullptr;
   RecomputeExtent();
 }
 
-void *nyListBox::GetClientData(int position) { return Valid(position) && client_data ? client_data[position] : nullptr; }
+void *nyListBox::GetClientData(int position) {
+  return Valid(position) && client_data ? client_data[position] : nullptr;
+}
 
-void nyListBox::SetClientData(int position, void *value)
-{
+void nyListBox::SetClientData(int position, void *value) {
   if (Valid(position) && client_data) client_data[position] = value;
 }
 
 void nyListBox::SetFirstItem(int position) { ::SendMessageA(control_handle, LB_SETTOPINDEX, position, 0); }
 
-int nyListBox::SetFirstItem(const char *text)
-{
+int nyListBox::SetFirstItem(const char *text) {
   const int position = FindString(text);
   if (position >= 0) SetFirstItem(position);
   return position;
@@ -361,8 +330,7 @@ int nyListBox::SetFirstItem(const char *text)
 
 int nyListBox::GetFirstItem() { return (int)::SendMessageA(control_handle, LB_GETTOPINDEX, 0, 0); }
 
-int nyListBox::NumberOfVisibleItems()
-{
+int nyListBox::NumberOfVisibleItems() {
   if (!control_handle) return 1;
   RECT r;
   ::GetClientRect(control_handle, &r);
@@ -371,30 +339,26 @@ int nyListBox::NumberOfVisibleItems()
   return n < 1 ? 1 : n;
 }
 
-char *nyListBox::GetStringSelection()
-{
+char *nyListBox::GetStringSelection() {
   const int selection = GetSelection();
   return selection < 0 ? nullptr : GetString(selection);
 }
 
-int nyListBox::SetStringSelection(const char *text)
-{
+int nyListBox::SetStringSelection(const char *text) {
   const int position = FindString(text);
   if (position < 0) return 0;
   SetSelection(position, 1, 1);
   return 1;
 }
 
-int nyListBox::OnNativeCommand(int code, int)
-{
+int nyListBox::OnNativeCommand(int code, int) {
   if (code != LBN_SELCHANGE && code != LBN_DBLCLK) return 0;
   ProcessCommand(new nyCommandEvent(code == LBN_SELCHANGE ? nyEVENT_LIST_BOX : nyEVENT_LIST_BOX_DCLICK));
   return 1;
 }
 
 // Text width plus one average character, in the list's own window context.
-static int extent_of(HWND list, const char *text)
-{
+static int extent_of(HWND list, const char *text) {
   HDC dc = ::GetWindowDC(list);
   SIZE s = {0, 0};
   ::GetTextExtentPoint32A(dc, text, (int)strlen(text), &s);
@@ -404,16 +368,14 @@ static int extent_of(HWND list, const char *text)
   return s.cx + tm.tmAveCharWidth;
 }
 
-void nyListBox::WidenExtent(const char *text)
-{
+void nyListBox::WidenExtent(const char *text) {
   if (!(style & nyLIST_BOX_HSCROLL) || !control_handle) return;
   const int wanted = extent_of(control_handle, text);
   if (::SendMessageA(control_handle, LB_GETHORIZONTALEXTENT, 0, 0) < wanted)
     ::SendMessageA(control_handle, LB_SETHORIZONTALEXTENT, wanted > 0xFFFF ? 0xFFFF : wanted, 0);
 }
 
-void nyListBox::RecomputeExtent()
-{
+void nyListBox::RecomputeExtent() {
   if (!(style & nyLIST_BOX_HSCROLL) || !control_handle) return;
   int widest = 0;
   for (int i = 0; i < string_count; i++) {
@@ -424,8 +386,7 @@ void nyListBox::RecomputeExtent()
   ::SendMessageA(control_handle, LB_SETHORIZONTALEXTENT, widest > 0xFFFF ? 0xFFFF : widest, 0);
 }
 
-void nyListBox::SetSize(int x, int y, int width, int height, int flags)
-{
+void nyListBox::SetSize(int x, int y, int width, int height, int flags) {
   if (!control_handle) return;
   nyKeepItemGeometry(this, &x, &y, &width, &height, flags);
   if (width < 1) width = 80;
@@ -449,22 +410,19 @@ void nyListBox::SetSize(int x, int y, int width, int height, int flags)
   OnSize(width, height);
 }
 
-void nyListBox::GetSize(int *width, int *height)
-{
+void nyListBox::GetSize(int *width, int *height) {
   const RECT r = item_union(this);
   *width = r.right - r.left;
   *height = r.bottom - r.top;
 }
 
-void nyListBox::GetPosition(int *x, int *y)
-{
+void nyListBox::GetPosition(int *x, int *y) {
   const RECT r = item_union(this);
   *x = r.left;
   *y = r.top;
 }
 
-int nyListBox::Show(int show)
-{
+int nyListBox::Show(int show) {
   const int answer = nyItem::Show(show);
   nyShowCompanions(&label_window, 1, show);
   return answer;

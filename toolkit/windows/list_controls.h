@@ -14,9 +14,9 @@ extern int nyChoiceDropDownOpen;
 const int nyCHOICE_REPOSTED_SELECTION = 0x8009;
 
 class nyChoice : public nyChoiceBase {
-public:
-  nyChoice(nyWindow *parent, nyCommandProc callback, const char *label, int x, int y, int width,
-           int height, int count, const char *const *strings, long style, const char *name);
+ public:
+  nyChoice(nyWindow *parent, nyCommandProc callback, const char *label, int x, int y, int width, int height, int count,
+           const char *const *strings, long style, const char *name);
   ~nyChoice() override;
 
   void Append(const char *text);
@@ -24,7 +24,7 @@ public:
   int GetSelection();
   void SetSelection(int position);
   int FindString(const char *text);
-  char *GetString(int position); // a fresh copy, or null outside the strings
+  char *GetString(int position);  // a fresh copy, or null outside the strings
   char *GetStringSelection();
   int SetStringSelection(const char *text);
   int Number() { return (int)string_count; }
@@ -44,11 +44,10 @@ public:
 enum { nyLIST_BOX_HSCROLL = 2, nyLIST_BOX_ALWAYS_VSCROLL = 8 };
 
 class nyListBox : public nyListBoxBase {
-public:
+ public:
   // kind: 0 single, 1 multiple (native extended), 2 extended (native multiple).
-  nyListBox(nyWindow *parent, nyCommandProc callback, const char *label, int kind, int x, int y,
-            int width, int height, int count, const char *const *strings, long style,
-            const char *name);
+  nyListBox(nyWindow *parent, nyCommandProc callback, const char *label, int kind, int x, int y, int width, int height,
+            int count, const char *const *strings, long style, const char *name);
   ~nyListBox() override;
 
   void Append(const char *text, void *client_value = nullptr);
@@ -58,7 +57,7 @@ public:
   void SetSelection(int position, int select = 1, int exclusive = 0);
   void Deselect(int position) { SetSelection(position, 0, 0); }
   int Selected(int position);
-  int GetSelections(int **out); // the array stays valid until the next call
+  int GetSelections(int **out);  // the array stays valid until the next call
   int GetSelection();
   char *GetString(int position);
   void SetString(int position, const char *text);
@@ -85,10 +84,10 @@ public:
 
   long kind;
   long style;
-  void **client_data;   // string_count entries, collector memory
-  int *selection_buffer; // collector memory
+  void **client_data;     // string_count entries, collector memory
+  int *selection_buffer;  // collector memory
 
-private:
+ private:
   bool Valid(int position) const { return position >= 0 && position < string_count; }
   void WidenExtent(const char *text);
   void RecomputeExtent();

@@ -28,8 +28,7 @@ const long kMenuWindowKind = 3;
 
 char *CopyOrNull(const char *s) { return s ? nyCopyString(s) : nullptr; }
 
-char *NativeText(HMENU menu, UINT item, UINT flags)
-{
+char *NativeText(HMENU menu, UINT item, UINT flags) {
   char buffer[kMaxMenuText + 1];
   buffer[0] = 0;
   if (menu) ::GetMenuStringA(menu, item, buffer, sizeof buffer, flags);
@@ -38,8 +37,7 @@ char *NativeText(HMENU menu, UINT item, UINT flags)
 
 // Changes only the text of a native item: its state, command id and
 // submenu stay.
-void SetNativeText(HMENU menu, UINT position, const char *text)
-{
+void SetNativeText(HMENU menu, UINT position, const char *text) {
   MENUITEMINFOA info;
   memset(&info, 0, sizeof info);
   info.cbSize = sizeof info;
@@ -50,8 +48,7 @@ void SetNativeText(HMENU menu, UINT position, const char *text)
 
 }  // namespace
 
-nyMenuEntry::nyMenuEntry()
-{
+nyMenuEntry::nyMenuEntry() {
   id = 0;
   label = help_string = nullptr;
   submenu = nullptr;
@@ -59,14 +56,12 @@ nyMenuEntry::nyMenuEntry()
   command_id = 0;
 }
 
-nyMenuEntry::~nyMenuEntry()
-{
+nyMenuEntry::~nyMenuEntry() {
   if (command_id) nyReleaseCommandId(nyMenuIdTable(), command_id);
   command_id = 0;
 }
 
-nyMenuBase::nyMenuBase() : nyItem(nullptr)
-{
+nyMenuBase::nyMenuBase() : nyItem(nullptr) {
   type_number = nyTYPE_MENU;
   window_kind = kMenuWindowKind;
   count = 0;
@@ -80,8 +75,7 @@ nyMenuBase::nyMenuBase() : nyItem(nullptr)
   GC_general_register_disappearing_link((void **)&owner_bar, nullptr);
 }
 
-nyMenu::nyMenu(const char *a_title, nyCommandProc a_callback)
-{
+nyMenu::nyMenu(const char *a_title, nyCommandProc a_callback) {
   control_handle = (HWND)::CreatePopupMenu();
   top_menu = this;
   if (a_title) {
@@ -92,8 +86,7 @@ nyMenu::nyMenu(const char *a_title, nyCommandProc a_callback)
   SetCallback(a_callback);
 }
 
-nyMenu::~nyMenu()
-{
+nyMenu::~nyMenu() {
   if (control_handle) ::DestroyMenu((HMENU)control_handle);
   control_handle = nullptr;
   bar_handle = nullptr;
@@ -107,21 +100,18 @@ nyMenu::~nyMenu()
   count = 0;
 }
 
-UINT nyMenu::BreakFlag()
-{
+UINT nyMenu::BreakFlag() {
   UINT flag = break_next ? MF_MENUBREAK : 0;
   break_next = 0;
   return flag;
 }
 
-void nyMenu::AppendEntry(nyMenuEntry *entry)
-{
+void nyMenu::AppendEntry(nyMenuEntry *entry) {
   entries->Append(entry);
   count++;
 }
 
-void nyMenu::Append(long id, const char *label, const char *help, int checkable)
-{
+void nyMenu::Append(long id, const char *label, const char *help, int checkable) {
   HMENU native = Native();
   if (!native) return;
   nyMenuEntry *entry = new nyMenuEntry();
@@ -135,8 +125,7 @@ void nyMenu::Append(long id, const char *label, const char *help, int checkable)
   AppendEntry(entry);
 }
 
-void nyMenu::AppendSeparator()
-{
+void nyMenu::AppendSeparator() {
   HMENU native = Native();
   if (!native) return;
   ::AppendMenuA(native, MF_SEPARATOR | BreakFlag(), 0, nullptr);
@@ -145,8 +134,7 @@ void nyMenu::AppendSeparator()
   AppendEntry(entry);
 }
 
-int nyMenu::Append(long id, const char *label, nyMenu *submenu, const char *help)
-{
+int nyMenu::Append(long id, const char *label, nyMenu *submenu, const char *help) {
   HMENU native = Native();
   if (!native || !submenu || submenu == this || !submenu->control_handle) return 0;
   submenu->top_menu = top_menu;
@@ -163,8 +151,7 @@ int nyMenu::Append(long id, const char *label, nyMenu *submenu, const char *help
   return count;
 }
 
-nyMenuEntry *nyMenu::FindEntry(long id, nyMenu **holder, int *position)
-{
+nyMenuEntry *nyMenu::FindEntry(long id, nyMenu **holder, int *position) {
   int i = 0;
   for (nyNode *node = entries->First(); node; node = node->Next(), i++) {
     nyMenuEntry *entry = (nyMenuEntry *)node->Data();
@@ -179,8 +166,7 @@ nyMenuEntry *nyMenu::FindEntry(long id, nyMenu **holder, int *position)
   return nullptr;
 }
 
-nyMenuEntry *nyMenu::FindCommand(int command_id, nyMenu **holder, int *position)
-{
+nyMenuEntry *nyMenu::FindCommand(int command_id, nyMenu **holder, int *position) {
   command_id &= 0xffff;
   int i = 0;
   for (nyNode *node = entries->First(); node; node = node->Next(), i++) {
@@ -191,21 +177,18 @@ nyMenuEntry *nyMenu::FindCommand(int command_id, nyMenu **holder, int *position)
       return entry;
     }
     if (entry->submenu)
-      if (nyMenuEntry *found = entry->submenu->FindCommand(command_id, holder, position))
-        return found;
+      if (nyMenuEntry *found = entry->submenu->FindCommand(command_id, holder, position)) return found;
   }
   return nullptr;
 }
 
-int nyMenu::MatchesCommandId(int id)
-{
+int nyMenu::MatchesCommandId(int id) {
   nyMenu *holder;
   int position;
   return FindCommand(id, &holder, &position) != nullptr;
 }
 
-int nyMenu::DeleteEntry(nyMenuEntry *entry, int position)
-{
+int nyMenu::DeleteEntry(nyMenuEntry *entry, int position) {
   HMENU native = Native();
   if (entry->submenu) {
     nyMenu *sub = entry->submenu;
@@ -223,32 +206,28 @@ int nyMenu::DeleteEntry(nyMenuEntry *entry, int position)
   return 1;
 }
 
-int nyMenu::Delete(long id)
-{
+int nyMenu::Delete(long id) {
   int i = 0;
   for (nyNode *node = entries->First(); node; node = node->Next(), i++)
     if (((nyMenuEntry *)node->Data())->id == id) return DeleteEntry((nyMenuEntry *)node->Data(), i);
   return 0;
 }
 
-int nyMenu::DeleteByPosition(int position)
-{
+int nyMenu::DeleteByPosition(int position) {
   if (position < 0 || position >= count) return 0;
   nyNode *node = entries->Nth(position);
   return node ? DeleteEntry((nyMenuEntry *)node->Data(), position) : 0;
 }
 
 // Changes to an entry of a submenu go to the submenu's own native menu.
-void nyMenu::Enable(long id, int flag)
-{
+void nyMenu::Enable(long id, int flag) {
   nyMenu *holder;
   int position;
   if (FindEntry(id, &holder, &position) && holder->Native())
     ::EnableMenuItem(holder->Native(), position, MF_BYPOSITION | (flag ? MF_ENABLED : MF_GRAYED));
 }
 
-void nyMenu::Check(long id, int flag)
-{
+void nyMenu::Check(long id, int flag) {
   nyMenu *holder;
   int position;
   nyMenuEntry *entry = FindEntry(id, &holder, &position);
@@ -256,8 +235,7 @@ void nyMenu::Check(long id, int flag)
     ::CheckMenuItem(holder->Native(), position, MF_BYPOSITION | (flag ? MF_CHECKED : MF_UNCHECKED));
 }
 
-int nyMenu::IsChecked(long id)
-{
+int nyMenu::IsChecked(long id) {
   nyMenu *holder;
   int position;
   if (!FindEntry(id, &holder, &position) || !holder->Native()) return 0;
@@ -265,8 +243,7 @@ int nyMenu::IsChecked(long id)
   return state != (UINT)-1 && (state & MF_CHECKED) ? 1 : 0;
 }
 
-void nyMenu::SetLabel(long id, const char *label)
-{
+void nyMenu::SetLabel(long id, const char *label) {
   nyMenu *holder;
   int position;
   nyMenuEntry *entry = FindEntry(id, &holder, &position);
@@ -275,23 +252,20 @@ void nyMenu::SetLabel(long id, const char *label)
   if (holder->Native()) SetNativeText(holder->Native(), position, label);
 }
 
-char *nyMenu::GetLabel(long id)
-{
+char *nyMenu::GetLabel(long id) {
   nyMenu *holder;
   int position;
   if (!FindEntry(id, &holder, &position)) return nullptr;
   return NativeText(holder->Native(), position, MF_BYPOSITION);
 }
 
-void nyMenu::SetHelpString(long id, const char *text)
-{
+void nyMenu::SetHelpString(long id, const char *text) {
   nyMenu *holder;
   int position;
   if (nyMenuEntry *entry = FindEntry(id, &holder, &position)) entry->help_string = CopyOrNull(text);
 }
 
-char *nyMenu::GetHelpString(long id)
-{
+char *nyMenu::GetHelpString(long id) {
   nyMenu *holder;
   int position;
   nyMenuEntry *entry = FindEntry(id, &holder, &position);
@@ -300,8 +274,7 @@ char *nyMenu::GetHelpString(long id)
 
 // A menu without a title gets one in front (title and separator), so
 // that no entry of the caller's is overwritten.
-void nyMenu::SetTitle(const char *text)
-{
+void nyMenu::SetTitle(const char *text) {
   if (!text) text = " ";
   title = nyCopyString(text);
   HMENU native = Native();
@@ -324,8 +297,7 @@ void nyMenu::SetTitle(const char *text)
   count += 2;
 }
 
-void nyMenu::Select()
-{
+void nyMenu::Select() {
   nyMenuBar *bar = owner_bar;
   nyFrame *frame = bar ? bar->frame : nullptr;
   HWND h = frame ? frame->GetHWND() : nullptr;
@@ -342,13 +314,9 @@ void nyMenu::Select()
   }
 }
 
-long nyMenu::ProcessCommand(nyEvent *event)
-{
-  return callback ? callback(this, event) : 0;
-}
+long nyMenu::ProcessCommand(nyEvent *event) { return callback ? callback(this, event) : 0; }
 
-int nyMenu::OnNativeCommand(int, int id)
-{
+int nyMenu::OnNativeCommand(int, int id) {
   nyMenu *holder;
   int position;
   nyMenuEntry *entry = FindCommand(id, &holder, &position);
@@ -360,8 +328,7 @@ int nyMenu::OnNativeCommand(int, int id)
   return 1;
 }
 
-int nyDeliverPendingCommand(int code, int id, int *answer)
-{
+int nyDeliverPendingCommand(int code, int id, int *answer) {
   nyWindow *target = (nyWindow *)nyTracking.pending_command_target;
   if (!target || !target->MatchesCommandId(id)) return 0;
   nyTracking.pending_command_target = nullptr;
@@ -369,16 +336,15 @@ int nyDeliverPendingCommand(int code, int id, int *answer)
   return 1;
 }
 
-int nyTrackPopupMenu(nyWindow *window, nyMenu *menu, float x, float y)
-{
+int nyTrackPopupMenu(nyWindow *window, nyMenu *menu, float x, float y) {
   HWND h = window ? window->GetHWND() : nullptr;
   if (nyTracking.pending_command_target || !menu || !menu->control_handle || !h) return 0;
   POINT p = {(LONG)x, (LONG)y};
   ::ClientToScreen(h, &p);
   nyTracking.pending_command_target = menu;
   ::SetCursor(nyStandardArrowCursor());
-  ::TrackPopupMenu((HMENU)menu->control_handle, TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN,
-                   p.x, p.y, 0, h, nullptr);
+  ::TrackPopupMenu((HMENU)menu->control_handle, TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN, p.x, p.y, 0, h,
+                   nullptr);
   nyUpdateCursor();
   nyYield();
   if (nyTracking.pending_command_target == menu) {
@@ -392,8 +358,7 @@ int nyTrackPopupMenu(nyWindow *window, nyMenu *menu, float x, float y)
 
 // ------------------------------------------------------------ menu bars
 
-nyMenuBarBase::nyMenuBarBase() : nyItem(nullptr)
-{
+nyMenuBarBase::nyMenuBarBase() : nyItem(nullptr) {
   type_number = nyTYPE_MENU_BAR;
   window_kind = kMenuWindowKind;
   count = 0;
@@ -405,13 +370,11 @@ nyMenuBarBase::nyMenuBarBase() : nyItem(nullptr)
 
 nyMenuBar::nyMenuBar() {}
 
-nyMenuBar::nyMenuBar(int n, nyMenu **the_menus, char **the_titles)
-{
+nyMenuBar::nyMenuBar(int n, nyMenu **the_menus, char **the_titles) {
   for (int i = 0; i < n; i++) Append(the_menus[i], the_titles ? the_titles[i] : nullptr);
 }
 
-nyMenuBar::~nyMenuBar()
-{
+nyMenuBar::~nyMenuBar() {
   // An installed bar leaves its frame first, so the window never holds a
   // destroyed menu.
   if (nyFrame *f = frame) f->DetachMenuBar(this);
@@ -427,13 +390,11 @@ nyMenuBar::~nyMenuBar()
   count = 0;
 }
 
-void nyMenuBar::RedrawFrame()
-{
+void nyMenuBar::RedrawFrame() {
   if (nyFrame *f = frame) f->RedrawMenuBar();
 }
 
-int nyMenuBar::Append(nyMenu *menu, const char *title)
-{
+int nyMenuBar::Append(nyMenu *menu, const char *title) {
   if (!menu || !menu->control_handle) return 0;
   if (control_handle) {
     HMENU handle = (HMENU)menu->control_handle;
@@ -458,8 +419,7 @@ int nyMenuBar::Append(nyMenu *menu, const char *title)
   return 1;
 }
 
-nyMenu *nyMenuBar::MenuWith(long id)
-{
+nyMenu *nyMenuBar::MenuWith(long id) {
   nyMenu *holder;
   int position;
   for (int i = 0; i < count; i++)
@@ -467,61 +427,51 @@ nyMenu *nyMenuBar::MenuWith(long id)
   return nullptr;
 }
 
-nyMenuEntry *nyMenuBar::FindCommand(int command_id, nyMenu **holder)
-{
+nyMenuEntry *nyMenuBar::FindCommand(int command_id, nyMenu **holder) {
   int position;
   for (int i = 0; i < count; i++)
     if (nyMenuEntry *entry = menus[i]->FindCommand(command_id, holder, &position)) return entry;
   return nullptr;
 }
 
-void nyMenuBar::Enable(long id, int flag)
-{
+void nyMenuBar::Enable(long id, int flag) {
   if (nyMenu *m = MenuWith(id)) m->Enable(id, flag);
 }
 
-void nyMenuBar::Check(long id, int flag)
-{
+void nyMenuBar::Check(long id, int flag) {
   if (nyMenu *m = MenuWith(id)) m->Check(id, flag);
 }
 
-int nyMenuBar::IsChecked(long id)
-{
+int nyMenuBar::IsChecked(long id) {
   nyMenu *m = MenuWith(id);
   return m ? m->IsChecked(id) : 0;
 }
 
-void nyMenuBar::SetHelpString(long id, const char *text)
-{
+void nyMenuBar::SetHelpString(long id, const char *text) {
   if (nyMenu *m = MenuWith(id)) m->SetHelpString(id, text);
 }
 
-char *nyMenuBar::GetHelpString(long id)
-{
+char *nyMenuBar::GetHelpString(long id) {
   nyMenu *m = MenuWith(id);
   return m ? m->GetHelpString(id) : nullptr;
 }
 
-void nyMenuBar::SetLabel(long id, const char *label)
-{
+void nyMenuBar::SetLabel(long id, const char *label) {
   if (nyMenu *m = MenuWith(id)) m->SetLabel(id, label);
 }
 
-char *nyMenuBar::GetLabel(long id)
-{
+char *nyMenuBar::GetLabel(long id) {
   nyMenu *m = MenuWith(id);
   return m ? m->GetLabel(id) : nullptr;
 }
 
-void nyMenuBar::EnableTop(int position, int flag)
-{
+void nyMenuBar::EnableTop(int position, int flag) {
   if (!control_handle || position < 0 || position >= count) return;
   ::EnableMenuItem((HMENU)control_handle, position, MF_BYPOSITION | (flag ? MF_ENABLED : MF_GRAYED));
   RedrawFrame();
 }
 
-void nyMenuBar::SetLabelTop(int position, const char *title)
-{
+void nyMenuBar::SetLabelTop(int position, const char *title) {
   if (position < 0 || position >= count) return;
   titles[position] = CopyOrNull(title);
   if (!control_handle) return;
@@ -529,15 +479,13 @@ void nyMenuBar::SetLabelTop(int position, const char *title)
   RedrawFrame();
 }
 
-char *nyMenuBar::GetLabelTop(int position)
-{
+char *nyMenuBar::GetLabelTop(int position) {
   if (position < 0 || position >= count) return nullptr;
   if (!control_handle) return CopyOrNull(titles[position]);
   return NativeText((HMENU)control_handle, position, MF_BYPOSITION);
 }
 
-int nyMenuBar::Delete(nyMenu *menu, int position)
-{
+int nyMenuBar::Delete(nyMenu *menu, int position) {
   int at = -1;
   for (int i = 0; i < count && at < 0; i++)
     if (menu && menus[i] == menu) at = i;

@@ -17,7 +17,7 @@ class nyMenuBar;
 enum { nyMENU_TITLE_ID = -2, nyMENU_SEPARATOR_ID = -1 };
 
 class nyMenuEntry : public nyObject {
-public:
+ public:
   nyMenuEntry();
   ~nyMenuEntry() override;
 
@@ -30,16 +30,16 @@ public:
 };
 
 class nyMenuBase : public nyItem {
-public:
+ public:
   nyMenuBase();
 
   long count;  // entries, the title and separators included
   char *title;
-  nyMenu *top_menu;     // weak
-  nyMenuBar *owner_bar; // weak
-  nyList *entries;      // nyMenuEntry in native order
+  nyMenu *top_menu;      // weak
+  nyMenuBar *owner_bar;  // weak
+  nyList *entries;       // nyMenuEntry in native order
   long break_next;
-  HMENU bar_handle;     // the native menu while held by a bar or a parent menu
+  HMENU bar_handle;  // the native menu while held by a bar or a parent menu
 };
 
 // Invariants: the native menu is control_handle while the menu owns it,
@@ -47,7 +47,7 @@ public:
 // i-th native item; every live command id of an entry is in the command-id
 // table, mapped to the menu that holds the entry.
 class nyMenu : public nyMenuBase {
-public:
+ public:
   nyMenu(const char *title, nyCommandProc callback);
   ~nyMenu() override;
 
@@ -82,14 +82,14 @@ public:
   // The same by native command id.
   nyMenuEntry *FindCommand(int command_id, nyMenu **holder, int *position);
 
-private:
+ private:
   UINT BreakFlag();
   void AppendEntry(nyMenuEntry *entry);
   int DeleteEntry(nyMenuEntry *entry, int position);
 };
 
 class nyMenuBarBase : public nyItem {
-public:
+ public:
   nyMenuBarBase();
 
   long count;
@@ -99,7 +99,7 @@ public:
 };
 
 class nyMenuBar : public nyMenuBarBase {
-public:
+ public:
   nyMenuBar();
   nyMenuBar(int count, nyMenu **menus, char **titles);
   ~nyMenuBar() override;

@@ -24,7 +24,7 @@ enum {
 // `result` starts as the cancel answer; a button stores its own.
 class nyMessageBoxDialog : public nyDialogBox {
  public:
-  nyMessageBoxDialog(nyWindow* parent, const char* caption, int x, int y);
+  nyMessageBoxDialog(nyWindow *parent, const char *caption, int x, int y);
   int OnClose() override { return 1; }
 
   long result;
@@ -32,7 +32,6 @@ class nyMessageBoxDialog : public nyDialogBox {
 
 // Shows the message and answers the code of the button pressed. x or y
 // below 0 centres the box on that axis.
-int nyMessageBox(const char* message, const char* caption, long style, nyWindow* parent, int x,
-                 int y);
+int nyMessageBox(const char *message, const char *caption, long style, nyWindow *parent, int x, int y);
 
 #endif

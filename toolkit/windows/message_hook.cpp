@@ -13,7 +13,7 @@ nyMessageHook nySetMessageHook(nyMessageHook hook) {
   return old;
 }
 
-void nyShowMessage(const char* text, const char* title) {
+void nyShowMessage(const char *text, const char *title) {
   if (the_hook)
     the_hook(text, title);
   else

@@ -4,10 +4,10 @@
 #ifndef TOOLKIT_WINDOWS_MESSAGE_HOOK_H
 #define TOOLKIT_WINDOWS_MESSAGE_HOOK_H
 
-typedef void (*nyMessageHook)(const char* text, const char* title);
+typedef void (*nyMessageHook)(const char *text, const char *title);
 
 // Null restores the message box; answers the hook it replaces.
 nyMessageHook nySetMessageHook(nyMessageHook hook);
-void nyShowMessage(const char* text, const char* title);
+void nyShowMessage(const char *text, const char *title);
 
 #endif

@@ -18,17 +18,16 @@ namespace {
 // eventspace owns it, else null.
 HWND dialog_owner() {
   HWND foreground = GetForegroundWindow();
-  nyWindowBase* window = foreground ? nyFindWindowOfHandle(foreground) : nullptr;
-  if (!window || (window->type_number != nyTYPE_FRAME && window->type_number != nyTYPE_DIALOG_BOX))
-    return nullptr;
+  nyWindowBase *window = foreground ? nyFindWindowOfHandle(foreground) : nullptr;
+  if (!window || (window->type_number != nyTYPE_FRAME && window->type_number != nyTYPE_DIALOG_BOX)) return nullptr;
   if (eventspace_of(window) != get_current_eventspace()) return nullptr;
   return foreground;
 }
 
 }  // namespace
 
-DWORD WINAPI nyModalDialogThread(void* p) {
-  nyModalDialogCall* call = static_cast<nyModalDialogCall*>(p);
+DWORD WINAPI nyModalDialogThread(void *p) {
+  nyModalDialogCall *call = static_cast<nyModalDialogCall *>(p);
   MSG message;
   PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);
   ReleaseSemaphore(call->ready, 1, nullptr);
@@ -39,12 +38,12 @@ DWORD WINAPI nyModalDialogThread(void* p) {
   return 0;
 }
 
-int nyModalDialogDone(void* p) {
-  return InterlockedCompareExchange(&static_cast<nyModalDialogCall*>(p)->done, 0, 0) != 0;
+int nyModalDialogDone(void *p) {
+  return InterlockedCompareExchange(&static_cast<nyModalDialogCall *>(p)->done, 0, 0) != 0;
 }
 
-int nyRunModalDialog(nyDialogFunction function, void* data) {
-  nyModalDialogCall* call = static_cast<nyModalDialogCall*>(GC_alloc(sizeof(nyModalDialogCall)));
+int nyRunModalDialog(nyDialogFunction function, void *data) {
+  nyModalDialogCall *call = static_cast<nyModalDialogCall *>(GC_alloc(sizeof(nyModalDialogCall)));
   call->dialog_function = function;
   call->data = data;
   call->done = 0;
@@ -53,11 +52,11 @@ int nyRunModalDialog(nyDialogFunction function, void* data) {
   call->owner = dialog_owner();
 
   // The windows of this eventspace are disabled for the length of the call.
-  nyList* disabled = new nyList();
-  if (nyChildList* top_levels = get_top_level_window_list(nullptr)) {
+  nyList *disabled = new nyList();
+  if (nyChildList *top_levels = get_top_level_window_list(nullptr)) {
     int position = 0;
-    for (nyChildNode* node; (node = top_levels->Next(&position));) {
-      nyWindow* window = static_cast<nyWindow*>(node->Data());
+    for (nyChildNode *node; (node = top_levels->Next(&position));) {
+      nyWindow *window = static_cast<nyWindow *>(node->Data());
       if (!node->IsShown() || window->GetHWND() == call->owner) continue;
       disabled->Append(window);
       window->InternalEnable(0, 0);
@@ -66,11 +65,10 @@ int nyRunModalDialog(nyDialogFunction function, void* data) {
 
   int answer;
   DWORD thread_id;
-  HANDLE thread = call->ready && call->go
-                      ? CreateThread(nullptr, 0, nyModalDialogThread, call, 0, &thread_id)
-                      : nullptr;
+  HANDLE thread =
+      call->ready && call->go ? CreateThread(nullptr, 0, nyModalDialogThread, call, 0, &thread_id) : nullptr;
   if (thread) {
-    Scheme_Os_Thread_Node* registration = scheme_register_os_thread(thread);
+    Scheme_Os_Thread_Node *registration = scheme_register_os_thread(thread);
     WaitForSingleObject(call->ready, INFINITE);
     AttachThreadInput(thread_id, GetCurrentThreadId(), TRUE);
     ReleaseSemaphore(call->go, 1, nullptr);
@@ -83,8 +81,8 @@ int nyRunModalDialog(nyDialogFunction function, void* data) {
     answer = function(data, call->owner);
   }
 
-  for (nyNode* node = disabled->First(); node; node = node->Next())
-    static_cast<nyWindow*>(node->Data())->InternalEnable(1, 0);
+  for (nyNode *node = disabled->First(); node; node = node->Next())
+    static_cast<nyWindow *>(node->Data())->InternalEnable(1, 0);
   disabled->Clear();
   delete disabled;
   if (call->ready) CloseHandle(call->ready);
@@ -92,14 +90,14 @@ int nyRunModalDialog(nyDialogFunction function, void* data) {
   return answer;
 }
 
-int nyOpenFileDialogProc(void* record, HWND owner) {
-  OPENFILENAMEA* dialog = static_cast<OPENFILENAMEA*>(record);
+int nyOpenFileDialogProc(void *record, HWND owner) {
+  OPENFILENAMEA *dialog = static_cast<OPENFILENAMEA *>(record);
   if (!dialog->hwndOwner) dialog->hwndOwner = owner;
   return GetOpenFileNameA(dialog);
 }
 
-int nySaveFileDialogProc(void* record, HWND owner) {
-  OPENFILENAMEA* dialog = static_cast<OPENFILENAMEA*>(record);
+int nySaveFileDialogProc(void *record, HWND owner) {
+  OPENFILENAMEA *dialog = static_cast<OPENFILENAMEA *>(record);
   if (!dialog->hwndOwner) dialog->hwndOwner = owner;
   return GetSaveFileNameA(dialog);
 }

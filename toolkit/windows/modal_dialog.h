@@ -8,14 +8,14 @@
 #include <windows.h>
 
 // The platform call: (dialog data record, owner) -> non-zero when confirmed.
-typedef int (*nyDialogFunction)(void* data, HWND owner);
+typedef int (*nyDialogFunction)(void *data, HWND owner);
 
 // Shared by the runner and its helper thread; collector memory, alive for
 // the runner's call. `done` is 0 until the helper has stored `result`; it
 // is written and read with interlocked operations only.
 struct nyModalDialogCall {
   nyDialogFunction dialog_function;
-  void* data;
+  void *data;
   volatile LONG result;
   volatile LONG done;
   HWND owner;
@@ -23,12 +23,12 @@ struct nyModalDialogCall {
   HANDLE go;     // released once the input queues are attached
 };
 
-int nyRunModalDialog(nyDialogFunction function, void* data);
-DWORD WINAPI nyModalDialogThread(void* call);
-int nyModalDialogDone(void* call);
+int nyRunModalDialog(nyDialogFunction function, void *data);
+DWORD WINAPI nyModalDialogThread(void *call);
+int nyModalDialogDone(void *call);
 
 // The two dialog functions of the file selector (data: an OPENFILENAME).
-int nyOpenFileDialogProc(void* record, HWND owner);
-int nySaveFileDialogProc(void* record, HWND owner);
+int nyOpenFileDialogProc(void *record, HWND owner);
+int nySaveFileDialogProc(void *record, HWND owner);
 
 #endif

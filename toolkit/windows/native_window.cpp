@@ -28,14 +28,12 @@
 // Dropped file names are cut to this many characters.
 static const int kMaxDroppedName = 1000;
 
-nyNativeWindow *nyFindNativeWindow(HWND hwnd)
-{
+nyNativeWindow *nyFindNativeWindow(HWND hwnd) {
   if (!hwnd || !nyWindowHandleTable) return nullptr;
   return (nyNativeWindow *)nyWindowHandleTable->Get((unsigned long)hwnd);
 }
 
-nyNativeWindow::nyNativeWindow()
-{
+nyNativeWindow::nyNativeWindow() {
   last_message = 0;
   last_wparam = 0;
   last_lparam = 0;
@@ -65,8 +63,7 @@ nyNativeWindow::nyNativeWindow()
   SetBackgroundBrush(face, 1);
 }
 
-nyNativeWindow::~nyNativeWindow()
-{
+nyNativeWindow::~nyNativeWindow() {
   if (nyWindowHandleTable) nyWindowHandleTable->DeleteValue(this);
   if (background_brush && brush_owned) delete_gdi_object(background_brush);
   background_brush = nullptr;
@@ -77,19 +74,16 @@ nyNativeWindow::~nyNativeWindow()
   window = nullptr;
 }
 
-void nyNativeWindow::SetBackgroundBrush(HBRUSH brush, int owned, long extra)
-{
-  if (background_brush && brush_owned && background_brush != brush)
-    delete_gdi_object(background_brush);
+void nyNativeWindow::SetBackgroundBrush(HBRUSH brush, int owned, long extra) {
+  if (background_brush && brush_owned && background_brush != brush) delete_gdi_object(background_brush);
   background_brush = brush;
   brush_owned = owned;
   brush_extra = extra;
 }
 
-void nyNativeWindow::Create(nyNativeWindow *parent, const char *class_name, nyWindow *for_window,
-                            const char *title, int x, int y, int width, int height,
-                            DWORD native_style, const char *template_name, DWORD extended_style)
-{
+void nyNativeWindow::Create(nyNativeWindow *parent, const char *class_name, nyWindow *for_window, const char *title,
+                            int x, int y, int width, int height, DWORD native_style, const char *template_name,
+                            DWORD extended_style) {
   GC_general_register_disappearing_link((void **)&window, nullptr);
   window = for_window;
   if (for_window) for_window->native_window = this;
@@ -126,12 +120,12 @@ void nyNativeWindow::Create(nyNativeWindow *parent, const char *class_name, nyWi
                     "Nyvel Error", MB_OK | MB_ICONWARNING);
     }
   } else {
-    HWND made = ::CreateWindowExA(extended_style, class_name, title, native_style, dx, dy, dw,
-                                  dh, parent_hwnd, nullptr, instance, nullptr);
+    HWND made = ::CreateWindowExA(extended_style, class_name, title, native_style, dx, dy, dw, dh, parent_hwnd, nullptr,
+                                  instance, nullptr);
     if (!made) {
       char message[300];
-      snprintf(message, sizeof message, "Can't create window of class %s (%u)!",
-               class_name, (unsigned)::GetLastError());
+      snprintf(message, sizeof message, "Can't create window of class %s (%u)!", class_name,
+               (unsigned)::GetLastError());
       nyFatalError(message, "Fatal Nyvel Error");
     }
     hwnd = made;
@@ -143,16 +137,14 @@ void nyNativeWindow::Create(nyNativeWindow *parent, const char *class_name, nyWi
   }
 }
 
-HDC nyNativeWindow::GetHDC()
-{
+HDC nyNativeWindow::GetHDC() {
   if (paint_dc) return paint_dc;
   if (!hwnd) return nullptr;
   if (dc_use_count++ == 0) shared_dc = ::GetDC(hwnd);
   return shared_dc;
 }
 
-void nyNativeWindow::ReleaseHDC()
-{
+void nyNativeWindow::ReleaseHDC() {
   if (paint_dc || dc_use_count <= 0) return;
   if (--dc_use_count == 0) {
     if (hwnd && shared_dc) ::ReleaseDC(hwnd, shared_dc);
@@ -160,8 +152,7 @@ void nyNativeWindow::ReleaseHDC()
   }
 }
 
-void nyNativeWindow::LogicalToDevice(int x, int y, int *out_x, int *out_y)
-{
+void nyNativeWindow::LogicalToDevice(int x, int y, int *out_x, int *out_y) {
   if (auto_scroll) {
     x -= position_x * pixels_per_unit_x;
     y -= position_y * pixels_per_unit_y;
@@ -170,8 +161,7 @@ void nyNativeWindow::LogicalToDevice(int x, int y, int *out_x, int *out_y)
   *out_y = y;
 }
 
-void nyNativeWindow::DeviceToLogical(float x, float y, float *out_x, float *out_y)
-{
+void nyNativeWindow::DeviceToLogical(float x, float y, float *out_x, float *out_y) {
   if (auto_scroll) {
     x += position_x * pixels_per_unit_x;
     y += position_y * pixels_per_unit_y;
@@ -195,25 +185,21 @@ int nyNativeWindow::OnDestroy() { return 1; }
 int nyNativeWindow::OnMDIActivate(int, HWND, HWND) { return 1; }
 int nyNativeWindow::ProcessMessage(MSG *) { return 0; }
 
-void nyNativeWindow::OnMouseEnter(int x, int y, UINT flags)
-{
+void nyNativeWindow::OnMouseEnter(int x, int y, UINT flags) {
   if (window) nySendEnterEvent(window, x, y, flags);
 }
 
-void nyNativeWindow::OnMouseLeave(int x, int y, UINT flags)
-{
+void nyNativeWindow::OnMouseLeave(int x, int y, UINT flags) {
   if (window) nySendLeaveEvent(window, x, y, flags);
 }
 
-LRESULT nyNativeWindow::DefaultWindowProc(UINT message, WPARAM wparam, LPARAM lparam)
-{
+LRESULT nyNativeWindow::DefaultWindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
   return ::DefWindowProcA(hwnd, message, wparam, lparam);
 }
 
 // The item among a window's descendants (panels searched, canvases
 // skipped) for which match(item, key) holds.
-static nyWindow *FindItem(nyWindow *within, int (*match)(nyWindow *, void *), void *key)
-{
+static nyWindow *FindItem(nyWindow *within, int (*match)(nyWindow *, void *), void *key) {
   if (!within->children) return nullptr;
   for (nyChildNode *node = within->children->NextNode(nullptr); node; node = node->Next()) {
     nyWindow *child = (nyWindow *)node->Data();
@@ -229,8 +215,7 @@ static nyWindow *FindItem(nyWindow *within, int (*match)(nyWindow *, void *), vo
 static int HasControlHandle(nyWindow *item, void *control) { return item->control_handle == control; }
 static int HasCommandId(nyWindow *item, void *id) { return item->MatchesCommandId((int)(INT_PTR)id); }
 
-HBRUSH nyNativeWindow::OnCtlColor(HDC dc, HWND control, int kind, UINT, WPARAM, LPARAM)
-{
+HBRUSH nyNativeWindow::OnCtlColor(HDC dc, HWND control, int kind, UINT, WPARAM, LPARAM) {
   if ((kind != 3 && kind != 6) || !background_brush) return nullptr;
   if (!own_colours) {
     ::SetBkColor(dc, ::GetSysColor(COLOR_BTNFACE));
@@ -242,23 +227,21 @@ HBRUSH nyNativeWindow::OnCtlColor(HDC dc, HWND control, int kind, UINT, WPARAM, 
       ::SetBkMode(dc, TRANSPARENT);
     } else {
       ::SetBkMode(dc, OPAQUE);
-      int plain_button = item && kind == 3 && item->type_number != 14 && item->type_number != 18 &&
-                         item->type_number != 19;
+      int plain_button =
+          item && kind == 3 && item->type_number != 14 && item->type_number != 18 && item->type_number != 19;
       ::SetBkColor(dc, plain_button ? ::GetSysColor(COLOR_BTNFACE) : background_colour);
     }
   }
   return background_brush;
 }
 
-LRESULT nyNativeWindow::OnSysColorChange(HWND h, UINT message, WPARAM wparam, LPARAM lparam)
-{
+LRESULT nyNativeWindow::OnSysColorChange(HWND h, UINT message, WPARAM wparam, LPARAM lparam) {
   if (own_colours) return ::DefWindowProcA(h, message, wparam, lparam);
   nyRefreshBackgroundBrushes(h);
   return 0;
 }
 
-HBRUSH nyRefreshBackgroundBrushes(HWND hwnd)
-{
+HBRUSH nyRefreshBackgroundBrushes(HWND hwnd) {
   // The owner-drawn controls are children, which the change is not sent to.
   quibRebuildColours();
   char name[64];
@@ -274,16 +257,14 @@ HBRUSH nyRefreshBackgroundBrushes(HWND hwnd)
   return ::GetSysColorBrush(color);
 }
 
-int nyNativeWindow::OnSetFocus(HWND)
-{
+int nyNativeWindow::OnSetFocus(HWND) {
   if (!window) return 0;
   if (nyWindow *top = window->GetTopLevel()) top->focus_child = window;
   window->OnSetFocus();
   return 1;
 }
 
-int nyNativeWindow::OnKillFocus(HWND)
-{
+int nyNativeWindow::OnKillFocus(HWND) {
   if (!window) return 0;
   window->OnKillFocus();
   return 1;
@@ -291,8 +272,7 @@ int nyNativeWindow::OnKillFocus(HWND)
 
 // Every name is copied before the drop is finished, so the handlers may
 // take their time (and destroy the window).
-void nyNativeWindow::OnDropFiles(WPARAM wparam)
-{
+void nyNativeWindow::OnDropFiles(WPARAM wparam) {
   HDROP drop = (HDROP)wparam;
   // Only a block that can hold a drop header is read.
   if (!drop || ::GlobalSize((HGLOBAL)drop) < sizeof(DROPFILES)) return;
@@ -310,8 +290,7 @@ void nyNativeWindow::OnDropFiles(WPARAM wparam)
   for (UINT i = 0; i < count && window; i++) window->OnDropFile(names[i]);
 }
 
-int nyNativeWindow::OnActivate(int state, int minimised, HWND)
-{
+int nyNativeWindow::OnActivate(int state, int minimised, HWND) {
   nyWindow *w = window;
   if (!w) return 1;
   int active = state == WA_ACTIVE || state == WA_CLICKACTIVE;
@@ -327,16 +306,14 @@ int nyNativeWindow::OnActivate(int state, int minimised, HWND)
   return 0;
 }
 
-void nyNativeWindow::DestroyNativeWindow()
-{
+void nyNativeWindow::DestroyNativeWindow() {
   HWND h = hwnd;
   if (!h) return;
   if (menu_handle) {
     char text[101];
     int n = ::GetMenuItemCount(menu_handle);
     for (int i = 0; i < n; i++) {
-      if (::GetMenuStringA(menu_handle, i, text, sizeof text, MF_BYPOSITION) &&
-          !strcmp(text, "&Window")) {
+      if (::GetMenuStringA(menu_handle, i, text, sizeof text, MF_BYPOSITION) && !strcmp(text, "&Window")) {
         ::RemoveMenu(menu_handle, i, MF_BYPOSITION);
         break;
       }
@@ -351,8 +328,7 @@ void nyNativeWindow::DestroyNativeWindow()
 }
 
 // Painting: the window's OnPaint draws into paint_dc, which GetHDC hands out.
-int nyNativeSubWindow::OnPaint()
-{
+int nyNativeSubWindow::OnPaint() {
   HWND h = hwnd;
   RECT r;
   if (!h || !::GetUpdateRect(h, &r, FALSE)) return 0;
@@ -372,8 +348,7 @@ int nyNativeSubWindow::OnPaint()
   return panel ? 0 : 1;
 }
 
-void nyNativeSubWindow::OnSize(int, int, WPARAM)
-{
+void nyNativeSubWindow::OnSize(int, int, WPARAM) {
   if (!hwnd || !window) return;
   // The page and the reach of automatic scrolling follow the client size.
   if (auto_scroll && (units_x > 0 || units_y > 0))
@@ -381,31 +356,32 @@ void nyNativeSubWindow::OnSize(int, int, WPARAM)
   window->OnSize(0, 0);
 }
 
-void nyNativeSubWindow::OnHScroll(WORD code, WORD position, HWND control)
-{
-  if (control) nyControlScroll(control, code, position);
-  else Scroll(nyHORIZONTAL, code, position);
+void nyNativeSubWindow::OnHScroll(WORD code, WORD position, HWND control) {
+  if (control)
+    nyControlScroll(control, code, position);
+  else
+    Scroll(nyHORIZONTAL, code, position);
 }
 
-void nyNativeSubWindow::OnVScroll(WORD code, WORD position, HWND control)
-{
-  if (control) nyControlScroll(control, code, position);
-  else Scroll(nyVERTICAL, code, position);
+void nyNativeSubWindow::OnVScroll(WORD code, WORD position, HWND control) {
+  if (control)
+    nyControlScroll(control, code, position);
+  else
+    Scroll(nyVERTICAL, code, position);
 }
 
-void nyNativeSubWindow::Scroll(int direction, int code, int)
-{
+void nyNativeSubWindow::Scroll(int direction, int code, int) {
   if (!hwnd) return;
   int kind;
   switch (code) {
-  case SB_LINEUP: kind = nyEVENT_SCROLL_LINEUP; break;
-  case SB_LINEDOWN: kind = nyEVENT_SCROLL_LINEDOWN; break;
-  case SB_PAGEUP: kind = nyEVENT_SCROLL_PAGEUP; break;
-  case SB_PAGEDOWN: kind = nyEVENT_SCROLL_PAGEDOWN; break;
-  case SB_THUMBTRACK: kind = nyEVENT_SCROLL_THUMBTRACK; break;
-  case SB_TOP: kind = nyEVENT_SCROLL_TOP; break;
-  case SB_BOTTOM: kind = nyEVENT_SCROLL_BOTTOM; break;
-  default: return;
+    case SB_LINEUP: kind = nyEVENT_SCROLL_LINEUP; break;
+    case SB_LINEDOWN: kind = nyEVENT_SCROLL_LINEDOWN; break;
+    case SB_PAGEUP: kind = nyEVENT_SCROLL_PAGEUP; break;
+    case SB_PAGEDOWN: kind = nyEVENT_SCROLL_PAGEDOWN; break;
+    case SB_THUMBTRACK: kind = nyEVENT_SCROLL_THUMBTRACK; break;
+    case SB_TOP: kind = nyEVENT_SCROLL_TOP; break;
+    case SB_BOTTOM: kind = nyEVENT_SCROLL_BOTTOM; break;
+    default: return;
   }
   int horizontal = direction == nyHORIZONTAL;
   int bar = horizontal ? SB_HORZ : SB_VERT;
@@ -416,13 +392,13 @@ void nyNativeSubWindow::Scroll(int direction, int code, int)
   long page = horizontal ? page_units_x : page_units_y;
   long change = 0;
   switch (kind) {
-  case nyEVENT_SCROLL_TOP: change = -p; break;
-  case nyEVENT_SCROLL_BOTTOM: change = units - p; break;
-  case nyEVENT_SCROLL_LINEUP: change = -1; break;
-  case nyEVENT_SCROLL_LINEDOWN: change = 1; break;
-  case nyEVENT_SCROLL_PAGEUP: change = -page; break;
-  case nyEVENT_SCROLL_PAGEDOWN: change = page; break;
-  case nyEVENT_SCROLL_THUMBTRACK: change = thumb - p; break;
+    case nyEVENT_SCROLL_TOP: change = -p; break;
+    case nyEVENT_SCROLL_BOTTOM: change = units - p; break;
+    case nyEVENT_SCROLL_LINEUP: change = -1; break;
+    case nyEVENT_SCROLL_LINEDOWN: change = 1; break;
+    case nyEVENT_SCROLL_PAGEUP: change = -page; break;
+    case nyEVENT_SCROLL_PAGEDOWN: change = page; break;
+    case nyEVENT_SCROLL_THUMBTRACK: change = thumb - p; break;
   }
   long lowest = -p, highest;
   if (auto_scroll) {
@@ -444,8 +420,10 @@ void nyNativeSubWindow::Scroll(int direction, int code, int)
   if (change == 0) return;
   ::SetScrollPos(hwnd, bar, p + change, TRUE);
   long now = ::GetScrollPos(hwnd, bar);
-  if (horizontal) position_x = now;
-  else position_y = now;
+  if (horizontal)
+    position_x = now;
+  else
+    position_y = now;
   if (!auto_scroll) {
     if (!window) return;
     nyScrollEvent *event = new nyScrollEvent();
@@ -459,8 +437,7 @@ void nyNativeSubWindow::Scroll(int direction, int code, int)
   }
 }
 
-int nyNativeSubWindow::OnCommand(WORD, WORD code, HWND)
-{
+int nyNativeSubWindow::OnCommand(WORD, WORD code, HWND) {
   int id = (int)last_wparam;
   // A pending popup menu takes only its own commands.
   nyWindow *target = (nyWindow *)nyTracking.pending_command_target;
@@ -473,8 +450,7 @@ int nyNativeSubWindow::OnCommand(WORD, WORD code, HWND)
   return item ? item->OnNativeCommand(code, id) : 0;
 }
 
-void nyGetCharSize(HWND hwnd, int *width, int *height, nyFont *font)
-{
+void nyGetCharSize(HWND hwnd, int *width, int *height, nyFont *font) {
   *width = *height = 0;
   if (!hwnd) return;
   HDC dc = ::GetDC(hwnd);

@@ -18,7 +18,7 @@ class nyWindow;
 // the native window is being destroyed: messages then go to the default
 // procedure only.
 class nyNativeWindow : public nyObject {
-public:
+ public:
   nyNativeWindow();
   ~nyNativeWindow() override;
 
@@ -33,8 +33,7 @@ public:
   virtual void OnHScroll(WORD code, WORD position, HWND control);
   virtual void OnVScroll(WORD code, WORD position, HWND control);
   virtual int OnCommand(WORD id, WORD code, HWND control);
-  virtual HBRUSH OnCtlColor(HDC dc, HWND control, int kind, UINT message, WPARAM wparam,
-                            LPARAM lparam);
+  virtual HBRUSH OnCtlColor(HDC dc, HWND control, int kind, UINT message, WPARAM wparam, LPARAM lparam);
   virtual LRESULT OnSysColorChange(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   virtual int OnEraseBackground(HDC dc);
   virtual void OnMenuSelect(WORD item, WORD flags, HMENU menu);
@@ -64,9 +63,8 @@ public:
   virtual void DestroyNativeWindow();
 
   // Makes the native window; the derived wrapper constructors call it.
-  void Create(nyNativeWindow *parent, const char *class_name, nyWindow *for_window,
-              const char *title, int x, int y, int width, int height, DWORD native_style,
-              const char *template_name, DWORD extended_style);
+  void Create(nyNativeWindow *parent, const char *class_name, nyWindow *for_window, const char *title, int x, int y,
+              int width, int height, DWORD native_style, const char *template_name, DWORD extended_style);
   HDC GetHDC();
   void ReleaseHDC();
   void SetBackgroundBrush(HBRUSH brush, int owned, long extra = 0);
@@ -104,7 +102,7 @@ public:
 };
 
 class nyNativeSubWindow : public nyNativeWindow {
-public:
+ public:
   nyNativeSubWindow() {}
   int OnPaint() override;
   void OnSize(int width, int height, WPARAM size_type) override;

@@ -11,8 +11,8 @@ namespace {
 
 // Window extra bytes of the four control classes.
 enum {
-  EXTRA_STATE = 2,    // 16 bits of State
-  EXTRA_MNEMONIC = 4, // virtual key after the first '&', 0 for none
+  EXTRA_STATE = 2,     // 16 bits of State
+  EXTRA_MNEMONIC = 4,  // virtual key after the first '&', 0 for none
   EXTRA_FONT = 6,
   EXTRA_BITMAP = 10,
   EXTRA_BITMAP_WIDTH = 14,
@@ -26,7 +26,7 @@ enum Kind { KIND_BUTTON = 0, KIND_STATIC = 1, KIND_CHECK = 2, KIND_CONT = 3 };
 
 const UINT kRepeatTimer = 1;
 const UINT kRepeatMs = 20;
-const int kRepeatDelayTicks = 8; // 160 ms before the second notification
+const int kRepeatDelayTicks = 8;  // 160 ms before the second notification
 const int kFaceBase = 9000, kPatternBitmap = 9100;
 
 struct Library {
@@ -34,11 +34,11 @@ struct Library {
   HPEN frame, shadow, highlight, mid, dark, light;
   HBRUSH highlight_brush, face, workspace, window, mid_brush, pattern;
   COLORREF button_text, window_text;
-  COLORREF made_from[8]; // the system colours below, when they were made
+  COLORREF made_from[8];  // the system colours below, when they were made
 } lib;
 
-const int kSystemColours[] = {COLOR_WINDOW,    COLOR_WINDOWFRAME, COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT,
-                              COLOR_BTNTEXT,   COLOR_WINDOWTEXT,  COLOR_BTNFACE,   COLOR_APPWORKSPACE};
+const int kSystemColours[] = {COLOR_WINDOW,  COLOR_WINDOWFRAME, COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT,
+                              COLOR_BTNTEXT, COLOR_WINDOWTEXT,  COLOR_BTNFACE,   COLOR_APPWORKSPACE};
 static_assert(sizeof kSystemColours / sizeof *kSystemColours == sizeof lib.made_from / sizeof *lib.made_from);
 
 // One auto-repeat at a time for the whole process.
@@ -55,21 +55,18 @@ HFONT font_of(HWND h) { return (HFONT)GetWindowLongA(h, EXTRA_FONT); }
 HBITMAP bitmap_of(HWND h) { return (HBITMAP)GetWindowLongA(h, EXTRA_BITMAP); }
 unsigned mnemonic(HWND h) { return (unsigned short)GetWindowWord(h, EXTRA_MNEMONIC); }
 
-void redraw_now(HWND h, BOOL erase)
-{
+void redraw_now(HWND h, BOOL erase) {
   InvalidateRect(h, nullptr, erase);
   UpdateWindow(h);
 }
 
 // Sends a notification to the parent; false when the window is gone after it.
-bool notify(HWND h, int code)
-{
+bool notify(HWND h, int code) {
   SendMessageA(GetParent(h), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(h), code), (LPARAM)h);
   return IsWindow(h) != FALSE;
 }
 
-bool strictly_inside(HWND h, LPARAM lp)
-{
+bool strictly_inside(HWND h, LPARAM lp) {
   RECT r;
   GetClientRect(h, &r);
   const int x = (short)LOWORD(lp), y = (short)HIWORD(lp);
@@ -80,8 +77,7 @@ bool control_up() { return GetKeyState(VK_CONTROL) >= 0; }
 bool is_mnemonic_key(HWND h, WPARAM key) { return mnemonic(h) && key == mnemonic(h) && control_up(); }
 bool mnemonic_down(HWND h) { return mnemonic(h) && GetKeyState(mnemonic(h)) < 0; }
 
-void on_create(HWND h, const CREATESTRUCTA *cs)
-{
+void on_create(HWND h, const CREATESTRUCTA *cs) {
   for (int offset = EXTRA_STATE; offset < EXTRA_BYTES; offset += 2) SetWindowWord(h, offset, 0);
   const char *text = cs->lpszName && !IS_INTRESOURCE(cs->lpszName) ? cs->lpszName : "";
   const char *amp = strchr(text, '&');
@@ -90,35 +86,27 @@ void on_create(HWND h, const CREATESTRUCTA *cs)
 
 // ---- pens and brushes ----
 
-COLORREF scaled(COLORREF c, int (*f)(int))
-{
-  return RGB(f(GetRValue(c)), f(GetGValue(c)), f(GetBValue(c)));
-}
+COLORREF scaled(COLORREF c, int (*f)(int)) { return RGB(f(GetRValue(c)), f(GetGValue(c)), f(GetBValue(c))); }
 int mid_channel(int c) { return c - 45 * c / 100; }
-int dark_channel(int c)
-{
+int dark_channel(int c) {
   const int t = mid_channel(c);
   return t - 4 * t / 10;
 }
-int light_channel(int c)
-{
+int light_channel(int c) {
   const int v = c + 4 * c / 10;
   return v > 255 ? 255 : v;
 }
 
-void delete_colours()
-{
-  for (HGDIOBJ *o : {(HGDIOBJ *)&lib.frame, (HGDIOBJ *)&lib.shadow, (HGDIOBJ *)&lib.highlight,
-                     (HGDIOBJ *)&lib.mid, (HGDIOBJ *)&lib.dark, (HGDIOBJ *)&lib.light,
-                     (HGDIOBJ *)&lib.highlight_brush, (HGDIOBJ *)&lib.face,
+void delete_colours() {
+  for (HGDIOBJ *o : {(HGDIOBJ *)&lib.frame, (HGDIOBJ *)&lib.shadow, (HGDIOBJ *)&lib.highlight, (HGDIOBJ *)&lib.mid,
+                     (HGDIOBJ *)&lib.dark, (HGDIOBJ *)&lib.light, (HGDIOBJ *)&lib.highlight_brush, (HGDIOBJ *)&lib.face,
                      (HGDIOBJ *)&lib.workspace, (HGDIOBJ *)&lib.window, (HGDIOBJ *)&lib.mid_brush}) {
     if (*o) DeleteObject(*o);
     *o = nullptr;
   }
 }
 
-void build_colours()
-{
+void build_colours() {
   for (int i = 0; i < (int)(sizeof kSystemColours / sizeof *kSystemColours); i++)
     lib.made_from[i] = GetSysColor(kSystemColours[i]);
   const COLORREF window = GetSysColor(COLOR_WINDOW);
@@ -139,15 +127,13 @@ void build_colours()
 
 // ---- painting ----
 
-void line(HDC dc, HPEN pen, std::initializer_list<POINT> points)
-{
+void line(HDC dc, HPEN pen, std::initializer_list<POINT> points) {
   HGDIOBJ old = SelectObject(dc, pen);
   Polyline(dc, points.begin(), (int)points.size());
   SelectObject(dc, old);
 }
 
-void draw_bitmap(HDC dc, HBITMAP bitmap, int x, int y)
-{
+void draw_bitmap(HDC dc, HBITMAP bitmap, int x, int y) {
   if (!bitmap) return;
   BITMAP info;
   if (!GetObjectA(bitmap, sizeof info, &info)) return;
@@ -158,8 +144,7 @@ void draw_bitmap(HDC dc, HBITMAP bitmap, int x, int y)
   DeleteDC(memory);
 }
 
-SIZE bitmap_size(HBITMAP bitmap)
-{
+SIZE bitmap_size(HBITMAP bitmap) {
   BITMAP info = {};
   if (bitmap) GetObjectA(bitmap, sizeof info, &info);
   return {info.bmWidth, info.bmHeight};
@@ -168,8 +153,7 @@ SIZE bitmap_size(HBITMAP bitmap)
 HBITMAP load_resource_bitmap(int number) { return LoadBitmapA(lib.instance, MAKEINTRESOURCEA(number)); }
 
 // A resource bitmap centred in r (or placed at x, y when given); nothing when missing.
-void draw_resource_centred(HDC dc, int number, const RECT &r)
-{
+void draw_resource_centred(HDC dc, int number, const RECT &r) {
   HBITMAP b = load_resource_bitmap(number);
   if (!b) return;
   const SIZE s = bitmap_size(b);
@@ -177,14 +161,12 @@ void draw_resource_centred(HDC dc, int number, const RECT &r)
   DeleteObject(b);
 }
 
-int window_text(HWND h, char *buffer, int size)
-{
+int window_text(HWND h, char *buffer, int size) {
   buffer[0] = 0;
   return GetWindowTextA(h, buffer, size);
 }
 
-void button_face(HDC dc, const RECT &r, bool pressed)
-{
+void button_face(HDC dc, const RECT &r, bool pressed) {
   FillRect(dc, &r, lib.face);
   const int l = r.left, t = r.top, rr = r.right, b = r.bottom;
   line(dc, lib.frame, {{l + 1, t}, {rr - 1, t}});
@@ -200,23 +182,20 @@ void button_face(HDC dc, const RECT &r, bool pressed)
   }
 }
 
-void centred_text(HDC dc, const char *text, RECT r, COLORREF colour)
-{
+void centred_text(HDC dc, const char *text, RECT r, COLORREF colour) {
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, colour);
   DrawTextA(dc, text, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
 }
 
-SIZE text_extent(HDC dc, const char *text)
-{
+SIZE text_extent(HDC dc, const char *text) {
   RECT r = {0, 0, 0, 0};
   if (*text) DrawTextA(dc, text, -1, &r, DT_CALCRECT | DT_SINGLELINE);
   return {r.right, r.bottom};
 }
 
 // Kinds 2 and 3: "number;text" gives a resource bitmap and a text.
-void bitmap_and_text(HDC dc, const char *text, const RECT &r, bool beside)
-{
+void bitmap_and_text(HDC dc, const char *text, const RECT &r, bool beside) {
   const char *semicolon = strchr(text, ';');
   const char *label = semicolon ? semicolon + 1 : "";
   HBITMAP b = load_resource_bitmap(atoi(text));
@@ -238,17 +217,14 @@ void bitmap_and_text(HDC dc, const char *text, const RECT &r, bool beside)
   if (b) DeleteObject(b);
 }
 
-void disabled_pattern(HDC dc, const RECT &r, int inset)
-{
+void disabled_pattern(HDC dc, const RECT &r, int inset) {
   HGDIOBJ old = SelectObject(dc, lib.pattern);
-  PatBlt(dc, r.left + inset, r.top + inset, r.right - r.left - 2 * inset, r.bottom - r.top - 2 * inset,
-         0xFA0089);
+  PatBlt(dc, r.left + inset, r.top + inset, r.right - r.left - 2 * inset, r.bottom - r.top - 2 * inset, 0xFA0089);
   SelectObject(dc, old);
 }
 
 // "QuibButton", "QuibCont" and bitmap toggles.
-void paint_button(HWND h, HDC dc, unsigned kind, bool pressed)
-{
+void paint_button(HWND h, HDC dc, unsigned kind, bool pressed) {
   RECT r;
   GetClientRect(h, &r);
   char text[512];
@@ -264,22 +240,21 @@ void paint_button(HWND h, HDC dc, unsigned kind, bool pressed)
     RECT content = r;
     OffsetRect(&content, shift, shift);
     switch (kind) {
-    case 0:
-      content.left += 5;
-      content.right -= 5;
-      centred_text(dc, text, content, lib.button_text);
-      break;
-    case 1:
-      if (HBITMAP b = bitmap_of(h)) {
-        const SIZE s = bitmap_size(b);
-        draw_bitmap(dc, b, content.left + (r.right - r.left - s.cx) / 2,
-                    content.top + (r.bottom - r.top - s.cy) / 2);
-      } else {
-        draw_resource_centred(dc, atoi(text), content);
-      }
-      break;
-    case 5: draw_resource_centred(dc, atoi(text) + shift, content); break;
-    default: bitmap_and_text(dc, text, content, kind == 2); break;
+      case 0:
+        content.left += 5;
+        content.right -= 5;
+        centred_text(dc, text, content, lib.button_text);
+        break;
+      case 1:
+        if (HBITMAP b = bitmap_of(h)) {
+          const SIZE s = bitmap_size(b);
+          draw_bitmap(dc, b, content.left + (r.right - r.left - s.cx) / 2, content.top + (r.bottom - r.top - s.cy) / 2);
+        } else {
+          draw_resource_centred(dc, atoi(text), content);
+        }
+        break;
+      case 5: draw_resource_centred(dc, atoi(text) + shift, content); break;
+      default: bitmap_and_text(dc, text, content, kind == 2); break;
     }
   }
   if (style(h) & WS_DISABLED) {
@@ -292,8 +267,7 @@ void paint_button(HWND h, HDC dc, unsigned kind, bool pressed)
   }
 }
 
-void paint_check(HWND h, HDC dc)
-{
+void paint_check(HWND h, HDC dc) {
   const unsigned s = style(h), checked = state(h) & PRESSED;
   if (s & QUIB_CHECK_BITMAP_FACE) return paint_button(h, dc, s & QUIB_KIND_MASK, checked);
   RECT r;
@@ -323,16 +297,19 @@ void paint_check(HWND h, HDC dc)
   }
 }
 
-void static_text(HDC dc, const char *text, const RECT &r, unsigned s)
-{
+void static_text(HDC dc, const char *text, const RECT &r, unsigned s) {
   if (!*text) return;
   const SIZE ext = text_extent(dc, text);
   const unsigned ha = (s >> 4) & 3, va = (s >> 6) & 3;
   int x = r.left, y = 0;
-  if (ha == 0) x = r.left + 6;
-  else if (ha == 1) x = r.left + (r.right - r.left - ext.cx) / 2;
-  if (va == 0) y = 6;
-  else if (va == 1) y = r.top + (r.bottom - r.top - ext.cy) / 2;
+  if (ha == 0)
+    x = r.left + 6;
+  else if (ha == 1)
+    x = r.left + (r.right - r.left - ext.cx) / 2;
+  if (va == 0)
+    y = 6;
+  else if (va == 1)
+    y = r.top + (r.bottom - r.top - ext.cy) / 2;
   RECT t = {x, y, x + ext.cx, y + ext.cy};
   FillRect(dc, &t, lib.window);
   SetBkMode(dc, TRANSPARENT);
@@ -340,8 +317,7 @@ void static_text(HDC dc, const char *text, const RECT &r, unsigned s)
   DrawTextA(dc, text, -1, &t, DT_CENTER | DT_NOCLIP | DT_SINGLELINE);
 }
 
-void static_bitmap(HWND h, HDC dc, const char *text, const RECT &r, unsigned s)
-{
+void static_bitmap(HWND h, HDC dc, const char *text, const RECT &r, unsigned s) {
   HBITMAP b = bitmap_of(h);
   const bool resource = !b;
   if (resource) b = load_resource_bitmap(atoi(text));
@@ -354,16 +330,14 @@ void static_bitmap(HWND h, HDC dc, const char *text, const RECT &r, unsigned s)
   if (resource) DeleteObject(b);
 }
 
-void outline(HDC dc, HPEN pen, HBRUSH brush, const RECT &r)
-{
+void outline(HDC dc, HPEN pen, HBRUSH brush, const RECT &r) {
   HGDIOBJ old_pen = SelectObject(dc, pen), old_brush = SelectObject(dc, brush);
   Rectangle(dc, r.left, r.top, r.right, r.bottom);
   SelectObject(dc, old_brush);
   SelectObject(dc, old_pen);
 }
 
-void paint_static(HWND h, HDC dc)
-{
+void paint_static(HWND h, HDC dc) {
   const unsigned s = style(h), kind = s & QUIB_KIND_MASK;
   RECT r;
   GetClientRect(h, &r);
@@ -371,19 +345,25 @@ void paint_static(HWND h, HDC dc)
   window_text(h, text, sizeof text);
   if (kind <= 1) {
     if (s & WS_BORDER) outline(dc, lib.dark, lib.window, r);
-    if (kind == 0) static_text(dc, text, r, s);
-    else static_bitmap(h, dc, text, r, s);
+    if (kind == 0)
+      static_text(dc, text, r, s);
+    else
+      static_bitmap(h, dc, text, r, s);
   } else if (kind <= 3) {
     outline(dc, lib.light, lib.window, r);
     line(dc, lib.mid, {{r.left, r.bottom - 1}, {r.left, r.top}, {r.right - 1, r.top}});
-    if (kind == 2) static_text(dc, text, r, s);
-    else static_bitmap(h, dc, text, r, s);
+    if (kind == 2)
+      static_text(dc, text, r, s);
+    else
+      static_bitmap(h, dc, text, r, s);
   } else if (kind <= 5) {
     const int th = text_extent(dc, text).cy;
     const unsigned va = (s >> 6) & 3;
     RECT frame = {4, 4, r.right - 2, r.bottom - 2};
-    if (*text && va == 0) frame.top = th / 2 + 7;
-    else if (*text && va == 2) frame.bottom -= th / 2 + 5;
+    if (*text && va == 0)
+      frame.top = th / 2 + 7;
+    else if (*text && va == 2)
+      frame.bottom -= th / 2 + 5;
     HBRUSH hollow = (HBRUSH)GetStockObject(NULL_BRUSH);
     outline(dc, kind == 4 ? lib.light : lib.mid, hollow, frame);
     OffsetRect(&frame, -1, -1);
@@ -395,36 +375,32 @@ void paint_static(HWND h, HDC dc)
   if (s & WS_DISABLED) disabled_pattern(dc, r, 2);
 }
 
-void paint(HWND h, HDC dc, Kind kind)
-{
+void paint(HWND h, HDC dc, Kind kind) {
   HGDIOBJ old_font = font_of(h) ? SelectObject(dc, font_of(h)) : nullptr;
   switch (kind) {
-  case KIND_CHECK: paint_check(h, dc); break;
-  case KIND_STATIC: paint_static(h, dc); break;
-  default: paint_button(h, dc, style(h) & QUIB_KIND_MASK, state(h) & PRESSED); break;
+    case KIND_CHECK: paint_check(h, dc); break;
+    case KIND_STATIC: paint_static(h, dc); break;
+    default: paint_button(h, dc, style(h) & QUIB_KIND_MASK, state(h) & PRESSED); break;
   }
   if (old_font) SelectObject(dc, old_font);
 }
 
 // ---- radio groups ----
 
-bool is_radio_check(HWND h)
-{
+bool is_radio_check(HWND h) {
   char name[31];
   const int n = GetClassNameA(h, name, sizeof name);
   return n > 0 && strcmp(name, "QuibCheck") == 0 && (style(h) & QUIB_CHECK_RADIO);
 }
 
-void uncheck(HWND h)
-{
+void uncheck(HWND h) {
   if (state(h) & PRESSED) {
     set_state(h, state(h) & ~PRESSED);
     InvalidateRect(h, nullptr, TRUE);
   }
 }
 
-void uncheck_group(HWND h)
-{
+void uncheck_group(HWND h) {
   if (!(style(h) & QUIB_CHECK_RADIO)) return;
   for (HWND w = GetWindow(h, GW_HWNDNEXT); w && is_radio_check(w) && !(style(w) & WS_GROUP);
        w = GetWindow(w, GW_HWNDNEXT))
@@ -438,70 +414,64 @@ void uncheck_group(HWND h)
 
 // ---- messages every class shares ----
 
-bool common_message(HWND h, UINT message, WPARAM wp, LPARAM lp, Kind kind, LRESULT *result)
-{
+bool common_message(HWND h, UINT message, WPARAM wp, LPARAM lp, Kind kind, LRESULT *result) {
   *result = 0;
   switch (message) {
-  case QUIB_GET_KIND: *result = kind; return true;
-  case QUIB_SET_BITMAP: {
-    if (kind == KIND_CONT) return false;
-    HBITMAP b = (HBITMAP)lp;
-    int w = wp & 0xFF, ht = (wp >> 8) & 0xFF;
-    if ((wp & 0xFF) == 0xFF) {
-      SIZE s = {0, 0};
-      if (b) GetBitmapDimensionEx(b, &s);
-      w = s.cx;
-      ht = s.cy;
+    case QUIB_GET_KIND: *result = kind; return true;
+    case QUIB_SET_BITMAP: {
+      if (kind == KIND_CONT) return false;
+      HBITMAP b = (HBITMAP)lp;
+      int w = wp & 0xFF, ht = (wp >> 8) & 0xFF;
+      if ((wp & 0xFF) == 0xFF) {
+        SIZE s = {0, 0};
+        if (b) GetBitmapDimensionEx(b, &s);
+        w = s.cx;
+        ht = s.cy;
+      }
+      SetWindowLongA(h, EXTRA_BITMAP, (LONG)(LONG_PTR)b);
+      SetWindowWord(h, EXTRA_BITMAP_WIDTH, (WORD)w);
+      SetWindowWord(h, EXTRA_BITMAP_HEIGHT, (WORD)ht);
+      unsigned s = style(h);
+      if (kind == KIND_CHECK) {
+        s &= ~(QUIB_KIND_MASK | QUIB_CHECK_BITMAP_FACE);
+        s |= b ? 0x81 : (s & QUIB_CHECK_RADIO) ? 0 : 2;
+      } else {
+        s = (s & ~QUIB_KIND_MASK) | (b ? 1 : 0);
+      }
+      SetWindowLongA(h, GWL_STYLE, (LONG)s);
+      redraw_now(h, TRUE);
+      return true;
     }
-    SetWindowLongA(h, EXTRA_BITMAP, (LONG)(LONG_PTR)b);
-    SetWindowWord(h, EXTRA_BITMAP_WIDTH, (WORD)w);
-    SetWindowWord(h, EXTRA_BITMAP_HEIGHT, (WORD)ht);
-    unsigned s = style(h);
-    if (kind == KIND_CHECK) {
-      s &= ~(QUIB_KIND_MASK | QUIB_CHECK_BITMAP_FACE);
-      s |= b ? 0x81 : (s & QUIB_CHECK_RADIO) ? 0 : 2;
-    } else {
-      s = (s & ~QUIB_KIND_MASK) | (b ? 1 : 0);
+    case WM_SETFONT:
+      SetWindowLongA(h, EXTRA_FONT, (LONG)(LONG_PTR)wp);
+      if (kind != KIND_CONT) redraw_now(h, TRUE);
+      return true;
+    case WM_GETFONT: *result = (LRESULT)font_of(h); return true;
+    case WM_ENABLE: InvalidateRect(h, nullptr, FALSE); return true;
+    case WM_SYSCOLORCHANGE: quibRebuildColours(); return true;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(h, &ps);
+      paint(h, dc, kind);
+      EndPaint(h, &ps);
+      return true;
     }
-    SetWindowLongA(h, GWL_STYLE, (LONG)s);
-    redraw_now(h, TRUE);
-    return true;
-  }
-  case WM_SETFONT:
-    SetWindowLongA(h, EXTRA_FONT, (LONG)(LONG_PTR)wp);
-    if (kind != KIND_CONT) redraw_now(h, TRUE);
-    return true;
-  case WM_GETFONT: *result = (LRESULT)font_of(h); return true;
-  case WM_ENABLE: InvalidateRect(h, nullptr, FALSE); return true;
-  case WM_SYSCOLORCHANGE: quibRebuildColours(); return true;
-  case WM_PAINT: {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(h, &ps);
-    paint(h, dc, kind);
-    EndPaint(h, &ps);
-    return true;
-  }
-  case WM_PRINTCLIENT: paint(h, (HDC)wp, kind); return true;
-  default: return false;
+    case WM_PRINTCLIENT: paint(h, (HDC)wp, kind); return true;
+    default: return false;
   }
 }
 
 // ---- "QuibButton" ----
 
-bool button_down(UINT m, unsigned s)
-{
-  return m == WM_LBUTTONDOWN || (m == WM_RBUTTONDOWN && (s & QUIB_RIGHT_BUTTON));
-}
+bool button_down(UINT m, unsigned s) { return m == WM_LBUTTONDOWN || (m == WM_RBUTTONDOWN && (s & QUIB_RIGHT_BUTTON)); }
 bool button_up(UINT m, unsigned s) { return m == WM_LBUTTONUP || (m == WM_RBUTTONUP && (s & QUIB_RIGHT_BUTTON)); }
-bool button_double(UINT m, unsigned s)
-{
+bool button_double(UINT m, unsigned s) {
   return m == WM_LBUTTONDBLCLK || (m == WM_RBUTTONDBLCLK && (s & QUIB_RIGHT_BUTTON));
 }
 bool key_down(UINT m) { return m == WM_KEYDOWN || m == WM_SYSKEYDOWN; }
 bool key_up(UINT m) { return m == WM_KEYUP || m == WM_SYSKEYUP; }
 
-void mnemonic_click(HWND h)
-{
+void mnemonic_click(HWND h) {
   set_state(h, state(h) | PRESSED);
   redraw_now(h, FALSE);
   if (!notify(h, QUIB_CLICKED)) return;
@@ -509,8 +479,7 @@ void mnemonic_click(HWND h)
   redraw_now(h, FALSE);
 }
 
-LRESULT CALLBACK button_proc(HWND h, UINT m, WPARAM wp, LPARAM lp)
-{
+LRESULT CALLBACK button_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   LRESULT result;
   if (m == WM_CREATE) {
     on_create(h, (const CREATESTRUCTA *)lp);
@@ -566,40 +535,37 @@ LRESULT CALLBACK button_proc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     return 0;
   }
   switch (m) {
-  case WM_SETFOCUS:
-    set_state(h, st | FOCUS);
-    InvalidateRect(h, nullptr, FALSE);
-    if (mnemonic_down(h)) mnemonic_click(h);
-    return 0;
-  case WM_KILLFOCUS:
-    set_state(h, st & ~(FOCUS | PRESSED | MOUSE_HELD | KEY_HELD));
-    if ((st & (MOUSE_HELD | KEY_HELD)) && GetCapture() == h) ReleaseCapture();
-    InvalidateRect(h, nullptr, FALSE);
-    return 0;
-  case WM_ERASEBKGND: return 1;
-  case WM_SETTEXT: InvalidateRect(h, nullptr, FALSE); break;
+    case WM_SETFOCUS:
+      set_state(h, st | FOCUS);
+      InvalidateRect(h, nullptr, FALSE);
+      if (mnemonic_down(h)) mnemonic_click(h);
+      return 0;
+    case WM_KILLFOCUS:
+      set_state(h, st & ~(FOCUS | PRESSED | MOUSE_HELD | KEY_HELD));
+      if ((st & (MOUSE_HELD | KEY_HELD)) && GetCapture() == h) ReleaseCapture();
+      InvalidateRect(h, nullptr, FALSE);
+      return 0;
+    case WM_ERASEBKGND: return 1;
+    case WM_SETTEXT: InvalidateRect(h, nullptr, FALSE); break;
   }
   return DefWindowProcA(h, m, wp, lp);
 }
 
 // ---- "QuibCheck" ----
 
-bool check_button(UINT m, unsigned s, UINT left, UINT right)
-{
+bool check_button(UINT m, unsigned s, UINT left, UINT right) {
   return m == left || (m == right && (s & QUIB_CHECK_RIGHT_BUTTON));
 }
 
 bool checked_radio(HWND h) { return (style(h) & QUIB_CHECK_RADIO) && (state(h) & PRESSED); }
 
-void check_key_press(HWND h)
-{
+void check_key_press(HWND h) {
   if ((state(h) & (MOUSE_HELD | KEY_HELD)) || checked_radio(h)) return;
   set_state(h, (state(h) ^ PRESSED) | KEY_HELD);
   InvalidateRect(h, nullptr, TRUE);
 }
 
-void check_follow(HWND h, LPARAM lp)
-{
+void check_follow(HWND h, LPARAM lp) {
   const unsigned st = state(h);
   if (strictly_inside(h, lp) != bool(st & INSIDE)) {
     set_state(h, st ^ (INSIDE | PRESSED));
@@ -607,8 +573,7 @@ void check_follow(HWND h, LPARAM lp)
   }
 }
 
-LRESULT CALLBACK check_proc(HWND h, UINT m, WPARAM wp, LPARAM lp)
-{
+LRESULT CALLBACK check_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   LRESULT result;
   if (m == WM_CREATE) {
     on_create(h, (const CREATESTRUCTA *)lp);
@@ -617,8 +582,7 @@ LRESULT CALLBACK check_proc(HWND h, UINT m, WPARAM wp, LPARAM lp)
   }
   if (common_message(h, m, wp, lp, KIND_CHECK, &result)) return result;
   const unsigned s = style(h), st = state(h);
-  if (check_button(m, s, WM_LBUTTONDOWN, WM_RBUTTONDOWN) ||
-      check_button(m, s, WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK)) {
+  if (check_button(m, s, WM_LBUTTONDOWN, WM_RBUTTONDOWN) || check_button(m, s, WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK)) {
     SetFocus(h);
     if ((state(h) & KEY_HELD) || checked_radio(h)) return 0;
     SetCapture(h);
@@ -649,44 +613,42 @@ LRESULT CALLBACK check_proc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     return 0;
   }
   switch (m) {
-  case QUIB_GET_CHECK: return st & PRESSED;
-  case QUIB_SET_CHECK:
-    if (bool(wp) != bool(st & PRESSED)) {
-      set_state(h, st ^ PRESSED);
-      InvalidateRect(h, nullptr, TRUE);
-      if (wp) uncheck_group(h);
-    }
-    return 0;
-  case WM_SETFOCUS:
-    if (!(st & FOCUS)) {
-      set_state(h, st | FOCUS);
-      InvalidateRect(h, nullptr, FALSE);
-    }
-    if (mnemonic_down(h)) check_key_press(h);
-    return 0;
-  case WM_KILLFOCUS:
-    if (st & FOCUS) {
-      set_state(h, st & ~FOCUS);
-      InvalidateRect(h, nullptr, FALSE);
-    }
-    return 0;
-  case WM_SETTEXT: InvalidateRect(h, nullptr, TRUE); break;
+    case QUIB_GET_CHECK: return st & PRESSED;
+    case QUIB_SET_CHECK:
+      if (bool(wp) != bool(st & PRESSED)) {
+        set_state(h, st ^ PRESSED);
+        InvalidateRect(h, nullptr, TRUE);
+        if (wp) uncheck_group(h);
+      }
+      return 0;
+    case WM_SETFOCUS:
+      if (!(st & FOCUS)) {
+        set_state(h, st | FOCUS);
+        InvalidateRect(h, nullptr, FALSE);
+      }
+      if (mnemonic_down(h)) check_key_press(h);
+      return 0;
+    case WM_KILLFOCUS:
+      if (st & FOCUS) {
+        set_state(h, st & ~FOCUS);
+        InvalidateRect(h, nullptr, FALSE);
+      }
+      return 0;
+    case WM_SETTEXT: InvalidateRect(h, nullptr, TRUE); break;
   }
   return DefWindowProcA(h, m, wp, lp);
 }
 
 // ---- "QuibCont" ----
 
-bool cursor_in_repeat_rect()
-{
+bool cursor_in_repeat_rect() {
   POINT p;
   GetCursorPos(&p);
   const RECT &r = repeat.rect;
   return p.x > r.left && p.x < r.right && p.y > r.top && p.y < r.bottom;
 }
 
-void set_pressed_look(HWND h, bool pressed)
-{
+void set_pressed_look(HWND h, bool pressed) {
   const unsigned st = state(h);
   if (bool(st & PRESSED) == pressed) return;
   set_state(h, pressed ? st | PRESSED : st & ~PRESSED);
@@ -694,22 +656,19 @@ void set_pressed_look(HWND h, bool pressed)
 }
 
 // One repeat step; false when the window is gone.
-bool mouse_tick(HWND h)
-{
+bool mouse_tick(HWND h) {
   if (repeat.countdown > 0) repeat.countdown--;
   const bool in = cursor_in_repeat_rect();
   set_pressed_look(h, in);
   return !(in && repeat.countdown == 0) || notify(h, QUIB_CLICKED);
 }
 
-bool key_tick(HWND h)
-{
+bool key_tick(HWND h) {
   if (repeat.countdown > 0) return --repeat.countdown > 0 || notify(h, QUIB_CLICKED);
   return notify(h, QUIB_CLICKED);
 }
 
-void start_tracking(HWND h, bool (*tick)(HWND))
-{
+void start_tracking(HWND h, bool (*tick)(HWND)) {
   SetCapture(h);
   repeat.window = h;
   GetWindowRect(h, &repeat.rect);
@@ -723,8 +682,7 @@ void start_tracking(HWND h, bool (*tick)(HWND))
   repeat.countdown = kRepeatDelayTicks;
 }
 
-void stop_tracking(HWND h)
-{
+void stop_tracking(HWND h) {
   const unsigned st = state(h);
   KillTimer(h, kRepeatTimer);
   if (repeat.window == h) repeat.window = nullptr;
@@ -734,15 +692,13 @@ void stop_tracking(HWND h)
   notify(h, QUIB_RELEASED);
 }
 
-void cont_key_press(HWND h)
-{
+void cont_key_press(HWND h) {
   if (state(h) & (MOUSE_HELD | KEY_HELD)) return;
   set_state(h, state(h) | KEY_HELD);
   start_tracking(h, key_tick);
 }
 
-LRESULT CALLBACK cont_proc(HWND h, UINT m, WPARAM wp, LPARAM lp)
-{
+LRESULT CALLBACK cont_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   LRESULT result;
   if (m == WM_CREATE) {
     on_create(h, (const CREATESTRUCTA *)lp);
@@ -772,37 +728,38 @@ LRESULT CALLBACK cont_proc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     return 0;
   }
   switch (m) {
-  case WM_TIMER:
-    if (wp == kRepeatTimer && repeat.window == h) {
-      if (st & MOUSE_HELD) mouse_tick(h);
-      else if (st & KEY_HELD) key_tick(h);
-    }
-    return 0;
-  case WM_SETFOCUS:
-    set_state(h, st | FOCUS);
-    InvalidateRect(h, nullptr, FALSE);
-    if (mnemonic_down(h)) cont_key_press(h);
-    return 0;
-  case WM_KILLFOCUS:
-    set_state(h, st & ~FOCUS);
-    InvalidateRect(h, nullptr, FALSE);
-    return 0;
-  case WM_DESTROY:
-    if (repeat.window == h) {
-      KillTimer(h, kRepeatTimer);
-      repeat.window = nullptr;
-    }
-    return 0;
-  case WM_ERASEBKGND: return 1;
-  case WM_SETTEXT: InvalidateRect(h, nullptr, FALSE); break;
+    case WM_TIMER:
+      if (wp == kRepeatTimer && repeat.window == h) {
+        if (st & MOUSE_HELD)
+          mouse_tick(h);
+        else if (st & KEY_HELD)
+          key_tick(h);
+      }
+      return 0;
+    case WM_SETFOCUS:
+      set_state(h, st | FOCUS);
+      InvalidateRect(h, nullptr, FALSE);
+      if (mnemonic_down(h)) cont_key_press(h);
+      return 0;
+    case WM_KILLFOCUS:
+      set_state(h, st & ~FOCUS);
+      InvalidateRect(h, nullptr, FALSE);
+      return 0;
+    case WM_DESTROY:
+      if (repeat.window == h) {
+        KillTimer(h, kRepeatTimer);
+        repeat.window = nullptr;
+      }
+      return 0;
+    case WM_ERASEBKGND: return 1;
+    case WM_SETTEXT: InvalidateRect(h, nullptr, FALSE); break;
   }
   return DefWindowProcA(h, m, wp, lp);
 }
 
 // ---- "QuibStatic" and "QuibDialog" ----
 
-LRESULT CALLBACK static_proc(HWND h, UINT m, WPARAM wp, LPARAM lp)
-{
+LRESULT CALLBACK static_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   LRESULT result;
   if (m == WM_CREATE) {
     for (int offset = EXTRA_STATE; offset < EXTRA_BYTES; offset += 2) SetWindowWord(h, offset, 0);
@@ -810,23 +767,20 @@ LRESULT CALLBACK static_proc(HWND h, UINT m, WPARAM wp, LPARAM lp)
   }
   if (common_message(h, m, wp, lp, KIND_STATIC, &result)) return result;
   switch (m) {
-  case WM_NCHITTEST: return HTTRANSPARENT;
-  case WM_SETTEXT: InvalidateRect(h, nullptr, TRUE); break;
+    case WM_NCHITTEST: return HTTRANSPARENT;
+    case WM_SETTEXT: InvalidateRect(h, nullptr, TRUE); break;
   }
   return DefWindowProcA(h, m, wp, lp);
 }
 
-LRESULT CALLBACK dialog_proc(HWND h, UINT m, WPARAM wp, LPARAM lp)
-{
+LRESULT CALLBACK dialog_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   switch (m) {
-  case WM_ERASEBKGND: return DefWindowProcA(h, m, wp, lp);
-  case WM_SYSCOLORCHANGE:
-    // (the class's background is the system's window colour itself)
-    quibRebuildColours();
-    return 0;
-  case WM_CTLCOLORDLG:
-    SetBkColor((HDC)wp, GetSysColor(COLOR_WINDOW));
-    return (LRESULT)lib.window;
+    case WM_ERASEBKGND: return DefWindowProcA(h, m, wp, lp);
+    case WM_SYSCOLORCHANGE:
+      // (the class's background is the system's window colour itself)
+      quibRebuildColours();
+      return 0;
+    case WM_CTLCOLORDLG: SetBkColor((HDC)wp, GetSysColor(COLOR_WINDOW)); return (LRESULT)lib.window;
   }
   return DefDlgProcA(h, m, wp, lp);
 }
@@ -847,10 +801,9 @@ const ClassSpec kClasses[] = {
     {"QuibStatic", static_proc, CS_VREDRAW | CS_HREDRAW, EXTRA_BYTES, nullptr},
 };
 
-} // namespace
+}  // namespace
 
-int quibInit(HINSTANCE instance)
-{
+int quibInit(HINSTANCE instance) {
   lib.instance = instance;
   build_colours();
   for (const ClassSpec &spec : kClasses) {
@@ -877,15 +830,13 @@ int quibInit(HINSTANCE instance)
   return 1;
 }
 
-void quibExit()
-{
+void quibExit() {
   if (lib.pattern) DeleteObject(lib.pattern);
   lib.pattern = nullptr;
   delete_colours();
 }
 
-void quibRebuildColours()
-{
+void quibRebuildColours() {
   // Every window that the change reaches asks: the first one has them made.
   bool same = true;
   for (int i = 0; i < (int)(sizeof kSystemColours / sizeof *kSystemColours); i++)

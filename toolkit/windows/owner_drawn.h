@@ -25,8 +25,8 @@ enum { QUIB_CLICKED = 0, QUIB_RELEASED = 3 };
 // Style bits.
 enum {
   QUIB_KIND_MASK = 0x0F,
-  QUIB_NO_DOUBLE_CLICK = 0x10, // buttons
-  QUIB_RIGHT_BUTTON = 0x20,    // buttons
+  QUIB_NO_DOUBLE_CLICK = 0x10,  // buttons
+  QUIB_RIGHT_BUTTON = 0x20,     // buttons
   QUIB_CHECK_RIGHT_BUTTON = 0x10,
   QUIB_CHECK_CHECKED = 0x20,
   QUIB_CHECK_RADIO = 0x40,

@@ -17,8 +17,7 @@
 static const int kSpacing = 8;
 static const int kCursorStart = 4;
 
-nyPanelBase::nyPanelBase()
-{
+nyPanelBase::nyPanelBase() {
   type_number = nyTYPE_PANEL;
   has_border = 0;
   default_item = nullptr;
@@ -31,8 +30,7 @@ nyPanelBase::nyPanelBase()
   ResetLayout();
 }
 
-void nyPanelBase::ResetLayout()
-{
+void nyPanelBase::ResetLayout() {
   newline_pending = 0;
   label_position = 1;
   horizontal_spacing = vertical_spacing = kSpacing;
@@ -47,15 +45,12 @@ void nyPanelBase::ResetLayout()
 
 nyPanel::nyPanel() {}
 
-void nyPanel::UseDefaultFonts()
-{
+void nyPanel::UseDefaultFonts() {
   nyFont *f = nyStock.font_list ? nyStock.font_list->FindOrCreateFont(8, 77, 90, 90, 0) : nullptr;
   label_font = control_font = f;
 }
 
-nyPanel::nyPanel(nyWindow *parent, int x, int y, int width, int height, long a_style,
-                 const char *a_name)
-{
+nyPanel::nyPanel(nyWindow *parent, int x, int y, int width, int height, long a_style, const char *a_name) {
   SetName(a_name);
   has_border = (a_style & nyPANEL_BORDER) != 0;
   style = a_style;
@@ -81,15 +76,13 @@ nyPanel::nyPanel(nyWindow *parent, int x, int y, int width, int height, long a_s
 
 nyPanel::~nyPanel() { default_item = last_item = nullptr; }
 
-void nyPanel::OnHook20(long)
-{
+void nyPanel::OnHook20(long) {
   nyWindow *item = default_item;
   if (!item || !nyIsKindOf(item->type_number, nyTYPE_ITEM)) return;
   ((nyItemBase *)item)->Command(new nyCommandEvent(nyEVENT_BUTTON));
 }
 
-void nyPanel::SetSize(int x, int y, int width, int height, int)
-{
+void nyPanel::SetSize(int x, int y, int width, int height, int) {
   HWND h = GetHWND();
   if (h) {
     nyKeepCurrentGeometry(this, &x, &y, &width, &height);
@@ -98,14 +91,12 @@ void nyPanel::SetSize(int x, int y, int width, int height, int)
   OnSize(width, height);
 }
 
-void nyPanel::Fit()
-{
+void nyPanel::Fit() {
   AccountForLastItem();
   SetClientSize(max_x + left_margin, max_y + top_margin);
 }
 
-void nyPanel::Centre(int direction)
-{
+void nyPanel::Centre(int direction) {
   nyWindowBase *p = GetParent();
   if (!p) return;
   int pw, ph, w, h;
@@ -116,8 +107,7 @@ void nyPanel::Centre(int direction)
   SetSize(x, y, -1, -1, 3);
 }
 
-void nyPanel::AddChild(nyWindowBase *child)
-{
+void nyPanel::AddChild(nyWindowBase *child) {
   if (!has_items) {
     left_margin = horizontal_spacing;
     top_margin = vertical_spacing;
@@ -131,15 +121,13 @@ void nyPanel::AddChild(nyWindowBase *child)
   children->Append(child);
 }
 
-void nyPanel::RemoveChild(nyWindowBase *child)
-{
+void nyPanel::RemoveChild(nyWindowBase *child) {
   if (last_item == child) last_item = nullptr;
   if (default_item == child) default_item = nullptr;
   nyCanvas::RemoveChild(child);
 }
 
-void nyPanel::AccountForLastItem()
-{
+void nyPanel::AccountForLastItem() {
   if (nyWindow *item = last_item) {
     int x, y, w, h;
     item->GetPosition(&x, &y);
@@ -159,34 +147,31 @@ void nyPanel::AccountForLastItem()
   }
 }
 
-void nyPanel::OnGrayChange(int grayed)
-{
+void nyPanel::OnGrayChange(int grayed) {
   for (nyChildNode *node = children->NextNode(nullptr); node; node = node->Next())
     ((nyWindow *)node->Data())->InternalEnable(!grayed, 1);
 }
 
-void nyPanel::SetSetting(int which, long value)
-{
+void nyPanel::SetSetting(int which, long value) {
   if (which >= 0 && which < 3) settings[which] = value;
 }
 
 long nyPanel::GetSetting(int which) { return which >= 0 && which < 3 ? settings[which] : 0; }
 
-void nyPanel::NewLine(int pixels)
-{
-  if (newline_pending) line_gap += pixels;
-  else line_gap = pixels;
+void nyPanel::NewLine(int pixels) {
+  if (newline_pending)
+    line_gap += pixels;
+  else
+    line_gap = pixels;
   newline_pending = 1;
 }
 
-void nyPanel::Tab(int pixels)
-{
+void nyPanel::Tab(int pixels) {
   cursor_x += pixels;
   if (max_x < cursor_x) max_x = cursor_x;
 }
 
-void nyPanel::GetCursor(int *x, int *y)
-{
+void nyPanel::GetCursor(int *x, int *y) {
   AccountForLastItem();
   *x = cursor_x;
   *y = cursor_y;
@@ -195,14 +180,12 @@ void nyPanel::GetCursor(int *x, int *y)
 void nyPanel::SetHorizontalSpacing(int value) { horizontal_spacing = item_gap = value; }
 void nyPanel::SetVerticalSpacing(int value) { vertical_spacing = line_gap = value; }
 
-void nyPanel::GetValidPosition(int *x, int *y)
-{
+void nyPanel::GetValidPosition(int *x, int *y) {
   if (*x < 0) *x = cursor_x;
   if (*y < 0) *y = cursor_y;
 }
 
-void nyPanel::OnItemEvent(nyWindow *item, nyMouseEvent *event)
-{
+void nyPanel::OnItemEvent(nyWindow *item, nyMouseEvent *event) {
   int x, y;
   item->GetPosition(&x, &y);
   event->x += x;
@@ -210,25 +193,22 @@ void nyPanel::OnItemEvent(nyWindow *item, nyMouseEvent *event)
   OnPanelEvent(item, event, 0);
 }
 
-void nyPanel::SetItemCursor(int x, int y)
-{
+void nyPanel::SetItemCursor(int x, int y) {
   cursor_x = x;
   cursor_y = y;
   last_item = nullptr;
   newline_pending = 0;
 }
 
-nyWindowBase *nyPanel::GetChild(int index)
-{
+nyWindowBase *nyPanel::GetChild(int index) {
   int i = 0;
   for (nyChildNode *node = children->NextNode(nullptr); node; node = node->Next())
     if (i++ == index) return (nyWindowBase *)node->Data();
   return nullptr;
 }
 
-nyNativePanelWindow::nyNativePanelWindow(nyNativeWindow *parent, nyWindow *panel, int x, int y,
-                                         int width, int height, DWORD extended_style)
-{
-  Create(parent, kCanvasClass, panel, nullptr, x, y, width, height,
-         WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, nullptr, extended_style);
+nyNativePanelWindow::nyNativePanelWindow(nyNativeWindow *parent, nyWindow *panel, int x, int y, int width, int height,
+                                         DWORD extended_style) {
+  Create(parent, kCanvasClass, panel, nullptr, x, y, width, height, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, nullptr,
+         extended_style);
 }

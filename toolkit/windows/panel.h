@@ -23,7 +23,7 @@ enum {
 // current line. Removing a child never moves the cursor back, so children
 // placed later never overlap earlier ones.
 class nyPanelBase : public nyCanvas {
-public:
+ public:
   nyPanelBase();
 
   long has_border;
@@ -42,13 +42,13 @@ public:
   nyWindow *last_item;  // weak
   void *paint_record;
 
-protected:
+ protected:
   // Spacings, gaps and margins 8, cursor (4, 4), nothing placed.
   void ResetLayout();
 };
 
 class nyPanel : public nyPanelBase {
-public:
+ public:
   // Refused (no native window) without a parent.
   nyPanel(nyWindow *parent, int x, int y, int width, int height, long style, const char *name);
   ~nyPanel() override;
@@ -93,7 +93,7 @@ public:
   // Moves the cursor past the last item and does a pending new line.
   void AccountForLastItem();
 
-protected:
+ protected:
   // Dialog boxes: the layout state only; they make their own native window.
   nyPanel();
   // The shared fonts of panels that have no panel parent.
@@ -101,9 +101,9 @@ protected:
 };
 
 class nyNativePanelWindow : public nyNativeSubWindow {
-public:
-  nyNativePanelWindow(nyNativeWindow *parent, nyWindow *panel, int x, int y, int width,
-                      int height, DWORD extended_style);
+ public:
+  nyNativePanelWindow(nyNativeWindow *parent, nyWindow *panel, int x, int y, int width, int height,
+                      DWORD extended_style);
   int ProcessMessage(MSG *) override { return 0; }
   int OnEraseBackground(HDC dc) override { return nyFillBackground(this, dc); }
 };

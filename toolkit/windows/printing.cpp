@@ -30,7 +30,7 @@ int abort_flag = 0;
 
 // The abort window of the job running now; a registered root while it exists.
 struct AbortRoots {
-  nyDialogBox* window;
+  nyDialogBox *window;
 };
 AbortRoots roots;
 bool roots_registered = false;
@@ -41,10 +41,10 @@ void RegisterRoots() {
   GC_add_root(roots);
 }
 
-nyWindow* WindowOf(nyWindowBase* parent) { return dynamic_cast<nyWindow*>(parent); }
+nyWindow *WindowOf(nyWindowBase *parent) { return dynamic_cast<nyWindow *>(parent); }
 
-HWND NativeOf(nyWindowBase* parent) {
-  nyWindow* window = WindowOf(parent);
+HWND NativeOf(nyWindowBase *parent) {
+  nyWindow *window = WindowOf(parent);
   return window ? window->GetHWND() : nullptr;
 }
 
@@ -57,8 +57,7 @@ void CancelPrinting() {
 
 class AbortDialog : public nyDialogBox {
  public:
-  AbortDialog(nyWindow* parent)
-      : nyDialogBox(parent, "Printing", 0, 0, 0, 400, 400, 0, "dialogBox") {}
+  AbortDialog(nyWindow *parent) : nyDialogBox(parent, "Printing", 0, 0, 0, 400, 400, 0, "dialogBox") {}
   // Closing the window is Cancel.
   int OnClose() override {
     CancelPrinting();
@@ -66,10 +65,10 @@ class AbortDialog : public nyDialogBox {
   }
 };
 
-SIZE LabelExtent(const char* text) {
+SIZE LabelExtent(const char *text) {
   HDC dc = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, nyDefaultControlFont ? (HGDIOBJ)nyDefaultControlFont
-                                                      : GetStockObject(DEFAULT_GUI_FONT));
+  HGDIOBJ old =
+      SelectObject(dc, nyDefaultControlFont ? (HGDIOBJ)nyDefaultControlFont : GetStockObject(DEFAULT_GUI_FONT));
   SIZE size = {0, 0};
   GetTextExtentPoint32A(dc, text, (int)strlen(text), &size);
   SelectObject(dc, old);
@@ -79,7 +78,7 @@ SIZE LabelExtent(const char* text) {
 
 class AbortMessage : public nyMessageBase {
  public:
-  AbortMessage(nyWindow* parent, const char* text) : nyMessageBase(parent) {
+  AbortMessage(nyWindow *parent, const char *text) : nyMessageBase(parent) {
     SetName("message");
     SIZE size = LabelExtent(text);
     created = CreateControl("STATIC", text, -1, -1, size.cx + 2, size.cy, WS_VISIBLE);
@@ -89,10 +88,10 @@ class AbortMessage : public nyMessageBase {
 
 class AbortButton : public nyButtonBase {
  public:
-  explicit AbortButton(nyWindow* parent) : nyButtonBase(parent) {
+  explicit AbortButton(nyWindow *parent) : nyButtonBase(parent) {
     SetName("button");
-    created = CreateControl("BUTTON", "Cancel", -1, -1, kButtonWidth, kButtonHeight,
-                            WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON);
+    created =
+        CreateControl("BUTTON", "Cancel", -1, -1, kButtonWidth, kButtonHeight, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON);
   }
   int OnNativeCommand(int code, int) override {
     if (code == BN_CLICKED) CancelPrinting();
@@ -108,7 +107,7 @@ BOOL CALLBACK AbortProcedure(HDC, int) {
 }
 
 void DestroyAbortWindow() {
-  nyDialogBox* window = roots.window;
+  nyDialogBox *window = roots.window;
   if (!window) return;
   roots.window = nullptr;
   window->Show(0);
@@ -134,13 +133,9 @@ nyPrintData::~nyPrintData() {
   record.hDevMode = record.hDevNames = nullptr;
 }
 
-int nyPrintData::GetFromPage() {
-  return (record.Flags & (PD_SELECTION | PD_PAGENUMS)) ? record.nFromPage : 1;
-}
+int nyPrintData::GetFromPage() { return (record.Flags & (PD_SELECTION | PD_PAGENUMS)) ? record.nFromPage : 1; }
 
-int nyPrintData::GetToPage() {
-  return (record.Flags & (PD_SELECTION | PD_PAGENUMS)) ? record.nToPage : 32000;
-}
+int nyPrintData::GetToPage() { return (record.Flags & (PD_SELECTION | PD_PAGENUMS)) ? record.nToPage : 32000; }
 
 void nyPrintData::EnablePageNumbers(int flag) {
   if (flag)
@@ -158,7 +153,7 @@ void nyPrintData::SetSetupDialog(int flag) {
 
 // ---------------------------------------------------------- print dialog
 
-nyPrintDialog::nyPrintDialog(nyWindowBase* parent, nyPrintData* data_) : data(data_) {
+nyPrintDialog::nyPrintDialog(nyWindowBase *parent, nyPrintData *data_) : data(data_) {
   data->record.hwndOwner = NativeOf(parent);
 }
 
@@ -175,14 +170,14 @@ int nyPrintDialog::ShowModal() {
   return 1;
 }
 
-nyDC* nyPrintDialog::GetPrintDC() {
+nyDC *nyPrintDialog::GetPrintDC() {
   owns_dc = 0;
   return printer_dc;
 }
 
 // -------------------------------------------------------------- printout
 
-nyPrintout::nyPrintout(const char* title_) : title(title_ ? nyCopyString(title_) : nullptr) {}
+nyPrintout::nyPrintout(const char *title_) : title(title_ ? nyCopyString(title_) : nullptr) {}
 nyPrintout::~nyPrintout() { title = nullptr; }
 int nyPrintout::OnBeginDocument(int, int) { return dc ? dc->StartDoc("Printing") : 0; }
 void nyPrintout::OnEndDocument() {
@@ -192,7 +187,7 @@ void nyPrintout::OnBeginPrinting() {}
 void nyPrintout::OnEndPrinting() {}
 void nyPrintout::OnPreparePrinting() {}
 int nyPrintout::HasPage(int page) { return page == 1; }
-void nyPrintout::GetPageInfo(int* min_page, int* max_page, int* from_page, int* to_page) {
+void nyPrintout::GetPageInfo(int *min_page, int *max_page, int *from_page, int *to_page) {
   *min_page = 1, *max_page = 32000, *from_page = 1, *to_page = 1;
 }
 
@@ -202,26 +197,26 @@ nyPrinter::nyPrinter() : data(new nyPrintData()), abort_procedure(AbortProcedure
 
 int nyPrinter::Abort() { return abort_flag; }
 
-void nyPrinter::ReportError(nyWindowBase*, nyPrintout*, const char* message) {
+void nyPrinter::ReportError(nyWindowBase *, nyPrintout *, const char *message) {
   nyShowMessage(message, "Printing Error");
 }
 
-nyDC* nyPrinter::MakeContext(nyWindowBase* parent, int prompt) {
+nyDC *nyPrinter::MakeContext(nyWindowBase *parent, int prompt) {
   if (!prompt) return new nyPrinterDC(nullptr, nullptr, nullptr, nullptr, 0);
   nyPrintDialog dialog(parent, data);
   if (!dialog.ShowModal()) return nullptr;
   return dialog.GetPrintDC();
 }
 
-nyDialogBox* nyPrinter::CreateAbortWindow(nyWindowBase* parent, nyPrintout*) {
-  AbortDialog* window = new AbortDialog(WindowOf(parent));
+nyDialogBox *nyPrinter::CreateAbortWindow(nyWindowBase *parent, nyPrintout *) {
+  AbortDialog *window = new AbortDialog(WindowOf(parent));
   if (!window->GetHWND()) {
     delete window;
     return nullptr;
   }
-  AbortMessage* message = new AbortMessage(window, "Please wait, printing...");
+  AbortMessage *message = new AbortMessage(window, "Please wait, printing...");
   window->NewLine();
-  AbortButton* button = new AbortButton(window);
+  AbortButton *button = new AbortButton(window);
   if (!message->created || !button->created) {
     delete window;
     return nullptr;
@@ -232,7 +227,7 @@ nyDialogBox* nyPrinter::CreateAbortWindow(nyWindowBase* parent, nyPrintout*) {
   return window;
 }
 
-int nyPrinter::Print(nyWindowBase* parent, nyPrintout* p, int prompt) {
+int nyPrinter::Print(nyWindowBase *parent, nyPrintout *p, int prompt) {
   abort_flag = 0;
   if (!p) return 0;
   printout = p;
@@ -247,17 +242,21 @@ int nyPrinter::Print(nyWindowBase* parent, nyPrintout* p, int prompt) {
   if (min_page) {
     data->EnablePageNumbers(1);
     int from = data->GetFromPage(), to = data->GetToPage();
-    if (from < min_page) from = min_page;
-    else if (from > max_page) from = max_page;
-    if (to > max_page) to = max_page;
-    else if (to < min_page) to = min_page;
+    if (from < min_page)
+      from = min_page;
+    else if (from > max_page)
+      from = max_page;
+    if (to > max_page)
+      to = max_page;
+    else if (to < min_page)
+      to = min_page;
     data->record.nFromPage = (WORD)from;
     data->record.nToPage = (WORD)to;
   } else {
     data->EnablePageNumbers(0);
   }
 
-  nyDC* dc = MakeContext(parent, prompt);
+  nyDC *dc = MakeContext(parent, prompt);
   if (!dc) return 0;
   if (!dc->IsOk()) {
     delete dc;
@@ -266,7 +265,7 @@ int nyPrinter::Print(nyWindowBase* parent, nyPrintout* p, int prompt) {
   p->dc = dc;
   nyBeginBusyCursor(nyStock.hourglass_cursor);
 
-  nyDialogBox* window = CreateAbortWindow(parent, p);
+  nyDialogBox *window = CreateAbortWindow(parent, p);
   nyYield();
   if (dc->GetHDC()) SetAbortProc(dc->GetHDC(), abort_procedure);
   if (!window) {

@@ -42,24 +42,24 @@ class nyPrintData : public nyObject {
 
 // Not a toolkit object: lives on the stack of whoever shows it.
 struct nyPrintDialog {
-  nyPrintData* data;
-  nyDC* printer_dc = nullptr;
+  nyPrintData *data;
+  nyDC *printer_dc = nullptr;
   int owns_dc = 1;
 
-  nyPrintDialog(nyWindowBase* parent, nyPrintData* data);
+  nyPrintDialog(nyWindowBase *parent, nyPrintData *data);
   ~nyPrintDialog();
   // 0 when the user cancels; else the chosen printer's context is ready.
   int ShowModal();
   // From now on the caller owns the context.
-  nyDC* GetPrintDC();
+  nyDC *GetPrintDC();
 };
 
 class nyPrintout : public nyObject {
  public:
-  char* title;
-  nyDC* dc = nullptr;  // set by the printer while printing
+  char *title;
+  nyDC *dc = nullptr;  // set by the printer while printing
 
-  explicit nyPrintout(const char* title = nullptr);
+  explicit nyPrintout(const char *title = nullptr);
   ~nyPrintout() override;
   virtual int OnBeginDocument(int start_page, int end_page);
   virtual void OnEndDocument();
@@ -68,28 +68,28 @@ class nyPrintout : public nyObject {
   virtual void OnPreparePrinting();
   virtual int HasPage(int page);
   virtual int OnPrintPage(int page) = 0;
-  virtual void GetPageInfo(int* min_page, int* max_page, int* from_page, int* to_page);
-  virtual const char* GetTitle() { return title; }
-  nyDC* GetDC() { return dc; }
+  virtual void GetPageInfo(int *min_page, int *max_page, int *from_page, int *to_page);
+  virtual const char *GetTitle() { return title; }
+  nyDC *GetDC() { return dc; }
 };
 
 class nyPrinter : public nyObject {
  public:
-  nyPrintData* data;
-  nyPrintout* printout = nullptr;
+  nyPrintData *data;
+  nyPrintout *printout = nullptr;
   ABORTPROC abort_procedure;
 
   nyPrinter();
   // 1 when every page asked for was printed; 0 when nothing could be
   // printed or the user cancelled.
-  virtual int Print(nyWindowBase* parent, nyPrintout* printout, int prompt);
+  virtual int Print(nyWindowBase *parent, nyPrintout *printout, int prompt);
   // The "Printing" window with its Cancel button, or null.
-  virtual nyDialogBox* CreateAbortWindow(nyWindowBase* parent, nyPrintout* printout);
-  virtual void ReportError(nyWindowBase* parent, nyPrintout* printout, const char* message);
+  virtual nyDialogBox *CreateAbortWindow(nyWindowBase *parent, nyPrintout *printout);
+  virtual void ReportError(nyWindowBase *parent, nyPrintout *printout, const char *message);
   virtual int Abort();
   // The context to print on: the print dialog's (prompt) or the default
   // printer's; null when there is none or the user cancelled.
-  virtual nyDC* MakeContext(nyWindowBase* parent, int prompt);
+  virtual nyDC *MakeContext(nyWindowBase *parent, int prompt);
 };
 
 // The native window of the job running now's abort window, or null.

@@ -26,10 +26,9 @@ struct RadioButtonRecord {
   long position;
 };
 
-nyIntMap *radio_records; // button handle -> record; a registered root
+nyIntMap *radio_records;  // button handle -> record; a registered root
 
-nyIntMap *records()
-{
+nyIntMap *records() {
   if (!radio_records) {
     GC_add_root(radio_records);
     radio_records = new nyIntMap;
@@ -40,8 +39,7 @@ nyIntMap *records()
 RadioButtonRecord *record_of(HWND h) { return h ? (RadioButtonRecord *)records()->Get((unsigned long)h) : nullptr; }
 
 // Gives the button its own procedure back and forgets its record.
-void release_button(HWND h)
-{
+void release_button(HWND h) {
   RadioButtonRecord *r = record_of(h);
   if (!r) return;
   if ((WNDPROC)::GetWindowLongPtrA(h, GWLP_WNDPROC) == nyRadioButtonProc)
@@ -49,18 +47,17 @@ void release_button(HWND h)
   records()->Delete((unsigned long)h);
 }
 
-template <class T> T *array_of(int count, bool pointers)
-{
+template <class T>
+T *array_of(int count, bool pointers) {
   const size_t bytes = (count > 0 ? count : 1) * sizeof(T);
   T *array = (T *)(pointers ? GC_alloc(bytes) : GC_alloc_ptrfree(bytes));
   if (array) memset(array, 0, bytes);
   return array;
 }
 
-} // namespace
+}  // namespace
 
-LRESULT CALLBACK nyRadioButtonProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
-{
+LRESULT CALLBACK nyRadioButtonProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   if (m == WM_GETDLGCODE) return DLGC_WANTALLKEYS;
   RadioButtonRecord *r = record_of(h);
   if (!r) return ::DefWindowProcA(h, m, wp, lp);
@@ -89,28 +86,22 @@ LRESULT CALLBACK nyRadioButtonProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
   return ::CallWindowProcA(prior, h, m, wp, lp);
 }
 
-nyRadioBox::nyRadioBox(nyWindow *parent, nyCommandProc callback, const char *label, int x, int y,
-                       int width, int height, int count, const char *const *choices, int major,
-                       long style_word, const char *name)
-    : nyRadioBoxBase(parent)
-{
+nyRadioBox::nyRadioBox(nyWindow *parent, nyCommandProc callback, const char *label, int x, int y, int width, int height,
+                       int count, const char *const *choices, int major, long style_word, const char *name)
+    : nyRadioBoxBase(parent) {
   style = style_word;
   Make(callback, label, x, y, width, height, count, choices, nullptr, major, name);
 }
 
-nyRadioBox::nyRadioBox(nyWindow *parent, nyCommandProc callback, const char *label, int x, int y,
-                       int width, int height, int count, nyBitmap *const *choices, int major,
-                       long style_word, const char *name)
-    : nyRadioBoxBase(parent)
-{
+nyRadioBox::nyRadioBox(nyWindow *parent, nyCommandProc callback, const char *label, int x, int y, int width, int height,
+                       int count, nyBitmap *const *choices, int major, long style_word, const char *name)
+    : nyRadioBoxBase(parent) {
   style = style_word;
   Make(callback, label, x, y, width, height, count, nullptr, choices, major, name);
 }
 
-void nyRadioBox::Make(nyCommandProc callback, const char *label, int x, int y, int width, int height,
-                      int count, const char *const *texts, nyBitmap *const *images, int major,
-                      const char *name)
-{
+void nyRadioBox::Make(nyCommandProc callback, const char *label, int x, int y, int width, int height, int count,
+                      const char *const *texts, nyBitmap *const *images, int major, const char *name) {
   buttons = nullptr;
   bitmaps = nullptr;
   widths = heights = button_enabled = button_ids = nullptr;
@@ -146,16 +137,16 @@ void nyRadioBox::Make(nyCommandProc callback, const char *label, int x, int y, i
       if (!nyUsableLabelBitmap(bitmap)) continue;
       char text[24];
       snprintf(text, sizeof text, "Toggle%d", i);
-      b = ::CreateWindowExA(0, "QuibCheck", text, native | 0xC1, 0, 0, 0, 0, p->GetHWND(),
-                            (HMENU)(INT_PTR)id, nyInstance, nullptr);
+      b = ::CreateWindowExA(0, "QuibCheck", text, native | 0xC1, 0, 0, 0, 0, p->GetHWND(), (HMENU)(INT_PTR)id,
+                            nyInstance, nullptr);
       if (!b) continue;
       bitmaps[i] = bitmap;
       nyInstallLabelBitmap(b, bitmap);
       widths[i] = bitmap->GetWidth() + 5;
       heights[i] = bitmap->GetHeight() + 5;
     } else {
-      b = ::CreateWindowExA(0, "nyBUTTON", texts[i] ? texts[i] : "", native | BS_RADIOBUTTON, 0, 0, 0, 0,
-                            p->GetHWND(), (HMENU)(INT_PTR)id, nyInstance, nullptr);
+      b = ::CreateWindowExA(0, "nyBUTTON", texts[i] ? texts[i] : "", native | BS_RADIOBUTTON, 0, 0, 0, 0, p->GetHWND(),
+                            (HMENU)(INT_PTR)id, nyInstance, nullptr);
       if (!b) continue;
     }
     buttons[i] = b;
@@ -170,8 +161,8 @@ void nyRadioBox::Make(nyCommandProc callback, const char *label, int x, int y, i
     nySendControlFont(b, control_font);
   }
   end_button_id = nyNewCommandId(nyControlIdTable(), this);
-  end_button = ::CreateWindowExA(0, "nyBUTTON", "", WS_CHILD | WS_VISIBLE | WS_GROUP | BS_RADIOBUTTON, 0, 0,
-                                 0, 0, p->GetHWND(), (HMENU)(INT_PTR)end_button_id, nyInstance, nullptr);
+  end_button = ::CreateWindowExA(0, "nyBUTTON", "", WS_CHILD | WS_VISIBLE | WS_GROUP | BS_RADIOBUTTON, 0, 0, 0, 0,
+                                 p->GetHWND(), (HMENU)(INT_PTR)end_button_id, nyInstance, nullptr);
   button_count = count;
   SetSelection(0);
   SetSize(-1, -1, width, height, 3);
@@ -179,8 +170,7 @@ void nyRadioBox::Make(nyCommandProc callback, const char *label, int x, int y, i
   if ((style & kFixedLengthLabel) && label) SetLabel(label);
 }
 
-nyRadioBox::~nyRadioBox()
-{
+nyRadioBox::~nyRadioBox() {
   being_destroyed = 1;
   nyDestroyLabelWindow(&label_window);
   for (int i = 0; i < button_count && buttons; i++) {
@@ -202,8 +192,7 @@ nyRadioBox::~nyRadioBox()
   bitmaps = nullptr;
 }
 
-void nyRadioBox::SetCheck(int position, int checked)
-{
+void nyRadioBox::SetCheck(int position, int checked) {
   HWND b = buttons[position];
   if (!b) return;
   const bool lift = IsDisabled() || !button_enabled[position];
@@ -212,16 +201,14 @@ void nyRadioBox::SetCheck(int position, int checked)
   if (lift) ::EnableWindow(b, FALSE);
 }
 
-void nyRadioBox::SetSelection(int position)
-{
+void nyRadioBox::SetSelection(int position) {
   if (!Valid(position) || position == selection) return;
   if (Valid((int)selection)) SetCheck((int)selection, 0);
   SetCheck(position, 1);
   selection = position;
 }
 
-int nyRadioBox::FindString(const char *text)
-{
+int nyRadioBox::FindString(const char *text) {
   if (!text) return -1;
   char buffer[1001];
   for (int i = 0; i < button_count; i++) {
@@ -232,8 +219,7 @@ int nyRadioBox::FindString(const char *text)
   return -1;
 }
 
-char *nyRadioBox::GetString(int position)
-{
+char *nyRadioBox::GetString(int position) {
   if (!Valid(position)) return nullptr;
   char *buffer = nyScratchBuffer();
   buffer[0] = 0;
@@ -243,29 +229,27 @@ char *nyRadioBox::GetString(int position)
 
 char *nyRadioBox::GetStringSelection() { return selection < 0 ? nullptr : GetString((int)selection); }
 
-int nyRadioBox::SetStringSelection(const char *text)
-{
+int nyRadioBox::SetStringSelection(const char *text) {
   const int position = FindString(text);
   if (position < 0) return 0;
   SetSelection(position);
   return 1;
 }
 
-void nyRadioBox::EnableButton(int position, int enable)
-{
+void nyRadioBox::EnableButton(int position, int enable) {
   if (!Valid(position)) return;
   button_enabled[position] = enable ? 1 : 0;
   if (!IsDisabled() && buttons[position]) ::EnableWindow(buttons[position], enable ? TRUE : FALSE);
 }
 
-void nyRadioBox::ShowButton(int position, int show)
-{
-  if (position < 0) Show(show);
-  else if (Valid(position) && buttons[position]) ::ShowWindow(buttons[position], show ? SW_SHOW : SW_HIDE);
+void nyRadioBox::ShowButton(int position, int show) {
+  if (position < 0)
+    Show(show);
+  else if (Valid(position) && buttons[position])
+    ::ShowWindow(buttons[position], show ? SW_SHOW : SW_HIDE);
 }
 
-int nyRadioBox::SetButtonFocus(int position)
-{
+int nyRadioBox::SetButtonFocus(int position) {
   if (position < 0) {
     const HWND focus = ::GetFocus();
     for (int i = (int)button_count - 1; i >= 0; i--)
@@ -276,15 +260,13 @@ int nyRadioBox::SetButtonFocus(int position)
   return -1;
 }
 
-void nyRadioBox::SetButtonLabel(int position, const char *text)
-{
+void nyRadioBox::SetButtonLabel(int position, const char *text) {
   if (!Valid(position) || bitmap_faces || !buttons[position]) return;
   widths[position] = heights[position] = -1;
   ::SetWindowTextA(buttons[position], text ? text : "");
 }
 
-void nyRadioBox::SetButtonBitmap(int position, nyBitmap *bitmap)
-{
+void nyRadioBox::SetButtonBitmap(int position, nyBitmap *bitmap) {
   if (!Valid(position) || !bitmap_faces || !buttons[position] || !nyUsableLabelBitmap(bitmap)) return;
   if (bitmaps[position]) bitmaps[position]->use_mark--;
   bitmaps[position] = bitmap;
@@ -293,27 +275,23 @@ void nyRadioBox::SetButtonBitmap(int position, nyBitmap *bitmap)
   heights[position] = bitmap->GetHeight() + 5;
 }
 
-void nyRadioBox::SetFocus()
-{
+void nyRadioBox::SetFocus() {
   if (button_count > 0 && buttons[0]) ::SetFocus(buttons[0]);
 }
 
-void nyRadioBox::OnGrayChange(int grayed)
-{
+void nyRadioBox::OnGrayChange(int grayed) {
   for (int i = 0; i < button_count; i++)
     if (buttons[i]) ::EnableWindow(buttons[i], !grayed && !IsDisabled() && button_enabled[i]);
 }
 
-int nyRadioBox::Show(int show)
-{
+int nyRadioBox::Show(int show) {
   const int answer = nyItem::Show(show);
   nyShowCompanions(&label_window, 1, show);
   nyShowCompanions(buttons, (int)button_count, show);
   return answer;
 }
 
-static RECT radio_union(nyRadioBox *box)
-{
+static RECT radio_union(nyRadioBox *box) {
   RECT all = {0, 0, 0, 0};
   const HWND own[] = {box->label_window, box->control_handle};
   all = nyUnionOfWindows(box, own, 2);
@@ -324,29 +302,25 @@ static RECT radio_union(nyRadioBox *box)
   return all;
 }
 
-void nyRadioBox::GetSize(int *width, int *height)
-{
+void nyRadioBox::GetSize(int *width, int *height) {
   const RECT r = radio_union(this);
   *width = r.right - r.left;
   *height = r.bottom - r.top;
 }
 
-void nyRadioBox::GetPosition(int *x, int *y)
-{
+void nyRadioBox::GetPosition(int *x, int *y) {
   const RECT r = radio_union(this);
   *x = r.left;
   *y = r.top;
 }
 
-char *nyRadioBox::GetLabel()
-{
+char *nyRadioBox::GetLabel() {
   if (label_window) return nyLabelWindowText(label_window);
   char *text = nyLabelWindowText(control_handle);
   return text && *text ? text : nullptr;
 }
 
-void nyRadioBox::SetLabel(const char *text)
-{
+void nyRadioBox::SetLabel(const char *text) {
   if (label_window) return nySetLabelWindowText(this, label_window, text);
   char current[2] = "";
   if (control_handle) ::GetWindowTextA(control_handle, current, sizeof current);
@@ -355,8 +329,7 @@ void nyRadioBox::SetLabel(const char *text)
 
 // A string button is its text in the control font plus 20 wide; a bitmap
 // button has its recorded size.
-static void button_size(nyRadioBox *box, int i, int *w, int *h)
-{
+static void button_size(nyRadioBox *box, int i, int *w, int *h) {
   *w = box->widths[i];
   *h = box->heights[i];
   if (*w >= 0 || !box->buttons[i]) return;
@@ -367,8 +340,7 @@ static void button_size(nyRadioBox *box, int i, int *w, int *h)
   *h = m.height;
 }
 
-void nyRadioBox::SetSize(int x, int y, int width, int height, int)
-{
+void nyRadioBox::SetSize(int x, int y, int width, int height, int) {
   if (!control_handle) return;
   nyKeepItemPosition(this, &x, &y);
   const TextMeasure c = nyMeasureText(control_handle, control_font, nullptr);
@@ -411,16 +383,17 @@ void nyRadioBox::SetSize(int x, int y, int width, int height, int)
     int w, h;
     button_size(this, i, &w, &h);
     nyPlaceWindow(buttons[i], bx, by, w, h);
-    if (horizontal) bx += cw + max_w;
-    else by += max_h + max_h / 2;
+    if (horizontal)
+      bx += cw + max_w;
+    else
+      by += max_h + max_h / 2;
   }
   OnSize(width, height);
 }
 
 int nyRadioBox::OnNativeCommand(int code, int) { return code == BN_CLICKED ? 1 : 0; }
 
-int nyRadioBox::MatchesCommandId(int id)
-{
+int nyRadioBox::MatchesCommandId(int id) {
   id &= 0xFFFF;
   if (id == control_id || (end_button_id && id == end_button_id)) return 1;
   for (int i = 0; i < button_count; i++)

@@ -17,13 +17,11 @@ enum { nyRADIO_BOX_HORIZONTAL = 1, nyRADIO_BOX_VERTICAL = 2 };
 // button_count entries. A button window destroyed from outside leaves a
 // null handle behind.
 class nyRadioBox : public nyRadioBoxBase {
-public:
-  nyRadioBox(nyWindow *parent, nyCommandProc callback, const char *label, int x, int y, int width,
-             int height, int count, const char *const *choices, int major, long style,
-             const char *name);
-  nyRadioBox(nyWindow *parent, nyCommandProc callback, const char *label, int x, int y, int width,
-             int height, int count, nyBitmap *const *choices, int major, long style,
-             const char *name);
+ public:
+  nyRadioBox(nyWindow *parent, nyCommandProc callback, const char *label, int x, int y, int width, int height,
+             int count, const char *const *choices, int major, long style, const char *name);
+  nyRadioBox(nyWindow *parent, nyCommandProc callback, const char *label, int x, int y, int width, int height,
+             int count, nyBitmap *const *choices, int major, long style, const char *name);
   ~nyRadioBox() override;
 
   int FindString(const char *text);
@@ -32,7 +30,7 @@ public:
   char *GetStringSelection();
   int SetStringSelection(const char *text);
   int Number() { return (int)button_count; }
-  char *GetString(int position); // scratch buffer; null outside the buttons
+  char *GetString(int position);  // scratch buffer; null outside the buttons
   void EnableButton(int position, int enable);
   void ShowButton(int position, int show);
   int SetButtonFocus(int position);
@@ -52,13 +50,13 @@ public:
   int MatchesCommandId(int id) override;
 
   HWND *buttons;
-  nyBitmap **bitmaps; // null for a string radio box
+  nyBitmap **bitmaps;  // null for a string radio box
   int *widths, *heights, *button_enabled, *button_ids;
   long major_dimension, has_label, bitmap_faces, style;
-  HWND end_button; // ends the native group
+  HWND end_button;  // ends the native group
   long end_button_id;
 
-private:
+ private:
   void Make(nyCommandProc callback, const char *label, int x, int y, int width, int height, int count,
             const char *const *texts, nyBitmap *const *images, int major, const char *name);
   void SetCheck(int position, int checked);

@@ -26,8 +26,7 @@ const int kTextLimit = 1000;
 // the system draws is 12 pixels and one per 96 dots per inch (13 on a plain
 // screen), or the menu check mark when that is larger, and it is centred a
 // row high, so one row more.
-int check_glyph_height(HWND control)
-{
+int check_glyph_height(HWND control) {
   HDC dc = ::GetDC(control);
   const int dpi = ::GetDeviceCaps(dc, LOGPIXELSY);
   ::ReleaseDC(control, dc);
@@ -35,16 +34,14 @@ int check_glyph_height(HWND control)
 }
 
 // The window's text as it stands, in buf.
-const char *text_of(HWND h, char *buf, int size)
-{
+const char *text_of(HWND h, char *buf, int size) {
   buf[0] = 0;
   if (h) ::GetWindowTextA(h, buf, size);
   return buf;
 }
 
 // The control's own window text, up to the label limit, in the scratch buffer.
-char *scratch_text(HWND h)
-{
+char *scratch_text(HWND h) {
   char *buffer = nyScratchBuffer();
   buffer[0] = 0;
   if (h) ::GetWindowTextA(h, buffer, kLabelReadLimit + 1);
@@ -52,8 +49,7 @@ char *scratch_text(HWND h)
 }
 
 // Swaps a control's label bitmap for a usable new one.
-bool swap_label_bitmap(HWND h, nyBitmap **label, nyBitmap *bitmap)
-{
+bool swap_label_bitmap(HWND h, nyBitmap **label, nyBitmap *bitmap) {
   if (!*label || !nyUsableLabelBitmap(bitmap) || bitmap == *label) return false;
   (*label)->use_mark--;
   *label = bitmap;
@@ -62,21 +58,18 @@ bool swap_label_bitmap(HWND h, nyBitmap **label, nyBitmap *bitmap)
 }
 
 // A text label; ignored by a control with a bitmap label.
-void set_text_label(HWND h, nyBitmap *bitmap_label, const char *text)
-{
+void set_text_label(HWND h, nyBitmap *bitmap_label, const char *text) {
   if (!bitmap_label && h) ::SetWindowTextA(h, text ? text : "");
 }
 
-void release_label_bitmap(nyBitmap **label)
-{
+void release_label_bitmap(nyBitmap **label) {
   if (*label) (*label)->use_mark--;
   *label = nullptr;
 }
 
 // Replaces a width or height below 0 by the one a push button's text
 // needs in the font; the text is measured as far as a label is read back.
-void button_size(nyFont *font, const char *text, int *width, int *height)
-{
+void button_size(nyFont *font, const char *text, int *width, int *height) {
   char cut[kTextLimit + 1];
   lstrcpynA(cut, text, sizeof cut);
   const TextMeasure m = nyMeasureText(nullptr, font, cut);
@@ -84,20 +77,18 @@ void button_size(nyFont *font, const char *text, int *width, int *height)
   if (*height < 0) *height = (int)(m.height * 1.65);
 }
 
-long make_command(nyItem *item, int type)
-{
+long make_command(nyItem *item, int type) {
   nyCommandEvent *event = new nyCommandEvent(type);
   return item->ProcessCommand(event);
 }
 
-} // namespace
+}  // namespace
 
 // ---- gauge ----
 
-nyGauge::nyGauge(nyWindow *parent, const char *label, int range, int x, int y, int width, int height,
-                 long style_word, const char *name)
-    : nyGaugeBase(parent), style(style_word)
-{
+nyGauge::nyGauge(nyWindow *parent, const char *label, int range, int x, int y, int width, int height, long style_word,
+                 const char *name)
+    : nyGaugeBase(parent), style(style_word) {
   if (name) SetName(name);
   if (!CreateControl("kTkGauge", label ? label : "", x, y, 0, 0, WS_VISIBLE | WS_TABSTOP)) return;
   label_window = nyMakeLabelWindow(this, label, style);
@@ -109,8 +100,7 @@ nyGauge::nyGauge(nyWindow *parent, const char *label, int range, int x, int y, i
   if ((style & kFixedLengthLabel) && label) SetLabel(label);
 }
 
-nyGauge::~nyGauge()
-{
+nyGauge::~nyGauge() {
   being_destroyed = 1;
   nyDestroyLabelWindow(&label_window);
 }
@@ -122,8 +112,7 @@ void nyGauge::SetValue(int value) { ::SendMessageA(control_handle, GAUGE_SET_POS
 void nyGauge::SetBezelWidth(int w) { ::SendMessageA(control_handle, GAUGE_SET_BEZEL_WIDTH, clamp_gauge(w), 0); }
 void nyGauge::SetBezelFace(int w) { ::SendMessageA(control_handle, GAUGE_SET_BEZEL_FACE, clamp_gauge(w), 0); }
 
-void nyGauge::SetSize(int x, int y, int width, int height, int flags)
-{
+void nyGauge::SetSize(int x, int y, int width, int height, int flags) {
   if (!control_handle) return;
   nyKeepItemGeometry(this, &x, &y, &width, &height, flags);
   const bool horizontal = style & nyGAUGE_HORIZONTAL;
@@ -147,55 +136,46 @@ void nyGauge::SetSize(int x, int y, int width, int height, int flags)
   OnSize(width, height);
 }
 
-void nyGauge::GetSize(int *width, int *height)
-{
+void nyGauge::GetSize(int *width, int *height) {
   const HWND windows[] = {control_handle, label_window};
   const RECT r = nyUnionOfWindows(this, windows, 2);
   *width = r.right - r.left;
   *height = r.bottom - r.top;
 }
 
-void nyGauge::GetPosition(int *x, int *y)
-{
+void nyGauge::GetPosition(int *x, int *y) {
   const HWND windows[] = {control_handle, label_window};
   const RECT r = nyUnionOfWindows(this, windows, 2);
   *x = r.left;
   *y = r.top;
 }
 
-int nyGauge::Show(int show)
-{
+int nyGauge::Show(int show) {
   const int answer = nyItem::Show(show);
   nyShowCompanions(&label_window, 1, show);
   return answer;
 }
 
-void nyGauge::OnGrayChange(int grayed)
-{
-  nyEnableCompanions(&label_window, 1, !grayed && !IsDisabled());
-}
+void nyGauge::OnGrayChange(int grayed) { nyEnableCompanions(&label_window, 1, !grayed && !IsDisabled()); }
 
 void nyGauge::SetLabel(const char *text) { nySetLabelWindowText(this, label_window, text); }
 
 // ---- button ----
 
-nyButton::nyButton(nyWindow *parent, nyCommandProc callback, const char *label, int x, int y,
-                   int width, int height, long style_word, const char *name)
-    : nyButtonBase(parent), bitmap_label(nullptr), style(style_word)
-{
+nyButton::nyButton(nyWindow *parent, nyCommandProc callback, const char *label, int x, int y, int width, int height,
+                   long style_word, const char *name)
+    : nyButtonBase(parent), bitmap_label(nullptr), style(style_word) {
   Make(callback, label, nullptr, x, y, width, height, name);
 }
 
-nyButton::nyButton(nyWindow *parent, nyCommandProc callback, nyBitmap *label, int x, int y, int width,
-                   int height, long style_word, const char *name)
-    : nyButtonBase(parent), bitmap_label(nullptr), style(style_word)
-{
+nyButton::nyButton(nyWindow *parent, nyCommandProc callback, nyBitmap *label, int x, int y, int width, int height,
+                   long style_word, const char *name)
+    : nyButtonBase(parent), bitmap_label(nullptr), style(style_word) {
   Make(callback, nyBadImageLabel, label, x, y, width, height, name);
 }
 
-void nyButton::Make(nyCommandProc callback, const char *text, nyBitmap *bitmap, int x, int y,
-                    int width, int height, const char *name)
-{
+void nyButton::Make(nyCommandProc callback, const char *text, nyBitmap *bitmap, int x, int y, int width, int height,
+                    const char *name) {
   if (name) SetName(name);
   if (bitmap && !nyUsableLabelBitmap(bitmap)) bitmap = nullptr;
   if (!text) text = "";
@@ -210,8 +190,7 @@ void nyButton::Make(nyCommandProc callback, const char *text, nyBitmap *bitmap, 
   const bool made =
       bitmap ? CreateControl("QuibButton", "?", x, y, w, h, WS_VISIBLE | WS_TABSTOP | 1)
              : CreateControl("nyBUTTON", text, x, y, w, h,
-                             WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON |
-                                 ((style & nyBUTTON_BORDER) ? WS_BORDER : 0));
+                             WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | ((style & nyBUTTON_BORDER) ? WS_BORDER : 0));
   if (!made) return;
   nySendControlFont(control_handle, control_font);
   if (bitmap) {
@@ -222,8 +201,7 @@ void nyButton::Make(nyCommandProc callback, const char *text, nyBitmap *bitmap, 
   SetCallback(callback);
 }
 
-nyButton::~nyButton()
-{
+nyButton::~nyButton() {
   being_destroyed = 1;
   release_label_bitmap(&bitmap_label);
 }
@@ -234,8 +212,7 @@ void nyButton::SetLabel(nyBitmap *bitmap) { swap_label_bitmap(control_handle, &b
 
 char *nyButton::GetLabel() { return scratch_text(control_handle); }
 
-void nyButton::SetDefault()
-{
+void nyButton::SetDefault() {
   nyWindowBase *p = GetParent();
   if (!p || p->type_number == -1 || !nyIsKindOf(p->type_number, nyTYPE_PANEL)) return;
   nyPanel *panel = (nyPanel *)p;
@@ -243,8 +220,7 @@ void nyButton::SetDefault()
   if (HWND h = panel->GetHWND()) ::SendMessageA(h, DM_SETDEFID, control_id, 0);
 }
 
-void nyButton::SetSize(int x, int y, int width, int height, int flags)
-{
+void nyButton::SetSize(int x, int y, int width, int height, int flags) {
   if (!control_handle) return;
   int cw, ch;
   nyKeepItemPosition(this, &x, &y);
@@ -257,8 +233,7 @@ void nyButton::SetSize(int x, int y, int width, int height, int flags)
   if (width != -1 || height != -1) OnSize(width, height);
 }
 
-int nyButton::OnNativeCommand(int code, int)
-{
+int nyButton::OnNativeCommand(int code, int) {
   if (code != BN_CLICKED) return 0;
   if (!IsDisabled()) make_command(this, nyEVENT_BUTTON);
   return 1;
@@ -266,30 +241,27 @@ int nyButton::OnNativeCommand(int code, int)
 
 // ---- check box ----
 
-nyCheckBox::nyCheckBox(nyWindow *parent, nyCommandProc callback, const char *label, int x, int y,
-                       int width, int height, long style_word, const char *name)
-    : nyCheckBoxBase(parent), bitmap_label(nullptr), bitmap_face(0), label_width(-1), label_height(-1)
-{
+nyCheckBox::nyCheckBox(nyWindow *parent, nyCommandProc callback, const char *label, int x, int y, int width, int height,
+                       long style_word, const char *name)
+    : nyCheckBoxBase(parent), bitmap_label(nullptr), bitmap_face(0), label_width(-1), label_height(-1) {
   (void)style_word;
   Make(callback, label, nullptr, x, y, width, height, name);
 }
 
-nyCheckBox::nyCheckBox(nyWindow *parent, nyCommandProc callback, nyBitmap *label, int x, int y,
-                       int width, int height, long style_word, const char *name)
-    : nyCheckBoxBase(parent), bitmap_label(nullptr), bitmap_face(0), label_width(-1), label_height(-1)
-{
+nyCheckBox::nyCheckBox(nyWindow *parent, nyCommandProc callback, nyBitmap *label, int x, int y, int width, int height,
+                       long style_word, const char *name)
+    : nyCheckBoxBase(parent), bitmap_label(nullptr), bitmap_face(0), label_width(-1), label_height(-1) {
   (void)style_word;
   Make(callback, nyBadImageLabel, label, x, y, width, height, name);
 }
 
-void nyCheckBox::Make(nyCommandProc callback, const char *text, nyBitmap *bitmap, int x, int y,
-                      int width, int height, const char *name)
-{
+void nyCheckBox::Make(nyCommandProc callback, const char *text, nyBitmap *bitmap, int x, int y, int width, int height,
+                      const char *name) {
   if (name) SetName(name);
   if (bitmap && !nyUsableLabelBitmap(bitmap)) bitmap = nullptr;
-  const bool made = bitmap ? CreateControl("QuibCheck", "toggle", x, y, 0, 0, WS_VISIBLE | WS_TABSTOP | 0x81)
-                           : CreateControl("nyBUTTON", text && *text ? text : " ", x, y, 0, 0,
-                                           WS_TABSTOP | BS_AUTOCHECKBOX);
+  const bool made =
+      bitmap ? CreateControl("QuibCheck", "toggle", x, y, 0, 0, WS_VISIBLE | WS_TABSTOP | 0x81)
+             : CreateControl("nyBUTTON", text && *text ? text : " ", x, y, 0, 0, WS_TABSTOP | BS_AUTOCHECKBOX);
   if (!made) return;
   nySendControlFont(control_handle, label_font);
   if (bitmap) {
@@ -306,31 +278,26 @@ void nyCheckBox::Make(nyCommandProc callback, const char *text, nyBitmap *bitmap
   SetCallback(callback);
 }
 
-nyCheckBox::~nyCheckBox()
-{
+nyCheckBox::~nyCheckBox() {
   being_destroyed = 1;
   release_label_bitmap(&bitmap_label);
 }
 
-void nyCheckBox::SetValue(int checked)
-{
+void nyCheckBox::SetValue(int checked) {
   ::SendMessageA(control_handle, bitmap_face ? QUIB_SET_CHECK : BM_SETCHECK, checked ? 1 : 0, 0);
 }
 
-int nyCheckBox::GetValue()
-{
+int nyCheckBox::GetValue() {
   return (int)::SendMessageA(control_handle, bitmap_face ? QUIB_GET_CHECK : BM_GETCHECK, 0, 0) & 3;
 }
 
-void nyCheckBox::SetLabel(const char *text)
-{
+void nyCheckBox::SetLabel(const char *text) {
   if (bitmap_label) return;
   label_width = label_height = -1;
   set_text_label(control_handle, bitmap_label, text);
 }
 
-void nyCheckBox::SetLabel(nyBitmap *bitmap)
-{
+void nyCheckBox::SetLabel(nyBitmap *bitmap) {
   if (swap_label_bitmap(control_handle, &bitmap_label, bitmap)) {
     label_width = bitmap->GetWidth();
     label_height = bitmap->GetHeight();
@@ -339,8 +306,7 @@ void nyCheckBox::SetLabel(nyBitmap *bitmap)
 
 char *nyCheckBox::GetLabel() { return nyCopyString(scratch_text(control_handle)); }
 
-void nyCheckBox::SetSize(int x, int y, int width, int height, int)
-{
+void nyCheckBox::SetSize(int x, int y, int width, int height, int) {
   if (!control_handle) return;
   nyKeepItemPosition(this, &x, &y);
   int w, h;
@@ -360,8 +326,7 @@ void nyCheckBox::SetSize(int x, int y, int width, int height, int)
   OnSize(w, h);
 }
 
-int nyCheckBox::OnNativeCommand(int, int)
-{
+int nyCheckBox::OnNativeCommand(int, int) {
   if (!IsDisabled()) make_command(this, nyEVENT_CHECK_BOX);
   return 1;
 }
@@ -369,19 +334,16 @@ int nyCheckBox::OnNativeCommand(int, int)
 // ---- message ----
 
 nyMessage::nyMessage(nyWindow *parent, const char *label, int x, int y, long, const char *name)
-    : nyMessageBase(parent), bitmap_label(nullptr)
-{
+    : nyMessageBase(parent), bitmap_label(nullptr) {
   Make(label, nullptr, x, y, name);
 }
 
 nyMessage::nyMessage(nyWindow *parent, nyBitmap *label, int x, int y, long, const char *name)
-    : nyMessageBase(parent), bitmap_label(nullptr)
-{
+    : nyMessageBase(parent), bitmap_label(nullptr) {
   Make(nyBadImageLabel, label, x, y, name);
 }
 
-void nyMessage::Make(const char *text, nyBitmap *bitmap, int x, int y, const char *name)
-{
+void nyMessage::Make(const char *text, nyBitmap *bitmap, int x, int y, const char *name) {
   if (name) SetName(name);
   if (bitmap && !nyUsableLabelBitmap(bitmap)) bitmap = nullptr;
   const bool made = bitmap ? CreateControl("QuibStatic", "", x, y, 0, 0, WS_VISIBLE | WS_GROUP | 0x51)
@@ -398,16 +360,14 @@ void nyMessage::Make(const char *text, nyBitmap *bitmap, int x, int y, const cha
   SetSize(-1, -1, width, height, 3);
 }
 
-nyMessage::~nyMessage()
-{
+nyMessage::~nyMessage() {
   being_destroyed = 1;
   release_label_bitmap(&bitmap_label);
 }
 
 void nyMessage::SetLabel(const char *text) { set_text_label(control_handle, bitmap_label, text); }
 
-void nyMessage::SetLabel(nyBitmap *bitmap)
-{
+void nyMessage::SetLabel(nyBitmap *bitmap) {
   if (!swap_label_bitmap(control_handle, &bitmap_label, bitmap)) return;
   nyWindow *p = (nyWindow *)GetParent();
   if (!p || !p->GetHWND()) return;
@@ -417,8 +377,7 @@ void nyMessage::SetLabel(nyBitmap *bitmap)
   ::InvalidateRect(p->GetHWND(), &r, TRUE);
 }
 
-void nyMessage::SetSize(int x, int y, int width, int height, int flags)
-{
+void nyMessage::SetSize(int x, int y, int width, int height, int flags) {
   if (!control_handle) return;
   int cw, ch;
   nyKeepItemPosition(this, &x, &y);

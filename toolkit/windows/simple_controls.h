@@ -18,9 +18,9 @@ enum {
 
 // The range and value live in the "kTkGauge" window, clamped to 0..0xFFFF.
 class nyGauge : public nyGaugeBase {
-public:
-  nyGauge(nyWindow *parent, const char *label, int range, int x, int y, int width, int height,
-          long style, const char *name);
+ public:
+  nyGauge(nyWindow *parent, const char *label, int range, int x, int y, int width, int height, long style,
+          const char *name);
   ~nyGauge() override;
 
   void SetRange(int range);
@@ -40,11 +40,11 @@ public:
 };
 
 class nyButton : public nyButtonBase {
-public:
-  nyButton(nyWindow *parent, nyCommandProc callback, const char *label, int x, int y, int width,
-           int height, long style, const char *name);
-  nyButton(nyWindow *parent, nyCommandProc callback, nyBitmap *label, int x, int y, int width,
-           int height, long style, const char *name);
+ public:
+  nyButton(nyWindow *parent, nyCommandProc callback, const char *label, int x, int y, int width, int height, long style,
+           const char *name);
+  nyButton(nyWindow *parent, nyCommandProc callback, nyBitmap *label, int x, int y, int width, int height, long style,
+           const char *name);
   ~nyButton() override;
 
   void SetLabel(const char *text) override;
@@ -55,42 +55,42 @@ public:
   void SetSize(int x, int y, int width, int height, int flags) override;
   int OnNativeCommand(int code, int id) override;
 
-  nyBitmap *bitmap_label; // null for a string button
+  nyBitmap *bitmap_label;  // null for a string button
   long style;
 
-private:
-  void Make(nyCommandProc callback, const char *text, nyBitmap *bitmap, int x, int y, int width,
-            int height, const char *name);
+ private:
+  void Make(nyCommandProc callback, const char *text, nyBitmap *bitmap, int x, int y, int width, int height,
+            const char *name);
 };
 
 class nyCheckBox : public nyCheckBoxBase {
-public:
-  nyCheckBox(nyWindow *parent, nyCommandProc callback, const char *label, int x, int y, int width,
-             int height, long style, const char *name);
-  nyCheckBox(nyWindow *parent, nyCommandProc callback, nyBitmap *label, int x, int y, int width,
-             int height, long style, const char *name);
+ public:
+  nyCheckBox(nyWindow *parent, nyCommandProc callback, const char *label, int x, int y, int width, int height,
+             long style, const char *name);
+  nyCheckBox(nyWindow *parent, nyCommandProc callback, nyBitmap *label, int x, int y, int width, int height, long style,
+             const char *name);
   ~nyCheckBox() override;
 
   void SetValue(int checked);
   int GetValue();
   void SetLabel(const char *text) override;
   void SetLabel(nyBitmap *bitmap);
-  char *GetLabel() override; // a fresh copy
+  char *GetLabel() override;  // a fresh copy
   using nyItem::SetSize;
   void SetSize(int x, int y, int width, int height, int flags) override;
   int OnNativeCommand(int code, int id) override;
 
   nyBitmap *bitmap_label;
-  long bitmap_face;                 // the native window is a "QuibCheck"
-  long label_width, label_height;   // -1 for a string label
+  long bitmap_face;                // the native window is a "QuibCheck"
+  long label_width, label_height;  // -1 for a string label
 
-private:
-  void Make(nyCommandProc callback, const char *text, nyBitmap *bitmap, int x, int y, int width,
-            int height, const char *name);
+ private:
+  void Make(nyCommandProc callback, const char *text, nyBitmap *bitmap, int x, int y, int width, int height,
+            const char *name);
 };
 
 class nyMessage : public nyMessageBase {
-public:
+ public:
   nyMessage(nyWindow *parent, const char *label, int x, int y, long style, const char *name);
   nyMessage(nyWindow *parent, nyBitmap *label, int x, int y, long style, const char *name);
   ~nyMessage() override;
@@ -102,7 +102,7 @@ public:
 
   nyBitmap *bitmap_label;
 
-private:
+ private:
   void Make(const char *text, nyBitmap *bitmap, int x, int y, const char *name);
 };
 

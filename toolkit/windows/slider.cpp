@@ -10,12 +10,10 @@
 #include "toolkit/windows/event.h"
 #include "toolkit/windows/toolkit_init.h"
 
-nySlider::nySlider(nyWindow *parent, nyCommandProc callback, const char *label, int value,
-                   int minimum_value, int maximum_value, int length, int x, int y, long style_word,
-                   const char *name)
+nySlider::nySlider(nyWindow *parent, nyCommandProc callback, const char *label, int value, int minimum_value,
+                   int maximum_value, int length, int x, int y, long style_word, const char *name)
     : nySliderBase(parent), value_window(nullptr), minimum(minimum_value), maximum(maximum_value),
-      page_step(((long long)maximum_value - minimum_value) / 10), style(style_word)
-{
+      page_step(((long long)maximum_value - minimum_value) / 10), style(style_word) {
   if (name) SetName(name);
   const bool vertical = style & nySLIDER_VERTICAL;
   if (!CreateControl("SCROLLBAR", "", x, y, 0, 0, WS_VISIBLE | (vertical ? SBS_VERT : 0))) return;
@@ -28,19 +26,19 @@ nySlider::nySlider(nyWindow *parent, nyCommandProc callback, const char *label, 
   nySendControlFont(control_handle, control_font);
   ::SetScrollRange(control_handle, SB_CTL, minimum, maximum, FALSE);
   ::SetScrollPos(control_handle, SB_CTL, value, FALSE);
-  if (vertical) SetSize(-1, -1, 1, -length, 3);
-  else SetSize(-1, -1, length, -1, 3);
+  if (vertical)
+    SetSize(-1, -1, 1, -length, 3);
+  else
+    SetSize(-1, -1, length, -1, 3);
   ::ShowWindow(control_handle, SW_SHOW);
   SetCallback(callback);
   SetValue(value);
   if ((style & kFixedLengthLabel) && label) SetLabel(label);
 }
 
-nySlider::~nySlider()
-{
+nySlider::~nySlider() {
   being_destroyed = 1;
-  if (nyScrollControlTable && control_handle &&
-      nyScrollControlTable->Get((unsigned long)control_handle) == this)
+  if (nyScrollControlTable && control_handle && nyScrollControlTable->Get((unsigned long)control_handle) == this)
     nyScrollControlTable->Delete((unsigned long)control_handle);
   nyDestroyLabelWindow(&value_window);
   nyDestroyLabelWindow(&label_window);
@@ -48,8 +46,7 @@ nySlider::~nySlider()
 
 int nySlider::GetValue() { return control_handle ? ::GetScrollPos(control_handle, SB_CTL) : 0; }
 
-void nySlider::SetValue(int value)
-{
+void nySlider::SetValue(int value) {
   if (!control_handle) return;
   ::SetScrollPos(control_handle, SB_CTL, value, TRUE);
   if (value_window) {
@@ -59,20 +56,19 @@ void nySlider::SetValue(int value)
   }
 }
 
-void nySlider::OnControlScroll(int code, int position)
-{
+void nySlider::OnControlScroll(int code, int position) {
   if (!control_handle) return;
   const long current = ::GetScrollPos(control_handle, SB_CTL);
   long long next = current;
   switch (code) {
-  case SB_LINEUP: next = current - 1; break;
-  case SB_LINEDOWN: next = current + 1; break;
-  case SB_PAGEUP: next = current - page_step; break;
-  case SB_PAGEDOWN: next = current + page_step; break;
-  case SB_TOP: next = minimum; break;
-  case SB_BOTTOM: next = maximum; break;
-  case SB_THUMBTRACK: next = position; break;
-  default: return;
+    case SB_LINEUP: next = current - 1; break;
+    case SB_LINEDOWN: next = current + 1; break;
+    case SB_PAGEUP: next = current - page_step; break;
+    case SB_PAGEDOWN: next = current + page_step; break;
+    case SB_TOP: next = minimum; break;
+    case SB_BOTTOM: next = maximum; break;
+    case SB_THUMBTRACK: next = position; break;
+    default: return;
   }
   // A step past either end stops at it.
   next = std::clamp<long long>(next, minimum, maximum);
@@ -81,8 +77,7 @@ void nySlider::OnControlScroll(int code, int position)
   ProcessCommand(new nyCommandEvent(nyEVENT_SLIDER));
 }
 
-void nySlider::SetSize(int x, int y, int width, int height, int)
-{
+void nySlider::SetSize(int x, int y, int width, int height, int) {
   if (!control_handle) return;
   nyKeepItemPosition(this, &x, &y);
   const TextMeasure c = nyMeasureText(control_handle, control_font, nullptr);
@@ -113,8 +108,10 @@ void nySlider::SetSize(int x, int y, int width, int height, int)
     int bar_x = x, bar_y = y, label_x = x, label_y = y;
     if (left_label) {
       bar_x = x + lw + lcw;
-      if (ch > lch) label_y += (ch - lch) / 2;
-      else bar_y += (lch - ch) / 2;
+      if (ch > lch)
+        label_y += (ch - lch) / 2;
+      else
+        bar_y += (lch - ch) / 2;
     } else if (above_label) {
       bar_y = y + lch + 2;
     }
@@ -136,21 +133,27 @@ void nySlider::SetSize(int x, int y, int width, int height, int)
     int left = x, top = y, label_x, label_y = y, bar_top = y;
     if (width > 0) {
       int spare = width - total;
-      if (left_label) spare -= lw + 1;
-      else if (above_label && lw > total) spare = width - lw;
+      if (left_label)
+        spare -= lw + 1;
+      else if (above_label && lw > total)
+        spare = width - lw;
       if (spare > 0) left += spare / 2;
     }
     label_x = left;
     int shift_x = 0, shift_y = 0;
     if (above_label) {
-      if (lw <= col) label_x += (col - lw) / 2;
-      else shift_x = (lw - col) / 2;
+      if (lw <= col)
+        label_x += (col - lw) / 2;
+      else
+        shift_x = (lw - col) / 2;
       bar_top = y + lch + 2;
       length -= lch + 2;
       if (length < 0) length = 0;
     } else if (left_label) {
-      if (length >= lch) label_y += (length - lch) / 2;
-      else shift_y = (lch - length) / 2;
+      if (length >= lch)
+        label_y += (length - lch) / 2;
+      else
+        shift_y = (lch - length) / 2;
       shift_x = lcw + lw;
     }
     left += shift_x;
@@ -167,32 +170,28 @@ void nySlider::SetSize(int x, int y, int width, int height, int)
   OnSize(width, height);
 }
 
-void nySlider::GetSize(int *width, int *height)
-{
+void nySlider::GetSize(int *width, int *height) {
   const HWND windows[] = {control_handle, label_window, value_window};
   const RECT r = nyUnionOfWindows(this, windows, 3);
   *width = r.right - r.left;
   *height = r.bottom - r.top;
 }
 
-void nySlider::GetPosition(int *x, int *y)
-{
+void nySlider::GetPosition(int *x, int *y) {
   const HWND windows[] = {control_handle, label_window, value_window};
   const RECT r = nyUnionOfWindows(this, windows, 3);
   *x = r.left;
   *y = r.top;
 }
 
-int nySlider::Show(int show)
-{
+int nySlider::Show(int show) {
   const int answer = nyItem::Show(show);
   const HWND companions[] = {label_window, value_window};
   nyShowCompanions(companions, 2, show);
   return answer;
 }
 
-void nySlider::OnGrayChange(int grayed)
-{
+void nySlider::OnGrayChange(int grayed) {
   const HWND companions[] = {label_window, value_window};
   nyEnableCompanions(companions, 2, !grayed && !IsDisabled());
 }

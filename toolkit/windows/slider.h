@@ -9,9 +9,9 @@
 enum { nySLIDER_HORIZONTAL = 1, nySLIDER_VERTICAL = 2, nySLIDER_PLAIN = 4 };
 
 class nySlider : public nySliderBase {
-public:
-  nySlider(nyWindow *parent, nyCommandProc callback, const char *label, int value, int minimum,
-           int maximum, int length, int x, int y, long style, const char *name);
+ public:
+  nySlider(nyWindow *parent, nyCommandProc callback, const char *label, int value, int minimum, int maximum, int length,
+           int x, int y, long style, const char *name);
   ~nySlider() override;
 
   int GetValue();
@@ -27,7 +27,7 @@ public:
   char *GetLabel() override;
   void OnControlScroll(int code, int position) override;
 
-  HWND value_window; // null with the plain style
+  HWND value_window;  // null with the plain style
   long minimum, maximum, page_step;
   long style;
 };

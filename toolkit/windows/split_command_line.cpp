@@ -6,8 +6,7 @@
 static bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 /* Makes room for entry `count` and the null after it. */
-static void reserve(char ***argv, int *capacity, int count)
-{
+static void reserve(char ***argv, int *capacity, int count) {
   if (count + 1 < *capacity) return;
   int grown = 2 * *capacity + kInitialArguments;
   char **array = (char **)GC_alloc(sizeof(char *) * grown);
@@ -19,8 +18,7 @@ static void reserve(char ***argv, int *capacity, int count)
 /* The output never overtakes the input: a word is written at or before
    the place it was read from, and its terminator lands on or before the
    blank that ended it. */
-int nySplitCommandLine(int first, char ***argv, int *capacity, char *text)
-{
+int nySplitCommandLine(int first, char ***argv, int *capacity, char *text) {
   int count = first;
   char *in = text, *out = text;
   reserve(argv, capacity, count);
@@ -36,8 +34,10 @@ int nySplitCommandLine(int first, char ***argv, int *capacity, char *text)
         if (in[n] == '"') {
           for (int i = 0; i < n / 2; i++) *out++ = '\\';
           in += n + 1;
-          if (n % 2) *out++ = '"';
-          else quoted = !quoted;
+          if (n % 2)
+            *out++ = '"';
+          else
+            quoted = !quoted;
         } else {
           for (int i = 0; i < n; i++) *out++ = '\\';
           in += n;

@@ -6,7 +6,7 @@
 #include "toolkit/draw/object.h"
 
 class nyTimer : public nyObject {
-public:
+ public:
   nyTimer() : nyObject(false) { type_number = nyTYPE_TIMER; }
 
   /* 0 when the timer was already running. */

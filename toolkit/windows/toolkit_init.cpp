@@ -39,8 +39,7 @@ const char kFatalTitle[] = "Nyvel Fatal Error";
 
 }  // namespace
 
-void nyCommonInit()
-{
+void nyCommonInit() {
   nyInitScratchBuffer();
   nyInitFontNameDirectory();
   nyInitColourDatabase();
@@ -49,8 +48,7 @@ void nyCommonInit()
   nyInitPrintSetup();
 }
 
-void nyCommonCleanUp()
-{
+void nyCommonCleanUp() {
   nyCleanupStockObjects();
   nyReleaseScratchBuffer();
 }
@@ -65,8 +63,7 @@ struct ClassSpec {
 
 namespace {
 
-void register_class(HINSTANCE instance, const ClassSpec &spec)
-{
+void register_class(HINSTANCE instance, const ClassSpec &spec) {
   WNDCLASSEXA wc = {};
   wc.cbSize = sizeof(wc);
   wc.style = spec.style;
@@ -84,11 +81,9 @@ void register_class(HINSTANCE instance, const ClassSpec &spec)
 
 }  // namespace
 
-void nyRegisterCursorlessClass(HINSTANCE instance, const char *system_name, const char *new_name)
-{
+void nyRegisterCursorlessClass(HINSTANCE instance, const char *system_name, const char *new_name) {
   WNDCLASSA wc;
-  if (!GetClassInfoA(nullptr, system_name, &wc))
-    nyFatalError("Can't get info for cursorless class", kFatalTitle);
+  if (!GetClassInfoA(nullptr, system_name, &wc)) nyFatalError("Can't get info for cursorless class", kFatalTitle);
   wc.lpszClassName = new_name;
   wc.hCursor = nullptr;
   wc.hInstance = instance;
@@ -96,30 +91,24 @@ void nyRegisterCursorlessClass(HINSTANCE instance, const char *system_name, cons
 }
 
 
-void nyInitializeToolkit(HINSTANCE instance)
-{
+void nyInitializeToolkit(HINSTANCE instance) {
   nyInstance = instance;
   nyInstallDialogPrompts();
   nyCommonInit();
   GC_add_root(nyTracking);
 
   nyFrameIcon = LoadIconA(instance, "nySTD_FRAME");
-  nyDefaultControlFont =
-      CreateFontA(16, 0, 0, 0, 400, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                  CLIP_DEFAULT_PRECIS, PROOF_QUALITY, DEFAULT_PITCH | FF_SWISS, "Arial");
+  nyDefaultControlFont = CreateFontA(16, 0, 0, 0, 400, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                                     CLIP_DEFAULT_PRECIS, PROOF_QUALITY, DEFAULT_PITCH | FF_SWISS, "Arial");
   register_gdi_object((HGDIOBJ)nyDefaultControlFont);
 
   const UINT redraw = CS_HREDRAW | CS_VREDRAW;
   const ClassSpec classes[] = {
       {kFrameClass, redraw, (HBRUSH)(COLOR_BTNFACE + 1), true, "Can't register Frame Window class"},
-      {kMDIFrameClass, redraw, (HBRUSH)(COLOR_APPWORKSPACE + 1), true,
-       "Can't register MDI Frame window class"},
-      {kMDIChildFrameClass, redraw, (HBRUSH)(COLOR_BTNFACE + 1), true,
-       "Can't register MDI child frame window class"},
-      {kPanelClass, redraw, (HBRUSH)GetStockObject(LTGRAY_BRUSH), false,
-       "Can't register Panel Window class"},
-      {kCanvasClass, redraw | CS_DBLCLKS | CS_OWNDC, (HBRUSH)(COLOR_WINDOW + 1), false,
-       "Can't register Canvas class"},
+      {kMDIFrameClass, redraw, (HBRUSH)(COLOR_APPWORKSPACE + 1), true, "Can't register MDI Frame window class"},
+      {kMDIChildFrameClass, redraw, (HBRUSH)(COLOR_BTNFACE + 1), true, "Can't register MDI child frame window class"},
+      {kPanelClass, redraw, (HBRUSH)GetStockObject(LTGRAY_BRUSH), false, "Can't register Panel Window class"},
+      {kCanvasClass, redraw | CS_DBLCLKS | CS_OWNDC, (HBRUSH)(COLOR_WINDOW + 1), false, "Can't register Canvas class"},
   };
   for (const ClassSpec &spec : classes) register_class(instance, spec);
 
@@ -138,8 +127,7 @@ void nyInitializeToolkit(HINSTANCE instance)
   nyScrollControlTable = new nyIntMap;
 }
 
-void nyCleanUpToolkit()
-{
+void nyCleanUpToolkit() {
   nyCommonCleanUp();
   quibExit();
   if (nyFrameIcon) DestroyIcon(nyFrameIcon);
@@ -149,16 +137,14 @@ void nyCleanUpToolkit()
   nyWindowHandleTable = nullptr;
 }
 
-void nyFatalExit()
-{
+void nyFatalExit() {
   if (nyTheApp) nyTheApp->OnExit();
   nyCleanUpToolkit();
   FatalAppExitA(0, "Exiting");
   ExitProcess(1);
 }
 
-char *nySettingsFilePath(const char *home_drive, const char *home_path, const char *exe_path)
-{
+char *nySettingsFilePath(const char *home_drive, const char *home_path, const char *exe_path) {
   static const char kFile[] = "tolvin.ini";
   if (home_drive && home_path) {
     size_t n = strlen(home_drive) + strlen(home_path);

@@ -15,8 +15,7 @@
 #include "toolkit/windows/split_command_line.h"
 #include "toolkit/windows/toolkit_init.h"
 
-int nyToolkitMain(HINSTANCE instance, const char *command_line, int show_command)
-{
+int nyToolkitMain(HINSTANCE instance, const char *command_line, int show_command) {
   GC_registered_statics_only = 1;
   nyInstance = instance;
   nyInitializeToolkit(instance);
@@ -46,7 +45,6 @@ int nyToolkitMain(HINSTANCE instance, const char *command_line, int show_command
   return gui_runtime_main(argc, argv);
 }
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int show_command)
-{
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int show_command) {
   return nyToolkitMain(instance, command_line, show_command);
 }

@@ -19,14 +19,12 @@ const int kLowestPosition = -10000;
 
 }  // namespace
 
-int nyIsTopLevelWindow(nyWindowBase *window)
-{
-  return window && (nyIsKindOf(window->type_number, nyTYPE_FRAME) ||
-                    nyIsKindOf(window->type_number, nyTYPE_DIALOG_BOX));
+int nyIsTopLevelWindow(nyWindowBase *window) {
+  return window &&
+         (nyIsKindOf(window->type_number, nyTYPE_FRAME) || nyIsKindOf(window->type_number, nyTYPE_DIALOG_BOX));
 }
 
-nyWindow::nyWindow()
-{
+nyWindow::nyWindow() {
   control_handle = nullptr;
   window_kind = nyWINDOW_KIND_NONE;
   control_id = 0;
@@ -38,56 +36,51 @@ nyWindow::nyWindow()
   modal = 0;
 }
 
-nyWindow::~nyWindow()
-{
+nyWindow::~nyWindow() {
   nyForgetEnteredWindow(this);
   if (modal) MakeModal(0);
   if (parent) parent->RemoveChild(this);
   DestroyChildren();
   nyNativeWindow *wrapper = native_window;
   switch (window_kind) {
-  case nyWINDOW_KIND_WRAPPED:
-  case nyWINDOW_KIND_MDI_CHILD:
-    if (wrapper) {
-      if (window_kind == nyWINDOW_KIND_WRAPPED && wrapper->hwnd) {
-        HDC dc = ::GetDC(wrapper->hwnd);
-        ForgetDC(dc);
-        ::ReleaseDC(wrapper->hwnd, dc);
+    case nyWINDOW_KIND_WRAPPED:
+    case nyWINDOW_KIND_MDI_CHILD:
+      if (wrapper) {
+        if (window_kind == nyWINDOW_KIND_WRAPPED && wrapper->hwnd) {
+          HDC dc = ::GetDC(wrapper->hwnd);
+          ForgetDC(dc);
+          ::ReleaseDC(wrapper->hwnd, dc);
+        }
+        wrapper->DestroyNativeWindow();
+        delete wrapper;
       }
-      wrapper->DestroyNativeWindow();
-      delete wrapper;
-    }
-    break;
-  case nyWINDOW_KIND_CONTROL:
-    if (control_handle) ::DestroyWindow(control_handle);
-    control_handle = nullptr;
-    break;
+      break;
+    case nyWINDOW_KIND_CONTROL:
+      if (control_handle) ::DestroyWindow(control_handle);
+      control_handle = nullptr;
+      break;
   }
   native_window = nullptr;
   captured = 0;
   children = nullptr;
 }
 
-HWND nyWindow::GetHWND()
-{
+HWND nyWindow::GetHWND() {
   if (window_kind == nyWINDOW_KIND_WRAPPED || window_kind == nyWINDOW_KIND_MDI_CHILD)
     return native_window ? native_window->hwnd : nullptr;
   return control_handle;
 }
 
-HDC nyWindow::BorrowDC()
-{
+HDC nyWindow::BorrowDC() {
   nyNativeWindow *native = GetNativeWindow();
   return native ? native->GetHDC() : nullptr;
 }
 
-void nyWindow::ReturnDC()
-{
+void nyWindow::ReturnDC() {
   if (nyNativeWindow *native = GetNativeWindow()) native->ReleaseHDC();
 }
 
-bool nyWindow::ToDevice(int x, int y, int *device_x, int *device_y)
-{
+bool nyWindow::ToDevice(int x, int y, int *device_x, int *device_y) {
   nyNativeWindow *native = GetNativeWindow();
   if (native) native->LogicalToDevice(x, y, device_x, device_y);
   return native != nullptr;
@@ -96,16 +89,14 @@ bool nyWindow::ToDevice(int x, int y, int *device_x, int *device_y)
 void nyWindow::GetDCSize(int *width, int *height) { GetClientSize(width, height); }
 void nyWindow::GetDCArea(RECT *area) { GetClientRect(GetHWND(), area); }
 
-void nyWindow::SetDCBackground(HBRUSH brush, COLORREF colour)
-{
+void nyWindow::SetDCBackground(HBRUSH brush, COLORREF colour) {
   nyNativeWindow *native = GetNativeWindow();
   if (!native) return;
   if (brush) native->SetBackgroundBrush(brush, 0);
   native->background_colour = colour;
 }
 
-nyWindow *nyWindow::GetTopLevel()
-{
+nyWindow *nyWindow::GetTopLevel() {
   for (nyWindowBase *w = this; w; w = w->GetParent())
     if (nyIsTopLevelWindow(w)) return (nyWindow *)w;
   return nullptr;
@@ -114,8 +105,7 @@ nyWindow *nyWindow::GetTopLevel()
 void nyWindow::OnScroll(nyScrollEvent *) {}
 
 // A dialog box gives its only canvas-like child the whole client area.
-void nyWindow::OnSize(int, int)
-{
+void nyWindow::OnSize(int, int) {
   if (window_kind != nyWINDOW_KIND_WRAPPED || !nyIsKindOf(type_number, nyTYPE_DIALOG_BOX)) return;
   nyChildNode *first = children ? children->NextNode(nullptr) : nullptr;
   if (!first || first->Next()) return;
@@ -126,16 +116,14 @@ void nyWindow::OnSize(int, int)
   child->SetSize(0, 0, width, height, 3);
 }
 
-void nyWindow::GetSize(int *width, int *height)
-{
+void nyWindow::GetSize(int *width, int *height) {
   RECT r = {0, 0, 0, 0};
   if (HWND h = GetHWND()) ::GetWindowRect(h, &r);
   *width = r.right - r.left;
   *height = r.bottom - r.top;
 }
 
-void nyWindow::GetPosition(int *x, int *y)
-{
+void nyWindow::GetPosition(int *x, int *y) {
   RECT r = {0, 0, 0, 0};
   HWND h = GetHWND();
   if (h) {
@@ -153,16 +141,14 @@ void nyWindow::GetPosition(int *x, int *y)
   *y = r.top < kLowestPosition ? kLowestPosition : r.top;
 }
 
-void nyWindow::GetClientSize(int *width, int *height)
-{
+void nyWindow::GetClientSize(int *width, int *height) {
   RECT r = {0, 0, 0, 0};
   if (HWND h = GetHWND()) ::GetClientRect(h, &r);
   *width = r.right - r.left;
   *height = r.bottom - r.top;
 }
 
-void nyWindow::SetSize(int x, int y, int width, int height, int)
-{
+void nyWindow::SetSize(int x, int y, int width, int height, int) {
   HWND h = GetHWND();
   if (!h) return;
   int cx, cy, cw, ch;
@@ -176,8 +162,7 @@ void nyWindow::SetSize(int x, int y, int width, int height, int)
   if (native_window) native_window->OnSize(width, height, 0);
 }
 
-void nyWindow::SetClientSize(int width, int height)
-{
+void nyWindow::SetClientSize(int width, int height) {
   HWND h = GetHWND();
   if (!h) return;
   RECT wr, cr;
@@ -192,24 +177,21 @@ void nyWindow::SetClientSize(int width, int height)
   OnSize(new_width, new_height);
 }
 
-void nyWindow::ClientToScreen(int *x, int *y)
-{
+void nyWindow::ClientToScreen(int *x, int *y) {
   POINT pt = {*x, *y};
   if (HWND h = GetHWND()) ::ClientToScreen(h, &pt);
   *x = pt.x;
   *y = pt.y;
 }
 
-void nyWindow::ScreenToClient(int *x, int *y)
-{
+void nyWindow::ScreenToClient(int *x, int *y) {
   POINT pt = {*x, *y};
   if (HWND h = GetHWND()) ::ScreenToClient(h, &pt);
   *x = pt.x;
   *y = pt.y;
 }
 
-void nyWindow::Enable(int enable)
-{
+void nyWindow::Enable(int enable) {
   enable = enable ? 1 : 0;
   if (enabled == enable) return;
   enabled = enable;
@@ -222,8 +204,7 @@ void nyWindow::Enable(int enable)
   }
 }
 
-void nyWindow::InternalEnable(int enable, int counted)
-{
+void nyWindow::InternalEnable(int enable, int counted) {
   int was_free = disable_depth == 0;
   if (enable) {
     if (disable_depth > 0) disable_depth--;
@@ -248,8 +229,7 @@ void nyWindow::InternalEnable(int enable, int counted)
 // a counted internal disable, so that ending it restores each window's own
 // state (a window disabled by the program or by an outer modal run stays
 // disabled).
-void nyWindow::MakeModal(int flag)
-{
+void nyWindow::MakeModal(int flag) {
   flag = flag ? 1 : 0;
   if (!nyIsTopLevelWindow(this) || modal == flag) return;
   modal = flag;
@@ -261,8 +241,7 @@ void nyWindow::MakeModal(int flag)
   }
 }
 
-void nyWindow::SetFocus()
-{
+void nyWindow::SetFocus() {
   HWND h = GetHWND();
   nyWindow *top = GetTopLevel();
   if (top) {
@@ -285,28 +264,24 @@ void nyWindow::SetFocus()
   if (h) ::SetFocus(h);
 }
 
-void nyWindow::CaptureMouse()
-{
+void nyWindow::CaptureMouse() {
   HWND h = GetHWND();
   if (!h || captured) return;
   ::SetCapture(h);
   captured = 1;
 }
 
-void nyWindow::ReleaseMouse()
-{
+void nyWindow::ReleaseMouse() {
   if (!captured) return;
   captured = 0;
   ::ReleaseCapture();
 }
 
-void nyWindow::DragAcceptFiles(int accept)
-{
+void nyWindow::DragAcceptFiles(int accept) {
   if (HWND h = GetHWND()) ::DragAcceptFiles(h, accept ? TRUE : FALSE);
 }
 
-int nyWindow::Show(int show)
-{
+int nyWindow::Show(int show) {
   show = show ? 1 : 0;
   SetShown(show);
   if (parent && parent->children) parent->children->Show(this, show);
@@ -321,15 +296,13 @@ int nyWindow::Show(int show)
 
 void nyWindow::SetColourMap(nyColourMap *) {}
 
-int nyWindow::GetCharWidth()
-{
+int nyWindow::GetCharWidth() {
   int width = 0, height = 0;
   nyGetCharSize(GetHWND(), &width, &height, nullptr);
   return width;
 }
 
-int nyWindow::GetCharHeight()
-{
+int nyWindow::GetCharHeight() {
   HWND h = GetHWND();
   if (!h) return 0;
   HDC dc = ::GetDC(h);
@@ -339,9 +312,8 @@ int nyWindow::GetCharHeight()
   return tm.tmHeight;
 }
 
-void nyWindow::GetTextExtent(const char *text, float *width, float *height, float *descent,
-                             float *leading, nyFont *the_font, int)
-{
+void nyWindow::GetTextExtent(const char *text, float *width, float *height, float *descent, float *leading,
+                             nyFont *the_font, int) {
   HWND h = GetHWND();
   *width = *height = 0;
   if (!h) return;
@@ -371,10 +343,7 @@ void nyWindow::SetTitle(const char *) {}
 void nyWindow::Fit() {}
 void nyWindow::Centre(int) {}
 
-int nyWindow::PopupMenu(nyMenu *menu, float x, float y)
-{
-  return nyTrackPopupMenu(this, menu, x, y);
-}
+int nyWindow::PopupMenu(nyMenu *menu, float x, float y) { return nyTrackPopupMenu(this, menu, x, y); }
 
 namespace {
 
@@ -384,8 +353,7 @@ int BarOf(int orientation) { return orientation == 1 ? SB_HORZ : SB_VERT; }
 
 }  // namespace
 
-int nyWindow::SetScrollPos(int orientation, int position)
-{
+int nyWindow::SetScrollPos(int orientation, int position) {
   nyNativeWindow *w = native_window;
   HWND h = GetHWND();
   if (!w || !h) return 0;
@@ -397,8 +365,10 @@ int nyWindow::SetScrollPos(int orientation, int position)
   int bar = BarOf(orientation);
   ::SetScrollPos(h, bar, position, TRUE);
   int now = ::GetScrollPos(h, bar);
-  if (bar == SB_HORZ) w->position_x = now;
-  else w->position_y = now;
+  if (bar == SB_HORZ)
+    w->position_x = now;
+  else
+    w->position_y = now;
   return now;
 }
 
@@ -407,8 +377,7 @@ namespace {
 // Stores a direction's unit count and page (-1 keeps one) and sets the
 // native bar to 0 .. range + page - 1; refused (answering the flag) while
 // the toolkit scrolls the window itself.
-int SetScrollShape(nyWindow *window, int orientation, int range, int page)
-{
+int SetScrollShape(nyWindow *window, int orientation, int range, int page) {
   nyNativeWindow *w = window->native_window;
   HWND h = window->GetHWND();
   if (!w || !h) return 0;
@@ -430,33 +399,28 @@ int SetScrollShape(nyWindow *window, int orientation, int range, int page)
 
 }  // namespace
 
-int nyWindow::SetScrollRange(int orientation, int range)
-{
+int nyWindow::SetScrollRange(int orientation, int range) {
   return SetScrollShape(this, orientation, range < 0 ? 0 : range, -1);
 }
 
-int nyWindow::SetScrollPage(int orientation, int page)
-{
+int nyWindow::SetScrollPage(int orientation, int page) {
   return SetScrollShape(this, orientation, -1, page < 0 ? 0 : page);
 }
 
-int nyWindow::GetScrollPos(int orientation)
-{
+int nyWindow::GetScrollPos(int orientation) {
   HWND h = GetHWND();
   if (!native_window || !h || native_window->auto_scroll) return 0;
   return ::GetScrollPos(h, BarOf(orientation));
 }
 
-int nyWindow::GetScrollRange(int orientation)
-{
+int nyWindow::GetScrollRange(int orientation) {
   nyNativeWindow *w = native_window;
   if (!w || w->auto_scroll) return 0;
   long units = orientation == 1 ? w->units_x : w->units_y;
   return units < 0 ? 0 : units;
 }
 
-int nyWindow::GetScrollPage(int orientation)
-{
+int nyWindow::GetScrollPage(int orientation) {
   nyNativeWindow *w = native_window;
   if (!w || w->auto_scroll) return 0;
   if (orientation == 1) return w->pixels_per_unit_x > 0 ? w->page_units_x : 0;
@@ -469,8 +433,7 @@ void nyWindow::OnGrayChange(int) {}
 int nyWindow::PreOnEvent(nyWindow *, nyMouseEvent *) { return 0; }
 int nyWindow::PreOnChar(nyWindow *, nyKeyEvent *) { return 0; }
 
-nyWindow *nyWindow::FindFocusTarget()
-{
+nyWindow *nyWindow::FindFocusTarget() {
   if (!shown || !children) return nullptr;
   for (nyChildNode *node = children->NextNode(nullptr); node; node = node->Next())
     if (nyWindow *found = ((nyWindow *)node->Data())->FindFocusTarget()) return found;
@@ -480,7 +443,6 @@ nyWindow *nyWindow::FindFocusTarget()
 int nyWindow::MatchesCommandId(int id) { return control_id == (id & 0xffff); }
 void nyWindow::OnControlScroll(int, int) {}
 
-void nyWindow::Refresh()
-{
+void nyWindow::Refresh() {
   if (HWND h = GetHWND()) ::InvalidateRect(h, nullptr, TRUE);
 }

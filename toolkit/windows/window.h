@@ -23,7 +23,7 @@ enum {
 // when `enabled` is set and `disable_depth` is 0; the window takes no input
 // while IsDisabled().
 class nyWindow : public nyWindowBase, public nyDCSource {
-public:
+ public:
   nyWindow();
   ~nyWindow() override;
 
@@ -48,8 +48,8 @@ public:
   void SetColourMap(nyColourMap *map) override;
   int GetCharWidth() override;
   int GetCharHeight() override;
-  void GetTextExtent(const char *text, float *width, float *height, float *descent,
-                     float *leading, nyFont *font, int flag) override;
+  void GetTextExtent(const char *text, float *width, float *height, float *descent, float *leading, nyFont *font,
+                     int flag) override;
   void SetTitle(const char *title) override;
   void Fit() override;
   void Centre(int direction) override;
@@ -95,9 +95,9 @@ public:
   HDC dc_handle;
   long enabled;
   short gray_depth;
-  long update_rect[4];  // left, top, right, bottom of the paint in progress
+  long update_rect[4];    // left, top, right, bottom of the paint in progress
   nyWindow *focus_child;  // on a top-level window: who gets the focus next
-  long modal;           // set between MakeModal(1) and MakeModal(0)
+  long modal;             // set between MakeModal(1) and MakeModal(0)
 };
 
 // Frames and dialog boxes are top-level windows.

@@ -30,8 +30,7 @@ void nyEventHandler::OnHook20(long) {}
 void nyEventHandler::OnHook21(long) {}
 int nyEventHandler::OnHook22(long) { return 0; }
 
-nyWindowBase::nyWindowBase()
-{
+nyWindowBase::nyWindowBase() {
   type_number = nyTYPE_WINDOW;
   disable_depth = 0;
   style = 0;
@@ -49,13 +48,11 @@ nyWindowBase::nyWindowBase()
   GC_general_register_disappearing_link((void **)&parent, nullptr);
 }
 
-nyWindowBase::~nyWindowBase()
-{
+nyWindowBase::~nyWindowBase() {
   name = nullptr;  // the collector owns the copy
 }
 
-void nyWindowBase::SetCallback(nyCommandProc proc)
-{
+void nyWindowBase::SetCallback(nyCommandProc proc) {
   if (proc) callback = proc;
 }
 
@@ -65,23 +62,14 @@ void nyWindowBase::Move(int x, int y) { SetSize(x, y, -1, -1, 0); }
 nyWindowBase *nyWindowBase::GetParent() { return parent; }
 void nyWindowBase::SetParent(nyWindowBase *window) { parent = window; }
 
-nyWindowBase *nyWindowBase::GetGrandParent()
-{
-  return parent ? parent->GetParent() : nullptr;
-}
+nyWindowBase *nyWindowBase::GetGrandParent() { return parent ? parent->GetParent() : nullptr; }
 
-void nyWindowBase::GetTextExtent(const char *, float *, float *, float *, float *, nyFont *,
-                                 int)
-{
-}
+void nyWindowBase::GetTextExtent(const char *, float *, float *, float *, float *, nyFont *, int) {}
 
 void nyWindowBase::SetTitle(const char *) {}
 char *nyWindowBase::GetTitle() { return nullptr; }
 
-void nyWindowBase::SetName(const char *text)
-{
-  name = text ? nyCopyString(text) : nullptr;
-}
+void nyWindowBase::SetName(const char *text) { name = text ? nyCopyString(text) : nullptr; }
 
 void nyWindowBase::Fit() {}
 void nyWindowBase::Centre(int) {}
@@ -98,13 +86,11 @@ void nyWindowBase::OnHook70(long, long) {}
 
 void nyWindowBase::AddChild(nyWindowBase *child) { children->Append(child); }
 
-void nyWindowBase::RemoveChild(nyWindowBase *child)
-{
+void nyWindowBase::RemoveChild(nyWindowBase *child) {
   if (children) children->Remove(child);
 }
 
-void nyWindowBase::DestroyChildren()
-{
+void nyWindowBase::DestroyChildren() {
   nyChildNode *node;
   while ((node = children->NextNode(nullptr)) != nullptr) {
     nyWindowBase *child = (nyWindowBase *)node->Data();
@@ -114,8 +100,7 @@ void nyWindowBase::DestroyChildren()
   }
 }
 
-void nyWindowBase::ForEachChild(void (*fn)(nyWindowBase *, void *), void *data)
-{
+void nyWindowBase::ForEachChild(void (*fn)(nyWindowBase *, void *), void *data) {
   nyChildNode *node = children->NextNode(nullptr);
   while (node) {
     nyWindowBase *child = (nyWindowBase *)node->Data();

@@ -24,7 +24,7 @@ typedef long (*nyCommandProc)(nyWindowBase *window, nyEvent *event);
 
 // The event operations; every default does nothing.
 class nyEventHandler : public nyObject {
-public:
+ public:
   nyEventHandler();
   ~nyEventHandler() override;
   virtual void OnMenuCommand(long id);
@@ -56,7 +56,7 @@ public:
 // own entry when destroyed). `parent` is a weak field: it keeps nothing
 // alive and reads null once the parent is gone.
 class nyWindowBase : public nyEventHandler {
-public:
+ public:
   nyWindowBase();
   ~nyWindowBase() override;
 
@@ -85,8 +85,8 @@ public:
   virtual void SetColourMap(nyColourMap *map) = 0;
   virtual int GetCharWidth() = 0;
   virtual int GetCharHeight() = 0;
-  virtual void GetTextExtent(const char *text, float *width, float *height,
-                             float *descent, float *leading, nyFont *font, int flag);
+  virtual void GetTextExtent(const char *text, float *width, float *height, float *descent, float *leading,
+                             nyFont *font, int flag);
   virtual void SetFont(nyFont *f) { font = f; }
   virtual nyFont *GetFont() { return font; }
   virtual void SetTitle(const char *title);
@@ -120,18 +120,18 @@ public:
   // subtree, the window itself last.
   void ForEachChild(void (*fn)(nyWindowBase *window, void *data), void *data);
 
-  short disable_depth;    // internal disables in force
-  long style;             // construction flags; meanings belong to subclasses
+  short disable_depth;  // internal disables in force
+  long style;           // construction flags; meanings belong to subclasses
   nyFont *font;
   nyChildList *children;
-  nyWindowBase *parent;   // weak
+  nyWindowBase *parent;  // weak
   long shown;
   long allow_double_click;  // 0: a double click arrives as a press
   nyCursor *cursor;
   long paint_flag;
-  long captured;          // set while this window holds the mouse capture
+  long captured;  // set while this window holds the mouse capture
   nyNativeWindow *native_window;
-  char *name;             // owned copy or null
+  char *name;  // owned copy or null
   nyCommandProc callback;
 };
 

@@ -10,8 +10,7 @@ static const int kMaxWindowText = 1000;
 // lparam of a system key: the Alt bit.
 static const LPARAM kAltDown = 0x20000000;
 
-void nyKeepCurrentGeometry(nyWindowBase *window, int *x, int *y, int *width, int *height)
-{
+void nyKeepCurrentGeometry(nyWindowBase *window, int *x, int *y, int *width, int *height) {
   int cx, cy, cw, ch;
   window->GetPosition(&cx, &cy);
   window->GetSize(&cw, &ch);
@@ -21,9 +20,7 @@ void nyKeepCurrentGeometry(nyWindowBase *window, int *x, int *y, int *width, int
   if (*height == -1) *height = ch;
 }
 
-void nyWindowSizeForClient(HWND hwnd, int width, int height, int *out_width, int *out_height,
-                           RECT *window_rect)
-{
+void nyWindowSizeForClient(HWND hwnd, int width, int height, int *out_width, int *out_height, RECT *window_rect) {
   RECT client;
   ::GetWindowRect(hwnd, window_rect);
   ::GetClientRect(hwnd, &client);
@@ -31,21 +28,18 @@ void nyWindowSizeForClient(HWND hwnd, int width, int height, int *out_width, int
   *out_height = height + (window_rect->bottom - window_rect->top) - client.bottom;
 }
 
-char *nyReadWindowText(HWND hwnd)
-{
+char *nyReadWindowText(HWND hwnd) {
   char *buffer = nyScratchBuffer();
   buffer[0] = 0;
   if (hwnd) ::GetWindowTextA(hwnd, buffer, kMaxWindowText + 1);
   return buffer;
 }
 
-void nyWriteWindowText(HWND hwnd, const char *text)
-{
+void nyWriteWindowText(HWND hwnd, const char *text) {
   if (hwnd) ::SetWindowTextA(hwnd, text ? text : "");
 }
 
-RECT nyWorkArea()
-{
+RECT nyWorkArea() {
   RECT area;
   if (!::SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0)) {
     area.left = area.top = 0;
@@ -55,8 +49,7 @@ RECT nyWorkArea()
   return area;
 }
 
-void nyOpenSystemMenu(nyNativeWindow *wrapper)
-{
+void nyOpenSystemMenu(nyNativeWindow *wrapper) {
   if (!wrapper || !wrapper->hwnd) return;
   wrapper->DefaultWindowProc(WM_SYSKEYDOWN, VK_SPACE, kAltDown);
   wrapper->DefaultWindowProc(WM_SYSCHAR, ' ', kAltDown);

@@ -13,8 +13,7 @@ class nyWindowBase;
 void nyKeepCurrentGeometry(nyWindowBase *window, int *x, int *y, int *width, int *height);
 // The window size that gives the client size, with the window rectangle
 // as it is now.
-void nyWindowSizeForClient(HWND hwnd, int width, int height, int *out_width, int *out_height,
-                           RECT *window_rect);
+void nyWindowSizeForClient(HWND hwnd, int width, int height, int *out_width, int *out_height, RECT *window_rect);
 // The window's text, at most 1000 characters, in the scratch buffer
 // ("" without a window).
 char *nyReadWindowText(HWND hwnd);

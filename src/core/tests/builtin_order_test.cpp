@@ -50,8 +50,8 @@ TEST(BuiltinOrder, RegistrationFollowsTheCommittedList) {
   write_names_if_asked(got);
   ASSERT_GT(want.size(), 1u) << "cannot read " << BUILTINS_LIST;
   for (size_t i = 1; i < want.size() && i < got.size(); i++)
-    ASSERT_EQ(want[i], got[i]) << "built-in " << i << " moved: the list has \"" << want[i] << "\", registration gives \""
-                               << got[i] << "\"";
+    ASSERT_EQ(want[i], got[i]) << "built-in " << i << " moved: the list has \"" << want[i]
+                               << "\", registration gives \"" << got[i] << "\"";
   EXPECT_EQ(want.size(), got.size()) << "the list and the registration differ in length";
   EXPECT_EQ(EXPECTED_PRIM_COUNT + 1, (int)got.size());
 }

@@ -88,7 +88,7 @@ TEST(Messages, OrdinalPositions) {
   struct {
     int pos;
     const char *text;
-  } cases[] = {{1, "1st"},  {2, "2nd"},   {3, "3rd"},   {4, "4th"},   {11, "11th"},  {12, "12th"},
+  } cases[] = {{1, "1st"},   {2, "2nd"},   {3, "3rd"},   {4, "4th"},     {11, "11th"},   {12, "12th"},
                {13, "13th"}, {21, "21st"}, {22, "22nd"}, {101, "101st"}, {102, "102nd"}, {111, "111th"}};
   std::vector<Scheme_Object *> args(120, scheme_make_integer(7));
   for (auto &c : cases) {
@@ -223,9 +223,8 @@ TEST(Messages, WrongValues) {
   EXPECT_EQ(r.exnid, MZEXN_APPLICATION_ARITY);
   EXPECT_EQ(r.field(2), scheme_make_integer(2));
   EXPECT_EQ(r.field(3), scheme_make_integer(1));
-  r = catch_error([&] {
-    scheme_raise_wrong_values("lexical binding", 2, 1, (Scheme_Object **)scheme_make_integer(5), "%d", 7);
-  });
+  r = catch_error(
+      [&] { scheme_raise_wrong_values("lexical binding", 2, 1, (Scheme_Object **)scheme_make_integer(5), "%d", 7); });
   EXPECT_EQ(r.message, "lexical binding: context (7) expected 2 values, received 1 value: 5");
   r = catch_error([&] { scheme_raise_wrong_values(NULL, 1, 0, NULL, NULL); });
   EXPECT_EQ(r.message, "context expected 1 value, received 0 values");

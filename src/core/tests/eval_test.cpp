@@ -45,8 +45,8 @@ std::string eval_text(const char *text, Scheme_Env *env) {
 
 /* The message of the error a text raises, through a handler of its own. */
 std::string error_of(const char *expr, Scheme_Env *env) {
-  std::string text = std::string("(call/ec (lambda (k) (current-exception-handler (lambda (e) (k (exn-message e)))) ") +
-                     expr + "))";
+  std::string text =
+      std::string("(call/ec (lambda (k) (current-exception-handler (lambda (e) (k (exn-message e)))) ") + expr + "))";
   return eval_text(text.c_str(), env);
 }
 
@@ -78,8 +78,7 @@ TEST(EvalClosureForm, CompilesToAClosureOverItsCode) {
   Scheme_Env *env = first_env();
   Scheme_Object *proc = scheme_eval_string("(lambda (x) (* x 10))", env);
   ASSERT_TRUE(SCHEME_CLOSUREP(proc));
-  Scheme_Object *form =
-      scheme_make_closure_form((Scheme_Object *)((Scheme_Closure *)proc)->code, scheme_false);
+  Scheme_Object *form = scheme_make_closure_form((Scheme_Object *)((Scheme_Closure *)proc)->code, scheme_false);
   Scheme_Object *code = scheme_compile(form, env, 0);
   Scheme_Object *made = scheme_eval_compiled(code);
   ASSERT_TRUE(SCHEME_CLOSUREP(made));

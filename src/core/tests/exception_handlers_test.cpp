@@ -58,16 +58,16 @@ class ExnHandlers : public ::testing::Test {
 };
 
 TEST_F(ExnHandlers, ErrorInsideTheDisplayHandlerIsReportedOnTheConsole) {
-  EXPECT_FALSE(eval_guarded(
-      "(begin (error-display-handler (lambda (m) (car 1)))"
-      "       (error 'first))"));
-  EXPECT_EQ(console, "error trying to display error: exception raised: car: expects argument of type <pair>; given 1\n");
+  EXPECT_FALSE(
+      eval_guarded("(begin (error-display-handler (lambda (m) (car 1)))"
+                   "       (error 'first))"));
+  EXPECT_EQ(console,
+            "error trying to display error: exception raised: car: expects argument of type <pair>; given 1\n");
   EXPECT_EQ(scheme_current_thread->error_display_state, 0);
   EXPECT_EQ(scheme_current_thread->exception_handler_state, 0);
   // Errors are shown normally again afterwards.
   console.clear();
-  EXPECT_FALSE(eval_guarded(
-      "(begin (error-display-handler (lambda (m) (set! shown m))) (error 'second))"));
+  EXPECT_FALSE(eval_guarded("(begin (error-display-handler (lambda (m) (set! shown m))) (error 'second))"));
   Scheme_Object *v;
   ASSERT_TRUE(eval_guarded("shown", &v));
   ASSERT_TRUE(SCHEME_STRINGP(v));
@@ -76,18 +76,18 @@ TEST_F(ExnHandlers, ErrorInsideTheDisplayHandlerIsReportedOnTheConsole) {
 }
 
 TEST_F(ExnHandlers, ErrorInsideTheEscapeHandlerIsReportedOnTheConsole) {
-  EXPECT_FALSE(eval_guarded(
-      "(begin (error-display-handler (lambda (m) (set! shown m)))"
-      "       (error-escape-handler (lambda () (error 'in-escape)))"
-      "       (error 'first))"));
+  EXPECT_FALSE(
+      eval_guarded("(begin (error-display-handler (lambda (m) (set! shown m)))"
+                   "       (error-escape-handler (lambda () (error 'in-escape)))"
+                   "       (error 'first))"));
   EXPECT_EQ(console, "error trying to escape from error: exception raised: error: in-escape\n");
 }
 
 TEST_F(ExnHandlers, EscapeHandlerThatReturnsFallsBackToTheDefault) {
-  EXPECT_FALSE(eval_guarded(
-      "(begin (error-display-handler (lambda (m) (set! shown m)))"
-      "       (error-escape-handler (lambda () 'returned))"
-      "       (car 5))"));
+  EXPECT_FALSE(
+      eval_guarded("(begin (error-display-handler (lambda (m) (set! shown m)))"
+                   "       (error-escape-handler (lambda () 'returned))"
+                   "       (car 5))"));
   EXPECT_EQ(console, "error escape handler did not escape; calling the default error escape handler\n");
   Scheme_Object *v;
   ASSERT_TRUE(eval_guarded("shown", &v));

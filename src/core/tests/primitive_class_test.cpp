@@ -81,7 +81,7 @@ class PrimClasses : public ::testing::Test {
     scheme_set_class_interface_name(thing_class, "thing<%>");
 
     sub_class = scheme_make_prim_class("sub%", thing_class, thing_init, 3);
-    scheme_add_prim_method(sub_class, "name", sub_name, 0, 0);  // override
+    scheme_add_prim_method(sub_class, "name", sub_name, 0, 0);    // override
     scheme_add_prim_method(sub_class, "args", thing_args, 0, 0);  // override
     scheme_add_prim_method(sub_class, "add", sub_add, 1, 2);      // new
     scheme_finish_prim_class(sub_class);
@@ -93,7 +93,8 @@ class PrimClasses : public ::testing::Test {
     scheme_add_global("sub%", sub_class, env);
     scheme_add_global("noinit%", noinit_class, env);
     scheme_add_global("bad-superclass", scheme_make_primitive_with_arity(bad_superclass, "bad-superclass", 1, 1), env);
-    scheme_add_global("too-many-methods", scheme_make_primitive_with_arity(too_many_methods, "too-many-methods", 0, 0), env);
+    scheme_add_global("too-many-methods", scheme_make_primitive_with_arity(too_many_methods, "too-many-methods", 0, 0),
+                      env);
     scheme_add_global("find-ivar", scheme_make_primitive_with_arity(find_ivar, "find-ivar", 2, 2), env);
   }
 };
@@ -127,9 +128,11 @@ TEST_F(PrimClasses, NativeInitialisationRunsOnceWithTheArguments) {
 
 TEST_F(PrimClasses, SchemeSubclassesInitialiseThePrimitiveLevelThroughSuperInit) {
   init_calls = 0;
-  EXPECT_EQ(eval_text("(let ((c (class*/names (this si) thing% () (a) (override (name (lambda () (list 'mine a)))) "
-                      "(sequence (si a a))))) (let ((o (make-object c 7))) (list ((ivar/proc o 'name)) ((ivar/proc o 'args)))))"),
-            "((mine 7) (7 7))");
+  EXPECT_EQ(
+      eval_text(
+          "(let ((c (class*/names (this si) thing% () (a) (override (name (lambda () (list 'mine a)))) "
+          "(sequence (si a a))))) (let ((o (make-object c 7))) (list ((ivar/proc o 'name)) ((ivar/proc o 'args)))))"),
+      "((mine 7) (7 7))");
   EXPECT_EQ(init_calls, 1);
   EXPECT_EQ(eval_text("(make-object (class*/names (this si) thing% () () (sequence (si) (si))))"),
             "(error \"multiple intializations of superclass in class: derived from thing%\")");
@@ -156,12 +159,14 @@ TEST_F(PrimClasses, TheOwnInterfaceCarriesTheGivenName) {
 
 TEST_F(PrimClasses, NativeGuardsReportTheirErrors) {
   EXPECT_EQ(eval_text("(bad-superclass 5)"), "(error \"make-prim-class: bad superclass\")");
-  EXPECT_EQ(eval_text("(bad-superclass (class*/names (t s) object% () ()))"), "(error \"make-prim-class: bad superclass\")");
+  EXPECT_EQ(eval_text("(bad-superclass (class*/names (t s) object% () ()))"),
+            "(error \"make-prim-class: bad superclass\")");
   EXPECT_EQ(eval_text("(too-many-methods)"), "(error \"add-prim-method: added too many methods\")");
   EXPECT_EQ(eval_text("(find-ivar (make-object thing%) 'zz)"), "none");
   EXPECT_EQ(eval_text("(find-ivar 5 'zz)"), "(error \"ivar: not an object\")");
   EXPECT_EQ(eval_text("(find-ivar (make-object thing%) 5)"), "(error \"ivar: not an identifier\")");
-  EXPECT_EQ(eval_text("(make-object (bad-superclass thing%))"), "(error \"class*: can't create objects from the class x%\")");
+  EXPECT_EQ(eval_text("(make-object (bad-superclass thing%))"),
+            "(error \"class*: can't create objects from the class x%\")");
   // a non-class is ignored
   scheme_add_prim_method(scheme_make_integer(3), "c", thing_args, 0, 0);
   scheme_finish_prim_class(scheme_make_integer(3));

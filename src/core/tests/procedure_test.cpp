@@ -198,8 +198,9 @@ TEST(Arity, CheckProcedureArity) {
   EXPECT_FALSE(scheme_check_procedure_arity(NULL, 2, 1, 2, args));
   EXPECT_FALSE(scheme_check_procedure_arity(NULL, 1, 0, 2, args));
   Raised r = catch_error([&] { scheme_check_procedure_arity("f", 2, 1, 2, args); });
-  EXPECT_EQ(r.message, "f: expects type <procedure (arity 2)> as 2nd argument, given: #<primitive:one>; other "
-                       "arguments were: 1");
+  EXPECT_EQ(r.message,
+            "f: expects type <procedure (arity 2)> as 2nd argument, given: #<primitive:one>; other "
+            "arguments were: 1");
   EXPECT_EQ(r.exnid, MZEXN_APPLICATION_TYPE);
   r = catch_error([&] { scheme_check_procedure_arity("f", 0, -1, 1, args); });
   EXPECT_EQ(r.message, "f: expects argument of type <procedure (arity 0)>; given 1");

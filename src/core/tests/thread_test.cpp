@@ -142,7 +142,8 @@ TEST_F(ThrNative, BlockedAndSleepingThreadsUseNoCpu) {
   double wall = (double)(GetTickCount() - wall0);
   EXPECT_GE(wall, 550.0);
   EXPECT_LT(cpu, wall * 0.2) << "cpu " << cpu << " ms in " << wall << " ms";
-  EXPECT_EQ(eval_text("(kill-thread waits) (kill-thread sleeps) (list (thread-running? waits) (thread-running? sleeps))"),
+  EXPECT_EQ(eval_text(
+                "(kill-thread waits) (kill-thread sleeps) (list (thread-running? waits) (thread-running? sleeps))"),
             "(#f #f)");
 }
 
@@ -214,22 +215,21 @@ void __attribute__((noinline)) lower_main_base(int depth) {
 TEST_F(ThrNative, ThreadsSwitchInsideAWindowProcedureWithTheExceptionChainKept) {
   define_prim("seh-probe", seh_probe_prim, 0, 0);
   lower_main_base(16);
-  ASSERT_EQ(eval_text(
-                "(define s1 (make-semaphore)) (define s2 (make-semaphore))"
-                "(define s3 (make-semaphore)) (define s4 (make-semaphore))"
-                "(define probes '()) (define late-probe #f)"
-                "(define (deep n) (if (= n 0) (seh-probe) (+ 0 (deep (- n 1)))))"
-                // made before the message loop: its stack region covers the
-                // frames that the window procedure later occupies
-                "(define worker (thread (lambda () (let loop ()"
-                "  (semaphore-wait s1) (set! probes (cons (deep 300) probes)) (semaphore-post s2) (loop)))))"
-                "(define (callback-body)"
-                "  (semaphore-post s1) (semaphore-wait s2)"
-                // made inside the callback, runs after it has returned
-                "  (thread (lambda () (semaphore-wait s3) (set! late-probe (deep 200)) (semaphore-post s4)))"
-                "  (semaphore-post s1) (semaphore-wait s2)"
-                "  (list (seh-probe) (length probes)))"
-                "'defined"),
+  ASSERT_EQ(eval_text("(define s1 (make-semaphore)) (define s2 (make-semaphore))"
+                      "(define s3 (make-semaphore)) (define s4 (make-semaphore))"
+                      "(define probes '()) (define late-probe #f)"
+                      "(define (deep n) (if (= n 0) (seh-probe) (+ 0 (deep (- n 1)))))"
+                      // made before the message loop: its stack region covers the
+                      // frames that the window procedure later occupies
+                      "(define worker (thread (lambda () (let loop ()"
+                      "  (semaphore-wait s1) (set! probes (cons (deep 300) probes)) (semaphore-post s2) (loop)))))"
+                      "(define (callback-body)"
+                      "  (semaphore-post s1) (semaphore-wait s2)"
+                      // made inside the callback, runs after it has returned
+                      "  (thread (lambda () (semaphore-wait s3) (set! late-probe (deep 200)) (semaphore-post s4)))"
+                      "  (semaphore-post s1) (semaphore-wait s2)"
+                      "  (list (seh-probe) (length probes)))"
+                      "'defined"),
             "defined");
 
   WNDCLASSA wc = {};
@@ -379,8 +379,10 @@ TEST_F(ThrNative, LargerTailBuffersReachEveryThread) {
   EXPECT_GE(scheme_current_thread->tail_buffer_size, n);
   scheme_set_tail_buffer_size(3);  // never shrinks
   EXPECT_EQ(scheme_tail_buffer_size, n);
-  EXPECT_EQ(eval_text("(kill-thread idle) (apply + (list 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30))"),
-            "465");
+  EXPECT_EQ(
+      eval_text(
+          "(kill-thread idle) (apply + (list 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30))"),
+      "465");
 }
 
 // ----------------------------------------------------------- custodians

@@ -35,23 +35,98 @@ TEST(ValueWord, ConstantRecordsCarryTheirTypes) {
 TEST(TypeTable, BuiltInNames) {
   env();
   EXPECT_EQ(scheme_num_types(), 92);
-  static const char *const names[92] = {
-      "<variable-code>", "<local-code>", "<local-unbox-code>", "<syntax-code>", "<application-code>",
-      "<sequence-code>", "<branch-code>", "<procedure-code>", "<let-value-code>", "<let-void-code>",
-      "<letrec-code>", "<let-one-code>", "<with-continuation-mark-code>", "<resurrected>", "<procedure-semi-code>",
-      "<let-value-semi-code>", "<let-void-semi-code>", "<syntax-semi-code>", "<quote-code>", "<internal>",
-      "<primitive>", "<primitive-closure>", "<procedure>", "<procedure>", "<continuation>",
-      "<escape-continuation>", "<char>", "<fixnum-integer>", "<bignum-integer>", "<fractional-number>",
-      "<inexact-number*>", "<inexact-number>", "<inexactly-real-number>", "<complex-number>", "<string>",
-      "<symbol>", "<empty-list>", "<pair>", "<vector>", "<closure-form>", "<input-port>", "<output-port>", "<eof>",
-      "<true>", "<false>", "<void>", "<syntax>", "<macro>", "<promise>", "<box>", "<thread>", "<object>",
-      "<class>", "<struct>", "<unknown-external>", "<continuation-mark-set>", "<semaphore>", "<hash-table>",
-      "<generic-data>", "<weak-box>", "<struct-type>", "<id-macro>", "<unit>", "<expansion-time-value>",
-      "<tcp-listener>", "<namespace>", "<parameterization>", "<reserved1>", "<will-executor>", "<interface>",
-      "<custodian>", "<pseudo-random-generator>", "<regexp>", nullptr, "<compiled-code>", "<env-auto-unbox>",
-      "<eval-waiting>", "<tail-call-waiting>", "<class-code>", "<undefined>", "<struct-info>", "<multiple-values>",
-      "<placeholder>", "<case-lambda-code>", "<begin0-code>", "<unit-code>", "<unit-body-code>", "<reserved5>",
-      "<compound-unit-code>", "<invoke-unit-code>", "<interface-code>", "<short-vector>"};
+  static const char *const names[92] = {"<variable-code>",
+                                        "<local-code>",
+                                        "<local-unbox-code>",
+                                        "<syntax-code>",
+                                        "<application-code>",
+                                        "<sequence-code>",
+                                        "<branch-code>",
+                                        "<procedure-code>",
+                                        "<let-value-code>",
+                                        "<let-void-code>",
+                                        "<letrec-code>",
+                                        "<let-one-code>",
+                                        "<with-continuation-mark-code>",
+                                        "<resurrected>",
+                                        "<procedure-semi-code>",
+                                        "<let-value-semi-code>",
+                                        "<let-void-semi-code>",
+                                        "<syntax-semi-code>",
+                                        "<quote-code>",
+                                        "<internal>",
+                                        "<primitive>",
+                                        "<primitive-closure>",
+                                        "<procedure>",
+                                        "<procedure>",
+                                        "<continuation>",
+                                        "<escape-continuation>",
+                                        "<char>",
+                                        "<fixnum-integer>",
+                                        "<bignum-integer>",
+                                        "<fractional-number>",
+                                        "<inexact-number*>",
+                                        "<inexact-number>",
+                                        "<inexactly-real-number>",
+                                        "<complex-number>",
+                                        "<string>",
+                                        "<symbol>",
+                                        "<empty-list>",
+                                        "<pair>",
+                                        "<vector>",
+                                        "<closure-form>",
+                                        "<input-port>",
+                                        "<output-port>",
+                                        "<eof>",
+                                        "<true>",
+                                        "<false>",
+                                        "<void>",
+                                        "<syntax>",
+                                        "<macro>",
+                                        "<promise>",
+                                        "<box>",
+                                        "<thread>",
+                                        "<object>",
+                                        "<class>",
+                                        "<struct>",
+                                        "<unknown-external>",
+                                        "<continuation-mark-set>",
+                                        "<semaphore>",
+                                        "<hash-table>",
+                                        "<generic-data>",
+                                        "<weak-box>",
+                                        "<struct-type>",
+                                        "<id-macro>",
+                                        "<unit>",
+                                        "<expansion-time-value>",
+                                        "<tcp-listener>",
+                                        "<namespace>",
+                                        "<parameterization>",
+                                        "<reserved1>",
+                                        "<will-executor>",
+                                        "<interface>",
+                                        "<custodian>",
+                                        "<pseudo-random-generator>",
+                                        "<regexp>",
+                                        nullptr,
+                                        "<compiled-code>",
+                                        "<env-auto-unbox>",
+                                        "<eval-waiting>",
+                                        "<tail-call-waiting>",
+                                        "<class-code>",
+                                        "<undefined>",
+                                        "<struct-info>",
+                                        "<multiple-values>",
+                                        "<placeholder>",
+                                        "<case-lambda-code>",
+                                        "<begin0-code>",
+                                        "<unit-code>",
+                                        "<unit-body-code>",
+                                        "<reserved5>",
+                                        "<compound-unit-code>",
+                                        "<invoke-unit-code>",
+                                        "<interface-code>",
+                                        "<short-vector>"};
   for (short t = 0; t < 92; t++) {
     if (!names[t]) {
       EXPECT_EQ(scheme_get_type_name(t), nullptr) << t;
@@ -85,7 +160,7 @@ TEST(TypeTable, MakeTypeGrowsAtTheEleventhCall) {
       EXPECT_NE(scheme_type_readers, before) << "did not grow at the eleventh call";
   }
   EXPECT_EQ(scheme_num_types(), 103);
-  name[0] = 0;  /* the table keeps its own copy of each name */
+  name[0] = 0; /* the table keeps its own copy of each name */
   EXPECT_STREQ(scheme_get_type_name(92), "<made-0>");
   EXPECT_STREQ(scheme_get_type_name(102), "<made-10>");
   EXPECT_STREQ(scheme_get_type_name(37), "<pair>");
@@ -156,7 +231,8 @@ TEST(Equality, EqualWalksStructure) {
       {scheme_make_box(one), scheme_make_box(str("1")), 0},
       {l({one}), scheme_make_vector(1, one), 0},
   };
-  for (auto &c : cases) EXPECT_EQ(scheme_equal(c.a, c.b), c.equal) << test_support::written(c.a) << " " << test_support::written(c.b);
+  for (auto &c : cases)
+    EXPECT_EQ(scheme_equal(c.a, c.b), c.equal) << test_support::written(c.a) << " " << test_support::written(c.b);
 }
 
 TEST(Equality, StructuresCompareSlotBySlot) {
@@ -211,8 +287,8 @@ TEST(Equality, Primitives) {
   EXPECT_EQ(scheme_apply(test_support::global("boolean?"), 1, args), scheme_true);
   EXPECT_EQ(scheme_apply(test_support::global("boolean?"), 1, args + 1), scheme_false);
   EXPECT_EQ(test_support::global("not"), scheme_not_prim);
-  Scheme_Object *folding[] = {test_support::global("not"), test_support::global("boolean?"), test_support::global("eq?"),
-                              test_support::global("eqv?")};
+  Scheme_Object *folding[] = {test_support::global("not"), test_support::global("boolean?"),
+                              test_support::global("eq?"), test_support::global("eqv?")};
   for (auto p : folding) EXPECT_TRUE(p->keyex & SCHEME_PRIM_IS_FOLDING);
   EXPECT_FALSE(test_support::global("equal?")->keyex & SCHEME_PRIM_IS_FOLDING);
 }

@@ -30,9 +30,10 @@ static ::testing::AssertionResult normal(Scheme_Object *o) {
 }
 
 TEST(Bignum, FixnumBoundaryAgainst64BitArithmetic) {
-  const long long edge[] = {0, 1, -1, 2, -2, 32767, -32768, 46341, 65536, -65536, 1073741823, -1073741824,
-                            1073741822, -1073741823, 536870912, -536870912, 1073741824, -1073741825,
-                            2147483647LL, -2147483648LL, 4294967296LL, 1LL << 45, -(1LL << 45)};
+  const long long edge[] = {0,         1,           -1,         2,           -2,           32767,         -32768,
+                            46341,     65536,       -65536,     1073741823,  -1073741824,  1073741822,    -1073741823,
+                            536870912, -536870912,  1073741824, -1073741825, 2147483647LL, -2147483648LL, 4294967296LL,
+                            1LL << 45, -(1LL << 45)};
   for (long long a : edge)
     for (long long b : edge) {
       Scheme_Object *x = ll(a), *y = ll(b);
@@ -92,8 +93,10 @@ TEST(Bignum, RandomIdentities) {
     ASSERT_TRUE(normal(q) && normal(r) && normal(m));
     ASSERT_TRUE(scheme_bin_eq(scheme_bin_plus(scheme_bin_mult(q, b), r), a)) << text(a) << " / " << text(b);
     ASSERT_TRUE(scheme_bin_lt(call("abs", r), call("abs", b)));
-    ASSERT_TRUE(r == scheme_make_integer(0) || scheme_bin_lt(r, scheme_make_integer(0)) == scheme_bin_lt(a, scheme_make_integer(0)));
-    ASSERT_TRUE(m == scheme_make_integer(0) || scheme_bin_lt(m, scheme_make_integer(0)) == scheme_bin_lt(b, scheme_make_integer(0)));
+    ASSERT_TRUE(r == scheme_make_integer(0) ||
+                scheme_bin_lt(r, scheme_make_integer(0)) == scheme_bin_lt(a, scheme_make_integer(0)));
+    ASSERT_TRUE(m == scheme_make_integer(0) ||
+                scheme_bin_lt(m, scheme_make_integer(0)) == scheme_bin_lt(b, scheme_make_integer(0)));
     ASSERT_TRUE(scheme_bin_eq(call("modulo", scheme_bin_minus(m, a), b), scheme_make_integer(0)));
     /* the exact quotient is a rational in lowest terms */
     Scheme_Object *f = scheme_bin_div(a, b);
@@ -145,7 +148,7 @@ static Scheme_Object *random_digits(std::mt19937_64 &rng, int n) {
    each column kernel: the AVX2 one (skipped where the processor or the
    system lacks it) and the SSE2 one. */
 class BignumKernels : public ::testing::TestWithParam<bool> {
-protected:
+ protected:
   void SetUp() override {
     bool wide = GetParam();
     if (num_bignum_use_wide_columns(wide) != wide) GTEST_SKIP() << "no AVX2 in this processor or system";
@@ -188,13 +191,13 @@ TEST_P(BignumKernels, LongProductsAgreeWithDivisionAndResidues) {
           << len;
     }
   }
-  Scheme_Object *ones = scheme_bin_minus(call("expt", scheme_make_integer(2), scheme_make_integer(30 * 5000)),
-                                         scheme_make_integer(1));
+  Scheme_Object *ones =
+      scheme_bin_minus(call("expt", scheme_make_integer(2), scheme_make_integer(30 * 5000)), scheme_make_integer(1));
   Scheme_Object *sq = scheme_bin_mult(ones, ones); /* (2^n - 1)^2 = 2^2n - 2^(n+1) + 1 */
-  Scheme_Object *expect = scheme_bin_plus(
-      scheme_bin_minus(call("expt", scheme_make_integer(2), scheme_make_integer(60 * 5000)),
-                       call("expt", scheme_make_integer(2), scheme_make_integer(30 * 5000 + 1))),
-      scheme_make_integer(1));
+  Scheme_Object *expect =
+      scheme_bin_plus(scheme_bin_minus(call("expt", scheme_make_integer(2), scheme_make_integer(60 * 5000)),
+                                       call("expt", scheme_make_integer(2), scheme_make_integer(30 * 5000 + 1))),
+                      scheme_make_integer(1));
   EXPECT_TRUE(scheme_bin_eq(sq, expect));
 }
 
@@ -202,21 +205,30 @@ TEST_P(BignumKernels, LongProductsAgreeWithDivisionAndResidues) {
    split methods (pieces cut at a third, their values at -1 of either sign
    or zero, carries through all-ones digits, zero digits at the top or
    bottom of a piece). */
-enum DigitPattern { RANDOM, ALL_ONES, LOW_ZERO, MIDDLE_ZERO, PIECE_TOPS_ZERO, MIDDLE_HEAVY, ZERO_AT_MINUS_ONE, TOP_BIT };
+enum DigitPattern {
+  RANDOM,
+  ALL_ONES,
+  LOW_ZERO,
+  MIDDLE_ZERO,
+  PIECE_TOPS_ZERO,
+  MIDDLE_HEAVY,
+  ZERO_AT_MINUS_ONE,
+  TOP_BIT
+};
 
 static Scheme_Object *patterned(std::mt19937_64 &rng, long n, long k, DigitPattern kind) {
   std::vector<bigdig> d(n, 0);
   for (long i = 0; i < n; i++) {
     bigdig r = (bigdig)(rng() & SCHEME_BIGDIG_MASK);
     switch (kind) {
-    case RANDOM: d[i] = r; break;
-    case ALL_ONES: d[i] = SCHEME_BIGDIG_MASK; break;
-    case LOW_ZERO: d[i] = i < n / 2 ? 0 : r; break;
-    case MIDDLE_ZERO: d[i] = i >= k && i < 2 * k ? 0 : r; break;
-    case PIECE_TOPS_ZERO: d[i] = (i % k) >= k - 3 || (i % k) < 2 ? 0 : r; break;
-    case MIDDLE_HEAVY: d[i] = i >= k && i < 2 * k ? SCHEME_BIGDIG_MASK : r & 7; break;
-    case ZERO_AT_MINUS_ONE: d[i] = 0; break;
-    case TOP_BIT: d[i] = 0; break;
+      case RANDOM: d[i] = r; break;
+      case ALL_ONES: d[i] = SCHEME_BIGDIG_MASK; break;
+      case LOW_ZERO: d[i] = i < n / 2 ? 0 : r; break;
+      case MIDDLE_ZERO: d[i] = i >= k && i < 2 * k ? 0 : r; break;
+      case PIECE_TOPS_ZERO: d[i] = (i % k) >= k - 3 || (i % k) < 2 ? 0 : r; break;
+      case MIDDLE_HEAVY: d[i] = i >= k && i < 2 * k ? SCHEME_BIGDIG_MASK : r & 7; break;
+      case ZERO_AT_MINUS_ONE: d[i] = 0; break;
+      case TOP_BIT: d[i] = 0; break;
     }
   }
   d[n - 1] = kind == TOP_BIT ? 1 << 29 : d[n - 1] | 1;
@@ -239,12 +251,14 @@ static Scheme_Object *patterned(std::mt19937_64 &rng, long n, long k, DigitPatte
    digit pattern in both operands, with squares. */
 TEST_P(BignumKernels, ProductsAgreeWithTheRowProductAcrossMethods) {
   std::mt19937_64 rng(41);
-  const long sizes[][2] = {{127, 127},  {128, 128},   {129, 64},    {191, 191},   {192, 192},   {193, 100},   {299, 299},   {300, 300},   {301, 300},
-                           {302, 201},  {700, 467},  {450, 300},   {450, 301},   {599, 300},   {600, 300},   {601, 300},
-                           {900, 899},  {905, 604},   {999, 999},   {1000, 1000},   {1501, 1001}, {1499, 1499}, {1500, 1500}, {1501, 1500}, {2999, 2999}, {3000, 3000}, {4100, 3000},
-                           {5000, 4999}, {5000, 700}, {4000, 129},  {3333, 1111}, {2500, 500}, {2500, 499}, {2001, 999}, {2000, 999}};
-  const DigitPattern kinds[] = {RANDOM,      ALL_ONES,          LOW_ZERO, MIDDLE_ZERO, PIECE_TOPS_ZERO,
-                                MIDDLE_HEAVY, ZERO_AT_MINUS_ONE, TOP_BIT};
+  const long sizes[][2] = {{127, 127},   {128, 128},   {129, 64},    {191, 191},   {192, 192},   {193, 100},
+                           {299, 299},   {300, 300},   {301, 300},   {302, 201},   {700, 467},   {450, 300},
+                           {450, 301},   {599, 300},   {600, 300},   {601, 300},   {900, 899},   {905, 604},
+                           {999, 999},   {1000, 1000}, {1501, 1001}, {1499, 1499}, {1500, 1500}, {1501, 1500},
+                           {2999, 2999}, {3000, 3000}, {4100, 3000}, {5000, 4999}, {5000, 700},  {4000, 129},
+                           {3333, 1111}, {2500, 500},  {2500, 499},  {2001, 999},  {2000, 999}};
+  const DigitPattern kinds[] = {RANDOM,          ALL_ONES,     LOW_ZERO,          MIDDLE_ZERO,
+                                PIECE_TOPS_ZERO, MIDDLE_HEAVY, ZERO_AT_MINUS_ONE, TOP_BIT};
   for (const auto &sz : sizes) {
     long k = (sz[0] + 2) / 3;
     for (DigitPattern ka : kinds)
@@ -265,7 +279,8 @@ TEST_P(BignumKernels, ProductsAgreeWithTheRowProductAcrossMethods) {
      rows, the rows between normalisations, every count of columns modulo
      a register's four, slices of the longer operand and more rows than a
      block, all-ones digits making the largest column sums */
-  const long longer[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 16, 25, 100, 127, 255, 256, 257, 258, 259, 260, 513};
+  const long longer[] = {1,  2,  3,  4,   5,   6,   7,   8,   9,   10,  11,  12,
+                         13, 16, 25, 100, 127, 255, 256, 257, 258, 259, 260, 513};
   const long shorter[] = {1, 2, 3, 4, 5, 6, 7, 12, 13, 16, 17, 25, 63, 127, 128, 129, 130};
   for (long la : longer)
     for (long lb : shorter) {
@@ -287,12 +302,14 @@ TEST_P(BignumKernels, ProductsAgreeWithTheRowProductAcrossMethods) {
     for (long w : {16L, 17L, 18L}) {
       /* 2^(w-1) in every w-bit piece: 2^(w-1) (2^(wk) - 1) / (2^w - 1) */
       long k = 30 * n / w;
-      Scheme_Object *edge = call("quotient",
-                                 scheme_bin_mult(call("expt", scheme_make_integer(2), scheme_make_integer(w - 1)),
-                                                 scheme_bin_minus(call("expt", scheme_make_integer(2), scheme_make_integer(w * k)),
-                                                                  scheme_make_integer(1))),
-                                 scheme_make_integer((1L << w) - 1));
-      ASSERT_TRUE(scheme_bin_eq(scheme_bin_mult(edge, edge), num_bignum_multiply_by_rows(edge, edge))) << n << ", " << w;
+      Scheme_Object *edge =
+          call("quotient",
+               scheme_bin_mult(call("expt", scheme_make_integer(2), scheme_make_integer(w - 1)),
+                               scheme_bin_minus(call("expt", scheme_make_integer(2), scheme_make_integer(w * k)),
+                                                scheme_make_integer(1))),
+               scheme_make_integer((1L << w) - 1));
+      ASSERT_TRUE(scheme_bin_eq(scheme_bin_mult(edge, edge), num_bignum_multiply_by_rows(edge, edge)))
+          << n << ", " << w;
       ASSERT_TRUE(scheme_bin_eq(scheme_bin_mult(edge, b), num_bignum_multiply_by_rows(edge, b))) << n << ", " << w;
     }
   }
@@ -303,8 +320,10 @@ TEST_P(BignumKernels, ProductsAgreeWithTheRowProductAcrossMethods) {
     ASSERT_TRUE(scheme_bin_eq(scheme_bin_mult(a, b), num_bignum_multiply_by_rows(a, b))) << la << " x " << lb;
   }
   /* signs of the row product itself, and zero */
-  Scheme_Object *m = scheme_bin_minus(scheme_make_integer(0), call("expt", scheme_make_integer(3), scheme_make_integer(80)));
-  EXPECT_EQ(text(num_bignum_multiply_by_rows(m, m)), text(call("expt", scheme_make_integer(3), scheme_make_integer(160))));
+  Scheme_Object *m =
+      scheme_bin_minus(scheme_make_integer(0), call("expt", scheme_make_integer(3), scheme_make_integer(80)));
+  EXPECT_EQ(text(num_bignum_multiply_by_rows(m, m)),
+            text(call("expt", scheme_make_integer(3), scheme_make_integer(160))));
   EXPECT_EQ(text(num_bignum_multiply_by_rows(m, scheme_make_integer(0))), "0");
 }
 
@@ -325,7 +344,8 @@ TEST_P(BignumKernels, LongDecimalTextsAgreeWithTheDivisionMethod) {
   for (const auto &r : runs) {
     Scheme_Object *p = call("expt", scheme_make_integer(10), scheme_make_integer(r[0]));
     Scheme_Object *q = call("expt", scheme_make_integer(10), scheme_make_integer(r[1]));
-    for (Scheme_Object *x : {scheme_bin_minus(p, q), scheme_bin_plus(p, q), scheme_bin_minus(scheme_bin_plus(p, q), scheme_make_integer(1))})
+    for (Scheme_Object *x : {scheme_bin_minus(p, q), scheme_bin_plus(p, q),
+                             scheme_bin_minus(scheme_bin_plus(p, q), scheme_make_integer(1))})
       ASSERT_EQ(text(x), num_decimal_text_by_division(x)) << "10^" << r[0] << " and 10^" << r[1];
   }
 }
@@ -333,7 +353,11 @@ TEST_P(BignumKernels, LongDecimalTextsAgreeWithTheDivisionMethod) {
 /* The correction of a long text: it reaches `low` modulo 2^30 by adding or
    taking off, carries and borrows running through 9s and 0s. */
 TEST(Bignum, DecimalTextCorrectionReachesTheLowLimb) {
-  struct Case { std::string text; long change; std::string expected; };
+  struct Case {
+    std::string text;
+    long change;
+    std::string expected;
+  };
   const std::string z30(30, '0'), n30(30, '9');
   const Case cases[] = {{"7" + z30, 0, "7" + z30},
                         {"0" + n30, 1, "1" + z30},
@@ -359,10 +383,11 @@ TEST(Bignum, DecimalTextCorrectionReachesTheLowLimb) {
    the reciprocal. */
 TEST_P(BignumKernels, LongDivisionsGiveBackKnownQuotientsAndRemainders) {
   std::mt19937_64 rng(31);
-  struct Case { int divisor, quotient; };
-  const Case cases[] = {{149, 149}, {150, 150}, {151, 149}, {149, 151}, {160, 160}, {400, 150},
-                        {150, 400}, {600, 600}, {2000, 170}, {2000, 1990}, {1500, 3100}, {170, 9000},
-                        {5000, 5000}, {3000, 20000}};
+  struct Case {
+    int divisor, quotient;
+  };
+  const Case cases[] = {{149, 149}, {150, 150},  {151, 149},   {149, 151},   {160, 160},  {400, 150},   {150, 400},
+                        {600, 600}, {2000, 170}, {2000, 1990}, {1500, 3100}, {170, 9000}, {5000, 5000}, {3000, 20000}};
   Scheme_Object *zero = scheme_make_integer(0), *one = scheme_make_integer(1);
   for (const Case &c : cases)
     for (int kind = 0; kind < 4; kind++) {
@@ -371,7 +396,7 @@ TEST_P(BignumKernels, LongDivisionsGiveBackKnownQuotientsAndRemainders) {
         d = scheme_bin_minus(call("expt", scheme_make_integer(2), scheme_make_integer(30 * c.divisor - 7)), one);
       if (kind == 2) d = call("expt", scheme_make_integer(-2), scheme_make_integer(30 * c.divisor - 3));
       Scheme_Object *ad = call("abs", d);
-      Scheme_Object *r = kind == 0 ? call("remainder", random_digits(rng, c.divisor), d)
+      Scheme_Object *r = kind == 0   ? call("remainder", random_digits(rng, c.divisor), d)
                          : kind == 1 ? zero
                                      : scheme_bin_minus(ad, one);
       /* n = q d + r with r of n's sign and below |d| */
@@ -408,8 +433,9 @@ TEST_P(BignumKernels, LongDivisionsGiveBackKnownQuotientsAndRemainders) {
 TEST(Bignum, PowersAndFactorials) {
   Scheme_Object *f = scheme_make_integer(1);
   for (int i = 2; i <= 100; i++) f = scheme_bin_mult(f, scheme_make_integer(i));
-  EXPECT_EQ(text(f),
-            "93326215443944152681699238856266700490715968264381621468592963895217599993229915608941463976156518286253697920827223758251185210916864000000000000000000000000");
+  EXPECT_EQ(
+      text(f),
+      "93326215443944152681699238856266700490715968264381621468592963895217599993229915608941463976156518286253697920827223758251185210916864000000000000000000000000");
   for (int i = 100; i >= 2; i--) f = call("quotient", f, scheme_make_integer(i));
   EXPECT_TRUE(f == scheme_make_integer(1));
   EXPECT_EQ(text(call("expt", scheme_make_integer(3), scheme_make_integer(100))),
@@ -439,11 +465,14 @@ static Scheme_Object *euclid_gcd(Scheme_Object *a, Scheme_Object *b) {
    fast division's length), and both signs in either order. */
 TEST(Bignum, GcdAgreesWithEuclidAcrossSizes) {
   std::mt19937_64 rng(41);
-  struct Case { int x, y, g; };
-  const Case cases[] = {{1, 1, 0},    {2, 1, 0},    {2, 2, 0},     {3, 2, 0},    {3, 3, 0},    {4, 3, 1},
-                        {5, 5, 2},    {6, 3, 0},    {8, 1, 3},     {20, 19, 0},  {20, 20, 5},  {40, 17, 0},
-                        {60, 58, 30}, {100, 3, 2},  {150, 149, 0}, {155, 1, 150}, {300, 120, 0}, {400, 400, 100},
-                        {490, 9, 0},  {520, 515, 0}, {700, 20, 0}, {900, 500, 300}, {1200, 1199, 0}, {1300, 1300, 700}};
+  struct Case {
+    int x, y, g;
+  };
+  const Case cases[] = {{1, 1, 0},     {2, 1, 0},       {2, 2, 0},       {3, 2, 0},        {3, 3, 0},
+                        {4, 3, 1},     {5, 5, 2},       {6, 3, 0},       {8, 1, 3},        {20, 19, 0},
+                        {20, 20, 5},   {40, 17, 0},     {60, 58, 30},    {100, 3, 2},      {150, 149, 0},
+                        {155, 1, 150}, {300, 120, 0},   {400, 400, 100}, {490, 9, 0},      {520, 515, 0},
+                        {700, 20, 0},  {900, 500, 300}, {1200, 1199, 0}, {1300, 1300, 700}};
   for (const Case &c : cases)
     for (int round = 0; round < 3; round++) {
       Scheme_Object *x = random_digits(rng, c.x), *y = random_digits(rng, c.y);
@@ -481,7 +510,9 @@ TEST(Bignum, GcdEdgeCases) {
     EXPECT_TRUE(scheme_bin_eq(scheme_gcd(x, small), call("gcd", call("remainder", x, small), small))) << len;
   }
   EXPECT_TRUE(scheme_gcd(zero, zero) == zero);
-  struct Ones { int m, n; };
+  struct Ones {
+    int m, n;
+  };
   const Ones ones[] = {{60, 30}, {90, 60}, {300, 210}, {3000, 1170}, {9000, 8999}, {12000, 4500}, {61, 31}};
   for (const Ones &o : ones) {
     Scheme_Object *a = scheme_bin_minus(call("expt", scheme_make_integer(2), scheme_make_integer(o.m)), one);
@@ -526,7 +557,8 @@ TEST(Bignum, LongGcdsGiveKnownAnswers) {
   Scheme_Object *p2 = call("expt", scheme_make_integer(2), scheme_make_integer(40000));
   Scheme_Object *odd = scheme_bin_plus(call("abs", random_digits(rng, 1400)), one);
   odd = scheme_bin_plus(scheme_bin_mult(odd, scheme_make_integer(2)), one);
-  EXPECT_TRUE(scheme_bin_eq(scheme_gcd(p2, scheme_bin_mult(odd, call("expt", scheme_make_integer(2), scheme_make_integer(39000)))),
+  EXPECT_TRUE(scheme_bin_eq(scheme_gcd(p2, scheme_bin_mult(odd, call("expt", scheme_make_integer(2),
+                                                                     scheme_make_integer(39000)))),
                             call("expt", scheme_make_integer(2), scheme_make_integer(39000))));
 }
 

@@ -28,7 +28,8 @@ TEST(Lists, Records) {
 
 TEST(Lists, Lengths) {
   env();
-  Scheme_Object *improper = scheme_make_pair(scheme_make_integer(1), scheme_make_pair(scheme_make_integer(2), scheme_make_integer(3)));
+  Scheme_Object *improper =
+      scheme_make_pair(scheme_make_integer(1), scheme_make_pair(scheme_make_integer(2), scheme_make_integer(3)));
   Scheme_Object *odd_cycle = ints(3), *even_cycle = ints(4);
   SCHEME_CDR(SCHEME_CDDR(odd_cycle)) = odd_cycle;
   SCHEME_CDR(SCHEME_CDR(SCHEME_CDDR(even_cycle))) = SCHEME_CDR(even_cycle);

@@ -60,11 +60,21 @@ TEST(NumberText, DoubleTextForms) {
   struct {
     double d;
     const char *text;
-  } cases[] = {{0.1, "0.1"},       {100.0, "100.0"},   {-0.0, "-0.0"},       {0.0, "0.0"},
-               {1e20, "1e+020"},   {1e-5, "1e-005"},   {1e300, "1e+300"},    {-2.5e-300, "-2.5e-300"},
-               {1.0 / 3, "0.3333333333333333"},        {0.1 + 0.2, "0.30000000000000004"},
-               {INFINITY, "+inf.0"}, {-INFINITY, "-inf.0"}, {NAN, "+nan.0"},
-               {123456789012345.0, "123456789012345.0"}, {4.9406564584124654e-324, "4.9406564584125e-324"}};
+  } cases[] = {{0.1, "0.1"},
+               {100.0, "100.0"},
+               {-0.0, "-0.0"},
+               {0.0, "0.0"},
+               {1e20, "1e+020"},
+               {1e-5, "1e-005"},
+               {1e300, "1e+300"},
+               {-2.5e-300, "-2.5e-300"},
+               {1.0 / 3, "0.3333333333333333"},
+               {0.1 + 0.2, "0.30000000000000004"},
+               {INFINITY, "+inf.0"},
+               {-INFINITY, "-inf.0"},
+               {NAN, "+nan.0"},
+               {123456789012345.0, "123456789012345.0"},
+               {4.9406564584124654e-324, "4.9406564584125e-324"}};
   for (auto &c : cases) EXPECT_EQ(scheme_double_to_string(c.d), std::string(c.text)) << c.text;
 }
 
@@ -72,9 +82,17 @@ TEST(NumberText, DoubleTextForms) {
    (at most 50 characters) and on the exact path (longer texts). */
 TEST(NumberText, DecimalsReadToTheNearestDouble) {
   std::mt19937_64 rng(77);
-  const char *hard[] = {"9007199254740993", "9007199254740995", "2.2250738585072011e-308", "2.2250738585072012e-308",
-                        "4.9406564584124654e-324", "2.4703282292062327e-324", "2.4703282292062328e-324",
-                        "1.7976931348623157e308", "1.7976931348623158e308", "0.1", "123456789012345678901234567890"};
+  const char *hard[] = {"9007199254740993",
+                        "9007199254740995",
+                        "2.2250738585072011e-308",
+                        "2.2250738585072012e-308",
+                        "4.9406564584124654e-324",
+                        "2.4703282292062327e-324",
+                        "2.4703282292062328e-324",
+                        "1.7976931348623157e308",
+                        "1.7976931348623158e308",
+                        "0.1",
+                        "123456789012345678901234567890"};
   for (int i = 0; i < 1500 + (int)(sizeof hard / sizeof *hard); i++) {
     std::string m;
     if (i < (int)(sizeof hard / sizeof *hard))
@@ -185,7 +203,9 @@ TEST(NumberText, LongDecimalTextsByHalves) {
    zeros. A bad digit anywhere makes the whole text no number. */
 TEST(NumberText, PowerOfTwoRadixTextsAcrossLimbBorders) {
   std::mt19937_64 rng(13);
-  struct Radix { int radix, bits; };
+  struct Radix {
+    int radix, bits;
+  };
   const Radix radices[] = {{2, 1}, {8, 3}, {16, 4}};
   const long limb_bits[] = {29, 30, 31, 59, 60, 61, 89, 90, 91, 300, 3001, 30000};
   for (const Radix &r : radices)
@@ -257,9 +277,11 @@ TEST(NumberText, ExactConversionsRoundCorrectly) {
   EXPECT_EQ(SCHEME_DBL_VAL(scheme_exact_to_inexact(1, &half)), 9007199254740992.0);
   Scheme_Object *half3 = num("9007199254740995");
   EXPECT_EQ(SCHEME_DBL_VAL(scheme_exact_to_inexact(1, &half3)), 9007199254740996.0);
-  Scheme_Object *tiny = scheme_bin_div(scheme_make_integer(1), call("expt", scheme_make_integer(2), scheme_make_integer(1075)));
+  Scheme_Object *tiny =
+      scheme_bin_div(scheme_make_integer(1), call("expt", scheme_make_integer(2), scheme_make_integer(1075)));
   EXPECT_EQ(SCHEME_DBL_VAL(scheme_exact_to_inexact(1, &tiny)), 0.0); /* exactly half the smallest: to even */
-  Scheme_Object *tiny2 = scheme_bin_div(scheme_make_integer(3), call("expt", scheme_make_integer(2), scheme_make_integer(1076)));
+  Scheme_Object *tiny2 =
+      scheme_bin_div(scheme_make_integer(3), call("expt", scheme_make_integer(2), scheme_make_integer(1076)));
   EXPECT_EQ(SCHEME_DBL_VAL(scheme_exact_to_inexact(1, &tiny2)), 4.9406564584124654e-324);
 }
 

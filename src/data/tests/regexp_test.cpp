@@ -51,7 +51,8 @@ Found search(Scheme_Regexp *r, const std::string &s, long memo_after = -2, unsig
   }
   if (m)
     for (int i = 0; i < r->nsubexp; i++)
-      f.groups.push_back(sp[i] ? std::make_pair((long)(sp[i] - s.data()), (long)(ep[i] - s.data())) : std::make_pair(-1L, -1L));
+      f.groups.push_back(sp[i] ? std::make_pair((long)(sp[i] - s.data()), (long)(ep[i] - s.data()))
+                               : std::make_pair(-1L, -1L));
   return f;
 }
 
@@ -108,11 +109,11 @@ TEST(RxProgram, NodesAndLinks) {
       {"[^a]", {0234, 6, 0, 9, 5, 0, 6, 0, 1, 'a', 0, 0, 0}},
       {"a?", {0234, 6, 0, 18, 6, 0, 9, 8, 0, 9, 0, 1, 'a', 6, 0, 3, 9, 0, 3, 0, 0, 0}},
       /* (x&|): the loop's back link points at its alternative */
-      {"(ab)*", {0234, 6, 0, 31, 6, 0, 22, 21, 0, 3, 6, 0, 10, 8, 0, 7, 0, 2, 'a', 'b', 71, 0, 3, 7, 0, 19, 6, 0,
-                 3, 9, 0, 3, 0, 0, 0}},
+      {"(ab)*", {0234, 6,   0,  31, 6, 0, 22, 21, 0, 3, 6, 0, 10, 8, 0, 7, 0, 2,
+                 'a',  'b', 71, 0,  3, 7, 0,  19, 6, 0, 3, 9, 0,  3, 0, 0, 0}},
       /* x(&|) */
-      {"(ab)+", {0234, 6, 0, 31, 21, 0, 3, 6, 0, 10, 8, 0, 7, 0, 2, 'a', 'b', 71, 0, 3, 6, 0, 6, 7, 0, 19, 6, 0,
-                 3, 9, 0, 3, 0, 0, 0}},
+      {"(ab)+", {0234, 6, 0, 31, 21, 0, 3, 6,  0, 10, 8, 0, 7, 0, 2, 'a', 'b', 71,
+                 0,    3, 6, 0,  6,  7, 0, 19, 6, 0,  3, 9, 0, 3, 0, 0,   0}},
       {"^.$", {0234, 6, 0, 12, 1, 0, 3, 3, 0, 3, 2, 0, 3, 0, 0, 0}},
   };
   for (auto &c : cases) {
@@ -135,7 +136,7 @@ TEST(RxProgram, SearchHints) {
       {"ab|cd", 1, 0, 0, ""},
       {"^a|b", 1, 0, 0, ""},
       {"(a)b", 2, 0, 0, ""},
-      {"a*bcd*ef", 1, 0, 0, "ef"},      /* the later of two equally long runs */
+      {"a*bcd*ef", 1, 0, 0, "ef"}, /* the later of two equally long runs */
       {"a*bcdd*ef", 1, 0, 0, "bcd"},
       {"(a)*bc", 2, 0, 0, "bc"},
       {"a?xyz", 1, 0, 0, "xyz"},
@@ -480,7 +481,8 @@ TEST(RxPrimitives, ReplaceAllChargesOneUnitPerReplacement) {
   for (auto &c : cases) {
     Scheme_Primitive_Proc *p = (Scheme_Primitive_Proc *)test_support::global(c.prim);
     ASSERT_TRUE(SCHEME_PRIMP((Scheme_Object *)p)) << c.prim;
-    Scheme_Object *args[3] = {test_support::str(c.pattern), test_support::str(c.subject), c.insert ? test_support::str(c.insert) : nullptr};
+    Scheme_Object *args[3] = {test_support::str(c.pattern), test_support::str(c.subject),
+                              c.insert ? test_support::str(c.insert) : nullptr};
     scheme_fuel_counter = 1000000;
     Scheme_Object *v = p->prim_val(c.insert ? 3 : 2, args);
     EXPECT_EQ(1000000 - scheme_fuel_counter, c.units) << c.prim << " " << c.pattern;
@@ -538,14 +540,10 @@ TEST(RxEngine, RepetitionOverALongRunIsLinear) {
   const long n = 200000;
   std::string xs(n, 'x'), e = std::to_string(n + 1), at_end = "(" + e + " " + e + ")";
   Case cases[] = {
-      {"x*$", xs + "y", at_end},
-      {"x+$", xs + "y", "#f"},
-      {"[xz]*$", xs + "y", at_end},
-      {"[^y]+z", xs + "y", "#f"},
-      {"x*x*$", xs + "y", at_end},
-      {"(x*)$", xs + "y", at_end + at_end},
-      {"x*y$", xs + "yx", "#f"},
-      {"x*$", xs, "(0 " + std::to_string(n) + ")"},
+      {"x*$", xs + "y", at_end},    {"x+$", xs + "y", "#f"},
+      {"[xz]*$", xs + "y", at_end}, {"[^y]+z", xs + "y", "#f"},
+      {"x*x*$", xs + "y", at_end},  {"(x*)$", xs + "y", at_end + at_end},
+      {"x*y$", xs + "yx", "#f"},    {"x*$", xs, "(0 " + std::to_string(n) + ")"},
   };
   for (auto &c : cases) {
     std::string what = std::string(c.pattern) + " on " + std::to_string(c.subject.size()) + " bytes";

@@ -212,12 +212,9 @@ Scheme_Object *find_node(Scheme_Object *o, short type, int depth = 0) {
   auto in = [&](Scheme_Object *x) { return find_node(x, type, depth + 1); };
   Scheme_Object *r = nullptr;
   switch (SCHEME_TYPE(o)) {
-    case scheme_compilation_top_type:
-      return in(((Scheme_Compilation_Top *)o)->code);
-    case scheme_closure_type:
-      return in(((Scheme_Closure *)o)->code->code);
-    case scheme_unclosed_procedure_type:
-      return in(((Scheme_Closure_Compilation_Data *)o)->code);
+    case scheme_compilation_top_type: return in(((Scheme_Compilation_Top *)o)->code);
+    case scheme_closure_type: return in(((Scheme_Closure *)o)->code->code);
+    case scheme_unclosed_procedure_type: return in(((Scheme_Closure_Compilation_Data *)o)->code);
     case scheme_application_type:
       for (int i = 0; i <= o->keyex && !r; i++) r = in(((Scheme_App_Rec *)o)->args[i]);
       return r;
@@ -236,18 +233,15 @@ Scheme_Object *find_node(Scheme_Object *o, short type, int depth = 0) {
     case scheme_let_value_type:
       if (!(r = in(((Scheme_Let_Value *)o)->value))) r = in(((Scheme_Let_Value *)o)->body);
       return r;
-    case scheme_let_void_type:
-      return in(((Scheme_Let_Void *)o)->body);
+    case scheme_let_void_type: return in(((Scheme_Let_Void *)o)->body);
     case scheme_let_one_type:
       if (!(r = in(((Scheme_Let_One *)o)->value))) r = in(((Scheme_Let_One *)o)->body);
       return r;
-    case scheme_syntax_type:
-      return in(((Scheme_Syntax_Node *)o)->data);
+    case scheme_syntax_type: return in(((Scheme_Syntax_Node *)o)->data);
     case scheme_pair_type:
       if (!(r = in(SCHEME_CAR(o)))) r = in(SCHEME_CDR(o));
       return r;
-    default:
-      return nullptr;
+    default: return nullptr;
   }
 }
 
@@ -299,8 +293,8 @@ const Damage damages[] = {
        cl->closure_map[0] = 9;
        return true;
      }},
-    {"a case-lambda clause with more parameters than its frame",
-     "(case-lambda ((x) x) ((x y) (list x y)))", "(list (f 1) (f 1 2))", "(1 (1 2))",
+    {"a case-lambda clause with more parameters than its frame", "(case-lambda ((x) x) ((x y) (list x y)))",
+     "(list (f 1) (f 1 2))", "(1 (1 2))",
      [](Scheme_Object *top) {
        Scheme_Case_Lambda_Code *c = (Scheme_Case_Lambda_Code *)find_node(top, scheme_case_lambda_sequence_type);
        if (!c || c->so.keyex != 2) return false;
@@ -315,8 +309,7 @@ const Damage damages[] = {
        procedure_code(top)->max_let_depth = 1;
        return true;
      }},
-    {"a top-level frame too small for its bindings", "(let ((a (car '(1))) (b (car '(2)))) (list a b))", "f",
-     "(1 2)",
+    {"a top-level frame too small for its bindings", "(let ((a (car '(1))) (b (car '(2)))) (list a b))", "f", "(1 2)",
      [](Scheme_Object *top) {
        top->keyex = 0;
        return true;

@@ -110,12 +110,13 @@ TEST_F(CompiledFormat, EqualSymbolVectorsAreWrittenOnceAndReadAsDistinctVectors)
   Scheme_Object *v = read_text("#(a b)");
   Scheme_Object *w = read_text("#(a b)");
   for (Scheme_Object *second : {v, w}) {
-    Scheme_Object *form = scheme_make_pair(
-        scheme_intern_symbol("list"),
-        scheme_make_pair(
-            scheme_make_pair(scheme_intern_symbol("quote"), scheme_make_pair(v, scheme_null)),
-            scheme_make_pair(scheme_make_pair(scheme_intern_symbol("quote"), scheme_make_pair(second, scheme_null)),
-                             scheme_null)));
+    Scheme_Object *form =
+        scheme_make_pair(scheme_intern_symbol("list"),
+                         scheme_make_pair(scheme_make_pair(scheme_intern_symbol("quote"),
+                                                           scheme_make_pair(v, scheme_null)),
+                                          scheme_make_pair(scheme_make_pair(scheme_intern_symbol("quote"),
+                                                                            scheme_make_pair(second, scheme_null)),
+                                                           scheme_null)));
     std::string r = compiled_bytes(scheme_compile(form, env(), 1));
     std::string first = bytes({13, 19, 11, 2, 32, 'a', 32, 'b'});
     std::string again = bytes({13, 20, 0});

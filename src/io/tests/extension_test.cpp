@@ -154,8 +154,7 @@ TEST(ExtensionLoad, FailuresCarryTheSystemErrorAndThePath) {
   std::string missing = dll("ext_missing.dll");
   r = load(missing);
   EXPECT_EQ(MZEXN_I_O_FILESYSTEM, r.exnid);
-  EXPECT_EQ("load-extension: could not load \"" + missing + "\" (" + system_text(ERROR_MOD_NOT_FOUND) + ")",
-            r.message);
+  EXPECT_EQ("load-extension: could not load \"" + missing + "\" (" + system_text(ERROR_MOD_NOT_FOUND) + ")", r.message);
 
   /* a module without the entries */
   std::string plain = dll("ext_plain.dll");

@@ -94,7 +94,8 @@ TEST(FileNative, RefusedAccessIsReported) {
       else
         scheme_open_input_file("open-input-file", 1, 1, args);
     });
-    EXPECT_EQ(std::string(c.message) + path + "\" (Permission denied; errno=13)", r.message) << (c.mode ? c.mode : "input");
+    EXPECT_EQ(std::string(c.message) + path + "\" (Permission denied; errno=13)", r.message)
+        << (c.mode ? c.mode : "input");
     EXPECT_EQ(MZEXN_I_O_FILESYSTEM, r.exnid);
   }
   Raised r = catch_error([] { call("delete-file", str(path.c_str())); });

@@ -114,16 +114,16 @@ TEST(LumexConsole, InputFoldsLineEndsOnly) {
 TEST(LumexConsole, ThreadsBlockedOnTcpEndQuietly) {
   /* threads wait in accept and in reads when the program ends */
   Result r = run_file(
-                 "(define-values (listener) (lambda (p) (let ((l (with-handlers ((void (lambda (e) #f)))"
-                 " (tcp-listen p)))) (if l (values l p) (listener (+ p 1))))))\n"
-                 "(define-values (l port) (listener (+ 20000 (modulo (current-milliseconds) 20000))))\n"
-                 "(define-values (idle idle-port) (listener (+ port 1)))\n"
-                 "(void (thread (lambda () (tcp-accept idle))))\n"
-                 "(define-values (ci co) (tcp-connect \"127.0.0.1\" port))\n"
-                 "(define-values (si so) (tcp-accept l))\n"
-                 "(void (thread (lambda () (read-char ci))) (thread (lambda () (read-char si))))\n"
-                 "(sleep 0.1)\n(display \"end\")\n",
-                 "");
+      "(define-values (listener) (lambda (p) (let ((l (with-handlers ((void (lambda (e) #f)))"
+      " (tcp-listen p)))) (if l (values l p) (listener (+ p 1))))))\n"
+      "(define-values (l port) (listener (+ 20000 (modulo (current-milliseconds) 20000))))\n"
+      "(define-values (idle idle-port) (listener (+ port 1)))\n"
+      "(void (thread (lambda () (tcp-accept idle))))\n"
+      "(define-values (ci co) (tcp-connect \"127.0.0.1\" port))\n"
+      "(define-values (si so) (tcp-accept l))\n"
+      "(void (thread (lambda () (read-char ci))) (thread (lambda () (read-char si))))\n"
+      "(sleep 0.1)\n(display \"end\")\n",
+      "");
   EXPECT_EQ(0u, r.status) << r.err;
   EXPECT_EQ("end", r.out);
   EXPECT_EQ("", r.err);
@@ -231,9 +231,10 @@ struct Live {
 };
 
 TEST(LumexConsole, StandardInputAndWinsockWaitForTheirFirstUse) {
-  Live p("-e \"(display 'ready) (newline) (sleep 0.2) (void (read-line))"
-         " (define-values (l) (let loop ((p 41000)) (with-handlers ((void (lambda (e) (loop (+ p 1))))) (tcp-listen p))))"
-         " (display 'listening) (newline) (void (read-line)) (tcp-close l)\"");
+  Live p(
+      "-e \"(display 'ready) (newline) (sleep 0.2) (void (read-line))"
+      " (define-values (l) (let loop ((p 41000)) (with-handlers ((void (lambda (e) (loop (+ p 1))))) (tcp-listen p))))"
+      " (display 'listening) (newline) (void (read-line)) (tcp-close l)\"");
   ASSERT_EQ(p.line(), "ready");
   int before = p.threads();
   EXPECT_FALSE(p.has_module("ws2_32.dll"));

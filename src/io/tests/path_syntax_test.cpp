@@ -68,12 +68,15 @@ TEST_F(PathSyntax, DeviceNames) {
     const char *path;
     bool all, from_con;
   } cases[] = {
-      {"AUX.txt", true, true},     {"c:\\dir\\aux.TXT", true, true}, {"COM1", true, true},
-      {"con:", true, true},        {"CON.", true, true},              {"NUL   ", true, false},
-      {"c:nul", true, false},      {"d\\lpt9.a b", true, true},       {"CLOCK$", true, true},
-      {"CONSOLE", false, false},   {"COM10", false, false},           {"con:x", false, false},
-      {"aux.txt.bak", false, false}, {"prn.abcd", false, false},      {"com1.a|", false, false},
-      {"nul\\x", false, false},    {"xnul", false, false},            {"", false, false},
+      {"AUX.txt", true, true},       {"c:\\dir\\aux.TXT", true, true},
+      {"COM1", true, true},          {"con:", true, true},
+      {"CON.", true, true},          {"NUL   ", true, false},
+      {"c:nul", true, false},        {"d\\lpt9.a b", true, true},
+      {"CLOCK$", true, true},        {"CONSOLE", false, false},
+      {"COM10", false, false},       {"con:x", false, false},
+      {"aux.txt.bak", false, false}, {"prn.abcd", false, false},
+      {"com1.a|", false, false},     {"nul\\x", false, false},
+      {"xnul", false, false},        {"", false, false},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(c.all, !!scheme_is_device_name(c.path, SCHEME_DEVICES_ALL)) << c.path;

@@ -83,8 +83,12 @@ void check_text(const std::string &text, int *errors) {
 /* Random flags for each round: every read parameter gets exercised. */
 void set_flags(std::mt19937 &rng) {
   Scheme_Config *c = scheme_current_config();
-  const int slots[] = {MZCONFIG_CASE_SENS,     MZCONFIG_SQUARE_BRACKETS_ARE_PARENS, MZCONFIG_CURLY_BRACES_ARE_PARENS,
-                       MZCONFIG_CAN_READ_GRAPH, MZCONFIG_CAN_READ_BOX, MZCONFIG_CAN_READ_PIPE_QUOTE,
+  const int slots[] = {MZCONFIG_CASE_SENS,
+                       MZCONFIG_SQUARE_BRACKETS_ARE_PARENS,
+                       MZCONFIG_CURLY_BRACES_ARE_PARENS,
+                       MZCONFIG_CAN_READ_GRAPH,
+                       MZCONFIG_CAN_READ_BOX,
+                       MZCONFIG_CAN_READ_PIPE_QUOTE,
                        MZCONFIG_READ_DECIMAL_INEXACT};
   for (int s : slots) scheme_set_param(c, s, scheme_bool(rng() % 3 != 0));
 }
@@ -92,8 +96,12 @@ void set_flags(std::mt19937 &rng) {
 void reset_flags() {
   Scheme_Config *c = scheme_current_config();
   scheme_set_param(c, MZCONFIG_CASE_SENS, scheme_false);
-  const int on[] = {MZCONFIG_SQUARE_BRACKETS_ARE_PARENS, MZCONFIG_CURLY_BRACES_ARE_PARENS, MZCONFIG_CAN_READ_GRAPH,
-                    MZCONFIG_CAN_READ_BOX, MZCONFIG_CAN_READ_PIPE_QUOTE, MZCONFIG_READ_DECIMAL_INEXACT};
+  const int on[] = {MZCONFIG_SQUARE_BRACKETS_ARE_PARENS,
+                    MZCONFIG_CURLY_BRACES_ARE_PARENS,
+                    MZCONFIG_CAN_READ_GRAPH,
+                    MZCONFIG_CAN_READ_BOX,
+                    MZCONFIG_CAN_READ_PIPE_QUOTE,
+                    MZCONFIG_READ_DECIMAL_INEXACT};
   for (int s : on) scheme_set_param(c, s, scheme_true);
 }
 

@@ -35,11 +35,11 @@ struct Usage {
   double cpu() const { return process_cpu_ms() - cpu0; }
   double wall() const { return (double)(GetTickCount() - wall0); }
 };
-#define EXPECT_IDLE(u)                                                                     \
-  do {                                                                                     \
-    double w_ = (u).wall(), c_ = (u).cpu();                                                \
-    EXPECT_GE(w_, 200.0);                                                                  \
-    EXPECT_LT(c_, w_ * 0.2) << "cpu " << c_ << " ms in " << w_ << " ms of waiting";        \
+#define EXPECT_IDLE(u)                                                              \
+  do {                                                                              \
+    double w_ = (u).wall(), c_ = (u).cpu();                                         \
+    EXPECT_GE(w_, 200.0);                                                           \
+    EXPECT_LT(c_, w_ * 0.2) << "cpu " << c_ << " ms in " << w_ << " ms of waiting"; \
   } while (0)
 
 std::set<DWORD> process_threads() {
@@ -478,36 +478,37 @@ TEST_F(OsWait, ClosingAPortWhoseReaderWaitsOnASilentPipeIsQuick) {
 // file; every client connects first, then all send at once.
 TEST_F(OsWait, OneListenerServesAHundredConcurrentClients) {
   int sockets_before = scheme_tcp_open_socket_count();
-  ASSERT_EQ(eval_text(
-                "(define echo-port 0)"
-                "(define echo-listener (let loop ((port (+ 44100 (modulo (current-milliseconds) 1000))))"
-                "  (with-handlers ((exn:i/o:tcp? (lambda (e) (loop (+ port 1)))))"
-                "    (let ((l (tcp-listen port 128))) (set! echo-port port) l))))"
-                "(define (drain in) (let ((o (open-output-string)))"
-                "  (let loop () (let ((c (read-char in))) (if (eof-object? c) (get-output-string o) (begin (write-char c o) (loop)))))))"
-                "(define server-ports '())"
-                "(define server (thread (lambda () (let loop ((k 0)) (if (< k 100)"
-                "  (let-values (((i o) (tcp-accept echo-listener)))"
-                "    (set! server-ports (cons i (cons o server-ports)))"
-                "    (thread (lambda () (display (drain i) o) (close-output-port o) (close-input-port i) (semaphore-post handled)))"
-                "    (loop (+ k 1))))))))"
-                "(define connected (make-semaphore)) (define go (make-semaphore)) (define finished (make-semaphore))"
-                "(define handled (make-semaphore))"
-                "(define (count-true l) (if (null? l) 0 (+ (if (car l) 1 0) (count-true (cdr l)))))"
-                "(define results '()) (define client-ports '())"
-                "(define (client n) (thread (lambda ()"
-                "  (let-values (((i o) (tcp-connect \"127.0.0.1\" echo-port)))"
-                "    (set! client-ports (cons i (cons o client-ports)))"
-                "    (semaphore-post connected) (semaphore-wait go)"
-                "    (let ((text (string-append (number->string n) \":\" (make-string (+ 100 (* n 37)) (integer->char (+ 97 (modulo n 26)))))))"
-                "      (display text o) (close-output-port o)"
-                "      (let ((back (drain i))) (close-input-port i)"
-                "        (set! results (cons (equal? back text) results))))"
-                "    (semaphore-post finished)))))"
-                "(let loop ((n 0)) (if (< n 100) (begin (client n) (loop (+ n 1)))))"
-                "(let loop ((n 0)) (if (< n 100) (begin (semaphore-wait connected) (loop (+ n 1)))))"
-                "'connected"),
-            "connected");
+  ASSERT_EQ(
+      eval_text(
+          "(define echo-port 0)"
+          "(define echo-listener (let loop ((port (+ 44100 (modulo (current-milliseconds) 1000))))"
+          "  (with-handlers ((exn:i/o:tcp? (lambda (e) (loop (+ port 1)))))"
+          "    (let ((l (tcp-listen port 128))) (set! echo-port port) l))))"
+          "(define (drain in) (let ((o (open-output-string)))"
+          "  (let loop () (let ((c (read-char in))) (if (eof-object? c) (get-output-string o) (begin (write-char c o) (loop)))))))"
+          "(define server-ports '())"
+          "(define server (thread (lambda () (let loop ((k 0)) (if (< k 100)"
+          "  (let-values (((i o) (tcp-accept echo-listener)))"
+          "    (set! server-ports (cons i (cons o server-ports)))"
+          "    (thread (lambda () (display (drain i) o) (close-output-port o) (close-input-port i) (semaphore-post handled)))"
+          "    (loop (+ k 1))))))))"
+          "(define connected (make-semaphore)) (define go (make-semaphore)) (define finished (make-semaphore))"
+          "(define handled (make-semaphore))"
+          "(define (count-true l) (if (null? l) 0 (+ (if (car l) 1 0) (count-true (cdr l)))))"
+          "(define results '()) (define client-ports '())"
+          "(define (client n) (thread (lambda ()"
+          "  (let-values (((i o) (tcp-connect \"127.0.0.1\" echo-port)))"
+          "    (set! client-ports (cons i (cons o client-ports)))"
+          "    (semaphore-post connected) (semaphore-wait go)"
+          "    (let ((text (string-append (number->string n) \":\" (make-string (+ 100 (* n 37)) (integer->char (+ 97 (modulo n 26)))))))"
+          "      (display text o) (close-output-port o)"
+          "      (let ((back (drain i))) (close-input-port i)"
+          "        (set! results (cons (equal? back text) results))))"
+          "    (semaphore-post finished)))))"
+          "(let loop ((n 0)) (if (< n 100) (begin (client n) (loop (+ n 1)))))"
+          "(let loop ((n 0)) (if (< n 100) (begin (semaphore-wait connected) (loop (+ n 1)))))"
+          "'connected"),
+      "connected");
   // 100 client sockets, 100 accepted ones (or on their way) and the listener
   EXPECT_GE(scheme_tcp_open_socket_count() - sockets_before, 101);
   EXPECT_EQ(eval_text("(let loop ((n 0)) (if (< n 100) (begin (semaphore-post go) (loop (+ n 1)))))"
@@ -517,12 +518,14 @@ TEST_F(OsWait, OneListenerServesAHundredConcurrentClients) {
                       "(list (length results) (count-true results) (length client-ports) (length server-ports))"),
             "(100 100 200 200)");
   // every port of both sides is closed: only the listener's socket is left
-  EXPECT_EQ(eval_text("(let ((closed 0))"
-                      "  (for-each (lambda (p) (with-handlers ((exn:i/o:port:closed? (lambda (e) (set! closed (+ closed 1)))))"
-                      "    (if (input-port? p) (read-char p) (write-char #\\x p))))"
-                      "   (append client-ports server-ports))"
-                      "  closed)"),
-            "400");
+  EXPECT_EQ(
+      eval_text(
+          "(let ((closed 0))"
+          "  (for-each (lambda (p) (with-handlers ((exn:i/o:port:closed? (lambda (e) (set! closed (+ closed 1)))))"
+          "    (if (input-port? p) (read-char p) (write-char #\\x p))))"
+          "   (append client-ports server-ports))"
+          "  closed)"),
+      "400");
   EXPECT_EQ(scheme_tcp_open_socket_count() - sockets_before, 1);
   EXPECT_EQ(eval_text("(tcp-close echo-listener) 'closed"), "closed");
   EXPECT_EQ(scheme_tcp_open_socket_count(), sockets_before);

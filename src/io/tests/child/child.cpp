@@ -31,8 +31,7 @@ static int connect_and_send(int port, const char *text) {
   send(s, text, (int)strlen(text), 0);
   shutdown(s, 1);
   char buf[64];
-  while (recv(s, buf, sizeof buf, 0) > 0) {
-  }
+  while (recv(s, buf, sizeof buf, 0) > 0) {}
   closesocket(s);
   return 0;
 }

@@ -113,8 +113,7 @@ EXPORT Scheme_Object *scheme_initialize(Scheme_Env *env) {
   scheme_add_global("ext-call", scheme_make_primitive_with_arity(ext_call, "ext-call", 1, -1), env);
   scheme_add_global("ext-keep", scheme_make_primitive_with_arity(ext_keep, "ext-keep", 0, 1), env);
   scheme_add_global("ext-counts", scheme_make_primitive_with_arity(ext_counts, "ext-counts", 0, 0), env);
-  scheme_add_global("ext-table-check", scheme_make_primitive_with_arity(ext_table_check, "ext-table-check", 0, 0),
-                    env);
+  scheme_add_global("ext-table-check", scheme_make_primitive_with_arity(ext_table_check, "ext-table-check", 0, 0), env);
   /* A pending tail call: the loader resolves it. */
   return scheme_tail_apply(scheme_make_primitive_with_arity(init_result, "ext-init-result", 0, 0), 0, nullptr);
 }
