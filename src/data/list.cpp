@@ -392,11 +392,12 @@ static Scheme_Object *cxr(const char *name, Scheme_Object **argv) {
   return v;
 }
 
-#define CXR_TABLE(X)                                                                                                  \
-  X(caar)                                                                                                             \
-  X(cadr) X(cdar) X(cddr) X(caaar) X(caadr) X(cadar) X(caddr) X(cdaar) X(cdadr) X(cddar) X(cdddr) X(caaaar) X(caaadr) \
-      X(caadar) X(caaddr) X(cadaar) X(cadadr) X(caddar) X(cadddr) X(cdaaar) X(cdaadr) X(cdadar) X(cdaddr) X(cddaar)   \
-          X(cddadr) X(cdddar) X(cddddr)
+// clang-format off
+#define CXR_TABLE(X)                                                                                              \
+  X(caar) X(cadr) X(cdar) X(cddr) X(caaar) X(caadr) X(cadar) X(caddr) X(cdaar) X(cdadr) X(cddar) X(cdddr) X(caaaar) \
+  X(caaadr) X(caadar) X(caaddr) X(cadaar) X(cadadr) X(caddar) X(cadddr) X(cdaaar) X(cdaadr) X(cdadar) X(cdaddr)     \
+  X(cddaar) X(cddadr) X(cdddar) X(cddddr)
+// clang-format on
 
 #define DEFINE_CXR(n) \
   static Scheme_Object *n##_prim(int argc, Scheme_Object **argv) { return cxr(#n, argv); }
