@@ -130,8 +130,10 @@ static Scheme_Object **move_out_of_reusable(Scheme_Thread *p, int argc, Scheme_O
    out-of-memory error instead of failing, after giving back a reserve so
    that the handlers of the error still find room. The reserve is made again
    by the next deep computation that starts after the failed one ended. */
-/* room for a few native-stack copies (up to 1 MB each) while the handlers run */
-#define DEEP_RESERVE_BYTES (4L << 20)
+/* room for a few native-stack copies (up to 1 MB each) and the error's texts
+   while the handlers run: once the heap is full nothing else is left, not
+   even black-listed pages */
+#define DEEP_RESERVE_BYTES (16L << 20)
 static void *deep_reserve;
 static int deep_reserve_spent, deep_reserve_registered;
 static GC_hook_proc deep_saved_hook;
