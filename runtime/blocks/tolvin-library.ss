@@ -70,7 +70,7 @@
                   top-level-window<%> vertical-pane%
                   vertical-panel% window<%>)
                  "library-base.ss" "library-containers.ss" "library-windows.ss" "library-controls.ss"
-                 "library-dialogs.ss")]
+                 "library-editors.ss" "library-dialogs.ss")]
                [imports (#%car library)]
                [own (#%cadr library)]
                [passed (filter (#%lambda (n) (#%and (#%not (#%memq n own)) (exported? n)))
