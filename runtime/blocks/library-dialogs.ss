@@ -23,7 +23,7 @@
 ;; an editor canvas as a subarea, showing EDITOR; Return, Tab and Escape
 ;; are left to keyboard navigation
 (define ny-editor-area%
-  (class (make-control-peer% editor-canvas%) args
+  (class (make-control-peer% primitive-editor-canvas%) args
     (override [handles-key-code (lambda (code letter? meta?)
                                   (not (memv code '(#\return #\newline #\tab escape))))])
     (sequence (apply super-init args))))
