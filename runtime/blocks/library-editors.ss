@@ -515,17 +515,23 @@
 
 ;; The loop's editor: everything before the prompt is fixed, and Return
 ;; evaluates what follows it while the editor stays locked.
+(define plain (make-object style-delta% 'change-normal))
+(define plain-colour (make-object style-delta% 'change-normal-color))
+
 (define repl-text%
   (class text% (evaluate)
     (inherit last-position insert set-position clear-undos erase change-style get-text)
     (rename [super-on-char on-char])
     (private [prompt-position 0] [locked? #f])
     (public
+      ;; output is plain, whatever the style of the text before it
       [output
        (lambda (s)
-         (let ([was locked?])
+         (let ([was locked?] [start (last-position)])
            (set! locked? #f)
-           (insert s (last-position) (last-position))
+           (insert s start start)
+           (change-style plain start (last-position))
+           (change-style plain-colour start (last-position))
            (set! locked? was)))]
       [new-prompt
        (lambda ()
