@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 
 #include "tests/windriver/driving.h"
@@ -16,32 +15,6 @@ namespace {
 std::string tolvin, windriver;
 
 using namespace driving;
-
-std::string scheme_text(std::string s) {
-  std::string out = "\"";
-  for (char c : s) {
-    if (c == '\\' || c == '"') out += '\\';
-    out += c;
-  }
-  return out + "\"";
-}
-
-// A folder of the test's own: the init file, the loop's text, a file to drop.
-struct Folder {
-  std::string path;
-  Folder() {
-    char dir[MAX_PATH];
-    GetTempPathA(sizeof dir, dir);
-    path = std::string(dir) + "repl_" + std::to_string(GetCurrentProcessId());
-    CreateDirectoryA(path.c_str(), nullptr);
-  }
-  ~Folder() {
-    for (const char *name : {"tolvinrc.ss", "repl.txt", "dropped.ss"}) DeleteFileA(file(name).c_str());
-    RemoveDirectoryA(path.c_str());
-  }
-  std::string file(const char *name) const { return path + "\\" + name; }
-  void write(const char *name, const std::string &text) const { std::ofstream(file(name)) << text; }
-};
 
 // The init file: (repl-frame) finds the loop's window, dropped-path names a
 // file to drop on it, and a thread writes the loop's text to repl.txt
@@ -75,7 +48,7 @@ const std::string welcome =
 
 class Repl : public ::testing::Test {
  protected:
-  Folder dir;
+  Folder dir{"repl", {"tolvinrc.ss", "repl.txt", "dropped.ss"}};
   HANDLE process = nullptr;
   std::string text;
   const std::string title = "\"Tolvin REPL\"";
