@@ -597,7 +597,10 @@
                         '())]
                    [(or (eq? p exclude) (not (send p is-shown?)) (not (ny->tolvin p))
                         (not (send (ny->tolvin p) is-enabled?))
-                        (and focus-required? (eq? (area-peer-kind p) 'message)))
+                        (and focus-required?
+                             (or (eq? (area-peer-kind p) 'message)
+                                 ;; a canvas only with tab focus
+                                 (and (is-a? p ny-canvas%) (not (ivar p tab-focus?))))))
                     '()]
                    [else (list (describe p))]))
                 peers))))
@@ -710,7 +713,10 @@
       (let ([p (car chosen)])
         (if (eq? (area-peer-kind p) 'radio-box)
             (send p button-focus (if forward? 0 (- (send p number) 1)))
-            (send p set-focus))))))
+            (begin
+              (send p set-focus)
+              (when (or (is-a? p ny-canvas%) (is-a? p ny-editor-canvas%))
+                (as-exit (lambda () (send p tab-in))))))))))
 
 ;; Tab, or an arrow along the box, inside a radio box with a focused
 ;; button: the next or previous button; #f at the box's end

@@ -180,6 +180,37 @@
    (list 'repl-eventspace (lambda () (error-text (lambda () (graphical-read-eval-print-loop 5))))
          "graphical-read-eval-print-loop: expects argument of type <eventspace or #f>; given 5")))
 
+;; ------------------------------------------------------------- navigation
+; Tab passes over a canvas without tab focus and tells the canvas it moves
+; into.
+(define tabbed (make-object frame% "tabbed" #f 300 300))
+(define tab-ins '())
+(define (tab-noting% %)
+  (class % args
+    (override [on-tab-in (lambda () (set! tab-ins (cons this tab-ins)))])
+    (sequence (apply super-init args))))
+(define first-button (make-object button% "first" tabbed void))
+(define plain-canvas (make-object (tab-noting% canvas%) tabbed))
+(define tabbed-editor (make-object (tab-noting% editor-canvas%) tabbed (make-object text%)))
+(send tabbed show #t)
+(define (tab-from w)
+  (send w focus)
+  (wait-for (lambda () (eq? (send tabbed get-focus-window) w)))
+  (let ([e (make-object key-event%)])
+    (send e set-key-code #\tab)
+    (send tabbed on-traverse-char e))
+  (wait-for (lambda () (not (eq? (send tabbed get-focus-window) w))))
+  (let ([to (send tabbed get-focus-window)])
+    (cond [(eq? to tabbed-editor) 'editor-canvas] [(eq? to plain-canvas) 'canvas] [(eq? to first-button) 'button]
+          [else to])))
+(define (told) (map (lambda (c) (if (eq? c plain-canvas) 'canvas 'editor-canvas)) (reverse tab-ins)))
+(check-table "navigation"
+  (list
+   (list 'canvas-without-tab-focus (lambda () (list (tab-from first-button) (told))) '(editor-canvas (editor-canvas)))
+   (list 'canvas-with-tab-focus (lambda () (send plain-canvas accept-tab-focus #t) (list (tab-from first-button) (told)))
+         '(canvas (editor-canvas canvas)))))
+(send tabbed show #f)
+
 ; --------------------------------------------------- the whole signature
 
 (define-macro tolvin-names
