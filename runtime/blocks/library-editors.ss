@@ -84,8 +84,7 @@
          (check-instance (canvas-place 'popup-menu) popup-menu% 'popup-menu% #f menu)
          (check-range-integer (canvas-place 'popup-menu) x)
          (check-range-integer (canvas-place 'popup-menu) y)
-         (let ([m (take-popup menu peer)])
-           (and m (send peer popup-menu m x y))))]
+         (popup-menu-on-canvas peer this menu x y))]
       [warp-pointer
        (lambda (x y)
          (check-range-integer (canvas-place 'warp-pointer) x)
@@ -93,17 +92,6 @@
          (as-entry (lambda () (send peer warp-pointer x y))))]
       [get-dc (entry-point () (send peer get-dc))])
     (sequence (apply super-init args))))
-
-;; Takes a popup menu for a canvas or an editor: when no popup of it is up,
-;; the menu is brought up to date and its peer answered; else #f.
-(define (take-popup menu grabber)
-  (let ([m (as-entry
-            (lambda ()
-              (let ([m (tolvin->ny menu)])
-                (and (not (ivar m grabber))
-                     (begin (send m set-grabber grabber) m)))))])
-    (when m (send menu on-demand))
-    m))
 
 ;; the range checks of scroll arguments
 (define check-scroll-size (make-range-check 1 max-min #t))
@@ -246,7 +234,11 @@
       [container-resized
        (lambda ()
          (let ([e (get-editor)])
-           (when (is-a? e editor<%>) (as-exit (lambda () (send e on-display-size))))))])
+           (when (is-a? e editor<%>) (as-exit (lambda () (send e on-display-size))))))]
+      ;; the popup menu an editor asks for, taken for that editor
+      [popup-for-editor
+       (lambda (e menu)
+         (and (is-a? menu popup-menu%) (take-popup-menu menu e)))])
     (sequence (apply super-init args))))
 
 (define (view-size e)
@@ -484,7 +476,7 @@
 
 (send standard-keymap add-function "mouse-popup-menu"
       (lambda (editor e)
-        (when (and (send e button-up?) (send editor get-admin) append-editor-operation-menu-items)
+        (when (and (send e button-up?) (send editor get-admin))
           (let ([m (make-object popup-menu%)])
             (append-editor-operation-menu-items m)
             (for-each (lambda (i) (when (is-a? i selectable-menu-item<%>) (send i set-shortcut #f)))
@@ -613,7 +605,7 @@
                     (lambda () (in-window (lambda () (send text new-prompt))))))
                  #t))))
       (send frame accept-drop-files #t)
-      (when append-editor-operation-menu-items (add-repl-menus frame (lambda (s) (evaluate s))))
+      (add-repl-menus frame (lambda (s) (evaluate s)))
       ((current-text-keymap-initializer) (send text get-keymap))
       (send text auto-wrap #t)
       (unless given
@@ -639,11 +631,3 @@
                      (when path (evaluate (format "(load ~s)" path))))))
     (make-object menu-item% "E&xit" file (lambda (i e) (send frame on-close) (send frame show #f)) #\q)
     (append-editor-operation-menu-items (make-object menu% "&Edit" bar) #f)))
-
-;; The menu classes, until the library's own are there.
-(define menu-bar% #f)
-(define menu% #f)
-(define menu-item% #f)
-(define popup-menu% #f)
-(define selectable-menu-item<%> #f)
-(define append-editor-operation-menu-items #f)

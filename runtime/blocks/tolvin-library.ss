@@ -61,6 +61,8 @@
                   (primitive-dialog% dialog%) file-selector (primitive-frame% frame%) display-size
                   (primitive-get-top-level-windows get-top-level-windows) in-atomic-region key-event%
                   label->plain-label location->window (primitive-message% message%) middle-queue-key
+                  (primitive-menu% menu%) (primitive-menu-bar% menu-bar%) (primitive-menu-item% menu-item%)
+                  id-to-menu-item keymap% set-menu-tester style-delta% get-font-from-user
                   mouse-event% object% (primitive-panel% panel%) queue-callback (primitive-radio-box% radio-box%)
                   shortcut-visible-in-label? window%
                   (primitive-editor-canvas% editor-canvas%) (primitive-text% text%) (primitive-pasteboard% pasteboard%)
@@ -68,11 +70,14 @@
                   (primitive-bitmap-dc% bitmap-dc%) (primitive-post-script-dc% post-script-dc%)
                   (primitive-printer-dc% printer-dc%) (primitive-register-collecting-blit register-collecting-blit)
                   (primitive-unregister-collecting-blit unregister-collecting-blit) set-editor-snip-maker
-                  set-text-editor-maker set-pasteboard-editor-maker keymap% add-text-keymap-functions style-delta%
+                  set-text-editor-maker set-pasteboard-editor-maker add-text-keymap-functions
                   eventspace? make-eventspace yield)
                  (area-container-window<%> area-container<%> area<%> button% canvas% check-box% dialog% frame%
                   get-display-size get-top-level-edit-target-window get-top-level-focus-window get-top-level-windows
                   get-file get-text-from-user grow-box-spacer-pane% horizontal-pane% horizontal-panel% message%
+                  menu-item<%> labelled-menu-item<%> selectable-menu-item<%> menu-item-container<%> menu-item%
+                  checkable-menu-item% separator-menu-item% menu% popup-menu% menu-bar%
+                  append-editor-operation-menu-items append-editor-font-menu-items
                   message-box pane% panel% put-file radio-box% send-message-to-window subarea<%> subwindow<%>
                   top-level-window<%> vertical-pane%
                   vertical-panel% window<%>
@@ -80,7 +85,7 @@
                   printer-dc% register-collecting-blit unregister-collecting-blit current-text-keymap-initializer
                   graphical-read-eval-print-loop)
                  "library-base.ss" "library-containers.ss" "library-windows.ss" "library-controls.ss"
-                 "library-editors.ss" "library-dialogs.ss")]
+                 "library-editors.ss" "library-dialogs.ss" "library-menus.ss")]
                [imports (#%car library)]
                [own (#%cadr library)]
                [passed (filter (#%lambda (n) (#%and (#%not (#%memq n own)) (exported? n)))

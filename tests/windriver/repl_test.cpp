@@ -138,6 +138,12 @@ TEST_F(Repl, ClosingItEndsTheProcessWithStatusZero) {
   process = nullptr;
 }
 
+TEST_F(Repl, ExitOfTheFileMenuEndsTheProcessWithStatusZero) {
+  EXPECT_EQ(drive(windriver, "ctrl-key " + title + " q").first, 0u);
+  EXPECT_EQ(finish(process, 20000), 0u);
+  process = nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) { return driving::test_main(argc, argv, "repl_test", &tolvin, &windriver); }

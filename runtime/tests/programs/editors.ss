@@ -218,11 +218,8 @@
 
 ; names that other parts of the library bind
 (define still-to-come
-  '(append-editor-font-menu-items append-editor-operation-menu-items checkable-menu-item% choice% control<%>
-    gauge% get-choices-from-user get-color-from-user get-family-builtin-face get-file-list get-font-from-user
-    get-ps-setup-from-user get-window-text-extent labelled-menu-item<%> list-box% list-control<%> menu%
-    menu-bar% menu-item% menu-item-container<%> menu-item<%> popup-menu% selectable-menu-item<%>
-    separator-menu-item% sleep/yield slider% text-field% play-sound))
+  '(control<%> get-choices-from-user get-family-builtin-face get-file-list get-ps-setup-from-user
+    get-window-text-extent list-control<%> sleep/yield text-field%))
 (define made-with-tolvin (make-namespace 'tolvin))
 (define unbound
   (let loop ([l (tolvin-names)])
