@@ -180,6 +180,33 @@
    (list 'repl-eventspace (lambda () (error-text (lambda () (graphical-read-eval-print-loop 5))))
          "graphical-read-eval-print-loop: expects argument of type <eventspace or #f>; given 5")))
 
+;; ------------------------------------------------------ standard keymap
+; The middle button pastes where it is pressed, through the keymap that
+; the current text keymap initializer gives an editor.
+(define pasting-frame (make-object frame% "pasting" #f 300 200))
+(define pasting (make-object text%))
+((current-text-keymap-initializer) (send pasting get-keymap))
+(make-object editor-canvas% pasting-frame pasting)
+(send pasting-frame show #t)
+(send pasting insert "XY")
+(send pasting set-position 0 2)
+(send pasting copy)
+(send pasting erase)
+(send pasting insert "abc def")
+(define (middle kind position)
+  (let ([x (box 0.0)] [y (box 0.0)] [e (make-object mouse-event% kind)])
+    (send pasting position-location position x y)
+    (let-values ([(dx dy) (send pasting editor-location-to-dc-location (+ (unbox x) 1) (+ (unbox y) 2))])
+      (send e set-x dx)
+      (send e set-y dy))
+    (send (send pasting get-keymap) handle-mouse-event pasting e)
+    (send pasting get-text)))
+(check-table "standard keymap"
+  (list
+   (list 'middle-up-does-nothing (lambda () (middle 'middle-up 4)) "abc def")
+   (list 'middle-down-pastes-there (lambda () (middle 'middle-down 4)) "abc XYdef")))
+(send pasting-frame show #f)
+
 ;; ------------------------------------------------------------- navigation
 ; Tab passes over a canvas without tab focus and tells the canvas it moves
 ; into.
