@@ -144,6 +144,22 @@ TEST_F(Repl, ExitOfTheFileMenuEndsTheProcessWithStatusZero) {
   process = nullptr;
 }
 
+// A failed start-up entry: its error shows in the console window, the loop
+// still opens and resets the status, and the process ends with it once the
+// console is closed too.
+TEST(ReplAfterAFailedEntry, ResetsTheStatus) {
+  Folder dir{"repl_failed", {}};
+  SetEnvironmentVariableA("HOMEDRIVE", dir.path.substr(0, 2).c_str());
+  SetEnvironmentVariableA("HOMEPATH", dir.path.substr(2).c_str());
+  HANDLE process = start(quote(tolvin) + " -e " + quote("(car 1)"));
+  ASSERT_NE(process, nullptr);
+  EXPECT_EQ(drive(windriver, "wait \"Tolvin REPL\" 20000").first, 0u);
+  EXPECT_EQ(drive(windriver, "wait \"Standard Output\" 20000").first, 0u);
+  EXPECT_EQ(drive(windriver, "close \"Tolvin REPL\"").first, 0u);
+  EXPECT_EQ(drive(windriver, "close \"Standard Output\"").first, 0u);
+  EXPECT_EQ(finish(process, 20000), 0u);
+}
+
 }  // namespace
 
 int main(int argc, char **argv) { return driving::test_main(argc, argv, "repl_test", &tolvin, &windriver); }
