@@ -32,7 +32,7 @@
 ; Waits for a condition, giving the event loop its turn; #f after the
 ; deadline.
 (define (wait-for ready?)
-  (let loop ([deadline (+ (current-milliseconds) 10000)])
+  (let loop ([deadline (+ (current-milliseconds) 20000)])
     (cond [(ready?) #t]
           [(> (current-milliseconds) deadline) #f]
           [else (yield) (sleep 0.01) (loop deadline)])))

@@ -5,30 +5,11 @@
 ; of windriver (its window-system build); the program exits with 1 when a
 ; check failed.
 
-(define out (vector-ref argv 0))
+(load (build-path (current-load-relative-directory) "checks.ss"))
+(open-checks (vector-ref argv 0) "menus.txt")
 ;; a path of the Unix file system is drive Z: under Wine
 (define windriver (let ([p (vector-ref argv 1)])
                     (if (char=? (string-ref p 0) #\/) (string-append "Z:" p) p)))
-(define log (open-output-file (string-append out "/menus.txt") 'truncate))
-(define failed 0)
-(define (check what got want)
-  (let ([ok? (equal? got want)])
-    (unless ok? (set! failed (+ failed 1)))
-    (fprintf log "~a ~s: got ~s~a~n" (if ok? "ok  " "FAIL") what got (if ok? "" (format ", want ~s" want)))
-    (flush-output log)))
-(define (check-table title cases)
-  (for-each (lambda (c) (check (list title (car c)) ((cadr c)) (caddr c))) cases))
-
-(define (error-text thunk)
-  (with-handlers ([void (lambda (e) (if (exn? e) (exn-message e) e))]) (thunk) 'no-error))
-
-; Waits for a condition, giving the event loop its turn; #f after the
-; deadline.
-(define (wait-for ready?)
-  (let loop ([deadline (+ (current-milliseconds) 20000)])
-    (cond [(ready?) #t]
-          [(> (current-milliseconds) deadline) #f]
-          [else (yield) (sleep 0.01) (loop deadline)])))
 
 (define (read-all in)
   (let loop ([acc '()])
@@ -348,6 +329,6 @@
          "append-editor-font-menu-items: expects argument of type <parent menu% or popup-menu% object>; given 5")))
 
 (send editing show #f)
-(fprintf log "~a failed~n" failed)
-(close-output-port log)
-(exit (if (zero? failed) 0 1))
+(note "~a failed~n" failed)
+(close-output-port check-log)
+(checks-done)
