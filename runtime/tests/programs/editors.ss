@@ -1,9 +1,14 @@
 ; The class library's canvases and editors as a program sees them, and the
-; names of tolvin^. Argument: a directory, where the program writes
-; editors.txt (every check, one per line). Exits with 1 when a check failed.
+; names of tolvin^. Arguments: a directory, where the program writes
+; editors.txt (every check, one per line), and the path of windriver (its
+; window-system build), which presses the keys of a popup menu. Exits with
+; 1 when a check failed.
 
 (load (build-path (current-load-relative-directory) "checks.ss"))
 (open-checks (vector-ref argv 0) "editors.txt")
+;; a path of the Unix file system is drive Z: under Wine
+(define windriver (let ([p (vector-ref argv 1)])
+                    (if (char=? (string-ref p 0) #\/) (string-append "Z:" p) p)))
 
 (define (min-size w) (call-with-values (lambda () (send w get-graphical-min-size)) list))
 (define (view-width canvas)
@@ -201,10 +206,27 @@
       (send e set-y dy))
     (send (send pasting get-keymap) handle-mouse-event pasting e)
     (send pasting get-text)))
+; The right button's release pops up the editing commands for the editor;
+; windriver chooses the last, "Select All", with Up and Return.
+(define (right-click)
+  (let ([p (process* windriver "menu" "ur")])
+    (for-each (lambda (kind)
+                (let ([e (make-object mouse-event% kind)])
+                  (send e set-x 10)
+                  (send e set-y 5)
+                  (send (send pasting get-keymap) handle-mouse-event pasting e)))
+              '(right-down right-up))
+    (wait-for (lambda () (not (eq? ((list-ref p 4) 'status) 'running))))
+    (close-input-port (car p))
+    (close-output-port (cadr p))
+    (close-input-port (cadddr p))
+    (wait-for (lambda () (= 0 (send pasting get-start-position))))
+    (list ((list-ref p 4) 'status) (send pasting get-start-position) (send pasting get-end-position))))
 (check-table "standard keymap"
   (list
    (list 'middle-up-does-nothing (lambda () (middle 'middle-up 4)) "abc def")
-   (list 'middle-down-pastes-there (lambda () (middle 'middle-down 4)) "abc XYdef")))
+   (list 'middle-down-pastes-there (lambda () (middle 'middle-down 4)) "abc XYdef")
+   (list 'right-button-menu (lambda () (right-click)) '(done-ok 0 9))))
 (send pasting-frame show #f)
 
 ;; ------------------------------------------------------------- navigation
