@@ -110,6 +110,8 @@ class nyMediaBuffer : public nyObject {
   virtual bool OnFocus(bool) { return false; }
   virtual void OnEditSequence() {}
   virtual void AfterEditSequence() {}
+  // A view that shows the editor changed its size.
+  virtual void OnDisplaySize() {}
   virtual void SetModified(bool modified);
   // What a view asks of the editor it shows.
   virtual void Refresh(float, float, float, float, int) {}

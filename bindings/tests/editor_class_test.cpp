@@ -20,6 +20,11 @@ TEST(EditorClass, SharedRows) {
        "        (begin (send t set-max-height 'none) (send t get-max-height))"
        "        (begin (send p set-min-width 12) (send p get-min-width))))",
        "(none 30.0 none 12.0)"},
+      // the hook a view calls when its size changed: empty in the engine
+      {"(list (send (make-object text%) on-display-size) (send (make-object pasteboard%) on-display-size))",
+       "(#<void> #<void>)"},
+      {"(send (make-object text%) on-display-size 1)",
+       "<error: editor%::on-display-size: expects no arguments, given 1: 1>"},
       {"(send (make-object pasteboard%) set-min-height -1)",
        "<error: set-min-height in editor<%>: expects argument of type <non-negative number or 'none>; given -1>"},
       {"(let ((p (make-object pasteboard%)) (b (box #t))) (list (send p get-filename b) (unbox b)"

@@ -329,7 +329,7 @@
 (define (make-editor% % text?)
   (class* % (editor<%>) args
     (inherit get-admin get-max-width set-max-width get-keymap get-style-list)
-    (rename [super-copy-self-to copy-self-to] [super-print print])
+    (rename [super-copy-self-to copy-self-to] [super-print print] [super-on-display-size on-display-size])
     (private
       [canvases '()]
       [active #f]
@@ -378,10 +378,9 @@
                (if (null? l)
                    (values w h)
                    (let-values ([(cw ch) (send (car l) call-as-primary-owner (lambda () (view-size this)))])
-                     (loop (cdr l) (max w cw) (max h ch)))))))]
-      ;; told by the canvases when their size changed
-      [on-display-size (lambda () (rewrap))])
+                     (loop (cdr l) (max w cw) (max h ch)))))))])
     (override
+      [on-display-size (lambda () (super-on-display-size) (rewrap))]
       [print
        (lambda args
          (let ([interactive? (optional args 0 #t)] [fit? (optional args 1 #t)]
