@@ -315,6 +315,18 @@
       (send parent after-new-child this)
       (when buffer (send this set-editor buffer)))))
 
+;; What has the focus in a window: for an editor canvas its editor, or the
+;; editor of the box inside it that has the caret, and so on down.
+(define (focus-object w)
+  (let ([e (and (is-a? w editor-canvas%) (send w get-editor))])
+    (if e
+        (let loop ([e e])
+          (let ([s (send e get-focus-snip)])
+            (if (and (is-a? s primitive-editor-snip%) (send s get-editor))
+                (loop (send s get-editor))
+                e)))
+        w)))
+
 ;; ---------------------------------------------------------------- editors
 
 (define editor<%>

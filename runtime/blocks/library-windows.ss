@@ -464,8 +464,8 @@
       [get-focus-window (entry-point () (let ([f (send peer get-focus-peer)]) (and f (ny->proxy f))))]
       [get-edit-target-window (entry-point () (let ([f (send peer get-target-peer)])
                                                 (and f (send f is-shown?) (ny->proxy f))))]
-      [get-focus-object (lambda () (get-focus-window))]
-      [get-edit-target-object (lambda () (get-edit-target-window))])
+      [get-focus-object (lambda () (let ([w (get-focus-window)]) (and w (focus-object w))))]
+      [get-edit-target-object (lambda () (let ([w (get-edit-target-window)]) (and w (focus-object w))))])
     (override
       [get-top-level-window (lambda () this)]
       [show (lambda (on?) (as-entry (lambda () (send peer show-top-level (true? on?)))))]

@@ -138,6 +138,17 @@ TEST_F(Repl, ClosingItEndsTheProcessWithStatusZero) {
   process = nullptr;
 }
 
+// Delete and Select All of the Edit menu, brought up to date: with nothing
+// selected the loop's editor cannot clear
+TEST_F(Repl, TheEditMenuActsOnTheLoopsEditor) {
+  keys("(let ([items (send (cadr (send (send (repl-frame) get-menu-bar) get-items)) get-items)])"
+       " (map (lambda (i) (send i on-demand) (list (send i get-label) (send i is-enabled?)))"
+       " (list (list-ref items 6) (list-ref items 7))))\n");
+  EXPECT_TRUE(WaitUntil([&] {
+    return (text = read_file(dir.file("repl.txt"))).find("\n((\"Delete\" #f) (\"Select &All\" #t))\n> ") != std::string::npos;
+  })) << text;
+}
+
 TEST_F(Repl, ExitOfTheFileMenuEndsTheProcessWithStatusZero) {
   EXPECT_EQ(drive(windriver, "ctrl-key " + title + " q").first, 0u);
   EXPECT_EQ(finish(process, 20000), 0u);

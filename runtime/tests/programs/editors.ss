@@ -185,6 +185,35 @@
    (list 'repl-eventspace (lambda () (error-text (lambda () (graphical-read-eval-print-loop 5))))
          "graphical-read-eval-print-loop: expects argument of type <eventspace or #f>; given 5")))
 
+;; ----------------------------------------------------- what has the focus
+; A window's focus object is the editor of a focused editor canvas, or the
+; editor of the box that has the caret in it.
+(define targets (make-object frame% "targets" #f 300 200))
+(define outer-text (make-object text%))
+(define inner-text (make-object text%))
+(define inner-box (make-object editor-snip% inner-text))
+(send outer-text insert inner-box)
+(define target-canvas (make-object editor-canvas% targets outer-text))
+(define empty-canvas (make-object editor-canvas% targets))
+(send targets show #t)
+(define (focus-on c)
+  (send c focus)
+  (wait-for (lambda () (eq? (send targets get-focus-window) c))))
+(define (named o)
+  (cond [(eq? o outer-text) 'outer-text] [(eq? o inner-text) 'inner-text] [(eq? o empty-canvas) 'empty-canvas]
+        [(eq? o target-canvas) 'target-canvas] [else o]))
+(check-table "focus object"
+  (list
+   (list 'editor (lambda () (focus-on target-canvas) (map named (list (send targets get-focus-object)
+                                                                      (send targets get-edit-target-object))))
+         '(outer-text outer-text))
+   (list 'box-with-the-caret (lambda () (send outer-text set-caret-owner inner-box)
+                               (map named (list (send targets get-focus-object) (send targets get-edit-target-object))))
+         '(inner-text inner-text))
+   (list 'canvas-without-editor (lambda () (focus-on empty-canvas) (named (send targets get-edit-target-object)))
+         'empty-canvas)))
+(send targets show #f)
+
 ;; ------------------------------------------------------ standard keymap
 ; The middle button pastes where it is pressed, through the keymap that
 ; the current text keymap initializer gives an editor.
