@@ -116,6 +116,7 @@ void on_paint(const char *where, B *b, int before, nyDC *dc, double l, double t,
   on_kind(b, [&](auto *e) { e->OnPaint(before, dc, l, t, r, bottom, dx, dy, (int)caret); });
 }
 
+// clang-format off
 struct editor_family : binding::Family<editor_family, nyMediaBuffer> {
   static constexpr const char *name = "editor%";
   static constexpr const char *super = "object%";
@@ -318,6 +319,7 @@ struct editor_family : binding::Family<editor_family, nyMediaBuffer> {
       binding::Method<"insert", void(Snip), [](B *b, nySnip *s) { b->Insert(s); }>,
       binding::Method<"change-style", void(DeltaOrFalse), BIND_ON_KIND(ChangeStyle(a...))>>;
 };
+// clang-format on
 
 }  // namespace
 

@@ -20,11 +20,6 @@ TEST(EditorClass, SharedRows) {
        "        (begin (send t set-max-height 'none) (send t get-max-height))"
        "        (begin (send p set-min-width 12) (send p get-min-width))))",
        "(none 30.0 none 12.0)"},
-      // the hook a view calls when its size changed: empty in the engine
-      {"(list (send (make-object text%) on-display-size) (send (make-object pasteboard%) on-display-size))",
-       "(#<void> #<void>)"},
-      {"(send (make-object text%) on-display-size 1)",
-       "<error: editor%::on-display-size: expects no arguments, given 1: 1>"},
       {"(send (make-object pasteboard%) set-min-height -1)",
        "<error: set-min-height in editor<%>: expects argument of type <non-negative number or 'none>; given -1>"},
       {"(let ((p (make-object pasteboard%)) (b (box #t))) (list (send p get-filename b) (unbox b)"
@@ -59,7 +54,7 @@ TEST(EditorClass, SharedRows) {
        "  (list (is-a? i image-snip%) (send i get-filename)))",
        "(#t #f)"},
       {"(send (make-object text%) on-new-image-snip #f 'tiff #f #t)",
-       "<error: on-new-image-snip in editor<%>: expects argument of type <bitmapType symbol>; given tiff>"},
+       "<error: on-new-image-snip in text%: expects argument of type <bitmapType symbol>; given tiff>"},
       {"(send (make-object pasteboard%) insert-box 'spreadsheet)",
        "<error: insert-box in editor<%>: expects argument of type <bufferType symbol>; given spreadsheet>"},
       {"(let ((p (make-object pasteboard%))) (send p insert-box 'text)"

@@ -125,7 +125,8 @@
    (unit preferences : framework:preferences^)
    (unit exit : framework:exit^)
    (unit color-model : framework:color-model^)
-   (unit gui-utils : framework:gui-utils^)))
+   (unit gui-utils : framework:gui-utils^)
+   (unit icon : framework:icon^)))
 
 (define-signature framework:parts^ ((open framework:core^)))
 

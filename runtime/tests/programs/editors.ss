@@ -4,11 +4,8 @@
 ; window-system build), which presses the keys of a popup menu. Exits with
 ; 1 when a check failed.
 
-(load (build-path (current-load-relative-directory) "checks.ss"))
-(open-checks (vector-ref argv 0) "editors.txt")
-;; a path of the Unix file system is drive Z: under Wine
-(define windriver (let ([p (vector-ref argv 1)])
-                    (if (char=? (string-ref p 0) #\/) (string-append "Z:" p) p)))
+(load-relative "checks.ss")
+(open-check-log "editors.txt")
 
 (define (min-size w) (call-with-values (lambda () (send w get-graphical-min-size)) list))
 (define (view-width canvas)
@@ -238,24 +235,21 @@
 ; The right button's release pops up the editing commands for the editor;
 ; windriver chooses the last, "Select All", with Up and Return.
 (define (right-click)
-  (let ([p (process* windriver "menu" "ur")])
+  (let ([driven (drive-async "menu" "ur")])
     (for-each (lambda (kind)
                 (let ([e (make-object mouse-event% kind)])
                   (send e set-x 10)
                   (send e set-y 5)
                   (send (send pasting get-keymap) handle-mouse-event pasting e)))
               '(right-down right-up))
-    (wait-for (lambda () (not (eq? ((list-ref p 4) 'status) 'running))))
-    (close-input-port (car p))
-    (close-output-port (cadr p))
-    (close-input-port (cadddr p))
-    (wait-for (lambda () (= 0 (send pasting get-start-position))))
-    (list ((list-ref p 4) 'status) (send pasting get-start-position) (send pasting get-end-position))))
+    (let ([answer (driven)])
+      (wait-for (lambda () (= 0 (send pasting get-start-position))))
+      (list answer (send pasting get-start-position) (send pasting get-end-position)))))
 (check-table "standard keymap"
   (list
    (list 'middle-up-does-nothing (lambda () (middle 'middle-up 4)) "abc def")
    (list 'middle-down-pastes-there (lambda () (middle 'middle-down 4)) "abc XYdef")
-   (list 'right-button-menu (lambda () (right-click)) '(done-ok 0 9))))
+   (list 'right-button-menu (lambda () (right-click)) '("" 0 9))))
 (send pasting-frame show #f)
 
 ;; ------------------------------------------------------------- navigation
@@ -304,7 +298,7 @@
     (cond [(null? l) '()]
           [(parameterize ([current-namespace made-with-tolvin]) (defined? (car l))) (loop (cdr l))]
           [else (cons (car l) (loop (cdr l)))])))
-(note "still unbound in a namespace made with 'tolvin: ~s~n" unbound)
+(fprintf log "still unbound in a namespace made with 'tolvin: ~s~n" unbound)
 (check 'unbound-names (let loop ([l unbound])
                         (cond [(null? l) '()]
                               [(memq (car l) still-to-come) (loop (cdr l))]
@@ -323,4 +317,4 @@
                       (is-a? (make-object (cadr linked)) editor<%>))
        '(#t #f #t "linked" #f))
 
-(checks-done)
+(end-checks)

@@ -2,8 +2,8 @@
 ; them. Argument: a directory; the program writes layout.txt there (every
 ; check, one per line) and exits with 1 when a check failed.
 
-(load (build-path (current-load-relative-directory) "checks.ss"))
-(open-checks (vector-ref argv 0) "layout.txt")
+(load-relative "checks.ss")
+(open-check-log "layout.txt")
 
 ; Runs the thunk in another thread; its result, or 'stuck when that thread
 ; does not finish (the monitor is still taken).
@@ -426,5 +426,4 @@
         (list 'hidden-after (lambda () (send dlg is-shown?)) #f)))
 (send dialog-parent show #f)
 
-(close-output-port check-log)
-(checks-done)
+(end-checks)
