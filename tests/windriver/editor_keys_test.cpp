@@ -67,7 +67,9 @@ TEST(EditorKeys, CutCopyPasteUndoAndSelectAllFromTheKeyboard) {
     EXPECT_TRUE(WaitUntil([&] {
       text = read_file(log);
       return text.find(std::string(s.state) + "\n", seen) != std::string::npos;
-    })) << s.commands[0] << "\n" << text.substr(seen);
+    })) << s.commands[0]
+        << "\n"
+        << text.substr(seen);
   }
   drive(windriver, "close " + title);
   finish(p, 5000);

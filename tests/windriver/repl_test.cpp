@@ -123,11 +123,13 @@ TEST_F(Repl, ADroppedFileIsLoaded) {
   // what a file dropped on the window calls
   keys("(send (repl-frame) on-drop-file dropped-path)\n");
   keys("dropped\n");
-  EXPECT_TRUE(WaitUntil([&] { return (text = read_file(dir.file("repl.txt"))).find("dropped\nloaded\n> ") != std::string::npos; }))
-      << text;
+  EXPECT_TRUE(WaitUntil([&] {
+    return (text = read_file(dir.file("repl.txt"))).find("dropped\nloaded\n> ") != std::string::npos;
+  })) << text;
   keys("(send (repl-frame) accept-drop-files)\n");
-  EXPECT_TRUE(WaitUntil([&] { return (text = read_file(dir.file("repl.txt"))).find("files)\n#t\n> ") != std::string::npos; }))
-      << text;
+  EXPECT_TRUE(WaitUntil([&] {
+    return (text = read_file(dir.file("repl.txt"))).find("files)\n#t\n> ") != std::string::npos;
+  })) << text;
 }
 
 TEST_F(Repl, ClosingItEndsTheProcessWithStatusZero) {
@@ -141,11 +143,13 @@ TEST_F(Repl, ClosingItEndsTheProcessWithStatusZero) {
 // Delete and Select All of the Edit menu, brought up to date: with nothing
 // selected the loop's editor cannot clear
 TEST_F(Repl, TheEditMenuActsOnTheLoopsEditor) {
-  keys("(let ([items (send (cadr (send (send (repl-frame) get-menu-bar) get-items)) get-items)])"
-       " (map (lambda (i) (send i on-demand) (list (send i get-label) (send i is-enabled?)))"
-       " (list (list-ref items 6) (list-ref items 7))))\n");
+  keys(
+      "(let ([items (send (cadr (send (send (repl-frame) get-menu-bar) get-items)) get-items)])"
+      " (map (lambda (i) (send i on-demand) (list (send i get-label) (send i is-enabled?)))"
+      " (list (list-ref items 6) (list-ref items 7))))\n");
   EXPECT_TRUE(WaitUntil([&] {
-    return (text = read_file(dir.file("repl.txt"))).find("\n((\"Delete\" #f) (\"Select &All\" #t))\n> ") != std::string::npos;
+    return (text = read_file(dir.file("repl.txt"))).find("\n((\"Delete\" #f) (\"Select &All\" #t))\n> ") !=
+           std::string::npos;
   })) << text;
 }
 
