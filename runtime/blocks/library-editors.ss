@@ -14,7 +14,7 @@
 ;; requests through the window's eventspace; a peer without an area object
 ;; and the area's default methods take the native default handling.
 (define (make-canvas-peer% %)
-  (class (make-control-peer% %) args
+  (class (make-subwindow-peer% (make-window-peer% (make-item% (make-native% (make-glue% %))))) args
     (inherit get-tolvin)
     (rename [super-on-char on-char] [super-on-event on-event] [super-on-scroll on-scroll] [super-on-paint on-paint])
     (public

@@ -288,22 +288,14 @@
 (define-macro tolvin-names
   (lambda () (list 'quote (vector->list (vector-ref (local-expansion-time-value 'tolvin^) 2)))))
 
-; names that other parts of the library bind
-(define still-to-come
-  '(control<%> get-choices-from-user get-family-builtin-face get-file-list get-ps-setup-from-user
-    get-window-text-extent list-control<%> sleep/yield text-field%))
 (define made-with-tolvin (make-namespace 'tolvin))
 (define unbound
   (let loop ([l (tolvin-names)])
     (cond [(null? l) '()]
           [(parameterize ([current-namespace made-with-tolvin]) (defined? (car l))) (loop (cdr l))]
           [else (cons (car l) (loop (cdr l)))])))
-(fprintf log "still unbound in a namespace made with 'tolvin: ~s~n" unbound)
-(check 'unbound-names (let loop ([l unbound])
-                        (cond [(null? l) '()]
-                              [(memq (car l) still-to-come) (loop (cdr l))]
-                              [else (cons (car l) (loop (cdr l)))]))
-       '())
+; every name of tolvin^ is bound
+(check 'unbound-names unbound '())
 
 ; tolvin@ links a library of its own
 (define linked
