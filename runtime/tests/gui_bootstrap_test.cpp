@@ -106,7 +106,17 @@ TEST_F(GuiBootstrap, PassedThroughNamesAreTheTablesEntries) {
                                       "play-sound",
                                       "menu%",
                                       "menu-bar%",
-                                      "menu-item%"};
+                                      "menu-item%",
+                                      "editor-canvas%",
+                                      "text%",
+                                      "pasteboard%",
+                                      "editor-snip%",
+                                      "editor<%>",
+                                      "bitmap-dc%",
+                                      "post-script-dc%",
+                                      "printer-dc%",
+                                      "register-collecting-blit",
+                                      "unregister-collecting-blit"};
     bool replaced = std::find(std::begin(own), std::end(own), name) != std::end(own);
     if (replaced) {
       EXPECT_TRUE(bound && bound != table->values[i]) << name;
