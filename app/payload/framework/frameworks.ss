@@ -125,9 +125,16 @@
    (unit preferences : framework:preferences^)
    (unit exit : framework:exit^)
    (unit color-model : framework:color-model^)
-   (unit gui-utils : framework:gui-utils^)))
+   (unit gui-utils : framework:gui-utils^)
+   (unit autosave : framework:autosave^)
+   (unit path-utils : framework:path-utils^)
+   (unit match-cache : framework:match-cache^)
+   (unit paren : framework:paren^)
+   (unit scheme-paren : framework:scheme-paren^)))
 
-(define-signature framework:parts^ ((open framework:core^)))
+(define-signature framework:parts^
+  ((open framework:core^)
+   (unit keys : framework:keys^)))
 
 (define-signature framework^
   ((open framework:parts^)
