@@ -13,6 +13,14 @@
 ;; answers are positions too, stored without the offset
   (define (shifted answer delta) (if (number? answer) (+ answer delta) answer))
 
+  ;; t with its near child rotated up when key lies beyond that child too
+  ;; (before? compares key with a position; near and far name the sides)
+  (define (rotate-toward t key before? near set-near! far set-far!)
+    (let ([y (near t)])
+      (if (before? key (node-pos y))
+          (begin (set-near! t (far y)) (set-far! y t) y)
+          t)))
+
   (define %
     (class object% ()
       (private
@@ -36,22 +44,12 @@
                           (set! max-count (max max-count steps)))])
                    (cond
                      [(and (< key (node-pos t)) (node-left t))
-                      (let ([t (if (< key (node-pos (node-left t)))
-                                   (let ([y (node-left t)])
-                                     (set-node-left! t (node-right y))
-                                     (set-node-right! y t)
-                                     y)
-                                   t)])
+                      (let ([t (rotate-toward t key < node-left set-node-left! node-right set-node-right!)])
                         (if (node-left t)
                             (begin (set-node-left! r t) (loop (node-left t) l t (+ steps 1)))
                             (finish t)))]
                      [(and (> key (node-pos t)) (node-right t))
-                      (let ([t (if (> key (node-pos (node-right t)))
-                                   (let ([y (node-right t)])
-                                     (set-node-right! t (node-left y))
-                                     (set-node-left! y t)
-                                     y)
-                                   t)])
+                      (let ([t (rotate-toward t key > node-right set-node-right! node-left set-node-left!)])
                         (if (node-right t)
                             (begin (set-node-right! l t) (loop (node-right t) t r (+ steps 1)))
                             (finish t)))]

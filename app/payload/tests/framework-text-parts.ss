@@ -72,18 +72,21 @@
                           ((require-library "scheme.ss" "framework") preferences match-cache paren scheme-paren
                                                                      (s icon) keymap text editor gui)]
                   [names : () ((unit/sig () (import [keymap : framework:keymap^] [text : framework:text^]
-                                                    [scheme : framework:scheme^])
-                                 (list scheme:text% scheme:get-keymap text:basic% text:info%
+                                                    [scheme : framework:scheme^] [editor : framework:editor^]
+                                                    [pasteboard : framework:pasteboard^])
+                                 (list scheme:text% scheme:get-keymap text:basic% text:info% text:return%
+                                       editor:basic<%> pasteboard:info%
                                        keymap:get-global keymap:get-file keymap:get-search keymap:get-editor
                                        keymap:canonicalize-keybinding-string keymap:make-meta-prefix-list))
-                               keymap text scheme)])
+                               keymap text scheme editor pasteboard)])
             (export))
           (preferences : framework:preferences^) (path-utils : framework:path-utils^)
           (match-cache : framework:match-cache^) (paren : framework:paren^)
           (scheme-paren : framework:scheme-paren^) (color-model : framework:color-model^)
           (gui-utils : framework:gui-utils^) (autosave : framework:autosave^) kvlib:file^)])
     (for-each (lambda (name value) (eval `(define ,name ',value)))
-              '(scheme:text% scheme:get-keymap text:basic% text:info% keymap:get-global keymap:get-file
+              '(scheme:text% scheme:get-keymap text:basic% text:info% text:return% editor:basic<%> pasteboard:info%
+                keymap:get-global keymap:get-file
                 keymap:get-search keymap:get-editor keymap:canonicalize-keybinding-string
                 keymap:make-meta-prefix-list)
               parts)))

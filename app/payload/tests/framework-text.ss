@@ -169,7 +169,10 @@
     ("(let ([c (make-object match-cache:%)]) (send c put 2 3) (send c put 5 9) (send c put 7 8) (send c forward-invalidate 3 4) (list (send c get 2) (send c get 5) (send c get 9) (send c get 11)))"
      "(#f #f 13 12)")
     ("(let ([c (make-object match-cache:%)]) (send c put 2 3) (send c put 5 9) (send c invalidate 5) (list (send c get 2) (send c get 5)))"
-     "(3 #f)")))
+     "(3 #f)")
+    ;; many entries put in no order come back; deleted ones go
+    ("(let ([c (make-object match-cache:%)]) (for-each (lambda (p) (send c put p (* 10 p))) '(50 20 80 10 30 70 90 25 5 60)) (let ([got (map (lambda (p) (send c get p)) '(5 10 20 25 30 50 60 70 80 90 15))]) (send c delete 25) (send c delete 80) (list got (map car (send c entries)))))"
+     "((50 100 200 250 300 500 600 700 800 900 #f) (5 10 20 30 50 60 70 90))")))
 
 ;; the highlighted ranges as (start end red green blue)
 (define (highlights text . pos)
@@ -258,6 +261,17 @@
     ("(typing \"hello world\" 0 (key #\\c 'm))" "(\"Hello world\" 5)")
     ("(typing \"hello world\" 6 (key #\\u 'm))" "(\"hello WORLD\" 11)")
     ("(typing \"(define (f x)\" 13 (key #\\return))" ,(shown (list (lines "(define (f x)" "  ") 16)))))
+
+(check-table "classes"
+  '(;; Return calls the procedure, which consumes it; other keys go on
+    ("(let* ([n 0] [t (make-object text:return% (lambda () (set! n (+ n 1)) #t))]) (send t on-local-char (key #\\return)) (send t on-local-char (key #\\a)) n)" "1")
+    ("(map (lambda (type) (let ([s (send (make-object text:basic%) on-new-box type)]) (list (is-a? s editor-snip%) (is-a? (send s get-editor) text%) (is-a? (send s get-editor) editor:basic<%>)))) '(text pasteboard))"
+     "((#t #t #t) (#t #f #t))")
+    ("(let ([p (make-object pasteboard:info%)]) (list (is-a? p editor:basic<%>) (send p editing-this-file?) (send (make-object text:basic%) editing-this-file?) (length (send (send p get-keymap) get-chained-keymaps))))"
+     "(#t #t #f 2)")
+    ;; the hyphen belongs to words for line breaking only
+    ("(let ([t (make-object scheme:text%)]) (send t insert \"(a-b c)\" 0) (map (lambda (reason) (let ([s (box 3)] [e (box 3)]) (send t find-wordbreak s e reason) (list (unbox s) (unbox e)))) '(line selection)))"
+     "((0 4) (3 4))")))
 
 (check-table "edit sequences"
   `(("(let ([t (make-object text:basic%)]) (send t begin-edit-sequence) (send t end-edit-sequence) (send t end-edit-sequence))"
