@@ -200,7 +200,9 @@
            (super-set-filename name temporary?)
            (unless temporary?
              (let ([label (if name
-                              (let-values ([(base last dir?) (split-path (normalize-path name))])
+                              (let-values ([(base last dir?)
+                                            ;; a name in a folder that is not there stays as given
+                                            (split-path (with-handlers ([void (lambda (x) name)]) (normalize-path name)))])
                                 (if (string? last) last ""))
                               "")])
                (for-each (lambda (f) (when (is-a? f frame:editor<%>) (send f set-label label)))

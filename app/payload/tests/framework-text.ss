@@ -15,6 +15,27 @@
 (make-directory files)
 (current-directory files)
 (parameterize ([read-accept-compiled #t]) (load payload))
+
+;; The framework takes the GUI's get-text-from-user and message-box when it
+;; is invoked: these answer from a list of texts and record each box.
+(define answers '())
+(define asked '())
+(define boxes '())
+(set! get-text-from-user
+      (lambda (title prompt . rest)
+        (set! asked (append asked (list (list title prompt))))
+        (and (pair? answers) (let ([a (car answers)]) (set! answers (cdr answers)) a))))
+(set! message-box
+      (lambda (title text . rest)
+        (set! boxes (append boxes (list (list title text))))
+        'ok))
+;; the value of thunk, the questions asked and the boxes shown meanwhile,
+;; the questions answered with texts
+(define (answering texts thunk)
+  (set! answers texts)
+  (set! asked '())
+  (set! boxes '())
+  (let ([v (thunk)]) (list v asked boxes)))
 (current-library-collection-paths (list (build-path work "collects")))
 (require-library "framework.ss" "framework")
 (parameterize ([current-library-collection-paths (list (path->complete-path source-dir))])
@@ -273,6 +294,19 @@
     ("(let ([t (make-object scheme:text%)]) (send t insert \"(a-b c)\" 0) (map (lambda (reason) (let ([s (box 3)] [e (box 3)]) (send t find-wordbreak s e reason) (list (unbox s) (unbox e)))) '(line selection)))"
      "((0 4) (3 4))")))
 
+(check-table "goto"
+  `(("(answering '(\"2\") (lambda () (typing (lines \"a\" \"b\" \"\") 0 (key #\\g 'm))))"
+     ,(shown (list (list (lines "a" "b" "") 2) '(("Goto Line" "Goto Line:")) '())))
+    ;; the last line's number (an empty last line) goes to the end of the text
+    ("(answering '(\"3\") (lambda () (typing (lines \"a\" \"b\" \"\") 0 (key #\\g 'm))))"
+     ,(shown (list (list (lines "a" "b" "") 4) '(("Goto Line" "Goto Line:")) '())))
+    ("(map (lambda (answer) (caddr (answering (list answer) (lambda () (typing (lines \"a\" \"b\") 0 (key #\\g 'm)))))) '(\"0\" \"1.5\" \"3\" \"x\"))"
+     ,(shown (map (lambda (a) (list (list "Goto Line" (string-append a " is not a valid line number. It must be an integer between 1 and 2"))))
+                  '("0" "1.5" "3" "x"))))
+    ;; a cancelled question does nothing
+    ("(answering '() (lambda () (typing \"abc\" 1 (key #\\g 'm))))" "((\"abc\" 1) ((\"Goto Line\" \"Goto Line:\")) ())")
+    ("(answering '(\"3\") (lambda () (typing \"abcdef\" 0 (key #\\p 'm))))" "((\"abcdef\" 2) ((\"Goto Position\" \"Goto Position:\")) ())")))
+
 (check-table "edit sequences"
   `(("(let ([t (make-object text:basic%)]) (send t begin-edit-sequence) (send t end-edit-sequence) (send t end-edit-sequence))"
      error "end-edit-sequence: extra end-edit-sequence")
@@ -336,6 +370,17 @@
     (send e insert text)
     e))
 (define first-untitled (untitled-editor "(first)"))
+
+;; an autosave that fails warns once and stops until the next save
+(define unsaved (make-object scheme:text%))
+(define lost (build-path files "missing" "lost.scm"))
+(check-table "a failed autosave"
+  `(("(begin (send unsaved set-filename lost) (send unsaved insert \"(lost)\") (send unsaved get-filename))" ,(shown lost))
+    ("(answering '() (lambda () (send unsaved do-autosave) (send unsaved do-autosave)))"
+     ,(shown (list (void) '()
+                   (list (list "Warning" (format "Error autosaving ~s.~n~a~n~a" lost
+                                                 "Autosaving is turned off" "until the file is saved."))))))
+    ("(directory-exists? (build-path files \"missing\"))" "#f")))
 
 (check-table "autosave"
   '(("(list (wait-until (lambda () (file-exists? untitled-1))) (file-text untitled-1) (send first-untitled is-modified?))"
