@@ -15,6 +15,7 @@
         [exn : framework:exn^ ((require-relative-library "exn.ss"))]
         [color-model : framework:color-model^ ((require-relative-library "color-model.ss"))]
         [gui-utils : framework:gui-utils^ ((require-relative-library "guiutilsr.ss") gui)]
+        [icon : framework:icon^ ((require-relative-library "icon.ss") gui)]
         [preferences : framework:preferences^ ((require-relative-library "prefs.ss") exn prefs-file gui function pretty)]
         [exit : framework:exit^ ((require-relative-library "exit.ss") preferences gui-utils gui)]
         [autosave : framework:autosave^ ((require-relative-library "autosave.ss") preferences gui)]
@@ -23,6 +24,6 @@
         [paren : framework:paren^ ((require-relative-library "paren.ss"))]
         [scheme-paren : framework:scheme-paren^ ((require-relative-library "sparen.ss") paren)]
         [main : framework:main^ ((require-relative-library "main.ss") preferences exit gui)])
-  (export (unit application) (unit version) (unit exn) (unit color-model) (unit gui-utils)
+  (export (unit application) (unit version) (unit exn) (unit color-model) (unit gui-utils) (unit icon)
           (unit preferences) (unit exit) (unit autosave) (unit path-utils) (unit match-cache) (unit paren)
           (unit scheme-paren)))

@@ -126,6 +126,7 @@
    (unit exit : framework:exit^)
    (unit color-model : framework:color-model^)
    (unit gui-utils : framework:gui-utils^)
+   (unit icon : framework:icon^)
    (unit autosave : framework:autosave^)
    (unit path-utils : framework:path-utils^)
    (unit match-cache : framework:match-cache^)

@@ -1,10 +1,9 @@
 ;; The editor, keymap, text, pasteboard and Scheme units, linked here over
 ;; the framework's exports while framework.ss does not link them yet, with
-;; small stand-ins of the file dialogs, icons, frames and file handler.
+;; small stand-ins of the file dialogs, frames and file handler.
 ;; Defines the names the editor tests use.
 (define-signature framework-text-stand-ins^
-  ((unit finder : framework:finder^) (unit icon : framework:icon^)
-   (unit frame : framework:frame^) (unit handler : framework:handler^)))
+  ((unit finder : framework:finder^) (unit frame : framework:frame^) (unit handler : framework:handler^)))
 
 (define stand-ins@
   (compound-unit/sig
@@ -18,12 +17,6 @@
                      (define default-extension (make-parameter #f))
                      (define dialog-parent-parameter (make-parameter #f))
                      (define (current-find-file-directory . args) #f)))]
-          [icon : framework:icon^
-                ((unit/sig framework:icon^ (import)
-                   (define (none) #f)
-                   (define get-paren-highlight-bitmap none) (define get-autowrap-bitmap none)
-                   (define get-lock-bitmap none) (define get-unlock-bitmap none) (define get-anchor-bitmap none)
-                   (define get-gc-on-bitmap none) (define get-gc-off-bitmap none)))]
           [frame : framework:frame^
                  ((unit/sig framework:frame^ (import)
                     (define reorder-menus void)
@@ -45,7 +38,7 @@
                       (define handler-handler void) (define insert-format-handler void)
                       (define find-format-handler void) (define find-named-format-handler void)
                       (define edit-file void) (define open-file void)))])
-    (export (unit finder) (unit icon) (unit frame) (unit handler))))
+    (export (unit finder) (unit frame) (unit handler))))
 
 (unless (defined? 'scheme:text%)
   (let ([parts
@@ -55,7 +48,7 @@
                     [match-cache : framework:match-cache^] [paren : framework:paren^]
                     [scheme-paren : framework:scheme-paren^] [color-model : framework:color-model^]
                     [gui-utils : framework:gui-utils^] [autosave : framework:autosave^]
-                    [file : kvlib:file^])
+                    [icon : framework:icon^] [file : kvlib:file^])
             (link [gui : tolvin^ ((framework:gui-unit))]
                   [s : framework-text-stand-ins^ (stand-ins@)]
                   [keymap : framework:keymap^
@@ -65,12 +58,12 @@
                           ((require-library "editor.ss" "framework") autosave (s finder) path-utils keymap text
                                                                      pasteboard (s frame) preferences gui file)]
                   [text : framework:text^
-                        ((require-library "text.ss" "framework") editor (s icon) color-model keymap (s frame)
+                        ((require-library "text.ss" "framework") editor icon color-model keymap (s frame)
                                                                  preferences gui-utils gui)]
                   [pasteboard : framework:pasteboard^ ((require-library "pasteboard.ss" "framework") editor gui)]
                   [scheme : framework:scheme^
                           ((require-library "scheme.ss" "framework") preferences match-cache paren scheme-paren
-                                                                     (s icon) keymap text editor gui)]
+                                                                     icon keymap text editor gui)]
                   [names : () ((unit/sig () (import [keymap : framework:keymap^] [text : framework:text^]
                                                     [scheme : framework:scheme^] [editor : framework:editor^]
                                                     [pasteboard : framework:pasteboard^])
@@ -83,7 +76,8 @@
           (preferences : framework:preferences^) (path-utils : framework:path-utils^)
           (match-cache : framework:match-cache^) (paren : framework:paren^)
           (scheme-paren : framework:scheme-paren^) (color-model : framework:color-model^)
-          (gui-utils : framework:gui-utils^) (autosave : framework:autosave^) kvlib:file^)])
+          (gui-utils : framework:gui-utils^) (autosave : framework:autosave^)
+          (icon : framework:icon^) kvlib:file^)])
     (for-each (lambda (name value) (eval `(define ,name ',value)))
               '(scheme:text% scheme:get-keymap text:basic% text:info% text:return% editor:basic<%> pasteboard:info%
                 keymap:get-global keymap:get-file
