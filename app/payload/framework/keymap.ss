@@ -629,10 +629,13 @@
   (define (get-search) search)
   (define (get-editor) editor)
 
+  ;; (a GUI without text fields has no initializer to change)
   (define (call/text-keymap-initializer thunk)
-    (let ([old (current-text-keymap-initializer)])
-      (parameterize ([current-text-keymap-initializer
-                      (lambda (keymap)
-                        (send keymap chain-to-keymap global #t)
-                        (old keymap))])
-        (thunk)))))
+    (if current-text-keymap-initializer
+        (let ([old (current-text-keymap-initializer)])
+          (parameterize ([current-text-keymap-initializer
+                          (lambda (keymap)
+                            (send keymap chain-to-keymap global #t)
+                            (old keymap))])
+            (thunk)))
+        (thunk))))

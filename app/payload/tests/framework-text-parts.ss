@@ -70,7 +70,8 @@
                                  (list scheme:text% scheme:get-keymap text:basic% text:info% text:return%
                                        editor:basic<%> pasteboard:info%
                                        keymap:get-global keymap:get-file keymap:get-search keymap:get-editor
-                                       keymap:canonicalize-keybinding-string keymap:make-meta-prefix-list))
+                                       keymap:canonicalize-keybinding-string keymap:make-meta-prefix-list
+                                       keymap:call/text-keymap-initializer))
                                keymap text scheme editor pasteboard)])
             (export))
           (preferences : framework:preferences^) (path-utils : framework:path-utils^)
@@ -82,5 +83,5 @@
               '(scheme:text% scheme:get-keymap text:basic% text:info% text:return% editor:basic<%> pasteboard:info%
                 keymap:get-global keymap:get-file
                 keymap:get-search keymap:get-editor keymap:canonicalize-keybinding-string
-                keymap:make-meta-prefix-list)
+                keymap:make-meta-prefix-list keymap:call/text-keymap-initializer)
               parts)))

@@ -243,7 +243,9 @@
 (check-table "keymap strings"
   '(("(map keymap:canonicalize-keybinding-string '(\":c:x\" \"s:c:f\" \"C:X;c:G\" \"~s:a\" \"m:s:RIGHT\" \"c:c;c:b\"))"
      "(\"~a:c:~d:~m:~s:x\" \"c:s:f\" \"c:x;c:g\" \"~s:a\" \"m:s:right\" \"c:c;c:b\")")
-    ("(keymap:make-meta-prefix-list \"f\")" "(\"m:f\" \"ESC;f\")")))
+    ("(keymap:make-meta-prefix-list \"f\")" "(\"m:f\" \"ESC;f\")")
+    ;; the thunk runs also while the GUI has no text fields to initialise
+    ("(keymap:call/text-keymap-initializer (lambda () 'ran))" "ran")))
 
 ;; key -> function name in each shared keymap
 (check-table "bindings"
