@@ -348,6 +348,17 @@
     ("(list (path-utils:generate-autosave-name \"a.b.scm\") (path-utils:generate-autosave-name #f))"
      ,(shown (list (build-path files "a.1") (build-path files "tolvinauto.1"))))))
 
+;; a backup older than seven days is made again from the file
+(define old (build-path (vector-ref argv 3) "old.scm"))
+(check-table "an old backup"
+  '(("(let ([e (make-object scheme:text%)]) (send e load-file old) (send e insert \"(new) \" 0) (list (send e save-file old 'text) (file-text old) (file-text (build-path (vector-ref argv 3) \"old.bak\"))))"
+     "(#t \"(new) (old)\" \"(old)\")")))
+
+;; a box in the text: the standard format, without a question
+(check-table "file formats"
+  '(("(let ([e (make-object scheme:text%)]) (send e insert \"(a)\") (send e insert (make-object editor-snip%)) (send e set-file-format 'text) (list (send e save-file (build-path files \"boxed.scm\") 'same) (send e get-file-format)))"
+     "(#t standard)")))
+
 ;; a save into a read-only file fails and leaves the file and its backup as
 ;; they were; loading it locks the editor
 (define fixture (vector-ref argv 3))
