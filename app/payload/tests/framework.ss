@@ -173,4 +173,7 @@
 
 (load-relative "framework-prefs.ss")
 (load-relative "framework-units.ss")
+(load-relative "framework-dialog.ss")
 (report)
+;; the GUI runtime would wait for windows still shown
+(exit 0)
