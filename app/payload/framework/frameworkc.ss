@@ -18,6 +18,12 @@
         [icon : framework:icon^ ((require-relative-library "icon.ss") gui)]
         [preferences : framework:preferences^ ((require-relative-library "prefs.ss") exn prefs-file gui function pretty)]
         [exit : framework:exit^ ((require-relative-library "exit.ss") preferences gui-utils gui)]
+        [autosave : framework:autosave^ ((require-relative-library "autosave.ss") preferences gui)]
+        [path-utils : framework:path-utils^ ((require-relative-library "fileutil.ss"))]
+        [match-cache : framework:match-cache^ ((require-relative-library "mcache.ss"))]
+        [paren : framework:paren^ ((require-relative-library "paren.ss"))]
+        [scheme-paren : framework:scheme-paren^ ((require-relative-library "sparen.ss") paren)]
         [main : framework:main^ ((require-relative-library "main.ss") preferences exit gui)])
   (export (unit application) (unit version) (unit exn) (unit color-model) (unit gui-utils) (unit icon)
-          (unit preferences) (unit exit)))
+          (unit preferences) (unit exit) (unit autosave) (unit path-utils) (unit match-cache) (unit paren)
+          (unit scheme-paren)))

@@ -126,9 +126,16 @@
    (unit exit : framework:exit^)
    (unit color-model : framework:color-model^)
    (unit gui-utils : framework:gui-utils^)
-   (unit icon : framework:icon^)))
+   (unit icon : framework:icon^)
+   (unit autosave : framework:autosave^)
+   (unit path-utils : framework:path-utils^)
+   (unit match-cache : framework:match-cache^)
+   (unit paren : framework:paren^)
+   (unit scheme-paren : framework:scheme-paren^)))
 
-(define-signature framework:parts^ ((open framework:core^)))
+(define-signature framework:parts^
+  ((open framework:core^)
+   (unit keys : framework:keys^)))
 
 (define-signature framework^
   ((open framework:parts^)
