@@ -1,15 +1,23 @@
 ;; Writes the payload appended to tolvin.exe:
-;;   lumex build-payload.ss SOURCE-DIR OUTPUT
+;;   lumex build-payload.ss SOURCE-DIR OUTPUT [GENERATED-DIR]
 ;; SOURCE-DIR holds manifest.ss (the libraries to register, in order, and
-;; the application's file) and the files it names. The payload is one
+;; the application's file) and the files it names; a library file that the
+;; build writes (standard-menus.ss) is taken from GENERATED-DIR, laid out
+;; by collection like SOURCE-DIR. The payload is one
 ;; compiled registration record per library, with no separators; the
 ;; version check as plain text and a line feed; then one compiled record per
 ;; top-level form of the application, each followed by a line feed.
 
 (define source-dir (vector-ref argv 0))
 (define output (vector-ref argv 1))
+(define generated-dir (and (> (vector-length argv) 2) (vector-ref argv 2)))
 
 (define (source-path . parts) (apply build-path source-dir parts))
+
+;; a library's file: the generated one when the build wrote it
+(define (library-path collection file)
+  (let ([generated (and generated-dir (build-path generated-dir collection file))])
+    (if (and generated (file-exists? generated)) generated (source-path collection file))))
 
 (define (read-all path)
   (with-input-from-file path
@@ -66,7 +74,7 @@
 
 ;; The text a library's thunk evaluates.
 (define (library-text collection file kind)
-  (let ([path (source-path collection file)])
+  (let ([path (library-path collection file)])
     (case kind
       [(source) (file-text path)]
       [(compiled) (string-append (version-check file) (string #\newline) (compiled-forms path collection))]
