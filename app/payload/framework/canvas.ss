@@ -17,20 +17,18 @@
   (define info<%> (interface (basic<%>)))
   (define info-mixin
     (mixin (basic<%>) (info<%>) args
-      (inherit get-top-level-window)
       (rename [super-on-focus on-focus])
       (override
         [on-focus
          (lambda (on?)
            (super-on-focus on?)
-           (let ([f (get-top-level-window)])
+           (let ([f (send this get-top-level-window)])
              (when (and on? (is-a? f frame:info<%>)) (send f update-info))))])
       (sequence (apply super-init args))))
 
   (define wide-snip<%> (interface (basic<%>) recalc-snips add-wide-snip add-tall-snip))
   (define wide-snip-mixin
     (mixin (basic<%>) (wide-snip<%>) args
-      (inherit get-editor)
       (rename [super-on-size on-size])
       (private
         [wide-snips '()]
@@ -47,7 +45,7 @@
       (public
         [recalc-snips
          (lambda ()
-           (let ([e (get-editor)])
+           (let ([e (send this get-editor)])
              (when (and e (send e get-admin))
                (let-values ([(w h) (view-size e)])
                  (send e begin-edit-sequence)

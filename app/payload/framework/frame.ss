@@ -34,7 +34,7 @@
            [menus (if bar (send bar get-items) '())]
            [named (lambda (name) (let loop ([l menus])
                                    (cond [(null? l) #f]
-                                         [(string=? (send (car l) get-plain-label) name) (car l)]
+                                         [(string=? (label->plain-label (send (car l) get-label)) name) (car l)]
                                          [else (loop (cdr l))])))]
            [file (named "File")] [edit (named "Edit")] [help (named "Help")]
            [others (let loop ([l menus])

@@ -1,4 +1,4 @@
 ;; The GUI test drivers: their names defined globally.
 (require-relative-library "tests.ss")
 (require-library "invoke.ss" "kvlib")
-(global-define-values/invoke-unit/sig framework:test^ (require-relative-library "testr.ss") #f tolvin^)
+(global-define-values/invoke-unit/sig framework:test^ (require-relative-library "testr.ss") test tolvin^)

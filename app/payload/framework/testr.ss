@@ -192,7 +192,7 @@
                       (let loop ([l (send container get-items)])
                         (cond [(null? l) (error 'menu-select "no menu item ~s" label)]
                               [(and (is-a? (car l) labelled-menu-item<%>)
-                                    (string=? (send (car l) get-plain-label) (label->plain-label label)))
+                                    (string=? (label->plain-label (send (car l) get-label)) (label->plain-label label)))
                                (car l)]
                               [else (loop (cdr l))])))])
          (unless bar (error 'menu-select "the active frame has no menu bar"))
