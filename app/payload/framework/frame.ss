@@ -428,6 +428,24 @@
 
   (define (field-text t) (send t get-text 0 (send t last-position)))
 
+  ;; selects the next FIND in T after the selection (before it, backward);
+  ;; the bell and #f when there is none
+  (define (search-in t find forward?)
+    (let ([at (and (not (string=? find ""))
+                   (send t find-string find (if forward? 'forward 'backward)
+                         (if forward? (send t get-end-position) (send t get-start-position))
+                         'eof #t #t))])
+      (if at
+          (begin (send t set-position at (+ at (string-length find))) #t)
+          (begin (bell) #f))))
+
+  ;; replaces T's selection by REPLACEMENT when the selection is FIND
+  (define (replace-selection t find replacement)
+    (let ([start (send t get-start-position)] [end (send t get-end-position)])
+      (and (not (string=? find ""))
+           (string=? (send t get-text start end) find)
+           (begin (send t insert replacement start end) #t))))
+
   (define searchable-mixin
     (mixin (text<%>) (searchable<%>) args
       (rename [super-make-root-area-container make-root-area-container])
@@ -456,16 +474,9 @@
                       (make-object button% "Replace To End" buttons (lambda (b e) (send this replace-all)))
                       (set! direction (make-object choice% #f '("Forward" "Backward") buttons void))
                       (make-object button% "Hide" buttons (lambda (b e) (send this hide-search))))))]
-               ;; the selection of the searched text when it is the found string
                [replace
                 (lambda ()
-                  (let* ([t (send this get-text-to-search)]
-                         [start (send t get-start-position)]
-                         [end (send t get-end-position)]
-                         [find (field-text find-text)])
-                    (and (not (string=? find ""))
-                         (string=? (send t get-text start end) find)
-                         (begin (send t insert (field-text replace-text) start end) #t))))])
+                  (replace-selection (send this get-text-to-search) (field-text find-text) (field-text replace-text)))])
       (public
         [get-text-to-search (lambda () (send this get-editor))]
         [hide-search (lambda ()
@@ -474,20 +485,7 @@
                        (send (send this get-canvas) focus))]
         [unhide-search (lambda () (set! shown? #t) (arrange) (send find-canvas focus))]
         [search-again
-         (lambda ()
-           (let* ([t (send this get-text-to-search)]
-                  [find (field-text find-text)]
-                  [fwd (forward?)]
-                  [from (if fwd (send t get-end-position) (send t get-start-position))])
-             (if (string=? find "")
-                 #f
-                 (let ([at (send t find-string find (if fwd 'forward 'backward) from 'eof #t #t)])
-                   (if at
-                       (begin (if fwd
-                                  (send t set-position at (+ at (string-length find)))
-                                  (send t set-position at (+ at (string-length find))))
-                              #t)
-                       (begin (bell) #f))))))]
+         (lambda () (search-in (send this get-text-to-search) (field-text find-text) (forward?)))]
         [replace-and-search (lambda () (replace) (send this search-again))]
         [replace-all (lambda () (let loop () (when (and (send this search-again) (replace)) (loop))))])
       (override
@@ -515,24 +513,15 @@
            [find-row (make-object horizontal-panel% d)]
            [replace-row (make-object horizontal-panel% d)])
       (make-object message% "Find" find-row)
+      (make-object message% "Replace" replace-row)
       (let-values ([(ft fc) (search-field find-row)]
                    [(rt rc) (search-field replace-row)])
-        (make-object message% "Replace" replace-row)
         (let* ([buttons (make-object horizontal-panel% d)]
-               [search (lambda ()
-                         (let* ([t (send frame get-text-to-search)]
-                                [s (field-text ft)]
-                                [at (and (not (string=? s ""))
-                                         (send t find-string s 'forward (send t get-end-position) 'eof #t #t))])
-                           (if at (send t set-position at (+ at (string-length s))) (bell))))])
+               [t (send frame get-text-to-search)]
+               [search (lambda () (search-in t (field-text ft) #t))])
           (make-object button% "Search" buttons (lambda (b e) (search)))
           (make-object button% "Replace && Search" buttons
-                       (lambda (b e)
-                         (let* ([t (send frame get-text-to-search)]
-                                [start (send t get-start-position)] [end (send t get-end-position)])
-                           (when (and (< start end) (string=? (send t get-text start end) (field-text ft)))
-                             (send t insert (field-text rt) start end)))
-                         (search)))
+                       (lambda (b e) (replace-selection t (field-text ft) (field-text rt)) (search)))
           (make-object button% "Close" buttons (lambda (b e) (send d show #f)))
           (send fc focus)
           (send d show #t)))))
