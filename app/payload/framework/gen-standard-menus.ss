@@ -138,5 +138,8 @@
   (lambda ()
     (display ";; Written by gen-standard-menus.ss from standard-menus-items.ss.")
     (newline)
-    (write unit-form)
+    ;; the unit's clauses and definitions one to a line
+    (display "(unit")
+    (for-each (lambda (part) (newline) (display "  ") (write part)) (cdr unit-form))
+    (display ")")
     (newline)))
