@@ -163,12 +163,26 @@
         (set! info-panel (make-object horizontal-panel% outer))
         (send info-panel set-alignment 'right 'center)
         (send info-panel stretchable-height #f)
+        (when (memory-display?) (add-memory-display info-panel))
         (set! hidden? (not (preferences:get 'framework:show-status-line)))
         (set! remove-callback
               (preferences:add-callback
                'framework:show-status-line
                (lambda (p v) (set! hidden? (not v)) (arrange) #t)))
         (arrange))))
+
+  ;; a framework from a version-control checkout shows the memory in use
+  (define (memory-display?)
+    (directory-exists? (build-path (collection-path "framework") "CVS")))
+
+  (define (memory-text) (format "~ak" (quotient (current-memory-use) 1024)))
+
+  (define (add-memory-display parent)
+    (let* ([row (make-object horizontal-panel% parent)]
+           [m (make-object message% (memory-text) row)])
+      (send row stretchable-width #f)
+      (make-object button% "Collect" row
+                   (lambda (b e) (collect-garbage) (send m set-label (memory-text))))))
 
   ;; the text of the selection's position
   (define (position-text e)
@@ -200,7 +214,14 @@
                                   (list position)
                                   (if e (list lock) '())
                                   (if gc-canvas (list gc-canvas) '())))
-                    (send (send this get-info-panel) change-children (lambda (l) shown))))])
+                    ;; other children of the info panel (the memory display) stay ahead
+                    (send (send this get-info-panel) change-children
+                          (lambda (l)
+                            (let ([mine (list anchor overwrite position lock gc-canvas)])
+                              (let loop ([l l])
+                                (cond [(null? l) shown]
+                                      [(memq (car l) mine) (loop (cdr l))]
+                                      [else (cons (car l) (loop (cdr l)))])))))))])
       (public
         [set-macro-recording (lambda (on?) (void))]
         [overwrite-status-changed (lambda () (arrange))]
