@@ -229,7 +229,8 @@ static struct hblk *alloc_block_from_list(word words, int kind, unsigned flags, 
           continue;
       }
     }
-    if (kind != GC_UNCOLLECTABLE && (kind != GC_PTRFREE || size_needed > 3 * HBLKSIZE)) {
+    if (kind != GC_UNCOLLECTABLE && (kind != GC_PTRFREE || size_needed > 3 * HBLKSIZE) &&
+        !(flags & IGNORE_BLACK_LISTS)) {
       struct hblk *lasthbp = hbp;
       ptr_t search_end = (ptr_t)hbp + size_avail - size_needed;
       word orig_avail = size_avail;
@@ -299,7 +300,7 @@ static struct hblk *alloc_block_from_list(word words, int kind, unsigned flags, 
     add_to_fl(rest, rest_hdr);
   }
 
-  if (!GC_install_counts(hbp, size_needed) || !GC_setup_header(hhdr, words, kind, flags)) {
+  if (!GC_install_counts(hbp, size_needed) || !GC_setup_header(hhdr, words, kind, flags & IGNORE_OFF_PAGE)) {
     give_back_run(hbp, hhdr, size_needed);
     return 0;
   }
@@ -391,9 +392,9 @@ int GC_expand_heap(word n)
 
 /* ------------------------------------------- cutting a fresh block */
 
-void GC_new_free_list(word sz, int kind)
+void GC_new_free_list(word sz, int kind, unsigned flags)
 {
-  struct hblk *h = GC_alloc_block(sz, kind, 0);
+  struct hblk *h = GC_alloc_block(sz, kind, flags);
   if (h == 0) return;
   hdr *hhdr = HDR(h);
   if (kind == GC_UNCOLLECTABLE) memset(hhdr->hb_marks, 0xff, sizeof(hhdr->hb_marks));

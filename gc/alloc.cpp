@@ -216,6 +216,10 @@ static void *alloc_large(word bytes, int kind)
        request cannot grow the heap until the address space is gone. */
     if (GC_heapsize > heap_before) flags = IGNORE_OFF_PAGE;
     if (!GC_collect_or_expand(n, flags != 0)) {
+      /* Black-listed pages may keep garbage alive; failing keeps nothing. */
+      h = GC_alloc_block(words, kind, flags | IGNORE_BLACK_LISTS);
+      if (h != 0) break;
+      GC_out_of_memory();
       GC_words_allocd += words;
       return 0;
     }
@@ -430,10 +434,14 @@ int GC_collect_or_expand(word needed_blocks, int ignore_off_page)
     GC_try_to_collect();
     return 1;
   }
+  return 0;
+}
+
+void GC_out_of_memory(void)
+{
   GC_fail_count++;
   if (GC_out_of_memory_hook) GC_out_of_memory_hook();
   GC_warn("Out of Memory!  Returning NIL!\n", 0);
-  return 0;
 }
 
 int GC_collect_now(void)

@@ -55,6 +55,9 @@ typedef struct GC_block_header {
 } hdr;
 
 #define IGNORE_OFF_PAGE 1
+/* An allocation flag, never stored in a header: take black-listed pages
+   too (the last try before the heap is out of memory). */
+#define IGNORE_BLACK_LISTS 2
 
 /* ------------------------------------------------------- header index */
 
@@ -159,7 +162,7 @@ void GC_free_block(struct hblk *h);
 int GC_expand_heap(word n);
 void GC_add_to_heap(struct hblk *p, word bytes);
 int GC_add_map_entry(word sz);
-void GC_new_free_list(word sz, int kind);
+void GC_new_free_list(word sz, int kind, unsigned flags);
 int GC_setup_header(hdr *hhdr, word sz, int kind, unsigned flags);
 
 /* ------------------------------------------------------------ marking */
@@ -258,6 +261,8 @@ void GC_register_finalization_roots(void);
 
 int GC_should_collect(void);
 int GC_collect_or_expand(word needed_blocks, int ignore_off_page);
+/* The end of a failed allocation: the out-of-memory hook, then the warning. */
+void GC_out_of_memory(void);
 void GC_try_to_collect(void);
 word GC_collection_threshold(void);
 void GC_clear_changing_list(void);

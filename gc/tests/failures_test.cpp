@@ -101,6 +101,12 @@ TEST(OutOfMemory, RunsThatCannotBeSplitStayOnTheFreeLists)
   EXPECT_NE(r.log.find("Header allocation failed"), std::string::npos) << r.log;
 }
 
+TEST(OutOfMemory, BlackListedRoomServesARequestBeforeOutOfMemory)
+{
+  ChildRun r = run_helper("black-listed-room");
+  EXPECT_EQ(r.status, 0u) << r.log;
+}
+
 TEST(Statics, UnregisteredModeScansWritableDataRegions)
 {
   ChildRun r = run_helper("data-sections");

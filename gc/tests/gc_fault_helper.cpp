@@ -91,6 +91,35 @@ static int no_scratch_left()
   return listed_free_bytes() == GC_large_free_bytes ? 0 : 45;
 }
 
+/* The address space used up, and the only free run black-listed but for
+   its first page: a pointer-holding request takes the black-listed pages
+   rather than report out of memory with room left. */
+static int black_listed_room()
+{
+  GC_add_root_range(roots, roots + 1024);
+  GC_out_of_memory_hook = count_hook;
+  int n = 0;
+  for (size_t chunk = 32u << 20; chunk >= HBLKSIZE; chunk /= 2)
+    while (n < 1024 && (roots[n] = GC_alloc_ptrfree(chunk)) != 0) n++;
+  if (n < 2 || n == 1024) return 50;
+  /* give one 32 MB chunk back */
+  const word chunk_bytes = 32u << 20;
+  volatile word hidden = ~(word)roots[0];
+  GC_free_object(roots[0]);
+  roots[0] = 0;
+  if (GC_large_free_bytes < chunk_bytes) return 51;
+  for (int pass = 0; pass < 2; pass++) {
+    for (word a = ~hidden + HBLKSIZE; a < ~hidden + chunk_bytes; a += HBLKSIZE) GC_add_to_black_list_stack(a);
+    if (pass == 0) GC_promote_black_lists();
+  }
+  hook_calls = 0;
+  void *p = GC_alloc(5 * HBLKSIZE);
+  if (p == 0 || hook_calls != 0) return 52;
+  if ((word)p < ~hidden || (word)p >= ~hidden + chunk_bytes) return 53;
+  roots[0] = p;
+  return GC_alloc(100) != 0 ? 0 : 54;
+}
+
 int main(int argc, char **argv)
 {
   const char *mode = argc > 1 ? argv[1] : "";
@@ -116,6 +145,8 @@ int main(int argc, char **argv)
     return out_of_memory();
   } else if (!strcmp(mode, "no-scratch-left")) {
     return no_scratch_left();
+  } else if (!strcmp(mode, "black-listed-room")) {
+    return black_listed_room();
   } else if (!strcmp(mode, "section-limit")) {
     /* More heap sections than the table holds: growth fails, the heap
        goes on working. */

@@ -58,7 +58,7 @@
 (define (my-draw-text text x y) (record! (list 'draw-text text x y)) 'done)
 
 (for-each (lambda (file) (load (build-path source-dir file)))
-          '("printing.ss" "primitives.ss" "environment.ss" "evaluator.ss" "logo-forms.ss"))
+          '("printing.ss" "primitives.ss" "environment.ss" "evaluator.ss" "logo-forms.ss" "help.ss"))
 
 (define (reset-stand-ins!)
   (set! transcripteditor (make-object transcript%))
@@ -256,6 +256,59 @@
      "((\"silver\" 1 14))")
     ("(reset-stand-ins!) (send transcripteditor insert \"ab\") (send transcripteditor set-position 0) (color-print '(1 2) \"blue\") (list (send transcripteditor get-text) (send transcripteditor get-styles))"
      "(\"ab(1 2)\" ((\"blue\" 2 7)))")))
+
+
+;; Help pages: the transcript's text and its styles as (colour start end).
+(define (named-delta name)
+  (let ((d (make-object style-delta% 'change-nothing)))
+    (send d set-delta-foreground name)
+    d))
+(define output-delta (named-delta 'output))
+(define result-delta (named-delta 'result))
+(define error-delta (named-delta 'error))
+(define (help-lines topic)
+  (reset-stand-ins!)
+  (help topic)
+  (let ((text (send transcripteditor get-text)))
+    (let loop ((start 0) (i 0) (lines '()))
+      (cond ((= i (string-length text)) (reverse (cons (substring text start i) lines)))
+            ((char=? (string-ref text i) #\newline) (loop (+ i 1) (+ i 1) (cons (substring text start i) lines)))
+            (else (loop start (+ i 1) lines))))))
+;; the page's own lines: between the rules
+(define (page-lines topic)
+  (let ((lines (help-lines topic)))
+    (if (< (length lines) 4) lines (reverse (cdr (reverse (cdddr lines)))))))
+(define (help-colours topic)
+  (reset-stand-ins!)
+  (help topic)
+  (map car (send transcripteditor get-styles)))
+
+(check-table "help pages"
+  `(("(length (page-lines 'gohome))" "5")
+    ("(page-lines 'gohome)"
+     ,(check-write-text '("SYNTAX: (gohome <turtle>)" "DESCRIPTION: Sets the turtle angle to 0 and position to 0,0"
+                          "RETURN VALUE: 'ok" "EXAMPLE: (gohome my_turtle)" "         'ok")))
+    ("(length (page-lines '++))" "3")
+    ("(length (page-lines 'primitives))" "17")
+    ("(list-ref (help-lines 'left) 1)" "\"[LEFT] in Turtle Functions\"")
+    ("(list-ref (page-lines 'left) 5)" "\"SEE ALSO: right\"")
+    ("(list-ref (page-lines 'info) 4)"
+     "\"(x: 0 y: 0 angle: 0 color: black width: 1 style: solid showturtle? #f pendown? #f)\"")
+    ("(car (page-lines 'for))" "\"SYNTAX: (for <var> from <a> to <b> <expressions>)\"")
+    ("(map (lambda (l) (string-length l)) (let ((l (help-lines 'turtle))) (list (car l) (caddr l) (list-ref l 7))))"
+     "(52 52 52)")
+    ("(help-lines 'hideturtle)" "(\"hideturtle\" \"Topic not found!\")")
+    ("(help-lines 'help)" "(\"help\" \"Topic not found!\")")
+    ("(help-lines 42)" "(\"42\" \"Topic not found!\")")
+    ("(help-lines \"turtle\")" "(\"turtle\" \"Topic not found!\")")
+    ("(help-colours 'hideturtle)" "(error)")
+    ("(help-colours 'clearscreen)" "(result output result \"dark green\" \"dark green\" result)")))
+
+(check-table "two-level tables"
+  '(("(let ((t (make-table))) ((t 'insert-proc!) 'a 1 'x) ((t 'insert-proc!) 'a 1 'y) ((t 'lookup-proc) 'a 1))" "y")
+    ("(let ((t (make-table))) ((t 'insert-proc!) \"a\" '(1) 'x) ((t 'lookup-proc) \"a\" '(1)))" "x")
+    ("(let ((t (make-table))) ((t 'lookup-proc) 'a 1))" "#f")
+    ("((make-table) 'delete)" error "Unknown operation -- TABLE delete")))
 
 (set! display runtime-display)
 (set! newline runtime-newline)

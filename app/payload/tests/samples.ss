@@ -1,0 +1,79 @@
+; Sprucetop's sample programs run by its Logo evaluator, with its turtles
+; drawing into two memory bitmaps that stand for the graphics canvas's
+; window and its off-screen copy. Run by the runtime image; argument: the
+; directory of the application's sources. Exits with 1 after printing
+; every check that failed.
+
+(define source-dir (vector-ref argv 0))
+(define runtime-display display)
+(define runtime-newline newline)
+(define failed 0)
+(define (check what got want)
+  (unless (equal? got want)
+    (set! failed (+ failed 1))
+    (runtime-display what) (runtime-display ": got ") (write got) (runtime-display ", want ") (write want)
+    (runtime-newline)))
+
+(define width 512)
+(define height 760)
+(define white (make-object color% 255 255 255))
+(define (fresh-dc)
+  (let ((dc (make-object bitmap-dc%)))
+    (send dc set-bitmap (make-object bitmap% width height))
+    (send dc set-background white)
+    (send dc clear)
+    dc))
+(define gfxcanvas
+  (make-object
+   (class object% ()
+     (public (window-dc (fresh-dc))
+             (back-dc (fresh-dc))
+             (get-dc (lambda () window-dc))
+             (draw-the-axes (lambda () #t)))
+     (sequence (super-init)))))
+(define base-x (quotient width 2))
+(define base-y (quotient height 2))
+
+;; what the evaluator expects of the application
+(define break? #f)
+(define with_debugging? #f)
+(define show_log? #f)
+(define transcripteditor (make-object text%))
+
+(for-each (lambda (file) (load (build-path source-dir file)))
+          '("printing.ss" "turtles.ss" "primitives.ss" "environment.ss" "evaluator.ss" "logo-forms.ss"
+            "samples.ss"))
+(setup-global-environment)
+
+;; pixels of the off-screen copy that are not white, sampled every 4th
+(define (inked)
+  (let ((c (make-object color%)) (dc (ivar gfxcanvas back-dc)))
+    (let loop ((x 0) (y 0) (n 0))
+      (cond ((>= y height) n)
+            ((>= x width) (loop 0 (+ y 4) n))
+            (else
+             (send dc get-pixel x y c)
+             (loop (+ x 4) y
+                   (if (and (= (send c red) 255) (= (send c green) 255) (= (send c blue) 255)) n (+ n 1))))))))
+
+(define (run program)
+  (with-handlers ((exn? exn-message))
+    (myeval program the-global-environment)
+    'done))
+
+(for-each
+ (lambda (sample)
+   (clearscreen)
+   (check (car sample) (run (cadr sample)) 'done)
+   (check (list (car sample) 'drawn) (> (inked) 20) #t))
+ sample-programs)
+
+;; the samples' procedures and turtles stay defined: after Koch Triangle a
+;; typed (koch tu 90 2) draws another curve from the turtle's place
+(clearscreen)
+(run kochtriangle)
+(define before (inked))
+(check 'koch-again (run '(koch tu 90 2)) 'done)
+(check 'koch-again-drawn (> (inked) before) #t)
+
+(exit (if (zero? failed) 0 1))
