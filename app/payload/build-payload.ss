@@ -1,5 +1,7 @@
 ;; Writes the payload appended to tolvin.exe:
-;;   lumex build-payload.ss SOURCE-DIR OUTPUT [GENERATED-DIR]
+;;   lumex build-payload.ss SOURCE-DIR OUTPUT GENERATED-DIR [PRELUDE ...]
+;; Each PRELUDE (the GUI's signature) is loaded into the namespace the
+;; libraries are compiled in, before them.
 ;; SOURCE-DIR holds manifest.ss (the libraries to register, in order, and
 ;; the application's file) and the files it names; a library file that the
 ;; build writes (standard-menus.ss) is taken from GENERATED-DIR, laid out
@@ -10,14 +12,14 @@
 
 (define source-dir (vector-ref argv 0))
 (define output (vector-ref argv 1))
-(define generated-dir (and (> (vector-length argv) 2) (vector-ref argv 2)))
+(define generated-dir (vector-ref argv 2))
 
 (define (source-path . parts) (apply build-path source-dir parts))
 
 ;; a library's file: the generated one when the build wrote it
 (define (library-path collection file)
-  (let ([generated (and generated-dir (build-path generated-dir collection file))])
-    (if (and generated (file-exists? generated)) generated (source-path collection file))))
+  (let ([generated (build-path generated-dir collection file)])
+    (if (file-exists? generated) generated (source-path collection file))))
 
 (define (read-all path)
   (with-input-from-file path
@@ -54,40 +56,51 @@
 ;; forms define or request (requested siblings load from their source).
 (define library-namespace (make-namespace))
 (parameterize ([current-namespace library-namespace])
-  (current-library-collection-paths (list (path->complete-path source-dir))))
+  (current-library-collection-paths (list (path->complete-path source-dir)))
+  (let loop ([i 3])
+    (when (< i (vector-length argv))
+      (load (vector-ref argv i))
+      (loop (+ i 1)))))
+
+;; Whether a form requests a library or defines a macro.
+(define (build-time? form)
+  (and (pair? form) (memq (car form) '(require-library require-relative-library define-macro))))
 
 ;; The records of a file's forms, each followed by a line feed; with a
-;; collection, each form runs after it is compiled, in the library
+;; collection, each form runs after it is compiled (or, for a library whose
+;; row says at-start, only its requests and macro definitions), in the library
 ;; namespace with that collection current; without one (the application),
 ;; forms are compiled there but not run.
-(define (compiled-forms path . collection)
+(define (compiled-forms path collection run?)
   (let ([record
          (lambda (form)
            (string-append
             (parameterize ([current-namespace library-namespace]
-                           [current-require-relative-collection (if (null? collection) #f collection)])
+                           [current-require-relative-collection collection])
               (let ([c (compile form)])
-                (unless (null? collection) (eval c))
+                (when (run? form) (eval c))
                 (code-record c)))
             (string #\newline)))])
     (apply string-append (map record (read-all path)))))
 
 ;; The text a library's thunk evaluates.
-(define (library-text collection file kind)
-  (let ([path (library-path collection file)])
+(define (library-text collection file kind . options)
+  (let ([path (library-path collection file)]
+        [run? (if (memq 'at-start options) build-time? (lambda (form) #t))])
     (case kind
       [(source) (file-text path)]
-      [(compiled) (string-append (version-check file) (string #\newline) (compiled-forms path collection))]
-      [(elaboration) (string-append "'e " (version-check file) (string #\newline) (compiled-forms path collection))]
+      [(compiled) (string-append (version-check file) (string #\newline) (compiled-forms path (list collection) run?))]
+      [(elaboration)
+       (string-append "'e " (version-check file) (string #\newline) (compiled-forms path (list collection) run?))]
       [else (error 'build-payload "unknown library kind: ~s" kind)])))
 
 ;; The registration: a thunk without captured variables that evaluates the
 ;; text datum by datum and yields the values of the last one.
-(define (registration collection file kind)
+(define (registration collection file kind . options)
   (compiled-record
    `(#%provide-library
      (#%lambda ()
-       (#%let ([p (#%open-input-string ,(library-text collection file kind))])
+       (#%let ([p (#%open-input-string ,(apply library-text collection file kind options))])
          (#%let loop ([last (#%list (#%void))])
            (#%let ([e (#%parameterize ([#%read-accept-compiled #t]) (#%read p))])
              (#%if (#%eof-object? e)
@@ -103,7 +116,7 @@
   (string-append
    (apply string-append (map (lambda (l) (apply registration l)) libraries))
    (version-check "main.scm") (string #\newline)
-   (compiled-forms (source-path application))))
+   (compiled-forms (source-path application) #f (lambda (form) #f))))
 
 (when (file-exists? output) (delete-file output))
 (with-output-to-file output (lambda () (display payload)))

@@ -1,8 +1,31 @@
 ;; What the payload holds: the libraries it registers, in order, as
 ;; (collection file kind) with kind compiled, elaboration (a compiled file
 ;; that starts with the 'e marker) or source (the text as written); and the
-;; file of the application's top-level forms.
-((libraries (("defaults" "prefs.ss" source)
+;; file of the application's top-level forms. A row may end in the option
+;; at-start: of that library's forms only its requests of other libraries
+;; and its macro definitions run at build time; the others, which need the
+;; GUI, run only when the payload is loaded.
+((libraries (("defaults" "README" source)
+             ("defaults" "prefs.ss" source)
+             ("framework" "app.ss" compiled)
+             ("framework" "color-model.ss" compiled)
+             ("framework" "exit.ss" compiled)
+             ("framework" "exn.ss" compiled)
+             ("framework" "frameworks.ss" source)
+             ("framework" "framework.ss" compiled at-start)
+             ("framework" "frameworkc.ss" compiled)
+             ("framework" "frameworkp.ss" compiled)
+             ("framework" "frameworkr.ss" compiled)
+             ("framework" "guiutils.ss" compiled at-start)
+             ("framework" "guiutilsr.ss" compiled)
+             ("framework" "guiutilss.ss" source)
+             ("framework" "info.ss" compiled)
+             ("framework" "macro.ss" source)
+             ("framework" "main.ss" compiled)
+             ("framework" "prefs-file.ss" compiled)
+             ("framework" "prefs.ss" compiled)
+             ("framework" "tests.ss" source)
+             ("framework" "version.ss" compiled)
              ("kvlib" "awk.ss" elaboration)
              ("kvlib" "awkr.ss" compiled)
              ("kvlib" "classd.ss" elaboration)

@@ -98,7 +98,7 @@
   (let ([p (open-input-file payload)] [files (map car kvlib-rows)])
     (let loop ([order '()] [records 0])
       (let ([e (parameterize ([read-accept-compiled #t]) (read p))])
-        (if (or (eof-object? e) (> records (length files)))
+        (if (or (eof-object? e) (not (compiled-expression? e)))
             (begin (close-input-port p) (reverse order))
             (let ([added (parameterize ([current-namespace (make-namespace)])
                            (eval e)
@@ -122,7 +122,7 @@
             [(string=? (substring text i (+ i n)) part) (loop (+ i n) (+ count 1))]
             [else (loop (+ i 1) count)]))))
 (define (count-kind kind)
-  (let loop ([l kvlib-rows] [n 0])
+  (let loop ([l (map cdr (cadr (assq 'libraries manifest)))] [n 0])
     (cond [(null? l) n] [(eq? (cadar l) kind) (loop (cdr l) (+ n 1))] [else (loop (cdr l) n)])))
 
 ;; with the payload loaded, every row is registered under "kvlib" (a second

@@ -1,0 +1,22 @@
+;; The framework's core units, linked over the GUI and kvlib; the
+;; preferences file's unit comes from outside. Units run in link order:
+;; main.ss, which reads the preferences, last.
+(require-relative-library "frameworks.ss")
+(compound-unit/sig
+  (import [gui : tolvin^]
+          [string : kvlib:string^]
+          [function : kvlib:function^]
+          [pretty : kvlib:pretty-print^]
+          [file : kvlib:file^]
+          [thread : kvlib:thread^]
+          [prefs-file : framework:prefs-file^])
+  (link [application : framework:application^ ((require-relative-library "app.ss"))]
+        [version : framework:version^ ((require-relative-library "version.ss"))]
+        [exn : framework:exn^ ((require-relative-library "exn.ss"))]
+        [color-model : framework:color-model^ ((require-relative-library "color-model.ss"))]
+        [gui-utils : framework:gui-utils^ ((require-relative-library "guiutilsr.ss") gui)]
+        [preferences : framework:preferences^ ((require-relative-library "prefs.ss") exn prefs-file gui function pretty)]
+        [exit : framework:exit^ ((require-relative-library "exit.ss") preferences gui-utils gui)]
+        [main : framework:main^ ((require-relative-library "main.ss") preferences exit gui)])
+  (export (unit application) (unit version) (unit exn) (unit color-model) (unit gui-utils)
+          (unit preferences) (unit exit)))
