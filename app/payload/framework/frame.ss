@@ -119,9 +119,12 @@
 
   ;; ---------------------------------------------------------- info panels
 
+  ;; editors tell their frame's info panel of their changes through the
+  ;; -changed methods (text-info frames show them)
   (define info<%>
     (interface (basic<%>)
       get-info-editor get-info-panel determine-width lock-status-changed update-info
+      editor-position-changed anchor-status-changed overwrite-status-changed
       show-info hide-info is-info-hidden?))
 
   (define info-mixin
@@ -146,7 +149,10 @@
                    (let ([w (box 0)])
                      (send edit get-extent w #f)
                      (unbox w)))))]
-        [lock-status-changed (lambda () (void))]
+        [lock-status-changed void]
+        [editor-position-changed void]
+        [anchor-status-changed void]
+        [overwrite-status-changed void]
         [update-info (lambda () (send this lock-status-changed))]
         [show-info (lambda () (set! hidden? #f) (arrange))]
         [hide-info (lambda () (set! hidden? #t) (arrange))]
@@ -196,9 +202,7 @@
            [end (send e get-end-position)])
       (if (= start end) (one start) (string-append (one start) "-" (one end)))))
 
-  (define text-info<%>
-    (interface (info<%>)
-      set-macro-recording overwrite-status-changed anchor-status-changed editor-position-changed))
+  (define text-info<%> (interface (info<%>) set-macro-recording))
 
   (define text-info-mixin
     (mixin (info<%>) (text-info<%>) args
@@ -223,14 +227,14 @@
                                       [(memq (car l) mine) (loop (cdr l))]
                                       [else (cons (car l) (loop (cdr l)))])))))))])
       (public
-        [set-macro-recording (lambda (on?) (void))]
+        [set-macro-recording (lambda (on?) (void))])
+      (override
         [overwrite-status-changed (lambda () (arrange))]
         [anchor-status-changed (lambda () (arrange))]
         [editor-position-changed
          (lambda ()
            (let ([e (send this get-info-editor)])
-             (send position set-label (if (and e (is-a? e text%)) (position-text e) ""))))])
-      (override
+             (send position set-label (if (and e (is-a? e text%)) (position-text e) ""))))]
         [lock-status-changed
          (lambda ()
            (let ([e (send this get-info-editor)])
@@ -437,7 +441,7 @@
 
   (define searchable<%>
     (interface (text<%>) get-text-to-search hide-search unhide-search search-again replace-and-search
-               replace-all))
+               replace-all move-to-search-or-search move-to-search-or-reverse-search toggle-search-focus))
 
   ;; a one-line editor field of the search panel
   (define (search-field parent)
@@ -508,6 +512,19 @@
         [search-again
          (lambda () (search-in (send this get-text-to-search) (field-text find-text) (forward?)))]
         [replace-and-search (lambda () (replace) (send this search-again))]
+        ;; the keys of the search keymap: into the panel, or search when there
+        [move-to-search-or-search
+         (lambda () (if (and shown? (field-focused?)) (send this search-again) (send this unhide-search)))]
+        [move-to-search-or-reverse-search
+         (lambda ()
+           (if (and shown? (field-focused?))
+               (begin (send direction set-selection 1) (send this search-again))
+               (send this unhide-search)))]
+        [toggle-search-focus
+         (lambda ()
+           (cond [(not shown?) (send this unhide-search)]
+                 [(field-focused?) (send (send this get-canvas) focus)]
+                 [else (send find-canvas focus)]))]
         [replace-all (lambda () (let loop () (when (and (send this search-again) (replace)) (loop))))])
       (override
         [make-root-area-container
@@ -518,8 +535,7 @@
         [edit-menu:find
          (lambda (item evt)
            (cond [(preferences:get 'framework:search-using-dialog?) (find-dialog this)]
-                 [(and shown? (field-focused?)) (send this search-again)]
-                 [else (send this unhide-search)])
+                 [else (send this move-to-search-or-search)])
            #t)]
         [edit-menu:find-again (lambda (item evt) (send this search-again) #t)]
         [edit-menu:replace-and-find-again (lambda (item evt) (send this replace-and-search) #t)])

@@ -17,6 +17,10 @@
         [gui-utils : framework:gui-utils^ ((require-relative-library "guiutilsr.ss") gui)]
         [preferences : framework:preferences^ ((require-relative-library "prefs.ss") exn prefs-file gui function pretty)]
         [exit : framework:exit^ ((require-relative-library "exit.ss") preferences gui-utils gui)]
-        [main : framework:main^ ((require-relative-library "main.ss") preferences exit gui)])
+        [icon : framework:icon^ ((require-relative-library "icon.ss") gui)]
+        [group : framework:group^ ((require-relative-library "group.ss") gui application preferences function file)]
+        [finder : framework:finder^ ((require-relative-library "finder.ss") gui preferences file)]
+        [panel : framework:panel^ ((require-relative-library "panel.ss") gui)]
+        [main : framework:main^ ((require-relative-library "main.ss") preferences exit group gui)])
   (export (unit application) (unit version) (unit exn) (unit color-model) (unit gui-utils)
-          (unit preferences) (unit exit)))
+          (unit preferences) (unit exit) (unit icon) (unit group) (unit finder) (unit panel)))

@@ -125,9 +125,15 @@
    (unit preferences : framework:preferences^)
    (unit exit : framework:exit^)
    (unit color-model : framework:color-model^)
-   (unit gui-utils : framework:gui-utils^)))
+   (unit gui-utils : framework:gui-utils^)
+   (unit icon : framework:icon^)
+   (unit group : framework:group^)
+   (unit finder : framework:finder^)
+   (unit panel : framework:panel^)))
 
-(define-signature framework:parts^ ((open framework:core^)))
+(define-signature framework:parts^
+  ((open framework:core^)
+   (unit test : framework:test^)))
 
 (define-signature framework^
   ((open framework:parts^)

@@ -7,7 +7,6 @@
 (unit/sig framework:group^
   (import tolvin^
           [application : framework:application^]
-          [frame : framework:frame^]
           [preferences : framework:preferences^]
           kvlib:function^
           kvlib:file^)
