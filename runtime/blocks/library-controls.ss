@@ -93,6 +93,11 @@
       [on-paint void]
       [on-event (lambda (e) (void))]
       [on-char (lambda (e) (void))]
+      [popup-menu (lambda (m x y)
+                    (check-instance '(method popup-menu canvas<%>) popup-menu% 'popup-menu% #f m)
+                    (check-range-integer '(method popup-menu canvas<%>) x)
+                    (check-range-integer '(method popup-menu canvas<%>) y)
+                    (popup-menu-on-canvas peer this m x y))]
       [accept-tab-focus (entry-point on? (if (null? on?)
                                              (ivar peer tab-focus?)
                                              (send peer set-tab-focus (true? (car on?)))))])

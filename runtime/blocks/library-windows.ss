@@ -401,8 +401,21 @@
 (define (screen-size) (two-values display-size))
 (define (get-display-size) (screen-size))
 
+;; A frame peer keeps its menu bar's peer; native menu commands run their
+;; items, and a click on the bar brings its menus up to date.
+(define (make-menu-frame% %)
+  (class % args
+    (inherit redraw set-menu-bar)
+    (public
+      [menu-bar-peer #f]
+      [set-menu-bar-peer (lambda (bar) (set! menu-bar-peer bar) (set-menu-bar bar) (redraw))])
+    (override
+      [on-menu-command (lambda (id) (run-menu-command id))]
+      [on-menu-click (lambda () (when menu-bar-peer (send (ny->tolvin menu-bar-peer) on-demand)))])
+    (sequence (apply super-init args))))
+
 (define ny-frame%
-  (make-top-level% (make-window-peer% (make-native% (make-glue% primitive-frame%)))))
+  (make-menu-frame% (make-top-level% (make-window-peer% (make-native% (make-glue% primitive-frame%))))))
 (define ny-dialog%
   (and primitive-dialog%
        (make-top-level% (make-window-peer% (make-native% (make-glue% primitive-dialog%))))))
@@ -482,7 +495,11 @@
     (rename [super-on-subwindow-char on-subwindow-char])
     (private [status-line? #f])
     (public
-      [on-menu-char (lambda (e) #f)]
+      [on-menu-char
+       (lambda (e)
+         (check-instance '(method on-menu-char frame%) key-event% 'key-event% #f e)
+         (let ([bar (get-menu-bar)])
+           (and bar (begin (send bar on-demand) (menu-bar-key bar e)))))]
       [create-status-line (entry-point () (unless status-line? (send peer create-status-line) (set! status-line? #t)))]
       [set-status-text (lambda (s)
                          (check-string '(method set-status-text frame%) s)
@@ -491,7 +508,7 @@
       [iconize (entry-point (on?) (send peer iconize on?))]
       [is-iconized? (entry-point () (send peer iconized?))]
       [maximize (entry-point (on?) (send peer maximize on?))]
-      [get-menu-bar (lambda () #f)])
+      [get-menu-bar (entry-point () (let ([bar (ivar peer menu-bar-peer)]) (and bar (ny->tolvin bar))))])
     (override
       [on-subwindow-char
        (lambda (w e)

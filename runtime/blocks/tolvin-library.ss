@@ -61,16 +61,21 @@
                   (primitive-dialog% dialog%) editor-canvas% file-selector (primitive-frame% frame%) display-size
                   (primitive-get-top-level-windows get-top-level-windows) in-atomic-region key-event%
                   label->plain-label location->window (primitive-message% message%) middle-queue-key
+                  (primitive-menu% menu%) (primitive-menu-bar% menu-bar%) (primitive-menu-item% menu-item%)
+                  id-to-menu-item keymap% set-menu-tester editor<%> style-delta% get-font-from-user
                   mouse-event% object% (primitive-panel% panel%) queue-callback (primitive-radio-box% radio-box%)
                   shortcut-visible-in-label? text% window%)
                  (area-container-window<%> area-container<%> area<%> button% canvas% check-box% dialog% frame%
                   get-display-size get-top-level-edit-target-window get-top-level-focus-window get-top-level-windows
                   get-file get-text-from-user grow-box-spacer-pane% horizontal-pane% horizontal-panel% message%
+                  menu-item<%> labelled-menu-item<%> selectable-menu-item<%> menu-item-container<%> menu-item%
+                  checkable-menu-item% separator-menu-item% menu% popup-menu% menu-bar%
+                  append-editor-operation-menu-items append-editor-font-menu-items
                   message-box pane% panel% put-file radio-box% send-message-to-window subarea<%> subwindow<%>
                   top-level-window<%> vertical-pane%
                   vertical-panel% window<%>)
                  "library-base.ss" "library-containers.ss" "library-windows.ss" "library-controls.ss"
-                 "library-dialogs.ss")]
+                 "library-dialogs.ss" "library-menus.ss")]
                [imports (#%car library)]
                [own (#%cadr library)]
                [passed (filter (#%lambda (n) (#%and (#%not (#%memq n own)) (exported? n)))

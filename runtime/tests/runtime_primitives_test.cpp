@@ -256,7 +256,7 @@ TEST(RuntimePrimitives, MakersResultsAreCheckedWhenUsed) {
 }
 
 TEST(RuntimePrimitives, MenuTesterRefusesOnlyForFalse) {
-  EXPECT_EQ(apply_menu_tester(scheme_true), 1);  // no tester yet
+  EXPECT_EQ(apply_menu_tester(scheme_true), 0);  // the class library's: its popup menus only
   run("(set-menu-tester (lambda (m) (if (eq? m 'no) #f 'yes)))");
   EXPECT_EQ(apply_menu_tester(scheme_intern_symbol("no")), 0);
   EXPECT_EQ(apply_menu_tester(scheme_intern_symbol("menu")), 1);

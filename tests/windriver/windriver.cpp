@@ -7,6 +7,7 @@
      windriver keys TITLE TEXT          brings the window to the front and presses
                                         the keys of TEXT into the focused window
      windriver ctrl-key TITLE LETTER    likewise presses Ctrl+LETTER
+     windriver alt-key TITLE LETTER     likewise presses Alt+LETTER
      windriver select-all TITLE         brings the window to the front and
                                         presses End, then Shift+Home
      windriver click TITLE LABEL        clicks with the mouse into the middle
@@ -50,7 +51,8 @@ HWND find_window(const char *title, DWORD ms) {
 }
 
 int usage() {
-  fputs("usage: windriver wait|type|close|ctrl|select-all|click|click-at|click-class|focus|strokes|press|fill|keys|ctrl-key "
+  fputs("usage: windriver wait|type|close|ctrl|select-all|click|click-at|click-class|focus|strokes|press|fill|keys|ctrl-key|"
+        "alt-key "
         "TITLE ...\n"
         "       windriver menu KEYS\n",
         stderr);
@@ -89,12 +91,14 @@ void select_all(HWND w) {
   }
 }
 
-/* A key press and release, with Shift and Control held as asked. */
-void stroke(WORD key, bool shift, bool control) {
+/* A key press and release, with Shift, Control and Alt held as asked. */
+void stroke(WORD key, bool shift, bool control, bool alt = false) {
   if (shift) press(VK_SHIFT, false);
   if (control) press(VK_CONTROL, false);
+  if (alt) press(VK_MENU, false);
   press(key, false);
   press(key, true);
+  if (alt) press(VK_MENU, true);
   if (control) press(VK_CONTROL, true);
   if (shift) press(VK_SHIFT, true);
   Sleep(20);
@@ -245,9 +249,10 @@ int main(int argc, char **argv) {
     press_text(w, argv[3]);
     return 0;
   }
-  if (!strcmp(command, "ctrl-key") && argc == 4 && argv[3][0] >= 'a' && argv[3][0] <= 'z' && !argv[3][1]) {
+  bool ctrl_key = !strcmp(command, "ctrl-key");
+  if ((ctrl_key || !strcmp(command, "alt-key")) && argc == 4 && argv[3][0] >= 'a' && argv[3][0] <= 'z' && !argv[3][1]) {
     to_front(w);
-    stroke((WORD)(argv[3][0] - 'a' + 'A'), false, true);
+    stroke((WORD)(argv[3][0] - 'a' + 'A'), false, ctrl_key, !ctrl_key);
     return 0;
   }
   if (!strcmp(command, "click") && argc == 4) return click(w, argv[3]);
