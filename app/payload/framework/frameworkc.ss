@@ -21,6 +21,12 @@
         [group : framework:group^ ((require-relative-library "group.ss") gui application preferences function file)]
         [finder : framework:finder^ ((require-relative-library "finder.ss") gui preferences file)]
         [panel : framework:panel^ ((require-relative-library "panel.ss") gui)]
+        [autosave : framework:autosave^ ((require-relative-library "autosave.ss") preferences gui)]
+        [path-utils : framework:path-utils^ ((require-relative-library "fileutil.ss"))]
+        [match-cache : framework:match-cache^ ((require-relative-library "mcache.ss"))]
+        [paren : framework:paren^ ((require-relative-library "paren.ss"))]
+        [scheme-paren : framework:scheme-paren^ ((require-relative-library "sparen.ss") paren)]
         [main : framework:main^ ((require-relative-library "main.ss") preferences exit group gui)])
   (export (unit application) (unit version) (unit exn) (unit color-model) (unit gui-utils)
-          (unit preferences) (unit exit) (unit icon) (unit group) (unit finder) (unit panel)))
+          (unit preferences) (unit exit) (unit icon) (unit group) (unit finder) (unit panel)
+          (unit autosave) (unit path-utils) (unit match-cache) (unit paren) (unit scheme-paren)))

@@ -129,10 +129,16 @@
    (unit icon : framework:icon^)
    (unit group : framework:group^)
    (unit finder : framework:finder^)
-   (unit panel : framework:panel^)))
+   (unit panel : framework:panel^)
+   (unit autosave : framework:autosave^)
+   (unit path-utils : framework:path-utils^)
+   (unit match-cache : framework:match-cache^)
+   (unit paren : framework:paren^)
+   (unit scheme-paren : framework:scheme-paren^)))
 
 (define-signature framework:parts^
   ((open framework:core^)
+   (unit keys : framework:keys^)
    (unit test : framework:test^)))
 
 (define-signature framework^
