@@ -14,22 +14,29 @@
     (mixin (basic<%>) (basic<%>) args
       (sequence (apply super-init args))))
 
+  ;; whether class % has the method NAME (the runtime's own editor canvas
+  ;; lacks the window hooks that the class library's has)
+  (define (has-method? % name) (ivar-in-interface? name (class->interface %)))
+
   (define info<%> (interface (basic<%>)))
-  (define info-mixin
-    (mixin (basic<%>) (info<%>) args
-      (rename [super-on-focus on-focus])
-      (override
-        [on-focus
-         (lambda (on?)
-           (super-on-focus on?)
-           (let ([f (send this get-top-level-window)])
-             (when (and on? (is-a? f frame:info<%>)) (send f update-info))))])
-      (sequence (apply super-init args))))
+  (define (info-mixin %)
+    (if (has-method? % 'on-focus)
+        (class* % (info<%>) args
+          (rename [super-on-focus on-focus])
+          (override
+            [on-focus
+             (lambda (on?)
+               (super-on-focus on?)
+               (let ([f (send this get-top-level-window)])
+                 (when (and on? (is-a? f frame:info<%>)) (send f update-info))))])
+          (sequence (apply super-init args)))
+        (class* % (info<%>) args (sequence (apply super-init args)))))
 
   (define wide-snip<%> (interface (basic<%>) recalc-snips add-wide-snip add-tall-snip))
-  (define wide-snip-mixin
+  (define (wide-snip-mixin %)
+    (if (has-method? % 'on-size) (wide-snip-sizing-mixin %) (wide-snip-base-mixin %)))
+  (define wide-snip-base-mixin
     (mixin (basic<%>) (wide-snip<%>) args
-      (rename [super-on-size on-size])
       (private
         [wide-snips '()]
         [tall-snips '()]
@@ -54,8 +61,12 @@
                  (send e end-edit-sequence)))))]
         [add-wide-snip (lambda (s) (set! wide-snips (cons s wide-snips)) (send this recalc-snips))]
         [add-tall-snip (lambda (s) (set! tall-snips (cons s tall-snips)) (send this recalc-snips))])
-      (override
-        [on-size (lambda (w h) (super-on-size w h) (send this recalc-snips))])
+      (sequence (apply super-init args))))
+  ;; with the window hooks, the snips follow the canvas's size
+  (define (wide-snip-sizing-mixin %)
+    (class (wide-snip-base-mixin %) args
+      (rename [super-on-size on-size])
+      (override [on-size (lambda (w h) (super-on-size w h) (send this recalc-snips))])
       (sequence (apply super-init args))))
 
   ;; a snip's width and height in its editor

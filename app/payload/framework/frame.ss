@@ -15,7 +15,6 @@
           [panel : framework:panel^]
           [gui-utils : framework:gui-utils^]
           [finder : framework:finder^]
-          [keymap : framework:keymap^]
           [text : framework:text^]
           [pasteboard : framework:pasteboard^]
           [editor : framework:editor^]
@@ -254,11 +253,13 @@
             (when (and on off (send on ok?) (send off ok?))
               (let ([w (send on get-width)] [h (send on get-height)])
                 (set! gc-canvas (make-object canvas% p '(border)))
-                (send gc-canvas min-client-width (+ w 2))
-                (send gc-canvas min-client-height (+ h 2))
+                (send gc-canvas min-width (+ w 4))
+                (send gc-canvas min-height (+ h 4))
                 (send gc-canvas stretchable-width #f)
                 (send gc-canvas stretchable-height #f)
-                (register-collecting-blit gc-canvas 0 0 w h on off)))))
+                ;; a runtime whose collecting blits take only its own canvases shows none
+                (with-handlers ([exn:application:type? (lambda (e) (set! gc-canvas #f))])
+                  (register-collecting-blit gc-canvas 2 2 w h on off))))))
         (send this update-info))))
 
   (define pasteboard-info<%> (interface (info<%>)))

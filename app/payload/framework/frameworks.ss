@@ -134,7 +134,15 @@
    (unit path-utils : framework:path-utils^)
    (unit match-cache : framework:match-cache^)
    (unit paren : framework:paren^)
-   (unit scheme-paren : framework:scheme-paren^)))
+   (unit scheme-paren : framework:scheme-paren^)
+   (unit handler : framework:handler^)
+   (unit keymap : framework:keymap^)
+   (unit editor : framework:editor^)
+   (unit text : framework:text^)
+   (unit pasteboard : framework:pasteboard^)
+   (unit scheme : framework:scheme^)
+   (unit frame : framework:frame^)
+   (unit canvas : framework:canvas^)))
 
 (define-signature framework:parts^
   ((open framework:core^)

@@ -37,8 +37,9 @@
       (let ([on (read-icon "recycle.gif")])
         (set! gc-bitmaps
               (if on
-                  (let* ([off (make-object bitmap% (send on get-width) (send on get-height))]
-                         [dc (make-object bitmap-dc% off)])
+                  (let ([off (make-object bitmap% (send on get-width) (send on get-height))]
+                        [dc (make-object bitmap-dc%)])
+                    (send dc set-bitmap off)
                     (send dc clear)
                     (send dc set-bitmap #f)
                     (cons on off))
