@@ -48,6 +48,7 @@ int load_file(nyBitmap *b, char *path, long type) {
   return 1;
 }
 
+// clang-format off
 struct bitmap_family : binding::Family<bitmap_family, nyBitmap> {
   static constexpr const char *name = "bitmap%";
   static constexpr const char *super = "object%";
@@ -66,6 +67,7 @@ struct bitmap_family : binding::Family<bitmap_family, nyBitmap> {
       binding::Method<"get-height", Int(), [](nyBitmap *b) { return (long)b->GetHeight(); }>,
       binding::Method<"get-depth", Int(), [](nyBitmap *b) { return (long)b->GetDepth(); }>>;
 };
+// clang-format on
 
 }  // namespace
 

@@ -68,6 +68,7 @@ Scheme_Object *data_of(nyClipboardClient *c, bool nonvirtual, char *format) {
   return data ? scheme_make_sized_string(data, length, 1) : scheme_false;
 }
 
+// clang-format off
 struct clipboard_client_family : binding::Family<clipboard_client_family, nyClipboardClient> {
   static constexpr const char *name = "clipboard-client%";
   static constexpr const char *super = "object%";
@@ -81,6 +82,7 @@ struct clipboard_client_family : binding::Family<clipboard_client_family, nyClip
       binding::Site<"get-data", Any(Str), data_of>,
       binding::Method<"on-replaced", void(), [](nyClipboardClient *c) { c->OnReplaced(); }>>;
 };
+// clang-format on
 
 char *nyClipboardClientPeer::GetData(char *format, long *length) {
   Offered o = binding::Override<clipboard_client_family, "get-data", OfferedData(Str)>::call(
@@ -107,6 +109,7 @@ Scheme_Object *clipboard_data(nyClipboard *c, char *format, long) {
   return data ? scheme_make_sized_string(data, length, 1) : scheme_false;
 }
 
+// clang-format off
 struct clipboard_family : binding::Family<clipboard_family, nyClipboard> {
   static constexpr const char *name = "clipboard%";
   static constexpr const char *super = "object%";
@@ -131,6 +134,7 @@ struct clipboard_family : binding::Family<clipboard_family, nyClipboard> {
       binding::Method<"set-clipboard-client", void(Client, Time),
                       [](nyClipboard *c, nyClipboardClient *client, long) { c->SetClipboardClient(client); }>>;
 };
+// clang-format on
 
 }  // namespace
 

@@ -19,6 +19,7 @@ using nyCursorPeer = binding::Peer<nyCursor>;
 nyCursor *new_stock(long id) { return new nyCursorPeer((int)id); }
 nyCursor *new_from_resource(char *name, long type, long, long) { return new nyCursorPeer(name, type); }
 
+// clang-format off
 struct cursor_family : binding::Family<cursor_family, nyCursor> {
   static constexpr const char *name = "cursor%";
   static constexpr const char *super = "object%";
@@ -30,6 +31,7 @@ struct cursor_family : binding::Family<cursor_family, nyCursor> {
                     HotSpot>::make<new_from_resource>>;
   using methods = binding::Methods<binding::Method<"ok?", binding::Bool(), [](nyCursor *c) { return c->Ok(); }>>;
 };
+// clang-format on
 
 }  // namespace
 

@@ -103,6 +103,7 @@ void set_clipping_region(const char *, nyDC *dc, nyRegion *r) {
   dc->SetClippingRegion(r);
 }
 
+// clang-format off
 struct dc_family : binding::Family<dc_family, nyDC> {
   static constexpr const char *name = "dc%";
   static constexpr const char *super = "object%";
@@ -208,6 +209,7 @@ struct dc_family : binding::Family<dc_family, nyDC> {
         if (dc->IsOk()) dc->Clear();
       }>>;
 };
+// clang-format on
 
 }  // namespace
 
@@ -237,6 +239,7 @@ void set_pixel(nyMemoryDC *dc, double x, double y, nyColour *c) {
               RGB(c->red, c->green, c->blue));
 }
 
+// clang-format off
 struct bitmap_dc_family : binding::Family<bitmap_dc_family, nyMemoryDC> {
   static constexpr const char *name = "bitmap-dc%";
   static constexpr const char *super = "dc%";
@@ -254,6 +257,7 @@ struct bitmap_dc_family : binding::Family<bitmap_dc_family, nyMemoryDC> {
                         return dc->GetPixel((float)x, (float)y, c);
                       }>>;
 };
+// clang-format on
 
 }  // namespace
 
@@ -284,6 +288,7 @@ nyPrinterDC *new_printer_dc(Scheme_Object *parent) {
   return new binding::Peer<nyPrinterDC>(owner ? static_cast<nyWindow *>(owner)->GetHWND() : nullptr, nullptr, nullptr, nullptr, 1);
 }
 
+// clang-format off
 struct post_script_dc_family : binding::Family<post_script_dc_family, nyPostScriptDC> {
   static constexpr const char *name = "post-script-dc%";
   static constexpr const char *super = "dc%";
@@ -294,7 +299,9 @@ struct post_script_dc_family : binding::Family<post_script_dc_family, nyPostScri
       binding::Case<"", 0, Opt<Bool, 1>, Opt<Any, nullptr>>::make<new_post_script_dc>>;
   using methods = binding::Methods<>;
 };
+// clang-format on
 
+// clang-format off
 struct printer_dc_family : binding::Family<printer_dc_family, nyPrinterDC> {
   static constexpr const char *name = "printer-dc%";
   static constexpr const char *super = "dc%";
@@ -304,6 +311,7 @@ struct printer_dc_family : binding::Family<printer_dc_family, nyPrinterDC> {
   using constructor = binding::Constructor<binding::Case<"", 0, Opt<Any, nullptr>>::make<new_printer_dc>>;
   using methods = binding::Methods<>;
 };
+// clang-format on
 
 }  // namespace
 

@@ -45,6 +45,7 @@ struct ParentChecked : Inner {
 
 void system_menu(nyDialogBox *d) { d->SystemMenu(); }
 
+// clang-format off
 struct dialog_family : binding::Family<dialog_family, nyDialogBox> {
   static constexpr const char *name = "dialog%";
   static constexpr const char *super = "window%";
@@ -62,6 +63,7 @@ struct dialog_family : binding::Family<dialog_family, nyDialogBox> {
       Site<"on-close", Bool(), [](nyDialogBox *d, bool nonvirtual) { return nonvirtual ? 1 : d->OnClose(); }>,
       Site<"on-activate", void(Bool), BIND_VIRTUAL(nyDialogBox, OnActivate)>>;
 };
+// clang-format on
 
 class nyDialogBoxPeer : public binding::WindowPeer<dialog_family, nyDialogBox> {
  public:

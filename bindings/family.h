@@ -674,8 +674,8 @@ struct Family {
     static_assert(Self::methods::count == Self::method_count, "the method rows and the declared count differ");
     static bool rooted;
     if (!rooted) {
-      REGISTER_SO(klass);
-      REGISTER_SO(interface_value);
+      GC_add_root(klass);
+      GC_add_root(interface_value);
       rooted = true;
     }
     check_text[0] = join_text(Self::name, " object");
@@ -769,12 +769,23 @@ struct Override<F, Name, R(A...)> {
       if (place) *place = T::content::in(bind_unbox_or_null(box, via_box_where()), via_box_content_where());
   }
 
+  /* The last class found without an override here. A class never changes,
+     so the answer holds for it; it is held (a root from the first store)
+     so that no other class can take its address. */
+  static inline Scheme_Object *plain_class;
+
   template <class Default, class Base>
   static auto call(nyObject *self, bool guarded, Default escape_default, Base base, typename A::native... args) {
     /* an object of the declaring class itself has no override to find */
-    if (!self->wrapper || (Scheme_Object *)self->wrapper->sclass == F::klass) return base();
-    Scheme_Object *proc = bind_escape_pending() ? nullptr : bind_find_override(self->wrapper, F::klass, Name.s, &cache);
-    if (!proc) return base();
+    if (!self->wrapper) return base();
+    Scheme_Object *k = (Scheme_Object *)self->wrapper->sclass;
+    if (k == F::klass || k == plain_class || bind_escape_pending()) return base();
+    Scheme_Object *proc = bind_find_override(self->wrapper, F::klass, Name.s, &cache);
+    if (!proc) {
+      if (!plain_class) scheme_register_extension_global(&plain_class, sizeof(Scheme_Object *));
+      plain_class = k;
+      return base();
+    }
     struct Work {
       Scheme_Object *proc;
       Scheme_Object *argv[sizeof...(A) + 1];

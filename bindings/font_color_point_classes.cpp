@@ -42,6 +42,7 @@ nyFont *new_font_family(long size, long family, long style, long weight, int und
 nyFont *new_font() { return new nyFontPeer(); }
 nyFontList *new_list() { return new nyFontListPeer(); }
 
+// clang-format off
 struct font_family : binding::Family<font_family, nyFont> {
   static constexpr const char *name = "font%";
   static constexpr const char *super = "object%";
@@ -60,6 +61,7 @@ struct font_family : binding::Family<font_family, nyFont> {
       binding::Method<"get-face", Str(), [](nyFont *f) { return f->GetFace(); }>,
       binding::Method<"get-family", FamilySym(), [](nyFont *f) { return (long)f->family; }>>;
 };
+// clang-format on
 
 using Font = binding::Obj<font_family>;
 
@@ -70,6 +72,7 @@ nyFont *find_by_face(nyFontList *l, long size, char *face, long family, long sty
   return l->FindOrCreateFont(size, face, family, style, weight, underlined);
 }
 
+// clang-format off
 struct font_list_family : binding::Family<font_list_family, nyFontList> {
   static constexpr const char *name = "font-list%";
   static constexpr const char *super = "object%";
@@ -85,6 +88,7 @@ struct font_list_family : binding::Family<font_list_family, nyFontList> {
       binding::MethodCaseWhen<"font name", Leads<>, Font(Size, Str, FamilySym, Style, Weight, Underlined),
                               find_by_face>>>;
 };
+// clang-format on
 
 }  // namespace
 
@@ -108,6 +112,7 @@ void set_rgb(const char *where, nyColour *c, long r, long g, long b) {
 struct color_family;
 nyColour *copy_from(const char *where, nyColour *c, nyColour *from);
 
+// clang-format off
 struct color_family : binding::Family<color_family, nyColour> {
   static constexpr const char *name = "color%";
   static constexpr const char *super = "object%";
@@ -125,6 +130,7 @@ struct color_family : binding::Family<color_family, nyColour> {
       binding::Method<"ok?", Bool(), [](nyColour *c) { return (int)c->Ok(); }>,
       binding::WithWhere<"copy-from", binding::Obj<color_family>(binding::Obj<color_family>), copy_from>>;
 };
+// clang-format on
 
 nyColour *copy_from(const char *where, nyColour *c, nyColour *from) {
   bind_check_unlocked(c->lock_count, "color", where);
@@ -132,6 +138,7 @@ nyColour *copy_from(const char *where, nyColour *c, nyColour *from) {
   return c;
 }
 
+// clang-format off
 struct color_database_family : binding::Family<color_database_family, nyColorDatabase> {
   static constexpr const char *name = "color-database%";
   static constexpr const char *super = "object%";
@@ -143,6 +150,7 @@ struct color_database_family : binding::Family<color_database_family, nyColorDat
   using methods = binding::Methods<binding::Method<"find-color", binding::Obj<color_family>(Str),
                                                    [](nyColorDatabase *d, char *name) { return d->FindColor(name); }>>;
 };
+// clang-format on
 
 }  // namespace
 
@@ -164,6 +172,7 @@ using nyPointPeer = binding::Peer<nyPoint>;
 nyPoint *new_point_xy(double x, double y) { return new nyPointPeer((float)x, (float)y); }
 nyPoint *new_point() { return new nyPointPeer(0.0f, 0.0f); }
 
+// clang-format off
 struct point_family : binding::Family<point_family, nyPoint> {
   static constexpr const char *name = "point%";
   static constexpr const char *super = "object%";
@@ -178,6 +187,7 @@ struct point_family : binding::Family<point_family, nyPoint> {
       binding::Getter<"get-y", Real, &nyPoint::y>,
       binding::Setter<"set-y", Real, &nyPoint::y>>;
 };
+// clang-format on
 
 }  // namespace
 

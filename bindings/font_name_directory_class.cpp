@@ -19,6 +19,7 @@ using Weight = binding::Sym<weight_set>;
 using Style = binding::Sym<style_set>;
 using D = nyFontNameDirectory;
 
+// clang-format off
 struct font_name_directory_family : binding::Family<font_name_directory_family, D> {
   static constexpr const char *name = "font-name-directory%";
   static constexpr const char *super = "object%";
@@ -47,6 +48,7 @@ struct font_name_directory_family : binding::Family<font_name_directory_family, 
       binding::Method<"get-screen-name", StrOrFalse(Int, Weight, Style),
                       [](D *d, long id, long w, long s) { return d->GetScreenName((int)id, (int)w, (int)s); }>>;
 };
+// clang-format on
 
 }  // namespace
 

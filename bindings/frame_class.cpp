@@ -48,6 +48,7 @@ void set_icon(const char *where, nyFrame *f, nyBitmap *icon, nyBitmap *mask, lon
   f->SetIcon(icon, mask, (int)kind);
 }
 
+// clang-format off
 struct frame_family : binding::Family<frame_family, nyFrame> {
   static constexpr const char *name = "frame%";
   static constexpr const char *super = "window%";
@@ -87,6 +88,7 @@ struct frame_family : binding::Family<frame_family, nyFrame> {
       Method<"set-title", void(Str), [](nyFrame *f, char *title) { f->SetTitle(title); }>,
       Method<"get-menu-bar", binding::Obj<MenuBarRef>(), [](nyFrame *f) { return f->GetMenuBar(); }>>;
 };
+// clang-format on
 
 class nyFramePeer : public binding::WindowPeer<frame_family, nyFrame> {
  public:

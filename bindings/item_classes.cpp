@@ -60,6 +60,7 @@ using Position = Opt<Int, -1>;
 using PanelRef = BIND_FAMILY_REF(panel, nyPanel);
 using ControlEventRef = BIND_FAMILY_REF(control_event, nyCommandEvent);
 
+// clang-format off
 struct item_family : binding::Family<item_family, nyItem> {
   static constexpr const char *name = "item%";
   static constexpr const char *super = "window%";
@@ -70,6 +71,7 @@ struct item_family : binding::Family<item_family, nyItem> {
       Method<"get-label", binding::StrOrFalse(), [](nyItem *i) { return i->GetLabel(); }>,
       Method<"command", void(Obj<ControlEventRef>), [](nyItem *i, nyCommandEvent *e) { i->Command(e); }>>;
 };
+// clang-format on
 
 }  // namespace
 
@@ -127,6 +129,7 @@ nyButton *new_button(nyPanel *p, Scheme_Object *c, Label l, long x, long y, long
 template <class Label>
 nyCheckBox *new_check_box(nyPanel *p, Scheme_Object *c, Label l, long x, long y, long w, long h, long s, char *n);
 
+// clang-format off
 struct button_family : binding::Family<button_family, nyButton> {
   static constexpr const char *name = "button%";
   static constexpr const char *super = "item%";
@@ -136,7 +139,9 @@ struct button_family : binding::Family<button_family, nyButton> {
       LabelCases<ButtonMaker, "initialization in button%", new_button<nyBitmap *>, new_button<char *>>;
   using methods = binding::Methods<SetLabel<nyButton, "set-label in button%">, BIND_WINDOW_SITE_ROWS(nyButton)>;
 };
+// clang-format on
 
+// clang-format off
 struct check_box_family : binding::Family<check_box_family, nyCheckBox> {
   static constexpr const char *name = "check-box%";
   static constexpr const char *super = "item%";
@@ -148,6 +153,7 @@ struct check_box_family : binding::Family<check_box_family, nyCheckBox> {
       Method<"set-value", void(Bool), [](nyCheckBox *c, int on) { c->SetValue(on); }>,
       Method<"get-value", Bool(), [](nyCheckBox *c) { return c->GetValue(); }>, BIND_WINDOW_SITE_ROWS(nyCheckBox)>;
 };
+// clang-format on
 
 template <class Label>
 nyButton *new_button(nyPanel *p, Scheme_Object *c, Label l, long x, long y, long w, long h, long s, char *n) {
@@ -170,6 +176,7 @@ template <binding::Text CaseName, int Lead, class Label>
 using MessageCase = binding::Case<CaseName, Lead, Obj<PanelRef>, Label, Position, Position,
                                   Opt<binding::Sym<message_style_set>, 0>, Opt<Str, nullptr>>;
 
+// clang-format off
 struct message_family : binding::Family<message_family, nyMessage> {
   static constexpr const char *name = "message%";
   static constexpr const char *super = "item%";
@@ -179,6 +186,7 @@ struct message_family : binding::Family<message_family, nyMessage> {
       MessageCase<"string label", 0, Str>::make<new_message<char *>>>;
   using methods = binding::Methods<SetLabel<nyMessage, "set-label in message%">, BIND_WINDOW_SITE_ROWS(nyMessage)>;
 };
+// clang-format on
 
 struct gauge_family;
 using nyGaugePeer = binding::WindowPeer<gauge_family, nyRangeGauge>;
@@ -189,6 +197,7 @@ nyRangeGauge *new_gauge(nyPanel *parent, char *label, long range, long x, long y
                          name ? name : "gauge");
 }
 
+// clang-format off
 struct gauge_family : binding::Family<gauge_family, nyRangeGauge> {
   static constexpr const char *name = "gauge%";
   static constexpr const char *super = "item%";
@@ -203,6 +212,7 @@ struct gauge_family : binding::Family<gauge_family, nyRangeGauge> {
       Method<"set-range", void(Int), [](nyRangeGauge *g, long r) { g->SetRange((int)r); }>,
       BIND_WINDOW_SITE_ROWS(nyRangeGauge)>;
 };
+// clang-format on
 
 struct slider_family;
 using nySliderPeer = binding::ControlPeer<slider_family, nySlider>;
@@ -216,6 +226,7 @@ nySlider *new_slider(nyPanel *parent, Scheme_Object *proc, char *label, long val
                           (int)x, (int)y, style, name ? name : "slider");
 }
 
+// clang-format off
 struct slider_family : binding::Family<slider_family, nySlider> {
   static constexpr const char *name = "slider%";
   static constexpr const char *super = "item%";
@@ -227,6 +238,7 @@ struct slider_family : binding::Family<slider_family, nySlider> {
                                    Method<"get-value", Int(), [](nySlider *s) { return (long)s->GetValue(); }>,
                                    BIND_WINDOW_SITE_ROWS(nySlider)>;
 };
+// clang-format on
 
 }  // namespace
 

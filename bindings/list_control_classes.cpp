@@ -81,6 +81,7 @@ nyChoice *new_choice(nyPanel *parent, Scheme_Object *proc, char *label, long x, 
                           choices.items, style, name ? name : "checkBox");
 }
 
+// clang-format off
 struct choice_family : binding::Family<choice_family, nyChoice> {
   static constexpr const char *name = "choice%";
   static constexpr const char *super = "item%";
@@ -103,6 +104,7 @@ struct choice_family : binding::Family<choice_family, nyChoice> {
       Method<"clear", void(), [](nyChoice *c) { c->Clear(); }>,
       Method<"append", void(Str), [](nyChoice *c, char *s) { c->Append(s); }>, BIND_WINDOW_SITE_ROWS(nyChoice)>;
 };
+// clang-format on
 
 /* -------------------------------------------------------------- list-box% */
 
@@ -134,6 +136,7 @@ constexpr auto at_entry = [](nyListBox *l, long i, auto... a) {
   }
 };
 
+// clang-format off
 struct list_box_family : binding::Family<list_box_family, nyListBox> {
   static constexpr const char *name = "list-box%";
   static constexpr const char *super = "item%";
@@ -177,6 +180,7 @@ struct list_box_family : binding::Family<list_box_family, nyListBox> {
           MethodCase<"without data", 0, void(Str), [](nyListBox *l, char *s) { l->Append(s); }>>,
       BIND_WINDOW_SITE_ROWS(nyListBox)>;
 };
+// clang-format on
 
 /* ------------------------------------------------------------- radio-box% */
 
@@ -204,6 +208,7 @@ struct BitmapListLeads {
   }
 };
 
+// clang-format off
 struct radio_box_family : binding::Family<radio_box_family, nyRadioBox> {
   static constexpr const char *name = "radio-box%";
   static constexpr const char *super = "item%";
@@ -238,6 +243,7 @@ struct radio_box_family : binding::Family<radio_box_family, nyRadioBox> {
       Method<"find-string", Int(Str), [](nyRadioBox *r, char *s) { return (long)r->FindString(s); }>,
       BIND_WINDOW_SITE_ROWS(nyRadioBox)>;
 };
+// clang-format on
 
 }  // namespace
 

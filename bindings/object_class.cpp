@@ -11,6 +11,7 @@ using nyObjectPeer = binding::Peer<nyObject>;
 
 nyObject *new_object() { return new nyObjectPeer(); }
 
+// clang-format off
 struct object_family : binding::Family<object_family, nyObject> {
   static constexpr const char *name = "object%";
   static constexpr const char *super = nullptr;
@@ -18,6 +19,7 @@ struct object_family : binding::Family<object_family, nyObject> {
   using constructor = binding::Constructor<binding::Case<"">::make<new_object>>;
   using methods = binding::Methods<>;
 };
+// clang-format on
 
 }  // namespace
 

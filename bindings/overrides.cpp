@@ -92,7 +92,7 @@ Scheme_Object *bind_find_override(Scheme_Class_Object *wrapper, Scheme_Object *d
                                   const char *method, Scheme_Object **cache) {
   if (!wrapper) return nullptr;
   if (!*cache) {
-    scheme_register_extension_global(cache, sizeof(Scheme_Object *));
+    GC_add_root(*cache);
     *cache = scheme_make_generic_data(declaring_class, scheme_intern_symbol(method));
     if (!*cache) return nullptr;
   }

@@ -54,6 +54,7 @@ struct panel_family;
 template <class Parent>
 nyPanel *new_panel(Parent *parent, long x, long y, long w, long h, long style, char *name);
 
+// clang-format off
 struct panel_family : binding::Family<panel_family, nyPanel> {
   static constexpr const char *name = "panel%";
   static constexpr const char *super = "window%";
@@ -84,6 +85,7 @@ struct panel_family : binding::Family<panel_family, nyPanel> {
         *y = b;
       }>>;
 };
+// clang-format on
 
 using nyPanelPeer = binding::WindowPeer<panel_family, nyPanel>;
 
@@ -109,6 +111,7 @@ void set_scrollbars(nyCanvas *c, long ppu_x, long ppu_y, long units_x, long unit
                    (int)pos_y, automatic);
 }
 
+// clang-format off
 struct canvas_family : binding::Family<canvas_family, nyCanvas> {
   static constexpr const char *name = "canvas%";
   static constexpr const char *super = "window%";
@@ -144,6 +147,7 @@ struct canvas_family : binding::Family<canvas_family, nyCanvas> {
       Site<"on-paint", void(), BIND_VIRTUAL(nyCanvas, OnPaint)>,
       Method<"allow-double-click", void(Bool), [](nyCanvas *c, int on) { c->AllowDoubleClick(on); }>>;
 };
+// clang-format on
 
 class nyCanvasPeer : public binding::WindowPeer<canvas_family, nyCanvas> {
  public:

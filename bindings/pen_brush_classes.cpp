@@ -91,6 +91,7 @@ void set_brush_stipple(const char *where, nyBrush *b, nyBitmap *bitmap) {
   b->SetStipple(bitmap);
 }
 
+// clang-format off
 struct brush_family : binding::Family<brush_family, nyBrush> {
   static constexpr const char *name = "brush%";
   static constexpr const char *super = "object%";
@@ -108,12 +109,14 @@ struct brush_family : binding::Family<brush_family, nyBrush> {
       ColourSetters<nyBrush, brush_kind, brush_lock_where>::row,
       binding::Method<"get-color", Colour(), [](nyBrush *b) { return b->GetColour(); }>>;
 };
+// clang-format on
 
 using Brush = binding::Obj<brush_family>;
 
 nyBrush *find_brush_colour(nyBrushList *l, nyColour *c, long style) { return l->FindOrCreateBrush(c, (int)style); }
 nyBrush *find_brush_named(nyBrushList *l, char *name, long style) { return l->FindOrCreateBrush(name, (int)style); }
 
+// clang-format off
 struct brush_list_family : binding::Family<brush_list_family, nyBrushList> {
   static constexpr const char *name = "brush-list%";
   static constexpr const char *super = "object%";
@@ -127,6 +130,7 @@ struct brush_list_family : binding::Family<brush_list_family, nyBrushList> {
       binding::MethodCaseWhen<"color%", Leads<Colour>, Brush(Colour, BrushStyle), find_brush_colour>,
       binding::MethodCaseWhen<"color name", Leads<>, Brush(Str, BrushStyle), find_brush_named>>>;
 };
+// clang-format on
 
 }  // namespace
 
@@ -158,6 +162,7 @@ void set_pen_stipple(const char *where, nyPen *p, nyBitmap *bitmap) {
   p->SetStipple(bitmap);
 }
 
+// clang-format off
 struct pen_family : binding::Family<pen_family, nyPen> {
   static constexpr const char *name = "pen%";
   static constexpr const char *super = "object%";
@@ -181,6 +186,7 @@ struct pen_family : binding::Family<pen_family, nyPen> {
       binding::Method<"set-width", void(Width), [](nyPen *p, double w) { p->SetWidth((float)w); }>,
       binding::Method<"get-width", Real(), [](nyPen *p) { return (double)p->GetWidthFloat(); }>>;
 };
+// clang-format on
 
 using Pen = binding::Obj<pen_family>;
 
@@ -189,6 +195,7 @@ nyPen *find_pen_named(nyPenList *l, char *name, double w, long style) {
   return l->FindOrCreatePen(name, (float)w, (int)style);
 }
 
+// clang-format off
 struct pen_list_family : binding::Family<pen_list_family, nyPenList> {
   static constexpr const char *name = "pen-list%";
   static constexpr const char *super = "object%";
@@ -202,6 +209,7 @@ struct pen_list_family : binding::Family<pen_list_family, nyPenList> {
       binding::MethodCaseWhen<"color%", Leads<Colour>, Pen(Colour, Width, PenStyle), find_pen_colour>,
       binding::MethodCaseWhen<"color name", Leads<>, Pen(Str, Width, PenStyle), find_pen_named>>>;
 };
+// clang-format on
 
 }  // namespace
 

@@ -36,6 +36,7 @@ void put2(Out *x, Out *y, T a, T b) {
   *y = (Out)b;
 }
 
+// clang-format off
 struct ps_setup_family : binding::Family<ps_setup_family, nyPsSetup> {
   static constexpr const char *name = "ps-setup%";
   static constexpr const char *super = "object%";
@@ -84,6 +85,7 @@ struct ps_setup_family : binding::Family<ps_setup_family, nyPsSetup> {
       binding::Method<"get-file", binding::PathOrFalse(), [](nyPsSetup *s) { return s->GetFile(); }>,
       binding::Method<"get-command", StrOrFalse(), [](nyPsSetup *s) { return s->GetCommand(); }>>;
 };
+// clang-format on
 
 }  // namespace
 

@@ -41,6 +41,7 @@ Scheme_Object *bounding_box(nyRegion *r) {
   return scheme_values(4, v);
 }
 
+// clang-format off
 struct region_family : binding::Family<region_family, nyRegion> {
   static constexpr const char *name = "region%";
   static constexpr const char *super = "object%";
@@ -79,6 +80,7 @@ struct region_family : binding::Family<region_family, nyRegion> {
                       }>,
       binding::Method<"get-dc", Any(), [](nyRegion *r) { return bind_dc_wrap(r->GetDC()); }>>;
 };
+// clang-format on
 
 }  // namespace
 

@@ -8,7 +8,7 @@ namespace {
 void intern_set(BindSymbolSet *set) {
   if (set->cells[0]) return;
   for (int i = 0; i < set->count; i++) {
-    scheme_register_extension_global(&set->cells[i], sizeof(Scheme_Object *));
+    GC_add_root(set->cells[i]);
     set->cells[i] = scheme_intern_symbol(set->symbols[i].name);
   }
 }

@@ -72,6 +72,7 @@ using RealBox = BoxOf<Real>;
 using IntBox = BoxOf<Int>;
 using RealBoxOrFalse = Opt<BoxOf<Real, true>, nullptr>;
 
+// clang-format off
 struct window_family : binding::Family<window_family, nyWindow> {
   static constexpr const char *name = "window%";
   static constexpr const char *super = "object%";
@@ -116,6 +117,7 @@ struct window_family : binding::Family<window_family, nyWindow> {
       Method<"gets-focus?", Bool(), [](nyWindow *w) { return w->GetsFocus(); }>,
       Method<"centre", void(Direction), [](nyWindow *w, long d) { w->Centre((int)d); }>>;
 };
+// clang-format on
 
 }  // namespace
 
@@ -141,6 +143,7 @@ using Id = PlatformInt;
 void append_submenu(nyMenu *m, long id, char *label, nyMenu *submenu, char *help) { m->Append(id, label, submenu, help); }
 void append_item(nyMenu *m, long id, char *label, char *help, int checkable) { m->Append(id, label, help, checkable); }
 
+// clang-format off
 struct menu_family : binding::Family<menu_family, nyMenu> {
   static constexpr const char *name = "menu%";
   static constexpr const char *super = "object%";
@@ -164,9 +167,11 @@ struct menu_family : binding::Family<menu_family, nyMenu> {
                           binding::MethodCase<"string item", 0, void(Id, Str, Opt<StrOrFalse, nullptr>, Opt<Bool, 0>),
                                               append_item>>>;
 };
+// clang-format on
 
 nyMenuBar *new_menu_bar() { return new binding::Peer<nyMenuBar>(); }
 
+// clang-format off
 struct menu_bar_family : binding::Family<menu_bar_family, nyMenuBar> {
   static constexpr const char *name = "menu-bar%";
   static constexpr const char *super = "object%";
@@ -186,6 +191,7 @@ struct menu_bar_family : binding::Family<menu_bar_family, nyMenuBar> {
              [](nyMenuBar *b, nyMenu *m, long p) { return b->Delete(m, (int)p); }>,
       Method<"append", void(Menu, Str), [](nyMenuBar *b, nyMenu *m, char *t) { b->Append(m, t); }>>;
 };
+// clang-format on
 
 }  // namespace
 
@@ -210,7 +216,7 @@ long last_id;
 
 nyIntMap *items() {
   if (!live_items) {
-    REGISTER_SO(live_items);
+    GC_add_root(live_items);
     live_items = new nyIntMap;
   }
   return live_items;
@@ -231,6 +237,7 @@ namespace {
 
 nyMenuItem *new_menu_item() { return new binding::Peer<nyMenuItem>(); }
 
+// clang-format off
 struct menu_item_family : binding::Family<menu_item_family, nyMenuItem> {
   static constexpr const char *name = "menu-item%";
   static constexpr const char *super = "object%";
@@ -240,6 +247,7 @@ struct menu_item_family : binding::Family<menu_item_family, nyMenuItem> {
   using constructor = binding::Constructor<binding::Case<"">::make<new_menu_item>>;
   using methods = binding::Methods<Method<"id", Int(), [](nyMenuItem *i) { return i->id; }>>;
 };
+// clang-format on
 
 Scheme_Object *id_to_menu_item(int, Scheme_Object **argv) {
   long id = bind_to_platform_long(argv[0], "id-to-menu-item in menu-item%");

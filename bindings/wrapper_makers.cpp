@@ -24,7 +24,7 @@ WrapperMakerEntry *probe(long type) {
 
 void bind_clear_wrapper_makers() {
   if (!wrapper_maker_table) {
-    REGISTER_SO(wrapper_maker_table);
+    GC_add_root(wrapper_maker_table);
     /* numbers and code addresses only: never scanned */
     wrapper_maker_table = (WrapperMakerTable *)GC_alloc_ptrfree(sizeof(WrapperMakerTable));
   }

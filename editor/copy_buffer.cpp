@@ -21,7 +21,7 @@ static nyMediaClipboardClient *the_editor_client = nullptr;
 nyCopyState *nyTheCopyState()
 {
   if (!state) {
-    GC_add_root_range(&state, &state + 1);
+    GC_add_root(state);
     state = static_cast<nyCopyState *>(GC_native_new(sizeof(nyCopyState)));
     state->snips = new nyList();
     state->data = new nyList();
@@ -32,7 +32,7 @@ nyCopyState *nyTheCopyState()
 nyMediaClipboardClient *nyTheEditorClient()
 {
   if (!the_editor_client) {
-    GC_add_root_range(&the_editor_client, &the_editor_client + 1);
+    GC_add_root(the_editor_client);
     the_editor_client = new nyMediaClipboardClient();
   }
   return the_editor_client;
@@ -167,10 +167,10 @@ static void paste_stream(nyMediaBuffer *b, char *bytes, long length)
   strcpy(in->read_version, "03");
   if (!nyReadEditorGlobalHeader(in) || !in->IsOk()) return;
   nyMediaEdit *text = b->buffer_type == 1 ? static_cast<nyMediaEdit *>(b) : nullptr;
-  bool ok = text ? text->ReadFromFile(in, text->read_pos, false) : b->ReadFromFile(in, false);
+  bool ok = text ? text->ReadFromFile(in, text->ReadPosition(), false) : b->ReadFromFile(in, false);
   if (ok) {
     nyBufferData *region = nyReadBufferDataList(in);
-    if (region && text && in->IsOk()) text->SetRegionData(text->paste_start, text->read_pos, region);
+    if (region && text && in->IsOk()) text->SetRegionData(text->PasteStart(), text->ReadPosition(), region);
   }
   nyReadEditorGlobalFooter(in);
 }
@@ -206,5 +206,5 @@ void nyPasteFromClipboard(nyMediaBuffer *b, long, bool from_buffer)
   }
   s->depth--;
   nyMediaEdit *text = b->buffer_type == 1 ? static_cast<nyMediaEdit *>(b) : nullptr;
-  if (s->region_data && text) text->SetRegionData(text->paste_start, text->read_pos, s->region_data);
+  if (s->region_data && text) text->SetRegionData(text->PasteStart(), text->ReadPosition(), s->region_data);
 }

@@ -482,7 +482,7 @@ nySnip *nyMediaSnipClass::Read(nyEditorStreamIn *in)
 nyMediaSnipClass *nyTheMediaSnipClass()
 {
   if (!the_media_snip_class) {
-    GC_add_root_range(&the_media_snip_class, &the_media_snip_class + 1);
+    GC_add_root(the_media_snip_class);
     the_media_snip_class = new nyMediaSnipClass();
   }
   return the_media_snip_class;

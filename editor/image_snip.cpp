@@ -36,7 +36,7 @@ static const char kTempPrefix[] = "img";
 nyImageSnipClass *nyTheImageSnipClass()
 {
   if (!the_image_snip_class) {
-    GC_add_root_range(&the_image_snip_class, &the_image_snip_class + 1);
+    GC_add_root(the_image_snip_class);
     the_image_snip_class = new nyImageSnipClass();
   }
   return the_image_snip_class;

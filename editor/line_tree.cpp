@@ -16,7 +16,7 @@ void *nyMediaParagraph::operator new(std::size_t n) { return GC_native_new(n); }
 nyMediaParagraph *nyMediaParagraph::Default()
 {
   if (!default_paragraph) {
-    GC_add_root_range(&default_paragraph, &default_paragraph + 1);
+    GC_add_root(default_paragraph);
     default_paragraph = new nyMediaParagraph();
   }
   return default_paragraph;
@@ -27,7 +27,7 @@ void *nyMediaLine::operator new(std::size_t n) { return GC_native_new(n); }
 void nyMediaLine::InitNil()
 {
   if (nil_line) return;
-  GC_add_root_range(&nil_line, &nil_line + 1);
+  GC_add_root(nil_line);
   nyMediaLine *n = static_cast<nyMediaLine *>(GC_native_new(sizeof(nyMediaLine)));
   n->parent = n->left = n->right = n;
   n->flags = BLACK;
@@ -119,6 +119,9 @@ static nyMediaLine *descend(nyMediaLine *node, int v, int *index, int *start)
   int depth = 0;
   int lines = 0, positions = 0;  // in the lines before node's subtree
   for (;;) {
+    // Both children start coming in while the way is worked out.
+    __builtin_prefetch(node->left);
+    __builtin_prefetch(node->right);
     int before = by_line ? node->left_lines : node->left_positions;
     int own = by_line ? 1 : node->positions;
     int rest = v - before - own;

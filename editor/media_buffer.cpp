@@ -34,9 +34,9 @@ static void register_offscreen_roots()
   static bool done = false;
   if (done) return;
   done = true;
-  GC_add_root_range(&nyMediaBuffer::offscreen_dc, &nyMediaBuffer::offscreen_dc + 1);
-  GC_add_root_range(&nyMediaBuffer::offscreen_bitmap, &nyMediaBuffer::offscreen_bitmap + 1);
-  GC_add_root_range(&nyMediaBuffer::last_offscreen_user, &nyMediaBuffer::last_offscreen_user + 1);
+  GC_add_root(nyMediaBuffer::offscreen_dc);
+  GC_add_root(nyMediaBuffer::offscreen_bitmap);
+  GC_add_root(nyMediaBuffer::last_offscreen_user);
 }
 
 void nyEditorLibraryInit()
@@ -321,6 +321,8 @@ static void push(nyUndoRecord **ring, int &start, int &end, int max, nyUndoRecor
     delete ring[start];
     ring[start] = nullptr;
     if (++start == max) start = 0;
+    // The next change destroys this one: it has a change's time to come in.
+    __builtin_prefetch(ring[start]);
   }
 }
 

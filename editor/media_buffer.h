@@ -110,6 +110,8 @@ class nyMediaBuffer : public nyObject {
   virtual bool OnFocus(bool) { return false; }
   virtual void OnEditSequence() {}
   virtual void AfterEditSequence() {}
+  /* A view showing the editor was resized (the editor canvas tells it). */
+  virtual void OnDisplaySize() {}
   virtual void SetModified(bool modified);
   // What a view asks of the editor it shows.
   virtual void Refresh(float, float, float, float, int) {}
@@ -217,6 +219,9 @@ class nyMediaBuffer : public nyObject {
   void ClearUndos();
   void SetMaxUndoHistory(int n);
   int GetMaxUndoHistory() const { return max_undos; }
+  /* False when a record appended now would be destroyed at once: no
+     history is kept and no change list collects. */
+  bool KeepsChanges() const { return max_undos > 0 || ((flags & nyBUFFER_COLLECTING_CHANGES) && change_list); }
   /* Records in the undo ring, oldest first (for inspection). */
   int UndoCount() const;
   nyUndoRecord *UndoAt(int i) const;

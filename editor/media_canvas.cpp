@@ -542,6 +542,7 @@ void nyMediaCanvas::OnSize(int w, int h)
   int sw = 0, sh = 0;
   GetSize(&sw, &sh);
   if (sw == last_width && sh == last_height) return;
+  if (editor) editor->OnDisplaySize();
   ResetScrollbars(false);
   Refresh();
 }

@@ -261,8 +261,9 @@ class nyMediaEdit : public nyMediaBuffer {
   virtual void SetRegionData(int, int, nyBufferData *) {}
 
   // Clickbacks, flashing and word breaks (media_edit_clickbacks.cpp).
-  void SetClickback(int start, int end, nyClickbackFunc f, void *data,
-                    nyStyleDelta *highlight = nullptr, bool call_on_down = false);
+  /* Answers the clickback record it made. */
+  nyClickback *SetClickback(int start, int end, nyClickbackFunc f, void *data,
+                            nyStyleDelta *highlight = nullptr, bool call_on_down = false);
   void RemoveClickback(int start, int end);
   void CallClickback(int start, int end);
   nyClickback *clickback_at(int pos, float y);
@@ -272,6 +273,8 @@ class nyMediaEdit : public nyMediaBuffer {
   /* The same; records that a deletion removes go into its change record
      (when there is one) so that undoing it restores them. */
   void adjust_clickbacks(int a, int b, int delta, nyUndoTextDeleteRecord *removed);
+  /* Puts back the clickbacks a deletion removed (its undo). */
+  void restore_clickbacks(nyList *removed);
   void FlashOn(int start, int end, bool at_eol = false, bool scroll = true, int timeout = 0);
   void FlashOff();
   bool IsFlashing() const { return State(nyEDIT_FLASHING); }
@@ -300,6 +303,10 @@ class nyMediaEdit : public nyMediaBuffer {
   bool GetStylesSticky() const { return display_flags & nyDISPLAY_STYLES_STICKY; }
   void SetOverwriteMode(bool on);
   bool GetOverwriteMode() const { return display_flags & nyDISPLAY_OVERWRITE; }
+  /* Pixels from a character's right edge within which a click counts as
+     after it. */
+  float GetBetweenThreshold() const { return between_threshold; }
+  void SetBetweenThreshold(float t) { between_threshold = t; }
 
   // Structure queries.
   int LastPosition() const { return len; }
@@ -320,6 +327,9 @@ class nyMediaEdit : public nyMediaBuffer {
   int ParagraphStartPosition(int paragraph);
   int PositionParagraph(int pos);
   nyStyle *CaretStyle() const { return caret_style; }
+  /* Where the running read or paste inserts, and where that paste began. */
+  int ReadPosition() const { return read_pos; }
+  int PasteStart() const { return paste_start; }
 
   // Layout (media_edit_layout.cpp).
   /* False when the layout cannot be brought up to date now (locks, no
@@ -399,6 +409,10 @@ class nyMediaEdit : public nyMediaBuffer {
   /* One page (1-based), or every page when page is negative. */
   void PrintToDC(nyDC *dc, int page = -1);
 
+  // Tests reach the fields below only through this checker.
+  friend class nyMediaEditChecker;
+
+ private:
   float total_width, total_height, final_descent, initial_space, top_line_base, extra_line_height;
   bool recalc_all_lines, reflow_all_lines;
   nyEditRedraw redraw;  // what the view is owed
@@ -509,6 +523,12 @@ class nyMediaEdit : public nyMediaBuffer {
   bool load_stream(FILE *f, int &format, bool overwrite_styles, bool show_errors);
   bool load_standard(FILE *f, bool overwrite_styles);
   void load_text(FILE *f);
+  static void set_constraint(nyMediaEdit *e, float *field, float value);
+  /* The paragraph's first line with a record of its own to change, or null. */
+  static nyMediaLine *own_paragraph(nyMediaEdit *e, int paragraph);
+  /* Marks the paragraph's lines for measuring (and wrapping with a width)
+     and its positions for redraw. */
+  static void paragraph_changed(nyMediaEdit *e, nyMediaLine *start, bool rewrap);
 };
 
 #endif

@@ -25,8 +25,8 @@ nyClickback::nyClickback() : nyObject(false) {}
 
 /* ------------------------------------------------------------ clickbacks */
 
-void nyMediaEdit::SetClickback(int start, int end, nyClickbackFunc f, void *data,
-                               nyStyleDelta *highlight, bool call_on_down)
+nyClickback *nyMediaEdit::SetClickback(int start, int end, nyClickbackFunc f, void *data,
+                                       nyStyleDelta *highlight, bool call_on_down)
 {
   if (!clickbacks) clickbacks = new nyList();
   nyClickback *c = new nyClickback();
@@ -38,6 +38,13 @@ void nyMediaEdit::SetClickback(int start, int end, nyClickbackFunc f, void *data
   c->highlight_delta = new nyStyleDelta();
   if (highlight) c->highlight_delta->Copy(highlight);
   clickbacks->Append(c);
+  return c;
+}
+
+void nyMediaEdit::restore_clickbacks(nyList *removed)
+{
+  if (!clickbacks) clickbacks = new nyList();
+  for (nyNode *n = removed->First(); n; n = n->Next()) clickbacks->Append(n->Data());
 }
 
 void nyMediaEdit::RemoveClickback(int start, int end)

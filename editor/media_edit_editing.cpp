@@ -341,7 +341,8 @@ bool nyMediaEdit::insert_core(nySnip *isnip, const char *text, int length, int s
   bool was_modified = IsModified();
   bool cont = replace || State(nyEDIT_TYPING_STREAK) || State(nyEDIT_CHANGED_IN_SEQUENCE) ||
               State(nyEDIT_INSERT_CONTINUES) || !was_modified;
-  if (no_undo_depth == 0) {
+  // (the records of an insertion own nothing: none is made to be dropped)
+  if (no_undo_depth == 0 && KeepsChanges()) {
     if (!was_modified) AppendUndo(new nyUndoUnmodifyRecord());
     AppendUndo(new nyUndoTextInsertRecord(start, start + count, cont));
   }

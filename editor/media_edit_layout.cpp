@@ -50,7 +50,7 @@ void nyMediaEdit::init_display()
   redraw.last_view_x = redraw.last_view_y = 0;
   static bool root_registered = false;
   if (!root_registered) {
-    GC_add_root_range(&printing_editor, &printing_editor + 1);
+    GC_add_root(printing_editor);
     root_registered = true;
   }
 }
@@ -416,7 +416,7 @@ void nyMediaEdit::SetMaxWidth(float w)
 
 float nyMediaEdit::GetMaxWidth() const { return max_width > 0 ? max_width + autowrap_bitmap_width : 0; }
 
-static void set_constraint(nyMediaEdit *e, float *field, float value)
+void nyMediaEdit::set_constraint(nyMediaEdit *e, float *field, float value)
 {
   if ((e->state_flags & nyEDIT_FLOW_LOCKED) || *field == value || !e->CanSetSizeConstraint()) return;
   e->OnSetSizeConstraint();
@@ -443,8 +443,7 @@ void nyMediaEdit::SetLineSpacing(float s)
 
 /* ---------------------------------------------------------- paragraphs */
 
-/* The paragraph's first line with a record of its own to change, or null. */
-static nyMediaLine *own_paragraph(nyMediaEdit *e, int paragraph)
+nyMediaLine *nyMediaEdit::own_paragraph(nyMediaEdit *e, int paragraph)
 {
   if (paragraph < 0) paragraph = 0;
   nyMediaLine *start = nyMediaLine::find_paragraph_start(e->line_root, paragraph);
@@ -454,9 +453,7 @@ static nyMediaLine *own_paragraph(nyMediaEdit *e, int paragraph)
   return start;
 }
 
-/* Marks the paragraph's lines for measuring (and wrapping with a width)
-   and its positions for redraw. */
-static void paragraph_changed(nyMediaEdit *e, nyMediaLine *start, bool rewrap)
+void nyMediaEdit::paragraph_changed(nyMediaEdit *e, nyMediaLine *start, bool rewrap)
 {
   int from = start->line_start_position(), to = from;
   for (nyMediaLine *l = start;; l = l->next) {

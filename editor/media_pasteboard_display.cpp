@@ -40,7 +40,7 @@ const int kBlitCopy = nySOLID;  // the solid (copying) blit
 nyPasteboardDrawing *nyThePasteboardDrawing()
 {
   if (!drawing) {
-    GC_add_root_range(&drawing, &drawing + 1);
+    GC_add_root(drawing);
     drawing = static_cast<nyPasteboardDrawing *>(GC_native_new(sizeof(nyPasteboardDrawing)));
     nyColour *black = nyFindColour("BLACK");
     drawing->handle_brush = nyFindBrush(black, nyXOR);

@@ -264,8 +264,8 @@ void nySetClassListSource(nySnipClassList *(*snips)(), nyBufferDataClassList *(*
 static void make_own_lists()
 {
   if (own_snip_list) return;
-  GC_add_root_range(&own_snip_list, &own_snip_list + 1);
-  GC_add_root_range(&own_data_list, &own_data_list + 1);
+  GC_add_root(own_snip_list);
+  GC_add_root(own_data_list);
   own_snip_list = nyMakeTheSnipClassList();
   own_data_list = nyMakeTheBufferDataClassList();
 }

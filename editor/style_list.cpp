@@ -23,7 +23,7 @@ void nyInitTheStyleList()
   if (the_style_list) return;
   int size = 10;
   if (nyReadSettingInt("defaultFontSize", &size) && size > 0) nyDefaultFontSize = size;
-  GC_add_root_range(&the_style_list, &the_style_list + 1);
+  GC_add_root(the_style_list);
   the_style_list = new nyStyleList();
 }
 

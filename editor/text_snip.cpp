@@ -18,9 +18,9 @@ nyTabSnipClass *the_tab_snip_class = nullptr;
 void nyInitStandardSnipClasses()
 {
   if (the_text_snip_class) return;
-  GC_add_root_range(&the_text_snip_class, &the_text_snip_class + 1);
-  GC_add_root_range(&the_tab_snip_class, &the_tab_snip_class + 1);
-  GC_add_root_range(&the_location_data_class, &the_location_data_class + 1);
+  GC_add_root(the_text_snip_class);
+  GC_add_root(the_tab_snip_class);
+  GC_add_root(the_location_data_class);
   the_text_snip_class = new nyTextSnipClass();
   the_tab_snip_class = new nyTabSnipClass();
   the_location_data_class = new nyLocationBufferDataClass();

@@ -11,7 +11,57 @@
 #include "gc.h"
 #include "toolkit/draw/list.h"
 
-void *nyUndoRecord::operator new(std::size_t n) { return GC_native_new(n); }
+/* Every change makes a record and, once the history is full, destroys the
+   oldest one. Handing the destroyed record's memory to the next record of
+   its size keeps an editing session inside the memory its history already
+   holds, instead of streaming through fresh memory that pushes the text
+   and its line tree out of the cache. A destroyed record is in no ring and
+   no list (each record lives in one place), so nothing reaches it. */
+namespace {
+
+const std::size_t word_size = sizeof(void *);
+// Sizes up to this many words are kept; every record class fits.
+const int KEPT_SIZES = 24;
+// Per size at most this many, a little more than the default history of
+// 100, so that a full default history reuses all it destroys.
+const int KEPT_PER_SIZE = 128;
+
+struct FreeRecords {
+  void *first[KEPT_SIZES];  // linked through their first word
+  int count[KEPT_SIZES];
+};
+FreeRecords *free_records = nullptr;
+
+}  // namespace
+
+void *nyUndoRecord::operator new(std::size_t n)
+{
+  std::size_t k = (n + word_size - 1) / word_size;
+  if (free_records && k < (std::size_t)KEPT_SIZES && free_records->first[k]) {
+    void **p = static_cast<void **>(free_records->first[k]);
+    free_records->first[k] = *p;
+    free_records->count[k]--;
+    *p = nullptr;
+    return p;
+  }
+  return GC_native_new(k * word_size);
+}
+
+void nyUndoRecord::operator delete(void *p, std::size_t n)
+{
+  std::size_t k = (n + word_size - 1) / word_size;
+  if (!p || k >= (std::size_t)KEPT_SIZES) return;
+  if (!free_records) {
+    GC_add_root_range(&free_records, &free_records + 1);
+    free_records = static_cast<FreeRecords *>(GC_native_new(sizeof(FreeRecords)));
+  }
+  if (free_records->count[k] >= KEPT_PER_SIZE) return;
+  // What the record pointed at is let go while it waits.
+  memset(p, 0, k * word_size);
+  *static_cast<void **>(p) = free_records->first[k];
+  free_records->first[k] = p;
+  free_records->count[k]++;
+}
 
 bool nyUndoRecord::Undo(nyMediaBuffer *) { return false; }
 
@@ -63,8 +113,7 @@ bool nyUndoTextDeleteRecord::Undo(nyMediaBuffer *b)
   }
   if (clickbacks) {
     // The text is back, so the removed ranges mean what they meant.
-    if (!e->clickbacks) e->clickbacks = new nyList();
-    for (nyNode *n = clickbacks->First(); n; n = n->Next()) e->clickbacks->Append(n->Data());
+    e->restore_clickbacks(clickbacks);
     clickbacks = nullptr;
   }
   if (!cont) e->SetPosition(end, end, false, true);

@@ -21,8 +21,10 @@ class nyUndoRecord {
   virtual bool Undo(nyMediaBuffer *b);
   virtual void DropSetUnmodified() {}
 
+  /* Destroyed records are kept by size and their memory given to the
+     next records of that size (see undo_record.cpp). */
   static void *operator new(std::size_t n);
-  static void operator delete(void *) {}
+  static void operator delete(void *p, std::size_t n);
 };
 
 /* A Scheme procedure of no arguments from "add-undo"; the step goes on

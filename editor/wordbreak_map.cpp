@@ -32,7 +32,7 @@ static nyWordbreakMap *default_map = nullptr;
 nyWordbreakMap *the_editor_wordbreak_map()
 {
   if (!default_map) {
-    GC_add_root_range(&default_map, &default_map + 1);
+    GC_add_root(default_map);
     default_map = new nyWordbreakMap();
   }
   return default_map;

@@ -10,7 +10,8 @@
    - Only the one OS thread that runs the interpreter calls the collector.
    - Data sections are not scanned (GC_registered_statics_only is set before
      the first allocation). A static that may hold a collected pointer is
-     registered with GC_add_root_range before its first store.
+     registered with GC_add_root (C++) or GC_add_root_range before its
+     first store.
    - A word on the native stack or in a register keeps alive the object it
      points into, wherever inside. A word inside a heap object or a root
      range counts only when it points exactly at an object's first byte
@@ -346,6 +347,21 @@ void GC_err_printf(const char *fmt, ...);
 void GC_abort(const char *msg) __attribute__((noreturn));
 
 #ifdef __cplusplus
+}
+
+/* Registers the static x (an object, a record or an array) as a permanent
+   root covering exactly its bytes, once and before its first store: the
+   one way the toolkit, the editor, the bindings and the runtime register
+   their statics. */
+template <typename T>
+inline void GC_add_root(T &x) {
+  GC_add_root_range(&x, &x + 1);
+}
+
+/* Removes a root added by GC_add_root (a test fixture's held objects). */
+template <typename T>
+inline void GC_remove_root(T &x) {
+  GC_remove_root_range(&x, &x + 1);
 }
 #endif
 

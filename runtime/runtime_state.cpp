@@ -8,8 +8,8 @@ namespace {
 RuntimeState state;
 
 bool register_state() {
-  scheme_register_extension_global(&state, sizeof state);
-  scheme_register_extension_global(&nyTheApp, sizeof nyTheApp);
+  GC_add_root(state);
+  GC_add_root(nyTheApp);
   return true;
 }
 

@@ -42,6 +42,7 @@
              ("framework" "prefs.ss" compiled)
              ("framework" "scheme.ss" compiled)
              ("framework" "sparen.ss" compiled)
+             ("framework" "splash.ss" compiled)
              ("framework" "standard-menus-items.ss" source)
              ("framework" "standard-menus.ss" compiled)
              ("framework" "test.ss" compiled at-start)

@@ -27,7 +27,7 @@ inline Scheme_Env *start_gui_bench() {
   init_eventspace_module();
   nyInitializeToolkit(GetModuleHandleA(nullptr));
   if (!nyTheApp) new nyApplication;
-  REGISTER_SO(env);
+  GC_add_root(env);
   env = make_gui_environment();
   return env;
 }

@@ -37,7 +37,7 @@ const char *const loops =
 Scheme_Env *make_env() {
   GC_registered_statics_only = 1;
   Scheme_Env *env = scheme_basic_env();
-  REGISTER_SO(env);
+  GC_add_root(env);
   InstallTable *table = make_install_table();
   bind_init(env);
   bind_object_setup(table);

@@ -1,7 +1,10 @@
 /* 1 MB inserted into a text% from Scheme in pieces of 10 characters
    (send t insert piece), against the same inserts on the native text
    editor in C++, in one run. Prints the median of 5 rounds of each and
-   their ratio. */
+   their ratio; then the same Scheme loop without the inserts, and what
+   is left per call for the send and the binding once the loop and the
+   native insert are taken away; last, the inserts into a Scheme subclass
+   that overrides nothing, as the class library's text% is. */
 #include <windows.h>
 
 #include <algorithm>
@@ -27,6 +30,15 @@ const char *const loop =
     "(define (fill n) (let ((t (make-object text%)) (piece \"abcdefghi \"))"
     "  (send t set-max-undo-history 0)"
     "  (let loop ((i 0)) (if (< i n) (begin (send t insert piece) (loop (+ i 1)))))"
+    "  (send t last-position)))"
+    "(define plain-text% (class*/names (this super-init) text% () args (sequence (apply super-init args))))"
+    "(define (fill-plain n) (let ((t (make-object plain-text%)) (piece \"abcdefghi \"))"
+    "  (send t set-max-undo-history 0)"
+    "  (let loop ((i 0)) (if (< i n) (begin (send t insert piece) (loop (+ i 1)))))"
+    "  (send t last-position)))"
+    "(define (idle n) (let ((t (make-object text%)) (piece \"abcdefghi \"))"
+    "  (send t set-max-undo-history 0)"
+    "  (let loop ((i 0)) (if (< i n) (begin (eq? t piece) (loop (+ i 1)))))"
     "  (send t last-position)))";
 
 Scheme_Env *make_env() {
@@ -35,7 +47,7 @@ Scheme_Env *make_env() {
   services.bind_native_destroyed = bind_wrapper_native_destroyed;
   install_runtime_services(&services);
   Scheme_Env *env = scheme_basic_env();
-  REGISTER_SO(env);
+  GC_add_root(env);
   InstallTable *table = make_install_table();
   bind_init(env);
   nyInitFontNameDirectory();
@@ -49,9 +61,9 @@ Scheme_Env *make_env() {
   return env;
 }
 
-double scheme_ms(Scheme_Env *env) {
+double scheme_ms(Scheme_Env *env, const char *procedure) {
   char text[64];
-  snprintf(text, sizeof text, "(fill %d)", pieces);
+  snprintf(text, sizeof text, "(%s %d)", procedure, pieces);
   double start = now_us();
   scheme_eval_string(text, env);
   return (now_us() - start) / 1000;
@@ -72,14 +84,21 @@ double native_ms() {
 int main() {
   Scheme_Env *env = make_env();
   std::printf("%d inserts of 10 characters, median of %d rounds\n", pieces, rounds);
-  double sent[rounds], native[rounds];
+  double sent[rounds], native[rounds], idle[rounds], plain[rounds];
   for (int r = 0; r < rounds; r++) {
-    sent[r] = scheme_ms(env);
+    sent[r] = scheme_ms(env, "fill");
+    plain[r] = scheme_ms(env, "fill-plain");
     native[r] = native_ms();
+    idle[r] = scheme_ms(env, "idle");
   }
   std::sort(sent, sent + rounds);
   std::sort(native, native + rounds);
-  double s = sent[rounds / 2], n = native[rounds / 2];
+  std::sort(idle, idle + rounds);
+  std::sort(plain, plain + rounds);
+  double s = sent[rounds / 2], n = native[rounds / 2], l = idle[rounds / 2], p = plain[rounds / 2];
   std::printf("text%% insert from Scheme %8.1f ms   native %8.1f ms   ratio %.2f (goal at most 1.5)\n", s, n, s / n);
+  std::printf("the Scheme loop alone    %8.1f ms   (loop + native) / native %.2f\n", l, (l + n) / n);
+  std::printf("left for send and binding per call: %.0f ns\n", (s - l - n) * 1e6 / pieces);
+  std::printf("a Scheme subclass of text%% without overrides %8.1f ms   ratio %.2f\n", p, p / n);
   return 0;
 }

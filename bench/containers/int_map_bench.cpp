@@ -32,7 +32,7 @@ static nyIntMap *map_root;
 int main(int argc, char **argv)
 {
   GC_registered_statics_only = 1;
-  GC_add_root_range(&map_root, &map_root + 1);
+  GC_add_root(map_root);
   unsigned long live = argc > 1 ? strtoul(argv[1], nullptr, 10) : 300;
   unsigned long rounds = argc > 2 ? strtoul(argv[2], nullptr, 10) : 2000;
   static int value;

@@ -118,7 +118,7 @@ double compare(const char *what, HDC gdi, int count, int kinds, int rounds)
 int main(int argc, char **argv)
 {
   GC_registered_statics_only = 1;
-  GC_add_root_range(&objects, &objects + 1);
+  GC_add_root(objects);
   stand_in::install();
   nyInitializeToolkit(GetModuleHandleA(nullptr));
   int count = argc > 1 ? atoi(argv[1]) : 100000;

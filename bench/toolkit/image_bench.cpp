@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
   GC_registered_statics_only = 1;
   stand_in::install();
   GC_init();
-  GC_add_root_range(&roots, &roots + 1);
+  GC_add_root(roots);
   roots.bitmap = new nyBitmap();
   int rounds = argc > 4 ? atoi(argv[4]) : 5;
   const char* names[3] = {"gif", "bmp", "jpeg"};

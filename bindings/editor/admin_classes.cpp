@@ -81,6 +81,7 @@ nyDC *admin_dc(A *a, bool nonvirtual, double *x, double *y)
   return a->GetDC(v[0], v[1]);
 }
 
+// clang-format off
 struct editor_admin_family : binding::Family<editor_admin_family, nyMediaAdmin> {
   static constexpr const char *name = "editor-admin%";
   static constexpr const char *super = "object%";
@@ -128,6 +129,7 @@ struct editor_admin_family : binding::Family<editor_admin_family, nyMediaAdmin> 
                     }>,
       binding::Site<"get-dc", DCOrFalse(OptXBox, OptXBox), admin_dc>>;
 };
+// clang-format on
 
 template <binding::Text Name, class Sig>
 using AdminOver = Override<editor_admin_family, Name, Sig>;
@@ -221,6 +223,7 @@ void snip_admin_view_size(SA *a, double *w, double *h)
   a->GetViewSize(v[0], v[1]);
 }
 
+// clang-format off
 struct snip_admin_family : binding::Family<snip_admin_family, nySnipAdmin> {
   static constexpr const char *name = "snip-admin%";
   static constexpr const char *super = "object%";
@@ -273,6 +276,7 @@ struct snip_admin_family : binding::Family<snip_admin_family, nySnipAdmin> {
       binding::Site<"get-editor", EditorOrFalse(),
                     [](SA *a, bool nv) { return nv ? nullptr : a->GetEditor(); }>>;
 };
+// clang-format on
 
 template <binding::Text Name, class Sig>
 using SnipAdminOver = Override<snip_admin_family, Name, Sig>;

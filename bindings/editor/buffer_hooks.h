@@ -84,6 +84,7 @@ struct SitesOf {
       binding::Site<"set-caret-owner", void(SnipOrFalse, Opt<Sym<focus_set>, 0>), BIND_VIRTUAL(N, SetCaretOwner)>,
       binding::Site<"scroll-to", Bool(Snip, Real, Real, NonNegReal, NonNegReal, Bool, Opt<Sym<bias_set>, 0>),
                     BIND_VIRTUAL(N, ScrollTo)>,
+      binding::Site<"on-display-size", void(), BIND_VIRTUAL(N, OnDisplaySize)>,
       binding::Site<"on-change", void(), BIND_VIRTUAL(N, OnChange)>,
       binding::Site<"on-focus", void(Bool), BIND_VIRTUAL(N, OnFocus)>,
       binding::Site<"on-default-char", void(KeyEvent), BIND_VIRTUAL(N, OnDefaultChar)>,
@@ -101,7 +102,7 @@ struct SitesOf {
       binding::Site<"copy-self", Editor(), BIND_VIRTUAL(N, CopySelf)>>;
 };
 
-constexpr int buffer_site_count = 41;
+constexpr int buffer_site_count = 42;
 
 /* A peer of native editor class Base for family F: each hook finds the
    Scheme override (none guarded) or runs Base's own operation. */
@@ -239,6 +240,7 @@ class BufferHooks : public binding::Peer<Base> {
     return dynamic_cast<decltype(std::declval<Base &>().CopySelf())>(copy);
   }
   void OnChange() override { plain<"on-change">([&] { Base::OnChange(); }); }
+  void OnDisplaySize() override { plain<"on-display-size">([&] { Base::OnDisplaySize(); }); }
   void OnEditSequence() override { plain<"on-edit-sequence">([&] { Base::OnEditSequence(); }); }
   void AfterEditSequence() override { plain<"after-edit-sequence">([&] { Base::AfterEditSequence(); }); }
 

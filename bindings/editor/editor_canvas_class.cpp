@@ -75,6 +75,7 @@ Scheme_Object *call_as_primary_owner(C *c, Scheme_Object *f)
   return (Scheme_Object *)c->CallAsPrimaryOwner(owner_trampoline, &call);
 }
 
+// clang-format off
 struct editor_canvas_family : binding::Family<editor_canvas_family, nyMediaCanvas> {
   static constexpr const char *name = "editor-canvas%";
   static constexpr const char *super = "canvas%";
@@ -100,6 +101,7 @@ struct editor_canvas_family : binding::Family<editor_canvas_family, nyMediaCanva
       Method<"set-editor", void(EditorOrFalse, Opt<Bool, 1>),
              [](C *c, nyMediaBuffer *e, int redraw) { c->SetEditor(e, redraw); }>>;
 };
+// clang-format on
 
 template <binding::Text Name, class Sig>
 using CanvasOver = Override<editor_canvas_family, Name, Sig>;

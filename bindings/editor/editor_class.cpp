@@ -116,13 +116,14 @@ void on_paint(const char *where, B *b, int before, nyDC *dc, double l, double t,
   on_kind(b, [&](auto *e) { e->OnPaint(before, dc, l, t, r, bottom, dx, dy, (int)caret); });
 }
 
+// clang-format off
 struct editor_family : binding::Family<editor_family, nyMediaBuffer> {
   static constexpr const char *name = "editor%";
   static constexpr const char *super = "object%";
   static constexpr const char *interface_name = "editor<%>";
   static constexpr long maker_type = nyTYPE_MEDIA_BUFFER;
   static constexpr bool weak_link = false;
-  static constexpr int method_count = 114;
+  static constexpr int method_count = 115;
   using methods = binding::Methods<
       binding::Method<"dc-location-to-editor-location", binding::Any(Real, Real), converted_point<&B::GlobalToLocal>>,
       binding::Method<"editor-location-to-dc-location", binding::Any(Real, Real), converted_point<&B::LocalToGlobal>>,
@@ -291,6 +292,7 @@ struct editor_family : binding::Family<editor_family, nyMediaBuffer> {
                       [](B *b, nySnip *s, double x, double y, double w, double h, int refresh, long bias) {
                         return (int)b->ScrollTo(s, (float)x, (float)y, (float)w, (float)h, refresh, (int)bias);
                       }>,
+      binding::Method<"on-display-size", void(), [](B *b) { b->OnDisplaySize(); }>,
       binding::Method<"on-change", void(), [](B *b) { b->OnChange(); }>,
       binding::Method<"on-focus", void(Bool), [](B *b, int on) { b->OnFocus(on); }>,
       binding::Method<"on-default-char", void(KeyEvent), [](B *b, nyKeyEvent *e) { b->OnDefaultChar(e); }>,
@@ -317,6 +319,7 @@ struct editor_family : binding::Family<editor_family, nyMediaBuffer> {
       binding::Method<"insert", void(Snip), [](B *b, nySnip *s) { b->Insert(s); }>,
       binding::Method<"change-style", void(DeltaOrFalse), BIND_ON_KIND(ChangeStyle(a...))>>;
 };
+// clang-format on
 
 }  // namespace
 

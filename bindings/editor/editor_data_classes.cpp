@@ -39,6 +39,7 @@ void set_next(nyBufferData *d, nyBufferData *next) {
   d->next = next;
 }
 
+// clang-format off
 struct data_class_family : binding::Family<data_class_family, nyBufferDataClass> {
   static constexpr const char *name = "editor-data-class%";
   static constexpr const char *super = "object%";
@@ -51,7 +52,9 @@ struct data_class_family : binding::Family<data_class_family, nyBufferDataClass>
       binding::Getter<"get-classname", binding::StrOrFalse, &nyBufferDataClass::classname>,
       binding::Setter<"set-classname", binding::KeptStr, &nyBufferDataClass::classname>>;
 };
+// clang-format on
 
+// clang-format off
 struct data_class_list_family : binding::Family<data_class_list_family, nyBufferDataClassList> {
   static constexpr const char *name = "editor-data-class-list%";
   static constexpr const char *super = "object%";
@@ -69,7 +72,9 @@ struct data_class_list_family : binding::Family<data_class_list_family, nyBuffer
       }>,
       binding::Method<"find", DataClassOrFalse(Str), [](L *l, char *name) { return l->Find(name); }>>;
 };
+// clang-format on
 
+// clang-format off
 struct data_family : binding::Family<data_family, nyBufferData> {
   static constexpr const char *name = "editor-data%";
   static constexpr const char *super = "object%";
@@ -84,6 +89,7 @@ struct data_family : binding::Family<data_family, nyBufferData> {
       binding::Setter<"set-dataclass", DataClassOrFalse, &nyBufferData::dataclass>,
       binding::Getter<"get-next", DataOrFalse, &nyBufferData::next>>;
 };
+// clang-format on
 
 /* A class made in Scheme: its items come from its read method (none
    without one, so they are skipped). */

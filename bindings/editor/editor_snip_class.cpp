@@ -49,6 +49,7 @@ using Margin = Opt<NonNegInt, 5>;
 using Inset = Opt<NonNegInt, 1>;
 using OptLimit = Opt<Limit, -1>;
 
+// clang-format off
 struct editor_snip_family : binding::Family<editor_snip_family, nyMediaSnip> {
   static constexpr const char *name = "editor-snip%";
   static constexpr const char *super = "snip%";
@@ -85,6 +86,7 @@ struct editor_snip_family : binding::Family<editor_snip_family, nyMediaSnip> {
       Rows<Method<"set-editor", void(EditorOrFalse), [](M *s, nyMediaBuffer *e) { s->SetEditor(e); }>,
            Method<"get-editor", EditorOrFalse(), [](M *s) { return s->GetEditor(); }>>>::type;
 };
+// clang-format on
 
 /* An editor snip whose snip operations a Scheme subclass may override
    (none guarded). */

@@ -107,6 +107,7 @@ void source_seek(S *s, long p) {
   if (!is_base_peer(s)) s->Seek(p);
 }
 
+// clang-format off
 struct in_base_family : binding::Family<in_base_family, nyEditorStreamInBase> {
   static constexpr const char *name = "editor-stream-in-base%";
   static constexpr const char *super = "object%";
@@ -121,6 +122,7 @@ struct in_base_family : binding::Family<in_base_family, nyEditorStreamInBase> {
       binding::Method<"seek", void(NonNegInt), source_seek<nyEditorStreamInBase>>,
       binding::Method<"tell", Int(), source_tell<nyEditorStreamInBase>>>;
 };
+// clang-format on
 
 /* "write": the proper list's characters, measured first. */
 void write_list(nyEditorStreamOutBase *s, Scheme_Object *list) {
@@ -136,6 +138,7 @@ void write_list(nyEditorStreamOutBase *s, Scheme_Object *list) {
   if (!is_base_peer(s)) s->Write(buffer, n);
 }
 
+// clang-format off
 struct out_base_family : binding::Family<out_base_family, nyEditorStreamOutBase> {
   static constexpr const char *name = "editor-stream-out-base%";
   static constexpr const char *super = "object%";
@@ -147,6 +150,7 @@ struct out_base_family : binding::Family<out_base_family, nyEditorStreamOutBase>
       binding::Method<"seek", void(NonNegInt), source_seek<nyEditorStreamOutBase>>,
       binding::Method<"tell", Int(), source_tell<nyEditorStreamOutBase>>>;
 };
+// clang-format on
 
 /* The overrides of the bases: unguarded, their escapes pass to the reader
    or writer's caller. */
@@ -243,6 +247,7 @@ Scheme_Object *written_string(nyEditorStreamOutStringBase *s) {
   return scheme_make_sized_string(bytes, n, 1);
 }
 
+// clang-format off
 struct in_string_family : binding::Family<in_string_family, nyEditorStreamInStringBase> {
   static constexpr const char *name = "editor-stream-in-string-base%";
   static constexpr const char *super = "editor-stream-in-base%";
@@ -250,7 +255,9 @@ struct in_string_family : binding::Family<in_string_family, nyEditorStreamInStri
   using constructor = binding::Constructor<binding::Case<"", 0, WholeStr>::make<new_in_string>>;
   using methods = binding::Methods<>;
 };
+// clang-format on
 
+// clang-format off
 struct out_string_family : binding::Family<out_string_family, nyEditorStreamOutStringBase> {
   static constexpr const char *name = "editor-stream-out-string-base%";
   static constexpr const char *super = "editor-stream-out-base%";
@@ -258,6 +265,7 @@ struct out_string_family : binding::Family<out_string_family, nyEditorStreamOutS
   using constructor = binding::Constructor<binding::Case<"">::make<new_out_string>>;
   using methods = binding::Methods<binding::Method<"get-string", Any(), written_string>>;
 };
+// clang-format on
 
 /* ------------------------------------------------- the reader and writer */
 
@@ -280,6 +288,7 @@ Scheme_Object *get_counted_string(nyEditorStreamIn *s, long *count) {
 struct in_family;
 using Reader = binding::Obj<in_family>;
 
+// clang-format off
 struct in_family : binding::Family<in_family, nyEditorStreamIn> {
   static constexpr const char *name = "editor-stream-in%";
   static constexpr const char *super = "object%";
@@ -315,6 +324,7 @@ struct in_family : binding::Family<in_family, nyEditorStreamIn> {
           binding::MethodCaseWhen<"inexact number", Leads<>, Reader(BoxOf<Real>),
                                   [](nyEditorStreamIn *s, double *v) { return s->Get(v); }>>>;
 };
+// clang-format on
 
 struct out_family;
 using Writer = binding::Obj<out_family>;
@@ -331,6 +341,7 @@ nyEditorStreamOut *put_text(nyEditorStreamOut *s, Scheme_Object *str) {
   return s->Put(length + 1, SCHEME_STR_VAL(str));
 }
 
+// clang-format off
 struct out_family : binding::Family<out_family, nyEditorStreamOut> {
   static constexpr const char *name = "editor-stream-out%";
   static constexpr const char *super = "object%";
@@ -355,6 +366,7 @@ struct out_family : binding::Family<out_family, nyEditorStreamOut> {
           binding::MethodCase<"inexact number", 0, Writer(Real),
                               [](nyEditorStreamOut *s, double d) { return s->Put(d); }>>>;
 };
+// clang-format on
 
 }  // namespace
 

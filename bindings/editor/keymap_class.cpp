@@ -61,6 +61,7 @@ nyKeymap *new_keymap();
 
 using Keymap = binding::Obj<keymap_family>;
 
+// clang-format off
 struct keymap_family : binding::Family<keymap_family, nyKeymap> {
   static constexpr const char *name = "keymap%";
   static constexpr const char *super = "object%";
@@ -103,6 +104,7 @@ struct keymap_family : binding::Family<keymap_family, nyKeymap> {
                       [](K *k, long ms) { k->SetDoubleClickInterval((int)ms); }>,
       binding::Method<"get-double-click-interval", Int(), [](K *k) { return (long)k->GetDoubleClickInterval(); }>>;
 };
+// clang-format on
 
 Scheme_Object *keymap_value(nyKeymap *k) { return keymap_family::wrap(k); }
 

@@ -36,12 +36,13 @@ using binding::through_floats;
 
 nyMediaPasteboard *new_pasteboard();
 
+// clang-format off
 struct pasteboard_family : binding::Family<pasteboard_family, nyMediaPasteboard> {
   static constexpr const char *name = "pasteboard%";
   static constexpr const char *super = "editor%";
   static constexpr long maker_type = nyTYPE_MEDIA_PASTEBOARD;
   static constexpr bool weak_link = false;
-  static constexpr int method_count = 63 + buffer_site_count;
+  static constexpr int method_count = 62 + buffer_site_count;
   using constructor = binding::Constructor<binding::Case<"">::make<new_pasteboard>>;
   using methods = binding::Join<binding::Rows<
       binding::Method<"set-scroll-step", void(NonNegReal), [](P *p, double step) { p->SetScrollStep((float)step); }>,
@@ -163,18 +164,10 @@ struct pasteboard_family : binding::Family<pasteboard_family, nyMediaPasteboard>
       binding::Method<"kill", void(Time), [](P *p, long time) { p->Kill(time); }>,
       binding::Method<"paste", void(Time), [](P *p, long time) { p->Paste(time); }>,
       binding::Method<"copy", void(Opt<Bool, 0>, Time), [](P *p, int extend, long time) { p->Copy(extend, time); }>,
-      binding::Method<"cut", void(Opt<Bool, 0>, Time), [](P *p, int extend, long time) { p->Cut(extend, time); }>,
-      binding::Method<"get-snip-location", Bool(Snip, binding::Opt<binding::BoxOf<Real, true>, nullptr>,
-                                                binding::Opt<binding::BoxOf<Real, true>, nullptr>, binding::Opt<Bool, 0>),
-                      [](P *p, nySnip *s, double *x, double *y, int bottom_right) {
-                        float fx = x ? (float)*x : 0, fy = y ? (float)*y : 0;
-                        bool found = p->GetSnipLocation(s, x ? &fx : nullptr, y ? &fy : nullptr, bottom_right);
-                        if (x) *x = fx;
-                        if (y) *y = fy;
-                        return (int)found;
-                      }>>,
+      binding::Method<"cut", void(Opt<Bool, 0>, Time), [](P *p, int extend, long time) { p->Cut(extend, time); }>>,
       BufferSites<nyMediaPasteboard>>::type;
 };
+// clang-format on
 
 template <binding::Text Name, class Sig>
 using Over = binding::Override<pasteboard_family, Name, Sig>;

@@ -70,6 +70,7 @@ using binding::snip_sites::SnipSites;
 
 using S = nySnip;
 
+// clang-format off
 struct snip_family : binding::Family<snip_family, nySnip> {
   static constexpr const char *name = "snip%";
   static constexpr const char *super = "object%";
@@ -93,6 +94,7 @@ struct snip_family : binding::Family<snip_family, nySnip> {
            binding::Getter<"get-snipclass", ClassOrFalse, &nySnip::snipclass>,
            binding::Setter<"set-snipclass", ClassOrFalse, &nySnip::snipclass>>>::type;
 };
+// clang-format on
 
 nySnip *snip_family::make() { return new SnipPeer<nySnip, snip_family>(); }
 
@@ -100,35 +102,39 @@ nySnip *snip_family::make() { return new SnipPeer<nySnip, snip_family>(); }
 
 /* A position beyond the snip's count or a length beyond the string is
    refused. */
-void insert_text(const char *where, nyTextSnip *s, char *text, long length, long position) {
-  if (length > (long)strlen(text)) scheme_raise_arg_mismatch(where, "bad string length: ", scheme_make_integer(length));
+void insert_text(const char *where, nyTextSnip *s, Scheme_Object *text, long length, long position) {
+  if (length > SCHEME_STRLEN_VAL(text))
+    scheme_raise_arg_mismatch(where, "bad string length: ", scheme_make_integer(length));
   if (position > s->count) scheme_raise_arg_mismatch(where, "bad position: ", scheme_make_integer(position));
-  s->Insert(text, (int)length, (int)position);
+  s->Insert(SCHEME_STR_VAL(text), (int)length, (int)position);
 }
 
+// clang-format off
 struct string_snip_family : binding::Family<string_snip_family, nyTextSnip> {
   static constexpr const char *name = "string-snip%";
   static constexpr const char *super = "snip%";
   static constexpr long maker_type = nyTYPE_TEXT_SNIP;
   static constexpr bool weak_link = false;
   static constexpr int method_count = 2 + snip_site_count;
-  static nyTextSnip *with_text(char *text);
+  static nyTextSnip *with_text(Scheme_Object *text);
   static nyTextSnip *with_size(long size);
   using constructor =
-      binding::Constructor<binding::Case<"initial string", 1, Str>::make<with_text>,
+      binding::Constructor<binding::Case<"initial string", 1, binding::WholeStr>::make<with_text>,
                            binding::Case<"initial size", 0, Opt<NonNegInt, 0>>::make<with_size>>;
   using methods = Join<Rows<binding::Method<"read", void(NonNegInt, In), [](nyTextSnip *s, long n, nyEditorStreamIn *in) {
                                               s->Read((int)n, in);
                                             }>,
-                            binding::WithWhere<"insert", void(Str, NonNegInt, Opt<NonNegInt, 0>), insert_text>>,
+                            binding::WithWhere<"insert", void(binding::WholeStr, NonNegInt, Opt<NonNegInt, 0>), insert_text>>,
                        SnipSites<nyTextSnip>>::type;
 };
+// clang-format on
 
-nyTextSnip *string_snip_family::with_text(char *text) {
-  return new SnipPeer<nyTextSnip, string_snip_family>(text, (int)strlen(text));
+nyTextSnip *string_snip_family::with_text(Scheme_Object *text) {
+  return new SnipPeer<nyTextSnip, string_snip_family>(SCHEME_STR_VAL(text), (int)SCHEME_STRLEN_VAL(text));
 }
 nyTextSnip *string_snip_family::with_size(long size) { return new SnipPeer<nyTextSnip, string_snip_family>((int)size); }
 
+// clang-format off
 struct tab_snip_family : binding::Family<tab_snip_family, nyTabSnip> {
   static constexpr const char *name = "tab-snip%";
   static constexpr const char *super = "string-snip%";
@@ -139,6 +145,7 @@ struct tab_snip_family : binding::Family<tab_snip_family, nyTabSnip> {
   using constructor = binding::Constructor<binding::Case<"">::make<make>>;
   using methods = Join<SnipSites<nyTabSnip>>::type;
 };
+// clang-format on
 
 /* The bitmap must be ok and not selected into a memory context. */
 void check_image_bitmap(nyBitmap *b, const char *where) {
@@ -155,6 +162,7 @@ void after_load(const char *name) {
 using Bitmap = binding::Obj<BIND_FAMILY_REF(bitmap, nyBitmap)>;
 using BitmapType = binding::Sym<bitmap_type_set>;
 
+// clang-format off
 struct image_snip_family : binding::Family<image_snip_family, nyImageSnip> {
   static constexpr const char *name = "image-snip%";
   static constexpr const char *super = "snip%";
@@ -196,6 +204,7 @@ struct image_snip_family : binding::Family<image_snip_family, nyImageSnip> {
                            }>>,
       SnipSites<nyImageSnip>>::type;
 };
+// clang-format on
 
 /* ---------------------------------------------------------- snip classes */
 
@@ -205,6 +214,7 @@ using C = nySnipClass;
    super call: it reads nothing. */
 nySnip *read_snip(C *c, bool nonvirtual, nyEditorStreamIn *in) { return nonvirtual ? nullptr : c->Read(in); }
 
+// clang-format off
 struct snip_class_family : binding::Family<snip_class_family, nySnipClass> {
   static constexpr const char *name = "snip-class%";
   static constexpr const char *super = "object%";
@@ -226,6 +236,7 @@ struct snip_class_family : binding::Family<snip_class_family, nySnipClass> {
       binding::Getter<"get-version", Int, &nySnipClass::version>,
       binding::Setter<"set-version", Int, &nySnipClass::version>>;
 };
+// clang-format on
 
 template <binding::Text Name, class Sig>
 using ClassOver = binding::Override<snip_class_family, Name, Sig>;
@@ -254,6 +265,7 @@ nySnipClass *snip_class_family::make() {
 using L = nySnipClassList;
 using ClassObj = binding::Obj<snip_class_family>;
 
+// clang-format off
 struct snip_class_list_family : binding::Family<snip_class_list_family, nySnipClassList> {
   static constexpr const char *name = "snip-class-list%";
   static constexpr const char *super = "object%";
@@ -267,6 +279,7 @@ struct snip_class_list_family : binding::Family<snip_class_list_family, nySnipCl
       binding::Method<"find-position", Int(ClassObj), [](L *l, C *c) { return (long)l->FindPosition(c); }>,
       binding::Method<"find", ClassOrFalse(Str), [](L *l, char *name) { return l->Find(name); }>>;
 };
+// clang-format on
 
 }  // namespace
 

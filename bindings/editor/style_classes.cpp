@@ -64,6 +64,7 @@ struct KeptStrOrFalse : StrOrFalse {
 
 /* ------------------------------------------------ colour change records */
 
+// clang-format off
 struct mult_color_family : binding::Family<mult_color_family, nyMultColor> {
   static constexpr const char *name = "mult-color%";
   static constexpr const char *super = "object%";
@@ -83,7 +84,9 @@ struct mult_color_family : binding::Family<mult_color_family, nyMultColor> {
       binding::Getter<"get-b", Real, &nyMultColor::b>, binding::Setter<"set-r", Real, &nyMultColor::r>,
       binding::Setter<"set-g", Real, &nyMultColor::g>, binding::Setter<"set-b", Real, &nyMultColor::b>>;
 };
+// clang-format on
 
+// clang-format off
 struct add_color_family : binding::Family<add_color_family, nyAddColor> {
   static constexpr const char *name = "add-color%";
   static constexpr const char *super = "object%";
@@ -101,6 +104,7 @@ struct add_color_family : binding::Family<add_color_family, nyAddColor> {
       binding::Getter<"get-b", Int, &nyAddColor::b>, binding::Setter<"set-r", Component, &nyAddColor::r>,
       binding::Setter<"set-g", Component, &nyAddColor::g>, binding::Setter<"set-b", Component, &nyAddColor::b>>;
 };
+// clang-format on
 
 using Mult = binding::Obj<mult_color_family>;
 using Add = binding::Obj<add_color_family>;
@@ -150,6 +154,7 @@ using SetColour = binding::Overloaded<Name, binding::MethodCaseWhen<"color name"
 
 using D = nyStyleDelta;
 
+// clang-format off
 struct style_delta_family : binding::Family<style_delta_family, nyStyleDelta> {
   static constexpr const char *name = "style-delta%";
   static constexpr const char *super = "object%";
@@ -204,6 +209,7 @@ struct style_delta_family : binding::Family<style_delta_family, nyStyleDelta> {
       binding::Getter<"get-alignment-off", Align, &D::alignment_off>,
       binding::Setter<"set-alignment-off", Align, &D::alignment_off>>;
 };
+// clang-format on
 
 /* --------------------------------------------------------------- styles */
 
@@ -212,6 +218,7 @@ using Dc = binding::Obj<BIND_FAMILY_REF(dc, nyDC)>;
 using StyleObj = binding::Obj<style_family>;
 using StyleOrFalse = binding::Obj<style_family, true>;
 
+// clang-format off
 struct style_family : binding::Family<style_family, nyStyle> {
   static constexpr const char *name = "style%";
   static constexpr const char *super = "object%";
@@ -253,6 +260,7 @@ struct style_family : binding::Family<style_family, nyStyle> {
       binding::Method<"get-family", FamilySym(), [](nyStyle *s) { return (long)s->GetFamily(); }>,
       binding::Method<"get-name", StrOrFalse(), [](nyStyle *s) { return s->GetName(); }>>;
 };
+// clang-format on
 
 /* ---------------------------------------------------------- style lists */
 
@@ -298,6 +306,7 @@ struct IndexOrFalse : Int {
 
 nyStyleList *new_style_list() { return new binding::Peer<nyStyleList>(); }
 
+// clang-format off
 struct style_list_family : binding::Family<style_list_family, nyStyleList> {
   static constexpr const char *name = "style-list%";
   static constexpr const char *super = "object%";
@@ -328,6 +337,7 @@ struct style_list_family : binding::Family<style_list_family, nyStyleList> {
       binding::Method<"number", Int(), [](nyStyleList *l) { return (long)l->Number(); }>,
       binding::Method<"basic-style", StyleObj(), [](nyStyleList *l) { return l->BasicStyle(); }>>;
 };
+// clang-format on
 
 }  // namespace
 

@@ -17,6 +17,7 @@
 #include "toolkit/draw/bitmap.h"
 #include "toolkit/draw/cursor.h"
 #include "toolkit/windows/event.h"
+#include "editor/image_snip.h"
 #include "editor/text_snip.h"
 #include "editor/snip.h"
 #include "editor/snip_class_list.h"
@@ -182,7 +183,7 @@ struct FoundPlaces {
    engine holds its data weakly, so the editor's peer keeps them while the
    engine can call them (a list that a registered root holds for editors
    that are not peers). */
-void keep_clickback(E *e, Scheme_Object *proc);
+void keep_clickback(E *e, nyClickback *c, Scheme_Object *proc);
 void keep_wordbreak(E *e, Scheme_Object *proc);
 
 void clickback_trampoline(nyMediaEdit *e, int start, int end, void *data) {
@@ -218,8 +219,7 @@ void wordbreak_trampoline(nyMediaEdit *e, int *start, int *end, int reason, void
 }
 
 void set_clickback(E *e, long start, long end, Scheme_Object *f, nyStyleDelta *hilite, int on_down) {
-  e->SetClickback((int)start, (int)end, clickback_trampoline, f, hilite, on_down);
-  keep_clickback(e, f);
+  keep_clickback(e, e->SetClickback((int)start, (int)end, clickback_trampoline, f, hilite, on_down), f);
 }
 
 void set_wordbreak_func(E *e, Scheme_Object *f) {
@@ -231,6 +231,7 @@ void find_wordbreak(E *e, long *start, long *end, long reason) {
   through_ints(start, end, [&](int *s, int *n) { e->FindWordbreak(s, n, (int)reason); });
 }
 
+// clang-format off
 struct text_family : binding::Family<text_family, nyMediaEdit> {
   static constexpr const char *name = "text%";
   static constexpr const char *super = "editor%";
@@ -380,9 +381,9 @@ struct text_family : binding::Family<text_family, nyMediaEdit> {
       binding::Method<"position-line", Int(NonNegInt, Opt<Bool, 0>),
                       [](E *e, long pos, int eol) { return (long)e->PositionLine((int)pos, eol); }>,
       binding::Method<"set-between-threshold", void(NonNegReal), [](E *e, double t) {
-        e->between_threshold = (float)(t > 99 ? 99 : t);
+        e->SetBetweenThreshold((float)(t > 99 ? 99 : t));
       }>,
-      binding::Method<"get-between-threshold", Real(), [](E *e) { return (double)e->between_threshold; }>,
+      binding::Method<"get-between-threshold", Real(), [](E *e) { return (double)e->GetBetweenThreshold(); }>,
       binding::Method<"find-position-in-line", Int(NonNegInt, Real, OptBoolBox, OptBoolBox, OptRealBox),
                       [](E *e, long line, double x, int *eol, int *on, double *close) {
                         FoundPlaces f{.eol_box = eol, .on_box = on, .close_box = close};
@@ -492,20 +493,17 @@ struct text_family : binding::Family<text_family, nyMediaEdit> {
                         if (start) *start = e->GetStartPosition();
                         if (end) *end = e->GetEndPosition();
                       }>,
-      binding::Method<"insert-file", Bool(binding::Path, Opt<FileType, 0>, Opt<Bool, 1>),
-                      [](E *e, char *name, long format, int show) { return (int)e->InsertFile(name, (int)format, show); }>,
-      binding::Method<"save-file", Bool(Opt<binding::PathOrFalse, nullptr>, Opt<FileType, 4>, Opt<Bool, 1>),
-                      [](E *e, char *name, long format, int show) { return (int)e->SaveFile(name, (int)format, show); }>,
-      binding::Method<"load-file", Bool(Opt<binding::PathOrFalse, nullptr>, Opt<FileType, 0>, Opt<Bool, 1>),
-                      [](E *e, char *name, long format, int show) { return (int)e->LoadFile(name, (int)format, show); }>,
-      binding::Method<"get-filename", binding::StrOrFalse(Opt<BoxOf<Bool, true>, nullptr>), [](E *e, int *temp) {
-        bool t = false;
-        const char *name = e->GetFilename(&t);
-        if (temp) *temp = t;
-        return name;
-      }>>,
+      binding::Method<"get-flattened-text", binding::Any(), [](E *e) { return binding::flattened_text(e); }>,
+      binding::Method<"on-new-image-snip", binding::Obj<BIND_FAMILY_REF(image_snip, nyImageSnip)>(
+                                                binding::StrOrFalse, Sym<bitmap_type_set>, Bool, Bool),
+                      [](E *e, char *name, long type, int relative, int inline_image) {
+                        return (nyImageSnip *)e->OnNewImageSnip(name, type, relative, inline_image);
+                      }>,
+      binding::Method<"find-first-snip", binding::Obj<BIND_FAMILY_REF(snip, nySnip), true>(),
+                      [](E *e) { return e->FindFirstSnip(); }>>,
       BufferSites<nyMediaEdit>>::type;
 };
+// clang-format on
 
 template <binding::Text Name, class Sig>
 using Over = binding::Override<text_family, Name, Sig>;
@@ -592,7 +590,7 @@ Scheme_Object *kept_elsewhere;
 
 void keep_elsewhere(Scheme_Object *proc) {
   if (!kept_elsewhere) {
-    REGISTER_SO(kept_elsewhere);
+    GC_add_root(kept_elsewhere);
     kept_elsewhere = scheme_null;
   }
   kept_elsewhere = scheme_make_pair(proc, kept_elsewhere);
@@ -608,10 +606,9 @@ Scheme_Object *live_clickbacks(Scheme_Object *list) {
   return live;
 }
 
-void keep_clickback(E *e, Scheme_Object *proc) {
+void keep_clickback(E *e, nyClickback *c, Scheme_Object *proc) {
   auto *peer = dynamic_cast<nyMediaEditPeer *>(e);
   if (!peer) return keep_elsewhere(proc);
-  nyClickback *c = static_cast<nyClickback *>(e->clickbacks->Last()->Data());
   Scheme_Object *entry = scheme_make_pair(scheme_make_weak_box((Scheme_Object *)c), proc);
   peer->clickbacks = scheme_make_pair(entry, live_clickbacks(peer->clickbacks));
 }

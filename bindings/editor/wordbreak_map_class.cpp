@@ -26,6 +26,7 @@ Scheme_Object *get_map(M *m, char c) {
   return list;
 }
 
+// clang-format off
 struct wordbreak_map_family : binding::Family<wordbreak_map_family, nyWordbreakMap> {
   static constexpr const char *name = "editor-wordbreak-map%";
   static constexpr const char *super = "object%";
@@ -40,6 +41,7 @@ struct wordbreak_map_family : binding::Family<wordbreak_map_family, nyWordbreakM
       binding::Method<"set-map", void(binding::Char, binding::Sym<break_types_set>),
                       [](M *m, char c, long bits) { m->SetMap((unsigned char)c, (int)bits); }>>;
 };
+// clang-format on
 
 }  // namespace
 

@@ -16,7 +16,7 @@ InstallTable *the_table;
 
 /* The runtime's services are the stand-in's, installed by main. */
 void install_classes() {
-  REGISTER_SO(the_table);
+  GC_add_root(the_table);
   the_table = make_install_table();
   bind_init(test_support::env());
   bind_object_setup(the_table);

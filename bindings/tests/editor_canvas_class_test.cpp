@@ -103,6 +103,31 @@ TEST_F(EditorCanvas, CallAsPrimaryOwnerAnswersEveryValueAndPutsTheAdminBack) {
   EXPECT_EQ(binding_test::eval("(send ec call-as-primary-owner (lambda () (send et insert \"still\") 'done))"), "done");
 }
 
+/* Resizing the canvas tells its editor on-display-size, for a text and a
+   pasteboard alike; an unchanged size tells nothing. */
+TEST_F(EditorCanvas, AResizedCanvasTellsItsEditorItsDisplaySize) {
+  ASSERT_EQ(binding_test::eval(
+                "(define sizes '())"
+                "(define (sized% editor% tag) (class*/names (this super-init) editor% () args"
+                "  (rename (super-on-display-size on-display-size))"
+                "  (override (on-display-size (lambda () (set! sizes (cons tag sizes)) (super-on-display-size))))"
+                "  (sequence (apply super-init args))))"
+                "(define dt (make-object (sized% text% 'text)))"
+                "(define dp (make-object (sized% pasteboard% 'pasteboard)))"
+                "(define dtc (make-object editor-canvas% ep 0 0 100 50 \"\" '() 100 dt))"
+                "(define dpc (make-object editor-canvas% ep 0 50 100 50 \"\" '() 100 dp))"),
+            "#<void>");
+  const binding_test::TextCase cases[] = {
+      {"(begin (set! sizes '()) (send dtc set-size 0 0 140 60) (send dpc set-size 0 60 120 70)"
+       "  (list (and (memq 'text sizes) #t) (and (memq 'pasteboard sizes) #t)))",
+       "(#t #t)"},
+      {"(begin (set! sizes '()) (send dtc set-size 0 0 140 60) sizes)", "()"},
+      {"(list (send (make-object text%) on-display-size) (send (make-object pasteboard%) on-display-size))",
+       "(#<void> #<void>)"},
+  };
+  binding_test::expect_cases(cases);
+}
+
 TEST_F(EditorCanvas, ASubclassTakesKeysAndAnErrorLosesOnlyThatKey) {
   nyMediaCanvas *c = canvas("pc");
   for (int code : {'a', 'x', 'b'}) c->OnChar(key(code));

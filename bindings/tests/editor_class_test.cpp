@@ -54,7 +54,7 @@ TEST(EditorClass, SharedRows) {
        "  (list (is-a? i image-snip%) (send i get-filename)))",
        "(#t #f)"},
       {"(send (make-object text%) on-new-image-snip #f 'tiff #f #t)",
-       "<error: on-new-image-snip in editor<%>: expects argument of type <bitmapType symbol>; given tiff>"},
+       "<error: on-new-image-snip in text%: expects argument of type <bitmapType symbol>; given tiff>"},
       {"(send (make-object pasteboard%) insert-box 'spreadsheet)",
        "<error: insert-box in editor<%>: expects argument of type <bufferType symbol>; given spreadsheet>"},
       {"(let ((p (make-object pasteboard%))) (send p insert-box 'text)"

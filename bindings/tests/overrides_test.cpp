@@ -62,6 +62,22 @@ TEST(Overrides, SuperCallOfAPeerIsNonVirtualAndNativesStayVirtual) {
 // An unguarded override's escape reaches the Scheme caller of the native
 // operation after the native code has returned, also through a window
 // procedure; a bad result names the "extracting return value" place.
+/* A site remembers a class it found without an override: the classes
+   checked after it, with and without one, still get their own answers. */
+TEST(Overrides, ASiteTellsClassesWithAndWithoutAnOverrideApart) {
+  const TextCase cases[] = {
+      {"(define plain% (class*/names (this super-init) thing% () () (sequence (super-init))))"
+       "(define plain-plus% (class*/names (this super-init) plain% () ()"
+       "  (rename (super-poke poke))"
+       "  (override (poke (lambda (n) (+ 2 (super-poke n)))))"
+       "  (sequence (super-init))))",
+       "#<void>"},
+      {"(map (lambda (c) (send (make-object c) poke-via 2)) (list plain% plus-one% plain% plain-plus% plain% thing%))",
+       "(20 21 20 22 20 20)"},
+  };
+  check_table(cases, sizeof cases / sizeof *cases);
+}
+
 TEST(Overrides, UnguardedEscapeReachesTheSchemeCallerAfterNativeCodeReturned) {
   const TextCase cases[] = {
       {"(send (make-object bad-poke%) poke-via 1)", "<error: poke: bad poke 1>"},

@@ -185,6 +185,14 @@ TEST(SnipClasses, StringTabAndImageSnips) {
        "  (send s insert \"xyz\" 2 1)"
        "  (list (send s get-count) (send s get-text 0 5) (send e get-count) (is-a? s snip%)))",
        "(5 \"axybc\" 0 #t)"},
+      // Strings keep their length: a NUL is a character like any other.
+      {"(let* ((nul (string #\\a (integer->char 0) #\\b)) (s (make-object string-snip% nul)))"
+       "  (send s insert nul 3 1)"
+       "  (list (send s get-count) (equal? (send s get-text 0 6)"
+       "                                   (string #\\a #\\a (integer->char 0) #\\b (integer->char 0) #\\b))))",
+       "(6 #t)"},
+      {"(send (make-object string-snip% \"ab\") insert (string #\\x (integer->char 0)) 3)",
+       "<error: insert in string-snip%: bad string length: 3>"},
       {"(make-object string-snip% \"a\" \"b\")",
        "<error: initialization in string-snip% (initial string case): expects 1 argument, given 2: \"a\" \"b\">"},
       {"(make-object string-snip% 1 2)",

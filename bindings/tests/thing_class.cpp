@@ -66,6 +66,7 @@ Scheme_Object *fired_event(void *data) {
   return scheme_make_integer(n);
 }
 
+// clang-format off
 struct thing_family : binding::Family<thing_family, nyThing> {
   static constexpr const char *name = "thing%";
   static constexpr const char *super = "object%";
@@ -93,6 +94,7 @@ struct thing_family : binding::Family<thing_family, nyThing> {
           binding::MethodCase<"number", 1, Str(Int, Int), describe_numbers>,
           binding::MethodCase<"text", 0, Str(Str, binding::Opt<Int, 1>), describe_text>>>;
 };
+// clang-format on
 
 class nyThingPeer : public binding::Peer<nyThing> {
  public:

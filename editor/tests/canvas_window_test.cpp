@@ -21,7 +21,7 @@
 #include "editor/style_delta.h"
 #include "editor/style_list.h"
 #include "editor/tests/edit_text.h"
-#include "editor/tests/line_check.h"
+#include "editor/tests/media_edit_checker.h"
 #include "editor/tests/window_test_util.h"
 #include "toolkit/draw/canvas_dc.h"
 #include "toolkit/draw/colour.h"
@@ -176,7 +176,7 @@ TEST_F(CanvasWindowTest, TypedKeysInsertAndTheCaretBlinks)
   pump(20);
   float ox = 0, oy = 0;
   c->GetDCAndOffset(&ox, &oy);
-  float x = e->caret_x - ox, y = (e->caret_top + e->caret_bottom) / 2 - oy;
+  float x = nyMediaEditChecker(e).CaretX() - ox, y = (nyMediaEditChecker(e).CaretTop() + nyMediaEditChecker(e).CaretBottom()) / 2 - oy;
   bool before = black(c, x, y);
   EXPECT_TRUE(before);
   EXPECT_TRUE(pump_until([&] { return black(c, x, y) != before; })) << "the caret blinks off";
@@ -240,33 +240,33 @@ TEST_F(CanvasWindowTest, AWrappingCanvasResizedAndRestyledKeepsItsLinesAndTyping
   for (int w = 400; w >= 370; w -= 3) {
     c->SetSize(0, 0, w, 280, 0);
     pump();
-    ASSERT_EQ(line_problems(e), "") << w;
+    ASSERT_EQ(nyMediaEditChecker(e).CheckInvariants(), "") << w;
   }
   keep_step_picture(frame->GetHWND(), "2-narrower");
   c->SetSize(0, 0, 260, 280, 0);
   pump();
-  EXPECT_EQ(line_problems(e), "");
+  EXPECT_EQ(nyMediaEditChecker(e).CheckInvariants(), "");
   keep_step_picture(frame->GetHWND(), "3-narrow");
   // Restyled: the whole list's standard style, then a range.
   nyStyle *standard = e->GetStyleList()->FindNamedStyle("Standard");
   standard->SetDelta(new nyStyleDelta(nyCHANGE_BIGGER, 3));
   pump();
-  EXPECT_EQ(line_problems(e), "");
+  EXPECT_EQ(nyMediaEditChecker(e).CheckInvariants(), "");
   keep_step_picture(frame->GetHWND(), "4-bigger");
   e->ChangeStyle(new nyStyleDelta(nyCHANGE_BOLD), 0, 20);
   e->SetLineSpacing(2);
   pump();
-  EXPECT_EQ(line_problems(e), "");
+  EXPECT_EQ(nyMediaEditChecker(e).CheckInvariants(), "");
   keep_step_picture(frame->GetHWND(), "5-bold-spaced");
   // Typing after all that lands at the caret, in order.
   e->SetPosition(9);
   pump();
   type_text("new ");
   EXPECT_EQ(text_of(e), text.substr(0, 9) + "new " + text.substr(9));
-  EXPECT_EQ(line_problems(e), "");
+  EXPECT_EQ(nyMediaEditChecker(e).CheckInvariants(), "");
   c->SetSize(0, 0, 400, 280, 0);
   pump();
-  EXPECT_EQ(line_problems(e), "");
+  EXPECT_EQ(nyMediaEditChecker(e).CheckInvariants(), "");
   keep_step_picture(frame->GetHWND(), "6-typed-wide");
 }
 
@@ -532,7 +532,7 @@ TEST_F(CanvasWindowTest, TypingGoesIntoANestedEditorAndClicksMoveTheCaretInAndOu
 
   // The inner caret is drawn in the window and blinks there.
   pump(20);
-  float cx = inner->caret_x, top = inner->caret_top, bottom = inner->caret_bottom;
+  float cx = nyMediaEditChecker(inner).CaretX(), top = nyMediaEditChecker(inner).CaretTop(), bottom = nyMediaEditChecker(inner).CaretBottom();
   inner->LocalToGlobal(&cx, &top);
   inner->LocalToGlobal(nullptr, &bottom);
   bool before = black(c, cx, (top + bottom) / 2);

@@ -10,6 +10,7 @@
 #include "editor/keymap.h"
 #include "editor/media_edit.h"
 #include "editor/tests/editor_test_util.h"
+#include "editor/tests/media_edit_checker.h"
 #include "editor/tests/window_test_util.h"
 #include "editor/snip.h"
 #include "editor/style.h"
@@ -22,8 +23,8 @@ namespace {
 std::string ranges(nyMediaEdit *e)
 {
   std::string r;
-  if (!e->clickbacks) return r;
-  for (nyNode *n = e->clickbacks->First(); n; n = n->Next()) {
+  if (!nyMediaEditChecker(e).Clickbacks()) return r;
+  for (nyNode *n = nyMediaEditChecker(e).Clickbacks()->First(); n; n = n->Next()) {
     nyClickback *c = static_cast<nyClickback *>(n->Data());
     r += "[" + std::to_string(c->start) + "," + std::to_string(c->end) + ")";
   }
@@ -149,18 +150,18 @@ TEST_F(ClickbackTest, FlashesEndByTimerOrBySelection)
   e->SetPosition(2, 2);
   e->FlashOn(6, 8, false, false, 50);
   EXPECT_TRUE(e->IsFlashing());
-  EXPECT_EQ(e->redraw.flash_start, 6);
-  EXPECT_EQ(e->redraw.flash_end, 8);
+  EXPECT_EQ(nyMediaEditChecker(e).Redraw().flash_start, 6);
+  EXPECT_EQ(nyMediaEditChecker(e).Redraw().flash_end, 8);
   EXPECT_EQ(e->GetStartPosition(), 2) << "the real selection stays";
   ASSERT_TRUE(pump_until([&] { return !e->IsFlashing(); }));
-  EXPECT_EQ(e->redraw.flash_timer, nullptr);
+  EXPECT_EQ(nyMediaEditChecker(e).Redraw().flash_timer, nullptr);
   EXPECT_EQ(e->GetStartPosition(), 2);
 
   // Setting the selection ends a timed flash at once.
   e->FlashOn(0, 5, false, false, 10000);
   e->SetPosition(3, 4);
   EXPECT_FALSE(e->IsFlashing());
-  EXPECT_EQ(e->redraw.flash_timer, nullptr);
+  EXPECT_EQ(nyMediaEditChecker(e).Redraw().flash_timer, nullptr);
 
   // A flash without timeout stays until turned off.
   e->FlashOn(0, 5);

@@ -15,7 +15,7 @@ class ClipboardOwner {
   {
     nyInitClipboard();
     // The fixture lives in the C heap: the frame is held through a root.
-    GC_add_root_range(&top, &top + 1);
+    GC_add_root(top);
     top = new nyFrame(nullptr, "Clipboard owner", 10, 10, 100, 60, 0, "owner");
     nyTheApp->SetTopWindow(top);
   }
@@ -24,7 +24,7 @@ class ClipboardOwner {
     nyTheApp->SetTopWindow(nullptr);
     delete top;
     top = nullptr;
-    GC_remove_root_range(&top, &top + 1);
+    GC_remove_root(top);
   }
 
  private:

@@ -11,6 +11,7 @@
 #include "editor/media_edit.h"
 #include "editor/media_pasteboard.h"
 #include "editor/tests/display_admin.h"
+#include "editor/tests/media_edit_checker.h"
 #include "editor/wordbreak_map.h"
 #include "toolkit/draw/bitmap.h"
 #include "editor/tests/clipboard_owner.h"
@@ -76,8 +77,8 @@ TEST_F(ClipboardTest, CopyAndPasteBetweenEditorsThroughTheSystemClipboard)
   EXPECT_EQ(b->FindSnip(5, 1)->style->GetWeight(), 92);
   EXPECT_EQ(b->FindSnip(9, 1)->style->GetWeight(), 90);
   EXPECT_EQ(stand_in::reported_errors(), "");
-  EXPECT_EQ(b->last_paste_start, 1);
-  EXPECT_EQ(b->last_paste_end, 15);
+  EXPECT_EQ(nyMediaEditChecker(b).LastPasteStart(), 1);
+  EXPECT_EQ(nyMediaEditChecker(b).LastPasteEnd(), 15);
 
   // Text only: the same copy arrives without its styles.
   nyMediaEdit *c = new nyMediaEdit();
@@ -133,7 +134,7 @@ TEST_F(ClipboardTest, ACopyOfAWholeEditorTakesEverySetting)
   nyWordbreakMap *map = new nyWordbreakMap();
   src->SetWordbreakMap(map);
   src->SetWordbreakFunc(no_words, nullptr);
-  src->between_threshold = 5;
+  src->SetBetweenThreshold(5);
   src->HideCaret(true);
   src->SetOverwriteMode(true);
   src->SetStylesSticky(false);
@@ -155,8 +156,8 @@ TEST_F(ClipboardTest, ACopyOfAWholeEditorTakesEverySetting)
   EXPECT_FALSE(in_units);
   EXPECT_EQ(copy->GetFileFormat(), 2);
   EXPECT_EQ(copy->GetWordbreakMap(), map);
-  EXPECT_EQ(copy->wordbreak_func, &no_words);
-  EXPECT_EQ(copy->between_threshold, 5);
+  EXPECT_EQ(nyMediaEditChecker(copy).WordbreakFunc(), &no_words);
+  EXPECT_EQ(copy->GetBetweenThreshold(), 5);
   EXPECT_TRUE(copy->IsCaretHidden());
   EXPECT_TRUE(copy->GetOverwriteMode());
   EXPECT_FALSE(copy->GetStylesSticky());

@@ -23,6 +23,7 @@
 #include "editor/style_list.h"
 #include "editor/tests/display_admin.h"
 #include "editor/tests/editor_test_util.h"
+#include "editor/tests/media_edit_checker.h"
 #include "toolkit/draw/cursor.h"
 #include "toolkit/draw/memory_dc.h"
 #include "toolkit/draw/print_setup.h"
@@ -83,7 +84,7 @@ std::string four(float a, float b, float c, float d)
 /* The editor of the first editor snip in e, or null. */
 nyMediaSnip *first_box(nyMediaEdit *e)
 {
-  for (nySnip *s = e->first_snip; s; s = s->next)
+  for (nySnip *s = nyMediaEditChecker(e).FirstSnip(); s; s = s->next)
     if (s->GetSnipclass() && std::string(s->GetSnipclass()->GetClassname()) == "nymedia")
       return static_cast<nyMediaSnip *>(s);
   return nullptr;

@@ -18,6 +18,7 @@
 #include "editor/style_list_stream.h"
 #include "editor/tests/editor_test_util.h"
 #include "editor/snip_class_list.h"
+#include "editor/tests/media_edit_checker.h"
 #include "editor/text_snip.h"
 #include "gc.h"
 #include "toolkit/tests/runtime_stand_in.h"
@@ -388,7 +389,7 @@ TEST_F(StreamTest, SnipRecordsWithAndWithoutLengths)
 {
   static BlobClass *blob = nullptr;
   if (!blob) {
-    GC_add_root_range(&blob, &blob + 1);
+    GC_add_root(blob);
     blob = new BlobClass();
     get_the_snip_class_list()->Add(blob);
   }
@@ -410,7 +411,7 @@ TEST_F(StreamTest, SnipRecordsWithAndWithoutLengths)
   nyEditorStreamIn *in = Reader(Written());
   ASSERT_TRUE(nyReadEditorGlobalHeader(in));
   nyMediaEdit *e = new nyMediaEdit();
-  e->read_pos = 0;
+  nyMediaEditChecker(e).SetReadPosition(0);
   EXPECT_TRUE(e->ReadSnipsFromFile(in, false));
   EXPECT_TRUE(in->IsOk());
   EXPECT_EQ(text_of(e), "abc..de");

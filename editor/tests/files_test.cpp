@@ -20,7 +20,7 @@
 #include "editor/media_edit.h"
 #include "editor/media_pasteboard.h"
 #include "editor/tests/editor_test_util.h"
-#include "editor/tests/line_check.h"
+#include "editor/tests/media_edit_checker.h"
 #include "editor/snip.h"
 #include "editor/snip_admin.h"
 #include "editor/style.h"
@@ -47,7 +47,7 @@ std::string temp_dir()
 std::string runs_of(nyMediaEdit *e)
 {
   std::string r;
-  for (nySnip *s = e->first_snip; s; s = s->next) {
+  for (nySnip *s = nyMediaEditChecker(e).FirstSnip(); s; s = s->next) {
     if (!s->count) continue;
     int n = 0;
     char *t = s->GetText(0, s->count, false, &n);
@@ -384,7 +384,7 @@ TEST_F(FileTest, AVeryLongLineLoadsWhole)
   EXPECT_EQ(text_of(e), line + "\nnext");
   EXPECT_EQ(e->LineCount(), 2);
   EXPECT_EQ(e->LineLength(0), static_cast<int>(line.size()) + 1);
-  EXPECT_EQ(line_problems(e), "");
+  EXPECT_EQ(nyMediaEditChecker(e).CheckInvariants(), "");
 }
 
 TEST_F(FileTest, ANamedStyleRedefinedFromALaterStyleStillReadsBack)

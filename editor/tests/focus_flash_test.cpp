@@ -9,6 +9,7 @@
 #include "editor/media_edit.h"
 #include "editor/tests/display_admin.h"
 #include "editor/tests/editor_test_util.h"
+#include "editor/tests/media_edit_checker.h"
 
 namespace {
 
@@ -60,10 +61,10 @@ TEST_F(FocusFlashTest, TheCaretGoesAndComesWithTheFocus)
   EXPECT_TRUE(black_at(4));
   e->OwnCaret(false);
   EXPECT_FALSE(black_at(4));
-  EXPECT_FALSE(e->caret_drawn);
+  EXPECT_FALSE(nyMediaEditChecker(e).CaretDrawn());
   e->OwnCaret(true);
   EXPECT_TRUE(black_at(4));
-  EXPECT_TRUE(e->caret_drawn);
+  EXPECT_TRUE(nyMediaEditChecker(e).CaretDrawn());
 }
 
 TEST_F(FocusFlashTest, ASelectionWithoutTheFocusIsAnOutline)

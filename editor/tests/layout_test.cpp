@@ -17,7 +17,7 @@
 #include "toolkit/draw/bitmap.h"
 #include "editor/tests/edit_text.h"
 #include "editor/tests/display_admin.h"
-#include "editor/tests/line_check.h"
+#include "editor/tests/media_edit_checker.h"
 
 namespace {
 
@@ -157,7 +157,7 @@ TEST_F(LayoutTest, SelectionAndCaretAreDrawn)
   EXPECT_GT(a->updates, 0);
   EXPECT_TRUE(a->Black(x6, mid));
   EXPECT_TRUE(a->White((x4 + x6) / 2, mid));  // the old selection is gone
-  EXPECT_FLOAT_EQ(e->caret_x, x6);
+  EXPECT_FLOAT_EQ(nyMediaEditChecker(e).CaretX(), x6);
   e->BlinkCaret();
   EXPECT_TRUE(a->White(x6, mid));
   e->BlinkCaret();
@@ -170,8 +170,8 @@ TEST_F(LayoutTest, SelectionAndCaretAreDrawn)
   e->position_box(e->LastPosition(), false, nullptr, &ct, nullptr);
   EXPECT_FLOAT_EQ(ct, bottom);
   e->Refresh(0, 0, 300, 100, 2);
-  EXPECT_FLOAT_EQ(e->caret_x, 0);
-  EXPECT_FLOAT_EQ(e->caret_top, bottom);
+  EXPECT_FLOAT_EQ(nyMediaEditChecker(e).CaretX(), 0);
+  EXPECT_FLOAT_EQ(nyMediaEditChecker(e).CaretTop(), bottom);
   EXPECT_TRUE(a->Black(0, bottom + 2));
 }
 
@@ -309,20 +309,20 @@ TEST_F(LayoutTest, TheAutowrapBitmapMarksSoftBreaksInsideTheSameWidth)
   int lines = e->LineCount();
   EXPECT_EQ(e->SetAutowrapBitmap(mark), nullptr);
   EXPECT_EQ(e->GetMaxWidth(), wrap);
-  EXPECT_EQ(e->max_width, wrap - 8);
+  EXPECT_EQ(nyMediaEditChecker(e).MaxWidth(), wrap - 8);
   EXPECT_GE(e->LineCount(), lines);
   ASSERT_GE(e->LineCount(), 3);
 
   // Drawn bottom-aligned at the wrap edge of soft-broken lines only.
   nyMediaLine *first = e->FirstLine(), *last = first;
   while (last->next) last = last->next;
-  float x = e->max_width + 3;
+  float x = nyMediaEditChecker(e).MaxWidth() + 3;
   EXPECT_TRUE(a->Black(x, first->line_top() + first->baseline - 2));
   EXPECT_FALSE(a->Black(x, last->line_top() + last->baseline - 2));
 
   // Taking it away gives the width back.
   EXPECT_EQ(e->SetAutowrapBitmap(nullptr), mark);
-  EXPECT_EQ(e->max_width, wrap);
+  EXPECT_EQ(nyMediaEditChecker(e).MaxWidth(), wrap);
   e->Refresh(0, 0, 400, 300, 0);
   EXPECT_TRUE(a->White(x, first->line_top() + first->baseline - 2));
 }
@@ -364,7 +364,7 @@ TEST_F(LayoutTest, RewrappingAtTheSameBreaksKeepsTheLinesWhole)
     ASSERT_GE(e->LineCount(), 12) << c.what;
     c.change(e, wrap);
     EXPECT_EQ(lines_of(e, wrap + 1, &problems), before) << c.what;
-    EXPECT_EQ(line_problems(e), "") << c.what;
+    EXPECT_EQ(nyMediaEditChecker(e).CheckInvariants(), "") << c.what;
     // Typing after the change lands where the caret is.
     int at = e->LineStartPosition(5) + 2;
     e->SetPosition(at);
@@ -373,7 +373,7 @@ TEST_F(LayoutTest, RewrappingAtTheSameBreaksKeepsTheLinesWhole)
     std::string expect = text;
     expect.insert(at, "XYZ");
     EXPECT_EQ(text_of(e), expect) << c.what;
-    EXPECT_EQ(line_problems(e), "") << c.what;
+    EXPECT_EQ(nyMediaEditChecker(e).CheckInvariants(), "") << c.what;
   }
 }
 
@@ -420,7 +420,7 @@ TEST_F(LayoutTest, LinesBreakWhereTheWordBreakRulesAllow)
     // Room for "xx well-kno", not for the "w" after it.
     e->SetMaxWidth(x_of(e, 11) + 0.5f * (x_of(e, 12) - x_of(e, 11)) + 2);
     EXPECT_EQ(line_texts(e), c.lines) << c.what;
-    EXPECT_EQ(line_problems(e), "") << c.what;
+    EXPECT_EQ(nyMediaEditChecker(e).CheckInvariants(), "") << c.what;
   }
 }
 
@@ -439,7 +439,7 @@ TEST_F(LayoutTest, EachLineOfAParagraphWrapsAtItsOwnMargin)
   ASSERT_GE(e->LineCount(), 3);
   EXPECT_EQ(e->LineLength(0), 30) << line_texts(e);
   for (int i = 1; i + 1 < e->LineCount(); i++) EXPECT_EQ(e->LineLength(i), 10) << i << ": " << line_texts(e);
-  EXPECT_EQ(line_problems(e), "");
+  EXPECT_EQ(nyMediaEditChecker(e).CheckInvariants(), "");
   EXPECT_FLOAT_EQ(x_of(e, 30), 4 * word);
 }
 
@@ -462,7 +462,7 @@ TEST_F(LayoutTest, TextTypedBeforeATabMovesTheTabsEnd)
   ASSERT_LT(x_of(e, tab), 80);
   EXPECT_FLOAT_EQ(x_of(e, tab + 1), 80);
   EXPECT_FLOAT_EQ(x_of(e, tab + 4), 120);
-  EXPECT_EQ(line_problems(e), "");
+  EXPECT_EQ(nyMediaEditChecker(e).CheckInvariants(), "");
 }
 
 }  // namespace
@@ -532,7 +532,7 @@ TEST_F(LayoutTest, StyleChangesWrapTheirLinesAgain)
   lines_of(e, wrap, &problems);
   EXPECT_EQ(problems, "");
   EXPECT_GT(e->LineCount(), lines);
-  EXPECT_EQ(line_problems(e), "");
+  EXPECT_EQ(nyMediaEditChecker(e).CheckInvariants(), "");
   // Smaller again, the words flow back.
   e->ChangeStyle(new nyStyleDelta(nyCHANGE_SMALLER, 8), 20, 60);
   EXPECT_EQ(lines_of(e, wrap, &problems).substr(0, 18), "alpha beta gamma |");
@@ -592,7 +592,7 @@ TEST_F(LayoutTest, EditsRewrapAsAFreshLayoutOfTheSameTextWould)
       e->Delete(static_cast<int>(twice), static_cast<int>(twice) + 1);
       now = text_of(e);
     }
-    ASSERT_EQ(line_problems(e), "") << step;
+    ASSERT_EQ(nyMediaEditChecker(e).CheckInvariants(), "") << step;
     ASSERT_EQ(line_texts(e), line_texts(wrapped(now, 150))) << step;
   }
 }

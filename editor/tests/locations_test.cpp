@@ -12,6 +12,7 @@
 #include "editor/style_delta.h"
 #include "editor/tests/display_admin.h"
 #include "editor/tests/edit_text.h"
+#include "editor/tests/media_edit_checker.h"
 #include "editor/text_snip.h"
 
 namespace {
@@ -70,7 +71,7 @@ TEST(LocationsTest, PositionsAndLocationsRoundTripOverAWrappedStyledText)
     }
   }
   // Each snip is placed where the layout draws it.
-  for (nySnip *s = e->first_snip; s; s = s->next) {
+  for (nySnip *s = nyMediaEditChecker(e).FirstSnip(); s; s = s->next) {
     int pos = -1;
     float x = -1, y = -1, lx = 0, ly = 0;
     ASSERT_TRUE(e->GetSnipPositionAndLocation(s, &pos, &x, &y));
@@ -122,7 +123,7 @@ TEST(LocationsTest, SoftLineEndsAndWholeLines)
   EXPECT_FLOAT_EQ(x, e->line_start_x(first));
   EXPECT_FLOAT_EQ(y, 0);
   e->PositionLocation(e->LastPosition(), &x, &y, false, false, true);
-  EXPECT_FLOAT_EQ(x, e->line_start_x(e->last_line) + e->last_line->width);
+  EXPECT_FLOAT_EQ(x, e->line_start_x(nyMediaEditChecker(e).LastLine()) + nyMediaEditChecker(e).LastLine()->width);
   float h = 0;
   e->GetExtent(nullptr, &h);
   EXPECT_FLOAT_EQ(y, h);
@@ -166,7 +167,7 @@ TEST(LocationsTest, TheEmptyLineAfterATrailingNewline)
   nyMediaEdit *e = new nyMediaEdit;
   new DisplayAdmin(e, 400, 300);
   e->Insert("ab\ncd\n");
-  e->state_flags |= nyEDIT_TRAILING_NEWLINE;
+  nyMediaEditChecker(e).SetState(nyEDIT_TRAILING_NEWLINE, true);
   int n = e->LineCount(), len = e->LastPosition();
   ASSERT_EQ(n, 2);
   float h = 0;
@@ -199,7 +200,7 @@ TEST(LocationsTest, FindInSnipEdgesAndCloseness)
   DisplayAdmin *a = new DisplayAdmin(e, 400, 300);
   e->Insert("wide");
   nyDC *dc = a->GetDC(nullptr, nullptr);
-  nySnip *s = e->first_snip;
+  nySnip *s = nyMediaEditChecker(e).FirstSnip();
   ASSERT_EQ(s->count, 4);
   float w = 0;
   s->GetExtent(dc, 0, 0, &w, nullptr, nullptr, nullptr, nullptr, nullptr);
@@ -227,8 +228,9 @@ TEST(LocationsTest, ReadLockedAndForeignSnips)
   nyMediaEdit *e = wrapped_styled_editor();
   float top = e->LineLocation(1);
   ASSERT_GT(top, 0);
-  int saved = e->state_flags;
-  e->state_flags |= nyEDIT_READ_LOCKED;
+  nyMediaEditChecker check(e);
+  int saved = check.StateFlags();
+  check.SetState(nyEDIT_READ_LOCKED, true);
   bool on_it = true;
   EXPECT_EQ(e->FindPosition(30, top + 1, nullptr, &on_it), 0);
   EXPECT_FALSE(on_it);
@@ -241,14 +243,14 @@ TEST(LocationsTest, ReadLockedAndForeignSnips)
   EXPECT_FLOAT_EQ(x, 0);
   EXPECT_FLOAT_EQ(y, 0);
   int pos = -1;
-  EXPECT_FALSE(e->GetSnipPositionAndLocation(e->first_snip->next, &pos, &x, &y));
-  e->state_flags = saved;
+  EXPECT_FALSE(e->GetSnipPositionAndLocation(check.FirstSnip()->next, &pos, &x, &y));
+  check.SetStateFlags(saved);
 
   nyTextSnip *free_snip = new nyTextSnip("x", 1);
   EXPECT_FALSE(e->GetSnipPositionAndLocation(free_snip, &pos));
   nyMediaEdit *other = wrapped_styled_editor();
-  EXPECT_FALSE(e->GetSnipPositionAndLocation(other->first_snip, &pos));
-  EXPECT_TRUE(other->GetSnipPositionAndLocation(other->first_snip, &pos));
+  EXPECT_FALSE(e->GetSnipPositionAndLocation(nyMediaEditChecker(other).FirstSnip(), &pos));
+  EXPECT_TRUE(other->GetSnipPositionAndLocation(nyMediaEditChecker(other).FirstSnip(), &pos));
   EXPECT_EQ(pos, 0);
 }
 

@@ -56,7 +56,7 @@ TEST(MediaPrintTest, PostScriptInFileModeWritesTheFile)
   DeleteFileA(path.c_str());
 
   static nyPsSetup *saved = nullptr;
-  GC_add_root_range(&saved, &saved + 1);
+  GC_add_root(saved);
   saved = get_current_ps_setup();
   nyPsSetup *setup = new nyPsSetup();
   setup->SetFile(path.c_str());

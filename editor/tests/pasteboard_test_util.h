@@ -87,7 +87,7 @@ inline BoxSnipClass *box_class()
   static BoxSnipClass **made = nullptr;
   if (!made) {
     made = static_cast<BoxSnipClass **>(GC_native_new(sizeof(BoxSnipClass *)));
-    GC_add_root_range(made, made + 1);
+    GC_add_root(*made);
     *made = new BoxSnipClass();
     get_the_snip_class_list()->Add(*made);
   }

@@ -14,6 +14,7 @@
 #include "editor/style.h"
 #include "editor/style_delta.h"
 #include "editor/style_list.h"
+#include "editor/tests/media_edit_checker.h"
 #include "toolkit/draw/print_setup.h"
 #include "toolkit/runtime_services.h"
 #include "toolkit/tests/runtime_stand_in.h"
@@ -338,9 +339,9 @@ TEST_F(QueryTest, ANewAdminShowsWhatWaited)
   DisplayAdmin *admin = new DisplayAdmin(e, 100, 40);
   EXPECT_GT(admin->updates, 0);
   e->BlinkCaret();
-  EXPECT_GE(e->caret_x, 0);
+  EXPECT_GE(nyMediaEditChecker(e).CaretX(), 0);
   e->SetAdmin(nullptr);
-  EXPECT_EQ(e->caret_x, -1) << "a new admin forgets the caret's place";
+  EXPECT_EQ(nyMediaEditChecker(e).CaretX(), -1) << "a new admin forgets the caret's place";
 }
 
 TEST_F(QueryTest, ThePrintMarginOfTheCurrentSetup)

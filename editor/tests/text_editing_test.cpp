@@ -15,6 +15,7 @@
 #include "editor/style.h"
 #include "editor/style_delta.h"
 #include "editor/style_list.h"
+#include "editor/tests/media_edit_checker.h"
 #include "editor/text_snip.h"
 #include "editor/undo_record.h"
 #include "gc.h"
@@ -27,55 +28,6 @@ std::string text_of(nyMediaEdit *e)
   int n = -1;
   char *t = e->GetText(0, -1, false, false, &n);
   return std::string(t, n);
-}
-
-/* Problems in the chain, the lines and the line tree; "" when sound. */
-std::string structure_problems(nyMediaEdit *e)
-{
-  std::string p;
-  int pos = 0, snips = 0, lines = 0, paragraphs = 0;
-  nyMediaLine *line = e->FirstLine();
-  if (!line || line->prev) return "bad first line\n";
-  nySnip *s = e->first_snip;
-  if (!s || s->prev) return "bad first snip\n";
-  for (; line; line = line->next, lines++) {
-    if (line->line_index() != lines) p += "line index wrong\n";
-    if (line->line_start_position() != pos) p += "line start wrong at line " + std::to_string(lines) + "\n";
-    bool starts = lines == 0 || (line->prev->last_snip->GetFlags() & SNIP_HARD_NEWLINE);
-    if (line->StartsParagraph() != starts) p += "paragraph start wrong\n";
-    if (starts) paragraphs++;
-    if (line->first_snip != s) return p + "line does not start at the next snip\n";
-    int in_line = 0;
-    for (;; s = s->next) {
-      if (!s) return p + "chain ends inside a line\n";
-      snips++;
-      if (s->line != line) p += "snip points at another line\n";
-      if (s->GetAdmin() == nullptr || !s->IsOwned()) p += "snip without admin\n";
-      if ((s->GetFlags() & SNIP_IS_TEXT) && s->GetCount() > 500) p += "text snip over 500\n";
-      in_line += s->GetCount();
-      bool nl = s->GetFlags() & SNIP_NEWLINE;
-      if (s == line->last_snip) {
-        if (!nl && line->next) p += "line ends without a newline\n";
-        s = s->next;
-        break;
-      }
-      if (nl) p += "newline inside a line\n";
-    }
-    if (line->positions != in_line) p += "line positions wrong\n";
-    pos += in_line;
-  }
-  if (s) p += "snips after the last line\n";
-  if (pos != e->LastPosition()) p += "len differs from the snips\n";
-  if (snips != e->NumberOfSnips()) p += "snip count wrong\n";
-  if (lines != e->LineCount()) p += "line count wrong\n";
-  nyMediaLine *root = e->LineRoot();
-  if (root->IsRed()) p += "red root\n";
-  if (nyMediaLine::rightmost(root)->line_index() + 1 != lines) p += "tree size wrong\n";
-  if (nyMediaLine::find_paragraph_start(root, paragraphs) != nullptr) p += "too many paragraphs\n";
-  int start = 0, end = 0;
-  e->GetPosition(&start, &end);
-  if (start < 0 || end < start || end > e->LastPosition()) p += "selection outside the text\n";
-  return p;
 }
 
 /* Records every hook call; optional refusals and re-entrant edits. */
@@ -133,8 +85,8 @@ TEST_F(TextEditTest, AFreshEditor)
   EXPECT_EQ(e->LastPosition(), 0);
   EXPECT_EQ(e->LineCount(), 1);
   EXPECT_EQ(e->NumberOfSnips(), 1);
-  EXPECT_EQ(e->first_snip->GetCount(), 0);
-  EXPECT_STREQ(e->first_snip->GetStyle()->GetName(), "Standard");
+  EXPECT_EQ(nyMediaEditChecker(e).FirstSnip()->GetCount(), 0);
+  EXPECT_STREQ(nyMediaEditChecker(e).FirstSnip()->GetStyle()->GetName(), "Standard");
   EXPECT_EQ(e->GetStartPosition(), 0);
   EXPECT_EQ(e->GetEndPosition(), 0);
   EXPECT_EQ(e->GetMaxUndoHistory(), 100);
@@ -143,7 +95,7 @@ TEST_F(TextEditTest, AFreshEditor)
   EXPECT_EQ(e->GetInactiveCaretThreshold(), 1);
   EXPECT_FALSE(e->CanDoEditOperation(nyEDIT_UNDO, false));
   EXPECT_FALSE(e->CanDoEditOperation(nyEDIT_SELECT_ALL, false));
-  EXPECT_EQ(structure_problems(e), "");
+  EXPECT_EQ(nyMediaEditChecker(e).CheckInvariants(), "");
 }
 
 TEST_F(TextEditTest, NewlinesTabsAndReturnsBecomeTheirOwnSnips)
@@ -158,22 +110,22 @@ TEST_F(TextEditTest, NewlinesTabsAndReturnsBecomeTheirOwnSnips)
   EXPECT_EQ(nl->GetFlags() & (SNIP_NEWLINE | SNIP_HARD_NEWLINE | SNIP_INVISIBLE | SNIP_CAN_APPEND),
             SNIP_NEWLINE | SNIP_HARD_NEWLINE | SNIP_INVISIBLE);
   EXPECT_EQ(e->FindSnip(3, 1)->GetSnipclass(), the_tab_snip_class);
-  EXPECT_EQ(structure_problems(e), "");
+  EXPECT_EQ(nyMediaEditChecker(e).CheckInvariants(), "");
 
   nyMediaEdit *r = new nyMediaEdit();
   r->Insert("x\r\ny");
   EXPECT_EQ(r->LastPosition(), 4);
   EXPECT_EQ(text_of(r), "x\n\ny");
   EXPECT_EQ(r->LineCount(), 3);
-  EXPECT_EQ(structure_problems(r), "");
+  EXPECT_EQ(nyMediaEditChecker(r).CheckInvariants(), "");
 
   nyMediaEdit *big = new nyMediaEdit();
   std::string long_text(1200, 'q');
   big->Insert(long_text.c_str());
   std::vector<int> counts;
-  for (nySnip *s = big->first_snip; s; s = s->Next()) counts.push_back(s->GetCount());
+  for (nySnip *s = nyMediaEditChecker(big).FirstSnip(); s; s = s->Next()) counts.push_back(s->GetCount());
   EXPECT_EQ(counts, (std::vector<int>{490, 490, 220}));
-  EXPECT_EQ(structure_problems(big), "");
+  EXPECT_EQ(nyMediaEditChecker(big).CheckInvariants(), "");
 }
 
 TEST_F(TextEditTest, RandomEditsAgreeWithAPlainModel)
@@ -205,7 +157,7 @@ TEST_F(TextEditTest, RandomEditsAgreeWithAPlainModel)
       e->SetPosition(a, a + (int)(rng() % 5));  // merges snips at the old ends
     }
     if (step % 150 == 0) GC_collect_now();  // everything lives in collected memory
-    ASSERT_EQ(structure_problems(e), "") << "step " << step;
+    ASSERT_EQ(nyMediaEditChecker(e).CheckInvariants(), "") << "step " << step;
     ASSERT_EQ(text_of(e), model) << "step " << step;
     // Lookups just after a change, at a place and its neighbours: no line
     // found before the change may answer for the text after it.
@@ -235,7 +187,7 @@ TEST_F(TextEditTest, RandomEditsAgreeWithAPlainModel)
   }
   e->Erase();
   EXPECT_EQ(e->NumberOfSnips(), 1);
-  EXPECT_EQ(structure_problems(e), "");
+  EXPECT_EQ(nyMediaEditChecker(e).CheckInvariants(), "");
 }
 
 TEST_F(TextEditTest, LookupsFollowASnipThatChangesItsOwnCount)
@@ -280,10 +232,10 @@ TEST_F(TextEditTest, RandomUndoAndRedoRestoreEarlierTexts)
       int k = 1 + rng() % std::min<int>(8, (int)history.size() - 1);
       for (int i = 0; i < k; i++) e->Undo();
       ASSERT_EQ(text_of(e), history[history.size() - 1 - k]) << "undo " << k << " at " << step;
-      ASSERT_EQ(structure_problems(e), "");
+      ASSERT_EQ(nyMediaEditChecker(e).CheckInvariants(), "");
       for (int i = 0; i < k; i++) e->Redo();
       ASSERT_EQ(text_of(e), history.back()) << "redo " << k << " at " << step;
-      ASSERT_EQ(structure_problems(e), "");
+      ASSERT_EQ(nyMediaEditChecker(e).CheckInvariants(), "");
     }
   }
 }
@@ -341,7 +293,7 @@ TEST_F(TextEditTest, HooksRunInOrderAndCanRefuse)
   e->Delete(0, 1);
   e->edit_inside = false;
   EXPECT_EQ(text_of(e), "Y!");
-  EXPECT_EQ(structure_problems(e), "");
+  EXPECT_EQ(nyMediaEditChecker(e).CheckInvariants(), "");
 }
 
 TEST_F(TextEditTest, NestedEditSequencesReportOnce)
@@ -360,7 +312,7 @@ TEST_F(TextEditTest, NestedEditSequencesReportOnce)
   EXPECT_EQ(e->log,
             "on-seq; can-insert 0 3; on-insert 0 3; after-insert 0 3; can-delete 0 1; on-delete 0 1; "
             "after-delete 0 1; can-insert 2 1; on-insert 2 1; after-insert 2 1; change; after-seq; ");
-  EXPECT_EQ(e->sequence_depth, 0);
+  EXPECT_EQ(nyMediaEditChecker(e).SequenceDepth(), 0);
   EXPECT_EQ(e->no_undo_depth, 0);
   EXPECT_EQ(e->UndoCount(), 1);
 }
@@ -475,24 +427,24 @@ TEST_F(TextEditTest, ChangeRecordsGroupTypingAndDeleting)
   EXPECT_EQ(text_of(e), "a");
   e->Undo();
   EXPECT_EQ(text_of(e), "abc");
-  EXPECT_EQ(structure_problems(e), "");
+  EXPECT_EQ(nyMediaEditChecker(e).CheckInvariants(), "");
 }
 
 TEST_F(TextEditTest, PasteSlotsInsertAtTheRunningPosition)
 {
   nyMediaEdit *e = new nyMediaEdit();
   e->Insert("[]");
-  e->read_pos = 1;
+  nyMediaEditChecker(e).SetReadPosition(1);
   char pasted[] = "x\r\ny\rz";
   e->InsertPasteString(pasted);
   EXPECT_EQ(text_of(e), "[x\ny\nz]");  // CR LF folds to one newline, a lone CR still counts
-  EXPECT_EQ(e->read_pos, 6);
+  EXPECT_EQ(e->ReadPosition(), 6);
   EXPECT_TRUE(e->ReadInsert(new nyTextSnip("ab", 2)));
-  EXPECT_EQ(e->read_pos, 8);
-  EXPECT_FALSE(e->ReadInsert(e->first_snip));  // already owned
+  EXPECT_EQ(e->ReadPosition(), 8);
+  EXPECT_FALSE(e->ReadInsert(nyMediaEditChecker(e).FirstSnip()));  // already owned
   e->InsertPasteSnip(new nyTextSnip("!", 1), nullptr);
   EXPECT_EQ(text_of(e), "[x\ny\nzab!]");
-  EXPECT_EQ(structure_problems(e), "");
+  EXPECT_EQ(nyMediaEditChecker(e).CheckInvariants(), "");
 }
 
 TEST_F(TextEditTest, FactorySnipsThatAreNotFreshAndEmptyAreReplaced)
@@ -501,14 +453,14 @@ TEST_F(TextEditTest, FactorySnipsThatAreNotFreshAndEmptyAreReplaced)
   nyMediaEdit *owner = new nyMediaEdit();
   owner->Insert("\t");
   e->other = owner;
-  e->owned_tab = static_cast<nyTabSnip *>(owner->first_snip);
+  e->owned_tab = static_cast<nyTabSnip *>(nyMediaEditChecker(owner).FirstSnip());
   e->Insert("a\tb");
   EXPECT_EQ(text_of(e), "a\tb");
   EXPECT_EQ(e->FindSnip(1, 1)->GetSnipclass(), the_tab_snip_class);
   EXPECT_NE(e->FindSnip(1, 1), e->owned_tab);
   EXPECT_EQ(text_of(owner), "\t");
-  EXPECT_EQ(structure_problems(e), "");
-  EXPECT_EQ(structure_problems(owner), "");
+  EXPECT_EQ(nyMediaEditChecker(e).CheckInvariants(), "");
+  EXPECT_EQ(nyMediaEditChecker(owner).CheckInvariants(), "");
 }
 
 TEST_F(TextEditTest, HistoryRingsKeepTheirBounds)
@@ -579,7 +531,7 @@ TEST_F(TextEditTest, DeletingEverythingAndStickyStyles)
   EXPECT_EQ(e->NumberOfSnips(), 1);
   EXPECT_EQ(e->LastPosition(), 0);
   EXPECT_EQ(e->LineCount(), 1);
-  EXPECT_EQ(structure_problems(e), "");
+  EXPECT_EQ(nyMediaEditChecker(e).CheckInvariants(), "");
 }
 
 TEST_F(TextEditTest, BadPositionsAreClampedOrRefused)
@@ -619,7 +571,7 @@ TEST_F(TextEditTest, BadPositionsAreClampedOrRefused)
   e->DoEditOperation(0);
   e->DoEditOperation(12);
   EXPECT_EQ(text_of(e), "hell");
-  EXPECT_EQ(structure_problems(e), "");
+  EXPECT_EQ(nyMediaEditChecker(e).CheckInvariants(), "");
 }
 
 /* A range inside one long text snip (inserted whole, so longer than typing
@@ -655,7 +607,7 @@ TEST_F(TextEditTest, SnipsOfOtherOwnersAndSnipsWithoutClass)
 {
   nyMediaEdit *a = new nyMediaEdit(), *b = new nyMediaEdit();
   a->Insert("one");
-  nySnip *owned = a->first_snip;
+  nySnip *owned = nyMediaEditChecker(a).FirstSnip();
   b->Insert(owned, 0);  // owned by a: refused
   EXPECT_EQ(b->LastPosition(), 0);
   EXPECT_FALSE(b->ReleaseSnip(owned));
@@ -671,7 +623,7 @@ TEST_F(TextEditTest, SnipsOfOtherOwnersAndSnipsWithoutClass)
   EXPECT_EQ(stand_in::reported_errors(),
             "Inserting a snip without a class. Data will be lost if you try to save the file.\n");
   EXPECT_EQ(text_of(b), "one..");
-  EXPECT_EQ(structure_problems(b), "");
+  EXPECT_EQ(nyMediaEditChecker(b).CheckInvariants(), "");
 }
 
 }  // namespace

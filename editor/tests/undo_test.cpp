@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "editor/media_edit.h"
 #include "toolkit/draw/list.h"
 #include "editor/tests/edit_text.h"
+#include "editor/tests/media_edit_checker.h"
 #include "editor/tests/scheme_env.h"
 
 namespace {
@@ -70,7 +72,7 @@ TEST_F(UndoTest, AnErrorInsideAStepEndsItAndTheHistoryGoesOn)
   e->Insert("abc");
   e->AddUndo(editor_test_eval("(lambda () (error \"undo failed\"))"));
   e->Undo();
-  EXPECT_EQ(e->sequence_depth, 0);
+  EXPECT_EQ(nyMediaEditChecker(e).SequenceDepth(), 0);
   EXPECT_EQ(e->UndoCount(), 2);  // the unmodify record and the insertion
   e->Undo();
   EXPECT_EQ(text_of(e), "");
@@ -90,7 +92,7 @@ TEST_F(UndoTest, UndoInsideAnOpenEditSequence)
   e->Insert("!", 1);
   e->EndEditSequence();
   EXPECT_EQ(text_of(e), "x!");
-  EXPECT_EQ(e->sequence_depth, 0);
+  EXPECT_EQ(nyMediaEditChecker(e).SequenceDepth(), 0);
   // What the sequence left joins the step it continued: "x" and "!" go
   // and come back together.
   e->Undo();
@@ -157,6 +159,54 @@ TEST_F(UndoTest, CollectedChangesStayOutOfTheHistoryAndReplayFirstFirst)
 
   e->Insert("!", 4);
   EXPECT_GT(e->UndoCount(), history);
+}
+
+/* Without a history the editor keeps no record of an insertion, but a
+   change list that collects still receives them. */
+TEST_F(UndoTest, WithoutAHistoryOnlyACollectingListReceivesChanges)
+{
+  nyMediaEdit *e = new nyMediaEdit;
+  e->SetMaxUndoHistory(0);
+  e->Insert("base", 0);
+  e->CollectChanges();
+  e->Insert("XY", 4);
+  nyList *changes = e->StopCollectingChanges();
+  ASSERT_NE(changes, nullptr);
+  EXPECT_EQ(changes->Number(), 1);
+  e->Insert("!", 6);
+  e->Undo();
+  EXPECT_EQ(text_of(e), "baseXY!");
+  e->PerformUndoList(changes);
+  EXPECT_EQ(text_of(e), "base!");
+}
+
+/* A full history destroys its oldest record with every change, and later
+   records take the memory of destroyed ones: the steps it keeps must
+   still undo and redo to exactly the texts they came from. */
+TEST_F(UndoTest, AFullHistoryKeepsItsStepsWhileItsRecordsAreReused)
+{
+  nyMediaEdit *e = new nyMediaEdit;
+  e->SetMaxUndoHistory(10);  // holds 9 steps
+  e->Insert("0123456789\nabcdefghij\n", 0);
+  std::vector<std::string> texts;
+  unsigned seed = 12345;
+  for (int i = 0; i < 300; i++) {
+    seed = seed * 1103515245 + 12345;
+    int len = e->LastPosition(), at = (int)((seed >> 8) % (unsigned)(len + 1));
+    if (i % 3 == 2 && len > 1)
+      e->Delete(at > 0 ? at - 1 : 0, at > 0 ? at : 1);  // records of their own text
+    else
+      e->Insert(i % 5 == 0 ? "\n" : "xy", at);
+    texts.push_back(text_of(e));
+  }
+  for (int k = 2; k <= 10; k++) {
+    e->Undo();
+    EXPECT_EQ(text_of(e), texts[texts.size() - k]) << "undo " << k - 1;
+  }
+  e->Undo();  // nothing older is kept
+  EXPECT_EQ(text_of(e), texts[texts.size() - 10]);
+  for (int k = 0; k < 9; k++) e->Redo();
+  EXPECT_EQ(text_of(e), texts.back());
 }
 
 }  // namespace

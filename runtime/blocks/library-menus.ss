@@ -235,13 +235,18 @@
                          [(#\;) "semicolon"] [(#\:) "colon"]
                          [else (string-map char-downcase (shortcut-name c))])))
 
+;; An item chosen from its menu or by its shortcut runs its command, out of
+;; the monitor, with a menu event.
+(define (run-menu-item item)
+  (as-exit (lambda () (send item command (make-object control-event% 'menu)))))
+
 ;; The keymap of an item with a shortcut: "menu-item" runs the item as its
 ;; menu would.
 (define (shortcut-keymap item shortcut)
   (and shortcut
        (let ([k (make-object keymap%)])
          (send k add-function "menu-item"
-               (lambda (receiver event) (send item command (make-object control-event% 'menu)) #t))
+               (lambda (receiver event) (run-menu-item item) #t))
          (send k map-function (shortcut-keystring shortcut) "menu-item")
          k)))
 
@@ -343,7 +348,7 @@
          [failure #f])
     (when item
       (with-handlers ([(lambda (e) #t) (lambda (e) (set! failure e))])
-        (send item command (make-object control-event% 'menu))))
+        (run-menu-item item)))
     (dynamic-wind
      void
      (lambda () (popdown menu (make-object control-event% (if item 'menu-popdown 'menu-popdown-none))))
@@ -427,7 +432,7 @@
 (define (run-menu-command id)
   (let ([p (id-to-menu-item id)])
     (when (and p (is-a? p ny<%>) (ny->tolvin p))
-      (send (ny->tolvin p) command (make-object control-event% 'menu)))))
+      (run-menu-item (ny->tolvin p)))))
 
 (set-menu-tester (lambda (v) (is-a? v popup-menu%)))
 

@@ -17,7 +17,7 @@ void give_the_clipboard_an_owner() {
   runtime_fixture::env();
   static nyFrame *root;
   if (root) return;
-  scheme_register_extension_global(&root, sizeof root);
+  GC_add_root(root);
   root = new nyFrame(nullptr, "Clipboard owner", -1, -1, -1, -1, 0, "frame");
   nyTheApp->SetTopWindow(root);
 }

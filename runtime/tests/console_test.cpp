@@ -41,7 +41,7 @@ bool set_up(const char *suite) {
     // as in tolvin.exe, a hidden frame stands for the application (the
     // clipboard is opened for it)
     static nyFrame *root;
-    scheme_register_extension_global(&root, sizeof root);
+    GC_add_root(root);
     root = new nyFrame(nullptr, "Tolvin", -1, -1, -1, -1, 0, "frame");
     nyTheApp->SetTopWindow(root);
   }

@@ -88,7 +88,7 @@ class EditorTimers : public ::testing::Test {
   void SetUp() override {
     runtime_fixture::env();
     static bool rooted;
-    if (!rooted) scheme_register_extension_global(&seen, sizeof seen);
+    if (!rooted) GC_add_root(seen);
     rooted = true;
     seen = Seen{};
   }

@@ -52,7 +52,7 @@ std::string eval(const char *text, Scheme_Env *in) {
   Scheme_Thread *p = scheme_current_thread;
   static Scheme_Object *handler;
   if (!handler) {
-    scheme_register_extension_global(&handler, sizeof handler);
+    GC_add_root(handler);
     handler = scheme_make_primitive_with_arity(record_error, "record-error", 1, 1);
   }
   Scheme_Object *old_handler = scheme_get_param(p->config, MZCONFIG_EXN_HANDLER);

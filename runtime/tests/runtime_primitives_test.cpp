@@ -34,7 +34,7 @@ Scheme_Env *internals() {
   static Scheme_Env *ns;
   if (!ns) {
     runtime_fixture::env();
-    scheme_register_extension_global(&ns, sizeof ns);
+    GC_add_root(ns);
     Scheme_Object *option = scheme_intern_symbol("tolvin");
     ns = (Scheme_Env *)scheme_make_namespace(1, &option);
     InstallTable *table = gui_install_table();

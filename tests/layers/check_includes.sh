@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The layers of the GUI half include one way: runtime -> editor -> toolkit,
-# and inside the toolkit windows/ -> draw/. Prints every include that points
+# The layers of the GUI half include one way: runtime -> bindings -> editor
+# -> toolkit, and inside the toolkit windows/ -> draw/. Prints every include that points
 # upwards and fails when there is one.
 #   check_includes.sh [source root]
 set -uo pipefail
@@ -12,6 +12,7 @@ rules=(
   "toolkit/draw|toolkit/windows/ editor/ runtime/ bindings/ app/"
   "toolkit|editor/ runtime/ bindings/ app/"
   "editor|runtime/ bindings/ app/"
+  "bindings|runtime/ app/"
 )
 
 bad=0

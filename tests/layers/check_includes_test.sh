@@ -14,6 +14,7 @@ cases=(
   'toolkit/windows/canvas.cpp|#include "editor/media_canvas.h"|1'
   'toolkit/tests/frame_test.cpp|#include "runtime/eventspace.h"|1'
   'editor/media_print.cpp|#include "runtime/startup.h"|1'
+  'bindings/editor/text_class.cpp|#include "runtime/eventspace.h"|1'
   'toolkit/windows/canvas.cpp|#include "toolkit/draw/dc.h"|0'
   'editor/snip.cpp|#include "toolkit/windows/frame.h"|0'
   'runtime/dispatch.cpp|#include "editor/snip.h"|0'

@@ -45,9 +45,17 @@
 
 namespace {
 
+/* A visible top-level window TITLE: hidden ones of the same title (a
+   program's earlier dialogs) are passed over. */
+HWND visible_window(const char *title) {
+  for (HWND w = FindWindowExA(nullptr, nullptr, nullptr, title); w; w = FindWindowExA(nullptr, w, nullptr, title))
+    if (IsWindowVisible(w)) return w;
+  return nullptr;
+}
+
 HWND find_window(const char *title, DWORD ms) {
   HWND w = nullptr;
-  return WaitUntil([&] { return (w = FindWindowA(nullptr, title)) && IsWindowVisible(w); }, ms) ? w : nullptr;
+  return WaitUntil([&] { return (w = visible_window(title)) != nullptr; }, ms) ? w : nullptr;
 }
 
 int usage() {

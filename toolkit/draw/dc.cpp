@@ -34,7 +34,7 @@ BlitContext blit_context;
 
 nyMemoryDC* get_blit_context() {
   if (!blit_context.dc) {
-    GC_add_root_range(&blit_context, &blit_context + 1);
+    GC_add_root(blit_context);
     blit_context.dc = new nyMemoryDC(1);
   }
   return blit_context.dc;

@@ -46,7 +46,7 @@ nyMemoryDC* bitmap_dc = nullptr;
 
 nyMemoryDC* BitmapDC() {
   if (!bitmap_dc) {
-    GC_add_root_range(&bitmap_dc, &bitmap_dc + 1);
+    GC_add_root(bitmap_dc);
     bitmap_dc = new nyMemoryDC(1);
   }
   return bitmap_dc;

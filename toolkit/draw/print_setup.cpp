@@ -20,7 +20,7 @@ bool roots_registered = false;
 void RegisterRoots() {
   if (roots_registered) return;
   roots_registered = true;
-  GC_add_root_range(&roots, &roots + 1);
+  GC_add_root(roots);
 }
 
 // The string setters' rule: the same pointer again changes nothing.

@@ -24,7 +24,7 @@ bool resource_file_rooted;
 void nySetResourceFile(const char *path)
 {
   if (!resource_file_rooted) {
-    GC_add_root_range(&resource_file, &resource_file + 1);
+    GC_add_root(resource_file);
     resource_file_rooted = true;
   }
   resource_file = path ? nyCopyString(path) : nullptr;

@@ -17,7 +17,7 @@ namespace {
 void register_root() {
   static bool registered = false;
   if (registered) return;
-  GC_add_root_range(&nyStock, &nyStock + 1);
+  GC_add_root(nyStock);
   registered = true;
 }
 

@@ -15,7 +15,7 @@ static char *scratch;
 void nyInitScratchBuffer()
 {
   if (scratch) return;
-  GC_add_root_range(&scratch, &scratch + 1);
+  GC_add_root(scratch);
   scratch = (char *)GC_alloc_ptrfree(kScratchSize);
   scratch[0] = 0;
 }

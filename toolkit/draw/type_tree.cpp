@@ -87,7 +87,7 @@ nyTypeInfo *nyTypeTree::Lookup(short number) const { return (nyTypeInfo *)Get((l
 void nyInitStandardTypes()
 {
   if (type_tree) return;
-  GC_add_root_range(&type_tree, &type_tree + 1);
+  GC_add_root(type_tree);
   type_tree = new nyTypeTree;
   for (const nyTypeEntry &e : kStandardTypes) type_tree->AddType(e.number, e.parent, e.name);
 }

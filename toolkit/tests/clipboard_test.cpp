@@ -54,7 +54,7 @@ protected:
   void SetUp() override
   {
     ToolkitTest::SetUp();
-    GC_add_root_range(&roots, &roots + 1);
+    GC_add_root(roots);
     nyInitClipboard();
     roots.top = new RecordingWindow(1);
     previous_top = nyTheApp->GetTopWindow();
@@ -66,7 +66,7 @@ protected:
   {
     nyTheApp->SetTopWindow(previous_top);
     delete roots.top;
-    GC_remove_root_range(&roots, &roots + 1);
+    GC_remove_root(roots);
     ToolkitTest::TearDown();
   }
 

@@ -297,7 +297,7 @@ static void __attribute__((noinline)) add_strong_victim() { child_root[0]->Appen
 
 TEST(ChildList, WeakEntriesDisappearAfterCollection)
 {
-  GC_add_root_range(&child_root, &child_root + 1);
+  GC_add_root(child_root);
   child_root[0] = new nyChildList;
   add_strong_victim();
   add_weak_victim();
@@ -350,8 +350,8 @@ static bool __attribute__((noinline)) rooted_intact()
 
 TEST(Containers, SurviveCollectionsThroughRegisteredRoots)
 {
-  GC_add_root_range(&table_root, &table_root + 1);
-  GC_add_root_range(&map_root, &map_root + 1);
+  GC_add_root(table_root);
+  GC_add_root(map_root);
   fill_rooted();
   collect_clean(3);
   for (int i = 0; i < 5000; i++) GC_alloc(64); /* reuse whatever was freed */

@@ -59,7 +59,7 @@ void fill(nyPanel *p)
 int main(int argc, char **argv)
 {
   GC_registered_statics_only = 1;
-  GC_add_root_range(&windows, &windows + 1);
+  GC_add_root(windows);
   stand_in::install();
   nyInitializeToolkit(GetModuleHandleA(nullptr));
   stand_in::create_app_object();

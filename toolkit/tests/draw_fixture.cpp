@@ -14,7 +14,7 @@ nyBitmap *MakeDibBitmap(int width, int height, unsigned **bits)
 void DrawTest::SetUp()
 {
   ToolkitTest::SetUp();
-  GC_add_root_range(&roots, &roots + 1);
+  GC_add_root(roots);
   Resize(64, 64);
 }
 
@@ -23,7 +23,7 @@ void DrawTest::TearDown()
   if (roots.dc) delete roots.dc;
   if (roots.bitmap) delete roots.bitmap;
   roots = {};
-  GC_remove_root_range(&roots, &roots + 1);
+  GC_remove_root(roots);
   ToolkitTest::TearDown();
 }
 

@@ -88,7 +88,7 @@ protected:
   void SetUp() override
   {
     ToolkitTest::SetUp();
-    GC_add_root_range(&roots, &roots + 1);
+    GC_add_root(roots);
     main_thread = GetCurrentThreadId();
     WNDCLASSA c = {};
     c.lpfnWndProc = counting_proc;
@@ -104,7 +104,7 @@ protected:
   {
     DestroyWindow(other);
     delete roots.frame;
-    GC_remove_root_range(&roots, &roots + 1);
+    GC_remove_root(roots);
     ToolkitTest::TearDown();
   }
 

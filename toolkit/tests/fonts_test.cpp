@@ -37,7 +37,7 @@ protected:
   void SetUp() override
   {
     ToolkitTest::SetUp();
-    GC_add_root_range(&roots, &roots + 1);
+    GC_add_root(roots);
     const char *old = nyGetResourceFile();
     roots.saved_file = old ? nyCopyString(old) : nullptr;
     ini = TempPath("tolvin.ini");
@@ -49,7 +49,7 @@ protected:
   {
     nySetResourceFile(roots.saved_file);
     roots = {};
-    GC_remove_root_range(&roots, &roots + 1);
+    GC_remove_root(roots);
     ToolkitTest::TearDown();
   }
   void Setting(const char *key, const char *value) { nyWriteResource("tolvin", key, value, ini.c_str()); }

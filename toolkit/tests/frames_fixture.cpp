@@ -38,8 +38,8 @@ int TestButton::OnNativeCommand(int code, int)
   return 1;
 }
 
-FramesTest::FramesTest() { GC_add_root_range(held, held + kHeld); }
-FramesTest::~FramesTest() { GC_remove_root_range(held, held + kHeld); }
+FramesTest::FramesTest() { GC_add_root(held); }
+FramesTest::~FramesTest() { GC_remove_root(held); }
 
 void FramesTest::HoldWindow(nyWindow *window)
 {

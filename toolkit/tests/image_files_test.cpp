@@ -26,12 +26,12 @@ protected:
   void SetUp() override
   {
     ToolkitTest::SetUp();
-    GC_add_root_range(&roots, &roots + 1);
+    GC_add_root(roots);
     roots.bitmap = new nyBitmap();
   }
   void TearDown() override
   {
-    GC_remove_root_range(&roots, &roots + 1);
+    GC_remove_root(roots);
     ToolkitTest::TearDown();
   }
 

@@ -142,7 +142,7 @@ static Scheme_Class_Object *__attribute__((noinline)) wrapper_after_delete(nyObj
 
 TEST(ObjectRoot, DestructionInvalidatesTheLinkedWrapper)
 {
-  GC_add_root_range(&wrapper_root, &wrapper_root + 1);
+  GC_add_root(wrapper_root);
   Scheme_Class_Object *w = (Scheme_Class_Object *)GC_alloc(sizeof(Scheme_Class_Object));
   wrapper_root[0] = w;
   Probe *p = new Probe;

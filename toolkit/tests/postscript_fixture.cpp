@@ -8,7 +8,7 @@ void PostScriptTest::SetUp()
 {
   DrawTest::SetUp();
   UsePrivateHome();
-  GC_add_root_range(&saved_setup_, &saved_setup_ + 1);
+  GC_add_root(saved_setup_);
   saved_setup_ = get_current_ps_setup();
   nyPsSetup *setup = new nyPsSetup();
   setup->SetFile(OutputPath().c_str());
@@ -19,7 +19,7 @@ void PostScriptTest::TearDown()
 {
   set_current_ps_setup(saved_setup_);
   saved_setup_ = nullptr;
-  GC_remove_root_range(&saved_setup_, &saved_setup_ + 1);
+  GC_remove_root(saved_setup_);
   DrawTest::TearDown();
 }
 

@@ -131,8 +131,8 @@ void RecordingWindow::OnControlScroll(int code, int position)
 
 int RecordingWrapper::OnClose() { return window ? window->OnClose() : 0; }
 
-WindowTest::WindowTest() { GC_add_root_range(held, held + kHeld); }
-WindowTest::~WindowTest() { GC_remove_root_range(held, held + kHeld); }
+WindowTest::WindowTest() { GC_add_root(held); }
+WindowTest::~WindowTest() { GC_remove_root(held); }
 
 void WindowTest::TearDown()
 {

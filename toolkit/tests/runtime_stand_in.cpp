@@ -51,10 +51,10 @@ Eventspace *new_eventspace()
 Eventspace *eventspace()
 {
   if (!the_eventspace) {
-    GC_add_root_range(&the_eventspace, &the_eventspace + 1);
-    GC_add_root_range(&current_ps_setup, &current_ps_setup + 1);
-    GC_add_root_range(&current_eventspace, &current_eventspace + 1);
-    GC_add_root_range(&other_eventspaces, &other_eventspaces + 1);
+    GC_add_root(the_eventspace);
+    GC_add_root(current_ps_setup);
+    GC_add_root(current_eventspace);
+    GC_add_root(other_eventspaces);
     the_eventspace = new_eventspace();
   }
   return current_eventspace ? current_eventspace : the_eventspace;
@@ -207,7 +207,7 @@ int StandInTimer::Start(int milliseconds, int shot)
 {
   static bool registered = false;
   if (!registered) {
-    GC_add_root_range(&running_timers, &running_timers + 1);
+    GC_add_root(running_timers);
     registered = true;
   }
   if (id) return 0;

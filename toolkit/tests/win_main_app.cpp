@@ -134,7 +134,7 @@ StartupApp *app_made;
 void create_startup_app()
 {
   if (app_made) return;
-  GC_add_root_range(&app_made, &app_made + 1);
+  GC_add_root(app_made);
   app_made = new StartupApp;
 }
 

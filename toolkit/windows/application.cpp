@@ -42,7 +42,7 @@ nyApplication::nyApplication()
 {
   static bool rooted;
   if (!rooted) {
-    GC_add_root_range(&nyTheApp, &nyTheApp + 1);
+    GC_add_root(nyTheApp);
     rooted = true;
   }
   nyTheApp = this;

@@ -258,7 +258,7 @@ nyBitmap* nyClipboard::GetClipboardBitmap() {
 void nyInitClipboard() {
   static bool registered = false;
   if (!registered) {
-    GC_add_root_range(&nyTheClipboard, &nyTheClipboard + 1);
+    GC_add_root(nyTheClipboard);
     registered = true;
   }
   if (!nyTheClipboard) nyTheClipboard = new nyClipboard();

@@ -21,7 +21,7 @@ bool registered;
 nyIntMap *Made(nyIntMap **slot)
 {
   if (!registered) {
-    GC_add_root_range(&tables, &tables + 1);
+    GC_add_root(tables);
     registered = true;
   }
   if (!*slot) *slot = new nyIntMap;

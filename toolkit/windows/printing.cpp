@@ -38,7 +38,7 @@ bool roots_registered = false;
 void RegisterRoots() {
   if (roots_registered) return;
   roots_registered = true;
-  GC_add_root_range(&roots, &roots + 1);
+  GC_add_root(roots);
 }
 
 nyWindow* WindowOf(nyWindowBase* parent) { return dynamic_cast<nyWindow*>(parent); }

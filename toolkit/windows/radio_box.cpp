@@ -31,7 +31,7 @@ nyIntMap *radio_records; // button handle -> record; a registered root
 nyIntMap *records()
 {
   if (!radio_records) {
-    GC_add_root_range(&radio_records, &radio_records + 1);
+    GC_add_root(radio_records);
     radio_records = new nyIntMap;
   }
   return radio_records;

@@ -101,7 +101,7 @@ void nyInitializeToolkit(HINSTANCE instance)
   nyInstance = instance;
   nyInstallDialogPrompts();
   nyCommonInit();
-  GC_add_root_range(&nyTracking, &nyTracking + 1);
+  GC_add_root(nyTracking);
 
   nyFrameIcon = LoadIconA(instance, "nySTD_FRAME");
   nyDefaultControlFont =
@@ -132,8 +132,8 @@ void nyInitializeToolkit(HINSTANCE instance)
   quibInit(instance);
   kTkGaugeInit(instance);
 
-  GC_add_root_range(&nyWindowHandleTable, &nyWindowHandleTable + 1);
-  GC_add_root_range(&nyScrollControlTable, &nyScrollControlTable + 1);
+  GC_add_root(nyWindowHandleTable);
+  GC_add_root(nyScrollControlTable);
   nyWindowHandleTable = new nyIntMap;
   nyScrollControlTable = new nyIntMap;
 }

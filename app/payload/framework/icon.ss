@@ -1,49 +1,54 @@
-;; The framework's icons: bitmaps read from the collection "icons" (or
-;; "kvlib" when there is none). A missing file is reported on the error
-;; port and its bitmap is #f; the collector's bitmaps are read when the
-;; first frame asks for them.
+;; The framework's bitmaps, from the folder of the collection "icons" (or
+;; "kvlib" when there is none): each loaded on first use, #f when its file
+;; is missing or does not load.
 (require-relative-library "frameworks.ss")
 (unit/sig framework:icon^
   (import tolvin^)
 
-  (define icon-dir
-    (with-handlers ([exn? (lambda (e) (collection-path "kvlib"))])
+  (define directory
+    (with-handlers ([(lambda (e) (not (exn:misc:user-break? e))) (lambda (e) (collection-path "kvlib"))])
       (collection-path "icons")))
 
-  (define (read-icon name)
-    (let ([path (build-path icon-dir name)])
-      (if (file-exists? path)
-          (let ([b (make-object bitmap% path)])
-            (and (send b ok?) b))
-          (begin (fprintf (current-error-port) "WARNING: couldn't find ~a~n" path)
-                 #f))))
+  (define (warn-missing name)
+    (let ([path (build-path directory name)])
+      (unless (file-exists? path)
+        (fprintf (current-error-port) "WARNING: couldn't find ~a~n" path))))
 
-  (define anchor (read-icon "anchor.gif"))
-  (define lock (read-icon "lock.gif"))
-  (define unlock (read-icon "unlock.gif"))
-  (define autowrap (read-icon "return.xbm"))
-  (define paren (read-icon "paren.xbm"))
+  (for-each warn-missing '("anchor.gif" "lock.gif" "unlock.gif" "return.xbm" "paren.xbm"))
 
-  (define (get-anchor-bitmap) anchor)
-  (define (get-lock-bitmap) lock)
-  (define (get-unlock-bitmap) unlock)
-  (define (get-autowrap-bitmap) autowrap)
-  (define (get-paren-highlight-bitmap) paren)
+  ;; A getter of the bitmap in the file name of the given kind; the thunks
+  ;; in first run before its first load.
+  (define (bitmap-getter name kind . first)
+    (let ([bitmap #f] [tried? #f])
+      (lambda ()
+        (unless tried?
+          (set! tried? #t)
+          (for-each (lambda (f) (f)) first)
+          (let ([path (build-path directory name)])
+            (when (file-exists? path)
+              (let ([b (make-object bitmap% path kind)])
+                (when (send b ok?) (set! bitmap b))))))
+        bitmap)))
 
-  ;; recycle.gif while a collection runs, a blank of its size otherwise
-  (define gc-bitmaps #f)
-  (define (gc-pair)
-    (unless gc-bitmaps
-      (let ([on (read-icon "recycle.gif")])
-        (set! gc-bitmaps
-              (if on
-                  (let ([off (make-object bitmap% (send on get-width) (send on get-height))]
-                        [dc (make-object bitmap-dc%)])
-                    (send dc set-bitmap off)
-                    (send dc clear)
-                    (send dc set-bitmap #f)
-                    (cons on off))
-                  (cons #f #f)))))
-    gc-bitmaps)
-  (define (get-gc-on-bitmap) (car (gc-pair)))
-  (define (get-gc-off-bitmap) (cdr (gc-pair))))
+  (define get-anchor-bitmap (bitmap-getter "anchor.gif" 'gif))
+  (define get-lock-bitmap (bitmap-getter "lock.gif" 'gif))
+  (define get-unlock-bitmap (bitmap-getter "unlock.gif" 'gif))
+  (define get-autowrap-bitmap (bitmap-getter "return.xbm" 'xbm))
+  (define get-paren-highlight-bitmap (bitmap-getter "paren.xbm" 'xbm))
+  ;; the collector's bitmap is first asked for when the first frame is made
+  (define get-gc-on-bitmap (bitmap-getter "recycle.gif" 'gif (lambda () (warn-missing "recycle.gif"))))
+
+  ;; What stands in the collector's place between collections: a bitmap of
+  ;; the same size in the panels' colour.
+  (define gc-off #f)
+  (define (get-gc-off-bitmap)
+    (let ([on (get-gc-on-bitmap)])
+      (when (and on (not gc-off))
+        (let* ([b (make-object bitmap% (send on get-width) (send on get-height))]
+               [dc (make-object bitmap-dc%)])
+          (send dc set-bitmap b)
+          (send dc set-background (get-panel-background))
+          (send dc clear)
+          (send dc set-bitmap #f)
+          (set! gc-off b)))
+      (and on gc-off))))

@@ -183,24 +183,29 @@
   (define single #f)
   (define made '()) ; the made panels, in the order of panels
 
-  (define (check-panel p)
-    (unless (is-a? p area-container<%>)
-      (raise (exn:make-exn
-              (format "expected the result of the function passed to preferences:add-panel to implement the area-container% interface. Got ~a~n" p)
-              (current-continuation-marks))))
-    p)
+  ;; The panel made for an entry of panels; a maker whose result is not a
+  ;; container loses its entry, so that the dialog can be made without it.
+  (define (make-panel entry)
+    (let ([p ((cdr entry) single)])
+      (unless (is-a? p area-container<%>)
+        (set! panels (remq entry panels))
+        (raise (exn:make-exn
+                (format "expected the result of the function passed to preferences:add-panel to implement the area-container% interface. Got ~a~n" p)
+                (current-continuation-marks))))
+      p))
 
   (define (select! i)
     (send category set-selection i)
     (send single change-children (lambda (l) (list (list-ref made i)))))
 
   (define (add-panel title maker)
-    (set! panels (append panels (list (cons title maker))))
-    (when dialog
-      (let ([p (check-panel (maker single))])
-        (set! made (append made (list p)))
-        (send category append title)
-        (select! (- (length made) 1)))))
+    (let ([entry (cons title maker)])
+      (set! panels (append panels (list entry)))
+      (when dialog
+        (let ([p (make-panel entry)])
+          (set! made (append made (list p)))
+          (send category append title)
+          (select! (- (length made) 1))))))
 
   (define (make-dialog)
     (let* ([f (make-object frame% "Preferences")]
@@ -208,7 +213,7 @@
       (set! category (make-object choice% "Category" (map car panels) top
                                   (lambda (choice event) (select! (send choice get-selection)))))
       (set! single (make-object vertical-panel% top))
-      (set! made (map (lambda (p) (check-panel ((cdr p) single))) panels))
+      (set! made (map make-panel panels))
       (let ([buttons (make-object horizontal-panel% top)])
         (send buttons set-alignment 'right 'center)
         (send buttons stretchable-height #f)
@@ -292,16 +297,17 @@
                 (make-object button% "Change" row
                              (lambda (b e)
                                (let* ([faces (cons "Default Value" (get-face-list))]
+                                      [current (let loop ([l faces] [i 0])
+                                                 (cond [(null? l) 0] [(string=? (car l) face) i] [else (loop (cdr l) (+ i 1))]))]
                                       [answer (get-choices-from-user
                                                "Fonts" (format "Please choose a new ~a font" family) faces
-                                               dialog)])
-                                 (when (and answer (pair? answer))
-                                   (let ([chosen (list-ref faces (car answer))])
-                                     (set (string->symbol (string-append "framework:" family)) chosen)
-                                     (write-resource "tolvin" entry
-                                                     (if (string=? chosen "Default Value") "" chosen)
-                                                     (setup-file))
-                                     (send name set-label (string-append family ": " chosen)))))))
+                                               dialog (list current))])
+                                 (when (pair? answer)
+                                   (set! face (list-ref faces (car answer)))
+                                   (set (string->symbol (string-append "framework:" family)) face)
+                                   (write-resource "tolvin" entry (if (string=? face "Default Value") "" face)
+                                                   (setup-file))
+                                   (send name set-label (string-append family ": " face))))))
                 (make-object message% "The quick brown fox jumped over the lazy dogs." row)))
             families)
            (let* ([size (let ([r (resource "defaultFontSize")])

@@ -31,7 +31,8 @@
 ;; exit: a can-exit callback that counts and refuses keeps the process
 (define asked 0)
 (define remove-refusal (exit:insert-can?-callback (lambda () (set! asked (+ asked 1)) #f)))
-(define (answered label thunk) (with-dialogs-answered (lambda (title) label) thunk))
+(define (answered label thunk)
+  (with-dialogs-answered (if label (press label) (lambda (title lines) '(hide))) thunk))
 
 (check-table "exit with the question off by the file"
   '(("(list (answered #f exit:exit) asked)" "((#f ()) 1)")))
@@ -78,7 +79,7 @@
 
 (define (boxes-of thunk)
   (set! boxes '())
-  (let ([r (with-dialogs-answered (lambda (title) #f) thunk)])
+  (let ([r (with-dialogs-answered (press "Ok") thunk)])
     (list (car r) boxes)))
 (define (bad-pref reason entry) (format "found bad pref in ~a: ~a~n~a" prefs-file reason entry))
 (define long-entry (list 'k (make-string 200 #\x)))
@@ -167,3 +168,44 @@
      error "mixin: ivar `shout' not in any of (#<interface:named<%>>), but was referenced in definition")
     ("(greet-mixin 5)" error "mixin: argument 5 not a class matching interfaces: (#<interface:named<%>>)")
     ("(greet-mixin object%)" error "mixin: argument #<class:object%> does not match #<interface:named<%>>")))
+
+;; the colour model, in thousandths
+(define (milli . vs) (map (lambda (v) (inexact->exact (round (* 1000 v)))) vs))
+(check-table "color-model"
+  '(("(call-with-values (lambda () (color-model:rgb->xyz 255 255 255)) milli)" "(95137 100000 108815)")
+    ("(call-with-values (lambda () (color-model:rgb->xyz 255 0 0)) milli)" "(43194 22272 2025)")
+    ("(call-with-values (lambda () (color-model:xyz->rgb 50 40 30)) milli)" "(211370 71015 67161)")
+    ("(call-with-values (lambda () (call-with-values (lambda () (color-model:rgb->xyz 12 200 77)) color-model:xyz->rgb)) milli)"
+     "(12000 200000 77000)")
+    ("(milli (color-model:rgb-color-distance 255 255 255 0 0 0) (color-model:rgb-color-distance 255 0 0 0 255 0)
+            (color-model:rgb-color-distance 192 192 192 255 192 203) (color-model:rgb-color-distance 10 20 30 11 20 30)
+            (color-model:rgb-color-distance 10 20 30 10 20 30))"
+     "(115381 276572 18282 1149 0)")
+    ("(color-model:rgb-color-distance 1 2 3 4 5 'red)" error "rgb-color-distance: expects argument of type <real number>; given red")))
+
+;; the bitmaps, lock.gif missing from the icons folder
+(define (size-of b) (and b (list (send b get-width) (send b get-height))))
+(check-table "icons"
+  `(("invocation-errors" ,(format "~s" (format "WARNING: couldn't find ~a~n" (build-path icons-folder "lock.gif"))))
+    ("(map (lambda (get) (size-of (get)))
+           (list icon:get-anchor-bitmap icon:get-lock-bitmap icon:get-unlock-bitmap icon:get-autowrap-bitmap
+                 icon:get-paren-highlight-bitmap icon:get-gc-on-bitmap icon:get-gc-off-bitmap))"
+     "((16 16) #f (16 16) (12 12) (8 8) (16 16) (16 16))")
+    ("(list (eq? (icon:get-anchor-bitmap) (icon:get-anchor-bitmap)) (eq? (icon:get-gc-on-bitmap) (icon:get-gc-off-bitmap))
+            (send (icon:get-paren-highlight-bitmap) is-color?))"
+     "(#t #f #f)")))
+
+;; saving fails: a folder where the file goes; a converter that raises,
+;; reported by the exit's callback
+(define fail-once? #t)
+(check-table "saving errors"
+  '(("(delete-file prefs-file) (make-directory prefs-file)
+      (let ([r (boxes-of preferences:save)]) (delete-directory prefs-file) (list (car r) (map car (cadr r))))"
+     "(#f (\"Error saving preferences\"))")
+    ("(preferences:set-un/marshall 't:fragile
+        (lambda (v) (if fail-once? (begin (set! fail-once? #f) (error 'pack \"no\")) v))
+        (lambda (v) v))
+      (preferences:set-default 't:fragile 1 number?)
+      (cadr (boxes-of exit:on-exit))"
+     "((\"Saving Prefs\" \"Error saving preferences: pack: no\"))")
+    ("(preferences:save) (saved-entry 't:fragile)" "(t:fragile 1)")))

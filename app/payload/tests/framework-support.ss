@@ -64,10 +64,12 @@
 (define (unbound-names names) (filter-rows (lambda (n) (not (defined? n))) names))
 
 ;; Dialogs answered by the program: every dialog that shows while THUNK
-;; runs is recorded as (title line ...), the labels of its messages in
-;; order, and answered: windriver (the path in the variable windriver)
-;; presses its button labelled by (answer title), or the dialog is hidden
-;; when that is #f. The result: the thunk's value and the records.
+;; runs is recorded once as (title line ...), the labels of its messages in
+;; order, and answered by the actions (answer title lines) gives, in turn:
+;; hide (the dialog is hidden), or the arguments of a windriver command
+;; (the path in the variable windriver), run from outside. The result: the
+;; thunk's value and the records.
+(define (press label) (lambda (title lines) (list (list "press" title label))))
 (define (area-children a)
   (if (is-a? a area-container<%>) (send a get-children) '()))
 (define (areas-below a)
@@ -83,7 +85,7 @@
     (close-output-port (cadr p))
     (close-input-port (list-ref p 3))
     (let wait () (when (eq? (control 'status) 'running) (sleep 0.05) (wait)))
-    (control 'exit-code)))
+    (control 'status)))
 
 (define (with-dialogs-answered answer thunk)
   (let* ([seen '()]
@@ -96,10 +98,8 @@
                 (lambda (w)
                   (when (and (is-a? w dialog%) (send w is-shown?) (not (assq w seen)))
                     (set! seen (cons (list w (cons (send w get-label) (dialog-lines w))) seen))
-                    (let ([label (answer (send w get-label))])
-                      (if label
-                          (drive "press" (send w get-label) label)
-                          (send w show #f)))))
+                    (for-each (lambda (action) (if (eq? action 'hide) (send w show #f) (apply drive action)))
+                              (answer (send w get-label) (dialog-lines w)))))
                 (get-top-level-windows))
                (unless done? (sleep 0.05) (loop)))))])
     (let ([v (dynamic-wind void thunk (lambda () (set! done? #t)))])

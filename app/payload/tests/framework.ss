@@ -1,18 +1,23 @@
 ;; The framework from the payload's registrations: every file of its
 ;; collection registered in order with its form, the exports bound after
 ;; requesting "framework.ss", and the preferences and exit.
-;;   tolvin -mv -f framework.ss -- PAYLOAD-SOURCE-DIR PAYLOAD WORK-DIR WINDRIVER
+;;   tolvin -mv -f framework.ss -- PAYLOAD-SOURCE-DIR PAYLOAD WORK-DIR WINDRIVER ICONS
 ;; WORK-DIR is made fresh: the private preferences folder (HOMEDRIVE and
-;; HOMEPATH) and the collection directories the framework asks for.
+;; HOMEPATH) and the collection directories the framework asks for, its
+;; icons those of the folder ICONS but lock.gif.
 (load "check.ss")
 (load-relative "framework-support.ss")
 (define source-dir (vector-ref argv 0))
 (define payload (vector-ref argv 1))
 (define work (path->complete-path (vector-ref argv 2)))
 (define windriver (path->complete-path (vector-ref argv 3)))
+(define icons (vector-ref argv 4))
 
 (define home (fresh-folders work))
 (define prefs-file (build-path home "tolvin.pre"))
+(define icons-folder (build-path work "collects" "icons"))
+(for-each (lambda (f) (copy-file (build-path icons f) (build-path icons-folder f)))
+          '("anchor.gif" "unlock.gif" "recycle.gif" "return.xbm" "paren.xbm"))
 ;; the site defaults and the user's file this run starts with
 (write-data (build-path work "collects" "defaults" "prefs.ss")
             '((framework:autosave-delay 60) (framework:file-dialogs nonsense) (tolvin:font-size 12)))
@@ -132,12 +137,23 @@
         (set! boxes (append boxes (list (list title text))))
         (apply shown-message-box title text rest)))
 
-(require-library "framework.ss" "framework")
+(define invocation-errors
+  (let ([port (open-output-string)])
+    (parameterize ([current-error-port port]) (require-library "framework.ss" "framework"))
+    (get-output-string port)))
 
 (check-table "exports"
   (map (lambda (row)
          (list (format "(unbound-names '~s)" (cddr row)) "()"))
        (filter-rows (lambda (row) (pair? (cddr row))) present)))
+
+(check-table "files that give a value"
+  '(("(let ([info (require-library \"info.ss\" \"framework\")])
+        (list (info 'name (lambda () #f)) (equal? (info 'files void) (map row-file framework-table))
+              (info 'other (lambda () 'none))))"
+     "(\"Framework\" #t none)")
+    ("(map (lambda (f) (unit/sig? (require-library/proc f \"framework\"))) '(\"frameworkc.ss\" \"frameworkp.ss\" \"frameworkr.ss\" \"prefs.ss\" \"exit.ss\"))"
+     "(#t #t #t #t #t)")))
 
 (define (missing-line)
   (if (null? missing)
@@ -147,4 +163,5 @@
 (newline)
 
 (load-relative "framework-prefs.ss")
+(load-relative "framework-units.ss")
 (report)

@@ -2,27 +2,8 @@
 ; them. Argument: a directory; the program writes layout.txt there (every
 ; check, one per line) and exits with 1 when a check failed.
 
-(define out (vector-ref argv 0))
-(define log (open-output-file (string-append out "/layout.txt") 'truncate))
-(define failed 0)
-(define (check what got want)
-  (let ([ok? (equal? got want)])
-    (unless ok? (set! failed (+ failed 1)))
-    (fprintf log "~a ~s: got ~s~a~n" (if ok? "ok  " "FAIL") what got (if ok? "" (format ", want ~s" want)))
-    (flush-output log)))
-(define (check-table title cases)
-  (for-each (lambda (c) (check (list title (car c)) ((cadr c)) (caddr c))) cases))
-
-(define (error-text thunk)
-  (with-handlers ([void (lambda (e) (if (exn? e) (exn-message e) e))]) (thunk) 'no-error))
-
-; Waits for a condition, giving the event loop its turn; #f after the
-; deadline.
-(define (wait-for ready?)
-  (let loop ([deadline (+ (current-milliseconds) 10000)])
-    (cond [(ready?) #t]
-          [(> (current-milliseconds) deadline) #f]
-          [else (yield) (sleep 0.01) (loop deadline)])))
+(load-relative "checks.ss")
+(open-check-log "layout.txt")
 
 ; Runs the thunk in another thread; its result, or 'stuck when that thread
 ; does not finish (the monitor is still taken).
@@ -445,5 +426,4 @@
         (list 'hidden-after (lambda () (send dlg is-shown?)) #f)))
 (send dialog-parent show #f)
 
-(close-output-port log)
-(exit (if (zero? failed) 0 1))
+(end-checks)

@@ -5,48 +5,8 @@
 ; of windriver (its window-system build); the program exits with 1 when a
 ; check failed.
 
-(define out (vector-ref argv 0))
-;; a path of the Unix file system is drive Z: under Wine
-(define windriver (let ([p (vector-ref argv 1)])
-                    (if (char=? (string-ref p 0) #\/) (string-append "Z:" p) p)))
-(define log (open-output-file (string-append out "/menus.txt") 'truncate))
-(define failed 0)
-(define (check what got want)
-  (let ([ok? (equal? got want)])
-    (unless ok? (set! failed (+ failed 1)))
-    (fprintf log "~a ~s: got ~s~a~n" (if ok? "ok  " "FAIL") what got (if ok? "" (format ", want ~s" want)))
-    (flush-output log)))
-(define (check-table title cases)
-  (for-each (lambda (c) (check (list title (car c)) ((cadr c)) (caddr c))) cases))
-
-(define (error-text thunk)
-  (with-handlers ([void (lambda (e) (if (exn? e) (exn-message e) e))]) (thunk) 'no-error))
-
-; Waits for a condition, giving the event loop its turn; #f after the
-; deadline.
-(define (wait-for ready?)
-  (let loop ([deadline (+ (current-milliseconds) 20000)])
-    (cond [(ready?) #t]
-          [(> (current-milliseconds) deadline) #f]
-          [else (yield) (sleep 0.01) (loop deadline)])))
-
-(define (read-all in)
-  (let loop ([acc '()])
-    (let ([c (read-char in)])
-      (if (eof-object? c) (list->string (reverse acc)) (loop (cons c acc))))))
-
-; Starts windriver with the arguments; the answer waits for it to end
-; (the event loop runs meanwhile) and answers what it printed, or 'failed.
-(define (drive-async . args)
-  (let* ([p (apply process* windriver args)] [control (list-ref p 4)])
-    (close-output-port (cadr p))
-    (lambda ()
-      (wait-for (lambda () (not (eq? (control 'status) 'running))))
-      (let ([text (read-all (car p))])
-        (close-input-port (car p))
-        (close-input-port (cadddr p))
-        (if (eq? (control 'status) 'done-ok) text 'failed)))))
-(define (drive . args) ((apply drive-async args)))
+(load-relative "checks.ss")
+(open-check-log "menus.txt")
 
 ; what the callbacks saw: (name event-type) in order
 (define heard '())
@@ -193,7 +153,16 @@
          '((copy menu) (wrap menu) (open menu)))
    (list 'bar-disabled (lambda () (send bar enable #f) (begin0 (send bar is-enabled?) (send bar enable #t))) #f)
    (list 'new-shortcut (lambda () (send wrap-item set-shortcut #\j) (keys-heard-then "w" "j"))
-         '((wrap menu) (open menu)))))
+         '((wrap menu) (open menu)))
+   ;; a keystring separator as the shortcut, through the frame's key handling
+   (list 'semicolon (lambda ()
+                      (let ([n (length heard)] [e (make-object key-event%)])
+                        (send open-item set-shortcut #\;)
+                        (send e set-key-code #\;)
+                        (send e set-control-down #t)
+                        (begin0 (list (send frame on-menu-char e) (heard-after n) (shown-label open-item))
+                                (send open-item set-shortcut #\o))))
+         (list #t '((open menu)) (with-tab "Open" "Ctl+;")))))
 
 ; ----------------------------------------------------- opening from outside
 ; A click on the bar opens "&File" with no entry chosen; Alt+F opens it
@@ -348,6 +317,4 @@
          "append-editor-font-menu-items: expects argument of type <parent menu% or popup-menu% object>; given 5")))
 
 (send editing show #f)
-(fprintf log "~a failed~n" failed)
-(close-output-port log)
-(exit (if (zero? failed) 0 1))
+(end-checks)
