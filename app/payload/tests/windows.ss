@@ -1,0 +1,54 @@
+;; Sprucetop's splash and graphics window started from the payload's
+;; registrations and the application's sources: the window's place, size,
+;; title, menus and status line, the turtles' origin, the off-screen copy
+;; of the canvas's size, and the close box refused.
+;;   tolvin -mv -f windows.ss -- PAYLOAD SOURCES WORK-DIR ICONS-DIR ASSETS-DIR
+;; (run in the folder that holds check.ss)
+(load "check.ss")
+(load-relative "framework-support.ss")
+(define sources (path->complete-path (vector-ref argv 1)))
+(define work (path->complete-path (vector-ref argv 2)))
+(define assets (path->complete-path (vector-ref argv 4)))
+(fresh-folders work)
+(copy-icons (vector-ref argv 3) work)
+(parameterize ([read-accept-compiled #t]) (load (vector-ref argv 0)))
+(current-library-collection-paths (list (build-path work "collects")))
+(require-library "framework.ss" "framework")
+(preferences:set 'framework:verify-exit #f)
+(current-directory assets)
+
+;; the application prints to its transcript: the report prints here
+(define runtime-display display)
+(define runtime-newline newline)
+(for-each (lambda (file) (load (build-path sources file)))
+          '("windows.ss" "printing.ss" "turtles.ss" "primitives.ss" "environment.ss" "evaluator.ss"
+            "logo-forms.ss" "help.ss" "samples.ss" "transcript.ss" "start.ss"))
+(application:current-app-name "SpruceTop LOGO")
+(show-splash-dialog)
+(open-gfxwindow)
+(set-origin)
+(not-running)
+(send gfxcanvas draw-the-axes)
+
+(define-values (sw sh) (get-display-size))
+(define (rect w) (list (send w get-x) (send w get-y) (send w get-width) (send w get-height)))
+(define (menu-labels w) (map (lambda (m) (send m get-label)) (send (send w get-menu-bar) get-items)))
+
+(define (check-data name cases)
+  (check-table name (map (lambda (c) (list (car c) (check-write-text (cadr c)))) cases)))
+
+(check-data "the windows at start"
+  (list
+   (list "(rect gfxwindow)" (list (+ (quotient sw 2) 2) 2 (- (quotient sw 2) 4) (- sh 4)))
+   (list "(send gfxwindow get-label)" "Graphics - Sprucetop LOGO")
+   (list "(menu-labels gfxwindow)" '("&File" "&Edit" "&Windows" "Graphics" "&Help"))
+   (list "(send gfxwindow has-status-line?)" #t)
+   (list "(let-values (((w h) (send gfxcanvas get-client-size))) (equal? (list base-x base-y) (list (quotient w 2) (quotient h 2))))" #t)
+   (list "(send gfxwindow can-close?)" #f)
+   (list "(let ((b (send (ivar gfxcanvas back-dc) get-bitmap))) (list (send b get-width) (send b get-height)))"
+         (let-values (((w h) (send (send gfxwindow get-area-container) get-client-size))) (list w h)))))
+
+(set! display runtime-display)
+(set! newline runtime-newline)
+(report)
+(exit 0)
