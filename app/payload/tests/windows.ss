@@ -34,6 +34,16 @@
 (define (rect w) (list (send w get-x) (send w get-y) (send w get-width) (send w get-height)))
 (define (menu-labels w) (map (lambda (m) (send m get-label)) (send (send w get-menu-bar) get-items)))
 
+;; a menu's entries: a label per item, - per separator, a submenu as a list
+(define (entries menu)
+  (map (lambda (i)
+         (cond ((is-a? i separator-menu-item%) '-)
+               ((is-a? i menu%) (cons (send i get-label) (entries i)))
+               (else (send i get-label))))
+       (send menu get-items)))
+(define graphics-menu (list-ref (send (send gfxwindow get-menu-bar) get-items) 3))
+(define axes-item (list-ref (send graphics-menu get-items) 4))
+
 (define (check-data name cases)
   (check-table name (map (lambda (c) (list (car c) (check-write-text (cadr c)))) cases)))
 
@@ -47,6 +57,16 @@
    (list "(send gfxwindow can-close?)" #f)
    (list "(let ((b (send (ivar gfxcanvas back-dc) get-bitmap))) (list (send b get-width) (send b get-height)))"
          (let-values (((w h) (send (send gfxwindow get-area-container) get-client-size))) (list w h)))))
+
+(check-data "the Graphics menu"
+  (list
+   (list "(entries graphics-menu)"
+         '("Clear Graphics screen" "Refresh" -
+           ("Samples" "Koch Triangle" "Treppe" "MoveOnLine" "MoveOnCircle" "Hilbert Curve" "Dragon"
+            "Pine Tree" "XMas Tree" "Olympia" "Farn" "Flower")
+           "Axes"))
+   (list "(send axes-item is-checked?)" #t)
+   (list "(begin (send axes-item check #f) (send axes-item command (make-object control-event% 'menu)) axes?)" #f)))
 
 (set! display runtime-display)
 (set! newline runtime-newline)
