@@ -215,14 +215,15 @@ static void *alloc_large(word bytes, int kind)
        from now on only the first page must be clean, so that one large
        request cannot grow the heap until the address space is gone. */
     if (GC_heapsize > heap_before) flags = IGNORE_OFF_PAGE;
-    if (!GC_collect_or_expand(n, flags != 0)) {
-      /* Black-listed pages may keep garbage alive; failing keeps nothing. */
-      h = GC_alloc_block(words, kind, flags | IGNORE_BLACK_LISTS);
-      if (h != 0) break;
-      GC_out_of_memory();
-      GC_words_allocd += words;
-      return 0;
-    }
+    if (GC_collect_or_expand(n, flags != 0)) continue;
+    /* The heap can grow no more. Black-listed pages may keep garbage
+       alive; failing keeps nothing. */
+    h = GC_alloc_block(words, kind, flags | IGNORE_BLACK_LISTS);
+    if (h != 0) break;
+    if (GC_collect_before_giving_up()) continue;
+    GC_out_of_memory();
+    GC_words_allocd += words;
+    return 0;
   }
   GC_words_wasted += HBLK_WORDS * n - words;
   GC_words_allocd += words;
@@ -426,15 +427,16 @@ int GC_collect_or_expand(word needed_blocks, int ignore_off_page)
     if (needed_blocks + slop > 512) blocks_to_get = needed_blocks + slop;
     else blocks_to_get = 512;
   }
-  if (GC_expand_heap(blocks_to_get) || GC_expand_heap(needed_blocks)) return 1;
-  /* The heap can grow no more: what was allocated since the last
-     collection may be garbage already (a failed huge request leaves its
-     operands behind), so collect once before giving up. */
-  if (GC_words_allocd > 0) {
-    GC_try_to_collect();
-    return 1;
-  }
-  return 0;
+  return GC_expand_heap(blocks_to_get) || GC_expand_heap(needed_blocks);
+}
+
+int GC_collect_before_giving_up(void)
+{
+  /* What was allocated since the last collection may be garbage already
+     (a failed huge request leaves its operands behind). */
+  if (GC_words_allocd == 0) return 0;
+  GC_try_to_collect();
+  return 1;
 }
 
 void GC_out_of_memory(void)

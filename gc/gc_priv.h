@@ -260,7 +260,10 @@ void GC_register_finalization_roots(void);
 /* ------------------------------------------------- collection control */
 
 int GC_should_collect(void);
+/* 1 after a collection or a growth of the heap, 0 when the heap cannot grow. */
 int GC_collect_or_expand(word needed_blocks, int ignore_off_page);
+/* Collects when anything was allocated since the last collection: 1 then. */
+int GC_collect_before_giving_up(void);
 /* The end of a failed allocation: the out-of-memory hook, then the warning. */
 void GC_out_of_memory(void);
 void GC_try_to_collect(void);

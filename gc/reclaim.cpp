@@ -259,13 +259,14 @@ void *GC_refill_free_list(word sz, int kind)
     if (*flh != 0) break;
     GC_new_free_list(sz, kind, 0);
     if (*flh != 0) break;
-    if (!GC_collect_or_expand(1, 0)) {
-      /* Black-listed pages may keep garbage alive; failing keeps nothing. */
-      GC_new_free_list(sz, kind, IGNORE_BLACK_LISTS);
-      if (*flh != 0) break;
-      GC_out_of_memory();
-      return 0;
-    }
+    if (GC_collect_or_expand(1, 0)) continue;
+    /* The heap can grow no more. Black-listed pages may keep garbage
+       alive; failing keeps nothing. */
+    GC_new_free_list(sz, kind, IGNORE_BLACK_LISTS);
+    if (*flh != 0) break;
+    if (GC_collect_before_giving_up()) continue;
+    GC_out_of_memory();
+    return 0;
   }
   return *flh;
 }

@@ -130,7 +130,7 @@
                     [area (get-tolvin)]
                     [places (if area
                                 (send area place-children (map info->list infos) w h)
-                                (default-place-children infos w h))])
+                                (send this default-place-children infos w h))])
                (unless (and (list? places) (= (length places) (length infos))
                             (andmap (lambda (p) (and (list? p) (= 4 (length p))
                                                      (andmap (lambda (n) (and (integer? n) (exact? n))) p)))
@@ -454,14 +454,18 @@
 ;; answers the peer, (geometry peer) its hard minimum, margins and
 ;; stretchability.
 (define (child-peer-maker parent make geometry)
-  (lambda (area)
-    (let* ([c (tolvin->ny-container parent)]
-           [p (make area (native-parent c))])
-      (let-values ([(hw hh xm ym sx sy) (geometry p)])
-        (send p init-geometry c hw hh xm ym sx sy))
-      (send c add-peer-child p)
-      (when (send p windowed?) (send p init-reported-state))
-      p)))
+  (lambda (area) (make-child-peer (tolvin->ny-container parent) area make geometry)))
+
+;; the same in a container peer C; the native parent's item cursor goes
+;; back to its origin, where the next native child starts
+(define (make-child-peer c area make geometry)
+  (let* ([native (native-parent c)] [p (make area native)])
+    (send native set-item-cursor 0 0)
+    (let-values ([(hw hh xm ym sx sy) (geometry p)])
+      (send p init-geometry c hw hh xm ym sx sy))
+    (send c add-peer-child p)
+    (when (send p windowed?) (send p init-reported-state))
+    p))
 
 ;; pane%, vertical-pane%, horizontal-pane%, grow-box-spacer-pane%
 (define (make-pane-class kind class-word stretch?)

@@ -600,6 +600,8 @@
           [(is-a? area check-box%) 'check-box]
           [(is-a? area radio-box%) 'radio-box]
           [(is-a? area message%) 'message]
+          [(is-a? area gauge%) 'gauge]
+          [(is-a? p editor-canvas%) 'editor-canvas]
           [else 'other])))
 
 ;; (peer x y w h) of every candidate, in order
@@ -614,7 +616,7 @@
                         '())]
                    [(or (eq? p exclude) (not (send p is-shown?)) (not (ny->tolvin p))
                         (not (send (ny->tolvin p) is-enabled?))
-                        (and focus-required? (eq? (area-peer-kind p) 'message)))
+                        (and focus-required? (memq (area-peer-kind p) '(message gauge))))
                     '()]
                    [else (list (describe p))]))
                 peers))))
@@ -727,7 +729,11 @@
       (let ([p (car chosen)])
         (if (eq? (area-peer-kind p) 'radio-box)
             (send p button-focus (if forward? 0 (- (send p number) 1)))
-            (send p set-focus))))))
+            (send p set-focus))
+        ;; a single-line text field comes in with all its text selected
+        (when (and (is-a? p ny-editor-area%) (ivar p single-line-canvas?))
+          (let ([e (send p get-editor)])
+            (when e (as-exit (lambda () (send e set-position 0 (send e last-position)))))))))))
 
 ;; Tab, or an arrow along the box, inside a radio box with a focused
 ;; button: the next or previous button; #f at the box's end
@@ -764,8 +770,10 @@
                                               (memq 'border (ivar (ny->tolvin (car d)) style-list))
                                               (car d)))
                              (candidates top #f #f))])
-               (when b (press b 'button))
-               #t)])]
+               (if b
+                   (begin (press b 'button) #t)
+                   ;; without a default button an editor canvas takes it
+                   (not (and focus (eq? (area-peer-kind focus) 'editor-canvas)))))])]
           [(eq? code 'escape)
            (and dialog% (is-a? (ny->tolvin top) dialog%)
                 (not (handles? #f))

@@ -62,9 +62,13 @@
                   (primitive-get-top-level-windows get-top-level-windows) in-atomic-region key-event%
                   label->plain-label location->window (primitive-message% message%) middle-queue-key
                   (primitive-menu% menu%) (primitive-menu-bar% menu-bar%) (primitive-menu-item% menu-item%)
-                  id-to-menu-item keymap% set-menu-tester editor<%> style-delta% get-font-from-user
+                  id-to-menu-item keymap% set-menu-tester editor<%>
                   mouse-event% object% (primitive-panel% panel%) queue-callback (primitive-radio-box% radio-box%)
-                  shortcut-visible-in-label? text% window%)
+                  shortcut-visible-in-label? text% window%
+                  (primitive-slider% slider%) (primitive-gauge% gauge%) (primitive-choice% choice%)
+                  (primitive-list-box% list-box%) bitmap% bitmap-dc% font% color% ps-setup% current-ps-setup
+                  (primitive-get-color-from-user get-color-from-user) (primitive-get-font-from-user get-font-from-user)
+                  (primitive-play-sound play-sound) yield style-delta%)
                  (area-container-window<%> area-container<%> area<%> button% canvas% check-box% dialog% frame%
                   get-display-size get-top-level-edit-target-window get-top-level-focus-window get-top-level-windows
                   get-file get-text-from-user grow-box-spacer-pane% horizontal-pane% horizontal-panel% message%
@@ -73,9 +77,12 @@
                   append-editor-operation-menu-items append-editor-font-menu-items
                   message-box pane% panel% put-file radio-box% send-message-to-window subarea<%> subwindow<%>
                   top-level-window<%> vertical-pane%
-                  vertical-panel% window<%>)
+                  vertical-panel% window<%>
+                  control<%> list-control<%> slider% gauge% choice% list-box% text-field%
+                  get-file-list get-choices-from-user get-ps-setup-from-user get-color-from-user get-font-from-user
+                  get-window-text-extent play-sound sleep/yield get-family-builtin-face)
                  "library-base.ss" "library-containers.ss" "library-windows.ss" "library-controls.ss"
-                 "library-dialogs.ss" "library-menus.ss")]
+                 "library-dialogs.ss" "library-utilities.ss" "library-menus.ss")]
                [imports (#%car library)]
                [own (#%cadr library)]
                [passed (filter (#%lambda (n) (#%and (#%not (#%memq n own)) (exported? n)))

@@ -26,8 +26,8 @@ namespace {
 void bind_primitive_classes() {
   Scheme_Env *env = runtime_fixture::env();
   InstallTable *table = gui_install_table();
-  const char *const replaced[] = {"frame%",   "panel%",  "check-box%", "button%",
-                                  "message%", "dialog%", "radio-box%"};
+  const char *const replaced[] = {"frame%",   "panel%",  "check-box%", "button%", "message%", "dialog%",
+                                  "radio-box%", "slider%", "gauge%",     "choice%", "list-box%"};
   for (int i = 0; i < table->count; i++)
     for (const char *name : replaced)
       if (!strcmp(table->names[i], name))
@@ -46,10 +46,10 @@ const char *const controls_program =
     "(make-object (keyed% primitive-check-box% #\\space"
     "               (lambda (c) (send c set-value (not (send c get-value))) (check-noted c)))"
     "  p (lambda (c e) (check-noted c)) \"Wrap\" 10 10)"
-    "(make-object slider% p (lambda (s e) (note (list 'slider (send s get-value)))) \"Level\" 5 0 10 150 10 40)"
-    "(make-object choice% p (lambda (c e) (note (list 'choice (send c get-selection)))) \"Size\" 10 80 -1 -1"
+    "(make-object primitive-slider% p (lambda (s e) (note (list 'slider (send s get-value)))) \"Level\" 5 0 10 150 10 40)"
+    "(make-object primitive-choice% p (lambda (c e) (note (list 'choice (send c get-selection)))) \"Size\" 10 80 -1 -1"
     "  '(\"small\" \"medium\" \"large\"))"
-    "(make-object list-box% p (lambda (l e) (note (list 'list (send l get-selection)))) \"Items\" 'single"
+    "(make-object primitive-list-box% p (lambda (l e) (note (list 'list (send l get-selection)))) \"Items\" 'single"
     "  10 120 140 100 '(\"apple\" \"banana\" \"cherry\" \"date\"))"
     "(define (radio-noted r) (note (list 'radio (send r get-selection))))"
     "(make-object (keyed% primitive-radio-box% 'down"
@@ -57,7 +57,7 @@ const char *const controls_program =
     "                 (radio-noted r)))"
     "  p (lambda (r e) (radio-noted r)) \"Mode\" 250 10 -1 -1"
     "  '(\"one\" \"two\" \"three\"))"
-    "(define g (make-object gauge% p \"Progress\" 10 250 130 150 -1)) (send g set-value 6)"
+    "(define g (make-object primitive-gauge% p \"Progress\" 10 250 130 150 -1)) (send g set-value 6)"
     "(make-object primitive-message% p \"Choose, then press Options.\" 250 170)"
     "(define d (make-object primitive-dialog% f \"Options\" #t 120 120 260 120))"
     "(define dp (make-object primitive-panel% d))"

@@ -72,7 +72,9 @@ TEST_F(GuiBootstrap, PassedThroughNamesAreTheTablesEntries) {
     bool listed = (" " + names.substr(1, names.size() - 2) + " ").find(" " + name + " ") != std::string::npos;
     Scheme_Object *bound = scheme_lookup_global(scheme_intern_symbol(table->names[i]), env);
     static const char *const own[] = {"frame%", "dialog%", "panel%", "button%", "canvas%", "check-box%", "message%",
-                                      "radio-box%", "get-top-level-windows", "menu%", "menu-bar%", "menu-item%"};
+                                      "radio-box%", "slider%", "gauge%", "choice%", "list-box%",
+                                      "get-top-level-windows", "get-color-from-user", "get-font-from-user",
+                                      "play-sound", "menu%", "menu-bar%", "menu-item%"};
     bool replaced = std::find(std::begin(own), std::end(own), name) != std::end(own);
     if (replaced) {
       EXPECT_TRUE(bound && bound != table->values[i]) << name;

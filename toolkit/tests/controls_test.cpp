@@ -374,4 +374,38 @@ TEST_F(ControlsTest, EmptyAndVeryLongLabels)
   EXPECT_STREQ(nyReadWindowText(m->control_handle), "now");
 }
 
+// A message is as wide as its text measures, and the whole text shows in
+// it: each of its narrow letters leaves its own run of ink across the row
+// through the letters' middle.
+TEST_F(ControlsTest, MessageShowsItsWholeTextInItsMeasuredWidth)
+{
+  const char *text = "iiiiiiiiiiiiiiiiiiiiiiiiiiiiii";
+  nyFrame *f = Frame();
+  nyPanel *p = new nyPanel(f, 0, 0, 300, 100, 0, "panel");
+  nyMessage *m = new nyMessage(p, text, 5, 5, 0, "m");
+  f->Show(1);
+  HWND h = m->control_handle;
+  ::UpdateWindow(h);
+  const RECT r = client_rect_of(h);
+  const SIZE s = text_size(h, text);
+  EXPECT_EQ(r.right - r.left, s.cx);
+  HDC dc = ::GetDC(h);
+  HGDIOBJ old = ::SelectObject(dc, (HFONT)::SendMessageA(h, WM_GETFONT, 0, 0));
+  TEXTMETRICA tm;
+  ::GetTextMetricsA(dc, &tm);
+  ::SelectObject(dc, old);
+  const COLORREF background = ::GetPixel(dc, s.cx - 1, 0);
+  const int y = tm.tmAscent - 2;
+  int runs = 0;
+  bool inked = false;
+  for (int x = 0; x < s.cx; x++) {
+    const bool now = ::GetPixel(dc, x, y) != background;
+    if (now && !inked) runs++;
+    inked = now;
+  }
+  ::ReleaseDC(h, dc);
+  EXPECT_EQ(runs, (int)strlen(text)) << "letters drawn outside the message";
+  f->Show(0);
+}
+
 } // namespace

@@ -33,6 +33,9 @@ void nySendControlFont(HWND window, nyFont *font);
 TextMeasure nyMeasureText(HWND window, nyFont *font, const char *text);
 // A bitmap that may serve as a label: ok and not selected into a memory context.
 bool nyUsableLabelBitmap(nyBitmap *bitmap);
+// Paints a static control's one-line text at its measured positions; false
+// (nothing painted) for another window or a text of several lines or tabs.
+bool nyPaintStaticText(HWND window);
 // Raises the bitmap's use mark, records its size as its dimension and
 // gives it to an owner-drawn window.
 void nyInstallLabelBitmap(HWND window, nyBitmap *bitmap);

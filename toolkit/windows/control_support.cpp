@@ -1,6 +1,7 @@
 // What the controls share: fonts, text measures, bitmap labels and label windows.
 #include "toolkit/windows/control_internal.h"
 
+#include <malloc.h>
 #include <string.h>
 
 #include "gc.h"
@@ -49,6 +50,60 @@ TextMeasure nyMeasureText(HWND window, nyFont *font, const char *text)
   }
   if (old) ::SelectObject(dc, old);
   return m;
+}
+
+// Under Wine the static control lays its text out wider than the font's
+// measures for some sizes, so a text sized to its measure loses its end.
+// A one-line text is drawn here at the positions those measures give, with
+// the static control's colours and mnemonic underline; other texts are
+// left to the control.
+bool nyPaintStaticText(HWND window)
+{
+  char cls[16];
+  if (!::GetClassNameA(window, cls, sizeof cls) || strcmp(cls, "nySTATIC")) return false;
+  char text[1001];
+  int n = ::GetWindowTextA(window, text, sizeof text);
+  if (strpbrk(text, "\r\n\t")) return false;
+  // the prefix marks: "&&" shows "&", "&x" underlines x
+  char shown[1001];
+  int length = 0, underlined = -1;
+  for (int i = 0; i < n; i++) {
+    if (text[i] == '&' && i + 1 < n) {
+      i++;
+      if (text[i] != '&') underlined = length;
+    }
+    shown[length++] = text[i];
+  }
+  PAINTSTRUCT ps;
+  HDC dc = ::BeginPaint(window, &ps);
+  RECT r;
+  ::GetClientRect(window, &r);
+  HWND parent = ::GetParent(window);
+  HBRUSH brush = parent ? (HBRUSH)::SendMessageA(parent, WM_CTLCOLORSTATIC, (WPARAM)dc, (LPARAM)window) : nullptr;
+  ::FillRect(dc, &r, brush ? brush : ::GetSysColorBrush(COLOR_BTNFACE));
+  HFONT font = (HFONT)::SendMessageA(window, WM_GETFONT, 0, 0);
+  HGDIOBJ old = font ? ::SelectObject(dc, font) : nullptr;
+  ::SetBkMode(dc, TRANSPARENT);
+  if (!::IsWindowEnabled(window)) ::SetTextColor(dc, ::GetSysColor(COLOR_GRAYTEXT));
+  if (length > 0) {
+    int *ends = (int *)::alloca(sizeof(int) * length), *advances = (int *)::alloca(sizeof(int) * length);
+    int fit = 0;
+    SIZE size;
+    ::GetTextExtentExPointA(dc, shown, length, 1 << 30, &fit, ends, &size);
+    for (int i = 0; i < length; i++) advances[i] = ends[i] - (i ? ends[i - 1] : 0);
+    ::ExtTextOutA(dc, 0, 0, ETO_CLIPPED, &r, shown, (UINT)length, advances);
+    if (underlined >= 0) {
+      TEXTMETRICA tm;
+      ::GetTextMetricsA(dc, &tm);
+      RECT line = {underlined ? ends[underlined - 1] : 0, tm.tmAscent + 1, ends[underlined], tm.tmAscent + 2};
+      HBRUSH ink = ::CreateSolidBrush(::GetTextColor(dc));
+      ::FillRect(dc, &line, ink);
+      ::DeleteObject(ink);
+    }
+  }
+  if (old) ::SelectObject(dc, old);
+  ::EndPaint(window, &ps);
+  return true;
 }
 
 bool nyUsableLabelBitmap(nyBitmap *bitmap) { return bitmap && bitmap->Ok() && bitmap->use_mark >= 0; }

@@ -7,6 +7,7 @@
 #include "toolkit/draw/type_tree.h"
 #include "toolkit/runtime_services.h"
 #include "toolkit/windows/busy_cursor.h"
+#include "toolkit/windows/control_internal.h"
 #include "toolkit/windows/command_ids.h"
 #include "toolkit/windows/event.h"
 #include "toolkit/windows/input.h"
@@ -96,6 +97,9 @@ LRESULT nyFilterItemMessage(nyItem *item, UINT message, WPARAM wparam, LPARAM lp
     return 0;
   case WM_KILLFOCUS:
     item->OnKillFocus();
+    return 0;
+  case WM_PAINT:
+    if (item->type_number == nyTYPE_MESSAGE && nyPaintStaticText(item->control_handle)) *pass = 0;
     return 0;
   case WM_NCHITTEST:
     if (item->type_number != nyTYPE_MESSAGE) return 0;

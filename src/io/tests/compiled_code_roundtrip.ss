@@ -64,7 +64,8 @@
      error "cond or case: no matching clause")
     ("(compiled-expression? (cfmt-read (cfmt-bytes '(lambda (x) x))))" "#t")
     ("(let ((c (compile '(+ 1 2)))) (eq? c (compile c)))" "#t")
-    ("(let* ((f (build-path (find-system-path 'temp-dir) \"cfmt-roundtrip.zo\")) (w (call-with-output-file f (lambda (p) (write (compile '(define cfmt-loaded (list 'from 'file))) p)) 'truncate))) (load f) (delete-file f) cfmt-loaded)"
+    ;; a file name of the run's own: both modes of this test run at once
+    ("(let* ((f (build-path (find-system-path 'temp-dir) (string-append \"cfmt-roundtrip-\" (number->string (random 1000000000)) \".zo\"))) (w (call-with-output-file f (lambda (p) (write (compile '(define cfmt-loaded (list 'from 'file))) p)) 'truncate))) (load f) (delete-file f) cfmt-loaded)"
      "(from file)")))
 
 (check-table "reading compiled code"
