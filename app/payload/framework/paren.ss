@@ -160,13 +160,19 @@
              j]
             [else (loop (- j 1))])))
 
-  (define (containing-backward s i syn)
+  ;; remembered answers the backward steps reuse: (known end) is the start
+  ;; of the expression ending at end, or #f; (learn! end start)
+  (define (no-memory end) #f)
+  (define (no-learning end start) (void))
+
+  (define (containing-backward s i syn known learn!)
     (let loop ([i i] [leftmost i])
       (let ([j (skip-backward s i syn)])
         (cond
           [(= j 0) #f]
           [(and (pair-ending s j (syntax-parens syn) car) (not (escaped? s (- j 1)))) leftmost]
-          [else (let ([b (match-backward s j syn)]) (and b (loop b b)))]))))
+          [else (let ([b (or (known j) (let ([b (match-backward s j syn)]) (when b (learn! j b)) b))])
+                  (and b (loop b b)))]))))
 
   ;; the editor's text from base to end, with positions relative to base
   (define (text-of edit base end) (send edit get-text base end))
@@ -190,7 +196,13 @@
       (or (and cache (not containing?) (send cache get end))
           (let* ([s (text-of edit limit end)]
                  [syn (make-syntax parens quotes comments)]
-                 [b ((if containing? containing-backward match-backward) s (string-length s) syn)]
+                 [b (if containing?
+                        ;; the steps over whole expressions go through the cache
+                        (containing-backward
+                         s (string-length s) syn
+                         (if cache (lambda (j) (let ([a (send cache get (+ limit j))]) (and a (- a limit)))) no-memory)
+                         (if cache (lambda (j b) (send cache put (+ limit j) (+ limit b))) no-learning))
+                        (match-backward s (string-length s) syn))]
                  [answer (and b (+ limit b))])
             (when (and cache answer (not containing?)) (send cache put end answer))
             answer))]))

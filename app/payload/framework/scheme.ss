@@ -111,7 +111,7 @@
                                                                          [else (find (+ r 1))]))])
                       (if semi (loop (- semi 1)) q))]
                    [else (loop (- q 1))])))]
-        [containing (lambda (p) (scheme-paren:backward-containing-sexp this p (send this get-limit p)))]
+        [containing (lambda (p) (scheme-paren:backward-containing-sexp this p (send this get-limit p) backward-cache))]
         [backward (lambda (p) (scheme-paren:backward-match this p (send this get-limit p) backward-cache))]
         [forward (lambda (p) (scheme-paren:forward-match this p (last-position) forward-cache))]
         [keyword-at
