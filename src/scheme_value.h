@@ -280,10 +280,11 @@ typedef struct Scheme_Double {
 #define SCHEME_PRIM_IS_PARAMETER 16
 #define SCHEME_PRIM_IS_MULTI_RESULT 256
 #define SCHEME_PRIM_IS_DIRECT 0x400 /* see SCHEME_PRIM_DIRECT */
-/* bits 11-14: the fixnum operation (SCHEME_FX_...) that the evaluator does
-   in place of the call when every argument is a fixnum; 0 for none */
+/* bits 11-15: the operation (SCHEME_FX_...) that the evaluator does in
+   place of the call when the arguments are of the kinds it takes (fixnums;
+   a vector and a fixnum index in range); 0 for none */
 #define SCHEME_PRIM_FIXNUM_OP_SHIFT 11
-#define SCHEME_PRIM_FIXNUM_OP(keyex) (((keyex) >> SCHEME_PRIM_FIXNUM_OP_SHIFT) & 15)
+#define SCHEME_PRIM_FIXNUM_OP(keyex) (((keyex) >> SCHEME_PRIM_FIXNUM_OP_SHIFT) & 31)
 enum {
   SCHEME_FX_NONE,
   SCHEME_FX_ADD, /* + - *: two arguments, the result a fixnum or nothing */
@@ -296,7 +297,13 @@ enum {
   SCHEME_FX_GE,
   SCHEME_FX_ADD1, /* one argument */
   SCHEME_FX_SUB1,
-  SCHEME_FX_ZERO
+  SCHEME_FX_ZERO,
+  SCHEME_FX_QUOTIENT, /* two arguments, a divisor other than 0 */
+  SCHEME_FX_REMAINDER,
+  SCHEME_FX_MODULO,
+  SCHEME_FX_VECTOR_LENGTH, /* a vector */
+  SCHEME_FX_VECTOR_REF,    /* a vector and an index in range */
+  SCHEME_FX_VECTOR_SET     /* the same and the new element */
 };
 
 typedef struct Scheme_Primitive_Proc {

@@ -464,8 +464,8 @@
       [get-focus-window (entry-point () (let ([f (send peer get-focus-peer)]) (and f (ny->proxy f))))]
       [get-edit-target-window (entry-point () (let ([f (send peer get-target-peer)])
                                                 (and f (send f is-shown?) (ny->proxy f))))]
-      [get-focus-object (lambda () (get-focus-window))]
-      [get-edit-target-object (lambda () (get-edit-target-window))])
+      [get-focus-object (lambda () (let ([w (get-focus-window)]) (and w (focus-object w))))]
+      [get-edit-target-object (lambda () (let ([w (get-edit-target-window)]) (and w (focus-object w))))])
     (override
       [get-top-level-window (lambda () this)]
       [show (lambda (on?) (as-entry (lambda () (send peer show-top-level (true? on?)))))]
@@ -601,7 +601,7 @@
           [(is-a? area radio-box%) 'radio-box]
           [(is-a? area message%) 'message]
           [(is-a? area gauge%) 'gauge]
-          [(is-a? p editor-canvas%) 'editor-canvas]
+          [(is-a? p primitive-editor-canvas%) 'editor-canvas]
           [else 'other])))
 
 ;; (peer x y w h) of every candidate, in order
@@ -616,7 +616,10 @@
                         '())]
                    [(or (eq? p exclude) (not (send p is-shown?)) (not (ny->tolvin p))
                         (not (send (ny->tolvin p) is-enabled?))
-                        (and focus-required? (memq (area-peer-kind p) '(message gauge))))
+                        (and focus-required?
+                             (or (memq (area-peer-kind p) '(message gauge))
+                                 ;; a canvas only with tab focus
+                                 (and (is-a? p ny-canvas%) (not (ivar p tab-focus?))))))
                     '()]
                    [else (list (describe p))]))
                 peers))))
@@ -729,7 +732,10 @@
       (let ([p (car chosen)])
         (if (eq? (area-peer-kind p) 'radio-box)
             (send p button-focus (if forward? 0 (- (send p number) 1)))
-            (send p set-focus))
+            (begin
+              (send p set-focus)
+              (when (or (is-a? p ny-canvas%) (is-a? p ny-editor-canvas%))
+                (as-exit (lambda () (send p tab-in))))))
         ;; a single-line text field comes in with all its text selected
         (when (and (is-a? p ny-editor-area%) (ivar p single-line-canvas?))
           (let ([e (send p get-editor)])

@@ -2,8 +2,13 @@
 // bitmaps, regions and bitmap drawing contexts, with pixels read back.
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "bindings/install_table.h"
+#include "runtime/gui_bootstrap.h"
 #include "runtime/tests/eval_cases.h"
 #include "runtime/tests/runtime_fixture.h"
+#include "src/core/environment.h"
 
 using runtime_fixture::eval;
 
@@ -177,6 +182,10 @@ TEST(RegionClass, ClipsDrawingAndBelongsToOneContext) {
 }
 
 TEST(CursorAndFontDirectory, CasesAndLookUps) {
+  // the primitive drawing contexts, behind the class library's
+  for (const char *name : {"post-script-dc%", "printer-dc%"})
+    scheme_add_global((std::string("primitive-") + name).c_str(), find_installed_global(name, gui_install_table()),
+                      runtime_fixture::env());
   const EvalCase cases[] = {
       {"(send (make-object cursor% 'watch) ok?)", "#t"},
       {"(make-object cursor% 'busy)",
@@ -201,11 +210,18 @@ TEST(CursorAndFontDirectory, CasesAndLookUps) {
        "    (list (send d get-face-name id) (send d get-screen-name id 'bold 'italic))))",
        "(\"Kept Face\" \"Kept Face\")"},
       {"(is-a? the-font-name-directory font-name-directory<%>)", "#t"},
-      {"(make-object post-script-dc% #f 5)",
+      {"(make-object primitive-post-script-dc% #f 5)",
        "<error: initialization in post-script-dc%: expects type <frame or dialog box> as 2nd argument, given: 5; "
        "other arguments were: #f>"},
-      {"(make-object printer-dc% (make-object point% 1 1))",
+      {"(make-object primitive-printer-dc% (make-object point% 1 1))",
        "<error: initialization in printer-dc%: expects argument of type <frame or dialog box>; given "
+       "#<object:point%>>"},
+      // the class library's take a frame% or dialog% area as parent
+      {"(make-object post-script-dc% #f 5)",
+       "<error: initialization for post-script-dc%: expects argument of type <frame% or dialog% object or #f>; "
+       "given 5>"},
+      {"(make-object printer-dc% (make-object point% 1 1))",
+       "<error: initialization for printer-dc%: expects argument of type <frame% or dialog% object or #f>; given "
        "#<object:point%>>"},
   };
   expect_evals(cases);

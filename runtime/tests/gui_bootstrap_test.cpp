@@ -74,7 +74,9 @@ TEST_F(GuiBootstrap, PassedThroughNamesAreTheTablesEntries) {
     static const char *const own[] = {"frame%", "dialog%", "panel%", "button%", "canvas%", "check-box%", "message%",
                                       "radio-box%", "slider%", "gauge%", "choice%", "list-box%",
                                       "get-top-level-windows", "get-color-from-user", "get-font-from-user",
-                                      "play-sound", "menu%", "menu-bar%", "menu-item%"};
+                                      "play-sound", "menu%", "menu-bar%", "menu-item%", "editor-canvas%", "text%",
+                                      "pasteboard%", "editor-snip%", "editor<%>", "bitmap-dc%", "post-script-dc%",
+                                      "printer-dc%", "register-collecting-blit", "unregister-collecting-blit"};
     bool replaced = std::find(std::begin(own), std::end(own), name) != std::end(own);
     if (replaced) {
       EXPECT_TRUE(bound && bound != table->values[i]) << name;

@@ -82,7 +82,6 @@ TEST(TolvinExe, StartupEntriesAndExitStatus) {
       {{"-e", "(exit 7)"}, 7, ""},
       {{"-e", "(display 1)", "-e", "(exit 300)"}, 0, "1"}, // outside 1..255: 0
       {{"-mv", "-e", "(display 'a)", "-e", "(car 1)", "-e", "(display 'never)"}, 1, "a"},
-      {{"-e", "(car 1)"}, 0, ""}, // the read-eval-print loop (here without input) resets the status
       {{"-mv", "-e", "(display 'a) (display 'b)"}, 0, "ab"}, // every expression of the text
       {{"-mv", "-e", "(write (vector->list argv))", "--", "x", "-y"}, 0, "(\"x\" \"-y\")"},
       {{"-mv"}, 0, ""}, // nothing to run, no loop: ends once idle

@@ -130,8 +130,10 @@ static Scheme_Object **move_out_of_reusable(Scheme_Thread *p, int argc, Scheme_O
    out-of-memory error instead of failing, after giving back a reserve so
    that the handlers of the error still find room. The reserve is made again
    by the next deep computation that starts after the failed one ended. */
-/* room for a few native-stack copies (up to 1 MB each) while the handlers run */
-#define DEEP_RESERVE_BYTES (4L << 20)
+/* room for a few native-stack copies (up to 1 MB each) and the error's texts
+   while the handlers run: once the heap is full nothing else is left, not
+   even black-listed pages */
+#define DEEP_RESERVE_BYTES (16L << 20)
 static void *deep_reserve;
 static int deep_reserve_spent, deep_reserve_registered;
 static GC_hook_proc deep_saved_hook;
@@ -282,14 +284,33 @@ static void raise_closed_prim_count(Scheme_Closed_Primitive_Proc *prim, int argc
   scheme_raise_wrong_count(prim->name, prim->mina, prim->maxa, argc, argv);
 }
 
-/* The value of a primitive's fixnum operation (SCHEME_FX_...) on n
-   arguments, or null when the primitive itself must run: an argument is no
-   fixnum, the count is another, or the result leaves the fixnum range. A
-   fixnum is its value doubled plus one, so tagged words add, subtract and
-   compare as the values do, and a 32-bit overflow is exactly the fixnum
-   range's. */
-static inline Scheme_Object *fixnum_op2(int op, intptr_t a, intptr_t b) {
+/* The value of a primitive's operation (SCHEME_FX_...) on n arguments, or
+   null when the primitive itself must run: an argument is of another kind,
+   the count is another, an index is out of range, a divisor is 0, or the
+   result leaves the fixnum range. A fixnum is its value doubled plus one,
+   so tagged words add, subtract and compare as the values do, and a 32-bit
+   overflow is exactly the fixnum range's. */
+
+/* The element slot of a vector at a fixnum index in range, or null. */
+static inline __attribute__((always_inline)) Scheme_Object **vector_slot(intptr_t v, intptr_t k) {
+  if ((v & 1) || !(k & 1) || _SCHEME_TYPE((Scheme_Object *)v) != scheme_vector_type) return nullptr;
+  uintptr_t i = (uintptr_t)(k >> 1);
+  if (i >= (uintptr_t)SCHEME_VEC_SIZE((Scheme_Object *)v)) return nullptr;
+  return &SCHEME_VEC_ELS((Scheme_Object *)v)[i];
+}
+
+/* A value as a fixnum word, or null outside the fixnum range. */
+static inline __attribute__((always_inline)) Scheme_Object *fixnum_word(intptr_t value) {
   intptr_t r;
+  return __builtin_add_overflow(value, value, &r) ? nullptr : (Scheme_Object *)(r | 1);
+}
+
+static inline __attribute__((always_inline)) Scheme_Object *fixnum_op2(int op, intptr_t a, intptr_t b) {
+  intptr_t r;
+  if (op == SCHEME_FX_VECTOR_REF) {
+    Scheme_Object **slot = vector_slot(a, b);
+    return slot ? *slot : nullptr;
+  }
   if (!(a & b & 1)) return nullptr;
   switch (op) {
   case SCHEME_FX_ADD: return __builtin_add_overflow(a, b - 1, &r) ? nullptr : (Scheme_Object *)r;
@@ -300,12 +321,23 @@ static inline Scheme_Object *fixnum_op2(int op, intptr_t a, intptr_t b) {
   case SCHEME_FX_EQ: return scheme_bool(a == b);
   case SCHEME_FX_GT: return scheme_bool(a > b);
   case SCHEME_FX_GE: return scheme_bool(a >= b);
+  case SCHEME_FX_QUOTIENT: return b == 1 ? nullptr : fixnum_word((a >> 1) / (b >> 1));
+  case SCHEME_FX_REMAINDER: return b == 1 ? nullptr : fixnum_word((a >> 1) % (b >> 1));
+  case SCHEME_FX_MODULO: {
+    if (b == 1) return nullptr;
+    intptr_t d = b >> 1, m = (a >> 1) % d;
+    return fixnum_word(m && ((m ^ d) < 0) ? m + d : m);
+  }
   default: return nullptr;
   }
 }
 
-static inline Scheme_Object *fixnum_op1(int op, intptr_t a) {
+static inline __attribute__((always_inline)) Scheme_Object *fixnum_op1(int op, intptr_t a) {
   intptr_t r;
+  if (op == SCHEME_FX_VECTOR_LENGTH) {
+    if ((a & 1) || _SCHEME_TYPE((Scheme_Object *)a) != scheme_vector_type) return nullptr;
+    return scheme_make_integer(SCHEME_VEC_SIZE((Scheme_Object *)a));
+  }
   if (!(a & 1)) return nullptr;
   switch (op) {
   case SCHEME_FX_ADD1: return __builtin_add_overflow(a, 2, &r) ? nullptr : (Scheme_Object *)r;
@@ -315,9 +347,18 @@ static inline Scheme_Object *fixnum_op1(int op, intptr_t a) {
   }
 }
 
-static inline Scheme_Object *fixnum_op(int op, int n, Scheme_Object **argv) {
+static inline __attribute__((always_inline)) Scheme_Object *fixnum_op3(int op, intptr_t a, intptr_t b, intptr_t c) {
+  if (op != SCHEME_FX_VECTOR_SET) return nullptr;
+  Scheme_Object **slot = vector_slot(a, b);
+  if (!slot) return nullptr;
+  *slot = (Scheme_Object *)c;
+  return scheme_void;
+}
+
+static inline __attribute__((always_inline)) Scheme_Object *fixnum_op(int op, int n, Scheme_Object **argv) {
   if (n == 2) return fixnum_op2(op, (intptr_t)argv[0], (intptr_t)argv[1]);
   if (n == 1) return fixnum_op1(op, (intptr_t)argv[0]);
+  if (n == 3) return fixnum_op3(op, (intptr_t)argv[0], (intptr_t)argv[1], (intptr_t)argv[2]);
   return nullptr;
 }
 
@@ -331,33 +372,59 @@ static inline intptr_t plain_operand(int kind, Scheme_Object *o, Scheme_Object *
   return kind == SCHEME_EVAL_LOCAL ? (intptr_t)stack[SCHEME_LOCAL_POS(o)] : (intptr_t)o;
 }
 
-/* The value of an application of a global primitive with a fixnum
-   operation, such as (< i n) or (+ i 1), to constants and locals that are
-   fixnums, computed without the primitive's call; null when the node is
-   another or the operation gives nothing, and the node is then evaluated
-   in full (its operands' reads here had no effect). */
-static Scheme_Object *__attribute__((noinline)) fixnum_app_now(Scheme_Object *o) {
+/* The value of an application of a global primitive with an operation,
+   such as (< i n), (+ i 1) or (vector-ref v i), to constants, locals and
+   (when `nested`) such applications of their own, computed without the
+   primitive's call; `top` is the value-stack top as the node sees it. Null
+   when the node is another or an operation gives nothing, and the node is
+   then evaluated in full: nothing here had an effect before the last
+   operation, and that one gave nothing only when it changed nothing. */
+template <bool nested> static Scheme_Object *app_now(Scheme_Object *o, Scheme_Object **top);
+
+/* The word of operand i into its slot; false when it is of another kind. */
+template <bool nested>
+static inline __attribute__((always_inline)) bool operand_now(Scheme_App_Rec *app, const unsigned char *kinds, int i,
+                                                              Scheme_Object **stack, intptr_t *w) {
+  int kind = kinds[i + 1];
+  Scheme_Object *o = app->args[i + 1];
+  if (plain_kind(kind)) {
+    *w = plain_operand(kind, o, stack);
+  } else {
+    Scheme_Object *v = nested && kind == SCHEME_EVAL_GENERAL ? app_now<false>(o, stack) : nullptr;
+    if (!v) return false;
+    *w = (intptr_t)v;
+  }
+  stack[i] = (Scheme_Object *)*w;
+  return true;
+}
+
+template <bool nested>
+static Scheme_Object *__attribute__((noinline)) app_now(Scheme_Object *o, Scheme_Object **top) {
   if (SCHEME_INTP(o) || _SCHEME_TYPE(o) != scheme_application_type) return nullptr;
   Scheme_App_Rec *app = (Scheme_App_Rec *)o;
   unsigned n = (unsigned)app->so.keyex;
-  if (n - 1 > 1) return nullptr;
+  if (n - 1 > 2) return nullptr;
   const unsigned char *kinds = SCHEME_APP_EVAL_KINDS(app);
-  if (kinds[0] != SCHEME_EVAL_GLOBAL || !plain_kind(kinds[1]) || (n == 2 && !plain_kind(kinds[2]))) return nullptr;
+  if (kinds[0] != SCHEME_EVAL_GLOBAL) return nullptr;
   Scheme_Object *rator = (Scheme_Object *)((Scheme_Bucket *)app->args[0])->val;
   if (!rator || SCHEME_INTP(rator) || _SCHEME_TYPE(rator) != scheme_prim_type) return nullptr;
   int op = SCHEME_PRIM_FIXNUM_OP(rator->keyex);
-  if (!op) return nullptr;
+  /* an operand changes nothing: the full evaluation would do it again */
+  if (!op || (!nested && op == SCHEME_FX_VECTOR_SET)) return nullptr;
   /* The operands go to the slots the full evaluation would give them: the
      value stack below its top is scanned, and those writes are what
      overwrite values left there by calls that returned. */
-  Scheme_Object **stack = MZ_RUNSTACK - n;
-  intptr_t a = plain_operand(kinds[1], app->args[1], stack);
-  stack[0] = (Scheme_Object *)a;
+  Scheme_Object **stack = top - n;
+  intptr_t a, b, c;
+  if (!operand_now<nested>(app, kinds, 0, stack, &a)) return nullptr;
   if (n == 1) return fixnum_op1(op, a);
-  intptr_t b = plain_operand(kinds[2], app->args[2], stack);
-  stack[1] = (Scheme_Object *)b;
-  return fixnum_op2(op, a, b);
+  if (!operand_now<nested>(app, kinds, 1, stack, &b)) return nullptr;
+  if (n == 2) return fixnum_op2(op, a, b);
+  if (!operand_now<nested>(app, kinds, 2, stack, &c)) return nullptr;
+  return fixnum_op3(op, a, b, c);
 }
+
+static inline Scheme_Object *fixnum_app_now(Scheme_Object *o) { return app_now<true>(o, MZ_RUNSTACK); }
 
 static Scheme_Object *eval_nested(Scheme_Object *o, int num_rands, Scheme_Object **rands, int get_value);
 
@@ -399,8 +466,9 @@ static inline Scheme_Object *eval_by_kind(int kind, Scheme_Object *o) {
   }
 }
 
-/* Evaluates a node that needs more than a lookup, in operand position (the
-   loop's arguments for it: no operands, one value wanted). A lambda makes
+/* Evaluates a node that needs more than a lookup, in operand position or
+   before the last of a sequence (the loop's arguments for it: no operands,
+   one value wanted or any number). A lambda makes
    its closure here, and an application of a primitive that only computes
    a value from its arguments (+, <, not, pair? and their kin) is made here
    as the loop would make it, its operands evaluated in the same order into
@@ -445,7 +513,7 @@ eval_nested(Scheme_Object *o, int num_rands, Scheme_Object **rands, int get_valu
   MZ_RUNSTACK = old_runstack;
   if (!v) return scheme_void;
   if (v == SCHEME_TAIL_CALL_WAITING || v == SCHEME_EVAL_WAITING) v = scheme_resolve_pending_result(v);
-  if (v == SCHEME_MULTIPLE_VALUES) raise_wrong_values_for(v, 1, NULL);
+  if (v == SCHEME_MULTIPLE_VALUES && get_value > 0) raise_wrong_values_for(v, 1, NULL);
   return v;
 }
 
@@ -682,7 +750,7 @@ eval_top:
   case scheme_sequence_type: {
     Scheme_Sequence *seq = (Scheme_Sequence *)obj;
     int cnt = seq->so.keyex;
-    for (int i = 0; i < cnt - 1; i++) (void)scheme_eval_loop(seq->array[i], -1, NULL, -1);
+    for (int i = 0; i < cnt - 1; i++) (void)eval_nested(seq->array[i], -1, NULL, -1);
     obj = seq->array[cnt - 1];
     goto eval_top;
   }

@@ -17,7 +17,7 @@ Scheme_Object *scheme_make_table_primitive(const Scheme_Primitive_Def *d, Scheme
   if (d->flags & SCHEME_PRIM_RESULTS) minr = maxr = d->results;
   Scheme_Object *prim =
       scheme_make_primitive_full(d->f, 1, pname, d->mina, d->maxa, d->flags & SCHEME_PRIM_FOLDING, minr, maxr);
-  prim->keyex |= ((d->flags >> 8) & 15) << SCHEME_PRIM_FIXNUM_OP_SHIFT;
+  prim->keyex |= ((d->flags >> 8) & 31) << SCHEME_PRIM_FIXNUM_OP_SHIFT;
   if (d->flags & SCHEME_PRIM_DIRECT) prim->keyex |= SCHEME_PRIM_IS_DIRECT;
   return prim;
 }

@@ -22,8 +22,10 @@ enum {
 };
 
 /* Flags of a row whose fixnum cases the evaluator computes itself
-   (op: SCHEME_FX_...; bits 8-11 of the flags). */
+   (op: SCHEME_FX_...; bits 8-12 of the flags), and of a direct one whose
+   usual cases it computes. */
 #define SCHEME_PRIM_FIXNUM(op) (SCHEME_PRIM_FOLDING | ((op) << 8))
+#define SCHEME_PRIM_DIRECT_OP(op) (SCHEME_PRIM_DIRECT | ((op) << 8))
 
 /* A plain row is {"name", f, mina, maxa} or {"name", f, mina, maxa, flags};
    the macros below make the other kinds. */

@@ -384,9 +384,9 @@ static const Scheme_Primitive_Def arithmetic_prims[] = {
     {"*", mult_prim, 0, -1, SCHEME_PRIM_FIXNUM(SCHEME_FX_MUL)},
     {"/", div_prim, 1, -1, SCHEME_PRIM_FOLDING},
     {"abs", scheme_abs, 1, 1, SCHEME_PRIM_FOLDING},
-    {"quotient", quotient_prim, 2, 2, SCHEME_PRIM_FOLDING},
-    {"remainder", remainder_prim, 2, 2, SCHEME_PRIM_FOLDING},
-    {"modulo", modulo_prim, 2, 2, SCHEME_PRIM_FOLDING},
+    {"quotient", quotient_prim, 2, 2, SCHEME_PRIM_FIXNUM(SCHEME_FX_QUOTIENT)},
+    {"remainder", remainder_prim, 2, 2, SCHEME_PRIM_FIXNUM(SCHEME_FX_REMAINDER)},
+    {"modulo", modulo_prim, 2, 2, SCHEME_PRIM_FIXNUM(SCHEME_FX_MODULO)},
 };
 
 void scheme_init_numarith(Scheme_Env *env) {

@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace driving {
 
@@ -93,6 +95,35 @@ inline std::string read_file(const std::string &path) {
   s << in.rdbuf();
   return s.str();
 }
+
+// S as a Scheme string literal.
+inline std::string scheme_text(const std::string &s) {
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '\\' || c == '"') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+// A folder of a test's own under the temporary folder, named after STEM
+// and the process; the files named are removed with it.
+struct Folder {
+  std::string path;
+  std::vector<std::string> files;
+  Folder(const char *stem, std::initializer_list<const char *> names) : files(names.begin(), names.end()) {
+    char dir[MAX_PATH];
+    GetTempPathA(sizeof dir, dir);
+    path = std::string(dir) + stem + "_" + std::to_string(GetCurrentProcessId());
+    CreateDirectoryA(path.c_str(), nullptr);
+  }
+  ~Folder() {
+    for (const std::string &name : files) DeleteFileA(file(name.c_str()).c_str());
+    RemoveDirectoryA(path.c_str());
+  }
+  std::string file(const char *name) const { return path + "\\" + name; }
+  void write(const char *name, const std::string &text) const { std::ofstream(file(name)) << text; }
+};
 
 // The text holds the line, newline included.
 inline bool has_line(const std::string &text, const std::string &line) {

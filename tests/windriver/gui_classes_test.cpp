@@ -81,10 +81,6 @@ HANDLE start_ready(const std::string &program, const std::string &title, const s
 std::string editor_program(const std::string &log) {
   return note_definition(log) +
          "(define f (make-object frame% \"Typed Editor\" #f 420 300 40 40))"
-         // the editor canvas goes into the native panel behind a panel of the frame
-         "(define holder% (class*/names (this super-init) vertical-panel% () args"
-         "  (inherit peer) (public (native-panel (lambda () peer))) (sequence (apply super-init args))))"
-         "(define p (send (make-object holder% f) native-panel))"
          "(define noting-text% (class*/names (this super-init) text% () args"
          "  (inherit get-text)"
          "  (override (after-insert (lambda (start len) (note (get-text))))"
@@ -103,9 +99,9 @@ std::string editor_program(const std::string &log) {
          "(send t insert (make-object editor-snip% inner))"
          "(send t insert \" \")"
          "(send t clear-undos)"
-         "(define c (make-object editor-canvas% p 10 10 380 220 \"\" '() 100 t))"
+         "(define c (make-object editor-canvas% f t))"
          "(send f show #t)"
-         "(send c set-focus)"
+         "(send c focus)"
          "(note 'ready)";
 }
 

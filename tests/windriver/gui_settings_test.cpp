@@ -16,31 +16,6 @@ std::string tolvin, windriver;
 
 using namespace driving;
 
-std::string scheme_text(std::string s) {
-  std::string out = "\"";
-  for (char c : s) {
-    if (c == '\\' || c == '"') out += '\\';
-    out += c;
-  }
-  return out + "\"";
-}
-
-// A folder of the test's own, with the program's log and files.
-struct Folder {
-  std::string path;
-  Folder() {
-    char dir[MAX_PATH];
-    GetTempPathA(sizeof dir, dir);
-    path = std::string(dir) + "gui_settings_" + std::to_string(GetCurrentProcessId());
-    CreateDirectoryA(path.c_str(), nullptr);
-  }
-  ~Folder() {
-    for (const char *name : {"log.txt", "tolvin.ini", "named.ini"}) DeleteFileA(file(name).c_str());
-    RemoveDirectoryA(path.c_str());
-  }
-  std::string file(const char *name) const { return path + "\\" + name; }
-};
-
 std::string program(const Folder &dir) {
   std::string log = scheme_text(dir.file("log.txt")), named = scheme_text(dir.file("named.ini"));
   return "(define (note x) (call-with-output-file " + log +
@@ -56,7 +31,7 @@ std::string program(const Folder &dir) {
 }
 
 TEST(GuiSettings, SettingsFilesReadWhatWasWritten) {
-  Folder dir;
+  Folder dir{"gui_settings", {"log.txt", "tolvin.ini", "named.ini"}};
   SetEnvironmentVariableA("HOMEDRIVE", dir.path.substr(0, 2).c_str());
   SetEnvironmentVariableA("HOMEPATH", dir.path.substr(2).c_str());
   HANDLE p = start(quote(tolvin) + " -mv -e " + quote(program(dir)));

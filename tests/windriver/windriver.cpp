@@ -112,11 +112,26 @@ void stroke(WORD key, bool shift, bool control, bool alt = false) {
   Sleep(20);
 }
 
+/* A character that no key of the keyboard layout gives, as the character
+   itself (the system makes it a VK_PACKET key). */
+void press_character(char c) {
+  INPUT in[2] = {};
+  in[0].type = in[1].type = INPUT_KEYBOARD;
+  in[0].ki.wScan = in[1].ki.wScan = (unsigned char)c;
+  in[0].ki.dwFlags = KEYEVENTF_UNICODE;
+  in[1].ki.dwFlags = KEYEVENTF_UNICODE | KEYEVENTF_KEYUP;
+  SendInput(2, in, sizeof in[0]);
+  Sleep(20);
+}
+
 void press_text(HWND w, const char *text) {
   to_front(w);
   for (const char *p = text; *p; p++) {
     SHORT scan = *p == '\n' ? VK_RETURN : VkKeyScanA(*p);
-    stroke(LOBYTE(scan), HIBYTE(scan) & 1, false);
+    if (scan == -1 || LOBYTE(scan) == 0xFF)
+      press_character(*p);
+    else
+      stroke(LOBYTE(scan), HIBYTE(scan) & 1, false);
   }
 }
 

@@ -184,4 +184,20 @@
     ("(b< 'a 1)" error "<: expects argument of type <real number>; given a")
     ("(mix 1 'q)" error "+: expects type <number> as 1st argument, given: q; other arguments were: 1")))
 
+;; Quotient, remainder and modulo of fixnum locals keep the signs and the
+;; range of the generic ones; a divisor of 0 and other numbers go to them.
+(check-table "division of fixnum locals in place"
+  '(("(define (qrm a b) (list (quotient a b) (remainder a b) (modulo a b)))
+      (define (steps a b) (+ 1 (modulo a b)))
+      #t" "#t")
+    ("(list (qrm 7 2) (qrm -7 2) (qrm 7 -2) (qrm -7 -2) (qrm 6 3) (qrm -6 3) (qrm 0 -5))"
+     "((3 1 1) (-3 -1 1) (-3 1 -1) (3 -1 -1) (2 0 0) (-2 0 0) (0 0 0))")
+    ("(list (qrm -1073741824 -1) (qrm -1073741824 1) (qrm 1073741823 -1073741824))"
+     "((1073741824 0 0) (-1073741824 0 0) (0 1073741823 -1))")
+    ("(list (qrm 7.0 2) (qrm (expt 2 40) 3))" "((3.0 1.0 1.0) (366503875925 1 1))")
+    ("(list (steps 10 4) (steps -10 4) (steps 10 -4))" "(3 3 -1)")
+    ("(qrm 1 0)" error "quotient: undefined for 0")
+    ("(steps 1 0)" error "modulo: undefined for 0")
+    ("(qrm 'x 2)" error "quotient: expects type <integer> as 1st argument, given: x; other arguments were: 2")))
+
 (report)

@@ -36,4 +36,37 @@
     ("(vector-fill! 5 0)" error "vector-fill!: expects type <vector> as 1st argument, given: 5; other arguments were: 0")
     ("(vector-ref (make-vector 100000 7) 99999)" "7")))
 
+;; Vector operations on locals are made where the operands are: in a test,
+;; as an operand of an operation, before the end of a body, in tail
+;; position; every other kind of argument and every bad index goes to the
+;; primitive with its own error.
+(check-table "vector operations on locals in place"
+  '(("(define (vr v i) (car (list (vector-ref v i)))) (define (vl v) (car (list (vector-length v))))
+      (define (vt v i) (vector-ref v i))
+      (define (vs v i x) (vector-set! v i x) v) (define (vs-value v i x) (list (vector-set! v i x)))
+      (define (sum v) (let loop ((i 0) (s 0)) (if (< i (vector-length v)) (loop (+ i 1) (+ s (vector-ref v i))) s)))
+      (define (fill v) (let loop ((i 0)) (if (< i (vector-length v)) (begin (vector-set! v i (remainder i 3)) (loop (+ i 1))) v)))
+      (define (ref-then-set v) (list (+ (vector-ref v 0) (vector-set! v 0 5))))
+      #t" "#t")
+    ("(let ((v (vector 'a \"b\" 3))) (list (vr v 0) (vr v 1) (vr v 2) (vl v) (vl (vector))))" "(a \"b\" 3 3 0)")
+    ("(let ((v (vector 'a 'b))) (list (vt v 0) (vt v 1)))" "(a b)")
+    ("(vt (vector 1 2) 2)" error "vector-ref: index 2 out of range [0, 1] for vector: #2(1 2)")
+    ("(vs (vector 1 2) 1 'x)" "#2(1 x)")
+    ("(vs-value (vector 1) 0 'y)" "(#<void>)")
+    ("(list (sum (vector 1 2 3)) (sum (vector)) (sum (vector 1073741823 1)) (sum (vector 1.5 1)))" "(6 0 1073741824 2.5)")
+    ("(fill (make-vector 5 'z))" "#5(0 1 2 0 1)")
+    ("(vr (vector 1 2) 2)" error "vector-ref: index 2 out of range [0, 1] for vector: #2(1 2)")
+    ("(vr (vector 1 2) -1)" error "vector-ref: expects type <non-negative exact integer> as 2nd argument, given: -1; other arguments were: #2(1 2)")
+    ("(vr (vector 1 2) (expt 2 32))" error "vector-ref: index 4294967296 out of range [0, 1] for vector: #2(1 2)")
+    ("(vr (vector 1 2) 1.0)" error "vector-ref: expects type <non-negative exact integer> as 2nd argument, given: 1.0; other arguments were: #2(1 2)")
+    ("(vr (vector) 0)" error "vector-ref: bad index 0 for empty vector")
+    ("(vr \"ab\" 0)" error "vector-ref: expects type <vector> as 1st argument, given: \"ab\"; other arguments were: 0")
+    ("(vr 3 0)" error "vector-ref: expects type <vector> as 1st argument, given: 3; other arguments were: 0")
+    ("(vl '(1))" error "vector-length: expects argument of type <vector>; given (1)")
+    ("(vs (vector 1) 1 0)" error "vector-set!: index 1 out of range [0, 0] for vector: #1(1)")
+    ("(vs (vector 1) -1 0)" error "vector-set!: expects type <non-negative exact integer> as 2nd argument, given: -1; other arguments were: #1(1) 0")
+    ("(sum (vector 1 'q))" error "+: expects type <number> as 2nd argument, given: q; other arguments were: 1")
+    ("(ref-then-set (vector 1))" error "+: expects type <number> as 2nd argument, given: #<void>; other arguments were: 1")
+    ("(let ((v (vector 1))) (with-handlers ((void (lambda (e) v))) (ref-then-set v)))" "#1(5)")))
+
 (report)
