@@ -1,7 +1,8 @@
-;; Sprucetop's splash and graphics window started from the payload's
-;; registrations and the application's sources: the window's place, size,
-;; title, menus and status line, the turtles' origin, the off-screen copy
-;; of the canvas's size, and the close box refused.
+;; Sprucetop started from the payload's registrations and the
+;; application's sources: the places, sizes and titles of the graphics
+;; window, the transcript and the first editor, their status lines, the
+;; Graphics menu, the turtles' origin, the off-screen copy of the canvas's
+;; size, and the close boxes refused.
 ;;   tolvin -mv -f windows.ss -- PAYLOAD SOURCES WORK-DIR ICONS-DIR ASSETS-DIR
 ;; (run in the folder that holds check.ss)
 (load "check.ss")
@@ -23,15 +24,15 @@
 (for-each (lambda (file) (load (build-path sources file)))
           '("windows.ss" "printing.ss" "turtles.ss" "primitives.ss" "environment.ss" "evaluator.ss"
             "logo-forms.ss" "help.ss" "samples.ss" "transcript.ss" "start.ss"))
-(application:current-app-name "SpruceTop LOGO")
-(show-splash-dialog)
-(open-gfxwindow)
-(set-origin)
-(not-running)
-(send gfxcanvas draw-the-axes)
+(sprucetop-start)
 
 (define-values (sw sh) (get-display-size))
 (define (rect w) (list (send w get-x) (send w get-y) (send w get-width) (send w get-height)))
+(define editor-window
+  (let loop ((l (send (group:get-the-frame-group) get-frames)))
+    (cond ((null? l) #f)
+          ((is-a? (car l) frame:scheme-editor%) (car l))
+          (else (loop (cdr l))))))
 (define (menu-labels w) (map (lambda (m) (send m get-label)) (send (send w get-menu-bar) get-items)))
 
 ;; a menu's entries: a label per item, - per separator, a submenu as a list
@@ -50,7 +51,13 @@
 (check-data "the windows at start"
   (list
    (list "(rect gfxwindow)" (list (+ (quotient sw 2) 2) 2 (- (quotient sw 2) 4) (- sh 4)))
+   (list "(rect transcriptwindow)" (list 0 (quotient sh 2) (quotient sw 2) (quotient sh 2)))
+   (list "(rect editor-window)" (list 0 0 (quotient sw 2) (quotient sh 2)))
    (list "(send gfxwindow get-label)" "Graphics - Sprucetop LOGO")
+   (list "(send transcriptwindow get-entire-label)" "Direct - SpruceTop LOGO")
+   (list "(send editor-window get-entire-label)" "Untitled - SpruceTop LOGO")
+   (list "(send transcriptwindow has-status-line?)" #t)
+   (list "(send transcriptwindow can-close?)" #f)
    (list "(menu-labels gfxwindow)" '("&File" "&Edit" "&Windows" "Graphics" "&Help"))
    (list "(send gfxwindow has-status-line?)" #t)
    (list "(let-values (((w h) (send gfxcanvas get-client-size))) (equal? (list base-x base-y) (list (quotient w 2) (quotient h 2))))" #t)
