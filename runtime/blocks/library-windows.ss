@@ -408,7 +408,9 @@
     (inherit redraw set-menu-bar)
     (public
       [menu-bar-peer #f]
-      [set-menu-bar-peer (lambda (bar) (set! menu-bar-peer bar) (set-menu-bar bar) (redraw))])
+      [set-menu-bar-peer (lambda (bar) (set! menu-bar-peer bar) (set-menu-bar bar) (redraw))]
+      [is-mdi-parent? #f]
+      [set-mdi-parent (lambda (on?) (set! is-mdi-parent? on?))])
     (override
       [on-menu-command (lambda (id) (run-menu-command id))]
       [on-menu-click (lambda () (when menu-bar-peer (send (ny->tolvin menu-bar-peer) on-demand)))])
@@ -484,6 +486,9 @@
                           (and parent (tolvin->ny parent)) label (or x -1) (or y -1) (or width -1) (or height -1)
                           style)])
       (send p make-top-panel)
+      (send p set-mdi-parent (and (memq 'mdi-parent style) #t))
+      ;; an MDI parent's client area holds its child frames, not areas
+      (when (ivar p is-mdi-parent?) (send (ivar p panel) show #f))
       p)))
 
 (define (parent-eventspace parent)
@@ -522,7 +527,9 @@
         (check-style who #f '(no-resize-border no-caption no-system-menu mdi-parent mdi-child) style)
         (when (and (memq 'mdi-child style) (memq 'mdi-parent style))
           (raise-type-error (who->name who) "style list, 'mdi-child and 'mdi-parent are mutually exclusive" style))
-        (when parent (check-container-ready who parent)))
+        (when parent (check-container-ready who parent))
+        (when (and (memq 'mdi-child style) (not (and parent (ivar (tolvin->ny parent) is-mdi-parent?))))
+          (raise-mismatch-error (who->name who) "parent for 'mdi-child frame is not an 'mdi-parent frame: " parent)))
       (as-entry
        (lambda ()
          (super-init label (frame-peer-maker parent label width height x y style parent-eventspace)))))))

@@ -286,6 +286,7 @@
        "Default Fonts"
        (lambda (parent)
          (let ([p (make-object vertical-panel% parent)])
+           (send p set-alignment 'left 'center)
            (for-each
             (lambda (family)
               (let* ([row (make-object horizontal-panel% p)]

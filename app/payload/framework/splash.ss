@@ -13,16 +13,7 @@
          [window (make-object frame% title #f #f #f #f #f '(no-resize-border))]
          [panel (make-object vertical-panel% window)]
          [count 0])
-    (when picture
-      (let ([canvas (make-object (class canvas% args
-                                   (inherit get-dc)
-                                   (override [on-paint (lambda () (send (get-dc) draw-bitmap picture 0 0))])
-                                   (sequence (apply super-init args)))
-                                 panel)])
-        (send canvas min-width (send picture get-width))
-        (send canvas min-height (send picture get-height))
-        (send canvas stretchable-width #f)
-        (send canvas stretchable-height #f)))
+    (when picture (make-object message% picture panel))
     (let ([gauge (make-object gauge% #f total panel)])
       (send window center)
       (send window show #t)

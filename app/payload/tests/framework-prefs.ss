@@ -111,13 +111,13 @@
                                                               (lambda () (close-input-port p))))))))))
     ("(preferences:get 't:n)" "6")
     ;; an unmarshaller that raises: its box, and the default in its place
-    ("(preferences:set-un/marshall 't:um (lambda (v) v) (lambda (v) (error 'unpack \"cannot\")))
+    ("(preferences:set-un/marshall 't:um (lambda (v) v) (lambda (v) (if (eqv? v 3) (error 'unpack \"cannot\") v)))
       (write-data prefs-file '((t:um 3) (t:late 4)))
       (cadr (boxes-of preferences:read))"
      "((\"Error unmarshalling t:um preference\" \"unpack: cannot\"))")
     ("(preferences:set-default 't:um 'none symbol?) (preferences:get 't:um)" "none")
     ;; a stored form converted when first got
-    ("(preferences:set-un/marshall 't:late (lambda (v) v) (lambda (v) (error 'unpack \"late\")))
+    ("(preferences:set-un/marshall 't:late (lambda (v) v) (lambda (v) (if (eqv? v 4) (error 'unpack \"late\") v)))
       (preferences:set-default 't:late 0 number?)
       (boxes-of (lambda () (preferences:get 't:late)))"
      "(0 ((\"Error unmarshalling t:late preference\" \"unpack: late\")))")))

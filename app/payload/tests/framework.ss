@@ -137,6 +137,15 @@
         (set! boxes (append boxes (list (list title text))))
         (apply shown-message-box title text rest)))
 
+;; without a "defaults" collection folder the invocation stops; the
+;; registrations stay, and a later request runs them again
+(define no-collects (list (build-path work "home")))
+(check-table "invocation without the collection folders"
+  '(("(with-handlers ([exn:i/o:filesystem? (lambda (e) (substring (exn-message e) 0 37))])
+        (parameterize ([current-library-collection-paths no-collects]) (require-library \"framework.ss\" \"framework\")))"
+     "\"collection-path: collection not found\"")
+    ("(defined? 'preferences:get)" "#f")))
+
 (define invocation-errors
   (let ([port (open-output-string)])
     (parameterize ([current-error-port port]) (require-library "framework.ss" "framework"))
@@ -164,4 +173,7 @@
 
 (load-relative "framework-prefs.ss")
 (load-relative "framework-units.ss")
+(load-relative "framework-dialog.ss")
 (report)
+;; the GUI runtime would wait for windows still shown
+(exit 0)

@@ -144,6 +144,15 @@
          "initialization for panel%: expects argument of type <list of style symbols>; given border")
    (list 'mdi-both (lambda () (error-text (lambda () (make-object frame% "x" #f #f #f #f #f '(mdi-child mdi-parent)))))
          "initialization for frame%: expects argument of type <style list, 'mdi-child and 'mdi-parent are mutually exclusive>; given (mdi-child mdi-parent)")
+   (list 'mdi-child-alone (lambda () (error-text (lambda () (make-object frame% "x" #f #f #f #f #f '(mdi-child)))))
+         "initialization for frame%: parent for 'mdi-child frame is not an 'mdi-parent frame: #f")
+   (list 'mdi-child-of-plain (lambda () (error-text (lambda () (make-object frame% "x" host #f #f #f #f '(mdi-child)))))
+         "initialization for frame%: parent for 'mdi-child frame is not an 'mdi-parent frame: #<object:frame%>")
+   (list 'mdi-child-of-parent
+         (lambda () (let* ([p (make-object frame% "MDI" #f 300 200 #f #f '(mdi-parent))]
+                           [c (make-object frame% "child" p 100 80 #f #f '(mdi-child))])
+                      (list (is-a? c frame%) (eq? (send (make-object button% "b" c void) get-parent) c))))
+         '(#t #t))
    (list 'label (lambda () (error-text (lambda () (make-object frame% 'x))))
          "initialization for frame%: expects argument of type <string>; given x")
    (list 'frame-parent (lambda () (error-text (lambda () (make-object frame% "x" 5))))

@@ -214,6 +214,12 @@
    (list 'item-raised (lambda () (popup-with "dddr")) '(#t () ((#t menu-popdown))))
    (list 'error-reported (lambda () reported) '("boom: went off"))
    (list 'free-after-error (lambda () (popup-with "dr")) '(#t ((one menu)) ((#t menu-popdown))))
+   ;; the editors' administrators take the library's popup menus only
+   (list 'admin-menu-test (lambda () (let ([admin (make-object editor-admin%)])
+                                       (list (error-text (lambda () (send admin popup-menu popup 0 0)))
+                                             (error-text (lambda () (send admin popup-menu file-menu 0 0))))))
+         (list 'no-error
+               (format "popup-menu in editor-admin%: expects argument of type <popup-menu% object>; given ~a" file-menu)))
    (list 'menu-check (lambda () (error-text (lambda () (send canvas popup-menu file-menu 0 0))))
          (format "popup-menu in canvas<%>: expects argument of type <popup-menu% object>; given ~a" file-menu))))
 
