@@ -1,17 +1,25 @@
 ;; Writes the payload appended to tolvin.exe:
-;;   lumex build-payload.ss SOURCE-DIR OUTPUT [PRELUDE ...]
+;;   lumex build-payload.ss SOURCE-DIR OUTPUT GENERATED-DIR [PRELUDE ...]
 ;; Each PRELUDE (the GUI's signature) is loaded into the namespace the
 ;; libraries are compiled in, before them.
 ;; SOURCE-DIR holds manifest.ss (the libraries to register, in order, and
-;; the application's file) and the files it names. The payload is one
+;; the application's file) and the files it names; a library file that the
+;; build writes (standard-menus.ss) is taken from GENERATED-DIR, laid out
+;; by collection like SOURCE-DIR. The payload is one
 ;; compiled registration record per library, with no separators; the
 ;; version check as plain text and a line feed; then one compiled record per
 ;; top-level form of the application, each followed by a line feed.
 
 (define source-dir (vector-ref argv 0))
 (define output (vector-ref argv 1))
+(define generated-dir (vector-ref argv 2))
 
 (define (source-path . parts) (apply build-path source-dir parts))
+
+;; a library's file: the generated one when the build wrote it
+(define (library-path collection file)
+  (let ([generated (build-path generated-dir collection file)])
+    (if (file-exists? generated) generated (source-path collection file))))
 
 (define (read-all path)
   (with-input-from-file path
@@ -49,7 +57,7 @@
 (define library-namespace (make-namespace))
 (parameterize ([current-namespace library-namespace])
   (current-library-collection-paths (list (path->complete-path source-dir)))
-  (let loop ([i 2])
+  (let loop ([i 3])
     (when (< i (vector-length argv))
       (load (vector-ref argv i))
       (loop (+ i 1)))))
@@ -77,7 +85,7 @@
 
 ;; The text a library's thunk evaluates.
 (define (library-text collection file kind . options)
-  (let ([path (source-path collection file)]
+  (let ([path (library-path collection file)]
         [run? (if (memq 'at-start options) build-time? (lambda (form) #t))])
     (case kind
       [(source) (file-text path)]

@@ -10,5 +10,6 @@
           [prefs-file : framework:prefs-file^])
   (link [core : framework:core^
               ((require-relative-library "frameworkc.ss") gui string function pretty file thread prefs-file)]
-        [keys : framework:keys^ ((require-relative-library "keys.ss"))])
-  (export (open core) (unit keys)))
+        [keys : framework:keys^ ((require-relative-library "keys.ss"))]
+        [test : framework:test^ ((require-relative-library "testr.ss") gui)])
+  (export (open core) (unit keys) (unit test)))

@@ -4,6 +4,7 @@
 (unit/sig framework:main^
   (import [preferences : framework:preferences^]
           [exit : framework:exit^]
+          [group : framework:group^]
           tolvin^)
 
   (define (symbol-in . choices) (lambda (v) (and (memq v choices) #t)))
@@ -49,6 +50,26 @@
   (preferences:set-default 'framework:defaultFontSize 10 number?)
 
   ;; Most recent first: the preferences are saved before the frames close.
+  ;; The frame group's part: the test for its last frame, the action when
+  ;; that frame has gone, and closing every frame during an exit, all under
+  ;; one guard, so that closing the frames of an exit starts no second one.
+  (define guarded? #f)
+  (define (guarded answer thunk)
+    (if guarded?
+        answer
+        (dynamic-wind (lambda () (set! guarded? #t)) thunk (lambda () (set! guarded? #f)))))
+  (define (exit-when-no-frames?) (preferences:get 'framework:exit-when-no-frames))
+  (let ([frames (group:get-the-frame-group)])
+    (send frames set-empty-callbacks
+          (lambda () (guarded #t (lambda () (or (not (exit-when-no-frames?)) (exit:can-exit?)))))
+          (lambda () (guarded (void) (lambda ()
+                                       (when (exit-when-no-frames?)
+                                         (exit:on-exit)
+                                         (queue-callback (lambda () (#%exit))))))))
+    (exit:insert-can?-callback (lambda () (guarded #t (lambda () (send frames can-close-all?)))))
+    (exit:insert-on-callback (lambda () (guarded (void) (lambda () (send frames on-close-all))))))
+
+  ;; inserted after the frames' callback, so the preferences are saved first
   (exit:insert-on-callback
    (lambda ()
      (with-handlers ([(lambda (e) (not (exn:misc:user-break? e)))

@@ -25,6 +25,15 @@
       (putenv "HOMEPATH" (substring home 2 (string-length home)))
       home)))
 
+;; The framework's icons (the build's collects/icons, in FROM) copied into
+;; WORK's collection "icons".
+(define (copy-icons from work)
+  (for-each (lambda (f)
+              (let ([to (build-path work "collects" "icons" f)])
+                (when (file-exists? to) (delete-file to))
+                (copy-file (build-path from f) to)))
+            (directory-list from)))
+
 (define (write-data path datum)
   (when (file-exists? path) (delete-file path))
   (with-output-to-file path (lambda () (write datum))))

@@ -1,0 +1,283 @@
+;; The framework's frames as a program sees them, from the payload's
+;; registrations: the standard menus and their order, labels and
+;; shortcuts, the About item, the Windows menus of the frame group,
+;; reorder-menus, the basic frame's area container, the single-child
+;; panel, the file handler and the file dialogs' checks that need no
+;; dialog, and the test drivers.
+;;   tolvin -mv -f frames.ss -- PAYLOAD WORK-DIR ICONS-DIR WINDRIVER
+;; WORK-DIR is made fresh: the private preferences folder (HOMEDRIVE and
+;; HOMEPATH) and the collection directories the framework asks for, with
+;; the icons the build made; windriver answers the dialogs.
+(load "check.ss")
+(load-relative "framework-support.ss")
+(define work (path->complete-path (vector-ref argv 1)))
+(define windriver (path->complete-path (vector-ref argv 3)))
+(fresh-folders work)
+(copy-icons (vector-ref argv 2) work)
+(parameterize ([read-accept-compiled #t]) (load (vector-ref argv 0)))
+(current-library-collection-paths (list (build-path work "collects")))
+(require-library "framework.ss" "framework")
+(preferences:set 'framework:verify-exit #f)
+
+;; check-table with each expected value given as a datum
+(define (check-data name cases)
+  (check-table name (map (lambda (c) (if (eq? (cadr c) 'error) c (list (car c) (check-write-text (cadr c)))))
+                         cases)))
+
+;; a menu's entries: a label and shortcut per item, - per separator
+(define (entries menu)
+  (map (lambda (i)
+         (if (is-a? i separator-menu-item%)
+             '-
+             (list (send i get-label) (send i get-shortcut))))
+       (send menu get-items)))
+
+(define (menu-labels frame) (map (lambda (m) (send m get-label)) (send (send frame get-menu-bar) get-items)))
+
+(define (menu-named frame label)
+  (let loop ([l (send (send frame get-menu-bar) get-items)])
+    (cond [(null? l) #f]
+          [(string=? (send (car l) get-label) label) (car l)]
+          [else (loop (cdr l))])))
+
+(define plain (make-object frame:standard-menus% "Plain"))
+
+(check-data "standard menus"
+  '(("(menu-labels plain)" ("&File" "&Edit" "&Windows" "&Help"))
+    ;; revert, save, save-as and print are absent; their separators stand
+    ("(entries (menu-named plain \"&File\"))"
+     (("&New" #\n) ("&Open..." #\o) - - ("&Close" #\w) ("E&xit" #\q)))
+    ;; the two separators around the absent find items stand side by side
+    ("(entries (menu-named plain \"&Edit\"))"
+     (("&Undo" #\z) ("&Redo" #\y) - ("Cu&t" #\x) ("&Copy" #\c) ("&Paste" #\v) ("&Delete" #f)
+      ("Select A&ll" #\a) - - ("Preferences..." #f)))
+    ("(entries (menu-named plain \"&Help\"))" ())
+    ("(ivar plain file-menu:revert)" #f)
+    ("(send plain help-menu:about-string)" "Tolvin")
+    ;; the Edit items wait for an editor with the focus
+    ("(send (menu-named plain \"&Edit\") on-demand) (send (send plain edit-menu:get-undo-item) is-enabled?)" #f)))
+
+;; a frame with every item: the optional ones given callbacks
+(define full%
+  (class frame:standard-menus% args
+    (override
+      [file-menu:revert (lambda (i e) #t)]
+      [file-menu:save (lambda (i e) #t)]
+      [file-menu:save-as (lambda (i e) #t)]
+      [file-menu:print (lambda (i e) #t)]
+      [edit-menu:find (lambda (i e) #t)]
+      [edit-menu:find-again (lambda (i e) #t)]
+      [edit-menu:replace-and-find-again (lambda (i e) #t)]
+      [help-menu:about (lambda (i e) #t)]
+      [help-menu:about-string (lambda () "Sprucetop")])
+    (sequence (apply super-init args))))
+(define full (make-object full% "Full"))
+
+(check-data "every standard item"
+  '(("(entries (menu-named full \"&File\"))"
+     (("&New" #\n) ("&Open..." #\o) ("&Revert" #f) ("&Save" #\s) ("Save &As..." #f) -
+      ("&Print..." #\p) - ("&Close" #\w) ("E&xit" #\q)))
+    ("(list-tail (entries (menu-named full \"&Edit\")) 8)"
+     (- ("Find..." #\f) ("Find Again" #\g) ("Replace && Find Again" #\h) - ("Preferences..." #f)))
+    ;; the base text's blank and the joining blank
+    ("(entries (menu-named full \"&Help\"))" (("About  Sprucetop..." #f)))))
+
+(preferences:set 'framework:menu-bindings #f)
+(define unbound (make-object frame:standard-menus% "Unbound"))
+(preferences:set 'framework:menu-bindings #t)
+
+(check-data "menu bindings off"
+  '(("(map (lambda (e) (if (pair? e) (cadr e) e)) (entries (menu-named unbound \"&File\")))"
+     (#f #f - - #f #f))))
+
+;; the items of a frame's Windows menu
+(define (windows-items frame) (map car (entries (send frame get-windows-menu))))
+
+(define b (make-object frame:basic% "b"))
+(define a (make-object frame:basic% "A"))
+
+(check-data "windows menu"
+  '(("(windows-items a)" ("A" "b" "Full" "Plain" "Unbound"))
+    ("(equal? (windows-items a) (windows-items b))" #t)
+    ("(and (memq (send (group:get-the-frame-group) get-active-frame) (list a b plain full unbound)) #t)" #t)
+    ;; choosing an item shows its frame
+    ("(send (car (send (send b get-windows-menu) get-items)) command (make-object control-event% 'menu))
+      (send a is-shown?)" #t)
+    ("(send a show #f) (send a close) (windows-items b)" ("b" "Full" "Plain" "Unbound"))
+    ("(send b set-label \"Zed\") (send (group:get-the-frame-group) frame-label-changed b) (windows-items b)"
+     ("Full" "Plain" "Unbound" "Zed"))))
+
+;; a member of a group of its own, with what the group asks of a frame
+(define member%
+  (class object% (label)
+    (public [get-label (lambda () label)] [can-close? (lambda () #t)] [on-close void] [show void])
+    (sequence (super-init))))
+(define own-group (make-object group:%))
+(define last-may-go? #f)
+(define emptied 0)
+(send own-group set-empty-callbacks (lambda () last-may-go?) (lambda () (set! emptied (+ emptied 1))))
+(define m1 (make-object member% "one"))
+(define m2 (make-object member% "two"))
+
+(check-data "frame group"
+  '(("(send own-group insert-frame m1) (send own-group insert-frame m2) (send own-group can-remove-frame? m1)" #t)
+    ;; the last frame asks the installed test
+    ("(send own-group remove-frame m2) (send own-group can-remove-frame? m1)" #f)
+    ("(send own-group clear)" #f)
+    ("(length (send own-group get-frames))" 1)
+    ("(set! last-may-go? #t) (send own-group can-remove-frame? m1)" #t)
+    ("(send own-group remove-frame m1) (list emptied (send own-group get-frames) (send own-group get-active-frame))"
+     (1 () #f))
+    ;; the active frame, else the most recently inserted one
+    ("(send own-group insert-frame m1) (send own-group insert-frame m2) (eq? (send own-group get-active-frame) m2)" #t)
+    ("(send own-group set-active-frame m1) (eq? (send own-group get-active-frame) m1)" #t)
+    ("(send own-group clear) (list emptied (send own-group get-frames))" (2 ()))
+    ;; for-each-frame reaches the frames there now and those inserted later
+    ("(define seen '())
+      (send own-group insert-frame m1)
+      (send own-group for-each-frame (lambda (f) (set! seen (cons (send f get-label) seen))))
+      (send own-group insert-frame m2)
+      seen" ("two" "one"))
+    ("(send own-group can-close-all?)" #t)))
+
+(define (menu-order labels)
+  (let* ([f (make-object frame:basic% "Menus")]
+         [bar (send f get-menu-bar)])
+    (for-each (lambda (l) (make-object menu% l bar)) labels)
+    (frame:reorder-menus f)
+    (begin0 (menu-labels f) (send f close))))
+
+(check-data "reorder-menus"
+  '(("(menu-order '(\"&Help\" \"E&xtra\" \"&Edit\" \"&File\"))" ("&File" "&Edit" "&Windows" "E&xtra" "&Help"))
+    ("(menu-order '())" ("&Windows"))))
+
+(check-data "area container"
+  '(("(is-a? (send b get-area-container) vertical-panel%)" #t)
+    ("(make-object button% \"No\" b void)" error
+     "do not add children directly to a frame:basic (unless using make-root-area-container); use the get-area-container method instead")
+    ("(is-a? (make-object button% \"Yes\" (send b get-area-container) void) button%)" #t)))
+
+(define holder (make-object frame:basic% "Single"))
+(define single (make-object panel:single% (send holder get-area-container)))
+(define first-child (make-object vertical-panel% single))
+(define second-child (make-object vertical-panel% single))
+
+(check-data "single panel"
+  '(("(eq? (send single active-child) first-child)" #t)
+    ("(list (send first-child is-shown?) (send second-child is-shown?))" (#t #f))
+    ("(send single active-child second-child)
+      (list (eq? (send single active-child) second-child) (send first-child is-shown?) (send second-child is-shown?))"
+     (#t #f #t))
+    ("(send single active-child 5)" error "active-child: got a panel that is not a child: 5")))
+
+(define tmp (find-system-path 'temp-dir))
+(define known (build-path tmp "frames-known.txt"))
+(with-output-to-file known (lambda () (display "x")) 'replace)
+
+;; a frame whose editor edits FILE
+(define editing%
+  (class frame:basic% (label file)
+    (private [e (make-object text%)])
+    (public [get-editor (lambda () e)])
+    (sequence (super-init label) (send e set-filename file))))
+
+(check-data "file handler"
+  '(("(handler:insert-format-handler \"Text\" \"txt\" (lambda (f) 'text)) (procedure? (handler:find-format-handler \"a.TXT\"))"
+     #t)
+    ("((handler:find-format-handler \"a.TXT\") \"a.TXT\")" text)
+    ("(handler:find-format-handler \"a.ss\")" #f)
+    ("((handler:find-named-format-handler \"Text\") 1)" text)
+    ("(handler:find-named-format-handler \"Pict\")" #f)
+    ;; the frame that edits a file is found by its normalised name in any letter case
+    ("(define ed (make-object editing% \"Known\" known))
+      (eq? (send (group:get-the-frame-group) locate-file (list->string (map char-upcase (string->list known)))) ed)" #t)
+    ("(send (group:get-the-frame-group) locate-file (build-path tmp \"frames-other.txt\"))" #f)
+    ("(begin0 (list (eq? (handler:edit-file known) ed) (send ed is-shown?)) (send ed show #f))" (#t #t))))
+
+(check-data "file dialogs"
+  '(("(finder:default-extension \"ss\") (finder:default-extension)" "ss")
+    ("(finder:default-extension 5)" error "expected a string or #f, got: 5")
+    ("(finder:current-find-file-directory tmp)" #t)
+    ("(equal? (finder:current-find-file-directory) tmp)" #t)
+    ("(finder:current-find-file-directory (build-path tmp \"no-such-directory\"))" #f)
+    ("(equal? (finder:current-find-file-directory) tmp)" #t)))
+
+;; drivers' actions run as callbacks: wait until they all have
+(define (settle) (let loop () (unless (zero? (test:number-pending-actions)) (yield) (loop))))
+
+;; a shown frame with a Tools menu whose Count item (Ctrl+K) counts
+(define counted 0)
+(define (tools-frame class label)
+  (let* ([f (make-object class label)]
+         [tools (make-object menu% "&Tools" (send f get-menu-bar))])
+    (make-object menu-item% "&Count" tools (lambda (i e) (set! counted (+ counted 1))) #\k)
+    (send (make-object menu-item% "Off" tools void) enable #f)
+    (send f show #t)
+    f))
+
+(check-data "menu drivers"
+  '(("(define t (tools-frame frame:basic% \"Tools\"))
+      (test:new-window t)
+      (test:menu-select \"Tools\" \"Count\")
+      (test:keystroke #\\k '(control))
+      (settle)
+      counted" 2)
+    ("(test:menu-select \"Tools\" \"Off\") (settle) (test:reraise-error)" error
+     "menu-select: menu item \"Off\" is not enabled")
+    ("(test:menu-select \"Tools\" \"Absent\") (settle) (test:reraise-error)" error
+     "menu-select: no menu item \"Absent\"")
+    ("(send t show #f) (test:menu-select \"Tools\" \"Count\") (settle) (test:reraise-error)" error
+     "menu-select: no active frame")
+    ;; without menu bindings a standard-menus frame's shortcuts do not fire
+    ("(set! counted 0)
+      (preferences:set 'framework:menu-bindings #f)
+      (define u (tools-frame frame:standard-menus% \"Unbound tools\"))
+      (test:new-window u)
+      (test:keystroke #\\k '(control))
+      (test:menu-select \"Tools\" \"Count\")
+      (settle)
+      (preferences:set 'framework:menu-bindings #t)
+      (send u show #f)
+      counted" 1)
+    ("(test:keystroke #\\k '(hyper))" error
+     "keystroke: expects argument of type <list of symbols in (alt control meta shift noalt nocontrol nometa noshift)>; given (hyper)")))
+
+;; a file frame on no file whose view is a plain canvas (the frame makes
+;; its view with the parent and the editor)
+(define plain-view% (class canvas% (parent editor) (sequence (super-init parent))))
+(define file-frame%
+  (class frame:text-info-file% args
+    (override [get-canvas% (lambda () plain-view%)]
+              [get-canvas<%> (lambda () (class->interface plain-view%))])
+    (sequence (apply super-init args))))
+(define ef (make-object file-frame% #f))
+;; dialogs answered by pressing LABEL
+(define (answering label) (lambda (title lines) (list (list "press" title label))))
+
+(check-data "editor frames"
+  '(("(list (send ef get-label) (send ef get-entire-label))" ("Untitled" "Untitled - Tolvin"))
+    ("(send ef set-label \"notes\") (list (send ef get-label) (send ef get-entire-label))" ("notes" "notes - Tolvin"))
+    ("(is-a? (send ef get-editor) text:keymap%)" #t)
+    ("(entries (menu-named ef \"&File\"))"
+     (("&New" #\n) ("&Open..." #\o) ("&Revert" #f) ("&Save" #\s) ("Save &As..." #f) -
+      ("&Print..." #\p) - ("&Close" #\w) ("E&xit" #\q)))
+    ("(list-tail (entries (menu-named ef \"&Edit\")) 7)"
+     (("Select A&ll" #\a) - ("Insert Text Box" #f) ("Insert Pasteboard Box" #f) ("Insert Image..." #f)
+      ("Wrap Text" #f) - - ("Preferences..." #f)))
+    ("(entries (menu-named ef \"&Help\"))" (("About  Tolvin..." #f)))
+    ;; closing asks while the editor is modified
+    ("(send (send ef get-editor) insert \"changed\")
+      (with-dialogs-answered (answering \"Cancel\") (lambda () (send ef can-close?)))"
+     (#f (("Warning" "The file \"notes\" is not saved."))))
+    ("(car (with-dialogs-answered (answering \"Close Anyway\") (lambda () (send ef can-close?))))" #t)
+    ;; Save writes the editor's file, and then the frame may close
+    ("(define saved (build-path work \"saved.txt\"))
+      (send (send ef get-editor) set-filename saved)
+      (list (car (with-dialogs-answered (answering \"Save\") (lambda () (send ef can-close?))))
+            (file-exists? saved) (send (send ef get-editor) is-modified?))" (#t #t #f))
+    ("(send ef can-close?)" #t)))
+
+(check-data "test drivers"
+  '(("(test:keystroke 5)" error "keystroke: expects argument of type <character or symbol>; given 5")))
+
+(report)
