@@ -278,6 +278,19 @@
     ("(send ef can-close?)" #t)))
 
 (check-data "test drivers"
-  '(("(test:keystroke 5)" error "keystroke: expects argument of type <character or symbol>; given 5")))
+  '(("(define pushed 0)
+      (define d (make-object frame:basic% \"Driven\"))
+      (define p (send d get-area-container))
+      (make-object button% \"&Push\" p (lambda (b e) (set! pushed (+ pushed 1))))
+      (define cb (make-object check-box% \"Check\" p void))
+      (send d show #t)
+      (test:button-push \"Push\")
+      (test:set-check-box! \"Check\" #t)
+      (settle)
+      (list pushed (send cb get-value))" (1 #t))
+    ("(test:button-push \"Absent\")
+      (settle)
+      (test:reraise-error)" error "button-push: no button labelled \"Absent\" in the active frame")
+    ("(test:keystroke 5)" error "keystroke: expects argument of type <character or symbol>; given 5")))
 
 (report)
