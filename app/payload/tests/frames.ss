@@ -202,8 +202,9 @@
     ("(finder:current-find-file-directory (build-path tmp \"no-such-directory\"))" #f)
     ("(equal? (finder:current-find-file-directory) tmp)" #t)))
 
-;; drivers' actions run as callbacks: wait until they all have
-(define (settle) (let loop () (unless (zero? (test:number-pending-actions)) (yield) (loop))))
+;; drivers' actions run as callbacks: wait until they all have, sleeping
+;; between looks so that the drivers' threads run
+(define (settle) (let loop () (unless (zero? (test:number-pending-actions)) (sleep/yield 0.01) (loop))))
 
 ;; a shown frame with a Tools menu whose Count item (Ctrl+K) counts
 (define counted 0)
