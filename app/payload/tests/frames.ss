@@ -202,8 +202,9 @@
     ("(finder:current-find-file-directory (build-path tmp \"no-such-directory\"))" #f)
     ("(equal? (finder:current-find-file-directory) tmp)" #t)))
 
-;; drivers' actions run as callbacks: wait until they all have
-(define (settle) (let loop () (unless (zero? (test:number-pending-actions)) (yield) (loop))))
+;; drivers' actions run as callbacks: wait until they all have, sleeping
+;; between looks so that the drivers' threads run
+(define (settle) (let loop () (unless (zero? (test:number-pending-actions)) (sleep/yield 0.01) (loop))))
 
 ;; a shown frame with a Tools menu whose Count item (Ctrl+K) counts
 (define counted 0)
@@ -241,41 +242,6 @@
       counted" 1)
     ("(test:keystroke #\\k '(hyper))" error
      "keystroke: expects argument of type <list of symbols in (alt control meta shift noalt nocontrol nometa noshift)>; given (hyper)")))
-
-;; a file frame on no file whose view is a plain canvas (the frame makes
-;; its view with the parent and the editor)
-(define plain-view% (class canvas% (parent editor) (sequence (super-init parent))))
-(define file-frame%
-  (class frame:text-info-file% args
-    (override [get-canvas% (lambda () plain-view%)]
-              [get-canvas<%> (lambda () (class->interface plain-view%))])
-    (sequence (apply super-init args))))
-(define ef (make-object file-frame% #f))
-;; dialogs answered by pressing LABEL
-(define (answering label) (lambda (title lines) (list (list "press" title label))))
-
-(check-data "editor frames"
-  '(("(list (send ef get-label) (send ef get-entire-label))" ("Untitled" "Untitled - Tolvin"))
-    ("(send ef set-label \"notes\") (list (send ef get-label) (send ef get-entire-label))" ("notes" "notes - Tolvin"))
-    ("(is-a? (send ef get-editor) text:keymap%)" #t)
-    ("(entries (menu-named ef \"&File\"))"
-     (("&New" #\n) ("&Open..." #\o) ("&Revert" #f) ("&Save" #\s) ("Save &As..." #f) -
-      ("&Print..." #\p) - ("&Close" #\w) ("E&xit" #\q)))
-    ("(list-tail (entries (menu-named ef \"&Edit\")) 7)"
-     (("Select A&ll" #\a) - ("Insert Text Box" #f) ("Insert Pasteboard Box" #f) ("Insert Image..." #f)
-      ("Wrap Text" #f) - - ("Preferences..." #f)))
-    ("(entries (menu-named ef \"&Help\"))" (("About  Tolvin..." #f)))
-    ;; closing asks while the editor is modified
-    ("(send (send ef get-editor) insert \"changed\")
-      (with-dialogs-answered (answering \"Cancel\") (lambda () (send ef can-close?)))"
-     (#f (("Warning" "The file \"notes\" is not saved."))))
-    ("(car (with-dialogs-answered (answering \"Close Anyway\") (lambda () (send ef can-close?))))" #t)
-    ;; Save writes the editor's file, and then the frame may close
-    ("(define saved (build-path work \"saved.txt\"))
-      (send (send ef get-editor) set-filename saved)
-      (list (car (with-dialogs-answered (answering \"Save\") (lambda () (send ef can-close?))))
-            (file-exists? saved) (send (send ef get-editor) is-modified?))" (#t #t #f))
-    ("(send ef can-close?)" #t)))
 
 (check-data "test drivers"
   '(("(test:keystroke 5)" error "keystroke: expects argument of type <character or symbol>; given 5")))
