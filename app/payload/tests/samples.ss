@@ -1,38 +1,12 @@
 ; Sprucetop's sample programs run by its Logo evaluator, with its turtles
 ; drawing into two memory bitmaps that stand for the graphics canvas's
 ; window and its off-screen copy. Run by the runtime image; argument: the
-; directory of the application's sources. Exits with 1 after printing
-; every check that failed.
+; directory of the application's sources.
 
-(define source-dir (vector-ref argv 0))
-(define runtime-display display)
-(define runtime-newline newline)
-(define failed 0)
-(define (check what got want)
-  (unless (equal? got want)
-    (set! failed (+ failed 1))
-    (runtime-display what) (runtime-display ": got ") (write got) (runtime-display ", want ") (write want)
-    (runtime-newline)))
-
+(load-relative "sprucetop-canvas.ss")
 (define width 512)
 (define height 760)
-(define white (make-object color% 255 255 255))
-(define (fresh-dc)
-  (let ((dc (make-object bitmap-dc%)))
-    (send dc set-bitmap (make-object bitmap% width height))
-    (send dc set-background white)
-    (send dc clear)
-    dc))
-(define gfxcanvas
-  (make-object
-   (class object% ()
-     (public (window-dc (fresh-dc))
-             (back-dc (fresh-dc))
-             (get-dc (lambda () window-dc))
-             (draw-the-axes (lambda () #t)))
-     (sequence (super-init)))))
-(define base-x (quotient width 2))
-(define base-y (quotient height 2))
+(stand-in-canvas width height)
 
 ;; what the evaluator expects of the application
 (define break? #f)
@@ -76,4 +50,4 @@
 (check 'koch-again (run '(koch tu 90 2)) 'done)
 (check 'koch-again-drawn (> (inked) before) #t)
 
-(exit (if (zero? failed) 0 1))
+(end-checks)

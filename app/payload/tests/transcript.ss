@@ -1,32 +1,10 @@
 ; Sprucetop's transcript loop and commands over a real text editor, with
 ; the windows, the focus and the framework's parenthesis check stood in.
 ; Run by the runtime image; argument: the directory of the application's
-; sources. Exits with 1 after printing every check that failed.
+; sources.
 
-(define source-dir (vector-ref argv 0))
-(define runtime-display display)
-(define runtime-newline newline)
-(define failed 0)
-(define (check what got want)
-  (unless (equal? got want)
-    (set! failed (+ failed 1))
-    (runtime-display what) (runtime-display ": got ") (write got) (runtime-display ", want ") (write want)
-    (runtime-newline)))
-
-;; drawing into memory bitmaps
-(define (fresh-dc)
-  (let ((dc (make-object bitmap-dc%)))
-    (send dc set-bitmap (make-object bitmap% 200 200))
-    (send dc clear)
-    dc))
-(define gfxcanvas
-  (make-object
-   (class object% ()
-     (public (window-dc (fresh-dc)) (back-dc (fresh-dc)) (get-dc (lambda () window-dc))
-             (draw-the-axes (lambda () #t)))
-     (sequence (super-init)))))
-(define base-x 100)
-(define base-y 100)
+(load-relative "sprucetop-canvas.ss")
+(stand-in-canvas 200 200)
 
 ;; windows that keep their status text; the focused window and its editor
 (define status-window%
@@ -182,4 +160,4 @@
 (click-break)
 (check 'break-on (list break? with_debugging? (ivar box value)) '(#t #t #t))
 
-(exit (if (zero? failed) 0 1))
+(end-checks)

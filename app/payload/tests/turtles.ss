@@ -1,41 +1,15 @@
 ; Sprucetop's turtles drawing into two memory bitmaps that stand for the
 ; graphics canvas's window and its off-screen copy. Run by the runtime
 ; image; argument: the directory of the application's sources.
-; Exits with 1 after printing every check that failed.
 
-(define source-dir (vector-ref argv 0))
-(define failed 0)
-(define (check what got want)
-  (unless (equal? got want)
-    (set! failed (+ failed 1))
-    (display what) (display ": got ") (write got) (display ", want ") (write want) (newline)))
-
-(define white (make-object color% 255 255 255))
-(define (fresh-dc)
-  (let ((dc (make-object bitmap-dc%)))
-    (send dc set-bitmap (make-object bitmap% 300 300))
-    (send dc set-background white)
-    (send dc clear)
-    dc))
+(load-relative "sprucetop-canvas.ss")
+(stand-in-canvas 300 300)
 (define (pixel dc x y)
   (let ((c (make-object color%)))
     (send dc get-pixel x y c)
     (list (send c red) (send c green) (send c blue))))
 (define black '(0 0 0))
 (define blank '(255 255 255))
-
-;; the graphics canvas: its window and its off-screen copy
-(define axes-drawn 0)
-(define gfxcanvas
-  (make-object
-   (class object% ()
-     (public (window-dc (fresh-dc))
-             (back-dc (fresh-dc))
-             (get-dc (lambda () window-dc))
-             (draw-the-axes (lambda () (set! axes-drawn (+ axes-drawn 1)))))
-     (sequence (super-init)))))
-(define base-x 150)
-(define base-y 150)
 (define window (send gfxcanvas get-dc))
 (define back (ivar gfxcanvas back-dc))
 
@@ -121,4 +95,4 @@
 (check 'clearscreen (clearscreen) 'done)
 (check 'cleared (list (both 200 150) (inked? window) axes-drawn) (list (list blank blank) #f 1))
 
-(exit (if (zero? failed) 0 1))
+(end-checks)
