@@ -12,8 +12,6 @@
 (parameterize ([read-accept-compiled #t]) (load payload))
 (current-library-collection-paths (list (build-path work "collects")))
 (require-library "framework.ss" "framework")
-(parameterize ([current-library-collection-paths (list (path->complete-path source-dir))])
-  (load (build-path source-dir "tests" "framework-text-parts.ss")))
 
 (define nl (string #\newline))
 (define program

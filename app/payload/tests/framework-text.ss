@@ -38,8 +38,6 @@
   (let ([v (thunk)]) (list v asked boxes)))
 (current-library-collection-paths (list (build-path work "collects")))
 (require-library "framework.ss" "framework")
-(parameterize ([current-library-collection-paths (list (path->complete-path source-dir))])
-  (load-relative "framework-text-parts.ss"))
 
 ;; ticks one second apart, set before the first editor registers
 (preferences:set 'framework:autosave-delay 1)
