@@ -22,26 +22,15 @@ std::string tolvin, windriver, source_dir, payload, icons;
 
 using namespace driving;
 
-std::string temp_dir() {
-  char dir[MAX_PATH];
-  GetTempPathA(sizeof dir, dir);
-  return dir;
-}
-
-std::string scheme_text(std::string s) {
-  for (char &ch : s)
-    if (ch == '\\') ch = '/';
-  return "\"" + s + "\"";
-}
 
 // The forms that make a fresh work folder (the private preferences folder
 // through HOMEDRIVE and HOMEPATH, the collection folders, the icons), load
 // the payload, request the framework and define note.
 std::string framework_prelude(const std::string &log) {
-  std::string work = scheme_text(temp_dir() + "framework_frames_work_" + std::to_string(GetCurrentProcessId()));
-  return note_definition(log) + "(load " + scheme_text(windows_path(source_dir + "/tests/framework-support.ss")) +
-         ")(define work " + work + ")(fresh-folders work)(copy-icons " + scheme_text(windows_path(icons)) +
-         " work)(parameterize ([read-accept-compiled #t]) (load " + scheme_text(windows_path(payload)) +
+  std::string work = scheme_path(temp_dir() + "framework_frames_work_" + std::to_string(GetCurrentProcessId()));
+  return note_definition(log) + "(load " + scheme_path(windows_path(source_dir + "/tests/framework-support.ss")) +
+         ")(define work " + work + ")(fresh-folders work)(copy-icons " + scheme_path(windows_path(icons)) +
+         " work)(parameterize ([read-accept-compiled #t]) (load " + scheme_path(windows_path(payload)) +
          "))(current-library-collection-paths (list (build-path work \"collects\")))"
          // the framework takes message-box when it is invoked: each box it shows is noted
          "(let ([shown message-box]) (set! message-box (lambda (title text . rest)"
@@ -82,35 +71,34 @@ std::vector<std::string> answers_after(const std::string &body, const std::strin
 TEST(FrameworkFrames, GetFileAnswersTheNormalisedPathOrFalse) {
   std::string path = temp_dir() + "framework_frames_chosen.txt";
   CloseHandle(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-  std::string body = "(note (list 'answer (finder:get-file " + scheme_text(temp_dir()) + " \"Pick one\")))";
+  std::string body = "(note (list 'answer (finder:get-file " + scheme_path(temp_dir()) + " \"Pick one\")))";
   std::vector<std::string> chosen =
       answers_after(body, "Pick one", {"fill \"Pick one\" framework_frames_chosen.txt", "press \"Pick one\" Open"}, 1);
   ASSERT_EQ(chosen.size(), 1u);
   EXPECT_NE(chosen[0].find("framework_frames_chosen.txt\")"), std::string::npos) << chosen[0];
-  EXPECT_EQ(answers_after(body, "Pick one", {"press \"Pick one\" Cancel"}, 1),
-            std::vector<std::string>{"(answer #f)"});
+  EXPECT_EQ(answers_after(body, "Pick one", {"press \"Pick one\" Cancel"}, 1), std::vector<std::string>{"(answer #f)"});
   DeleteFileA(path.c_str());
 }
 
 TEST(FrameworkFrames, GetFileRefusesANameOutsideItsFilter) {
   std::string path = temp_dir() + "framework_frames_filtered.txt";
   CloseHandle(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-  std::string body = "(note (list 'answer (finder:get-file " + scheme_text(temp_dir()) +
-                     " \"Pick a program\" \".*\\\\.ss\")))";
-  std::vector<std::string> got =
-      answers_after(body, "Pick a program",
-                    {"fill \"Pick a program\" framework_frames_filtered.txt", "press \"Pick a program\" Open",
-                     "wait Error", "press Error Ok"},
-                    1);
+  std::string body =
+      "(note (list 'answer (finder:get-file " + scheme_path(temp_dir()) + " \"Pick a program\" \".*\\\\.ss\")))";
+  std::vector<std::string> got = answers_after(body, "Pick a program",
+                                               {"fill \"Pick a program\" framework_frames_filtered.txt",
+                                                "press \"Pick a program\" Open", "wait Error", "press Error Ok"},
+                                               1);
   EXPECT_EQ(got, (std::vector<std::string>{"(box \"Error\" \"That filename does not have the right form.\")",
                                            "(answer #f)"}));
   DeleteFileA(path.c_str());
 }
 
 TEST(FrameworkFrames, PutFileAnswersThePathInNormalCase) {
-  std::string body = "(note (list 'answer (finder:put-file \"Draft.txt\" " + scheme_text(temp_dir()) + ")))";
+  std::string body = "(note (list 'answer (finder:put-file \"Draft.txt\" " + scheme_path(temp_dir()) + ")))";
   std::vector<std::string> got =
-      answers_after(body, "Select file", {"fill \"Select file\" Framework_Frames_New.TXT", "press \"Select file\" Save"}, 1);
+      answers_after(body, "Select file",
+                    {"fill \"Select file\" Framework_Frames_New.TXT", "press \"Select file\" Save"}, 1);
   ASSERT_EQ(got.size(), 1u);
   EXPECT_NE(got[0].find("framework_frames_new.txt\")"), std::string::npos) << got[0];
 }
@@ -119,12 +107,12 @@ TEST(FrameworkFrames, PutFileAnswersThePathInNormalCase) {
 // for the path; its answer goes through the same checks.
 struct CommonDialogCase {
   const char *name;
-  const char *call;                   // after the preference is set
-  const char *title;                  // of the prompt
-  const char *typed;                  // under the temporary folder
-  std::vector<std::string> then;      // windriver commands after Ok
-  const char *box;                    // the message of the "Error" box, or none
-  const char *expected;               // in the noted answer
+  const char *call;               // after the preference is set
+  const char *title;              // of the prompt
+  const char *typed;              // under the temporary folder
+  std::vector<std::string> then;  // windriver commands after Ok
+  const char *box;                // the message of the "Error" box, or none
+  const char *expected;           // in the noted answer
 };
 
 class CommonDialogs : public ::testing::TestWithParam<CommonDialogCase> {};
@@ -133,7 +121,8 @@ TEST_P(CommonDialogs, AnswerTheCheckedPathOrFalse) {
   const CommonDialogCase &c = GetParam();
   std::string path = temp_dir() + "framework_frames_common.txt";
   CloseHandle(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-  std::string body = "(preferences:set 'framework:file-dialogs 'common)(note (list 'answer " + std::string(c.call) + "))";
+  std::string body =
+      "(preferences:set 'framework:file-dialogs 'common)(note (list 'answer " + std::string(c.call) + "))";
   // the prompt's initial text is selected: the keys replace it
   std::vector<std::string> commands = {"keys " + quote(c.title) + " " + quote(temp_dir() + c.typed),
                                        "press " + quote(c.title) + " Ok"};
@@ -147,20 +136,43 @@ TEST_P(CommonDialogs, AnswerTheCheckedPathOrFalse) {
   DeleteFileA(path.c_str());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FrameworkFrames, CommonDialogs,
-    ::testing::Values(
-        CommonDialogCase{"GetExisting", "(finder:get-file)", "Get file", "framework_frames_common.txt", {}, nullptr,
-                         "framework_frames_common.txt\")"},
-        CommonDialogCase{"GetMissing", "(finder:get-file)", "Get file", "framework_frames_absent.txt",
-                         {"wait Error", "press Error Ok"}, "File does not exist.", "(answer #f)"},
-        CommonDialogCase{"GetDirectory", "(finder:get-file)", "Get file", ".", {"wait Error", "press Error Ok"},
-                         "That is a directory name.", "(answer #f)"},
-        CommonDialogCase{"PutInMissingDirectory", "(finder:put-file)", "Put file", "no_such_dir\\new.txt",
-                         {"wait Error", "press Error Ok"}, "That directory does not exist.", "(answer #f)"},
-        CommonDialogCase{"PutNew", "(finder:put-file)", "Put file", "Framework_Frames_Put.TXT", {}, nullptr,
-                         "framework_frames_put.txt\")"}),
-    [](const ::testing::TestParamInfo<CommonDialogCase> &i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(FrameworkFrames, CommonDialogs,
+                         ::testing::Values(CommonDialogCase{"GetExisting",
+                                                            "(finder:get-file)",
+                                                            "Get file",
+                                                            "framework_frames_common.txt",
+                                                            {},
+                                                            nullptr,
+                                                            "framework_frames_common.txt\")"},
+                                           CommonDialogCase{"GetMissing",
+                                                            "(finder:get-file)",
+                                                            "Get file",
+                                                            "framework_frames_absent.txt",
+                                                            {"wait Error", "press Error Ok"},
+                                                            "File does not exist.",
+                                                            "(answer #f)"},
+                                           CommonDialogCase{"GetDirectory",
+                                                            "(finder:get-file)",
+                                                            "Get file",
+                                                            ".",
+                                                            {"wait Error", "press Error Ok"},
+                                                            "That is a directory name.",
+                                                            "(answer #f)"},
+                                           CommonDialogCase{"PutInMissingDirectory",
+                                                            "(finder:put-file)",
+                                                            "Put file",
+                                                            "no_such_dir\\new.txt",
+                                                            {"wait Error", "press Error Ok"},
+                                                            "That directory does not exist.",
+                                                            "(answer #f)"},
+                                           CommonDialogCase{"PutNew",
+                                                            "(finder:put-file)",
+                                                            "Put file",
+                                                            "Framework_Frames_Put.TXT",
+                                                            {},
+                                                            nullptr,
+                                                            "framework_frames_put.txt\")"}),
+                         [](const ::testing::TestParamInfo<CommonDialogCase> &i) { return std::string(i.param.name); });
 
 }  // namespace
 

@@ -106,15 +106,27 @@ inline std::string scheme_text(const std::string &s) {
   return out + "\"";
 }
 
+// PATH as a Scheme string literal, with forward slashes.
+inline std::string scheme_path(std::string path) {
+  for (char &c : path)
+    if (c == '\\') c = '/';
+  return "\"" + path + "\"";
+}
+
+// The temporary folder, its separator last.
+inline std::string temp_dir() {
+  char dir[MAX_PATH];
+  GetTempPathA(sizeof dir, dir);
+  return dir;
+}
+
 // A folder of a test's own under the temporary folder, named after STEM
 // and the process; the files named are removed with it.
 struct Folder {
   std::string path;
   std::vector<std::string> files;
   Folder(const char *stem, std::initializer_list<const char *> names) : files(names.begin(), names.end()) {
-    char dir[MAX_PATH];
-    GetTempPathA(sizeof dir, dir);
-    path = std::string(dir) + stem + "_" + std::to_string(GetCurrentProcessId());
+    path = temp_dir() + stem + "_" + std::to_string(GetCurrentProcessId());
     CreateDirectoryA(path.c_str(), nullptr);
   }
   ~Folder() {

@@ -90,23 +90,12 @@ INSTANTIATE_TEST_SUITE_P(
         TextPromptCase{"Closed", {"close Name"}, "#f"}),
     [](const ::testing::TestParamInfo<TextPromptCase> &i) { return std::string(i.param.name); });
 
-std::string temp_dir() {
-  char dir[MAX_PATH];
-  GetTempPathA(sizeof dir, dir);
-  return dir;
-}
-
-std::string scheme_text(std::string s) {
-  for (char &ch : s)
-    if (ch == '\\') ch = '/';
-  return "\"" + s + "\"";
-}
 
 TEST(GuiDialogs, GetFileAnswersTheChosenPathOrFalse) {
   std::string path = temp_dir() + "gui_dialogs_chosen.txt";
   HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   CloseHandle(f);
-  std::string body = "(note (list 'answer (get-file \"Pick a file\" #f " + scheme_text(temp_dir()) + ")))";
+  std::string body = "(note (list 'answer (get-file \"Pick a file\" #f " + scheme_path(temp_dir()) + ")))";
   std::string chosen = answer_after(body, "Pick a file", {"fill \"Pick a file\" gui_dialogs_chosen.txt",
                                                          "press \"Pick a file\" Open"});
   EXPECT_NE(chosen.find("gui_dialogs_chosen.txt\")"), std::string::npos) << chosen;
@@ -116,7 +105,7 @@ TEST(GuiDialogs, GetFileAnswersTheChosenPathOrFalse) {
 
 TEST(GuiDialogs, PutFileOverItsParentAnswersTheNamedPath) {
   std::string body = "(define f (make-object frame% \"Owner\" #f 200 100 40 40)) (send f show #t)"
-                     "(note (list 'answer (put-file \"Save as\" f " + scheme_text(temp_dir()) + " \"draft.txt\")))";
+                     "(note (list 'answer (put-file \"Save as\" f " + scheme_path(temp_dir()) + " \"draft.txt\")))";
   std::string chosen = answer_after(body, "Save as", {"fill \"Save as\" gui_dialogs_new.txt", "press \"Save as\" Save"});
   EXPECT_NE(chosen.find("gui_dialogs_new.txt\")"), std::string::npos) << chosen;
 }
