@@ -224,7 +224,7 @@
                             (#%cons (#%or (signature-name export-sig) (#%quote anonymous)) (signature-elems export-sig)))))))))
 
   ; Body forms with begin and include spliced; definitions found by
-  ; expanding the heads of the forms.
+  ; expanding the heads of the forms, each one headed by #%define-values.
   (#%define (expand-unit-body who form body)
     (#%let loop ((l body))
       (#%if (#%null? l)
@@ -251,7 +251,8 @@
                                                   #f)
                                             #f))
                                (syntax-error who form "improper `define-values' clause form" f))
-                         (#%cons e (loop (#%cdr l))))
+                         ; a define-values form keeps the head it was written with
+                         (#%cons (#%cons (#%quote #%define-values) (#%cdr e)) (loop (#%cdr l))))
                         (else (#%cons e (loop (#%cdr l))))))))))))
 
   (#%define (read-file name)

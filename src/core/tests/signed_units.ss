@@ -49,6 +49,20 @@
     ("(let-signature tmp^ (u v) (unit-with-signature-exports (unit/sig tmp^ (import) (define u 1) (define v 2))))" "(tmp^ . #2(u v))")
     ("(unit-with-signature-exports (unit/sig (a b) (import) (rename (inner-a a)) (define inner-a 1) (define b 2)))" "(anonymous . #2(a b))")))
 
+;; the values a unit of num^ exports, as a unit that imports them sees them
+(define (exported-num u)
+  (invoke-unit/sig (compound-unit/sig (import)
+                     (link (N : num^ (u)) (M : () ((unit/sig () (import num^) (list zero one)) N)))
+                     (export))))
+
+(check-table "exports defined by define-values"
+  '(("(exported-num (unit/sig num^ (import) (define-values (zero one) (values 0 1))))" "(0 1)")
+    ("(exported-num (unit/sig num^ (import) (begin (define-values (one) 1)) (define zero 0)))" "(0 1)")
+    ("(exported-num (unit/sig num^ (import) (#%define-values (zero one) (values 2 3))))" "(2 3)")
+    ("(exported-num (unit/sig num^ (import) (rename (z zero)) (define-values (z one) (values 4 5))))" "(4 5)")
+    ("(unit/sig num^ (import) (define-values (zero) 0))"
+     error "unit/sig: signature \"num^\" requires variable \"one\" in: (unit/sig num^ (import) (define-values (zero) 0))")))
+
 (check-table "linkage mismatches"
   '(("(compound-unit/sig (import) (link (A : num^ (5))) (export))" error "compound-unit/sig: expression for \"a\" is not a signed unit: 5")
     ("(compound-unit/sig (import) (link (A : arith^ (arith@))) (export))" error "compound-unit/sig: a unit imports 1 units, but 0 units were provided")
