@@ -64,16 +64,7 @@
                     (if (node-right n)
                         (loop (node-right n))
                         (set-node-right! n r)))
-                  l]))]
-        ;; drops the nodes that keep? rejects, keeping the tree ordered
-        [prune
-         (lambda (n keep?)
-           (and n
-                (let ([l (prune (node-left n) keep?)]
-                      [r (prune (node-right n) keep?)])
-                  (if (keep? (node-pos n))
-                      (begin (set-node-left! n l) (set-node-right! n r) n)
-                      (join l r)))))])
+                  l]))])
       (public
         [times 0]
         [sum 0]
@@ -104,14 +95,25 @@
              (splay! key)
              (when (and root (= (node-pos root) key))
                (set! root (join (node-left root) (node-right root))))))]
+        ;; after a splay at key the root is key's node, its predecessor or
+        ;; its successor, so one side of the root holds exactly the
+        ;; entries to drop
         [invalidate
          (lambda (pos)
            (let ([key (- pos offset)])
-             (set! root (prune root (lambda (p) (< p key))))))]
+             (splay! key)
+             (when root
+               (if (>= (node-pos root) key)
+                   (set! root (node-left root))
+                   (set-node-right! root #f)))))]
         [forward-invalidate
          (lambda (pos delta)
            (let ([key (- pos offset)])
-             (set! root (prune root (lambda (p) (> p key))))
+             (splay! key)
+             (when root
+               (if (<= (node-pos root) key)
+                   (set! root (node-right root))
+                   (set-node-left! root #f)))
              (set! offset (+ offset delta))))]
         ;; the entries as (position . answer), in order
         [entries

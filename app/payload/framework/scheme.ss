@@ -72,6 +72,9 @@
         [highlighting? #f]
         [backward-cache (make-object match-cache:%)]
         [forward-cache (make-object match-cache:%)]
+        ;; the answers of the walks to the start of the containing expression,
+        ;; dropped from an edit on as the backward ones are
+        [containing-cache (make-object match-cache:%)]
         [removers '()]
         [char (lambda (p) (and (>= p 0) (< p (last-position)) (get-character p)))]
         [closer? (lambda (c) (and c (memv c '(#\) #\] #\}))))]
@@ -111,7 +114,7 @@
                                                                          [else (find (+ r 1))]))])
                       (if semi (loop (- semi 1)) q))]
                    [else (loop (- q 1))])))]
-        [containing (lambda (p) (scheme-paren:backward-containing-sexp this p (send this get-limit p) backward-cache))]
+        [containing (lambda (p) (scheme-paren:backward-containing-sexp this p (send this get-limit p) containing-cache))]
         [backward (lambda (p) (scheme-paren:backward-match this p (send this get-limit p) backward-cache))]
         [forward (lambda (p) (scheme-paren:forward-match this p (last-position) forward-cache))]
         [keyword-at
@@ -359,12 +362,14 @@
         [after-insert
          (lambda (start len)
            (send backward-cache invalidate start)
+           (send containing-cache invalidate start)
            (send forward-cache forward-invalidate start len)
            (super-after-insert start len)
            (after-edit))]
         [after-delete
          (lambda (start len)
            (send backward-cache invalidate start)
+           (send containing-cache invalidate start)
            (send forward-cache forward-invalidate (+ start len) (- len))
            (super-after-delete start len)
            (after-edit))]

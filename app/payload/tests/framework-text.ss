@@ -191,7 +191,12 @@
      "(3 #f)")
     ;; many entries put in no order come back; deleted ones go
     ("(let ([c (make-object match-cache:%)]) (for-each (lambda (p) (send c put p (* 10 p))) '(50 20 80 10 30 70 90 25 5 60)) (let ([got (map (lambda (p) (send c get p)) '(5 10 20 25 30 50 60 70 80 90 15))]) (send c delete 25) (send c delete 80) (list got (map car (send c entries)))))"
-     "((50 100 200 250 300 500 600 700 800 900 #f) (5 10 20 30 50 60 70 90))")))
+     "((50 100 200 250 300 500 600 700 800 900 #f) (5 10 20 30 50 60 70 90))")
+    ;; cuts at positions held and not held, after lookups that reshaped the tree
+    ("(let ([c (make-object match-cache:%)]) (for-each (lambda (p) (send c put p (+ p 1))) '(50 20 80 10 30 70 90 25 5 60)) (send c get 90) (send c get 5) (send c invalidate 55) (let ([a (map car (send c entries))]) (send c invalidate 25) (list a (map car (send c entries)))))"
+     "((5 10 20 25 30 50) (5 10 20))")
+    ("(let ([c (make-object match-cache:%)]) (for-each (lambda (p) (send c put p (+ p 1))) '(50 20 80 10 30 70 90 25 5 60)) (send c get 25) (send c forward-invalidate 45 100) (let ([a (send c entries)]) (send c forward-invalidate 160 -100) (list a (send c entries))))"
+     "(((150 . 151) (160 . 161) (170 . 171) (180 . 181) (190 . 191)) ((70 . 71) (80 . 81) (90 . 91)))")))
 
 ;; the highlighted ranges as (start end red green blue)
 (define (highlights text . pos)
@@ -318,6 +323,77 @@
     ("(let ([log '()] [t typed]) (send t begin-edit-sequence) (for-each (lambda (x) (send t run-after-edit-sequence (lambda () (set! log (cons x log))) (and (symbol? x) x))) '(1 a 2 a)) (let ([before log]) (send t end-edit-sequence) (list before (reverse log))))"
      "(() (a 2 1))")
     ("(let ([log '()]) (send (make-object text:basic%) run-after-edit-sequence (lambda () (set! log 'now))) log)" "now")))
+
+;; The "Indenting" panel of the preferences dialog: a keyword added under
+;; each kind, the questions and refusals, a keyword removed, and what
+;; indenting does with them, in new editors and in one made before.
+(scheme:add-preferences-panel)
+(preferences:show-dialog)
+(define prefs-window
+  (let loop ([l (get-top-level-windows)])
+    (cond [(null? l) #f]
+          [(equal? (send (car l) get-label) "Preferences") (car l)]
+          [else (loop (cdr l))])))
+(define (prefs-areas class) (filter-rows (lambda (a) (is-a? a class)) (areas-below prefs-window)))
+(define (keyword-box kind)
+  (let loop ([l (prefs-areas list-box%)])
+    (and (pair? l) (if (equal? (send (car l) get-label) (string-append kind "-like Keywords")) (car l) (loop (cdr l))))))
+(define (keywords kind)
+  (let ([b (keyword-box kind)]) (build-list (send b get-number) (lambda (i) (send b get-string i)))))
+;; presses the button of that label beside the kind's list
+(define (press-beside kind label)
+  (let loop ([l (areas-below (send (keyword-box kind) get-parent))])
+    (if (and (is-a? (car l) button%) (equal? (send (car l) get-label) label))
+        (send (car l) command (make-object control-event% 'button))
+        (loop (cdr l)))))
+;; the questions asked and the boxes shown
+(define (add-keyword kind text) (cdr (answering (list text) (lambda () (press-beside kind "Add")))))
+(define (remove-keyword kind word)
+  (let ([b (keyword-box kind)])
+    (let loop ([i 0])
+      (when (< i (send b get-number))
+        (if (equal? (send b get-string i) word) (send b select i) (loop (+ i 1)))))
+    (press-beside kind "Remove")))
+(define (kind-of word) (hash-table-get (preferences:get 'framework:tabify) word (lambda () #f)))
+(define made-before (scheme-text (lines "(my-let" "((x 1))" "x)")))
+
+(check-table "the Indenting panel"
+  `(("(list (send prefs-window is-shown?) (map (lambda (c) (send c get-string (- (send c get-number) 1))) (prefs-areas choice%)) (map (lambda (b) (send b get-label)) (prefs-areas list-box%)))"
+     "(#t (\"Indenting\") (\"Begin-like Keywords\" \"Define-like Keywords\" \"Lambda-like Keywords\"))")
+    ("(list (and (member \"cond\" (keywords \"Begin\")) #t) (and (member \"define-values\" (keywords \"Define\")) #t) (and (member \"let\" (keywords \"Lambda\")) #t) (member \"let\" (keywords \"Begin\")))"
+     "(#t #t #t #f)")))
+
+;; kind, keyword, a form using it: indented before and after the keyword is added
+(define kind-rows
+  '((begin "Begin" "my-begin" ("(my-begin" "a" "b)") ("(my-begin" " a" " b)") ("(my-begin" "  a" "  b)"))
+    (define "Define" "my-def" ("(my-def x" "y)") ("(my-def x" "        y)") ("(my-def x" "  y)"))
+    (lambda "Lambda" "my-let" ("(my-let" "((x 1))" "x)") ("(my-let" " ((x 1))" " x)") ("(my-let" "    ((x 1))" "  x)"))))
+(define (source-of form) (apply string-append (map (lambda (l) (string-append (shown l) " ")) form)))
+(check-table "keywords added in the Indenting panel"
+  (map (lambda (row)
+         (apply (lambda (symbol kind word form before after)
+                  (list (format "(let* ([before (indented ~a)] [added (add-keyword ~s ~s)]) (list before (indented ~a) added (kind-of '~a) (and (member ~s (keywords ~s)) #t)))"
+                                (source-of form) kind word (source-of form) word word kind)
+                        (shown (list (apply lines before) (apply lines after)
+                                     (list (list (list (string-append kind " Keyword")
+                                                       (string-append "Enter new " kind "-like keyword:")))
+                                           '())
+                                     symbol #t))))
+                row))
+       kind-rows))
+
+(check-table "the Indenting panel's refusals and removal"
+  `(;; an editor made before the keyword was added follows the preference
+    ("(begin (send made-before tabify-all) (send made-before get-text))" ,(shown (lines "(my-let" "    ((x 1))" "  x)")))
+    ("(cadr (add-keyword \"Begin\" \"let\"))" "((\"Begin Keyword\" \"\\\"let\\\" is already a specially indented keyword\"))")
+    ("(map (lambda (t) (cadr (add-keyword \"Define\" t))) '(\"12\" \"(x\"))"
+     "(((\"Define Keyword\" \"expected a symbol, found: 12\")) ((\"Define Keyword\" \"expected a symbol, found: (x\")))")
+    ("(list (kind-of 'let) (member \"let\" (keywords \"Begin\")))" "(lambda #f)")
+    ;; a cancelled question adds nothing
+    ("(let ([before (preferences:get 'framework:tabify)]) (answering '() (lambda () (press-beside \"Lambda\" \"Add\"))) (eq? before (preferences:get 'framework:tabify)))" "#t")
+    ("(remove-keyword \"Lambda\" \"my-let\") (list (kind-of 'my-let) (member \"my-let\" (keywords \"Lambda\")) (indented \"(my-let\" \"((x 1))\" \"x)\"))"
+     ,(shown (list #f #f (lines "(my-let" " ((x 1))" " x)"))))
+    ("(preferences:hide-dialog) (send prefs-window is-shown?)" "#f")))
 
 ;; Backups and autosave, in the folder files/ (the current directory).
 (define (file-text path)
