@@ -101,12 +101,30 @@
                                      (list key (if (marshalled? v) (marshalled-data v) (marshall key v)))))])
       (quicksort entries (lambda (a b) (string<=? (format "~a" (car a)) (format "~a" (car b)))))))
 
-  ;; The text is made before the file is opened, so a failure leaves the
-  ;; old file whole.
+  ;; Does the stored form read back as itself? A value that does not (an
+  ;; object, a procedure) would make the whole file unreadable.
+  (define (writable? data)
+    (let ([text (let ([port (open-output-string)]) (write data port) (get-output-string port))])
+      (with-handlers ([(lambda (e) (not (exn:misc:user-break? e))) (lambda (e) #f)])
+        (let* ([port (open-input-string text)] [back (#%read port)])
+          (and (eof-object? (#%read port)) (equal? back data))))))
+
+  ;; The file holds the entries that can be written; the others are left
+  ;; out and named in the "Error saving preferences" box. The text is made
+  ;; before the file is opened, so a failure leaves the old file whole.
   (define (save)
-    (let ([text (let ([port (open-output-string)])
-                  (pretty-print (stored-entries) port)
-                  (get-output-string port))])
+    (let* ([entries (stored-entries)]
+           [unwritable (filter (lambda (e) (not (writable? (cadr e)))) entries)]
+           [text (let ([port (open-output-string)])
+                   (pretty-print (filter (lambda (e) (not (memq e unwritable))) entries) port)
+                   (get-output-string port))])
+      (unless (null? unwritable)
+        (message-box "Error saving preferences"
+                     (apply string-append
+                            (map (lambda (e)
+                                   (format "the value of ~a cannot be written, so it is not saved: ~a~n"
+                                           (car e) (cut-text (format "~s" (cadr e)))))
+                                 unwritable))))
       (with-handlers ([(lambda (e) (not (exn:misc:user-break? e)))
                        (lambda (e) (message-box "Error saving preferences" (error-text e)) #f)])
         (let ([port (open-output-file (prefs-file:get-preferences-filename) 'text 'truncate)])

@@ -209,3 +209,18 @@
       (cadr (boxes-of exit:on-exit))"
      "((\"Saving Prefs\" \"Error saving preferences: pack: no\"))")
     ("(preferences:save) (saved-entry 't:fragile)" "(t:fragile 1)")))
+
+;; a value that cannot be written back is left out of the file, named in
+;; the box, and the other entries read back
+(define unwritable-value (make-object object%))
+(check-table "a value that cannot be written"
+  `(("(preferences:set-default 't:unwritable unwritable-value (lambda (v) #t))
+      (boxes-of preferences:save)"
+     ,(format "~s" (list #t (list (list "Error saving preferences"
+                                        (format "the value of t:unwritable cannot be written, so it is not saved: ~s~n"
+                                                unwritable-value))))))
+    ("(list (saved-entry 't:fragile) (saved-entry 't:unwritable) (eq? (preferences:get 't:unwritable) unwritable-value))"
+     "((t:fragile 1) #f #t)")
+    ;; written again once it can be
+    ("(preferences:set 't:unwritable 'plain) (list (boxes-of preferences:save) (saved-entry 't:unwritable))"
+     "((#t ()) (t:unwritable plain))")))
