@@ -275,14 +275,12 @@
   ;; ---------------------------------------------------------- standard menus
 
   ;; the interface and the mixin, written by the build from standard-menus-items.ss
-  (define standard-menus
+  (define-values (standard-menus<%> standard-menus-mixin)
     (invoke-unit (require-library "standard-menus.ss" "framework")
                  menu% menu-item% separator-menu-item% basic<%>
                  preferences:get preferences:show-dialog handler:edit-file handler:open-file
                  exit:exit exit:frame-exiting application:current-app-name
                  edit-menu:operation edit-menu:enable reorder-menus))
-  (define standard-menus<%> (car standard-menus))
-  (define standard-menus-mixin (cadr standard-menus))
 
   (define standard-menus% (standard-menus-mixin pasteboard-info%))
 

@@ -1,6 +1,6 @@
 ;; Writes standard-menus.ss from standard-menus-items.ss:
 ;;   lumex gen-standard-menus.ss ITEMS OUTPUT
-;; The result is a unit whose invocation gives the list of
+;; The result is a unit whose invocation gives the two values
 ;; standard-menus<%> and standard-menus-mixin; frame.ss invokes it with the names it imports.
 
 (define items-file (vector-ref argv 0))
@@ -131,7 +131,7 @@
            (apply super-init args)
            ,@(map build menus)
            (reorder-menus this))))
-     (list standard-menus<%> standard-menus-mixin)))
+     (values standard-menus<%> standard-menus-mixin)))
 
 (when (file-exists? output) (delete-file output))
 (with-output-to-file output
