@@ -81,21 +81,28 @@
       (let loop ([i i])
         (if (or (= i hi) (char=? (ref w i) #\newline)) i (loop (+ i 1))))))
 
-  ;; the start of i's line, from the editor's paragraphs, not before lo
-  (define (line-start w i)
-    (let ([edit (window-edit w)])
-      (max (window-lo w) (send edit paragraph-start-position (send edit position-paragraph i)))))
-
   (define (escaped? w i) (and (> i (window-lo w)) (char=? (ref w (- i 1)) #\\)))
 
-  ;; The syntax a matcher works with.
-  (define-struct syntax (parens quotes comments))
+  ;; The syntax a matcher works with; firsts are the characters that begin
+  ;; a paren, a quote or a comment, lasts those that end a paren or a
+  ;; closing quote, so that most characters are passed over at one test.
+  (define-struct syntax (parens quotes comments firsts lasts))
+
+  (define (new-syntax parens quotes comments)
+    (let ([first (lambda (s) (string-ref s 0))]
+          [last (lambda (s) (string-ref s (- (string-length s) 1)))])
+      (make-syntax parens quotes comments
+                   (map first (append (map car parens) (map cdr parens) (map car quotes) comments))
+                   (map last (append (map car parens) (map cdr parens) (map cdr quotes))))))
+
+  (define (may-begin? w i syn) (memv (ref w i) (syntax-firsts syn)))
 
   (define (special-at? w i syn)
-    (or (pair-at w i (syntax-parens syn) car)
-        (pair-at w i (syntax-parens syn) cdr)
-        (pair-at w i (syntax-quotes syn) car)
-        (comment-at w i (syntax-comments syn))))
+    (and (may-begin? w i syn)
+         (or (pair-at w i (syntax-parens syn) car)
+             (pair-at w i (syntax-parens syn) cdr)
+             (pair-at w i (syntax-quotes syn) car)
+             (comment-at w i (syntax-comments syn)))))
 
   ;; Forward: from i, whitespace and comments skipped.
   (define (skip-forward w i syn)
@@ -139,18 +146,22 @@
   (define (first-comment w start syn)
     (let ([n (window-hi w)])
       (let loop ([j start])
-        (cond
-          [(or (>= j n) (char=? (ref w j) #\newline)) #f]
-          [(char=? (ref w j) #\\) (loop (+ j 2))]
-          [(comment-at w j (syntax-comments syn)) j]
-          [(pair-at w j (syntax-quotes syn) car)
-           => (lambda (q)
-                (let string-loop ([k (+ j (string-length (car q)))])
-                  (cond [(>= k n) #f]
-                        [(char=? (ref w k) #\\) (string-loop (+ k 2))]
-                        [(at? w k (cdr q)) (loop (+ k (string-length (cdr q))))]
-                        [else (string-loop (+ k 1))])))]
-          [else (loop (+ j 1))]))))
+        (if (>= j n)
+            #f
+            (let ([c (ref w j)])
+              (cond
+                [(char=? c #\newline) #f]
+                [(char=? c #\\) (loop (+ j 2))]
+                [(not (memv c (syntax-firsts syn))) (loop (+ j 1))]
+                [(comment-at w j (syntax-comments syn)) j]
+                [(pair-at w j (syntax-quotes syn) car)
+                 => (lambda (q)
+                      (let string-loop ([k (+ j (string-length (car q)))])
+                        (cond [(>= k n) #f]
+                              [(char=? (ref w k) #\\) (string-loop (+ k 2))]
+                              [(at? w k (cdr q)) (loop (+ k (string-length (cdr q))))]
+                              [else (string-loop (+ k 1))])))]
+                [else (loop (+ j 1))]))))))
 
   ;; Backward: the start of the comment holding position i, or #f. A
   ;; scan of i's line from its start up to i finds the comment that a scan
@@ -158,9 +169,10 @@
   ;; line is scanned once while the matcher walks back over it.
   (define (comment-start-before w i syn)
     (unless (and (window-line w) (<= (window-line w) i) (<= i (window-line-end w)))
-      (let ([start (line-start w i)])
+      (let* ([edit (window-edit w)] [para (send edit position-paragraph i)]
+             [start (max (window-lo w) (send edit paragraph-start-position para))])
         (set-window-line! w start)
-        (set-window-line-end! w (line-end w start))
+        (set-window-line-end! w (min (window-hi w) (send edit paragraph-end-position para)))
         (set-window-comment! w (first-comment w start syn))))
     (let ([c (window-comment w)]) (and c (< c i) c)))
 
@@ -200,14 +212,17 @@
   (define (token-start w i syn)
     (let ([lo (window-lo w)])
       (let loop ([j i])
-        (cond [(= j lo) lo]
-              [(escaped? w (- j 1)) (loop (- j 2))]
-              [(char-whitespace? (ref w (- j 1))) j]
-              [(or (pair-ending w j (syntax-parens syn) car)
-                   (pair-ending w j (syntax-parens syn) cdr)
-                   (pair-ending w j (syntax-quotes syn) cdr))
-               j]
-              [else (loop (- j 1))]))))
+        (if (= j lo)
+            lo
+            (let ([c (ref w (- j 1))])
+              (cond [(escaped? w (- j 1)) (loop (- j 2))]
+                    [(char-whitespace? c) j]
+                    [(and (memv c (syntax-lasts syn))
+                          (or (pair-ending w j (syntax-parens syn) car)
+                              (pair-ending w j (syntax-parens syn) cdr)
+                              (pair-ending w j (syntax-quotes syn) cdr)))
+                     j]
+                    [else (loop (- j 1))]))))))
 
   ;; The start of the leftmost expression between i and the opener of the
   ;; list around it (i itself when there is none), or #f: the steps back go
@@ -238,7 +253,7 @@
       (or (and cache (send cache get start))
           (let* ([w (open-window edit start end start)]
                  [answer (and (< start (window-hi w))
-                              (match-forward w start (make-syntax parens quotes comments)))])
+                              (match-forward w start (new-syntax parens quotes comments)))])
             (when (and cache answer) (send cache put start answer))
             answer))]))
 
@@ -249,7 +264,7 @@
      [(edit end limit parens quotes comments) (backward-match edit end limit parens quotes comments #f #f)]
      [(edit end limit parens quotes comments containing?) (backward-match edit end limit parens quotes comments containing? #f)]
      [(edit end limit parens quotes comments containing? cache)
-      (let* ([syn (make-syntax parens quotes comments)]
+      (let* ([syn (new-syntax parens quotes comments)]
              [w (open-window edit limit end end)]
              [from (window-hi w)])
         (cond
