@@ -19,38 +19,18 @@
 #include <vector>
 
 #include "app/baked_patch.h"
+#include "app/tests/app_files.h"
 
 namespace {
+
+using app_files::here;
+using app_files::read_file;
+using app_files::write_file;
 
 const char *const SPLASH = "Loading Sprucetop...";
 const char *const TRANSCRIPT = "Direct - SpruceTop LOGO";
 /* far beyond a start on a loaded machine */
 constexpr double DEADLINE_MS = 180000;
-
-std::string here() {
-  char path[MAX_PATH];
-  DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
-  std::string p(path, n);
-  return p.substr(0, p.find_last_of("\\/") + 1);
-}
-
-std::string read_file(const std::string &path) {
-  std::string s;
-  FILE *f = fopen(path.c_str(), "rb");
-  if (!f) return s;
-  char buf[65536];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-  fclose(f);
-  return s;
-}
-
-bool write_file(const std::string &path, const std::string &s) {
-  FILE *f = fopen(path.c_str(), "wb");
-  if (!f) return false;
-  bool ok = fwrite(s.data(), 1, s.size(), f) == s.size();
-  return fclose(f) == 0 && ok;
-}
 
 double now_ms() {
   static LARGE_INTEGER f = [] {
