@@ -5,15 +5,9 @@
 ;; libraries' payload ends with the version check.
 ;;   lumex build-payload.ss BUILD-SCRIPT WORK-DIR   (run in the folder that holds check.ss)
 (load "check.ss")
+(load-relative "framework-support.ss")  ; delete-tree
 (define script (path->complete-path (vector-ref argv 0)))
 (define work (path->complete-path (vector-ref argv 1)))
-
-(define (delete-tree path)
-  (cond
-   [(directory-exists? path)
-    (for-each (lambda (f) (delete-tree (build-path path f))) (directory-list path))
-    (delete-directory path)]
-   [(file-exists? path) (delete-file path)]))
 
 (define (write-forms path . forms)
   (with-output-to-file path (lambda () (for-each (lambda (f) (write f) (newline)) forms))))
