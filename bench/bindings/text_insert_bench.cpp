@@ -4,11 +4,15 @@
    their ratio; then the same Scheme loop without the inserts, and what
    is left per call for the send and the binding once the loop and the
    native insert are taken away; last, the inserts into a Scheme subclass
-   that overrides nothing, as the class library's text% is. */
+   that overrides nothing, as the class library's text% is. With the
+   arguments "profile fill" it runs only the inserts from Scheme, 40
+   times, for a sampling profiler or a counter ("profile native", "profile
+   idle" and "profile fill-plain" the others). */
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "bench/editor/bench_clock.h"
 #include "bindings/class_making.h"
@@ -81,8 +85,13 @@ double native_ms() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char **argv) {
   Scheme_Env *env = make_env();
+  /* "profile X": only X, 40 times, for a sampling profiler or a counter */
+  if (argc > 2 && !strcmp(argv[1], "profile")) {
+    for (int r = 0; r < 40; r++) strcmp(argv[2], "native") ? scheme_ms(env, argv[2]) : native_ms();
+    return 0;
+  }
   std::printf("%d inserts of 10 characters, median of %d rounds\n", pieces, rounds);
   double sent[rounds], native[rounds], idle[rounds], plain[rounds];
   for (int r = 0; r < rounds; r++) {
