@@ -241,8 +241,8 @@
     ("(who (make-object derived%))" "derived")))
 
 ;; send in an operand or before the last expression of a body: the method
-;; runs in an activation of its own, which a continuation, a deep recursion
-;; and several values pass through as they pass through any call.
+;; runs in an activation of its own, which a continuation, a deep recursion,
+;; several values and a thread switch pass through as through any call.
 (define deep% (class*/names (this si) object% () ()
   (public (depth (lambda (n) (if (= n 0) 0 (+ 1 (send this depth (- n 1))))))
           (grab (lambda () (call/cc (lambda (k) k))))
@@ -257,6 +257,12 @@
     ("(begin (send deep two) 'after)" "after")
     ("(list (send deep two))" error "context expected 1 value, received 2 values: 1 2")
     ("(list ((lambda () (values 1 2))))" error "context expected 1 value, received 2 values: 1 2")
-    ("(with-handlers ((symbol? list)) (list (send deep fail)))" "(failed)")))
+    ("(with-handlers ((symbol? list)) (list (send deep fail)))" "(failed)")
+    ;; another thread runs while the method waits
+    ("(let* ((s (make-semaphore 0))
+            (o (make-object (class*/names (this si) object% () () (public (wait (lambda () (semaphore-wait s) 'woke))) (sequence (si))))))
+       (thread (lambda () (semaphore-post s)))
+       (list (send o wait) 'after))"
+     "(woke after)")))
 
 (report)
