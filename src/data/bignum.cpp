@@ -706,14 +706,34 @@ static void fft_twiddles(fft_point *tw, long n) {
   }
 }
 
-/* Twiddles by level: tws[h + j] = e^(-2 pi i j / 2h) for each power of two
-   h < n and j < h, so that every pass reads its own contiguously. The top
-   level (h = n/2) is fft_twiddles' table, the lower ones every other entry
-   of the level above. */
+/* z[0..n) in the bit-reversed order of its indices. */
+static void bit_reverse(fft_point *z, long n) {
+  for (long i = 1, j = 0; i < n; i++) {
+    long bit = n >> 1;
+    for (; j & bit; bit >>= 1) j ^= bit;
+    j |= bit;
+    if (i < j) {
+      fft_point t = z[i];
+      z[i] = z[j];
+      z[j] = t;
+    }
+  }
+}
+
+/* The twiddles of a product's transforms of n real pieces (m = n/2
+   complex points): tws[h + j] = e^(-2 pi i j / 2h) for each power of two
+   h < m and j < h, so that every pass reads its own contiguously; and
+   from tws[m] on, the unpacking's e^(-2 pi i k / n) for k < m at the
+   bit-reversed place of k, where the forward transform leaves point k.
+   Each level is every other entry of the level above. A table made for n
+   serves every shorter transform: the levels are the same, and the first
+   m' entries of the reversed run are those of m' points. */
 static void fft_level_twiddles(fft_point *tws, long n) {
-  fft_twiddles(tws + n / 2, n);
-  for (long h = n / 4; h >= 1; h /= 2)
+  long m = n / 2;
+  fft_twiddles(tws + m, n);
+  for (long h = m / 2; h >= 1; h /= 2)
     for (long j = 0; j < h; j++) tws[h + j] = tws[2 * h + 2 * j];
+  bit_reverse(tws + m, m);
 }
 
 /* Complex numbers as (re, im) in an SSE2 register (every processor the
@@ -729,7 +749,9 @@ FFT_SSE2 static inline __m128d c_mul(__m128d a, __m128d b) {
   return _mm_add_pd(_mm_mul_pd(a, br), _mm_xor_pd(_mm_mul_pd(as, bi), flip));
 }
 
-/* The passes of lengths len (a power of two) over z[0..count). */
+/* The passes of length len (a power of two) over z[0..count): those of a
+   transform that takes its points in bit-reversed order and leaves them
+   in order (decimation in time), */
 FFT_SSE2 __attribute__((force_align_arg_pointer)) static void fft_pass(fft_point *z, long count, long len,
                                                                        const fft_point *tws) {
   long half = len / 2;
@@ -745,23 +767,38 @@ FFT_SSE2 __attribute__((force_align_arg_pointer)) static void fft_pass(fft_point
   }
 }
 
+/* and those of one that takes them in order and leaves them in
+   bit-reversed order (decimation in frequency). */
+FFT_SSE2 __attribute__((force_align_arg_pointer)) static void fft_split_pass(fft_point *z, long count, long len,
+                                                                             const fft_point *tws) {
+  long half = len / 2;
+  const double *w = (const double *)(tws + half);
+  for (long i = 0; i < count; i += len) {
+    double *u = (double *)(z + i), *v = u + 2 * half;
+    for (long j = 0; j < half; j++) {
+      __m128d a = _mm_loadu_pd(u + 2 * j), b = _mm_loadu_pd(v + 2 * j);
+      _mm_storeu_pd(u + 2 * j, _mm_add_pd(a, b));
+      _mm_storeu_pd(v + 2 * j, c_mul(_mm_sub_pd(a, b), _mm_loadu_pd(w + 2 * j)));
+    }
+  }
+}
+
 /* Points in a block whose short passes are done together while it is in
    the cache. */
 #define FFT_BLOCK_POINTS (1L << 13)
 
-/* In place, forward (e^-), n a power of two of at least 8; tws from
-   fft_level_twiddles. */
-static void fft(fft_point *z, long n, const fft_point *tws) {
-  for (long i = 1, j = 0; i < n; i++) {
-    long bit = n >> 1;
-    for (; j & bit; bit >>= 1) j ^= bit;
-    j |= bit;
-    if (i < j) {
-      fft_point t = z[i];
-      z[i] = z[j];
-      z[j] = t;
-    }
-  }
+/* Forward transforms (e^-) in place, n a power of two of at least 8, tws
+   from fft_level_twiddles: from points in order to the bit-reversed order
+   of the result, and from that order back to the result in order. A
+   product takes the one, then the other: no permutation of the points. */
+static void fft_to_reversed(fft_point *z, long n, const fft_point *tws) {
+  long block = n < FFT_BLOCK_POINTS ? n : FFT_BLOCK_POINTS;
+  for (long len = n; len > block; len >>= 1) fft_split_pass(z, n, len, tws);
+  for (long at = 0; at < n; at += block)
+    for (long len = block; len >= 2; len >>= 1) fft_split_pass(z + at, block, len, tws);
+}
+
+static void fft_from_reversed(fft_point *z, long n, const fft_point *tws) {
   long block = n < FFT_BLOCK_POINTS ? n : FFT_BLOCK_POINTS;
   for (long at = 0; at < n; at += block)
     for (long len = 2; len <= block; len <<= 1) fft_pass(z + at, block, len, tws);
@@ -841,17 +878,22 @@ FFT_SSE2 static inline __m128d fft_pack(__m128d lo, __m128d hi, __m128d w) {
 }
 
 /* From the half-length transforms x and y of two operands (y == x for a
-   square), into x: the conjugated half-length transform of their
-   product's pairs, ready for the inverse. wk[k] = e^(-2 pi i k / 2m). */
+   square), in bit-reversed order, into x: the conjugated half-length
+   transform of their product's pairs, in the same order, ready for the
+   inverse. wr[p] = e^(-2 pi i k / 2m) for the point k at place p. The
+   points k and m - k, which need each other, are at the places 0 and 1
+   (k = 0 and m/2, each its own partner) and, in each octave [o, 2o) of
+   places, at p and 3o - 1 - p. */
 FFT_SSE2 __attribute__((force_align_arg_pointer)) static void fft_combine(fft_point *x, const fft_point *y, long m,
-                                                                          const fft_point *wk) {
+                                                                          const fft_point *wr) {
   double *xd = (double *)x;
-  const double *yd = (const double *)y, *wd = (const double *)wk;
-  for (long k = 0; k <= m / 2; k++) {
-    long k2 = (m - k) & (m - 1);
-    /* both k and k2 at once: each needs the other's points */
-    __m128d xk = _mm_loadu_pd(xd + 2 * k), xk2 = _mm_loadu_pd(xd + 2 * k2);
-    __m128d w1 = _mm_loadu_pd(wd + 2 * k), w2 = _mm_loadu_pd(wd + 2 * k2);
+  const double *yd = (const double *)y, *wd = (const double *)wr;
+  for (long o = 1; o < m; o <<= 1)
+    for (long p = o == 1 ? 0 : o; p < o + (o + 1) / 2; p++) {
+      /* both places at once: each needs the other's points */
+      long k = p, k2 = o == 1 ? p : 3 * o - 1 - p;
+      __m128d xk = _mm_loadu_pd(xd + 2 * k), xk2 = _mm_loadu_pd(xd + 2 * k2);
+      __m128d w1 = _mm_loadu_pd(wd + 2 * k), w2 = _mm_loadu_pd(wd + 2 * k2);
     __m128d alo, ahi, alo2, ahi2, blo, bhi, blo2, bhi2;
     fft_unpack(xk, xk2, w1, &alo, &ahi);
     fft_unpack(xk2, xk, w2, &alo2, &ahi2);
@@ -929,16 +971,30 @@ FFT_SSE2 __attribute__((force_align_arg_pointer)) static int fft_round(const fft
   return !high && e[0] < 0.125 && e[1] < 0.125;
 }
 
-/* Transforms of up to this many points (products of up to about 2^16
+/* Transforms of up to this many points (products of up to about 2^19
    digits) use space kept between products, from the C heap (doubles
-   only): fresh blocks cost more in page faults than short transforms,
-   and the twiddles more than their table's reading. The table grows to
-   the longest such transform made: the one of N points holds the levels
-   of every shorter one. Nothing in a transform yields to another
-   thread. */
-#define FFT_KEPT_POINTS (1L << 17)
-static fft_point *fft_kept_space, *fft_kept_table; /* FFT_KEPT_POINTS points; fft_kept_table_points */
-static long fft_kept_table_points;
+   only): fresh blocks cost more in page faults than the transform, and
+   the twiddles more than their table's reading. The space and the table
+   grow to the longest such transform made (the table of N points serves
+   every shorter one), at most 32 MB together. Nothing in a transform
+   yields to another thread. */
+#define FFT_KEPT_POINTS (1L << 20)
+static fft_point *fft_kept_space, *fft_kept_table; /* fft_kept_space_points, fft_kept_table_points */
+static long fft_kept_space_points, fft_kept_table_points;
+
+/* Space of n points kept in *space (of *points points), grown when
+   shorter; null when it cannot grow. */
+static fft_point *fft_kept(fft_point **space, long *points, long n, int table) {
+  if (*points < n) {
+    fft_point *t = (fft_point *)malloc(sizeof(fft_point) * (size_t)n);
+    if (!t) return nullptr;
+    if (table) fft_level_twiddles(t, n);
+    free(*space);
+    *space = t;
+    *points = n;
+  }
+  return *space;
+}
 
 /* Points of the transform for a product of nr digits, and in *w the
    width of its pieces: the fewest points that the widest pieces allowed
@@ -983,8 +1039,8 @@ static int mag_mul_fft(const bigdig *a, long na, const bigdig *b, long nb, bigdi
   if (n > FFT_MAX_POINTS || n < 16) return 0;
   long m = n / 2;
   int square = a == b && na == nb;
-  int fresh = m > FFT_KEPT_POINTS / 2;
-  fft_point *x, *y, *tw;
+  int fresh = n > FFT_KEPT_POINTS;
+  fft_point *x, *y, *tw, *wr;
   if (fresh) {
     x = (fft_point *)malloc(sizeof(fft_point) * (size_t)m);
     y = square ? x : (fft_point *)malloc(sizeof(fft_point) * (size_t)m);
@@ -996,34 +1052,25 @@ static int mag_mul_fft(const bigdig *a, long na, const bigdig *b, long nb, bigdi
       return 0;
     }
     fft_level_twiddles(tw, n);
+    wr = tw + m;
   } else {
-    if (!fft_kept_space) fft_kept_space = (fft_point *)malloc(sizeof(fft_point) * FFT_KEPT_POINTS);
-    if (fft_kept_table_points < n) {
-      fft_point *t = (fft_point *)malloc(sizeof(fft_point) * (size_t)n);
-      if (t) {
-        fft_level_twiddles(t, n);
-        free(fft_kept_table);
-        fft_kept_table = t;
-        fft_kept_table_points = n;
-      }
-    }
-    if (!fft_kept_space || fft_kept_table_points < n) return 0;
-    x = fft_kept_space;
-    y = square ? x : x + FFT_KEPT_POINTS / 2;
-    tw = fft_kept_table;
+    x = fft_kept(&fft_kept_space, &fft_kept_space_points, n, 0);
+    tw = fft_kept(&fft_kept_table, &fft_kept_table_points, n, 1);
+    if (!x || !tw) return 0;
+    y = square ? x : x + m;
+    wr = tw + fft_kept_table_points / 2;
   }
-  /* levels below m serve the half-length transforms; the top one, of
-     e^(-2 pi i k / n), the unpacking */
-  const fft_point *wk = tw + m;
+  /* levels below m serve the half-length transforms; the reversed run
+     the unpacking */
   fft_pieces(a, na, w, (double *)x, n, cyclic != 0);
-  fft(x, m, tw);
+  fft_to_reversed(x, m, tw);
   if (!square) {
     fft_pieces(b, nb, w, (double *)y, n, cyclic != 0);
-    fft(y, m, tw);
+    fft_to_reversed(y, m, tw);
   }
-  fft_combine(x, y, m, wk);
+  fft_combine(x, y, m, wr);
   if (!square && fresh) free(y);
-  fft(x, m, tw);
+  fft_from_reversed(x, m, tw);
   if (fresh) free(tw);
   /* x[j] is now m conj(c[2j] + i c[2j+1]): round to integers, carry w
      bits at a time, pack per digit */

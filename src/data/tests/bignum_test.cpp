@@ -180,8 +180,10 @@ TEST_P(BignumKernels, LongProductsAgreeWithDivisionAndResidues) {
       /* a square, and all-ones digits that carry through every piece */
       ASSERT_TRUE(scheme_bin_eq(call("quotient", scheme_bin_mult(a, a), a), a));
     }
-  /* transforms of many points: residues modulo two primes */
-  for (int len : {20000, 90000}) {
+  /* transforms of many points: residues modulo two primes; the kept
+     twiddles grow, a transform too long to keep its space takes fresh
+     space, and a shorter one after them reads the longest table made */
+  for (int len : {20000, 90000, 270000, 3000}) {
     Scheme_Object *a = random_digits(rng, len), *b = random_digits(rng, len - 77);
     Scheme_Object *p = scheme_bin_mult(a, b);
     for (long q : {1000000007L, 998244353L}) {
