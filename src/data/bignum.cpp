@@ -343,16 +343,20 @@ typedef void (*block_kernel)(const uint64_t *, long, const bigdig *, long, uint6
 static int wide_available = -1;
 static block_kernel column_kernel = nullptr;
 
+static void use_wide_transforms(int on);
+
 static block_kernel pick_column_kernel(void) {
   if (wide_available < 0) wide_available = cpu_has_avx2();
   block_kernel k = wide_available ? wide_block_columns : block_columns;
   column_kernel = k;
+  use_wide_transforms(wide_available);
   return k;
 }
 
 int num_bignum_use_wide_columns(int on) {
   if (wide_available < 0) wide_available = cpu_has_avx2();
   column_kernel = on && wide_available ? wide_block_columns : block_columns;
+  use_wide_transforms(column_kernel == wide_block_columns);
   return column_kernel == wide_block_columns;
 }
 
@@ -783,6 +787,56 @@ FFT_SSE2 __attribute__((force_align_arg_pointer)) static void fft_split_pass(fft
   }
 }
 
+/* The same passes two butterflies at a time, two points to an AVX
+   register, for passes of length 4 or more, where the processor has AVX2
+   (see cpu_has_avx2). */
+#define FFT_AVX __attribute__((target("avx"), force_align_arg_pointer))
+
+FFT_AVX static inline __m256d c_mul2(__m256d a, __m256d b) {
+  __m256d br = _mm256_movedup_pd(b), bi = _mm256_permute_pd(b, 0xf), as = _mm256_permute_pd(a, 0x5);
+  return _mm256_addsub_pd(_mm256_mul_pd(a, br), _mm256_mul_pd(as, bi));
+}
+
+FFT_AVX static void wide_fft_pass(fft_point *z, long count, long len, const fft_point *tws) {
+  long half = len / 2;
+  const double *w = (const double *)(tws + half);
+  for (long i = 0; i < count; i += len) {
+    double *u = (double *)(z + i), *v = u + 2 * half;
+    for (long j = 0; j < 2 * half; j += 4) {
+      __m256d t = c_mul2(_mm256_loadu_pd(v + j), _mm256_loadu_pd(w + j));
+      __m256d uv = _mm256_loadu_pd(u + j);
+      _mm256_storeu_pd(v + j, _mm256_sub_pd(uv, t));
+      _mm256_storeu_pd(u + j, _mm256_add_pd(uv, t));
+    }
+  }
+  _mm256_zeroupper();
+}
+
+FFT_AVX static void wide_fft_split_pass(fft_point *z, long count, long len, const fft_point *tws) {
+  long half = len / 2;
+  const double *w = (const double *)(tws + half);
+  for (long i = 0; i < count; i += len) {
+    double *u = (double *)(z + i), *v = u + 2 * half;
+    for (long j = 0; j < 2 * half; j += 4) {
+      __m256d a = _mm256_loadu_pd(u + j), b = _mm256_loadu_pd(v + j);
+      _mm256_storeu_pd(u + j, _mm256_add_pd(a, b));
+      _mm256_storeu_pd(v + j, c_mul2(_mm256_sub_pd(a, b), _mm256_loadu_pd(w + j)));
+    }
+  }
+  _mm256_zeroupper();
+}
+
+typedef void (*fft_pass_kernel)(fft_point *, long, long, const fft_point *);
+
+/* The passes of length 4 and more in use, AVX or SSE2: chosen with the
+   column kernel. */
+static fft_pass_kernel fft_pass_up = fft_pass, fft_pass_down = fft_split_pass;
+
+static void use_wide_transforms(int on) {
+  fft_pass_up = on ? wide_fft_pass : fft_pass;
+  fft_pass_down = on ? wide_fft_split_pass : fft_split_pass;
+}
+
 /* Points in a block whose short passes are done together while it is in
    the cache. */
 #define FFT_BLOCK_POINTS (1L << 13)
@@ -793,16 +847,20 @@ FFT_SSE2 __attribute__((force_align_arg_pointer)) static void fft_split_pass(fft
    product takes the one, then the other: no permutation of the points. */
 static void fft_to_reversed(fft_point *z, long n, const fft_point *tws) {
   long block = n < FFT_BLOCK_POINTS ? n : FFT_BLOCK_POINTS;
-  for (long len = n; len > block; len >>= 1) fft_split_pass(z, n, len, tws);
-  for (long at = 0; at < n; at += block)
-    for (long len = block; len >= 2; len >>= 1) fft_split_pass(z + at, block, len, tws);
+  for (long len = n; len > block; len >>= 1) fft_pass_down(z, n, len, tws);
+  for (long at = 0; at < n; at += block) {
+    for (long len = block; len >= 4; len >>= 1) fft_pass_down(z + at, block, len, tws);
+    fft_split_pass(z + at, block, 2, tws);
+  }
 }
 
 static void fft_from_reversed(fft_point *z, long n, const fft_point *tws) {
   long block = n < FFT_BLOCK_POINTS ? n : FFT_BLOCK_POINTS;
-  for (long at = 0; at < n; at += block)
-    for (long len = 2; len <= block; len <<= 1) fft_pass(z + at, block, len, tws);
-  for (long len = 2 * block; len <= n; len <<= 1) fft_pass(z, n, len, tws);
+  for (long at = 0; at < n; at += block) {
+    fft_pass(z + at, block, 2, tws);
+    for (long len = 4; len <= block; len <<= 1) fft_pass_up(z + at, block, len, tws);
+  }
+  for (long len = 2 * block; len <= n; len <<= 1) fft_pass_up(z, n, len, tws);
 }
 
 /* The w-bit pieces of d's n digits (15 <= w <= FFT_WIDEST_PIECE), least
@@ -1038,6 +1096,7 @@ static int mag_mul_fft(const bigdig *a, long na, const bigdig *b, long nb, bigdi
     n = fft_points(nr, &w);
   if (n > FFT_MAX_POINTS || n < 16) return 0;
   long m = n / 2;
+  if (!column_kernel) pick_column_kernel(); /* and the passes with it */
   int square = a == b && na == nb;
   int fresh = n > FFT_KEPT_POINTS;
   fft_point *x, *y, *tw, *wr;
@@ -1118,6 +1177,16 @@ Scheme_Object *num_bignum_multiply_by_rows(const Scheme_Object *a, const Scheme_
   bigdig *d = num_alloc_digits(n);
   memset(d, 0, (n > 0 ? n : 1) * sizeof(bigdig));
   if (x->len && y->len) mag_mul_rows(x->digits, x->len, y->digits, y->len, d);
+  return num_make_big(x->pos == y->pos, d, n, 1);
+}
+
+Scheme_Object *num_bignum_multiply_by_transform(const Scheme_Object *a, const Scheme_Object *b) {
+  Scheme_Small_Bignum ra, rb;
+  const Scheme_Bignum *x = num_as_big(a, &ra), *y = num_as_big(b, &rb);
+  if (!x->len || !y->len) return scheme_make_integer(0);
+  long n = x->len + y->len;
+  bigdig *d = num_alloc_digits(n);
+  if (!mag_mul_fft(x->digits, x->len, y->digits, y->len, d, 0, nullptr)) return nullptr;
   return num_make_big(x->pos == y->pos, d, n, 1);
 }
 

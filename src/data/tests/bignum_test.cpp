@@ -203,6 +203,41 @@ TEST_P(BignumKernels, LongProductsAgreeWithDivisionAndResidues) {
   EXPECT_TRUE(scheme_bin_eq(sq, expect));
 }
 
+/* The transform by itself, where a fault would otherwise only show as a
+   failed rounding check and a slower product by another method: short
+   and unbalanced operands, squares, lengths whose transforms keep their
+   space and those too long to, and digits at the edges of their pieces. */
+TEST_P(BignumKernels, TransformProductsPassTheirCheck) {
+  std::mt19937_64 rng(97);
+  const long sizes[][2] = {{1, 1}, {3, 2}, {40, 9}, {300, 299}, {1000, 1000}, {4096, 4095}, {5000, 600}, {30000, 29000}};
+  for (const auto &sz : sizes)
+    for (int square = 0; square < 2; square++) {
+      Scheme_Object *a = random_digits(rng, sz[0]), *b = square ? a : random_digits(rng, sz[1]);
+      Scheme_Object *p = num_bignum_multiply_by_transform(a, b);
+      ASSERT_TRUE(p) << sz[0] << " x " << sz[1] << (square ? " squared" : "");
+      Scheme_Object *expect = sz[0] <= 5000 ? num_bignum_multiply_by_rows(a, b) : nullptr;
+      if (expect)
+        ASSERT_TRUE(scheme_bin_eq(p, expect)) << sz[0] << " x " << sz[1];
+      else
+        ASSERT_TRUE(scheme_bin_eq(call("quotient", p, b), a)) << sz[0] << " x " << sz[1];
+    }
+  /* all-ones digits: the largest pieces; and 300,000 digits a side, a
+     transform of 2^21 points in fresh space */
+  Scheme_Object *ones =
+      scheme_bin_minus(call("expt", scheme_make_integer(2), scheme_make_integer(30 * 7000)), scheme_make_integer(1));
+  Scheme_Object *sq = num_bignum_multiply_by_transform(ones, ones);
+  ASSERT_TRUE(sq);
+  EXPECT_TRUE(scheme_bin_eq(sq, num_bignum_multiply_by_rows(ones, ones)));
+  Scheme_Object *a = random_digits(rng, 300000), *b = random_digits(rng, 299000);
+  Scheme_Object *p = num_bignum_multiply_by_transform(a, b);
+  ASSERT_TRUE(p);
+  for (long q : {1000000007L, 998244353L}) {
+    Scheme_Object *m = scheme_make_integer(q);
+    EXPECT_TRUE(scheme_bin_eq(call("modulo", p, m),
+                              call("modulo", scheme_bin_mult(call("modulo", a, m), call("modulo", b, m)), m)));
+  }
+}
+
 /* Digit patterns for products: each shows a fault of one step of the
    split methods (pieces cut at a third, their values at -1 of either sign
    or zero, carries through all-ones digits, zero digits at the top or
