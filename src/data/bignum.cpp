@@ -657,13 +657,13 @@ static void mag_mul_fast(const bigdig *a, long na, const bigdig *b, long nb, big
    rounded back. The rounding error is measured (at 2^22 points of 15 bits
    it is about 10^-4 of a unit); a product whose error comes near half a
    unit is made again by the split method. */
-#define FFT_DIGITS 1000
+#define FFT_DIGITS 600
 #define FFT_MAX_POINTS (1L << 22)
 /* An operand of this many digits or more against a longer one, the two
    together at least 2 FFT_DIGITS, also goes through the transform: the
    pieces of the longer one cost more than one longer transform
    (measured). */
-#define FFT_SHORTER_DIGITS 500
+#define FFT_SHORTER_DIGITS 300
 #define FFT_PIECE_BITS 15
 
 typedef struct {
