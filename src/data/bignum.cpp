@@ -753,36 +753,28 @@ FFT_SSE2 static inline __m128d c_mul(__m128d a, __m128d b) {
   return _mm_add_pd(_mm_mul_pd(a, br), _mm_xor_pd(_mm_mul_pd(as, bi), flip));
 }
 
-/* The passes of length len (a power of two) over z[0..count): those of a
-   transform that takes its points in bit-reversed order and leaves them
-   in order (decimation in time), */
-FFT_SSE2 __attribute__((force_align_arg_pointer)) static void fft_pass(fft_point *z, long count, long len,
-                                                                       const fft_point *tws) {
+/* The passes of length len (a power of two) over z[0..count): with split
+   = 0, those of a transform that takes its points in bit-reversed order
+   and leaves them in order (decimation in time); with split = 1, those of
+   one that takes them in order and leaves them in bit-reversed order
+   (decimation in frequency). */
+template <int split>
+FFT_SSE2 __attribute__((force_align_arg_pointer)) static void fft_passes(fft_point *z, long count, long len,
+                                                                         const fft_point *tws) {
   long half = len / 2;
   const double *w = (const double *)(tws + half);
   for (long i = 0; i < count; i += len) {
     double *u = (double *)(z + i), *v = u + 2 * half;
-    for (long j = 0; j < half; j++) {
-      __m128d t = c_mul(_mm_loadu_pd(v + 2 * j), _mm_loadu_pd(w + 2 * j));
-      __m128d uv = _mm_loadu_pd(u + 2 * j);
-      _mm_storeu_pd(v + 2 * j, _mm_sub_pd(uv, t));
-      _mm_storeu_pd(u + 2 * j, _mm_add_pd(uv, t));
-    }
-  }
-}
-
-/* and those of one that takes them in order and leaves them in
-   bit-reversed order (decimation in frequency). */
-FFT_SSE2 __attribute__((force_align_arg_pointer)) static void fft_split_pass(fft_point *z, long count, long len,
-                                                                             const fft_point *tws) {
-  long half = len / 2;
-  const double *w = (const double *)(tws + half);
-  for (long i = 0; i < count; i += len) {
-    double *u = (double *)(z + i), *v = u + 2 * half;
-    for (long j = 0; j < half; j++) {
-      __m128d a = _mm_loadu_pd(u + 2 * j), b = _mm_loadu_pd(v + 2 * j);
-      _mm_storeu_pd(u + 2 * j, _mm_add_pd(a, b));
-      _mm_storeu_pd(v + 2 * j, c_mul(_mm_sub_pd(a, b), _mm_loadu_pd(w + 2 * j)));
+    for (long j = 0; j < 2 * half; j += 2) {
+      __m128d a = _mm_loadu_pd(u + j), b = _mm_loadu_pd(v + j), wj = _mm_loadu_pd(w + j);
+      if (split) {
+        _mm_storeu_pd(u + j, _mm_add_pd(a, b));
+        _mm_storeu_pd(v + j, c_mul(_mm_sub_pd(a, b), wj));
+      } else {
+        __m128d t = c_mul(b, wj);
+        _mm_storeu_pd(v + j, _mm_sub_pd(a, t));
+        _mm_storeu_pd(u + j, _mm_add_pd(a, t));
+      }
     }
   }
 }
@@ -797,30 +789,21 @@ FFT_AVX static inline __m256d c_mul2(__m256d a, __m256d b) {
   return _mm256_addsub_pd(_mm256_mul_pd(a, br), _mm256_mul_pd(as, bi));
 }
 
-FFT_AVX static void wide_fft_pass(fft_point *z, long count, long len, const fft_point *tws) {
+template <int split> FFT_AVX static void wide_fft_passes(fft_point *z, long count, long len, const fft_point *tws) {
   long half = len / 2;
   const double *w = (const double *)(tws + half);
   for (long i = 0; i < count; i += len) {
     double *u = (double *)(z + i), *v = u + 2 * half;
     for (long j = 0; j < 2 * half; j += 4) {
-      __m256d t = c_mul2(_mm256_loadu_pd(v + j), _mm256_loadu_pd(w + j));
-      __m256d uv = _mm256_loadu_pd(u + j);
-      _mm256_storeu_pd(v + j, _mm256_sub_pd(uv, t));
-      _mm256_storeu_pd(u + j, _mm256_add_pd(uv, t));
-    }
-  }
-  _mm256_zeroupper();
-}
-
-FFT_AVX static void wide_fft_split_pass(fft_point *z, long count, long len, const fft_point *tws) {
-  long half = len / 2;
-  const double *w = (const double *)(tws + half);
-  for (long i = 0; i < count; i += len) {
-    double *u = (double *)(z + i), *v = u + 2 * half;
-    for (long j = 0; j < 2 * half; j += 4) {
-      __m256d a = _mm256_loadu_pd(u + j), b = _mm256_loadu_pd(v + j);
-      _mm256_storeu_pd(u + j, _mm256_add_pd(a, b));
-      _mm256_storeu_pd(v + j, c_mul2(_mm256_sub_pd(a, b), _mm256_loadu_pd(w + j)));
+      __m256d a = _mm256_loadu_pd(u + j), b = _mm256_loadu_pd(v + j), wj = _mm256_loadu_pd(w + j);
+      if (split) {
+        _mm256_storeu_pd(u + j, _mm256_add_pd(a, b));
+        _mm256_storeu_pd(v + j, c_mul2(_mm256_sub_pd(a, b), wj));
+      } else {
+        __m256d t = c_mul2(b, wj);
+        _mm256_storeu_pd(v + j, _mm256_sub_pd(a, t));
+        _mm256_storeu_pd(u + j, _mm256_add_pd(a, t));
+      }
     }
   }
   _mm256_zeroupper();
@@ -830,11 +813,11 @@ typedef void (*fft_pass_kernel)(fft_point *, long, long, const fft_point *);
 
 /* The passes of length 4 and more in use, AVX or SSE2: chosen with the
    column kernel. */
-static fft_pass_kernel fft_pass_up = fft_pass, fft_pass_down = fft_split_pass;
+static fft_pass_kernel fft_pass_up = fft_passes<0>, fft_pass_down = fft_passes<1>;
 
 static void use_wide_transforms(int on) {
-  fft_pass_up = on ? wide_fft_pass : fft_pass;
-  fft_pass_down = on ? wide_fft_split_pass : fft_split_pass;
+  fft_pass_up = on ? wide_fft_passes<0> : fft_passes<0>;
+  fft_pass_down = on ? wide_fft_passes<1> : fft_passes<1>;
 }
 
 /* Points in a block whose short passes are done together while it is in
@@ -850,14 +833,14 @@ static void fft_to_reversed(fft_point *z, long n, const fft_point *tws) {
   for (long len = n; len > block; len >>= 1) fft_pass_down(z, n, len, tws);
   for (long at = 0; at < n; at += block) {
     for (long len = block; len >= 4; len >>= 1) fft_pass_down(z + at, block, len, tws);
-    fft_split_pass(z + at, block, 2, tws);
+    fft_passes<1>(z + at, block, 2, tws);
   }
 }
 
 static void fft_from_reversed(fft_point *z, long n, const fft_point *tws) {
   long block = n < FFT_BLOCK_POINTS ? n : FFT_BLOCK_POINTS;
   for (long at = 0; at < n; at += block) {
-    fft_pass(z + at, block, 2, tws);
+    fft_passes<0>(z + at, block, 2, tws);
     for (long len = 4; len <= block; len <<= 1) fft_pass_up(z + at, block, len, tws);
   }
   for (long len = 2 * block; len <= n; len <<= 1) fft_pass_up(z, n, len, tws);
