@@ -1939,10 +1939,15 @@ static void half_matrix(Scheme_Object *a, Scheme_Object *b, Gcd_Matrix *m, Schem
   }
   /* then the top 2 (k1 - k/2) bits of that, to about k/2 */
   long p2 = k1 - 2 * (k1 - k / 2);
-  if (p2 < 0) p2 = 0;
   Gcd_Matrix m2;
-  half_matrix(shift_int(a1, -p2), shift_int(b1, -p2), &m2, &xa, &xb);
-  apply_through_tops(&m2, a1, b1, p2, xa, xb, ra, rb);
+  if (p2 > 0) {
+    half_matrix(shift_int(a1, -p2), shift_int(b1, -p2), &m2, &xa, &xb);
+    apply_through_tops(&m2, a1, b1, p2, xa, xb, ra, rb);
+  } else
+    /* the top half took no step (b far shorter than a): the tops of the
+       pair would be the pair itself, so the steps go on the whole of it,
+       the first a division */
+    half_by_steps(a1, b1, stop, &m2, ra, rb);
   rows_combine(&m->t[0], &m->t[2], m2.t[0], m2.t[1], m2.t[2], m2.t[3]);
   rows_combine(&m->t[1], &m->t[3], m2.t[0], m2.t[1], m2.t[2], m2.t[3]);
 }

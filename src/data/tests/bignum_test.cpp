@@ -558,6 +558,19 @@ TEST(Bignum, GcdEdgeCases) {
     Scheme_Object *expect = scheme_bin_minus(call("expt", scheme_make_integer(2), scheme_make_integer(g)), one);
     EXPECT_TRUE(scheme_bin_eq(scheme_gcd(a, b), expect)) << o.m << " " << o.n;
   }
+  /* 2^m - 1 and 2^n + 1, long enough for the halves, b far shorter than
+     a: the top halves give no step at all. Their gcd is 2^g + 1 when m / g
+     is even (g = gcd(m, n)), else 1. */
+  const Ones plus[] = {{30030, 16032}, {30000, 16000}, {32000, 24000}, {40000, 16500}, {60000, 45000}};
+  for (const Ones &o : plus) {
+    Scheme_Object *a = scheme_bin_minus(call("expt", scheme_make_integer(2), scheme_make_integer(o.m)), one);
+    Scheme_Object *b = scheme_bin_plus(call("expt", scheme_make_integer(2), scheme_make_integer(o.n)), one);
+    int g = std::gcd(o.m, o.n);
+    Scheme_Object *expect =
+        (o.m / g) % 2 ? one : scheme_bin_plus(call("expt", scheme_make_integer(2), scheme_make_integer(g)), one);
+    EXPECT_TRUE(scheme_bin_eq(scheme_gcd(a, b), expect)) << o.m << " " << o.n;
+    EXPECT_TRUE(scheme_bin_eq(scheme_gcd(b, scheme_bin_minus(scheme_make_integer(0), a)), expect)) << o.m << " " << o.n;
+  }
   EXPECT_TRUE(scheme_bin_eq(scheme_gcd(scheme_make_integer(SCHEME_MIN_FIXNUM), scheme_make_integer(SCHEME_MIN_FIXNUM)),
                             scheme_make_integer_value(1073741824L)));
 }
