@@ -1861,6 +1861,68 @@ static bigdig *int_digits_copy(Scheme_Object *x, long room, long *n) {
   return digits_copy(b, room);
 }
 
+/* r = p x + q y of magnitudes (p, q below 2^31; r has room for the
+   longer plus two digits, and is neither x nor y); returns r's length. */
+static long mag_combine(const bigdig *x, long nx, uint32_t p, const bigdig *y, long ny, uint32_t q, bigdig *r) {
+  long n = nx > ny ? nx : ny;
+  uint64_t carry = 0;
+  for (long i = 0; i < n; i++) {
+    uint64_t t = carry;
+    if (i < nx) t += (uint64_t)p * x[i];
+    if (i < ny) t += (uint64_t)q * y[i];
+    r[i] = (bigdig)(t & MASK);
+    carry = t >> 30;
+  }
+  r[n] = (bigdig)(carry & MASK);
+  r[n + 1] = (bigdig)(carry >> 30);
+  return trim(r, n + 2);
+}
+
+/* The cofactors of Euclid's steps as magnitudes: the matrix of any
+   number of steps has the signs (+ -; - +) after an even number and
+   (- +; + -) after an odd one, so a step's matrix (of the same kind)
+   times it adds magnitudes: t0' = |q0| |t0| + |q1| |t2| and so on. */
+typedef struct Cofactors {
+  bigdig *t[4], *spare[4];
+  long n[4];
+  int odd;
+} Cofactors;
+
+/* T = Q T for a matrix q of Lehmer's steps (q1 > 0 after an odd number). */
+static void cofactors_step(Cofactors *c, const int32_t q[4]) {
+  uint32_t a = (uint32_t)(q[0] < 0 ? -q[0] : q[0]), b = (uint32_t)(q[1] < 0 ? -q[1] : q[1]);
+  uint32_t e = (uint32_t)(q[2] < 0 ? -q[2] : q[2]), f = (uint32_t)(q[3] < 0 ? -q[3] : q[3]);
+  long n0 = mag_combine(c->t[0], c->n[0], a, c->t[2], c->n[2], b, c->spare[0]);
+  long n1 = mag_combine(c->t[1], c->n[1], a, c->t[3], c->n[3], b, c->spare[1]);
+  long n2 = mag_combine(c->t[0], c->n[0], e, c->t[2], c->n[2], f, c->spare[2]);
+  long n3 = mag_combine(c->t[1], c->n[1], e, c->t[3], c->n[3], f, c->spare[3]);
+  for (int k = 0; k < 4; k++) {
+    bigdig *t = c->t[k];
+    c->t[k] = c->spare[k];
+    c->spare[k] = t;
+  }
+  c->n[0] = n0, c->n[1] = n1, c->n[2] = n2, c->n[3] = n3;
+  c->odd ^= q[1] > 0;
+}
+
+/* T = (0 1; 1 -k) T for a division step's quotient k (an integer). */
+static void cofactors_divide(Cofactors *c, Scheme_Object *k) {
+  for (int r = 0; r < 2; r++) {
+    /* t_r' = t_(r+2); t_(r+2)' = |t_r| + k |t_(r+2)| */
+    Scheme_Object *low = num_make_big(1, c->t[r], c->n[r], 1), *high = num_make_big(1, c->t[r + 2], c->n[r + 2], 1);
+    Scheme_Small_Bignum room;
+    const Scheme_Bignum *sum = num_as_big(scheme_bin_plus(low, scheme_bin_mult(k, high)), &room);
+    memcpy(c->spare[r], c->t[r + 2], c->n[r + 2] * sizeof(bigdig));
+    c->n[r] = c->n[r + 2];
+    memcpy(c->t[r + 2], sum->digits, sum->len * sizeof(bigdig));
+    c->n[r + 2] = sum->len;
+    bigdig *t = c->t[r];
+    c->t[r] = c->spare[r];
+    c->spare[r] = t;
+  }
+  c->odd ^= 1;
+}
+
 /* Lehmer's steps on a >= b while b keeps more than `stop` bits; m gets the
    steps, *ra and *rb the pair reached. */
 static void half_by_steps(Scheme_Object *a, Scheme_Object *b, long stop, Gcd_Matrix *m, Scheme_Object **ra,
@@ -1868,17 +1930,22 @@ static void half_by_steps(Scheme_Object *a, Scheme_Object *b, long stop, Gcd_Mat
   long nu, nv;
   bigdig *u = int_digits_copy(a, int_digits(a) + 1, &nu);
   bigdig *v = int_digits_copy(b, int_digits(a) + 1, &nv);
-  Scheme_Object *r0 = scheme_make_integer(1), *r1 = scheme_make_integer(0);
-  Scheme_Object *r2 = scheme_make_integer(0), *r3 = scheme_make_integer(1);
+  /* cofactors are at most a in size */
+  Cofactors c;
+  long room = nu + 3;
+  for (int k = 0; k < 4; k++) {
+    c.t[k] = num_alloc_digits(room);
+    c.spare[k] = num_alloc_digits(room);
+    c.n[k] = k == 0 || k == 3;
+    c.t[k][0] = 1;
+  }
+  c.odd = 0;
   while (mag_bits(v, nv) > stop) {
     SCHEME_USE_FUEL(nu);
     int32_t q[4];
-    if (lehmer_step(u, &nu, v, &nv, q)) {
-      Scheme_Object *a0 = scheme_make_integer_value(q[0]), *a1 = scheme_make_integer_value(q[1]);
-      Scheme_Object *a2 = scheme_make_integer_value(q[2]), *a3 = scheme_make_integer_value(q[3]);
-      rows_combine(&r0, &r2, a0, a1, a2, a3);
-      rows_combine(&r1, &r3, a0, a1, a2, a3);
-    } else {
+    if (lehmer_step(u, &nu, v, &nv, q))
+      cofactors_step(&c, q);
+    else {
       /* (u, v) = (v, u - k v) */
       bigdig *ud = num_alloc_digits(nu), *vd = num_alloc_digits(nv);
       memcpy(ud, u, nu * sizeof(bigdig));
@@ -1893,16 +1960,14 @@ static void half_by_steps(Scheme_Object *a, Scheme_Object *b, long stop, Gcd_Mat
       const Scheme_Bignum *rb_ = num_as_big(r, &s);
       memcpy(v, rb_->digits, rb_->len * sizeof(bigdig));
       nv = rb_->len;
-      Scheme_Object *z = scheme_make_integer(0), *one = scheme_make_integer(1);
-      Scheme_Object *mk = scheme_bin_minus(z, k);
-      rows_combine(&r0, &r2, z, one, one, mk);
-      rows_combine(&r1, &r3, z, one, one, mk);
+      cofactors_divide(&c, k);
     }
   }
-  m->t[0] = r0;
-  m->t[1] = r1;
-  m->t[2] = r2;
-  m->t[3] = r3;
+  for (int k = 0; k < 4; k++) {
+    /* (+ -; - +) after an even number of steps */
+    int neg = (k == 1 || k == 2) != c.odd;
+    m->t[k] = num_make_big(!neg, c.t[k], c.n[k], 1);
+  }
   *ra = num_make_big(1, u, nu, 1);
   *rb = num_make_big(1, v, nv, 1);
 }
