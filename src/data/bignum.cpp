@@ -789,7 +789,8 @@ FFT_AVX static inline __m256d c_mul2(__m256d a, __m256d b) {
   return _mm256_addsub_pd(_mm256_mul_pd(a, br), _mm256_mul_pd(as, bi));
 }
 
-template <int split> FFT_AVX static void wide_fft_passes(fft_point *z, long count, long len, const fft_point *tws) {
+template <int split>
+FFT_AVX static void wide_fft_passes(fft_point *z, long count, long len, const fft_point *tws) {
   long half = len / 2;
   const double *w = (const double *)(tws + half);
   for (long i = 0; i < count; i += len) {
@@ -935,19 +936,19 @@ FFT_SSE2 __attribute__((force_align_arg_pointer)) static void fft_combine(fft_po
       long k = p, k2 = o == 1 ? p : 3 * o - 1 - p;
       __m128d xk = _mm_loadu_pd(xd + 2 * k), xk2 = _mm_loadu_pd(xd + 2 * k2);
       __m128d w1 = _mm_loadu_pd(wd + 2 * k), w2 = _mm_loadu_pd(wd + 2 * k2);
-    __m128d alo, ahi, alo2, ahi2, blo, bhi, blo2, bhi2;
-    fft_unpack(xk, xk2, w1, &alo, &ahi);
-    fft_unpack(xk2, xk, w2, &alo2, &ahi2);
-    if (y == x) {
-      blo = alo, bhi = ahi, blo2 = alo2, bhi2 = ahi2;
-    } else {
-      __m128d yk = _mm_loadu_pd(yd + 2 * k), yk2 = _mm_loadu_pd(yd + 2 * k2);
-      fft_unpack(yk, yk2, w1, &blo, &bhi);
-      fft_unpack(yk2, yk, w2, &blo2, &bhi2);
+      __m128d alo, ahi, alo2, ahi2, blo, bhi, blo2, bhi2;
+      fft_unpack(xk, xk2, w1, &alo, &ahi);
+      fft_unpack(xk2, xk, w2, &alo2, &ahi2);
+      if (y == x) {
+        blo = alo, bhi = ahi, blo2 = alo2, bhi2 = ahi2;
+      } else {
+        __m128d yk = _mm_loadu_pd(yd + 2 * k), yk2 = _mm_loadu_pd(yd + 2 * k2);
+        fft_unpack(yk, yk2, w1, &blo, &bhi);
+        fft_unpack(yk2, yk, w2, &blo2, &bhi2);
+      }
+      _mm_storeu_pd(xd + 2 * k, fft_pack(c_mul(alo, blo), c_mul(ahi, bhi), w1));
+      _mm_storeu_pd(xd + 2 * k2, fft_pack(c_mul(alo2, blo2), c_mul(ahi2, bhi2), w2));
     }
-    _mm_storeu_pd(xd + 2 * k, fft_pack(c_mul(alo, blo), c_mul(ahi, bhi), w1));
-    _mm_storeu_pd(xd + 2 * k2, fft_pack(c_mul(alo2, blo2), c_mul(ahi2, bhi2), w2));
-  }
 }
 
 /* From the inverse transform x (m points, each m conj(c[2j] + i c[2j+1])):

@@ -492,11 +492,6 @@ static long short_double_text(double d, char *out) {
     e += drop;
   }
   /* v = D 10^-k */
-  static const uint64_t pow5[] = {1ULL,         5ULL,          25ULL,          125ULL,         625ULL,
-                                  3125ULL,      15625ULL,      78125ULL,       390625ULL,      1953125ULL,
-                                  9765625ULL,   48828125ULL,   244140625ULL,   1220703125ULL,  6103515625ULL,
-                                  30517578125ULL, 152587890625ULL, 762939453125ULL, 3814697265625ULL,
-                                  19073486328125ULL, 95367431640625ULL};
   const uint64_t limit = 100000000000000ULL; /* 10^14 */
   uint64_t D;
   int k;
@@ -506,8 +501,11 @@ static long short_double_text(double d, char *out) {
     k = 0;
   } else {
     k = -e;
-    if (k > 20 || m >= (limit + pow5[k] - 1) / pow5[k]) return 0;
-    D = m * pow5[k];
+    if (k > 20) return 0; /* 5^21 alone passes 10^14 */
+    uint64_t p5 = 1;
+    for (int i = 0; i < k; i++) p5 *= 5;
+    if (m >= (limit + p5 - 1) / p5) return 0;
+    D = m * p5;
   }
   char digits[24];
   int nd = put_decimal(digits + sizeof digits, D);

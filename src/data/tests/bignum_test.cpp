@@ -209,7 +209,8 @@ TEST_P(BignumKernels, LongProductsAgreeWithDivisionAndResidues) {
    space and those too long to, and digits at the edges of their pieces. */
 TEST_P(BignumKernels, TransformProductsPassTheirCheck) {
   std::mt19937_64 rng(97);
-  const long sizes[][2] = {{1, 1}, {3, 2}, {40, 9}, {300, 299}, {1000, 1000}, {4096, 4095}, {5000, 600}, {30000, 29000}};
+  const long sizes[][2] = {{1, 1},       {3, 2},       {40, 9},     {300, 299},
+                           {1000, 1000}, {4096, 4095}, {5000, 600}, {30000, 29000}};
   for (const auto &sz : sizes)
     for (int square = 0; square < 2; square++) {
       Scheme_Object *a = random_digits(rng, sz[0]), *b = square ? a : random_digits(rng, sz[1]);

@@ -102,12 +102,37 @@ static std::string formatted_double(double d) {
    edges of that shortcut (14 digits, 10^14, the switch to an exponent
    below 10^-4, fractions of up to 20 bits) and on random dyadic values. */
 TEST(NumberText, ShortDoublesPrintAsTheFormatterDoes) {
-  const double edges[] = {12499.875, -12499.875, 0.5, 1.0, -1.0, 2.0, 1e13, 99999999999999.0, 1e14,
-                          100000000000001.0, 12345678901234.5, 1234567890123.25, 0.0001220703125,
-                          0.00006103515625, 0.000030517578125, 9.5367431640625e-07, 1.9073486328125e-06,
-                          0.00048828125, 0.0009765625, 0.095367431640625, ldexp(1, -21), ldexp(3, -20),
-                          ldexp(0x1fffffffffffffULL, -2), ldexp(0x1fffffffffffffULL, -1), ldexp(1, 46),
-                          ldexp(1, 47), 4503599627370496.0, 0x1p-1022, 0x1p-1074, 3.0e-320, 1e-300};
+  const double edges[] = {12499.875,
+                          -12499.875,
+                          0.5,
+                          1.0,
+                          -1.0,
+                          2.0,
+                          1e13,
+                          99999999999999.0,
+                          1e14,
+                          100000000000001.0,
+                          12345678901234.5,
+                          1234567890123.25,
+                          0.0001220703125,
+                          0.00006103515625,
+                          0.000030517578125,
+                          9.5367431640625e-07,
+                          1.9073486328125e-06,
+                          0.00048828125,
+                          0.0009765625,
+                          0.095367431640625,
+                          ldexp(1, -21),
+                          ldexp(3, -20),
+                          ldexp(0x1fffffffffffffULL, -2),
+                          ldexp(0x1fffffffffffffULL, -1),
+                          ldexp(1, 46),
+                          ldexp(1, 47),
+                          4503599627370496.0,
+                          0x1p-1022,
+                          0x1p-1074,
+                          3.0e-320,
+                          1e-300};
   for (double d : edges) EXPECT_EQ(scheme_double_to_string(d), formatted_double(d)) << formatted_double(d);
   std::mt19937_64 rng(314);
   for (int i = 0; i < 20000; i++) {
