@@ -3,7 +3,10 @@
 ;; shortcuts, the About item, the Windows menus of the frame group,
 ;; reorder-menus, the basic frame's area container, the single-child
 ;; panel, the file handler and the file dialogs' checks that need no
-;; dialog, and the test drivers.
+;; dialog, the file frames' question on closing, and the test drivers.
+;; Every frame a case shows is hidden again: a shown window keeps the
+;; runtime running after the report, so the last table checks that none
+;; is left.
 ;;   tolvin -mv -f frames.ss -- PAYLOAD WORK-DIR ICONS-DIR WINDRIVER
 ;; WORK-DIR is made fresh: the private preferences folder (HOMEDRIVE and
 ;; HOMEPATH) and the collection directories the framework asks for, with
@@ -243,7 +246,61 @@
     ("(test:keystroke #\\k '(hyper))" error
      "keystroke: expects argument of type <list of symbols in (alt control meta shift noalt nocontrol nometa noshift)>; given (hyper)")))
 
+;; a file frame on no file whose view is a plain canvas (the frame makes
+;; its view with the parent and the editor)
+(define plain-view% (class canvas% (parent editor) (sequence (super-init parent))))
+(define file-frame%
+  (class frame:text-info-file% args
+    (override [get-canvas% (lambda () plain-view%)]
+              [get-canvas<%> (lambda () (class->interface plain-view%))])
+    (sequence (apply super-init args))))
+(define ef (make-object file-frame% #f))
+;; dialogs answered by pressing LABEL
+(define (answering label) (lambda (title lines) (list (list "press" title label))))
+
+(check-data "editor frames"
+  '(("(list (send ef get-label) (send ef get-entire-label))" ("Untitled" "Untitled - Tolvin"))
+    ("(send ef set-label \"notes\") (list (send ef get-label) (send ef get-entire-label))" ("notes" "notes - Tolvin"))
+    ("(is-a? (send ef get-editor) text:keymap%)" #t)
+    ("(entries (menu-named ef \"&File\"))"
+     (("&New" #\n) ("&Open..." #\o) ("&Revert" #f) ("&Save" #\s) ("Save &As..." #f) -
+      ("&Print..." #\p) - ("&Close" #\w) ("E&xit" #\q)))
+    ("(list-tail (entries (menu-named ef \"&Edit\")) 7)"
+     (("Select A&ll" #\a) - ("Insert Text Box" #f) ("Insert Pasteboard Box" #f) ("Insert Image..." #f)
+      ("Wrap Text" #f) - - ("Preferences..." #f)))
+    ("(entries (menu-named ef \"&Help\"))" (("About  Tolvin..." #f)))
+    ;; closing asks while the editor is modified
+    ("(send (send ef get-editor) insert \"changed\")
+      (with-dialogs-answered (answering \"Cancel\") (lambda () (send ef can-close?)))"
+     (#f (("Warning" "The file \"notes\" is not saved."))))
+    ("(car (with-dialogs-answered (answering \"Close Anyway\") (lambda () (send ef can-close?))))" #t)
+    ;; Save writes the editor's file, and then the frame may close
+    ("(define saved (build-path work \"saved.txt\"))
+      (send (send ef get-editor) set-filename saved)
+      (list (car (with-dialogs-answered (answering \"Save\") (lambda () (send ef can-close?))))
+            (file-exists? saved) (send (send ef get-editor) is-modified?))" (#t #t #f))
+    ("(send ef can-close?)" #t)))
+
 (check-data "test drivers"
-  '(("(test:keystroke 5)" error "keystroke: expects argument of type <character or symbol>; given 5")))
+  '(("(define pushed 0)
+      (define d (make-object frame:basic% \"Driven\"))
+      (define p (send d get-area-container))
+      (make-object button% \"&Push\" p (lambda (b e) (set! pushed (+ pushed 1))))
+      (define cb (make-object check-box% \"Check\" p void))
+      (send d show #t)
+      (test:button-push \"Push\")
+      (test:set-check-box! \"Check\" #t)
+      (settle)
+      (list pushed (send cb get-value))" (1 #t))
+    ("(test:button-push \"Absent\")
+      (settle)
+      (test:reraise-error)" error "button-push: no button labelled \"Absent\" in the active frame")
+    ("(test:keystroke 5)" error "keystroke: expects argument of type <character or symbol>; given 5")))
+(send d show #f)
+
+;; a window left shown would keep the runtime running after the report
+(check-data "windows left shown"
+  '(("(map (lambda (w) (send w get-label)) (filter-rows (lambda (w) (send w is-shown?)) (get-top-level-windows)))" ())))
 
 (report)
+(exit 0)
