@@ -298,6 +298,43 @@
     ("(test:keystroke 5)" error "keystroke: expects argument of type <character or symbol>; given 5")))
 (send d show #f)
 
+;; waits for READY? with a generous deadline, handling events meanwhile
+(define (wait-until ready?)
+  (let loop ([n 0])
+    (cond [(ready?) #t]
+          [(> n 1000) #f]
+          [else (sleep/yield 0.02) (loop (+ n 1))])))
+
+;; windriver run with ARGS from another thread while this one handles
+;; events until READY?; whether READY? came true
+(define (driven ready? . args)
+  (let* ([t (thread (lambda () (apply drive args)))] [ok (wait-until ready?)])
+    (thread-wait t)
+    ok))
+
+;; areas made in a frame that is already shown, and the keyboard focus
+;; moved from outside in a frame holding a choice
+(define late-frame (make-object frame:basic% "Shown frame"))
+(send late-frame show #t)
+(define choosing (make-object frame% "Choosing"))
+(define fruit (make-object choice% "Fruit" '("apple" "pear") choosing void))
+(define go (make-object button% "Go" choosing void))
+(send choosing show #t)
+(define (focus-label) (let ([w (send choosing get-focus-window)]) (and w (send w get-label))))
+
+(check-data "in a shown frame"
+  '(("(define late (make-object vertical-panel% (send late-frame get-area-container)))
+      (define late-button (make-object button% \"Late\" late void))
+      (list (is-a? late vertical-panel%) (wait-until (lambda () (send late-button is-shown?))))" (#t #t))
+    ("(make-object horizontal-pane% late) (length (send late get-children))" 2)
+    ;; Tab while the frame itself has the focus goes to its first control
+    ("(send choosing focus)
+      (wait-until (lambda () (eq? (send choosing get-focus-window) choosing)))
+      (list (driven (lambda () (send fruit has-focus?)) \"strokes\" \"Choosing\" \"tab\") (focus-label))"
+     (#t "Fruit"))))
+(send late-frame show #f)
+(send choosing show #f)
+
 ;; a window left shown would keep the runtime running after the report
 (check-data "windows left shown"
   '(("(map (lambda (w) (send w get-label)) (filter-rows (lambda (w) (send w is-shown?)) (get-top-level-windows)))" ())))
