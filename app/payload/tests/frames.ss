@@ -255,8 +255,6 @@
               [get-canvas<%> (lambda () (class->interface plain-view%))])
     (sequence (apply super-init args))))
 (define ef (make-object file-frame% #f))
-;; dialogs answered by pressing LABEL
-(define (answering label) (lambda (title lines) (list (list "press" title label))))
 
 (check-data "editor frames"
   '(("(list (send ef get-label) (send ef get-entire-label))" ("Untitled" "Untitled - Tolvin"))
@@ -271,15 +269,91 @@
     ("(entries (menu-named ef \"&Help\"))" (("About  Tolvin..." #f)))
     ;; closing asks while the editor is modified
     ("(send (send ef get-editor) insert \"changed\")
-      (with-dialogs-answered (answering \"Cancel\") (lambda () (send ef can-close?)))"
+      (with-dialogs-answered (press \"Cancel\") (lambda () (send ef can-close?)))"
      (#f (("Warning" "The file \"notes\" is not saved."))))
-    ("(car (with-dialogs-answered (answering \"Close Anyway\") (lambda () (send ef can-close?))))" #t)
+    ("(car (with-dialogs-answered (press \"Close Anyway\") (lambda () (send ef can-close?))))" #t)
     ;; Save writes the editor's file, and then the frame may close
     ("(define saved (build-path work \"saved.txt\"))
       (send (send ef get-editor) set-filename saved)
-      (list (car (with-dialogs-answered (answering \"Save\") (lambda () (send ef can-close?))))
+      (list (car (with-dialogs-answered (press \"Save\") (lambda () (send ef can-close?))))
             (file-exists? saved) (send (send ef get-editor) is-modified?))" (#t #t #f))
     ("(send ef can-close?)" #t)))
+
+;; a searchable frame on a file, over the library's editor canvas
+(define notes (build-path work "notes.txt"))
+(write-text notes "alpha beta alpha")
+(define sf (make-object frame:searchable% notes))
+(define st (send sf get-editor))
+(send sf show #t)
+(define (all-text t) (send t get-text 0 (send t last-position)))
+(define (selection t) (list (send t get-start-position) (send t get-end-position)))
+;; the search panel's find and replace fields, and its direction choice
+(define (search-field frame n)
+  (send (list-ref (filter-rows (lambda (a) (and (is-a? a editor-canvas%) (not (eq? a (send frame get-canvas)))))
+                               (areas-below frame))
+                  n)
+        get-editor))
+(define (directions frame) (filter-rows (lambda (a) (is-a? a choice%)) (areas-below frame)))
+(define (direction frame) (car (directions frame)))
+(define (search-shown? frame) (pair? (directions frame)))
+(define (fill! t s) (send t erase) (send t insert s))
+;; searches again: whether it found, and the selection
+(define (search-sf) (list (send sf search-again) (selection st)))
+
+(check-data "searchable frame"
+  '(("(list (send sf get-label) (all-text st) (is-a? (send sf get-canvas) editor-canvas%)
+            (eq? (send (send sf get-canvas) get-editor) st) (send st is-modified?))"
+     ("notes.txt" "alpha beta alpha" #t #t #f))
+    ("(send st insert \"!\" (send st last-position)) (list (all-text st) (send st is-modified?))" ("alpha beta alpha!" #t))
+    ;; the panel is hidden until a search starts
+    ("(search-shown? sf)" #f)
+    ("(send sf unhide-search) (search-shown? sf)" #t)
+    ("(fill! (search-field sf 0) \"alpha\") (send st set-position 0) (search-sf)" (#t (0 5)))
+    ("(search-sf)" (#t (11 16)))
+    ;; no further match: the bell, and the selection stays
+    ("(search-sf)" (#f (11 16)))
+    ("(send (direction sf) set-selection 1) (begin0 (search-sf) (send (direction sf) set-selection 0))" (#t (0 5)))
+    ;; a replace only replaces a selection that is the text searched for
+    ("(fill! (search-field sf 1) \"omega\") (send sf replace-and-search) (list (all-text st) (selection st))"
+     ("omega beta alpha!" (11 16)))
+    ("(send st set-position 6 10) (send sf replace-and-search) (list (all-text st) (selection st))"
+     ("omega beta alpha!" (11 16)))
+    ("(send st set-position 0) (send sf replace-all) (all-text st)" "omega beta omega!")
+    ("(fill! (search-field sf 0) \"\") (search-sf)" (#f (16 16)))
+    ("(send sf hide-search) (search-shown? sf)" #f)
+    ;; with framework:search-using-dialog? Find opens the dialog instead
+    ("(cadr (with-dialogs-answered (press \"Close\") (lambda () (send sf edit-menu:find #f #f))))"
+     (("Find and Replace" "Find" "Replace")))
+    ("(preferences:set 'framework:search-using-dialog? #f)
+      (send sf edit-menu:find #f #f)
+      (preferences:set 'framework:search-using-dialog? #t)
+      (search-shown? sf)" #t)
+    ;; Save writes the file
+    ("(send sf file-menu:save #f #f) (list (send st is-modified?) (with-input-from-file notes read-line))"
+     (#f "omega beta omega!"))))
+(send sf show #f)
+
+;; saving in the format the content needs, asked when
+;; framework:verify-change-format is true
+(define plain-file (build-path work "plain.txt"))
+(define pt (make-object text:clever-file-format%))
+(send pt insert "only text")
+(send pt set-file-format 'standard)
+(define (save-pt label) (with-dialogs-answered (press label) (lambda () (send pt save-file plain-file 'same))))
+(preferences:set 'framework:verify-change-format #t)
+
+(check-data "the format question"
+  '(("(list (save-pt \"No\") (send pt get-file-format))"
+     ((#t (("Warning" "Save this file as plain text?"))) standard))
+    ("(list (save-pt \"Yes\") (send pt get-file-format) (with-input-from-file plain-file read-line))"
+     ((#t (("Warning" "Save this file as plain text?"))) text "only text"))
+    ("(send pt insert (make-object editor-snip%) 0)
+      (list (save-pt \"Yes\") (send pt get-file-format))"
+     ((#t (("Warning" "Save this file in kintra-specific non-text format?"))) standard))
+    ;; unasked, the format follows the content
+    ("(preferences:set 'framework:verify-change-format #f)
+      (send pt delete 0 1)
+      (list (save-pt \"Yes\") (send pt get-file-format))" ((#t ()) text))))
 
 (check-data "test drivers"
   '(("(define pushed 0)
@@ -305,15 +379,8 @@
           [(> n 1000) #f]
           [else (sleep/yield 0.02) (loop (+ n 1))])))
 
-;; windriver run with ARGS from another thread while this one handles
-;; events until READY?; whether READY? came true
-(define (driven ready? . args)
-  (let* ([t (thread (lambda () (apply drive args)))] [ok (wait-until ready?)])
-    (thread-wait t)
-    ok))
-
 ;; areas made in a frame that is already shown, and the keyboard focus
-;; moved from outside in a frame holding a choice
+;; moved by Tab in a frame holding a choice
 (define late-frame (make-object frame:basic% "Shown frame"))
 (send late-frame show #t)
 (define choosing (make-object frame% "Choosing"))
@@ -330,8 +397,10 @@
     ;; Tab while the frame itself has the focus goes to its first control
     ("(send choosing focus)
       (wait-until (lambda () (eq? (send choosing get-focus-window) choosing)))
-      (list (driven (lambda () (send fruit has-focus?)) \"strokes\" \"Choosing\" \"tab\") (focus-label))"
-     (#t "Fruit"))))
+      (define tab (make-object key-event%))
+      (send tab set-key-code #\\tab)
+      (list (send choosing on-traverse-char tab) (wait-until (lambda () (send fruit has-focus?))) (focus-label))"
+     (#t #t "Fruit"))))
 (send late-frame show #f)
 (send choosing show #f)
 
