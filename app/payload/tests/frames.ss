@@ -246,6 +246,13 @@
     ("(test:keystroke #\\k '(hyper))" error
      "keystroke: expects argument of type <list of symbols in (alt control meta shift noalt nocontrol nometa noshift)>; given (hyper)")))
 
+;; waits for READY? with a generous deadline, handling events meanwhile
+(define (wait-until ready?)
+  (let loop ([n 0])
+    (cond [(ready?) #t]
+          [(> n 1000) #f]
+          [else (sleep/yield 0.02) (loop (+ n 1))])))
+
 ;; a file frame on no file whose view is a plain canvas (the frame makes
 ;; its view with the parent and the editor)
 (define plain-view% (class canvas% (parent editor) (sequence (super-init parent))))
@@ -355,6 +362,59 @@
       (send pt delete 0 1)
       (list (save-pt \"Yes\") (send pt get-file-format))" ((#t ()) text))))
 
+;; the global keymap's mouse, snip and view functions in a shown editor
+;; frame, over the library's editor canvas
+(define kf (make-object frame:text% #f))
+(define kt (send kf get-editor))
+(send kf show #t)
+(define (call name e event) (send (keymap:get-global) call-function name e event))
+(define (fresh text caret) (send kt erase) (send kt insert text) (send kt set-position caret) kt)
+;; a mouse event of KIND just inside the character at position P of KT
+(define (mouse-at p kind)
+  (let ([x (box 0.0)] [y (box 0.0)] [e (make-object mouse-event% kind)])
+    (send kt position-location p x y)
+    (let-values ([(dx dy) (send kt editor-location-to-dc-location (+ (unbox x) 1) (+ (unbox y) 2))])
+      (send e set-x (inexact->exact (round dx)))
+      (send e set-y (inexact->exact (round dy))))
+    e))
+;; THUNK's value, run while windriver is run with ARGS from another thread
+(define (while-driving args thunk)
+  (let* ([t (thread (lambda () (apply drive args)))] [v (thunk)])
+    (thread-wait t)
+    v))
+(define box-snip (make-object editor-snip%))
+(define inner (send box-snip get-editor))
+(send inner insert "in")
+(define key (make-object key-event%))
+(define (caret-place) (list (eq? (send kt get-focus-snip) box-snip) (selection kt) (selection inner)))
+
+(check-data "keymap functions in a frame"
+  '(;; the click region runs from the selection to the click, either way
+    ("(call \"cut-click-region\" (fresh \"hello world\" 0) (mouse-at 5 'left-down)) (all-text kt)" " world")
+    ("(call \"cut-click-region\" (fresh \"hello world\" 11) (mouse-at 6 'left-down)) (all-text kt)" "hello ")
+    ("(call \"copy-click-region\" (fresh \"hello world\" 0) (mouse-at 5 'left-down)) (list (all-text kt) (selection kt))"
+     ("hello world" (0 0)))
+    ;; the popup of editing commands; windriver chooses the last, Select All
+    ("(fresh \"text\" 4)
+      (while-driving '(\"menu\" \"ur\") (lambda () (call \"mouse-popup-menu\" kt (mouse-at 1 'right-up))))
+      (list (wait-until (lambda () (equal? (selection kt) '(0 4)))) (all-text kt))" (#t "text"))
+    ;; into an editor snip from either side, and up out of it after or before it
+    ("(fresh \"ab\" 1) (send kt insert box-snip 1) (send kt set-position 1)
+      (call \"right-into-editor-snip\" kt key) (caret-place)" (#t (1 1) (0 0)))
+    ("(call \"up-out-of-editor-snip\" inner key) (caret-place)" (#f (1 1) (0 0)))
+    ("(send kt set-position 2) (call \"left-into-editor-snip\" kt key) (caret-place)" (#t (2 2) (2 2)))
+    ("(call \"up-out-of-editor-snip\" inner key) (caret-place)" (#f (2 2) (2 2)))
+    ("(send kt set-position 0) (call \"right-into-editor-snip\" kt key) (caret-place)" (#f (0 0) (2 2)))
+    ;; the caret's line comes to the middle of the view
+    ("(fresh \"\" 0)
+      (let loop ([i 0]) (when (< i 200) (send kt insert (format \"line ~a~n\" i)) (loop (+ i 1))))
+      (send kt set-position (send kt line-start-position 100))
+      (call \"center-view-on-line\" kt key)
+      (let ([top (box 0)] [bottom (box 0)])
+        (send kt get-visible-line-range top bottom)
+        (list (< (unbox top) 100 (unbox bottom)) (<= (abs (- (+ (unbox top) (unbox bottom)) 200)) 2)))" (#t #t))))
+(send kf show #f)
+
 (check-data "test drivers"
   '(("(define pushed 0)
       (define d (make-object frame:basic% \"Driven\"))
@@ -371,13 +431,6 @@
       (test:reraise-error)" error "button-push: no button labelled \"Absent\" in the active frame")
     ("(test:keystroke 5)" error "keystroke: expects argument of type <character or symbol>; given 5")))
 (send d show #f)
-
-;; waits for READY? with a generous deadline, handling events meanwhile
-(define (wait-until ready?)
-  (let loop ([n 0])
-    (cond [(ready?) #t]
-          [(> n 1000) #f]
-          [else (sleep/yield 0.02) (loop (+ n 1))])))
 
 ;; areas made in a frame that is already shown, and the keyboard focus
 ;; moved by Tab in a frame holding a choice
