@@ -324,11 +324,13 @@
      "(() (a 2 1))")
     ("(let ([log '()]) (send (make-object text:basic%) run-after-edit-sequence (lambda () (set! log 'now))) log)" "now")))
 
-;; The "Indenting" panel of the preferences dialog: a keyword added under
-;; each kind, the questions and refusals, a keyword removed, and what
-;; indenting does with them, in new editors and in one made before.
-(scheme:add-preferences-panel)
+;; The "Indenting" panel of the preferences dialog, added while the dialog
+;; shows: a keyword added under each kind, the questions and refusals, a
+;; keyword removed, and what indenting does with them, in new editors and
+;; in one made before.
+(preferences:add-general-panel)
 (preferences:show-dialog)
+(scheme:add-preferences-panel)
 (define prefs-window
   (let loop ([l (get-top-level-windows)])
     (cond [(null? l) #f]
@@ -358,8 +360,9 @@
 (define made-before (scheme-text (lines "(my-let" "((x 1))" "x)")))
 
 (check-table "the Indenting panel"
-  `(("(list (send prefs-window is-shown?) (map (lambda (c) (send c get-string (- (send c get-number) 1))) (prefs-areas choice%)) (map (lambda (b) (send b get-label)) (prefs-areas list-box%)))"
-     "(#t (\"Indenting\") (\"Begin-like Keywords\" \"Define-like Keywords\" \"Lambda-like Keywords\"))")
+  `(;; made at once and chosen: its lists are the panel shown
+    ("(let ([c (car (prefs-areas choice%))]) (list (send prefs-window is-shown?) (build-list (send c get-number) (lambda (i) (send c get-string i))) (send c get-selection) (map (lambda (b) (send b get-label)) (prefs-areas list-box%)) (prefs-areas check-box%)))"
+     "(#t (\"General\" \"Indenting\") 1 (\"Begin-like Keywords\" \"Define-like Keywords\" \"Lambda-like Keywords\") ())")
     ("(list (and (member \"cond\" (keywords \"Begin\")) #t) (and (member \"define-values\" (keywords \"Define\")) #t) (and (member \"let\" (keywords \"Lambda\")) #t) (member \"let\" (keywords \"Begin\")))"
      "(#t #t #t #f)")))
 
