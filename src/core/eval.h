@@ -63,8 +63,14 @@ enum {
   SCHEME_EVAL_GLOBAL = 1,
   SCHEME_EVAL_LOCAL = 2,
   SCHEME_EVAL_LOCAL_UNBOX = 3,
-  SCHEME_EVAL_GENERAL = 4
+  SCHEME_EVAL_GENERAL = 4,
+  /* an application of a global to one to three constants and locals, such
+     as (< i n): its operation, if the global's value has one, is done in
+     place; otherwise it is evaluated as a general node */
+  SCHEME_EVAL_PLAIN_APP = 5
 };
+/* Whether a node of this kind needs an evaluation (can run code). */
+#define SCHEME_EVAL_KIND_EVALUATES(kind) ((kind) >= SCHEME_EVAL_GENERAL)
 
 /* type 5 and 84 (begin0): keyex = count */
 typedef struct Scheme_Sequence {
@@ -72,7 +78,7 @@ typedef struct Scheme_Sequence {
   Scheme_Object *array[1];
 } Scheme_Sequence;
 
-/* type 6 */
+/* type 6: keyex = evaluation kind of test */
 typedef struct Scheme_Branch_Rec {
   Scheme_Object so;
   Scheme_Object *test, *tbranch, *fbranch;
