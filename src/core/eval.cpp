@@ -307,9 +307,8 @@ static inline __attribute__((always_inline)) Scheme_Object *fixnum_word(intptr_t
   return __builtin_add_overflow(value, value, &r) ? nullptr : (Scheme_Object *)(r | 1);
 }
 
-/* The operations on a value of any kind, out of line so that the frames
-   of the loop and of eval_nested do not grow for them. */
-static Scheme_Object *__attribute__((noinline)) value_op1(int op, Scheme_Object *o) {
+/* The operations on a value of any kind. */
+static inline __attribute__((always_inline)) Scheme_Object *value_op1_now(int op, Scheme_Object *o) {
   switch (op) {
     case SCHEME_FX_CAR: return SCHEME_PAIRP(o) ? SCHEME_CAR(o) : nullptr;
     case SCHEME_FX_CDR: return SCHEME_PAIRP(o) ? SCHEME_CDR(o) : nullptr;
@@ -319,6 +318,10 @@ static Scheme_Object *__attribute__((noinline)) value_op1(int op, Scheme_Object 
     default: return nullptr;
   }
 }
+
+/* The same out of line, so that the frames of the loop and of eval_nested
+   do not grow for them. */
+static Scheme_Object *__attribute__((noinline)) value_op1(int op, Scheme_Object *o) { return value_op1_now(op, o); }
 
 static inline __attribute__((always_inline)) Scheme_Object *fixnum_op2(int op, intptr_t a, intptr_t b) {
   intptr_t r;
@@ -348,13 +351,14 @@ static inline __attribute__((always_inline)) Scheme_Object *fixnum_op2(int op, i
   }
 }
 
+template <bool values_in_line = false>
 static inline __attribute__((always_inline)) Scheme_Object *fixnum_op1(int op, intptr_t a) {
   intptr_t r;
   if (op == SCHEME_FX_VECTOR_LENGTH) {
     if ((a & 1) || _SCHEME_TYPE((Scheme_Object *)a) != scheme_vector_type) return nullptr;
     return scheme_make_integer(SCHEME_VEC_SIZE((Scheme_Object *)a));
   }
-  if (op >= SCHEME_FX_CAR) return value_op1(op, (Scheme_Object *)a);
+  if (op >= SCHEME_FX_CAR) return values_in_line ? value_op1_now(op, (Scheme_Object *)a) : value_op1(op, (Scheme_Object *)a);
   if (!(a & 1)) return nullptr;
   switch (op) {
     case SCHEME_FX_ADD1: return __builtin_add_overflow(a, 2, &r) ? nullptr : (Scheme_Object *)r;
@@ -480,7 +484,7 @@ static inline __attribute__((always_inline)) Scheme_Object *plain_app_now(Scheme
   Scheme_Object **stack = top - n;
   intptr_t a = plain_operand(kinds[1], app->args[1], stack);
   stack[0] = (Scheme_Object *)a;
-  if (n == 1) return fixnum_op1(op, a);
+  if (n == 1) return fixnum_op1<true>(op, a);
   intptr_t b = plain_operand(kinds[2], app->args[2], stack);
   stack[1] = (Scheme_Object *)b;
   if (n == 2) return fixnum_op2(op, a, b);
@@ -489,12 +493,13 @@ static inline __attribute__((always_inline)) Scheme_Object *plain_app_now(Scheme
   return fixnum_op3(op, a, b, c);
 }
 
-/* The value of a node of kind SCHEME_EVAL_PLAIN_APP; eval_nested's
-   arguments. Out of line, so that the frames of its callers do not grow. */
+/* The value of a node of kind SCHEME_EVAL_PLAIN_APP. Out of line, so that
+   the frames of its callers do not grow; it takes eval_nested's arguments
+   (always -1, NULL, 1 here) so that one call serves both. */
 static Scheme_Object *__attribute__((noinline, noipa, optimize("optimize-sibling-calls")))
-eval_plain_app(Scheme_Object *o, int num_rands, Scheme_Object **rands, int get_value) {
+eval_plain_app(Scheme_Object *o, int, Scheme_Object **, int) {
   if (Scheme_Object *v = plain_app_now(o, MZ_RUNSTACK)) return v;
-  return eval_nested_in_full(o, num_rands, rands, get_value);
+  return eval_nested_in_full(o, -1, NULL, 1);
 }
 
 static inline Scheme_Object *eval_by_kind(int kind, Scheme_Object *o) {
