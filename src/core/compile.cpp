@@ -1125,9 +1125,14 @@ int scheme_eval_kind_of(Scheme_Object *v) {
     int n = app->so.keyex;
     unsigned char *kinds = SCHEME_APP_EVAL_KINDS(app);
     if (n < 1 || n > 3 || kinds[0] != SCHEME_EVAL_GLOBAL) return SCHEME_EVAL_GENERAL;
-    for (int i = 1; i <= n; i++)
-      if (kinds[i] != SCHEME_EVAL_CONSTANT && kinds[i] != SCHEME_EVAL_LOCAL) return SCHEME_EVAL_GENERAL;
-    return SCHEME_EVAL_PLAIN_APP;
+    int kind = SCHEME_EVAL_PLAIN_APP;
+    for (int i = 1; i <= n; i++) {
+      if (kinds[i] == SCHEME_EVAL_PLAIN_APP)
+        kind = SCHEME_EVAL_NESTED_APP;
+      else if (kinds[i] != SCHEME_EVAL_CONSTANT && kinds[i] != SCHEME_EVAL_LOCAL)
+        return SCHEME_EVAL_GENERAL;
+    }
+    return kind;
   }
   return SCHEME_EVAL_GENERAL;
 }

@@ -67,7 +67,9 @@ enum {
   /* an application of a global to one to three constants and locals, such
      as (< i n): its operation, if the global's value has one, is done in
      place; otherwise it is evaluated as a general node */
-  SCHEME_EVAL_PLAIN_APP = 5
+  SCHEME_EVAL_PLAIN_APP = 5,
+  /* the same with operands of that kind too, such as (not (< y x)) */
+  SCHEME_EVAL_NESTED_APP = 6
 };
 /* Whether a node of this kind needs an evaluation (can run code). */
 #define SCHEME_EVAL_KIND_EVALUATES(kind) ((kind) >= SCHEME_EVAL_GENERAL)

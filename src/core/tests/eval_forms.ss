@@ -51,7 +51,18 @@
     ("(vr '(1) 0)" error "vector-length: expects argument of type <vector>; given (1)")
     ("(lt 1)" error "<: expects type <real number> as 2nd argument, given: a; other arguments were: 1")
     ("(ut 1)" error "reference to undefined identifier: ut-no-such")
-    ("(define (nq x) (not x x)) (nq 1)" error "not: expects 1 argument, given 2: 1 1")))
+    ("(define (nq x) (not x x)) (nq 1)" error "not: expects 1 argument, given 2: 1 1")
+    ;; operations on such operations: the inner one gives nothing, or the outer
+    ("(define (nt y x) (if (not (< y x)) 'ge 'lt)) (list (nt 1 2) (nt 2 1) (nt 1.5 2) (nt (expt 2 40) 1))"
+     "(lt ge lt ge)")
+    ("(define (nc x y) (if (= (car x) (+ y 1)) 'eq 'ne)) (list (nc '(2) 1) (nc '(3) 1) (nc '(2.0) 1) (nc '(2) 1.0))"
+     "(eq ne eq eq)")
+    ("(define (nv v) (list (not (vector-set! v 0 'x)) (vector-ref v 0))) (nv (vector 1))" "(#f x)")
+    ("(define (nn x) (not (null? (cdr x)))) (list (nn '(1)) (nn '(1 2)))" "(#f #t)")
+    ("(nc 5 1)" error "car: expects argument of type <pair>; given 5")
+    ("(nc '(1) 'a)" error "+: expects type <number> as 1st argument, given: a; other arguments were: 1")
+    ("(nv (vector))" error "vector-set!: bad index 0 for empty vector")
+    ("(nn '())" error "cdr: expects argument of type <pair>; given ()")))
 
 ;; Tail calls of a procedure to itself reuse its frame; these are the cases
 ;; where the frame or the arguments are not what the plain case expects.
