@@ -530,6 +530,13 @@ eval_nested_app(Scheme_Object *o, int, Scheme_Object **, int) {
   return eval_nested_in_full(o, -1, NULL, 1);
 }
 
+/* The same for the loop's own operands and tests, with the one argument
+   its call needs. */
+static Scheme_Object *__attribute__((noinline)) plain_app_value(Scheme_Object *o) {
+  if (Scheme_Object *v = plain_app_now<false>(o, MZ_RUNSTACK)) return v;
+  return eval_nested_in_full(o, -1, NULL, 1);
+}
+
 /* The functions that evaluate nodes of the kinds that need an evaluation,
    from SCHEME_EVAL_GENERAL on. */
 typedef Scheme_Object *(*Node_Evaluator)(Scheme_Object *, int, Scheme_Object **, int);
@@ -547,6 +554,13 @@ static inline Scheme_Object *eval_by_kind(int kind, Scheme_Object *o) {
     case SCHEME_EVAL_LOCAL_UNBOX: return *(Scheme_Object **)MZ_RUNSTACK[SCHEME_LOCAL_POS(o)];
     default: return node_evaluators[kind - SCHEME_EVAL_GENERAL](o, -1, NULL, 1);
   }
+}
+
+/* eval_by_kind for the operands and tests that the loop evaluates, given
+   where their kind is. */
+template <class Kind>
+static inline Scheme_Object *loop_eval_by_kind(const Kind *kind, Scheme_Object *o) {
+  return *kind == SCHEME_EVAL_PLAIN_APP ? plain_app_value(o) : eval_by_kind(*kind, o);
 }
 
 /* Evaluates a node that needs more than a lookup, in operand position or
@@ -845,7 +859,7 @@ eval_top:
       MZ_RUNSTACK -= app->so.keyex;
       Scheme_Object *rator = eval_by_kind(SCHEME_APP_EVAL_KINDS(app)[0], app->args[0]);
       for (int i = 0; i < app->so.keyex; i++)
-        MZ_RUNSTACK[i] = eval_by_kind(SCHEME_APP_EVAL_KINDS(app)[i + 1], app->args[i + 1]);
+        MZ_RUNSTACK[i] = loop_eval_by_kind(&SCHEME_APP_EVAL_KINDS(app)[i + 1], app->args[i + 1]);
       obj = rator;
       num_rands = app->so.keyex;
       rands = num_rands ? MZ_RUNSTACK : scheme_empty_argv;
@@ -860,7 +874,7 @@ eval_top:
     }
     case scheme_branch_type: {
       Scheme_Branch_Rec *b = (Scheme_Branch_Rec *)obj;
-      obj = SCHEME_FALSEP(eval_by_kind(b->so.keyex, b->test)) ? b->fbranch : b->tbranch;
+      obj = SCHEME_FALSEP(loop_eval_by_kind(&b->so.keyex, b->test)) ? b->fbranch : b->tbranch;
       goto eval_top;
     }
     case scheme_unclosed_procedure_type: v = make_closure_now((Scheme_Closure_Compilation_Data *)obj); goto returnv;
