@@ -1127,10 +1127,11 @@ int scheme_eval_kind_of(Scheme_Object *v) {
     if (n < 1 || n > 3 || kinds[0] != SCHEME_EVAL_GLOBAL) return SCHEME_EVAL_GENERAL;
     int kind = SCHEME_EVAL_PLAIN_APP;
     for (int i = 1; i <= n; i++) {
-      if (kinds[i] == SCHEME_EVAL_PLAIN_APP)
-        kind = SCHEME_EVAL_NESTED_APP;
-      else if (kinds[i] != SCHEME_EVAL_CONSTANT && kinds[i] != SCHEME_EVAL_LOCAL)
+      if (kinds[i] >= SCHEME_EVAL_PLAIN_APP && kinds[i] < SCHEME_EVAL_PLAIN_APP + SCHEME_EVAL_APP_DEPTH - 1) {
+        if (kinds[i] + 1 > kind) kind = kinds[i] + 1;
+      } else if (kinds[i] != SCHEME_EVAL_CONSTANT && kinds[i] != SCHEME_EVAL_LOCAL) {
         return SCHEME_EVAL_GENERAL;
+      }
     }
     return kind;
   }

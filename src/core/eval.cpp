@@ -469,15 +469,16 @@ static inline Scheme_Object *eval_operand(Scheme_Object *o) {
   }
 }
 
-/* The value of a node of kind SCHEME_EVAL_PLAIN_APP (or, when `nested`,
-   SCHEME_EVAL_NESTED_APP) by its operation, or null when a global's value
-   has none or an operation gives nothing: nothing had an effect then (as
-   in app_now, vector-set! is never an operand); `top` is the value-stack
-   top as the node sees it. The operands go to their slots as in app_now. */
-template <bool nested>
+/* The value of a node of kind SCHEME_EVAL_PLAIN_APP to
+   SCHEME_EVAL_PLAIN_APP + depth - 1 by its operation, or null when a
+   global's value has none or an operation gives nothing: nothing had an
+   effect then (as in app_now, vector-set! is done only by the outermost
+   node); `top` is the value-stack top as the node sees it. The operands go
+   to their slots as in app_now. */
+template <int depth, bool outer>
 static inline __attribute__((always_inline)) Scheme_Object *plain_app_now(Scheme_Object *o, Scheme_Object **top);
 
-template <bool nested>
+template <int depth>
 static inline __attribute__((always_inline)) bool plain_operand_now(int kind, Scheme_Object *o, Scheme_Object **stack,
                                                                     intptr_t *w) {
   if (kind == SCHEME_EVAL_LOCAL) {
@@ -485,62 +486,65 @@ static inline __attribute__((always_inline)) bool plain_operand_now(int kind, Sc
   } else if (kind == SCHEME_EVAL_CONSTANT) {
     *w = (intptr_t)o;
   } else {
-    Scheme_Object *v = nested && kind == SCHEME_EVAL_PLAIN_APP ? plain_app_now<false>(o, stack) : nullptr;
+    Scheme_Object *v = nullptr;
+    if constexpr (depth > 1)
+      if (kind >= SCHEME_EVAL_PLAIN_APP && kind < SCHEME_EVAL_PLAIN_APP + depth - 1)
+        v = plain_app_now<depth - 1, false>(o, stack);
     if (!v) return false;
     *w = (intptr_t)v;
   }
   return true;
 }
 
-template <bool nested>
+template <int depth, bool outer>
 static inline __attribute__((always_inline)) Scheme_Object *plain_app_now(Scheme_Object *o, Scheme_Object **top) {
   Scheme_App_Rec *app = (Scheme_App_Rec *)o;
   Scheme_Object *rator = (Scheme_Object *)((Scheme_Bucket *)app->args[0])->val;
   if (!rator || SCHEME_INTP(rator) || _SCHEME_TYPE(rator) != scheme_prim_type) return nullptr;
   int op = SCHEME_PRIM_FIXNUM_OP(rator->keyex);
-  if (!op || (!nested && op == SCHEME_FX_VECTOR_SET)) return nullptr;
+  if (!op || (!outer && op == SCHEME_FX_VECTOR_SET)) return nullptr;
   int n = app->so.keyex;
   const unsigned char *kinds = SCHEME_APP_EVAL_KINDS(app);
   Scheme_Object **stack = top - n;
   intptr_t a, b, c;
-  if (!plain_operand_now<nested>(kinds[1], app->args[1], stack, &a)) return nullptr;
+  if (!plain_operand_now<depth>(kinds[1], app->args[1], stack, &a)) return nullptr;
   stack[0] = (Scheme_Object *)a;
   if (n == 1) return fixnum_op1<true>(op, a);
-  if (!plain_operand_now<nested>(kinds[2], app->args[2], stack, &b)) return nullptr;
+  if (!plain_operand_now<depth>(kinds[2], app->args[2], stack, &b)) return nullptr;
   stack[1] = (Scheme_Object *)b;
   if (n == 2) return fixnum_op2(op, a, b);
-  if (!plain_operand_now<nested>(kinds[3], app->args[3], stack, &c)) return nullptr;
+  if (!plain_operand_now<depth>(kinds[3], app->args[3], stack, &c)) return nullptr;
   stack[2] = (Scheme_Object *)c;
   return fixnum_op3(op, a, b, c);
 }
 
-/* The values of nodes of kind SCHEME_EVAL_PLAIN_APP and
-   SCHEME_EVAL_NESTED_APP. Out of line, so that
-   the frames of its callers do not grow; it takes eval_nested's arguments
-   (always -1, NULL, 1 here) so that one call serves both. */
+/* The values of nodes of the kinds SCHEME_EVAL_PLAIN_APP and of the nested
+   ones. Out of line, so that the frames of their callers do not grow; they
+   take eval_nested's arguments (always -1, NULL, 1 here) so that one call
+   serves all. */
 static Scheme_Object *__attribute__((noinline, noipa, optimize("optimize-sibling-calls")))
 eval_plain_app(Scheme_Object *o, int, Scheme_Object **, int) {
-  if (Scheme_Object *v = plain_app_now<false>(o, MZ_RUNSTACK)) return v;
+  if (Scheme_Object *v = plain_app_now<1, true>(o, MZ_RUNSTACK)) return v;
   return eval_nested_in_full(o, -1, NULL, 1);
 }
 
 static Scheme_Object *__attribute__((noinline, noipa, optimize("optimize-sibling-calls")))
 eval_nested_app(Scheme_Object *o, int, Scheme_Object **, int) {
-  if (Scheme_Object *v = plain_app_now<true>(o, MZ_RUNSTACK)) return v;
+  if (Scheme_Object *v = plain_app_now<SCHEME_EVAL_APP_DEPTH, true>(o, MZ_RUNSTACK)) return v;
   return eval_nested_in_full(o, -1, NULL, 1);
 }
 
 /* The same for the loop's own operands and tests, with the one argument
    its call needs. */
 static Scheme_Object *__attribute__((noinline)) plain_app_value(Scheme_Object *o) {
-  if (Scheme_Object *v = plain_app_now<false>(o, MZ_RUNSTACK)) return v;
+  if (Scheme_Object *v = plain_app_now<1, true>(o, MZ_RUNSTACK)) return v;
   return eval_nested_in_full(o, -1, NULL, 1);
 }
 
 /* The functions that evaluate nodes of the kinds that need an evaluation,
    from SCHEME_EVAL_GENERAL on. */
 typedef Scheme_Object *(*Node_Evaluator)(Scheme_Object *, int, Scheme_Object **, int);
-static const Node_Evaluator node_evaluators[] = {eval_nested, eval_plain_app, eval_nested_app};
+static const Node_Evaluator node_evaluators[] = {eval_nested, eval_plain_app, eval_nested_app, eval_nested_app};
 
 static inline Scheme_Object *eval_by_kind(int kind, Scheme_Object *o) {
   switch (kind) {

@@ -68,9 +68,13 @@ enum {
      as (< i n): its operation, if the global's value has one, is done in
      place; otherwise it is evaluated as a general node */
   SCHEME_EVAL_PLAIN_APP = 5,
-  /* the same with operands of that kind too, such as (not (< y x)) */
-  SCHEME_EVAL_NESTED_APP = 6
+  /* the same with operands of the kinds before it too, such as
+     (not (< y x)) and (not (= (car l) (+ r 1))); nesting deeper than
+     SCHEME_EVAL_APP_DEPTH levels is a general node */
+  SCHEME_EVAL_NESTED_APP = 6,
+  SCHEME_EVAL_NESTED_APP_3 = 7
 };
+#define SCHEME_EVAL_APP_DEPTH 3
 /* Whether a node of this kind needs an evaluation (can run code). */
 #define SCHEME_EVAL_KIND_EVALUATES(kind) ((kind) >= SCHEME_EVAL_GENERAL)
 
