@@ -51,6 +51,8 @@
     ("(vr '(1) 0)" error "vector-length: expects argument of type <vector>; given (1)")
     ("(lt 1)" error "<: expects type <real number> as 2nd argument, given: a; other arguments were: 1")
     ("(ut 1)" error "reference to undefined identifier: ut-no-such")
+    ("(define (ur x) (if (ur-no-such x) 1 2)) (ur 1)" error "reference to undefined identifier: ur-no-such")
+    ("(define (ur2 x) (list (car (ur-no-such2 x)))) (ur2 1)" error "reference to undefined identifier: ur-no-such2")
     ("(define (nq x) (not x x)) (nq 1)" error "not: expects 1 argument, given 2: 1 1")
     ;; operations on such operations: the inner one gives nothing, or the outer
     ("(define (nt y x) (if (not (< y x)) 'ge 'lt)) (list (nt 1 2) (nt 2 1) (nt 1.5 2) (nt (expt 2 40) 1))"
