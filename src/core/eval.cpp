@@ -534,13 +534,6 @@ eval_nested_app(Scheme_Object *o, int, Scheme_Object **, int) {
   return eval_nested_in_full(o, -1, NULL, 1);
 }
 
-/* The same for the loop's own operands and tests, with the one argument
-   its call needs. */
-static Scheme_Object *__attribute__((noinline)) plain_app_value(Scheme_Object *o) {
-  if (Scheme_Object *v = plain_app_now<1, true>(o, MZ_RUNSTACK)) return v;
-  return eval_nested_in_full(o, -1, NULL, 1);
-}
-
 /* The functions that evaluate nodes of the kinds that need an evaluation,
    from SCHEME_EVAL_GENERAL on. */
 typedef Scheme_Object *(*Node_Evaluator)(Scheme_Object *, int, Scheme_Object **, int);
@@ -564,7 +557,7 @@ static inline Scheme_Object *eval_by_kind(int kind, Scheme_Object *o) {
    where their kind is. */
 template <class Kind>
 static inline Scheme_Object *loop_eval_by_kind(const Kind *kind, Scheme_Object *o) {
-  return *kind == SCHEME_EVAL_PLAIN_APP ? plain_app_value(o) : eval_by_kind(*kind, o);
+  return *kind == SCHEME_EVAL_PLAIN_APP ? eval_plain_app(o, -1, NULL, 1) : eval_by_kind(*kind, o);
 }
 
 /* Evaluates a node that needs more than a lookup, in operand position or
