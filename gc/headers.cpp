@@ -9,6 +9,22 @@
 static ptr_t scratch_free_ptr = 0;
 static ptr_t scratch_end_ptr = 0;
 
+/* Scratch memory kept back for when the OS gives no more: once the heap
+   has taken the address space, taking a run off a free list still needs a
+   header for the rest of the run, and without one the free memory of the
+   heap could not be used at all. */
+#define SCRATCH_RESERVE (256 * 1024)
+static ptr_t reserve_free_ptr = 0;
+static ptr_t reserve_end_ptr = 0;
+
+static ptr_t from_reserve(word bytes)
+{
+  if (bytes > (word)(reserve_end_ptr - reserve_free_ptr)) return 0;
+  ptr_t result = reserve_free_ptr;
+  reserve_free_ptr += bytes;
+  return result;
+}
+
 /* A bump allocator for the collector's own tables; never freed, never
    scanned. Answers 0 when the OS gives no more memory. */
 ptr_t GC_scratch_alloc(word bytes)
@@ -21,12 +37,14 @@ ptr_t GC_scratch_alloc(word bytes)
   }
   if (bytes >= SCRATCH_CHUNK) {
     word rounded = (bytes + GC_page_size - 1) & ~(GC_page_size - 1);
-    return GC_get_mem(rounded);
+    ptr_t big = GC_get_mem(rounded);
+    return big ? big : from_reserve(bytes);
   }
   ptr_t chunk = GC_get_mem(SCRATCH_CHUNK);
   if (chunk == 0) {
     word rounded = (bytes + GC_page_size - 1) & ~(GC_page_size - 1);
-    return GC_get_mem(rounded);
+    ptr_t small = GC_get_mem(rounded);
+    return small ? small : from_reserve(bytes);
   }
   scratch_free_ptr = chunk + bytes;
   scratch_end_ptr = chunk + SCRATCH_CHUNK;
@@ -61,6 +79,8 @@ static int grow_free_hdrs(void)
 
 void GC_init_headers(void)
 {
+  reserve_free_ptr = GC_get_mem(SCRATCH_RESERVE);
+  if (reserve_free_ptr) reserve_end_ptr = reserve_free_ptr + SCRATCH_RESERVE;
   GC_all_nils = (bottom_index *)GC_scratch_alloc(sizeof(bottom_index));
   if (GC_all_nils == 0) GC_exit_startup("Insufficient memory for GC_all_nils\n");
   memset(GC_all_nils, 0, sizeof(bottom_index));

@@ -408,6 +408,7 @@ typedef struct Scheme_Hash_Table {
   char weak;
   int (*compare)(const char *, const char *);
   long (*make_hash_indices)(void *v, long *h2);
+  const char **keys; /* pointer tables: each slot's key beside its bucket, so probes read one array */
 } Scheme_Hash_Table;
 
 enum { SCHEME_hash_string = 0, SCHEME_hash_ptr = 1, SCHEME_hash_weak_ptr = 2 };

@@ -73,6 +73,19 @@ static Scheme_Bucket **alloc_slots(Scheme_Hash_Table *t, long size) {
   return b;
 }
 
+/* The key column of a pointer table: its keys are held by the buckets, so
+   the column needs no scanning. */
+static void alloc_keys(Scheme_Hash_Table *t, long size) {
+  if (t->weak || t->compare) return;
+  t->keys = (const char **)scheme_malloc_atomic(sizeof(const char *) * size);
+  memset(t->keys, 0, sizeof(const char *) * size);
+}
+
+static inline long next_slot(long h, long step, long size) {
+  h += step;
+  return h >= size ? h - size : h;
+}
+
 extern "C" Scheme_Hash_Table *scheme_make_hash_table(int size, int kind, int with_constants, int untraced) {
   Scheme_Hash_Table *t = MALLOC_ONE(Scheme_Hash_Table);
   int i = 0;
@@ -89,6 +102,7 @@ extern "C" Scheme_Hash_Table *scheme_make_hash_table(int size, int kind, int wit
     t->compare = compare_text;
   }
   t->buckets = alloc_slots(t, t->size);
+  alloc_keys(t, t->size);
   return t;
 }
 
@@ -108,14 +122,17 @@ static void grow(Scheme_Hash_Table *t) {
   t->step = step;
   t->size = scheme_hash_primes[step];
   t->buckets = fresh;
+  alloc_keys(t, t->size);
   t->count = 0;
   for (long i = 0; i < oldsize; i++) {
     Scheme_Bucket *b = old[i];
     if (!b || (t->weak && !weak_key(b))) continue;
     long h, step;
-    key_indices(t, t->weak ? (const char *)weak_key(b) : b->key, &h, &step);
-    while (t->buckets[h]) h = (h + step) % t->size;
+    const char *key = t->weak ? (const char *)weak_key(b) : b->key;
+    key_indices(t, key, &h, &step);
+    while (t->buckets[h]) h = next_slot(h, step, t->size);
     t->buckets[h] = b;
+    if (t->keys) t->keys[h] = key;
     t->count++;
   }
 }
@@ -125,13 +142,21 @@ extern "C" Scheme_Bucket *scheme_hash_find_bucket(Scheme_Hash_Table *t, const ch
     long h, step, reuse = -1;
     key_indices(t, key, &h, &step);
     Scheme_Bucket *b;
-    while ((b = t->buckets[h])) {
-      if (t->weak && !weak_key(b)) {
-        if (reuse < 0) reuse = h;
-      } else if (key_matches(t, b, key))
-        return b;
-      h = (h + step) % t->size;
-    }
+    if (const char **keys = t->keys) {
+      Scheme_Bucket **slots = t->buckets;
+      long size = t->size;
+      while ((b = slots[h])) {
+        if (keys[h] == key) return b;
+        h = next_slot(h, step, size);
+      }
+    } else
+      while ((b = t->buckets[h])) {
+        if (t->weak && !weak_key(b)) {
+          if (reuse < 0) reuse = h;
+        } else if (key_matches(t, b, key))
+          return b;
+        h = next_slot(h, step, t->size);
+      }
     if (!add) return NULL;
     if (reuse < 0 && 2 * (t->count + 1) >= t->size) {
       grow(t);
@@ -155,6 +180,7 @@ extern "C" Scheme_Bucket *scheme_hash_find_bucket(Scheme_Hash_Table *t, const ch
     } else
       b->key = (char *)key;
     t->buckets[h] = b;
+    if (t->keys) t->keys[h] = key;
     t->count++;
     return b;
   }
