@@ -65,6 +65,9 @@
 (set! with_debugging? #f)
 (load-relative "inked.ss")
 (define samples-menu (list-ref (send graphics-menu get-items) 3))
+(define (back-dc-inked?)
+  (let ((bitmap (send (ivar gfxcanvas back-dc) get-bitmap)))
+    (> (inked (ivar gfxcanvas back-dc) (send bitmap get-width) (send bitmap get-height)) 20)))
 (define (after-sample done)
   (string-append "sPrUcEtOp> " (string #\newline) done (string #\newline) "sPrUcEtOp> "))
 ;; whether the copy holds a drawing, and the transcript's end as long as
@@ -75,9 +78,8 @@
     (if (string=? (send (car items) get-label) label)
         (send (car items) command (make-object control-event% 'menu))
         (loop (cdr items))))
-  (let ((bitmap (send (ivar gfxcanvas back-dc) get-bitmap))
-        (text (send transcripteditor get-text)))
-    (list (> (inked (ivar gfxcanvas back-dc) (send bitmap get-width) (send bitmap get-height)) 20)
+  (let ((text (send transcripteditor get-text)))
+    (list (back-dc-inked?)
           (substring text (max 0 (- (string-length text) (string-length (after-sample done)))) (string-length text)))))
 (check-data "the samples run from their menu items"
   (map (lambda (c)
@@ -96,6 +98,21 @@
          ("Flower" "DONE : Drawing Flower Sample"))))
 
 (set! with_debugging? #t)
+
+;; With Allow Break on, a Break while a sample draws ends it with the break
+;; report, and the drawing made so far stays. The Break comes from a timer
+;; once the drawing has begun.
+(define breaker%
+  (class timer% ()
+    (inherit stop)
+    (override (notify (lambda () (when (back-dc-inked?) (stop) (click-break)))))
+    (sequence (super-init))))
+(define (break-from-menu label)
+  (send (make-object breaker%) start 100)
+  (run-from-menu label "User Break!"))
+(check-data "a sample ended by Break"
+  (list (list "(break-from-menu \"Dragon\")"
+              (list #t (after-sample "User Break!")))))
 
 ;; the frames answer set-icon
 (check-data "the icon"
