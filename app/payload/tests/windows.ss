@@ -114,10 +114,11 @@
   (list (list "(break-from-menu \"Dragon\")"
               (list #t (after-sample "User Break!")))))
 
-;; the frames answer set-icon
+;; the frames answer set-icon; without icona.jpg a window keeps its icon
 (check-data "the icon"
   (list (list "(map (lambda (w) (ivar-in-interface? 'set-icon (object-interface w))) (list gfxwindow transcriptwindow editor-window))"
-              '(#t #t #t))))
+              '(#t #t #t))
+        (list "(parameterize ((current-directory work)) (set-window-icon transcriptwindow) 'kept)" 'kept)))
 
 (set! display runtime-display)
 (set! newline runtime-newline)
