@@ -1,9 +1,9 @@
 // Sprucetop driven from outside on a 1024 x 768 desktop of its own: its
-// windows' places and button panels, lines drawn by what is typed into the
-// transcript (pixels of the screen and of the canvas's off-screen copy),
-// /again, the help pages, Return on unbalanced input, and Break ending a
-// long evaluation. The program writes what cannot be seen from outside
-// into a state file (app/payload/tests/sprucetop-driven.ss).
+// windows' places, icons and button panels, lines drawn by what is typed
+// into the transcript (pixels of the screen and of the canvas's off-screen
+// copy), /again, the help pages, Return on unbalanced input, and Break
+// ending a long evaluation. The program writes what cannot be seen from
+// outside into a state file (app/payload/tests/sprucetop-driven.ss).
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -214,7 +214,8 @@ TEST_F(Sprucetop, WindowsTakeTheirPlacesOnTheDisplay) {
   RECT status_rect;
   GetWindowRect(status, &status_rect);
   EXPECT_EQ(status_rect.bottom, client.bottom);
-  for (const char *label : {"Brea&k", "Allow Break", "Eval Log", "&Recalculate", "Eval Select&ion", "Environment Reset"}) {
+  for (const char *label :
+       {"Brea&k", "Allow Break", "Eval Log", "&Recalculate", "Eval Select&ion", "Environment Reset"}) {
     HWND child = window_search::find_child(transcript, {label, false, nullptr, nullptr});
     ASSERT_NE(child, nullptr) << label;
     RECT r;
@@ -285,29 +286,29 @@ TEST_F(Sprucetop, HelpShowsTheTopicsPage) {
     const char *typed;
     std::string shown;
   } cases[] = {
-      {"/help gohome",
-       page({"[GOHOME] in Turtle Functions", "SYNTAX: (gohome <turtle>)",
-             "DESCRIPTION: Sets the turtle angle to 0 and position to 0,0", "RETURN VALUE: 'ok",
-             "EXAMPLE: (gohome my_turtle)", "         'ok"})},
-      {"/help primitives",
-       page({"[RECOGNIZED SCHEME PRIMITIVES]",
-             "Note: no online help available for these topics",
-             std::string(52, '='),
-             "car, cdr, cadr, cddr, caddr",
-             "caar, error, cons, null?, pair?",
-             "set-car!, set-cdr!, list, length",
-             "list-tail, list-ref, append, reverse",
-             "memq, memv, member",
-             "assq, assv, assoc, not",
-             "eq?, eqv?, equal?, symbol?",
-             "max, min, positive?, negative?",
-             "number?, integer?, rational?, real?",
-             "complex?, exact?, inexact?, zero?, even?",
-             "odd?, modulo, remainder, quotient, gcd",
-             "lcm, numerator, denominator, floor",
-             "ceiling, truncate, round, exp, log",
-             "sqrt, expt, apply, abs, +, -, *, /, =",
-             ">, <, >=, <=, atom?, display, newline,"})},
+      {"/help gohome", page({"[GOHOME] in Turtle Functions", "SYNTAX: (gohome <turtle>)",
+                             "DESCRIPTION: Sets the turtle angle to 0 and position to 0,0", "RETURN VALUE: 'ok",
+                             "EXAMPLE: (gohome my_turtle)", "         'ok"})},
+      {"/help primitives", page({
+                               "[RECOGNIZED SCHEME PRIMITIVES]",
+                               "Note: no online help available for these topics",
+                               std::string(52, '='),
+                               "car, cdr, cadr, cddr, caddr",
+                               "caar, error, cons, null?, pair?",
+                               "set-car!, set-cdr!, list, length",
+                               "list-tail, list-ref, append, reverse",
+                               "memq, memv, member",
+                               "assq, assv, assoc, not",
+                               "eq?, eqv?, equal?, symbol?",
+                               "max, min, positive?, negative?",
+                               "number?, integer?, rational?, real?",
+                               "complex?, exact?, inexact?, zero?, even?",
+                               "odd?, modulo, remainder, quotient, gcd",
+                               "lcm, numerator, denominator, floor",
+                               "ceiling, truncate, round, exp, log",
+                               "sqrt, expt, apply, abs, +, -, *, /, =",
+                               ">, <, >=, <=, atom?, display, newline,",
+                           })},
       {"/help hideturtle", "hideturtle\nTopic not found!"},
   };
   for (auto &c : cases) EXPECT_EQ(enter(c.typed), std::string(c.typed) + "\n" + c.shown + kPrompt);
@@ -315,9 +316,7 @@ TEST_F(Sprucetop, HelpShowsTheTopicsPage) {
 
 // Return on an unbalanced input inserts nothing: the input goes on on the
 // same line and is evaluated once complete.
-TEST_F(Sprucetop, ReturnOnAnUnbalancedInputDoesNothing) {
-  EXPECT_EQ(enter("(* 6\n 7)"), "(* 6 7)\n42" + kPrompt);
-}
+TEST_F(Sprucetop, ReturnOnAnUnbalancedInputDoesNothing) { EXPECT_EQ(enter("(* 6\n 7)"), "(* 6 7)\n42" + kPrompt); }
 
 // The transcript's Break button ends an evaluation that would run for
 // minutes; a click back into the transcript, and the next input evaluates
@@ -331,9 +330,9 @@ TEST_F(Sprucetop, BreakEndsALongRepeat) {
   click_into_transcript();
   keys("(begin (display 'started) (repeat 1000000 (+ 1 1)))\n");
   ASSERT_TRUE(wait_state([](const State &s) { return ends_with(s.text, "started"); })) << state.text;
-  EXPECT_TRUE(drive_until("click " + kTranscript + " Brea&k",
-                          [&] { return read_state(&state) && ends_with(state.text, kPrompt); }))
-      << state.text;
+  EXPECT_TRUE(drive_until("click " + kTranscript + " Brea&k", [&] {
+    return read_state(&state) && ends_with(state.text, kPrompt);
+  })) << state.text;
   EXPECT_EQ(state.text.substr(before),
             "(begin (display 'started) (repeat 1000000 (+ 1 1)))started\nUser Break!" + kPrompt);
   click_into_transcript();
