@@ -1,5 +1,7 @@
-;; Writes the payload appended to tolvin.exe:
-;;   lumex build-payload.ss SOURCE-DIR OUTPUT GENERATED-DIR [PRELUDE ...]
+;; Writes the payload appended to tolvin.exe, and beside it the same
+;; payload without the application, for programs that want the libraries
+;; alone:
+;;   lumex build-payload.ss SOURCE-DIR OUTPUT LIBRARIES-OUTPUT GENERATED-DIR [PRELUDE ...]
 ;; Each PRELUDE (the GUI's signature) is loaded into the namespace the
 ;; libraries are compiled in, before them.
 ;; SOURCE-DIR holds manifest.ss (the libraries to register, in order, and
@@ -8,11 +10,14 @@
 ;; by collection like SOURCE-DIR. The payload is one
 ;; compiled registration record per library, with no separators; the
 ;; version check as plain text and a line feed; then one compiled record per
-;; top-level form of the application, each followed by a line feed.
+;; top-level form of the application, each followed by a line feed. A
+;; top-level (load-relative FILE) of the application stands for the forms
+;; of FILE, which take its place in the payload.
 
 (define source-dir (vector-ref argv 0))
 (define output (vector-ref argv 1))
-(define generated-dir (vector-ref argv 2))
+(define libraries-output (vector-ref argv 2))
+(define generated-dir (vector-ref argv 3))
 
 (define (source-path . parts) (apply build-path source-dir parts))
 
@@ -57,7 +62,7 @@
 (define library-namespace (make-namespace))
 (parameterize ([current-namespace library-namespace])
   (current-library-collection-paths (list (path->complete-path source-dir)))
-  (let loop ([i 3])
+  (let loop ([i 4])
     (when (< i (vector-length argv))
       (load (vector-ref argv i))
       (loop (+ i 1)))))
@@ -72,6 +77,9 @@
 ;; namespace with that collection current; without one (the application),
 ;; forms are compiled there but not run.
 (define (compiled-forms path collection run?)
+  (compiled-records (read-all path) collection run?))
+
+(define (compiled-records forms collection run?)
   (let ([record
          (lambda (form)
            (string-append
@@ -81,7 +89,7 @@
                 (when (run? form) (eval c))
                 (code-record c)))
             (string #\newline)))])
-    (apply string-append (map record (read-all path)))))
+    (apply string-append (map record forms))))
 
 ;; The text a library's thunk evaluates.
 (define (library-text collection file kind . options)
@@ -112,11 +120,39 @@
 (define libraries (cadr (assq 'libraries manifest)))
 (define application (cadr (assq 'application manifest)))
 
-(define payload
+(define (load-relative-form? form)
+  (and (pair? form) (eq? (car form) 'load-relative) (pair? (cdr form)) (string? (cadr form))
+       (null? (cddr form))))
+
+;; The application's top-level forms in groups: each run of forms of one
+;; file, a (load-relative FILE) replaced by the groups of FILE (relative to
+;; the file that names it).
+(define (application-groups path)
+  (let-values ([(dir name must-be-dir?) (split-path path)])
+    ;; run: this file's forms since its last load-relative; both reversed
+    (let loop ([forms (read-all path)] [run '()] [groups '()])
+      (let ([closed (if (null? run) groups (cons (reverse run) groups))])
+        (cond
+         [(null? forms) (reverse closed)]
+         [(load-relative-form? (car forms))
+          (loop (cdr forms) '()
+                (append (reverse (application-groups (build-path dir (cadr (car forms))))) closed))]
+         [else (loop (cdr forms) (cons (car forms) run) groups)])))))
+
+(define registrations+check
   (string-append
    (apply string-append (map (lambda (l) (apply registration l)) libraries))
-   (version-check "main.scm") (string #\newline)
-   (compiled-forms (source-path application) #f (lambda (form) #f))))
+   (version-check "main.scm") (string #\newline)))
 
-(when (file-exists? output) (delete-file output))
-(with-output-to-file output (lambda () (display payload)))
+(define (write-payload path text)
+  (when (file-exists? path) (delete-file path))
+  (with-output-to-file path (lambda () (display text))))
+
+(write-payload libraries-output registrations+check)
+(write-payload output
+               (string-append registrations+check
+                              (apply string-append
+                                     (map (lambda (group)
+                                            (string-append (compiled-records group #f (lambda (form) #f))
+                                                           (string #\newline)))
+                                          (application-groups (source-path application))))))

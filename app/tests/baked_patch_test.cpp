@@ -37,6 +37,14 @@ void set32(std::string &s, size_t at, unsigned v) { memcpy(&s[at], &v, 4); }
 
 std::string unpatched() { return "[" + std::string(62, ' ') + "]"; }
 
+/* Where the compiled-code record at AT ends: its mark, count and bytes. */
+size_t record_end(const std::string &payload, size_t at) {
+  Scheme_Object *port = scheme_make_sized_string_input_port(payload.data() + at + 2, (long)(payload.size() - at - 2));
+  long n = scheme_read_compiled_count(port);
+  EXPECT_GT(n, 0);
+  return at + 2 + scheme_input_port_position(port) + n;
+}
+
 /* The entries of a patched area, read by hand. */
 std::vector<std::string> area_entries(const std::string &area) {
   std::vector<std::string> out;
@@ -143,19 +151,37 @@ TEST(ShippedExe, AreaOffsetsAndPayloadLayout) {
   size_t at = 0;
   int records = 0;
   while (!payload.compare(at, 2, "#`")) {
-    Scheme_Object *port = scheme_make_sized_string_input_port(payload.data() + at + 2, (long)(payload.size() - at - 2));
-    long n = scheme_read_compiled_count(port);
-    ASSERT_GT(n, 0);
-    at += 2 + scheme_input_port_position(port) + n;
+    at = record_end(payload, at);
     ASSERT_LE(at, payload.size());
     records++;
   }
-  EXPECT_GE(records, 3);
+  EXPECT_EQ(records, 150);
   const std::string check =
       "(#%if (#%not (#%string=? (#%version) \"103\")) (#%error (#%quote main.scm) "
       "\"compiled for Lumex version 103, not ~a\" (#%version)))\n";
   EXPECT_EQ(payload.substr(at, check.size()), check);
-  EXPECT_EQ(payload.compare(at + check.size(), 2, "#`"), 0);  // the application's first form
+  at += check.size();
+  // the payload the tests load is all of it up to the application's forms
+  EXPECT_TRUE(payload.substr(0, at) == read_file(here() + "payload-libraries.bin"));
+
+  // the application: a record then one line feed, two after a group's last
+  // (the forms of main.ss and of each of Sprucetop's files), the last included
+  int forms = 0, groups = 0;
+  while (at < payload.size()) {
+    ASSERT_EQ(payload.compare(at, 2, "#`"), 0) << "form " << forms;
+    at = record_end(payload, at);
+    ASSERT_LT(at, payload.size());
+    ASSERT_EQ(payload[at], '\n');
+    forms++;
+    if (at + 1 < payload.size() && payload[at + 1] == '\n') {
+      groups++;
+      at++;
+    }
+    at++;
+  }
+  EXPECT_EQ(payload.compare(payload.size() - 2, 2, "\n\n"), 0);
+  EXPECT_GT(groups, 2);  // the requests, each file's forms, the start
+  EXPECT_GT(forms, groups);
 }
 
 }  // namespace

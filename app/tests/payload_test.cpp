@@ -79,13 +79,21 @@ TEST(Payload, ArgumentsGoToArgvWithoutBannerOrConsole) {
   EXPECT_EQ(r.err, "");  // no banner, and nothing that would open the console
 }
 
-TEST(Payload, ShippedProgramRunsItsOwnPayload) {
-  // registrations, the version check and the application's forms, which
-  // request the registered libraries: any failure would give status 1
-  Outcome r = run_exe(shipped_path(), "a -b c");
+TEST(Payload, LibrariesPayloadServesTheFormsAfterIt) {
+  // the shipped payload's registrations and version check, without its
+  // application: a form after them requests a registered library; any
+  // failure would give status 1
+  std::string libraries = read_file(here() + "payload-libraries.bin");
+  ASSERT_FALSE(libraries.empty());
+  std::string file = temp_file("libraries.txt");
+  std::string exe = ship("libraries.exe", libraries + compiled("(begin (require-library \"function.ss\") "
+                                                               "(with-output-to-file " + literal(file) +
+                                                               " (lambda () (write (foldl + 0 '(1 2 3))))))"));
+  Outcome r = run_exe(exe, "a -b c");
   EXPECT_FALSE(r.timed_out);
   EXPECT_EQ(r.status, 0u) << r.err;
   EXPECT_EQ(r.out + r.err, "");
+  EXPECT_EQ(read_file(file), "6");
 }
 
 TEST(Payload, DataOfAnyKindRunInOrder) {
