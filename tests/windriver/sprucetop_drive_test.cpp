@@ -89,51 +89,148 @@ RECT window_rect(const char *title) {
                                        << " x " << r.bottom - r.top;
 }
 
-class Sprucetop : public ::testing::Test {
- protected:
-  static HANDLE process;
-  static HDESK desktop;
-  static HANDLE job;
-  static SIZE display_before;
-  State state;
-
-  // Starts the program on a desktop of its own (this thread moves there,
-  // and the processes it starts with it) and waits for the first prompt.
-  static void SetUpTestSuite() {
-    display_before = {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    HKEY key;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\Explorer\\Desktops", 0, nullptr, 0, KEY_SET_VALUE,
-                              nullptr, &key, nullptr),
-              ERROR_SUCCESS);
+// Moves this thread, and so the programs it starts, to the desktop of its
+// own (once); the display's size before.
+SIZE enter_desktop() {
+  static SIZE before = {0, 0};
+  if (before.cx) return before;
+  before = {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  HKEY key;
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\Explorer\\Desktops", 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                      &key, nullptr) == ERROR_SUCCESS) {
     RegSetValueExA(key, kDesktop, 0, REG_SZ, (const BYTE *)kDesktopSize, sizeof kDesktopSize);
     RegCloseKey(key);
-    desktop = CreateDesktopA(kDesktop, nullptr, nullptr, 0, GENERIC_ALL, nullptr);
-    ASSERT_NE(desktop, nullptr);
-    ASSERT_TRUE(SetThreadDesktop(desktop));
-    DeleteFileA((work + "\\state.txt").c_str());
-    process = start(quote(tolvin) + " -mv -f " + quote(sources + "\\..\\tests\\sprucetop-driven.ss") + " -- " +
-                    quote(payload) + " " + quote(sources) + " " + quote(work) + " " + quote(icons) + " " +
-                    quote(assets) + " " + quote(work + "\\state.txt"));
-    ASSERT_NE(process, nullptr);
-    // the program ends with this one, however this one ends: left running,
-    // it would keep the display's size at the desktop's
+  }
+  HDESK desktop = CreateDesktopA(kDesktop, nullptr, nullptr, 0, GENERIC_ALL, nullptr);
+  EXPECT_TRUE(desktop && SetThreadDesktop(desktop));
+  return before;
+}
+
+// Starts the command line as a program that ends with this one, however
+// this one ends: left running, it would keep the display's size at the
+// desktop's.
+HANDLE start_tied(const std::string &command) {
+  HANDLE process = start(command);
+  if (!process) return nullptr;
+  static HANDLE job = nullptr;
+  if (!job) {
     job = CreateJobObjectA(nullptr, nullptr);
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
     limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
     SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
-    AssignProcessToJobObject(job, process);
+  }
+  AssignProcessToJobObject(job, process);
+  return process;
+}
+
+// Ends the program and waits until the display has its size again.
+void end_program(HANDLE *process, SIZE display) {
+  if (*process) finish(*process, 0);
+  *process = nullptr;
+  WaitUntil([&] { return GetSystemMetrics(SM_CXSCREEN) == display.cx && GetSystemMetrics(SM_CYSCREEN) == display.cy; });
+}
+
+// At 1024 x 768: the graphics window fills the right half, the transcript
+// the lower left quarter, the first editor the upper left; the
+// transcript's button panel lies above its status line; no console.
+void expect_windows_in_place() {
+  ASSERT_EQ(GetSystemMetrics(SM_CXSCREEN), kScreenWidth);
+  ASSERT_EQ(GetSystemMetrics(SM_CYSCREEN), kScreenHeight);
+  EXPECT_TRUE(placed("Graphics - Sprucetop LOGO", 514, 2, 508, 764));
+  EXPECT_TRUE(placed("Direct - SpruceTop LOGO", 0, 384, 512, 384));
+  EXPECT_TRUE(placed("Untitled - SpruceTop LOGO", 0, 0, 512, 384));
+  HWND console = FindWindowA(nullptr, "Standard Output");
+  EXPECT_FALSE(console && IsWindowVisible(console));
+
+  HWND transcript = FindWindowA(nullptr, "Direct - SpruceTop LOGO");
+  ASSERT_NE(transcript, nullptr);
+  RECT client;
+  GetClientRect(transcript, &client);
+  MapWindowPoints(transcript, nullptr, (POINT *)&client, 2);
+  // the status line: the frame's own child of the panel class
+  HWND status = FindWindowExA(transcript, nullptr, "nyPanelClass", nullptr);
+  ASSERT_NE(status, nullptr);
+  RECT status_rect;
+  GetWindowRect(status, &status_rect);
+  EXPECT_EQ(status_rect.bottom, client.bottom);
+  for (const char *label :
+       {"Brea&k", "Allow Break", "Eval Log", "&Recalculate", "Eval Select&ion", "Environment Reset"}) {
+    HWND child = window_search::find_child(transcript, {label, false, nullptr, nullptr});
+    ASSERT_NE(child, nullptr) << label;
+    RECT r;
+    GetWindowRect(child, &r);
+    EXPECT_TRUE(r.left >= client.left && r.right <= client.right && r.top >= client.top && r.bottom <= status_rect.top)
+        << label << " at (" << r.left << ", " << r.top << ")-(" << r.right << ", " << r.bottom << "), client to ("
+        << client.right << ", " << status_rect.top << ")";
+  }
+}
+
+// Every window shows the application's icon in its title bar: the green
+// turtle of icona.jpg (the window system's own icon has no green). A
+// window just shown may not have painted its title bar yet.
+int green_in_title_bar(const char *title) {
+  RECT r = window_rect(title);
+  int green = 0;
+  for (COLORREF p : screen_pixels(r.left, r.top, 28, 28)) {
+    int red = (p >> 16) & 255, g = (p >> 8) & 255, blue = p & 255;
+    green += g > red + 40 && g > blue + 40;
+  }
+  return green;
+}
+
+void expect_icons() {
+  for (const char *title : {"Graphics - Sprucetop LOGO", "Direct - SpruceTop LOGO", "Untitled - SpruceTop LOGO"})
+    EXPECT_TRUE(WaitUntil([&] { return green_in_title_bar(title) > 10; })) << title;
+}
+
+// The turtles' origin on the screen, found from outside: the middle of
+// the graphics window's canvas: the largest of its children of the canvas
+// class that hold none (panels have that class too).
+POINT turtle_origin() {
+  HWND graphics = FindWindowA(nullptr, "Graphics - Sprucetop LOGO"), canvas = nullptr;
+  RECT r = {}, best = {};
+  for (int n = 0; HWND next = window_search::find_of_class(graphics, "nyCanvasClass", n); n++) {
+    GetClientRect(next, &r);
+    if (!FindWindowExA(next, nullptr, "nyCanvasClass", nullptr) && r.right * r.bottom > best.right * best.bottom)
+      canvas = next, best = r;
+  }
+  POINT at = {best.right / 2, best.bottom / 2};
+  if (canvas) ClientToScreen(canvas, &at);
+  return at;
+}
+
+// Whether the screen shows the line of a new turtle's (forward tu 100):
+// black from 1 to 98 pixels right of the origin, nothing black 3 pixels
+// above or below it.
+::testing::AssertionResult line_on_screen(POINT origin) {
+  std::vector<COLORREF> row = screen_pixels(origin.x, origin.y - 3, 141, 7);
+  auto at = [&](int dx, int dy) { return row[(dy + 3) * 141 + dx]; };
+  for (int dx = 1; dx <= 98; dx++)
+    if (at(dx, 0) != 0 || at(dx, -3) == 0 || at(dx, 3) == 0)
+      return ::testing::AssertionFailure() << "no line at +" << dx;
+  return ::testing::AssertionSuccess();
+}
+
+class Sprucetop : public ::testing::Test {
+ protected:
+  static HANDLE process;
+  static SIZE display_before;
+  State state;
+
+  // Starts the program on the desktop of its own and waits for the first
+  // prompt.
+  static void SetUpTestSuite() {
+    display_before = enter_desktop();
+    DeleteFileA((work + "\\state.txt").c_str());
+    process = start_tied(quote(tolvin) + " -mv -f " + quote(sources + "\\..\\tests\\sprucetop-driven.ss") + " -- " +
+                         quote(payload) + " " + quote(sources) + " " + quote(work) + " " + quote(icons) + " " +
+                         quote(assets) + " " + quote(work + "\\state.txt"));
+    ASSERT_NE(process, nullptr);
     State s;
     ASSERT_TRUE(WaitUntil([&] { return read_state(&s) && ends_with(s.text, kPrompt); }, 60000)) << s.text;
   }
 
-  // Ends the program and waits until the display has its size again.
-  static void TearDownTestSuite() {
-    if (process) finish(process, 0);
-    process = nullptr;
-    WaitUntil([] {
-      return GetSystemMetrics(SM_CXSCREEN) == display_before.cx && GetSystemMetrics(SM_CYSCREEN) == display_before.cy;
-    });
-  }
+  static void TearDownTestSuite() { end_program(&process, display_before); }
 
   void SetUp() override { ASSERT_NE(process, nullptr); }
 
@@ -187,58 +284,11 @@ class Sprucetop : public ::testing::Test {
 };
 
 HANDLE Sprucetop::process = nullptr;
-HDESK Sprucetop::desktop = nullptr;
-HANDLE Sprucetop::job = nullptr;
 SIZE Sprucetop::display_before = {};
 
-// At 1024 x 768: the graphics window fills the right half, the transcript
-// the lower left quarter, the first editor the upper left; the
-// transcript's button panel lies above its status line.
-TEST_F(Sprucetop, WindowsTakeTheirPlacesOnTheDisplay) {
-  ASSERT_EQ(GetSystemMetrics(SM_CXSCREEN), kScreenWidth);
-  ASSERT_EQ(GetSystemMetrics(SM_CYSCREEN), kScreenHeight);
-  EXPECT_TRUE(placed("Graphics - Sprucetop LOGO", 514, 2, 508, 764));
-  EXPECT_TRUE(placed("Direct - SpruceTop LOGO", 0, 384, 512, 384));
-  EXPECT_TRUE(placed("Untitled - SpruceTop LOGO", 0, 0, 512, 384));
-  HWND console = FindWindowA(nullptr, "Standard Output");
-  EXPECT_FALSE(console && IsWindowVisible(console));
+TEST_F(Sprucetop, WindowsTakeTheirPlacesOnTheDisplay) { expect_windows_in_place(); }
 
-  HWND transcript = FindWindowA(nullptr, "Direct - SpruceTop LOGO");
-  ASSERT_NE(transcript, nullptr);
-  RECT client;
-  GetClientRect(transcript, &client);
-  MapWindowPoints(transcript, nullptr, (POINT *)&client, 2);
-  // the status line: the frame's own child of the panel class
-  HWND status = FindWindowExA(transcript, nullptr, "nyPanelClass", nullptr);
-  ASSERT_NE(status, nullptr);
-  RECT status_rect;
-  GetWindowRect(status, &status_rect);
-  EXPECT_EQ(status_rect.bottom, client.bottom);
-  for (const char *label :
-       {"Brea&k", "Allow Break", "Eval Log", "&Recalculate", "Eval Select&ion", "Environment Reset"}) {
-    HWND child = window_search::find_child(transcript, {label, false, nullptr, nullptr});
-    ASSERT_NE(child, nullptr) << label;
-    RECT r;
-    GetWindowRect(child, &r);
-    EXPECT_TRUE(r.left >= client.left && r.right <= client.right && r.top >= client.top && r.bottom <= status_rect.top)
-        << label << " at (" << r.left << ", " << r.top << ")-(" << r.right << ", " << r.bottom << "), client to ("
-        << client.right << ", " << status_rect.top << ")";
-  }
-}
-
-// Every window shows the application's icon in its title bar: the green
-// turtle of icona.jpg (the window system's own icon has no green).
-TEST_F(Sprucetop, WindowsShowTheApplicationsIcon) {
-  for (const char *title : {"Graphics - Sprucetop LOGO", "Direct - SpruceTop LOGO", "Untitled - SpruceTop LOGO"}) {
-    RECT r = window_rect(title);
-    int green = 0;
-    for (COLORREF p : screen_pixels(r.left, r.top, 28, 28)) {
-      int red = (p >> 16) & 255, g = (p >> 8) & 255, blue = p & 255;
-      green += g > red + 40 && g > blue + 40;
-    }
-    EXPECT_GT(green, 10) << title;
-  }
-}
+TEST_F(Sprucetop, WindowsShowTheApplicationsIcon) { expect_icons(); }
 
 // A new turtle's pen goes 100 pixels right of the centre: on the screen
 // and in back-dc; /again goes on another 100.
@@ -255,17 +305,14 @@ TEST_F(Sprucetop, ForwardDrawsALineFromTheCentreToTheRight) {
   EXPECT_EQ(state.back.substr(21, 98), std::string(98, '#')) << state.back;
   EXPECT_EQ(state.back.substr(122), std::string(39, '.')) << state.back;
 
-  // on the screen: black along the line, the dotted axis beyond it, and
-  // nothing black above or below it
-  std::vector<COLORREF> row = screen_pixels(state.origin_x, state.origin_y - 3, 141, 7);
-  auto at = [&](int dx, int dy) { return row[(dy + 3) * 141 + dx]; };
+  // on the screen: the line, then the dotted axis beyond it; the origin
+  // found from outside is the program's
+  POINT origin = {state.origin_x, state.origin_y}, outside = turtle_origin();
+  EXPECT_EQ(std::make_pair(outside.x, outside.y), std::make_pair(origin.x, origin.y));
+  EXPECT_TRUE(line_on_screen(origin));
+  std::vector<COLORREF> row = screen_pixels(origin.x, origin.y, 141, 1);
   int black_on_axis = 0;
-  for (int dx = 1; dx <= 98; dx++) {
-    EXPECT_EQ(at(dx, 0), 0u) << "line at +" << dx;
-    EXPECT_NE(at(dx, -3), 0u) << "above the line at +" << dx;
-    EXPECT_NE(at(dx, 3), 0u) << "below the line at +" << dx;
-  }
-  for (int dx = 102; dx <= 140; dx++) black_on_axis += at(dx, 0) == 0;
+  for (int dx = 102; dx <= 140; dx++) black_on_axis += row[dx] == 0;
   EXPECT_GT(black_on_axis, 0);
   EXPECT_LT(black_on_axis, 39);
 
@@ -337,6 +384,49 @@ TEST_F(Sprucetop, BreakEndsALongRepeat) {
             "(begin (display 'started) (repeat 1000000 (+ 1 1)))started\nUser Break!" + kPrompt);
   click_into_transcript();
   EXPECT_EQ(enter("(+ 1 2)"), "(+ 1 2)\n3" + kPrompt);
+}
+
+// Sprucetop as tolvin.exe opens it, in the folder of its pictures and
+// sounds with a preferences folder of its own: what can be seen from
+// outside.
+class ShippedSprucetop : public ::testing::Test {
+ protected:
+  static HANDLE process;
+  static SIZE display_before;
+
+  static void SetUpTestSuite() {
+    display_before = enter_desktop();
+    std::string home = work + "-home";
+    CreateDirectoryA(home.c_str(), nullptr);
+    SetEnvironmentVariableA("HOMEDRIVE", home.substr(0, 2).c_str());
+    SetEnvironmentVariableA("HOMEPATH", home.substr(2).c_str());
+    SetCurrentDirectoryA(assets.c_str());
+    process = start_tied(quote(assets + "\\tolvin.exe"));
+    ASSERT_NE(process, nullptr);
+    ASSERT_EQ(drive(windriver, "wait " + kTranscript + " 60000").first, 0u);
+  }
+
+  static void TearDownTestSuite() { end_program(&process, display_before); }
+
+  void SetUp() override { ASSERT_NE(process, nullptr); }
+};
+
+HANDLE ShippedSprucetop::process = nullptr;
+SIZE ShippedSprucetop::display_before = {};
+
+TEST_F(ShippedSprucetop, WindowsTakeTheirPlacesOnTheDisplay) { expect_windows_in_place(); }
+
+TEST_F(ShippedSprucetop, WindowsShowTheApplicationsIcon) { expect_icons(); }
+
+// Typed into the transcript, a new turtle's forward 100 shows on the
+// screen. (One input: keys typed while an input evaluates go into the
+// transcript at once, as the evaluator gives way to the event loop.)
+TEST_F(ShippedSprucetop, ForwardDrawsALineFromTheCentreToTheRight) {
+  POINT origin = turtle_origin();
+  EXPECT_FALSE(line_on_screen(origin));
+  std::string typed = "(begin (maketurtle tu) (pendown tu) (forward tu 100))\n";
+  EXPECT_EQ(drive(windriver, "keys " + kTranscript + " " + quote(typed)).first, 0u);
+  EXPECT_TRUE(WaitUntil([&] { return line_on_screen(origin); })) << line_on_screen(origin).message();
 }
 
 }  // namespace
