@@ -2,8 +2,10 @@
 // windows' places, icons and button panels, lines drawn by what is typed
 // into the transcript (pixels of the screen and of the canvas's off-screen
 // copy), /again, the help pages, Return on unbalanced input, and Break
-// ending a long evaluation. The program writes what cannot be seen from
-// outside into a state file (app/payload/tests/sprucetop-driven.ss).
+// ending a long evaluation. A program started from the payload's
+// libraries and the application's sources writes what cannot be seen from
+// outside into a state file (app/payload/tests/sprucetop-driven.ss);
+// tolvin.exe as shipped is checked for what shows on the screen.
 #include <windows.h>
 
 #include <gtest/gtest.h>
