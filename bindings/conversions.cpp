@@ -54,8 +54,6 @@ int bind_is_inexact_real(Scheme_Object *v, const char *where) {
   return test(SCHEME_DBLP(v), v, where, "inexact real number");
 }
 
-int bind_is_string(Scheme_Object *v, const char *where) { return test(SCHEME_STRINGP(v), v, where, "string"); }
-
 int bind_is_pathname(Scheme_Object *v, const char *where) {
   return test(SCHEME_STRINGP(v), v, where, "pathname string");
 }
@@ -152,10 +150,6 @@ double bind_to_nonnegative_double(Scheme_Object *v, const char *where) {
 }
 
 int bind_to_bool(Scheme_Object *v, const char *) { return SCHEME_TRUEP(v); }
-
-char *bind_to_string(Scheme_Object *v, const char *where) {
-  return bind_is_string(v, where) ? SCHEME_STR_VAL(v) : nullptr;
-}
 
 char *bind_to_string_or_null(Scheme_Object *v, const char *where) {
   if (SCHEME_FALSEP(v)) return nullptr;

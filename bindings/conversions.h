@@ -24,7 +24,7 @@ int bind_is_exact_integer(Scheme_Object *v, const char *where);
 int bind_is_integer(Scheme_Object *v); /* silent; chooses cases */
 int bind_is_real(Scheme_Object *v, const char *where);
 int bind_is_inexact_real(Scheme_Object *v, const char *where);
-int bind_is_string(Scheme_Object *v, const char *where);
+inline int bind_is_string(Scheme_Object *v, const char *where);
 int bind_is_pathname(Scheme_Object *v, const char *where);
 int bind_is_char(Scheme_Object *v, const char *where);
 int bind_is_box(Scheme_Object *v, const char *where);
@@ -45,7 +45,7 @@ double bind_to_nonnegative_double(Scheme_Object *v, const char *where);
 int bind_to_bool(Scheme_Object *v, const char *where);
 /* The string's own characters: native code must neither keep nor change
    them. Where native code keeps the text, use bind_to_kept_string. */
-char *bind_to_string(Scheme_Object *v, const char *where);
+inline char *bind_to_string(Scheme_Object *v, const char *where);
 char *bind_to_string_or_null(Scheme_Object *v, const char *where);
 /* A pointer-free collected copy of the string's characters. */
 char *bind_to_kept_string(Scheme_Object *v, const char *where);
@@ -64,5 +64,16 @@ void bind_set_box(Scheme_Object *box, Scheme_Object *v);
 
 /* The wrong-type error of every test: raises with the where text. */
 void bind_raise_type(const char *where, const char *expected, Scheme_Object *v) __attribute__((noreturn));
+
+/* Inline, for the methods that take text on every call (text% insert). */
+inline int bind_is_string(Scheme_Object *v, const char *where) {
+  if (SCHEME_STRINGP(v)) return 1;
+  if (where) bind_raise_type(where, "string", v);
+  return 0;
+}
+
+inline char *bind_to_string(Scheme_Object *v, const char *where) {
+  return bind_is_string(v, where) ? SCHEME_STR_VAL(v) : nullptr;
+}
 
 #endif

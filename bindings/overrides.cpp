@@ -8,17 +8,15 @@ int bind_native_call_slot = -1;
 
 namespace {
 
-bool same_point(const Scheme_Jmp_Buf *a, const Scheme_Jmp_Buf *b) {
-  for (int i = 0; i < 8; i++)
-    if (a->w[i] != b->w[i]) return false;
-  return true;
+bool is_point_of(const BindNativeCall *call, const Scheme_Jmp_Buf *b) {
+  return call->mine[0] == b->w[0] && call->mine[1] == b->w[4] && call->mine[2] == b->w[5];
 }
 
 /* The native call that an escape from here would reach first: the
    innermost one, when no escape point was set since it began. */
 BindNativeCall *escape_target() {
   BindNativeCall *call = bind_native_call_head();
-  if (!call || !same_point(&call->mine, &scheme_current_thread->error_buf)) return nullptr;
+  if (!call || !is_point_of(call, &scheme_current_thread->error_buf)) return nullptr;
   return call;
 }
 

@@ -64,7 +64,9 @@ bool bind_escape_pending();
 struct BindNativeCall {
   BindNativeCall *prev;
   Scheme_Jmp_Buf saved; /* the caller's escape point */
-  Scheme_Jmp_Buf mine;  /* this call's own */
+  /* this call's own, as far as telling it from any other point: its frame
+     pointer, stack pointer and resume address (words 0, 4 and 5) */
+  intptr_t mine[3];
   bool pending;         /* an override's escape to re-raise */
   Scheme_Object *pending_target;
   Scheme_Object *pending_value;
@@ -127,7 +129,8 @@ inline auto bind_call_native(F &&f) -> decltype(f()) {
   BindNativeCall call;
   bind_enter_native_call(&call);
   if (scheme_setjmp(&scheme_current_thread->error_buf)) bind_escape_native_call(&call);
-  scheme_jmpbuf_copy(&call.mine, &scheme_current_thread->error_buf);
+  const intptr_t *set = scheme_current_thread->error_buf.w;
+  call.mine[0] = set[0], call.mine[1] = set[4], call.mine[2] = set[5];
   if constexpr (std::is_void_v<decltype(f())>) {
     f();
     bind_leave_native_call(&call);

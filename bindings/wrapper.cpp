@@ -2,9 +2,8 @@
    custodian shutdown. */
 #include "bindings/wrapper.h"
 
-void bind_check_object(Scheme_Object *v) {
+void bind_raise_unusable_object(Scheme_Object *v) {
   Scheme_Class_Object *w = bind_wrapper(v);
-  if (w->primflag >= 0 && w->inited) return;
   const char *name = scheme_get_class_name((Scheme_Object *)w->sclass, nullptr);
   if (!name) name = "unknown";
   if (w->primflag == WRAPPER_INVALIDATED)

@@ -27,7 +27,11 @@ inline short bind_state_of(Scheme_Object *v) { return bind_wrapper(v)->primflag;
 /* The receiver and unwrap check: raises "attempt to use an invalidated
    object (class C)", "attempt to use an object shutdown by custodian
    (class C)" or "attempt to use an uninitialized object (class C)". */
-void bind_check_object(Scheme_Object *wrapper);
+void bind_raise_unusable_object(Scheme_Object *wrapper) __attribute__((noreturn));
+inline void bind_check_object(Scheme_Object *wrapper) {
+  Scheme_Class_Object *w = bind_wrapper(wrapper);
+  if (w->primflag < 0 || !w->inited) bind_raise_unusable_object(wrapper);
+}
 
 /* Links wrapper and native both ways with the given state; with weak, the
    wrapper's native field becomes a disappearing link. */

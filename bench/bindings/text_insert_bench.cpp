@@ -1,14 +1,19 @@
 /* 1 MB inserted into a text% from Scheme in pieces of 10 characters
    (send t insert piece), against the same inserts on the native text
-   editor in C++, in one run. Prints the median of 5 rounds of each and
-   their ratio; then the same Scheme loop without the inserts, and what
-   is left per call for the send and the binding once the loop and the
-   native insert are taken away; last, the inserts into a Scheme subclass
-   that overrides nothing, as the class library's text% is. */
+   editor in C++, in one run. Prints the median of 5 interleaved rounds of
+   each and their ratio; then the same Scheme loop without the inserts;
+   the same loop inserting through a bare primitive into the text%'s
+   editor (no send, no binding: what the ratio can come down to); what
+   send and the binding add per call over it; last, the inserts into a
+   Scheme subclass that overrides nothing, as the class library's text%
+   is. With the arguments "profile fill" it runs only the inserts from
+   Scheme, 40 times, for a sampling profiler ("profile native", "profile
+   idle", "profile bare" and "profile fill-plain" the others). */
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "bench/editor/bench_clock.h"
 #include "bindings/class_making.h"
@@ -36,10 +41,22 @@ const char *const loop =
     "  (send t set-max-undo-history 0)"
     "  (let loop ((i 0)) (if (< i n) (begin (send t insert piece) (loop (+ i 1)))))"
     "  (send t last-position)))"
+    "(define (bare n) (let ((t (make-object text%)) (piece \"abcdefghi \"))"
+    "  (send t set-max-undo-history 0)"
+    "  (let loop ((i 0)) (if (< i n) (begin (bare-insert t piece) (loop (+ i 1)))))"
+    "  (send t last-position)))"
     "(define (idle n) (let ((t (make-object text%)) (piece \"abcdefghi \"))"
     "  (send t set-max-undo-history 0)"
     "  (let loop ((i 0)) (if (< i n) (begin (eq? t piece) (loop (+ i 1)))))"
     "  (send t last-position)))";
+
+/* (bare-insert t piece): the text%'s editor inserts the string, with no
+   check and no native call record; applied as send is. */
+Scheme_Object *bare_insert(int, Scheme_Object **argv) {
+  nyMediaEdit *e = (nyMediaEdit *)bind_native_of(argv[0]);
+  e->Insert((int)SCHEME_STRLEN_VAL(argv[1]), SCHEME_STR_VAL(argv[1]));
+  return scheme_void;
+}
 
 Scheme_Env *make_env() {
   GC_registered_statics_only = 1;
@@ -57,6 +74,8 @@ Scheme_Env *make_env() {
   bind_editor_setup(table);
   bind_text_setup(table);
   for (int i = 0; i < table->count; i++) scheme_add_global(table->names[i], table->values[i], env);
+  const Scheme_Primitive_Def bare[] = {{"bare-insert", bare_insert, 2, 2, SCHEME_PRIM_DIRECT}};
+  scheme_add_primitives(bare, env);
   scheme_eval_string_all(loop, env, 1);
   return env;
 }
@@ -79,26 +98,34 @@ double native_ms() {
   return ms;
 }
 
+double median(double (&ms)[rounds]) {
+  std::sort(ms, ms + rounds);
+  return ms[rounds / 2];
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char **argv) {
   Scheme_Env *env = make_env();
+  /* "profile X": only X, 40 times, for a sampling profiler or a counter */
+  if (argc > 2 && !strcmp(argv[1], "profile")) {
+    for (int r = 0; r < 40; r++) strcmp(argv[2], "native") ? scheme_ms(env, argv[2]) : native_ms();
+    return 0;
+  }
   std::printf("%d inserts of 10 characters, median of %d rounds\n", pieces, rounds);
-  double sent[rounds], native[rounds], idle[rounds], plain[rounds];
+  double sent[rounds], native[rounds], idle[rounds], bare[rounds], plain[rounds];
   for (int r = 0; r < rounds; r++) {
     sent[r] = scheme_ms(env, "fill");
     plain[r] = scheme_ms(env, "fill-plain");
     native[r] = native_ms();
     idle[r] = scheme_ms(env, "idle");
+    bare[r] = scheme_ms(env, "bare");
   }
-  std::sort(sent, sent + rounds);
-  std::sort(native, native + rounds);
-  std::sort(idle, idle + rounds);
-  std::sort(plain, plain + rounds);
-  double s = sent[rounds / 2], n = native[rounds / 2], l = idle[rounds / 2], p = plain[rounds / 2];
+  double s = median(sent), n = median(native), l = median(idle), b = median(bare), p = median(plain);
   std::printf("text%% insert from Scheme %8.1f ms   native %8.1f ms   ratio %.2f (goal at most 1.5)\n", s, n, s / n);
   std::printf("the Scheme loop alone    %8.1f ms   (loop + native) / native %.2f\n", l, (l + n) / n);
-  std::printf("left for send and binding per call: %.0f ns\n", (s - l - n) * 1e6 / pieces);
+  std::printf("through a bare primitive %8.1f ms   ratio %.2f\n", b, b / n);
+  std::printf("send and binding per call over the bare primitive: %.0f ns\n", (s - b) * 1e6 / pieces);
   std::printf("a Scheme subclass of text%% without overrides %8.1f ms   ratio %.2f\n", p, p / n);
   return 0;
 }

@@ -7,8 +7,6 @@
 #ifndef BINDINGS_EDITOR_SNIP_SITES_H
 #define BINDINGS_EDITOR_SNIP_SITES_H
 
-#include <string.h>
-
 #include "bindings/classes.h"
 #include "bindings/editor/editor_vocabulary.h"
 #include "bindings/family.h"
@@ -218,13 +216,22 @@ class SnipPeer : public binding::Peer<N> {
   nySnip *Copy() override {
     return Over<"copy", SnipObj()>::call(this, false, (nySnip *)nullptr, [&] { return N::Copy(); });
   }
-  /* The length the caller asks for is the answered string's. */
+  /* The length the caller asks for is the answered string's own (it may
+     hold NULs); without an override, the native answer's. */
   char *GetText(int offset, int num, bool flat, int *length) override {
-    char *text = Over<"get-text", Str(Int, Int, Bool)>::call(
-        this, false, (char *)nullptr, [&] { return N::GetText(offset, num, flat, length); }, (long)offset, (long)num,
-        (int)flat);
-    if (length) *length = text ? (int)strlen(text) : 0;
-    return text;
+    char *native = nullptr;
+    bool answered_natively = false;
+    Scheme_Object *text = Over<"get-text", binding::WholeStr(Int, Int, Bool)>::call(
+        this, false, (Scheme_Object *)nullptr,
+        [&] {
+          answered_natively = true;
+          native = N::GetText(offset, num, flat, length);
+          return (Scheme_Object *)nullptr;
+        },
+        (long)offset, (long)num, (int)flat);
+    if (answered_natively) return native;
+    if (length) *length = text ? (int)SCHEME_STRLEN_VAL(text) : 0;
+    return text ? SCHEME_STR_VAL(text) : nullptr;
   }
   nySnip *MergeWith(nySnip *prev) override {
     return Over<"merge-with", SnipOrFalse(SnipObj)>::call(

@@ -178,6 +178,24 @@ TEST(SnipClasses, UnknownSnipClassReportedOncePerStream) {
   }
 }
 
+// A text asks its snips for their text with a length: a NUL in the answer,
+// from a Scheme override or from the snip's own characters, is kept.
+TEST(SnipClasses, SnipTextInsideATextKeepsItsNuls) {
+  test_support::PrintWidth width(1000);
+  binding_test::eval(
+      "(define nul-text (string #\\x (integer->char 0) #\\y))"
+      "(define nul-snip% (class snip% () (override (get-text (lambda (offset num flat) nul-text)))"
+      "  (sequence (super-init))))"
+      "(define (text-around snip) (let ((t (make-object text%)))"
+      "  (send t insert \"a\") (send t insert snip) (send t insert \"b\")"
+      "  (let ((s (send t get-text 0 'eof #t))) (list (string-length s) (equal? s (string-append \"a\" nul-text \"b\"))))))");
+  const binding_test::TextCase cases[] = {
+      {"(text-around (make-object nul-snip%))", "(5 #t)"},
+      {"(text-around (make-object string-snip% nul-text))", "(5 #t)"},
+  };
+  binding_test::expect_cases(cases);
+}
+
 TEST(SnipClasses, StringTabAndImageSnips) {
   test_support::PrintWidth width(1000);
   const binding_test::TextCase cases[] = {

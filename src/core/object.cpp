@@ -932,17 +932,55 @@ static Scheme_Object *class_init_arity(int argc, Scheme_Object **argv) {
   return scheme_make_arity(c->min_init, c->max_init);
 }
 
+/* The send cache: the slot of a (class, name) pair that send found,
+   direct-mapped by their addresses. A class never changes the slot of a
+   name it has, so an entry holds for as long as it stays; the table is a
+   registered root, so neither its classes nor its symbols can be reused
+   at another address while they are in it. Misses are not kept. */
+enum { SEND_CACHE_SIZE = 1024 /* a power of 2; room for the methods of a
+                                 program's classes with few collisions */ };
+typedef struct Send_Cache_Entry {
+  Scheme_Class *c;
+  Scheme_Object *name;
+  intptr_t slot;
+} Send_Cache_Entry;
+static Send_Cache_Entry send_cache[SEND_CACHE_SIZE];
+
+static inline Send_Cache_Entry *send_cache_entry(Scheme_Class *c, Scheme_Object *name) {
+  uintptr_t h = ((uintptr_t)c >> 4) ^ ((uintptr_t)name >> 3) ^ ((uintptr_t)name >> 13);
+  return &send_cache[h & (SEND_CACHE_SIZE - 1)];
+}
+
+static int send_slot(Scheme_Class *c, Scheme_Object *name) {
+  Send_Cache_Entry *e = send_cache_entry(c, name);
+  if (e->c == c && e->name == name) return (int)e->slot;
+  int slot = find_slot(c, name);
+  if (slot >= 0) {
+    e->c = c;
+    e->name = name;
+    e->slot = slot;
+  }
+  return slot;
+}
+
 /* (send obj name arg ...) as (#%send/proc obj 'name arg ...): a primitive
    class's method is called at once, without the closure that ivar/proc
-   makes; anything else (a class* method, a count the method refuses, a
-   missing ivar) goes the way of ivar/proc and an application. */
+   makes; a class* method is the value of its cell, applied in tail
+   position; anything else (a count the primitive method refuses, a
+   missing ivar, a non-object) goes the way of ivar/proc and an
+   application, with their errors. */
 static Scheme_Object *send_proc(int argc, Scheme_Object **argv) {
   int n = argc - 2;
-  if (SCHEME_OBJP(argv[0]) && SCHEME_SYMBOLP(argv[1])) {
-    Scheme_Class *c = ((Scheme_Class_Object *)argv[0])->sclass;
-    int slot = find_slot(c, argv[1]);
-    Scheme_Prim_Method *m = slot < 0 ? NULL : c->slot_method[slot];
-    if (m && n >= m->mina && (m->maxa < 0 || n <= m->maxa)) return m->f(argv[0], n, argv + 2);
+  Scheme_Object *obj = argv[0];
+  if (SCHEME_OBJP(obj) && SCHEME_SYMBOLP(argv[1])) {
+    Scheme_Class_Object *o = (Scheme_Class_Object *)obj;
+    Scheme_Class *c = o->sclass;
+    int slot = send_slot(c, argv[1]);
+    if (slot >= 0) {
+      Scheme_Prim_Method *m = c->slot_method[slot];
+      if (!m) return scheme_tail_apply(slot_value(o, slot), n, argv + 2);
+      if (n >= m->mina && (m->maxa < 0 || n <= m->maxa)) return m->f(obj, n, argv + 2);
+    }
   }
   return scheme_tail_apply(ivar_proc(2, argv), n, argv + 2);
 }
@@ -963,13 +1001,14 @@ static const Scheme_Primitive_Def object_prims[] = {
     {"object-interface", object_interface, 1, 1, SCHEME_PRIM_FOLDING},
     {"interface->ivar-names", interface_to_names, 1, 1},
     {"class-initialization-arity", class_init_arity, 1, 1, SCHEME_PRIM_FOLDING},
-    {"send/proc", send_proc, 2, -1},
+    {"send/proc", send_proc, 2, -1, SCHEME_PRIM_DIRECT},
 };
 
 extern "C" void scheme_init_object(Scheme_Env *env) {
   if (!scheme_object_class) {
     REGISTER_SO(scheme_object_class);
     REGISTER_SO(interface_symbol);
+    REGISTER_SO(send_cache);
     interface_symbol = scheme_intern_symbol("#%interface");
     Scheme_Class *c = alloc_class(NULL, 0);
     c->kind = SCHEME_CLASS_PLAIN;

@@ -15,10 +15,14 @@ enum {
   SCHEME_PRIM_PARAMETER = 4,    /* a parameter procedure over config slot `slot` */
   SCHEME_PRIM_RESULTS = 8,      /* returns exactly `results` values */
   SCHEME_PRIM_ALIAS = 16,       /* binds the value of the row before it once more */
-  SCHEME_PRIM_DIRECT = 32       /* computes a value from its arguments, calling
+  SCHEME_PRIM_DIRECT = 32       /* applied without an activation of the loop:
+                                   computes a value from its arguments, calling
                                    nothing and escaping only by an error, like a
                                    folding one, but not to be folded (it reads or
-                                   changes mutable data) */
+                                   changes mutable data); or, as send/proc, runs
+                                   Scheme code only through scheme_apply or a
+                                   pending tail call, which the evaluator
+                                   resolves in an activation of its own */
 };
 
 /* Flags of a row whose fixnum cases the evaluator computes itself

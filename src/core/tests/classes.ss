@@ -214,4 +214,55 @@
      "(#<interface:rt-i> (bump zz yy) #t)")
     ("(rt '(make-object (class*/names (this si) object% () (a) (sequence (si)))))" error "class initialization: expects 1 argument, given 0")))
 
+;; send remembers the slot of each class and name it met; the rows run in
+;; order, so each one meets what the rows before it left behind.
+(define base% (class*/names (this si) object% () () (public (who (lambda () 'base)) (size 1)) (sequence (si))))
+(define (who o) (send o who))
+(check-table "send"
+  '(("(who (make-object base%))" "base")
+    ("(define derived% (class*/names (this si) base% () () (override (who (lambda () 'derived))) (sequence (si))))
+      (list (who (make-object derived%)) (who (make-object base%)) (who (make-object derived%)))"
+     "(derived base derived)")
+    ;; more classes than send remembers, with who at two slots: each object
+    ;; still answers its own
+    ("(let ((pairs (let loop ((i 0) (l '()))
+                     (if (= i 3000) l
+                         (loop (+ i 1) (cons (cons i (make-object (if (even? i)
+                                                         (class*/names (this si) base% () () (override (who (lambda () i))) (sequence (si)))
+                                                         (class*/names (this si) object% () () (public (pad 0) (who (lambda () i))) (sequence (si))))))
+                                   l)))))
+           (wrong (lambda (pairs) (let loop ((l pairs) (n 0)) (if (null? l) n (loop (cdr l) (if (eqv? (who (cdar l)) (caar l)) n (+ n 1))))))))
+       (list (wrong pairs) (wrong (reverse pairs)) (who (make-object base%))))"
+     "(0 0 base)")
+    ("(send (make-object base%) who 1)" error "who: expects no arguments, given 1: 1")
+    ("(send (make-object base%) size)" error "procedure application: expected procedure, given: 1 (no arguments)")
+    ("(send (make-object base%) nothing)" error "ivar: instance variable not found: nothing in class: base%")
+    ("(who 'base%)" error "ivar/proc: expects type <object> as 1st argument, given: base%; other arguments were: who")
+    ("(who (make-object derived%))" "derived")))
+
+;; send in an operand or before the last expression of a body: the method
+;; runs in an activation of its own, which a continuation, a deep recursion,
+;; several values and a thread switch pass through as through any call.
+(define deep% (class*/names (this si) object% () ()
+  (public (depth (lambda (n) (if (= n 0) 0 (+ 1 (send this depth (- n 1))))))
+          (grab (lambda () (call/cc (lambda (k) k))))
+          (two (lambda () (values 1 2)))
+          (fail (lambda () (raise 'failed))))
+  (sequence (si))))
+(define deep (make-object deep%))
+(check-table "send in an operand"
+  '(("(list (send deep depth 3) (begin (send deep depth 2) 'after))" "(3 after)")
+    ("(send deep depth 100000)" "100000")
+    ("(let ((count 0)) (let ((k (send deep grab))) (set! count (+ count 1)) (if (procedure? k) (k 5) (list k count))))" "(5 2)")
+    ("(begin (send deep two) 'after)" "after")
+    ("(list (send deep two))" error "context expected 1 value, received 2 values: 1 2")
+    ("(list ((lambda () (values 1 2))))" error "context expected 1 value, received 2 values: 1 2")
+    ("(with-handlers ((symbol? list)) (list (send deep fail)))" "(failed)")
+    ;; another thread runs while the method waits
+    ("(let* ((s (make-semaphore 0))
+            (o (make-object (class*/names (this si) object% () () (public (wait (lambda () (semaphore-wait s) 'woke))) (sequence (si))))))
+       (thread (lambda () (semaphore-post s)))
+       (list (send o wait) 'after))"
+     "(woke after)")))
+
 (report)

@@ -157,6 +157,40 @@ TEST_F(PrimClasses, TheOwnInterfaceCarriesTheGivenName) {
   EXPECT_EQ(scheme_get_class_name(scheme_make_integer(5), &len), nullptr);
 }
 
+// send remembers the slot of each class and name it met: the rows run in
+// order, so each one meets what the rows before it left behind, and the
+// classes below thing% and sub% are made after the first sends.
+TEST_F(PrimClasses, SendCallsTheMethodOfTheObjectsOwnClassWhateverItMetBefore) {
+  scheme_eval_string_all(
+      "(define sent-thing (make-object thing% 1))"
+      "(define (send-name o) (send o name))",
+      env, 1);
+  EXPECT_EQ(eval_text("(list (send-name sent-thing) (send-name (make-object sub%)) (send sent-thing name 1 2 3))"),
+            "(thing sub thing)");
+  scheme_eval_string_all(
+      "(define late% (class*/names (this super-init) thing% () () (override (name (lambda () 'late)))"
+      "  (sequence (super-init))))"
+      "(define plain% (class*/names (this super-init) sub% () () (sequence (super-init))))",
+      env, 1);
+  const struct {
+    const char *text, *expected;
+  } cases[] = {
+      {"(map send-name (list (make-object late%) sent-thing (make-object plain%) (make-object late%)))",
+       "(late thing sub late)"},
+      {"(send (make-object plain%) add 40 2)", "42"},
+      // a count the method refuses: the error of its closure
+      {"(send (make-object plain%) add)", "(error \"sub%::add: expects 1 to 2 arguments, given 0\")"},
+      {"(send sent-thing args 1)", "(error \"thing%::args: expects no arguments, given 1: 1\")"},
+      {"(send (make-object late%) name 1)", "(error \"name: expects no arguments, given 1: 1\")"},
+      // a name of another class, a non-object
+      {"(send sent-thing add 1)", "(error \"ivar: instance variable not found: add in class: thing%\")"},
+      {"(send-name 5)",
+       "(error \"ivar/proc: expects type <object> as 1st argument, given: 5; other arguments were: name\")"},
+      {"(send-name (make-object sub%))", "sub"},
+  };
+  for (const auto &c : cases) EXPECT_EQ(eval_text(c.text), c.expected) << c.text;
+}
+
 TEST_F(PrimClasses, NativeGuardsReportTheirErrors) {
   EXPECT_EQ(eval_text("(bad-superclass 5)"), "(error \"make-prim-class: bad superclass\")");
   EXPECT_EQ(eval_text("(bad-superclass (class*/names (t s) object% () ()))"),
