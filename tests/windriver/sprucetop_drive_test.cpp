@@ -1,4 +1,4 @@
-// Sprucetop driven from outside on a 1024 x 768 desktop of its own: its
+// Sprucetop driven from outside on a 1024 x 768 display (run-at-size): its
 // windows' places, icons and button panels, lines drawn by what is typed
 // into the transcript (pixels of the screen and of the canvas's off-screen
 // copy), /again, the help pages, Return on unbalanced input, and Break
@@ -24,10 +24,6 @@ std::string tolvin, windriver, payload, sources, icons, assets, work;
 
 using namespace driving;
 
-// Wine gives a named desktop of its own the size its registry entry asks
-// for; the display's size is the desktop's while it is up.
-const char kDesktop[] = "sprucetop";
-const char kDesktopSize[] = "1024x768";
 const int kScreenWidth = 1024, kScreenHeight = 768;
 
 const std::string kTranscript = "\"Direct - SpruceTop LOGO\"";
@@ -91,26 +87,8 @@ RECT window_rect(const char *title) {
                                        << " x " << r.bottom - r.top;
 }
 
-// Moves this thread, and so the programs it starts, to the desktop of its
-// own (once); the display's size before.
-SIZE enter_desktop() {
-  static SIZE before = {0, 0};
-  if (before.cx) return before;
-  before = {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-  HKEY key;
-  if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\Explorer\\Desktops", 0, nullptr, 0, KEY_SET_VALUE, nullptr,
-                      &key, nullptr) == ERROR_SUCCESS) {
-    RegSetValueExA(key, kDesktop, 0, REG_SZ, (const BYTE *)kDesktopSize, sizeof kDesktopSize);
-    RegCloseKey(key);
-  }
-  HDESK desktop = CreateDesktopA(kDesktop, nullptr, nullptr, 0, GENERIC_ALL, nullptr);
-  EXPECT_TRUE(desktop && SetThreadDesktop(desktop));
-  return before;
-}
-
 // Starts the command line as a program that ends with this one, however
-// this one ends: left running, it would keep the display's size at the
-// desktop's.
+// this one ends.
 HANDLE start_tied(const std::string &command) {
   HANDLE process = start(command);
   if (!process) return nullptr;
@@ -123,13 +101,6 @@ HANDLE start_tied(const std::string &command) {
   }
   AssignProcessToJobObject(job, process);
   return process;
-}
-
-// Ends the program and waits until the display has its size again.
-void end_program(HANDLE *process, SIZE display) {
-  if (*process) finish(*process, 0);
-  *process = nullptr;
-  WaitUntil([&] { return GetSystemMetrics(SM_CXSCREEN) == display.cx && GetSystemMetrics(SM_CYSCREEN) == display.cy; });
 }
 
 // At 1024 x 768: the graphics window fills the right half, the transcript
@@ -216,13 +187,10 @@ POINT turtle_origin() {
 class Sprucetop : public ::testing::Test {
  protected:
   static HANDLE process;
-  static SIZE display_before;
   State state;
 
-  // Starts the program on the desktop of its own and waits for the first
-  // prompt.
+  // Starts the program and waits for the first prompt.
   static void SetUpTestSuite() {
-    display_before = enter_desktop();
     DeleteFileA((work + "\\state.txt").c_str());
     process = start_tied(quote(tolvin) + " -mv -f " + quote(sources + "\\..\\tests\\sprucetop-driven.ss") + " -- " +
                          quote(payload) + " " + quote(sources) + " " + quote(work) + " " + quote(icons) + " " +
@@ -232,7 +200,10 @@ class Sprucetop : public ::testing::Test {
     ASSERT_TRUE(WaitUntil([&] { return read_state(&s) && ends_with(s.text, kPrompt); }, 60000)) << s.text;
   }
 
-  static void TearDownTestSuite() { end_program(&process, display_before); }
+  static void TearDownTestSuite() {
+    if (process) finish(process, 0);
+    process = nullptr;
+  }
 
   void SetUp() override { ASSERT_NE(process, nullptr); }
 
@@ -286,7 +257,6 @@ class Sprucetop : public ::testing::Test {
 };
 
 HANDLE Sprucetop::process = nullptr;
-SIZE Sprucetop::display_before = {};
 
 TEST_F(Sprucetop, WindowsTakeTheirPlacesOnTheDisplay) { expect_windows_in_place(); }
 
@@ -394,10 +364,8 @@ TEST_F(Sprucetop, BreakEndsALongRepeat) {
 class ShippedSprucetop : public ::testing::Test {
  protected:
   static HANDLE process;
-  static SIZE display_before;
 
   static void SetUpTestSuite() {
-    display_before = enter_desktop();
     std::string home = work + "-home";
     CreateDirectoryA(home.c_str(), nullptr);
     SetEnvironmentVariableA("HOMEDRIVE", home.substr(0, 2).c_str());
@@ -408,13 +376,15 @@ class ShippedSprucetop : public ::testing::Test {
     ASSERT_EQ(drive(windriver, "wait " + kTranscript + " 60000").first, 0u);
   }
 
-  static void TearDownTestSuite() { end_program(&process, display_before); }
+  static void TearDownTestSuite() {
+    if (process) finish(process, 0);
+    process = nullptr;
+  }
 
   void SetUp() override { ASSERT_NE(process, nullptr); }
 };
 
 HANDLE ShippedSprucetop::process = nullptr;
-SIZE ShippedSprucetop::display_before = {};
 
 TEST_F(ShippedSprucetop, WindowsTakeTheirPlacesOnTheDisplay) { expect_windows_in_place(); }
 
