@@ -167,6 +167,7 @@
 
 (define frame:scheme-editor%
   (class my-frame% (name parent width height x y style)
+    (override (file-menu:quit (lambda (item evt) (close-all) #t)))
     (sequence (super-init name parent width height x y style scheme:text%))))
 
 ;; ------------------------------------------------------------------ menus

@@ -7,12 +7,7 @@
 (define sources (path->complete-path (vector-ref argv 1)))
 (define work (path->complete-path (vector-ref argv 2)))
 (define assets (path->complete-path (vector-ref argv 4)))
-(fresh-folders work)
-(copy-icons (vector-ref argv 3) work)
-(parameterize ([read-accept-compiled #t]) (load (vector-ref argv 0)))
-(current-library-collection-paths (list (build-path work "collects")))
-(require-library "framework.ss" "framework")
-(preferences:set 'framework:verify-exit #f)
+(start-framework (vector-ref argv 0) work (vector-ref argv 3))
 (current-directory assets)
 
 ;; the application prints to its transcript: the tests print with these
