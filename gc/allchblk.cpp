@@ -372,7 +372,7 @@ int GC_expand_heap(word n)
   if (space == 0) return 0;
   /* Widen the plausible range towards where the heap is likely to grow
      next, so that the black lists see false pointers into it early. */
-  word slop = 32 * GC_collection_threshold();
+  word slop = 32 * GC_scan_threshold();
   if (slop < 10 * 1024 * 1024) slop = 10 * 1024 * 1024;
   word start = (word)space;
   if ((last_heap_addr == 0 && (start & 0x80000000u)) ||

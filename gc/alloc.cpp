@@ -364,9 +364,12 @@ void GC_note_native_bytes(size_t bytes)
 
 /* Words to allocate before a collection is due, at the least: 8 MB. */
 #define GC_MIN_THRESHOLD_WORDS ((word)(8u << 20) / sizeof(word))
+/* At most this many words are allocated for the live data's sake: 128 MB. */
+#define GC_LIVE_THRESHOLD_WORDS ((word)(128u << 20) / sizeof(word))
 
-/* Words to allocate before a collection is due. */
-word GC_collection_threshold(void)
+/* Words to allocate before a collection is due, by the size of what a
+   collection scans. */
+word GC_scan_threshold(void)
 {
   word sp = GC_approx_sp();
   word stack = GC_stackbottom ? (word)GC_stackbottom - sp : 0;
@@ -377,6 +380,18 @@ word GC_collection_threshold(void)
      grows instead until that much has been allocated. */
   if (threshold < GC_MIN_THRESHOLD_WORDS) threshold = GC_MIN_THRESHOLD_WORDS;
   return threshold;
+}
+
+/* Words to allocate before a collection is due. A heap whose live part is
+   most of it would otherwise mark that part again after every few
+   megabytes: twice the live words found by the last collection may be
+   allocated first. The bound keeps a large live set from spending the
+   address space on garbage. */
+word GC_collection_threshold(void)
+{
+  word threshold = GC_scan_threshold();
+  word live = GC_words_marked < GC_LIVE_THRESHOLD_WORDS / 2 ? 2 * GC_words_marked : GC_LIVE_THRESHOLD_WORDS;
+  return threshold < live ? live : threshold;
 }
 
 static word adjusted_allocation(void)

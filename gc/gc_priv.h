@@ -121,6 +121,7 @@ struct GC_arrays_s {
   word non_gc_bytes;          /* uncollectable bytes */
   word non_gc_bytes_at_gc;
   word words_allocd_before_gc;
+  word words_marked;          /* in marked objects at the last collection */
   word n_heap_sects;
   struct GC_heap_section heap_sects[MAX_HEAP_SECTS];
   struct hblk *hblkfreelist[61];  /* 1..60 */
@@ -140,6 +141,7 @@ extern struct GC_arrays_s GC_arrays;
 #define GC_non_gc_bytes GC_arrays.non_gc_bytes
 #define GC_non_gc_bytes_at_gc GC_arrays.non_gc_bytes_at_gc
 #define GC_words_allocd_before_gc GC_arrays.words_allocd_before_gc
+#define GC_words_marked GC_arrays.words_marked
 #define GC_n_heap_sects GC_arrays.n_heap_sects
 #define GC_heap_sects GC_arrays.heap_sects
 #define GC_hblkfreelist GC_arrays.hblkfreelist
@@ -267,7 +269,10 @@ int GC_collect_before_giving_up(void);
 /* The end of a failed allocation: the out-of-memory hook, then the warning. */
 void GC_out_of_memory(void);
 void GC_try_to_collect(void);
+/* Words to allocate before a collection is due. */
 word GC_collection_threshold(void);
+/* Its part that follows the size of what a collection scans. */
+word GC_scan_threshold(void);
 void GC_clear_changing_list(void);
 void *GC_clear_stack(void *arg);
 void GC_extend_size_map(word bytes);

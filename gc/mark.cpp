@@ -77,9 +77,8 @@ void GC_signal_mark_stack_overflow(void) { GC_mark_stack_top = overflow(GC_mark_
 
 /* Heap strictness: only a pointer at a valid displacement from an
    object's start counts. Marks the object and pushes its contents. */
-static inline mse *mark_heap_word(word p, mse *top)
+static inline mse *mark_heap_word_hdr(word p, hdr *hhdr, mse *top)
 {
-  hdr *hhdr = HDR(p);
   if (IS_FORWARDING_ADDR_OR_NIL(hhdr)) {
     GC_add_to_black_list_normal(p);
     return top;
@@ -98,6 +97,8 @@ static inline mse *mark_heap_word(word p, mse *top)
   if (hhdr->hb_descr != 0) PUSH_ENTRY(top, (p & ~(word)HBLKMASK) + WORDS_TO_BYTES(k), hhdr->hb_descr);
   return top;
 }
+
+static inline mse *mark_heap_word(word p, mse *top) { return mark_heap_word_hdr(p, HDR(p), top); }
 
 void GC_mark_and_push_heap(word p)
 {
@@ -175,6 +176,8 @@ void GC_mark_from_mark_stack(void)
   const word least = GC_least_plausible_heap_addr;
   const word greatest = GC_greatest_plausible_heap_addr;
   signed_word credit = MARK_CREDIT;
+  word last_block = 1; /* no block */
+  hdr *last_hdr = 0;
   while (top >= GC_mark_stack && credit > 0) {
     word *start = top->mse_start;
     word len = top->mse_descr;
@@ -189,7 +192,16 @@ void GC_mark_from_mark_stack(void)
     word *limit = start + len / 4;
     for (word *q = start; q < limit; q++) {
       word w = *q;
-      if (w >= least && w < greatest) top = mark_heap_word(w, top);
+      if (w < least || w >= greatest) continue;
+      /* no object starts there; the black list would not take it either */
+      if (!GC_modws_valid_offsets[w & 3]) continue;
+      /* the objects an object points to often share a block */
+      word b = w & ~(word)HBLKMASK;
+      if (b != last_block) {
+        last_block = b;
+        last_hdr = HDR(w);
+      }
+      top = mark_heap_word_hdr(w, last_hdr, top);
     }
   }
   GC_mark_stack_top = top;

@@ -206,18 +206,18 @@ static void reclaim_or_queue(struct hblk *hbp, word unused)
   word sz = hhdr->hb_sz;
   if (sz > MAXOBJSZ) {
     if (!(hhdr->hb_marks[0] & 1)) GC_free_block(hbp);
+    else GC_words_marked += sz;
     return;
   }
-  int any = 0;
-  for (int i = 0; i < MARK_BITS_SZ; i++)
-    if (hhdr->hb_marks[i]) {
-      any = 1;
-      break;
-    }
-  if (!any) {
+  /* Only object starts carry marks, except in uncollectable blocks,
+     whose bits are all set. */
+  word marked = 0;
+  for (int i = 0; i < MARK_BITS_SZ; i++) marked += (word)__builtin_popcount(hhdr->hb_marks[i]);
+  if (marked == 0) {
     GC_free_block(hbp);
     return;
   }
+  GC_words_marked += hhdr->hb_obj_kind == GC_UNCOLLECTABLE ? HBLK_WORDS : marked * sz;
   struct hblk **rlist = reclaim_list(hhdr->hb_obj_kind);
   if (rlist == 0) {
     GC_reclaim_block(hbp); /* no room for the list: sweep now */
@@ -240,6 +240,7 @@ void GC_start_reclaim(void)
     struct hblk **rlist = GC_obj_kinds[kind].ok_reclaim_list;
     if (rlist != 0) memset(rlist, 0, (MAXOBJSZ + 1) * sizeof(struct hblk *));
   }
+  GC_words_marked = 0;
   GC_apply_to_all_blocks(reclaim_or_queue, 0);
 
   GC_words_allocd_before_gc += GC_words_allocd;

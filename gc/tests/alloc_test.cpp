@@ -468,6 +468,30 @@ TEST(Collect, LittleAllocationOverMuchLiveDataDoesNotCollect)
   held_structure[0] = 0;
 }
 
+static void __attribute__((noinline)) drop_megabytes(int mb)
+{
+  for (int i = 0; i < mb * 4096; i++) ((GC_word *)GC_alloc(256))[0] = i;
+}
+
+/* Live data of 16 MB (250000 objects of 64 bytes) is marked again only after about twice as much has
+   been allocated, and the heap stays within a small multiple of it. */
+TEST(Collect, MuchLiveDataIsMarkedAgainAfterTwiceItsSize)
+{
+  GC_add_root(held_structure);
+  build_held(250000);
+  collect_clean(1);
+  EXPECT_GE(GC_words_marked, (GC_word)250000 * 64 / 4);
+  GC_word gc = GC_get_gc_no();
+  drop_megabytes(28);
+  EXPECT_EQ(GC_get_gc_no(), gc);
+  drop_megabytes(16);
+  EXPECT_EQ(GC_get_gc_no(), gc + 1);
+  EXPECT_LT(GC_get_heap_size(), (size_t)64 << 20);
+  held_structure[0] = 0;
+  collect_clean(1);
+  EXPECT_EQ(heap_problems(), "");
+}
+
 static std::string read_log()
 {
   std::string text;

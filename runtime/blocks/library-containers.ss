@@ -50,6 +50,11 @@
 (define (make-container% %)
   (class % (kind . args)
     (inherit get-info request-redraw get-tolvin client-size child-offset decoration-size take-moved)
+    (private
+      ;; the area that answers for the layout (programs may override its
+      ;; container-size and place-children); an area still being made, laid
+      ;; out when its peer joins a shown window, has no peer to answer with
+      [layout-area (lambda () (let ([a (get-tolvin)]) (and a (ivar a peer) a)))])
     (public
       [children '()]
       [all-children '()]
@@ -93,10 +98,10 @@
         [(v) (unless (= v spacing-width) (set! spacing-width v) (forget-infos) (request-redraw))])]
       [set-alignment! (lambda (h v) (set! h-align h) (set! v-align v) (forget-infos) (request-redraw))]
       [get-alignment (lambda () (values h-align v-align))]
-      ;; the area's answer when it has one (programs may override it)
+      ;; the area's answer when it has one
       [graphical-minimum
        (lambda ()
-         (let ([area (get-tolvin)] [infos (get-children-info)])
+         (let ([area (layout-area)] [infos (get-children-info)])
            (if area
                (send area container-size (map info->list infos))
                (default-container-size infos))))]
@@ -127,7 +132,7 @@
          (let-values ([(w h) (client-size)])
            (when (or (take-moved) force? dirty? (not (= w last-w)) (not (= h last-h)))
              (let* ([infos (get-children-info)]
-                    [area (get-tolvin)]
+                    [area (layout-area)]
                     [places (if area
                                 (send area place-children (map info->list infos) w h)
                                 (send this default-place-children infos w h))])

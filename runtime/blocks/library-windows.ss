@@ -724,7 +724,8 @@
 
 (define (ordinary-move top code forward?)
   (let* ([focus (send top get-focus-peer)]
-         [current (and focus (not (send focus container?)) focus)]
+         ;; a top-level window that has the focus itself counts as none
+         [current (and focus (not (is-a? focus top-level-peer<%>)) (not (send focus container?)) focus)]
          [d (if current (describe current) (list #f 0 0 1 1))]
          [set (drop-overlaps (candidates top current #t))]
          [chosen (cond

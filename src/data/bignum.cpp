@@ -343,16 +343,20 @@ typedef void (*block_kernel)(const uint64_t *, long, const bigdig *, long, uint6
 static int wide_available = -1;
 static block_kernel column_kernel = nullptr;
 
+static void use_wide_transforms(int on);
+
 static block_kernel pick_column_kernel(void) {
   if (wide_available < 0) wide_available = cpu_has_avx2();
   block_kernel k = wide_available ? wide_block_columns : block_columns;
   column_kernel = k;
+  use_wide_transforms(wide_available);
   return k;
 }
 
 int num_bignum_use_wide_columns(int on) {
   if (wide_available < 0) wide_available = cpu_has_avx2();
   column_kernel = on && wide_available ? wide_block_columns : block_columns;
+  use_wide_transforms(column_kernel == wide_block_columns);
   return column_kernel == wide_block_columns;
 }
 
@@ -653,13 +657,13 @@ static void mag_mul_fast(const bigdig *a, long na, const bigdig *b, long nb, big
    rounded back. The rounding error is measured (at 2^22 points of 15 bits
    it is about 10^-4 of a unit); a product whose error comes near half a
    unit is made again by the split method. */
-#define FFT_DIGITS 1000
+#define FFT_DIGITS 600
 #define FFT_MAX_POINTS (1L << 22)
 /* An operand of this many digits or more against a longer one, the two
    together at least 2 FFT_DIGITS, also goes through the transform: the
    pieces of the longer one cost more than one longer transform
    (measured). */
-#define FFT_SHORTER_DIGITS 500
+#define FFT_SHORTER_DIGITS 300
 #define FFT_PIECE_BITS 15
 
 typedef struct {
@@ -706,14 +710,34 @@ static void fft_twiddles(fft_point *tw, long n) {
   }
 }
 
-/* Twiddles by level: tws[h + j] = e^(-2 pi i j / 2h) for each power of two
-   h < n and j < h, so that every pass reads its own contiguously. The top
-   level (h = n/2) is fft_twiddles' table, the lower ones every other entry
-   of the level above. */
+/* z[0..n) in the bit-reversed order of its indices. */
+static void bit_reverse(fft_point *z, long n) {
+  for (long i = 1, j = 0; i < n; i++) {
+    long bit = n >> 1;
+    for (; j & bit; bit >>= 1) j ^= bit;
+    j |= bit;
+    if (i < j) {
+      fft_point t = z[i];
+      z[i] = z[j];
+      z[j] = t;
+    }
+  }
+}
+
+/* The twiddles of a product's transforms of n real pieces (m = n/2
+   complex points): tws[h + j] = e^(-2 pi i j / 2h) for each power of two
+   h < m and j < h, so that every pass reads its own contiguously; and
+   from tws[m] on, the unpacking's e^(-2 pi i k / n) for k < m at the
+   bit-reversed place of k, where the forward transform leaves point k.
+   Each level is every other entry of the level above. A table made for n
+   serves every shorter transform: the levels are the same, and the first
+   m' entries of the reversed run are those of m' points. */
 static void fft_level_twiddles(fft_point *tws, long n) {
-  fft_twiddles(tws + n / 2, n);
-  for (long h = n / 4; h >= 1; h /= 2)
+  long m = n / 2;
+  fft_twiddles(tws + m, n);
+  for (long h = m / 2; h >= 1; h /= 2)
     for (long j = 0; j < h; j++) tws[h + j] = tws[2 * h + 2 * j];
+  bit_reverse(tws + m, m);
 }
 
 /* Complex numbers as (re, im) in an SSE2 register (every processor the
@@ -729,43 +753,98 @@ FFT_SSE2 static inline __m128d c_mul(__m128d a, __m128d b) {
   return _mm_add_pd(_mm_mul_pd(a, br), _mm_xor_pd(_mm_mul_pd(as, bi), flip));
 }
 
-/* The passes of lengths len (a power of two) over z[0..count). */
-FFT_SSE2 __attribute__((force_align_arg_pointer)) static void fft_pass(fft_point *z, long count, long len,
-                                                                       const fft_point *tws) {
+/* The passes of length len (a power of two) over z[0..count): with split
+   = 0, those of a transform that takes its points in bit-reversed order
+   and leaves them in order (decimation in time); with split = 1, those of
+   one that takes them in order and leaves them in bit-reversed order
+   (decimation in frequency). */
+template <int split>
+FFT_SSE2 __attribute__((force_align_arg_pointer)) static void fft_passes(fft_point *z, long count, long len,
+                                                                         const fft_point *tws) {
   long half = len / 2;
   const double *w = (const double *)(tws + half);
   for (long i = 0; i < count; i += len) {
     double *u = (double *)(z + i), *v = u + 2 * half;
-    for (long j = 0; j < half; j++) {
-      __m128d t = c_mul(_mm_loadu_pd(v + 2 * j), _mm_loadu_pd(w + 2 * j));
-      __m128d uv = _mm_loadu_pd(u + 2 * j);
-      _mm_storeu_pd(v + 2 * j, _mm_sub_pd(uv, t));
-      _mm_storeu_pd(u + 2 * j, _mm_add_pd(uv, t));
+    for (long j = 0; j < 2 * half; j += 2) {
+      __m128d a = _mm_loadu_pd(u + j), b = _mm_loadu_pd(v + j), wj = _mm_loadu_pd(w + j);
+      if (split) {
+        _mm_storeu_pd(u + j, _mm_add_pd(a, b));
+        _mm_storeu_pd(v + j, c_mul(_mm_sub_pd(a, b), wj));
+      } else {
+        __m128d t = c_mul(b, wj);
+        _mm_storeu_pd(v + j, _mm_sub_pd(a, t));
+        _mm_storeu_pd(u + j, _mm_add_pd(a, t));
+      }
     }
   }
+}
+
+/* The same passes two butterflies at a time, two points to an AVX
+   register, for passes of length 4 or more, where the processor has AVX2
+   (see cpu_has_avx2). */
+#define FFT_AVX __attribute__((target("avx"), force_align_arg_pointer))
+
+FFT_AVX static inline __m256d c_mul2(__m256d a, __m256d b) {
+  __m256d br = _mm256_movedup_pd(b), bi = _mm256_permute_pd(b, 0xf), as = _mm256_permute_pd(a, 0x5);
+  return _mm256_addsub_pd(_mm256_mul_pd(a, br), _mm256_mul_pd(as, bi));
+}
+
+template <int split>
+FFT_AVX static void wide_fft_passes(fft_point *z, long count, long len, const fft_point *tws) {
+  long half = len / 2;
+  const double *w = (const double *)(tws + half);
+  for (long i = 0; i < count; i += len) {
+    double *u = (double *)(z + i), *v = u + 2 * half;
+    for (long j = 0; j < 2 * half; j += 4) {
+      __m256d a = _mm256_loadu_pd(u + j), b = _mm256_loadu_pd(v + j), wj = _mm256_loadu_pd(w + j);
+      if (split) {
+        _mm256_storeu_pd(u + j, _mm256_add_pd(a, b));
+        _mm256_storeu_pd(v + j, c_mul2(_mm256_sub_pd(a, b), wj));
+      } else {
+        __m256d t = c_mul2(b, wj);
+        _mm256_storeu_pd(v + j, _mm256_sub_pd(a, t));
+        _mm256_storeu_pd(u + j, _mm256_add_pd(a, t));
+      }
+    }
+  }
+  _mm256_zeroupper();
+}
+
+typedef void (*fft_pass_kernel)(fft_point *, long, long, const fft_point *);
+
+/* The passes of length 4 and more in use, AVX or SSE2: chosen with the
+   column kernel. */
+static fft_pass_kernel fft_pass_up = fft_passes<0>, fft_pass_down = fft_passes<1>;
+
+static void use_wide_transforms(int on) {
+  fft_pass_up = on ? wide_fft_passes<0> : fft_passes<0>;
+  fft_pass_down = on ? wide_fft_passes<1> : fft_passes<1>;
 }
 
 /* Points in a block whose short passes are done together while it is in
    the cache. */
 #define FFT_BLOCK_POINTS (1L << 13)
 
-/* In place, forward (e^-), n a power of two of at least 8; tws from
-   fft_level_twiddles. */
-static void fft(fft_point *z, long n, const fft_point *tws) {
-  for (long i = 1, j = 0; i < n; i++) {
-    long bit = n >> 1;
-    for (; j & bit; bit >>= 1) j ^= bit;
-    j |= bit;
-    if (i < j) {
-      fft_point t = z[i];
-      z[i] = z[j];
-      z[j] = t;
-    }
-  }
+/* Forward transforms (e^-) in place, n a power of two of at least 8, tws
+   from fft_level_twiddles: from points in order to the bit-reversed order
+   of the result, and from that order back to the result in order. A
+   product takes the one, then the other: no permutation of the points. */
+static void fft_to_reversed(fft_point *z, long n, const fft_point *tws) {
   long block = n < FFT_BLOCK_POINTS ? n : FFT_BLOCK_POINTS;
-  for (long at = 0; at < n; at += block)
-    for (long len = 2; len <= block; len <<= 1) fft_pass(z + at, block, len, tws);
-  for (long len = 2 * block; len <= n; len <<= 1) fft_pass(z, n, len, tws);
+  for (long len = n; len > block; len >>= 1) fft_pass_down(z, n, len, tws);
+  for (long at = 0; at < n; at += block) {
+    for (long len = block; len >= 4; len >>= 1) fft_pass_down(z + at, block, len, tws);
+    fft_passes<1>(z + at, block, 2, tws);
+  }
+}
+
+static void fft_from_reversed(fft_point *z, long n, const fft_point *tws) {
+  long block = n < FFT_BLOCK_POINTS ? n : FFT_BLOCK_POINTS;
+  for (long at = 0; at < n; at += block) {
+    fft_passes<0>(z + at, block, 2, tws);
+    for (long len = 4; len <= block; len <<= 1) fft_pass_up(z + at, block, len, tws);
+  }
+  for (long len = 2 * block; len <= n; len <<= 1) fft_pass_up(z, n, len, tws);
 }
 
 /* The w-bit pieces of d's n digits (15 <= w <= FFT_WIDEST_PIECE), least
@@ -841,30 +920,35 @@ FFT_SSE2 static inline __m128d fft_pack(__m128d lo, __m128d hi, __m128d w) {
 }
 
 /* From the half-length transforms x and y of two operands (y == x for a
-   square), into x: the conjugated half-length transform of their
-   product's pairs, ready for the inverse. wk[k] = e^(-2 pi i k / 2m). */
+   square), in bit-reversed order, into x: the conjugated half-length
+   transform of their product's pairs, in the same order, ready for the
+   inverse. wr[p] = e^(-2 pi i k / 2m) for the point k at place p. The
+   points k and m - k, which need each other, are at the places 0 and 1
+   (k = 0 and m/2, each its own partner) and, in each octave [o, 2o) of
+   places, at p and 3o - 1 - p. */
 FFT_SSE2 __attribute__((force_align_arg_pointer)) static void fft_combine(fft_point *x, const fft_point *y, long m,
-                                                                          const fft_point *wk) {
+                                                                          const fft_point *wr) {
   double *xd = (double *)x;
-  const double *yd = (const double *)y, *wd = (const double *)wk;
-  for (long k = 0; k <= m / 2; k++) {
-    long k2 = (m - k) & (m - 1);
-    /* both k and k2 at once: each needs the other's points */
-    __m128d xk = _mm_loadu_pd(xd + 2 * k), xk2 = _mm_loadu_pd(xd + 2 * k2);
-    __m128d w1 = _mm_loadu_pd(wd + 2 * k), w2 = _mm_loadu_pd(wd + 2 * k2);
-    __m128d alo, ahi, alo2, ahi2, blo, bhi, blo2, bhi2;
-    fft_unpack(xk, xk2, w1, &alo, &ahi);
-    fft_unpack(xk2, xk, w2, &alo2, &ahi2);
-    if (y == x) {
-      blo = alo, bhi = ahi, blo2 = alo2, bhi2 = ahi2;
-    } else {
-      __m128d yk = _mm_loadu_pd(yd + 2 * k), yk2 = _mm_loadu_pd(yd + 2 * k2);
-      fft_unpack(yk, yk2, w1, &blo, &bhi);
-      fft_unpack(yk2, yk, w2, &blo2, &bhi2);
+  const double *yd = (const double *)y, *wd = (const double *)wr;
+  for (long o = 1; o < m; o <<= 1)
+    for (long p = o == 1 ? 0 : o; p < o + (o + 1) / 2; p++) {
+      /* both places at once: each needs the other's points */
+      long k = p, k2 = o == 1 ? p : 3 * o - 1 - p;
+      __m128d xk = _mm_loadu_pd(xd + 2 * k), xk2 = _mm_loadu_pd(xd + 2 * k2);
+      __m128d w1 = _mm_loadu_pd(wd + 2 * k), w2 = _mm_loadu_pd(wd + 2 * k2);
+      __m128d alo, ahi, alo2, ahi2, blo, bhi, blo2, bhi2;
+      fft_unpack(xk, xk2, w1, &alo, &ahi);
+      fft_unpack(xk2, xk, w2, &alo2, &ahi2);
+      if (y == x) {
+        blo = alo, bhi = ahi, blo2 = alo2, bhi2 = ahi2;
+      } else {
+        __m128d yk = _mm_loadu_pd(yd + 2 * k), yk2 = _mm_loadu_pd(yd + 2 * k2);
+        fft_unpack(yk, yk2, w1, &blo, &bhi);
+        fft_unpack(yk2, yk, w2, &blo2, &bhi2);
+      }
+      _mm_storeu_pd(xd + 2 * k, fft_pack(c_mul(alo, blo), c_mul(ahi, bhi), w1));
+      _mm_storeu_pd(xd + 2 * k2, fft_pack(c_mul(alo2, blo2), c_mul(ahi2, bhi2), w2));
     }
-    _mm_storeu_pd(xd + 2 * k, fft_pack(c_mul(alo, blo), c_mul(ahi, bhi), w1));
-    _mm_storeu_pd(xd + 2 * k2, fft_pack(c_mul(alo2, blo2), c_mul(ahi2, bhi2), w2));
-  }
 }
 
 /* From the inverse transform x (m points, each m conj(c[2j] + i c[2j+1])):
@@ -929,16 +1013,30 @@ FFT_SSE2 __attribute__((force_align_arg_pointer)) static int fft_round(const fft
   return !high && e[0] < 0.125 && e[1] < 0.125;
 }
 
-/* Transforms of up to this many points (products of up to about 2^16
+/* Transforms of up to this many points (products of up to about 2^19
    digits) use space kept between products, from the C heap (doubles
-   only): fresh blocks cost more in page faults than short transforms,
-   and the twiddles more than their table's reading. The table grows to
-   the longest such transform made: the one of N points holds the levels
-   of every shorter one. Nothing in a transform yields to another
-   thread. */
-#define FFT_KEPT_POINTS (1L << 17)
-static fft_point *fft_kept_space, *fft_kept_table; /* FFT_KEPT_POINTS points; fft_kept_table_points */
-static long fft_kept_table_points;
+   only): fresh blocks cost more in page faults than the transform, and
+   the twiddles more than their table's reading. The space and the table
+   grow to the longest such transform made (the table of N points serves
+   every shorter one), at most 32 MB together. Nothing in a transform
+   yields to another thread. */
+#define FFT_KEPT_POINTS (1L << 20)
+static fft_point *fft_kept_space, *fft_kept_table; /* fft_kept_space_points, fft_kept_table_points */
+static long fft_kept_space_points, fft_kept_table_points;
+
+/* Space of n points kept in *space (of *points points), grown when
+   shorter; null when it cannot grow. */
+static fft_point *fft_kept(fft_point **space, long *points, long n, int table) {
+  if (*points < n) {
+    fft_point *t = (fft_point *)malloc(sizeof(fft_point) * (size_t)n);
+    if (!t) return nullptr;
+    if (table) fft_level_twiddles(t, n);
+    free(*space);
+    *space = t;
+    *points = n;
+  }
+  return *space;
+}
 
 /* Points of the transform for a product of nr digits, and in *w the
    width of its pieces: the fewest points that the widest pieces allowed
@@ -982,9 +1080,10 @@ static int mag_mul_fft(const bigdig *a, long na, const bigdig *b, long nb, bigdi
     n = fft_points(nr, &w);
   if (n > FFT_MAX_POINTS || n < 16) return 0;
   long m = n / 2;
+  if (!column_kernel) pick_column_kernel(); /* and the passes with it */
   int square = a == b && na == nb;
-  int fresh = m > FFT_KEPT_POINTS / 2;
-  fft_point *x, *y, *tw;
+  int fresh = n > FFT_KEPT_POINTS;
+  fft_point *x, *y, *tw, *wr;
   if (fresh) {
     x = (fft_point *)malloc(sizeof(fft_point) * (size_t)m);
     y = square ? x : (fft_point *)malloc(sizeof(fft_point) * (size_t)m);
@@ -996,34 +1095,25 @@ static int mag_mul_fft(const bigdig *a, long na, const bigdig *b, long nb, bigdi
       return 0;
     }
     fft_level_twiddles(tw, n);
+    wr = tw + m;
   } else {
-    if (!fft_kept_space) fft_kept_space = (fft_point *)malloc(sizeof(fft_point) * FFT_KEPT_POINTS);
-    if (fft_kept_table_points < n) {
-      fft_point *t = (fft_point *)malloc(sizeof(fft_point) * (size_t)n);
-      if (t) {
-        fft_level_twiddles(t, n);
-        free(fft_kept_table);
-        fft_kept_table = t;
-        fft_kept_table_points = n;
-      }
-    }
-    if (!fft_kept_space || fft_kept_table_points < n) return 0;
-    x = fft_kept_space;
-    y = square ? x : x + FFT_KEPT_POINTS / 2;
-    tw = fft_kept_table;
+    x = fft_kept(&fft_kept_space, &fft_kept_space_points, n, 0);
+    tw = fft_kept(&fft_kept_table, &fft_kept_table_points, n, 1);
+    if (!x || !tw) return 0;
+    y = square ? x : x + m;
+    wr = tw + fft_kept_table_points / 2;
   }
-  /* levels below m serve the half-length transforms; the top one, of
-     e^(-2 pi i k / n), the unpacking */
-  const fft_point *wk = tw + m;
+  /* levels below m serve the half-length transforms; the reversed run
+     the unpacking */
   fft_pieces(a, na, w, (double *)x, n, cyclic != 0);
-  fft(x, m, tw);
+  fft_to_reversed(x, m, tw);
   if (!square) {
     fft_pieces(b, nb, w, (double *)y, n, cyclic != 0);
-    fft(y, m, tw);
+    fft_to_reversed(y, m, tw);
   }
-  fft_combine(x, y, m, wk);
+  fft_combine(x, y, m, wr);
   if (!square && fresh) free(y);
-  fft(x, m, tw);
+  fft_from_reversed(x, m, tw);
   if (fresh) free(tw);
   /* x[j] is now m conj(c[2j] + i c[2j+1]): round to integers, carry w
      bits at a time, pack per digit */
@@ -1071,6 +1161,16 @@ Scheme_Object *num_bignum_multiply_by_rows(const Scheme_Object *a, const Scheme_
   bigdig *d = num_alloc_digits(n);
   memset(d, 0, (n > 0 ? n : 1) * sizeof(bigdig));
   if (x->len && y->len) mag_mul_rows(x->digits, x->len, y->digits, y->len, d);
+  return num_make_big(x->pos == y->pos, d, n, 1);
+}
+
+Scheme_Object *num_bignum_multiply_by_transform(const Scheme_Object *a, const Scheme_Object *b) {
+  Scheme_Small_Bignum ra, rb;
+  const Scheme_Bignum *x = num_as_big(a, &ra), *y = num_as_big(b, &rb);
+  if (!x->len || !y->len) return scheme_make_integer(0);
+  long n = x->len + y->len;
+  bigdig *d = num_alloc_digits(n);
+  if (!mag_mul_fft(x->digits, x->len, y->digits, y->len, d, 0, nullptr)) return nullptr;
   return num_make_big(x->pos == y->pos, d, n, 1);
 }
 
@@ -1762,6 +1862,68 @@ static bigdig *int_digits_copy(Scheme_Object *x, long room, long *n) {
   return digits_copy(b, room);
 }
 
+/* r = p x + q y of magnitudes (p, q below 2^31; r has room for the
+   longer plus two digits, and is neither x nor y); returns r's length. */
+static long mag_combine(const bigdig *x, long nx, uint32_t p, const bigdig *y, long ny, uint32_t q, bigdig *r) {
+  long n = nx > ny ? nx : ny;
+  uint64_t carry = 0;
+  for (long i = 0; i < n; i++) {
+    uint64_t t = carry;
+    if (i < nx) t += (uint64_t)p * x[i];
+    if (i < ny) t += (uint64_t)q * y[i];
+    r[i] = (bigdig)(t & MASK);
+    carry = t >> 30;
+  }
+  r[n] = (bigdig)(carry & MASK);
+  r[n + 1] = (bigdig)(carry >> 30);
+  return trim(r, n + 2);
+}
+
+/* The cofactors of Euclid's steps as magnitudes: the matrix of any
+   number of steps has the signs (+ -; - +) after an even number and
+   (- +; + -) after an odd one, so a step's matrix (of the same kind)
+   times it adds magnitudes: t0' = |q0| |t0| + |q1| |t2| and so on. */
+typedef struct Cofactors {
+  bigdig *t[4], *spare[4];
+  long n[4];
+  int odd;
+} Cofactors;
+
+/* T = Q T for a matrix q of Lehmer's steps (q1 > 0 after an odd number). */
+static void cofactors_step(Cofactors *c, const int32_t q[4]) {
+  uint32_t a = (uint32_t)(q[0] < 0 ? -q[0] : q[0]), b = (uint32_t)(q[1] < 0 ? -q[1] : q[1]);
+  uint32_t e = (uint32_t)(q[2] < 0 ? -q[2] : q[2]), f = (uint32_t)(q[3] < 0 ? -q[3] : q[3]);
+  long n0 = mag_combine(c->t[0], c->n[0], a, c->t[2], c->n[2], b, c->spare[0]);
+  long n1 = mag_combine(c->t[1], c->n[1], a, c->t[3], c->n[3], b, c->spare[1]);
+  long n2 = mag_combine(c->t[0], c->n[0], e, c->t[2], c->n[2], f, c->spare[2]);
+  long n3 = mag_combine(c->t[1], c->n[1], e, c->t[3], c->n[3], f, c->spare[3]);
+  for (int k = 0; k < 4; k++) {
+    bigdig *t = c->t[k];
+    c->t[k] = c->spare[k];
+    c->spare[k] = t;
+  }
+  c->n[0] = n0, c->n[1] = n1, c->n[2] = n2, c->n[3] = n3;
+  c->odd ^= q[1] > 0;
+}
+
+/* T = (0 1; 1 -k) T for a division step's quotient k (an integer). */
+static void cofactors_divide(Cofactors *c, Scheme_Object *k) {
+  for (int r = 0; r < 2; r++) {
+    /* t_r' = t_(r+2); t_(r+2)' = |t_r| + k |t_(r+2)| */
+    Scheme_Object *low = num_make_big(1, c->t[r], c->n[r], 1), *high = num_make_big(1, c->t[r + 2], c->n[r + 2], 1);
+    Scheme_Small_Bignum room;
+    const Scheme_Bignum *sum = num_as_big(scheme_bin_plus(low, scheme_bin_mult(k, high)), &room);
+    memcpy(c->spare[r], c->t[r + 2], c->n[r + 2] * sizeof(bigdig));
+    c->n[r] = c->n[r + 2];
+    memcpy(c->t[r + 2], sum->digits, sum->len * sizeof(bigdig));
+    c->n[r + 2] = sum->len;
+    bigdig *t = c->t[r];
+    c->t[r] = c->spare[r];
+    c->spare[r] = t;
+  }
+  c->odd ^= 1;
+}
+
 /* Lehmer's steps on a >= b while b keeps more than `stop` bits; m gets the
    steps, *ra and *rb the pair reached. */
 static void half_by_steps(Scheme_Object *a, Scheme_Object *b, long stop, Gcd_Matrix *m, Scheme_Object **ra,
@@ -1769,17 +1931,22 @@ static void half_by_steps(Scheme_Object *a, Scheme_Object *b, long stop, Gcd_Mat
   long nu, nv;
   bigdig *u = int_digits_copy(a, int_digits(a) + 1, &nu);
   bigdig *v = int_digits_copy(b, int_digits(a) + 1, &nv);
-  Scheme_Object *r0 = scheme_make_integer(1), *r1 = scheme_make_integer(0);
-  Scheme_Object *r2 = scheme_make_integer(0), *r3 = scheme_make_integer(1);
+  /* cofactors are at most a in size */
+  Cofactors c;
+  long room = nu + 3;
+  for (int k = 0; k < 4; k++) {
+    c.t[k] = num_alloc_digits(room);
+    c.spare[k] = num_alloc_digits(room);
+    c.n[k] = k == 0 || k == 3;
+    c.t[k][0] = 1;
+  }
+  c.odd = 0;
   while (mag_bits(v, nv) > stop) {
     SCHEME_USE_FUEL(nu);
     int32_t q[4];
-    if (lehmer_step(u, &nu, v, &nv, q)) {
-      Scheme_Object *a0 = scheme_make_integer_value(q[0]), *a1 = scheme_make_integer_value(q[1]);
-      Scheme_Object *a2 = scheme_make_integer_value(q[2]), *a3 = scheme_make_integer_value(q[3]);
-      rows_combine(&r0, &r2, a0, a1, a2, a3);
-      rows_combine(&r1, &r3, a0, a1, a2, a3);
-    } else {
+    if (lehmer_step(u, &nu, v, &nv, q))
+      cofactors_step(&c, q);
+    else {
       /* (u, v) = (v, u - k v) */
       bigdig *ud = num_alloc_digits(nu), *vd = num_alloc_digits(nv);
       memcpy(ud, u, nu * sizeof(bigdig));
@@ -1794,16 +1961,14 @@ static void half_by_steps(Scheme_Object *a, Scheme_Object *b, long stop, Gcd_Mat
       const Scheme_Bignum *rb_ = num_as_big(r, &s);
       memcpy(v, rb_->digits, rb_->len * sizeof(bigdig));
       nv = rb_->len;
-      Scheme_Object *z = scheme_make_integer(0), *one = scheme_make_integer(1);
-      Scheme_Object *mk = scheme_bin_minus(z, k);
-      rows_combine(&r0, &r2, z, one, one, mk);
-      rows_combine(&r1, &r3, z, one, one, mk);
+      cofactors_divide(&c, k);
     }
   }
-  m->t[0] = r0;
-  m->t[1] = r1;
-  m->t[2] = r2;
-  m->t[3] = r3;
+  for (int k = 0; k < 4; k++) {
+    /* (+ -; - +) after an even number of steps */
+    int neg = (k == 1 || k == 2) != c.odd;
+    m->t[k] = num_make_big(!neg, c.t[k], c.n[k], 1);
+  }
   *ra = num_make_big(1, u, nu, 1);
   *rb = num_make_big(1, v, nv, 1);
 }
@@ -1840,10 +2005,15 @@ static void half_matrix(Scheme_Object *a, Scheme_Object *b, Gcd_Matrix *m, Schem
   }
   /* then the top 2 (k1 - k/2) bits of that, to about k/2 */
   long p2 = k1 - 2 * (k1 - k / 2);
-  if (p2 < 0) p2 = 0;
   Gcd_Matrix m2;
-  half_matrix(shift_int(a1, -p2), shift_int(b1, -p2), &m2, &xa, &xb);
-  apply_through_tops(&m2, a1, b1, p2, xa, xb, ra, rb);
+  if (p2 > 0) {
+    half_matrix(shift_int(a1, -p2), shift_int(b1, -p2), &m2, &xa, &xb);
+    apply_through_tops(&m2, a1, b1, p2, xa, xb, ra, rb);
+  } else
+    /* the top half took no step (b far shorter than a): the tops of the
+       pair would be the pair itself, so the steps go on the whole of it,
+       the first a division */
+    half_by_steps(a1, b1, stop, &m2, ra, rb);
   rows_combine(&m->t[0], &m->t[2], m2.t[0], m2.t[1], m2.t[2], m2.t[3]);
   rows_combine(&m->t[1], &m->t[3], m2.t[0], m2.t[1], m2.t[2], m2.t[3]);
 }

@@ -457,6 +457,96 @@ Scheme_Object *scheme_read_number(const char *str, long len, int is_float, int i
 
 /* ------------------------------------------------------------------ printer */
 
+/* The decimal characters of v (below 10^20) ending just before `end`;
+   returns their count. */
+static int put_decimal(char *end, uint64_t v) {
+  char *p = end;
+  do {
+    *--p = (char)('0' + v % 10);
+    v /= 10;
+  } while (v);
+  return (int)(end - p);
+}
+
+/* The text of a double whose exact decimal value has at most 14
+   significant digits (every dyadic fraction of few bits, every integer
+   below 10^14), as "%.14g" writes it, without the formatter: that text is
+   exact, so it reads back and is the one printed. Returns its length, or
+   0 for any other double. */
+static long short_double_text(double d, char *out) {
+  uint64_t bits;
+  memcpy(&bits, &d, 8);
+  int neg = (int)(bits >> 63), field = (int)((bits >> 52) & 0x7ff);
+  uint64_t m = bits & ((1ULL << 52) - 1);
+  if (!field) {
+    if (m) return 0; /* subnormal */
+    memcpy(out, "0.0", 4);
+    return 3;
+  }
+  m |= 1ULL << 52;
+  int e = field - 1075;
+  int tz = __builtin_ctzll(m);
+  if (e < 0) {
+    int drop = tz < -e ? tz : -e;
+    m >>= drop;
+    e += drop;
+  }
+  /* v = D 10^-k */
+  const uint64_t limit = 100000000000000ULL; /* 10^14 */
+  uint64_t D;
+  int k;
+  if (e >= 0) {
+    if (e > 47 || m >= limit >> e) return 0;
+    D = m << e;
+    k = 0;
+  } else {
+    k = -e;
+    if (k > 20) return 0; /* 5^21 alone passes 10^14 */
+    uint64_t p5 = 1;
+    for (int i = 0; i < k; i++) p5 *= 5;
+    if (m >= (limit + p5 - 1) / p5) return 0;
+    D = m * p5;
+  }
+  char digits[24];
+  int nd = put_decimal(digits + sizeof digits, D);
+  const char *dg = digits + sizeof digits - nd;
+  int x = nd - 1 - k; /* the decimal exponent of the leading digit */
+  char *p = out;
+  if (neg) *p++ = '-';
+  if (x < -4) {
+    /* d.ddde-XXX: D has no trailing zero (it is odd when k > 0) */
+    *p++ = dg[0];
+    if (nd > 1) {
+      *p++ = '.';
+      memcpy(p, dg + 1, nd - 1);
+      p += nd - 1;
+    }
+    *p++ = 'e';
+    *p++ = '-';
+    int ex = -x;
+    *p++ = (char)('0' + ex / 100);
+    *p++ = (char)('0' + ex / 10 % 10);
+    *p++ = (char)('0' + ex % 10);
+  } else if (x >= 0) {
+    memcpy(p, dg, x + 1);
+    p += x + 1;
+    *p++ = '.';
+    if (k) {
+      memcpy(p, dg + x + 1, k);
+      p += k;
+    } else
+      *p++ = '0';
+  } else {
+    *p++ = '0';
+    *p++ = '.';
+    for (int z = -x - 1; z > 0; z--) *p++ = '0';
+    memcpy(p, dg, nd);
+    p += nd;
+  }
+  *p = 0;
+  return p - out;
+}
+
 char *scheme_double_to_string(double d) {
   const char *special = NULL;
   if (MZ_IS_NAN(d))
@@ -470,6 +560,8 @@ char *scheme_double_to_string(double d) {
   if (special) return copy_text(special, (long)strlen(special));
 
   char buf[64];
+  long n = short_double_text(d, buf);
+  if (n) return copy_text(buf, n);
   for (int digits = 14;; digits++) {
     __mingw_snprintf(buf, sizeof(buf), "%.*g", digits, d);
     if (digits >= 29 || __mingw_strtod(buf, NULL) == d) break;
@@ -498,16 +590,30 @@ char *scheme_double_to_string(double d) {
   return copy_text(out, j);
 }
 
+static char *fixnum_text(long v) {
+  char buf[16];
+  char *end = buf + sizeof buf;
+  int n = put_decimal(end, v < 0 ? 0ULL - (uint64_t)(int64_t)v : (uint64_t)v);
+  if (v < 0) end[-++n] = '-';
+  return copy_text(end - n, n);
+}
+
 char *scheme_number_to_string(int radix, Scheme_Object *obj) {
-  if (SCHEME_INTP(obj) && radix == 10) {
-    char buf[16];
-    long n = __mingw_snprintf(buf, sizeof(buf), "%ld", (long)SCHEME_INT_VAL(obj));
-    return copy_text(buf, n);
-  }
+  if (SCHEME_INTP(obj) && radix == 10) return fixnum_text(SCHEME_INT_VAL(obj));
   switch (num_kind(obj)) {
     case NK_FIX:
     case NK_BIG: return scheme_bignum_to_string(obj, radix);
     case NK_RAT: {
+      Scheme_Object *num = SCHEME_RAT_NUM(obj), *den = SCHEME_RAT_DEN(obj);
+      if (radix == 10 && SCHEME_INTP(num) && SCHEME_INTP(den)) {
+        long v = SCHEME_INT_VAL(num);
+        char buf[32], *end = buf + sizeof buf;
+        int nd = put_decimal(end, (uint64_t)SCHEME_INT_VAL(den)); /* positive */
+        end[-++nd] = '/';
+        nd += put_decimal(end - nd, v < 0 ? 0ULL - (uint64_t)(int64_t)v : (uint64_t)v);
+        if (v < 0) end[-++nd] = '-';
+        return copy_text(end - nd, nd);
+      }
       char *n = scheme_bignum_to_string(SCHEME_RAT_NUM(obj), radix);
       char *d = scheme_bignum_to_string(SCHEME_RAT_DEN(obj), radix);
       long nl = (long)strlen(n), dl = (long)strlen(d);

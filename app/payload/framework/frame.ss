@@ -455,12 +455,13 @@
   (define (field-text t) (send t get-text 0 (send t last-position)))
 
   ;; selects the next FIND in T after the selection (before it, backward);
-  ;; the bell and #f when there is none
+  ;; the bell and #f when there is none. A backward search answers the
+  ;; match's first position when not asked for its start.
   (define (search-in t find forward?)
     (let ([at (and (not (string=? find ""))
                    (send t find-string find (if forward? 'forward 'backward)
                          (if forward? (send t get-end-position) (send t get-start-position))
-                         'eof #t #t))])
+                         'eof forward? #t))])
       (if at
           (begin (send t set-position at (+ at (string-length find))) #t)
           (begin (bell) #f))))

@@ -3,7 +3,10 @@
 ;; shortcuts, the About item, the Windows menus of the frame group,
 ;; reorder-menus, the basic frame's area container, the single-child
 ;; panel, the file handler and the file dialogs' checks that need no
-;; dialog, and the test drivers.
+;; dialog, the file frames' question on closing, and the test drivers.
+;; Every frame a case shows is hidden again: a shown window keeps the
+;; runtime running after the report, so the last table checks that none
+;; is left.
 ;;   tolvin -mv -f frames.ss -- PAYLOAD WORK-DIR ICONS-DIR WINDRIVER
 ;; WORK-DIR is made fresh: the private preferences folder (HOMEDRIVE and
 ;; HOMEPATH) and the collection directories the framework asks for, with
@@ -243,7 +246,220 @@
     ("(test:keystroke #\\k '(hyper))" error
      "keystroke: expects argument of type <list of symbols in (alt control meta shift noalt nocontrol nometa noshift)>; given (hyper)")))
 
+;; waits for READY? with a generous deadline, handling events meanwhile
+(define (wait-until ready?)
+  (let loop ([n 0])
+    (cond [(ready?) #t]
+          [(> n 1000) #f]
+          [else (sleep/yield 0.02) (loop (+ n 1))])))
+
+;; a file frame on no file whose view is a plain canvas (the frame makes
+;; its view with the parent and the editor)
+(define plain-view% (class canvas% (parent editor) (sequence (super-init parent))))
+(define file-frame%
+  (class frame:text-info-file% args
+    (override [get-canvas% (lambda () plain-view%)]
+              [get-canvas<%> (lambda () (class->interface plain-view%))])
+    (sequence (apply super-init args))))
+(define ef (make-object file-frame% #f))
+
+(check-data "editor frames"
+  '(("(list (send ef get-label) (send ef get-entire-label))" ("Untitled" "Untitled - Tolvin"))
+    ("(send ef set-label \"notes\") (list (send ef get-label) (send ef get-entire-label))" ("notes" "notes - Tolvin"))
+    ("(is-a? (send ef get-editor) text:keymap%)" #t)
+    ("(entries (menu-named ef \"&File\"))"
+     (("&New" #\n) ("&Open..." #\o) ("&Revert" #f) ("&Save" #\s) ("Save &As..." #f) -
+      ("&Print..." #\p) - ("&Close" #\w) ("E&xit" #\q)))
+    ("(list-tail (entries (menu-named ef \"&Edit\")) 7)"
+     (("Select A&ll" #\a) - ("Insert Text Box" #f) ("Insert Pasteboard Box" #f) ("Insert Image..." #f)
+      ("Wrap Text" #f) - - ("Preferences..." #f)))
+    ("(entries (menu-named ef \"&Help\"))" (("About  Tolvin..." #f)))
+    ;; closing asks while the editor is modified
+    ("(send (send ef get-editor) insert \"changed\")
+      (with-dialogs-answered (press \"Cancel\") (lambda () (send ef can-close?)))"
+     (#f (("Warning" "The file \"notes\" is not saved."))))
+    ("(car (with-dialogs-answered (press \"Close Anyway\") (lambda () (send ef can-close?))))" #t)
+    ;; Save writes the editor's file, and then the frame may close
+    ("(define saved (build-path work \"saved.txt\"))
+      (send (send ef get-editor) set-filename saved)
+      (list (car (with-dialogs-answered (press \"Save\") (lambda () (send ef can-close?))))
+            (file-exists? saved) (send (send ef get-editor) is-modified?))" (#t #t #f))
+    ("(send ef can-close?)" #t)))
+
+;; a searchable frame on a file, over the library's editor canvas
+(define notes (build-path work "notes.txt"))
+(write-text notes "alpha beta alpha")
+(define sf (make-object frame:searchable% notes))
+(define st (send sf get-editor))
+(send sf show #t)
+(define (all-text t) (send t get-text 0 (send t last-position)))
+(define (selection t) (list (send t get-start-position) (send t get-end-position)))
+;; the search panel's find and replace fields, and its direction choice
+(define (search-field frame n)
+  (send (list-ref (filter-rows (lambda (a) (and (is-a? a editor-canvas%) (not (eq? a (send frame get-canvas)))))
+                               (areas-below frame))
+                  n)
+        get-editor))
+(define (directions frame) (filter-rows (lambda (a) (is-a? a choice%)) (areas-below frame)))
+(define (direction frame) (car (directions frame)))
+(define (search-shown? frame) (pair? (directions frame)))
+(define (fill! t s) (send t erase) (send t insert s))
+;; searches again: whether it found, and the selection
+(define (search-sf) (list (send sf search-again) (selection st)))
+
+(check-data "searchable frame"
+  '(("(list (send sf get-label) (all-text st) (is-a? (send sf get-canvas) editor-canvas%)
+            (eq? (send (send sf get-canvas) get-editor) st) (send st is-modified?))"
+     ("notes.txt" "alpha beta alpha" #t #t #f))
+    ("(send st insert \"!\" (send st last-position)) (list (all-text st) (send st is-modified?))" ("alpha beta alpha!" #t))
+    ;; the panel is hidden until a search starts
+    ("(search-shown? sf)" #f)
+    ("(send sf unhide-search) (search-shown? sf)" #t)
+    ("(fill! (search-field sf 0) \"alpha\") (send st set-position 0) (search-sf)" (#t (0 5)))
+    ("(search-sf)" (#t (11 16)))
+    ;; no further match: the bell, and the selection stays
+    ("(search-sf)" (#f (11 16)))
+    ("(send (direction sf) set-selection 1) (begin0 (search-sf) (send (direction sf) set-selection 0))" (#t (0 5)))
+    ;; a replace only replaces a selection that is the text searched for
+    ("(fill! (search-field sf 1) \"omega\") (send sf replace-and-search) (list (all-text st) (selection st))"
+     ("omega beta alpha!" (11 16)))
+    ("(send st set-position 6 10) (send sf replace-and-search) (list (all-text st) (selection st))"
+     ("omega beta alpha!" (11 16)))
+    ("(send st set-position 0) (send sf replace-all) (all-text st)" "omega beta omega!")
+    ("(fill! (search-field sf 0) \"\") (search-sf)" (#f (16 16)))
+    ("(send sf hide-search) (search-shown? sf)" #f)
+    ;; with framework:search-using-dialog? Find opens the dialog instead
+    ("(cadr (with-dialogs-answered (press \"Close\") (lambda () (send sf edit-menu:find #f #f))))"
+     (("Find and Replace" "Find" "Replace")))
+    ("(preferences:set 'framework:search-using-dialog? #f)
+      (send sf edit-menu:find #f #f)
+      (preferences:set 'framework:search-using-dialog? #t)
+      (search-shown? sf)" #t)
+    ;; Save writes the file
+    ("(send sf file-menu:save #f #f) (list (send st is-modified?) (with-input-from-file notes read-line))"
+     (#f "omega beta omega!"))))
+(send sf show #f)
+
+;; saving in the format the content needs, asked when
+;; framework:verify-change-format is true
+(define plain-file (build-path work "plain.txt"))
+(define pt (make-object text:clever-file-format%))
+(send pt insert "only text")
+(send pt set-file-format 'standard)
+(define (save-pt label) (with-dialogs-answered (press label) (lambda () (send pt save-file plain-file 'same))))
+(preferences:set 'framework:verify-change-format #t)
+
+(check-data "the format question"
+  '(("(list (save-pt \"No\") (send pt get-file-format))"
+     ((#t (("Warning" "Save this file as plain text?"))) standard))
+    ("(list (save-pt \"Yes\") (send pt get-file-format) (with-input-from-file plain-file read-line))"
+     ((#t (("Warning" "Save this file as plain text?"))) text "only text"))
+    ("(send pt insert (make-object editor-snip%) 0)
+      (list (save-pt \"Yes\") (send pt get-file-format))"
+     ((#t (("Warning" "Save this file in kintra-specific non-text format?"))) standard))
+    ;; unasked, the format follows the content
+    ("(preferences:set 'framework:verify-change-format #f)
+      (send pt delete 0 1)
+      (list (save-pt \"Yes\") (send pt get-file-format))" ((#t ()) text))))
+
+;; the global keymap's mouse, snip and view functions in a shown editor
+;; frame, over the library's editor canvas
+(define kf (make-object frame:text% #f))
+(define kt (send kf get-editor))
+(send kf show #t)
+(define (call name e event) (send (keymap:get-global) call-function name e event))
+(define (fresh text caret) (send kt erase) (send kt insert text) (send kt set-position caret) kt)
+;; a mouse event of KIND just inside the character at position P of KT
+(define (mouse-at p kind)
+  (let ([x (box 0.0)] [y (box 0.0)] [e (make-object mouse-event% kind)])
+    (send kt position-location p x y)
+    (let-values ([(dx dy) (send kt editor-location-to-dc-location (+ (unbox x) 1) (+ (unbox y) 2))])
+      (send e set-x (inexact->exact (round dx)))
+      (send e set-y (inexact->exact (round dy))))
+    e))
+;; THUNK's value, run while windriver is run with ARGS from another thread
+(define (while-driving args thunk)
+  (let* ([t (thread (lambda () (apply drive args)))] [v (thunk)])
+    (thread-wait t)
+    v))
+(define box-snip (make-object editor-snip%))
+(define inner (send box-snip get-editor))
+(send inner insert "in")
+(define key (make-object key-event%))
+(define (caret-place) (list (eq? (send kt get-focus-snip) box-snip) (selection kt) (selection inner)))
+
+(check-data "keymap functions in a frame"
+  '(;; the click region runs from the selection to the click, either way
+    ("(call \"cut-click-region\" (fresh \"hello world\" 0) (mouse-at 5 'left-down)) (all-text kt)" " world")
+    ("(call \"cut-click-region\" (fresh \"hello world\" 11) (mouse-at 6 'left-down)) (all-text kt)" "hello ")
+    ("(call \"copy-click-region\" (fresh \"hello world\" 0) (mouse-at 5 'left-down)) (list (all-text kt) (selection kt))"
+     ("hello world" (0 0)))
+    ;; the popup of editing commands; windriver chooses the last, Select All
+    ("(fresh \"text\" 4)
+      (while-driving '(\"menu\" \"ur\") (lambda () (call \"mouse-popup-menu\" kt (mouse-at 1 'right-up))))
+      (list (wait-until (lambda () (equal? (selection kt) '(0 4)))) (all-text kt))" (#t "text"))
+    ;; into an editor snip from either side, and up out of it after or before it
+    ("(fresh \"ab\" 1) (send kt insert box-snip 1) (send kt set-position 1)
+      (call \"right-into-editor-snip\" kt key) (caret-place)" (#t (1 1) (0 0)))
+    ("(call \"up-out-of-editor-snip\" inner key) (caret-place)" (#f (1 1) (0 0)))
+    ("(send kt set-position 2) (call \"left-into-editor-snip\" kt key) (caret-place)" (#t (2 2) (2 2)))
+    ("(call \"up-out-of-editor-snip\" inner key) (caret-place)" (#f (2 2) (2 2)))
+    ("(send kt set-position 0) (call \"right-into-editor-snip\" kt key) (caret-place)" (#f (0 0) (2 2)))
+    ;; the caret's line comes to the middle of the view
+    ("(fresh \"\" 0)
+      (let loop ([i 0]) (when (< i 200) (send kt insert (format \"line ~a~n\" i)) (loop (+ i 1))))
+      (send kt set-position (send kt line-start-position 100))
+      (call \"center-view-on-line\" kt key)
+      (let ([top (box 0)] [bottom (box 0)])
+        (send kt get-visible-line-range top bottom)
+        (list (< (unbox top) 100 (unbox bottom)) (<= (abs (- (+ (unbox top) (unbox bottom)) 200)) 2)))" (#t #t))))
+(send kf show #f)
+
 (check-data "test drivers"
-  '(("(test:keystroke 5)" error "keystroke: expects argument of type <character or symbol>; given 5")))
+  '(("(define pushed 0)
+      (define d (make-object frame:basic% \"Driven\"))
+      (define p (send d get-area-container))
+      (make-object button% \"&Push\" p (lambda (b e) (set! pushed (+ pushed 1))))
+      (define cb (make-object check-box% \"Check\" p void))
+      (send d show #t)
+      (test:button-push \"Push\")
+      (test:set-check-box! \"Check\" #t)
+      (settle)
+      (list pushed (send cb get-value))" (1 #t))
+    ("(test:button-push \"Absent\")
+      (settle)
+      (test:reraise-error)" error "button-push: no button labelled \"Absent\" in the active frame")
+    ("(test:keystroke 5)" error "keystroke: expects argument of type <character or symbol>; given 5")))
+(send d show #f)
+
+;; areas made in a frame that is already shown, and the keyboard focus
+;; moved by Tab in a frame holding a choice
+(define late-frame (make-object frame:basic% "Shown frame"))
+(send late-frame show #t)
+(define choosing (make-object frame% "Choosing"))
+(define fruit (make-object choice% "Fruit" '("apple" "pear") choosing void))
+(define go (make-object button% "Go" choosing void))
+(send choosing show #t)
+(define (focus-label) (let ([w (send choosing get-focus-window)]) (and w (send w get-label))))
+
+(check-data "in a shown frame"
+  '(("(define late (make-object vertical-panel% (send late-frame get-area-container)))
+      (define late-button (make-object button% \"Late\" late void))
+      (list (is-a? late vertical-panel%) (wait-until (lambda () (send late-button is-shown?))))" (#t #t))
+    ("(make-object horizontal-pane% late) (length (send late get-children))" 2)
+    ;; Tab while the frame itself has the focus goes to its first control
+    ("(send choosing focus)
+      (wait-until (lambda () (eq? (send choosing get-focus-window) choosing)))
+      (define tab (make-object key-event%))
+      (send tab set-key-code #\\tab)
+      (list (send choosing on-traverse-char tab) (wait-until (lambda () (send fruit has-focus?))) (focus-label))"
+     (#t #t "Fruit"))))
+(send late-frame show #f)
+(send choosing show #f)
+
+;; a window left shown would keep the runtime running after the report
+(check-data "windows left shown"
+  '(("(map (lambda (w) (send w get-label)) (filter-rows (lambda (w) (send w is-shown?)) (get-top-level-windows)))" ())))
 
 (report)
+(exit 0)

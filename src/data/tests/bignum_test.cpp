@@ -180,8 +180,10 @@ TEST_P(BignumKernels, LongProductsAgreeWithDivisionAndResidues) {
       /* a square, and all-ones digits that carry through every piece */
       ASSERT_TRUE(scheme_bin_eq(call("quotient", scheme_bin_mult(a, a), a), a));
     }
-  /* transforms of many points: residues modulo two primes */
-  for (int len : {20000, 90000}) {
+  /* transforms of many points: residues modulo two primes; the kept
+     twiddles grow, a transform too long to keep its space takes fresh
+     space, and a shorter one after them reads the longest table made */
+  for (int len : {20000, 90000, 270000, 3000}) {
     Scheme_Object *a = random_digits(rng, len), *b = random_digits(rng, len - 77);
     Scheme_Object *p = scheme_bin_mult(a, b);
     for (long q : {1000000007L, 998244353L}) {
@@ -199,6 +201,42 @@ TEST_P(BignumKernels, LongProductsAgreeWithDivisionAndResidues) {
                                        call("expt", scheme_make_integer(2), scheme_make_integer(30 * 5000 + 1))),
                       scheme_make_integer(1));
   EXPECT_TRUE(scheme_bin_eq(sq, expect));
+}
+
+/* The transform by itself, where a fault would otherwise only show as a
+   failed rounding check and a slower product by another method: short
+   and unbalanced operands, squares, lengths whose transforms keep their
+   space and those too long to, and digits at the edges of their pieces. */
+TEST_P(BignumKernels, TransformProductsPassTheirCheck) {
+  std::mt19937_64 rng(97);
+  const long sizes[][2] = {{1, 1},       {3, 2},       {40, 9},     {300, 299},
+                           {1000, 1000}, {4096, 4095}, {5000, 600}, {30000, 29000}};
+  for (const auto &sz : sizes)
+    for (int square = 0; square < 2; square++) {
+      Scheme_Object *a = random_digits(rng, sz[0]), *b = square ? a : random_digits(rng, sz[1]);
+      Scheme_Object *p = num_bignum_multiply_by_transform(a, b);
+      ASSERT_TRUE(p) << sz[0] << " x " << sz[1] << (square ? " squared" : "");
+      Scheme_Object *expect = sz[0] <= 5000 ? num_bignum_multiply_by_rows(a, b) : nullptr;
+      if (expect)
+        ASSERT_TRUE(scheme_bin_eq(p, expect)) << sz[0] << " x " << sz[1];
+      else
+        ASSERT_TRUE(scheme_bin_eq(call("quotient", p, b), a)) << sz[0] << " x " << sz[1];
+    }
+  /* all-ones digits: the largest pieces; and 300,000 digits a side, a
+     transform of 2^21 points in fresh space */
+  Scheme_Object *ones =
+      scheme_bin_minus(call("expt", scheme_make_integer(2), scheme_make_integer(30 * 7000)), scheme_make_integer(1));
+  Scheme_Object *sq = num_bignum_multiply_by_transform(ones, ones);
+  ASSERT_TRUE(sq);
+  EXPECT_TRUE(scheme_bin_eq(sq, num_bignum_multiply_by_rows(ones, ones)));
+  Scheme_Object *a = random_digits(rng, 300000), *b = random_digits(rng, 299000);
+  Scheme_Object *p = num_bignum_multiply_by_transform(a, b);
+  ASSERT_TRUE(p);
+  for (long q : {1000000007L, 998244353L}) {
+    Scheme_Object *m = scheme_make_integer(q);
+    EXPECT_TRUE(scheme_bin_eq(call("modulo", p, m),
+                              call("modulo", scheme_bin_mult(call("modulo", a, m), call("modulo", b, m)), m)));
+  }
 }
 
 /* Digit patterns for products: each shows a fault of one step of the
@@ -520,6 +558,19 @@ TEST(Bignum, GcdEdgeCases) {
     int g = std::gcd(o.m, o.n);
     Scheme_Object *expect = scheme_bin_minus(call("expt", scheme_make_integer(2), scheme_make_integer(g)), one);
     EXPECT_TRUE(scheme_bin_eq(scheme_gcd(a, b), expect)) << o.m << " " << o.n;
+  }
+  /* 2^m - 1 and 2^n + 1, long enough for the halves, b far shorter than
+     a: the top halves give no step at all. Their gcd is 2^g + 1 when m / g
+     is even (g = gcd(m, n)), else 1. */
+  const Ones plus[] = {{30030, 16032}, {30000, 16000}, {32000, 24000}, {40000, 16500}, {60000, 45000}};
+  for (const Ones &o : plus) {
+    Scheme_Object *a = scheme_bin_minus(call("expt", scheme_make_integer(2), scheme_make_integer(o.m)), one);
+    Scheme_Object *b = scheme_bin_plus(call("expt", scheme_make_integer(2), scheme_make_integer(o.n)), one);
+    int g = std::gcd(o.m, o.n);
+    Scheme_Object *expect =
+        (o.m / g) % 2 ? one : scheme_bin_plus(call("expt", scheme_make_integer(2), scheme_make_integer(g)), one);
+    EXPECT_TRUE(scheme_bin_eq(scheme_gcd(a, b), expect)) << o.m << " " << o.n;
+    EXPECT_TRUE(scheme_bin_eq(scheme_gcd(b, scheme_bin_minus(scheme_make_integer(0), a)), expect)) << o.m << " " << o.n;
   }
   EXPECT_TRUE(scheme_bin_eq(scheme_gcd(scheme_make_integer(SCHEME_MIN_FIXNUM), scheme_make_integer(SCHEME_MIN_FIXNUM)),
                             scheme_make_integer_value(1073741824L)));

@@ -78,6 +78,71 @@ TEST(NumberText, DoubleTextForms) {
   for (auto &c : cases) EXPECT_EQ(scheme_double_to_string(c.d), std::string(c.text)) << c.text;
 }
 
+extern "C" double __mingw_strtod(const char *, char **);
+
+/* The printed form by its definition: "%.*g" from precision 14 up until
+   the text reads back, exponents of three digits, ".0" after a text with
+   neither a point nor an exponent. */
+static std::string formatted_double(double d) {
+  char buf[64];
+  for (int p = 14;; p++) {
+    __mingw_snprintf(buf, sizeof buf, "%.*g", p, d);
+    if (p >= 29 || __mingw_strtod(buf, nullptr) == d) break;
+  }
+  std::string t = buf;
+  size_t e = t.find('e');
+  if (e != std::string::npos)
+    while (t.size() - e - 2 < 3) t.insert(e + 2, "0");
+  if (t.find_first_of(".e") == std::string::npos) t += ".0";
+  return t;
+}
+
+/* Doubles whose exact value has few decimal digits are printed without the
+   platform's formatter: the texts must be the formatter's own, at the
+   edges of that shortcut (14 digits, 10^14, the switch to an exponent
+   below 10^-4, fractions of up to 20 bits) and on random dyadic values. */
+TEST(NumberText, ShortDoublesPrintAsTheFormatterDoes) {
+  const double edges[] = {12499.875,
+                          -12499.875,
+                          0.5,
+                          1.0,
+                          -1.0,
+                          2.0,
+                          1e13,
+                          99999999999999.0,
+                          1e14,
+                          100000000000001.0,
+                          12345678901234.5,
+                          1234567890123.25,
+                          0.0001220703125,
+                          0.00006103515625,
+                          0.000030517578125,
+                          9.5367431640625e-07,
+                          1.9073486328125e-06,
+                          0.00048828125,
+                          0.0009765625,
+                          0.095367431640625,
+                          ldexp(1, -21),
+                          ldexp(3, -20),
+                          ldexp(0x1fffffffffffffULL, -2),
+                          ldexp(0x1fffffffffffffULL, -1),
+                          ldexp(1, 46),
+                          ldexp(1, 47),
+                          4503599627370496.0,
+                          0x1p-1022,
+                          0x1p-1074,
+                          3.0e-320,
+                          1e-300};
+  for (double d : edges) EXPECT_EQ(scheme_double_to_string(d), formatted_double(d)) << formatted_double(d);
+  std::mt19937_64 rng(314);
+  for (int i = 0; i < 20000; i++) {
+    uint64_t m = rng() >> (11 + rng() % 53);
+    double d = ldexp((double)m, (int)(rng() % 40) - 30);
+    if (rng() & 1) d = -d;
+    ASSERT_EQ(scheme_double_to_string(d), formatted_double(d)) << formatted_double(d);
+  }
+}
+
 /* Decimal texts read to the nearest double, on the platform-conversion path
    (at most 50 characters) and on the exact path (longer texts). */
 TEST(NumberText, DecimalsReadToTheNearestDouble) {

@@ -1,0 +1,41 @@
+;; Results on pseudo-random operands, for lumex.exe and guile alike: every
+;; line is a result's text, so two systems agree when their outputs are the
+;; same (bench/numbers/check compares them). Operands of 1 to 12,000 64-bit
+;; chunks, and forms at the digit boundaries: 2^30k, 2^32k and 2^64k plus or
+;; minus one, powers of ten, and their negations.
+(define seed 20261228)
+(define (next!)
+  (set! seed (modulo (+ (* seed 6364136223846793005) 1442695040888963407) 18446744073709551616))
+  seed)
+(define (operand chunks)
+  (let loop ((k chunks) (n 0))
+    (if (= k 0) (if (= n 0) 1 n) (loop (- k 1) (+ (* n 18446744073709551616) (next!))))))
+(define (show x) (display x) (newline))
+(define (results a b)
+  (show (* a b))
+  (show (* a a))
+  (show (quotient a b))
+  (show (remainder a b))
+  (show (modulo (- a) b))
+  (show (gcd a b))
+  (show (gcd (* a b) (* b (+ a 1))))
+  (for-each (lambda (r) (show (number->string a r))) '(2 8 10 16))
+  (show (number->string (- b) 10))
+  (show (= a (string->number (number->string a 10))))
+  (show (= (- b) (string->number (number->string (- b) 16) 16))))
+(define (edge k)
+  (list (- (expt 2 (* 30 k)) 1) (expt 2 (* 30 k)) (+ (expt 2 (* 32 k)) 1) (- (expt 2 (* 64 k)) 1) (expt 10 (* 9 k))))
+(for-each
+ (lambda (size)
+   (let ((a (operand size)) (b (operand (+ 1 (quotient size 3)))) (c (operand size)))
+     (results a b)
+     (results (max a c) (min a c))
+     (results (- a) c)))
+ '(1 2 3 5 16 47 100 300 1000 3000 12000))
+(for-each
+ (lambda (k)
+   (for-each (lambda (x)
+               (for-each (lambda (y) (results x y) (results (- x) (+ y 1)))
+                         (edge (+ 1 (quotient k 2)))))
+             (edge k)))
+ '(1 2 3 67 1001 3000))
