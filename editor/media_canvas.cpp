@@ -7,6 +7,7 @@
 #include "editor/canvas_timers.h"
 #include "editor/editor_types.h"
 #include "editor/media_buffer.h"
+#include "editor/media_edit.h"
 #include "toolkit/draw/canvas_dc.h"
 #include "toolkit/draw/stock.h"
 #include "toolkit/windows/event.h"
@@ -481,7 +482,11 @@ bool nyMediaCanvas::ScrollTo(float x, float y, float w, float h, bool refresh, i
     if (!hscroll_step) {
       nh = 0;
     } else {
-      int left = static_cast<int>(x / hscroll_step), right = static_cast<int>((x + w - vw) / hscroll_step) + 1;
+      // Going left to a rectangle that fits in the view's width from the
+      // editor's left edge shows that edge, as a native edit control does
+      // for a caret that comes back to a short line.
+      int left = x + w <= vw ? 0 : static_cast<int>(x / hscroll_step),
+          right = static_cast<int>((x + w - vw) / hscroll_step) + 1;
       if (w < vw || (w > vw && bias == 0)) {
         if (x < vx)
           nh = left;
@@ -518,6 +523,14 @@ void nyMediaCanvas::OnSize(int w, int h) {
   if (sw == last_width && sh == last_height) return;
   if (editor) editor->OnDisplaySize();
   ResetScrollbars(false);
+  // The text's caret stays in view in the new size: positions scrolled to
+  // while the window was not laid out yet would otherwise hide it.
+  if (editor && editor->buffer_type == 1) {
+    nyMediaEdit *text = static_cast<nyMediaEdit *>(editor);
+    int start = 0, end = 0;
+    text->GetPosition(&start, &end);
+    text->ScrollToPosition(start, text->PositionAtEol(), end, 0);
+  }
   Refresh();
 }
 

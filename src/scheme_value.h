@@ -284,7 +284,7 @@ typedef struct Scheme_Double {
 #define SCHEME_PRIM_IS_DIRECT 0x400 /* see SCHEME_PRIM_DIRECT */
 /* bits 11-15: the operation (SCHEME_FX_...) that the evaluator does in
    place of the call when the arguments are of the kinds it takes (fixnums;
-   a vector and a fixnum index in range); 0 for none */
+   a vector and a fixnum index in range; a pair; any values); 0 for none */
 #define SCHEME_PRIM_FIXNUM_OP_SHIFT 11
 #define SCHEME_PRIM_FIXNUM_OP(keyex) (((keyex) >> SCHEME_PRIM_FIXNUM_OP_SHIFT) & 31)
 enum {
@@ -305,7 +305,13 @@ enum {
   SCHEME_FX_MODULO,
   SCHEME_FX_VECTOR_LENGTH, /* a vector */
   SCHEME_FX_VECTOR_REF,    /* a vector and an index in range */
-  SCHEME_FX_VECTOR_SET     /* the same and the new element */
+  SCHEME_FX_VECTOR_SET,    /* the same and the new element */
+  SCHEME_FX_CAR,           /* a pair */
+  SCHEME_FX_CDR,
+  SCHEME_FX_NOT, /* any value */
+  SCHEME_FX_NULLP,
+  SCHEME_FX_PAIRP,
+  SCHEME_FX_EQP /* any two values */
 };
 
 typedef struct Scheme_Primitive_Proc {

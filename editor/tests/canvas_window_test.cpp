@@ -185,6 +185,45 @@ TEST_F(CanvasWindowTest, SelectionIsDrawnInTheWindow) {
   EXPECT_FALSE(black(c, x10 + 3 - ox, (top + bottom) / 2 - oy));
 }
 
+// A transcript's pattern: a line wider than the view, then a newline and a
+// short prompt at the end. The view shows the left edge, where the prompt
+// and the caret after it are, as in a native edit control: when the caret
+// comes back to the short line, and when the text was written while the
+// canvas was not laid out yet (a tiny view) and the canvas gets its size.
+TEST_F(CanvasWindowTest, APromptAfterALongLineShowsTheLeftEdge) {
+  std::string wide = "Welcome:";
+  for (int i = 0; i < 20; i++) wide += " a long welcome";
+  for (bool laid_out_later : {false, true}) {
+    nyMediaEdit *e = new nyMediaEdit;
+    int size = laid_out_later ? 32 : 400;  // 32: a view of a few units
+    nyMediaCanvas *c = new nyMediaCanvas(frame, 0, 0, size, size, "editor", 0, 100, e);
+    pump();
+    e->Insert(wide.c_str());
+    e->Insert("\nprompt> ");
+    if (!laid_out_later) {
+      // the caret at the end of the long line, then back after the prompt
+      e->SetPosition(wide.size());
+      pump();
+      float vx;
+      c->GetView(&vx, nullptr, nullptr, nullptr);
+      EXPECT_GT(vx, 0) << "the end of the long line is shown";
+      e->SetPosition(e->LastPosition());
+    } else {
+      c->SetSize(0, 0, 400, 280, 0);
+    }
+    pump();
+    float vx, vy, vw, vh, x, top, bottom;
+    c->GetView(&vx, &vy, &vw, &vh);
+    e->position_box(e->LastPosition(), false, &x, &top, &bottom);
+    EXPECT_FLOAT_EQ(vx, 0) << "laid out later: " << laid_out_later;
+    EXPECT_LT(x, vx + vw);
+    EXPECT_GE(top, vy);
+    EXPECT_LE(bottom, vy + vh);
+    delete c;
+    pump();
+  }
+}
+
 TEST_F(CanvasWindowTest, WrappingFollowsTheWidthAndScrollingTheCaret) {
   nyMediaEdit *e = new nyMediaEdit;
   std::string para;

@@ -512,6 +512,7 @@
       [has-status-line? (lambda () status-line?)]
       [iconize (entry-point (on?) (send peer iconize on?))]
       [is-iconized? (entry-point () (send peer iconized?))]
+      [set-icon (entry-point (icon . mask-and-kind) (apply (ivar peer set-icon) icon mask-and-kind))]
       [maximize (entry-point (on?) (send peer maximize on?))]
       [get-menu-bar (entry-point () (let ([bar (ivar peer menu-bar-peer)]) (and bar (ny->tolvin bar))))])
     (override

@@ -401,6 +401,7 @@ Scheme_Object *scheme_make_branch(Scheme_Object *test, Scheme_Object *tbranch, S
   if (scheme_is_compiled_constant(test)) return SCHEME_FALSEP(test) ? fbranch : tbranch;
   Scheme_Branch_Rec *b = (Scheme_Branch_Rec *)GC_alloc_stubborn(sizeof(Scheme_Branch_Rec));
   b->so.type = scheme_branch_type;
+  b->so.keyex = (short)scheme_eval_kind_of(test);
   b->test = test;
   b->tbranch = tbranch;
   b->fbranch = fbranch;
@@ -1016,7 +1017,7 @@ static bool calls_before_leaving(Scheme_Object *code) {
   Scheme_App_Rec *app = (Scheme_App_Rec *)code;
   unsigned char *kinds = SCHEME_APP_EVAL_KINDS(app);
   for (int i = 0; i <= app->so.keyex; i++)
-    if (kinds[i] == SCHEME_EVAL_GENERAL) return true;
+    if (SCHEME_EVAL_KIND_EVALUATES(kinds[i])) return true;
   return false;
 }
 
@@ -1119,6 +1120,21 @@ int scheme_eval_kind_of(Scheme_Object *v) {
   if (t == scheme_local_type) return SCHEME_EVAL_LOCAL;
   if (t == scheme_local_unbox_type) return SCHEME_EVAL_LOCAL_UNBOX;
   if (t >= scheme_resurrected_type) return SCHEME_EVAL_CONSTANT;
+  if (t == scheme_application_type) {
+    Scheme_App_Rec *app = (Scheme_App_Rec *)v;
+    int n = app->so.keyex;
+    unsigned char *kinds = SCHEME_APP_EVAL_KINDS(app);
+    if (n < 1 || n > 3 || kinds[0] != SCHEME_EVAL_GLOBAL) return SCHEME_EVAL_GENERAL;
+    int kind = SCHEME_EVAL_PLAIN_APP;
+    for (int i = 1; i <= n; i++) {
+      if (kinds[i] >= SCHEME_EVAL_PLAIN_APP && kinds[i] < SCHEME_EVAL_PLAIN_APP + SCHEME_EVAL_APP_DEPTH - 1) {
+        if (kinds[i] + 1 > kind) kind = kinds[i] + 1;
+      } else if (kinds[i] != SCHEME_EVAL_CONSTANT && kinds[i] != SCHEME_EVAL_LOCAL) {
+        return SCHEME_EVAL_GENERAL;
+      }
+    }
+    return kind;
+  }
   return SCHEME_EVAL_GENERAL;
 }
 

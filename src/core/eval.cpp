@@ -326,12 +326,29 @@ static inline __attribute__((always_inline)) Scheme_Object *fixnum_word(intptr_t
   return __builtin_add_overflow(value, value, &r) ? nullptr : (Scheme_Object *)(r | 1);
 }
 
+/* The operations on a value of any kind. */
+static inline __attribute__((always_inline)) Scheme_Object *value_op1_now(int op, Scheme_Object *o) {
+  switch (op) {
+    case SCHEME_FX_CAR: return SCHEME_PAIRP(o) ? SCHEME_CAR(o) : nullptr;
+    case SCHEME_FX_CDR: return SCHEME_PAIRP(o) ? SCHEME_CDR(o) : nullptr;
+    case SCHEME_FX_NOT: return scheme_bool(SCHEME_FALSEP(o));
+    case SCHEME_FX_NULLP: return scheme_bool(SCHEME_NULLP(o));
+    case SCHEME_FX_PAIRP: return scheme_bool(SCHEME_PAIRP(o));
+    default: return nullptr;
+  }
+}
+
+/* The same out of line, so that the frames of the loop and of eval_nested
+   do not grow for them. */
+static Scheme_Object *__attribute__((noinline)) value_op1(int op, Scheme_Object *o) { return value_op1_now(op, o); }
+
 static inline __attribute__((always_inline)) Scheme_Object *fixnum_op2(int op, intptr_t a, intptr_t b) {
   intptr_t r;
   if (op == SCHEME_FX_VECTOR_REF) {
     Scheme_Object **slot = vector_slot(a, b);
     return slot ? *slot : nullptr;
   }
+  if (op == SCHEME_FX_EQP) return scheme_bool(a == b);
   if (!(a & b & 1)) return nullptr;
   switch (op) {
     case SCHEME_FX_ADD: return __builtin_add_overflow(a, b - 1, &r) ? nullptr : (Scheme_Object *)r;
@@ -353,12 +370,14 @@ static inline __attribute__((always_inline)) Scheme_Object *fixnum_op2(int op, i
   }
 }
 
+template <bool values_in_line = false>
 static inline __attribute__((always_inline)) Scheme_Object *fixnum_op1(int op, intptr_t a) {
   intptr_t r;
   if (op == SCHEME_FX_VECTOR_LENGTH) {
     if ((a & 1) || _SCHEME_TYPE((Scheme_Object *)a) != scheme_vector_type) return nullptr;
     return scheme_make_integer(SCHEME_VEC_SIZE((Scheme_Object *)a));
   }
+  if (op >= SCHEME_FX_CAR) return values_in_line ? value_op1_now(op, (Scheme_Object *)a) : value_op1(op, (Scheme_Object *)a);
   if (!(a & 1)) return nullptr;
   switch (op) {
     case SCHEME_FX_ADD1: return __builtin_add_overflow(a, 2, &r) ? nullptr : (Scheme_Object *)r;
@@ -412,7 +431,7 @@ static inline __attribute__((always_inline)) bool operand_now(Scheme_App_Rec *ap
   if (plain_kind(kind)) {
     *w = plain_operand(kind, o, stack);
   } else {
-    Scheme_Object *v = nested && kind == SCHEME_EVAL_GENERAL ? app_now<false>(o, stack) : nullptr;
+    Scheme_Object *v = nested && SCHEME_EVAL_KIND_EVALUATES(kind) ? app_now<false>(o, stack) : nullptr;
     if (!v) return false;
     *w = (intptr_t)v;
   }
@@ -449,6 +468,7 @@ static Scheme_Object *__attribute__((noinline)) app_now(Scheme_Object *o, Scheme
 static inline Scheme_Object *fixnum_app_now(Scheme_Object *o) { return app_now<true>(o, MZ_RUNSTACK); }
 
 static Scheme_Object *eval_nested(Scheme_Object *o, int num_rands, Scheme_Object **rands, int get_value);
+static Scheme_Object *eval_nested_in_full(Scheme_Object *o, int num_rands, Scheme_Object **rands, int get_value);
 
 /* Evaluates a node in operand position: locals, globals and constants
    without recursion. */
@@ -468,6 +488,76 @@ static inline Scheme_Object *eval_operand(Scheme_Object *o) {
   }
 }
 
+/* The value of a node of kind SCHEME_EVAL_PLAIN_APP to
+   SCHEME_EVAL_PLAIN_APP + depth - 1 by its operation, or null when a
+   global's value has none or an operation gives nothing: nothing had an
+   effect then (as in app_now, vector-set! is done only by the outermost
+   node); `top` is the value-stack top as the node sees it. The operands go
+   to their slots as in app_now. */
+template <int depth, bool outer>
+static inline __attribute__((always_inline)) Scheme_Object *plain_app_now(Scheme_Object *o, Scheme_Object **top);
+
+template <int depth>
+static inline __attribute__((always_inline)) bool plain_operand_now(int kind, Scheme_Object *o, Scheme_Object **stack,
+                                                                    intptr_t *w) {
+  if (kind == SCHEME_EVAL_LOCAL) {
+    *w = (intptr_t)stack[SCHEME_LOCAL_POS(o)];
+  } else if (kind == SCHEME_EVAL_CONSTANT) {
+    *w = (intptr_t)o;
+  } else {
+    Scheme_Object *v = nullptr;
+    if constexpr (depth > 1)
+      if (kind >= SCHEME_EVAL_PLAIN_APP && kind < SCHEME_EVAL_PLAIN_APP + depth - 1)
+        v = plain_app_now<depth - 1, false>(o, stack);
+    if (!v) return false;
+    *w = (intptr_t)v;
+  }
+  return true;
+}
+
+template <int depth, bool outer>
+static inline __attribute__((always_inline)) Scheme_Object *plain_app_now(Scheme_Object *o, Scheme_Object **top) {
+  Scheme_App_Rec *app = (Scheme_App_Rec *)o;
+  Scheme_Object *rator = (Scheme_Object *)((Scheme_Bucket *)app->args[0])->val;
+  if (!rator || SCHEME_INTP(rator) || _SCHEME_TYPE(rator) != scheme_prim_type) return nullptr;
+  int op = SCHEME_PRIM_FIXNUM_OP(rator->keyex);
+  if (!op || (!outer && op == SCHEME_FX_VECTOR_SET)) return nullptr;
+  int n = app->so.keyex;
+  const unsigned char *kinds = SCHEME_APP_EVAL_KINDS(app);
+  Scheme_Object **stack = top - n;
+  intptr_t a, b, c;
+  if (!plain_operand_now<depth>(kinds[1], app->args[1], stack, &a)) return nullptr;
+  stack[0] = (Scheme_Object *)a;
+  if (n == 1) return fixnum_op1<true>(op, a);
+  if (!plain_operand_now<depth>(kinds[2], app->args[2], stack, &b)) return nullptr;
+  stack[1] = (Scheme_Object *)b;
+  if (n == 2) return fixnum_op2(op, a, b);
+  if (!plain_operand_now<depth>(kinds[3], app->args[3], stack, &c)) return nullptr;
+  stack[2] = (Scheme_Object *)c;
+  return fixnum_op3(op, a, b, c);
+}
+
+/* The values of nodes of the kinds SCHEME_EVAL_PLAIN_APP and of the nested
+   ones. Out of line, so that the frames of their callers do not grow; they
+   take eval_nested's arguments (always -1, NULL, 1 here) so that one call
+   serves all. */
+static Scheme_Object *__attribute__((noinline, noipa, optimize("optimize-sibling-calls")))
+eval_plain_app(Scheme_Object *o, int, Scheme_Object **, int) {
+  if (Scheme_Object *v = plain_app_now<1, true>(o, MZ_RUNSTACK)) return v;
+  return eval_nested_in_full(o, -1, NULL, 1);
+}
+
+static Scheme_Object *__attribute__((noinline, noipa, optimize("optimize-sibling-calls")))
+eval_nested_app(Scheme_Object *o, int, Scheme_Object **, int) {
+  if (Scheme_Object *v = plain_app_now<SCHEME_EVAL_APP_DEPTH, true>(o, MZ_RUNSTACK)) return v;
+  return eval_nested_in_full(o, -1, NULL, 1);
+}
+
+/* The functions that evaluate nodes of the kinds that need an evaluation,
+   from SCHEME_EVAL_GENERAL on. */
+typedef Scheme_Object *(*Node_Evaluator)(Scheme_Object *, int, Scheme_Object **, int);
+static const Node_Evaluator node_evaluators[] = {eval_nested, eval_plain_app, eval_nested_app, eval_nested_app};
+
 static inline Scheme_Object *eval_by_kind(int kind, Scheme_Object *o) {
   switch (kind) {
     case SCHEME_EVAL_CONSTANT: return o;
@@ -478,8 +568,15 @@ static inline Scheme_Object *eval_by_kind(int kind, Scheme_Object *o) {
     }
     case SCHEME_EVAL_LOCAL: return MZ_RUNSTACK[SCHEME_LOCAL_POS(o)];
     case SCHEME_EVAL_LOCAL_UNBOX: return *(Scheme_Object **)MZ_RUNSTACK[SCHEME_LOCAL_POS(o)];
-    default: return eval_nested(o, -1, NULL, 1);
+    default: return node_evaluators[kind - SCHEME_EVAL_GENERAL](o, -1, NULL, 1);
   }
+}
+
+/* eval_by_kind for the operands and tests that the loop evaluates, given
+   where their kind is. */
+template <class Kind>
+static inline Scheme_Object *loop_eval_by_kind(const Kind *kind, Scheme_Object *o) {
+  return *kind == SCHEME_EVAL_PLAIN_APP ? eval_plain_app(o, -1, NULL, 1) : eval_by_kind(*kind, o);
 }
 
 /* Evaluates a node that needs more than a lookup, in operand position or
@@ -498,7 +595,23 @@ static inline Scheme_Object *eval_by_kind(int kind, Scheme_Object *o) {
    loop). */
 static Scheme_Object *__attribute__((noinline, noipa, optimize("optimize-sibling-calls")))
 eval_nested(Scheme_Object *o, int num_rands, Scheme_Object **rands, int get_value) {
-  if (Scheme_Object *v = fixnum_app_now(o)) return v;
+  if (!SCHEME_INTP(o) && _SCHEME_TYPE(o) == scheme_application_type) {
+    /* a call of anything but a primitive goes to the loop at once */
+    Scheme_App_Rec *app = (Scheme_App_Rec *)o;
+    if (SCHEME_APP_EVAL_KINDS(app)[0] != SCHEME_EVAL_GLOBAL) return scheme_eval_loop(o, num_rands, rands, get_value);
+    Scheme_Object *rator = (Scheme_Object *)((Scheme_Bucket *)app->args[0])->val;
+    if (!rator || SCHEME_INTP(rator) || _SCHEME_TYPE(rator) != scheme_prim_type)
+      return scheme_eval_loop(o, num_rands, rands, get_value);
+    if (SCHEME_PRIM_FIXNUM_OP(rator->keyex))
+      if (Scheme_Object *v = fixnum_app_now(o)) return v;
+  }
+  return eval_nested_in_full(o, num_rands, rands, get_value);
+}
+
+/* eval_nested once the node's value is known not to come from its
+   operation alone. */
+static Scheme_Object *__attribute__((noinline, noipa, optimize("optimize-sibling-calls")))
+eval_nested_in_full(Scheme_Object *o, int num_rands, Scheme_Object **rands, int get_value) {
   if (SCHEME_INTP(o) || scheme_stack_too_deep()) return scheme_eval_loop(o, num_rands, rands, get_value);
   if (_SCHEME_TYPE(o) == scheme_unclosed_procedure_type) return make_closure_now((Scheme_Closure_Compilation_Data *)o);
   if (_SCHEME_TYPE(o) != scheme_application_type) return scheme_eval_loop(o, num_rands, rands, get_value);
@@ -663,18 +776,28 @@ apply_top:
     } else {
       if (num_rands != n) raise_closure_count(obj, num_rands, rands);
       /* arguments already in place are on the value stack, in no reusable
-         array */
-      if (old_runstack - n != rands) {
-        move_words(old_runstack - n, rands, n);
+         array; those of an application evaluated here are at its top,
+         below the frame */
+      Scheme_Object **frame = old_runstack - n;
+      if (rands == MZ_RUNSTACK && rands < frame) {
+        for (int i = n; i-- > 0;) {
+          frame[i] = rands[i];
+          __asm__("");
+        }
+      } else if (frame != rands) {
+        move_words(frame, rands, n);
         release_reusable_array(scheme_current_thread, rands);
       }
     }
     MZ_RUNSTACK = old_runstack - data->num_params;
-
-    int cs = data->closure_size;
-    if (cs) {
+    if (int cs = data->closure_size) {
       MZ_RUNSTACK -= cs;
-      move_words(MZ_RUNSTACK, ((Scheme_Closure *)obj)->vals, cs);
+      Scheme_Object **vals = ((Scheme_Closure *)obj)->vals;
+      if (cs <= 2) {
+        MZ_RUNSTACK[cs - 1] = vals[cs - 1];
+        MZ_RUNSTACK[0] = vals[0];
+      } else
+        move_words(MZ_RUNSTACK, vals, cs);
     }
     obj = data->code;
     goto eval_top;
@@ -752,7 +875,7 @@ eval_top:
       MZ_RUNSTACK -= app->so.keyex;
       Scheme_Object *rator = eval_by_kind(SCHEME_APP_EVAL_KINDS(app)[0], app->args[0]);
       for (int i = 0; i < app->so.keyex; i++)
-        MZ_RUNSTACK[i] = eval_by_kind(SCHEME_APP_EVAL_KINDS(app)[i + 1], app->args[i + 1]);
+        MZ_RUNSTACK[i] = loop_eval_by_kind(&SCHEME_APP_EVAL_KINDS(app)[i + 1], app->args[i + 1]);
       obj = rator;
       num_rands = app->so.keyex;
       rands = num_rands ? MZ_RUNSTACK : scheme_empty_argv;
@@ -767,7 +890,7 @@ eval_top:
     }
     case scheme_branch_type: {
       Scheme_Branch_Rec *b = (Scheme_Branch_Rec *)obj;
-      obj = SCHEME_FALSEP(eval_operand(b->test)) ? b->fbranch : b->tbranch;
+      obj = SCHEME_FALSEP(loop_eval_by_kind(&b->so.keyex, b->test)) ? b->fbranch : b->tbranch;
       goto eval_top;
     }
     case scheme_unclosed_procedure_type: v = make_closure_now((Scheme_Closure_Compilation_Data *)obj); goto returnv;

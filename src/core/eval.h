@@ -63,8 +63,20 @@ enum {
   SCHEME_EVAL_GLOBAL = 1,
   SCHEME_EVAL_LOCAL = 2,
   SCHEME_EVAL_LOCAL_UNBOX = 3,
-  SCHEME_EVAL_GENERAL = 4
+  SCHEME_EVAL_GENERAL = 4,
+  /* an application of a global to one to three constants and locals, such
+     as (< i n): its operation, if the global's value has one, is done in
+     place; otherwise it is evaluated as a general node */
+  SCHEME_EVAL_PLAIN_APP = 5,
+  /* the same with operands of the kinds before it too, such as
+     (not (< y x)) and (not (= (car l) (+ r 1))); nesting deeper than
+     SCHEME_EVAL_APP_DEPTH levels is a general node */
+  SCHEME_EVAL_NESTED_APP = 6,
+  SCHEME_EVAL_NESTED_APP_3 = 7
 };
+#define SCHEME_EVAL_APP_DEPTH 3
+/* Whether a node of this kind needs an evaluation (can run code). */
+#define SCHEME_EVAL_KIND_EVALUATES(kind) ((kind) >= SCHEME_EVAL_GENERAL)
 
 /* type 5 and 84 (begin0): keyex = count */
 typedef struct Scheme_Sequence {
@@ -72,7 +84,7 @@ typedef struct Scheme_Sequence {
   Scheme_Object *array[1];
 } Scheme_Sequence;
 
-/* type 6 */
+/* type 6: keyex = evaluation kind of test */
 typedef struct Scheme_Branch_Rec {
   Scheme_Object so;
   Scheme_Object *test, *tbranch, *fbranch;

@@ -309,9 +309,9 @@ static Scheme_Object *eqv_prim(int argc, Scheme_Object **argv) { return scheme_b
 static Scheme_Object *equal_prim(int argc, Scheme_Object **argv) { return scheme_bool(scheme_equal(argv[0], argv[1])); }
 
 static const Scheme_Primitive_Def type_prims[] = {
-    {"not", not_prim, 1, 1, SCHEME_PRIM_FOLDING},
+    {"not", not_prim, 1, 1, SCHEME_PRIM_FIXNUM(SCHEME_FX_NOT)},
     {"boolean?", boolean_p, 1, 1, SCHEME_PRIM_FOLDING},
-    {"eq?", eq_prim, 2, 2, SCHEME_PRIM_FOLDING},
+    {"eq?", eq_prim, 2, 2, SCHEME_PRIM_FIXNUM(SCHEME_FX_EQP)},
     {"eqv?", eqv_prim, 2, 2, SCHEME_PRIM_FOLDING},
     {"equal?", equal_prim, 2, 2},
 };

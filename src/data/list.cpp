@@ -426,14 +426,14 @@ static Scheme_Object *weak_box_value(int argc, Scheme_Object **argv) {
 static Scheme_Object *weak_box_p(int argc, Scheme_Object **argv) { return scheme_bool(SCHEME_WEAK_BOXP(argv[0])); }
 
 static const Scheme_Primitive_Def list_prims[] = {
-    {"pair?", pair_p, 1, 1, SCHEME_PRIM_FOLDING},
+    {"pair?", pair_p, 1, 1, SCHEME_PRIM_FIXNUM(SCHEME_FX_PAIRP)},
     {"cons", cons_prim, 2, 2, SCHEME_PRIM_DIRECT},
-    {"car", car_prim, 1, 1, SCHEME_PRIM_DIRECT},
-    {"cdr", cdr_prim, 1, 1, SCHEME_PRIM_DIRECT},
+    {"car", car_prim, 1, 1, SCHEME_PRIM_DIRECT_OP(SCHEME_FX_CAR)},
+    {"cdr", cdr_prim, 1, 1, SCHEME_PRIM_DIRECT_OP(SCHEME_FX_CDR)},
     {"set-car!", set_car_prim, 2, 2, SCHEME_PRIM_DIRECT},
     {"set-cdr!", set_cdr_prim, 2, 2, SCHEME_PRIM_DIRECT},
     {"pair->immutable-pair", pair_to_immutable, 1, 1},
-    {"null?", null_p, 1, 1, SCHEME_PRIM_FOLDING},
+    {"null?", null_p, 1, 1, SCHEME_PRIM_FIXNUM(SCHEME_FX_NULLP)},
     {"list?", list_p, 1, 1},
     {"list", list_prim, 0, -1},
     {"list*", list_star_prim, 1, -1},

@@ -23,6 +23,7 @@ std::string tolvin_exe, windriver;
 
 const char *const TRANSCRIPT = "Direct - SpruceTop LOGO";
 const char *const GRAPHICS = "Graphics - Sprucetop LOGO";
+const char *const EDITOR = "Untitled - SpruceTop LOGO";
 const char *const EXIT_QUESTION = "Are you sure you want to exit?";
 
 std::string folder_of(const std::string &path) { return path.substr(0, path.find_last_of("\\/")); }
@@ -194,6 +195,7 @@ TEST_P(SprucetopExit, EndsWithStatus0) {
   if (*c.prefs) std::ofstream(place.home + "\\tolvin.pre") << c.prefs;
   Program p(place);
   started(p);
+  ASSERT_EQ(drive(windriver, "wait " + quote(c.window) + " 30000").first, 0u);
   if (*c.shortcut)
     EXPECT_EQ(drive(windriver, "ctrl-key " + quote(c.window) + " " + c.shortcut).first, 0u);
   else
@@ -214,6 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
     Sprucetop, SprucetopExit,
     ::testing::Values(ExitCase{"FromTheTranscript", TRANSCRIPT, "", "", true, "Close Anyway"},
                       ExitCase{"FromTheGraphicsWindow", GRAPHICS, "", "", true, "Close Anyway"},
+                      ExitCase{"FromAProgramEditor", EDITOR, "", "", true, "Close Anyway"},
                       ExitCase{"QuitByItsShortcut", TRANSCRIPT, "q", "", true, "Close Anyway"},
                       // the transcript saved as the file Direct of the current folder
                       ExitCase{"SavingTheTranscript", TRANSCRIPT, "", "", true, "Save"},

@@ -297,4 +297,65 @@ TEST_F(FrameTest, ABarBelongsToOneFrame) {
   EXPECT_EQ("&View", MenuTitles(::GetMenu(a->GetHWND())));
 }
 
+// What the first status pane shows, "(none)" for no text.
+std::string StatusShown(nyFrame *f) {
+  const char *t = f->status_panes[0]->text;
+  return t ? t : "(none)";
+}
+
+std::string shown_while_tracking;
+nyFrame *tracked_frame;
+
+void NoteStatusAndCloseMenu(void *) {
+  shown_while_tracking = StatusShown(tracked_frame);
+  ::EndMenu();
+}
+
+TEST_F(FrameTest, MenuHelpShowsWhileTrackingAndTheFramesTextComesBack) {
+  nyFrame *f = Frame();
+  f->Show(1);
+  nyMenu *menu = new nyMenu(nullptr, nullptr);
+  menu->Append(1, "&Item", "Help of the item", 0);
+  menu->Append(2, "&Plain", nullptr, 0);
+  nyMenuBar *bar = new nyMenuBar();
+  bar->Append(menu, "&File");
+  f->SetMenuBar(bar);
+  f->CreateStatusLine(1, "status");
+  f->SetStatusText("own text", 0);
+  HWND w = f->GetHWND();
+  HMENU file = ::GetSubMenu(::GetMenu(w), 0);
+
+  // The messages of a menu loop: an item's help, an item without help,
+  // then the loop's end.
+  struct {
+    WORD item, flags;
+    HMENU menu;
+    const char *shown;
+  } steps[] = {
+      {(WORD)::GetMenuItemID(file, 0), MF_STRING, file, "Help of the item"},
+      {(WORD)::GetMenuItemID(file, 1), MF_STRING, file, ""},
+      {0, 0xFFFF, nullptr, "own text"},
+  };
+  for (auto s : steps) {
+    ::SendMessageA(w, WM_MENUSELECT, MAKEWPARAM(s.item, s.flags), (LPARAM)s.menu);
+    EXPECT_EQ(s.shown, StatusShown(f)) << s.shown;
+  }
+
+  // A text set while the menu is open is the one that comes back.
+  ::SendMessageA(w, WM_MENUSELECT, MAKEWPARAM(::GetMenuItemID(file, 0), MF_STRING), (LPARAM)file);
+  f->SetStatusText("newer", 0);
+  ::SendMessageA(w, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+  EXPECT_EQ("newer", StatusShown(f));
+
+  // The system's own menu loop, opened from the keyboard and closed
+  // without a choice.
+  tracked_frame = f;
+  shown_while_tracking.clear();
+  RunSoon(NoteStatusAndCloseMenu, nullptr);
+  ::SendMessageA(w, WM_SYSCOMMAND, SC_KEYMENU, 'f');
+  Pump();
+  EXPECT_NE("newer", shown_while_tracking) << "the menu's help shows while it is open";
+  EXPECT_EQ("newer", StatusShown(f));
+}
+
 }  // namespace

@@ -159,10 +159,18 @@ void nyFrame::RedrawMenuBar() {
   if (HWND h = MenuWindow()) ::DrawMenuBar(h);
 }
 
+// While a menu is tracked the first pane shows the help of the item under
+// the mouse; when the menu closes (id -1) the frame's own text comes back.
 void nyFrame::OnMenuSelect(long id) {
-  if (!has_status_line) return;
-  char *help = menu_bar ? menu_bar->GetHelpString(id) : nullptr;
-  SetStatusText(help ? help : "", 0);
+  if (!has_status_line || status_count < 1 || !status_panes[0]) return;
+  nyNativeStatusWindow *p = status_panes[0];
+  if (id == -1) {
+    p->text = p->own_text;
+  } else {
+    char *help = menu_bar ? menu_bar->GetHelpString(id) : nullptr;
+    p->text = nyCopyString(help ? help : "");
+  }
+  p->DrawText();
 }
 
 // A frame with exactly one canvas-like child gives it the client area.
@@ -476,7 +484,7 @@ void nyFrame::LayOutStatusLine() {
 void nyFrame::SetStatusText(const char *text, int pane) {
   if (!has_status_line || pane < 0 || pane >= status_count || !status_panes[pane]) return;
   nyNativeStatusWindow *p = status_panes[pane];
-  p->text = text ? nyCopyString(text) : nullptr;
+  p->text = p->own_text = text ? nyCopyString(text) : nullptr;
   p->DrawText();
 }
 
@@ -766,7 +774,7 @@ void nyNativeMDIChildWindow::DestroyNativeWindow() {
 }
 
 nyNativeStatusWindow::nyNativeStatusWindow(nyNativeWindow *frame, int pane_height) {
-  text = nullptr;
+  text = own_text = nullptr;
   height = pane_height;
   brush = ::GetSysColorBrush(COLOR_BTNFACE);
   Create(frame, kPanelClass, nullptr, nullptr, 0, 0, 100, 100, WS_CHILD | WS_VISIBLE, nullptr, 0);

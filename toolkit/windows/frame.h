@@ -179,7 +179,8 @@ class nyNativeStatusWindow : public nyNativeWindow {
   // Draws the text now, without waiting for a paint.
   void DrawText();
 
-  char *text;  // owned copy or null
+  char *text;      // shown: owned copy or null
+  char *own_text;  // the frame's own text, shown again when a menu closes
   long height;
   HBRUSH brush;  // system brush, not owned
 

@@ -167,6 +167,7 @@
 
 (define frame:scheme-editor%
   (class my-frame% (name parent width height x y style)
+    (override (file-menu:quit (lambda (item evt) (close-all) #t)))
     (sequence (super-init name parent width height x y style scheme:text%))))
 
 ;; ------------------------------------------------------------------ menus
@@ -193,11 +194,12 @@
 (define (add-font-menu bar)
   (append-editor-font-menu-items (make-object menu% "Font" bar)))
 
-;; the icon of every window: icona.jpg in a 16 x 16 bitmap
+;; The icon of every window: icona.jpg in a 16 x 16 bitmap. A picture
+;; that did not load leaves the window's icon as it was.
 (define (set-window-icon frame)
   (let ((icon (make-object bitmap% 16 16)))
     (send icon load-file "icona.jpg" 'jpeg)
-    (when (ivar-in-interface? 'set-icon (object-interface frame))
+    (when (send icon ok?)
       (send frame set-icon icon #f 'both))))
 
 (define (finish-menus frame)
@@ -239,14 +241,14 @@
                                 (item "Eval Selection" m eval-selection)
                                 (item "Eval Window" m eval-window))))
 
-;; a sample of the Samples menu run as a transcript command
+;; a sample of the Samples menu run as a transcript command: its value is
+;; not printed, and the action lists stay as they were
 (define (run-sample sample)
   (with-error-report
    (lambda ()
      (evaluating)
      (set! break? #f)
-     (newline)
-     (delta-print (myeval (cadr sample) the-global-environment) result-delta)
+     (myeval (cadr sample) the-global-environment)
      (done (caddr sample))
      (not-running)
      (set-ts-status)

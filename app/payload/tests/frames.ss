@@ -15,12 +15,7 @@
 (load-relative "framework-support.ss")
 (define work (path->complete-path (vector-ref argv 1)))
 (define windriver (path->complete-path (vector-ref argv 3)))
-(fresh-folders work)
-(copy-icons (vector-ref argv 2) work)
-(parameterize ([read-accept-compiled #t]) (load (vector-ref argv 0)))
-(current-library-collection-paths (list (build-path work "collects")))
-(require-library "framework.ss" "framework")
-(preferences:set 'framework:verify-exit #f)
+(start-framework (vector-ref argv 0) work (vector-ref argv 2))
 
 ;; check-table with each expected value given as a datum
 (define (check-data name cases)

@@ -34,6 +34,17 @@
                 (copy-file (build-path from f) to)))
             (directory-list from)))
 
+;; A fresh WORK folder with the icons from ICONS, the payload's
+;; registrations loaded and the framework required from them, without the
+;; exit question.
+(define (start-framework payload work icons)
+  (fresh-folders work)
+  (copy-icons icons work)
+  (parameterize ([read-accept-compiled #t]) (load payload))
+  (current-library-collection-paths (list (build-path work "collects")))
+  (require-library "framework.ss" "framework")
+  (preferences:set 'framework:verify-exit #f))
+
 (define (write-data path datum)
   (when (file-exists? path) (delete-file path))
   (with-output-to-file path (lambda () (write datum))))

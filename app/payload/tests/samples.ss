@@ -19,16 +19,8 @@
             "samples.ss"))
 (setup-global-environment)
 
-;; pixels of the off-screen copy that are not white, sampled every 4th
-(define (inked)
-  (let ((c (make-object color%)) (dc (ivar gfxcanvas back-dc)))
-    (let loop ((x 0) (y 0) (n 0))
-      (cond ((>= y height) n)
-            ((>= x width) (loop 0 (+ y 4) n))
-            (else
-             (send dc get-pixel x y c)
-             (loop (+ x 4) y
-                   (if (and (= (send c red) 255) (= (send c green) 255) (= (send c blue) 255)) n (+ n 1))))))))
+(load-relative "inked.ss")
+(define (back-dc-ink) (inked (ivar gfxcanvas back-dc) width height))
 
 (define (run program)
   (with-handlers ((exn? exn-message))
@@ -39,15 +31,15 @@
  (lambda (sample)
    (clearscreen)
    (check (car sample) (run (cadr sample)) 'done)
-   (check (list (car sample) 'drawn) (> (inked) 20) #t))
+   (check (list (car sample) 'drawn) (> (back-dc-ink) 20) #t))
  sample-programs)
 
 ;; the samples' procedures and turtles stay defined: after Koch Triangle a
 ;; typed (koch tu 90 2) draws another curve from the turtle's place
 (clearscreen)
 (run kochtriangle)
-(define before (inked))
+(define before (back-dc-ink))
 (check 'koch-again (run '(koch tu 90 2)) 'done)
-(check 'koch-again-drawn (> (inked) before) #t)
+(check 'koch-again-drawn (> (back-dc-ink) before) #t)
 
 (end-checks)

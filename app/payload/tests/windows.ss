@@ -6,25 +6,7 @@
 ;;   tolvin -mv -f windows.ss -- PAYLOAD SOURCES WORK-DIR ICONS-DIR ASSETS-DIR
 ;; (run in the folder that holds check.ss)
 (load "check.ss")
-(load-relative "framework-support.ss")
-(define sources (path->complete-path (vector-ref argv 1)))
-(define work (path->complete-path (vector-ref argv 2)))
-(define assets (path->complete-path (vector-ref argv 4)))
-(fresh-folders work)
-(copy-icons (vector-ref argv 3) work)
-(parameterize ([read-accept-compiled #t]) (load (vector-ref argv 0)))
-(current-library-collection-paths (list (build-path work "collects")))
-(require-library "framework.ss" "framework")
-(preferences:set 'framework:verify-exit #f)
-(current-directory assets)
-
-;; the application prints to its transcript: the report prints here
-(define runtime-display display)
-(define runtime-newline newline)
-(for-each (lambda (file) (load (build-path sources file)))
-          '("windows.ss" "printing.ss" "turtles.ss" "primitives.ss" "environment.ss" "evaluator.ss"
-            "logo-forms.ss" "help.ss" "samples.ss" "transcript.ss" "start.ss"))
-(sprucetop-start)
+(load-relative "start-sprucetop.ss")
 
 (define-values (sw sh) (get-display-size))
 (define (rect w) (list (send w get-x) (send w get-y) (send w get-width) (send w get-height)))
@@ -74,6 +56,69 @@
            "Axes"))
    (list "(send axes-item is-checked?)" #t)
    (list "(begin (send axes-item check #f) (send axes-item command (make-object control-event% 'menu)) axes?)" #f)))
+
+;; Every sample from its item of the Samples menu: drawn into the
+;; off-screen copy, then its done text and a fresh prompt in the transcript.
+;; Allow Break is off, as its check box leaves it: the evaluator then does
+;; not give way to the event loop at every step, and the samples take
+;; seconds, not minutes.
+(set! with_debugging? #f)
+(load-relative "inked.ss")
+(define samples-menu (list-ref (send graphics-menu get-items) 3))
+(define (back-dc-inked?)
+  (let ((bitmap (send (ivar gfxcanvas back-dc) get-bitmap)))
+    (> (inked (ivar gfxcanvas back-dc) (send bitmap get-width) (send bitmap get-height)) 20)))
+(define (after-sample done)
+  (string-append "sPrUcEtOp> " (string #\newline) done (string #\newline) "sPrUcEtOp> "))
+;; whether the copy holds a drawing, and the transcript's end as long as
+;; what the sample should leave there
+(define (run-from-menu label done)
+  (clearscreen)
+  (let loop ((items (send samples-menu get-items)))
+    (if (string=? (send (car items) get-label) label)
+        (send (car items) command (make-object control-event% 'menu))
+        (loop (cdr items))))
+  (let ((text (send transcripteditor get-text)))
+    (list (back-dc-inked?)
+          (substring text (max 0 (- (string-length text) (string-length (after-sample done)))) (string-length text)))))
+(check-data "the samples run from their menu items"
+  (map (lambda (c)
+         (list (string-append "(run-from-menu " (check-write-text (car c)) " " (check-write-text (cadr c)) ")")
+               (list #t (after-sample (cadr c)))))
+       '(("Koch Triangle" "DONE : Drawing KochTriangle Sample")
+         ("Treppe" "DONE : Drawing Treppe Sample")
+         ("MoveOnLine" "DONE : Drawing MoveOnLine Sample")
+         ("MoveOnCircle" "DONE : Drawing MoveOnCircle Sample")
+         ("Hilbert Curve" "DONE : Drawing Hilbert Curve Sample")
+         ("Dragon" "DONE : Drawing Dragon Sample")
+         ("Pine Tree" "DONE : Drawing Pine Tree Sample")
+         ("XMas Tree" "DONE : Drawing XMas Tree Sample")
+         ("Olympia" "DONE : Drawing Olympia Sample")
+         ("Farn" "DONE : Drawing Farn Sample")
+         ("Flower" "DONE : Drawing Flower Sample"))))
+
+(set! with_debugging? #t)
+
+;; With Allow Break on, a Break while a sample draws ends it with the break
+;; report, and the drawing made so far stays. The Break comes from a timer
+;; once the drawing has begun.
+(define breaker%
+  (class timer% ()
+    (inherit stop)
+    (override (notify (lambda () (when (back-dc-inked?) (stop) (click-break)))))
+    (sequence (super-init))))
+(define (break-from-menu label)
+  (send (make-object breaker%) start 100)
+  (run-from-menu label "User Break!"))
+(check-data "a sample ended by Break"
+  (list (list "(break-from-menu \"Dragon\")"
+              (list #t (after-sample "User Break!")))))
+
+;; the frames answer set-icon; without icona.jpg a window keeps its icon
+(check-data "the icon"
+  (list (list "(map (lambda (w) (ivar-in-interface? 'set-icon (object-interface w))) (list gfxwindow transcriptwindow editor-window))"
+              '(#t #t #t))
+        (list "(parameterize ((current-directory work)) (set-window-icon transcriptwindow) 'kept)" 'kept)))
 
 (set! display runtime-display)
 (set! newline runtime-newline)

@@ -30,6 +30,73 @@
     ("(set! po-op (lambda (a b) 'closure)) (po-call 1)" "(closure)")
     ("(define (po-mk n) (let ((m (* n 2))) (list (lambda () (list n m)) (lambda () n)))) (map (lambda (f) (f)) (po-mk 7))" "((7 14) 7)")))
 
+(check-table "operations in place on pairs and any values"
+  '(("(define (pq x) (list (car x) (cdr x) (null? x) (pair? x) (not x) (eq? x x) (eq? x '())))
+      (define (tq x) (if (null? x) 'n (if (pair? x) (if (car x) 'a 'f) 'o)))
+      (define (tc x) (if (car x) 1 2))
+      (define (lt x) (if (< x 'a) 1 2))
+      (define (ut x) (if (eq? x ut-no-such) 1 2))
+      (define kar car) (define (uk x) (kar x))
+      (define (vr v i) (if (< i (vector-length v)) (vector-ref v i) 'out))
+      #t" "#t")
+    ("(pq '(1 . 2))" "(1 2 #f #t #f #t #f)")
+    ("(list (tq '()) (tq '(#f)) (tq '(1)) (tq 5))" "(n f a o)")
+    ("(list (vr (vector 1 2) 1) (vr (vector 1 2) 2))" "(2 out)")
+    ("(list (uk '(1 2)) (begin (set! kar cdr) (uk '(1 2))) (begin (set! kar (lambda (x) 'mine)) (uk '(1 2))))"
+     "(1 (2) mine)")
+    ("(let ((car cdr)) (car '(1 2)))" "(2)")
+    ("(pq '())" error "car: expects argument of type <pair>; given ()")
+    ("(tc 5)" error "car: expects argument of type <pair>; given 5")
+    ("(define (cq x) (cdr x)) (cq 'a)" error "cdr: expects argument of type <pair>; given a")
+    ("(vr '(1) 0)" error "vector-length: expects argument of type <vector>; given (1)")
+    ("(lt 1)" error "<: expects type <real number> as 2nd argument, given: a; other arguments were: 1")
+    ("(ut 1)" error "reference to undefined identifier: ut-no-such")
+    ("(define (ur x) (if (ur-no-such x) 1 2)) (ur 1)" error "reference to undefined identifier: ur-no-such")
+    ("(define (ur2 x) (list (car (ur-no-such2 x)))) (ur2 1)" error "reference to undefined identifier: ur-no-such2")
+    ("(define (nq x) (not x x)) (nq 1)" error "not: expects 1 argument, given 2: 1 1")
+    ;; operations on such operations: the inner one gives nothing, or the outer
+    ("(define (nt y x) (if (not (< y x)) 'ge 'lt)) (list (nt 1 2) (nt 2 1) (nt 1.5 2) (nt (expt 2 40) 1))"
+     "(lt ge lt ge)")
+    ("(define (nc x y) (if (= (car x) (+ y 1)) 'eq 'ne)) (list (nc '(2) 1) (nc '(3) 1) (nc '(2.0) 1) (nc '(2) 1.0))"
+     "(eq ne eq eq)")
+    ("(define (nv v) (list (not (vector-set! v 0 'x)) (vector-ref v 0))) (nv (vector 1))" "(#f x)")
+    ("(define (nn x) (not (null? (cdr x)))) (list (nn '(1)) (nn '(1 2)))" "(#f #t)")
+    ("(define (d3 l r) (not (= (car l) (+ r 1)))) (list (d3 '(2) 1) (d3 '(3) 1) (d3 '(2.0) 1))" "(#f #t #f)")
+    ("(define (d4 l) (not (null? (cdr (cdr l))))) (list (d4 '(1 2)) (d4 '(1 2 3)))" "(#f #t)")
+    ("(define (d5 x) (+ 1 (+ 1 (+ 1 (+ 1 (+ 1 x)))))) (list (d5 1) (d5 1073741820))" "(6 1073741825)")
+    ("(define (vs v i) (vector-set! v i 'y) v) (vs (vector 1 2) 1)" "#2(1 y)")
+    ("(d4 '(1))" error "cdr: expects argument of type <pair>; given ()")
+    ("(vs (vector) 0)" error "vector-set!: bad index 0 for empty vector")
+    ("(nc 5 1)" error "car: expects argument of type <pair>; given 5")
+    ("(nc '(1) 'a)" error "+: expects type <number> as 1st argument, given: a; other arguments were: 1")
+    ("(nv (vector))" error "vector-set!: bad index 0 for empty vector")
+    ("(nn '())" error "cdr: expects argument of type <pair>; given ()")))
+
+;; Tail calls of a procedure to itself reuse its frame; these are the cases
+;; where the frame or the arguments are not what the plain case expects.
+(check-table "tail calls and their arguments"
+  '(("(define (al n) (if (= n 0) 'done (apply al (list (- n 1))))) (al 300000)" "done")
+    ("(define (rs n . acc) (if (= n 0) acc (apply rs (- n 1) n acc))) (rs 3)" "(1 2 3)")
+    ("(define (rl n . r) (if (= n 0) r (rl (- n 1) n))) (list (rl 3) (rl 0))" "((1) ())")
+    ("(define cz (case-lambda ((n) (cz n 0)) ((n acc) (if (= n 0) acc (cz (- n 1) (+ acc n)))))) (cz 100000)"
+     "5000050000")
+    ("(define (cap n) (let loop ((i 0) (fs '())) (if (< i n) (loop (+ i 1) (cons (lambda () (* i n)) fs)) (map (lambda (f) (f)) fs)))) (cap 3)"
+     "(6 3 0)")
+    ("(define (big n acc) (if (= n 0) acc (big (- n 1) (* acc 2)))) (list (big 40 1) (big 3 -536870912))"
+     "(1099511627776 -4294967296)")
+    ("(define (dsum n) (if (= n 0) 0 (+ n (dsum (- n 1))))) (dsum 200000)" "20000100000")
+    ("(let ((k-saved #f) (n 0))
+        (let ((r (let loop ((i 0) (acc '()))
+                   (if (< i 3)
+                       (loop (+ i 1) (cons (call/cc (lambda (k) (if (= i 1) (set! k-saved k)) i)) acc))
+                       (reverse acc)))))
+          (set! n (+ n 1))
+          (if (< n 3) (k-saved (* 10 n)) (list r n))))" "((0 20 2) 3)")
+    ("(define (ar n) (if (= n 0) (ar) (ar (- n 1)))) (ar 3)" error "ar: expects 1 argument, given 0")
+    ("(define (ar2 n) (if (= n 0) (ar2 1 2) (ar2 (- n 1)))) (ar2 3)" error "ar2: expects 1 argument, given 2: 1 2")
+    ("(define (arr n . r) (if (= n 0) (arr) (arr (- n 1)))) (arr 3)" error "arr: expects at least 1 argument, given 0")
+    ("(define (mv n) (if (< n 1) (values 1 2) n)) (+ (mv 0) 1)" error "context expected 1 value, received 2 values: 1 2")))
+
 (check-table "quote, if, begin, begin0"
   '(("(quote (1 . 2))" "(1 . 2)")
     ("(quote)" error "quote: bad syntax (wrong number of parts) in: (quote)")
