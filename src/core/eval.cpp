@@ -189,6 +189,24 @@ static Scheme_Object **alloc_segment(long size) {
   return rs;
 }
 
+/* Clears the value-stack segments that the frames left, from the current
+   one up to the one current while `keep` was the chain of saved segments.
+   A segment nothing uses may stay reachable through a stale word that
+   happens to point into it; cleared, it keeps none of the values its
+   frames held. A continuation that resumes in one writes its words back. */
+static void clear_left_segments(Scheme_Thread *p, Scheme_Saved_Stack *keep) {
+  Scheme_Saved_Stack *s = p->runstack_saved;
+  while (s && s != keep) s = s->prev;
+  if (s != keep) return; /* not this chain: nothing is known to be left */
+  Scheme_Object **start = MZ_RUNSTACK_START;
+  long size = p->runstack_size;
+  for (s = p->runstack_saved; s != keep; s = s->prev) {
+    memset(start, 0, size * sizeof(Scheme_Object *));
+    start = s->runstack_start;
+    size = s->runstack_size;
+  }
+}
+
 /* Runs a call on a fresh value-stack segment of `size` words. */
 static Scheme_Object *eval_on_new_segment(Scheme_Object *obj, int argc, Scheme_Object **argv, long size) {
   Scheme_Thread *p = scheme_current_thread;
@@ -205,6 +223,7 @@ static Scheme_Object *eval_on_new_segment(Scheme_Object *obj, int argc, Scheme_O
   MZ_RUNSTACK = rs + size;
   Scheme_Object *v = scheme_eval_loop(obj, argc, argv, -1);
   p = scheme_current_thread;
+  clear_left_segments(p, saved->prev);
   p->runstack_saved = saved->prev;
   p->runstack_size = saved->runstack_size;
   p->runstack_start = saved->runstack_start;
@@ -1134,6 +1153,7 @@ Scheme_Object *scheme_top_level_run(Scheme_Object *(*k)(void), int eb) {
   scheme_jmpbuf_copy(&save_error_buf, &p->error_buf);
   if (scheme_setjmp(&p->error_buf)) {
     p = scheme_current_thread;
+    clear_left_segments(p, save_runstack_saved);
     MZ_RUNSTACK = save_runstack;
     MZ_RUNSTACK_START = save_runstack_start;
     MZ_CONT_MARK_STACK = save_mark_stack;

@@ -226,3 +226,49 @@ TEST(Allocation, StackProbeIsInThisFrameRegion) {
   EXPECT_LT(probe, mine) << "the stack grows down";
   EXPECT_GT(probe, mine - 4096);
 }
+
+/* A value-stack segment that deep recursion has left holds nothing once it
+   is left, by return or by an escape: a stale word pointing into it (here
+   one on this stack, as a conservative scan may find) must not keep the
+   values its frames held. */
+static uintptr_t noted_segment; /* hidden: not a pointer into the segment */
+
+static Scheme_Object *note_segment(int, Scheme_Object **argv) {
+  noted_segment = ~(uintptr_t)MZ_RUNSTACK_START;
+  test_support::slot(0) = scheme_make_weak_box(argv[0]);
+  return argv[0];
+}
+
+__attribute__((noinline)) static bool noted_value_kept_with_stale_word(const char *text) {
+  noted_segment = ~(uintptr_t)0;
+  test_support::run(text);
+  test_support::run("(+ 1 2)");  // an application after the deep one
+  /* an odd word into the segment, as an integer or flags word may be */
+  volatile uintptr_t stale = ~noted_segment + 4 * 100 + 1;
+  collect();
+  (void)stale;
+  return alive(test_support::slot(0));
+}
+
+TEST(DeepRecursion, LeftSegmentsKeepNoValues) {
+  env();
+  scheme_add_global("note-segment", scheme_make_primitive_with_arity(note_segment, "note-segment", 1, 1), env());
+  test_support::run(
+      "(define (build n)"
+      "  (if (= n 0) '()"
+      "      (let ((r (cons n (build (- n 1))))) (if (= n 10) (note-segment r) r))))"
+      "(define (down n acc)"
+      "  (if (= n 0) (begin (note-segment acc) (car '()))"
+      "      (+ 1 (down (- n 1) (cons n acc)))))");
+  struct Case {
+    const char *what, *text;
+  } cases[] = {
+      {"left by return", "(length (build 100000))"},
+      {"left by an escape", "(down 100000 '())"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(noted_value_kept_with_stale_word(c.text));
+    EXPECT_NE(noted_segment, ~(uintptr_t)0) << "the recursion reached the note";
+  }
+}
