@@ -101,13 +101,17 @@
                                      (list key (if (marshalled? v) (marshalled-data v) (marshall key v)))))])
       (quicksort entries (lambda (a b) (string<=? (format "~a" (car a)) (format "~a" (car b)))))))
 
+  ;; Keys and values read back with their letter case: the font keys are
+  ;; capitalised as written.
+  (define (read-exact port) (parameterize ([read-case-sensitive #t]) (#%read port)))
+
   ;; Does the stored form read back as itself? A value that does not (an
   ;; object, a procedure) would make the whole file unreadable.
   (define (writable? data)
     (let ([text (let ([port (open-output-string)]) (write data port) (get-output-string port))])
       (with-handlers ([(lambda (e) (not (exn:misc:user-break? e))) (lambda (e) #f)])
-        (let* ([port (open-input-string text)] [back (#%read port)])
-          (and (eof-object? (#%read port)) (equal? back data))))))
+        (let* ([port (open-input-string text)] [back (read-exact port)])
+          (and (eof-object? (read-exact port)) (equal? back data))))))
 
   ;; The file holds the entries that can be written; the others are left
   ;; out and named in the "Error saving preferences" box. The text is made
@@ -162,7 +166,7 @@
                                         (format "Error reading preferences~n~a" (error-text e)))
                            none)])
           (let ([port (open-input-file filename 'text)])
-            (dynamic-wind void (lambda () (#%read port)) (lambda () (close-input-port port)))))
+            (dynamic-wind void (lambda () (read-exact port)) (lambda () (close-input-port port)))))
         none))
 
   (define (entries-of filename)

@@ -75,7 +75,14 @@
       (preferences:read)
       (list (preferences:get 't:set) (preferences:get 't:n))"
      "((e) 8)")
-    ("(preferences:set-default 't:fresh 'y symbol?) (preferences:get 't:fresh)" "x")))
+    ("(preferences:set-default 't:fresh 'y symbol?) (preferences:get 't:fresh)" "x")
+    ("(define modern (string->symbol \"framework:Modern\"))
+      (preferences:set modern \"Courier New\")
+      (preferences:save)
+      (preferences:set modern \"Default Value\")
+      (preferences:read)
+      (preferences:get modern)"
+     "\"Courier New\"")))
 
 (define (boxes-of thunk)
   (set! boxes '())
