@@ -174,7 +174,8 @@ void GC_mark_from_mark_stack(void)
 {
   mse *top = GC_mark_stack_top;
   const word least = GC_least_plausible_heap_addr;
-  const word greatest = GC_greatest_plausible_heap_addr;
+  /* one compare: below least the difference wraps around */
+  const word span = GC_greatest_plausible_heap_addr - least;
   signed_word credit = MARK_CREDIT;
   word last_block = 1; /* no block */
   hdr *last_hdr = 0;
@@ -205,7 +206,7 @@ void GC_mark_from_mark_stack(void)
     word *limit = start + len / 4;
     for (word *q = start; q < limit; q++) {
       word w = *q;
-      if (w < least || w >= greatest) continue;
+      if (w - least >= span) continue;
       /* no object starts there; the black list would not take it either */
       if (!GC_modws_valid_offsets[w & 3]) continue;
       /* the objects an object points to often share a block */
