@@ -43,6 +43,30 @@ TEST(SizeMap, ExtendingAFreshMap)
   memcpy(GC_size_map, saved, sizeof saved);
 }
 
+/* Requests of a size known when compiling take their class without the
+   map: the map's first 65 entries must never change, whatever sizes are
+   asked for later, and the object handed out must be of that class. */
+TEST(SizeMap, ClassesOfSmallConstantSizesAreTheMapsForGood)
+{
+  unsigned short saved[sizeof GC_size_map / sizeof GC_size_map[0]];
+  memcpy(saved, GC_size_map, sizeof saved);
+  for (size_t first : {65, 66, 70, 73, 80, 100}) {
+    for (size_t i = 65; i <= GC_MAXOBJBYTES; i++) GC_size_map[i] = 0;
+    for (size_t b = first; b <= GC_MAXOBJBYTES; b += 7) GC_extend_size_map(b);
+    for (size_t b = 0; b <= 64; b++) ASSERT_EQ(GC_size_map[b], GC_FIXED_CLASS(b)) << b << " bytes, from " << first;
+  }
+  memcpy(GC_size_map, saved, sizeof saved);
+  struct {
+    word *p;
+    size_t bytes;
+  } made[] = {{(word *)GC_alloc(0), 0},   {(word *)GC_alloc(4), 4},   {(word *)GC_alloc(12), 12},
+              {(word *)GC_alloc(17), 17}, {(word *)GC_alloc(64), 64}, {(word *)GC_alloc(65), 65}};
+  for (auto &m : made) {
+    EXPECT_EQ(HDR(m.p)->hb_sz, GC_size_map[m.bytes]) << m.bytes << " bytes";
+    EXPECT_EQ(HDR(m.p)->hb_obj_kind, GC_NORMAL) << m.bytes << " bytes";
+  }
+}
+
 TEST(Alloc, SmallAndLargeBoundary)
 {
   struct {
