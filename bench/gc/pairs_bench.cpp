@@ -3,15 +3,15 @@
    while short-lived pairs are made and dropped, so that every collection
    marks the whole list again and the sweep finds blocks that are wholly
    live beside blocks that are wholly dead; then forty collections with
-   nothing allocated between them time the marking of the list alone. Prints, per phase, the
-   processor time of the process (less disturbed by a busy machine than the
-   wall time, which is printed beside it), the collections, and the heap.
+   nothing allocated between them time the marking of the list alone.
+   Prints, per phase, the processor time of the process (less disturbed by
+   a busy machine than the wall time, printed beside it), the collections,
+   and the heap.
 
    Usage: pairs_bench [live pairs [short-lived pairs [rounds]]]; defaults
    10^6, 2 * 10^7, 3 (the median of the rounds is printed). */
+#include "bench_clock.h"
 #include "gc.h"
-
-#include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -24,24 +24,6 @@ struct Pair {
 };
 
 static Pair *roots[2];
-
-static double cpu_ms()
-{
-  FILETIME c, e, k, u;
-  GetProcessTimes(GetCurrentProcess(), &c, &e, &k, &u);
-  unsigned long long t = ((unsigned long long)k.dwHighDateTime << 32 | k.dwLowDateTime) +
-                         ((unsigned long long)u.dwHighDateTime << 32 | u.dwLowDateTime);
-  return (double)t / 10000.0;
-}
-
-static double wall_ms()
-{
-  static LARGE_INTEGER freq;
-  if (freq.QuadPart == 0) QueryPerformanceFrequency(&freq);
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return 1000.0 * (double)t.QuadPart / (double)freq.QuadPart;
-}
 
 static inline Pair *cons(GC_word n, Pair *cdr)
 {
@@ -75,9 +57,9 @@ template <class F>
 static Phase timed(F f)
 {
   GC_word g0 = GC_get_gc_no();
-  double c0 = cpu_ms(), w0 = wall_ms();
+  double c0 = cpu_ms(), w0 = now_ms();
   f();
-  return {cpu_ms() - c0, wall_ms() - w0, GC_get_gc_no() - g0};
+  return {cpu_ms() - c0, now_ms() - w0, GC_get_gc_no() - g0};
 }
 
 static double median(double *v, int n)
