@@ -22,7 +22,10 @@
    gives its function the where text first (hand-written rules); Overloaded
    holds MethodCase rows tried in order; Getter and Setter read and write a
    native field and check their own count. A row with special rules
-   is a Method whose function is written by hand beside the declaration. */
+   is a Method whose function is written by hand beside the declaration;
+   one whose function makes its native call itself is of kind OWN_CALL_ROW
+   (text% insert: no native-call record where the call cannot reach
+   Scheme). */
 #ifndef BINDINGS_FAMILY_H
 #define BINDINGS_FAMILY_H
 

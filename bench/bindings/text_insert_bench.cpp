@@ -4,11 +4,15 @@
    each and their ratio; then the same Scheme loop without the inserts;
    the same loop inserting through a bare primitive into the text%'s
    editor (no send, no binding: what the ratio can come down to); what
-   send and the binding add per call over it; last, the inserts into a
+   send and the binding add per call over it; the inserts by send's
+   primitive named as a global, (send/proc t 'insert piece), which the
+   evaluator applies in place as it does the bare primitive, where the
+   operator of send's expansion is a constant; last, the inserts into a
    Scheme subclass that overrides nothing, as the class library's text%
    is. With the arguments "profile fill" it runs only the inserts from
    Scheme, 40 times, for a sampling profiler ("profile native", "profile
-   idle", "profile bare" and "profile fill-plain" the others). */
+   idle", "profile bare", "profile global-send" and "profile fill-plain"
+   the others). The text of each inserting loop is checked to hold 1 MB. */
 #include <windows.h>
 
 #include <algorithm>

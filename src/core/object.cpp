@@ -941,19 +941,20 @@ static Scheme_Object *class_init_arity(int argc, Scheme_Object **argv) {
   return scheme_make_arity(c->min_init, c->max_init);
 }
 
-/* The send cache: the slot of a (class, name) pair that send found, and
-   the primitive method there (null for a class* method), direct-mapped by
-   their addresses. A class never changes the slot of a name it has nor
-   the method of a slot, so an entry holds for as long as it stays; the
-   table is a registered root, so neither its classes nor its symbols can
-   be reused at another address while they are in it. Misses are not
-   kept. */
+/* The send cache: the slot of a (class, name) pair that send found, with
+   the function and counts of the primitive method there (a null function
+   for a class* method), direct-mapped by their addresses. A class never
+   changes the slot of a name it has nor the method of a slot, so an entry
+   holds for as long as it stays; the table is a registered root, so
+   neither its classes nor its symbols can be reused at another address
+   while they are in it. Misses are not kept. */
 enum { SEND_CACHE_SIZE = 1024 /* a power of 2; room for the methods of a
                                  program's classes with few collisions */ };
 typedef struct Send_Cache_Entry {
   Scheme_Class *c;
   Scheme_Object *name;
-  Scheme_Prim_Method *m;
+  Scheme_Closed_Prim f; /* the primitive method's, or null */
+  short mina, maxa;
   intptr_t slot;
 } Send_Cache_Entry;
 static Send_Cache_Entry send_cache[SEND_CACHE_SIZE];
@@ -966,9 +967,12 @@ static inline Send_Cache_Entry *send_entry(Scheme_Class *c, Scheme_Object *name)
   if (!(((uintptr_t)e->c ^ (uintptr_t)c) | ((uintptr_t)e->name ^ (uintptr_t)name))) return e;
   int slot = find_slot(c, name);
   if (slot < 0) return NULL;
+  Scheme_Prim_Method *m = c->slot_method[slot];
   e->c = c;
   e->name = name;
-  e->m = c->slot_method[slot];
+  e->f = m ? m->f : NULL;
+  e->mina = m ? m->mina : 0;
+  e->maxa = m ? m->maxa : -1;
   e->slot = slot;
   return e;
 }
@@ -985,9 +989,8 @@ static Scheme_Object *send_proc(int argc, Scheme_Object **argv) {
   if (SCHEME_OBJP(obj) && SCHEME_SYMBOLP(argv[1])) {
     Scheme_Class_Object *o = (Scheme_Class_Object *)obj;
     if (Send_Cache_Entry *e = send_entry(o->sclass, argv[1])) {
-      Scheme_Prim_Method *m = e->m;
-      if (!m) return scheme_tail_apply(slot_value(o, (int)e->slot), n, argv + 2);
-      if (n >= m->mina && (m->maxa < 0 || n <= m->maxa)) return m->f(obj, n, argv + 2);
+      if (!e->f) return scheme_tail_apply(slot_value(o, (int)e->slot), n, argv + 2);
+      if (n >= e->mina && (e->maxa < 0 || n <= e->maxa)) return e->f(obj, n, argv + 2);
     }
   }
   return scheme_tail_apply(ivar_proc(2, argv), n, argv + 2);
