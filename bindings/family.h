@@ -399,7 +399,9 @@ struct Method<Name, R(A...), Fn, Kind> {
   static Scheme_Object *prim(void *receiver, int argc, Scheme_Object **argv) {
     Scheme_Object *self = (Scheme_Object *)receiver;
     bind_check_object(self);
-    return run_method<F, R, Fn, Kind, A...>(self, argc, argv, method_where<F, Name>(), boxed_where<F, Name>());
+    const char *boxed = nullptr;
+    if constexpr ((false || ... || is_boxed<A>::value)) boxed = boxed_where<F, Name>();
+    return run_method<F, R, Fn, Kind, A...>(self, argc, argv, method_where<F, Name>(), boxed);
   }
 };
 
@@ -435,7 +437,11 @@ struct MethodCaseWhen<CaseName, When, R(A...), Fn, Kind> {
   static Scheme_Object *run(Scheme_Object *self, int argc, Scheme_Object **argv) {
     const char *w = where<F, Name>();
     if (argc < min || argc > max) scheme_raise_wrong_count(w, min, max, argc, argv);
-    static const char *boxed = join_text(w, ", extracting boxed argument");
+    const char *boxed = nullptr;
+    if constexpr ((false || ... || is_boxed<A>::value)) {
+      static const char *b = join_text(w, ", extracting boxed argument");
+      boxed = b;
+    }
     return run_method<F, R, Fn, Kind, A...>(self, argc, argv, w, boxed);
   }
 };
