@@ -452,16 +452,18 @@
 (send choosing show #t)
 (define (focus-label) (let ([w (send choosing get-focus-window)]) (and w (send w get-label))))
 ;; windriver gives the focus to the first visible child of CLASS, as the
-;; Tab key of a dialog would: whether CONTROL's notice of it came, and
-;; whether then every control's has-focus? agrees with its latest notice
+;; Tab key of a dialog would: whether CONTROL's notice of it came, whether
+;; then every control's has-focus? agrees with its latest notice, and what
+;; windriver answered, with the notices, oldest first
 (define (agrees? control)
   (eq? (send control has-focus?) (hash-table-get latest-notice (string->symbol (send control get-label)) (lambda () #f))))
 (define (focus-from-outside class control)
   (set! notices '())
-  (let* ([t (thread (lambda () (drive "focus" "Choosing" class "0")))]
+  (let* ([status #f]
+         [t (thread (lambda () (set! status (drive "focus" "Choosing" class "0"))))]
          [came (wait-until (lambda () (and (member (list (send control get-label) #t) notices) #t)))])
     (thread-wait t)
-    (list came (wait-until (lambda () (and (agrees? go) (agrees? fruit)))))))
+    (list came (wait-until (lambda () (and (agrees? go) (agrees? fruit)))) (list status (reverse notices)))))
 ;; the rounds of moves from the choice to the button and back that went
 ;; otherwise than expected, numbered from 0
 (define (focus-rounds n)
@@ -470,7 +472,7 @@
         (reverse wrong)
         (let ([moves (list (focus-from-outside "nyBUTTON" go) (focus-from-outside "nyCOMBOBOX" fruit))])
           (loop (+ i 1)
-                (if (equal? moves '((#t #t) (#t #t)))
+                (if (equal? (map (lambda (m) (list (car m) (cadr m))) moves) '((#t #t) (#t #t)))
                     wrong
                     (cons (cons i moves) wrong)))))))
 
