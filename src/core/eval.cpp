@@ -344,11 +344,17 @@ static Scheme_Object *__attribute__((noinline)) value_op1(int op, Scheme_Object 
 
 static inline __attribute__((always_inline)) Scheme_Object *fixnum_op2(int op, intptr_t a, intptr_t b) {
   intptr_t r;
-  if (op == SCHEME_FX_VECTOR_REF) {
-    Scheme_Object **slot = vector_slot(a, b);
-    return slot ? *slot : nullptr;
+  if (op >= SCHEME_FX_VECTOR_REF) {
+    if (op == SCHEME_FX_VECTOR_REF) {
+      Scheme_Object **slot = vector_slot(a, b);
+      return slot ? *slot : nullptr;
+    }
+    if (op == SCHEME_FX_EQP) return scheme_bool(a == b);
+    /* the operands are in their slots or argument array, where a
+       collection sees them */
+    if (op == SCHEME_FX_CONS) return scheme_make_pair((Scheme_Object *)a, (Scheme_Object *)b);
+    return nullptr;
   }
-  if (op == SCHEME_FX_EQP) return scheme_bool(a == b);
   if (!(a & b & 1)) return nullptr;
   switch (op) {
     case SCHEME_FX_ADD: return __builtin_add_overflow(a, b - 1, &r) ? nullptr : (Scheme_Object *)r;

@@ -72,6 +72,23 @@
     ("(nv (vector))" error "vector-set!: bad index 0 for empty vector")
     ("(nn '())" error "cdr: expects argument of type <pair>; given ()")))
 
+;; Pairs made in place: every pair is fresh and mutable, and a pair made by
+;; one operand survives the collections that the next operand's pair starts.
+(check-table "pairs made in place"
+  '(("(define (cp n acc) (if (= n 0) acc (cp (- n 1) (cons (cons n (cons n (cons n n))) acc))))
+      (define (cp-ok? l i) (or (null? l) (and (equal? (car l) (cons i (cons i (cons i i)))) (cp-ok? (cdr l) (+ i 1)))))
+      (cp-ok? (cp 300000 '()) 1)" "#t")
+    ("(define (cs x) (list (car (cons x 1)) (cdr (cons 1 x)) (eq? (cons x x) (cons x x)) (pair? (cons x '()))))
+      (cs 'a)" "(a a #f #t)")
+    ("(define (cm x) (let ((p (cons x x))) (set-car! p 2) p)) (list (cm 1) (cm 1))" "((2 . 1) (2 . 1))")
+    ("(define (cb n acc) (if (= n 0) acc (cb (- n 1) (car (cons (cons n acc) acc))))) (length (cb 100000 '()))"
+     "100000")
+    ("(list (let ((cons list)) (cons 1 2)) (apply cons '(1 2)) (map cons '(1 2) '(3 4)))" "((1 2) (1 . 2) ((1 . 3) (2 . 4)))")
+    ("(define (c1 x) (car (cons x))) (c1 1)" error "cons: expects 2 arguments, given 1: 1")
+    ("(define (c3 x) (cons x x x)) (c3 1)" error "cons: expects 2 arguments, given 3: 1 1 1")
+    ("(define (cf x) (cons (car x) 1)) (cf 5)" error "car: expects argument of type <pair>; given 5")
+    ("(define (cv x) (+ (car (cons x 1)) 1)) (cv 'a)" error "+: expects type <number> as 1st argument, given: a; other arguments were: 1")))
+
 ;; Tail calls of a procedure to itself reuse its frame; these are the cases
 ;; where the frame or the arguments are not what the plain case expects.
 (check-table "tail calls and their arguments"
