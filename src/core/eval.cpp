@@ -418,6 +418,13 @@ static inline intptr_t plain_operand(int kind, Scheme_Object *o, Scheme_Object *
   return kind == SCHEME_EVAL_LOCAL ? (intptr_t)stack[SCHEME_LOCAL_POS(o)] : (intptr_t)o;
 }
 
+/* The primitive that the global operator of an application holds, or
+   null when it holds another value or none. */
+static inline Scheme_Object *global_primitive(Scheme_App_Rec *app) {
+  Scheme_Object *rator = (Scheme_Object *)((Scheme_Bucket *)app->args[0])->val;
+  return rator && !SCHEME_INTP(rator) && _SCHEME_TYPE(rator) == scheme_prim_type ? rator : nullptr;
+}
+
 /* The value of an application of a global primitive with an operation,
    such as (< i n), (+ i 1) or (vector-ref v i), to constants, locals and
    (when `nested`) such applications of their own, computed without the
@@ -453,8 +460,8 @@ static Scheme_Object *__attribute__((noinline)) app_now(Scheme_Object *o, Scheme
   if (n - 1 > 2) return nullptr;
   const unsigned char *kinds = SCHEME_APP_EVAL_KINDS(app);
   if (kinds[0] != SCHEME_EVAL_GLOBAL) return nullptr;
-  Scheme_Object *rator = (Scheme_Object *)((Scheme_Bucket *)app->args[0])->val;
-  if (!rator || SCHEME_INTP(rator) || _SCHEME_TYPE(rator) != scheme_prim_type) return nullptr;
+  Scheme_Object *rator = global_primitive(app);
+  if (!rator) return nullptr;
   int op = SCHEME_PRIM_FIXNUM_OP(rator->keyex);
   /* an operand changes nothing: the full evaluation would do it again */
   if (!op || (!nested && op == SCHEME_FX_VECTOR_SET)) return nullptr;
@@ -524,8 +531,8 @@ static inline __attribute__((always_inline)) bool plain_operand_now(int kind, Sc
 template <int depth, bool outer>
 static inline __attribute__((always_inline)) Scheme_Object *plain_app_now(Scheme_Object *o, Scheme_Object **top) {
   Scheme_App_Rec *app = (Scheme_App_Rec *)o;
-  Scheme_Object *rator = (Scheme_Object *)((Scheme_Bucket *)app->args[0])->val;
-  if (!rator || SCHEME_INTP(rator) || _SCHEME_TYPE(rator) != scheme_prim_type) return nullptr;
+  Scheme_Object *rator = global_primitive(app);
+  if (!rator) return nullptr;
   int op = SCHEME_PRIM_FIXNUM_OP(rator->keyex);
   if (!op || (!outer && op == SCHEME_FX_VECTOR_SET)) return nullptr;
   int n = app->so.keyex;
@@ -546,15 +553,18 @@ static inline __attribute__((always_inline)) Scheme_Object *plain_app_now(Scheme
 /* The values of nodes of the kinds SCHEME_EVAL_PLAIN_APP and of the nested
    ones. Out of line, so that the frames of their callers do not grow; they
    take eval_nested's arguments (always -1, NULL, 1 here) so that one call
-   serves all. */
+   serves all. A call of anything but a primitive, such as (f (- n 1)) of
+   a closure f, goes to the loop at once. */
 static Scheme_Object *__attribute__((noinline, noipa, optimize("optimize-sibling-calls")))
 eval_plain_app(Scheme_Object *o, int, Scheme_Object **, int) {
+  if (!global_primitive((Scheme_App_Rec *)o)) return scheme_eval_loop(o, -1, NULL, 1);
   if (Scheme_Object *v = plain_app_now<1, true>(o, MZ_RUNSTACK)) return v;
   return eval_nested_in_full(o, -1, NULL, 1);
 }
 
 static Scheme_Object *__attribute__((noinline, noipa, optimize("optimize-sibling-calls")))
 eval_nested_app(Scheme_Object *o, int, Scheme_Object **, int) {
+  if (!global_primitive((Scheme_App_Rec *)o)) return scheme_eval_loop(o, -1, NULL, 1);
   if (Scheme_Object *v = plain_app_now<SCHEME_EVAL_APP_DEPTH, true>(o, MZ_RUNSTACK)) return v;
   return eval_nested_in_full(o, -1, NULL, 1);
 }
@@ -605,9 +615,8 @@ eval_nested(Scheme_Object *o, int num_rands, Scheme_Object **rands, int get_valu
     /* a call of anything but a primitive goes to the loop at once */
     Scheme_App_Rec *app = (Scheme_App_Rec *)o;
     if (SCHEME_APP_EVAL_KINDS(app)[0] != SCHEME_EVAL_GLOBAL) return scheme_eval_loop(o, num_rands, rands, get_value);
-    Scheme_Object *rator = (Scheme_Object *)((Scheme_Bucket *)app->args[0])->val;
-    if (!rator || SCHEME_INTP(rator) || _SCHEME_TYPE(rator) != scheme_prim_type)
-      return scheme_eval_loop(o, num_rands, rands, get_value);
+    Scheme_Object *rator = global_primitive(app);
+    if (!rator) return scheme_eval_loop(o, num_rands, rands, get_value);
     if (SCHEME_PRIM_FIXNUM_OP(rator->keyex))
       if (Scheme_Object *v = fixnum_app_now(o)) return v;
   }
@@ -624,9 +633,8 @@ eval_nested_in_full(Scheme_Object *o, int num_rands, Scheme_Object **rands, int 
   Scheme_App_Rec *app = (Scheme_App_Rec *)o;
   const unsigned char *kinds = SCHEME_APP_EVAL_KINDS(app);
   if (kinds[0] != SCHEME_EVAL_GLOBAL) return scheme_eval_loop(o, num_rands, rands, get_value);
-  Scheme_Object *rator = (Scheme_Object *)((Scheme_Bucket *)app->args[0])->val;
-  if (!rator || SCHEME_INTP(rator) || _SCHEME_TYPE(rator) != scheme_prim_type ||
-      !(rator->keyex & (SCHEME_PRIM_IS_FOLDING | SCHEME_PRIM_IS_DIRECT)))
+  Scheme_Object *rator = global_primitive(app);
+  if (!rator || !(rator->keyex & (SCHEME_PRIM_IS_FOLDING | SCHEME_PRIM_IS_DIRECT)))
     return scheme_eval_loop(o, num_rands, rands, get_value);
   Scheme_Primitive_Proc *prim = (Scheme_Primitive_Proc *)rator;
   int n = app->so.keyex;

@@ -28,7 +28,18 @@
     ("(define (po-unbound) (list (+ 1 po-no-such-variable))) (po-unbound)" error "reference to undefined identifier: po-no-such-variable")
     ("(define po-op +) (define (po-call n) (list (po-op n 1))) (po-call 1)" "(2)")
     ("(set! po-op (lambda (a b) 'closure)) (po-call 1)" "(closure)")
-    ("(define (po-mk n) (let ((m (* n 2))) (list (lambda () (list n m)) (lambda () n)))) (map (lambda (f) (f)) (po-mk 7))" "((7 14) 7)")))
+    ("(define (po-mk n) (let ((m (* n 2))) (list (lambda () (list n m)) (lambda () n)))) (map (lambda (f) (f)) (po-mk 7))" "((7 14) 7)")
+    ;; a global that holds no primitive: such operands go to the loop at once
+    ("(define (pg x) x) (define (pc n) (list (pg n) (pg (+ n 1)) (pg (pg (- n 1))))) (pc 5)" "(5 6 4)")
+    ("(define five 5) (define (np x) (list (five x))) (np 1)"
+     error "procedure application: expected procedure, given: 5; arguments were: 1")
+    ("(define (np2 x) (list (five (+ x 1)))) (np2 1)"
+     error "procedure application: expected procedure, given: 5; arguments were: 2")
+    ("(define (pa x) (list (pg x x))) (pa 1)" error "pg: expects 1 argument, given 2: 1 1")
+    ("(define (pu x) (list (pu-no-such (+ x 1)))) (pu 1)" error "reference to undefined identifier: pu-no-such")
+    ("(define k-op #f) (define (kid x) (call/cc (lambda (k) (if (not k-op) (set! k-op k)) x)))
+      (define (kop m) (list (kid (+ m 1)) m))
+      (let ((n 0)) (let ((r (kop 1))) (set! n (+ n 1)) (if (< n 3) (k-op (* 10 n)) (list r n))))" "((20 1) 3)")))
 
 (check-table "operations in place on pairs and any values"
   '(("(define (pq x) (list (car x) (cdr x) (null? x) (pair? x) (not x) (eq? x x) (eq? x '())))
