@@ -452,19 +452,17 @@ static inline __attribute__((always_inline)) bool operand_now(Scheme_App_Rec *ap
   return true;
 }
 
+/* app_now once the node is known to apply a global primitive with
+   operation op; in line in eval_nested, which takes it for a body's
+   expressions before its last as well. */
 template <bool nested>
-static Scheme_Object *__attribute__((noinline)) app_now(Scheme_Object *o, Scheme_Object **top) {
-  if (SCHEME_INTP(o) || _SCHEME_TYPE(o) != scheme_application_type) return nullptr;
-  Scheme_App_Rec *app = (Scheme_App_Rec *)o;
+static inline __attribute__((always_inline)) Scheme_Object *app_op_now(Scheme_App_Rec *app, int op,
+                                                                         Scheme_Object **top) {
   unsigned n = (unsigned)app->so.keyex;
   if (n - 1 > 2) return nullptr;
-  const unsigned char *kinds = SCHEME_APP_EVAL_KINDS(app);
-  if (kinds[0] != SCHEME_EVAL_GLOBAL) return nullptr;
-  Scheme_Object *rator = global_primitive(app);
-  if (!rator) return nullptr;
-  int op = SCHEME_PRIM_FIXNUM_OP(rator->keyex);
   /* an operand changes nothing: the full evaluation would do it again */
-  if (!op || (!nested && op == SCHEME_FX_VECTOR_SET)) return nullptr;
+  if (!nested && op == SCHEME_FX_VECTOR_SET) return nullptr;
+  const unsigned char *kinds = SCHEME_APP_EVAL_KINDS(app);
   /* The operands go to the slots the full evaluation would give them: the
      value stack below its top is scanned, and those writes are what
      overwrite values left there by calls that returned. */
@@ -478,7 +476,15 @@ static Scheme_Object *__attribute__((noinline)) app_now(Scheme_Object *o, Scheme
   return fixnum_op3(op, a, b, c);
 }
 
-static inline Scheme_Object *fixnum_app_now(Scheme_Object *o) { return app_now<true>(o, MZ_RUNSTACK); }
+template <bool nested>
+static Scheme_Object *__attribute__((noinline)) app_now(Scheme_Object *o, Scheme_Object **top) {
+  if (SCHEME_INTP(o) || _SCHEME_TYPE(o) != scheme_application_type) return nullptr;
+  Scheme_App_Rec *app = (Scheme_App_Rec *)o;
+  if (SCHEME_APP_EVAL_KINDS(app)[0] != SCHEME_EVAL_GLOBAL) return nullptr;
+  Scheme_Object *rator = global_primitive(app);
+  int op = rator ? SCHEME_PRIM_FIXNUM_OP(rator->keyex) : 0;
+  return op ? app_op_now<nested>(app, op, top) : nullptr;
+}
 
 static Scheme_Object *eval_nested(Scheme_Object *o, int num_rands, Scheme_Object **rands, int get_value);
 static Scheme_Object *eval_nested_in_full(Scheme_Object *o, int num_rands, Scheme_Object **rands, int get_value);
@@ -617,8 +623,8 @@ eval_nested(Scheme_Object *o, int num_rands, Scheme_Object **rands, int get_valu
     if (SCHEME_APP_EVAL_KINDS(app)[0] != SCHEME_EVAL_GLOBAL) return scheme_eval_loop(o, num_rands, rands, get_value);
     Scheme_Object *rator = global_primitive(app);
     if (!rator) return scheme_eval_loop(o, num_rands, rands, get_value);
-    if (SCHEME_PRIM_FIXNUM_OP(rator->keyex))
-      if (Scheme_Object *v = fixnum_app_now(o)) return v;
+    if (int op = SCHEME_PRIM_FIXNUM_OP(rator->keyex))
+      if (Scheme_Object *v = app_op_now<true>(app, op, MZ_RUNSTACK)) return v;
   }
   return eval_nested_in_full(o, num_rands, rands, get_value);
 }
