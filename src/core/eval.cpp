@@ -431,7 +431,8 @@ static inline Scheme_Object *global_primitive(Scheme_App_Rec *app) {
    primitive's call; `top` is the value-stack top as the node sees it. Null
    when the node is another or an operation gives nothing, and the node is
    then evaluated in full: nothing here had an effect before the last
-   operation, and that one gave nothing only when it changed nothing. */
+   operation (a pair that an operand made is garbage then), and that one
+   gave nothing only when it changed nothing. */
 template <bool nested>
 static Scheme_Object *app_now(Scheme_Object *o, Scheme_Object **top);
 
