@@ -81,7 +81,12 @@
     ("(nc 5 1)" error "car: expects argument of type <pair>; given 5")
     ("(nc '(1) 'a)" error "+: expects type <number> as 1st argument, given: a; other arguments were: 1")
     ("(nv (vector))" error "vector-set!: bad index 0 for empty vector")
-    ("(nn '())" error "cdr: expects argument of type <pair>; given ()")))
+    ("(nn '())" error "cdr: expects argument of type <pair>; given ()")
+    ;; a body's expressions before its last: each operation done once
+    ("(define (sv v) (vector-set! v 0 (+ (vector-ref v 0) 1)) (vector-set! v 1 (cons 'a (vector-ref v 1))) v)
+      (list (sv (vector 1 '())) (let ((w (vector 5 '(b)))) (sv w) (sv w)))" "(#2(2 (a)) #2(7 (a a b)))")
+    ("(define (se v) (vector-ref v 5) 'never) (se (vector 1))" error "vector-ref: index 5 out of range [0, 0] for vector: #1(1)")
+    ("(define (sq x) (car x) 'never) (sq 5)" error "car: expects argument of type <pair>; given 5")))
 
 ;; Pairs made in place: every pair is fresh and mutable, and a pair made by
 ;; one operand survives the collections that the next operand's pair starts.
