@@ -1650,6 +1650,9 @@ Scheme_Object *scheme_bignum_power(const Scheme_Object *base, const Scheme_Objec
    numbers in one pass, which takes about 31 bits off both. A step whose
    quotient is too large for that is a division. */
 
+/* Quotients below 2^this in Lehmer's steps are found by subtraction. */
+#define LEHMER_SHORT_BITS 3
+
 /* Operands whose longer one has more digits than the shorter plus this are
    first reduced by one (possibly fast) division. */
 #define GCD_UNBALANCED_DIGITS 2
@@ -1671,50 +1674,75 @@ static inline int64_t window_62(const bigdig *d, long n, long p) {
 
 /* (u, v) = (a u + b v, c u + d v) over n digits, in place. The results are
    known to be non-negative and no longer; each cofactor is below 2^31 in
-   size and a, b (as c, d) have opposite signs, so a column fits 64 bits. */
-static void lehmer_apply(bigdig *u, bigdig *v, long n, int32_t a, int32_t b, int32_t c, int32_t d) {
-  int64_t cu = 0, cv = 0;
+   size and a, b (as c, d) have opposite signs, so a column is below 2^61
+   in size: a u + b v is +-(|a| u - |b| v). The two rows go in the two
+   64-bit lanes of an SSE2 register, products by unsigned multiplies of
+   the magnitudes; a column plus its carry is held with 2^62 added, so
+   that it is never negative and the carry is a logical shift (it comes
+   out with 2^32 added, which the next column's bias allows for). */
+SIMD_ROWS static void lehmer_apply(bigdig *u, bigdig *v, long n, int32_t a, int32_t b, int32_t c, int32_t d) {
+  /* a row is negated when its first cofactor is negative, or zero beside a
+     positive second one */
+  int neg_u = a < 0 || (a == 0 && b > 0), neg_v = c < 0 || (c == 0 && d > 0);
+  const __m128i first = _mm_set_epi32(0, (int)(c < 0 ? -(uint32_t)c : (uint32_t)c), 0,
+                                      (int)(a < 0 ? -(uint32_t)a : (uint32_t)a));
+  const __m128i second = _mm_set_epi32(0, (int)(d < 0 ? -(uint32_t)d : (uint32_t)d), 0,
+                                       (int)(b < 0 ? -(uint32_t)b : (uint32_t)b));
+  const __m128i flip = _mm_set_epi32(-neg_v, -neg_v, -neg_u, -neg_u);
+  const __m128i mask = _mm_set_epi32(0, (int)MASK, 0, (int)MASK);
+  const __m128i bias = _mm_set1_epi64x((int64_t)((1ULL << 62) - (1ULL << 32)));
+  __m128i carry = _mm_set1_epi64x((int64_t)(1ULL << 32));
   for (long i = 0; i < n; i++) {
-    int32_t x = (int32_t)u[i], y = (int32_t)v[i];
-    int64_t s = (int64_t)a * x + (int64_t)b * y + cu;
-    int64_t t = (int64_t)c * x + (int64_t)d * y + cv;
-    u[i] = (bigdig)(s & MASK);
-    v[i] = (bigdig)(t & MASK);
-    cu = s >> 30;
-    cv = t >> 30;
+    __m128i x = _mm_shuffle_epi32(_mm_cvtsi32_si128((int)u[i]), _MM_SHUFFLE(1, 0, 1, 0));
+    __m128i y = _mm_shuffle_epi32(_mm_cvtsi32_si128((int)v[i]), _MM_SHUFFLE(1, 0, 1, 0));
+    __m128i col = _mm_sub_epi64(_mm_mul_epu32(x, first), _mm_mul_epu32(y, second));
+    col = _mm_sub_epi64(_mm_xor_si128(col, flip), flip);
+    __m128i t = _mm_add_epi64(_mm_add_epi64(col, carry), bias);
+    __m128i digits = _mm_and_si128(t, mask);
+    carry = _mm_srli_epi64(t, 30);
+    u[i] = (bigdig)_mm_cvtsi128_si32(digits);
+    v[i] = (bigdig)_mm_cvtsi128_si32(_mm_srli_si128(digits, 8));
   }
 }
 
 /* Euclid's steps on the leading bits uh >= vh (Knuth's algorithm L): a
    quotient is taken only when the bounds of both ends of the truncation
-   give the same one. False when not a step could be taken. */
+   give the same one. False when not a step could be taken. The quotient q
+   of (uh + a) / (vh + c) comes with its remainder r, which gives the rest
+   without 64-bit products: uh - q vh = r - (a - q c), and
+   (uh + b) - q (vh + d) = uh - q vh + (b - q d), which must lie in
+   [0, vh + d) for the other end to give q too. */
 static int lehmer_matrix(int64_t uh, int64_t vh, int32_t m[4]) {
-  int64_t a = 1, b = 0, c = 0, d = 1;
+  int32_t a = 1, b = 0, c = 0, d = 1;
   for (;;) {
     int64_t den1 = vh + c, den2 = vh + d, num1 = uh + a, num2 = uh + b;
     if (den1 <= 0 || den2 <= 0 || num1 < 0 || num2 < 0) break;
-    int64_t q, p;
-    if ((num1 >> 2) < den1) {
+    int64_t q, r;
+    if ((num1 >> LEHMER_SHORT_BITS) < den1) {
       /* most quotients are small: subtraction is cheaper than a division */
       q = 0;
-      for (int64_t r = num1; r >= den1; r -= den1) q++;
-    } else
+      for (r = num1; r >= den1; r -= den1) q++;
+    } else {
       q = num1 / den1;
-    if (q >= (1LL << 31) || __builtin_mul_overflow(q, den2, &p) || p > num2 || num2 - p >= den2) break;
-    int64_t nc = a - q * c, nd = b - q * d;
+      if (q >= (1LL << 31)) break;
+      r = num1 - q * den1;
+    }
+    int32_t q32 = (int32_t)q;
+    int64_t nc = a - (int64_t)q32 * c, nd = b - (int64_t)q32 * d;
     if (nc >= (1LL << 31) || nc <= -(1LL << 31) || nd >= (1LL << 31) || nd <= -(1LL << 31)) break;
+    int64_t t = r - nc, e = t + nd;
+    if (e < 0 || e >= den2) break;
     a = c;
     b = d;
-    c = nc;
-    d = nd;
-    int64_t t = uh - q * vh;
+    c = (int32_t)nc;
+    d = (int32_t)nd;
     uh = vh;
     vh = t;
   }
-  m[0] = (int32_t)a;
-  m[1] = (int32_t)b;
-  m[2] = (int32_t)c;
-  m[3] = (int32_t)d;
+  m[0] = a;
+  m[1] = b;
+  m[2] = c;
+  m[3] = d;
   return b != 0;
 }
 
@@ -1797,9 +1825,9 @@ static Scheme_Object *mag_gcd(bigdig *u, long nu, bigdig *v, long nv) {
    still well above the cofactors, which keeps the low bits' part small. */
 
 /* Operands whose shorter one has more digits than this take the halves. */
-#define GCD_HALVES_DIGITS 500
+#define GCD_HALVES_DIGITS 1200
 /* Halves of at most this many digits build their matrix by Lehmer's steps. */
-#define GCD_HALF_BASE_DIGITS 64
+#define GCD_HALF_BASE_DIGITS 128
 
 typedef struct Gcd_Matrix {
   Scheme_Object *t[4]; /* (a', b') = (t0 a + t1 b, t2 a + t3 b) */
