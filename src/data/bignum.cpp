@@ -1675,34 +1675,57 @@ static inline int64_t window_62(const bigdig *d, long n, long p) {
 /* (u, v) = (a u + b v, c u + d v) over n digits, in place. The results are
    known to be non-negative and no longer; each cofactor is below 2^31 in
    size and a, b (as c, d) have opposite signs, so a column is below 2^61
-   in size: a u + b v is +-(|a| u - |b| v). The two rows go in the two
-   64-bit lanes of an SSE2 register, products by unsigned multiplies of
-   the magnitudes; a column plus its carry is held with 2^62 added, so
-   that it is never negative and the carry is a logical shift (it comes
-   out with 2^32 added, which the next column's bias allows for). */
-SIMD_ROWS static void lehmer_apply(bigdig *u, bigdig *v, long n, int32_t a, int32_t b, int32_t c, int32_t d) {
-  /* a row is negated when its first cofactor is negative, or zero beside a
-     positive second one */
-  int neg_u = a < 0 || (a == 0 && b > 0), neg_v = c < 0 || (c == 0 && d > 0);
-  const __m128i first = _mm_set_epi32(0, (int)(c < 0 ? -(uint32_t)c : (uint32_t)c), 0,
-                                      (int)(a < 0 ? -(uint32_t)a : (uint32_t)a));
-  const __m128i second = _mm_set_epi32(0, (int)(d < 0 ? -(uint32_t)d : (uint32_t)d), 0,
-                                       (int)(b < 0 ? -(uint32_t)b : (uint32_t)b));
-  const __m128i flip = _mm_set_epi32(-neg_v, -neg_v, -neg_u, -neg_u);
+   in size: the product by the positive cofactor less the product by the
+   other's magnitude. The two rows go in the two 64-bit lanes of an SSE2
+   register, products by unsigned multiplies of the magnitudes; a column
+   plus its carry is held with 2^62 added, so that it is never negative
+   and the carry is a logical shift (it comes out with 2^32 added, which
+   the next column's bias allows for). NU (NV) is 1 when row u's (v's)
+   positive term is the one of v. Two digits a pass. */
+template <int NU, int NV>
+SIMD_ROWS static void lehmer_rows(bigdig *u, bigdig *v, long n, uint32_t pu, uint32_t qu, uint32_t pv, uint32_t qv) {
+  const __m128i pos = _mm_set_epi32(0, (int)pv, 0, (int)pu), neg = _mm_set_epi32(0, (int)qv, 0, (int)qu);
   const __m128i mask = _mm_set_epi32(0, (int)MASK, 0, (int)MASK);
   const __m128i bias = _mm_set1_epi64x((int64_t)((1ULL << 62) - (1ULL << 32)));
   __m128i carry = _mm_set1_epi64x((int64_t)(1ULL << 32));
-  for (long i = 0; i < n; i++) {
-    __m128i x = _mm_shuffle_epi32(_mm_cvtsi32_si128((int)u[i]), _MM_SHUFFLE(1, 0, 1, 0));
-    __m128i y = _mm_shuffle_epi32(_mm_cvtsi32_si128((int)v[i]), _MM_SHUFFLE(1, 0, 1, 0));
-    __m128i col = _mm_sub_epi64(_mm_mul_epu32(x, first), _mm_mul_epu32(y, second));
-    col = _mm_sub_epi64(_mm_xor_si128(col, flip), flip);
-    __m128i t = _mm_add_epi64(_mm_add_epi64(col, carry), bias);
-    __m128i digits = _mm_and_si128(t, mask);
-    carry = _mm_srli_epi64(t, 30);
-    u[i] = (bigdig)_mm_cvtsi128_si32(digits);
-    v[i] = (bigdig)_mm_cvtsi128_si32(_mm_srli_si128(digits, 8));
+  long i = 0;
+  /* (u_i, v_i, u_i+1, v_i+1) in the dwords; a lane's operand in its low dword */
+  for (; i + 2 <= n; i += 2) {
+    __m128i uv = _mm_unpacklo_epi32(_mm_loadl_epi64((const __m128i *)(u + i)), _mm_loadl_epi64((const __m128i *)(v + i)));
+    __m128i c0 = _mm_sub_epi64(_mm_mul_epu32(_mm_shuffle_epi32(uv, _MM_SHUFFLE(0, NV, 0, NU)), pos),
+                               _mm_mul_epu32(_mm_shuffle_epi32(uv, _MM_SHUFFLE(0, 1 - NV, 0, 1 - NU)), neg));
+    __m128i c1 = _mm_sub_epi64(_mm_mul_epu32(_mm_shuffle_epi32(uv, _MM_SHUFFLE(0, 2 + NV, 0, 2 + NU)), pos),
+                               _mm_mul_epu32(_mm_shuffle_epi32(uv, _MM_SHUFFLE(0, 3 - NV, 0, 3 - NU)), neg));
+    __m128i t0 = _mm_add_epi64(_mm_add_epi64(c0, bias), carry);
+    carry = _mm_srli_epi64(t0, 30);
+    __m128i t1 = _mm_add_epi64(_mm_add_epi64(c1, bias), carry);
+    carry = _mm_srli_epi64(t1, 30);
+    __m128i d0 = _mm_and_si128(t0, mask), d1 = _mm_and_si128(t1, mask);
+    _mm_storel_epi64((__m128i *)(u + i), _mm_unpacklo_epi32(d0, d1));
+    _mm_storel_epi64((__m128i *)(v + i), _mm_unpackhi_epi32(d0, d1));
   }
+  if (i < n) {
+    __m128i uv = _mm_unpacklo_epi32(_mm_cvtsi32_si128((int)u[i]), _mm_cvtsi32_si128((int)v[i]));
+    __m128i c0 = _mm_sub_epi64(_mm_mul_epu32(_mm_shuffle_epi32(uv, _MM_SHUFFLE(0, NV, 0, NU)), pos),
+                               _mm_mul_epu32(_mm_shuffle_epi32(uv, _MM_SHUFFLE(0, 1 - NV, 0, 1 - NU)), neg));
+    __m128i d0 = _mm_and_si128(_mm_add_epi64(_mm_add_epi64(c0, bias), carry), mask);
+    u[i] = (bigdig)_mm_cvtsi128_si32(d0);
+    v[i] = (bigdig)_mm_cvtsi128_si32(_mm_srli_si128(d0, 8));
+  }
+}
+
+static inline uint32_t magnitude32(int32_t x) { return x < 0 ? -(uint32_t)x : (uint32_t)x; }
+
+static void lehmer_apply(bigdig *u, bigdig *v, long n, int32_t a, int32_t b, int32_t c, int32_t d) {
+  /* a row's positive term is the second when its first cofactor is
+     negative, or zero beside a positive second one */
+  int nu = a < 0 || (a == 0 && b > 0), nv = c < 0 || (c == 0 && d > 0);
+  uint32_t pu = magnitude32(nu ? b : a), qu = magnitude32(nu ? a : b);
+  uint32_t pv = magnitude32(nv ? d : c), qv = magnitude32(nv ? c : d);
+  if (nu)
+    nv ? lehmer_rows<1, 1>(u, v, n, pu, qu, pv, qv) : lehmer_rows<1, 0>(u, v, n, pu, qu, pv, qv);
+  else
+    nv ? lehmer_rows<0, 1>(u, v, n, pu, qu, pv, qv) : lehmer_rows<0, 0>(u, v, n, pu, qu, pv, qv);
 }
 
 /* Euclid's steps on the leading bits uh >= vh (Knuth's algorithm L): a
