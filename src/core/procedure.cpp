@@ -335,29 +335,26 @@ static void map_results_start(Map_Results *r) {
   *r->made = 0;
 }
 
-static void __attribute__((noinline)) map_results_unshare(Map_Results *r) {
-  Scheme_Object *old = r->head;
-  r->head = scheme_null;
-  r->last = NULL;
-  for (long i = 0; i < r->count; i++, old = SCHEME_CDR(old)) {
-    Scheme_Object *p = scheme_make_pair(SCHEME_CAR(old), scheme_null);
-    if (r->last)
-      SCHEME_CDR(r->last) = p;
-    else
-      r->head = p;
-    r->last = p;
-  }
-  r->made = (long *)scheme_malloc_atomic(sizeof(long));
-}
-
-static inline void map_results_add(Map_Results *r, Scheme_Object *v) {
-  if (*r->made != r->count) map_results_unshare(r);
+static inline void map_results_append(Map_Results *r, Scheme_Object *v) {
   Scheme_Object *p = scheme_make_pair(v, scheme_null);
   if (r->last)
     SCHEME_CDR(r->last) = p;
   else
     r->head = p;
   r->last = p;
+}
+
+static void __attribute__((noinline)) map_results_unshare(Map_Results *r) {
+  Scheme_Object *old = r->head;
+  r->head = scheme_null;
+  r->last = NULL;
+  for (long i = 0; i < r->count; i++, old = SCHEME_CDR(old)) map_results_append(r, SCHEME_CAR(old));
+  r->made = (long *)scheme_malloc_atomic(sizeof(long));
+}
+
+static inline void map_results_add(Map_Results *r, Scheme_Object *v) {
+  if (*r->made != r->count) map_results_unshare(r);
+  map_results_append(r, v);
   *r->made = ++r->count;
 }
 
