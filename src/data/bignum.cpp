@@ -2024,13 +2024,24 @@ static void half_by_steps(Scheme_Object *a, Scheme_Object *b, long stop, Gcd_Mat
   *rb = num_make_big(1, v, nv, 1);
 }
 
+/* The low p bits of a non-negative integer. */
+static Scheme_Object *low_bits(Scheme_Object *x, long p) {
+  Scheme_Small_Bignum room;
+  const Scheme_Bignum *b = num_as_big(x, &room);
+  long whole = p / 30, n = whole + (p % 30 != 0);
+  if (n >= b->len) return x;
+  bigdig *d = num_alloc_digits(n);
+  memcpy(d, b->digits, n * sizeof(bigdig));
+  if (p % 30) d[whole] &= (1u << (p % 30)) - 1;
+  return num_make_big(1, d, n, 1);
+}
+
 /* m applied to (a, b) through their tops (ta, tb) = (a, b) >> p, which m
    takes to (xa, xb): the result is (xa, xb) 2^p plus m applied to the low
    bits. */
 static void apply_through_tops(Gcd_Matrix *m, Scheme_Object *a, Scheme_Object *b, long p, Scheme_Object *xa,
                                Scheme_Object *xb, Scheme_Object **ra, Scheme_Object **rb) {
-  Scheme_Object *la = scheme_bin_minus(a, shift_int(shift_int(a, -p), p));
-  Scheme_Object *lb = scheme_bin_minus(b, shift_int(shift_int(b, -p), p));
+  Scheme_Object *la = low_bits(a, p), *lb = low_bits(b, p);
   *ra = scheme_bin_plus(shift_int(xa, p), scheme_bin_plus(scheme_bin_mult(m->t[0], la), scheme_bin_mult(m->t[1], lb)));
   *rb = scheme_bin_plus(shift_int(xb, p), scheme_bin_plus(scheme_bin_mult(m->t[2], la), scheme_bin_mult(m->t[3], lb)));
   settle_pair(ra, rb, m);
