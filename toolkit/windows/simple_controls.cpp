@@ -316,7 +316,7 @@ void nyCheckBox::SetSize(int x, int y, int width, int height, int) {
   } else {
     char text[kTextLimit + 1], plain[kTextLimit + 1];
     nyLabelToPlainLabel(text_of(control_handle, text, sizeof text), plain, sizeof plain);
-    const TextMeasure m = nyMeasureText(control_handle, label_font, plain);
+    const TextMeasure m = nyMeasureDrawnText(control_handle, label_font, plain);
     w = m.width + 20;
     h = std::max(m.height, check_glyph_height(control_handle));
   }
