@@ -758,6 +758,16 @@ int nyNativeMDIChildWindow::OnMDIActivate(int activating, HWND activated, HWND d
   return 0;
 }
 
+int nyNativeMDIChildWindow::OnSetFocus(HWND previous) {
+  nyWindow *frame = window;
+  if (!frame || being_destroyed) return 0;
+  nyWindow *target = frame->focus_child && frame->focus_child != frame ? frame->focus_child : frame->FindFocusTarget();
+  if (!target || target == frame) return nyNativeFrameWindow::OnSetFocus(previous);
+  frame->focus_child = nullptr;
+  target->SetFocus();
+  return 1;
+}
+
 void nyNativeMDIChildWindow::DestroyNativeWindow() {
   HWND h = hwnd;
   nyNativeMDIParentWindow *mdi = Parent();

@@ -162,6 +162,10 @@ class nyNativeMDIChildWindow : public nyNativeFrameWindow {
 
   void OnSize(int width, int height, WPARAM size_type) override;
   int OnMDIActivate(int activating, HWND activated, HWND deactivated) override;
+  // The platform gives the child frame itself the focus when it becomes
+  // the active child; the focus goes on to the frame's focus target, as a
+  // plain frame's does when it is activated.
+  int OnSetFocus(HWND previous) override;
   LRESULT DefaultWindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
   void DestroyNativeWindow() override;
 
