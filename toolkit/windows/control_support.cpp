@@ -62,12 +62,7 @@ TextMeasure nyMeasureDrawnText(HWND window, nyFont *font, const char *text) {
   const int length = text ? (int)strlen(text) : 0;
   if (!length || m.height <= 0) return m;
   const int width = 2 * m.width + 2 * m.char_width + 8, height = m.height;
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
+  BITMAPINFO info = nyTopDownInfo32(width, height);
   void *bits = nullptr;
   HBITMAP bitmap = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (!bitmap || !bits) {
