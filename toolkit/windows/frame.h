@@ -100,6 +100,12 @@ class nyFrame : public nyFrameBase {
   HWND MenuWindow();
 };
 
+// The window menu of an MDI frame is the toolkit's own, not one of the
+// menu bar's menus: a system character that nothing used opens it when it
+// is the menu's mnemonic, in the MDI parent of the window's frame (the
+// frame itself or its parent). Answers whether it did.
+bool nyOpenMDIWindowMenu(nyWindow *window, WORD character, LPARAM lparam);
+
 // The wrapper of plain frames; MDI wrappers derive from it.
 class nyNativeFrameWindow : public nyNativeWindow {
  public:

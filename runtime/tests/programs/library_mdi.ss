@@ -113,6 +113,17 @@
 
 (window-menu 'cascade "ddr" (lambda () (overlap? (rect a) (rect b))))
 
+;; Alt and the Window menu's mnemonic open it from the keyboard, in the
+;; active child (A, with a bar of its own) as in the parent
+(define (window-menu-keys what keys done?)
+  (let ([menu (drive-async "menu" keys)])
+    (check (list 'driven what) (list (drive "alt-key" "MDI Parent" "w") (menu)) '("" ""))
+    (check (list 'effect what) (wait-for done?) #t)))
+; (a click on A's caption makes it the active child)
+(drive "click-at" "MDI Parent" (number->string (+ (car (rect a)) 40)) (number->string (+ (cadr (rect a)) 8)))
+(window-menu-keys 'tile-from-keys "r" (lambda () (not (overlap? (rect a) (rect b)))))
+(window-menu-keys 'cascade-from-keys "dr" (lambda () (overlap? (rect a) (rect b))))
+
 ; resizing: a child and its canvas, then the parent
 (send a resize 320 240)
 (check-table "resized"
