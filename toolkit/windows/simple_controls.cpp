@@ -309,8 +309,10 @@ char *nyCheckBox::GetLabel() { return nyCopyString(scratch_text(control_handle))
 void nyCheckBox::SetSize(int x, int y, int width, int height, int) {
   if (!control_handle) return;
   nyKeepItemPosition(this, &x, &y);
-  int w, h;
-  if (bitmap_face) {
+  int w = width, h = height;
+  if (width >= 0 && height >= 0) {
+    // both given: nothing to measure
+  } else if (bitmap_face) {
     w = label_width + 5;
     h = label_height + 5;
   } else {
