@@ -393,7 +393,7 @@
            (when area (queue-window-callback this (lambda () (send area on-activate on?))))))]
       [on-close
        (lambda ()
-         (let ([ok? (as-entry close-request)])
+         (let ([ok? (as-entry (lambda () (send this close-request)))])
            (when ok? (as-entry (lambda () (hash-table-remove! shown-windows this))))
            ok?))])
     (sequence (apply super-init args))))
@@ -401,11 +401,19 @@
 (define (screen-size) (two-values display-size))
 (define (get-display-size) (screen-size))
 
+;; The shown frames whose parent is the area, in the table of shown windows.
+(define (shown-children-of area)
+  (filter-list (lambda (p) (let ([a (send p get-tolvin)]) (and a (eq? (send a get-parent) area))))
+               (hash-table-map shown-windows (lambda (p v) p))))
+
 ;; A frame peer keeps its menu bar's peer; native menu commands run their
-;; items, and a click on the bar brings its menus up to date.
+;; items, and a click on the bar brings its menus up to date. An MDI parent
+;; closes only when it and each of its shown children may close: then the
+;; children close and are hidden before it.
 (define (make-menu-frame% %)
   (class % args
-    (inherit redraw set-menu-bar)
+    (inherit redraw set-menu-bar get-tolvin)
+    (rename [super-close-request close-request])
     (public
       [menu-bar-peer #f]
       [set-menu-bar-peer (lambda (bar) (set! menu-bar-peer bar) (set-menu-bar bar) (redraw))]
@@ -413,7 +421,22 @@
       [set-mdi-parent (lambda (on?) (set! is-mdi-parent? on?))])
     (override
       [on-menu-command (lambda (id) (run-menu-command id))]
-      [on-menu-click (lambda () (when menu-bar-peer (send (ny->tolvin menu-bar-peer) on-demand)))])
+      [on-menu-click (lambda () (when menu-bar-peer (send (ny->tolvin menu-bar-peer) on-demand)))]
+      [close-request
+       (lambda ()
+         (let ([area (get-tolvin)])
+           (if (and is-mdi-parent? area)
+               (let ([children (shown-children-of area)])
+                 (and (as-exit (lambda () (send area can-close?)))
+                      (andmap (lambda (c) (as-exit (lambda () (send (send c get-tolvin) can-close?)))) children)
+                      (begin
+                        (for-each (lambda (c)
+                                    (as-exit (lambda () (send (send c get-tolvin) on-close)))
+                                    (send c show-top-level #f))
+                                  children)
+                        (as-exit (lambda () (send area on-close)))
+                        #t)))
+               (super-close-request))))])
     (sequence (apply super-init args))))
 
 (define ny-frame%
@@ -425,7 +448,8 @@
 ;; ------------------------------------------------------ top-level windows
 
 (define basic-top-level-window%
-  (class* (container-window-mixin (container-mixin (window-mixin area%))) (top-level-window<%>) (label make-peer)
+  (class* (container-window-mixin (container-mixin (window-mixin area%))) (top-level-window<%>)
+          (label make-peer [parent #f])
     (inherit peer)
     (rename [super-set-label set-label])
     (public
@@ -475,7 +499,7 @@
                    (super-set-label l)
                    (as-entry (lambda () (send peer set-title (or l "")))))])
     (sequence
-      (super-init label make-peer #f))))
+      (super-init label make-peer parent))))
 
 (define (check-dimensions who w h x y)
   (for-each (lambda (v) (check-dimension who v)) (list w h x y)))
@@ -504,7 +528,11 @@
        (lambda (e)
          (check-instance '(method on-menu-char frame%) key-event% 'key-event% #f e)
          (let ([bar (get-menu-bar)])
-           (and bar (begin (send bar on-demand) (menu-bar-key bar e)))))]
+           (cond
+            [bar (send bar on-demand) (menu-bar-key bar e)]
+            ;; an MDI child without a bar of its own shows its parent's
+            [(and parent (memq 'mdi-child style)) (send parent on-menu-char e)]
+            [else #f])))]
       [create-status-line (entry-point () (unless status-line? (send peer create-status-line) (set! status-line? #t)))]
       [set-status-text (lambda (s)
                          (check-string '(method set-status-text frame%) s)
@@ -533,7 +561,7 @@
           (raise-mismatch-error (who->name who) "parent for 'mdi-child frame is not an 'mdi-parent frame: " parent)))
       (as-entry
        (lambda ()
-         (super-init label (frame-peer-maker parent label width height x y style parent-eventspace)))))))
+         (super-init label (frame-peer-maker parent label width height x y style parent-eventspace) parent))))))
 
 ;; the parent a dialog may have: a frame, a dialog or none
 (define (check-dialog-parent who parent)
@@ -566,7 +594,8 @@
                                        (and parent (tolvin->ny parent)) label #t (or x -1) (or y -1)
                                        (or width 0) (or height 0) style)])
                    (send p make-top-panel)
-                   p)))))))))
+                   p))
+               parent)))))))
 
 ;; ---------------------------------------------------------------- queries
 

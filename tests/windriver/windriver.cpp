@@ -3,6 +3,8 @@
      windriver type TITLE TEXT          types TEXT into the window's first child
                                         (a newline is the Return key)
      windriver close TITLE              asks the window to close
+     windriver close-child TITLE LABEL  asks the window's child window LABEL (an
+                                        MDI child frame, by its title) to close
      windriver ctrl TITLE LETTER        types Ctrl+LETTER into the first child
      windriver keys TITLE TEXT          brings the window to the front and presses
                                         the keys of TEXT into the focused window
@@ -59,7 +61,7 @@ HWND find_window(const char *title, DWORD ms) {
 }
 
 int usage() {
-  fputs("usage: windriver wait|type|close|ctrl|select-all|click|click-at|click-class|focus|strokes|press|fill|keys|ctrl-key|"
+  fputs("usage: windriver wait|type|close|close-child|ctrl|select-all|click|click-at|click-class|focus|strokes|press|fill|keys|ctrl-key|"
         "alt-key "
         "TITLE ...\n"
         "       windriver menu KEYS\n",
@@ -258,6 +260,12 @@ int main(int argc, char **argv) {
   if (!strcmp(command, "wait")) return 0;
   if (!strcmp(command, "close")) {
     PostMessageA(w, WM_CLOSE, 0, 0);
+    return 0;
+  }
+  if (!strcmp(command, "close-child") && argc == 4) {
+    HWND child = reported(find_child(w, {argv[3], false, nullptr, nullptr}), argv[3]);
+    if (!child) return 1;
+    PostMessageA(child, WM_CLOSE, 0, 0);
     return 0;
   }
   if (!strcmp(command, "select-all") && argc == 3) {

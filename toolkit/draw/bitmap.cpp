@@ -132,14 +132,19 @@ HPALETTE nyCreatePalette(int n, const PALETTEENTRY *entries) {
   return CreatePalette(reinterpret_cast<LOGPALETTE *>(&logical));
 }
 
-unsigned *nyReadBitmapPixels(HBITMAP bitmap, int w, int h) {
-  if (!bitmap || w <= 0 || h <= 0) return nullptr;
+BITMAPINFO nyTopDownInfo32(int w, int h) {
   BITMAPINFO info = {};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
   info.bmiHeader.biWidth = w;
   info.bmiHeader.biHeight = -h;
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
+  return info;
+}
+
+unsigned *nyReadBitmapPixels(HBITMAP bitmap, int w, int h) {
+  if (!bitmap || w <= 0 || h <= 0) return nullptr;
+  BITMAPINFO info = nyTopDownInfo32(w, h);
   unsigned *pixels = static_cast<unsigned *>(malloc((size_t)w * h * 4));
   HDC screen = GetDC(nullptr);
   int rows = pixels ? GetDIBits(screen, bitmap, 0, h, pixels, &info, DIB_RGB_COLORS) : 0;

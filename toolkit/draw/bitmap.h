@@ -110,6 +110,8 @@ HPALETTE nyCreatePalette(int n, const PALETTEENTRY *entries);
 // The bitmap's w x h pixels as 0x00RRGGBB words, rows top-down, in a
 // malloc block the caller frees; null when they cannot be read.
 unsigned *nyReadBitmapPixels(HBITMAP bitmap, int w, int h);
+// The header of a top-down 32-bit DIB of w by h pixels.
+BITMAPINFO nyTopDownInfo32(int w, int h);
 
 // The screen's depth: planes times bits per pixel.
 int nyDisplayDepth();

@@ -14,6 +14,7 @@
 #include "toolkit/windows/event.h"
 #include "toolkit/windows/gauge_window.h"
 #include "toolkit/windows/panel.h"
+#include "toolkit/windows/radio_box.h"
 #include "toolkit/windows/simple_controls.h"
 #include "toolkit/windows/window_helpers.h"
 
@@ -190,6 +191,41 @@ TEST_F(ControlsTest, ACheckBoxShowsItsWholeGlyph) {
   nyCheckBox *large = new nyCheckBox(p, RecordCallback, "Check", -1, -1, -1, -1, 0, "large");
   const RECT l = client_rect_of(large->control_handle);
   EXPECT_EQ(text_size(large->control_handle, "Check").cy, l.bottom - l.top);
+}
+
+// Whether the last column of the control's client area, painted through
+// WM_PRINTCLIENT, holds only one colour: no text runs into the edge.
+bool last_column_clear(HWND control) {
+  RECT r;
+  GetClientRect(control, &r);
+  MemoryCanvas canvas(r.right, r.bottom);
+  SendMessageA(control, WM_PRINTCLIENT, (WPARAM)canvas.dc, PRF_CLIENT | PRF_ERASEBKGND);
+  for (int y = 1; y < r.bottom; y++)
+    if (canvas.Pixel(r.right - 1, y) != canvas.Pixel(r.right - 1, 0)) return false;
+  return true;
+}
+
+// Check boxes and radio buttons draw their own text beside their glyph:
+// each is made wide enough for its text as the platform draws it, which
+// under Wine can be wider than the font's measures, in every size.
+TEST_F(ControlsTest, CheckBoxAndRadioButtonLabelsShowWhole) {
+  const char *const labels[] = {"Highlight between matching parens", "Count line and column numbers from one",
+                                "Automatically print to postscript file", "Use separate dialog for searching",
+                                "iiiiiiiiiiiiiiii", "Correct parens"};
+  const struct {
+    int points, family;
+  } fonts[] = {{8, 70}, {9, 70}, {10, 74}, {12, 72}};
+  nyFrame *f = Frame();
+  for (auto font : fonts) {
+    nyPanel *p = new nyPanel(f, 0, 0, 600, 400, 0, "panel");
+    p->label_font = p->control_font = new nyFont(font.points, font.family, 90, 90, 0);
+    nyRadioBox *radio = new nyRadioBox(p, RecordCallback, nullptr, -1, -1, -1, -1, 6, labels, 0, 0, "r");
+    for (int i = 0; i < 6; i++) {
+      nyCheckBox *c = new nyCheckBox(p, RecordCallback, labels[i], -1, -1, -1, -1, 0, "c");
+      EXPECT_TRUE(last_column_clear(c->control_handle)) << font.points << " points: check box " << labels[i];
+      EXPECT_TRUE(last_column_clear(radio->buttons[i])) << font.points << " points: radio button " << labels[i];
+    }
+  }
 }
 
 // The owner-drawn controls paint with colours made from the system's; a

@@ -6,7 +6,9 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "toolkit/draw/font.h"
 #include "toolkit/tests/control_metrics.h"
@@ -136,6 +138,34 @@ TEST_F(ListControlsTest, ListBoxKindsStartAndSelectAsTheySay) {
   notify(single, LBN_DBLCLK);
   notify(single, LBN_SETFOCUS);
   EXPECT_EQ(TakeCallbacks(), (std::vector<std::string>{"item 10005", "item 10006"}));
+}
+
+// Deselecting one string leaves the other strings as they were, in every
+// selection kind; only the string named loses its selection.
+TEST_F(ListControlsTest, DeselectingAStringLeavesTheOthers) {
+  struct Case {
+    int kind;
+    std::vector<int> before;
+    int deselect;
+    std::vector<int> after;
+  };
+  const Case cases[] = {
+      {0, {0}, 2, {0}},    {0, {0}, 1, {0}},    {0, {1}, 1, {}},
+      {1, {0, 2}, 1, {0, 2}}, {1, {0, 2}, 0, {2}},
+      {2, {0, 2}, 1, {0, 2}}, {2, {0, 2}, 2, {0}},
+  };
+  nyPanel *p = new nyPanel(Frame(), 0, 0, 300, 300, 0, "panel");
+  for (const Case &c : cases) {
+    nyListBox *l = new nyListBox(p, RecordCallback, nullptr, c.kind, -1, -1, 100, 80, 3, kThree, 0, "l");
+    for (int i : c.before) l->SetSelection(i, 1, 0);
+    l->Deselect(c.deselect);
+    int *selections = nullptr;
+    const int n = l->GetSelections(&selections);
+    EXPECT_EQ(std::vector<int>(selections, selections + n), c.after)
+        << "kind " << c.kind << ", deselecting " << c.deselect;
+    for (int i = 0; i < 3; i++)
+      EXPECT_EQ(l->Selected(i), std::count(c.after.begin(), c.after.end(), i) > 0) << "kind " << c.kind << ", string " << i;
+  }
 }
 
 TEST_F(ListControlsTest, ClientValuesFollowTheirStrings) {

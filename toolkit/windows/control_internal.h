@@ -31,6 +31,12 @@ void nySendControlFont(HWND window, nyFont *font);
 // Measures text (may be null) in the font, or without one in the font the
 // window has.
 TextMeasure nyMeasureText(HWND window, nyFont *font, const char *text);
+// As nyMeasureText, with the width the text takes when the platform draws
+// it: under Wine a text drawn without explicit advances can come out
+// several pixels wider than the font's measures (for some sizes), and a
+// control that draws its own text (check boxes, radio buttons) would cut
+// its end off.
+TextMeasure nyMeasureDrawnText(HWND window, nyFont *font, const char *text);
 // A bitmap that may serve as a label: ok and not selected into a memory context.
 bool nyUsableLabelBitmap(nyBitmap *bitmap);
 // Paints a static control's one-line text at its measured positions; false

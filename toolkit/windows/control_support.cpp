@@ -26,12 +26,18 @@ void nySendControlFont(HWND window, nyFont *font) {
   if (native) ::SendMessageA(window, WM_SETFONT, (WPARAM)native, 0);
 }
 
+// The native font a text is measured in: the font's, else the window's,
+// else the toolkit's control font.
+static HFONT measuring_font(HWND window, nyFont *font) {
+  HFONT native = font ? font->GetInternalFont(measuring_dc(), 1) : nullptr;
+  if (!native && window) native = (HFONT)::SendMessageA(window, WM_GETFONT, 0, 0);
+  return native ? native : nyDefaultControlFont;
+}
+
 TextMeasure nyMeasureText(HWND window, nyFont *font, const char *text) {
   TextMeasure m;
   HDC dc = measuring_dc();
-  HFONT native = font ? font->GetInternalFont(dc, 1) : nullptr;
-  if (!native && window) native = (HFONT)::SendMessageA(window, WM_GETFONT, 0, 0);
-  if (!native) native = nyDefaultControlFont;
+  HFONT native = measuring_font(window, font);
   HGDIOBJ old = native ? ::SelectObject(dc, native) : nullptr;
   TEXTMETRICA tm;
   ::GetTextMetricsA(dc, &tm);
@@ -46,6 +52,45 @@ TextMeasure nyMeasureText(HWND window, nyFont *font, const char *text) {
     m.height = tm.tmHeight;
   }
   if (old) ::SelectObject(dc, old);
+  return m;
+}
+
+// The text is drawn once, black on white, into a bitmap wide enough for
+// twice its measure; its last inked column gives the drawn width.
+TextMeasure nyMeasureDrawnText(HWND window, nyFont *font, const char *text) {
+  TextMeasure m = nyMeasureText(window, font, text);
+  const int length = text ? (int)strlen(text) : 0;
+  if (!length || m.height <= 0) return m;
+  const int width = 2 * m.width + 2 * m.char_width + 8, height = m.height;
+  BITMAPINFO info = nyTopDownInfo32(width, height);
+  void *bits = nullptr;
+  HBITMAP bitmap = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!bitmap || !bits) {
+    if (bitmap) ::DeleteObject(bitmap);
+    return m;
+  }
+  HDC dc = measuring_dc();
+  HGDIOBJ old_bitmap = ::SelectObject(dc, bitmap);
+  HFONT native = measuring_font(window, font);
+  HGDIOBJ old_font = native ? ::SelectObject(dc, native) : nullptr;
+  RECT all = {0, 0, width, height};
+  ::FillRect(dc, &all, (HBRUSH)::GetStockObject(WHITE_BRUSH));
+  ::SetTextColor(dc, RGB(0, 0, 0));
+  ::SetBkMode(dc, TRANSPARENT);
+  ::TextOutA(dc, 0, 0, text, length);
+  ::GdiFlush();
+  const DWORD *pixels = (const DWORD *)bits;
+  int last = -1;
+  for (int y = 0; y < height; y++)
+    for (int x = width - 1; x > last; x--)
+      if ((pixels[y * width + x] & 0xFFFFFF) != 0xFFFFFF) {
+        last = x;
+        break;
+      }
+  if (old_font) ::SelectObject(dc, old_font);
+  ::SelectObject(dc, old_bitmap);
+  ::DeleteObject(bitmap);
+  if (last + 1 > m.width) m.width = last + 1;
   return m;
 }
 

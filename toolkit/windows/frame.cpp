@@ -2,6 +2,7 @@
 // menu bars, icons and status lines; the frame and MDI wrappers.
 #include "toolkit/windows/frame.h"
 
+#include <ctype.h>
 #include <string.h>
 
 #include "gc.h"
@@ -756,6 +757,32 @@ int nyNativeMDIChildWindow::OnMDIActivate(int activating, HWND activated, HWND d
   }
   OnActivate(activating ? WA_ACTIVE : WA_INACTIVE, 0, activating ? deactivated : activated);
   return 0;
+}
+
+bool nyOpenMDIWindowMenu(nyWindow *window, WORD character, LPARAM lparam) {
+  nyWindow *top = window ? window->GetTopLevel() : nullptr;
+  if (!top || top->type_number != nyTYPE_FRAME) return false;
+  nyFrame *frame = (nyFrame *)top;
+  if (frame->frame_kind == kMDIChild) frame = (nyFrame *)frame->GetParent();
+  if (!frame || frame->frame_kind != kMDIParent || !frame->native_window) return false;
+  nyNativeMDIParentWindow *mdi = (nyNativeMDIParentWindow *)frame->native_window;
+  char title[64] = "";
+  if (!mdi->hwnd || !mdi->window_menu || !::GetMenuStringA(mdi->window_menu, 0, title, sizeof title, MF_BYPOSITION))
+    return false;
+  const char *mark = strchr(title, '&');
+  if (!mark || !mark[1] || tolower((unsigned char)mark[1]) != tolower(character)) return false;
+  mdi->DefaultWindowProc(WM_SYSCHAR, character, lparam);
+  return true;
+}
+
+int nyNativeMDIChildWindow::OnSetFocus(HWND previous) {
+  nyWindow *frame = window;
+  if (!frame || being_destroyed) return 0;
+  nyWindow *target = frame->focus_child && frame->focus_child != frame ? frame->focus_child : frame->FindFocusTarget();
+  if (!target || target == frame) return nyNativeFrameWindow::OnSetFocus(previous);
+  frame->focus_child = nullptr;
+  target->SetFocus();
+  return 1;
 }
 
 void nyNativeMDIChildWindow::DestroyNativeWindow() {

@@ -100,6 +100,12 @@ class nyFrame : public nyFrameBase {
   HWND MenuWindow();
 };
 
+// The window menu of an MDI frame is the toolkit's own, not one of the
+// menu bar's menus: a system character that nothing used opens it when it
+// is the menu's mnemonic, in the MDI parent of the window's frame (the
+// frame itself or its parent). Answers whether it did.
+bool nyOpenMDIWindowMenu(nyWindow *window, WORD character, LPARAM lparam);
+
 // The wrapper of plain frames; MDI wrappers derive from it.
 class nyNativeFrameWindow : public nyNativeWindow {
  public:
@@ -162,6 +168,10 @@ class nyNativeMDIChildWindow : public nyNativeFrameWindow {
 
   void OnSize(int width, int height, WPARAM size_type) override;
   int OnMDIActivate(int activating, HWND activated, HWND deactivated) override;
+  // The platform gives the child frame itself the focus when it becomes
+  // the active child; the focus goes on to the frame's focus target, as a
+  // plain frame's does when it is activated.
+  int OnSetFocus(HWND previous) override;
   LRESULT DefaultWindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
   void DestroyNativeWindow() override;
 

@@ -5,6 +5,7 @@
 #include "toolkit/runtime_services.h"
 #include "toolkit/windows/busy_cursor.h"
 #include "toolkit/windows/event.h"
+#include "toolkit/windows/frame.h"
 #include "toolkit/windows/native_window.h"
 #include "toolkit/windows/toolkit_init.h"
 #include "toolkit/windows/window.h"
@@ -339,6 +340,7 @@ void nyNativeWindow::OnChar(WORD key, LPARAM lparam, int is_character) {
   nyKeyEvent *event = nyMakeKeyEvent(code, force_control, lparam, hwnd, &at);
   EventPosition(at.x, at.y, &event->x, &event->y);
   if (OfferKey(w, w, event)) return;
+  if (is_character && (lparam & kAltDownBit) && Alive(w) && nyOpenMDIWindowMenu(w, key, lparam)) return;
   if (Alive(w) && !w->IsDisabled()) w->OnChar(event);
 }
 

@@ -248,7 +248,12 @@ int nyListBox::FindString(const char *text) {
 void nyListBox::SetSelection(int position, int select, int exclusive) {
   if (!Valid(position)) return;
   if (kind == 0) {
-    ::SendMessageA(control_handle, LB_SETCURSEL, select ? position : -1, 0);
+    // LB_SETCURSEL -1 clears whichever string is selected: deselecting a
+    // string that is not the selection must leave the selection alone.
+    if (select)
+      ::SendMessageA(control_handle, LB_SETCURSEL, position, 0);
+    else if (::SendMessageA(control_handle, LB_GETCURSEL, 0, 0) == position)
+      ::SendMessageA(control_handle, LB_SETCURSEL, (WPARAM)-1, 0);
     return;
   }
   if (exclusive) ::SendMessageA(control_handle, LB_SELITEMRANGE, FALSE, MAKELPARAM(0, string_count));

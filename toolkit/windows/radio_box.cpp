@@ -335,7 +335,7 @@ static void button_size(nyRadioBox *box, int i, int *w, int *h) {
   if (*w >= 0 || !box->buttons[i]) return;
   char label[1001] = "";
   ::GetWindowTextA(box->buttons[i], label, sizeof label);
-  const TextMeasure m = nyMeasureText(box->buttons[i], box->control_font, label);
+  const TextMeasure m = nyMeasureDrawnText(box->buttons[i], box->control_font, label);
   *w = m.width + 20;
   *h = m.height;
 }

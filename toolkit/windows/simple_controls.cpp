@@ -309,14 +309,16 @@ char *nyCheckBox::GetLabel() { return nyCopyString(scratch_text(control_handle))
 void nyCheckBox::SetSize(int x, int y, int width, int height, int) {
   if (!control_handle) return;
   nyKeepItemPosition(this, &x, &y);
-  int w, h;
-  if (bitmap_face) {
+  int w = width, h = height;
+  if (width >= 0 && height >= 0) {
+    // both given: nothing to measure
+  } else if (bitmap_face) {
     w = label_width + 5;
     h = label_height + 5;
   } else {
     char text[kTextLimit + 1], plain[kTextLimit + 1];
     nyLabelToPlainLabel(text_of(control_handle, text, sizeof text), plain, sizeof plain);
-    const TextMeasure m = nyMeasureText(control_handle, label_font, plain);
+    const TextMeasure m = nyMeasureDrawnText(control_handle, label_font, plain);
     w = m.width + 20;
     h = std::max(m.height, check_glyph_height(control_handle));
   }

@@ -300,6 +300,15 @@
 
   (define (setup-file) (find-graphical-system-path 'setup-file))
 
+  ;; Of the texts, the widest in the font.
+  (define (widest-text texts font)
+    (let loop ([l (cdr texts)] [best (car texts)]
+               [width (let-values ([(w h) (get-window-text-extent (car texts) font)]) w)])
+      (if (null? l)
+          best
+          (let-values ([(w h) (get-window-text-extent (car l) font)])
+            (if (> w width) (loop (cdr l) (car l) w) (loop (cdr l) best width))))))
+
   (define font-added? #f)
   (define (add-font-panel)
     (unless font-added?
@@ -315,7 +324,13 @@
                      [entry (string-append "Screen" family "__")]
                      [face (let ([r (resource entry)])
                              (if (and (string? r) (positive? (string-length r))) r "Default Value"))]
-                     [name (make-object message% (string-append family ": " face) row)])
+                     [label (lambda (face) (string-append family ": " face))]
+                     ;; made as wide as the widest face it can show
+                     [name (make-object message%
+                                        (widest-text (map label (cons "Default Value" (get-face-list)))
+                                                     (send row get-label-font))
+                                        row)])
+                (send name set-label (label face))
                 (send row stretchable-height #f)
                 (make-object button% "Change" row
                              (lambda (b e)
@@ -330,7 +345,7 @@
                                    (set (string->symbol (string-append "framework:" family)) face)
                                    (write-resource "tolvin" entry (if (string=? face "Default Value") "" face)
                                                    (setup-file))
-                                   (send name set-label (string-append family ": " face))))))
+                                   (send name set-label (label face))))))
                 (make-object message% "The quick brown fox jumped over the lazy dogs." row)))
             families)
            (let* ([size (let ([r (resource "defaultFontSize")])

@@ -89,6 +89,16 @@
                                                          "The quick brown fox jumped over the lazy dogs."))
                                        '("Default" "Decorative" "Modern" "Roman" "Script" "Swiss")))
                            (list "Restart to see font changes"))))
+    ;; each row's face shows whole whichever face is chosen
+    ("(let ([font (send (send (car (areas-of-class (prefs-window) message%)) get-parent) get-label-font)])
+        (map (lambda (m)
+               (let ([family (car (regexp-match \"^[A-Za-z]+: \" (send m get-label)))])
+                 (andmap (lambda (face)
+                           (let-values ([(w h) (get-window-text-extent (string-append family face) font)])
+                             (<= w (send m get-width))))
+                         (get-face-list))))
+             (filter-rows (lambda (m) (regexp-match \": \" (send m get-label))) (areas-of-class (prefs-window) message%))))"
+     "(#t #t #t #t #t #t)")
     ("(send (car (areas-of-class (prefs-window) slider%)) get-value)" "10")
     ;; Change on the first row: the second choice of the "Fonts" list, in
     ;; the settings file and the row
