@@ -64,18 +64,25 @@ struct Place {
   }
 };
 
-// tolvin.exe started in WORK with HOME as its preferences folder.
+// tolvin.exe started in WORK with HOME as its preferences folder; its
+// standard output goes to OUT when given.
 struct Program {
   HANDLE process = nullptr;
   DWORD id = 0;
-  Program(const Place &place) {
+  explicit Program(const Place &place, HANDLE out = nullptr) {
     SetEnvironmentVariableA("HOMEDRIVE", place.home.substr(0, 2).c_str());
     SetEnvironmentVariableA("HOMEPATH", place.home.substr(2).c_str());
     STARTUPINFOA si = {};
     si.cb = sizeof si;
+    if (out) {
+      si.dwFlags = STARTF_USESTDHANDLES;
+      si.hStdInput = si.hStdError = INVALID_HANDLE_VALUE;
+      si.hStdOutput = out;
+    }
     PROCESS_INFORMATION pi;
     std::string line = quote(tolvin_exe);
-    if (CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, place.work.c_str(), &si, &pi)) {
+    if (CreateProcessA(nullptr, &line[0], nullptr, nullptr, out != nullptr, 0, nullptr, place.work.c_str(), &si,
+                       &pi)) {
       CloseHandle(pi.hThread);
       process = pi.hProcess;
       id = pi.dwProcessId;
@@ -243,6 +250,26 @@ TEST(SprucetopExit, CancelledExitKeepsTheProgram) {
   ASSERT_TRUE(answer(p, EXIT_QUESTION, "Exit"));
   ASSERT_TRUE(answer(p, place.direct_unsaved(), "Close Anyway"));
   ends_with_status_0(p);
+}
+
+// Without icona.jpg the windows keep the window system's icon and nothing
+// is reported: the standard output stays empty; Exit works as ever.
+TEST(SprucetopExit, WithoutItsIconNothingIsReported) {
+  Place place("WithoutIcon");
+  DeleteFileA((place.work + "\\icona.jpg").c_str());
+  std::string output = place.root + "\\output.txt";
+  SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+  HANDLE out = CreateFileA(output.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(out, INVALID_HANDLE_VALUE);
+  Program p(place, out);
+  CloseHandle(out);
+  started(p);
+  ASSERT_EQ(drive(windriver, "wait " + quote(EDITOR) + " 30000").first, 0u);
+  choose_exit(TRANSCRIPT);
+  ASSERT_TRUE(answer(p, EXIT_QUESTION, "Exit"));
+  ASSERT_TRUE(answer(p, place.direct_unsaved(), "Close Anyway"));
+  ends_with_status_0(p);
+  EXPECT_EQ(read_file(output), "");
 }
 
 }  // namespace
