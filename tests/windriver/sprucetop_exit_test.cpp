@@ -3,7 +3,8 @@
 // preferences folder; once the transcript is up, File > Exit is chosen
 // through the menu bar (or Ctrl+Q pressed), the framework's questions are
 // answered with windriver, and the process must end with status 0 and
-// leave no process behind.
+// leave no process behind. On the way: the about box, and a start without
+// the icon's picture.
 #include <windows.h>
 #include <tlhelp32.h>
 
@@ -270,6 +271,26 @@ TEST(SprucetopExit, WithoutItsIconNothingIsReported) {
   ASSERT_TRUE(answer(p, place.direct_unsaved(), "Close Anyway"));
   ends_with_status_0(p);
   EXPECT_EQ(read_file(output), "");
+}
+
+// Help > About in the transcript: the message box "About Sprucetop..."
+// shows the name, the version and the notice, each on a line of its own.
+TEST(SprucetopExit, AboutBoxShowsEachLineOfItsText) {
+  Place place("AboutBox");
+  Program p(place);
+  started(p);
+  EXPECT_EQ(drive(windriver, "alt-key " + quote(TRANSCRIPT) + " h").first, 0u);
+  EXPECT_EQ(drive(windriver, "menu r").first, 0u);
+  const char *about = "About Sprucetop...";
+  for (const char *line : {"SpruceTop LOGO", "Version 1.0, built December 2026", "A Logo with turtles, written in Scheme.",
+                           "This program is free software; it comes with no warranty."})
+    EXPECT_TRUE(WaitUntil([&] { return window_says(p.id, about, line); }, 30000)) << line;
+  EXPECT_TRUE(WaitUntil([&] { return drive(windriver, "press " + quote(about) + " Ok").first == 0; }, 30000));
+  EXPECT_TRUE(WaitUntil([&] { return !window_says(p.id, about, "SpruceTop LOGO"); }, 30000));
+  choose_exit(TRANSCRIPT);
+  ASSERT_TRUE(answer(p, EXIT_QUESTION, "Exit"));
+  ASSERT_TRUE(answer(p, place.direct_unsaved(), "Close Anyway"));
+  ends_with_status_0(p);
 }
 
 }  // namespace

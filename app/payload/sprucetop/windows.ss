@@ -117,12 +117,15 @@
   (exit:exit)
   (set! exiting? #f))
 
+;; (a string has no escape for a line break: lines are joined here)
 (define (about-box)
   (message-box "About Sprucetop..."
-               (string-append
-                "SpruceTop LOGO\nVersion 1.0, built " build-date "\n\n"
-                "A Logo with turtles, written in Scheme.\n\n"
-                "This program is free software; it comes with no warranty.")))
+               (lines "SpruceTop LOGO" (string-append "Version 1.0, built " build-date) ""
+                      "A Logo with turtles, written in Scheme." ""
+                      "This program is free software; it comes with no warranty.")))
+
+(define (lines first . rest)
+  (apply string-append first (map (lambda (line) (string-append (string #\newline) line)) rest)))
 
 (define build-date "December 2026")
 
