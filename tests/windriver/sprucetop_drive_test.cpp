@@ -362,10 +362,12 @@ TEST_F(Sprucetop, BreakEndsALongRepeatAndWhatWasTypedMeanwhileComesNext) {
 
 // A button's mnemonic (Alt+K presses Break) or a click on it runs its
 // command, and then what is typed goes to the transcript again, not to
-// the mnemonics of the buttons (r is Recalculate's, i Eval Selection's).
+// the mnemonics of the buttons (r is Recalculate's, i Eval Selection's);
+// so do keys typed while a button has the focus without having run.
 TEST_F(Sprucetop, TypingAfterAPanelsControlGoesToTheTranscript) {
   click_into_transcript();
-  for (const std::string command : {"alt-key " + kTranscript + " k", "click " + kTranscript + " Brea&k"}) {
+  for (const std::string command : {"alt-key " + kTranscript + " k", "click " + kTranscript + " Brea&k",
+                                    "focus " + kTranscript + " nyBUTTON 0", "focus " + kTranscript + " nyBUTTON 1"}) {
     EXPECT_EQ(drive(windriver, command).first, 0u) << command;
     EXPECT_EQ(enter("(car (list 4 5))"), "(car (list 4 5))\n4" + kPrompt) << command;
   }

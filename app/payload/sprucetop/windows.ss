@@ -150,9 +150,28 @@
     (sequence (super-init return))))
 (define transcript:editor% (scheme:text-mixin transcript:return%))
 
+;; Keys typed while a button or check box of a window has the focus (after
+;; a click that did not end in a command, say) go to the window's editor,
+;; not to the mnemonics of its buttons; Tab and Space keep their meaning.
+(define (typed-at-control? w key)
+  (let ((code (send key get-key-code)))
+    (and (or (is-a? w button%) (is-a? w check-box%))
+         (char? code) (not (memv code '(#\tab #\space)))
+         (not (send key get-control-down)) (not (send key get-meta-down)))))
+
 (define my-frame%
   (class frame:searchable% (name parent width height x y style editor-class)
+    (inherit get-canvas)
+    (rename (super-on-subwindow-char on-subwindow-char))
     (override
+      (on-subwindow-char
+       (lambda (w key)
+         (if (typed-at-control? w key)
+             (let ((canvas (get-canvas)))
+               (send canvas focus)
+               (send canvas on-char key)
+               #t)
+             (super-on-subwindow-char w key))))
       (file-menu:new (lambda (item evt) (my-new-proc) #t))
       (file-menu:open (lambda (item evt) (my-open-proc) #t))
       (file-menu:save-as (lambda (item evt) (my-save-proc item) #t))
