@@ -134,13 +134,21 @@ extern GC_hook_proc GC_finalization_end_hook; /* end of the finalization pass */
    collector, refills free lists, collects or grows the heap. */
 void *GC_generic_alloc(size_t bytes, int kind);
 
+/* The size classes up to 64 bytes never change (the size map's first 65
+   entries): for a request of a size known when compiling, the class is
+   known too. Before the collector is initialised its free lists are all
+   empty, so the general path runs first whatever the class says. */
+#define GC_FIXED_CLASS(bytes) ((bytes) <= 4 ? (size_t)1 : (((size_t)(bytes) + 3) / 4 + 1) & ~(size_t)1)
+#define GC_SIZE_CLASS(bytes) \
+  (__builtin_constant_p(bytes) && (bytes) <= 64 ? GC_FIXED_CLASS(bytes) : (size_t)GC_size_map[bytes])
+
 /* The shared fast path: an object of `bytes` (GC_size_map[bytes] words)
    off the free list of `kind` for its size, or null when the request is
    large or the list is empty. The link in its first word is left in place. */
 GC_INLINE void *GC_fast_take(size_t bytes, int kind)
 {
   if (bytes <= GC_MAXOBJBYTES) {
-    size_t w = GC_size_map[bytes];
+    size_t w = GC_SIZE_CLASS(bytes);
     void **fl = &GC_fast.freelist[kind][w];
     void *op = *fl;
     if (op) {
@@ -159,7 +167,7 @@ GC_INLINE void *GC_fast_take(size_t bytes, int kind)
 GC_INLINE void *GC_alloc(size_t bytes)
 {
   if (bytes <= GC_MAXOBJBYTES) {
-    size_t w = GC_size_map[bytes];
+    size_t w = GC_SIZE_CLASS(bytes);
     void **fl = &GC_fast.freelist[GC_NORMAL][w];
     void *op = *fl;
     if (op) {
@@ -190,7 +198,7 @@ GC_INLINE void *GC_alloc_filled(size_t bytes)
 {
   void *op = GC_fast_take(bytes, GC_FILLED);
   if (!op) return GC_generic_alloc(bytes, GC_FILLED);
-  for (size_t i = bytes / GC_WORD_BYTES, w = GC_size_map[bytes]; i < w; i++) ((GC_word *)op)[i] = 0;
+  for (size_t i = bytes / GC_WORD_BYTES, w = GC_SIZE_CLASS(bytes); i < w; i++) ((GC_word *)op)[i] = 0;
   return op;
 }
 

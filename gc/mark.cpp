@@ -174,25 +174,39 @@ void GC_mark_from_mark_stack(void)
 {
   mse *top = GC_mark_stack_top;
   const word least = GC_least_plausible_heap_addr;
-  const word greatest = GC_greatest_plausible_heap_addr;
+  /* one compare: below least the difference wraps around */
+  const word span = GC_greatest_plausible_heap_addr - least;
   signed_word credit = MARK_CREDIT;
   word last_block = 1; /* no block */
   hdr *last_hdr = 0;
-  while (top >= GC_mark_stack && credit > 0) {
-    word *start = top->mse_start;
-    word len = top->mse_descr;
-    if (len <= MARK_PIECE_BYTES) {
-      top--;
+  /* The object marked last is scanned next without going through the
+     stack: the order is that of pushing it and taking it back at once. */
+  word *next = 0;
+  word next_len = 0;
+  while (credit > 0) {
+    word *start;
+    word len;
+    if (next != 0) {
+      start = next;
+      len = next_len;
+      next = 0;
     } else {
-      top->mse_start = start + MARK_PIECE_BYTES / 4;
-      top->mse_descr = len - MARK_PIECE_BYTES;
-      len = MARK_PIECE_BYTES;
+      if (top < GC_mark_stack) break;
+      start = top->mse_start;
+      len = top->mse_descr;
+      if (len <= MARK_PIECE_BYTES) {
+        top--;
+      } else {
+        top->mse_start = start + MARK_PIECE_BYTES / 4;
+        top->mse_descr = len - MARK_PIECE_BYTES;
+        len = MARK_PIECE_BYTES;
+      }
     }
     credit -= (signed_word)len;
     word *limit = start + len / 4;
     for (word *q = start; q < limit; q++) {
       word w = *q;
-      if (w < least || w >= greatest) continue;
+      if (w - least >= span) continue;
       /* no object starts there; the black list would not take it either */
       if (!GC_modws_valid_offsets[w & 3]) continue;
       /* the objects an object points to often share a block */
@@ -201,9 +215,35 @@ void GC_mark_from_mark_stack(void)
         last_block = b;
         last_hdr = HDR(w);
       }
-      top = mark_heap_word_hdr(w, last_hdr, top);
+      hdr *hhdr = last_hdr;
+      if (IS_FORWARDING_ADDR_OR_NIL(hhdr)) {
+        GC_add_to_black_list_normal(w);
+        continue;
+      }
+      word displ = HBLKDISPL(w);
+      word d = hhdr->hb_map[displ];
+      if (d == OBJ_INVALID) {
+        GC_add_to_black_list_normal(w);
+        continue;
+      }
+      word k = BYTES_TO_WORDS(displ) - d;
+      word *mw = &hhdr->hb_marks[k >> 5];
+      word bit = (word)1 << (k & 31);
+      if (*mw & bit) continue;
+      *mw |= bit;
+      word descr = hhdr->hb_descr;
+      if (descr == 0) continue;
+      if (next != 0) PUSH_ENTRY(top, next, next_len);
+      word *obj = (word *)(b + WORDS_TO_BYTES(k));
+      if (descr <= MARK_PIECE_BYTES) {
+        next = obj;
+        next_len = descr;
+      } else {
+        PUSH_ENTRY(top, obj, descr);
+      }
     }
   }
+  if (next != 0) PUSH_ENTRY(top, next, next_len);
   GC_mark_stack_top = top;
 }
 

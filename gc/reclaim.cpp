@@ -141,9 +141,11 @@ void GC_reclaim_block(struct hblk *hbp)
      list hands them out in address order. */
   if (sz == 1 || sz == 2 || sz == 4) {
     word per_mark_word = 32 / sz;
+    /* the bits of the object starts: all set, nothing to free here */
+    const word starts = sz == 1 ? ~(word)0 : sz == 2 ? 0x55555555 : 0x11111111;
     for (signed_word mi = MARK_BITS_SZ - 1; mi >= 0; mi--) {
       word m = marks[mi];
-      if (m == ~(word)0) continue;
+      if ((m & starts) == starts) continue;
       word *base = p + mi * 32;
       for (signed_word j = (signed_word)per_mark_word - 1; j >= 0; j--) {
         if ((m >> (j * sz)) & 1) continue;
@@ -218,6 +220,13 @@ static void reclaim_or_queue(struct hblk *hbp, word unused)
     return;
   }
   GC_words_marked += hhdr->hb_obj_kind == GC_UNCOLLECTABLE ? HBLK_WORDS : marked * sz;
+  /* Every object live: sweeping would free nothing, so the block is done
+     now. (An uncollectable block has all bits set; one of its objects
+     freed explicitly has lost its bit and is found by the sweep.) */
+  if (hhdr->hb_obj_kind != GC_UNCOLLECTABLE && marked == HBLK_WORDS / sz) {
+    hhdr->hb_last_reclaimed = (unsigned short)GC_gc_no;
+    return;
+  }
   struct hblk **rlist = reclaim_list(hhdr->hb_obj_kind);
   if (rlist == 0) {
     GC_reclaim_block(hbp); /* no room for the list: sweep now */

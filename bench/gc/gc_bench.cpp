@@ -9,9 +9,8 @@
 
    Usage: gc_bench [depth [rounds]]; without arguments depths 16 to 18,
    one round each (best of the rounds is printed). */
+#include "bench_clock.h"
 #include "gc.h"
-
-#include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,15 +21,6 @@ struct Node {
   Node *right;
   int i, j;
 };
-
-static double now_ms()
-{
-  static LARGE_INTEGER freq;
-  if (freq.QuadPart == 0) QueryPerformanceFrequency(&freq);
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return 1000.0 * (double)t.QuadPart / (double)freq.QuadPart;
-}
 
 static long nodes_of(int depth) { return (1L << (depth + 1)) - 1; }
 

@@ -43,6 +43,30 @@ TEST(SizeMap, ExtendingAFreshMap)
   memcpy(GC_size_map, saved, sizeof saved);
 }
 
+/* Requests of a size known when compiling take their class without the
+   map: the map's first 65 entries must never change, whatever sizes are
+   asked for later, and the object handed out must be of that class. */
+TEST(SizeMap, ClassesOfSmallConstantSizesAreTheMapsForGood)
+{
+  unsigned short saved[sizeof GC_size_map / sizeof GC_size_map[0]];
+  memcpy(saved, GC_size_map, sizeof saved);
+  for (size_t first : {65, 66, 70, 73, 80, 100}) {
+    for (size_t i = 65; i <= GC_MAXOBJBYTES; i++) GC_size_map[i] = 0;
+    for (size_t b = first; b <= GC_MAXOBJBYTES; b += 7) GC_extend_size_map(b);
+    for (size_t b = 0; b <= 64; b++) ASSERT_EQ(GC_size_map[b], GC_FIXED_CLASS(b)) << b << " bytes, from " << first;
+  }
+  memcpy(GC_size_map, saved, sizeof saved);
+  struct {
+    word *p;
+    size_t bytes;
+  } made[] = {{(word *)GC_alloc(0), 0},   {(word *)GC_alloc(4), 4},   {(word *)GC_alloc(12), 12},
+              {(word *)GC_alloc(17), 17}, {(word *)GC_alloc(64), 64}, {(word *)GC_alloc(65), 65}};
+  for (auto &m : made) {
+    EXPECT_EQ(HDR(m.p)->hb_sz, GC_size_map[m.bytes]) << m.bytes << " bytes";
+    EXPECT_EQ(HDR(m.p)->hb_obj_kind, GC_NORMAL) << m.bytes << " bytes";
+  }
+}
+
 TEST(Alloc, SmallAndLargeBoundary)
 {
   struct {
@@ -200,6 +224,68 @@ TEST(Alloc, WhollyDeadBlocksAreFreedByTheCollectionItself)
     if (in_free_block(h.get())) free_blocks.insert((word)HBLKPTR(h.get()));
   }
   EXPECT_GE(free_blocks.size() + 2, blocks.size());
+}
+
+/* Blocks whose objects all stay alive beside one that holds a single dead
+   object (or one freed explicitly): after a collection, allocation hands
+   out the dead object again, cleared when the kind clears, and never one
+   that is still alive. */
+static void *held[3 * 1024];
+
+static void __attribute__((noinline)) fill_blocks_keep_all_but(void *(*alloc)(size_t), size_t size, int n,
+                                                                int dropped, bool free_it, Hidden *dead)
+{
+  for (int i = 0; i < n; i++) {
+    word *p = (word *)alloc(size);
+    for (word j = 1; j < HDR(p)->hb_sz; j++) p[j] = 0x55555555;
+    held[i] = p;
+  }
+  *dead = Hidden(held[dropped]);
+  if (free_it) GC_free_object(held[dropped]);
+  held[dropped] = 0;
+}
+
+static void *alloc_uncollectable(size_t n) { return GC_alloc_uncollectable(n); }
+
+TEST(Alloc, DeadObjectAmongLiveBlocksComesBackAndLiveOnesNever)
+{
+  GC_add_root(held);
+  struct {
+    const char *name;
+    void *(*alloc)(size_t);
+    size_t bytes;
+    bool free_it;
+  } cases[] = {
+      {"1 word", alloc_normal, 4, false},      {"2 words", alloc_normal, 8, false},
+      {"4 words", alloc_normal, 12, false},    {"pointer-free 4 words", alloc_ptrfree, 16, false},
+      {"12 words", alloc_normal, 48, false},   {"uncollectable, freed", alloc_uncollectable, 12, true},
+  };
+  for (auto &c : cases) {
+    word words = GC_size_map[c.bytes];
+    int per_block = (int)(HBLK_WORDS / words);
+    int n = 3 * per_block < 3 * 1024 ? 3 * per_block : 3 * 1024;
+    Hidden dead;
+    fill_blocks_keep_all_but(c.alloc, c.bytes, n, n / 2, c.free_it, &dead);
+    collect_clean(1);
+    std::set<word> live;
+    for (int i = 0; i < n; i++)
+      if (held[i]) live.insert((word)held[i]);
+    bool found = false;
+    for (int i = 0; i < 4 * n && !found; i++) {
+      word *p = (word *)c.alloc(c.bytes);
+      ASSERT_EQ(live.count((word)p), 0u) << c.name << ": a live object was handed out";
+      if (p != dead.get()) continue;
+      found = true;
+      if (c.alloc == alloc_uncollectable) GC_free_object(p);
+      if (c.alloc != alloc_ptrfree) {
+        for (word j = 1; j < words; j++) EXPECT_EQ(p[j], 0u) << c.name;
+      }
+    }
+    EXPECT_TRUE(found) << c.name << ": the dead object never came back";
+    for (int i = 0; i < n; i++)
+      if (held[i] && c.alloc == alloc_uncollectable) GC_free_object(held[i]);
+    memset(held, 0, sizeof held);
+  }
 }
 
 /* Dead frames below the stack pointer: after a collection, an allocation

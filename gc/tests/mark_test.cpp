@@ -240,8 +240,10 @@ TEST(Mark, LongListIsFullyMarked)
   list_root[0] = head;
   head = 0;
   collect_clean();
+  /* every cell marked: a dead one would keep its words until swept */
   int n = 0;
   for (void **c = (void **)list_root[0]; c; c = (void **)c[0]) {
+    ASSERT_TRUE(GC_is_object_marked(c)) << "cell " << n;
     ASSERT_EQ((word)c[1], (word)(2 * (199999 - n) + 1));
     n++;
   }
