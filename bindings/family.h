@@ -22,7 +22,10 @@
    gives its function the where text first (hand-written rules); Overloaded
    holds MethodCase rows tried in order; Getter and Setter read and write a
    native field and check their own count. A row with special rules
-   is a Method whose function is written by hand beside the declaration. */
+   is a Method whose function is written by hand beside the declaration;
+   one whose function makes its native call itself is of kind OWN_CALL_ROW
+   (text% insert: no native-call record where the call cannot reach
+   Scheme). */
 #ifndef BINDINGS_FAMILY_H
 #define BINDINGS_FAMILY_H
 
@@ -306,10 +309,11 @@ std::tuple<Slot<A>...> convert_arguments(std::index_sequence<I...>, int argc, Sc
 }
 
 /* The native call of a method row: inside a BindNativeCall when the
-   family's native operations may reach Scheme overrides (calls_back). */
-template <class F, class R, class Fn, class... Args>
+   family's native operations may reach Scheme overrides (calls_back) and
+   the row does not make its native calls itself. */
+template <class F, class R, bool Own = false, class Fn, class... Args>
 Scheme_Object *call_and_convert(Fn &&fn, Args &&...args) {
-  if constexpr (!F::calls_back) {
+  if constexpr (!F::calls_back || Own) {
     if constexpr (std::is_void_v<R>) {
       fn(std::forward<Args>(args)...);
       return scheme_void;
@@ -326,8 +330,10 @@ Scheme_Object *call_and_convert(Fn &&fn, Args &&...args) {
 
 /* What a row's function gets before the arguments: the native object
    (PLAIN_ROW), also the non-virtual flag (SITE_ROW), or the where text
-   first (WHERE_ROW, for hand-written rows that raise errors of their own). */
-enum RowKind { PLAIN_ROW, SITE_ROW, WHERE_ROW };
+   first (WHERE_ROW, for hand-written rows that raise errors of their own).
+   An OWN_CALL_ROW gets the native object and makes its native call
+   itself: through bind_call_native wherever that call may reach Scheme. */
+enum RowKind { PLAIN_ROW, SITE_ROW, WHERE_ROW, OWN_CALL_ROW };
 
 template <class Sig>
 struct signature;
@@ -356,6 +362,8 @@ Scheme_Object *run_method(Scheme_Object *self, int argc, Scheme_Object **argv, c
           return call_and_convert<F, R>(Fn, native, nonvirtual, s.pass()...);
         else if constexpr (Kind == WHERE_ROW)
           return call_and_convert<F, R>(Fn, where, native, s.pass()...);
+        else if constexpr (Kind == OWN_CALL_ROW)
+          return call_and_convert<F, R, true>(Fn, native, s.pass()...);
         else
           return call_and_convert<F, R>(Fn, native, s.pass()...);
       },
@@ -391,7 +399,9 @@ struct Method<Name, R(A...), Fn, Kind> {
   static Scheme_Object *prim(void *receiver, int argc, Scheme_Object **argv) {
     Scheme_Object *self = (Scheme_Object *)receiver;
     bind_check_object(self);
-    return run_method<F, R, Fn, Kind, A...>(self, argc, argv, method_where<F, Name>(), boxed_where<F, Name>());
+    const char *boxed = nullptr;
+    if constexpr ((false || ... || is_boxed<A>::value)) boxed = boxed_where<F, Name>();
+    return run_method<F, R, Fn, Kind, A...>(self, argc, argv, method_where<F, Name>(), boxed);
   }
 };
 
@@ -427,7 +437,11 @@ struct MethodCaseWhen<CaseName, When, R(A...), Fn, Kind> {
   static Scheme_Object *run(Scheme_Object *self, int argc, Scheme_Object **argv) {
     const char *w = where<F, Name>();
     if (argc < min || argc > max) scheme_raise_wrong_count(w, min, max, argc, argv);
-    static const char *boxed = join_text(w, ", extracting boxed argument");
+    const char *boxed = nullptr;
+    if constexpr ((false || ... || is_boxed<A>::value)) {
+      static const char *b = join_text(w, ", extracting boxed argument");
+      boxed = b;
+    }
     return run_method<F, R, Fn, Kind, A...>(self, argc, argv, w, boxed);
   }
 };
@@ -608,6 +622,7 @@ struct Constructor {
     /* the back pointer only now: nothing the native constructor did
        reached Scheme */
     bind_link((Scheme_Object *)object, peer, WRAPPER_SCHEME_MADE, F::weak_link);
+    F::after_link(peer);
     return (Scheme_Object *)object;
   }
   template <class F>
@@ -641,6 +656,9 @@ struct Family {
      callback.) */
   static constexpr bool calls_back = true;
   static void before_construct(const char *) {}
+  /* Called once the new peer and its wrapper name each other: the peer
+     may decide what its wrapper's class overrides. */
+  static void after_link(nyObject *) {}
 
   static inline Scheme_Object *klass;
   static inline Scheme_Object *interface_value;
@@ -777,6 +795,13 @@ struct Override<F, Name, R(A...)> {
      so the answer holds for it; it is held (a root from the first store)
      so that no other class can take its address. */
   static inline Scheme_Object *plain_class;
+
+  /* True when the class of self's wrapper overrides the site in Scheme:
+     an answer that holds for the object's life. */
+  static bool overridden(nyObject *self) {
+    if (!self->wrapper || (Scheme_Object *)self->wrapper->sclass == F::klass) return false;
+    return bind_has_override(self->wrapper, F::klass, Name.s, &cache);
+  }
 
   template <class Default, class Base>
   static auto call(nyObject *self, bool guarded, Default escape_default, Base base, typename A::native... args) {

@@ -86,15 +86,31 @@ void settle_escape() {
 
 }  // namespace
 
-Scheme_Object *bind_find_override(Scheme_Class_Object *wrapper, Scheme_Object *declaring_class, const char *method,
-                                  Scheme_Object **cache) {
-  if (!wrapper) return nullptr;
+namespace {
+
+/* The generic of the method for the declaring class, made on first use. */
+Scheme_Object *override_generic(Scheme_Object *declaring_class, const char *method, Scheme_Object **cache) {
   if (!*cache) {
     GC_add_root(*cache);
     *cache = scheme_make_generic_data(declaring_class, scheme_intern_symbol(method));
-    if (!*cache) return nullptr;
   }
-  return scheme_apply_generic_data(*cache, (Scheme_Object *)wrapper, 0);
+  return *cache;
+}
+
+}  // namespace
+
+Scheme_Object *bind_find_override(Scheme_Class_Object *wrapper, Scheme_Object *declaring_class, const char *method,
+                                  Scheme_Object **cache) {
+  if (!wrapper) return nullptr;
+  Scheme_Object *generic = override_generic(declaring_class, method, cache);
+  return generic ? scheme_apply_generic_data(generic, (Scheme_Object *)wrapper, 0) : nullptr;
+}
+
+bool bind_has_override(Scheme_Class_Object *wrapper, Scheme_Object *declaring_class, const char *method,
+                       Scheme_Object **cache) {
+  if (!wrapper) return false;
+  Scheme_Object *generic = override_generic(declaring_class, method, cache);
+  return generic && scheme_generic_data_overridden(generic, (Scheme_Object *)wrapper);
 }
 
 bool bind_run_override(void (*body)(void *data), void *data, bool guarded) {

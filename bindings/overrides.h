@@ -44,6 +44,12 @@
 Scheme_Object *bind_find_override(Scheme_Class_Object *wrapper, Scheme_Object *declaring_class, const char *method,
                                   Scheme_Object **cache);
 
+/* True when the wrapper's class overrides the method in Scheme, whether
+   or not the override has its value yet: a class's answer, which never
+   changes. The cache as for bind_find_override. */
+bool bind_has_override(Scheme_Class_Object *wrapper, Scheme_Object *declaring_class, const char *method,
+                       Scheme_Object **cache);
+
 /* Runs an override's Scheme work, body(data): applying the procedure and
    converting its result. True when it returned; false when an escape
    ended it (see above). */

@@ -388,7 +388,7 @@ bool nyMediaEdit::IsRefreshDelayed() {
 void nyMediaEdit::changed_contents() {
   if (sequence_depth > 0 || !State(nyEDIT_CHANGED)) return;
   SetState(nyEDIT_CHANGED, false);
-  OnChange();
+  if (!plain_insert_hooks) OnChange();
 }
 
 void nyMediaEdit::refresh_range(int start, int end) {

@@ -135,6 +135,7 @@ class nyMediaEdit : public nyMediaBuffer {
   nySnip *FindFirstSnip() override;
 
   // Hooks.
+  bool HasPlainInsertHooks() const { return plain_insert_hooks; }
   virtual bool CanInsert(int start, int len);
   virtual void OnInsert(int start, int len);
   virtual void AfterInsert(int start, int len);
@@ -461,6 +462,12 @@ class nyMediaEdit : public nyMediaBuffer {
   unsigned finger_generation;
 
  protected:
+  /* Set by a subclass whose hooks that inserting text calls (CanInsert,
+     OnInsert, AfterInsert, OnChange, SetModified, OnNewStringSnip,
+     OnNewTabSnip) are known to act as this class's own (a binding peer
+     whose Scheme class overrides none of them): insertion then skips the
+     calls of the four that do nothing. */
+  bool plain_insert_hooks = false;
   void end_streaks(int kind);
   bool set_selection(bool flash, int bias, int start, int end, bool at_eol, bool scroll);
   bool scroll_to_range(int start, bool at_eol, bool refresh, int end, int bias);

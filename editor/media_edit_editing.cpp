@@ -295,8 +295,9 @@ bool nyMediaEdit::insert_core(nySnip *isnip, const char *text, int length, int s
   };
   SetState(nyEDIT_WRITE_LOCKED, true);
   if (isnip ? (isnip->count <= 0 || isnip->IsOwned()) : length <= 0) return refuse(nyEDIT_WRITE_LOCKED);
-  if (!CanInsert(start, count)) return refuse(nyEDIT_WRITE_LOCKED);
-  OnInsert(start, count);
+  const bool hooks = !plain_insert_hooks;
+  if (hooks && !CanInsert(start, count)) return refuse(nyEDIT_WRITE_LOCKED);
+  if (hooks) OnInsert(start, count);
   SetState(nyEDIT_FLOW_LOCKED, true);
   const int locks = nyEDIT_WRITE_LOCKED | nyEDIT_FLOW_LOCKED;
   if (isnip && (isnip->count <= 0 || isnip->IsOwned())) return refuse(locks);
@@ -356,7 +357,7 @@ bool nyMediaEdit::insert_core(nySnip *isnip, const char *text, int length, int s
   if (replace) EndEditSequence();
   if (!IsModified()) SetModified(true);
   changed_contents();
-  AfterInsert(start, count);
+  if (hooks) AfterInsert(start, count);
   return true;
 }
 

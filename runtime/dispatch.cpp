@@ -28,14 +28,24 @@ void dispatch_guarded(MSG *msg) {
   run_guarded([](void *m) { dispatch_native_message((MSG *)m); }, msg);
 }
 
+bool testing(Delivery_Mode mode) { return mode == DELIVER_TEST || mode == DELIVER_TEST_UNPEEKED; }
+
+/* A block check runs in the thread that waits, or in the scheduler while it
+   picks the thread to switch to, on the stack of the thread switching away:
+   there it must not peek (window_message_may_wait). */
+bool checked_by(Scheme_Thread *waiter) { return scheme_current_thread == waiter; }
+
 int started_check(Scheme_Object *) { return runtime_state().app_started; }
-int ready_check(Scheme_Object *) { return deliver_ready_event(DELIVER_TEST); }
+/* The blocker is the waiting thread. */
+int ready_check(Scheme_Object *waiter) {
+  return deliver_ready_event(checked_by((Scheme_Thread *)waiter) ? DELIVER_TEST : DELIVER_TEST_UNPEEKED);
+}
 void no_wakeup(Scheme_Object *, void *) {}
 
 bool offer_queued_callback(Delivery_Mode mode, int queue) {
   Eventspace *es = find_queued_callback(queue, is_eventspace_ready, nullptr, true);
   if (!es) return false;
-  if (mode == DELIVER_TEST) return true;
+  if (testing(mode)) return true;
   if (mode == DELIVER_TAKE_PROGRESS) made_progress();
   if (es == runtime_state().main_eventspace) {
     find_queued_callback(queue, same_eventspace, es, false);
@@ -63,7 +73,7 @@ void runtime::main_loop_step(void) {
   if (!runtime_state().app_started) start_first_user_eventspace();
   if (deliver_ready_event(DELIVER_TAKE)) return;
   do {
-    scheme_block_until(ready_check, no_wakeup, nullptr, 0);
+    scheme_block_until(ready_check, no_wakeup, (Scheme_Object *)scheme_current_thread, 0);
   } while (!deliver_ready_event(DELIVER_TAKE_PROGRESS) && runtime_state().main_loop_running);
 }
 
@@ -71,7 +81,7 @@ int deliver_ready_event(Delivery_Mode mode) {
   if (offer_queued_callback(mode, HIGH_QUEUE)) return 1;
 
   if (TolvinTimer *t = find_due_timer(nullptr)) {
-    if (mode == DELIVER_TEST) return 1;
+    if (testing(mode)) return 1;
     if (mode == DELIVER_TAKE_PROGRESS) made_progress();
     unlink_timer(t);
     Eventspace *es = t->GetEventspace();
@@ -86,6 +96,7 @@ int deliver_ready_event(Delivery_Mode mode) {
 
   if (offer_queued_callback(mode, MIDDLE_QUEUE)) return 1;
 
+  if (mode == DELIVER_TEST_UNPEEKED) return window_message_may_wait(false) || offer_queued_callback(mode, LOW_QUEUE);
   MSG msg;
   Eventspace *es = nullptr;
   if (peek_window_message(mode == DELIVER_TEST, false, &msg, &es)) {
@@ -148,14 +159,39 @@ Scheme_Object *default_event_dispatch_handler(int argc, Scheme_Object **argv) {
 
 namespace {
 
+/* Whether an address lies in the OS thread's stack, into which each Scheme
+   thread's frames are copied while it runs. */
+bool on_the_stack(const void *address) {
+  static const char *low;
+  if (!low) {
+    MEMORY_BASIC_INFORMATION m;
+    int here = 0;
+    VirtualQuery(&here, &m, sizeof m);
+    low = (const char *)m.AllocationBase;
+  }
+  const char *high = (const char *)((NT_TIB *)NtCurrentTeb())->StackBase;
+  return (const char *)address >= low && (const char *)address < high;
+}
+
+/* A yield's predicate asked by a block check. Its data may lie in the
+   waiting thread's frames, which are not in place while another thread
+   runs: asked from inside another thread's switch, such a predicate is not
+   called, and the wait comes due once its poll period is over, so that the
+   waiting thread asks it itself. */
+bool predicate_holds(Scheme_Thread *waiter, int (*predicate)(void *), void *data) {
+  if (checked_by(waiter) || !on_the_stack(data)) return predicate(data);
+  return waiter && (long)(scheme_get_milliseconds() - (unsigned long)waiter->block_start_sleep) >=
+                       (long)(waiter->sleep_time * 1000);
+}
+
 int handler_wait_done(Scheme_Object *data) {
   Eventspace *es = (Eventspace *)data;
-  return !es->waiting || (es->wait_predicate && es->wait_predicate(es->wait_data));
+  return !es->waiting || (es->wait_predicate && predicate_holds(es->handler, es->wait_predicate, es->wait_data));
 }
 
 int main_wait_done(Scheme_Object *data) {
   Eventspace *es = (Eventspace *)data;
-  return es->wait_predicate(es->wait_data) || has_own_event(es);
+  return predicate_holds(es->handler, es->wait_predicate, es->wait_data) || has_own_event(es, checked_by(es->handler));
 }
 
 /* The queue whose first callback of the eventspace runs, or -1. */
@@ -224,13 +260,13 @@ void handle_one_event(Eventspace *es, int (*predicate)(void *), void *data) {
   run_chosen_event(es);
 }
 
-int has_own_event(Eventspace *es) {
+int has_own_event(Eventspace *es, bool peek) {
   if (find_due_timer(es)) return 1;
   MSG msg;
   Scheme_Thread *p = scheme_current_thread;
   Scheme_Config *saved = p->config;
   p->config = es->parameterization;
-  int message = peek_window_message(true, true, &msg, nullptr);
+  int message = peek ? peek_window_message(true, true, &msg, nullptr) : window_message_may_wait(true);
   p->config = saved;
   return message || has_queued_callback(es);
 }
@@ -245,14 +281,17 @@ Eventspace *own_handled_eventspace() {
   return nullptr;
 }
 
+/* A wait of a thread that does not handle its eventspace; in collected
+   memory, since the scheduler reads it while the thread is switched out. */
 struct Predicate {
   int (*f)(void *);
   void *data;
+  Scheme_Thread *waiter;
 };
 
 int predicate_check(Scheme_Object *o) {
   Predicate *pr = (Predicate *)o;
-  return pr->f(pr->data);
+  return predicate_holds(pr->waiter, pr->f, pr->data);
 }
 
 }  // namespace
@@ -271,9 +310,12 @@ void runtime::yield_until(int (*predicate)(void *), void *data) {
     while (!predicate(data)) handle_one_event(es, predicate, data);
     return;
   }
-  Predicate pr = {predicate, data};
+  Predicate *pr = (Predicate *)GC_alloc(sizeof(Predicate));
+  pr->f = predicate;
+  pr->data = data;
+  pr->waiter = scheme_current_thread;
   while (!predicate(data)) {
-    scheme_block_until(predicate_check, nullptr, (Scheme_Object *)&pr, PREDICATE_POLL_SECONDS);
+    scheme_block_until(predicate_check, nullptr, (Scheme_Object *)pr, PREDICATE_POLL_SECONDS);
     made_progress();
   }
 }

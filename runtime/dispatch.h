@@ -19,6 +19,8 @@ struct Eventspace;
 
 enum Delivery_Mode {
   DELIVER_TEST,         /* say whether an event is ready, take nothing */
+  DELIVER_TEST_UNPEEKED, /* the same, for a check run inside another thread's
+                            switch: window messages by window_message_may_wait */
   DELIVER_TAKE,         /* take and deliver one event */
   DELIVER_TAKE_PROGRESS /* the same, and mark the thread as having made progress */
 };
@@ -39,7 +41,7 @@ int deliver_ready_event(Delivery_Mode mode);
 void run_chosen_event(Eventspace *es);
 void dispatch_chosen_event(Eventspace *es);
 void handle_one_event(Eventspace *es, int (*predicate)(void *), void *data);
-int has_own_event(Eventspace *es);
+int has_own_event(Eventspace *es, bool peek = true);
 void wait_until_idle(void);
 int is_eventspace_idle(void *es);
 int yield_events(void);
@@ -47,6 +49,15 @@ Scheme_Object *default_event_dispatch_handler(int argc, Scheme_Object **argv);
 
 /* Window messages (window_messages.cpp). */
 int peek_window_message(bool test_only, bool current_only, MSG *msg, Eventspace **found);
+/* Whether peek_window_message might find a message, answered without
+   peeking, for the checks that the scheduler runs on behalf of a waiting
+   thread from inside another thread's switch: a peek there would run the
+   window procedures of messages sent from other OS threads, and the Scheme
+   handlers they call, nested in that switch, on that thread. Pending leave
+   events, or anything in the thread's queue (a sent message above all),
+   answer yes; the waiting thread then looks again itself, and its own peek
+   delivers what was sent. */
+int window_message_may_wait(bool current_only);
 
 void start_handler_thread(Eventspace *es, Scheme_Custodian *custodian);
 

@@ -273,10 +273,19 @@ Scheme_Object *get_face_list(int, Scheme_Object **) {
 
 /* ------------------------------------------------------- sounds, paths */
 
+/* An asynchronous sound plays in a thread of the system's own, which may
+   still be starting when the program exits just after; a process that ends
+   under a starting thread can crash. The exit stops the sound, which waits
+   for that thread to end. */
+void stop_sound_at_exit() { PlaySoundA(nullptr, nullptr, 0); }
+
 Scheme_Object *play_sound(int argc, Scheme_Object **argv) {
   if (!SCHEME_STRINGP(argv[0])) scheme_raise_wrong_type("play-sound", "string", 0, argc, argv);
   char *path = scheme_expand_filename(SCHEME_STR_VAL(argv[0]), SCHEME_STRLEN_VAL(argv[0]), "play-sound", nullptr);
-  DWORD flags = SND_FILENAME | SND_NODEFAULT | (SCHEME_FALSEP(argv[1]) ? SND_SYNC : SND_ASYNC);
+  bool async = !SCHEME_FALSEP(argv[1]);
+  static bool stopped_at_exit;
+  if (async && !stopped_at_exit) stopped_at_exit = atexit(stop_sound_at_exit) == 0;
+  DWORD flags = SND_FILENAME | SND_NODEFAULT | (async ? SND_ASYNC : SND_SYNC);
   return scheme_bool(PlaySoundA(path, nullptr, flags));
 }
 

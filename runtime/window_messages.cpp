@@ -24,6 +24,7 @@ namespace {
 struct Search {
   Eventspace *target; /* only this eventspace's windows, or null for every ready one */
   bool unowned;       /* with a target: windows of no eventspace too */
+  bool peek;          /* false: leave events only, no window's queue is looked at */
   bool remove;
   bool child_timers; /* a window's timer is due: peek descendants for timers too */
   MSG *msg;
@@ -76,7 +77,7 @@ BOOL CALLBACK check_window_for_message(HWND window, LPARAM data) {
     s->hit = true;
     return FALSE;
   }
-  if (!peek_window(window, s)) return TRUE;
+  if (!s->peek || !peek_window(window, s)) return TRUE;
   s->found = es;
   s->hit = true;
   return FALSE;
@@ -84,7 +85,7 @@ BOOL CALLBACK check_window_for_message(HWND window, LPARAM data) {
 
 bool search_window_messages(Eventspace *target, bool unowned, MSG *msg, bool remove, Eventspace **found) {
   stop_keep_alive_timer();
-  Search s = {target, unowned, remove, timer_due(), msg, nullptr, false};
+  Search s = {target, unowned, true, remove, timer_due(), msg, nullptr, false};
   EnumWindows(check_window_for_message, (LPARAM)&s);
   start_keep_alive_timer();
   if (s.hit && found) *found = s.found;
@@ -118,6 +119,16 @@ int peek_window_message(bool test_only, bool current_only, MSG *msg, Eventspace 
   if (!peek_thread_message(msg, !test_only)) return 0;
   if (found) *found = nullptr;
   return 1;
+}
+
+int window_message_may_wait(bool current_only) {
+  check_pending_leave();
+  Eventspace *target = current_only ? get_current_eventspace() : nullptr;
+  bool unowned = !target || target == runtime_state().main_eventspace;
+  MSG scratch;
+  Search s = {target, unowned, false, false, false, &scratch, nullptr, false};
+  EnumWindows(check_window_for_message, (LPARAM)&s);
+  return s.hit || HIWORD(GetQueueStatus(QS_ALLINPUT)) != 0;
 }
 
 void runtime::dispatch_native_message(MSG *msg) {

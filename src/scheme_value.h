@@ -311,7 +311,8 @@ enum {
   SCHEME_FX_NOT, /* any value */
   SCHEME_FX_NULLP,
   SCHEME_FX_PAIRP,
-  SCHEME_FX_EQP /* any two values */
+  SCHEME_FX_EQP, /* any two values */
+  SCHEME_FX_CONS /* any two values; makes a pair, so it may collect */
 };
 
 typedef struct Scheme_Primitive_Proc {

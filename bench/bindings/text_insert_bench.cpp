@@ -4,11 +4,15 @@
    each and their ratio; then the same Scheme loop without the inserts;
    the same loop inserting through a bare primitive into the text%'s
    editor (no send, no binding: what the ratio can come down to); what
-   send and the binding add per call over it; last, the inserts into a
+   send and the binding add per call over it; the inserts by send's
+   primitive named as a global, (send/proc t 'insert piece), which the
+   evaluator applies in place as it does the bare primitive, where the
+   operator of send's expansion is a constant; last, the inserts into a
    Scheme subclass that overrides nothing, as the class library's text%
    is. With the arguments "profile fill" it runs only the inserts from
    Scheme, 40 times, for a sampling profiler ("profile native", "profile
-   idle", "profile bare" and "profile fill-plain" the others). */
+   idle", "profile bare", "profile global-send" and "profile fill-plain"
+   the others). The text of each inserting loop is checked to hold 1 MB. */
 #include <windows.h>
 
 #include <algorithm>
@@ -44,6 +48,10 @@ const char *const loop =
     "(define (bare n) (let ((t (make-object text%)) (piece \"abcdefghi \"))"
     "  (send t set-max-undo-history 0)"
     "  (let loop ((i 0)) (if (< i n) (begin (bare-insert t piece) (loop (+ i 1)))))"
+    "  (send t last-position)))"
+    "(define (global-send n) (let ((t (make-object text%)) (piece \"abcdefghi \"))"
+    "  (send t set-max-undo-history 0)"
+    "  (let loop ((i 0)) (if (< i n) (begin (send/proc t 'insert piece) (loop (+ i 1)))))"
     "  (send t last-position)))"
     "(define (idle n) (let ((t (make-object text%)) (piece \"abcdefghi \"))"
     "  (send t set-max-undo-history 0)"
@@ -84,8 +92,12 @@ double scheme_ms(Scheme_Env *env, const char *procedure) {
   char text[64];
   snprintf(text, sizeof text, "(%s %d)", procedure, pieces);
   double start = now_us();
-  scheme_eval_string(text, env);
-  return (now_us() - start) / 1000;
+  Scheme_Object *held = scheme_eval_string(text, env);
+  double ms = (now_us() - start) / 1000;
+  long expected = strcmp(procedure, "idle") ? pieces * 10 : 0;
+  if (!SCHEME_INTP(held) || SCHEME_INT_VAL(held) != expected)
+    std::printf("%s: the text holds %ld characters\n", procedure, SCHEME_INTP(held) ? SCHEME_INT_VAL(held) : -1L);
+  return ms;
 }
 
 double native_ms() {
@@ -113,19 +125,21 @@ int main(int argc, char **argv) {
     return 0;
   }
   std::printf("%d inserts of 10 characters, median of %d rounds\n", pieces, rounds);
-  double sent[rounds], native[rounds], idle[rounds], bare[rounds], plain[rounds];
+  double sent[rounds], native[rounds], idle[rounds], bare[rounds], plain[rounds], global[rounds];
   for (int r = 0; r < rounds; r++) {
     sent[r] = scheme_ms(env, "fill");
     plain[r] = scheme_ms(env, "fill-plain");
     native[r] = native_ms();
     idle[r] = scheme_ms(env, "idle");
     bare[r] = scheme_ms(env, "bare");
+    global[r] = scheme_ms(env, "global-send");
   }
   double s = median(sent), n = median(native), l = median(idle), b = median(bare), p = median(plain);
   std::printf("text%% insert from Scheme %8.1f ms   native %8.1f ms   ratio %.2f (goal at most 1.5)\n", s, n, s / n);
   std::printf("the Scheme loop alone    %8.1f ms   (loop + native) / native %.2f\n", l, (l + n) / n);
   std::printf("through a bare primitive %8.1f ms   ratio %.2f\n", b, b / n);
   std::printf("send and binding per call over the bare primitive: %.0f ns\n", (s - b) * 1e6 / pieces);
+  std::printf("send/proc as a global %8.1f ms   ratio %.2f\n", median(global), median(global) / n);
   std::printf("a Scheme subclass of text%% without overrides %8.1f ms   ratio %.2f\n", p, p / n);
   return 0;
 }

@@ -118,17 +118,36 @@ void check_length(long len, Scheme_Object *str) {
     scheme_raise_arg_mismatch("insert in text%", "bad string length: ", scheme_make_integer(len));
 }
 
-void insert_at(E *e, Scheme_Object *s, long start, long end, int scroll) {
-  e->Insert((int)SCHEME_STRLEN_VAL(s), SCHEME_STR_VAL(s), (int)start, (int)end, scroll);
+/* Text inserted at start, replacing up to end. The native call reaches
+   no Scheme code, and needs no native-call record, when the hooks that
+   inserting calls are the engine's own, no view is there to redraw, and
+   the text goes at the end replacing nothing (so that no snip is split,
+   released or adopted but the editor's own). */
+template <class Insert>
+void insert_text(E *e, long start, long end, Insert insert) {
+  long len = e->LastPosition();
+  if (e->HasPlainInsertHooks() && !e->GetAdmin() && start >= len && end <= len)
+    insert();
+  else
+    bind_call_native(insert);
 }
-void insert_here(E *e, Scheme_Object *s) { e->Insert((int)SCHEME_STRLEN_VAL(s), SCHEME_STR_VAL(s)); }
+
+void insert_at(E *e, Scheme_Object *s, long start, long end, int scroll) {
+  insert_text(e, start, end,
+              [&] { e->Insert((int)SCHEME_STRLEN_VAL(s), SCHEME_STR_VAL(s), (int)start, (int)end, scroll); });
+}
+void insert_here(E *e, Scheme_Object *s) {
+  int start = e->GetStartPosition(), end = e->GetEndPosition();
+  insert_text(e, start, end, [&] { e->Insert((int)SCHEME_STRLEN_VAL(s), SCHEME_STR_VAL(s), start, end, true); });
+}
 void insert_length_at(E *e, long len, Scheme_Object *s, long start, long end, int scroll) {
   check_length(len, s);
-  e->Insert((int)len, SCHEME_STR_VAL(s), (int)start, (int)end, scroll);
+  insert_text(e, start, end, [&] { e->Insert((int)len, SCHEME_STR_VAL(s), (int)start, (int)end, scroll); });
 }
 void insert_length_here(E *e, long len, Scheme_Object *s) {
   check_length(len, s);
-  e->Insert((int)len, SCHEME_STR_VAL(s));
+  int start = e->GetStartPosition(), end = e->GetEndPosition();
+  insert_text(e, start, end, [&] { e->Insert((int)len, SCHEME_STR_VAL(s), start, end, true); });
 }
 
 /* 'start is the selection start; 'back (-1) the position before it. */
@@ -242,6 +261,7 @@ struct text_family : binding::Family<text_family, nyMediaEdit> {
   static constexpr long maker_type = nyTYPE_MEDIA_EDIT;
   static constexpr bool weak_link = false;
   static constexpr int method_count = 139;
+  static void after_link(nyObject *peer);
   using constructor = binding::Constructor<
       binding::Case<"", 0, Opt<NonNegReal, 1.0>, Opt<TabList, nullptr>>::make<new_text>>;
   using methods = binding::Join<binding::Rows<
@@ -446,12 +466,14 @@ struct text_family : binding::Family<text_family, nyMediaEdit> {
           binding::MethodCaseWhen<"no position", Leads<>, void(), [](E *e) { e->Delete(); }>>,
       binding::Overloaded<"insert",
           binding::MethodCaseWhen<"string and position", Leads<Str, Real>, void(WholeStr, NonNegInt, Same, Scroll),
-                                  insert_at>,
-          binding::MethodCaseWhen<"string without position", Leads<Str>, void(WholeStr), insert_here>,
+                                  insert_at, binding::OWN_CALL_ROW>,
+          binding::MethodCaseWhen<"string without position", Leads<Str>, void(WholeStr), insert_here,
+                                  binding::OWN_CALL_ROW>,
           binding::MethodCaseWhen<"length, string, and position", Leads<Real, Str, Real>,
-                                  void(NonNegInt, WholeStr, NonNegInt, Same, Scroll), insert_length_at>,
+                                  void(NonNegInt, WholeStr, NonNegInt, Same, Scroll), insert_length_at,
+                                  binding::OWN_CALL_ROW>,
           binding::MethodCaseWhen<"length and string without position", Leads<Real>, void(NonNegInt, WholeStr),
-                                  insert_length_here>,
+                                  insert_length_here, binding::OWN_CALL_ROW>,
           binding::MethodCaseWhen<"snip% and position", Leads<Snip, Real>, void(Snip, NonNegInt, Same, Scroll),
                                   [](E *e, nySnip *s, long start, long end, int scroll) {
                                     e->Insert(s, (int)start, (int)end, scroll);
@@ -521,6 +543,19 @@ class nyMediaEditPeer : public BufferHooks<nyMediaEdit, text_family> {
      its text and no longer undoable). */
   Scheme_Object *wordbreak = nullptr;
   Scheme_Object *clickbacks = scheme_null;
+
+  /* Whether the hooks that inserting text calls act as the engine's own:
+     none has a Scheme override in the wrapper's class, which never
+     changes. */
+  void decide_insert_hooks() {
+    plain_insert_hooks = !Over<"can-insert?", Bool(Int, Int)>::overridden(this) &&
+                         !Over<"on-insert", void(Int, Int)>::overridden(this) &&
+                         !Over<"after-insert", void(Int, Int)>::overridden(this) &&
+                         !Over<"on-change", void()>::overridden(this) &&
+                         !Over<"set-modified", void(Bool)>::overridden(this) &&
+                         !Over<"on-new-string-snip", StringSnip()>::overridden(this) &&
+                         !Over<"on-new-tab-snip", TabSnip()>::overridden(this);
+  }
 
   /* An escape out of a can- hook refuses the change. */
   bool CanInsert(int start, int len) override {
@@ -605,6 +640,8 @@ class nyMediaEditPeer : public BufferHooks<nyMediaEdit, text_family> {
     Over<Name, void()>::call(this, false, 0, base);
   }
 };
+
+void text_family::after_link(nyObject *peer) { static_cast<nyMediaEditPeer *>(peer)->decide_insert_hooks(); }
 
 E *new_text(double spacing, Scheme_Object *tabs) {
   int n = 0;

@@ -113,6 +113,49 @@ TEST(TextClass, EditsPositionsAndUndo) {
   run_cases(cases);
 }
 
+/* Each hook that inserting text calls, overridden alone: an error in it
+   reaches the caller of insert, so the insertion ran the hook under the
+   native call that hands its escape back. */
+TEST(TextClass, EachInsertionHookOverriddenAloneIsCalled) {
+  struct HookCase {
+    const char *hook, *text;
+  } const cases[] = {{"can-insert?", "ab"},  {"on-insert", "ab"},          {"after-insert", "ab"},
+                     {"on-change", "ab"},    {"set-modified", "ab"},       {"on-new-string-snip", "ab"},
+                     {"on-new-tab-snip", "a\tb"}};
+  for (const HookCase &c : cases) {
+    SCOPED_TRACE(c.hook);
+    std::string hook = c.hook;
+    std::string program = "(send (make-object (class text% () (override (" + hook + " (lambda args (error '" + hook +
+                          " \"reached\")))) (sequence (super-init)))) insert \"" + c.text + "\")";
+    EXPECT_EQ(binding_test::eval(program.c_str()), "<error: " + hook + ": reached>");
+  }
+}
+
+/* Whether a text's hooks run is its class's answer: a subclass made after
+   objects of its parent exist, one made by a mixin, and one whose
+   override clause comes after super-init all have theirs called; the
+   parent's objects go on without. */
+TEST(TextClass, HooksOfLaterSubclassesMixinsAndLateClausesRun) {
+  test_support::PrintWidth width(1000);
+  binding_test::eval(
+      "(define (noting base) (class base () (public (seen '()))"
+      "  (override (on-insert (lambda (s n) (set! seen (cons (list s n) seen)))))"
+      "  (sequence (super-init))))");
+  const binding_test::TextCase cases[] = {
+      {"(let* ((plain% (class text% () (sequence (super-init)))) (early (make-object plain%)))"
+       "  (send early insert \"ab\")"
+       "  (let ((late (make-object (noting plain%))))"
+       "    (send late insert \"abc\") (send early insert \"d\") (send late insert \"e\")"
+       "    (list (send early get-text) (send late get-text) (ivar late seen))))",
+       "(\"abd\" \"abce\" ((3 1) (0 3)))"},
+      {"(let ((t (make-object (class text% () (public (added 0)) (sequence (super-init))"
+       "                          (override (after-insert (lambda (s n) (set! added (+ added n)))))))))"
+       "  (send t insert \"abc\") (send t insert \"de\") (ivar t added))",
+       "5"},
+  };
+  run_cases(cases);
+}
+
 /* A text that logs its hooks, fails in the one it is told to, and
    refuses insertions once it holds a digit at its start. */
 const char *const logging_text =

@@ -380,6 +380,64 @@ TEST_F(Dispatch, YieldNoticesAPredicateThatAnotherOsThreadMakesTrue) {
   runtime_state().main_eventspace->handler = handler;
 }
 
+// A yield's predicate whose data lies in the waiting thread's frames is
+// asked by that thread only: while another thread runs, those frames are
+// not in place (threads switch by copying their stacks), and a predicate
+// asked from inside another thread's switch would read someone else's.
+Scheme_Thread *stack_waiter;
+volatile LONG asked_by_waiter, asked_by_other, stack_wait_over;
+int asked_enough(void *) {
+  InterlockedIncrement(scheme_current_thread == stack_waiter ? &asked_by_waiter : &asked_by_other);
+  return asked_by_waiter >= 5;
+}
+void wait_with_data_on_the_stack() {
+  int data = 0;
+  stack_waiter = scheme_current_thread;
+  yield_until(asked_enough, &data);
+  stack_wait_over = 1;
+}
+Scheme_Object *waiting_callback(int, Scheme_Object **) {
+  wait_with_data_on_the_stack();
+  return scheme_void;
+}
+
+TEST_F(Dispatch, YieldAsksAPredicateOfDataOnItsStackOnlyInTheWaitingThread) {
+  Eventspace *main = runtime_state().main_eventspace;
+  Eventspace *other = make_eventspace(nullptr);
+  Scheme_Thread *handler = main->handler;
+  const struct {
+    const char *name;
+    void (*wait)(Eventspace *other);
+  } waits[] = {
+      {"a handler thread of its eventspace",
+       [](Eventspace *es) {
+         queue_callback_thunk(es, scheme_make_primitive_with_arity(waiting_callback, "wait", 0, 0), HIGH_QUEUE);
+         EXPECT_TRUE(pump_until([] { return stack_wait_over != 0; }));
+       }},
+      {"the main eventspace's handler",
+       [](Eventspace *) {
+         runtime_state().main_eventspace->handler = scheme_current_thread;
+         wait_with_data_on_the_stack();
+       }},
+      {"a thread that handles no eventspace",
+       [](Eventspace *) {
+         runtime_state().main_eventspace->handler = nullptr;
+         wait_with_data_on_the_stack();
+       }},
+  };
+  runtime_fixture::start_busy_threads();
+  for (const auto &c : waits) {
+    asked_by_waiter = 0;
+    asked_by_other = 0;
+    stack_wait_over = 0;
+    c.wait(other);
+    main->handler = handler;
+    EXPECT_TRUE(stack_wait_over) << c.name;
+    EXPECT_EQ(asked_by_other, 0) << c.name;
+  }
+  runtime_fixture::stop_busy_threads();
+}
+
 TEST_F(Dispatch, CustomDispatchHandlerSeesTheEventRunAfterItReturnsOrRaises) {
   EXPECT_EQ(eval("(define log '())"
                  "(define (note x) (set! log (cons x log)))"

@@ -84,6 +84,14 @@ bool pump_until(bool (*done)(), DWORD ms) {
       ms);
 }
 
+void start_busy_threads() {
+  eval("(define busy-threads"
+       "  (let ([spin (lambda () (let loop ([n 0]) (loop (+ n 1))))])"
+       "    (list (thread spin) (thread spin) (thread spin))))");
+}
+
+void stop_busy_threads() { eval("(for-each kill-thread busy-threads)"); }
+
 void use_fake_clock(unsigned long long now) {
   fake_now = now;
   timer_clock = fake_clock;

@@ -23,6 +23,10 @@ std::string eval(const char *text, Scheme_Env *in = nullptr);
 /* Delivers events and lets threads run until done() or the time is up;
    false on time-out. */
 bool pump_until(bool (*done)(), DWORD ms = kWaitDeadlineMs);
+/* Scheme threads that compute without end, so that the scheduler switches
+   all the time; stop_busy_threads kills them. */
+void start_busy_threads();
+void stop_busy_threads();
 /* The runtime's clock of timer expiries, set by the test while installed. */
 void use_fake_clock(unsigned long long now);
 void use_real_clock();

@@ -19,6 +19,7 @@
 #include "runtime/runtime_primitives.h"
 #include "runtime/tests/dialog_presser.h"
 #include "runtime/tests/runtime_fixture.h"
+#include "runtime/tests/wave_file.h"
 #include "toolkit/draw/bitmap.h"
 #include "toolkit/windows/canvas.h"
 #include "toolkit/windows/frame.h"
@@ -80,28 +81,6 @@ std::string temp_file(const char *name) {
   char dir[MAX_PATH];
   GetTempPathA(sizeof dir, dir);
   return std::string(dir) + name + std::to_string(GetCurrentProcessId());
-}
-
-// A tenth of a second of 8-bit mono silence.
-void write_wav(const std::string &path) {
-  const unsigned rate = 8000, samples = 800;
-  FILE *f = fopen(path.c_str(), "wb");
-  auto u32 = [&](unsigned v) { fwrite(&v, 4, 1, f); };
-  auto u16 = [&](unsigned short v) { fwrite(&v, 2, 1, f); };
-  fwrite("RIFF", 1, 4, f);
-  u32(36 + samples);
-  fwrite("WAVEfmt ", 1, 8, f);
-  u32(16);
-  u16(1);  // PCM
-  u16(1);  // mono
-  u32(rate);
-  u32(rate);
-  u16(1);
-  u16(8);
-  fwrite("data", 1, 4, f);
-  u32(samples);
-  for (unsigned i = 0; i < samples; i++) fputc(128, f);
-  fclose(f);
 }
 
 }  // namespace

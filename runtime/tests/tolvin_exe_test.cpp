@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/tests/app_files.h"
+#include "runtime/tests/wave_file.h"
 #include "toolkit/tests/wait_until.h"
 
 namespace {
@@ -100,6 +101,22 @@ TEST(TolvinExe, StartupEntriesAndExitStatus) {
   Outcome r = run(TOLVIN, {"-mv", "-e", "(car 1)", "-e", "(exit 5)"});
   EXPECT_EQ(r.status, 1u);
   EXPECT_NE(r.err.find("car: expects argument of type <pair>; given 1"), std::string::npos) << r.err;
+}
+
+// An asynchronous sound plays in a thread that the system starts; an exit
+// right after it waits for that thread instead of ending the process under
+// it (which crashed now and then). Repeated, since it is a race.
+TEST(TolvinExe, ExitRightAfterAnAsynchronousSoundKeepsItsStatus) {
+  std::string wav = temp_dir() + "\\exit_sound.wav";
+  write_wav(wav);
+  for (char &c : wav) c = c == '\\' ? '/' : c;
+  const int kRuns = 20;
+  int kept = 0;
+  for (int i = 0; i < kRuns; i++) {
+    Outcome r = run(TOLVIN, {"-mV", "-e", "(play-sound \"" + wav + "\" #t) (exit 3)"});
+    kept += !r.timed_out && r.status == 3;
+  }
+  EXPECT_EQ(kept, kRuns);
 }
 
 TEST(TolvinExe, LoadsFilesAndTheVersionSwitchEndsAtOnce) {

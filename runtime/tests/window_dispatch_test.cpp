@@ -257,3 +257,77 @@ TEST(WindowDispatch, AChildWindowsTimerFiresInItsFramesEventspace) {
   delete frame;
   PumpMessages();
 }
+
+// A message sent from another OS thread reaches its window procedure inside
+// the next peek of the main OS thread. While the main thread waits, the
+// scheduler asks whether it may run from inside other threads' switches:
+// those checks peek nothing, so the procedure (and any Scheme handler it
+// calls) runs in the main thread, never nested in another thread's switch.
+namespace {
+
+const UINT kSentProbe = WM_USER + 21, kSendsDone = WM_USER + 22;
+const int kSends = 60;
+volatile LONG sent_in_main, sent_elsewhere, sends_done;
+
+LRESULT CALLBACK count_sent(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == kSentProbe) {
+    InterlockedIncrement(scheme_current_thread == scheme_main_thread ? &sent_in_main : &sent_elsewhere);
+    return 0;
+  }
+  if (m == kSendsDone) {
+    sends_done = 1;
+    return 0;
+  }
+  return DefWindowProcA(h, m, w, l);
+}
+
+DWORD WINAPI send_probes(void *window) {
+  for (int i = 0; i < kSends; i++) SendMessageA((HWND)window, kSentProbe, 0, 0);
+  PostMessageA((HWND)window, kSendsDone, 0, 0);
+  return 0;
+}
+
+int all_sent(void *) { return sends_done; }
+
+struct MainThreadWait {
+  const char *name;
+  void (*wait)();
+};
+
+}  // namespace
+
+TEST(WindowDispatch, SentMessagesRunInTheMainThreadNotInsideOtherThreadsSwitches) {
+  runtime_fixture::env();
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = count_sent;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = "RuntimeSentToWindow";
+  RegisterClassA(&wc);
+  HWND window = CreateWindowA(wc.lpszClassName, "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
+  ASSERT_NE(window, nullptr);
+  runtime_fixture::start_busy_threads();
+  const MainThreadWait waits[] = {
+      {"main loop step", [] { while (!sends_done) runtime::main_loop_step(); }},
+      {"yield as the main eventspace's handler",
+       [] {
+         Eventspace *main = runtime_state().main_eventspace;
+         Scheme_Thread *handler = main->handler;
+         main->handler = scheme_current_thread;
+         runtime::yield_until(all_sent, nullptr);
+         main->handler = handler;
+       }},
+  };
+  for (const MainThreadWait &c : waits) {
+    sent_in_main = 0;
+    sent_elsewhere = 0;
+    sends_done = 0;
+    HANDLE sender = CreateThread(nullptr, 0, send_probes, window, 0, nullptr);
+    c.wait();
+    WaitForSingleObject(sender, INFINITE);
+    CloseHandle(sender);
+    EXPECT_EQ(sent_in_main, kSends) << c.name;
+    EXPECT_EQ(sent_elsewhere, 0) << c.name;
+  }
+  runtime_fixture::stop_busy_threads();
+  DestroyWindow(window);
+}

@@ -344,11 +344,17 @@ static Scheme_Object *__attribute__((noinline)) value_op1(int op, Scheme_Object 
 
 static inline __attribute__((always_inline)) Scheme_Object *fixnum_op2(int op, intptr_t a, intptr_t b) {
   intptr_t r;
-  if (op == SCHEME_FX_VECTOR_REF) {
-    Scheme_Object **slot = vector_slot(a, b);
-    return slot ? *slot : nullptr;
+  if (op >= SCHEME_FX_VECTOR_REF) {
+    if (op == SCHEME_FX_VECTOR_REF) {
+      Scheme_Object **slot = vector_slot(a, b);
+      return slot ? *slot : nullptr;
+    }
+    if (op == SCHEME_FX_EQP) return scheme_bool(a == b);
+    /* the operands are in their slots or argument array, where a
+       collection sees them */
+    if (op == SCHEME_FX_CONS) return scheme_make_pair((Scheme_Object *)a, (Scheme_Object *)b);
+    return nullptr;
   }
-  if (op == SCHEME_FX_EQP) return scheme_bool(a == b);
   if (!(a & b & 1)) return nullptr;
   switch (op) {
     case SCHEME_FX_ADD: return __builtin_add_overflow(a, b - 1, &r) ? nullptr : (Scheme_Object *)r;
@@ -412,13 +418,21 @@ static inline intptr_t plain_operand(int kind, Scheme_Object *o, Scheme_Object *
   return kind == SCHEME_EVAL_LOCAL ? (intptr_t)stack[SCHEME_LOCAL_POS(o)] : (intptr_t)o;
 }
 
+/* The primitive that the global operator of an application holds, or
+   null when it holds another value or none. */
+static inline Scheme_Object *global_primitive(Scheme_App_Rec *app) {
+  Scheme_Object *rator = (Scheme_Object *)((Scheme_Bucket *)app->args[0])->val;
+  return rator && !SCHEME_INTP(rator) && _SCHEME_TYPE(rator) == scheme_prim_type ? rator : nullptr;
+}
+
 /* The value of an application of a global primitive with an operation,
    such as (< i n), (+ i 1) or (vector-ref v i), to constants, locals and
    (when `nested`) such applications of their own, computed without the
    primitive's call; `top` is the value-stack top as the node sees it. Null
    when the node is another or an operation gives nothing, and the node is
    then evaluated in full: nothing here had an effect before the last
-   operation, and that one gave nothing only when it changed nothing. */
+   operation (a pair that an operand made is garbage then), and that one
+   gave nothing only when it changed nothing. */
 template <bool nested>
 static Scheme_Object *app_now(Scheme_Object *o, Scheme_Object **top);
 
@@ -439,19 +453,17 @@ static inline __attribute__((always_inline)) bool operand_now(Scheme_App_Rec *ap
   return true;
 }
 
+/* app_now once the node is known to apply a global primitive with
+   operation op; in line in eval_nested, which takes it for a body's
+   expressions before its last as well. */
 template <bool nested>
-static Scheme_Object *__attribute__((noinline)) app_now(Scheme_Object *o, Scheme_Object **top) {
-  if (SCHEME_INTP(o) || _SCHEME_TYPE(o) != scheme_application_type) return nullptr;
-  Scheme_App_Rec *app = (Scheme_App_Rec *)o;
+static inline __attribute__((always_inline)) Scheme_Object *app_op_now(Scheme_App_Rec *app, int op,
+                                                                         Scheme_Object **top) {
   unsigned n = (unsigned)app->so.keyex;
   if (n - 1 > 2) return nullptr;
-  const unsigned char *kinds = SCHEME_APP_EVAL_KINDS(app);
-  if (kinds[0] != SCHEME_EVAL_GLOBAL) return nullptr;
-  Scheme_Object *rator = (Scheme_Object *)((Scheme_Bucket *)app->args[0])->val;
-  if (!rator || SCHEME_INTP(rator) || _SCHEME_TYPE(rator) != scheme_prim_type) return nullptr;
-  int op = SCHEME_PRIM_FIXNUM_OP(rator->keyex);
   /* an operand changes nothing: the full evaluation would do it again */
-  if (!op || (!nested && op == SCHEME_FX_VECTOR_SET)) return nullptr;
+  if (!nested && op == SCHEME_FX_VECTOR_SET) return nullptr;
+  const unsigned char *kinds = SCHEME_APP_EVAL_KINDS(app);
   /* The operands go to the slots the full evaluation would give them: the
      value stack below its top is scanned, and those writes are what
      overwrite values left there by calls that returned. */
@@ -465,7 +477,15 @@ static Scheme_Object *__attribute__((noinline)) app_now(Scheme_Object *o, Scheme
   return fixnum_op3(op, a, b, c);
 }
 
-static inline Scheme_Object *fixnum_app_now(Scheme_Object *o) { return app_now<true>(o, MZ_RUNSTACK); }
+template <bool nested>
+static Scheme_Object *__attribute__((noinline)) app_now(Scheme_Object *o, Scheme_Object **top) {
+  if (SCHEME_INTP(o) || _SCHEME_TYPE(o) != scheme_application_type) return nullptr;
+  Scheme_App_Rec *app = (Scheme_App_Rec *)o;
+  if (SCHEME_APP_EVAL_KINDS(app)[0] != SCHEME_EVAL_GLOBAL) return nullptr;
+  Scheme_Object *rator = global_primitive(app);
+  int op = rator ? SCHEME_PRIM_FIXNUM_OP(rator->keyex) : 0;
+  return op ? app_op_now<nested>(app, op, top) : nullptr;
+}
 
 static Scheme_Object *eval_nested(Scheme_Object *o, int num_rands, Scheme_Object **rands, int get_value);
 static Scheme_Object *eval_nested_in_full(Scheme_Object *o, int num_rands, Scheme_Object **rands, int get_value);
@@ -518,8 +538,8 @@ static inline __attribute__((always_inline)) bool plain_operand_now(int kind, Sc
 template <int depth, bool outer>
 static inline __attribute__((always_inline)) Scheme_Object *plain_app_now(Scheme_Object *o, Scheme_Object **top) {
   Scheme_App_Rec *app = (Scheme_App_Rec *)o;
-  Scheme_Object *rator = (Scheme_Object *)((Scheme_Bucket *)app->args[0])->val;
-  if (!rator || SCHEME_INTP(rator) || _SCHEME_TYPE(rator) != scheme_prim_type) return nullptr;
+  Scheme_Object *rator = global_primitive(app);
+  if (!rator) return nullptr;
   int op = SCHEME_PRIM_FIXNUM_OP(rator->keyex);
   if (!op || (!outer && op == SCHEME_FX_VECTOR_SET)) return nullptr;
   int n = app->so.keyex;
@@ -540,15 +560,18 @@ static inline __attribute__((always_inline)) Scheme_Object *plain_app_now(Scheme
 /* The values of nodes of the kinds SCHEME_EVAL_PLAIN_APP and of the nested
    ones. Out of line, so that the frames of their callers do not grow; they
    take eval_nested's arguments (always -1, NULL, 1 here) so that one call
-   serves all. */
+   serves all. A call of anything but a primitive, such as (f (- n 1)) of
+   a closure f, goes to the loop at once. */
 static Scheme_Object *__attribute__((noinline, noipa, optimize("optimize-sibling-calls")))
 eval_plain_app(Scheme_Object *o, int, Scheme_Object **, int) {
+  if (!global_primitive((Scheme_App_Rec *)o)) return scheme_eval_loop(o, -1, NULL, 1);
   if (Scheme_Object *v = plain_app_now<1, true>(o, MZ_RUNSTACK)) return v;
   return eval_nested_in_full(o, -1, NULL, 1);
 }
 
 static Scheme_Object *__attribute__((noinline, noipa, optimize("optimize-sibling-calls")))
 eval_nested_app(Scheme_Object *o, int, Scheme_Object **, int) {
+  if (!global_primitive((Scheme_App_Rec *)o)) return scheme_eval_loop(o, -1, NULL, 1);
   if (Scheme_Object *v = plain_app_now<SCHEME_EVAL_APP_DEPTH, true>(o, MZ_RUNSTACK)) return v;
   return eval_nested_in_full(o, -1, NULL, 1);
 }
@@ -599,11 +622,10 @@ eval_nested(Scheme_Object *o, int num_rands, Scheme_Object **rands, int get_valu
     /* a call of anything but a primitive goes to the loop at once */
     Scheme_App_Rec *app = (Scheme_App_Rec *)o;
     if (SCHEME_APP_EVAL_KINDS(app)[0] != SCHEME_EVAL_GLOBAL) return scheme_eval_loop(o, num_rands, rands, get_value);
-    Scheme_Object *rator = (Scheme_Object *)((Scheme_Bucket *)app->args[0])->val;
-    if (!rator || SCHEME_INTP(rator) || _SCHEME_TYPE(rator) != scheme_prim_type)
-      return scheme_eval_loop(o, num_rands, rands, get_value);
-    if (SCHEME_PRIM_FIXNUM_OP(rator->keyex))
-      if (Scheme_Object *v = fixnum_app_now(o)) return v;
+    Scheme_Object *rator = global_primitive(app);
+    if (!rator) return scheme_eval_loop(o, num_rands, rands, get_value);
+    if (int op = SCHEME_PRIM_FIXNUM_OP(rator->keyex))
+      if (Scheme_Object *v = app_op_now<true>(app, op, MZ_RUNSTACK)) return v;
   }
   return eval_nested_in_full(o, num_rands, rands, get_value);
 }
@@ -618,9 +640,8 @@ eval_nested_in_full(Scheme_Object *o, int num_rands, Scheme_Object **rands, int 
   Scheme_App_Rec *app = (Scheme_App_Rec *)o;
   const unsigned char *kinds = SCHEME_APP_EVAL_KINDS(app);
   if (kinds[0] != SCHEME_EVAL_GLOBAL) return scheme_eval_loop(o, num_rands, rands, get_value);
-  Scheme_Object *rator = (Scheme_Object *)((Scheme_Bucket *)app->args[0])->val;
-  if (!rator || SCHEME_INTP(rator) || _SCHEME_TYPE(rator) != scheme_prim_type ||
-      !(rator->keyex & (SCHEME_PRIM_IS_FOLDING | SCHEME_PRIM_IS_DIRECT)))
+  Scheme_Object *rator = global_primitive(app);
+  if (!rator || !(rator->keyex & (SCHEME_PRIM_IS_FOLDING | SCHEME_PRIM_IS_DIRECT)))
     return scheme_eval_loop(o, num_rands, rands, get_value);
   Scheme_Primitive_Proc *prim = (Scheme_Primitive_Proc *)rator;
   int n = app->so.keyex;

@@ -540,25 +540,34 @@ static Scheme_Object *generic_slot_value(Scheme_Class_Object *o, int slot, int f
   return slot_value(o, slot);
 }
 
-extern "C" Scheme_Object *scheme_apply_generic_data(Scheme_Object *gdata, Scheme_Object *obj, int force) {
-  Scheme_Generic_Data *g = (Scheme_Generic_Data *)gdata;
+/* The slot of the generic's ivar in the object's class; raises when the
+   object is not an instance of the generic's class or interface. */
+static int generic_slot(Scheme_Generic_Data *g, Scheme_Class_Object *o) {
   const char *iname = SCHEME_SYM_VAL(g->ivar_name);
-  Scheme_Class_Object *o = (Scheme_Class_Object *)obj;
   Scheme_Class *c = o->sclass;
   if (g->kind == 0) {
     if (!scheme_is_subclass((Scheme_Object *)c, g->clori))
       scheme_raise_exn(MZEXN_OBJECT, "generic for %s: object not an instance of the generic's class%s", iname,
                        class_phrase(": ", (Scheme_Class *)g->clori));
-    return generic_slot_value(o, g->pos, force);
+    return g->pos;
   }
   Scheme_Interface *in = (Scheme_Interface *)g->clori;
   if (!scheme_is_implementation((Scheme_Object *)c, g->clori))
     scheme_raise_exn(MZEXN_OBJECT, "generic for %s: object not an instance of the generic's interface%s", iname,
                      interface_phrase(": ", in));
-  if (g->kind == 2) return generic_slot_value(o, g->pos, force);
+  if (g->kind == 2) return g->pos;
   int slot = interface_slot(c, in, g->pos);
-  if (slot < 0) slot = find_slot(c, g->ivar_name);
-  return generic_slot_value(o, slot, force);
+  return slot < 0 ? find_slot(c, g->ivar_name) : slot;
+}
+
+extern "C" Scheme_Object *scheme_apply_generic_data(Scheme_Object *gdata, Scheme_Object *obj, int force) {
+  Scheme_Class_Object *o = (Scheme_Class_Object *)obj;
+  return generic_slot_value(o, generic_slot((Scheme_Generic_Data *)gdata, o), force);
+}
+
+extern "C" int scheme_generic_data_overridden(Scheme_Object *gdata, Scheme_Object *obj) {
+  Scheme_Class_Object *o = (Scheme_Class_Object *)obj;
+  return !o->sclass->slot_method[generic_slot((Scheme_Generic_Data *)gdata, o)];
 }
 
 static Scheme_Object *generic_proc(void *data, int argc, Scheme_Object **argv) {
@@ -932,35 +941,40 @@ static Scheme_Object *class_init_arity(int argc, Scheme_Object **argv) {
   return scheme_make_arity(c->min_init, c->max_init);
 }
 
-/* The send cache: the slot of a (class, name) pair that send found,
-   direct-mapped by their addresses. A class never changes the slot of a
-   name it has, so an entry holds for as long as it stays; the table is a
-   registered root, so neither its classes nor its symbols can be reused
-   at another address while they are in it. Misses are not kept. */
+/* The send cache: the slot of a (class, name) pair that send found, with
+   the function and counts of the primitive method there (a null function
+   for a class* method), direct-mapped by their addresses. A class never
+   changes the slot of a name it has nor the method of a slot, so an entry
+   holds for as long as it stays; the table is a registered root, so
+   neither its classes nor its symbols can be reused at another address
+   while they are in it. Misses are not kept. */
 enum { SEND_CACHE_SIZE = 1024 /* a power of 2; room for the methods of a
                                  program's classes with few collisions */ };
 typedef struct Send_Cache_Entry {
   Scheme_Class *c;
   Scheme_Object *name;
+  Scheme_Closed_Prim f; /* the primitive method's, or null */
+  short mina, maxa;
   intptr_t slot;
 } Send_Cache_Entry;
 static Send_Cache_Entry send_cache[SEND_CACHE_SIZE];
 
-static inline Send_Cache_Entry *send_cache_entry(Scheme_Class *c, Scheme_Object *name) {
+/* The pair's entry, filled on a miss; null when the class has no such
+   name. A hit costs one test of both words. */
+static inline Send_Cache_Entry *send_entry(Scheme_Class *c, Scheme_Object *name) {
   uintptr_t h = ((uintptr_t)c >> 4) ^ ((uintptr_t)name >> 3) ^ ((uintptr_t)name >> 13);
-  return &send_cache[h & (SEND_CACHE_SIZE - 1)];
-}
-
-static int send_slot(Scheme_Class *c, Scheme_Object *name) {
-  Send_Cache_Entry *e = send_cache_entry(c, name);
-  if (e->c == c && e->name == name) return (int)e->slot;
+  Send_Cache_Entry *e = &send_cache[h & (SEND_CACHE_SIZE - 1)];
+  if (!(((uintptr_t)e->c ^ (uintptr_t)c) | ((uintptr_t)e->name ^ (uintptr_t)name))) return e;
   int slot = find_slot(c, name);
-  if (slot >= 0) {
-    e->c = c;
-    e->name = name;
-    e->slot = slot;
-  }
-  return slot;
+  if (slot < 0) return NULL;
+  Scheme_Prim_Method *m = c->slot_method[slot];
+  e->c = c;
+  e->name = name;
+  e->f = m ? m->f : NULL;
+  e->mina = m ? m->mina : 0;
+  e->maxa = m ? m->maxa : -1;
+  e->slot = slot;
+  return e;
 }
 
 /* (send obj name arg ...) as (#%send/proc obj 'name arg ...): a primitive
@@ -974,12 +988,9 @@ static Scheme_Object *send_proc(int argc, Scheme_Object **argv) {
   Scheme_Object *obj = argv[0];
   if (SCHEME_OBJP(obj) && SCHEME_SYMBOLP(argv[1])) {
     Scheme_Class_Object *o = (Scheme_Class_Object *)obj;
-    Scheme_Class *c = o->sclass;
-    int slot = send_slot(c, argv[1]);
-    if (slot >= 0) {
-      Scheme_Prim_Method *m = c->slot_method[slot];
-      if (!m) return scheme_tail_apply(slot_value(o, slot), n, argv + 2);
-      if (n >= m->mina && (m->maxa < 0 || n <= m->maxa)) return m->f(obj, n, argv + 2);
+    if (Send_Cache_Entry *e = send_entry(o->sclass, argv[1])) {
+      if (!e->f) return scheme_tail_apply(slot_value(o, (int)e->slot), n, argv + 2);
+      if (n >= e->mina && (e->maxa < 0 || n <= e->maxa)) return e->f(obj, n, argv + 2);
     }
   }
   return scheme_tail_apply(ivar_proc(2, argv), n, argv + 2);

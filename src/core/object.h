@@ -129,6 +129,9 @@ Scheme_Object *scheme_find_ivar(Scheme_Object *obj, Scheme_Object *sym, int forc
 Scheme_Object *scheme_make_generic_data(Scheme_Object *clori, Scheme_Object *sym);
 /* force 0: null when the slot still holds a primitive class's own method. */
 Scheme_Object *scheme_apply_generic_data(Scheme_Object *gdata, Scheme_Object *obj, int force);
+/* True when the slot holds no primitive class's method: a class* level of
+   the object's class gives it (its value may not be set yet). */
+int scheme_generic_data_overridden(Scheme_Object *gdata, Scheme_Object *obj);
 int scheme_is_subclass(Scheme_Object *sub, Scheme_Object *parent);
 int scheme_is_implementation(Scheme_Object *cl, Scheme_Object *in);
 int scheme_is_interface_extension(Scheme_Object *in, Scheme_Object *sup);

@@ -427,7 +427,7 @@ static Scheme_Object *weak_box_p(int argc, Scheme_Object **argv) { return scheme
 
 static const Scheme_Primitive_Def list_prims[] = {
     {"pair?", pair_p, 1, 1, SCHEME_PRIM_FIXNUM(SCHEME_FX_PAIRP)},
-    {"cons", cons_prim, 2, 2, SCHEME_PRIM_DIRECT},
+    {"cons", cons_prim, 2, 2, SCHEME_PRIM_DIRECT_OP(SCHEME_FX_CONS)},
     {"car", car_prim, 1, 1, SCHEME_PRIM_DIRECT_OP(SCHEME_FX_CAR)},
     {"cdr", cdr_prim, 1, 1, SCHEME_PRIM_DIRECT_OP(SCHEME_FX_CDR)},
     {"set-car!", set_car_prim, 2, 2, SCHEME_PRIM_DIRECT},

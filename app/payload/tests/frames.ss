@@ -428,14 +428,53 @@
 (send d show #f)
 
 ;; areas made in a frame that is already shown, and the keyboard focus
-;; moved by Tab in a frame holding a choice
+;; moved by Tab and from outside in a frame holding a choice
 (define late-frame (make-object frame:basic% "Shown frame"))
 (send late-frame show #t)
+;; the focus notices of the choosing frame's controls since the last move,
+;; latest first, and each control's latest one
+(define notices '())
+(define latest-notice (make-hash-table))
+(define (noting% %)
+  (class % args
+    (inherit get-label)
+    (rename [super-on-focus on-focus])
+    (override
+      [on-focus
+       (lambda (on?)
+         (super-on-focus on?)
+         (set! notices (cons (list (get-label) on?) notices))
+         (hash-table-put! latest-notice (string->symbol (get-label)) on?))])
+    (sequence (apply super-init args))))
 (define choosing (make-object frame% "Choosing"))
-(define fruit (make-object choice% "Fruit" '("apple" "pear") choosing void))
-(define go (make-object button% "Go" choosing void))
+(define fruit (make-object (noting% choice%) "Fruit" '("apple" "pear") choosing void))
+(define go (make-object (noting% button%) "Go" choosing void))
 (send choosing show #t)
 (define (focus-label) (let ([w (send choosing get-focus-window)]) (and w (send w get-label))))
+;; windriver gives the focus to the first visible child of CLASS, as the
+;; Tab key of a dialog would: whether CONTROL's notice of it came, whether
+;; then every control's has-focus? agrees with its latest notice, and what
+;; windriver answered, with the notices, oldest first
+(define (agrees? control)
+  (eq? (send control has-focus?) (hash-table-get latest-notice (string->symbol (send control get-label)) (lambda () #f))))
+(define (focus-from-outside class control)
+  (set! notices '())
+  (let* ([status #f]
+         [t (thread (lambda () (set! status (drive "focus" "Choosing" class "0"))))]
+         [came (wait-until (lambda () (and (member (list (send control get-label) #t) notices) #t)))])
+    (thread-wait t)
+    (list came (wait-until (lambda () (and (agrees? go) (agrees? fruit)))) (list status (reverse notices)))))
+;; the rounds of moves from the choice to the button and back that went
+;; otherwise than expected, numbered from 0
+(define (focus-rounds n)
+  (let loop ([i 0] [wrong '()])
+    (if (= i n)
+        (reverse wrong)
+        (let ([moves (list (focus-from-outside "nyBUTTON" go) (focus-from-outside "nyCOMBOBOX" fruit))])
+          (loop (+ i 1)
+                (if (equal? (map (lambda (m) (list (car m) (cadr m))) moves) '((#t #t) (#t #t)))
+                    wrong
+                    (cons (cons i moves) wrong)))))))
 
 (check-data "in a shown frame"
   '(("(define late (make-object vertical-panel% (send late-frame get-area-container)))
@@ -448,7 +487,10 @@
       (define tab (make-object key-event%))
       (send tab set-key-code #\\tab)
       (list (send choosing on-traverse-char tab) (wait-until (lambda () (send fruit has-focus?))) (focus-label))"
-     (#t #t "Fruit"))))
+     (#t #t "Fruit"))
+    ;; moved from outside: each move is noticed, and has-focus? agrees with
+    ;; the latest notices
+    ("(focus-rounds 5)" ())))
 (send late-frame show #f)
 (send choosing show #f)
 

@@ -28,7 +28,18 @@
     ("(define (po-unbound) (list (+ 1 po-no-such-variable))) (po-unbound)" error "reference to undefined identifier: po-no-such-variable")
     ("(define po-op +) (define (po-call n) (list (po-op n 1))) (po-call 1)" "(2)")
     ("(set! po-op (lambda (a b) 'closure)) (po-call 1)" "(closure)")
-    ("(define (po-mk n) (let ((m (* n 2))) (list (lambda () (list n m)) (lambda () n)))) (map (lambda (f) (f)) (po-mk 7))" "((7 14) 7)")))
+    ("(define (po-mk n) (let ((m (* n 2))) (list (lambda () (list n m)) (lambda () n)))) (map (lambda (f) (f)) (po-mk 7))" "((7 14) 7)")
+    ;; a global that holds no primitive: such operands go to the loop at once
+    ("(define (pg x) x) (define (pc n) (list (pg n) (pg (+ n 1)) (pg (pg (- n 1))))) (pc 5)" "(5 6 4)")
+    ("(define five 5) (define (np x) (list (five x))) (np 1)"
+     error "procedure application: expected procedure, given: 5; arguments were: 1")
+    ("(define (np2 x) (list (five (+ x 1)))) (np2 1)"
+     error "procedure application: expected procedure, given: 5; arguments were: 2")
+    ("(define (pa x) (list (pg x x))) (pa 1)" error "pg: expects 1 argument, given 2: 1 1")
+    ("(define (pu x) (list (pu-no-such (+ x 1)))) (pu 1)" error "reference to undefined identifier: pu-no-such")
+    ("(define k-op #f) (define (kid x) (call/cc (lambda (k) (if (not k-op) (set! k-op k)) x)))
+      (define (kop m) (list (kid (+ m 1)) m))
+      (let ((n 0)) (let ((r (kop 1))) (set! n (+ n 1)) (if (< n 3) (k-op (* 10 n)) (list r n))))" "((20 1) 3)")))
 
 (check-table "operations in place on pairs and any values"
   '(("(define (pq x) (list (car x) (cdr x) (null? x) (pair? x) (not x) (eq? x x) (eq? x '())))
@@ -70,7 +81,29 @@
     ("(nc 5 1)" error "car: expects argument of type <pair>; given 5")
     ("(nc '(1) 'a)" error "+: expects type <number> as 1st argument, given: a; other arguments were: 1")
     ("(nv (vector))" error "vector-set!: bad index 0 for empty vector")
-    ("(nn '())" error "cdr: expects argument of type <pair>; given ()")))
+    ("(nn '())" error "cdr: expects argument of type <pair>; given ()")
+    ;; a body's expressions before its last: each operation done once
+    ("(define (sv v) (vector-set! v 0 (+ (vector-ref v 0) 1)) (vector-set! v 1 (cons 'a (vector-ref v 1))) v)
+      (list (sv (vector 1 '())) (let ((w (vector 5 '(b)))) (sv w) (sv w)))" "(#2(2 (a)) #2(7 (a a b)))")
+    ("(define (se v) (vector-ref v 5) 'never) (se (vector 1))" error "vector-ref: index 5 out of range [0, 0] for vector: #1(1)")
+    ("(define (sq x) (car x) 'never) (sq 5)" error "car: expects argument of type <pair>; given 5")))
+
+;; Pairs made in place: every pair is fresh and mutable, and a pair made by
+;; one operand survives the collections that the next operand's pair starts.
+(check-table "pairs made in place"
+  '(("(define (cp n acc) (if (= n 0) acc (cp (- n 1) (cons (cons n (cons n (cons n n))) acc))))
+      (define (cp-ok? l i) (or (null? l) (and (equal? (car l) (cons i (cons i (cons i i)))) (cp-ok? (cdr l) (+ i 1)))))
+      (cp-ok? (cp 300000 '()) 1)" "#t")
+    ("(define (cs x) (list (car (cons x 1)) (cdr (cons 1 x)) (eq? (cons x x) (cons x x)) (pair? (cons x '()))))
+      (cs 'a)" "(a a #f #t)")
+    ("(define (cm x) (let ((p (cons x x))) (set-car! p 2) p)) (list (cm 1) (cm 1))" "((2 . 1) (2 . 1))")
+    ("(define (cb n acc) (if (= n 0) acc (cb (- n 1) (car (cons (cons n acc) acc))))) (length (cb 100000 '()))"
+     "100000")
+    ("(list (let ((cons list)) (cons 1 2)) (apply cons '(1 2)) (map cons '(1 2) '(3 4)))" "((1 2) (1 . 2) ((1 . 3) (2 . 4)))")
+    ("(define (c1 x) (car (cons x))) (c1 1)" error "cons: expects 2 arguments, given 1: 1")
+    ("(define (c3 x) (cons x x x)) (c3 1)" error "cons: expects 2 arguments, given 3: 1 1 1")
+    ("(define (cf x) (cons (car x) 1)) (cf 5)" error "car: expects argument of type <pair>; given 5")
+    ("(define (cv x) (+ (car (cons x 1)) 1)) (cv 'a)" error "+: expects type <number> as 1st argument, given: a; other arguments were: 1")))
 
 ;; Tail calls of a procedure to itself reuse its frame; these are the cases
 ;; where the frame or the arguments are not what the plain case expects.
