@@ -281,16 +281,23 @@ TEST_F(Sprucetop, ForwardDrawsALineFromTheCentreToTheRight) {
   // found from outside is the program's
   POINT origin = {state.origin_x, state.origin_y}, outside = turtle_origin();
   EXPECT_EQ(std::make_pair(outside.x, outside.y), std::make_pair(origin.x, origin.y));
-  EXPECT_TRUE(line_on_screen(origin));
+  EXPECT_TRUE(WaitUntil([&] { return line_on_screen(origin); })) << line_on_screen(origin).message();
   std::vector<COLORREF> row = screen_pixels(origin.x, origin.y, 141, 1);
   int black_on_axis = 0;
   for (int dx = 102; dx <= 140; dx++) black_on_axis += row[dx] == 0;
   EXPECT_GT(black_on_axis, 0);
   EXPECT_LT(black_on_axis, 39);
 
+  // (what the program drew reaches the screen a moment later)
   EXPECT_EQ(enter("/again"), "/again\nok" + kPrompt);
   EXPECT_EQ(state.back.substr(21), std::string(140, '#')) << state.back;
-  row = screen_pixels(state.origin_x, state.origin_y, 141, 1);
+  auto line_to_140 = [&] {
+    row = screen_pixels(state.origin_x, state.origin_y, 141, 1);
+    for (int dx = 1; dx <= 140; dx++)
+      if (row[dx] != 0) return false;
+    return true;
+  };
+  WaitUntil(line_to_140);
   for (int dx = 1; dx <= 140; dx++) EXPECT_EQ(row[dx], 0u) << "line at +" << dx;
 }
 
