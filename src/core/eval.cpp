@@ -425,6 +425,15 @@ static inline Scheme_Object *global_primitive(Scheme_App_Rec *app) {
   return rator && !SCHEME_INTP(rator) && _SCHEME_TYPE(rator) == scheme_prim_type ? rator : nullptr;
 }
 
+/* The primitive an application's operator of this kind holds, a global's
+   current value or a constant, or null. */
+static inline Scheme_Object *operator_primitive(Scheme_App_Rec *app, int kind) {
+  if (kind == SCHEME_EVAL_GLOBAL) return global_primitive(app);
+  Scheme_Object *rator = app->args[0];
+  return kind == SCHEME_EVAL_CONSTANT && !SCHEME_INTP(rator) && _SCHEME_TYPE(rator) == scheme_prim_type ? rator
+                                                                                                         : nullptr;
+}
+
 /* The value of an application of a global primitive with an operation,
    such as (< i n), (+ i 1) or (vector-ref v i), to constants, locals and
    (when `nested`) such applications of their own, computed without the
@@ -621,7 +630,11 @@ eval_nested(Scheme_Object *o, int num_rands, Scheme_Object **rands, int get_valu
   if (!SCHEME_INTP(o) && _SCHEME_TYPE(o) == scheme_application_type) {
     /* a call of anything but a primitive goes to the loop at once */
     Scheme_App_Rec *app = (Scheme_App_Rec *)o;
-    if (SCHEME_APP_EVAL_KINDS(app)[0] != SCHEME_EVAL_GLOBAL) return scheme_eval_loop(o, num_rands, rands, get_value);
+    int rator_kind = SCHEME_APP_EVAL_KINDS(app)[0];
+    /* a constant operator, such as the primitive of a #% name, has no
+       operation: it is applied in full */
+    if (rator_kind == SCHEME_EVAL_CONSTANT) return eval_nested_in_full(o, num_rands, rands, get_value);
+    if (rator_kind != SCHEME_EVAL_GLOBAL) return scheme_eval_loop(o, num_rands, rands, get_value);
     Scheme_Object *rator = global_primitive(app);
     if (!rator) return scheme_eval_loop(o, num_rands, rands, get_value);
     if (int op = SCHEME_PRIM_FIXNUM_OP(rator->keyex))
@@ -639,8 +652,7 @@ eval_nested_in_full(Scheme_Object *o, int num_rands, Scheme_Object **rands, int 
   if (_SCHEME_TYPE(o) != scheme_application_type) return scheme_eval_loop(o, num_rands, rands, get_value);
   Scheme_App_Rec *app = (Scheme_App_Rec *)o;
   const unsigned char *kinds = SCHEME_APP_EVAL_KINDS(app);
-  if (kinds[0] != SCHEME_EVAL_GLOBAL) return scheme_eval_loop(o, num_rands, rands, get_value);
-  Scheme_Object *rator = global_primitive(app);
+  Scheme_Object *rator = operator_primitive(app, kinds[0]);
   if (!rator || !(rator->keyex & (SCHEME_PRIM_IS_FOLDING | SCHEME_PRIM_IS_DIRECT)))
     return scheme_eval_loop(o, num_rands, rands, get_value);
   Scheme_Primitive_Proc *prim = (Scheme_Primitive_Proc *)rator;

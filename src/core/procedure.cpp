@@ -302,6 +302,62 @@ enum { MAP_MAP, MAP_FOR_EACH, MAP_ANDMAP, MAP_ORMAP };
 /* Local argument and cursor arrays up to this many lists. */
 #define MAP_LOCAL_LISTS 5
 
+/* Whether f accepts k arguments: closures and primitives read at once, the
+   others through the arity query. */
+static inline int map_arity_ok(Scheme_Object *f, int k, int argc, Scheme_Object **argv) {
+  if (SCHEME_CLOSUREP(f)) {
+    Scheme_Closure_Compilation_Data *code = ((Scheme_Closure *)f)->code;
+    if (!(code->so.keyex & CLOS_HAS_REST)) return code->num_params == k;
+  } else if (SCHEME_PRIMP(f)) {
+    Scheme_Primitive_Proc *prim = (Scheme_Primitive_Proc *)f;
+    return prim->mina <= k && (prim->maxa < 0 || k <= prim->maxa);
+  }
+  return scheme_check_procedure_arity(NULL, k, 0, argc, argv);
+}
+
+/* map's results in order, one pair each: the last pair's cdr receives the
+   next one. A continuation captured in f can return into the loop again,
+   with the loop's locals as they were at the capture; the count of pairs
+   made, kept in collector memory (not restored with the stack), then
+   differs from the count the locals know, and the pairs the locals reach
+   are copied first, so that a list already built stays as it was. */
+typedef struct Map_Results {
+  Scheme_Object *head, *last;
+  long count;
+  long *made;
+} Map_Results;
+
+static void map_results_start(Map_Results *r) {
+  r->head = scheme_null;
+  r->last = NULL;
+  r->count = 0;
+  r->made = (long *)scheme_malloc_atomic(sizeof(long));
+  *r->made = 0;
+}
+
+static inline void map_results_append(Map_Results *r, Scheme_Object *v) {
+  Scheme_Object *p = scheme_make_pair(v, scheme_null);
+  if (r->last)
+    SCHEME_CDR(r->last) = p;
+  else
+    r->head = p;
+  r->last = p;
+}
+
+static void __attribute__((noinline)) map_results_unshare(Map_Results *r) {
+  Scheme_Object *old = r->head;
+  r->head = scheme_null;
+  r->last = NULL;
+  for (long i = 0; i < r->count; i++, old = SCHEME_CDR(old)) map_results_append(r, SCHEME_CAR(old));
+  r->made = (long *)scheme_malloc_atomic(sizeof(long));
+}
+
+static inline void map_results_add(Map_Results *r, Scheme_Object *v) {
+  if (*r->made != r->count) map_results_unshare(r);
+  map_results_append(r, v);
+  *r->made = ++r->count;
+}
+
 static Scheme_Object *do_map(const char *name, int kind, int argc, Scheme_Object **argv) {
   Scheme_Object *f = argv[0];
   if (!SCHEME_PROCP(f)) scheme_raise_wrong_type(name, "procedure", 0, argc, argv);
@@ -320,7 +376,7 @@ static Scheme_Object *do_map(const char *name, int kind, int argc, Scheme_Object
                        name, s, len);
     }
   }
-  if (!scheme_check_procedure_arity(NULL, k, 0, argc, argv)) {
+  if (!map_arity_ok(f, k, argc, argv)) {
     long len;
     char *s = scheme_make_arity_error_message(f, k, NULL, &len);
     scheme_raise_exn(MZEXN_APPLICATION, f, "%s: arity mismatch for %t", name, s, len);
@@ -339,11 +395,11 @@ static Scheme_Object *do_map(const char *name, int kind, int argc, Scheme_Object
 
   /* A continuation captured in f can return into this loop again: the
      state of the loop lives in locals (restored with the stack) and in
-     data that is never changed once made, so results already returned
-     stay as they were. map collects its results in reverse. */
+     data that is not changed once another list can see it. */
+  Map_Results results;
   Scheme_Object *result;
   switch (kind) {
-    case MAP_MAP: result = scheme_null; break;
+    case MAP_MAP: map_results_start(&results); result = scheme_null; break;
     case MAP_FOR_EACH: result = scheme_void; break;
     case MAP_ANDMAP: result = scheme_true; break;
     default: result = scheme_false; break;
@@ -361,7 +417,7 @@ static Scheme_Object *do_map(const char *name, int kind, int argc, Scheme_Object
     }
     Scheme_Object *v = scheme_eval_loop(f, k, args, kind == MAP_FOR_EACH ? -1 : 1);
     switch (kind) {
-      case MAP_MAP: result = scheme_make_pair(v, result); break;
+      case MAP_MAP: map_results_add(&results, v); break;
       case MAP_ANDMAP:
         if (SCHEME_FALSEP(v)) return scheme_false;
         result = v;
@@ -372,12 +428,7 @@ static Scheme_Object *do_map(const char *name, int kind, int argc, Scheme_Object
       default: break;
     }
   }
-  if (kind == MAP_MAP) {
-    Scheme_Object *l = scheme_null;
-    for (; !SCHEME_NULLP(result); result = SCHEME_CDR(result)) l = scheme_make_pair(SCHEME_CAR(result), l);
-    return l;
-  }
-  return result;
+  return kind == MAP_MAP ? results.head : result;
 }
 
 static Scheme_Object *map_prim(int argc, Scheme_Object **argv) { return do_map("map", MAP_MAP, argc, argv); }
@@ -524,10 +575,10 @@ static Scheme_Object *read_procedure_code(Scheme_Object *list) {
 static const Scheme_Primitive_Def procedure_prims[] = {
     {"procedure?", procedure_p, 1, 1, SCHEME_PRIM_FOLDING},
     {"apply", apply_prim, 2, -1, SCHEME_PRIM_MULTI_RESULT},
-    {"map", map_prim, 2, -1},
-    {"for-each", for_each_prim, 2, -1},
-    {"andmap", andmap_prim, 2, -1},
-    {"ormap", ormap_prim, 2, -1},
+    {"map", map_prim, 2, -1, SCHEME_PRIM_DIRECT},
+    {"for-each", for_each_prim, 2, -1, SCHEME_PRIM_DIRECT},
+    {"andmap", andmap_prim, 2, -1, SCHEME_PRIM_DIRECT},
+    {"ormap", ormap_prim, 2, -1, SCHEME_PRIM_DIRECT},
     {"call-with-values", call_with_values, 2, 2, SCHEME_PRIM_MULTI_RESULT},
     {"values", values_prim, 0, -1, SCHEME_PRIM_MULTI_RESULT},
     {"void", void_prim, 0, -1, SCHEME_PRIM_FOLDING},

@@ -153,18 +153,41 @@ div_zero:
   scheme_raise_exn(MZEXN_APPLICATION_DIVIDE_BY_ZERO, (Scheme_Object *)b, "/: division by zero");
 }
 
+/* The doubles' operation of a pair that num_flonum_pair takes, which the
+   rules of generic_op give as the IEEE operation on the two (a NaN result
+   is the shared NaN in either); null for any other pair. */
+static inline Scheme_Object *flonum_op(int op, const Scheme_Object *a, const Scheme_Object *b) {
+  double x, y;
+  if (!num_flonum_pair(a, b, &x, &y)) return nullptr;
+  switch (op) {
+    case OP_PLUS: return num_box_double(x + y);
+    case OP_MINUS: return num_box_double(x - y);
+    case OP_MULT: return num_box_double(x * y);
+    default: return num_box_double(x / y);
+  }
+}
+
 Scheme_Object *scheme_bin_plus(const Scheme_Object *a, const Scheme_Object *b) {
   if (SCHEME_INTP(a) && SCHEME_INTP(b)) return scheme_make_integer_value(SCHEME_INT_VAL(a) + SCHEME_INT_VAL(b));
+  if (Scheme_Object *v = flonum_op(OP_PLUS, a, b)) return v;
   return generic_op(OP_PLUS, a, b);
 }
 
 Scheme_Object *scheme_bin_minus(const Scheme_Object *a, const Scheme_Object *b) {
   if (SCHEME_INTP(a) && SCHEME_INTP(b)) return scheme_make_integer_value(SCHEME_INT_VAL(a) - SCHEME_INT_VAL(b));
+  if (Scheme_Object *v = flonum_op(OP_MINUS, a, b)) return v;
   return generic_op(OP_MINUS, a, b);
 }
 
-Scheme_Object *scheme_bin_mult(const Scheme_Object *a, const Scheme_Object *b) { return generic_op(OP_MULT, a, b); }
-Scheme_Object *scheme_bin_div(const Scheme_Object *a, const Scheme_Object *b) { return generic_op(OP_DIV, a, b); }
+Scheme_Object *scheme_bin_mult(const Scheme_Object *a, const Scheme_Object *b) {
+  if (Scheme_Object *v = flonum_op(OP_MULT, a, b)) return v;
+  return generic_op(OP_MULT, a, b);
+}
+
+Scheme_Object *scheme_bin_div(const Scheme_Object *a, const Scheme_Object *b) {
+  if (Scheme_Object *v = flonum_op(OP_DIV, a, b)) return v;
+  return generic_op(OP_DIV, a, b);
+}
 
 Scheme_Object *num_integer_negate(const Scheme_Object *n) {
   if (SCHEME_INTP(n)) return scheme_make_integer_value(-SCHEME_INT_VAL(n));

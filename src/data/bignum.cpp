@@ -1650,6 +1650,9 @@ Scheme_Object *scheme_bignum_power(const Scheme_Object *base, const Scheme_Objec
    numbers in one pass, which takes about 31 bits off both. A step whose
    quotient is too large for that is a division. */
 
+/* Quotients below 2^this in Lehmer's steps are found by subtraction. */
+#define LEHMER_SHORT_BITS 3
+
 /* Operands whose longer one has more digits than the shorter plus this are
    first reduced by one (possibly fast) division. */
 #define GCD_UNBALANCED_DIGITS 2
@@ -1671,50 +1674,98 @@ static inline int64_t window_62(const bigdig *d, long n, long p) {
 
 /* (u, v) = (a u + b v, c u + d v) over n digits, in place. The results are
    known to be non-negative and no longer; each cofactor is below 2^31 in
-   size and a, b (as c, d) have opposite signs, so a column fits 64 bits. */
-static void lehmer_apply(bigdig *u, bigdig *v, long n, int32_t a, int32_t b, int32_t c, int32_t d) {
-  int64_t cu = 0, cv = 0;
-  for (long i = 0; i < n; i++) {
-    int32_t x = (int32_t)u[i], y = (int32_t)v[i];
-    int64_t s = (int64_t)a * x + (int64_t)b * y + cu;
-    int64_t t = (int64_t)c * x + (int64_t)d * y + cv;
-    u[i] = (bigdig)(s & MASK);
-    v[i] = (bigdig)(t & MASK);
-    cu = s >> 30;
-    cv = t >> 30;
+   size and a, b (as c, d) have opposite signs, so a column is below 2^61
+   in size: the product by the positive cofactor less the product by the
+   other's magnitude. The two rows go in the two 64-bit lanes of an SSE2
+   register, products by unsigned multiplies of the magnitudes; a column
+   plus its carry is held with 2^62 added, so that it is never negative
+   and the carry is a logical shift (it comes out with 2^32 added, which
+   the next column's bias allows for). NU (NV) is 1 when row u's (v's)
+   positive term is the one of v. Two digits a pass. */
+template <int NU, int NV>
+SIMD_ROWS static void lehmer_rows(bigdig *u, bigdig *v, long n, uint32_t pu, uint32_t qu, uint32_t pv, uint32_t qv) {
+  const __m128i pos = _mm_set_epi32(0, (int)pv, 0, (int)pu), neg = _mm_set_epi32(0, (int)qv, 0, (int)qu);
+  const __m128i mask = _mm_set_epi32(0, (int)MASK, 0, (int)MASK);
+  const __m128i bias = _mm_set1_epi64x((int64_t)((1ULL << 62) - (1ULL << 32)));
+  __m128i carry = _mm_set1_epi64x((int64_t)(1ULL << 32));
+  long i = 0;
+  /* (u_i, v_i, u_i+1, v_i+1) in the dwords; a lane's operand in its low dword */
+  for (; i + 2 <= n; i += 2) {
+    __m128i uv = _mm_unpacklo_epi32(_mm_loadl_epi64((const __m128i *)(u + i)), _mm_loadl_epi64((const __m128i *)(v + i)));
+    __m128i c0 = _mm_sub_epi64(_mm_mul_epu32(_mm_shuffle_epi32(uv, _MM_SHUFFLE(0, NV, 0, NU)), pos),
+                               _mm_mul_epu32(_mm_shuffle_epi32(uv, _MM_SHUFFLE(0, 1 - NV, 0, 1 - NU)), neg));
+    __m128i c1 = _mm_sub_epi64(_mm_mul_epu32(_mm_shuffle_epi32(uv, _MM_SHUFFLE(0, 2 + NV, 0, 2 + NU)), pos),
+                               _mm_mul_epu32(_mm_shuffle_epi32(uv, _MM_SHUFFLE(0, 3 - NV, 0, 3 - NU)), neg));
+    __m128i t0 = _mm_add_epi64(_mm_add_epi64(c0, bias), carry);
+    carry = _mm_srli_epi64(t0, 30);
+    __m128i t1 = _mm_add_epi64(_mm_add_epi64(c1, bias), carry);
+    carry = _mm_srli_epi64(t1, 30);
+    __m128i d0 = _mm_and_si128(t0, mask), d1 = _mm_and_si128(t1, mask);
+    _mm_storel_epi64((__m128i *)(u + i), _mm_unpacklo_epi32(d0, d1));
+    _mm_storel_epi64((__m128i *)(v + i), _mm_unpackhi_epi32(d0, d1));
   }
+  if (i < n) {
+    __m128i uv = _mm_unpacklo_epi32(_mm_cvtsi32_si128((int)u[i]), _mm_cvtsi32_si128((int)v[i]));
+    __m128i c0 = _mm_sub_epi64(_mm_mul_epu32(_mm_shuffle_epi32(uv, _MM_SHUFFLE(0, NV, 0, NU)), pos),
+                               _mm_mul_epu32(_mm_shuffle_epi32(uv, _MM_SHUFFLE(0, 1 - NV, 0, 1 - NU)), neg));
+    __m128i d0 = _mm_and_si128(_mm_add_epi64(_mm_add_epi64(c0, bias), carry), mask);
+    u[i] = (bigdig)_mm_cvtsi128_si32(d0);
+    v[i] = (bigdig)_mm_cvtsi128_si32(_mm_srli_si128(d0, 8));
+  }
+}
+
+static inline uint32_t magnitude32(int32_t x) { return x < 0 ? -(uint32_t)x : (uint32_t)x; }
+
+static void lehmer_apply(bigdig *u, bigdig *v, long n, int32_t a, int32_t b, int32_t c, int32_t d) {
+  /* a row's positive term is the second when its first cofactor is
+     negative, or zero beside a positive second one */
+  int nu = a < 0 || (a == 0 && b > 0), nv = c < 0 || (c == 0 && d > 0);
+  uint32_t pu = magnitude32(nu ? b : a), qu = magnitude32(nu ? a : b);
+  uint32_t pv = magnitude32(nv ? d : c), qv = magnitude32(nv ? c : d);
+  if (nu)
+    nv ? lehmer_rows<1, 1>(u, v, n, pu, qu, pv, qv) : lehmer_rows<1, 0>(u, v, n, pu, qu, pv, qv);
+  else
+    nv ? lehmer_rows<0, 1>(u, v, n, pu, qu, pv, qv) : lehmer_rows<0, 0>(u, v, n, pu, qu, pv, qv);
 }
 
 /* Euclid's steps on the leading bits uh >= vh (Knuth's algorithm L): a
    quotient is taken only when the bounds of both ends of the truncation
-   give the same one. False when not a step could be taken. */
+   give the same one. False when not a step could be taken. The quotient q
+   of (uh + a) / (vh + c) comes with its remainder r, which gives the rest
+   without 64-bit products: uh - q vh = r - (a - q c), and
+   (uh + b) - q (vh + d) = uh - q vh + (b - q d), which must lie in
+   [0, vh + d) for the other end to give q too. */
 static int lehmer_matrix(int64_t uh, int64_t vh, int32_t m[4]) {
-  int64_t a = 1, b = 0, c = 0, d = 1;
+  int32_t a = 1, b = 0, c = 0, d = 1;
   for (;;) {
     int64_t den1 = vh + c, den2 = vh + d, num1 = uh + a, num2 = uh + b;
     if (den1 <= 0 || den2 <= 0 || num1 < 0 || num2 < 0) break;
-    int64_t q, p;
-    if ((num1 >> 2) < den1) {
+    int64_t q, r;
+    if ((num1 >> LEHMER_SHORT_BITS) < den1) {
       /* most quotients are small: subtraction is cheaper than a division */
       q = 0;
-      for (int64_t r = num1; r >= den1; r -= den1) q++;
-    } else
+      for (r = num1; r >= den1; r -= den1) q++;
+    } else {
       q = num1 / den1;
-    if (q >= (1LL << 31) || __builtin_mul_overflow(q, den2, &p) || p > num2 || num2 - p >= den2) break;
-    int64_t nc = a - q * c, nd = b - q * d;
+      if (q >= (1LL << 31)) break;
+      r = num1 - q * den1;
+    }
+    int32_t q32 = (int32_t)q;
+    int64_t nc = a - (int64_t)q32 * c, nd = b - (int64_t)q32 * d;
     if (nc >= (1LL << 31) || nc <= -(1LL << 31) || nd >= (1LL << 31) || nd <= -(1LL << 31)) break;
+    int64_t t = r - nc, e = t + nd;
+    if (e < 0 || e >= den2) break;
     a = c;
     b = d;
-    c = nc;
-    d = nd;
-    int64_t t = uh - q * vh;
+    c = (int32_t)nc;
+    d = (int32_t)nd;
     uh = vh;
     vh = t;
   }
-  m[0] = (int32_t)a;
-  m[1] = (int32_t)b;
-  m[2] = (int32_t)c;
-  m[3] = (int32_t)d;
+  m[0] = a;
+  m[1] = b;
+  m[2] = c;
+  m[3] = d;
   return b != 0;
 }
 
@@ -1797,9 +1848,9 @@ static Scheme_Object *mag_gcd(bigdig *u, long nu, bigdig *v, long nv) {
    still well above the cofactors, which keeps the low bits' part small. */
 
 /* Operands whose shorter one has more digits than this take the halves. */
-#define GCD_HALVES_DIGITS 500
+#define GCD_HALVES_DIGITS 1200
 /* Halves of at most this many digits build their matrix by Lehmer's steps. */
-#define GCD_HALF_BASE_DIGITS 64
+#define GCD_HALF_BASE_DIGITS 128
 
 typedef struct Gcd_Matrix {
   Scheme_Object *t[4]; /* (a', b') = (t0 a + t1 b, t2 a + t3 b) */
@@ -1973,13 +2024,24 @@ static void half_by_steps(Scheme_Object *a, Scheme_Object *b, long stop, Gcd_Mat
   *rb = num_make_big(1, v, nv, 1);
 }
 
+/* The low p bits of a non-negative integer. */
+static Scheme_Object *low_bits(Scheme_Object *x, long p) {
+  Scheme_Small_Bignum room;
+  const Scheme_Bignum *b = num_as_big(x, &room);
+  long whole = p / 30, n = whole + (p % 30 != 0);
+  if (n >= b->len) return x;
+  bigdig *d = num_alloc_digits(n);
+  memcpy(d, b->digits, n * sizeof(bigdig));
+  if (p % 30) d[whole] &= (1u << (p % 30)) - 1;
+  return num_make_big(1, d, n, 1);
+}
+
 /* m applied to (a, b) through their tops (ta, tb) = (a, b) >> p, which m
    takes to (xa, xb): the result is (xa, xb) 2^p plus m applied to the low
    bits. */
 static void apply_through_tops(Gcd_Matrix *m, Scheme_Object *a, Scheme_Object *b, long p, Scheme_Object *xa,
                                Scheme_Object *xb, Scheme_Object **ra, Scheme_Object **rb) {
-  Scheme_Object *la = scheme_bin_minus(a, shift_int(shift_int(a, -p), p));
-  Scheme_Object *lb = scheme_bin_minus(b, shift_int(shift_int(b, -p), p));
+  Scheme_Object *la = low_bits(a, p), *lb = low_bits(b, p);
   *ra = scheme_bin_plus(shift_int(xa, p), scheme_bin_plus(scheme_bin_mult(m->t[0], la), scheme_bin_mult(m->t[1], lb)));
   *rb = scheme_bin_plus(shift_int(xb, p), scheme_bin_plus(scheme_bin_mult(m->t[2], la), scheme_bin_mult(m->t[3], lb)));
   settle_pair(ra, rb, m);

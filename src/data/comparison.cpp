@@ -118,8 +118,16 @@ static inline int numberp(const Scheme_Object *o) {
   return SCHEME_NUMBERP(o) && !SCHEME_HAS_TYPE(o, scheme_float_type);
 }
 
+/* The orderings under which a relation holds, one bit each for C_LT, C_EQ
+   and C_GT (none for C_UN). */
+enum { HOLDS_LT = 1, HOLDS_EQ = 2, HOLDS_GT = 4 };
+static inline int ordering_bit(int c) { return c == C_UN ? 0 : 1 << (c + 1); }
+
 static Scheme_Object *chain(const char *name, int real, int (*cmp)(const Scheme_Object *, const Scheme_Object *),
-                            int argc, Scheme_Object **argv) {
+                            int holds, int argc, Scheme_Object **argv) {
+  double x, y;
+  /* two doubles, or a double and a fixnum: compared as doubles, as cmp would */
+  if (argc == 2 && num_flonum_pair(argv[0], argv[1], &x, &y)) return scheme_bool(ordering_bit(cmp_d(x, y)) & holds);
   const char *what = real ? "real number" : "number";
   if (argc == 1) {
     if (!(real ? realp(argv[0]) : numberp(argv[0]))) scheme_raise_wrong_type(name, what, 0, argc, argv);
@@ -136,11 +144,11 @@ static Scheme_Object *chain(const char *name, int real, int (*cmp)(const Scheme_
   return scheme_true;
 }
 
-static Scheme_Object *eq_prim(int argc, Scheme_Object **argv) { return chain("=", 0, eq_, argc, argv); }
-static Scheme_Object *lt_prim(int argc, Scheme_Object **argv) { return chain("<", 1, lt_, argc, argv); }
-static Scheme_Object *gt_prim(int argc, Scheme_Object **argv) { return chain(">", 1, gt_, argc, argv); }
-static Scheme_Object *le_prim(int argc, Scheme_Object **argv) { return chain("<=", 1, le_, argc, argv); }
-static Scheme_Object *ge_prim(int argc, Scheme_Object **argv) { return chain(">=", 1, ge_, argc, argv); }
+static Scheme_Object *eq_prim(int argc, Scheme_Object **argv) { return chain("=", 0, eq_, HOLDS_EQ, argc, argv); }
+static Scheme_Object *lt_prim(int argc, Scheme_Object **argv) { return chain("<", 1, lt_, HOLDS_LT, argc, argv); }
+static Scheme_Object *gt_prim(int argc, Scheme_Object **argv) { return chain(">", 1, gt_, HOLDS_GT, argc, argv); }
+static Scheme_Object *le_prim(int argc, Scheme_Object **argv) { return chain("<=", 1, le_, HOLDS_LT | HOLDS_EQ, argc, argv); }
+static Scheme_Object *ge_prim(int argc, Scheme_Object **argv) { return chain(">=", 1, ge_, HOLDS_GT | HOLDS_EQ, argc, argv); }
 
 Scheme_Object *scheme_zero_p(int argc, Scheme_Object **argv) {
   Scheme_Object *o = argv[0];

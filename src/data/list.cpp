@@ -376,17 +376,20 @@ static Scheme_Object *assoc_prim(int argc, Scheme_Object **argv) {
   return do_assoc("assoc", scheme_equal, argv[0], argv[1]);
 }
 
+static void __attribute__((noinline, noreturn)) cxr_wrong_type(const char *name, Scheme_Object **argv) {
+  char expected[32];
+  snprintf(expected, sizeof(expected), "%sable value", name);
+  scheme_raise_wrong_type(name, expected, 0, 1, argv);
+}
+
 /* The composed accessors: the letters between "c" and "r" are applied from
-   right to left; every step is checked before any is taken. */
-static Scheme_Object *cxr(const char *name, Scheme_Object **argv) {
+   right to left; every step is checked before any is taken. In line in
+   each accessor, so that the letters are constants there. */
+static inline __attribute__((always_inline)) Scheme_Object *cxr(const char *name, Scheme_Object **argv) {
   int n = strlen(name) - 2;
   Scheme_Object *v = argv[0];
   for (int i = n; i >= 1; i--) {
-    if (!SCHEME_PAIRP(v)) {
-      char expected[32];
-      snprintf(expected, sizeof(expected), "%sable value", name);
-      scheme_raise_wrong_type(name, expected, 0, 1, argv);
-    }
+    if (!SCHEME_PAIRP(v)) cxr_wrong_type(name, argv);
     v = name[i] == 'a' ? SCHEME_CAR(v) : SCHEME_CDR(v);
   }
   return v;
@@ -435,8 +438,8 @@ static const Scheme_Primitive_Def list_prims[] = {
     {"pair->immutable-pair", pair_to_immutable, 1, 1},
     {"null?", null_p, 1, 1, SCHEME_PRIM_FIXNUM(SCHEME_FX_NULLP)},
     {"list?", list_p, 1, 1},
-    {"list", list_prim, 0, -1},
-    {"list*", list_star_prim, 1, -1},
+    {"list", list_prim, 0, -1, SCHEME_PRIM_DIRECT},
+    {"list*", list_star_prim, 1, -1, SCHEME_PRIM_DIRECT},
     {"length", length_prim, 1, 1},
     {"append", append_prim, 0, -1},
     {"append!", append_bang_prim, 0, -1},
@@ -450,7 +453,7 @@ static const Scheme_Primitive_Def list_prims[] = {
     {"assq", assq_prim, 2, 2},
     {"assv", assv_prim, 2, 2},
     {"assoc", assoc_prim, 2, 2},
-#define CXR_ROW(n) {#n, n##_prim, 1, 1},
+#define CXR_ROW(n) {#n, n##_prim, 1, 1, SCHEME_PRIM_DIRECT},
     CXR_TABLE(CXR_ROW)
 #undef CXR_ROW
         {"box", box_prim, 1, 1},

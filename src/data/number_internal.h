@@ -21,6 +21,37 @@ double num_integer_log2(const Scheme_Object *n);
 /* log2 |x| of a non-zero exact rational or integer */
 double num_exact_log2(const Scheme_Object *x);
 
+/* A double as scheme_make_double boxes it, with the usual case (neither a
+   zero nor NaN, which are the shared objects) in line. */
+static inline Scheme_Object *num_box_double(double d) {
+  if (d == 0.0 || MZ_IS_NAN(d)) return scheme_make_double(d);
+  Scheme_Double *r = (Scheme_Double *)GC_alloc_ptrfree(sizeof(Scheme_Double));
+  r->so.type = scheme_double_type;
+  r->so.keyex = 0;
+  r->val = d;
+  return (Scheme_Object *)r;
+}
+
+/* Two operands that are doubles, or a double and a fixnum, as doubles.
+   False for any other pair, an exact 0 included: its rules in arithmetic
+   (0 * x is exact 0, 0 + -0.0 is -0.0) are not those of the double 0.0. */
+static inline bool num_flonum_pair(const Scheme_Object *a, const Scheme_Object *b, double *x, double *y) {
+  if (SCHEME_DBLP(a)) {
+    *x = SCHEME_DBL_VAL(a);
+    if (SCHEME_DBLP(b)) {
+      *y = SCHEME_DBL_VAL(b);
+      return true;
+    }
+    if (!SCHEME_INTP(b) || b == scheme_make_integer(0)) return false;
+    *y = (double)SCHEME_INT_VAL(b);
+    return true;
+  }
+  if (!SCHEME_INTP(a) || a == scheme_make_integer(0) || !SCHEME_DBLP(b)) return false;
+  *x = (double)SCHEME_INT_VAL(a);
+  *y = SCHEME_DBL_VAL(b);
+  return true;
+}
+
 /* Kinds of the tower, in raising order. */
 enum { NK_FIX = 0, NK_BIG = 1, NK_RAT = 2, NK_DBL = 3, NK_CPX = 4, NK_NONE = 9 };
 

@@ -136,6 +136,25 @@
                     '(1 2 3) '(1 2 3) '(1 2 3) '(1 2 3) '(1 2 3) '(4 5 6))))
         (note l)
         (if (< (length trail) 2) (k2 'x) (trail-of)))" "(((1 4) (2 5) (3 6)) ((1 4) x (3 6)))")
+    ;; ... also when the capture was in the last call, after map returned
+    ("(set! trail '())
+      (let ((l (map (lambda (x) (call/cc (lambda (k) (if (= x 3) (set! k2 k)) x))) '(1 2 3))))
+        (note l)
+        (if (< (length trail) 3) (k2 (* 10 (length trail))) (trail-of)))" "((1 2 3) (1 2 10) (1 2 20))")
+    ;; ... and in the first call, before any result was kept
+    ("(set! trail '())
+      (let ((l (map (lambda (x) (call/cc (lambda (k) (if (= x 1) (set! k2 k)) x))) '(1 2))))
+        (note l)
+        (if (< (length trail) 2) (k2 'y) (trail-of)))" "((1 2) (y 2))")
+    ;; an operand of another call: the rest of that call runs again too
+    ("(set! trail '())
+      (let ((l (cons 0 (map (lambda (x) (call/cc (lambda (k) (if (= x 2) (set! k2 k)) x))) '(1 2 3)))))
+        (note l)
+        (if (< (length trail) 2) (k2 'z) (trail-of)))" "((0 1 2 3) (0 1 z 3))")
+    ("(set! n1 0)
+      (let ((r (andmap (lambda (x) (call/cc (lambda (k) (if (= x 2) (set! k2 k)) x))) '(1 2 3))))
+        (set! n1 (+ n1 1))
+        (if (< n1 3) (k2 (if (= n1 1) #f 5)) (list r n1)))" "(3 3)")
     ("(call-with-values (lambda () (call/cc (lambda (k) (k 1 2 3)))) list)" "(1 2 3)")
     ("(call-with-values (lambda () (call/cc (lambda (k) (k)))) list)" "()")
     ("(call/cc cons)" error

@@ -37,6 +37,11 @@
      error "procedure application: expected procedure, given: 5; arguments were: 2")
     ("(define (pa x) (list (pg x x))) (pa 1)" error "pg: expects 1 argument, given 2: 1 1")
     ("(define (pu x) (list (pu-no-such (+ x 1)))) (pu 1)" error "reference to undefined identifier: pu-no-such")
+    ;; a constant operator (a #% name's primitive), in operand position and before a body's last
+    ("(define (kc n) (list (#%+ n 1) (#%car (#%cons n 2)) (#%apply + (#%list n n)))) (kc 5)" "(6 5 10)")
+    ("(define (kb v) (#%vector-set! v 0 (#%+ 1 2)) (#%vector-ref v 0)) (kb (vector 0))" "3")
+    ("(define (ka n) (list (#%car n n))) (ka 1)" error "car: expects 1 argument, given 2: 1 1")
+    ("(define (kt n) (#%car n) n) (kt 5)" error "car: expects argument of type <pair>; given 5")
     ("(define k-op #f) (define (kid x) (call/cc (lambda (k) (if (not k-op) (set! k-op k)) x)))
       (define (kop m) (list (kid (+ m 1)) m))
       (let ((n 0)) (let ((r (kop 1))) (set! n (+ n 1)) (if (< n 3) (k-op (* 10 n)) (list r n))))" "((20 1) 3)")))

@@ -57,6 +57,22 @@
     ("(* 1e200 1e200)" "+inf.0")
     ("(- (expt 10 400) 1e300)" "+inf.0")))
 
+(check-table "two doubles, and a double with a fixnum"
+  '(("(list (* 0.0 -3) (+ -0.0 -0.0) (+ 0.0 -0.0) (- -0.0 0.0) (- 0.0 0.0) (/ -0.0 2) (/ 3 -0.0))"
+     "(-0.0 -0.0 0.0 -0.0 0.0 -0.0 -inf.0)")
+    ("(list (/ 0.0 0.0) (* 2 +inf.0) (- +inf.0 +inf.0) (* +nan.0 2) (/ +nan.0 +nan.0) (- 1 +inf.0))"
+     "(+nan.0 +inf.0 +nan.0 +nan.0 +nan.0 -inf.0)")
+    ("(list (+ 1.5 2) (- 2 0.5) (* 3 0.5) (/ 1 4.0) (/ 1.0 4) (+ 1.5 -2.5) (* 1e308 10))"
+     "(3.5 1.5 1.5 0.25 0.25 -1.0 +inf.0)")
+    ;; the zeros and NaN that come out are the shared objects
+    ("(list (eq? (- 1.5 1.5) 0.0) (eq? (* -1.0 0.0) -0.0) (eq? (+ +nan.0 1.0) +nan.0) (eq? (/ 0.0 2) 0.0))"
+     "(#t #t #t #t)")
+    ;; an exact 0 keeps its own rules beside a double
+    ("(list (+ 0 -0.0) (* 0 1.5) (* 1.5 0) (- 0 0.0) (/ 0 2.0) (+ -0.0 0))" "(-0.0 0 0 -0.0 0 -0.0)")
+    ("(+ 1.5 'a)" error "+: expects type <number> as 2nd argument, given: a; other arguments were: 1.5")
+    ("(* 'a 1.5)" error "*: expects type <number> as 1st argument, given: a; other arguments were: 1.5")
+    ("(/ 1.5 0)" error "/: division by zero")))
+
 (check-table "each operation over each pair of kinds"
   '(("(+ 3 3)" "6") ("(+ 3 (expt 2 40))" "1099511627779") ("(+ 3 1/2)" "7/2") ("(+ 3 0.5)" "3.5")
     ("(+ 3 1+2i)" "4+2i") ("(+ (expt 2 40) 1/2)" "2199023255553/2") ("(+ (expt 2 40) 0.5)" "1099511627776.5")

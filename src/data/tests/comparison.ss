@@ -18,7 +18,16 @@
     ("(< 'a)" error "<: expects argument of type <real number>; given a")
     ("(= 'a)" error "=: expects argument of type <number>; given a")
     ("(= 'a 1)" error "=: expects argument of type <number>; given a")
-    ("(< (make-rectangular 1.0 0.0) 2)" "#t")))
+    ("(< (make-rectangular 1.0 0.0) 2)" "#t")
+    ;; two doubles, and a double with a fixnum
+    ("(list (< 1.0 +nan.0) (> +nan.0 1) (<= 1 +nan.0) (>= +nan.0 +nan.0) (= +nan.0 1) (= 1.0 +nan.0))"
+     "(#f #f #f #f #f #f)")
+    ("(list (= 0.0 -0.0) (< -0.0 0.0) (<= -0.0 0) (>= 0 -0.0) (> 0.0 -0.0) (= -0.0 0))" "(#t #f #t #t #f #t)")
+    ("(list (< -inf.0 -1e308) (> +inf.0 1073741823) (< -1073741824 -inf.0) (= +inf.0 +inf.0) (< +inf.0 +inf.0))"
+     "(#t #t #f #t #f)")
+    ("(list (= 2 2.0) (< 1 1.5) (> 2.5 2) (<= 2.0 2) (>= 1.5 2) (< 1.5 2.5) (> 1.5 2.5))" "(#t #t #t #t #f #t #f)")
+    ("(< 1.0 'a)" error "<: expects type <real number> as 2nd argument, given: a; other arguments were: 1.0")
+    ("(< 2.0 1.0 'a)" error "<: expects type <real number> as 3rd argument, given: a; other arguments were: 2.0 1.0")))
 
 (check-table "signs"
   '(("(zero? -0.0)" "#t") ("(zero? 0)" "#t") ("(zero? +nan.0)" "#f") ("(zero? 1/2)" "#f") ("(zero? (expt 2 40))" "#f")

@@ -19,6 +19,8 @@
     ("(let ((t (make-hash-table))) (do ((i 1 (+ i 1))) ((> i 20)) (hash-table-put! t i #t)) (hash-table-map t (lambda (k v) k)))" "(20 15 19 17 14 13 18 16 11 12 10 9 7 8 6 5 3 4 2 1)")
     ("(let ((t (make-hash-table))) (do ((i 0 (+ i 1))) ((= i 5000)) (hash-table-put! t i i)) (do ((i 0 (+ i 3))) ((>= i 5000)) (hash-table-remove! t i)) (hash-table-put! t 3 'back) (list (hash-table-get t 3) (hash-table-get t 6 (lambda () 'gone)) (hash-table-get t 4999) (hash-table-get t 5000 (lambda () 'absent)) (apply + (hash-table-map t (lambda (k v) 1)))))" "(back gone 4999 absent 3334)")
     ("(let ((t (make-hash-table)) (p (cons 1 2)) (s (string #\\a))) (for-each (lambda (k v) (hash-table-put! t k v)) (list 'a 7 #\\c p s 'b) '(1 2 3 4 5 6)) (map (lambda (k) (hash-table-get t k (lambda () 'none))) (list 'a 7 #\\c p s 'b (cons 1 2) (string #\\a) 8)))" "(1 2 3 4 5 6 none none none)")
+    ;; number keys are compared by identity: a bignum or a double is found as the same object; the zeros and NaN are shared
+    ("(let ((t (make-hash-table)) (b (expt 2 100)) (f 1.5)) (for-each (lambda (k v) (hash-table-put! t k v)) (list b f 0.0 -0.0 +nan.0 (- (expt 2 40))) '(1 2 3 4 5 6)) (map (lambda (k) (hash-table-get t k (lambda () 'none))) (list b f (expt 2 100) (+ 1.0 0.5) (- 1.5 1.5) (* -1.0 0.0) (/ 0.0 0.0) (- (expt 2 40)))))" "(1 2 none none 3 4 5 none)")
     ("(let ((t (make-hash-table)) (n 0)) (hash-table-put! t 1 10) (hash-table-put! t 2 20) (hash-table-for-each t (lambda (k v) (set! n (+ n v)))) n)" "30")
     ("(hash-table-for-each (make-hash-table) (lambda (k v) 1))" "#<void>")
     ("(let ((t (make-hash-table))) (hash-table-put! t 1 2) (hash-table-for-each t (lambda (k v) (values k v))))" "#<void>")

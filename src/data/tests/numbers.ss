@@ -14,6 +14,12 @@
   '(("(gcd)" "0") ("(lcm)" "1") ("(gcd -12 18)" "6") ("(gcd 12.0 18)" "6.0") ("(gcd +inf.0 4.0)" "4.0")
     ("(lcm -4 6)" "12") ("(lcm 4.0 6)" "12.0") ("(gcd -7)" "7") ("(gcd 0 5)" "5")
     ("(gcd (expt 2 100) (expt 6 50))" "1125899906842624")
+    ("(list (gcd 0 0) (gcd (- (expt 2 100)) 0) (gcd 0 (- (expt 10 30))) (gcd -12 -18))"
+     "(0 1267650600228229401496703205376 1000000000000000000000000000000 6)")
+    ("(gcd (- (* 6 (expt 10 40))) (- (* 4 (expt 10 40))))" "20000000000000000000000000000000000000000")
+    ;; long operands with a known answer: by Lehmer's steps, and through the halves
+    ("(= (gcd (* (expt 3 3000) (expt 2 30000)) (- (* (expt 3 4000) (expt 7 9000)))) (expt 3 3000))" "#t")
+    ("(= (gcd (- (* (expt 3 6000) (expt 2 60000))) (* (expt 3 9000) (expt 5 26000))) (expt 3 6000))" "#t")
     ("(lcm (expt 2 40) 3)" "3298534883328")
     ("(lcm 0 0)" error "quotient: undefined for 0")
     ("(gcd 1 1/2)" error "gcd: expects type <integer> as 2nd argument, given: 1/2; other arguments were: 1")))
