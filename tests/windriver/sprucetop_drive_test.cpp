@@ -281,16 +281,23 @@ TEST_F(Sprucetop, ForwardDrawsALineFromTheCentreToTheRight) {
   // found from outside is the program's
   POINT origin = {state.origin_x, state.origin_y}, outside = turtle_origin();
   EXPECT_EQ(std::make_pair(outside.x, outside.y), std::make_pair(origin.x, origin.y));
-  EXPECT_TRUE(line_on_screen(origin));
+  EXPECT_TRUE(WaitUntil([&] { return line_on_screen(origin); })) << line_on_screen(origin).message();
   std::vector<COLORREF> row = screen_pixels(origin.x, origin.y, 141, 1);
   int black_on_axis = 0;
   for (int dx = 102; dx <= 140; dx++) black_on_axis += row[dx] == 0;
   EXPECT_GT(black_on_axis, 0);
   EXPECT_LT(black_on_axis, 39);
 
+  // (what the program drew reaches the screen a moment later)
   EXPECT_EQ(enter("/again"), "/again\nok" + kPrompt);
   EXPECT_EQ(state.back.substr(21), std::string(140, '#')) << state.back;
-  row = screen_pixels(state.origin_x, state.origin_y, 141, 1);
+  auto line_to_140 = [&] {
+    row = screen_pixels(state.origin_x, state.origin_y, 141, 1);
+    for (int dx = 1; dx <= 140; dx++)
+      if (row[dx] != 0) return false;
+    return true;
+  };
+  WaitUntil(line_to_140);
   for (int dx = 1; dx <= 140; dx++) EXPECT_EQ(row[dx], 0u) << "line at +" << dx;
 }
 
@@ -338,10 +345,12 @@ TEST_F(Sprucetop, HelpShowsTheTopicsPage) {
 TEST_F(Sprucetop, ReturnOnAnUnbalancedInputDoesNothing) { EXPECT_EQ(enter("(* 6\n 7)"), "(* 6 7)\n42" + kPrompt); }
 
 // The transcript's Break button ends an evaluation that would run for
-// minutes; a click back into the transcript, and the next input evaluates
-// as before. Environment Reset first leaves a short text, so that a click
-// into the editor below it puts the caret at its end.
-TEST_F(Sprucetop, BreakEndsALongRepeat) {
+// minutes. What is typed meanwhile, Return included, waits for the next
+// prompt and is evaluated then; the focus is back in the transcript after
+// the click, and the next input evaluates as before. Environment Reset
+// first leaves a short text, so that a click into the editor below it
+// puts the caret at its end.
+TEST_F(Sprucetop, BreakEndsALongRepeatAndWhatWasTypedMeanwhileComesNext) {
   EXPECT_EQ(drive(windriver, "press " + kTranscript + " \"Environment Reset\"").first, 0u);
   ASSERT_TRUE(wait_state([](const State &s) { return ends_with(s.text, "\nDONE: Reset" + kPrompt); })) << state.text;
   EXPECT_EQ(state.text.compare(0, 15, "SpruceTop v.1.0"), 0) << state.text;
@@ -349,13 +358,26 @@ TEST_F(Sprucetop, BreakEndsALongRepeat) {
   click_into_transcript();
   keys("(begin (display 'started) (repeat 1000000 (+ 1 1)))\n");
   ASSERT_TRUE(wait_state([](const State &s) { return ends_with(s.text, "started"); })) << state.text;
+  keys("(* 6 7)\n(+ 2");
+  const std::string after_break = "started\nUser Break!" + kPrompt + "(* 6 7)\n42" + kPrompt + "(+ 2";
   EXPECT_TRUE(drive_until("click " + kTranscript + " Brea&k", [&] {
-    return read_state(&state) && ends_with(state.text, kPrompt);
+    return read_state(&state) && ends_with(state.text, after_break);
   })) << state.text;
-  EXPECT_EQ(state.text.substr(before),
-            "(begin (display 'started) (repeat 1000000 (+ 1 1)))started\nUser Break!" + kPrompt);
+  EXPECT_EQ(state.text.substr(before), "(begin (display 'started) (repeat 1000000 (+ 1 1)))" + after_break);
+  EXPECT_EQ(enter(" 3)"), " 3)\n5" + kPrompt);
+}
+
+// A button's mnemonic (Alt+K presses Break) or a click on it runs its
+// command, and then what is typed goes to the transcript again, not to
+// the mnemonics of the buttons (r is Recalculate's, i Eval Selection's);
+// so do keys typed while a button has the focus without having run.
+TEST_F(Sprucetop, TypingAfterAPanelsControlGoesToTheTranscript) {
   click_into_transcript();
-  EXPECT_EQ(enter("(+ 1 2)"), "(+ 1 2)\n3" + kPrompt);
+  for (const std::string command : {"alt-key " + kTranscript + " k", "click " + kTranscript + " Brea&k",
+                                    "focus " + kTranscript + " nyBUTTON 0", "focus " + kTranscript + " nyBUTTON 1"}) {
+    EXPECT_EQ(drive(windriver, command).first, 0u) << command;
+    EXPECT_EQ(enter("(car (list 4 5))"), "(car (list 4 5))\n4" + kPrompt) << command;
+  }
 }
 
 // Sprucetop as tolvin.exe opens it, in the folder of its pictures and
@@ -391,8 +413,7 @@ TEST_F(ShippedSprucetop, WindowsTakeTheirPlacesOnTheDisplay) { expect_windows_in
 TEST_F(ShippedSprucetop, WindowsShowTheApplicationsIcon) { expect_icons(); }
 
 // Typed into the transcript, a new turtle's forward 100 shows on the
-// screen. (One input: keys typed while an input evaluates go into the
-// transcript at once, as the evaluator gives way to the event loop.)
+// screen.
 TEST_F(ShippedSprucetop, ForwardDrawsALineFromTheCentreToTheRight) {
   POINT origin = turtle_origin();
   EXPECT_FALSE(line_on_screen(origin));

@@ -3,7 +3,8 @@
 // preferences folder; once the transcript is up, File > Exit is chosen
 // through the menu bar (or Ctrl+Q pressed), the framework's questions are
 // answered with windriver, and the process must end with status 0 and
-// leave no process behind.
+// leave no process behind. On the way: the about box, and a start without
+// the icon's picture.
 #include <windows.h>
 #include <tlhelp32.h>
 
@@ -64,18 +65,25 @@ struct Place {
   }
 };
 
-// tolvin.exe started in WORK with HOME as its preferences folder.
+// tolvin.exe started in WORK with HOME as its preferences folder; its
+// standard output goes to OUT when given.
 struct Program {
   HANDLE process = nullptr;
   DWORD id = 0;
-  Program(const Place &place) {
+  explicit Program(const Place &place, HANDLE out = nullptr) {
     SetEnvironmentVariableA("HOMEDRIVE", place.home.substr(0, 2).c_str());
     SetEnvironmentVariableA("HOMEPATH", place.home.substr(2).c_str());
     STARTUPINFOA si = {};
     si.cb = sizeof si;
+    if (out) {
+      si.dwFlags = STARTF_USESTDHANDLES;
+      si.hStdInput = si.hStdError = INVALID_HANDLE_VALUE;
+      si.hStdOutput = out;
+    }
     PROCESS_INFORMATION pi;
     std::string line = quote(tolvin_exe);
-    if (CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, place.work.c_str(), &si, &pi)) {
+    if (CreateProcessA(nullptr, &line[0], nullptr, nullptr, out != nullptr, 0, nullptr, place.work.c_str(), &si,
+                       &pi)) {
       CloseHandle(pi.hThread);
       process = pi.hProcess;
       id = pi.dwProcessId;
@@ -239,6 +247,46 @@ TEST(SprucetopExit, CancelledExitKeepsTheProgram) {
   ASSERT_TRUE(gone(p, place.direct_unsaved()));
   EXPECT_FALSE(p.ended(0));
   EXPECT_EQ(drive(windriver, "wait " + quote(TRANSCRIPT)).first, 0u);
+  choose_exit(TRANSCRIPT);
+  ASSERT_TRUE(answer(p, EXIT_QUESTION, "Exit"));
+  ASSERT_TRUE(answer(p, place.direct_unsaved(), "Close Anyway"));
+  ends_with_status_0(p);
+}
+
+// Without icona.jpg the windows keep the window system's icon and nothing
+// is reported: the standard output stays empty; Exit works as ever.
+TEST(SprucetopExit, WithoutItsIconNothingIsReported) {
+  Place place("WithoutIcon");
+  DeleteFileA((place.work + "\\icona.jpg").c_str());
+  std::string output = place.root + "\\output.txt";
+  SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+  HANDLE out = CreateFileA(output.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(out, INVALID_HANDLE_VALUE);
+  Program p(place, out);
+  CloseHandle(out);
+  started(p);
+  ASSERT_EQ(drive(windriver, "wait " + quote(EDITOR) + " 30000").first, 0u);
+  choose_exit(TRANSCRIPT);
+  ASSERT_TRUE(answer(p, EXIT_QUESTION, "Exit"));
+  ASSERT_TRUE(answer(p, place.direct_unsaved(), "Close Anyway"));
+  ends_with_status_0(p);
+  EXPECT_EQ(read_file(output), "");
+}
+
+// Help > About in the transcript: the message box "About Sprucetop..."
+// shows the name, the version and the notice, each on a line of its own.
+TEST(SprucetopExit, AboutBoxShowsEachLineOfItsText) {
+  Place place("AboutBox");
+  Program p(place);
+  started(p);
+  EXPECT_EQ(drive(windriver, "alt-key " + quote(TRANSCRIPT) + " h").first, 0u);
+  EXPECT_EQ(drive(windriver, "menu r").first, 0u);
+  const char *about = "About Sprucetop...";
+  for (const char *line : {"SpruceTop LOGO", "Version 1.0, built December 2026", "A Logo with turtles, written in Scheme.",
+                           "This program is free software; it comes with no warranty."})
+    EXPECT_TRUE(WaitUntil([&] { return window_says(p.id, about, line); }, 30000)) << line;
+  EXPECT_TRUE(WaitUntil([&] { return drive(windriver, "press " + quote(about) + " Ok").first == 0; }, 30000));
+  EXPECT_TRUE(WaitUntil([&] { return !window_says(p.id, about, "SpruceTop LOGO"); }, 30000));
   choose_exit(TRANSCRIPT);
   ASSERT_TRUE(answer(p, EXIT_QUESTION, "Exit"));
   ASSERT_TRUE(answer(p, place.direct_unsaved(), "Close Anyway"));

@@ -61,11 +61,63 @@
 
 ;; thunk's value, or #f after its exception was reported
 (define (with-error-report thunk)
-  (with-handlers (((lambda (x) #t)
-                   (lambda (x)
-                     (print-error-msg (if (exn? x) (exn-message x) (converttostring x 0)))
-                     #f)))
-    (thunk)))
+  (while-evaluating
+   (lambda ()
+     (with-handlers (((lambda (x) #t)
+                      (lambda (x)
+                        (print-error-msg (if (exn? x) (exn-message x) (converttostring x 0)))
+                        #f)))
+       (thunk)))))
+
+;; ------------------------------------------------------------- typing ahead
+
+;; The evaluator gives way to the event loop at every step, so keys typed
+;; into the transcript arrive while an input or a command evaluates. They
+;; are kept, oldest first, and given to the transcript once the last
+;; evaluation has ended and its prompt is printed: what is typed ahead
+;; becomes the next input, and a Return typed ahead evaluates it then.
+(define evaluations 0)
+(define typed-ahead '())
+(define replaying? #f)
+
+(define (while-evaluating thunk)
+  (dynamic-wind
+   (lambda () (set! evaluations (+ evaluations 1)))
+   thunk
+   (lambda ()
+     (set! evaluations (- evaluations 1))
+     (when (and (zero? evaluations) (pair? typed-ahead))
+       (queue-callback replay-typed-ahead)))))
+
+;; whether the transcript takes the key now; otherwise it is kept
+(define (take-key? key)
+  (cond (replaying? (set! replaying? #f) #t)
+        ((or (positive? evaluations) (pair? typed-ahead))
+         (set! typed-ahead (append typed-ahead (list (copy-key-event key))))
+         #f)
+        (else #t)))
+
+(define (replay-typed-ahead)
+  (when (and (zero? evaluations) (pair? typed-ahead))
+    (let ((key (car typed-ahead)))
+      (set! typed-ahead (cdr typed-ahead))
+      (set! replaying? #t)
+      (send transcripteditor on-char key)
+      (set! replaying? #f)
+      (replay-typed-ahead))))
+
+;; the window system's event lives only as long as its message
+(define (copy-key-event key)
+  (let ((copy (make-object key-event%)))
+    (send copy set-key-code (send key get-key-code))
+    (send copy set-shift-down (send key get-shift-down))
+    (send copy set-control-down (send key get-control-down))
+    (send copy set-meta-down (send key get-meta-down))
+    (send copy set-alt-down (send key get-alt-down))
+    (send copy set-x (send key get-x))
+    (send copy set-y (send key get-y))
+    (send copy set-time-stamp (send key get-time-stamp))
+    copy))
 
 ;; The transcript's Return key: evaluates the first datum after the last
 ;; prompt, up to the caret. Always consumes the key.

@@ -117,12 +117,15 @@
   (exit:exit)
   (set! exiting? #f))
 
+;; (a string has no escape for a line break: lines are joined here)
 (define (about-box)
   (message-box "About Sprucetop..."
-               (string-append
-                "SpruceTop LOGO\nVersion 1.0, built " build-date "\n\n"
-                "A Logo with turtles, written in Scheme.\n\n"
-                "This program is free software; it comes with no warranty.")))
+               (lines "SpruceTop LOGO" (string-append "Version 1.0, built " build-date) ""
+                      "A Logo with turtles, written in Scheme." ""
+                      "This program is free software; it comes with no warranty.")))
+
+(define (lines first . rest)
+  (apply string-append first (map (lambda (line) (string-append (string #\newline) line)) rest)))
 
 (define build-date "December 2026")
 
@@ -139,14 +142,36 @@
       (file-menu:quit (lambda (item evt) (close-all) #t)))
     (sequence (super-init label parent width height x y style))))
 
+;; keys typed while an evaluation runs wait for the next prompt
 (define transcript:return%
   (class text:return% ((return driver-loop))
+    (rename (super-on-local-char on-local-char))
+    (override (on-local-char (lambda (key) (when (take-key? key) (super-on-local-char key)))))
     (sequence (super-init return))))
 (define transcript:editor% (scheme:text-mixin transcript:return%))
 
+;; Keys typed while a button or check box of a window has the focus (after
+;; a click that did not end in a command, say) go to the window's editor,
+;; not to the mnemonics of its buttons; Tab and Space keep their meaning.
+(define (typed-at-control? w key)
+  (let ((code (send key get-key-code)))
+    (and (or (is-a? w button%) (is-a? w check-box%))
+         (char? code) (not (memv code '(#\tab #\space)))
+         (not (send key get-control-down)) (not (send key get-meta-down)))))
+
 (define my-frame%
   (class frame:searchable% (name parent width height x y style editor-class)
+    (inherit get-canvas)
+    (rename (super-on-subwindow-char on-subwindow-char))
     (override
+      (on-subwindow-char
+       (lambda (w key)
+         (if (typed-at-control? w key)
+             (let ((canvas (get-canvas)))
+               (send canvas focus)
+               (send canvas on-char key)
+               #t)
+             (super-on-subwindow-char w key))))
       (file-menu:new (lambda (item evt) (my-new-proc) #t))
       (file-menu:open (lambda (item evt) (my-open-proc) #t))
       (file-menu:save-as (lambda (item evt) (my-save-proc item) #t))
@@ -195,10 +220,12 @@
   (append-editor-font-menu-items (make-object menu% "Font" bar)))
 
 ;; The icon of every window: icona.jpg in a 16 x 16 bitmap. A picture
-;; that did not load leaves the window's icon as it was.
+;; that did not load leaves the window's icon as it was; a missing one is
+;; not even tried, since the picture reader reports what it cannot open.
 (define (set-window-icon frame)
   (let ((icon (make-object bitmap% 16 16)))
-    (send icon load-file "icona.jpg" 'jpeg)
+    (when (file-exists? "icona.jpg")
+      (send icon load-file "icona.jpg" 'jpeg))
     (when (send icon ok?)
       (send frame set-icon icon #f 'both))))
 
@@ -262,8 +289,19 @@
     (send p stretchable-width #t)
     p))
 
+;; A control of a panel takes the focus when it is clicked or its mnemonic
+;; is typed; once its command has run the focus goes back to the window's
+;; editor, so that what is typed next goes there and never to the
+;; mnemonics of the panel's buttons.
+(define (back-to-editor control)
+  (send (send (send control get-top-level-window) get-canvas) focus))
+
 (define (button label parent action)
-  (make-object button% label parent (lambda (b e) (action))))
+  (make-object button% label parent (lambda (b e) (action) (back-to-editor b))))
+
+(define (check-box label parent value toggle)
+  (send (make-object check-box% label parent (lambda (b e) (toggle b) (back-to-editor b)))
+        set-value value))
 
 (define (add-editor-panel frame)
   (let ((p (button-panel frame)))
@@ -277,10 +315,8 @@
     (send p set-alignment 'right 'center)
     (send inner stretchable-width #f)
     (button "Brea&k" inner click-break)
-    (send (make-object check-box% "Allow Break" inner (lambda (b e) (toggle-allow-break b)))
-          set-value with_debugging?)
-    (send (make-object check-box% "Eval Log" inner (lambda (b e) (toggle-eval-log b)))
-          set-value show_log?)
+    (check-box "Allow Break" inner with_debugging? toggle-allow-break)
+    (check-box "Eval Log" inner show_log? toggle-eval-log)
     (button "&Recalculate" p recalculate)
     (button "Eval Select&ion" p eval-selection)
     (button "Environment Reset" p environment-reset)))
