@@ -51,12 +51,8 @@ Scheme_Object *yield(int argc, Scheme_Object **argv) {
   } else if (argv[0] == scheme_intern_symbol("wait")) {
     yield_until_idle();
   } else if (SCHEME_SEMAP(argv[0])) {
-    /* in collected memory: the scheduler may ask it while this thread's
-       frames are switched out */
-    SemaphoreWait *w = (SemaphoreWait *)GC_alloc(sizeof(SemaphoreWait));
-    w->sema = argv[0];
-    w->taken = 0;
-    yield_until(semaphore_taken, w);
+    SemaphoreWait w = {argv[0], 0};
+    yield_until(semaphore_taken, &w);
   } else {
     scheme_raise_wrong_type("yield", "semaphore or 'wait", 0, argc, argv);
   }

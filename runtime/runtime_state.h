@@ -50,6 +50,7 @@ struct RuntimeState {
   CallbackQueue callback_queues[QUEUE_COUNT];
   Scheme_Object *middle_queue_key; /* a fresh pair of #f and #f, compared by identity */
   TolvinTimer *timer_list;         /* the earliest running timer first */
+  int queued_leave_events;         /* in every eventspace's leave_events */
 
   /* the GUI bootstrap and the runtime's primitives */
   InstallTable *install_table;

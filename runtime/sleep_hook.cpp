@@ -98,6 +98,7 @@ LeaveEventRecord *runtime::queue_leave_event(Eventspace *es, nyWindowBase *windo
   LeaveEvent **tail = &es->leave_events;
   while (*tail) tail = &(*tail)->next;
   *tail = e;
+  runtime_state().queued_leave_events++;
   return e;
 }
 

@@ -67,6 +67,7 @@ BOOL CALLBACK check_window_for_message(HWND window, LPARAM data) {
     if (s->remove) {
       LeaveEvent *e = es->leave_events;
       es->leave_events = e->next;
+      runtime_state().queued_leave_events--;
       MSG m = {};
       m.hwnd = window;
       m.message = kLeaveMessage;
@@ -108,6 +109,11 @@ int peek_window_message(bool test_only, bool current_only, MSG *msg, Eventspace 
   MSG scratch;
   if (!msg) msg = &scratch;
   check_pending_leave();
+  /* With nothing in the thread's queue and no leave event waiting, no
+     window has a message: the search of the desktop, a round trip to the
+     server for each window, is left out (a yield at every step of a
+     program asks this) */
+  if (!runtime_state().queued_leave_events && !HIWORD(GetQueueStatus(QS_ALLINPUT))) return 0;
   Eventspace *target = current_only ? get_current_eventspace() : nullptr;
   /* Messages of no eventspace (of windows of none, and of the thread itself,
      such as its timers) are the main thread's: the main loop takes them,

@@ -1,0 +1,15 @@
+; What one (yield) costs when no event is waiting: with no window, and with
+; a frame shown. Run by bench/runtime/yield.
+(define (yields n) (let loop ((i 0)) (if (< i n) (begin (yield) (loop (+ i 1))))))
+(define (per-yield-us n)
+  (let ((start (current-milliseconds)))
+    (yields n)
+    (/ (* 1000.0 (- (current-milliseconds) start)) n)))
+(define n 20000)
+(printf "(yield) with no window: ~a us~n" (per-yield-us n))
+(define f (make-object frame% "Yields"))
+(send f show #t)
+(yield)
+(printf "(yield) with a frame shown: ~a us~n" (per-yield-us n))
+(send f show #f)
+(exit 0)
