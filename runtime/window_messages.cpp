@@ -129,12 +129,15 @@ int peek_window_message(bool test_only, bool current_only, MSG *msg, Eventspace 
 
 int window_message_may_wait(bool current_only) {
   check_pending_leave();
-  Eventspace *target = current_only ? get_current_eventspace() : nullptr;
-  bool unowned = !target || target == runtime_state().main_eventspace;
-  MSG scratch;
-  Search s = {target, unowned, false, false, false, &scratch, nullptr, false};
-  EnumWindows(check_window_for_message, (LPARAM)&s);
-  return s.hit || HIWORD(GetQueueStatus(QS_ALLINPUT)) != 0;
+  if (runtime_state().queued_leave_events) {
+    Eventspace *target = current_only ? get_current_eventspace() : nullptr;
+    bool unowned = !target || target == runtime_state().main_eventspace;
+    MSG scratch;
+    Search s = {target, unowned, false, false, false, &scratch, nullptr, false};
+    EnumWindows(check_window_for_message, (LPARAM)&s);
+    if (s.hit) return 1;
+  }
+  return HIWORD(GetQueueStatus(QS_ALLINPUT)) != 0;
 }
 
 void runtime::dispatch_native_message(MSG *msg) {
