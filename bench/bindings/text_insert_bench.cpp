@@ -15,8 +15,9 @@
    arguments "profile fill" it runs only the inserts from Scheme, 40
    times, for a sampling profiler ("profile native", "profile idle",
    "profile bare", "profile global-send", "profile fill-plain" and
-   "profile send-from-c" the others). The text of each inserting loop is
-   checked to hold 1 MB. */
+   "profile send-from-c" the others); with "least", the least of 25
+   rounds of the rows that split the Scheme inserts' time. The text of
+   each inserting loop is checked to hold 1 MB. */
 #include <windows.h>
 
 #include <algorithm>
@@ -132,10 +133,34 @@ double median(double (&ms)[rounds]) {
   return ms[rounds / 2];
 }
 
+/* "least": the least of 25 rounds of the rows that split the Scheme
+   inserts' time, steadier than a median on a loaded machine: each row's
+   share in ns an insert. */
+void print_least_rounds(Scheme_Env *env) {
+  const int many = 25;
+  double s = 1e9, n = 1e9, l = 1e9, b = 1e9, c = 1e9;
+  for (int r = 0; r < many; r++) {
+    s = std::min(s, scheme_ms(env, "fill"));
+    n = std::min(n, native_ms());
+    l = std::min(l, scheme_ms(env, "idle"));
+    b = std::min(b, scheme_ms(env, "bare"));
+    c = std::min(c, send_from_cpp_ms(env));
+  }
+  const double ns = 1e6 / pieces;
+  std::printf("least of %d rounds: from Scheme %.1f ms, native %.1f ms, ratio %.2f\n", many, s, n, s / n);
+  std::printf("ns an insert: native %.0f, send and binding from C++ %.0f, the Scheme loop %.0f, the evaluator's "
+              "application of a primitive %.0f\n",
+              n * ns, (c - n) * ns, l * ns, (b - n - l) * ns);
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
   Scheme_Env *env = make_env();
+  if (argc > 1 && !strcmp(argv[1], "least")) {
+    print_least_rounds(env);
+    return 0;
+  }
   /* "profile X": only X, 40 times, for a sampling profiler or a counter */
   if (argc > 2 && !strcmp(argv[1], "profile")) {
     for (int r = 0; r < 40; r++) {
