@@ -116,6 +116,21 @@ long bucket_rank(Scheme_Bucket *b) {
   return 0;
 }
 
+/* The rank of the bucket in slot i of a namespace's table, left in *bp,
+   when the bucket holds a value; else 0. */
+long slot_rank(Scheme_Hash_Table *t, int i, Scheme_Bucket **bp) {
+  Scheme_Bucket *b = t->buckets[i];
+  if (!b || (intptr_t)b == 1 || !b->val || SCHEME_INTP((Scheme_Object *)b->val)) return 0;
+  *bp = b;
+  return bucket_rank(b);
+}
+
+/* Whether a table made when the namespace held `globals` buckets and
+   `count` built-ins still holds. */
+bool still_current(Scheme_Hash_Table *t, long globals, long count) {
+  return globals == t->count && count == scheme_builtin_count;
+}
+
 /* Both tables are made on first use; while start-up still adds protected
    names (the macro blocks), each is remade when the namespace has grown.
    The reader needs only the values by index, which the blocks read at
@@ -123,15 +138,14 @@ long bucket_rank(Scheme_Bucket *b) {
 void make_builtin_values() {
   if (!scheme_builtin_env) return;
   Scheme_Hash_Table *t = scheme_builtin_env->globals;
-  if (builtin_values && builtin_values_globals == t->count && builtin_values_count == scheme_builtin_count) return;
+  if (builtin_values && still_current(t, builtin_values_globals, builtin_values_count)) return;
   if (!builtin_values) REGISTER_SO(builtin_values);
   long n = scheme_builtin_count;
   Scheme_Object **values = MALLOC_N(Scheme_Object *, n + 1);
   memset(values, 0, sizeof(Scheme_Object *) * (n + 1));
   for (int i = 0; i < t->size; i++) {
-    Scheme_Bucket *b = t->buckets[i];
-    if (!b || (intptr_t)b == 1 || !b->val || SCHEME_INTP((Scheme_Object *)b->val)) continue;
-    long rank = bucket_rank(b);
+    Scheme_Bucket *b;
+    long rank = slot_rank(t, i, &b);
     if (rank && rank <= n && (SCHEME_BUCKET_FLAGS(b) & GLOB_HAS_REF_ID)) values[rank] = (Scheme_Object *)b->val;
   }
   builtin_values = values;
@@ -143,13 +157,12 @@ void make_builtin_tables() {
   make_builtin_values();
   if (!scheme_builtin_env) return;
   Scheme_Hash_Table *t = scheme_builtin_env->globals;
-  if (builtin_reverse && builtin_reverse_globals == t->count && builtin_reverse_count == scheme_builtin_count) return;
+  if (builtin_reverse && still_current(t, builtin_reverse_globals, builtin_reverse_count)) return;
   if (!builtin_reverse) REGISTER_SO(builtin_reverse);
   Scheme_Hash_Table *rev = scheme_make_hash_table(10, SCHEME_hash_ptr, 0, 0);
   for (int i = 0; i < t->size; i++) {
-    Scheme_Bucket *b = t->buckets[i];
-    if (!b || (intptr_t)b == 1 || !b->val || SCHEME_INTP((Scheme_Object *)b->val)) continue;
-    long rank = bucket_rank(b);
+    Scheme_Bucket *b;
+    long rank = slot_rank(t, i, &b);
     if (!rank) continue;
     Scheme_Bucket *old = (Scheme_Bucket *)scheme_lookup_in_table(rev, (const char *)b->val);
     if (!old)
