@@ -141,7 +141,8 @@ void make_builtin_values() {
   if (builtin_values && still_current(t, builtin_values_globals, builtin_values_count)) return;
   if (!builtin_values) REGISTER_SO(builtin_values);
   long n = scheme_builtin_count;
-  Scheme_Object **values = MALLOC_N(Scheme_Object *, n + 1);
+  /* no reader keeps the array: one of the same length is filled again */
+  Scheme_Object **values = builtin_values && builtin_values_count == n ? builtin_values : MALLOC_N(Scheme_Object *, n + 1);
   memset(values, 0, sizeof(Scheme_Object *) * (n + 1));
   for (int i = 0; i < t->size; i++) {
     Scheme_Bucket *b;
@@ -253,6 +254,11 @@ inline Cell_Mark mark_cells() {
 
 inline void release_cells(Cell_Mark m) {
   Scheme_Thread *p = scheme_current_thread;
+  /* the outermost form is done: its last block serves the next one */
+  if (!m.block && p->pair_cells) {
+    p->pair_cells_next = 0;
+    return;
+  }
   p->pair_cells = m.block;
   p->pair_cells_next = m.next;
 }
