@@ -969,6 +969,8 @@ fill_send_entry(Send_Cache_Entry *e, Scheme_Class *c, Scheme_Object *name) {
   int slot = find_slot(c, name);
   if (slot < 0) return NULL;
   Scheme_Prim_Method *m = c->slot_method[slot];
+  /* counts and slots past what an entry holds take the general way */
+  if (m ? (m->maxa >= 0 && m->maxa - m->mina >= 0xffff) || m->mina > 0xffff : slot > 0xffff) return NULL;
   e->c = c;
   e->name = name;
   e->f = m ? m->f : NULL;
