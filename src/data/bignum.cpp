@@ -76,22 +76,36 @@ Scheme_Object *num_make_big(int pos, bigdig *d, long len, int norm) {
   return (Scheme_Object *)b;
 }
 
-Scheme_Object *scheme_make_bignum_from_long_long(long long v) {
-  if (v >= SCHEME_MIN_FIXNUM && v <= SCHEME_MAX_FIXNUM) return scheme_make_integer((long)v);
-  unsigned long long m = v < 0 ? (unsigned long long)0 - (unsigned long long)v : (unsigned long long)v;
-  bigdig *d = num_alloc_digits(3);
-  d[0] = (bigdig)(m & MASK);
-  d[1] = (bigdig)((m >> 30) & MASK);
-  d[2] = (bigdig)(m >> 60);
-  return num_make_big(v >= 0, d, 3, 1);
+/* A normalised result from digits the caller keeps: a fixnum, a record
+   with the digits in its inline room when they fit there (one allocation
+   instead of two), else a record with a fresh copy. */
+static Scheme_Object *num_make_big_copied(int pos, const bigdig *d, long len) {
+  len = trim(d, len);
+  if (len <= 2) {
+    if (len == 0) return scheme_make_integer(0);
+    if (len == 1) return scheme_make_integer(pos ? (long)d[0] : -(long)d[0]);
+    if (!pos && d[0] == 0 && d[1] == 1) return scheme_make_integer(SCHEME_MIN_FIXNUM);
+    Scheme_Small_Bignum *b = alloc_small_bignum();
+    b->b.pos = pos;
+    b->b.len = 2;
+    b->room[0] = d[0];
+    b->room[1] = d[1];
+    return (Scheme_Object *)b;
+  }
+  bigdig *c = num_alloc_digits(len);
+  memcpy(c, d, len * sizeof(bigdig));
+  return num_make_big(pos, c, len, 0);
 }
 
 Scheme_Object *num_make_big_from_u64(int pos, unsigned long long m) {
-  bigdig *d = num_alloc_digits(3);
-  d[0] = (bigdig)(m & MASK);
-  d[1] = (bigdig)((m >> 30) & MASK);
-  d[2] = (bigdig)(m >> 60);
-  return num_make_big(pos, d, 3, 1);
+  bigdig d[3] = {(bigdig)(m & MASK), (bigdig)((m >> 30) & MASK), (bigdig)(m >> 60)};
+  return num_make_big_copied(pos, d, 3);
+}
+
+Scheme_Object *scheme_make_bignum_from_long_long(long long v) {
+  if (v >= SCHEME_MIN_FIXNUM && v <= SCHEME_MAX_FIXNUM) return scheme_make_integer((long)v);
+  unsigned long long m = v < 0 ? (unsigned long long)0 - (unsigned long long)v : (unsigned long long)v;
+  return num_make_big_from_u64(v >= 0, m);
 }
 
 Scheme_Object *scheme_make_bignum(long v) {
@@ -1312,8 +1326,19 @@ Scheme_Object *scheme_bignum_copy(const Scheme_Object *n, long extra) {
   return (Scheme_Object *)r;
 }
 
+/* Operands of at most this many digits are summed in a local buffer, so
+   that a short result takes one allocation. */
+#define SHORT_SUM_DIGITS 2
+
 static Scheme_Object *big_add_signed(const Scheme_Bignum *a, int bpos, const Scheme_Bignum *b, int norm) {
   SCHEME_USE_FUEL(2 * a->len);
+  if (norm && a->len <= SHORT_SUM_DIGITS && b->len <= SHORT_SUM_DIGITS) {
+    bigdig d[SHORT_SUM_DIGITS + 1];
+    if (a->pos == bpos) return num_make_big_copied(a->pos, d, mag_add(a->digits, a->len, b->digits, b->len, d));
+    int c = mag_cmp(a->digits, a->len, b->digits, b->len);
+    if (c >= 0) return num_make_big_copied(a->pos, d, mag_sub(a->digits, a->len, b->digits, b->len, d));
+    return num_make_big_copied(bpos, d, mag_sub(b->digits, b->len, a->digits, a->len, d));
+  }
   if (!b->len) {
     bigdig *d = num_alloc_digits(a->len);
     memcpy(d, a->digits, a->len * sizeof(bigdig));
@@ -1691,7 +1716,8 @@ SIMD_ROWS static void lehmer_rows(bigdig *u, bigdig *v, long n, uint32_t pu, uin
   long i = 0;
   /* (u_i, v_i, u_i+1, v_i+1) in the dwords; a lane's operand in its low dword */
   for (; i + 2 <= n; i += 2) {
-    __m128i uv = _mm_unpacklo_epi32(_mm_loadl_epi64((const __m128i *)(u + i)), _mm_loadl_epi64((const __m128i *)(v + i)));
+    __m128i uv =
+        _mm_unpacklo_epi32(_mm_loadl_epi64((const __m128i *)(u + i)), _mm_loadl_epi64((const __m128i *)(v + i)));
     __m128i c0 = _mm_sub_epi64(_mm_mul_epu32(_mm_shuffle_epi32(uv, _MM_SHUFFLE(0, NV, 0, NU)), pos),
                                _mm_mul_epu32(_mm_shuffle_epi32(uv, _MM_SHUFFLE(0, 1 - NV, 0, 1 - NU)), neg));
     __m128i c1 = _mm_sub_epi64(_mm_mul_epu32(_mm_shuffle_epi32(uv, _MM_SHUFFLE(0, 2 + NV, 0, 2 + NU)), pos),
