@@ -1326,18 +1326,22 @@ Scheme_Object *scheme_bignum_copy(const Scheme_Object *n, long extra) {
   return (Scheme_Object *)r;
 }
 
-/* Operands of at most this many digits are summed in a local buffer, so
+/* Operands of at most this many digits are summed as machine integers, so
    that a short result takes one allocation. */
 #define SHORT_SUM_DIGITS 2
+
+static inline uint64_t short_magnitude(const Scheme_Bignum *b) {
+  uint64_t m = 0;
+  for (long i = b->len; i-- > 0;) m = (m << 30) | b->digits[i];
+  return m;
+}
 
 static Scheme_Object *big_add_signed(const Scheme_Bignum *a, int bpos, const Scheme_Bignum *b, int norm) {
   SCHEME_USE_FUEL(2 * a->len);
   if (norm && a->len <= SHORT_SUM_DIGITS && b->len <= SHORT_SUM_DIGITS) {
-    bigdig d[SHORT_SUM_DIGITS + 1];
-    if (a->pos == bpos) return num_make_big_copied(a->pos, d, mag_add(a->digits, a->len, b->digits, b->len, d));
-    int c = mag_cmp(a->digits, a->len, b->digits, b->len);
-    if (c >= 0) return num_make_big_copied(a->pos, d, mag_sub(a->digits, a->len, b->digits, b->len, d));
-    return num_make_big_copied(bpos, d, mag_sub(b->digits, b->len, a->digits, a->len, d));
+    /* magnitudes below 2^60: the sum in a machine integer */
+    int64_t x = (int64_t)short_magnitude(a), y = (int64_t)short_magnitude(b);
+    return scheme_make_bignum_from_long_long((a->pos ? x : -x) + (bpos ? y : -y));
   }
   if (!b->len) {
     bigdig *d = num_alloc_digits(a->len);
