@@ -14,6 +14,13 @@
 (define (define-special-form! name eval-proc)
   (set! special-forms (cons (cons name eval-proc) special-forms)))
 
+;; With "Allow Break" on, the evaluator gives way to the event loop every
+;; so many steps, where a Break click is handled: often enough for a
+;; prompt break, seldom enough that a long evaluation keeps its speed (a
+;; (yield) costs as much as some hundred steps).
+(define steps-between-yields 256)
+(define steps-to-yield 0)
+
 (define (eval-step exp)
   (if show_log?
       (begin
@@ -21,7 +28,11 @@
         (color-print (string-append "Evaluating: " (converttostring exp 1))
                      "silver")))
   (if with_debugging?
-      (yield)
+      (if (zero? steps-to-yield)
+          (begin
+            (set! steps-to-yield steps-between-yields)
+            (yield))
+          (set! steps-to-yield (- steps-to-yield 1)))
       (set! break? #f))
   (if break? (error "User Break!")))
 

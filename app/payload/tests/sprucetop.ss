@@ -228,17 +228,21 @@
     (set! break-at-yield #f)
     result))
 
-(define (logo-broken text)
-  (with-flags #t #f 50
+;; a Break clicked at the Nth yield: the message, the counter c and the
+;; yields made
+(define (logo-broken text n)
+  (with-flags #t #f n
     (lambda ()
       (let ((message (check-run (string-append "(logo-run " (check-write-text text) ")"))))
-        (list message
-              (< 0 (lookup-variable-value 'c the-global-environment) 1000000)
-              yield-calls)))))
+        (list message (lookup-variable-value 'c the-global-environment) yield-calls)))))
 
 (check-table "break"
-  '(("(logo-broken \"(define c 0) (repeat 1000000 (++ c))\")"
+  '(("(let ((r (logo-broken \"(define c 0) (repeat 1000000 (++ c))\" 50))) (list (car r) (< 0 (cadr r) 1000000) (caddr r)))"
      "((error . \"User Break!\") #t 50)")
+    ;; the evaluator yields seldom, but a Break lands within some hundred steps
+    ("(with-flags #t #f #f (lambda () (logo-run \"(repeat 3000 (+ 1 1))\") (< 0 yield-calls 100)))" "#t")
+    ("(let ((r (logo-broken \"(define c 0) (repeat 1000000 (++ c))\" 2))) (list (car r) (< (cadr r) 1000)))"
+     "((error . \"User Break!\") #t)")
     ("(logo-run \"(click-break) (display 1)\")" error "User Break!")
     ;; with breaks off, the evaluator clears a pending Break at every step
     ("(with-flags #f #f #f (lambda () (logo-run \"(click-break) (repeat 3 (display 1))\")))"
