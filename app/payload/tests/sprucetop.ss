@@ -207,7 +207,11 @@
     ("(maketurtle t) (info t)"
      "(x: 0 y: 0 angle: 0 color: black width: 1 style: solid showturtle? #f pendown? #f)" ())
     ("(clearscreen)" "done" ((clearscreen)))
-    ("(draw-text \"hi\" 1 2)" "done" ((draw-text "hi" 1 2)))))
+    ("(draw-text \"hi\" 1 2)" "done" ((draw-text "hi" 1 2)))
+    ;; the turtle counts among the arguments
+    ("(maketurtle t) (forward t)" error "forward: expects 2 arguments, given 1")
+    ("(maketurtle t) (setpos t 1)" error "setpos: expects 3 arguments, given 2")
+    ("(maketurtle t) (penup t 5)" error "penup: expects 1 argument, given 2")))
 
 ;; the names bound from the table, after the runtime's procedures
 (check-table "primitive table"
