@@ -72,13 +72,16 @@
                                             (procedure-environment procedure))))
         (else (error "Unknown procedure type -- APPLY" procedure arguments))))
 
-;; The value of the last expression; an empty sequence fails on its first.
+;; The value of the last expression, evaluated as a tail call: a Logo
+;; procedure that calls itself last runs in constant space, however long
+;; it goes on. An empty sequence fails on its first.
 (define (eval-sequence exps env)
-  (let loop ((exps exps))
-    (let ((value (myeval (car exps) env)))
-      (if (null? (cdr exps))
-          value
-          (loop (cdr exps))))))
+  (let ((first (car exps)))
+    (if (null? (cdr exps))
+        (myeval first env)
+        (begin
+          (myeval first env)
+          (eval-sequence (cdr exps) env)))))
 
 (define (eval-body body env)
   (myeval (cons 'begin body) env))

@@ -74,6 +74,9 @@
   ;; the Break button
   (define-variable! 'click-break (list 'primitive (lambda () (set! break? #t)))
                     the-global-environment)
+  ;; the memory in use after a collection
+  (define-variable! 'heap-in-use (list 'primitive (lambda () (collect-garbage) (current-memory-use)))
+                    the-global-environment)
   (let ((port (open-input-string text)))
     (let loop ((value (void)))
       (let ((datum (read port)))
@@ -122,6 +125,17 @@
     ("(cond ((= 1 2) 1) ((= 1 1) 2 3))" "" "3")
     ("(cond ((= 1 2) 1) (else 4 5))" "" "5")
     ("(cond ((= 1 2) 1))" "" "#f")))
+
+;; A procedure that calls itself last runs in constant space: the memory in
+;; use at the bottom of a recursion 100000 calls deep is about what it is
+;; at its top.
+(define (heap-at-depth n)
+  (string->number
+   (cadr (logo-run (string-append "(define (down n) (if (= n 0) (heap-in-use) (down (- n 1)))) (down "
+                                  (number->string n) ")")))))
+
+(check-table "tail calls"
+  '(("(< (- (heap-at-depth 100000) (heap-at-depth 0)) 1000000)" "#t")))
 
 (logo-table "and, or" "logo-run"
   '(("(and)" "" "#t")
