@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <gtest/gtest.h>
+#include <string.h>
 
 #include <string>
 
@@ -261,6 +262,56 @@ TEST_F(ThrNative, ThreadsSwitchInsideAWindowProcedureWithTheExceptionChainKept) 
   EXPECT_EQ(seh_head(), head);
   EXPECT_EQ(eval_text("(kill-thread worker) (thread-running? worker)"), "#f");
   DestroyWindow(win);
+}
+
+// ------------------------------------- callbacks of the OS left in order
+
+// Two windows whose position changes reach their procedure from inside the
+// OS (a callback whose frames the OS keeps in order on its own side).
+HWND order_windows[2];
+std::string order_log;
+
+LRESULT CALLBACK order_wndproc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_WINDOWPOSCHANGED && (h == order_windows[0] || h == order_windows[1])) {
+    int mark = scheme_enter_os_callback();
+    order_log += eval_text(h == order_windows[0] ? "(inside 'a)" : "(inside 'b)") + " ";
+    scheme_leave_os_callback(mark);
+    return 0;
+  }
+  return DefWindowProcA(h, m, w, l);
+}
+
+Scheme_Object *move_window(int, Scheme_Object **argv) {
+  static int x;
+  HWND h = order_windows[SCHEME_SYMBOLP(argv[0]) && !strcmp(SCHEME_SYM_VAL(argv[0]), "a") ? 0 : 1];
+  SetWindowPos(h, nullptr, ++x % 50, 0, 30, 30, SWP_NOZORDER | SWP_NOACTIVATE);
+  return scheme_void;
+}
+
+TEST_F(ThrNative, CallbacksOfTheOSAreLeftInTheOrderTheyWereEntered) {
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = order_wndproc;
+  wc.hInstance = GetModuleHandleA(NULL);
+  wc.lpszClassName = "ThrOrderTest";
+  RegisterClassA(&wc);
+  for (HWND &h : order_windows) h = CreateWindowA("ThrOrderTest", "", WS_POPUP, 0, 0, 20, 20, NULL, NULL, wc.hInstance, NULL);
+  define_prim("move-window", move_window, 1, 1);
+  // The main thread enters a's callback and lets the worker enter b's,
+  // then leaves a's while b's is still open: it waits for b's to end.
+  ASSERT_EQ(eval_text("(define s1 (make-semaphore)) (define s2 (make-semaphore)) (define s3 (make-semaphore))"
+                      "(define order '())"
+                      "(define (inside w)"
+                      "  (if (eq? w 'a)"
+                      "      (begin (semaphore-post s1) (semaphore-wait s2) (semaphore-post s3))"
+                      "      (begin (semaphore-post s2) (semaphore-wait s3)))"
+                      "  (set! order (cons w order)) w)"
+                      "(define worker (thread (lambda () (semaphore-wait s1) (move-window 'b) (set! order (cons 'b-returned order)))))"
+                      "'defined"),
+            "defined");
+  order_log.clear();
+  EXPECT_EQ(eval_text("(move-window 'a) (thread-wait worker) (reverse order)"), "(a b b-returned)");
+  EXPECT_EQ(order_log, "a b ");
+  for (HWND h : order_windows) DestroyWindow(h);
 }
 
 // ------------------------------------------------- breaks and collections
