@@ -517,6 +517,8 @@ static Scheme_Thread *choose_thread(Scheme_Thread *p) {
   return NULL;
 }
 
+static int in_os_callback(Scheme_Thread *p);
+
 void scheme_thread_block(float sleep_time) {
   Scheme_Thread *p = scheme_current_thread;
   if (!p) {
@@ -532,9 +534,14 @@ void scheme_thread_block(float sleep_time) {
     p = scheme_current_thread;
   }
 
+  /* Inside a callback of the OS a thread is not switched out when its fuel
+     ends, only where it waits: switched out there, it would let others
+     enter callbacks after its own, which it would then have to wait for. */
+  int keeps_running = sleep_time == 0 && !p->block_descriptor && scheme_fuel_counter <= 0 && in_os_callback(p);
+
   for (;;) {
     Scheme_Thread *next = NULL;
-    if (!no_switch_count && sleep_time >= 0) next = choose_thread(p);
+    if (!no_switch_count && sleep_time >= 0 && !keeps_running) next = choose_thread(p);
 
     if (sleep_time > 0) {
       if (!p->block_descriptor) {
@@ -654,6 +661,12 @@ static int os_callback_is_innermost(Scheme_Object *mark) {
   int m = (int)SCHEME_INT_VAL(mark);
   while (os_callback_depth > m + 1 && !os_callbacks[os_callback_depth - 1]->running) os_callback_depth--;
   return os_callback_depth <= m + 1;
+}
+
+static int in_os_callback(Scheme_Thread *p) {
+  for (int i = os_callback_depth - 1; i >= 0; i--)
+    if (os_callbacks[i] == p) return 1;
+  return 0;
 }
 
 static void wait_for_os_callbacks(void *mark) {
