@@ -408,14 +408,24 @@ static inline __attribute__((always_inline)) Scheme_Object *fixnum_op(int op, in
   return nullptr;
 }
 
-/* Whether an operand is a constant or a local: its value is read without
-   an evaluation that could raise or run code. */
-static inline bool plain_kind(int kind) { return kind == SCHEME_EVAL_CONSTANT || kind == SCHEME_EVAL_LOCAL; }
-
-/* The word of a plain operand; `stack` is the value stack as the operand
-   sees it, below the application's reserved slots. */
-static inline intptr_t plain_operand(int kind, Scheme_Object *o, Scheme_Object **stack) {
-  return kind == SCHEME_EVAL_LOCAL ? (intptr_t)stack[SCHEME_LOCAL_POS(o)] : (intptr_t)o;
+/* The word of an operand that is read without an evaluation that could run
+   code: a constant, a local, a boxed local or a global; `stack` is the value
+   stack as the operand sees it, below the application's reserved slots.
+   False for another kind and for a global without a value, whose full
+   evaluation raises the error. */
+static inline __attribute__((always_inline)) bool read_operand(int kind, Scheme_Object *o, Scheme_Object **stack,
+                                                               intptr_t *w) {
+  if (kind == SCHEME_EVAL_LOCAL)
+    *w = (intptr_t)stack[SCHEME_LOCAL_POS(o)];
+  else if (kind == SCHEME_EVAL_CONSTANT)
+    *w = (intptr_t)o;
+  else if (kind == SCHEME_EVAL_GLOBAL)
+    return (*w = (intptr_t)((Scheme_Bucket *)o)->val) != 0;
+  else if (kind == SCHEME_EVAL_LOCAL_UNBOX)
+    *w = (intptr_t) * (Scheme_Object **)stack[SCHEME_LOCAL_POS(o)];
+  else
+    return false;
+  return true;
 }
 
 /* The primitive that the global operator of an application holds, or
@@ -451,9 +461,7 @@ static inline __attribute__((always_inline)) bool operand_now(Scheme_App_Rec *ap
                                                               Scheme_Object **stack, intptr_t *w) {
   int kind = kinds[i + 1];
   Scheme_Object *o = app->args[i + 1];
-  if (plain_kind(kind)) {
-    *w = plain_operand(kind, o, stack);
-  } else {
+  if (!read_operand(kind, o, stack, w)) {
     Scheme_Object *v = nested && SCHEME_EVAL_KIND_EVALUATES(kind) ? app_now<false>(o, stack) : nullptr;
     if (!v) return false;
     *w = (intptr_t)v;
@@ -529,11 +537,7 @@ static inline __attribute__((always_inline)) Scheme_Object *plain_app_now(Scheme
 template <int depth>
 static inline __attribute__((always_inline)) bool plain_operand_now(int kind, Scheme_Object *o, Scheme_Object **stack,
                                                                     intptr_t *w) {
-  if (kind == SCHEME_EVAL_LOCAL) {
-    *w = (intptr_t)stack[SCHEME_LOCAL_POS(o)];
-  } else if (kind == SCHEME_EVAL_CONSTANT) {
-    *w = (intptr_t)o;
-  } else {
+  if (!read_operand(kind, o, stack, w)) {
     Scheme_Object *v = nullptr;
     if constexpr (depth > 1)
       if (kind >= SCHEME_EVAL_PLAIN_APP && kind < SCHEME_EVAL_PLAIN_APP + depth - 1)
@@ -566,6 +570,43 @@ static inline __attribute__((always_inline)) Scheme_Object *plain_app_now(Scheme
   return fixnum_op3(op, a, b, c);
 }
 
+/* The value of the most frequent plain application, such as (< i n) or
+   (+ i 1): arithmetic or a comparison of two fixnums that are constants or
+   locals; null for any other, which plain_app_now takes. */
+static inline __attribute__((always_inline)) Scheme_Object *binary_app_now(Scheme_App_Rec *app, Scheme_Object *rator,
+                                                                           Scheme_Object **top) {
+  if (app->so.keyex != 2) return nullptr;
+  const unsigned char *kinds = SCHEME_APP_EVAL_KINDS(app);
+  Scheme_Object **stack = top - 2;
+  intptr_t a, b;
+  if (kinds[1] == SCHEME_EVAL_LOCAL)
+    a = (intptr_t)stack[SCHEME_LOCAL_POS(app->args[1])];
+  else if (kinds[1] == SCHEME_EVAL_CONSTANT)
+    a = (intptr_t)app->args[1];
+  else
+    return nullptr;
+  if (kinds[2] == SCHEME_EVAL_LOCAL)
+    b = (intptr_t)stack[SCHEME_LOCAL_POS(app->args[2])];
+  else if (kinds[2] == SCHEME_EVAL_CONSTANT)
+    b = (intptr_t)app->args[2];
+  else
+    return nullptr;
+  stack[0] = (Scheme_Object *)a;
+  stack[1] = (Scheme_Object *)b;
+  if (!(a & b & 1)) return nullptr;
+  intptr_t r;
+  switch (SCHEME_PRIM_FIXNUM_OP(rator->keyex)) {
+    case SCHEME_FX_ADD: return __builtin_add_overflow(a, b - 1, &r) ? nullptr : (Scheme_Object *)r;
+    case SCHEME_FX_SUB: return __builtin_sub_overflow(a, b - 1, &r) ? nullptr : (Scheme_Object *)r;
+    case SCHEME_FX_LT: return scheme_bool(a < b);
+    case SCHEME_FX_LE: return scheme_bool(a <= b);
+    case SCHEME_FX_EQ: return scheme_bool(a == b);
+    case SCHEME_FX_GT: return scheme_bool(a > b);
+    case SCHEME_FX_GE: return scheme_bool(a >= b);
+    default: return nullptr;
+  }
+}
+
 /* The values of nodes of the kinds SCHEME_EVAL_PLAIN_APP and of the nested
    ones. Out of line, so that the frames of their callers do not grow; they
    take eval_nested's arguments (always -1, NULL, 1 here) so that one call
@@ -573,7 +614,9 @@ static inline __attribute__((always_inline)) Scheme_Object *plain_app_now(Scheme
    a closure f, goes to the loop at once. */
 static Scheme_Object *__attribute__((noinline, noipa, optimize("optimize-sibling-calls")))
 eval_plain_app(Scheme_Object *o, int, Scheme_Object **, int) {
-  if (!global_primitive((Scheme_App_Rec *)o)) return scheme_eval_loop(o, -1, NULL, 1);
+  Scheme_Object *rator = global_primitive((Scheme_App_Rec *)o);
+  if (!rator) return scheme_eval_loop(o, -1, NULL, 1);
+  if (Scheme_Object *v = binary_app_now((Scheme_App_Rec *)o, rator, MZ_RUNSTACK)) return v;
   if (Scheme_Object *v = plain_app_now<1, true>(o, MZ_RUNSTACK)) return v;
   return eval_nested_in_full(o, -1, NULL, 1);
 }
