@@ -525,6 +525,38 @@ static inline Scheme_Object *eval_operand(Scheme_Object *o) {
   }
 }
 
+/* Whether op is one of the arithmetic operations and comparisons on two
+   fixnums, the operations of the most frequent plain applications, such as
+   (< i n) or (+ i 1). */
+static inline bool binary_fixnum_op(int op) { return (unsigned)(op - SCHEME_FX_ADD) <= SCHEME_FX_GE - SCHEME_FX_ADD; }
+
+/* The value of a plain application of two operands whose operation is such
+   a one, done as plain_app_now does it; null for any other application, and
+   when an operand is not a fixnum or the result leaves the range. */
+static inline __attribute__((always_inline)) Scheme_Object *binary_app_now(Scheme_App_Rec *app, Scheme_Object *rator,
+                                                                           Scheme_Object **top) {
+  if (app->so.keyex != 2) return nullptr;
+  const unsigned char *kinds = SCHEME_APP_EVAL_KINDS(app);
+  Scheme_Object **stack = top - 2;
+  intptr_t a, b;
+  if (!read_operand(kinds[1], app->args[1], stack, &a) || !read_operand(kinds[2], app->args[2], stack, &b)) return nullptr;
+  stack[0] = (Scheme_Object *)a;
+  stack[1] = (Scheme_Object *)b;
+  if (!(a & b & 1)) return nullptr;
+  intptr_t r;
+  switch (SCHEME_PRIM_FIXNUM_OP(rator->keyex)) {
+    case SCHEME_FX_ADD: return __builtin_add_overflow(a, b - 1, &r) ? nullptr : (Scheme_Object *)r;
+    case SCHEME_FX_SUB: return __builtin_sub_overflow(a, b - 1, &r) ? nullptr : (Scheme_Object *)r;
+    case SCHEME_FX_MUL: return __builtin_mul_overflow(a >> 1, b - 1, &r) ? nullptr : (Scheme_Object *)(r | 1);
+    case SCHEME_FX_LT: return scheme_bool(a < b);
+    case SCHEME_FX_LE: return scheme_bool(a <= b);
+    case SCHEME_FX_EQ: return scheme_bool(a == b);
+    case SCHEME_FX_GT: return scheme_bool(a > b);
+    case SCHEME_FX_GE: return scheme_bool(a >= b);
+    default: return nullptr;
+  }
+}
+
 /* The value of a node of kind SCHEME_EVAL_PLAIN_APP to
    SCHEME_EVAL_PLAIN_APP + depth - 1 by its operation, or null when a
    global's value has none or an operation gives nothing: nothing had an
@@ -537,14 +569,18 @@ static inline __attribute__((always_inline)) Scheme_Object *plain_app_now(Scheme
 template <int depth>
 static inline __attribute__((always_inline)) bool plain_operand_now(int kind, Scheme_Object *o, Scheme_Object **stack,
                                                                     intptr_t *w) {
-  if (!read_operand(kind, o, stack, w)) {
-    Scheme_Object *v = nullptr;
-    if constexpr (depth > 1)
-      if (kind >= SCHEME_EVAL_PLAIN_APP && kind < SCHEME_EVAL_PLAIN_APP + depth - 1)
-        v = plain_app_now<depth - 1, false>(o, stack);
-    if (!v) return false;
-    *w = (intptr_t)v;
+  if (kind < SCHEME_EVAL_GENERAL) return read_operand(kind, o, stack, w);
+  Scheme_Object *v = nullptr;
+  if constexpr (depth > 1) {
+    Scheme_Object *rator;
+    if (kind == SCHEME_EVAL_PLAIN_APP && (rator = global_primitive((Scheme_App_Rec *)o)) &&
+        binary_fixnum_op(SCHEME_PRIM_FIXNUM_OP(rator->keyex)))
+      v = binary_app_now((Scheme_App_Rec *)o, rator, stack);
+    else if (kind >= SCHEME_EVAL_PLAIN_APP && kind < SCHEME_EVAL_PLAIN_APP + depth - 1)
+      v = plain_app_now<depth - 1, false>(o, stack);
   }
+  if (!v) return false;
+  *w = (intptr_t)v;
   return true;
 }
 
@@ -568,43 +604,6 @@ static inline __attribute__((always_inline)) Scheme_Object *plain_app_now(Scheme
   if (!plain_operand_now<depth>(kinds[3], app->args[3], stack, &c)) return nullptr;
   stack[2] = (Scheme_Object *)c;
   return fixnum_op3(op, a, b, c);
-}
-
-/* The value of the most frequent plain application, such as (< i n) or
-   (+ i 1): arithmetic or a comparison of two fixnums that are constants or
-   locals; null for any other, which plain_app_now takes. */
-static inline __attribute__((always_inline)) Scheme_Object *binary_app_now(Scheme_App_Rec *app, Scheme_Object *rator,
-                                                                           Scheme_Object **top) {
-  if (app->so.keyex != 2) return nullptr;
-  const unsigned char *kinds = SCHEME_APP_EVAL_KINDS(app);
-  Scheme_Object **stack = top - 2;
-  intptr_t a, b;
-  if (kinds[1] == SCHEME_EVAL_LOCAL)
-    a = (intptr_t)stack[SCHEME_LOCAL_POS(app->args[1])];
-  else if (kinds[1] == SCHEME_EVAL_CONSTANT)
-    a = (intptr_t)app->args[1];
-  else
-    return nullptr;
-  if (kinds[2] == SCHEME_EVAL_LOCAL)
-    b = (intptr_t)stack[SCHEME_LOCAL_POS(app->args[2])];
-  else if (kinds[2] == SCHEME_EVAL_CONSTANT)
-    b = (intptr_t)app->args[2];
-  else
-    return nullptr;
-  stack[0] = (Scheme_Object *)a;
-  stack[1] = (Scheme_Object *)b;
-  if (!(a & b & 1)) return nullptr;
-  intptr_t r;
-  switch (SCHEME_PRIM_FIXNUM_OP(rator->keyex)) {
-    case SCHEME_FX_ADD: return __builtin_add_overflow(a, b - 1, &r) ? nullptr : (Scheme_Object *)r;
-    case SCHEME_FX_SUB: return __builtin_sub_overflow(a, b - 1, &r) ? nullptr : (Scheme_Object *)r;
-    case SCHEME_FX_LT: return scheme_bool(a < b);
-    case SCHEME_FX_LE: return scheme_bool(a <= b);
-    case SCHEME_FX_EQ: return scheme_bool(a == b);
-    case SCHEME_FX_GT: return scheme_bool(a > b);
-    case SCHEME_FX_GE: return scheme_bool(a >= b);
-    default: return nullptr;
-  }
 }
 
 /* The values of nodes of the kinds SCHEME_EVAL_PLAIN_APP and of the nested

@@ -113,6 +113,8 @@
     ("(define add +) (define (ra n) (add n 1))
       (list (ra 1) (begin (set! add -) (ra 1)) (begin (set! add (lambda (a b) 'mine)) (ra 1)) (begin (set! add <) (ra 1)))"
      "(2 0 mine #f)")
+    ("(define gbig 1073741824) (define (nb x) (list (not (= (+ x 1) gbig)) (not (< x gbig)) (not (< (* x 2) 3))))
+      (list (nb 1073741823) (nb 0))" "((#f #f #t) (#t #f #f))")
     ("(define (qo a b) (list (quotient a b) (* a b) (remainder a b) (modulo a b))) (qo -7 2)" "(-3 -14 -1 1)")
     ("(qo 7 0)" error "quotient: undefined for 0")
     ("(define (ct a) (list (< a 'b))) (ct 1)" error "<: expects type <real number> as 2nd argument, given: b; other arguments were: 1")))
