@@ -867,12 +867,13 @@ apply_top:
     MZ_RUNSTACK = old_runstack - data->num_params;
     if (int cs = data->closure_size) {
       MZ_RUNSTACK -= cs;
-      Scheme_Object **vals = ((Scheme_Closure *)obj)->vals;
-      if (cs <= 2) {
-        MZ_RUNSTACK[cs - 1] = vals[cs - 1];
-        MZ_RUNSTACK[0] = vals[0];
-      } else
-        move_words(MZ_RUNSTACK, vals, cs);
+      Scheme_Object **vals = ((Scheme_Closure *)obj)->vals, **dest = MZ_RUNSTACK;
+      dest[cs - 1] = vals[cs - 1];
+      dest[0] = vals[0];
+      for (int i = cs - 1; i-- > 1;) {
+        dest[i] = vals[i];
+        __asm__("");
+      }
     }
     obj = data->code;
     goto eval_top;

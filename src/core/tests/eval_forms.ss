@@ -146,6 +146,10 @@
      "5000050000")
     ("(define (cap n) (let loop ((i 0) (fs '())) (if (< i n) (loop (+ i 1) (cons (lambda () (* i n)) fs)) (map (lambda (f) (f)) fs)))) (cap 3)"
      "(6 3 0)")
+    ("(define (cw1) (let loop ((i 0)) (if (< i 3) (loop (+ i 1)) i)))
+      (define (cw3 a b) (let loop ((i 0)) (if (< i 3) (loop (+ i 1)) (list a b i))))
+      (define (cw6 a b c d e) (let loop ((i 0) (acc '())) (if (< i 2) (loop (+ i 1) (cons (list a b c d e i) acc)) acc)))
+      (list (cw1) (cw3 'a 'b) (cw6 1 2 3 4 5))" "(3 (a b 3) ((1 2 3 4 5 1) (1 2 3 4 5 0)))")
     ("(define (big n acc) (if (= n 0) acc (big (- n 1) (* acc 2)))) (list (big 40 1) (big 3 -536870912))"
      "(1099511627776 -4294967296)")
     ("(define (dsum n) (if (= n 0) 0 (+ n (dsum (- n 1))))) (dsum 200000)" "20000100000")
