@@ -26,13 +26,14 @@ int GC_add_map_entry(word sz)
     for (word i = 0; i <= MAX_OFFSET; i++)
       if (GC_valid_offsets[i]) map[i] = (unsigned char)BYTES_TO_WORDS(i);
   } else {
+    /* the valid displacements that fit an object, found once */
     word obj_bytes = WORDS_TO_BYTES(sz);
+    word displ[MAX_OFFSET + 1], nd = 0;
+    for (word d = 0; d < obj_bytes && d <= MAX_OFFSET; d++)
+      if (GC_valid_offsets[d]) displ[nd++] = d;
     word n = HBLK_WORDS / sz;
-    for (word o = 0; o < n; o++) {
-      word base = o * obj_bytes;
-      for (word d = 0; d < obj_bytes && d <= MAX_OFFSET; d++)
-        if (GC_valid_offsets[d]) map[base + d] = (unsigned char)BYTES_TO_WORDS(d);
-    }
+    for (word base = 0; base < n * obj_bytes; base += obj_bytes)
+      for (word i = 0; i < nd; i++) map[base + displ[i]] = (unsigned char)BYTES_TO_WORDS(displ[i]);
   }
   GC_obj_map[sz] = map;
   return 1;

@@ -101,10 +101,11 @@ void init_class_table() {
 
 Scheme_Object **builtin_values; /* by built-in index; registered */
 long builtin_values_count;
+long builtin_values_globals; /* the namespace's bucket count it was made at */
 /* value -> constant protected bucket of the start-up namespace, numbered
    ones first; registered */
 Scheme_Hash_Table *builtin_reverse;
-long builtin_reverse_globals; /* the namespace's bucket count it was made at */
+long builtin_reverse_globals, builtin_reverse_count; /* as for the values */
 
 /* Rank of a bucket as the name of its value: the earliest numbered one,
    then any other constant keyword; 0 for none. */
@@ -115,36 +116,64 @@ long bucket_rank(Scheme_Bucket *b) {
   return 0;
 }
 
-/* Made on first use; while start-up still adds protected names (the macro
-   blocks), remade when the namespace has grown. */
-void make_builtin_tables() {
+/* The rank of the bucket in slot i of a namespace's table, left in *bp,
+   when the bucket holds a value; else 0. */
+long slot_rank(Scheme_Hash_Table *t, int i, Scheme_Bucket **bp) {
+  Scheme_Bucket *b = t->buckets[i];
+  if (!b || (intptr_t)b == 1 || !b->val || SCHEME_INTP((Scheme_Object *)b->val)) return 0;
+  *bp = b;
+  return bucket_rank(b);
+}
+
+/* Whether a table made when the namespace held `globals` buckets and
+   `count` built-ins still holds. */
+bool still_current(Scheme_Hash_Table *t, long globals, long count) {
+  return globals == t->count && count == scheme_builtin_count;
+}
+
+/* Both tables are made on first use; while start-up still adds protected
+   names (the macro blocks), each is remade when the namespace has grown.
+   The reader needs only the values by index, which the blocks read at
+   start-up; the reverse table, much dearer to make, waits for a writer. */
+void make_builtin_values() {
   if (!scheme_builtin_env) return;
   Scheme_Hash_Table *t = scheme_builtin_env->globals;
-  if (builtin_reverse && builtin_reverse_globals == t->count && builtin_values_count == scheme_builtin_count) return;
-  if (!builtin_reverse) {
-    REGISTER_SO(builtin_values);
-    REGISTER_SO(builtin_reverse);
-  }
+  if (builtin_values && still_current(t, builtin_values_globals, builtin_values_count)) return;
+  if (!builtin_values) REGISTER_SO(builtin_values);
   long n = scheme_builtin_count;
-  Scheme_Object **values = MALLOC_N(Scheme_Object *, n + 1);
+  /* no reader keeps the array: one of the same length is filled again */
+  Scheme_Object **values = builtin_values && builtin_values_count == n ? builtin_values : MALLOC_N(Scheme_Object *, n + 1);
   memset(values, 0, sizeof(Scheme_Object *) * (n + 1));
+  for (int i = 0; i < t->size; i++) {
+    Scheme_Bucket *b;
+    long rank = slot_rank(t, i, &b);
+    if (rank && rank <= n && (SCHEME_BUCKET_FLAGS(b) & GLOB_HAS_REF_ID)) values[rank] = (Scheme_Object *)b->val;
+  }
+  builtin_values = values;
+  builtin_values_count = n;
+  builtin_values_globals = t->count;
+}
+
+void make_builtin_tables() {
+  make_builtin_values();
+  if (!scheme_builtin_env) return;
+  Scheme_Hash_Table *t = scheme_builtin_env->globals;
+  if (builtin_reverse && still_current(t, builtin_reverse_globals, builtin_reverse_count)) return;
+  if (!builtin_reverse) REGISTER_SO(builtin_reverse);
   Scheme_Hash_Table *rev = scheme_make_hash_table(10, SCHEME_hash_ptr, 0, 0);
   for (int i = 0; i < t->size; i++) {
-    Scheme_Bucket *b = t->buckets[i];
-    if (!b || (intptr_t)b == 1 || !b->val || SCHEME_INTP((Scheme_Object *)b->val)) continue;
-    long rank = bucket_rank(b);
+    Scheme_Bucket *b;
+    long rank = slot_rank(t, i, &b);
     if (!rank) continue;
-    if (rank <= n && (SCHEME_BUCKET_FLAGS(b) & GLOB_HAS_REF_ID)) values[rank] = (Scheme_Object *)b->val;
     Scheme_Bucket *old = (Scheme_Bucket *)scheme_lookup_in_table(rev, (const char *)b->val);
     if (!old)
       scheme_add_to_table(rev, (const char *)b->val, b, 0);
     else if (rank < bucket_rank(old))
       scheme_change_in_table(rev, (const char *)b->val, b);
   }
-  builtin_values = values;
-  builtin_values_count = n;
   builtin_reverse = rev;
   builtin_reverse_globals = t->count;
+  builtin_reverse_count = scheme_builtin_count;
 }
 
 /* ------------------------------------------------------------ reading */
@@ -225,6 +254,11 @@ inline Cell_Mark mark_cells() {
 
 inline void release_cells(Cell_Mark m) {
   Scheme_Thread *p = scheme_current_thread;
+  /* the outermost form is done: its last block serves the next one */
+  if (!m.block && p->pair_cells) {
+    p->pair_cells_next = 0;
+    return;
+  }
   p->pair_cells = m.block;
   p->pair_cells_next = m.next;
 }
@@ -407,7 +441,7 @@ Scheme_Object *read_item(Body *b, bool spine_from_block) {
         return v;
       }
       case CPT_REFERENCE: {
-        make_builtin_tables();
+        make_builtin_values();
         long i = read_bounded(b, byte, 1, builtin_values_count);
         Scheme_Object *v = builtin_values ? builtin_values[i] : nullptr;
         if (!v) bad_contents(b, byte);
@@ -1188,7 +1222,7 @@ Scheme_Object *scheme_make_short_vector(int count, const short *items) {
 }
 
 Scheme_Object *scheme_builtin_value(long index) {
-  make_builtin_tables();
+  make_builtin_values();
   if (!builtin_values || index < 1 || index > builtin_values_count) return nullptr;
   return builtin_values[index];
 }
