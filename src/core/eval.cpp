@@ -342,8 +342,23 @@ static inline __attribute__((always_inline)) Scheme_Object *value_op1_now(int op
    do not grow for them. */
 static Scheme_Object *__attribute__((noinline)) value_op1(int op, Scheme_Object *o) { return value_op1_now(op, o); }
 
-static inline __attribute__((always_inline)) Scheme_Object *fixnum_op2(int op, intptr_t a, intptr_t b) {
+/* The arithmetic operations and comparisons on two fixnums a and b. */
+static inline __attribute__((always_inline)) Scheme_Object *fixnum_arith2(int op, intptr_t a, intptr_t b) {
   intptr_t r;
+  switch (op) {
+    case SCHEME_FX_ADD: return __builtin_add_overflow(a, b - 1, &r) ? nullptr : (Scheme_Object *)r;
+    case SCHEME_FX_SUB: return __builtin_sub_overflow(a, b - 1, &r) ? nullptr : (Scheme_Object *)r;
+    case SCHEME_FX_MUL: return __builtin_mul_overflow(a >> 1, b - 1, &r) ? nullptr : (Scheme_Object *)(r | 1);
+    case SCHEME_FX_LT: return scheme_bool(a < b);
+    case SCHEME_FX_LE: return scheme_bool(a <= b);
+    case SCHEME_FX_EQ: return scheme_bool(a == b);
+    case SCHEME_FX_GT: return scheme_bool(a > b);
+    case SCHEME_FX_GE: return scheme_bool(a >= b);
+    default: return nullptr;
+  }
+}
+
+static inline __attribute__((always_inline)) Scheme_Object *fixnum_op2(int op, intptr_t a, intptr_t b) {
   if (op >= SCHEME_FX_VECTOR_REF) {
     if (op == SCHEME_FX_VECTOR_REF) {
       Scheme_Object **slot = vector_slot(a, b);
@@ -357,14 +372,6 @@ static inline __attribute__((always_inline)) Scheme_Object *fixnum_op2(int op, i
   }
   if (!(a & b & 1)) return nullptr;
   switch (op) {
-    case SCHEME_FX_ADD: return __builtin_add_overflow(a, b - 1, &r) ? nullptr : (Scheme_Object *)r;
-    case SCHEME_FX_SUB: return __builtin_sub_overflow(a, b - 1, &r) ? nullptr : (Scheme_Object *)r;
-    case SCHEME_FX_MUL: return __builtin_mul_overflow(a >> 1, b - 1, &r) ? nullptr : (Scheme_Object *)(r | 1);
-    case SCHEME_FX_LT: return scheme_bool(a < b);
-    case SCHEME_FX_LE: return scheme_bool(a <= b);
-    case SCHEME_FX_EQ: return scheme_bool(a == b);
-    case SCHEME_FX_GT: return scheme_bool(a > b);
-    case SCHEME_FX_GE: return scheme_bool(a >= b);
     case SCHEME_FX_QUOTIENT: return b == 1 ? nullptr : fixnum_word((a >> 1) / (b >> 1));
     case SCHEME_FX_REMAINDER: return b == 1 ? nullptr : fixnum_word((a >> 1) % (b >> 1));
     case SCHEME_FX_MODULO: {
@@ -372,7 +379,7 @@ static inline __attribute__((always_inline)) Scheme_Object *fixnum_op2(int op, i
       intptr_t d = b >> 1, m = (a >> 1) % d;
       return fixnum_word(m && ((m ^ d) < 0) ? m + d : m);
     }
-    default: return nullptr;
+    default: return fixnum_arith2(op, a, b);
   }
 }
 
@@ -543,18 +550,7 @@ static inline __attribute__((always_inline)) Scheme_Object *binary_app_now(Schem
   stack[0] = (Scheme_Object *)a;
   stack[1] = (Scheme_Object *)b;
   if (!(a & b & 1)) return nullptr;
-  intptr_t r;
-  switch (SCHEME_PRIM_FIXNUM_OP(rator->keyex)) {
-    case SCHEME_FX_ADD: return __builtin_add_overflow(a, b - 1, &r) ? nullptr : (Scheme_Object *)r;
-    case SCHEME_FX_SUB: return __builtin_sub_overflow(a, b - 1, &r) ? nullptr : (Scheme_Object *)r;
-    case SCHEME_FX_MUL: return __builtin_mul_overflow(a >> 1, b - 1, &r) ? nullptr : (Scheme_Object *)(r | 1);
-    case SCHEME_FX_LT: return scheme_bool(a < b);
-    case SCHEME_FX_LE: return scheme_bool(a <= b);
-    case SCHEME_FX_EQ: return scheme_bool(a == b);
-    case SCHEME_FX_GT: return scheme_bool(a > b);
-    case SCHEME_FX_GE: return scheme_bool(a >= b);
-    default: return nullptr;
-  }
+  return fixnum_arith2(SCHEME_PRIM_FIXNUM_OP(rator->keyex), a, b);
 }
 
 /* The value of a node of kind SCHEME_EVAL_PLAIN_APP to
