@@ -561,6 +561,10 @@ static inline __attribute__((always_inline)) Scheme_Object *binary_app_now(Schem
    to their slots as in app_now. */
 template <int depth, bool outer>
 static inline __attribute__((always_inline)) Scheme_Object *plain_app_now(Scheme_Object *o, Scheme_Object **top);
+/* plain_app_now once rator, the primitive of the node's global, is known. */
+template <int depth, bool outer>
+static inline __attribute__((always_inline)) Scheme_Object *plain_app_op_now(Scheme_App_Rec *app, Scheme_Object *rator,
+                                                                             Scheme_Object **top);
 
 template <int depth>
 static inline __attribute__((always_inline)) bool plain_operand_now(int kind, Scheme_Object *o, Scheme_Object **stack,
@@ -568,12 +572,15 @@ static inline __attribute__((always_inline)) bool plain_operand_now(int kind, Sc
   if (kind < SCHEME_EVAL_GENERAL) return read_operand(kind, o, stack, w);
   Scheme_Object *v = nullptr;
   if constexpr (depth > 1) {
-    Scheme_Object *rator;
-    if (kind == SCHEME_EVAL_PLAIN_APP && (rator = global_primitive((Scheme_App_Rec *)o)) &&
-        binary_fixnum_op(SCHEME_PRIM_FIXNUM_OP(rator->keyex)))
-      v = binary_app_now((Scheme_App_Rec *)o, rator, stack);
-    else if (kind >= SCHEME_EVAL_PLAIN_APP && kind < SCHEME_EVAL_PLAIN_APP + depth - 1)
+    if (kind == SCHEME_EVAL_PLAIN_APP) {
+      Scheme_Object *rator = global_primitive((Scheme_App_Rec *)o);
+      if (!rator) return false;
+      v = binary_fixnum_op(SCHEME_PRIM_FIXNUM_OP(rator->keyex))
+              ? binary_app_now((Scheme_App_Rec *)o, rator, stack)
+              : plain_app_op_now<depth - 1, false>((Scheme_App_Rec *)o, rator, stack);
+    } else if (kind < SCHEME_EVAL_PLAIN_APP + depth - 1) {
       v = plain_app_now<depth - 1, false>(o, stack);
+    }
   }
   if (!v) return false;
   *w = (intptr_t)v;
@@ -582,9 +589,13 @@ static inline __attribute__((always_inline)) bool plain_operand_now(int kind, Sc
 
 template <int depth, bool outer>
 static inline __attribute__((always_inline)) Scheme_Object *plain_app_now(Scheme_Object *o, Scheme_Object **top) {
-  Scheme_App_Rec *app = (Scheme_App_Rec *)o;
-  Scheme_Object *rator = global_primitive(app);
-  if (!rator) return nullptr;
+  Scheme_Object *rator = global_primitive((Scheme_App_Rec *)o);
+  return rator ? plain_app_op_now<depth, outer>((Scheme_App_Rec *)o, rator, top) : nullptr;
+}
+
+template <int depth, bool outer>
+static inline __attribute__((always_inline)) Scheme_Object *plain_app_op_now(Scheme_App_Rec *app, Scheme_Object *rator,
+                                                                             Scheme_Object **top) {
   int op = SCHEME_PRIM_FIXNUM_OP(rator->keyex);
   if (!op || (!outer && op == SCHEME_FX_VECTOR_SET)) return nullptr;
   int n = app->so.keyex;
