@@ -1129,7 +1129,7 @@ int scheme_eval_kind_of(Scheme_Object *v) {
     for (int i = 1; i <= n; i++) {
       if (kinds[i] >= SCHEME_EVAL_PLAIN_APP && kinds[i] < SCHEME_EVAL_PLAIN_APP + SCHEME_EVAL_APP_DEPTH - 1) {
         if (kinds[i] + 1 > kind) kind = kinds[i] + 1;
-      } else if (kinds[i] != SCHEME_EVAL_CONSTANT && kinds[i] != SCHEME_EVAL_LOCAL) {
+      } else if (SCHEME_EVAL_KIND_EVALUATES(kinds[i])) {
         return SCHEME_EVAL_GENERAL;
       }
     }

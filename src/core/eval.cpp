@@ -342,8 +342,23 @@ static inline __attribute__((always_inline)) Scheme_Object *value_op1_now(int op
    do not grow for them. */
 static Scheme_Object *__attribute__((noinline)) value_op1(int op, Scheme_Object *o) { return value_op1_now(op, o); }
 
-static inline __attribute__((always_inline)) Scheme_Object *fixnum_op2(int op, intptr_t a, intptr_t b) {
+/* The arithmetic operations and comparisons on two fixnums a and b. */
+static inline __attribute__((always_inline)) Scheme_Object *fixnum_arith2(int op, intptr_t a, intptr_t b) {
   intptr_t r;
+  switch (op) {
+    case SCHEME_FX_ADD: return __builtin_add_overflow(a, b - 1, &r) ? nullptr : (Scheme_Object *)r;
+    case SCHEME_FX_SUB: return __builtin_sub_overflow(a, b - 1, &r) ? nullptr : (Scheme_Object *)r;
+    case SCHEME_FX_MUL: return __builtin_mul_overflow(a >> 1, b - 1, &r) ? nullptr : (Scheme_Object *)(r | 1);
+    case SCHEME_FX_LT: return scheme_bool(a < b);
+    case SCHEME_FX_LE: return scheme_bool(a <= b);
+    case SCHEME_FX_EQ: return scheme_bool(a == b);
+    case SCHEME_FX_GT: return scheme_bool(a > b);
+    case SCHEME_FX_GE: return scheme_bool(a >= b);
+    default: return nullptr;
+  }
+}
+
+static inline __attribute__((always_inline)) Scheme_Object *fixnum_op2(int op, intptr_t a, intptr_t b) {
   if (op >= SCHEME_FX_VECTOR_REF) {
     if (op == SCHEME_FX_VECTOR_REF) {
       Scheme_Object **slot = vector_slot(a, b);
@@ -357,14 +372,6 @@ static inline __attribute__((always_inline)) Scheme_Object *fixnum_op2(int op, i
   }
   if (!(a & b & 1)) return nullptr;
   switch (op) {
-    case SCHEME_FX_ADD: return __builtin_add_overflow(a, b - 1, &r) ? nullptr : (Scheme_Object *)r;
-    case SCHEME_FX_SUB: return __builtin_sub_overflow(a, b - 1, &r) ? nullptr : (Scheme_Object *)r;
-    case SCHEME_FX_MUL: return __builtin_mul_overflow(a >> 1, b - 1, &r) ? nullptr : (Scheme_Object *)(r | 1);
-    case SCHEME_FX_LT: return scheme_bool(a < b);
-    case SCHEME_FX_LE: return scheme_bool(a <= b);
-    case SCHEME_FX_EQ: return scheme_bool(a == b);
-    case SCHEME_FX_GT: return scheme_bool(a > b);
-    case SCHEME_FX_GE: return scheme_bool(a >= b);
     case SCHEME_FX_QUOTIENT: return b == 1 ? nullptr : fixnum_word((a >> 1) / (b >> 1));
     case SCHEME_FX_REMAINDER: return b == 1 ? nullptr : fixnum_word((a >> 1) % (b >> 1));
     case SCHEME_FX_MODULO: {
@@ -372,7 +379,7 @@ static inline __attribute__((always_inline)) Scheme_Object *fixnum_op2(int op, i
       intptr_t d = b >> 1, m = (a >> 1) % d;
       return fixnum_word(m && ((m ^ d) < 0) ? m + d : m);
     }
-    default: return nullptr;
+    default: return fixnum_arith2(op, a, b);
   }
 }
 
@@ -408,14 +415,24 @@ static inline __attribute__((always_inline)) Scheme_Object *fixnum_op(int op, in
   return nullptr;
 }
 
-/* Whether an operand is a constant or a local: its value is read without
-   an evaluation that could raise or run code. */
-static inline bool plain_kind(int kind) { return kind == SCHEME_EVAL_CONSTANT || kind == SCHEME_EVAL_LOCAL; }
-
-/* The word of a plain operand; `stack` is the value stack as the operand
-   sees it, below the application's reserved slots. */
-static inline intptr_t plain_operand(int kind, Scheme_Object *o, Scheme_Object **stack) {
-  return kind == SCHEME_EVAL_LOCAL ? (intptr_t)stack[SCHEME_LOCAL_POS(o)] : (intptr_t)o;
+/* The word of an operand that is read without an evaluation that could run
+   code: a constant, a local, a boxed local or a global; `stack` is the value
+   stack as the operand sees it, below the application's reserved slots.
+   False for another kind and for a global without a value, whose full
+   evaluation raises the error. */
+static inline __attribute__((always_inline)) bool read_operand(int kind, Scheme_Object *o, Scheme_Object **stack,
+                                                               intptr_t *w) {
+  if (kind == SCHEME_EVAL_LOCAL)
+    *w = (intptr_t)stack[SCHEME_LOCAL_POS(o)];
+  else if (kind == SCHEME_EVAL_CONSTANT)
+    *w = (intptr_t)o;
+  else if (kind == SCHEME_EVAL_GLOBAL)
+    return (*w = (intptr_t)((Scheme_Bucket *)o)->val) != 0;
+  else if (kind == SCHEME_EVAL_LOCAL_UNBOX)
+    *w = (intptr_t) * (Scheme_Object **)stack[SCHEME_LOCAL_POS(o)];
+  else
+    return false;
+  return true;
 }
 
 /* The primitive that the global operator of an application holds, or
@@ -451,9 +468,7 @@ static inline __attribute__((always_inline)) bool operand_now(Scheme_App_Rec *ap
                                                               Scheme_Object **stack, intptr_t *w) {
   int kind = kinds[i + 1];
   Scheme_Object *o = app->args[i + 1];
-  if (plain_kind(kind)) {
-    *w = plain_operand(kind, o, stack);
-  } else {
+  if (!read_operand(kind, o, stack, w)) {
     Scheme_Object *v = nested && SCHEME_EVAL_KIND_EVALUATES(kind) ? app_now<false>(o, stack) : nullptr;
     if (!v) return false;
     *w = (intptr_t)v;
@@ -517,6 +532,27 @@ static inline Scheme_Object *eval_operand(Scheme_Object *o) {
   }
 }
 
+/* Whether op is one of the arithmetic operations and comparisons on two
+   fixnums, the operations of the most frequent plain applications, such as
+   (< i n) or (+ i 1). */
+static inline bool binary_fixnum_op(int op) { return (unsigned)(op - SCHEME_FX_ADD) <= SCHEME_FX_GE - SCHEME_FX_ADD; }
+
+/* The value of a plain application of two operands whose operation is such
+   a one, done as plain_app_now does it; null for any other application, and
+   when an operand is not a fixnum or the result leaves the range. */
+static inline __attribute__((always_inline)) Scheme_Object *binary_app_now(Scheme_App_Rec *app, Scheme_Object *rator,
+                                                                           Scheme_Object **top) {
+  if (app->so.keyex != 2) return nullptr;
+  const unsigned char *kinds = SCHEME_APP_EVAL_KINDS(app);
+  Scheme_Object **stack = top - 2;
+  intptr_t a, b;
+  if (!read_operand(kinds[1], app->args[1], stack, &a) || !read_operand(kinds[2], app->args[2], stack, &b)) return nullptr;
+  stack[0] = (Scheme_Object *)a;
+  stack[1] = (Scheme_Object *)b;
+  if (!(a & b & 1)) return nullptr;
+  return fixnum_arith2(SCHEME_PRIM_FIXNUM_OP(rator->keyex), a, b);
+}
+
 /* The value of a node of kind SCHEME_EVAL_PLAIN_APP to
    SCHEME_EVAL_PLAIN_APP + depth - 1 by its operation, or null when a
    global's value has none or an operation gives nothing: nothing had an
@@ -525,30 +561,41 @@ static inline Scheme_Object *eval_operand(Scheme_Object *o) {
    to their slots as in app_now. */
 template <int depth, bool outer>
 static inline __attribute__((always_inline)) Scheme_Object *plain_app_now(Scheme_Object *o, Scheme_Object **top);
+/* plain_app_now once rator, the primitive of the node's global, is known. */
+template <int depth, bool outer>
+static inline __attribute__((always_inline)) Scheme_Object *plain_app_op_now(Scheme_App_Rec *app, Scheme_Object *rator,
+                                                                             Scheme_Object **top);
 
 template <int depth>
 static inline __attribute__((always_inline)) bool plain_operand_now(int kind, Scheme_Object *o, Scheme_Object **stack,
                                                                     intptr_t *w) {
-  if (kind == SCHEME_EVAL_LOCAL) {
-    *w = (intptr_t)stack[SCHEME_LOCAL_POS(o)];
-  } else if (kind == SCHEME_EVAL_CONSTANT) {
-    *w = (intptr_t)o;
-  } else {
-    Scheme_Object *v = nullptr;
-    if constexpr (depth > 1)
-      if (kind >= SCHEME_EVAL_PLAIN_APP && kind < SCHEME_EVAL_PLAIN_APP + depth - 1)
-        v = plain_app_now<depth - 1, false>(o, stack);
-    if (!v) return false;
-    *w = (intptr_t)v;
+  if (kind < SCHEME_EVAL_GENERAL) return read_operand(kind, o, stack, w);
+  Scheme_Object *v = nullptr;
+  if constexpr (depth > 1) {
+    if (kind == SCHEME_EVAL_PLAIN_APP) {
+      Scheme_Object *rator = global_primitive((Scheme_App_Rec *)o);
+      if (!rator) return false;
+      v = binary_fixnum_op(SCHEME_PRIM_FIXNUM_OP(rator->keyex))
+              ? binary_app_now((Scheme_App_Rec *)o, rator, stack)
+              : plain_app_op_now<depth - 1, false>((Scheme_App_Rec *)o, rator, stack);
+    } else if (kind < SCHEME_EVAL_PLAIN_APP + depth - 1) {
+      v = plain_app_now<depth - 1, false>(o, stack);
+    }
   }
+  if (!v) return false;
+  *w = (intptr_t)v;
   return true;
 }
 
 template <int depth, bool outer>
 static inline __attribute__((always_inline)) Scheme_Object *plain_app_now(Scheme_Object *o, Scheme_Object **top) {
-  Scheme_App_Rec *app = (Scheme_App_Rec *)o;
-  Scheme_Object *rator = global_primitive(app);
-  if (!rator) return nullptr;
+  Scheme_Object *rator = global_primitive((Scheme_App_Rec *)o);
+  return rator ? plain_app_op_now<depth, outer>((Scheme_App_Rec *)o, rator, top) : nullptr;
+}
+
+template <int depth, bool outer>
+static inline __attribute__((always_inline)) Scheme_Object *plain_app_op_now(Scheme_App_Rec *app, Scheme_Object *rator,
+                                                                             Scheme_Object **top) {
   int op = SCHEME_PRIM_FIXNUM_OP(rator->keyex);
   if (!op || (!outer && op == SCHEME_FX_VECTOR_SET)) return nullptr;
   int n = app->so.keyex;
@@ -573,7 +620,9 @@ static inline __attribute__((always_inline)) Scheme_Object *plain_app_now(Scheme
    a closure f, goes to the loop at once. */
 static Scheme_Object *__attribute__((noinline, noipa, optimize("optimize-sibling-calls")))
 eval_plain_app(Scheme_Object *o, int, Scheme_Object **, int) {
-  if (!global_primitive((Scheme_App_Rec *)o)) return scheme_eval_loop(o, -1, NULL, 1);
+  Scheme_Object *rator = global_primitive((Scheme_App_Rec *)o);
+  if (!rator) return scheme_eval_loop(o, -1, NULL, 1);
+  if (Scheme_Object *v = binary_app_now((Scheme_App_Rec *)o, rator, MZ_RUNSTACK)) return v;
   if (Scheme_Object *v = plain_app_now<1, true>(o, MZ_RUNSTACK)) return v;
   return eval_nested_in_full(o, -1, NULL, 1);
 }
@@ -825,12 +874,13 @@ apply_top:
     MZ_RUNSTACK = old_runstack - data->num_params;
     if (int cs = data->closure_size) {
       MZ_RUNSTACK -= cs;
-      Scheme_Object **vals = ((Scheme_Closure *)obj)->vals;
-      if (cs <= 2) {
-        MZ_RUNSTACK[cs - 1] = vals[cs - 1];
-        MZ_RUNSTACK[0] = vals[0];
-      } else
-        move_words(MZ_RUNSTACK, vals, cs);
+      Scheme_Object **vals = ((Scheme_Closure *)obj)->vals, **dest = MZ_RUNSTACK;
+      dest[cs - 1] = vals[cs - 1];
+      dest[0] = vals[0];
+      for (int i = cs - 1; i-- > 1;) {
+        dest[i] = vals[i];
+        __asm__("");
+      }
     }
     obj = data->code;
     goto eval_top;

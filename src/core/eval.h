@@ -64,8 +64,9 @@ enum {
   SCHEME_EVAL_LOCAL = 2,
   SCHEME_EVAL_LOCAL_UNBOX = 3,
   SCHEME_EVAL_GENERAL = 4,
-  /* an application of a global to one to three constants and locals, such
-     as (< i n): its operation, if the global's value has one, is done in
+  /* an application of a global to one to three operands of the kinds
+     before SCHEME_EVAL_GENERAL, such as (< i n) or (vector-length v) of a
+     global v: its operation, if the global's value has one, is done in
      place; otherwise it is evaluated as a general node */
   SCHEME_EVAL_PLAIN_APP = 5,
   /* the same with operands of the kinds before it too, such as

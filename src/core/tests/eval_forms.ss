@@ -93,6 +93,32 @@
     ("(define (se v) (vector-ref v 5) 'never) (se (vector 1))" error "vector-ref: index 5 out of range [0, 0] for vector: #1(1)")
     ("(define (sq x) (car x) 'never) (sq 5)" error "car: expects argument of type <pair>; given 5")))
 
+;; Operands read in place: globals (unbound ones raise as in a full
+;; evaluation, in the operands' order), boxed locals, and the two fixnums of
+;; arithmetic and comparisons, whose other cases fall back.
+(check-table "operands read in place"
+  '(("(define gv (vector 1 2 3)) (define gn 2)
+      (define (gr i) (list (vector-ref gv i) (vector-length gv) (+ gn 1) (< i gn) (if (< i (vector-length gv)) 'in 'out)))
+      (gr 0)" "(1 3 3 #t in)")
+    ("(set! gv (vector 'a)) (set! gn 'x) (list (gr 0) (vector-length gv))" error "+: expects type <number> as 1st argument, given: x; other arguments were: 1")
+    ("(define (late i) (+ i late-g)) (define late-g 5) (late 1)" "6")
+    ("(define (gu i) (+ gu-none (car i))) (gu 5)" error "reference to undefined identifier: gu-none")
+    ("(define (gu2 i) (+ (car i) gu-none)) (gu2 5)" error "car: expects argument of type <pair>; given 5")
+    ("(define (gu3 i) (if (< i (vector-length gu-none)) 1 2)) (gu3 0)" error "reference to undefined identifier: gu-none")
+    ("(define (bx n) (set! n (+ n 1)) (list (+ n 1) (< n 10) (vector-ref (vector n) 0) (car (cons n 1)))) (bx 4)"
+     "(6 #t 5 5)")
+    ("(define (ov a) (list (+ a 1) (- a 1) (- 1 a) (< a 1.5) (= a 1073741823)))
+      (list (ov 1073741823) (ov -1073741824))"
+     "((1073741824 1073741822 -1073741822 #f #t) (-1073741823 -1073741825 1073741825 #t #f))")
+    ("(define add +) (define (ra n) (add n 1))
+      (list (ra 1) (begin (set! add -) (ra 1)) (begin (set! add (lambda (a b) 'mine)) (ra 1)) (begin (set! add <) (ra 1)))"
+     "(2 0 mine #f)")
+    ("(define gbig 1073741824) (define (nb x) (list (not (= (+ x 1) gbig)) (not (< x gbig)) (not (< (* x 2) 3))))
+      (list (nb 1073741823) (nb 0))" "((#f #f #t) (#t #f #f))")
+    ("(define (qo a b) (list (quotient a b) (* a b) (remainder a b) (modulo a b))) (qo -7 2)" "(-3 -14 -1 1)")
+    ("(qo 7 0)" error "quotient: undefined for 0")
+    ("(define (ct a) (list (< a 'b))) (ct 1)" error "<: expects type <real number> as 2nd argument, given: b; other arguments were: 1")))
+
 ;; Pairs made in place: every pair is fresh and mutable, and a pair made by
 ;; one operand survives the collections that the next operand's pair starts.
 (check-table "pairs made in place"
@@ -120,6 +146,10 @@
      "5000050000")
     ("(define (cap n) (let loop ((i 0) (fs '())) (if (< i n) (loop (+ i 1) (cons (lambda () (* i n)) fs)) (map (lambda (f) (f)) fs)))) (cap 3)"
      "(6 3 0)")
+    ("(define (cw1) (let loop ((i 0)) (if (< i 3) (loop (+ i 1)) i)))
+      (define (cw3 a b) (let loop ((i 0)) (if (< i 3) (loop (+ i 1)) (list a b i))))
+      (define (cw6 a b c d e) (let loop ((i 0) (acc '())) (if (< i 2) (loop (+ i 1) (cons (list a b c d e i) acc)) acc)))
+      (list (cw1) (cw3 'a 'b) (cw6 1 2 3 4 5))" "(3 (a b 3) ((1 2 3 4 5 1) (1 2 3 4 5 0)))")
     ("(define (big n acc) (if (= n 0) acc (big (- n 1) (* acc 2)))) (list (big 40 1) (big 3 -536870912))"
      "(1099511627776 -4294967296)")
     ("(define (dsum n) (if (= n 0) 0 (+ n (dsum (- n 1))))) (dsum 200000)" "20000100000")
