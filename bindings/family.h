@@ -25,7 +25,8 @@
    is a Method whose function is written by hand beside the declaration;
    one whose function makes its native call itself is of kind OWN_CALL_ROW
    (text% insert: no native-call record where the call cannot reach
-   Scheme). */
+   Scheme), and FieldRead<...> one whose function only reads the native
+   object's fields (no record at all). */
 #ifndef BINDINGS_FAMILY_H
 #define BINDINGS_FAMILY_H
 
@@ -496,6 +497,12 @@ using Site = Method<Name, Sig, Fn, SITE_ROW>;
 
 template <Text Name, class Sig, auto Fn>
 using WithWhere = Method<Name, Sig, Fn, WHERE_ROW>;
+
+/* A row whose function only reads fields of the native object: nothing
+   there reaches Scheme or raises, so it needs no native-call record (an
+   OWN_CALL_ROW that makes no native call). */
+template <Text Name, class Sig, auto Fn>
+using FieldRead = Method<Name, Sig, Fn, OWN_CALL_ROW>;
 
 /* The where text of a field accessor: the class name, not the interface,
    for a family whose fields_name_class says so. */

@@ -20,6 +20,7 @@
 #include "toolkit/draw/font.h"
 #include "toolkit/windows/event.h"
 #include "toolkit/windows/menu.h"
+#include "toolkit/windows/window_procs.h"
 
 void (*console_construction_hook)(void);
 
@@ -185,6 +186,7 @@ namespace {
 const UINT_PTR REDRAW_TIMER_ID = 0x636f;
 bool redraw_timer;
 void CALLBACK redraw_now(HWND hwnd, UINT, UINT_PTR, DWORD) {
+  nyOsCallback callback;
   KillTimer(hwnd, REDRAW_TIMER_ID);
   redraw_timer = false;
   if (ConsoleFrame *console = runtime_state().console) console->CloseOutputSequence();

@@ -10,6 +10,7 @@
 #include "runtime/runtime_state.h"
 #include "runtime/tolvin_timer.h"
 #include "runtime/toolkit_bridge.h"
+#include "toolkit/windows/window_procs.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ UINT_PTR keep_alive_id;
 bool keep_alive_enabled = true;
 
 void CALLBACK keep_alive_timer_proc(HWND, UINT, UINT_PTR, DWORD) {
+  nyOsCallback callback;
   Scheme_Thread *p = scheme_current_thread;
   p->suspend_break++;
   scheme_thread_block(0);

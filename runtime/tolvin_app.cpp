@@ -6,6 +6,7 @@
 
 #include "runtime/command_line.h"
 #include "runtime/console.h"
+#include "runtime/crash_report.h"
 #include "runtime/dispatch.h"
 #include "runtime/eventspace.h"
 #include "runtime/gdi_registry.h"
@@ -74,6 +75,7 @@ void runtime::create_app_object() {
 }
 
 int runtime::gui_runtime_main(int argc, char **argv) {
+  install_crash_report();
   GC_registered_statics_only = 1;
   scheme_main_function_hook = runtime_startup;
   return scheme_image_main(argc, argv);

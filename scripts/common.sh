@@ -45,6 +45,7 @@ wine_env() {
 
 STARTED_WINESERVER=
 STARTED_XVFB_PID=
+STARTED_KEEPER_PID=
 
 # Creates the prefix once and starts one persistent wineserver for it.
 # With "fresh", a server already running for the prefix (left by an earlier
@@ -67,6 +68,24 @@ start_wineserver() {
   wine cmd /c exit </dev/null >/dev/null 2>&1 || return 1
 }
 
+# Starts the desktop's manager process (explorer.exe) with no pipe of ours
+# and keeps it running (windriver keep-desktop, built in the tree): Wine
+# ends it a moment after the last other program on the desktop and starts
+# it again with the standard error of the next program that needs the
+# desktop, whose output (a test's pipe) it then holds open until it ends.
+start_desktop_keeper() {
+  local out=$TOLVIN_BUILD/desktop-keeper.out
+  rm -f "$out"
+  wine "$TOLVIN_BUILD/tests/windriver/windriver.exe" keep-desktop </dev/null >"$out" 2>/dev/null &
+  STARTED_KEEPER_PID=$!
+  for _ in $(seq 600); do
+    grep -q ready "$out" 2>/dev/null && return 0
+    kill -0 "$STARTED_KEEPER_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  return 1
+}
+
 # Starts Xvfb on a free display and exports DISPLAY.
 start_xvfb() {
   local fdfile n
@@ -84,8 +103,13 @@ start_xvfb() {
   export DISPLAY=:$n
 }
 
-# Stops what start_wineserver and start_xvfb started.
+# Stops what start_wineserver, start_desktop_keeper and start_xvfb started.
 stop_services() {
+  if [ -n "$STARTED_KEEPER_PID" ]; then
+    kill "$STARTED_KEEPER_PID" 2>/dev/null || true
+    wait "$STARTED_KEEPER_PID" 2>/dev/null || true
+    STARTED_KEEPER_PID=
+  fi
   if [ -n "$STARTED_WINESERVER" ]; then
     wineserver -k 2>/dev/null || true
     wineserver -w 2>/dev/null || true

@@ -2,7 +2,20 @@
 ;; defines itself from its files in order, and starts. Loaded from source
 ;; it runs the same; in the payload each file's forms take the place of
 ;; its load-relative form.
-(require-library "framework.ss" "framework")
+;; The framework asks for the folders of its collections: without the
+;; collects folder that comes with the program the error says what to do.
+(with-handlers (((lambda (e)
+                   (and (exn:i/o:filesystem? e) (regexp-match "collection not found" (exn-message e))))
+                 (lambda (e)
+                   (raise (make-exn:i/o:filesystem
+                           (string-append
+                            (exn-message e) (string #\newline)
+                            "Sprucetop needs the folder collects that comes with tolvin.exe." (string #\newline)
+                            "Keep it beside tolvin.exe, or set VKLHOME to the folder holding it" (string #\newline)
+                            "or VKLCOLLECTS to the collects folder itself.")
+                           (exn-continuation-marks e) (exn:i/o:filesystem-pathname e)
+                           (exn:i/o:filesystem-detail e))))))
+  (require-library "framework.ss" "framework"))
 (require-library "macro.ss" "framework")
 (require-library "macro.ss" "framework")
 (require-library "framework.ss" "framework")

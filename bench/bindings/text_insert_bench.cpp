@@ -7,12 +7,17 @@
    send and the binding add per call over it; the inserts by send's
    primitive named as a global, (send/proc t 'insert piece), which the
    evaluator applies in place as it does the bare primitive, where the
-   operator of send's expansion is a constant; last, the inserts into a
-   Scheme subclass that overrides nothing, as the class library's text%
-   is. With the arguments "profile fill" it runs only the inserts from
-   Scheme, 40 times, for a sampling profiler ("profile native", "profile
-   idle", "profile bare", "profile global-send" and "profile fill-plain"
-   the others). The text of each inserting loop is checked to hold 1 MB. */
+   operator of send's expansion is a constant; the inserts into a Scheme
+   subclass that overrides nothing, as the class library's text% is; last,
+   the inserts into a text% by send's primitive called from C++ as the
+   evaluator calls it (send and the binding without the evaluator: what
+   the Scheme inserts take over it is the evaluator's). With the
+   arguments "profile fill" it runs only the inserts from Scheme, 40
+   times, for a sampling profiler ("profile native", "profile idle",
+   "profile bare", "profile global-send", "profile fill-plain" and
+   "profile send-from-c" the others); with "least", the least of 25
+   rounds of the rows that split the Scheme inserts' time. The text of
+   each inserting loop is checked to hold 1 MB. */
 #include <windows.h>
 
 #include <algorithm>
@@ -100,6 +105,19 @@ double scheme_ms(Scheme_Env *env, const char *procedure) {
   return ms;
 }
 
+/* (send/proc t 'insert piece) as the evaluator applies it, from C++. */
+double send_from_cpp_ms(Scheme_Env *env) {
+  Scheme_Object *argv[3] = {scheme_eval_string("(let ((t (make-object text%))) (send t set-max-undo-history 0) t)", env),
+                            scheme_intern_symbol("insert"), scheme_make_sized_string((char *)piece, 10, 1)};
+  Scheme_Prim send = ((Scheme_Primitive_Proc *)scheme_eval_string("send/proc", env))->prim_val;
+  double start = now_us();
+  for (int i = 0; i < pieces; i++) send(3, argv);
+  double ms = (now_us() - start) / 1000;
+  int held = ((nyMediaEdit *)bind_native_of(argv[0]))->LastPosition();
+  if (held != pieces * 10) std::printf("send from C++: the text holds %d characters\n", held);
+  return ms;
+}
+
 double native_ms() {
   double start = now_us();
   nyMediaEdit *t = new nyMediaEdit();
@@ -115,17 +133,48 @@ double median(double (&ms)[rounds]) {
   return ms[rounds / 2];
 }
 
+/* "least": the least of 25 rounds of the rows that split the Scheme
+   inserts' time, steadier than a median on a loaded machine: each row's
+   share in ns an insert. */
+void print_least_rounds(Scheme_Env *env) {
+  const int many = 25;
+  double s = 1e9, n = 1e9, l = 1e9, b = 1e9, c = 1e9;
+  for (int r = 0; r < many; r++) {
+    s = std::min(s, scheme_ms(env, "fill"));
+    n = std::min(n, native_ms());
+    l = std::min(l, scheme_ms(env, "idle"));
+    b = std::min(b, scheme_ms(env, "bare"));
+    c = std::min(c, send_from_cpp_ms(env));
+  }
+  const double ns = 1e6 / pieces;
+  std::printf("least of %d rounds: from Scheme %.1f ms, native %.1f ms, ratio %.2f\n", many, s, n, s / n);
+  std::printf("ns an insert: native %.0f, send and binding from C++ %.0f, the Scheme loop %.0f, the evaluator's "
+              "application of a primitive %.0f\n",
+              n * ns, (c - n) * ns, l * ns, (b - n - l) * ns);
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
   Scheme_Env *env = make_env();
+  if (argc > 1 && !strcmp(argv[1], "least")) {
+    print_least_rounds(env);
+    return 0;
+  }
   /* "profile X": only X, 40 times, for a sampling profiler or a counter */
   if (argc > 2 && !strcmp(argv[1], "profile")) {
-    for (int r = 0; r < 40; r++) strcmp(argv[2], "native") ? scheme_ms(env, argv[2]) : native_ms();
+    for (int r = 0; r < 40; r++) {
+      if (!strcmp(argv[2], "native"))
+        native_ms();
+      else if (!strcmp(argv[2], "send-from-c"))
+        send_from_cpp_ms(env);
+      else
+        scheme_ms(env, argv[2]);
+    }
     return 0;
   }
   std::printf("%d inserts of 10 characters, median of %d rounds\n", pieces, rounds);
-  double sent[rounds], native[rounds], idle[rounds], bare[rounds], plain[rounds], global[rounds];
+  double sent[rounds], native[rounds], idle[rounds], bare[rounds], plain[rounds], global[rounds], from_c[rounds];
   for (int r = 0; r < rounds; r++) {
     sent[r] = scheme_ms(env, "fill");
     plain[r] = scheme_ms(env, "fill-plain");
@@ -133,13 +182,17 @@ int main(int argc, char **argv) {
     idle[r] = scheme_ms(env, "idle");
     bare[r] = scheme_ms(env, "bare");
     global[r] = scheme_ms(env, "global-send");
+    from_c[r] = send_from_cpp_ms(env);
   }
-  double s = median(sent), n = median(native), l = median(idle), b = median(bare), p = median(plain);
+  double s = median(sent), n = median(native), l = median(idle), b = median(bare), p = median(plain),
+         c = median(from_c);
   std::printf("text%% insert from Scheme %8.1f ms   native %8.1f ms   ratio %.2f (goal at most 1.5)\n", s, n, s / n);
   std::printf("the Scheme loop alone    %8.1f ms   (loop + native) / native %.2f\n", l, (l + n) / n);
   std::printf("through a bare primitive %8.1f ms   ratio %.2f\n", b, b / n);
   std::printf("send and binding per call over the bare primitive: %.0f ns\n", (s - b) * 1e6 / pieces);
   std::printf("send/proc as a global %8.1f ms   ratio %.2f\n", median(global), median(global) / n);
   std::printf("a Scheme subclass of text%% without overrides %8.1f ms   ratio %.2f\n", p, p / n);
+  std::printf("send's primitive from C++ %8.1f ms   ratio %.2f; the evaluator's part per call: %.0f ns\n", c, c / n,
+              (s - c) * 1e6 / pieces);
   return 0;
 }

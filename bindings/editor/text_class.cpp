@@ -279,7 +279,7 @@ struct text_family : binding::Family<text_family, nyMediaEdit> {
       }>,
       binding::Site<"on-new-tab-snip", TabSnip(), BIND_VIRTUAL(nyMediaEdit, OnNewTabSnip)>,
       binding::Site<"on-new-string-snip", StringSnip(), BIND_VIRTUAL(nyMediaEdit, OnNewStringSnip)>,
-      binding::Method<"caret-hidden?", Bool(), [](E *e) { return (int)e->IsCaretHidden(); }>,
+      binding::FieldRead<"caret-hidden?", Bool(), [](E *e) { return (int)e->IsCaretHidden(); }>,
       binding::Method<"hide-caret", void(Bool), [](E *e, int hide) { e->HideCaret(hide); }>,
       binding::Method<"get-wordbreak-map", MapOrFalse(), [](E *e) { return e->GetWordbreakMap(); }>,
       binding::Method<"set-wordbreak-map", void(MapOrFalse), [](E *e, nyWordbreakMap *m) { e->SetWordbreakMap(m); }>,
@@ -307,9 +307,9 @@ struct text_family : binding::Family<text_family, nyMediaEdit> {
                          }>,
       binding::Method<"get-tabs", binding::Any(OptPosBox, OptRealBox, OptBoolBox), get_tabs>,
       binding::Method<"set-overwrite-mode", void(Bool), [](E *e, int on) { e->SetOverwriteMode(on); }>,
-      binding::Method<"get-overwrite-mode", Bool(), [](E *e) { return (int)e->GetOverwriteMode(); }>,
+      binding::FieldRead<"get-overwrite-mode", Bool(), [](E *e) { return (int)e->GetOverwriteMode(); }>,
       binding::Method<"set-file-format", void(FileType), [](E *e, long f) { e->SetFileFormat((int)f); }>,
-      binding::Method<"get-file-format", FileType(), [](E *e) { return (long)e->GetFileFormat(); }>,
+      binding::FieldRead<"get-file-format", FileType(), [](E *e) { return (long)e->GetFileFormat(); }>,
       binding::Overloaded<"write-to-file",
           binding::MethodCaseWhen<"with position", Leads<Out, Real>, Bool(Out, NonNegInt, Opt<IntOrSymbol<"eof">, -1>),
                                   [](E *e, nyEditorStreamOut *o, long s, long n) {
@@ -360,9 +360,9 @@ struct text_family : binding::Family<text_family, nyMediaEdit> {
                             e->FindString(str, (int)direction, (int)start, (int)end, get_start, exact));
                       }>,
       binding::Method<"set-styles-sticky", void(Bool), [](E *e, int on) { e->SetStylesSticky(on); }>,
-      binding::Method<"get-styles-sticky", Bool(), [](E *e) { return (int)e->GetStylesSticky(); }>,
+      binding::FieldRead<"get-styles-sticky", Bool(), [](E *e) { return (int)e->GetStylesSticky(); }>,
       binding::Method<"set-line-spacing", void(NonNegReal), [](E *e, double s) { e->SetLineSpacing((float)s); }>,
-      binding::Method<"get-line-spacing", Real(), [](E *e) { return (double)e->GetLineSpacing(); }>,
+      binding::FieldRead<"get-line-spacing", Real(), [](E *e) { return (double)e->GetLineSpacing(); }>,
       binding::Method<"set-paragraph-alignment", void(NonNegInt, Sym<horizontal_alignment_set>), [](E *e, long p, long a) {
         e->SetParagraphAlignment((int)p, (int)a);
       }>,
@@ -386,7 +386,7 @@ struct text_family : binding::Family<text_family, nyMediaEdit> {
         return (long)e->PositionParagraph((int)pos);
       }>,
       binding::Method<"last-line", Int(), [](E *e) { return (long)e->LastLine(); }>,
-      binding::Method<"last-position", Int(), [](E *e) { return (long)e->LastPosition(); }>,
+      binding::FieldRead<"last-position", Int(), [](E *e) { return (long)e->LastPosition(); }>,
       binding::Method<"line-length", Int(NonNegInt), [](E *e, long l) { return (long)e->LineLength((int)l); }>,
       binding::Method<"line-end-position", Int(NonNegInt, Opt<Bool, 1>), [](E *e, long line, int visible) {
         return (long)e->LineEndPosition((int)line, visible);
@@ -407,7 +407,7 @@ struct text_family : binding::Family<text_family, nyMediaEdit> {
       binding::Method<"set-between-threshold", void(NonNegReal), [](E *e, double t) {
         e->SetBetweenThreshold((float)(t > 99 ? 99 : t));
       }>,
-      binding::Method<"get-between-threshold", Real(), [](E *e) { return (double)e->GetBetweenThreshold(); }>,
+      binding::FieldRead<"get-between-threshold", Real(), [](E *e) { return (double)e->GetBetweenThreshold(); }>,
       binding::Method<"find-position-in-line", Int(NonNegInt, Real, OptBoolBox, OptBoolBox, OptRealBox),
                       [](E *e, long line, double x, int *eol, int *on, double *close) {
                         FoundPlaces f{.eol_box = eol, .on_box = on, .close_box = close};
@@ -488,7 +488,7 @@ struct text_family : binding::Family<text_family, nyMediaEdit> {
                       [](E *e, long s, long n, int eol, int scroll, long timeout) {
                         e->FlashOn((int)s, (int)n, eol, scroll, (int)timeout);
                       }>,
-      binding::Method<"get-anchor", Bool(), [](E *e) { return (int)e->GetAnchor(); }>,
+      binding::FieldRead<"get-anchor", Bool(), [](E *e) { return (int)e->GetAnchor(); }>,
       binding::Site<"set-anchor", void(Bool), BIND_VIRTUAL(nyMediaEdit, SetAnchor)>,
       binding::Method<"get-visible-line-range", void(PosBox, PosBox), [](E *e, long *first, long *last) {
         through_ints(first, last, [&](int *f, int *l) { e->GetVisibleLineRange(f, l); });
@@ -512,13 +512,13 @@ struct text_family : binding::Family<text_family, nyMediaEdit> {
                       [](E *e, long start, long end, int eol, int scroll, long kind) {
                         e->SetPosition((int)start, (int)end, eol, scroll, (int)kind);
                       }>,
-      binding::Method<"get-end-position", Int(), [](E *e) { return (long)e->GetEndPosition(); }>,
-      binding::Method<"get-start-position", Int(), [](E *e) { return (long)e->GetStartPosition(); }>,
-      binding::Method<"get-position", void(BoxOf<Int, true>, Opt<BoxOf<Int, true>, nullptr>),
-                      [](E *e, long *start, long *end) {
-                        if (start) *start = e->GetStartPosition();
-                        if (end) *end = e->GetEndPosition();
-                      }>,
+      binding::FieldRead<"get-end-position", Int(), [](E *e) { return (long)e->GetEndPosition(); }>,
+      binding::FieldRead<"get-start-position", Int(), [](E *e) { return (long)e->GetStartPosition(); }>,
+      binding::FieldRead<"get-position", void(BoxOf<Int, true>, Opt<BoxOf<Int, true>, nullptr>),
+                         [](E *e, long *start, long *end) {
+                           if (start) *start = e->GetStartPosition();
+                           if (end) *end = e->GetEndPosition();
+                         }>,
       binding::Method<"get-flattened-text", binding::Any(), [](E *e) { return binding::flattened_text(e); }>,
       binding::Method<"on-new-image-snip", binding::Obj<BIND_FAMILY_REF(image_snip, nyImageSnip)>(
                                                 binding::StrOrFalse, Sym<bitmap_type_set>, Bool, Bool),

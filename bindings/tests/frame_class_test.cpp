@@ -103,6 +103,40 @@ TEST_F(FrameClass, MenuBarCommandsReachOnMenuCommand) {
   EXPECT_EQ(binding_test::eval("chosen"), "(42)");
 }
 
+// Two threads inside the on-size of frames resized from Scheme, each
+// reached from inside the OS (the window procedure called while the frame
+// moves), which unwinds its side of those callbacks in the order they were
+// entered. The first thread lets the second one in and would return first;
+// it waits for the second one's callback to end instead (returning out of
+// order ended the process).
+TEST_F(FrameClass, OnSizesOfTwoThreadsReturnInTheOrderTheOSNeeds) {
+  ASSERT_EQ(binding_test::eval("(define s1 (make-semaphore)) (define s2 (make-semaphore)) (define s3 (make-semaphore))"
+                               "(define sizes '())"
+                               "(define ordered% (class*/names (this super-init) frame% () (name first?) "
+                               "  (rename (super-on-size on-size))"
+                               "  (private (my-name name) (leads? first?))"
+                               "  (public (armed? #f) (arm (lambda () (set! armed? #t))))"
+                               "  (override (on-size (lambda (w h) (super-on-size w h)"
+                               "    (when armed?"
+                               "      (set! armed? #f)"
+                               "      (if leads?"
+                               "          (begin (semaphore-post s1) (semaphore-wait s2) (semaphore-post s3))"
+                               "          (begin (semaphore-post s2) (semaphore-wait s3)))"
+                               "      (set! sizes (cons my-name sizes))))))"
+                               "  (sequence (super-init #f name 0 0 100 100))))"
+                               "(define first-frame (make-object ordered% \"first\" #t))"
+                               "(define second-frame (make-object ordered% \"second\" #f))"
+                               "(send first-frame show #t) (send second-frame show #t)"
+                               "(define second-thread (thread (lambda () (semaphore-wait s1)"
+                               "  (send second-frame arm) (send second-frame set-size 0 0 222 100)"
+                               "  (set! sizes (cons 'second-returned sizes)))))"),
+            "#<void>");
+  EXPECT_EQ(binding_test::eval("(send first-frame arm) (send first-frame set-size 0 0 222 100)"
+                               "(set! sizes (cons 'first-returned sizes))"
+                               "(thread-wait second-thread) (reverse sizes)"),
+            "(\"first\" \"second\" second-returned first-returned)");
+}
+
 TEST_F(FrameClass, ADestroyedFrameIsInvalidated) {
   ASSERT_EQ(binding_test::eval("(define doomed (make-object frame% #f \"Doomed\"))"), "#<void>");
   delete native_frame("doomed");

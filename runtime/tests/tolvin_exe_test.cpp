@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
@@ -117,6 +118,43 @@ TEST(TolvinExe, ExitRightAfterAnAsynchronousSoundKeepsItsStatus) {
     kept += !r.timed_out && r.status == 3;
   }
   EXPECT_EQ(kept, kRuns);
+}
+
+// A fault that nothing handles ends the process with its code after a
+// report on the error handle: what it was, where, the registers and the
+// return addresses with their modules, the innermost first; no debugger.
+TEST(TolvinExe, AnUnhandledFaultWritesACrashReport) {
+  struct FaultCase {
+    const char *mode;
+    const char *first_line;  // up to the place
+    bool at_return;          // the function's offset is the first return address's, else the fault's
+  };
+  const FaultCase cases[] = {
+      {"execute", "Unhandled access violation (code c0000005): execution at 00000000 at 00000000 (no module)", true},
+      {"write", "Unhandled access violation (code c0000005): write to 00000010 at ", false},
+  };
+  for (const FaultCase &c : cases) {
+    Outcome r = run(here() + "crash_child.exe", {c.mode});
+    ASSERT_FALSE(r.timed_out) << c.mode;
+    EXPECT_EQ(r.status, 0xC0000005u) << c.mode << "\n" << r.err;
+    unsigned long function = strtoul(r.out.c_str(), nullptr, 16);
+    ASSERT_NE(function, 0ul) << c.mode << ": " << r.out;
+    EXPECT_EQ(r.err.compare(0, strlen(c.first_line), c.first_line), 0) << c.mode << "\n" << r.err;
+    EXPECT_NE(r.err.find("\n eax="), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(" eip="), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("starting debugger"), std::string::npos) << r.err;
+    // the place named: the first return address's line, or the first line
+    const std::string header = "Return addresses on the stack:\n";
+    size_t start = c.at_return ? r.err.find(header) : 0;
+    ASSERT_NE(start, std::string::npos) << r.err;
+    if (c.at_return) start += header.size();
+    std::string line = r.err.substr(start, r.err.find('\n', start) - start);
+    size_t name = line.find("crash_child.exe+");
+    ASSERT_NE(name, std::string::npos) << line;
+    unsigned long offset = strtoul(line.c_str() + name + strlen("crash_child.exe+"), nullptr, 16);
+    EXPECT_GE(offset, function) << line;
+    EXPECT_LT(offset, function + 64) << r.err;
+  }
 }
 
 TEST(TolvinExe, LoadsFilesAndTheVersionSwitchEndsAtOnce) {

@@ -947,17 +947,37 @@ static Scheme_Object *class_init_arity(int argc, Scheme_Object **argv) {
    changes the slot of a name it has nor the method of a slot, so an entry
    holds for as long as it stays; the table is a registered root, so
    neither its classes nor its symbols can be reused at another address
-   while they are in it. Misses are not kept. */
+   while they are in it. Only names that a class has are kept (symbols
+   all), so a hit also tells that the name is a symbol. Misses are not
+   kept. */
 enum { SEND_CACHE_SIZE = 1024 /* a power of 2; room for the methods of a
                                  program's classes with few collisions */ };
 typedef struct Send_Cache_Entry {
   Scheme_Class *c;
   Scheme_Object *name;
   Scheme_Closed_Prim f; /* the primitive method's, or null */
-  short mina, maxa;
-  intptr_t slot;
-} Send_Cache_Entry;
+  /* f's counts: n arguments are taken when (unsigned)(n - mina) <= span
+     (0xffff for no upper bound; a longer call takes the general way); for
+     a class* method, its slot */
+  unsigned short mina_or_slot, span;
+} Send_Cache_Entry; /* 16 bytes: an entry never straddles a cache line */
 static Send_Cache_Entry send_cache[SEND_CACHE_SIZE];
+
+/* Fills the pair's entry; null when the class has no such name. */
+static Send_Cache_Entry *__attribute__((noinline))
+fill_send_entry(Send_Cache_Entry *e, Scheme_Class *c, Scheme_Object *name) {
+  int slot = find_slot(c, name);
+  if (slot < 0) return NULL;
+  Scheme_Prim_Method *m = c->slot_method[slot];
+  /* counts and slots past what an entry holds take the general way */
+  if (m ? (m->maxa >= 0 && m->maxa - m->mina >= 0xffff) || m->mina > 0xffff : slot > 0xffff) return NULL;
+  e->c = c;
+  e->name = name;
+  e->f = m ? m->f : NULL;
+  e->mina_or_slot = (unsigned short)(m ? m->mina : slot);
+  e->span = (unsigned short)(!m || m->maxa < 0 ? 0xffff : m->maxa - m->mina);
+  return e;
+}
 
 /* The pair's entry, filled on a miss; null when the class has no such
    name. A hit costs one test of both words. */
@@ -965,16 +985,13 @@ static inline Send_Cache_Entry *send_entry(Scheme_Class *c, Scheme_Object *name)
   uintptr_t h = ((uintptr_t)c >> 4) ^ ((uintptr_t)name >> 3) ^ ((uintptr_t)name >> 13);
   Send_Cache_Entry *e = &send_cache[h & (SEND_CACHE_SIZE - 1)];
   if (!(((uintptr_t)e->c ^ (uintptr_t)c) | ((uintptr_t)e->name ^ (uintptr_t)name))) return e;
-  int slot = find_slot(c, name);
-  if (slot < 0) return NULL;
-  Scheme_Prim_Method *m = c->slot_method[slot];
-  e->c = c;
-  e->name = name;
-  e->f = m ? m->f : NULL;
-  e->mina = m ? m->mina : 0;
-  e->maxa = m ? m->maxa : -1;
-  e->slot = slot;
-  return e;
+  return fill_send_entry(e, c, name);
+}
+
+/* send's way for everything the cache does not serve: ivar/proc's, with
+   its errors, and an application. */
+static Scheme_Object *__attribute__((noinline)) send_by_ivar(int argc, Scheme_Object **argv) {
+  return scheme_tail_apply(ivar_proc(2, argv), argc - 2, argv + 2);
 }
 
 /* (send obj name arg ...) as (#%send/proc obj 'name arg ...): a primitive
@@ -984,16 +1001,16 @@ static inline Send_Cache_Entry *send_entry(Scheme_Class *c, Scheme_Object *name)
    missing ivar, a non-object) goes the way of ivar/proc and an
    application, with their errors. */
 static Scheme_Object *send_proc(int argc, Scheme_Object **argv) {
-  int n = argc - 2;
   Scheme_Object *obj = argv[0];
-  if (SCHEME_OBJP(obj) && SCHEME_SYMBOLP(argv[1])) {
+  if (SCHEME_OBJP(obj)) {
     Scheme_Class_Object *o = (Scheme_Class_Object *)obj;
     if (Send_Cache_Entry *e = send_entry(o->sclass, argv[1])) {
-      if (!e->f) return scheme_tail_apply(slot_value(o, (int)e->slot), n, argv + 2);
-      if (n >= e->mina && (e->maxa < 0 || n <= e->maxa)) return e->f(obj, n, argv + 2);
+      int n = argc - 2;
+      if (!e->f) return scheme_tail_apply(slot_value(o, e->mina_or_slot), n, argv + 2);
+      if ((unsigned)(n - e->mina_or_slot) <= e->span) return e->f(obj, n, argv + 2);
     }
   }
-  return scheme_tail_apply(ivar_proc(2, argv), n, argv + 2);
+  return send_by_ivar(argc, argv);
 }
 
 static const Scheme_Primitive_Def object_prims[] = {

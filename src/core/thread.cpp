@@ -517,6 +517,8 @@ static Scheme_Thread *choose_thread(Scheme_Thread *p) {
   return NULL;
 }
 
+static int in_os_callback(Scheme_Thread *p);
+
 void scheme_thread_block(float sleep_time) {
   Scheme_Thread *p = scheme_current_thread;
   if (!p) {
@@ -532,9 +534,14 @@ void scheme_thread_block(float sleep_time) {
     p = scheme_current_thread;
   }
 
+  /* Inside a callback of the OS a thread is not switched out when its fuel
+     ends, only where it waits: switched out there, it would let others
+     enter callbacks after its own, which it would then have to wait for. */
+  int keeps_running = sleep_time == 0 && !p->block_descriptor && scheme_fuel_counter <= 0 && in_os_callback(p);
+
   for (;;) {
     Scheme_Thread *next = NULL;
-    if (!no_switch_count && sleep_time >= 0) next = choose_thread(p);
+    if (!no_switch_count && sleep_time >= 0 && !keeps_running) next = choose_thread(p);
 
     if (sleep_time > 0) {
       if (!p->block_descriptor) {
@@ -638,6 +645,57 @@ void scheme_end_no_thread_switch(void) {
       scheme_current_thread->ran_some = 1;
     }
   }
+}
+
+/* ------------------------------------------------------- OS callbacks */
+
+/* The threads inside callbacks of the OS, the innermost last. Deeper
+   nesting than this goes untracked (its callbacks leave at once). */
+#define MAX_OS_CALLBACKS 256
+static Scheme_Thread *os_callbacks[MAX_OS_CALLBACKS];
+static int os_callback_depth;
+
+/* The innermost open callback is the mark's; callbacks of ended threads
+   above it are dropped (their frames cannot be left any more). */
+static int os_callback_is_innermost(Scheme_Object *mark) {
+  int m = (int)SCHEME_INT_VAL(mark);
+  while (os_callback_depth > m + 1 && !os_callbacks[os_callback_depth - 1]->running) os_callback_depth--;
+  return os_callback_depth <= m + 1;
+}
+
+static int in_os_callback(Scheme_Thread *p) {
+  for (int i = os_callback_depth - 1; i >= 0; i--)
+    if (os_callbacks[i] == p) return 1;
+  return 0;
+}
+
+static void wait_for_os_callbacks(void *mark) {
+  scheme_block_until(os_callback_is_innermost, NULL, (Scheme_Object *)mark, 0);
+}
+
+int scheme_enter_os_callback(void) {
+  static int registered;
+  if (!registered) {
+    REGISTER_SO(os_callbacks);
+    registered = 1;
+  }
+  if (os_callback_depth >= MAX_OS_CALLBACKS) return -1;
+  os_callbacks[os_callback_depth] = scheme_current_thread;
+  return os_callback_depth++;
+}
+
+void scheme_leave_os_callback(int mark) {
+  if (mark < 0) return;
+  Scheme_Object *m = scheme_make_integer(mark);
+  if (!os_callback_is_innermost(m) && !no_switch_count) {
+    /* a kill meanwhile ends the wait only: no escape crosses the OS's frames */
+    Scheme_Thread *p = scheme_current_thread;
+    p->suspend_break++;
+    scheme_run_guarded(wait_for_os_callbacks, m);
+    scheme_current_thread->suspend_break--;
+  }
+  os_callbacks[mark] = NULL;
+  if (os_callback_depth > mark) os_callback_depth = mark;
 }
 
 /* ------------------------------------------------- suspending and resuming */

@@ -49,6 +49,15 @@ void scheme_break_thread(Scheme_Thread *p); /* null: the main thread */
 void scheme_begin_no_thread_switch(void);
 void scheme_end_no_thread_switch(void);
 int scheme_in_main_thread(void);
+/* Callbacks of the OS (a window procedure called from inside a system
+   call) keep frames on the OS's own side, which it unwinds in the order
+   they were made: a thread may return from one only when every callback
+   entered after it, by any thread, has returned. Native code that the OS
+   calls brackets its work with these: enter answers a mark for leave,
+   which waits (breaks held back) while a later callback of another thread
+   is still open. */
+int scheme_enter_os_callback(void);
+void scheme_leave_os_callback(int mark);
 void scheme_check_threads(void);
 /* All threads blocked: collects what they wait for and, with sleep_now,
    calls the sleep hook. Answers whether it slept (or would sleep). */

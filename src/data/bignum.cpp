@@ -76,22 +76,36 @@ Scheme_Object *num_make_big(int pos, bigdig *d, long len, int norm) {
   return (Scheme_Object *)b;
 }
 
-Scheme_Object *scheme_make_bignum_from_long_long(long long v) {
-  if (v >= SCHEME_MIN_FIXNUM && v <= SCHEME_MAX_FIXNUM) return scheme_make_integer((long)v);
-  unsigned long long m = v < 0 ? (unsigned long long)0 - (unsigned long long)v : (unsigned long long)v;
-  bigdig *d = num_alloc_digits(3);
-  d[0] = (bigdig)(m & MASK);
-  d[1] = (bigdig)((m >> 30) & MASK);
-  d[2] = (bigdig)(m >> 60);
-  return num_make_big(v >= 0, d, 3, 1);
+/* A normalised result from digits the caller keeps: a fixnum, a record
+   with the digits in its inline room when they fit there (one allocation
+   instead of two), else a record with a fresh copy. */
+static Scheme_Object *num_make_big_copied(int pos, const bigdig *d, long len) {
+  len = trim(d, len);
+  if (len <= 2) {
+    if (len == 0) return scheme_make_integer(0);
+    if (len == 1) return scheme_make_integer(pos ? (long)d[0] : -(long)d[0]);
+    if (!pos && d[0] == 0 && d[1] == 1) return scheme_make_integer(SCHEME_MIN_FIXNUM);
+    Scheme_Small_Bignum *b = alloc_small_bignum();
+    b->b.pos = pos;
+    b->b.len = 2;
+    b->room[0] = d[0];
+    b->room[1] = d[1];
+    return (Scheme_Object *)b;
+  }
+  bigdig *c = num_alloc_digits(len);
+  memcpy(c, d, len * sizeof(bigdig));
+  return num_make_big(pos, c, len, 0);
 }
 
 Scheme_Object *num_make_big_from_u64(int pos, unsigned long long m) {
-  bigdig *d = num_alloc_digits(3);
-  d[0] = (bigdig)(m & MASK);
-  d[1] = (bigdig)((m >> 30) & MASK);
-  d[2] = (bigdig)(m >> 60);
-  return num_make_big(pos, d, 3, 1);
+  bigdig d[3] = {(bigdig)(m & MASK), (bigdig)((m >> 30) & MASK), (bigdig)(m >> 60)};
+  return num_make_big_copied(pos, d, 3);
+}
+
+Scheme_Object *scheme_make_bignum_from_long_long(long long v) {
+  if (v >= SCHEME_MIN_FIXNUM && v <= SCHEME_MAX_FIXNUM) return scheme_make_integer((long)v);
+  unsigned long long m = v < 0 ? (unsigned long long)0 - (unsigned long long)v : (unsigned long long)v;
+  return num_make_big_from_u64(v >= 0, m);
 }
 
 Scheme_Object *scheme_make_bignum(long v) {
@@ -1312,8 +1326,23 @@ Scheme_Object *scheme_bignum_copy(const Scheme_Object *n, long extra) {
   return (Scheme_Object *)r;
 }
 
+/* Operands of at most this many digits are summed as machine integers, so
+   that a short result takes one allocation. */
+#define SHORT_SUM_DIGITS 2
+
+static inline uint64_t short_magnitude(const Scheme_Bignum *b) {
+  uint64_t m = 0;
+  for (long i = b->len; i-- > 0;) m = (m << 30) | b->digits[i];
+  return m;
+}
+
 static Scheme_Object *big_add_signed(const Scheme_Bignum *a, int bpos, const Scheme_Bignum *b, int norm) {
   SCHEME_USE_FUEL(2 * a->len);
+  if (norm && a->len <= SHORT_SUM_DIGITS && b->len <= SHORT_SUM_DIGITS) {
+    /* magnitudes below 2^60: the sum in a machine integer */
+    int64_t x = (int64_t)short_magnitude(a), y = (int64_t)short_magnitude(b);
+    return scheme_make_bignum_from_long_long((a->pos ? x : -x) + (bpos ? y : -y));
+  }
   if (!b->len) {
     bigdig *d = num_alloc_digits(a->len);
     memcpy(d, a->digits, a->len * sizeof(bigdig));
@@ -1691,7 +1720,8 @@ SIMD_ROWS static void lehmer_rows(bigdig *u, bigdig *v, long n, uint32_t pu, uin
   long i = 0;
   /* (u_i, v_i, u_i+1, v_i+1) in the dwords; a lane's operand in its low dword */
   for (; i + 2 <= n; i += 2) {
-    __m128i uv = _mm_unpacklo_epi32(_mm_loadl_epi64((const __m128i *)(u + i)), _mm_loadl_epi64((const __m128i *)(v + i)));
+    __m128i uv =
+        _mm_unpacklo_epi32(_mm_loadl_epi64((const __m128i *)(u + i)), _mm_loadl_epi64((const __m128i *)(v + i)));
     __m128i c0 = _mm_sub_epi64(_mm_mul_epu32(_mm_shuffle_epi32(uv, _MM_SHUFFLE(0, NV, 0, NU)), pos),
                                _mm_mul_epu32(_mm_shuffle_epi32(uv, _MM_SHUFFLE(0, 1 - NV, 0, 1 - NU)), neg));
     __m128i c1 = _mm_sub_epi64(_mm_mul_epu32(_mm_shuffle_epi32(uv, _MM_SHUFFLE(0, 2 + NV, 0, 2 + NU)), pos),
@@ -1714,6 +1744,65 @@ SIMD_ROWS static void lehmer_rows(bigdig *u, bigdig *v, long n, uint32_t pu, uin
   }
 }
 
+/* lehmer_rows through AVX2, four digits a pass: the products of both rows
+   for four digits in two registers (four lanes each), the carries then
+   taken digit by digit in SSE2 registers of the two rows, as above. */
+template <int NU, int NV>
+WIDE_ROWS static void wide_lehmer_rows(bigdig *u, bigdig *v, long n, uint32_t pu, uint32_t qu, uint32_t pv,
+                                       uint32_t qv) {
+  const __m256i pu4 = _mm256_set1_epi64x(pu), qu4 = _mm256_set1_epi64x(qu);
+  const __m256i pv4 = _mm256_set1_epi64x(pv), qv4 = _mm256_set1_epi64x(qv);
+  const __m256i bias4 = _mm256_set1_epi64x((int64_t)((1ULL << 62) - (1ULL << 32)));
+  const __m128i mask = _mm_set_epi32(0, (int)MASK, 0, (int)MASK);
+  __m128i carry = _mm_set1_epi64x((int64_t)(1ULL << 32));
+  long i = 0;
+  for (; i + 4 <= n; i += 4) {
+    __m256i U = _mm256_cvtepu32_epi64(_mm_loadu_si128((const __m128i *)(u + i)));
+    __m256i V = _mm256_cvtepu32_epi64(_mm_loadu_si128((const __m128i *)(v + i)));
+    __m256i ru =
+        _mm256_add_epi64(_mm256_sub_epi64(_mm256_mul_epu32(NU ? V : U, pu4), _mm256_mul_epu32(NU ? U : V, qu4)), bias4);
+    __m256i rv =
+        _mm256_add_epi64(_mm256_sub_epi64(_mm256_mul_epu32(NV ? V : U, pv4), _mm256_mul_epu32(NV ? U : V, qv4)), bias4);
+    /* (row u, row v) of digits i, i + 2 and of i + 1, i + 3 */
+    __m256i even = _mm256_unpacklo_epi64(ru, rv), odd = _mm256_unpackhi_epi64(ru, rv);
+    __m128i t0 = _mm_add_epi64(_mm256_castsi256_si128(even), carry);
+    carry = _mm_srli_epi64(t0, 30);
+    __m128i t1 = _mm_add_epi64(_mm256_castsi256_si128(odd), carry);
+    carry = _mm_srli_epi64(t1, 30);
+    __m128i t2 = _mm_add_epi64(_mm256_extracti128_si256(even, 1), carry);
+    carry = _mm_srli_epi64(t2, 30);
+    __m128i t3 = _mm_add_epi64(_mm256_extracti128_si256(odd, 1), carry);
+    carry = _mm_srli_epi64(t3, 30);
+    __m128i d01 = _mm_unpacklo_epi32(_mm_and_si128(t0, mask), _mm_and_si128(t1, mask));
+    __m128i d23 = _mm_unpacklo_epi32(_mm_and_si128(t2, mask), _mm_and_si128(t3, mask));
+    __m128i e01 = _mm_unpackhi_epi32(_mm_and_si128(t0, mask), _mm_and_si128(t1, mask));
+    __m128i e23 = _mm_unpackhi_epi32(_mm_and_si128(t2, mask), _mm_and_si128(t3, mask));
+    _mm_storeu_si128((__m128i *)(u + i), _mm_unpacklo_epi64(d01, d23));
+    _mm_storeu_si128((__m128i *)(v + i), _mm_unpacklo_epi64(e01, e23));
+  }
+  const __m128i pos = _mm_set_epi32(0, (int)pv, 0, (int)pu), neg = _mm_set_epi32(0, (int)qv, 0, (int)qu);
+  const __m128i bias = _mm_set1_epi64x((int64_t)((1ULL << 62) - (1ULL << 32)));
+  for (; i < n; i++) {
+    __m128i p = _mm_set_epi32(0, (int)(NV ? v[i] : u[i]), 0, (int)(NU ? v[i] : u[i]));
+    __m128i q = _mm_set_epi32(0, (int)(NV ? u[i] : v[i]), 0, (int)(NU ? u[i] : v[i]));
+    __m128i t = _mm_add_epi64(_mm_add_epi64(_mm_sub_epi64(_mm_mul_epu32(p, pos), _mm_mul_epu32(q, neg)), bias), carry);
+    carry = _mm_srli_epi64(t, 30);
+    __m128i d = _mm_and_si128(t, mask);
+    u[i] = (bigdig)_mm_cvtsi128_si32(d);
+    v[i] = (bigdig)_mm_cvtsi128_si32(_mm_srli_si128(d, 8));
+  }
+  _mm256_zeroupper();
+}
+
+typedef void (*lehmer_kernel)(bigdig *, bigdig *, long, uint32_t, uint32_t, uint32_t, uint32_t);
+
+/* The row kernels by (NU, NV), SSE2 and AVX2; the AVX2 ones are used with
+   the AVX2 column kernel. */
+static const lehmer_kernel narrow_lehmer[4] = {lehmer_rows<0, 0>, lehmer_rows<0, 1>, lehmer_rows<1, 0>,
+                                               lehmer_rows<1, 1>};
+static const lehmer_kernel wide_lehmer[4] = {wide_lehmer_rows<0, 0>, wide_lehmer_rows<0, 1>, wide_lehmer_rows<1, 0>,
+                                             wide_lehmer_rows<1, 1>};
+
 static inline uint32_t magnitude32(int32_t x) { return x < 0 ? -(uint32_t)x : (uint32_t)x; }
 
 static void lehmer_apply(bigdig *u, bigdig *v, long n, int32_t a, int32_t b, int32_t c, int32_t d) {
@@ -1722,10 +1811,8 @@ static void lehmer_apply(bigdig *u, bigdig *v, long n, int32_t a, int32_t b, int
   int nu = a < 0 || (a == 0 && b > 0), nv = c < 0 || (c == 0 && d > 0);
   uint32_t pu = magnitude32(nu ? b : a), qu = magnitude32(nu ? a : b);
   uint32_t pv = magnitude32(nv ? d : c), qv = magnitude32(nv ? c : d);
-  if (nu)
-    nv ? lehmer_rows<1, 1>(u, v, n, pu, qu, pv, qv) : lehmer_rows<1, 0>(u, v, n, pu, qu, pv, qv);
-  else
-    nv ? lehmer_rows<0, 1>(u, v, n, pu, qu, pv, qv) : lehmer_rows<0, 0>(u, v, n, pu, qu, pv, qv);
+  if (!column_kernel) pick_column_kernel();
+  (column_kernel == wide_block_columns ? wide_lehmer : narrow_lehmer)[2 * nu + nv](u, v, n, pu, qu, pv, qv);
 }
 
 /* Euclid's steps on the leading bits uh >= vh (Knuth's algorithm L): a
@@ -1734,23 +1821,61 @@ static void lehmer_apply(bigdig *u, bigdig *v, long n, int32_t a, int32_t b, int
    of (uh + a) / (vh + c) comes with its remainder r, which gives the rest
    without 64-bit products: uh - q vh = r - (a - q c), and
    (uh + b) - q (vh + d) = uh - q vh + (b - q d), which must lie in
-   [0, vh + d) for the other end to give q too. */
+   [0, vh + d) for the other end to give q too.
+   The first half of the steps, while the cofactors are short, is taken
+   on the top 30 bits of the windows in 32-bit arithmetic (those bits are
+   a truncation of the numbers too, so the same bounds hold for them); the
+   windows are then moved by the matrix so far, and the rest of the steps
+   taken on them. */
 static int lehmer_matrix(int64_t uh, int64_t vh, int32_t m[4]) {
   int32_t a = 1, b = 0, c = 0, d = 1;
+  {
+    int32_t u1 = (int32_t)(uh >> 32), v1 = (int32_t)(vh >> 32);
+    for (;;) {
+      int32_t den1 = v1 + c, den2 = v1 + d, num1 = u1 + a, num2 = u1 + b;
+      if (den1 <= 0 || den2 <= 0 || num1 < 0 || num2 < 0) break;
+      int32_t q, r;
+      if ((num1 >> LEHMER_SHORT_BITS) < den1) {
+        q = 0;
+        for (r = num1; r >= den1; r -= den1) q++;
+      } else {
+        q = num1 / den1;
+        r = num1 - q * den1;
+      }
+      /* |q c| and |q d| are at most u1, below 2^30 */
+      int32_t nc = a - q * c, nd = b - q * d;
+      int32_t t = r - nc, e = t + nd;
+      if (e < 0 || e >= den2) break;
+      a = c;
+      b = d;
+      c = nc;
+      d = nd;
+      u1 = v1;
+      v1 = t;
+    }
+    if (b) {
+      /* the windows' remainders, below 2^62: exact modulo 2^64 */
+      uint64_t x = (uint64_t)(int64_t)a * (uint64_t)uh + (uint64_t)(int64_t)b * (uint64_t)vh;
+      uint64_t y = (uint64_t)(int64_t)c * (uint64_t)uh + (uint64_t)(int64_t)d * (uint64_t)vh;
+      uh = (int64_t)x;
+      vh = (int64_t)y;
+    }
+  }
   for (;;) {
     int64_t den1 = vh + c, den2 = vh + d, num1 = uh + a, num2 = uh + b;
     if (den1 <= 0 || den2 <= 0 || num1 < 0 || num2 < 0) break;
-    int64_t q, r;
+    int32_t q32;
+    int64_t r;
     if ((num1 >> LEHMER_SHORT_BITS) < den1) {
       /* most quotients are small: subtraction is cheaper than a division */
-      q = 0;
-      for (r = num1; r >= den1; r -= den1) q++;
+      q32 = 0;
+      for (r = num1; r >= den1; r -= den1) q32++;
     } else {
-      q = num1 / den1;
+      int64_t q = num1 / den1;
       if (q >= (1LL << 31)) break;
       r = num1 - q * den1;
+      q32 = (int32_t)q;
     }
-    int32_t q32 = (int32_t)q;
     int64_t nc = a - (int64_t)q32 * c, nd = b - (int64_t)q32 * d;
     if (nc >= (1LL << 31) || nc <= -(1LL << 31) || nd >= (1LL << 31) || nd <= -(1LL << 31)) break;
     int64_t t = r - nc, e = t + nd;

@@ -108,20 +108,36 @@ struct Repl {
   bool at_eof;
 };
 
+/* Ctrl+D typed first on a console line ends the input, as in a terminal
+   on Unix (Ctrl+Z ends it as ever). Skips the white space before it. */
+bool end_typed(Scheme_Object *in) {
+  for (;;) {
+    int c = scheme_peek_port_char(in);
+    if (c == 4) return true;
+    if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return false;
+    scheme_get_port_char(in);
+  }
+}
+
 /* One read-eval-print step; sets at_eof at the end of the input. */
 void repl_step(void *data) {
   Repl *r = (Repl *)data;
   Scheme_Object *expr;
+  Scheme_Object *in = scheme_current_param(MZCONFIG_INPUT_PORT);
   Scheme_Object *prompt_read = scheme_current_param(MZCONFIG_PROMPT_READ_HANDLER);
-  if (r->prompt && prompt_read) {
-    expr = scheme_apply(prompt_read, 0, nullptr); /* writes "> " and reads */
+  if (r->prompt && prompt_read && prompt_read != scheme_default_prompt_read_handler()) {
+    expr = scheme_apply(prompt_read, 0, nullptr);
   } else {
     if (r->prompt) {
       Scheme_Object *out = scheme_current_param(MZCONFIG_OUTPUT_PORT);
       scheme_write_string("> ", 2, out);
       scheme_flush_output_port(out);
+      if (end_typed(in)) {
+        r->at_eof = true;
+        return;
+      }
     }
-    expr = scheme_read(scheme_current_param(MZCONFIG_INPUT_PORT));
+    expr = scheme_read(in);
   }
   if (SCHEME_EOFP(expr)) {
     r->at_eof = true;
@@ -143,6 +159,9 @@ void drop_line(void *) {
 int repl() {
   Repl r = {interactive_stdin(), false};
   bool failed = false;
+  /* Ctrl+C (a break) ends the evaluation at hand and returns to the
+     prompt. */
+  scheme_set_param(scheme_current_config(), MZCONFIG_ENABLE_BREAK, scheme_true);
   if (r.prompt) {
     const char *b = scheme_banner();
     scheme_write_string(b, (long)strlen(b), scheme_current_param(MZCONFIG_OUTPUT_PORT));

@@ -19,8 +19,6 @@ using namespace driving;
 
 std::pair<DWORD, std::string> drive(const std::string &args) { return driving::drive(windriver, args); }
 
-const std::string CONSOLE = "\"Standard Output\"";
-
 TEST(ConsoleExit, ClosingTheConsoleEndsWithTheStatusGivenToExit) {
   struct {
     const char *program;
@@ -54,40 +52,6 @@ TEST(ConsoleExit, ClosingTheConsoleEndsWithTheStatusGivenToExit) {
     EXPECT_EQ(drive("close " + CONSOLE).first, 0u);
     EXPECT_EQ(finish(p, 20000), c.status) << c.program;
   }
-}
-
-std::string clipboard_text() {
-  std::string text;
-  if (!OpenClipboard(nullptr)) return text;
-  if (HANDLE h = GetClipboardData(CF_TEXT)) {
-    if (const char *p = (const char *)GlobalLock(h)) text = p;
-    GlobalUnlock(h);
-  }
-  CloseClipboard();
-  return text;
-}
-
-void empty_clipboard() {
-  if (!OpenClipboard(nullptr)) return;
-  EmptyClipboard();
-  CloseClipboard();
-}
-
-bool ends_with(const std::string &s, const std::string &tail) {
-  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-// The console's whole text once it ends with `tail`, read as a user would:
-// End and Shift+Home in the window's editor, Ctrl+C, the system clipboard.
-std::string console_text_ending(const std::string &tail) {
-  std::string text;
-  for (int attempt = 0; attempt < 20 && !ends_with(text, tail); attempt++) {
-    empty_clipboard();
-    drive("select-all " + CONSOLE);
-    drive("ctrl " + CONSOLE + " c");
-    WaitUntil([&] { return !(text = clipboard_text()).empty(); }, 1000);
-  }
-  return text;
 }
 
 // A command-line error, or an -e expression that raises with no
@@ -125,7 +89,7 @@ TEST(ConsoleExit, AfterAStartUpErrorTheConsoleShowsItAndEndsWithStatus1) {
       if (c.output) CloseHandle(r);
       continue;
     }
-    std::string text = console_text_ending(EXITED);
+    std::string text = console_text_ending(windriver, EXITED);
     EXPECT_TRUE(ends_with(text, EXITED)) << c.args << ": " << text;
     EXPECT_NE(text.find(c.shown), std::string::npos) << c.args << ": " << text;
     EXPECT_EQ(text.find("never"), std::string::npos) << text;

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "toolkit/tests/wait_until.h"
+
 namespace driving {
 
 inline std::string windows_path(std::string p) {
@@ -140,6 +142,43 @@ struct Folder {
 // The text holds the line, newline included.
 inline bool has_line(const std::string &text, const std::string &line) {
   return text.find(line + "\n") != std::string::npos;
+}
+
+inline bool ends_with(const std::string &s, const std::string &tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+inline std::string clipboard_text() {
+  std::string text;
+  if (!OpenClipboard(nullptr)) return text;
+  if (HANDLE h = GetClipboardData(CF_TEXT)) {
+    if (const char *p = (const char *)GlobalLock(h)) text = p;
+    GlobalUnlock(h);
+  }
+  CloseClipboard();
+  return text;
+}
+
+inline void empty_clipboard() {
+  if (!OpenClipboard(nullptr)) return;
+  EmptyClipboard();
+  CloseClipboard();
+}
+
+// The console window's title, as windriver takes it.
+inline const std::string CONSOLE = "\"Standard Output\"";
+
+// The console's whole text once it ends with `tail`, read as a user would:
+// End and Shift+Home in the window's editor, Ctrl+C, the system clipboard.
+inline std::string console_text_ending(const std::string &windriver, const std::string &tail) {
+  std::string text;
+  for (int attempt = 0; attempt < 20 && !ends_with(text, tail); attempt++) {
+    empty_clipboard();
+    drive(windriver, "select-all " + CONSOLE);
+    drive(windriver, "ctrl " + CONSOLE + " c");
+    WaitUntil([&] { return !(text = clipboard_text()).empty(); }, 1000);
+  }
+  return text;
 }
 
 // The main of a test program given the paths of the runtime image and of

@@ -48,10 +48,6 @@ bool read_state(State *s) {
   return true;
 }
 
-bool ends_with(const std::string &s, const std::string &tail) {
-  return s.size() >= tail.size() && !s.compare(s.size() - tail.size(), tail.size(), tail);
-}
-
 // Pixels of the screen, a row after another.
 std::vector<COLORREF> screen_pixels(int x, int y, int width, int height) {
   HDC screen = GetDC(nullptr);
@@ -356,14 +352,14 @@ TEST_F(Sprucetop, BreakEndsALongRepeatAndWhatWasTypedMeanwhileComesNext) {
   EXPECT_EQ(state.text.compare(0, 15, "SpruceTop v.1.0"), 0) << state.text;
   size_t before = state.text.size();
   click_into_transcript();
-  keys("(begin (display 'started) (repeat 1000000 (+ 1 1)))\n");
+  keys("(begin (display 'started) (repeat 100000000 (+ 1 1)))\n");
   ASSERT_TRUE(wait_state([](const State &s) { return ends_with(s.text, "started"); })) << state.text;
   keys("(* 6 7)\n(+ 2");
   const std::string after_break = "started\nUser Break!" + kPrompt + "(* 6 7)\n42" + kPrompt + "(+ 2";
   EXPECT_TRUE(drive_until("click " + kTranscript + " Brea&k", [&] {
     return read_state(&state) && ends_with(state.text, after_break);
   })) << state.text;
-  EXPECT_EQ(state.text.substr(before), "(begin (display 'started) (repeat 1000000 (+ 1 1)))" + after_break);
+  EXPECT_EQ(state.text.substr(before), "(begin (display 'started) (repeat 100000000 (+ 1 1)))" + after_break);
   EXPECT_EQ(enter(" 3)"), " 3)\n5" + kPrompt);
 }
 

@@ -3,8 +3,8 @@
 // preferences folder; once the transcript is up, File > Exit is chosen
 // through the menu bar (or Ctrl+Q pressed), the framework's questions are
 // answered with windriver, and the process must end with status 0 and
-// leave no process behind. On the way: the about box, and a start without
-// the icon's picture.
+// leave no process behind. On the way: the about box, and starts without
+// the icon's or the splash's picture.
 #include <windows.h>
 #include <tlhelp32.h>
 
@@ -65,23 +65,21 @@ struct Place {
   }
 };
 
-// tolvin.exe started in WORK with HOME as its preferences folder; its
-// standard output goes to OUT when given.
+// tolvin.exe started in WORK with HOME as its preferences folder, as from
+// the desktop: no standard handles, but a standard output OUT when given.
 struct Program {
   HANDLE process = nullptr;
   DWORD id = 0;
-  explicit Program(const Place &place, HANDLE out = nullptr) {
+  explicit Program(const Place &place, HANDLE out = nullptr, const std::string &exe = tolvin_exe) {
     SetEnvironmentVariableA("HOMEDRIVE", place.home.substr(0, 2).c_str());
     SetEnvironmentVariableA("HOMEPATH", place.home.substr(2).c_str());
     STARTUPINFOA si = {};
     si.cb = sizeof si;
-    if (out) {
-      si.dwFlags = STARTF_USESTDHANDLES;
-      si.hStdInput = si.hStdError = INVALID_HANDLE_VALUE;
-      si.hStdOutput = out;
-    }
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = si.hStdError = INVALID_HANDLE_VALUE;
+    si.hStdOutput = out ? out : INVALID_HANDLE_VALUE;
     PROCESS_INFORMATION pi;
-    std::string line = quote(tolvin_exe);
+    std::string line = quote(exe);
     if (CreateProcessA(nullptr, &line[0], nullptr, nullptr, out != nullptr, 0, nullptr, place.work.c_str(), &si,
                        &pi)) {
       CloseHandle(pi.hThread);
@@ -253,24 +251,51 @@ TEST(SprucetopExit, CancelledExitKeepsTheProgram) {
   ends_with_status_0(p);
 }
 
-// Without icona.jpg the windows keep the window system's icon and nothing
-// is reported: the standard output stays empty; Exit works as ever.
-TEST(SprucetopExit, WithoutItsIconNothingIsReported) {
-  Place place("WithoutIcon");
-  DeleteFileA((place.work + "\\icona.jpg").c_str());
-  std::string output = place.root + "\\output.txt";
-  SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
-  HANDLE out = CreateFileA(output.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(out, INVALID_HANDLE_VALUE);
-  Program p(place, out);
-  CloseHandle(out);
-  started(p);
-  ASSERT_EQ(drive(windriver, "wait " + quote(EDITOR) + " 30000").first, 0u);
-  choose_exit(TRANSCRIPT);
-  ASSERT_TRUE(answer(p, EXIT_QUESTION, "Exit"));
-  ASSERT_TRUE(answer(p, place.direct_unsaved(), "Close Anyway"));
-  ends_with_status_0(p);
-  EXPECT_EQ(read_file(output), "");
+// Without one of its pictures Sprucetop starts as ever and nothing is
+// reported: without icona.jpg the windows keep the window system's icon,
+// without splash1.jpg the splash shows nothing for its time; the standard
+// output stays empty; Exit works as ever.
+TEST(SprucetopExit, WithoutAPictureNothingIsReported) {
+  for (const char *picture : {"icona.jpg", "splash1.jpg"}) {
+    SCOPED_TRACE(picture);
+    Place place("WithoutPicture");
+    DeleteFileA((place.work + "\\" + picture).c_str());
+    std::string output = place.root + "\\output.txt";
+    SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+    HANDLE out = CreateFileA(output.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(out, INVALID_HANDLE_VALUE);
+    Program p(place, out);
+    CloseHandle(out);
+    started(p);
+    ASSERT_EQ(drive(windriver, "wait " + quote(EDITOR) + " 30000").first, 0u);
+    choose_exit(TRANSCRIPT);
+    ASSERT_TRUE(answer(p, EXIT_QUESTION, "Exit"));
+    ASSERT_TRUE(answer(p, place.direct_unsaved(), "Close Anyway"));
+    ends_with_status_0(p);
+    EXPECT_EQ(read_file(output), "");
+  }
+}
+
+// tolvin.exe copied alone into a folder, without the collects folder
+// that comes with it: the console window shows why Sprucetop cannot start
+// and what to do; closing it ends the process with status 1.
+TEST(SprucetopExit, WithoutItsCollectsFolderTheConsoleSaysWhatToDo) {
+  Place place("WithoutCollects");
+  std::string alone = place.work + "\\tolvin.exe";
+  ASSERT_TRUE(CopyFileA(tolvin_exe.c_str(), alone.c_str(), FALSE));
+  Program p(place, nullptr, alone);
+  ASSERT_NE(p.process, nullptr);
+  ASSERT_EQ(drive(windriver, "wait " + CONSOLE + " 120000").first, 0u);
+  std::string text = console_text_ending(windriver, "[Exited]");
+  for (const char *line : {"collection-path: collection not found: \"kvlib\" in any of: ()\r\n",
+                           "Sprucetop needs the folder collects that comes with tolvin.exe.\r\n"
+                           "Keep it beside tolvin.exe, or set VKLHOME to the folder holding it\r\n"
+                           "or VKLCOLLECTS to the collects folder itself.\r\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << text;
+  EXPECT_FALSE(FindWindowA(nullptr, TRANSCRIPT));
+  EXPECT_EQ(drive(windriver, "close " + CONSOLE).first, 0u);
+  ASSERT_TRUE(p.ended(30000));
+  EXPECT_EQ(p.status(), 1u);
 }
 
 // Help > About in the transcript: the message box "About Sprucetop..."

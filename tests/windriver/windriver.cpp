@@ -5,6 +5,8 @@
      windriver close TITLE              asks the window to close
      windriver close-child TITLE LABEL  asks the window's child window LABEL (an
                                         MDI child frame, by its title) to close
+     windriver resize TITLE W H         asks the window to take the outer size W x H
+                                        (without waiting for its program)
      windriver ctrl TITLE LETTER        types Ctrl+LETTER into the first child
      windriver keys TITLE TEXT          brings the window to the front and presses
                                         the keys of TEXT into the focused window
@@ -33,6 +35,9 @@
                                         visible edit field
      windriver menu KEYS                gives the popup menu that is up the keys
                                         KEYS: d down, u up, r Return, e Escape
+     windriver keep-desktop             keeps the desktop's manager running until
+                                        the Wine server ends (prints "ready" once
+                                        it runs)
    Exit status 0 on success, 1 when the window is not there, 2 for
    a bad command line. */
 #include <windows.h>
@@ -61,10 +66,11 @@ HWND find_window(const char *title, DWORD ms) {
 }
 
 int usage() {
-  fputs("usage: windriver wait|type|close|close-child|ctrl|select-all|click|click-at|click-class|focus|strokes|press|fill|keys|ctrl-key|"
+  fputs("usage: windriver wait|type|close|close-child|resize|ctrl|select-all|click|click-at|click-class|focus|strokes|press|fill|keys|ctrl-key|"
         "alt-key "
         "TITLE ...\n"
-        "       windriver menu KEYS\n",
+        "       windriver menu KEYS\n"
+        "       windriver keep-desktop\n",
         stderr);
   return 2;
 }
@@ -244,9 +250,25 @@ int strokes(HWND w, int count, char **names) {
   return 0;
 }
 
+/* Wine ends the desktop's manager process (explorer.exe) a moment after
+   the last other program on the desktop ends, and the next program that
+   needs the desktop starts it again with that program's standard error,
+   which it then holds open for its whole life: a test whose output is a
+   pipe never sees the pipe's end. Started first, with no pipe of anyone's,
+   this program starts the manager and stays on the desktop so that it
+   never ends. */
+int keep_desktop() {
+  GetDesktopWindow();
+  puts("ready");
+  fflush(stdout);
+  Sleep(INFINITE);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
+  if (argc == 2 && !strcmp(argv[1], "keep-desktop")) return keep_desktop();
   if (argc < 3) return usage();
   const char *command = argv[1];
   if (!strcmp(command, "menu")) return argc == 3 ? menu_keys(argv[2]) : usage();
@@ -266,6 +288,11 @@ int main(int argc, char **argv) {
     HWND child = reported(find_child(w, {argv[3], false, nullptr, nullptr}), argv[3]);
     if (!child) return 1;
     PostMessageA(child, WM_CLOSE, 0, 0);
+    return 0;
+  }
+  if (!strcmp(command, "resize") && argc == 5) {
+    SetWindowPos(w, nullptr, 0, 0, atoi(argv[3]), atoi(argv[4]),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS);
     return 0;
   }
   if (!strcmp(command, "select-all") && argc == 3) {

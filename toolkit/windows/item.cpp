@@ -11,6 +11,7 @@
 #include "toolkit/windows/command_ids.h"
 #include "toolkit/windows/event.h"
 #include "toolkit/windows/input.h"
+#include "toolkit/windows/window_procs.h"
 #include "toolkit/windows/panel.h"
 #include "toolkit/windows/toolkit_init.h"
 #include "toolkit/windows/window_helpers.h"
@@ -156,6 +157,7 @@ LRESULT nyFilterItemMessage(nyItem *item, UINT message, WPARAM wparam, LPARAM lp
 nyItem *nyFindItem(HWND control) { return control ? (nyItem *)nyControlTable()->Get((unsigned long)control) : nullptr; }
 
 LRESULT CALLBACK nySubclassedGenericControlProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  nyOsCallback callback;
   WNDPROC prior = (WNDPROC)::GetPropA(hwnd, kPriorProcProperty);
   if (message == WM_GETDLGCODE) return DLGC_WANTALLKEYS;
   if (message == WM_NCDESTROY) {

@@ -19,6 +19,7 @@
 #include "toolkit/windows/modal_dialog.h"
 #include "toolkit/windows/toolkit_init.h"
 #include "toolkit/windows/window.h"
+#include "toolkit/windows/window_procs.h"
 
 static_assert(sizeof(PRINTDLGA) == 66, "the print dialog record is packed");
 
@@ -101,6 +102,7 @@ class AbortButton : public nyButtonBase {
 };
 
 BOOL CALLBACK AbortProcedure(HDC, int) {
+  nyOsCallback callback;
   if (!roots.window) return TRUE;
   nyYield();
   return !abort_flag;

@@ -16,6 +16,7 @@
 #include "toolkit/windows/event.h"
 #include "toolkit/windows/owner_drawn.h"
 #include "toolkit/windows/toolkit_init.h"
+#include "toolkit/windows/window_procs.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ T *array_of(int count, bool pointers) {
 }  // namespace
 
 LRESULT CALLBACK nyRadioButtonProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  nyOsCallback callback;
   if (m == WM_GETDLGCODE) return DLGC_WANTALLKEYS;
   RadioButtonRecord *r = record_of(h);
   if (!r) return ::DefWindowProcA(h, m, wp, lp);

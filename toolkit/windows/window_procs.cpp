@@ -90,7 +90,9 @@ LRESULT DefaultDuringDestruction(nyNativeWindow *w, HWND hwnd, UINT message, WPA
 
 }  // namespace
 
-LRESULT CALLBACK nyWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+namespace {
+
+LRESULT WindowProcedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   nyNativeWindow *w = (nyNativeWindow *)::GetWindowLongPtrA(hwnd, 0);
   if (!w) w = TakeBeingCreated(hwnd);
   if (!w) w = nyFindNativeWindow(hwnd);
@@ -154,7 +156,7 @@ LRESULT CALLBACK nyWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpa
 }
 
 // Dialogs: an answer of 0 lets the dialog manager do its default processing.
-INT_PTR CALLBACK nyDialogProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+INT_PTR DialogProcedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   nyNativeWindow *w = nyFindNativeWindow(hwnd);
   if (!w) w = TakeBeingCreated(hwnd);
   if (!w) return 0;
@@ -191,6 +193,18 @@ INT_PTR CALLBACK nyDialogProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpa
       return 0;
   }
   return 0;
+}
+
+}  // namespace
+
+LRESULT CALLBACK nyWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  nyOsCallback callback;
+  return WindowProcedure(hwnd, message, wparam, lparam);
+}
+
+INT_PTR CALLBACK nyDialogProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  nyOsCallback callback;
+  return DialogProcedure(hwnd, message, wparam, lparam);
 }
 
 nyWindowBase *nyWindowOfNative(nyNativeWindow *wrapper) { return wrapper ? wrapper->window : nullptr; }

@@ -5,9 +5,25 @@
 
 #include <windows.h>
 
+#include "core/thread.h"
+
 class nyKeyEvent;
 class nyNativeWindow;
 class nyWindowBase;
+
+/* Held for the whole of a procedure that the OS calls: the OS's frames of
+   its callbacks are left in the order they were entered, whichever Scheme
+   thread entered each (see scheme_enter_os_callback). */
+class nyOsCallback {
+ public:
+  nyOsCallback() : mark(scheme_enter_os_callback()) {}
+  ~nyOsCallback() { scheme_leave_os_callback(mark); }
+  nyOsCallback(const nyOsCallback &) = delete;
+  nyOsCallback &operator=(const nyOsCallback &) = delete;
+
+ private:
+  int mark;
+};
 
 /* The toolkit window procedure of every toolkit window class. */
 LRESULT CALLBACK nyWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);

@@ -14,6 +14,13 @@
 (define (define-special-form! name eval-proc)
   (set! special-forms (cons (cons name eval-proc) special-forms)))
 
+;; With "Allow Break" on, the evaluator gives way to the event loop every
+;; so many steps, where a Break click is handled: often enough for a
+;; prompt break, seldom enough that a long evaluation keeps its speed (a
+;; (yield) costs as much as some hundred steps).
+(define steps-between-yields 256)
+(define steps-to-yield 0)
+
 (define (eval-step exp)
   (if show_log?
       (begin
@@ -21,7 +28,11 @@
         (color-print (string-append "Evaluating: " (converttostring exp 1))
                      "silver")))
   (if with_debugging?
-      (yield)
+      (if (zero? steps-to-yield)
+          (begin
+            (set! steps-to-yield steps-between-yields)
+            (yield))
+          (set! steps-to-yield (- steps-to-yield 1)))
       (set! break? #f))
   (if break? (error "User Break!")))
 
@@ -61,13 +72,16 @@
                                             (procedure-environment procedure))))
         (else (error "Unknown procedure type -- APPLY" procedure arguments))))
 
-;; The value of the last expression; an empty sequence fails on its first.
+;; The value of the last expression, evaluated as a tail call: a Logo
+;; procedure that calls itself last runs in constant space, however long
+;; it goes on. An empty sequence fails on its first.
 (define (eval-sequence exps env)
-  (let loop ((exps exps))
-    (let ((value (myeval (car exps) env)))
-      (if (null? (cdr exps))
-          value
-          (loop (cdr exps))))))
+  (let ((first (car exps)))
+    (if (null? (cdr exps))
+        (myeval first env)
+        (begin
+          (myeval first env)
+          (eval-sequence (cdr exps) env)))))
 
 (define (eval-body body env)
   (myeval (cons 'begin body) env))

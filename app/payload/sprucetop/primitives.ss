@@ -12,10 +12,16 @@
 
 (define (atom? x) (not (pair? x)))
 
-;; A turtle command: send the request, run the operation it returns.
-(define (turtle-command request)
-  (lambda (turtle . arguments)
-    (apply (turtle request) arguments)
+;; A turtle command of the turtle and COUNT values: send the request, run
+;; the operation it returns. A call with a wrong number of values is
+;; refused in the words of the runtime, counting the turtle too (the
+;; operation alone would count one less).
+(define (turtle-command request count)
+  (lambda arguments
+    (unless (= (length arguments) (+ count 1))
+      (error request "expects ~a argument~a, given ~a"
+             (+ count 1) (if (= count 0) "" "s") (length arguments)))
+    (apply ((car arguments) request) (cdr arguments))
     'ok))
 
 (define primitive-procedures
@@ -50,24 +56,24 @@
         (list '<= <=) (list '>= >=)
         (list 'atom? atom?)
         (list 'maketurtle maketurtle)
-        (list 'showturtle (turtle-command 'showturtle))
-        (list 'hideturtle (turtle-command 'hideturtle))
-        (list 'forward (turtle-command 'forward))
-        (list 'back (turtle-command 'back))
-        (list 'right (turtle-command 'right))
-        (list 'left (turtle-command 'left))
-        (list 'pendown (turtle-command 'pendown))
-        (list 'penup (turtle-command 'penup))
+        (list 'showturtle (turtle-command 'showturtle 0))
+        (list 'hideturtle (turtle-command 'hideturtle 0))
+        (list 'forward (turtle-command 'forward 1))
+        (list 'back (turtle-command 'back 1))
+        (list 'right (turtle-command 'right 1))
+        (list 'left (turtle-command 'left 1))
+        (list 'pendown (turtle-command 'pendown 0))
+        (list 'penup (turtle-command 'penup 0))
         (list 'info (lambda (turtle) (turtle 'info)))
-        (list 'setpos (turtle-command 'setpos))
-        (list 'setangle (turtle-command 'setangle))
-        (list 'pushturtle (turtle-command 'pushturtle))
-        (list 'popturtle (turtle-command 'popturtle))
-        (list 'setpencolor (turtle-command 'setpencolor))
-        (list 'setpenwidth (turtle-command 'setpenwidth))
-        (list 'setpenstyle (turtle-command 'setpenstyle))
+        (list 'setpos (turtle-command 'setpos 2))
+        (list 'setangle (turtle-command 'setangle 1))
+        (list 'pushturtle (turtle-command 'pushturtle 0))
+        (list 'popturtle (turtle-command 'popturtle 0))
+        (list 'setpencolor (turtle-command 'setpencolor 1))
+        (list 'setpenwidth (turtle-command 'setpenwidth 1))
+        (list 'setpenstyle (turtle-command 'setpenstyle 1))
         (list 'display print-to-transcript)
-        (list 'gohome (turtle-command 'gohome))
+        (list 'gohome (turtle-command 'gohome 0))
         (list 'draw-text my-draw-text)))
 
 (define primitive-procedure-names (map car primitive-procedures))

@@ -71,7 +71,7 @@
 
 ;; ------------------------------------------------------------- typing ahead
 
-;; The evaluator gives way to the event loop at every step, so keys typed
+;; The evaluator gives way to the event loop every so many steps, so keys typed
 ;; into the transcript arrive while an input or a command evaluates. They
 ;; are kept, oldest first, and given to the transcript once the last
 ;; evaluation has ended and its prompt is printed: what is typed ahead

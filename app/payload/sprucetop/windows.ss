@@ -54,20 +54,22 @@
         (public (get-dc (lambda () (send peer get-dc))))
         (sequence (apply super-init args)))))
 
-;; The splash picture: the dialog sized to it, shown for 4 seconds.
+;; The splash picture: the dialog sized to it, shown for 4 seconds. A
+;; missing picture is not even tried, as the icon's is not: the dialog
+;; keeps its size and shows nothing.
 (define imagecanvas%
   (class dc-canvas% (dialog file)
 
-    (private (image (make-object bitmap% file 'jpeg)))
+    (private (image (and (file-exists? file) (make-object bitmap% file 'jpeg))))
     (override
       (on-paint
        (lambda ()
-         (send (send this get-dc) draw-bitmap image 0 0)
+         (when image (send (send this get-dc) draw-bitmap image 0 0))
          (sleep 4)
          (send dialog on-exit))))
     (sequence
       (super-init dialog)
-      (when (send image ok?)
+      (when (and image (send image ok?))
         (let-values (((fw fh) (send dialog get-size))
                      ((cw ch) (send dialog get-client-size)))
           (send dialog resize

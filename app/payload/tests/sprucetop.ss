@@ -74,6 +74,9 @@
   ;; the Break button
   (define-variable! 'click-break (list 'primitive (lambda () (set! break? #t)))
                     the-global-environment)
+  ;; the memory in use after a collection
+  (define-variable! 'heap-in-use (list 'primitive (lambda () (collect-garbage) (current-memory-use)))
+                    the-global-environment)
   (let ((port (open-input-string text)))
     (let loop ((value (void)))
       (let ((datum (read port)))
@@ -122,6 +125,17 @@
     ("(cond ((= 1 2) 1) ((= 1 1) 2 3))" "" "3")
     ("(cond ((= 1 2) 1) (else 4 5))" "" "5")
     ("(cond ((= 1 2) 1))" "" "#f")))
+
+;; A procedure that calls itself last runs in constant space: the memory in
+;; use at the bottom of a recursion 100000 calls deep is about what it is
+;; at its top.
+(define (heap-at-depth n)
+  (string->number
+   (cadr (logo-run (string-append "(define (down n) (if (= n 0) (heap-in-use) (down (- n 1)))) (down "
+                                  (number->string n) ")")))))
+
+(check-table "tail calls"
+  '(("(< (- (heap-at-depth 100000) (heap-at-depth 0)) 1000000)" "#t")))
 
 (logo-table "and, or" "logo-run"
   '(("(and)" "" "#t")
@@ -207,7 +221,11 @@
     ("(maketurtle t) (info t)"
      "(x: 0 y: 0 angle: 0 color: black width: 1 style: solid showturtle? #f pendown? #f)" ())
     ("(clearscreen)" "done" ((clearscreen)))
-    ("(draw-text \"hi\" 1 2)" "done" ((draw-text "hi" 1 2)))))
+    ("(draw-text \"hi\" 1 2)" "done" ((draw-text "hi" 1 2)))
+    ;; the turtle counts among the arguments
+    ("(maketurtle t) (forward t)" error "forward: expects 2 arguments, given 1")
+    ("(maketurtle t) (setpos t 1)" error "setpos: expects 3 arguments, given 2")
+    ("(maketurtle t) (penup t 5)" error "penup: expects 1 argument, given 2")))
 
 ;; the names bound from the table, after the runtime's procedures
 (check-table "primitive table"
@@ -228,17 +246,21 @@
     (set! break-at-yield #f)
     result))
 
-(define (logo-broken text)
-  (with-flags #t #f 50
+;; a Break clicked at the Nth yield: the message, the counter c and the
+;; yields made
+(define (logo-broken text n)
+  (with-flags #t #f n
     (lambda ()
       (let ((message (check-run (string-append "(logo-run " (check-write-text text) ")"))))
-        (list message
-              (< 0 (lookup-variable-value 'c the-global-environment) 1000000)
-              yield-calls)))))
+        (list message (lookup-variable-value 'c the-global-environment) yield-calls)))))
 
 (check-table "break"
-  '(("(logo-broken \"(define c 0) (repeat 1000000 (++ c))\")"
+  '(("(let ((r (logo-broken \"(define c 0) (repeat 1000000 (++ c))\" 50))) (list (car r) (< 0 (cadr r) 1000000) (caddr r)))"
      "((error . \"User Break!\") #t 50)")
+    ;; the evaluator yields seldom, but a Break lands within some hundred steps
+    ("(with-flags #t #f #f (lambda () (logo-run \"(repeat 3000 (+ 1 1))\") (< 0 yield-calls 100)))" "#t")
+    ("(let ((r (logo-broken \"(define c 0) (repeat 1000000 (++ c))\" 2))) (list (car r) (< (cadr r) 1000)))"
+     "((error . \"User Break!\") #t)")
     ("(logo-run \"(click-break) (display 1)\")" error "User Break!")
     ;; with breaks off, the evaluator clears a pending Break at every step
     ("(with-flags #f #f #f (lambda () (logo-run \"(click-break) (repeat 3 (display 1))\")))"

@@ -180,12 +180,15 @@ TEST_F(PrimClasses, SendCallsTheMethodOfTheObjectsOwnClassWhateverItMetBefore) {
       {"(send (make-object plain%) add 40 2)", "42"},
       // a count the method refuses: the error of its closure
       {"(send (make-object plain%) add)", "(error \"sub%::add: expects 1 to 2 arguments, given 0\")"},
+      {"(send (make-object plain%) add 1 2 3)", "(error \"sub%::add: expects 1 to 2 arguments, given 3: 1 2 3\")"},
       {"(send sent-thing args 1)", "(error \"thing%::args: expects no arguments, given 1: 1\")"},
       {"(send (make-object late%) name 1)", "(error \"name: expects no arguments, given 1: 1\")"},
-      // a name of another class, a non-object
+      // a name of another class, a non-object, a name that is no symbol
       {"(send sent-thing add 1)", "(error \"ivar: instance variable not found: add in class: thing%\")"},
       {"(send-name 5)",
        "(error \"ivar/proc: expects type <object> as 1st argument, given: 5; other arguments were: name\")"},
+      {"(send/proc sent-thing 5)",
+       "(error \"ivar/proc: expects type <symbol> as 2nd argument, given: 5; other arguments were: #<object:thing%>\")"},
       {"(send-name (make-object sub%))", "sub"},
   };
   for (const auto &c : cases) EXPECT_EQ(eval_text(c.text), c.expected) << c.text;

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <gtest/gtest.h>
+#include <string.h>
 
 #include <string>
 
@@ -149,6 +150,16 @@ TEST_F(ThrNative, BlockedAndSleepingThreadsUseNoCpu) {
 
 // ------------------------------------------- switches inside a window procedure
 
+// A window of a class of its own (registered on first use) with that procedure.
+HWND make_window(WNDPROC proc, const char *class_name, DWORD style, HWND parent) {
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = proc;
+  wc.hInstance = GetModuleHandleA(NULL);
+  wc.lpszClassName = class_name;
+  RegisterClassA(&wc);
+  return CreateWindowA(class_name, "", style, 0, 0, 20, 20, parent, NULL, wc.hInstance, NULL);
+}
+
 using SehFrame = seh_probe::Frame;
 inline void *seh_head() { return seh_probe::head(); }
 
@@ -232,12 +243,7 @@ TEST_F(ThrNative, ThreadsSwitchInsideAWindowProcedureWithTheExceptionChainKept) 
                       "'defined"),
             "defined");
 
-  WNDCLASSA wc = {};
-  wc.lpfnWndProc = thr_wndproc;
-  wc.hInstance = GetModuleHandleA(NULL);
-  wc.lpszClassName = "ThrNativeTest";
-  RegisterClassA(&wc);
-  HWND win = CreateWindowA("ThrNativeTest", "", 0, 0, 0, 10, 10, HWND_MESSAGE, NULL, wc.hInstance, NULL);
+  HWND win = make_window(thr_wndproc, "ThrNativeTest", 0, HWND_MESSAGE);
   ASSERT_TRUE(win != NULL);
 
   void *head = seh_head();
@@ -261,6 +267,67 @@ TEST_F(ThrNative, ThreadsSwitchInsideAWindowProcedureWithTheExceptionChainKept) 
   EXPECT_EQ(seh_head(), head);
   EXPECT_EQ(eval_text("(kill-thread worker) (thread-running? worker)"), "#f");
   DestroyWindow(win);
+}
+
+// ------------------------------------- callbacks of the OS left in order
+
+// Two windows whose position changes reach their procedure from inside the
+// OS (a callback whose frames the OS keeps in order on its own side).
+HWND order_windows[2];
+std::string order_log;
+
+LRESULT CALLBACK order_wndproc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_WINDOWPOSCHANGED && (h == order_windows[0] || h == order_windows[1])) {
+    int mark = scheme_enter_os_callback();
+    order_log += eval_text(h == order_windows[0] ? "(inside 'a)" : "(inside 'b)") + " ";
+    scheme_leave_os_callback(mark);
+    return 0;
+  }
+  return DefWindowProcA(h, m, w, l);
+}
+
+Scheme_Object *move_window(int, Scheme_Object **argv) {
+  static int x;
+  HWND h = order_windows[SCHEME_SYMBOLP(argv[0]) && !strcmp(SCHEME_SYM_VAL(argv[0]), "a") ? 0 : 1];
+  SetWindowPos(h, nullptr, ++x % 50, 0, 30, 30, SWP_NOZORDER | SWP_NOACTIVATE);
+  return scheme_void;
+}
+
+TEST_F(ThrNative, CallbacksOfTheOSAreLeftInTheOrderTheyWereEntered) {
+  for (HWND &h : order_windows) h = make_window(order_wndproc, "ThrOrderTest", WS_POPUP, NULL);
+  define_prim("move-window", move_window, 1, 1);
+  // The main thread enters a's callback and lets the worker enter b's,
+  // then leaves a's while b's is still open: it waits for b's to end.
+  ASSERT_EQ(eval_text("(define s1 (make-semaphore)) (define s2 (make-semaphore)) (define s3 (make-semaphore))"
+                      "(define order '())"
+                      "(define (inside w)"
+                      "  (if (eq? w 'a)"
+                      "      (begin (semaphore-post s1) (semaphore-wait s2) (semaphore-post s3))"
+                      "      (begin (semaphore-post s2) (semaphore-wait s3)))"
+                      "  (set! order (cons w order)) w)"
+                      "(define worker (thread (lambda () (semaphore-wait s1) (move-window 'b) (set! order (cons 'b-returned order)))))"
+                      "'defined"),
+            "defined");
+  order_log.clear();
+  EXPECT_EQ(eval_text("(move-window 'a) (thread-wait worker) (reverse order)"), "(a b b-returned)");
+  EXPECT_EQ(order_log, "a b ");
+  for (HWND h : order_windows) DestroyWindow(h);
+}
+
+// Inside a callback of the OS a thread runs on when its fuel ends (others
+// would enter callbacks after it) and lets others run when it blocks.
+TEST_F(ThrNative, ACallbackOfTheOSIsSwitchedOutOnlyWhereItBlocks) {
+  ASSERT_EQ(eval_text("(define ticks 0) (define ticking #t)"
+                      "(define ticker (thread (lambda () (let loop () (when ticking (set! ticks (+ ticks 1)) (loop))))))"
+                      "(define (spin n) (if (> n 0) (spin (- n 1)) 'spun))"
+                      "(sleep 0.05) 'started"),
+            "started");
+  int mark = scheme_enter_os_callback();
+  // long enough for many quanta
+  EXPECT_EQ(eval_text("(let ([before ticks]) (spin 2000000) (= before ticks))"), "#t");
+  EXPECT_EQ(eval_text("(let ([before ticks]) (sleep 0.05) (> ticks before))"), "#t");
+  scheme_leave_os_callback(mark);
+  EXPECT_EQ(eval_text("(let ([before ticks]) (spin 2000000) (set! ticking #f) (> ticks before))"), "#t");
 }
 
 // ------------------------------------------------- breaks and collections

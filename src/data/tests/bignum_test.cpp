@@ -144,7 +144,7 @@ static Scheme_Object *random_digits(std::mt19937_64 &rng, int n) {
   return scheme_read_bignum(s.c_str(), 0, 16);
 }
 
-/* Tests of the products, divisions and decimal texts run once through
+/* Tests of the products, divisions, decimal texts and gcds run once through
    each column kernel: the AVX2 one (skipped where the processor or the
    system lacks it) and the SSE2 one. */
 class BignumKernels : public ::testing::TestWithParam<bool> {
@@ -500,8 +500,9 @@ static Scheme_Object *euclid_gcd(Scheme_Object *a, Scheme_Object *b) {
    digit counts (0: none), against Euclid's and against g times the gcd of
    x and y: sizes around the steps on leading digits (two digits and
    more), the division when one operand is much the longer (also past the
-   fast division's length), and both signs in either order. */
-TEST(Bignum, GcdAgreesWithEuclidAcrossSizes) {
+   fast division's length), and both signs in either order; through each
+   kernel of Lehmer's rows. */
+TEST_P(BignumKernels, GcdAgreesWithEuclidAcrossSizes) {
   std::mt19937_64 rng(41);
   struct Case {
     int x, y, g;
