@@ -280,7 +280,10 @@
                        (list (send editor get-start-position) (send editor get-end-position)))
          '(0 5))
    (list 'with-selection (lambda () (enabled-items)) '(#t #f #t #t #t #t #t))
-   (list 'copy-paste (lambda () (editing-keys "c")
+   ;; the copy is handled once the clipboard holds it, not when windriver ends
+   (list 'copy-paste (lambda () (send the-clipboard set-clipboard-string "" 0)
+                       (editing-keys "c")
+                       (wait-for (lambda () (equal? (send the-clipboard get-clipboard-string 0) "hello")))
                        (send editor set-position 5)
                        (editing-keys "v")
                        (wait-for (lambda () (= (send editor last-position) 10)))
