@@ -458,6 +458,14 @@
 (define (agrees? control)
   (eq? (send control has-focus?) (hash-table-get latest-notice (string->symbol (send control get-label)) (lambda () #f))))
 (define (focus-from-outside class control)
+  (let ([r (focus-moved-once class control)])
+    ;; under load the platform now and then leaves no window focused after
+    ;; windriver's move, and then there is nothing to notice: that move is
+    ;; made again (a notice lost while a control holds the focus still fails)
+    (if (and (not (car r)) (cadr r) (not (send go has-focus?)) (not (send fruit has-focus?)))
+        (focus-moved-once class control)
+        r)))
+(define (focus-moved-once class control)
   (set! notices '())
   (let* ([status #f]
          [t (thread (lambda () (set! status (drive "focus" "Choosing" class "0"))))]
