@@ -358,7 +358,14 @@ static inline __attribute__((always_inline)) Scheme_Object *fixnum_arith2(int op
   }
 }
 
+/* Whether op is one of the arithmetic operations and comparisons on two
+   fixnums, the operations of the most frequent plain applications, such as
+   (< i n) or (+ i 1). */
+static inline bool binary_fixnum_op(int op) { return (unsigned)(op - SCHEME_FX_ADD) <= SCHEME_FX_GE - SCHEME_FX_ADD; }
+
 static inline __attribute__((always_inline)) Scheme_Object *fixnum_op2(int op, intptr_t a, intptr_t b) {
+  /* the most frequent first */
+  if (binary_fixnum_op(op)) return (a & b & 1) ? fixnum_arith2(op, a, b) : nullptr;
   if (op >= SCHEME_FX_VECTOR_REF) {
     if (op == SCHEME_FX_VECTOR_REF) {
       Scheme_Object **slot = vector_slot(a, b);
@@ -379,7 +386,7 @@ static inline __attribute__((always_inline)) Scheme_Object *fixnum_op2(int op, i
       intptr_t d = b >> 1, m = (a >> 1) % d;
       return fixnum_word(m && ((m ^ d) < 0) ? m + d : m);
     }
-    default: return fixnum_arith2(op, a, b);
+    default: return nullptr;
   }
 }
 
@@ -396,6 +403,8 @@ static inline __attribute__((always_inline)) Scheme_Object *fixnum_op1(int op, i
     case SCHEME_FX_ADD1: return __builtin_add_overflow(a, 2, &r) ? nullptr : (Scheme_Object *)r;
     case SCHEME_FX_SUB1: return __builtin_sub_overflow(a, 2, &r) ? nullptr : (Scheme_Object *)r;
     case SCHEME_FX_ZERO: return scheme_bool(a == 1);
+    case SCHEME_FX_EVEN: return scheme_bool(!(a & 2));
+    case SCHEME_FX_ODD: return scheme_bool(a & 2);
     default: return nullptr;
   }
 }
@@ -531,11 +540,6 @@ static inline Scheme_Object *eval_operand(Scheme_Object *o) {
       return eval_nested(o, -1, NULL, 1);
   }
 }
-
-/* Whether op is one of the arithmetic operations and comparisons on two
-   fixnums, the operations of the most frequent plain applications, such as
-   (< i n) or (+ i 1). */
-static inline bool binary_fixnum_op(int op) { return (unsigned)(op - SCHEME_FX_ADD) <= SCHEME_FX_GE - SCHEME_FX_ADD; }
 
 /* The value of a plain application of two operands whose operation is such
    a one, done as plain_app_now does it; null for any other application, and

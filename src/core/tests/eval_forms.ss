@@ -119,6 +119,32 @@
     ("(qo 7 0)" error "quotient: undefined for 0")
     ("(define (ct a) (list (< a 'b))) (ct 1)" error "<: expects type <real number> as 2nd argument, given: b; other arguments were: 1")))
 
+;; even? and odd? in place: a fixnum by its low bit, at either end of the
+;; range; other numbers and what is no integer through the primitive, in
+;; the loop, in operand position, nested, as a test and before a body's last.
+(check-table "parity in place"
+  '(("(define (pe x) (even? x)) (define (pd x) (odd? x))
+      (define (po x) (list (even? x) (odd? x)))
+      (define (pn x) (list (not (even? x)) (not (odd? x))))
+      (define (pif x) (if (odd? x) 'o 'e))
+      (define (pb x) (odd? x) (even? x))
+      #t" "#t")
+    ("(map (lambda (x) (list (pe x) (pd x) (po x) (pn x) (pif x) (pb x))) '(0 1 -1 -2 1073741823 -1073741824))"
+     "((#t #f (#t #f) (#f #t) e #t) (#f #t (#f #t) (#t #f) o #f) (#f #t (#f #t) (#t #f) o #f) (#t #f (#t #f) (#f #t) e #t) (#f #t (#f #t) (#t #f) o #f) (#t #f (#t #f) (#f #t) e #t))")
+    ("(map po (list 1073741824 -1073741825 (expt 2 70) (- 1 (expt 2 70)) 4.0 -3.0))"
+     "((#t #f) (#f #t) (#t #f) (#f #t) (#t #f) (#f #t))")
+    ("(pe 'a)" error "even?: expects argument of type <integer>; given a")
+    ("(pd 1.5)" error "odd?: expects argument of type <integer>; given 1.5")
+    ("(po \"s\")" error "even?: expects argument of type <integer>; given \"s\"")
+    ("(pn 'b)" error "even?: expects argument of type <integer>; given b")
+    ("(pif #f)" error "odd?: expects argument of type <integer>; given #f")
+    ("(pb '())" error "odd?: expects argument of type <integer>; given ()")
+    ("(define (p2 x) (even? x x)) (p2 1)" error "even?: expects 1 argument, given 2: 1 1")
+    ("(define (p0 x) (list (odd?))) (p0 1)" error "odd?: expects 1 argument, given 0")
+    ("(define ev even?) (define (pr x) (list (ev x) (if (ev x) 'y 'n)))
+      (list (pr 2) (begin (set! ev odd?) (pr 2)) (begin (set! ev (lambda (x) 'mine)) (pr 2)) (let ((even? odd?)) (even? 2)))"
+     "((#t y) (#f n) (mine y) #f)")))
+
 ;; Pairs made in place: every pair is fresh and mutable, and a pair made by
 ;; one operand survives the collections that the next operand's pair starts.
 (check-table "pairs made in place"
