@@ -836,7 +836,7 @@ apply_top:
     Scheme_Primitive_Proc *prim = (Scheme_Primitive_Proc *)obj;
     if (int op = SCHEME_PRIM_FIXNUM_OP(prim->so.keyex)) {
       if ((v = fixnum_op(op, num_rands, rands))) {
-        release_reusable_array(scheme_current_thread, rands);
+        if (rands != MZ_RUNSTACK) release_reusable_array(scheme_current_thread, rands);
         goto returnv;
       }
     }
