@@ -624,9 +624,22 @@ static inline __attribute__((always_inline)) Scheme_Object *plain_app_op_now(Sch
    a closure f, goes to the loop at once. */
 static Scheme_Object *__attribute__((noinline, noipa, optimize("optimize-sibling-calls")))
 eval_plain_app(Scheme_Object *o, int, Scheme_Object **, int) {
-  Scheme_Object *rator = global_primitive((Scheme_App_Rec *)o);
+  Scheme_App_Rec *app = (Scheme_App_Rec *)o;
+  Scheme_Object *rator = global_primitive(app);
   if (!rator) return scheme_eval_loop(o, -1, NULL, 1);
-  if (Scheme_Object *v = binary_app_now((Scheme_App_Rec *)o, rator, MZ_RUNSTACK)) return v;
+  if (app->so.keyex == 1) {
+    /* the most frequent after those of two fixnums: (car l), (null? l) */
+    if (int op = SCHEME_PRIM_FIXNUM_OP(rator->keyex)) {
+      Scheme_Object **stack = MZ_RUNSTACK - 1;
+      intptr_t a;
+      if (read_operand(SCHEME_APP_EVAL_KINDS(app)[1], app->args[1], stack, &a)) {
+        stack[0] = (Scheme_Object *)a;
+        if (Scheme_Object *v = fixnum_op1<true>(op, a)) return v;
+      }
+    }
+    return eval_nested_in_full(o, -1, NULL, 1);
+  }
+  if (Scheme_Object *v = binary_app_now(app, rator, MZ_RUNSTACK)) return v;
   if (Scheme_Object *v = plain_app_now<1, true>(o, MZ_RUNSTACK)) return v;
   return eval_nested_in_full(o, -1, NULL, 1);
 }
