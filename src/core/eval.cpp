@@ -557,6 +557,19 @@ static inline __attribute__((always_inline)) Scheme_Object *binary_app_now(Schem
   return fixnum_arith2(SCHEME_PRIM_FIXNUM_OP(rator->keyex), a, b);
 }
 
+/* The value of a plain application of one operand, such as (car l) or
+   (null? l), whose primitive has operation op (0 for none), done as
+   plain_app_now does it; null when it gives nothing. */
+static inline __attribute__((always_inline)) Scheme_Object *unary_app_now(Scheme_App_Rec *app, int op,
+                                                                          Scheme_Object **top) {
+  if (!op) return nullptr;
+  Scheme_Object **stack = top - 1;
+  intptr_t a;
+  if (!read_operand(SCHEME_APP_EVAL_KINDS(app)[1], app->args[1], stack, &a)) return nullptr;
+  stack[0] = (Scheme_Object *)a;
+  return fixnum_op1<true>(op, a);
+}
+
 /* The value of a node of kind SCHEME_EVAL_PLAIN_APP to
    SCHEME_EVAL_PLAIN_APP + depth - 1 by its operation, or null when a
    global's value has none or an operation gives nothing: nothing had an
@@ -577,11 +590,13 @@ static inline __attribute__((always_inline)) bool plain_operand_now(int kind, Sc
   Scheme_Object *v = nullptr;
   if constexpr (depth > 1) {
     if (kind == SCHEME_EVAL_PLAIN_APP) {
-      Scheme_Object *rator = global_primitive((Scheme_App_Rec *)o);
+      Scheme_App_Rec *app = (Scheme_App_Rec *)o;
+      Scheme_Object *rator = global_primitive(app);
       if (!rator) return false;
-      v = binary_fixnum_op(SCHEME_PRIM_FIXNUM_OP(rator->keyex))
-              ? binary_app_now((Scheme_App_Rec *)o, rator, stack)
-              : plain_app_op_now<depth - 1, false>((Scheme_App_Rec *)o, rator, stack);
+      int op = SCHEME_PRIM_FIXNUM_OP(rator->keyex);
+      v = app->so.keyex == 1       ? unary_app_now(app, op, stack)
+          : binary_fixnum_op(op) ? binary_app_now(app, rator, stack)
+                                 : plain_app_op_now<depth - 1, false>(app, rator, stack);
     } else if (kind < SCHEME_EVAL_PLAIN_APP + depth - 1) {
       v = plain_app_now<depth - 1, false>(o, stack);
     }
@@ -627,16 +642,9 @@ eval_plain_app(Scheme_Object *o, int, Scheme_Object **, int) {
   Scheme_App_Rec *app = (Scheme_App_Rec *)o;
   Scheme_Object *rator = global_primitive(app);
   if (!rator) return scheme_eval_loop(o, -1, NULL, 1);
+  /* the most frequent after those of two fixnums */
   if (app->so.keyex == 1) {
-    /* the most frequent after those of two fixnums: (car l), (null? l) */
-    if (int op = SCHEME_PRIM_FIXNUM_OP(rator->keyex)) {
-      Scheme_Object **stack = MZ_RUNSTACK - 1;
-      intptr_t a;
-      if (read_operand(SCHEME_APP_EVAL_KINDS(app)[1], app->args[1], stack, &a)) {
-        stack[0] = (Scheme_Object *)a;
-        if (Scheme_Object *v = fixnum_op1<true>(op, a)) return v;
-      }
-    }
+    if (Scheme_Object *v = unary_app_now(app, SCHEME_PRIM_FIXNUM_OP(rator->keyex), MZ_RUNSTACK)) return v;
     return eval_nested_in_full(o, -1, NULL, 1);
   }
   if (Scheme_Object *v = binary_app_now(app, rator, MZ_RUNSTACK)) return v;
