@@ -596,7 +596,7 @@ static inline __attribute__((always_inline)) bool plain_operand_now(int kind, Sc
       int op = SCHEME_PRIM_FIXNUM_OP(rator->keyex);
       v = app->so.keyex == 1       ? unary_app_now(app, op, stack)
           : binary_fixnum_op(op) ? binary_app_now(app, rator, stack)
-                                 : plain_app_op_now<depth - 1, false>(app, rator, stack);
+                                 : plain_app_op_now<1, false>(app, rator, stack); /* its operands are plain */
     } else if (kind < SCHEME_EVAL_PLAIN_APP + depth - 1) {
       v = plain_app_now<depth - 1, false>(o, stack);
     }
