@@ -166,6 +166,24 @@
       (list (pr 2) (begin (set! ev odd?) (pr 2)) (begin (set! ev (lambda (x) 'mine)) (pr 2)) (let ((even? odd?)) (even? 2)))"
      "((#t y) (#f n) (mine y) #f)")))
 
+;; A branch on arithmetic or a comparison of two operands: two fixnums are
+;; compared in place; other numbers, other values of the global, and
+;; operands that are not plain fall back to the full application.
+(check-table "branches on comparisons"
+  '(("(define (bt x y) (if (< x y) 'lt 'ge))
+      (list (bt 1 2) (bt 2 1) (bt 1 1) (bt 1.5 2) (bt (expt 2 40) 1) (bt 1 (expt 2 40)) (bt -1073741824 1073741823))"
+     "(lt ge ge lt ge lt lt)")
+    ("(define (ba x) (if (+ x 1) 'yes 'no)) (list (ba 1073741823) (ba -1))" "(yes yes)")
+    ("(define lt? <) (define (br x) (if (lt? x 1) 'a 'b))
+      (list (br 0) (begin (set! lt? >) (br 0)) (begin (set! lt? (lambda (a b) #f)) (br 0)) (begin (set! lt? +) (br 0)))"
+     "(a b b a)")
+    ("(define (bb n) (set! n (+ n 1)) (if (< n 5) 'small 'big)) (list (bb 3) (bb 4))" "(small big)")
+    ("(define bg 3) (define (bgt x) (if (< x bg) 'in 'out)) (list (bgt 2) (bgt 3) (begin (set! bg 2.5) (bgt 2)))"
+     "(in out in)")
+    ("(define (bq x) (if (= x 'a) 1 2)) (bq 1)" error "=: expects type <number> as 2nd argument, given: a; other arguments were: 1")
+    ("(define (bu x) (if (< x bu-none) 1 2)) (bu 1)" error "reference to undefined identifier: bu-none")
+    ("(define (bc x) (if (< (car x) 1) 1 2)) (bc 5)" error "car: expects argument of type <pair>; given 5")))
+
 ;; Pairs made in place: every pair is fresh and mutable, and a pair made by
 ;; one operand survives the collections that the next operand's pair starts.
 (check-table "pairs made in place"
