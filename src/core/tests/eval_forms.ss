@@ -119,9 +119,9 @@
     ("(qo 7 0)" error "quotient: undefined for 0")
     ("(define (ct a) (list (< a 'b))) (ct 1)" error "<: expects type <real number> as 2nd argument, given: b; other arguments were: 1")))
 
-;; Operations of one operand in operand position and as tests, on every
-;; kind of operand: their fixnum edges, and the primitive's own error for
-;; another kind of value.
+;; Operations of one operand in operand position and as tests, alone and
+;; nested in others, on every kind of operand: their fixnum edges, and the
+;; primitive's own error for another kind of value.
 (check-table "operations of one operand"
   '(("(define g1 '(7 . 8))
       (define (u1 x) (let ((b x)) (set! b (cons b b)) (list (car '(1 2)) (cdr b) (car g1) (sub1 x) (zero? x) (add1 x) (null? g1) (pair? b) (not g1))))
@@ -138,7 +138,22 @@
     ("(define one car) (define (u7 x) (list (one x) (if (one x) 't 'f)))
       (list (u7 '(1 2)) (begin (set! one cdr) (u7 '(1 2))) (begin (set! one vector-length) (u7 (vector 1)))
             (begin (set! one (lambda (x) 'mine)) (u7 1)))" "((1 t) ((2) t) (1 t) (mine t))")
-    ("(set! one 5) (u7 1)" error "procedure application: expected procedure, given: 5; arguments were: 1")))
+    ("(set! one 5) (u7 1)" error "procedure application: expected procedure, given: 5; arguments were: 1")
+    ;; the same nested in another operation
+    ("(define (w1 x) (let ((b x)) (set! b (+ b 0))
+        (list (+ 1 (add1 x)) (< (sub1 x) 0) (not (zero? b)) (= 7 (car g1)) (if (not (pair? g1)) 'n 'p) (- (sub1 b) 1))))
+      (list (w1 1073741823) (w1 -1073741824) (w1 0))"
+     "((1073741825 #f #t #t p 1073741821) (-1073741822 #t #t #t p -1073741826) (2 #t #f #t p -2))")
+    ("(define (w2 v) (if (< 0 (vector-length v)) (vector-ref v (sub1 (vector-length v))) 'none)) (list (w2 (vector 1 2)) (w2 (vector)))"
+     "(2 none)")
+    ("(define (w3 x) (list (+ 1 (add1 x)))) (w3 'a)" error "add1: expects argument of type <number>; given a")
+    ("(define (w4 x) (if (not (zero? x)) 1 2)) (w4 \"z\")" error "zero?: expects argument of type <number>; given \"z\"")
+    ("(w2 '(1))" error "vector-length: expects argument of type <vector>; given (1)")
+    ("(define (w5 v i) (+ 1 (vector-ref v i))) (list (w5 (vector 1 2) 1) (w5 (vector 1.5) 0))" "(3 2.5)")
+    ("(w5 (vector 1) 5)" error "vector-ref: index 5 out of range [0, 0] for vector: #1(1)")
+    ("(w5 (vector 1) 'a)" error "vector-ref: expects type <non-negative exact integer> as 2nd argument, given: a; other arguments were: #1(1)")
+    ("(w5 (vector 'x) 0)" error "+: expects type <number> as 2nd argument, given: x; other arguments were: 1")
+    ("(define (w6 x) (list (car (car x)))) (w6 '(5))" error "car: expects argument of type <pair>; given 5")))
 
 ;; even? and odd? in place: a fixnum by its low bit, at either end of the
 ;; range; other numbers and what is no integer through the primitive, in
