@@ -687,13 +687,20 @@ static inline Scheme_Object *eval_by_kind(int kind, Scheme_Object *o) {
   }
 }
 
+/* global_primitive in line for the branch's tests, wherever the compiler
+   puts global_primitive itself. */
+static inline __attribute__((always_inline)) Scheme_Object *test_primitive(Scheme_App_Rec *app) {
+  Scheme_Object *rator = (Scheme_Object *)((Scheme_Bucket *)app->args[0])->val;
+  return rator && !SCHEME_INTP(rator) && _SCHEME_TYPE(rator) == scheme_prim_type ? rator : nullptr;
+}
+
 /* The value of the test of a branch of kind SCHEME_EVAL_PLAIN_APP:
    arithmetic or a comparison of two fixnums, such as (< i n), in line;
    anything else through eval_plain_app, which takes the node from its
    start again. */
 static inline __attribute__((always_inline)) Scheme_Object *branch_test_now(Scheme_Object *o) {
   Scheme_App_Rec *app = (Scheme_App_Rec *)o;
-  Scheme_Object *rator = global_primitive(app);
+  Scheme_Object *rator = test_primitive(app);
   if (rator && app->so.keyex == 2 && binary_fixnum_op(SCHEME_PRIM_FIXNUM_OP(rator->keyex))) {
     Scheme_Object **stack = MZ_RUNSTACK - 2;
     intptr_t a, b;
@@ -710,6 +717,20 @@ static inline __attribute__((always_inline)) Scheme_Object *branch_test_now(Sche
     }
   }
   return eval_plain_app(o, -1, NULL, 1);
+}
+
+/* The operand of a branch's test that applies the primitive not to a node
+   of kind SCHEME_EVAL_PLAIN_APP or SCHEME_EVAL_NESTED_APP, such as (< y x)
+   in (not (< y x)); null for any other test. The branch takes the other
+   arm on that operand's value, which is evaluated as in the full
+   application: not calls nothing and raises nothing for one operand. */
+static inline __attribute__((always_inline)) Scheme_Object *negated_operand(Scheme_Object *o) {
+  Scheme_App_Rec *app = (Scheme_App_Rec *)o;
+  const unsigned char *kinds = SCHEME_APP_EVAL_KINDS(app);
+  if (app->so.keyex != 1 || kinds[0] != SCHEME_EVAL_GLOBAL || (unsigned)(kinds[1] - SCHEME_EVAL_PLAIN_APP) > 1)
+    return nullptr;
+  Scheme_Object *rator = test_primitive(app);
+  return rator && SCHEME_PRIM_FIXNUM_OP(rator->keyex) == SCHEME_FX_NOT ? app->args[1] : nullptr;
 }
 
 /* eval_by_kind for the operands that the loop evaluates, given where their
@@ -1035,8 +1056,21 @@ eval_top:
     }
     case scheme_branch_type: {
       Scheme_Branch_Rec *b = (Scheme_Branch_Rec *)obj;
-      Scheme_Object *test =
-          b->so.keyex == SCHEME_EVAL_PLAIN_APP ? branch_test_now(b->test) : eval_by_kind(b->so.keyex, b->test);
+      Scheme_Object *test;
+      if (b->so.keyex == SCHEME_EVAL_PLAIN_APP) {
+        test = branch_test_now(b->test);
+      } else if (b->so.keyex >= SCHEME_EVAL_NESTED_APP && (test = negated_operand(b->test))) {
+        /* below the slot of not's operand, which takes the value */
+        MZ_RUNSTACK -= 1;
+        /* (the operand's kind is one below the test's) */
+        test = b->so.keyex == SCHEME_EVAL_NESTED_APP ? branch_test_now(test) : eval_nested_app(test, -1, NULL, 1);
+        MZ_RUNSTACK[0] = test;
+        MZ_RUNSTACK += 1;
+        obj = SCHEME_FALSEP(test) ? b->tbranch : b->fbranch;
+        goto eval_top;
+      } else {
+        test = eval_by_kind(b->so.keyex, b->test);
+      }
       obj = SCHEME_FALSEP(test) ? b->fbranch : b->tbranch;
       goto eval_top;
     }

@@ -197,7 +197,18 @@
      "(in out in)")
     ("(define (bq x) (if (= x 'a) 1 2)) (bq 1)" error "=: expects type <number> as 2nd argument, given: a; other arguments were: 1")
     ("(define (bu x) (if (< x bu-none) 1 2)) (bu 1)" error "reference to undefined identifier: bu-none")
-    ("(define (bc x) (if (< (car x) 1) 1 2)) (bc 5)" error "car: expects argument of type <pair>; given 5")))
+    ("(define (bc x) (if (< (car x) 1) 1 2)) (bc 5)" error "car: expects argument of type <pair>; given 5")
+    ;; the same under not, which takes the other arm
+    ("(define (bn a y x) (if (not (< y x)) (list a 'ge) (list a 'lt)))
+      (list (bn 'p 1 2) (bn 'q 2 1) (bn 'r 1.5 2) (bn 's (expt 2 40) 1) (bn 't 1 1))"
+     "((p lt) (q ge) (r lt) (s ge) (t ge))")
+    ("(define nt2 not) (define (bnr x) (if (nt2 (< x 1)) 'a 'b)) (list (bnr 0) (begin (set! nt2 (lambda (v) v)) (bnr 0)))"
+     "(b a)")
+    ("(define (bn2 l r) (if (not (= (car l) (+ r 1))) 'ne 'eq)) (list (bn2 '(2) 1) (bn2 '(3) 1) (bn2 '(2.0) 1) (bn2 '(2) 1.0))"
+     "(eq ne eq eq)")
+    ("(bn2 5 1)" error "car: expects argument of type <pair>; given 5")
+    ("(define (bne x) (if (not (< x 'a)) 1 2)) (bne 1)" error "<: expects type <real number> as 2nd argument, given: a; other arguments were: 1")
+    ("(define (bnu x) (if (not (< x bnu-none)) 1 2)) (bnu 1)" error "reference to undefined identifier: bnu-none")))
 
 ;; Pairs made in place: every pair is fresh and mutable, and a pair made by
 ;; one operand survives the collections that the next operand's pair starts.
