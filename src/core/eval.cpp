@@ -695,9 +695,9 @@ static inline __attribute__((always_inline)) Scheme_Object *test_primitive(Schem
 }
 
 /* The value of the test of a branch of kind SCHEME_EVAL_PLAIN_APP:
-   arithmetic or a comparison of two fixnums, such as (< i n), in line;
-   anything else through eval_plain_app, which takes the node from its
-   start again. */
+   arithmetic or a comparison of two fixnums, such as (< i n), and the
+   operations of one operand, such as (null? l), in line; anything else
+   through eval_plain_app, which takes the node from its start again. */
 static inline __attribute__((always_inline)) Scheme_Object *branch_test_now(Scheme_Object *o) {
   Scheme_App_Rec *app = (Scheme_App_Rec *)o;
   Scheme_Object *rator = test_primitive(app);
@@ -715,6 +715,8 @@ static inline __attribute__((always_inline)) Scheme_Object *branch_test_now(Sche
           if (Scheme_Object *v = fixnum_arith2(SCHEME_PRIM_FIXNUM_OP(((Scheme_Object *)((Scheme_Bucket *)app->args[0])->val)->keyex), a, b)) return v;
       }
     }
+  } else if (rator && app->so.keyex == 1) {
+    if (Scheme_Object *v = unary_app_now(app, SCHEME_PRIM_FIXNUM_OP(rator->keyex), MZ_RUNSTACK)) return v;
   }
   return eval_plain_app(o, -1, NULL, 1);
 }

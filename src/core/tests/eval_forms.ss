@@ -198,6 +198,12 @@
     ("(define (bq x) (if (= x 'a) 1 2)) (bq 1)" error "=: expects type <number> as 2nd argument, given: a; other arguments were: 1")
     ("(define (bu x) (if (< x bu-none) 1 2)) (bu 1)" error "reference to undefined identifier: bu-none")
     ("(define (bc x) (if (< (car x) 1) 1 2)) (bc 5)" error "car: expects argument of type <pair>; given 5")
+    ;; operations of one operand as tests
+    ("(define (bz x) (if (zero? x) 'z 'nz)) (list (bz 0) (bz 1) (bz 0.0) (bz (expt 2 40)) (bz -1073741824))" "(z nz z nz nz)")
+    ("(define (b1 x) (if (add1 x) 'y 'n)) (define (bp x) (if (pair? x) (if (null? (cdr x)) 'one 'more) 'none))
+      (list (b1 1073741823) (bp '()) (bp '(1)) (bp '(1 2)))" "(y none one more)")
+    ("(bz 'a)" error "zero?: expects argument of type <number>; given a")
+    ("(define (bv v) (if (< 0 (vector-length v)) 'some 'none)) (bv '(1))" error "vector-length: expects argument of type <vector>; given (1)")
     ;; the same under not, which takes the other arm
     ("(define (bn a y x) (if (not (< y x)) (list a 'ge) (list a 'lt)))
       (list (bn 'p 1 2) (bn 'q 2 1) (bn 'r 1.5 2) (bn 's (expt 2 40) 1) (bn 't 1 1))"
