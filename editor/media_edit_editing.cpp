@@ -40,8 +40,9 @@ void nyMediaEdit::split_at(int p) {
   snip->flags |= SNIP_SPLITTING;
   snip->Split(p - s, &a, &b);
   snip->flags &= ~SNIP_SPLITTING;
+  // A half that is missing, owned, or the other half too would break the chain.
   if (!a || a->IsOwned()) a = new nySnip();
-  if (!b || b->IsOwned()) b = new nySnip();
+  if (!b || b->IsOwned() || b == a) b = new nySnip();
   a->count = p - s;
   b->count = total - (p - s);
   a->style = b->style = style;

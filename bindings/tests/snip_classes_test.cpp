@@ -196,6 +196,30 @@ TEST(SnipClasses, SnipTextInsideATextKeepsItsNuls) {
   binding_test::expect_cases(cases);
 }
 
+// A Scheme split that answers halves the text cannot use (a snip owned by
+// another editor, the snip itself as both halves): each such half becomes
+// a plain snip, and the chain stays whole.
+TEST(SnipClasses, UnusableSplitHalvesBecomePlainSnips) {
+  test_support::PrintWidth width(1000);
+  binding_test::eval(
+      "(define owned (let ((t (make-object text%)) (s (make-object string-snip% \"own\"))) (send t insert s) s))"
+      "(define (halving first second) (class snip% ()"
+      "  (override (split (lambda (p a b) (set-box! a (first this)) (set-box! b (second this)))))"
+      "  (sequence (super-init) (send this set-count 4))))"
+      "(define (split-in-text first second) (let ((t (make-object text%)))"
+      "  (send t insert \"a\") (send t insert (make-object (halving first second))) (send t insert \"b\")"
+      "  (send t split-snip 3) (send t insert \"X\" 3)"
+      "  (let walk ((s (send t find-first-snip)) (counts '()))"
+      "    (if (and s (< (length counts) 10)) (walk (send s next) (cons (send s get-count) counts))"
+      "        (list (send t get-text) (reverse counts))))))");
+  const binding_test::TextCase cases[] = {
+      {"(split-in-text (lambda (s) s) (lambda (s) s))", "(\"a..X..b\" (1 2 1 2 1))"},
+      {"(split-in-text (lambda (s) owned) (lambda (s) owned))", "(\"a..X..b\" (1 2 1 2 1))"},
+      {"(split-in-text (lambda (s) owned) (lambda (s) s))", "(\"a..X..b\" (1 2 1 2 1))"},
+  };
+  binding_test::expect_cases(cases);
+}
+
 TEST(SnipClasses, StringTabAndImageSnips) {
   test_support::PrintWidth width(1000);
   const binding_test::TextCase cases[] = {
