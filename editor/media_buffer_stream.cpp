@@ -339,8 +339,9 @@ bool nyMediaBuffer::ReadSnipsFromFile(nyEditorStreamIn *in, bool overwrite_style
     long style_index = 0;
     in->Get(&style_index);
     nySnip *snip = in->IsOk() ? c->Read(in) : nullptr;
-    if (!snip || !in->IsOk()) return false;
-    snip->flags &= ~SNIP_OWNED;
+    // A snip that an editor already holds (another one, or this one from an
+    // earlier record) cannot come in too: the read fails as without a snip.
+    if (!snip || !in->IsOk() || snip->IsOwned()) return false;
     snip->SetStyle(nyStyleFromStreamIndex(style_list, in, static_cast<int>(style_index), list_number));
     if (!ReadInsert(snip)) return false;
     nyBufferData *data = nyReadBufferDataList(in);

@@ -196,6 +196,44 @@ TEST(SnipClasses, SnipTextInsideATextKeepsItsNuls) {
   binding_test::expect_cases(cases);
 }
 
+// A Scheme reader that answers a snip some editor already holds (another
+// text's, or its own answer to an earlier record): the load fails as
+// without a snip, and no editor shares a snip with another.
+TEST(SnipClasses, ReaderAnsweringAHeldSnipFailsTheLoad) {
+  test_support::PrintWidth width(1000);
+  binding_test::eval(
+      "(define held-by (make-object text%))"
+      "(define held (make-object string-snip% \"own\"))"
+      "(send held-by insert held)"
+      "(define answer #f)"
+      "(define held-class #f)"
+      "(define held-snip% (class snip% () (override (write (lambda (out) (send out put 1))))"
+      "  (sequence (super-init) (send this set-snipclass held-class))))"
+      "(define held-class% (class snip-class% ()"
+      "  (override (read (lambda (in) (send in get-exact) (answer))))"
+      "  (sequence (super-init) (send this set-classname \"test:held\"))))"
+      "(set! held-class (make-object held-class%))"
+      "(send (get-the-snip-class-list) add held-class)"
+      "(define (snips e) (let walk ((s (send e find-first-snip)) (n 0)) (if (and s (< n 10)) (walk (send s next) (+ n 1)) n)))"
+      "(define (load-held e reader)"
+      "  (let ((name \"held-snips.nyme\") (saved (make-object (if (is-a? e text%) text% pasteboard%))))"
+      "    (send saved insert (make-object held-snip%)) (send saved insert (make-object held-snip%))"
+      "    (send saved save-file name 'standard #f) (set! answer reader)"
+      "    (let ((loaded (send e load-file name 'standard #f)))"
+      "      (delete-file name)"
+      "      (list loaded (snips e) (send held-by get-text)))))"
+      "(define (the-same) (let ((s #f)) (lambda () (unless s (set! s (make-object held-snip%))) s)))");
+  const binding_test::TextCase cases[] = {
+      /* a text that fails to load keeps what it held before */
+      {"(load-held (make-object text%) (lambda () held))", "(#f 0 \"own\")"},
+      {"(load-held (make-object text%) (the-same))", "(#f 0 \"own\")"},
+      /* a pasteboard keeps the snips read before the failing one */
+      {"(load-held (make-object pasteboard%) (lambda () held))", "(#f 0 \"own\")"},
+      {"(load-held (make-object pasteboard%) (the-same))", "(#f 1 \"own\")"},
+  };
+  binding_test::expect_cases(cases);
+}
+
 // A Scheme split that answers halves the text cannot use (a snip owned by
 // another editor, the snip itself as both halves): each such half becomes
 // a plain snip, and the chain stays whole.
