@@ -173,6 +173,12 @@ bool nyWriteBufferDataList(nyEditorStreamOut *out, nyBufferData *item) {
   return out->IsOk();
 }
 
+static bool chain_holds(nyBufferData *chain, nyBufferData *item) {
+  for (; chain; chain = chain->next)
+    if (chain == item) return true;
+  return false;
+}
+
 nyBufferData *nyReadBufferDataList(nyEditorStreamIn *in) {
   nyBufferData *chain = nullptr;
   for (;;) {
@@ -194,8 +200,11 @@ nyBufferData *nyReadBufferDataList(nyEditorStreamIn *in) {
     if (length >= 0) in->SetBoundary(length);
     nyBufferData *item = c->Read(in);
     if (!item || !in->IsOk()) return nullptr;
-    item->next = chain;
-    chain = item;
+    // An item answered again is chained once: the chain must end.
+    if (!chain_holds(chain, item)) {
+      item->next = chain;
+      chain = item;
+    }
     if (length >= 0) finish_record(in, start, length);
   }
 }
