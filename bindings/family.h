@@ -810,17 +810,27 @@ struct Override<F, Name, R(A...)> {
     return bind_has_override(self->wrapper, F::klass, Name.s, &cache);
   }
 
+  /* The site's answer; a void site answers false when its Scheme override
+     escaped, true otherwise. */
   template <class Default, class Base>
   static auto call(nyObject *self, bool guarded, Default escape_default, Base base, typename A::native... args) {
+    auto native = [&] {
+      if constexpr (std::is_void_v<R>) {
+        base();
+        return true;
+      } else {
+        return base();
+      }
+    };
     /* an object of the declaring class itself has no override to find */
-    if (!self->wrapper) return base();
+    if (!self->wrapper) return native();
     Scheme_Object *k = (Scheme_Object *)self->wrapper->sclass;
-    if (k == F::klass || k == plain_class || bind_escape_pending()) return base();
+    if (k == F::klass || k == plain_class || bind_escape_pending()) return native();
     Scheme_Object *proc = bind_find_override(self->wrapper, F::klass, Name.s, &cache);
     if (!proc) {
       if (!plain_class) GC_add_root(plain_class);
       plain_class = k;
-      return base();
+      return native();
     }
     struct Work {
       Scheme_Object *proc;
@@ -837,8 +847,8 @@ struct Override<F, Name, R(A...)> {
     };
     bool returned = bind_run_override(body, &work, guarded);
     if constexpr (std::is_void_v<R>) {
-      (void)returned;
       (void)escape_default;
+      return returned;
     } else {
       return returned ? work.result : (typename R::native)escape_default;
     }

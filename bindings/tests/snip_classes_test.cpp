@@ -196,6 +196,36 @@ TEST(SnipClasses, SnipTextInsideATextKeepsItsNuls) {
   binding_test::expect_cases(cases);
 }
 
+// A Scheme snip whose write fails: the error reaches the caller, the stream
+// is bad, and a file saved before is left as it was.
+TEST(SnipClasses, AFailingWriteSpoilsNoFile) {
+  test_support::PrintWidth width(1000);
+  define_number_snip();
+  binding_test::eval(
+      "(define failing #f)"
+      "(define failing-snip% (class number-snip% args"
+      "  (rename (super-write write))"
+      "  (override (write (lambda (out) (if failing (error 'write \"refused\") (super-write out)))))"
+      "  (sequence (apply super-init args))))"
+      "(define (failing-text) (let ((t (make-object text%))) (send t insert \"kept\")"
+      "  (send t insert (make-object failing-snip% 3)) t))");
+  const binding_test::TextCase cases[] = {
+      {"(let* ((t (failing-text)) (out (make-object editor-stream-out% (make-object editor-stream-out-string-base%))))"
+       "  (set! failing #t) (write-editor-global-header out)"
+       "  (list (with-handlers ((exn? exn-message)) (send t write-to-file out)) (send out ok?)))",
+       "(\"write: refused\" #f)"},
+      {"(let ((t (failing-text)) (u (make-object text%)) (name \"failing-write.nyme\"))"
+       "  (set! failing #f) (send t save-file name 'standard #f) (send t insert \" more\")"
+       "  (set! failing #t)"
+       "  (let* ((message (with-handlers ((exn? exn-message)) (send t save-file name 'standard #f)))"
+       "         (loaded (send u load-file name 'guess #f)))"
+       "    (delete-file name)"
+       "    (list message (send t is-modified?) loaded (send u get-text 0 'eof #t))))",
+       "(\"write: refused\" #t #t \"kept3\")"},
+  };
+  binding_test::expect_cases(cases);
+}
+
 // A Scheme reader that answers a snip some editor already holds (another
 // text's, or its own answer to an earlier record): the load fails as
 // without a snip, and no editor shares a snip with another.
