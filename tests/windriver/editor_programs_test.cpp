@@ -20,17 +20,6 @@ std::string tolvin, windriver;
 
 using namespace driving;
 
-HANDLE start_ready(const std::string &program, const std::string &title, const std::string &log,
-                   const std::string &ready, std::string *text) {
-  HANDLE p = start(quote(tolvin) + " -mv -e " + quote(program));
-  if (!p) return nullptr;
-  if (drive(windriver, "wait " + title + " 20000").first == 0 &&
-      WaitUntil([&] { return has_line(*text = read_file(log), ready); }))
-    return p;
-  finish(p, 0);
-  return nullptr;
-}
-
 // Two boxes drawn by a Scheme snip% subclass that resizes itself (and
 // tells its admin, as a snip that accepts a size does); the
 // pasteboard notes each snip's box after a drag and on the key w, and
@@ -90,7 +79,7 @@ TEST(EditorPrograms, PasteboardSnipsDraggedResizedUndoneAndPinned) {
   std::string log = temp_log("dragged_snips");
   const std::string title = "\"Dragged Snips\"";
   std::string text;
-  HANDLE p = start_ready(pasteboard_program(log), title, log, "", &text);
+  HANDLE p = start_ready(tolvin, windriver, pasteboard_program(log), title, log, "", &text);
   ASSERT_NE(p, nullptr) << text;
   int ox = 0, oy = 0;
   ASSERT_TRUE(WaitUntil([&] {
@@ -184,7 +173,8 @@ TEST(EditorPrograms, SchemeSnipsThroughTheClipboardToAnotherProgram) {
   int y = 40;
   for (Program &p : programs) {
     std::string text, title = p.title;
-    p.process = start_ready(number_text_program(p.log, title.substr(1, title.size() - 2), p.known, p.filled, y),
+    p.process = start_ready(tolvin, windriver,
+                            number_text_program(p.log, title.substr(1, title.size() - 2), p.known, p.filled, y),
                             p.title, p.log, "ready", &text);
     ASSERT_NE(p.process, nullptr) << p.title << "\n" << text;
     y += 160;
