@@ -196,6 +196,25 @@ TEST(SnipClasses, SnipTextInsideATextKeepsItsNuls) {
   binding_test::expect_cases(cases);
 }
 
+// A Scheme snip whose copy fails: the error reaches the caller, and the
+// copy, the paste and the editor's copy of itself leave the snip out.
+TEST(SnipClasses, ASnipThatMakesNoCopyIsLeftOut) {
+  test_support::PrintWidth width(1000);
+  binding_test::ClipboardWindow window;
+  binding_test::eval(
+      "(define uncopied% (class snip% () (override (copy (lambda () (error 'copy \"refused\")))) (sequence (super-init))))"
+      "(define (uncopied-text) (let ((t (make-object text%)))"
+      "  (send t insert \"ab\") (send t insert (make-object uncopied%)) (send t insert \"cd\") t))");
+  const binding_test::TextCase cases[] = {
+      {"(let ((t (uncopied-text)) (u (make-object text%)))"
+       "  (list (with-handlers ((exn? exn-message)) (send t copy #f 0 0 5)) (begin (send u paste 0 0) (send u get-text))))",
+       "(\"copy: refused\" \"abcd\")"},
+      {"(let ((t (uncopied-text))) (list (with-handlers ((exn? exn-message)) (send t copy-self)) (send t get-text)))",
+       "(\"copy: refused\" \"ab.cd\")"},
+  };
+  binding_test::expect_cases(cases);
+}
+
 // A Scheme snip whose write fails: the error reaches the caller, the stream
 // is bad, and a file saved before is left as it was.
 TEST(SnipClasses, AFailingWriteSpoilsNoFile) {
