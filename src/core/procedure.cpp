@@ -336,7 +336,7 @@ static void map_results_start(Map_Results *r) {
 }
 
 static inline void map_results_append(Map_Results *r, Scheme_Object *v) {
-  Scheme_Object *p = scheme_make_pair(v, scheme_null);
+  Scheme_Object *p = scheme_make_pair_in_line(v, scheme_null);
   if (r->last)
     SCHEME_CDR(r->last) = p;
   else

@@ -35,11 +35,7 @@ extern "C" char *scheme_exact_integer_text(Scheme_Object *o) {
 /* ------------------------------------------------------------- pairs */
 
 extern "C" Scheme_Object *scheme_make_pair(Scheme_Object *car, Scheme_Object *cdr) {
-  Scheme_Pair *p = MALLOC_ONE(Scheme_Pair);
-  p->so.type = scheme_pair_type;
-  p->car = car;
-  p->cdr = cdr;
-  return (Scheme_Object *)p;
+  return scheme_make_pair_in_line(car, cdr);
 }
 
 extern "C" Scheme_Object *scheme_make_immutable_pair(Scheme_Object *car, Scheme_Object *cdr) {

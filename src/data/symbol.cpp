@@ -28,7 +28,8 @@ long scheme_longest_symbol_length;
    table does not keep them alive; a slot is 0, a symbol, or the tombstone. */
 static Scheme_Hash_Table *symbol_table;
 #define SYMBOL_TOMBSTONE ((Scheme_Bucket *)scheme_false)
-#define SYMBOL_TABLE_START 1000
+/* Room for the symbols of start-up (about 2,100) without growing. */
+#define SYMBOL_TABLE_START 8000
 
 static void (*chained_finalization_end_hook)(void);
 
@@ -65,7 +66,7 @@ static void grow_symbol_table(void) {
     long h, s, h1, step;
     symbol_hash(SCHEME_SYM_VAL(sym), SCHEME_SYM_LEN(sym), &h, &s);
     scheme_hash_indices(h, s, t->size, &h1, &step);
-    while (t->buckets[h1]) h1 = (h1 + step) % t->size;
+    while (t->buckets[h1]) h1 = scheme_hash_next_slot(h1, step, t->size);
     t->buckets[h1] = (Scheme_Bucket *)sym;
     t->count++;
   }
@@ -85,7 +86,7 @@ static Scheme_Object *symbol_table_find_or_add(const char *name, long len, Schem
         Scheme_Object *sym = (Scheme_Object *)b;
         if (SCHEME_SYM_LEN(sym) == len && !memcmp(SCHEME_SYM_VAL(sym), name, len)) return sym;
       }
-      h1 = (h1 + step) % t->size;
+      h1 = scheme_hash_next_slot(h1, step, t->size);
     }
     if (!add) return NULL;
     if (reuse < 0 && 2 * (t->count + 1) >= t->size) {
