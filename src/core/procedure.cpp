@@ -358,7 +358,25 @@ static inline void map_results_add(Map_Results *r, Scheme_Object *v) {
   *r->made = ++r->count;
 }
 
-static Scheme_Object *do_map(const char *name, int kind, int argc, Scheme_Object **argv) {
+/* Takes one result of f into the walk's result; true when the walk ends
+   with it. */
+static inline __attribute__((always_inline)) bool map_take(int kind, Map_Results *results, Scheme_Object **result,
+                                                           Scheme_Object *v) {
+  switch (kind) {
+    case MAP_MAP: map_results_add(results, v); return false;
+    case MAP_ANDMAP:
+      *result = v;
+      return SCHEME_FALSEP(v);
+    case MAP_ORMAP:
+      *result = v;
+      return SCHEME_TRUEP(v);
+    default: return false;
+  }
+}
+
+/* In line in each of the four primitives, so that the kind is a constant. */
+static inline __attribute__((always_inline)) Scheme_Object *do_map(const char *name, int kind, int argc,
+                                                                   Scheme_Object **argv) {
   Scheme_Object *f = argv[0];
   if (!SCHEME_PROCP(f)) scheme_raise_wrong_type(name, "procedure", 0, argc, argv);
   int k = argc - 1;
@@ -382,6 +400,29 @@ static Scheme_Object *do_map(const char *name, int kind, int argc, Scheme_Object
     scheme_raise_exn(MZEXN_APPLICATION, f, "%s: arity mismatch for %t", name, s, len);
   }
 
+  /* A continuation captured in f can return into these loops again: the
+     state of a loop lives in locals (restored with the stack) and in data
+     that is not changed once another list can see it. */
+  Map_Results results;
+  Scheme_Object *result;
+  switch (kind) {
+    case MAP_MAP: map_results_start(&results); result = scheme_null; break;
+    case MAP_FOR_EACH: result = scheme_void; break;
+    case MAP_ANDMAP: result = scheme_true; break;
+    default: result = scheme_false; break;
+  }
+
+  if (k == 1) {
+    /* one list: one cursor */
+    for (Scheme_Object *l = argv[1]; !SCHEME_NULLP(l);) {
+      Scheme_Object *a = SCHEME_CAR(l);
+      l = SCHEME_CDR(l);
+      Scheme_Object *v = scheme_eval_loop(f, 1, &a, kind == MAP_FOR_EACH ? -1 : 1);
+      if (map_take(kind, &results, &result, v)) return result;
+    }
+    return kind == MAP_MAP ? results.head : result;
+  }
+
   Scheme_Object *local_args[MAP_LOCAL_LISTS], *local_cursors[MAP_LOCAL_LISTS];
   Scheme_Object **args, **cursors;
   if (k <= MAP_LOCAL_LISTS) {
@@ -392,18 +433,6 @@ static Scheme_Object *do_map(const char *name, int kind, int argc, Scheme_Object
     cursors = MALLOC_N(Scheme_Object *, k);
   }
   for (int i = 0; i < k; i++) cursors[i] = argv[i + 1];
-
-  /* A continuation captured in f can return into this loop again: the
-     state of the loop lives in locals (restored with the stack) and in
-     data that is not changed once another list can see it. */
-  Map_Results results;
-  Scheme_Object *result;
-  switch (kind) {
-    case MAP_MAP: map_results_start(&results); result = scheme_null; break;
-    case MAP_FOR_EACH: result = scheme_void; break;
-    case MAP_ANDMAP: result = scheme_true; break;
-    default: result = scheme_false; break;
-  }
 
   while (!SCHEME_NULLP(cursors[0])) {
     if (k > MAP_LOCAL_LISTS) {
@@ -416,17 +445,7 @@ static Scheme_Object *do_map(const char *name, int kind, int argc, Scheme_Object
       cursors[i] = SCHEME_CDR(cursors[i]);
     }
     Scheme_Object *v = scheme_eval_loop(f, k, args, kind == MAP_FOR_EACH ? -1 : 1);
-    switch (kind) {
-      case MAP_MAP: map_results_add(&results, v); break;
-      case MAP_ANDMAP:
-        if (SCHEME_FALSEP(v)) return scheme_false;
-        result = v;
-        break;
-      case MAP_ORMAP:
-        if (SCHEME_TRUEP(v)) return v;
-        break;
-      default: break;
-    }
+    if (map_take(kind, &results, &result, v)) return result;
   }
   return kind == MAP_MAP ? results.head : result;
 }

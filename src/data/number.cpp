@@ -209,7 +209,8 @@ static Scheme_Object *inexact_p(int argc, Scheme_Object **argv) {
   return scheme_bool(!scheme_is_exact(argv[0]));
 }
 
-static Scheme_Object *parity(const char *name, int want_odd, int argc, Scheme_Object **argv) {
+static inline Scheme_Object *parity(const char *name, int want_odd, int argc, Scheme_Object **argv) {
+  if (SCHEME_INTP(argv[0])) return scheme_bool((SCHEME_INT_VAL(argv[0]) & 1) == want_odd);
   Scheme_Object *o = num_izi_real(argv[0]);
   if (SCHEME_INTP(o)) return scheme_bool((SCHEME_INT_VAL(o) & 1) == want_odd);
   if (SCHEME_BIGNUMP(o)) return scheme_bool((int)(SCHEME_BIGDIG(o)[0] & 1) == want_odd);
