@@ -90,6 +90,11 @@
     ("(ormap (lambda (x) x) '(#f 2 3))" "2")
     ("(ormap (lambda (x) x) '(#f #f))" "#f")
     ("(andmap < '(1 2) '(2 3))" "#t")
+    ;; the early stop and the result, over one list and over two
+    ("(let ((n 0)) (list (ormap (lambda (x) (set! n (+ n 1)) x) '(#f 2 3)) n))" "(2 2)")
+    ("(let ((n 0)) (list (andmap (lambda (x y) (set! n (+ n 1)) (and (< x y) y)) '(1 5 2) '(2 3 4)) n))" "(#f 2)")
+    ("(let ((n 0)) (list (ormap (lambda (x y) (set! n (+ n 1)) (and (> x y) (list x y))) '(1 5 2) '(2 3 4)) n))" "((5 3) 2)")
+    ("(list (andmap + '(1 2) '(3 4)) (ormap (lambda (x y) #f) '(1 2) '(3 4)))" "(6 #f)")
     ("(map (lambda (x) x) '(1) 5)" error "map: expects type <list> as 3rd argument, given: 5; other arguments were: #<procedure> (1)")))
 
 (check-table "values"
