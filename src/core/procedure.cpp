@@ -358,6 +358,21 @@ static inline void map_results_add(Map_Results *r, Scheme_Object *v) {
   *r->made = ++r->count;
 }
 
+static void __attribute__((noinline)) map_sizes_differ(const char *name, int argc, Scheme_Object **argv) {
+  long len;
+  char *s = scheme_make_args_string("", -1, argc, argv, &len);
+  scheme_raise_exn(MZEXN_APPLICATION, scheme_list_from_array(argc - 1, argv + 1), "%s: all lists must have same size%t",
+                   name, s, len);
+}
+
+/* A list that f changed so that its cursor is no pair where the walk goes
+   on: the error the first check would give for the lists as they now are. */
+static void __attribute__((noinline)) map_list_changed(const char *name, int i, int argc, Scheme_Object **argv,
+                                                       Scheme_Object *cursor) {
+  if (SCHEME_NULLP(cursor)) map_sizes_differ(name, argc, argv);
+  scheme_raise_wrong_type(name, "proper list", i, argc, argv);
+}
+
 /* Takes one result of f into the walk's result; true when the walk ends
    with it. */
 static inline __attribute__((always_inline)) bool map_take(int kind, Map_Results *results, Scheme_Object **result,
@@ -387,12 +402,8 @@ static inline __attribute__((always_inline)) Scheme_Object *do_map(const char *n
     if (l < 0) scheme_raise_wrong_type(name, "proper list", i, argc, argv);
     if (i == 1)
       size = l;
-    else if (l != size) {
-      long len;
-      char *s = scheme_make_args_string("", -1, argc, argv, &len);
-      scheme_raise_exn(MZEXN_APPLICATION, scheme_list_from_array(k, argv + 1), "%s: all lists must have same size%t",
-                       name, s, len);
-    }
+    else if (l != size)
+      map_sizes_differ(name, argc, argv);
   }
   if (!map_arity_ok(f, k, argc, argv)) {
     long len;
@@ -415,6 +426,7 @@ static inline __attribute__((always_inline)) Scheme_Object *do_map(const char *n
   if (k == 1) {
     /* one list: one cursor */
     for (Scheme_Object *l = argv[1]; !SCHEME_NULLP(l);) {
+      if (!SCHEME_PAIRP(l)) map_list_changed(name, 1, argc, argv, l);
       Scheme_Object *a = SCHEME_CAR(l);
       l = SCHEME_CDR(l);
       Scheme_Object *v = scheme_eval_loop(f, 1, &a, kind == MAP_FOR_EACH ? -1 : 1);
@@ -441,6 +453,7 @@ static inline __attribute__((always_inline)) Scheme_Object *do_map(const char *n
       cursors = next;
     }
     for (int i = 0; i < k; i++) {
+      if (!SCHEME_PAIRP(cursors[i])) map_list_changed(name, i + 1, argc, argv, cursors[i]);
       args[i] = SCHEME_CAR(cursors[i]);
       cursors[i] = SCHEME_CDR(cursors[i]);
     }
