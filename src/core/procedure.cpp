@@ -367,8 +367,8 @@ static void __attribute__((noinline)) map_sizes_differ(const char *name, int arg
 
 /* A list that f changed so that its cursor is no pair where the walk goes
    on: the error the first check would give for the lists as they now are. */
-static void __attribute__((noinline)) map_list_changed(const char *name, int i, int argc, Scheme_Object **argv,
-                                                       Scheme_Object *cursor) {
+static void __attribute__((noinline))
+map_list_changed(const char *name, int i, int argc, Scheme_Object **argv, Scheme_Object *cursor) {
   if (SCHEME_NULLP(cursor)) map_sizes_differ(name, argc, argv);
   scheme_raise_wrong_type(name, "proper list", i, argc, argv);
 }
@@ -379,12 +379,8 @@ static inline __attribute__((always_inline)) bool map_take(int kind, Map_Results
                                                            Scheme_Object *v) {
   switch (kind) {
     case MAP_MAP: map_results_add(results, v); return false;
-    case MAP_ANDMAP:
-      *result = v;
-      return SCHEME_FALSEP(v);
-    case MAP_ORMAP:
-      *result = v;
-      return SCHEME_TRUEP(v);
+    case MAP_ANDMAP: *result = v; return SCHEME_FALSEP(v);
+    case MAP_ORMAP: *result = v; return SCHEME_TRUEP(v);
     default: return false;
   }
 }
@@ -417,7 +413,10 @@ static inline __attribute__((always_inline)) Scheme_Object *do_map(const char *n
   Map_Results results;
   Scheme_Object *result;
   switch (kind) {
-    case MAP_MAP: map_results_start(&results); result = scheme_null; break;
+    case MAP_MAP:
+      map_results_start(&results);
+      result = scheme_null;
+      break;
     case MAP_FOR_EACH: result = scheme_void; break;
     case MAP_ANDMAP: result = scheme_true; break;
     default: result = scheme_false; break;

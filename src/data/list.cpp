@@ -348,8 +348,8 @@ static inline __attribute__((always_inline)) Scheme_Object *do_member(const char
   return scheme_false;
 }
 
-static inline __attribute__((always_inline)) Scheme_Object *do_assoc(const char *name, Compare_Fun eq,
-                                                                     Scheme_Object *v, Scheme_Object *list) {
+static inline __attribute__((always_inline)) Scheme_Object *do_assoc(const char *name, Compare_Fun eq, Scheme_Object *v,
+                                                                     Scheme_Object *list) {
   Scheme_Object *l = list;
   for (; SCHEME_PAIRP(l); l = SCHEME_CDR(l)) {
     SCHEME_USE_FUEL(1);

@@ -1204,9 +1204,7 @@ Scheme_Object *scheme_make_short_vector(int count, const short *items) {
   return (Scheme_Object *)sv;
 }
 
-Scheme_Object *scheme_builtin_value(long index) {
-  return builtin_value(index);
-}
+Scheme_Object *scheme_builtin_value(long index) { return builtin_value(index); }
 
 Scheme_Bucket *scheme_builtin_bucket_of(Scheme_Object *value) {
   make_builtin_tables();
