@@ -424,13 +424,14 @@ static inline __attribute__((always_inline)) Scheme_Object *do_map(const char *n
 
   if (k == 1) {
     /* one list: one cursor */
-    for (Scheme_Object *l = argv[1]; !SCHEME_NULLP(l);) {
-      if (!SCHEME_PAIRP(l)) map_list_changed(name, 1, argc, argv, l);
+    Scheme_Object *l = argv[1];
+    while (SCHEME_PAIRP(l)) {
       Scheme_Object *a = SCHEME_CAR(l);
       l = SCHEME_CDR(l);
       Scheme_Object *v = scheme_eval_loop(f, 1, &a, kind == MAP_FOR_EACH ? -1 : 1);
       if (map_take(kind, &results, &result, v)) return result;
     }
+    if (!SCHEME_NULLP(l)) map_list_changed(name, 1, argc, argv, l);
     return kind == MAP_MAP ? results.head : result;
   }
 
