@@ -43,9 +43,8 @@ static int compare_text(const char *a, const char *b) { return strcmp(a, b); }
 
 /* First probe position and step for a key in a table of `size` slots. */
 extern "C" void scheme_hash_indices(long h, long s, long size, long *h1, long *step) {
-  long a = h % size;
   long b = s % size;
-  *h1 = a < 0 ? -a : a;
+  *h1 = scheme_hash_first_slot(h, size);
   b = b < 0 ? -b : b;
   if (!b) b = 2;
   if (b & 1) b++;
