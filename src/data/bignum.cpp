@@ -724,20 +724,6 @@ static void fft_twiddles(fft_point *tw, long n) {
   }
 }
 
-/* z[0..n) in the bit-reversed order of its indices. */
-static void bit_reverse(fft_point *z, long n) {
-  for (long i = 1, j = 0; i < n; i++) {
-    long bit = n >> 1;
-    for (; j & bit; bit >>= 1) j ^= bit;
-    j |= bit;
-    if (i < j) {
-      fft_point t = z[i];
-      z[i] = z[j];
-      z[j] = t;
-    }
-  }
-}
-
 /* The twiddles of a product's transforms of n real pieces (m = n/2
    complex points): tws[h + j] = e^(-2 pi i j / 2h) for each power of two
    h < m and j < h, so that every pass reads its own contiguously; and
@@ -745,13 +731,46 @@ static void bit_reverse(fft_point *z, long n) {
    bit-reversed place of k, where the forward transform leaves point k.
    Each level is every other entry of the level above. A table made for n
    serves every shorter transform: the levels are the same, and the first
-   m' entries of the reversed run are those of m' points. */
+   m' entries of the reversed run are those of m' points.
+   The run is made in its own order, each entry the product of two
+   entries of short tables of e^(-2 pi i k / n) (the high and the low
+   bits of k, from sine and cosine directly), which stay in the cache:
+   within two roundings of the true value, as fft_twiddles, with no
+   permutation of a long table. */
+#define FFT_RUN_LOW_BITS 8
 static void fft_level_twiddles(fft_point *tws, long n) {
+  const double pi = 3.14159265358979323846;
   long m = n / 2;
-  fft_twiddles(tws + m, n);
-  for (long h = m / 2; h >= 1; h /= 2)
+  fft_twiddles(tws + m / 2, m);
+  for (long h = m / 4; h >= 1; h /= 2)
     for (long j = 0; j < h; j++) tws[h + j] = tws[2 * h + 2 * j];
-  bit_reverse(tws + m, m);
+  const long lows = 1L << FFT_RUN_LOW_BITS, highs = m / lows + 1;
+  fft_point low[1L << FFT_RUN_LOW_BITS];
+  fft_point *high = (fft_point *)malloc(sizeof(fft_point) * (size_t)highs);
+  for (long k = 0; k < lows; k++) {
+    low[k].re = cos(2 * pi * (double)k / (double)n);
+    low[k].im = -sin(2 * pi * (double)k / (double)n);
+  }
+  fft_point *run = tws + m;
+  for (long i = 0; high && i < highs; i++) {
+    high[i].re = cos(2 * pi * (double)(i * lows) / (double)n);
+    high[i].im = -sin(2 * pi * (double)(i * lows) / (double)n);
+  }
+  for (long p = 0, k = 0; p < m; p++) {
+    /* k is p with its log2 m bits reversed */
+    if (high) {
+      const fft_point &a = high[k >> FFT_RUN_LOW_BITS], &b = low[k & (lows - 1)];
+      run[p].re = a.re * b.re - a.im * b.im;
+      run[p].im = a.re * b.im + a.im * b.re;
+    } else {
+      run[p].re = cos(2 * pi * (double)k / (double)n);
+      run[p].im = -sin(2 * pi * (double)k / (double)n);
+    }
+    long bit = m >> 1;
+    for (; k & bit; bit >>= 1) k ^= bit;
+    k |= bit;
+  }
+  free(high);
 }
 
 /* Complex numbers as (re, im) in an SSE2 register (every processor the
@@ -1032,9 +1051,12 @@ FFT_SSE2 __attribute__((force_align_arg_pointer)) static int fft_round(const fft
    only): fresh blocks cost more in page faults than the transform, and
    the twiddles more than their table's reading. The space and the table
    grow to the longest such transform made (the table of N points serves
-   every shorter one), at most 32 MB together. Nothing in a transform
-   yields to another thread. */
+   every shorter one). The table is kept for transforms twice as long
+   (products of up to about 2^20 digits, squares of 10^7 decimal digits),
+   at most 48 MB together. Nothing in a transform yields to another
+   thread. */
 #define FFT_KEPT_POINTS (1L << 20)
+#define FFT_KEPT_TABLE_POINTS (1L << 21)
 static fft_point *fft_kept_space, *fft_kept_table; /* fft_kept_space_points, fft_kept_table_points */
 static long fft_kept_space_points, fft_kept_table_points;
 
@@ -1096,27 +1118,29 @@ static int mag_mul_fft(const bigdig *a, long na, const bigdig *b, long nb, bigdi
   long m = n / 2;
   if (!column_kernel) pick_column_kernel(); /* and the passes with it */
   int square = a == b && na == nb;
-  int fresh = n > FFT_KEPT_POINTS;
+  int fresh = n > FFT_KEPT_POINTS, fresh_table = n > FFT_KEPT_TABLE_POINTS;
   fft_point *x, *y, *tw, *wr;
   if (fresh) {
     x = (fft_point *)malloc(sizeof(fft_point) * (size_t)m);
     y = square ? x : (fft_point *)malloc(sizeof(fft_point) * (size_t)m);
-    tw = (fft_point *)malloc(sizeof(fft_point) * (size_t)n);
-    if (!x || !y || !tw) {
-      free(x);
-      if (y != x) free(y);
-      free(tw);
-      return 0;
-    }
-    fft_level_twiddles(tw, n);
-    wr = tw + m;
   } else {
     x = fft_kept(&fft_kept_space, &fft_kept_space_points, n, 0);
-    tw = fft_kept(&fft_kept_table, &fft_kept_table_points, n, 1);
-    if (!x || !tw) return 0;
-    y = square ? x : x + m;
-    wr = tw + fft_kept_table_points / 2;
+    y = square || !x ? x : x + m;
   }
+  if (fresh_table) {
+    tw = (fft_point *)malloc(sizeof(fft_point) * (size_t)n);
+    if (tw) fft_level_twiddles(tw, n);
+  } else
+    tw = fft_kept(&fft_kept_table, &fft_kept_table_points, n, 1);
+  if (!x || !y || !tw) {
+    if (fresh) {
+      free(x);
+      if (y != x) free(y);
+    }
+    if (fresh_table) free(tw);
+    return 0;
+  }
+  wr = tw + (fresh_table ? m : fft_kept_table_points / 2);
   /* levels below m serve the half-length transforms; the reversed run
      the unpacking */
   fft_pieces(a, na, w, (double *)x, n, cyclic != 0);
@@ -1128,7 +1152,7 @@ static int mag_mul_fft(const bigdig *a, long na, const bigdig *b, long nb, bigdi
   fft_combine(x, y, m, wr);
   if (!square && fresh) free(y);
   fft_from_reversed(x, m, tw);
-  if (fresh) free(tw);
+  if (fresh_table) free(tw);
   /* x[j] is now m conj(c[2j] + i c[2j+1]): round to integers, carry w
      bits at a time, pack per digit */
   long long carry = 0;

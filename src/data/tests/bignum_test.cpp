@@ -222,20 +222,24 @@ TEST_P(BignumKernels, TransformProductsPassTheirCheck) {
       else
         ASSERT_TRUE(scheme_bin_eq(call("quotient", p, b), a)) << sz[0] << " x " << sz[1];
     }
-  /* all-ones digits: the largest pieces; and 300,000 digits a side, a
-     transform of 2^21 points in fresh space */
+  /* all-ones digits: the largest pieces; and transforms in fresh space,
+     their tables made from the kept one: 300,000 digits a side (2^21
+     points), a square of 600,000 (2^22), and 300,000 again after it */
   Scheme_Object *ones =
       scheme_bin_minus(call("expt", scheme_make_integer(2), scheme_make_integer(30 * 7000)), scheme_make_integer(1));
   Scheme_Object *sq = num_bignum_multiply_by_transform(ones, ones);
   ASSERT_TRUE(sq);
   EXPECT_TRUE(scheme_bin_eq(sq, num_bignum_multiply_by_rows(ones, ones)));
-  Scheme_Object *a = random_digits(rng, 300000), *b = random_digits(rng, 299000);
-  Scheme_Object *p = num_bignum_multiply_by_transform(a, b);
-  ASSERT_TRUE(p);
-  for (long q : {1000000007L, 998244353L}) {
-    Scheme_Object *m = scheme_make_integer(q);
-    EXPECT_TRUE(scheme_bin_eq(call("modulo", p, m),
-                              call("modulo", scheme_bin_mult(call("modulo", a, m), call("modulo", b, m)), m)));
+  for (int len : {300000, 600000, 300000}) {
+    Scheme_Object *a = random_digits(rng, len), *b = len > 300000 ? a : random_digits(rng, len - 1000);
+    Scheme_Object *p = num_bignum_multiply_by_transform(a, b);
+    ASSERT_TRUE(p) << len;
+    for (long q : {1000000007L, 998244353L}) {
+      Scheme_Object *m = scheme_make_integer(q);
+      EXPECT_TRUE(scheme_bin_eq(call("modulo", p, m),
+                                call("modulo", scheme_bin_mult(call("modulo", a, m), call("modulo", b, m)), m)))
+          << len;
+    }
   }
 }
 
