@@ -2709,8 +2709,9 @@ static inline void put_chunk(char *end, uint32_t r) {
 /* Magnitudes up to this many digits are copied on the stack for printing. */
 #define STACK_TEXT_DIGITS 256
 
-/* Chunks peeled per sweep in emit_digits. */
-#define SWEEP_CHUNKS 3
+/* Chunks peeled per sweep in emit_digits (measured: six divisions in
+   flight beat three). */
+#define SWEEP_CHUNKS 6
 
 /* Exactly `width` decimal characters of the magnitude d[0..len) (below
    10^width, width a multiple of 9), leading zeros included. Each sweep over
