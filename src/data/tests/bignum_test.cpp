@@ -222,9 +222,9 @@ TEST_P(BignumKernels, TransformProductsPassTheirCheck) {
       else
         ASSERT_TRUE(scheme_bin_eq(call("quotient", p, b), a)) << sz[0] << " x " << sz[1];
     }
-  /* all-ones digits: the largest pieces; and transforms in fresh space,
-     their tables made from the kept one: 300,000 digits a side (2^21
-     points), a square of 600,000 (2^22), and 300,000 again after it */
+  /* all-ones digits: the largest pieces; and transforms in fresh space:
+     300,000 digits a side (2^21 points, the longest table kept), a square
+     of 600,000 (2^22, a table of its own), and 300,000 again after it */
   Scheme_Object *ones =
       scheme_bin_minus(call("expt", scheme_make_integer(2), scheme_make_integer(30 * 7000)), scheme_make_integer(1));
   Scheme_Object *sq = num_bignum_multiply_by_transform(ones, ones);
