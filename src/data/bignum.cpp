@@ -849,9 +849,12 @@ typedef void (*fft_pass_kernel)(fft_point *, long, long, const fft_point *);
    column kernel. */
 static fft_pass_kernel fft_pass_up = fft_passes<0>, fft_pass_down = fft_passes<1>;
 
+static void use_wide_combine(int on);
+
 static void use_wide_transforms(int on) {
   fft_pass_up = on ? wide_fft_passes<0> : fft_passes<0>;
   fft_pass_down = on ? wide_fft_passes<1> : fft_passes<1>;
+  use_wide_combine(on);
 }
 
 /* Points in a block whose short passes are done together while it is in
@@ -931,60 +934,118 @@ FFT_SSE2 static inline __m128d c_times_minus_i(__m128d a) {
 /* The transform of n real pieces p from the half-length transform X of
    their pairs (p[2j] + i p[2j+1]): for k < n/2, with k' = (n/2 - k) mod
    n/2 and w = e^(-2 pi i k / n), P[k] = E + w O and P[k + n/2] = E - w O,
-   where E = (X[k] + conj X[k']) / 2 and O = (X[k] - conj X[k']) / 2i. */
-FFT_SSE2 static inline void fft_unpack(__m128d xk, __m128d xk2, __m128d w, __m128d *lo, __m128d *hi) {
-  const __m128d half = _mm_set1_pd(0.5);
+   where E = (X[k] + conj X[k']) / 2 and O = (X[k] - conj X[k']) / 2i.
+   The halves are left out here and in the packing below: the combined
+   points come out 8 times too large, which the rounding takes off with
+   its scale (powers of two, so every value is the same as with them).
+   At the partner k', E and O are the conjugates of those at k. */
+FFT_SSE2 static inline void fft_unpack(__m128d xk, __m128d xk2, __m128d w1, __m128d w2, __m128d *lo, __m128d *hi,
+                                       __m128d *lo2, __m128d *hi2) {
   __m128d c = c_conj(xk2);
-  __m128d e = _mm_mul_pd(_mm_add_pd(xk, c), half);
-  __m128d o = c_times_minus_i(_mm_mul_pd(_mm_sub_pd(xk, c), half));
-  __m128d wo = c_mul(w, o);
+  __m128d e = _mm_add_pd(xk, c), o = c_times_minus_i(_mm_sub_pd(xk, c));
+  __m128d wo = c_mul(w1, o), wo2 = c_mul(w2, c_conj(o)), e2 = c_conj(e);
   *lo = _mm_add_pd(e, wo);
   *hi = _mm_sub_pd(e, wo);
+  *lo2 = _mm_add_pd(e2, wo2);
+  *hi2 = _mm_sub_pd(e2, wo2);
 }
 
 /* The other way: from the product's transform C[k], C[k + n/2], the
    conjugate of the half-length transform of its pairs at k, that is of
    (C[k] + C[k + n/2]) / 2 + i conj(w) (C[k] - C[k + n/2]) / 2. */
 FFT_SSE2 static inline __m128d fft_pack(__m128d lo, __m128d hi, __m128d w) {
-  const __m128d half = _mm_set1_pd(0.5);
-  __m128d e = _mm_mul_pd(_mm_add_pd(lo, hi), half);
-  __m128d o = c_mul(c_conj(w), _mm_mul_pd(_mm_sub_pd(lo, hi), half));
+  __m128d e = _mm_add_pd(lo, hi);
+  __m128d o = c_mul(c_conj(w), _mm_sub_pd(lo, hi));
   return c_conj(_mm_add_pd(e, c_times_i(o)));
 }
 
+/* The combination at places k and k2 (each the other's partner, or k2 = k). */
+FFT_SSE2 static inline void fft_combine_pair(double *xd, const double *yd, const double *wd, long k, long k2) {
+  __m128d xk = _mm_loadu_pd(xd + 2 * k), xk2 = _mm_loadu_pd(xd + 2 * k2);
+  __m128d w1 = _mm_loadu_pd(wd + 2 * k), w2 = _mm_loadu_pd(wd + 2 * k2);
+  __m128d alo, ahi, alo2, ahi2, blo, bhi, blo2, bhi2;
+  fft_unpack(xk, xk2, w1, w2, &alo, &ahi, &alo2, &ahi2);
+  if (yd == xd) {
+    blo = alo, bhi = ahi, blo2 = alo2, bhi2 = ahi2;
+  } else
+    fft_unpack(_mm_loadu_pd(yd + 2 * k), _mm_loadu_pd(yd + 2 * k2), w1, w2, &blo, &bhi, &blo2, &bhi2);
+  _mm_storeu_pd(xd + 2 * k, fft_pack(c_mul(alo, blo), c_mul(ahi, bhi), w1));
+  _mm_storeu_pd(xd + 2 * k2, fft_pack(c_mul(alo2, blo2), c_mul(ahi2, bhi2), w2));
+}
+
 /* From the half-length transforms x and y of two operands (y == x for a
-   square), in bit-reversed order, into x: the conjugated half-length
-   transform of their product's pairs, in the same order, ready for the
-   inverse. wr[p] = e^(-2 pi i k / 2m) for the point k at place p. The
-   points k and m - k, which need each other, are at the places 0 and 1
-   (k = 0 and m/2, each its own partner) and, in each octave [o, 2o) of
-   places, at p and 3o - 1 - p. */
+   square), in bit-reversed order, into x: 8 times the conjugated
+   half-length transform of their product's pairs, in the same order,
+   ready for the inverse. wr[p] = e^(-2 pi i k / 2m) for the point k at
+   place p. The points k and m - k, which need each other, are at the
+   places 0 and 1 (k = 0 and m/2, each its own partner) and, in each
+   octave [o, 2o) of places, at p and 3o - 1 - p. */
 FFT_SSE2 __attribute__((force_align_arg_pointer)) static void fft_combine(fft_point *x, const fft_point *y, long m,
                                                                           const fft_point *wr) {
   double *xd = (double *)x;
   const double *yd = (const double *)y, *wd = (const double *)wr;
   for (long o = 1; o < m; o <<= 1)
-    for (long p = o == 1 ? 0 : o; p < o + (o + 1) / 2; p++) {
-      /* both places at once: each needs the other's points */
-      long k = p, k2 = o == 1 ? p : 3 * o - 1 - p;
-      __m128d xk = _mm_loadu_pd(xd + 2 * k), xk2 = _mm_loadu_pd(xd + 2 * k2);
-      __m128d w1 = _mm_loadu_pd(wd + 2 * k), w2 = _mm_loadu_pd(wd + 2 * k2);
-      __m128d alo, ahi, alo2, ahi2, blo, bhi, blo2, bhi2;
-      fft_unpack(xk, xk2, w1, &alo, &ahi);
-      fft_unpack(xk2, xk, w2, &alo2, &ahi2);
-      if (y == x) {
-        blo = alo, bhi = ahi, blo2 = alo2, bhi2 = ahi2;
-      } else {
-        __m128d yk = _mm_loadu_pd(yd + 2 * k), yk2 = _mm_loadu_pd(yd + 2 * k2);
-        fft_unpack(yk, yk2, w1, &blo, &bhi);
-        fft_unpack(yk2, yk, w2, &blo2, &bhi2);
-      }
-      _mm_storeu_pd(xd + 2 * k, fft_pack(c_mul(alo, blo), c_mul(ahi, bhi), w1));
-      _mm_storeu_pd(xd + 2 * k2, fft_pack(c_mul(alo2, blo2), c_mul(ahi2, bhi2), w2));
-    }
+    for (long p = o == 1 ? 0 : o; p < o + (o + 1) / 2; p++) fft_combine_pair(xd, yd, wd, p, o == 1 ? p : 3 * o - 1 - p);
 }
 
-/* From the inverse transform x (m points, each m conj(c[2j] + i c[2j+1])):
+/* The same, two places and their partners at a time in AVX registers
+   (the partners of p and p + 1 are 3o - 1 - p and the place below it),
+   with the same values. */
+FFT_AVX static inline __m256d c_conj2(__m256d a) { return _mm256_xor_pd(a, _mm256_set_pd(-0.0, 0.0, -0.0, 0.0)); }
+FFT_AVX static inline __m256d c_times_i2(__m256d a) {
+  return _mm256_xor_pd(_mm256_permute_pd(a, 0x5), _mm256_set_pd(0.0, -0.0, 0.0, -0.0));
+}
+FFT_AVX static inline __m256d c_times_minus_i2(__m256d a) {
+  return _mm256_xor_pd(_mm256_permute_pd(a, 0x5), _mm256_set_pd(-0.0, 0.0, -0.0, 0.0));
+}
+FFT_AVX static inline __m256d swap_points(__m256d a) { return _mm256_permute2f128_pd(a, a, 1); }
+
+FFT_AVX static inline void fft_unpack2(__m256d xk, __m256d xk2, __m256d w1, __m256d w2, __m256d *lo, __m256d *hi,
+                                       __m256d *lo2, __m256d *hi2) {
+  __m256d c = c_conj2(xk2);
+  __m256d e = _mm256_add_pd(xk, c), o = c_times_minus_i2(_mm256_sub_pd(xk, c));
+  __m256d wo = c_mul2(o, w1), wo2 = c_mul2(c_conj2(o), w2), e2 = c_conj2(e);
+  *lo = _mm256_add_pd(e, wo);
+  *hi = _mm256_sub_pd(e, wo);
+  *lo2 = _mm256_add_pd(e2, wo2);
+  *hi2 = _mm256_sub_pd(e2, wo2);
+}
+
+FFT_AVX static inline __m256d fft_pack2(__m256d lo, __m256d hi, __m256d w) {
+  __m256d e = _mm256_add_pd(lo, hi);
+  __m256d o = c_mul2(_mm256_sub_pd(lo, hi), c_conj2(w));
+  return c_conj2(_mm256_add_pd(e, c_times_i2(o)));
+}
+
+FFT_AVX static void wide_fft_combine(fft_point *x, const fft_point *y, long m, const fft_point *wr) {
+  double *xd = (double *)x;
+  const double *yd = (const double *)y, *wd = (const double *)wr;
+  for (long o = 1; o < m && o < 4; o <<= 1)
+    for (long p = o == 1 ? 0 : o; p < o + (o + 1) / 2; p++) fft_combine_pair(xd, yd, wd, p, o == 1 ? p : 3 * o - 1 - p);
+  for (long o = 4; o < m; o <<= 1)
+    for (long p = o; p < o + o / 2; p += 2) {
+      long k2 = 3 * o - 2 - p; /* the partners of p + 1 and p */
+      __m256d xk = _mm256_loadu_pd(xd + 2 * p), xk2 = swap_points(_mm256_loadu_pd(xd + 2 * k2));
+      __m256d w1 = _mm256_loadu_pd(wd + 2 * p), w2 = swap_points(_mm256_loadu_pd(wd + 2 * k2));
+      __m256d alo, ahi, alo2, ahi2, blo, bhi, blo2, bhi2;
+      fft_unpack2(xk, xk2, w1, w2, &alo, &ahi, &alo2, &ahi2);
+      if (yd == xd) {
+        blo = alo, bhi = ahi, blo2 = alo2, bhi2 = ahi2;
+      } else
+        fft_unpack2(_mm256_loadu_pd(yd + 2 * p), swap_points(_mm256_loadu_pd(yd + 2 * k2)), w1, w2, &blo, &bhi, &blo2,
+                    &bhi2);
+      _mm256_storeu_pd(xd + 2 * p, fft_pack2(c_mul2(alo, blo), c_mul2(ahi, bhi), w1));
+      _mm256_storeu_pd(xd + 2 * k2, swap_points(fft_pack2(c_mul2(alo2, blo2), c_mul2(ahi2, bhi2), w2)));
+    }
+  _mm256_zeroupper();
+}
+
+typedef void (*fft_combine_kernel)(fft_point *, const fft_point *, long, const fft_point *);
+static fft_combine_kernel fft_combine_in_use = fft_combine;
+
+static void use_wide_combine(int on) { fft_combine_in_use = on ? wide_fft_combine : fft_combine; }
+
+/* From the inverse transform x (m points, each 8 m conj(c[2j] + i c[2j+1])):
    the convolution's terms c rounded to integers, carried w bits at a time
    into r[0..nr), the carry out of the top in *carry. Rounding adds and
    takes off 1.5 2^52, whose bits then hold the integer (the terms are far
@@ -992,7 +1053,7 @@ FFT_SSE2 __attribute__((force_align_arg_pointer)) static void fft_combine(fft_po
    the product has bits above r's. */
 FFT_SSE2 __attribute__((force_align_arg_pointer)) static int fft_round(const fft_point *x, long m, int w, long nr,
                                                                        bigdig *r, long long *carry) {
-  const __m128d magic = _mm_set1_pd(6755399441055744.0), scale = _mm_set_pd(-1.0 / (double)m, 1.0 / (double)m);
+  const __m128d magic = _mm_set1_pd(6755399441055744.0), scale = _mm_set_pd(-0.125 / (double)m, 0.125 / (double)m);
   const __m128d abs_mask = _mm_castsi128_pd(_mm_set_epi32(0x7fffffff, -1, 0x7fffffff, -1));
   const long long magic_bits = 0x4338000000000000LL;
   const long long mask = (1LL << w) - 1;
@@ -1149,11 +1210,11 @@ static int mag_mul_fft(const bigdig *a, long na, const bigdig *b, long nb, bigdi
     fft_pieces(b, nb, w, (double *)y, n, cyclic != 0);
     fft_to_reversed(y, m, tw);
   }
-  fft_combine(x, y, m, wr);
+  fft_combine_in_use(x, y, m, wr);
   if (!square && fresh) free(y);
   fft_from_reversed(x, m, tw);
   if (fresh_table) free(tw);
-  /* x[j] is now m conj(c[2j] + i c[2j+1]): round to integers, carry w
+  /* x[j] is now 8 m conj(c[2j] + i c[2j+1]): round to integers, carry w
      bits at a time, pack per digit */
   long long carry = 0;
   int ok = fft_round(x, m, w, nr, r, &carry);
