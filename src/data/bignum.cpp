@@ -843,17 +843,89 @@ FFT_AVX static void wide_fft_passes(fft_point *z, long count, long len, const ff
   _mm256_zeroupper();
 }
 
+/* Two passes in one sweep: those of length len and len/2 (len at least
+   8), each group's four quarters loaded once; the same operations in the
+   same order as the two passes one after the other. With split = 1 the
+   pass of length len comes first (decimation in frequency), with split =
+   0 the shorter one. */
+template <int split>
+FFT_SSE2 __attribute__((force_align_arg_pointer)) static void fft_double_passes(fft_point *z, long count, long len,
+                                                                                const fft_point *tws) {
+  long q = len / 4;
+  const double *wl = (const double *)(tws + 2 * q), *wh = (const double *)(tws + q);
+  for (long i = 0; i < count; i += len) {
+    double *a = (double *)(z + i), *b = a + 2 * q, *c = b + 2 * q, *d = c + 2 * q;
+    for (long j = 0; j < 2 * q; j += 2) {
+      __m128d va = _mm_loadu_pd(a + j), vb = _mm_loadu_pd(b + j), vc = _mm_loadu_pd(c + j), vd = _mm_loadu_pd(d + j);
+      __m128d w1 = _mm_loadu_pd(wl + j), w2 = _mm_loadu_pd(wl + 2 * q + j), wj = _mm_loadu_pd(wh + j);
+      if (split) {
+        __m128d a1 = _mm_add_pd(va, vc), c1 = c_mul(_mm_sub_pd(va, vc), w1);
+        __m128d b1 = _mm_add_pd(vb, vd), d1 = c_mul(_mm_sub_pd(vb, vd), w2);
+        _mm_storeu_pd(a + j, _mm_add_pd(a1, b1));
+        _mm_storeu_pd(b + j, c_mul(_mm_sub_pd(a1, b1), wj));
+        _mm_storeu_pd(c + j, _mm_add_pd(c1, d1));
+        _mm_storeu_pd(d + j, c_mul(_mm_sub_pd(c1, d1), wj));
+      } else {
+        __m128d t = c_mul(vb, wj), u = c_mul(vd, wj);
+        __m128d a1 = _mm_add_pd(va, t), b1 = _mm_sub_pd(va, t), c1 = _mm_add_pd(vc, u), d1 = _mm_sub_pd(vc, u);
+        t = c_mul(c1, w1);
+        u = c_mul(d1, w2);
+        _mm_storeu_pd(a + j, _mm_add_pd(a1, t));
+        _mm_storeu_pd(c + j, _mm_sub_pd(a1, t));
+        _mm_storeu_pd(b + j, _mm_add_pd(b1, u));
+        _mm_storeu_pd(d + j, _mm_sub_pd(b1, u));
+      }
+    }
+  }
+}
+
+template <int split>
+FFT_AVX static void wide_fft_double_passes(fft_point *z, long count, long len, const fft_point *tws) {
+  long q = len / 4;
+  const double *wl = (const double *)(tws + 2 * q), *wh = (const double *)(tws + q);
+  for (long i = 0; i < count; i += len) {
+    double *a = (double *)(z + i), *b = a + 2 * q, *c = b + 2 * q, *d = c + 2 * q;
+    for (long j = 0; j < 2 * q; j += 4) {
+      __m256d va = _mm256_loadu_pd(a + j), vb = _mm256_loadu_pd(b + j), vc = _mm256_loadu_pd(c + j),
+              vd = _mm256_loadu_pd(d + j);
+      __m256d w1 = _mm256_loadu_pd(wl + j), w2 = _mm256_loadu_pd(wl + 2 * q + j), wj = _mm256_loadu_pd(wh + j);
+      if (split) {
+        __m256d a1 = _mm256_add_pd(va, vc), c1 = c_mul2(_mm256_sub_pd(va, vc), w1);
+        __m256d b1 = _mm256_add_pd(vb, vd), d1 = c_mul2(_mm256_sub_pd(vb, vd), w2);
+        _mm256_storeu_pd(a + j, _mm256_add_pd(a1, b1));
+        _mm256_storeu_pd(b + j, c_mul2(_mm256_sub_pd(a1, b1), wj));
+        _mm256_storeu_pd(c + j, _mm256_add_pd(c1, d1));
+        _mm256_storeu_pd(d + j, c_mul2(_mm256_sub_pd(c1, d1), wj));
+      } else {
+        __m256d t = c_mul2(vb, wj), u = c_mul2(vd, wj);
+        __m256d a1 = _mm256_add_pd(va, t), b1 = _mm256_sub_pd(va, t), c1 = _mm256_add_pd(vc, u),
+                d1 = _mm256_sub_pd(vc, u);
+        t = c_mul2(c1, w1);
+        u = c_mul2(d1, w2);
+        _mm256_storeu_pd(a + j, _mm256_add_pd(a1, t));
+        _mm256_storeu_pd(c + j, _mm256_sub_pd(a1, t));
+        _mm256_storeu_pd(b + j, _mm256_add_pd(b1, u));
+        _mm256_storeu_pd(d + j, _mm256_sub_pd(b1, u));
+      }
+    }
+  }
+  _mm256_zeroupper();
+}
+
 typedef void (*fft_pass_kernel)(fft_point *, long, long, const fft_point *);
 
 /* The passes of length 4 and more in use, AVX or SSE2: chosen with the
    column kernel. */
 static fft_pass_kernel fft_pass_up = fft_passes<0>, fft_pass_down = fft_passes<1>;
+static fft_pass_kernel fft_passes_up = fft_double_passes<0>, fft_passes_down = fft_double_passes<1>;
 
 static void use_wide_combine(int on);
 
 static void use_wide_transforms(int on) {
   fft_pass_up = on ? wide_fft_passes<0> : fft_passes<0>;
   fft_pass_down = on ? wide_fft_passes<1> : fft_passes<1>;
+  fft_passes_up = on ? wide_fft_double_passes<0> : fft_double_passes<0>;
+  fft_passes_down = on ? wide_fft_double_passes<1> : fft_double_passes<1>;
   use_wide_combine(on);
 }
 
@@ -865,11 +937,36 @@ static void use_wide_transforms(int on) {
    from fft_level_twiddles: from points in order to the bit-reversed order
    of the result, and from that order back to the result in order. A
    product takes the one, then the other: no permutation of the points. */
+/* The passes of lengths from `top` down to above `bottom` (decimation in
+   frequency) over z[0..count), two at a time where two are left. */
+static void fft_passes_down_to(fft_point *z, long count, long top, long bottom, const fft_point *tws) {
+  for (long len = top; len > bottom;)
+    if (len / 2 > bottom && len >= 8) {
+      fft_passes_down(z, count, len, tws);
+      len >>= 2;
+    } else {
+      fft_pass_down(z, count, len, tws);
+      len >>= 1;
+    }
+}
+
+/* The passes of lengths from `bottom` up to `top` (decimation in time). */
+static void fft_passes_up_to(fft_point *z, long count, long bottom, long top, const fft_point *tws) {
+  for (long len = bottom; len <= top;)
+    if (2 * len <= top && len >= 4) {
+      fft_passes_up(z, count, 2 * len, tws);
+      len <<= 2;
+    } else {
+      fft_pass_up(z, count, len, tws);
+      len <<= 1;
+    }
+}
+
 static void fft_to_reversed(fft_point *z, long n, const fft_point *tws) {
   long block = n < FFT_BLOCK_POINTS ? n : FFT_BLOCK_POINTS;
-  for (long len = n; len > block; len >>= 1) fft_pass_down(z, n, len, tws);
+  fft_passes_down_to(z, n, n, block, tws);
   for (long at = 0; at < n; at += block) {
-    for (long len = block; len >= 4; len >>= 1) fft_pass_down(z + at, block, len, tws);
+    fft_passes_down_to(z + at, block, block, 2, tws);
     fft_passes<1>(z + at, block, 2, tws);
   }
 }
@@ -878,9 +975,9 @@ static void fft_from_reversed(fft_point *z, long n, const fft_point *tws) {
   long block = n < FFT_BLOCK_POINTS ? n : FFT_BLOCK_POINTS;
   for (long at = 0; at < n; at += block) {
     fft_passes<0>(z + at, block, 2, tws);
-    for (long len = 4; len <= block; len <<= 1) fft_pass_up(z + at, block, len, tws);
+    fft_passes_up_to(z + at, block, 4, block, tws);
   }
-  for (long len = 2 * block; len <= n; len <<= 1) fft_pass_up(z, n, len, tws);
+  fft_passes_up_to(z, n, 2 * block, n, tws);
 }
 
 /* The w-bit pieces of d's n digits (15 <= w <= FFT_WIDEST_PIECE), least
