@@ -428,8 +428,13 @@ TEST_P(BignumKernels, LongDivisionsGiveBackKnownQuotientsAndRemainders) {
   struct Case {
     int divisor, quotient;
   };
-  const Case cases[] = {{149, 149}, {150, 150},  {151, 149},   {149, 151},   {160, 160},  {400, 150},   {150, 400},
-                        {600, 600}, {2000, 170}, {2000, 1990}, {1500, 3100}, {170, 9000}, {5000, 5000}, {3000, 20000}};
+  /* quotients from a sixth of the divisor's length to past twice it:
+     short ones from the divisor's top, those near its length from its
+     reciprocal, longer ones by blocks of its length */
+  const Case cases[] = {{149, 149},   {150, 150},   {151, 149},   {149, 151},   {160, 160},   {400, 150},
+                        {150, 400},   {600, 600},   {2000, 170},  {2000, 1990}, {1500, 3100}, {170, 9000},
+                        {5000, 5000}, {3000, 20000}, {1000, 740},  {1000, 760},  {1000, 1001}, {1000, 1500},
+                        {1000, 1991}, {1000, 2000},  {1000, 2001}, {400, 300},   {4000, 3999}};
   Scheme_Object *zero = scheme_make_integer(0), *one = scheme_make_integer(1);
   for (const Case &c : cases)
     for (int kind = 0; kind < 4; kind++) {
