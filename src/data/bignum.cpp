@@ -1324,6 +1324,17 @@ static int mag_mul_fft(const bigdig *a, long na, const bigdig *b, long nb, bigdi
   return ok;
 }
 
+/* The kept transform space and table grown at once for products of up
+   to nr digits, so that a run of growing products (a power) makes them
+   once instead of at every size: each fresh block costs its page faults. */
+static void fft_reserve(long nr) {
+  int w;
+  long n = fft_points(nr, &w);
+  if (n < 16) return;
+  fft_kept(&fft_kept_table, &fft_kept_table_points, n < FFT_KEPT_TABLE_POINTS ? n : FFT_KEPT_TABLE_POINTS, 1);
+  fft_kept(&fft_kept_space, &fft_kept_space_points, n < FFT_KEPT_POINTS ? n : FFT_KEPT_POINTS, 0);
+}
+
 /* r (na + nb digits) = a * b by the fastest method for the sizes. */
 static void mag_mul_any(const bigdig *a, long na, const bigdig *b, long nb, bigdig *r) {
   if (na < nb) {
@@ -1837,6 +1848,10 @@ Scheme_Object *scheme_bignum_power(const Scheme_Object *base, const Scheme_Objec
   }
   Scheme_Object *acc = scheme_make_integer(1);
   Scheme_Small_Bignum s1, s2;
+  /* the last square's digits, for a base of more than one bit */
+  long base_bits = scheme_integer_length((Scheme_Object *)num_as_big(base, &s1));
+  double last = (double)base_bits * scheme_bignum_to_double(expt) / 30;
+  if (base_bits > 1 && last >= 2 * FFT_DIGITS && last <= (double)FFT_MAX_POINTS) fft_reserve((long)last);
   for (long i = e->len - 1; i >= 0; i--) {
     bigdig dg = e->digits[i];
     for (int bit = 29; bit >= 0; bit--) {
