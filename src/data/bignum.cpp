@@ -2238,12 +2238,18 @@ static bigdig *int_digits_copy(Scheme_Object *x, long room, long *n) {
 /* r = p x + q y of magnitudes (p, q below 2^31; r has room for the
    longer plus two digits, and is neither x nor y); returns r's length. */
 static long mag_combine(const bigdig *x, long nx, uint32_t p, const bigdig *y, long ny, uint32_t q, bigdig *r) {
-  long n = nx > ny ? nx : ny;
+  long n = nx > ny ? nx : ny, both = nx < ny ? nx : ny, i = 0;
   uint64_t carry = 0;
-  for (long i = 0; i < n; i++) {
-    uint64_t t = carry;
-    if (i < nx) t += (uint64_t)p * x[i];
-    if (i < ny) t += (uint64_t)q * y[i];
+  for (; i < both; i++) {
+    uint64_t t = carry + (uint64_t)p * x[i] + (uint64_t)q * y[i];
+    r[i] = (bigdig)(t & MASK);
+    carry = t >> 30;
+  }
+  /* the longer one's top */
+  const bigdig *z = nx > ny ? x : y;
+  uint64_t f = nx > ny ? p : q;
+  for (; i < n; i++) {
+    uint64_t t = carry + f * z[i];
     r[i] = (bigdig)(t & MASK);
     carry = t >> 30;
   }
