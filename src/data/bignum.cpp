@@ -847,68 +847,51 @@ FFT_AVX static void wide_fft_passes(fft_point *z, long count, long len, const ff
    8), each group's four quarters loaded once; the same operations in the
    same order as the two passes one after the other. With split = 1 the
    pass of length len comes first (decimation in frequency), with split =
-   0 the shorter one. */
+   0 the shorter one.
+   One step of them at offset j of a group's quarters a, b, c, d, in the
+   vector type T with its operations (SSE2 or AVX): */
+#define FFT_DOUBLE_PASS_STEP(T, LOAD, STORE, ADD, SUB, MUL)                                           \
+  do {                                                                                                \
+    T va = LOAD(a + j), vb = LOAD(b + j), vc = LOAD(c + j), vd = LOAD(d + j);                         \
+    T w1 = LOAD(wl + j), w2 = LOAD(wl + 2 * q + j), wj = LOAD(wh + j);                                \
+    if (split) {                                                                                      \
+      T a1 = ADD(va, vc), c1 = MUL(SUB(va, vc), w1), b1 = ADD(vb, vd), d1 = MUL(SUB(vb, vd), w2);     \
+      STORE(a + j, ADD(a1, b1));                                                                      \
+      STORE(b + j, MUL(SUB(a1, b1), wj));                                                             \
+      STORE(c + j, ADD(c1, d1));                                                                      \
+      STORE(d + j, MUL(SUB(c1, d1), wj));                                                             \
+    } else {                                                                                          \
+      T t = MUL(vb, wj), u = MUL(vd, wj);                                                             \
+      T a1 = ADD(va, t), b1 = SUB(va, t), c1 = ADD(vc, u), d1 = SUB(vc, u);                           \
+      t = MUL(c1, w1);                                                                                \
+      u = MUL(d1, w2);                                                                                \
+      STORE(a + j, ADD(a1, t));                                                                       \
+      STORE(c + j, SUB(a1, t));                                                                       \
+      STORE(b + j, ADD(b1, u));                                                                       \
+      STORE(d + j, SUB(b1, u));                                                                       \
+    }                                                                                                 \
+  } while (0)
+
+/* The groups of len points of z[0..count), their quarters a, b, c, d and
+   the twiddles of both passes, for STEP at each offset j. */
+#define FFT_DOUBLE_PASS_GROUPS(STEP, WIDTH)                                                          \
+  long q = len / 4;                                                                                   \
+  const double *wl = (const double *)(tws + 2 * q), *wh = (const double *)(tws + q);                 \
+  for (long i = 0; i < count; i += len) {                                                             \
+    double *a = (double *)(z + i), *b = a + 2 * q, *c = b + 2 * q, *d = c + 2 * q;                    \
+    for (long j = 0; j < 2 * q; j += WIDTH) STEP;                                                     \
+  }
+
 template <int split>
 FFT_SSE2 __attribute__((force_align_arg_pointer)) static void fft_double_passes(fft_point *z, long count, long len,
                                                                                 const fft_point *tws) {
-  long q = len / 4;
-  const double *wl = (const double *)(tws + 2 * q), *wh = (const double *)(tws + q);
-  for (long i = 0; i < count; i += len) {
-    double *a = (double *)(z + i), *b = a + 2 * q, *c = b + 2 * q, *d = c + 2 * q;
-    for (long j = 0; j < 2 * q; j += 2) {
-      __m128d va = _mm_loadu_pd(a + j), vb = _mm_loadu_pd(b + j), vc = _mm_loadu_pd(c + j), vd = _mm_loadu_pd(d + j);
-      __m128d w1 = _mm_loadu_pd(wl + j), w2 = _mm_loadu_pd(wl + 2 * q + j), wj = _mm_loadu_pd(wh + j);
-      if (split) {
-        __m128d a1 = _mm_add_pd(va, vc), c1 = c_mul(_mm_sub_pd(va, vc), w1);
-        __m128d b1 = _mm_add_pd(vb, vd), d1 = c_mul(_mm_sub_pd(vb, vd), w2);
-        _mm_storeu_pd(a + j, _mm_add_pd(a1, b1));
-        _mm_storeu_pd(b + j, c_mul(_mm_sub_pd(a1, b1), wj));
-        _mm_storeu_pd(c + j, _mm_add_pd(c1, d1));
-        _mm_storeu_pd(d + j, c_mul(_mm_sub_pd(c1, d1), wj));
-      } else {
-        __m128d t = c_mul(vb, wj), u = c_mul(vd, wj);
-        __m128d a1 = _mm_add_pd(va, t), b1 = _mm_sub_pd(va, t), c1 = _mm_add_pd(vc, u), d1 = _mm_sub_pd(vc, u);
-        t = c_mul(c1, w1);
-        u = c_mul(d1, w2);
-        _mm_storeu_pd(a + j, _mm_add_pd(a1, t));
-        _mm_storeu_pd(c + j, _mm_sub_pd(a1, t));
-        _mm_storeu_pd(b + j, _mm_add_pd(b1, u));
-        _mm_storeu_pd(d + j, _mm_sub_pd(b1, u));
-      }
-    }
-  }
+  FFT_DOUBLE_PASS_GROUPS(FFT_DOUBLE_PASS_STEP(__m128d, _mm_loadu_pd, _mm_storeu_pd, _mm_add_pd, _mm_sub_pd, c_mul), 2)
 }
 
 template <int split>
 FFT_AVX static void wide_fft_double_passes(fft_point *z, long count, long len, const fft_point *tws) {
-  long q = len / 4;
-  const double *wl = (const double *)(tws + 2 * q), *wh = (const double *)(tws + q);
-  for (long i = 0; i < count; i += len) {
-    double *a = (double *)(z + i), *b = a + 2 * q, *c = b + 2 * q, *d = c + 2 * q;
-    for (long j = 0; j < 2 * q; j += 4) {
-      __m256d va = _mm256_loadu_pd(a + j), vb = _mm256_loadu_pd(b + j), vc = _mm256_loadu_pd(c + j),
-              vd = _mm256_loadu_pd(d + j);
-      __m256d w1 = _mm256_loadu_pd(wl + j), w2 = _mm256_loadu_pd(wl + 2 * q + j), wj = _mm256_loadu_pd(wh + j);
-      if (split) {
-        __m256d a1 = _mm256_add_pd(va, vc), c1 = c_mul2(_mm256_sub_pd(va, vc), w1);
-        __m256d b1 = _mm256_add_pd(vb, vd), d1 = c_mul2(_mm256_sub_pd(vb, vd), w2);
-        _mm256_storeu_pd(a + j, _mm256_add_pd(a1, b1));
-        _mm256_storeu_pd(b + j, c_mul2(_mm256_sub_pd(a1, b1), wj));
-        _mm256_storeu_pd(c + j, _mm256_add_pd(c1, d1));
-        _mm256_storeu_pd(d + j, c_mul2(_mm256_sub_pd(c1, d1), wj));
-      } else {
-        __m256d t = c_mul2(vb, wj), u = c_mul2(vd, wj);
-        __m256d a1 = _mm256_add_pd(va, t), b1 = _mm256_sub_pd(va, t), c1 = _mm256_add_pd(vc, u),
-                d1 = _mm256_sub_pd(vc, u);
-        t = c_mul2(c1, w1);
-        u = c_mul2(d1, w2);
-        _mm256_storeu_pd(a + j, _mm256_add_pd(a1, t));
-        _mm256_storeu_pd(c + j, _mm256_sub_pd(a1, t));
-        _mm256_storeu_pd(b + j, _mm256_add_pd(b1, u));
-        _mm256_storeu_pd(d + j, _mm256_sub_pd(b1, u));
-      }
-    }
-  }
+  FFT_DOUBLE_PASS_GROUPS(
+      FFT_DOUBLE_PASS_STEP(__m256d, _mm256_loadu_pd, _mm256_storeu_pd, _mm256_add_pd, _mm256_sub_pd, c_mul2), 4)
   _mm256_zeroupper();
 }
 
