@@ -284,6 +284,10 @@ constexpr int required_count() {
 
 /* ----------------------------------------------------------- method rows */
 
+/* Each row's primitive is one body, in send's convention (send jumps to
+   it); the interpreter's closed primitive passes on to it. */
+#define BIND_METHOD_BODY __attribute__((noinline)) SCHEME_METHOD_BODY
+
 template <class F, Text Name>
 const char *method_where() {
   static const char *w = join_text(Name.s, " in ", designation<F>());
@@ -397,7 +401,7 @@ struct Method<Name, R(A...), Fn, Kind> {
     return method_where<F, Name>();
   }
   template <class F>
-  static Scheme_Object *prim(void *receiver, int argc, Scheme_Object **argv) {
+  static BIND_METHOD_BODY Scheme_Object *prim(void *receiver, int argc, Scheme_Object **argv) {
     Scheme_Object *self = (Scheme_Object *)receiver;
     bind_check_object(self);
     const char *boxed = nullptr;
@@ -485,7 +489,7 @@ struct Overloaded {
       return choose<F, Rest...>(self, argc, argv);
   }
   template <class F>
-  static Scheme_Object *prim(void *receiver, int argc, Scheme_Object **argv) {
+  static BIND_METHOD_BODY Scheme_Object *prim(void *receiver, int argc, Scheme_Object **argv) {
     Scheme_Object *self = (Scheme_Object *)receiver;
     bind_check_object(self);
     return choose<F, Cases...>(self, argc, argv);
@@ -539,7 +543,7 @@ struct FieldRow {
 template <Text Name, class T, auto Field>
 struct Getter : FieldRow<Name, 0> {
   template <class F>
-  static Scheme_Object *prim(void *receiver, int argc, Scheme_Object **argv) {
+  static BIND_METHOD_BODY Scheme_Object *prim(void *receiver, int argc, Scheme_Object **argv) {
     return T::out(Getter::template field_owner<F>(receiver, argc, argv)->*Field);
   }
 };
@@ -547,13 +551,20 @@ struct Getter : FieldRow<Name, 0> {
 template <Text Name, class T, auto Field>
 struct Setter : FieldRow<Name, 1> {
   template <class F>
-  static Scheme_Object *prim(void *receiver, int argc, Scheme_Object **argv) {
+  static BIND_METHOD_BODY Scheme_Object *prim(void *receiver, int argc, Scheme_Object **argv) {
     auto *native = Setter::template field_owner<F>(receiver, argc, argv);
     auto v = T::in(argv[0], field_where<F, Name>());
     native->*Field = (std::remove_reference_t<decltype(native->*Field)>)v;
     return scheme_void;
   }
 };
+
+/* A row's primitive as the interpreter calls it with the object as data
+   (ivar, generics): on to its body. */
+template <class F, class Row>
+Scheme_Object *closed_method(void *receiver, int argc, Scheme_Object **argv) {
+  return Row::template prim<F>(receiver, argc, argv);
+}
 
 template <class... Rows>
 struct Methods {
@@ -564,7 +575,7 @@ struct Methods {
   }
   template <class F, class Row>
   static void add_one(Scheme_Object *klass) {
-    scheme_add_prim_method(klass, Row::name, &Row::template prim<F>, Row::min, Row::max);
+    scheme_add_prim_method_body(klass, Row::name, &closed_method<F, Row>, &Row::template prim<F>, Row::min, Row::max);
     bind_manifest_add(F::name, Row::name, Row::checked_min, Row::checked_max, Row::template where<F>());
     if constexpr (requires { Row::template manifest_cases<F>(); }) Row::template manifest_cases<F>();
   }
