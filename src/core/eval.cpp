@@ -358,7 +358,14 @@ static inline __attribute__((always_inline)) Scheme_Object *fixnum_arith2(int op
   }
 }
 
+/* Whether op is one of the arithmetic operations and comparisons on two
+   fixnums, the operations of the most frequent plain applications, such as
+   (< i n) or (+ i 1). */
+static inline bool binary_fixnum_op(int op) { return (unsigned)(op - SCHEME_FX_ADD) <= SCHEME_FX_GE - SCHEME_FX_ADD; }
+
 static inline __attribute__((always_inline)) Scheme_Object *fixnum_op2(int op, intptr_t a, intptr_t b) {
+  /* the most frequent first */
+  if (binary_fixnum_op(op)) return (a & b & 1) ? fixnum_arith2(op, a, b) : nullptr;
   if (op >= SCHEME_FX_VECTOR_REF) {
     if (op == SCHEME_FX_VECTOR_REF) {
       Scheme_Object **slot = vector_slot(a, b);
@@ -379,7 +386,7 @@ static inline __attribute__((always_inline)) Scheme_Object *fixnum_op2(int op, i
       intptr_t d = b >> 1, m = (a >> 1) % d;
       return fixnum_word(m && ((m ^ d) < 0) ? m + d : m);
     }
-    default: return fixnum_arith2(op, a, b);
+    default: return nullptr;
   }
 }
 
@@ -396,6 +403,8 @@ static inline __attribute__((always_inline)) Scheme_Object *fixnum_op1(int op, i
     case SCHEME_FX_ADD1: return __builtin_add_overflow(a, 2, &r) ? nullptr : (Scheme_Object *)r;
     case SCHEME_FX_SUB1: return __builtin_sub_overflow(a, 2, &r) ? nullptr : (Scheme_Object *)r;
     case SCHEME_FX_ZERO: return scheme_bool(a == 1);
+    case SCHEME_FX_EVEN: return scheme_bool(!(a & 2));
+    case SCHEME_FX_ODD: return scheme_bool(a & 2);
     default: return nullptr;
   }
 }
@@ -532,11 +541,6 @@ static inline Scheme_Object *eval_operand(Scheme_Object *o) {
   }
 }
 
-/* Whether op is one of the arithmetic operations and comparisons on two
-   fixnums, the operations of the most frequent plain applications, such as
-   (< i n) or (+ i 1). */
-static inline bool binary_fixnum_op(int op) { return (unsigned)(op - SCHEME_FX_ADD) <= SCHEME_FX_GE - SCHEME_FX_ADD; }
-
 /* The value of a plain application of two operands whose operation is such
    a one, done as plain_app_now does it; null for any other application, and
    when an operand is not a fixnum or the result leaves the range. */
@@ -551,6 +555,19 @@ static inline __attribute__((always_inline)) Scheme_Object *binary_app_now(Schem
   stack[1] = (Scheme_Object *)b;
   if (!(a & b & 1)) return nullptr;
   return fixnum_arith2(SCHEME_PRIM_FIXNUM_OP(rator->keyex), a, b);
+}
+
+/* The value of a plain application of one operand, such as (car l) or
+   (null? l), whose primitive has operation op (0 for none), done as
+   plain_app_now does it; null when it gives nothing. */
+static inline __attribute__((always_inline)) Scheme_Object *unary_app_now(Scheme_App_Rec *app, int op,
+                                                                          Scheme_Object **top) {
+  if (!op) return nullptr;
+  Scheme_Object **stack = top - 1;
+  intptr_t a;
+  if (!read_operand(SCHEME_APP_EVAL_KINDS(app)[1], app->args[1], stack, &a)) return nullptr;
+  stack[0] = (Scheme_Object *)a;
+  return fixnum_op1<true>(op, a);
 }
 
 /* The value of a node of kind SCHEME_EVAL_PLAIN_APP to
@@ -573,11 +590,13 @@ static inline __attribute__((always_inline)) bool plain_operand_now(int kind, Sc
   Scheme_Object *v = nullptr;
   if constexpr (depth > 1) {
     if (kind == SCHEME_EVAL_PLAIN_APP) {
-      Scheme_Object *rator = global_primitive((Scheme_App_Rec *)o);
+      Scheme_App_Rec *app = (Scheme_App_Rec *)o;
+      Scheme_Object *rator = global_primitive(app);
       if (!rator) return false;
-      v = binary_fixnum_op(SCHEME_PRIM_FIXNUM_OP(rator->keyex))
-              ? binary_app_now((Scheme_App_Rec *)o, rator, stack)
-              : plain_app_op_now<depth - 1, false>((Scheme_App_Rec *)o, rator, stack);
+      int op = SCHEME_PRIM_FIXNUM_OP(rator->keyex);
+      v = app->so.keyex == 1       ? unary_app_now(app, op, stack)
+          : binary_fixnum_op(op) ? binary_app_now(app, rator, stack)
+                                 : plain_app_op_now<1, false>(app, rator, stack); /* its operands are plain */
     } else if (kind < SCHEME_EVAL_PLAIN_APP + depth - 1) {
       v = plain_app_now<depth - 1, false>(o, stack);
     }
@@ -620,9 +639,15 @@ static inline __attribute__((always_inline)) Scheme_Object *plain_app_op_now(Sch
    a closure f, goes to the loop at once. */
 static Scheme_Object *__attribute__((noinline, noipa, optimize("optimize-sibling-calls")))
 eval_plain_app(Scheme_Object *o, int, Scheme_Object **, int) {
-  Scheme_Object *rator = global_primitive((Scheme_App_Rec *)o);
+  Scheme_App_Rec *app = (Scheme_App_Rec *)o;
+  Scheme_Object *rator = global_primitive(app);
   if (!rator) return scheme_eval_loop(o, -1, NULL, 1);
-  if (Scheme_Object *v = binary_app_now((Scheme_App_Rec *)o, rator, MZ_RUNSTACK)) return v;
+  /* the most frequent after those of two fixnums */
+  if (app->so.keyex == 1) {
+    if (Scheme_Object *v = unary_app_now(app, SCHEME_PRIM_FIXNUM_OP(rator->keyex), MZ_RUNSTACK)) return v;
+    return eval_nested_in_full(o, -1, NULL, 1);
+  }
+  if (Scheme_Object *v = binary_app_now(app, rator, MZ_RUNSTACK)) return v;
   if (Scheme_Object *v = plain_app_now<1, true>(o, MZ_RUNSTACK)) return v;
   return eval_nested_in_full(o, -1, NULL, 1);
 }
@@ -832,7 +857,7 @@ apply_top:
     Scheme_Primitive_Proc *prim = (Scheme_Primitive_Proc *)obj;
     if (int op = SCHEME_PRIM_FIXNUM_OP(prim->so.keyex)) {
       if ((v = fixnum_op(op, num_rands, rands))) {
-        release_reusable_array(scheme_current_thread, rands);
+        if (rands != MZ_RUNSTACK) release_reusable_array(scheme_current_thread, rands);
         goto returnv;
       }
     }

@@ -119,6 +119,53 @@
     ("(qo 7 0)" error "quotient: undefined for 0")
     ("(define (ct a) (list (< a 'b))) (ct 1)" error "<: expects type <real number> as 2nd argument, given: b; other arguments were: 1")))
 
+;; Operations of one operand in operand position and as tests, on every
+;; kind of operand: their fixnum edges, and the primitive's own error for
+;; another kind of value.
+(check-table "operations of one operand"
+  '(("(define g1 '(7 . 8))
+      (define (u1 x) (let ((b x)) (set! b (cons b b)) (list (car '(1 2)) (cdr b) (car g1) (sub1 x) (zero? x) (add1 x) (null? g1) (pair? b) (not g1))))
+      (u1 5)" "(1 5 7 4 #f 6 #f #t #f)")
+    ("(define (u2 x) (list (add1 x) (sub1 x) (zero? x)))
+      (list (u2 1073741823) (u2 -1073741824) (u2 0) (u2 1.5) (u2 (expt 2 40)))"
+     "((1073741824 1073741822 #f) (-1073741823 -1073741825 #f) (1 -1 #t) (2.5 0.5 #f) (1099511627777 1099511627775 #f))")
+    ("(define (u3 x) (list (add1 x))) (u3 'a)" error "add1: expects argument of type <number>; given a")
+    ("(define (u3b x) (list (sub1 x))) (u3b \"s\")" error "sub1: expects argument of type <number>; given \"s\"")
+    ("(define (u4 x) (list (vector-length x))) (u4 \"v\")" error "vector-length: expects argument of type <vector>; given \"v\"")
+    ("(define (u5) (list (car u5-none))) (u5)" error "reference to undefined identifier: u5-none")
+    ("(define (u6 x) (list (zero? x))) (u6 #f)" error "zero?: expects argument of type <number>; given #f")
+    ("(define (u6b x) (if (cdr x) 1 2)) (u6b 3)" error "cdr: expects argument of type <pair>; given 3")
+    ("(define one car) (define (u7 x) (list (one x) (if (one x) 't 'f)))
+      (list (u7 '(1 2)) (begin (set! one cdr) (u7 '(1 2))) (begin (set! one vector-length) (u7 (vector 1)))
+            (begin (set! one (lambda (x) 'mine)) (u7 1)))" "((1 t) ((2) t) (1 t) (mine t))")
+    ("(set! one 5) (u7 1)" error "procedure application: expected procedure, given: 5; arguments were: 1")))
+
+;; even? and odd? in place: a fixnum by its low bit, at either end of the
+;; range; other numbers and what is no integer through the primitive, in
+;; the loop, in operand position, nested, as a test and before a body's last.
+(check-table "parity in place"
+  '(("(define (pe x) (even? x)) (define (pd x) (odd? x))
+      (define (po x) (list (even? x) (odd? x)))
+      (define (pn x) (list (not (even? x)) (not (odd? x))))
+      (define (pif x) (if (odd? x) 'o 'e))
+      (define (pb x) (odd? x) (even? x))
+      #t" "#t")
+    ("(map (lambda (x) (list (pe x) (pd x) (po x) (pn x) (pif x) (pb x))) '(0 1 -1 -2 1073741823 -1073741824))"
+     "((#t #f (#t #f) (#f #t) e #t) (#f #t (#f #t) (#t #f) o #f) (#f #t (#f #t) (#t #f) o #f) (#t #f (#t #f) (#f #t) e #t) (#f #t (#f #t) (#t #f) o #f) (#t #f (#t #f) (#f #t) e #t))")
+    ("(map po (list 1073741824 -1073741825 (expt 2 70) (- 1 (expt 2 70)) 4.0 -3.0))"
+     "((#t #f) (#f #t) (#t #f) (#f #t) (#t #f) (#f #t))")
+    ("(pe 'a)" error "even?: expects argument of type <integer>; given a")
+    ("(pd 1.5)" error "odd?: expects argument of type <integer>; given 1.5")
+    ("(po \"s\")" error "even?: expects argument of type <integer>; given \"s\"")
+    ("(pn 'b)" error "even?: expects argument of type <integer>; given b")
+    ("(pif #f)" error "odd?: expects argument of type <integer>; given #f")
+    ("(pb '())" error "odd?: expects argument of type <integer>; given ()")
+    ("(define (p2 x) (even? x x)) (p2 1)" error "even?: expects 1 argument, given 2: 1 1")
+    ("(define (p0 x) (list (odd?))) (p0 1)" error "odd?: expects 1 argument, given 0")
+    ("(define ev even?) (define (pr x) (list (ev x) (if (ev x) 'y 'n)))
+      (list (pr 2) (begin (set! ev odd?) (pr 2)) (begin (set! ev (lambda (x) 'mine)) (pr 2)) (let ((even? odd?)) (even? 2)))"
+     "((#t y) (#f n) (mine y) #f)")))
+
 ;; Pairs made in place: every pair is fresh and mutable, and a pair made by
 ;; one operand survives the collections that the next operand's pair starts.
 (check-table "pairs made in place"
