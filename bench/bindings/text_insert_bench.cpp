@@ -1,9 +1,10 @@
 /* 1 MB inserted into a text% from Scheme in pieces of 10 characters
    (send t insert piece), against the same inserts on the native text
    editor in C++, in one run. Runs 15 interleaved rounds of every row
-   below (after one not counted); the ratio of a round is of its two runs
-   side by side, and each figure is printed as its median over the rounds
-   with the middle half and the extremes. The rows: the two inserts and
+   below (after one not counted); a round's ratio is of the means of two
+   inserting runs of each, in the order Scheme, native, native, Scheme,
+   and each figure is printed as its median over the rounds with the
+   middle half and the extremes. The rows: the two inserts and
    their ratio; then the same Scheme loop without the inserts;
    the same loop inserting through a bare primitive into the text%'s
    editor (no send, no binding: what the ratio can come down to); what
@@ -138,18 +139,16 @@ struct Round {
   double sent, native, idle, bare, global, plain, from_c;
 };
 
-/* One round, each row once. The inserts from Scheme and the native ones
-   run next to each other, each first in every other round, so that a
-   change of load touches both alike and neither always runs warm. */
-Round run_round(Scheme_Env *env, int r) {
+/* One round: the inserts from Scheme and the native ones twice, in the
+   order Scheme, native, native, Scheme, so that the run that comes second
+   (faster or slower, by what the one before left to the collector) and a
+   change of load touch both alike; each other row once. */
+Round run_round(Scheme_Env *env) {
   Round x;
-  if (r % 2) {
-    x.native = native_ms();
-    x.sent = scheme_ms(env, "fill");
-  } else {
-    x.sent = scheme_ms(env, "fill");
-    x.native = native_ms();
-  }
+  x.sent = scheme_ms(env, "fill");
+  x.native = native_ms();
+  x.native = (x.native + native_ms()) / 2;
+  x.sent = (x.sent + scheme_ms(env, "fill")) / 2;
   x.plain = scheme_ms(env, "fill-plain");
   x.idle = scheme_ms(env, "idle");
   x.bare = scheme_ms(env, "bare");
@@ -244,9 +243,9 @@ int main(int argc, char **argv) {
     }
     return 0;
   }
-  run_round(env, 0); /* not counted: the first fills grow the heap */
+  run_round(env); /* not counted: the first fills grow the heap */
   Round rs[rounds];
-  for (int r = 0; r < rounds; r++) rs[r] = run_round(env, r);
+  for (int r = 0; r < rounds; r++) rs[r] = run_round(env);
   std::printf("%d inserts of 10 characters; %d interleaved rounds after one not counted\n", pieces, rounds);
   std::printf("each figure: its median over the rounds, then the middle half and all of them\n");
   print_figures(rs);
