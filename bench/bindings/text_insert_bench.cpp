@@ -1,10 +1,10 @@
 /* 1 MB inserted into a text% from Scheme in pieces of 10 characters
    (send t insert piece), against the same inserts on the native text
-   editor in C++, in one run. Runs 15 interleaved rounds of every row
-   below (after one not counted); a round's ratio is of the means of two
-   inserting runs of each, in the order Scheme, native, native, Scheme,
-   and each figure is printed as its median over the rounds with the
-   middle half and the extremes. The rows: the two inserts and
+   editor in C++, in one run. Runs 15 interleaved rounds of the two
+   (after one not counted), then 15 rounds of the other rows below; a
+   round's ratio is of the means of two inserting runs of each, in the
+   order Scheme, native, native, Scheme, and each figure is printed as its
+   median over the rounds with the middle half and the extremes. The rows: the two inserts and
    their ratio; then the same Scheme loop without the inserts;
    the same loop inserting through a bare primitive into the text%'s
    editor (no send, no binding: what the ratio can come down to); what
@@ -139,22 +139,25 @@ struct Round {
   double sent, native, idle, bare, global, plain, from_c;
 };
 
-/* One round: the inserts from Scheme and the native ones twice, in the
-   order Scheme, native, native, Scheme, so that the run that comes second
-   (faster or slower, by what the one before left to the collector) and a
-   change of load touch both alike; each other row once. */
-Round run_round(Scheme_Env *env) {
-  Round x;
+/* The two sides of the ratio, in rounds of their own before the other
+   rows (which leave the collector other work): each round runs the
+   inserts from Scheme and the native ones twice, in the order Scheme,
+   native, native, Scheme, so that a collection that falls in every other
+   run and a change of load touch both sides alike. */
+void run_ratio_round(Scheme_Env *env, Round &x) {
   x.sent = scheme_ms(env, "fill");
   x.native = native_ms();
   x.native = (x.native + native_ms()) / 2;
   x.sent = (x.sent + scheme_ms(env, "fill")) / 2;
+}
+
+/* The other rows, once each. */
+void run_other_round(Scheme_Env *env, Round &x) {
   x.plain = scheme_ms(env, "fill-plain");
   x.idle = scheme_ms(env, "idle");
   x.bare = scheme_ms(env, "bare");
   x.global = scheme_ms(env, "global-send");
   x.from_c = send_from_cpp_ms(env);
-  return x;
 }
 
 /* The median, quartiles and extremes of a figure over the rounds. */
@@ -243,9 +246,10 @@ int main(int argc, char **argv) {
     }
     return 0;
   }
-  run_round(env); /* not counted: the first fills grow the heap */
   Round rs[rounds];
-  for (int r = 0; r < rounds; r++) rs[r] = run_round(env);
+  run_ratio_round(env, rs[0]); /* not counted: the first fills grow the heap */
+  for (int r = 0; r < rounds; r++) run_ratio_round(env, rs[r]);
+  for (int r = 0; r < rounds; r++) run_other_round(env, rs[r]);
   std::printf("%d inserts of 10 characters; %d interleaved rounds after one not counted\n", pieces, rounds);
   std::printf("each figure: its median over the rounds, then the middle half and all of them\n");
   print_figures(rs);
