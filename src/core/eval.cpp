@@ -38,6 +38,15 @@ static Scheme_Object *eval_k(void);
 
 /* ------------------------------------------------------------ helpers */
 
+/* Zero, made where it is used: without it the compiler takes the zero that
+   a node's type test left in a register at the dispatch, and keeps it in a
+   word of the loop's frame for the loops of the nodes. */
+static inline __attribute__((always_inline)) int zero_here(void) {
+  int z = 0;
+  __asm__("" : "+r"(z));
+  return z;
+}
+
 static inline Scheme_Object *make_closure_now(Scheme_Closure_Compilation_Data *data) {
   int cs = data->closure_size;
   Scheme_Closure *c = (Scheme_Closure *)GC_alloc(sizeof(Scheme_Closure) + (cs > 0 ? cs - 1 : 0) * sizeof(void *));
@@ -46,7 +55,7 @@ static inline Scheme_Object *make_closure_now(Scheme_Closure_Compilation_Data *d
   if (!cs) c->so.keyex = 1;
   short *map = data->closure_map;
   Scheme_Object **stack = MZ_RUNSTACK;
-  for (int i = 0; i < cs; i++) c->vals[i] = stack[map[i]];
+  for (int i = zero_here(); i < cs; i++) c->vals[i] = stack[map[i]];
   return (Scheme_Object *)c;
 }
 
@@ -678,8 +687,33 @@ static inline Scheme_Object *eval_by_kind(int kind, Scheme_Object *o) {
   }
 }
 
-/* eval_by_kind for the operands and tests that the loop evaluates, given
-   where their kind is. */
+/* The value of the test of a branch of kind SCHEME_EVAL_PLAIN_APP:
+   arithmetic or a comparison of two fixnums, such as (< i n), in line;
+   anything else through eval_plain_app, which takes the node from its
+   start again. */
+static inline __attribute__((always_inline)) Scheme_Object *branch_test_now(Scheme_Object *o) {
+  Scheme_App_Rec *app = (Scheme_App_Rec *)o;
+  Scheme_Object *rator = global_primitive(app);
+  if (rator && app->so.keyex == 2 && binary_fixnum_op(SCHEME_PRIM_FIXNUM_OP(rator->keyex))) {
+    Scheme_Object **stack = MZ_RUNSTACK - 2;
+    intptr_t a, b;
+    if (read_operand(SCHEME_APP_EVAL_KINDS(app)[1], app->args[1], stack, &a)) {
+      stack[0] = (Scheme_Object *)a;
+      if (read_operand(SCHEME_APP_EVAL_KINDS(app)[2], app->args[2], stack, &b)) {
+        stack[1] = (Scheme_Object *)b;
+        a = (intptr_t)stack[0];
+        /* the operator read again: nothing ran since, and the frame has
+           no word to keep it */
+        if (a & b & 1)
+          if (Scheme_Object *v = fixnum_arith2(SCHEME_PRIM_FIXNUM_OP(((Scheme_Object *)((Scheme_Bucket *)app->args[0])->val)->keyex), a, b)) return v;
+      }
+    }
+  }
+  return eval_plain_app(o, -1, NULL, 1);
+}
+
+/* eval_by_kind for the operands that the loop evaluates, given where their
+   kind is. */
 template <class Kind>
 static inline Scheme_Object *loop_eval_by_kind(const Kind *kind, Scheme_Object *o) {
   return *kind == SCHEME_EVAL_PLAIN_APP ? eval_plain_app(o, -1, NULL, 1) : eval_by_kind(*kind, o);
@@ -982,8 +1016,11 @@ eval_top:
       Scheme_App_Rec *app = (Scheme_App_Rec *)obj;
       MZ_RUNSTACK -= app->so.keyex;
       Scheme_Object *rator = eval_by_kind(SCHEME_APP_EVAL_KINDS(app)[0], app->args[0]);
-      for (int i = 0; i < app->so.keyex; i++)
-        MZ_RUNSTACK[i] = loop_eval_by_kind(&SCHEME_APP_EVAL_KINDS(app)[i + 1], app->args[i + 1]);
+      for (int i = zero_here(); i < app->so.keyex; i++) {
+        /* the slot is found after the call, which keeps no word of it */
+        Scheme_Object *val = loop_eval_by_kind(&SCHEME_APP_EVAL_KINDS(app)[i + 1], app->args[i + 1]);
+        MZ_RUNSTACK[i] = val;
+      }
       obj = rator;
       num_rands = app->so.keyex;
       rands = num_rands ? MZ_RUNSTACK : scheme_empty_argv;
@@ -992,13 +1029,15 @@ eval_top:
     case scheme_sequence_type: {
       Scheme_Sequence *seq = (Scheme_Sequence *)obj;
       int cnt = seq->so.keyex;
-      for (int i = 0; i < cnt - 1; i++) (void)eval_nested(seq->array[i], -1, NULL, -1);
+      for (int i = zero_here(); i < cnt - 1; i++) (void)eval_nested(seq->array[i], -1, NULL, -1);
       obj = seq->array[cnt - 1];
       goto eval_top;
     }
     case scheme_branch_type: {
       Scheme_Branch_Rec *b = (Scheme_Branch_Rec *)obj;
-      obj = SCHEME_FALSEP(loop_eval_by_kind(&b->so.keyex, b->test)) ? b->fbranch : b->tbranch;
+      Scheme_Object *test =
+          b->so.keyex == SCHEME_EVAL_PLAIN_APP ? branch_test_now(b->test) : eval_by_kind(b->so.keyex, b->test);
+      obj = SCHEME_FALSEP(test) ? b->fbranch : b->tbranch;
       goto eval_top;
     }
     case scheme_unclosed_procedure_type: v = make_closure_now((Scheme_Closure_Compilation_Data *)obj); goto returnv;
@@ -1017,7 +1056,7 @@ eval_top:
         if (val == SCHEME_MULTIPLE_VALUES) {
           if (SCHEME_MULTIPLE_COUNT(scheme_current_thread) != c) raise_wrong_values_for(val, c, "lexical binding");
           Scheme_Object **a = SCHEME_MULTIPLE_ARRAY(scheme_current_thread);
-          for (int i = 0; i < c; i++) {
+          for (int i = zero_here(); i < c; i++) {
             if (lv->autobox)
               *(Scheme_Object **)slots[i] = a[i];
             else
@@ -1036,9 +1075,9 @@ eval_top:
       MZ_RUNSTACK -= c;
       Scheme_Object **stack = MZ_RUNSTACK;
       if (lv->autobox) {
-        for (int i = 0; i < c; i++) stack[i] = scheme_make_value_cell(scheme_undefined);
+        for (int i = zero_here(); i < c; i++) stack[i] = scheme_make_value_cell(scheme_undefined);
       } else {
-        for (int i = 0; i < c; i++) stack[i] = scheme_undefined;
+        for (int i = zero_here(); i < c; i++) stack[i] = scheme_undefined;
       }
       obj = lv->body;
       goto eval_top;
@@ -1069,7 +1108,7 @@ eval_top:
 
 returnv:
   if (__builtin_frame_address(0) == scheme_share_barrier) scheme_pop_share_barrier();
-  if (v == SCHEME_MULTIPLE_VALUES && get_value > 0) raise_wrong_values_for(v, 1, NULL);
+  if (__builtin_expect(v == SCHEME_MULTIPLE_VALUES, 0) && get_value > 0) raise_wrong_values_for(v, 1, NULL);
   MZ_RUNSTACK = old_runstack;
   MZ_CONT_MARK_STACK = old_cont_mark_stack;
   MZ_CONT_MARK_POS -= 2;
