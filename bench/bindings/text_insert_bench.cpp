@@ -1,27 +1,29 @@
 /* 1 MB inserted into a text% from Scheme in pieces of 10 characters
    (send t insert piece), against the same inserts on the native text
    editor in C++, in one run. Runs 15 interleaved rounds of the two
-   (after one not counted), then 15 rounds of the other rows below; a
+   (after one not counted), then 15 rounds of the other rows below, each
+   round with a run of both inserts of its own for their figures; a
    round's ratio is of the means of two inserting runs of each, in the
    order Scheme, native, native, Scheme, and each figure is printed as its
-   median over the rounds with the middle half and the extremes. The rows: the two inserts and
-   their ratio; then the same Scheme loop without the inserts;
-   the same loop inserting through a bare primitive into the text%'s
-   editor (no send, no binding: what the ratio can come down to); what
-   send and the binding add per call over it; the inserts by send's
-   primitive named as a global, (send/proc t 'insert piece), which the
-   evaluator applies in place as it does the bare primitive, where the
-   operator of send's expansion is a constant; the inserts into a Scheme
-   subclass that overrides nothing, as the class library's text% is; last,
-   the inserts into a text% by send's primitive called from C++ as the
-   evaluator calls it (send and the binding without the evaluator: what
-   the Scheme inserts take over it is the evaluator's). With the
-   arguments "profile fill" it runs only the inserts from Scheme, 40
-   times, for a sampling profiler ("profile native", "profile idle",
-   "profile bare", "profile global-send", "profile fill-plain" and
-   "profile send-from-c" the others); with "least", the least of 25
-   rounds of the rows that split the Scheme inserts' time. The text of
-   each inserting loop is checked to hold 1 MB. */
+   median over the rounds with the middle half and the extremes.
+   The rows: the two inserts and their ratio; the same Scheme loop
+   without the inserts; the same loop inserting through a bare primitive
+   into the text%'s editor (no send, no binding: what the ratio can come
+   down to), and what send and the binding add per call over it; the
+   inserts by send's primitive named as a global, (send/proc t 'insert
+   piece), which the evaluator applies in place as it does the bare
+   primitive, where the operator of send's expansion is a constant; the
+   inserts into a Scheme subclass that overrides nothing, as the class
+   library's text% is; last, the inserts into a text% by send's primitive
+   called from C++ as the evaluator calls it (send and the binding
+   without the evaluator: what the Scheme inserts take over it is the
+   evaluator's). With the arguments "profile fill" it runs only the
+   inserts from Scheme, 40 times, for a sampling profiler or a counter
+   ("profile native", "profile idle", "profile bare", "profile
+   global-send", "profile fill-plain" and "profile send-from-c" the
+   others); with "least", the least of 25 rounds of the rows that split
+   the Scheme inserts' time. The text of each inserting loop is checked to
+   hold 1 MB. */
 #include <windows.h>
 
 #include <algorithm>
@@ -137,6 +139,7 @@ double native_ms() {
 /* What one round measured, in ms; the ratio's two rows side by side. */
 struct Round {
   double sent, native, idle, bare, global, plain, from_c;
+  double sent_near, native_near; /* run among the other rows, for their figures */
 };
 
 /* The two sides of the ratio, in rounds of their own before the other
@@ -151,8 +154,10 @@ void run_ratio_round(Scheme_Env *env, Round &x) {
   x.sent = (x.sent + scheme_ms(env, "fill")) / 2;
 }
 
-/* The other rows, once each. */
+/* The other rows, once each, and both inserts once more beside them. */
 void run_other_round(Scheme_Env *env, Round &x) {
+  x.native_near = native_ms();
+  x.sent_near = scheme_ms(env, "fill");
   x.plain = scheme_ms(env, "fill-plain");
   x.idle = scheme_ms(env, "idle");
   x.bare = scheme_ms(env, "bare");
@@ -185,14 +190,16 @@ const struct {
     {"text% insert from Scheme", "ms", [](const Round &x) { return x.sent; }},
     {"native", "ms", [](const Round &x) { return x.native; }},
     {"the Scheme loop alone", "ms", [](const Round &x) { return x.idle; }},
-    {"(loop + native) / native", "x", [](const Round &x) { return (x.idle + x.native) / x.native; }},
-    {"through a bare primitive / native", "x", [](const Round &x) { return x.bare / x.native; }},
+    {"(loop + native) / native", "x", [](const Round &x) { return (x.idle + x.native_near) / x.native_near; }},
+    {"through a bare primitive / native", "x", [](const Round &x) { return x.bare / x.native_near; }},
     {"send and binding over the bare primitive", "ns a call",
-     [](const Round &x) { return (x.sent - x.bare) * ns_a_call; }},
-    {"send/proc as a global / native", "x", [](const Round &x) { return x.global / x.native; }},
-    {"a Scheme subclass without overrides / native", "x", [](const Round &x) { return x.plain / x.native; }},
-    {"send's primitive from C++ / native", "x", [](const Round &x) { return x.from_c / x.native; }},
-    {"the evaluator's part", "ns a call", [](const Round &x) { return (x.sent - x.from_c) * ns_a_call; }},
+     [](const Round &x) { return (x.sent_near - x.bare) * ns_a_call; }},
+    {"send/proc as a global / native", "x", [](const Round &x) { return x.global / x.native_near; }},
+    {"a Scheme subclass without overrides / native", "x", [](const Round &x) { return x.plain / x.native_near; }},
+    {"send's primitive from C++ / native", "x", [](const Round &x) { return x.from_c / x.native_near; }},
+    {"send and binding from C++ over native", "ns a call",
+     [](const Round &x) { return (x.from_c - x.native_near) * ns_a_call; }},
+    {"the evaluator's part", "ns a call", [](const Round &x) { return (x.sent_near - x.from_c) * ns_a_call; }},
 };
 
 void print_figures(const Round (&rs)[rounds]) {
