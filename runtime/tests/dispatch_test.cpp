@@ -602,12 +602,11 @@ TEST_F(Dispatch, SchemeThreadsRunAndSwitchInsideANativeModalLoop) {
   EXPECT_EQ(seh_probe::probe(), 1);
 }
 
-// Two threads inside callbacks of the system (frames' on-size reached from
-// set-size): the later one waits for a timer of an eventspace while the
-// earlier one waits to return, and the main thread waits in the main loop.
-// The main loop may still hand the timer to the eventspace's handler, so
-// the wait is no deadlock, and both callbacks end in order.
-TEST_F(Dispatch, ALaterCallbackWaitingForAnEventspaceTimerIsNoDeadlock) {
+// Two frames whose on-size, reached from set-size inside the OS, runs once
+// armed: the first's lets the second's in (go, b-in), starts a timer of
+// the eventspace es that posts ticked, and returns; the second's waits
+// for ticked. Each notes its frame's name in sized when it ends.
+void define_sizing_frames() {
   // the primitive frame, whose on-size set-size reaches from inside the OS
   InstallTable *table = gui_install_table();
   for (int i = 0; i < table->count; i++)
@@ -619,9 +618,6 @@ TEST_F(Dispatch, ALaterCallbackWaitingForAnEventspaceTimerIsNoDeadlock) {
                  "(define (timer-doing f) (class*/names (this super-init) timer% () ()"
                  "  (override (notify f))"
                  "  (sequence (super-init))))"
-                 // keeps the main loop's steps short, whatever happens
-                 "(define ticker (make-object (timer-doing void)))"
-                 "(send ticker start 50)"
                  "(define sizing% (class*/names (this super-init) primitive-frame% () (name first?)"
                  "  (rename (super-on-size on-size))"
                  "  (private (leads? first?))"
@@ -639,15 +635,40 @@ TEST_F(Dispatch, ALaterCallbackWaitingForAnEventspaceTimerIsNoDeadlock) {
                  "(define first-frame (make-object sizing% \"first\" #t))"
                  "(define second-frame (make-object sizing% \"second\" #f))"
                  "(send first-frame show #t) (send second-frame show #t)"
-                 "(define first-thread (thread (lambda () (send first-frame arm) (send first-frame set-size 0 0 222 100))))"
-                 "(define second-thread (thread (lambda () (semaphore-wait go)"
-                 "  (send second-frame arm) (send second-frame set-size 0 0 222 100))))"
+                 "(define caught #f)"
+                 "(define second-thread (thread (lambda () (semaphore-wait go) (send second-frame arm)"
+                 "  (with-handlers ([exn? (lambda (e) (set! caught (exn-message e)))])"
+                 "    (send second-frame set-size 0 0 222 100)))))"
+                 "'ok"),
+            "ok");
+}
+
+// The earlier on-size in a thread of its own while the main thread waits in
+// the main loop, which may still hand the timer to es's handler: the wait
+// is no deadlock, and both callbacks end in order.
+TEST_F(Dispatch, ALaterCallbackWaitingForAnEventspaceTimerIsNoDeadlock) {
+  define_sizing_frames();
+  ASSERT_EQ(eval("(define first-thread (thread (lambda () (send first-frame arm) (send first-frame set-size 0 0 222 100))))"
+                 // keeps the main loop's steps short, whatever happens
+                 "(define ticker (make-object (timer-doing void)))"
+                 "(send ticker start 50)"
                  "'ok"),
             "ok");
   EXPECT_TRUE(WaitUntilWith([] { return eval("(or (thread-running? first-thread) (thread-running? second-thread))") == "#f"; },
                             [] { runtime::main_loop_step(); }));
-  EXPECT_EQ(eval("(send ticker stop) (send first-frame show #f) (send second-frame show #f) (reverse sized)"),
-            "(\"first\" \"second\")");
+  EXPECT_EQ(eval("(send ticker stop) (send first-frame show #f) (send second-frame show #f) (list (reverse sized) caught)"),
+            "((\"first\" \"second\") #f)");
+}
+
+// The earlier on-size in the main thread, which then waits at its return:
+// nothing can deliver the timer any more, so the later on-size's wait
+// raises the deadlock, from its set-size, and both set-size calls return.
+TEST_F(Dispatch, ALaterCallbackWaitingForWhatOnlyTheEarlierOnesThreadCanDoRaisesTheDeadlock) {
+  define_sizing_frames();
+  EXPECT_EQ(eval("(send first-frame arm) (send first-frame set-size 0 0 222 100) (thread-wait second-thread)"
+                 "(send first-frame show #f) (send second-frame show #f) (list (reverse sized) caught)"),
+            "((\"first\") \"callback deadlock: an earlier callback of the system, in another thread, waits to "
+            "return until this thread's callback returns\")");
 }
 
 }  // namespace
