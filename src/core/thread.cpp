@@ -333,9 +333,16 @@ static void scheme_select_thread(Scheme_Thread *start) {
   if (t != scheme_current_thread) scheme_swap_thread(t);
 }
 
+static int in_os_callback(Scheme_Thread *p);
+
 static void __attribute__((noreturn)) scheme_exit_or_escape(Scheme_Thread *p) {
-  if (p->nester) {
-    p->running &= ~MZTHREAD_KILLED;
+  /* Inside a callback of the OS the thread cannot end: the OS would keep
+     the callback's frames open for ever, and an earlier callback could not
+     return past them. The kill escapes to the callback's edge instead and
+     the thread, still killed, ends once it has left its callbacks. */
+  int in_callback = !p->nester && p != scheme_main_thread && in_os_callback(p);
+  if (p->nester || in_callback) {
+    if (!in_callback) p->running &= ~MZTHREAD_KILLED;
     p->cjs_jumping_to = (Scheme_Object *)p;
     p->cjs_val = NULL;
     p->cjs_num_vals = 0;
@@ -527,7 +534,6 @@ static Scheme_Thread *choose_thread(Scheme_Thread *p) {
   return NULL;
 }
 
-static int in_os_callback(Scheme_Thread *p);
 static void raise_order_deadlock(void);
 
 void scheme_thread_block(float sleep_time) {
@@ -672,7 +678,8 @@ static int os_callback_depth;
    above it are dropped (their frames cannot be left any more). */
 static int os_callback_is_innermost(Scheme_Object *mark) {
   int m = (int)SCHEME_INT_VAL(mark);
-  while (os_callback_depth > m + 1 && !os_callbacks[os_callback_depth - 1]->running) os_callback_depth--;
+  while (os_callback_depth > m + 1 && os_callbacks[os_callback_depth - 1] && !os_callbacks[os_callback_depth - 1]->running)
+    os_callback_depth--;
   return os_callback_depth <= m + 1;
 }
 
@@ -703,9 +710,10 @@ static int ends_callback_deadlock(void) {
   for (Scheme_Thread *t = scheme_first_thread; t; t = t->next)
     if (t->block_descriptor == SCHEME_BLOCK_GENERAL && t->block_check == os_callback_is_innermost) waiting = 1;
   if (!waiting) return 0;
-  while (os_callback_depth > 0 && !os_callbacks[os_callback_depth - 1]->running) os_callback_depth--;
-  if (!os_callback_depth) return 0;
-  Scheme_Thread *v = os_callbacks[os_callback_depth - 1];
+  while (os_callback_depth > 0 && os_callbacks[os_callback_depth - 1] && !os_callbacks[os_callback_depth - 1]->running)
+    os_callback_depth--;
+  Scheme_Thread *v = os_callback_depth ? os_callbacks[os_callback_depth - 1] : NULL;
+  if (!v) return 0;
   if (v == order_victim) {
     /* to the error handle with a plain write, like the crash report (the
        console of the GUI would open a window), then at once: an exit would
@@ -753,16 +761,22 @@ int scheme_enter_os_callback(void) {
 void scheme_leave_os_callback(int mark) {
   if (mark < 0) return;
   Scheme_Object *m = scheme_make_integer(mark);
-  if (!os_callback_is_innermost(m) && !no_switch_count) {
-    /* a kill meanwhile ends the wait only: no escape crosses the OS's frames */
-    Scheme_Thread *p = scheme_current_thread;
+  Scheme_Thread *p = scheme_current_thread; /* null before the interpreter runs */
+  if (!os_callback_is_innermost(m) && !no_switch_count && p) {
+    /* no escape crosses the OS's frames: a kill meanwhile waits on (as a
+       thread that must clean up first) */
+    int cleanup = p->running & MZTHREAD_NEED_KILL_CLEANUP;
+    p->running |= MZTHREAD_NEED_KILL_CLEANUP;
     p->suspend_break++;
-    scheme_run_guarded(wait_for_os_callbacks, m);
-    scheme_current_thread->suspend_break--;
+    while (!os_callback_is_innermost(m)) scheme_run_guarded(wait_for_os_callbacks, m);
+    p->suspend_break--;
+    if (!cleanup) p->running &= ~MZTHREAD_NEED_KILL_CLEANUP;
   }
-  if (order_victim == scheme_current_thread) order_victim = NULL;
+  if (order_victim == p) order_victim = NULL;
   os_callbacks[mark] = NULL;
   if (os_callback_depth > mark) os_callback_depth = mark;
+  /* a thread killed inside its callbacks ends at its next turn after them */
+  if (p && (p->running & MZTHREAD_KILLED) && !in_os_callback(p)) scheme_fuel_counter = 0;
 }
 
 /* ------------------------------------------------- suspending and resuming */
