@@ -495,6 +495,7 @@ Scheme_Env *scheme_basic_env(void) {
   }
 
   scheme_starting_up = 1;
+  scheme_make_memory_reserve();
   scheme_init_stack_registry();
   REGISTER_SO(hp_buffer);
   scheme_stack_limit_init();
