@@ -96,6 +96,12 @@ TEST(OutOfMemory, AtTheLimitCollectionsThatFreeLittleEndInOutOfMemory)
   }
 }
 
+TEST(OutOfMemory, AHookThatGivesMemoryBackHasTheRequestServed)
+{
+  ChildRun r = run_helper("hook-gives-back");
+  EXPECT_EQ(r.status, 0u) << r.log;
+}
+
 TEST(OutOfMemory, AFullSectionTableStopsGrowthWithoutEndingTheProcess)
 {
   ChildRun r = run_helper("section-limit");

@@ -51,6 +51,36 @@ static int out_of_memory()
   return 0;
 }
 
+/* A hook that gives back a chunk it holds: the request that found no room
+   is tried again and served, without the warning. */
+static void *held_back = 0;
+static void give_back_hook()
+{
+  hook_calls++;
+  GC_free_object(held_back);
+  held_back = 0;
+}
+static int warnings = 0;
+static void count_warning(const char *, GC_word) { warnings++; }
+
+static int hook_gives_back()
+{
+  GC_add_root_range(roots, roots + 1024);
+  GC_add_root_range(&held_back, &held_back + 1);
+  const size_t chunk = 32u << 20;
+  held_back = GC_alloc_ptrfree(chunk);
+  int n = 0;
+  while (n < 1024 && (roots[n] = GC_alloc_ptrfree(chunk)) != 0) n++;
+  if (n == 0 || n == 1024) return 80;
+  GC_set_warning_handler(count_warning);
+  GC_out_of_memory_hook = give_back_hook;
+  void *p = GC_alloc_ptrfree(chunk);
+  if (p == 0 || hook_calls != 1 || warnings != 0) return 81;
+  /* nothing left to give back: null after the warning */
+  if (GC_alloc_ptrfree(chunk) != 0 || hook_calls != 2 || warnings != 1) return 82;
+  return 0;
+}
+
 /* Bytes in the runs on the free lists: all of GC_large_free_bytes. */
 static word listed_free_bytes()
 {
@@ -234,6 +264,8 @@ int main(int argc, char **argv)
     return no_scratch_left();
   } else if (!strcmp(mode, "black-listed-room")) {
     return black_listed_room();
+  } else if (!strcmp(mode, "hook-gives-back")) {
+    return hook_gives_back();
   } else if (!strcmp(mode, "limit-trickle")) {
     return limit_trickle();
   } else if (!strcmp(mode, "limit-churn")) {
