@@ -300,6 +300,8 @@ enum {
   SCHEME_FX_ADD1, /* one argument */
   SCHEME_FX_SUB1,
   SCHEME_FX_ZERO,
+  SCHEME_FX_EVEN,
+  SCHEME_FX_ODD,
   SCHEME_FX_QUOTIENT, /* two arguments, a divisor other than 0 */
   SCHEME_FX_REMAINDER,
   SCHEME_FX_MODULO,

@@ -38,6 +38,15 @@ static Scheme_Object *eval_k(void);
 
 /* ------------------------------------------------------------ helpers */
 
+/* Zero, made where it is used: without it the compiler takes the zero that
+   a node's type test left in a register at the dispatch, and keeps it in a
+   word of the loop's frame for the loops of the nodes. */
+static inline __attribute__((always_inline)) int zero_here(void) {
+  int z = 0;
+  __asm__("" : "+r"(z));
+  return z;
+}
+
 static inline Scheme_Object *make_closure_now(Scheme_Closure_Compilation_Data *data) {
   int cs = data->closure_size;
   Scheme_Closure *c = (Scheme_Closure *)GC_alloc(sizeof(Scheme_Closure) + (cs > 0 ? cs - 1 : 0) * sizeof(void *));
@@ -46,7 +55,7 @@ static inline Scheme_Object *make_closure_now(Scheme_Closure_Compilation_Data *d
   if (!cs) c->so.keyex = 1;
   short *map = data->closure_map;
   Scheme_Object **stack = MZ_RUNSTACK;
-  for (int i = 0; i < cs; i++) c->vals[i] = stack[map[i]];
+  for (int i = zero_here(); i < cs; i++) c->vals[i] = stack[map[i]];
   return (Scheme_Object *)c;
 }
 
@@ -334,7 +343,14 @@ static inline __attribute__((always_inline)) Scheme_Object *fixnum_arith2(int op
   }
 }
 
+/* Whether op is one of the arithmetic operations and comparisons on two
+   fixnums, the operations of the most frequent plain applications, such as
+   (< i n) or (+ i 1). */
+static inline bool binary_fixnum_op(int op) { return (unsigned)(op - SCHEME_FX_ADD) <= SCHEME_FX_GE - SCHEME_FX_ADD; }
+
 static inline __attribute__((always_inline)) Scheme_Object *fixnum_op2(int op, intptr_t a, intptr_t b) {
+  /* the most frequent first */
+  if (binary_fixnum_op(op)) return (a & b & 1) ? fixnum_arith2(op, a, b) : nullptr;
   if (op >= SCHEME_FX_VECTOR_REF) {
     if (op == SCHEME_FX_VECTOR_REF) {
       Scheme_Object **slot = vector_slot(a, b);
@@ -355,7 +371,7 @@ static inline __attribute__((always_inline)) Scheme_Object *fixnum_op2(int op, i
       intptr_t d = b >> 1, m = (a >> 1) % d;
       return fixnum_word(m && ((m ^ d) < 0) ? m + d : m);
     }
-    default: return fixnum_arith2(op, a, b);
+    default: return nullptr;
   }
 }
 
@@ -372,6 +388,8 @@ static inline __attribute__((always_inline)) Scheme_Object *fixnum_op1(int op, i
     case SCHEME_FX_ADD1: return __builtin_add_overflow(a, 2, &r) ? nullptr : (Scheme_Object *)r;
     case SCHEME_FX_SUB1: return __builtin_sub_overflow(a, 2, &r) ? nullptr : (Scheme_Object *)r;
     case SCHEME_FX_ZERO: return scheme_bool(a == 1);
+    case SCHEME_FX_EVEN: return scheme_bool(!(a & 2));
+    case SCHEME_FX_ODD: return scheme_bool(a & 2);
     default: return nullptr;
   }
 }
@@ -508,11 +526,6 @@ static inline Scheme_Object *eval_operand(Scheme_Object *o) {
   }
 }
 
-/* Whether op is one of the arithmetic operations and comparisons on two
-   fixnums, the operations of the most frequent plain applications, such as
-   (< i n) or (+ i 1). */
-static inline bool binary_fixnum_op(int op) { return (unsigned)(op - SCHEME_FX_ADD) <= SCHEME_FX_GE - SCHEME_FX_ADD; }
-
 /* The value of a plain application of two operands whose operation is such
    a one, done as plain_app_now does it; null for any other application, and
    when an operand is not a fixnum or the result leaves the range. */
@@ -527,6 +540,19 @@ static inline __attribute__((always_inline)) Scheme_Object *binary_app_now(Schem
   stack[1] = (Scheme_Object *)b;
   if (!(a & b & 1)) return nullptr;
   return fixnum_arith2(SCHEME_PRIM_FIXNUM_OP(rator->keyex), a, b);
+}
+
+/* The value of a plain application of one operand, such as (car l) or
+   (null? l), whose primitive has operation op (0 for none), done as
+   plain_app_now does it; null when it gives nothing. */
+static inline __attribute__((always_inline)) Scheme_Object *unary_app_now(Scheme_App_Rec *app, int op,
+                                                                          Scheme_Object **top) {
+  if (!op) return nullptr;
+  Scheme_Object **stack = top - 1;
+  intptr_t a;
+  if (!read_operand(SCHEME_APP_EVAL_KINDS(app)[1], app->args[1], stack, &a)) return nullptr;
+  stack[0] = (Scheme_Object *)a;
+  return fixnum_op1<true>(op, a);
 }
 
 /* The value of a node of kind SCHEME_EVAL_PLAIN_APP to
@@ -549,11 +575,13 @@ static inline __attribute__((always_inline)) bool plain_operand_now(int kind, Sc
   Scheme_Object *v = nullptr;
   if constexpr (depth > 1) {
     if (kind == SCHEME_EVAL_PLAIN_APP) {
-      Scheme_Object *rator = global_primitive((Scheme_App_Rec *)o);
+      Scheme_App_Rec *app = (Scheme_App_Rec *)o;
+      Scheme_Object *rator = global_primitive(app);
       if (!rator) return false;
-      v = binary_fixnum_op(SCHEME_PRIM_FIXNUM_OP(rator->keyex))
-              ? binary_app_now((Scheme_App_Rec *)o, rator, stack)
-              : plain_app_op_now<depth - 1, false>((Scheme_App_Rec *)o, rator, stack);
+      int op = SCHEME_PRIM_FIXNUM_OP(rator->keyex);
+      v = app->so.keyex == 1       ? unary_app_now(app, op, stack)
+          : binary_fixnum_op(op) ? binary_app_now(app, rator, stack)
+                                 : plain_app_op_now<1, false>(app, rator, stack); /* its operands are plain */
     } else if (kind < SCHEME_EVAL_PLAIN_APP + depth - 1) {
       v = plain_app_now<depth - 1, false>(o, stack);
     }
@@ -596,9 +624,15 @@ static inline __attribute__((always_inline)) Scheme_Object *plain_app_op_now(Sch
    a closure f, goes to the loop at once. */
 static Scheme_Object *__attribute__((noinline, noipa, optimize("optimize-sibling-calls")))
 eval_plain_app(Scheme_Object *o, int, Scheme_Object **, int) {
-  Scheme_Object *rator = global_primitive((Scheme_App_Rec *)o);
+  Scheme_App_Rec *app = (Scheme_App_Rec *)o;
+  Scheme_Object *rator = global_primitive(app);
   if (!rator) return scheme_eval_loop(o, -1, NULL, 1);
-  if (Scheme_Object *v = binary_app_now((Scheme_App_Rec *)o, rator, MZ_RUNSTACK)) return v;
+  /* the most frequent after those of two fixnums */
+  if (app->so.keyex == 1) {
+    if (Scheme_Object *v = unary_app_now(app, SCHEME_PRIM_FIXNUM_OP(rator->keyex), MZ_RUNSTACK)) return v;
+    return eval_nested_in_full(o, -1, NULL, 1);
+  }
+  if (Scheme_Object *v = binary_app_now(app, rator, MZ_RUNSTACK)) return v;
   if (Scheme_Object *v = plain_app_now<1, true>(o, MZ_RUNSTACK)) return v;
   return eval_nested_in_full(o, -1, NULL, 1);
 }
@@ -629,8 +663,33 @@ static inline Scheme_Object *eval_by_kind(int kind, Scheme_Object *o) {
   }
 }
 
-/* eval_by_kind for the operands and tests that the loop evaluates, given
-   where their kind is. */
+/* The value of the test of a branch of kind SCHEME_EVAL_PLAIN_APP:
+   arithmetic or a comparison of two fixnums, such as (< i n), in line;
+   anything else through eval_plain_app, which takes the node from its
+   start again. */
+static inline __attribute__((always_inline)) Scheme_Object *branch_test_now(Scheme_Object *o) {
+  Scheme_App_Rec *app = (Scheme_App_Rec *)o;
+  Scheme_Object *rator = global_primitive(app);
+  if (rator && app->so.keyex == 2 && binary_fixnum_op(SCHEME_PRIM_FIXNUM_OP(rator->keyex))) {
+    Scheme_Object **stack = MZ_RUNSTACK - 2;
+    intptr_t a, b;
+    if (read_operand(SCHEME_APP_EVAL_KINDS(app)[1], app->args[1], stack, &a)) {
+      stack[0] = (Scheme_Object *)a;
+      if (read_operand(SCHEME_APP_EVAL_KINDS(app)[2], app->args[2], stack, &b)) {
+        stack[1] = (Scheme_Object *)b;
+        a = (intptr_t)stack[0];
+        /* the operator read again: nothing ran since, and the frame has
+           no word to keep it */
+        if (a & b & 1)
+          if (Scheme_Object *v = fixnum_arith2(SCHEME_PRIM_FIXNUM_OP(((Scheme_Object *)((Scheme_Bucket *)app->args[0])->val)->keyex), a, b)) return v;
+      }
+    }
+  }
+  return eval_plain_app(o, -1, NULL, 1);
+}
+
+/* eval_by_kind for the operands that the loop evaluates, given where their
+   kind is. */
 template <class Kind>
 static inline Scheme_Object *loop_eval_by_kind(const Kind *kind, Scheme_Object *o) {
   return *kind == SCHEME_EVAL_PLAIN_APP ? eval_plain_app(o, -1, NULL, 1) : eval_by_kind(*kind, o);
@@ -808,7 +867,7 @@ apply_top:
     Scheme_Primitive_Proc *prim = (Scheme_Primitive_Proc *)obj;
     if (int op = SCHEME_PRIM_FIXNUM_OP(prim->so.keyex)) {
       if ((v = fixnum_op(op, num_rands, rands))) {
-        release_reusable_array(scheme_current_thread, rands);
+        if (rands != MZ_RUNSTACK) release_reusable_array(scheme_current_thread, rands);
         goto returnv;
       }
     }
@@ -933,8 +992,11 @@ eval_top:
       Scheme_App_Rec *app = (Scheme_App_Rec *)obj;
       MZ_RUNSTACK -= app->so.keyex;
       Scheme_Object *rator = eval_by_kind(SCHEME_APP_EVAL_KINDS(app)[0], app->args[0]);
-      for (int i = 0; i < app->so.keyex; i++)
-        MZ_RUNSTACK[i] = loop_eval_by_kind(&SCHEME_APP_EVAL_KINDS(app)[i + 1], app->args[i + 1]);
+      for (int i = zero_here(); i < app->so.keyex; i++) {
+        /* the slot is found after the call, which keeps no word of it */
+        Scheme_Object *val = loop_eval_by_kind(&SCHEME_APP_EVAL_KINDS(app)[i + 1], app->args[i + 1]);
+        MZ_RUNSTACK[i] = val;
+      }
       obj = rator;
       num_rands = app->so.keyex;
       rands = num_rands ? MZ_RUNSTACK : scheme_empty_argv;
@@ -943,13 +1005,15 @@ eval_top:
     case scheme_sequence_type: {
       Scheme_Sequence *seq = (Scheme_Sequence *)obj;
       int cnt = seq->so.keyex;
-      for (int i = 0; i < cnt - 1; i++) (void)eval_nested(seq->array[i], -1, NULL, -1);
+      for (int i = zero_here(); i < cnt - 1; i++) (void)eval_nested(seq->array[i], -1, NULL, -1);
       obj = seq->array[cnt - 1];
       goto eval_top;
     }
     case scheme_branch_type: {
       Scheme_Branch_Rec *b = (Scheme_Branch_Rec *)obj;
-      obj = SCHEME_FALSEP(loop_eval_by_kind(&b->so.keyex, b->test)) ? b->fbranch : b->tbranch;
+      Scheme_Object *test =
+          b->so.keyex == SCHEME_EVAL_PLAIN_APP ? branch_test_now(b->test) : eval_by_kind(b->so.keyex, b->test);
+      obj = SCHEME_FALSEP(test) ? b->fbranch : b->tbranch;
       goto eval_top;
     }
     case scheme_unclosed_procedure_type: v = make_closure_now((Scheme_Closure_Compilation_Data *)obj); goto returnv;
@@ -968,7 +1032,7 @@ eval_top:
         if (val == SCHEME_MULTIPLE_VALUES) {
           if (SCHEME_MULTIPLE_COUNT(scheme_current_thread) != c) raise_wrong_values_for(val, c, "lexical binding");
           Scheme_Object **a = SCHEME_MULTIPLE_ARRAY(scheme_current_thread);
-          for (int i = 0; i < c; i++) {
+          for (int i = zero_here(); i < c; i++) {
             if (lv->autobox)
               *(Scheme_Object **)slots[i] = a[i];
             else
@@ -987,9 +1051,9 @@ eval_top:
       MZ_RUNSTACK -= c;
       Scheme_Object **stack = MZ_RUNSTACK;
       if (lv->autobox) {
-        for (int i = 0; i < c; i++) stack[i] = scheme_make_value_cell(scheme_undefined);
+        for (int i = zero_here(); i < c; i++) stack[i] = scheme_make_value_cell(scheme_undefined);
       } else {
-        for (int i = 0; i < c; i++) stack[i] = scheme_undefined;
+        for (int i = zero_here(); i < c; i++) stack[i] = scheme_undefined;
       }
       obj = lv->body;
       goto eval_top;
@@ -1020,7 +1084,7 @@ eval_top:
 
 returnv:
   if (__builtin_frame_address(0) == scheme_share_barrier) scheme_pop_share_barrier();
-  if (v == SCHEME_MULTIPLE_VALUES && get_value > 0) raise_wrong_values_for(v, 1, NULL);
+  if (__builtin_expect(v == SCHEME_MULTIPLE_VALUES, 0) && get_value > 0) raise_wrong_values_for(v, 1, NULL);
   MZ_RUNSTACK = old_runstack;
   MZ_CONT_MARK_STACK = old_cont_mark_stack;
   MZ_CONT_MARK_POS -= 2;

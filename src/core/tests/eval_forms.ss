@@ -119,6 +119,86 @@
     ("(qo 7 0)" error "quotient: undefined for 0")
     ("(define (ct a) (list (< a 'b))) (ct 1)" error "<: expects type <real number> as 2nd argument, given: b; other arguments were: 1")))
 
+;; Operations of one operand in operand position and as tests, alone and
+;; nested in others, on every kind of operand: their fixnum edges, and the
+;; primitive's own error for another kind of value.
+(check-table "operations of one operand"
+  '(("(define g1 '(7 . 8))
+      (define (u1 x) (let ((b x)) (set! b (cons b b)) (list (car '(1 2)) (cdr b) (car g1) (sub1 x) (zero? x) (add1 x) (null? g1) (pair? b) (not g1))))
+      (u1 5)" "(1 5 7 4 #f 6 #f #t #f)")
+    ("(define (u2 x) (list (add1 x) (sub1 x) (zero? x)))
+      (list (u2 1073741823) (u2 -1073741824) (u2 0) (u2 1.5) (u2 (expt 2 40)))"
+     "((1073741824 1073741822 #f) (-1073741823 -1073741825 #f) (1 -1 #t) (2.5 0.5 #f) (1099511627777 1099511627775 #f))")
+    ("(define (u3 x) (list (add1 x))) (u3 'a)" error "add1: expects argument of type <number>; given a")
+    ("(define (u3b x) (list (sub1 x))) (u3b \"s\")" error "sub1: expects argument of type <number>; given \"s\"")
+    ("(define (u4 x) (list (vector-length x))) (u4 \"v\")" error "vector-length: expects argument of type <vector>; given \"v\"")
+    ("(define (u5) (list (car u5-none))) (u5)" error "reference to undefined identifier: u5-none")
+    ("(define (u6 x) (list (zero? x))) (u6 #f)" error "zero?: expects argument of type <number>; given #f")
+    ("(define (u6b x) (if (cdr x) 1 2)) (u6b 3)" error "cdr: expects argument of type <pair>; given 3")
+    ("(define one car) (define (u7 x) (list (one x) (if (one x) 't 'f)))
+      (list (u7 '(1 2)) (begin (set! one cdr) (u7 '(1 2))) (begin (set! one vector-length) (u7 (vector 1)))
+            (begin (set! one (lambda (x) 'mine)) (u7 1)))" "((1 t) ((2) t) (1 t) (mine t))")
+    ("(set! one 5) (u7 1)" error "procedure application: expected procedure, given: 5; arguments were: 1")
+    ;; the same nested in another operation
+    ("(define (w1 x) (let ((b x)) (set! b (+ b 0))
+        (list (+ 1 (add1 x)) (< (sub1 x) 0) (not (zero? b)) (= 7 (car g1)) (if (not (pair? g1)) 'n 'p) (- (sub1 b) 1))))
+      (list (w1 1073741823) (w1 -1073741824) (w1 0))"
+     "((1073741825 #f #t #t p 1073741821) (-1073741822 #t #t #t p -1073741826) (2 #t #f #t p -2))")
+    ("(define (w2 v) (if (< 0 (vector-length v)) (vector-ref v (sub1 (vector-length v))) 'none)) (list (w2 (vector 1 2)) (w2 (vector)))"
+     "(2 none)")
+    ("(define (w3 x) (list (+ 1 (add1 x)))) (w3 'a)" error "add1: expects argument of type <number>; given a")
+    ("(define (w4 x) (if (not (zero? x)) 1 2)) (w4 \"z\")" error "zero?: expects argument of type <number>; given \"z\"")
+    ("(w2 '(1))" error "vector-length: expects argument of type <vector>; given (1)")
+    ("(define (w5 v i) (+ 1 (vector-ref v i))) (list (w5 (vector 1 2) 1) (w5 (vector 1.5) 0))" "(3 2.5)")
+    ("(w5 (vector 1) 5)" error "vector-ref: index 5 out of range [0, 0] for vector: #1(1)")
+    ("(w5 (vector 1) 'a)" error "vector-ref: expects type <non-negative exact integer> as 2nd argument, given: a; other arguments were: #1(1)")
+    ("(w5 (vector 'x) 0)" error "+: expects type <number> as 2nd argument, given: x; other arguments were: 1")
+    ("(define (w6 x) (list (car (car x)))) (w6 '(5))" error "car: expects argument of type <pair>; given 5")))
+
+;; even? and odd? in place: a fixnum by its low bit, at either end of the
+;; range; other numbers and what is no integer through the primitive, in
+;; the loop, in operand position, nested, as a test and before a body's last.
+(check-table "parity in place"
+  '(("(define (pe x) (even? x)) (define (pd x) (odd? x))
+      (define (po x) (list (even? x) (odd? x)))
+      (define (pn x) (list (not (even? x)) (not (odd? x))))
+      (define (pif x) (if (odd? x) 'o 'e))
+      (define (pb x) (odd? x) (even? x))
+      #t" "#t")
+    ("(map (lambda (x) (list (pe x) (pd x) (po x) (pn x) (pif x) (pb x))) '(0 1 -1 -2 1073741823 -1073741824))"
+     "((#t #f (#t #f) (#f #t) e #t) (#f #t (#f #t) (#t #f) o #f) (#f #t (#f #t) (#t #f) o #f) (#t #f (#t #f) (#f #t) e #t) (#f #t (#f #t) (#t #f) o #f) (#t #f (#t #f) (#f #t) e #t))")
+    ("(map po (list 1073741824 -1073741825 (expt 2 70) (- 1 (expt 2 70)) 4.0 -3.0))"
+     "((#t #f) (#f #t) (#t #f) (#f #t) (#t #f) (#f #t))")
+    ("(pe 'a)" error "even?: expects argument of type <integer>; given a")
+    ("(pd 1.5)" error "odd?: expects argument of type <integer>; given 1.5")
+    ("(po \"s\")" error "even?: expects argument of type <integer>; given \"s\"")
+    ("(pn 'b)" error "even?: expects argument of type <integer>; given b")
+    ("(pif #f)" error "odd?: expects argument of type <integer>; given #f")
+    ("(pb '())" error "odd?: expects argument of type <integer>; given ()")
+    ("(define (p2 x) (even? x x)) (p2 1)" error "even?: expects 1 argument, given 2: 1 1")
+    ("(define (p0 x) (list (odd?))) (p0 1)" error "odd?: expects 1 argument, given 0")
+    ("(define ev even?) (define (pr x) (list (ev x) (if (ev x) 'y 'n)))
+      (list (pr 2) (begin (set! ev odd?) (pr 2)) (begin (set! ev (lambda (x) 'mine)) (pr 2)) (let ((even? odd?)) (even? 2)))"
+     "((#t y) (#f n) (mine y) #f)")))
+
+;; A branch on arithmetic or a comparison of two operands: two fixnums are
+;; compared in place; other numbers, other values of the global, and
+;; operands that are not plain fall back to the full application.
+(check-table "branches on comparisons"
+  '(("(define (bt x y) (if (< x y) 'lt 'ge))
+      (list (bt 1 2) (bt 2 1) (bt 1 1) (bt 1.5 2) (bt (expt 2 40) 1) (bt 1 (expt 2 40)) (bt -1073741824 1073741823))"
+     "(lt ge ge lt ge lt lt)")
+    ("(define (ba x) (if (+ x 1) 'yes 'no)) (list (ba 1073741823) (ba -1))" "(yes yes)")
+    ("(define lt? <) (define (br x) (if (lt? x 1) 'a 'b))
+      (list (br 0) (begin (set! lt? >) (br 0)) (begin (set! lt? (lambda (a b) #f)) (br 0)) (begin (set! lt? +) (br 0)))"
+     "(a b b a)")
+    ("(define (bb n) (set! n (+ n 1)) (if (< n 5) 'small 'big)) (list (bb 3) (bb 4))" "(small big)")
+    ("(define bg 3) (define (bgt x) (if (< x bg) 'in 'out)) (list (bgt 2) (bgt 3) (begin (set! bg 2.5) (bgt 2)))"
+     "(in out in)")
+    ("(define (bq x) (if (= x 'a) 1 2)) (bq 1)" error "=: expects type <number> as 2nd argument, given: a; other arguments were: 1")
+    ("(define (bu x) (if (< x bu-none) 1 2)) (bu 1)" error "reference to undefined identifier: bu-none")
+    ("(define (bc x) (if (< (car x) 1) 1 2)) (bc 5)" error "car: expects argument of type <pair>; given 5")))
+
 ;; Pairs made in place: every pair is fresh and mutable, and a pair made by
 ;; one operand survives the collections that the next operand's pair starts.
 (check-table "pairs made in place"
