@@ -148,8 +148,8 @@ static void *memory_reserve[RESERVE_PIECES];
 static int reserve_registered;
 /* the thread in which a shortage is still to be raised, or null */
 static Scheme_Thread *short_thread;
-/* the collection number when the reserve was last given back; never: ~0 */
-static GC_word reserve_spent_at = ~(GC_word)0;
+/* the collection number when the reserve was last given back */
+static GC_word reserve_spent_at;
 /* the collection number of the last try to make the reserve again */
 static GC_word remake_tried_at;
 
@@ -173,7 +173,7 @@ extern "C" void scheme_make_memory_reserve(void) {
     made = memory_reserve[i] != NULL;
   }
   GC_out_of_memory_hook = saved;
-  if (made) scheme_memory_attention = 0;
+  scheme_memory_attention = !made; /* tried again after a collection */
 }
 
 extern "C" int scheme_release_memory_reserve(void) {
@@ -203,11 +203,6 @@ extern "C" int scheme_memory_shortage(void) {
    full does not collect again for it. */
 static void remake_reserve(void) {
   GC_word now = GC_get_gc_no();
-  if (reserve_spent_at == ~(GC_word)0) {
-    scheme_make_memory_reserve();
-    reserve_spent_at = now;
-    return;
-  }
   if (now == reserve_spent_at || now == remake_tried_at) return;
   remake_tried_at = now;
   if (GC_get_heap_size() - GC_in_use_bytes() < 2 * (size_t)RESERVE_PIECES * RESERVE_PIECE_BYTES) return;
