@@ -62,8 +62,7 @@
 
 int scheme_starting_up;
 Scheme_Env *scheme_builtin_env;
-Scheme_Object **scheme_builtin_value_table;
-Scheme_Hash_Table *scheme_builtin_reverse_table;
+Scheme_Bucket **scheme_builtin_buckets;
 int scheme_builtin_count;
 int scheme_no_keywords, scheme_callcc_is_callec, scheme_hash_percent_syntax_only, scheme_hash_percent_globals_only;
 Scheme_Object *scheme_read_eval_print_loop_proc;
@@ -71,6 +70,7 @@ Scheme_Object *scheme_read_eval_print_loop_proc;
 static int registering;
 static char *hp_buffer;
 static int hp_buffer_size;
+static int builtin_buckets_size;
 
 /* ------------------------------------------------------------ records */
 
@@ -122,6 +122,19 @@ void scheme_add_global(const char *name, Scheme_Object *val, Scheme_Env *env) {
   scheme_add_global_symbol(scheme_intern_symbol(name), val, env);
 }
 
+/* The numbered bucket of a built-in, kept by its index as it registers. */
+static void note_builtin_bucket(Scheme_Bucket *b, int id) {
+  if (id >= builtin_buckets_size) {
+    int size = builtin_buckets_size ? 2 * builtin_buckets_size : 256;
+    while (size <= id) size *= 2;
+    Scheme_Bucket **fresh = MALLOC_N(Scheme_Bucket *, size);
+    if (builtin_buckets_size) memcpy(fresh, scheme_builtin_buckets, sizeof(Scheme_Bucket *) * builtin_buckets_size);
+    scheme_builtin_buckets = fresh;
+    builtin_buckets_size = size;
+  }
+  scheme_builtin_buckets[id] = b;
+}
+
 void scheme_add_global_constant_symbol(Scheme_Object *name, Scheme_Object *val, Scheme_Env *env) {
   Scheme_Bucket *b = scheme_global_bucket(name, env);
   b->val = val;
@@ -133,6 +146,7 @@ void scheme_add_global_constant_symbol(Scheme_Object *name, Scheme_Object *val, 
   if (registering) {
     SCHEME_BUCKET_FLAGS(hb) |= GLOB_HAS_REF_ID;
     SCHEME_BUCKET_ID(hb) = (short)++scheme_builtin_count;
+    if (env == scheme_builtin_env) note_builtin_bucket(hb, scheme_builtin_count);
   }
 }
 
@@ -401,24 +415,6 @@ static void (*const initialisations[])(Scheme_Env *) = {
     scheme_init_object,            /* core/object.cpp */
 };
 
-static void make_builtin_tables(void) {
-  Scheme_Hash_Table *t = scheme_builtin_env->globals;
-  REGISTER_SO(scheme_builtin_value_table);
-  REGISTER_SO(scheme_builtin_reverse_table);
-  scheme_builtin_value_table = MALLOC_N(Scheme_Object *, scheme_builtin_count + 1);
-  scheme_builtin_reverse_table = scheme_make_hash_table(scheme_builtin_count + 1, SCHEME_hash_ptr, 0, 0);
-  for (int i = t->size; i-- > 0;) {
-    Scheme_Bucket *b = t->buckets[i];
-    if (!b || (intptr_t)b == 1 || !b->val) continue;
-    if (SCHEME_BUCKET_FLAGS(b) & GLOB_HAS_REF_ID) {
-      int id = SCHEME_BUCKET_ID(b);
-      if (id > 0 && id <= scheme_builtin_count) scheme_builtin_value_table[id] = (Scheme_Object *)b->val;
-      if (!scheme_lookup_in_table(scheme_builtin_reverse_table, (const char *)b->val))
-        scheme_add_to_table(scheme_builtin_reverse_table, (const char *)b->val, b, 0);
-    }
-  }
-}
-
 static Scheme_Env *make_initial_namespace(void) {
   Scheme_Env *env = scheme_make_namespace_record();
   scheme_populate_namespace(env);
@@ -430,6 +426,7 @@ static Scheme_Env *make_initial_namespace(void) {
 static void build_builtin_namespace(void) {
   Scheme_Env *env = scheme_make_namespace_record();
   REGISTER_SO(scheme_builtin_env);
+  REGISTER_SO(scheme_builtin_buckets);
   scheme_builtin_env = env;
   scheme_set_param(scheme_current_thread->config, MZCONFIG_ENV, (Scheme_Object *)env);
   scheme_defining_primitives = 1;
@@ -462,7 +459,6 @@ static void build_builtin_namespace(void) {
 
   scheme_init_macro_blocks(env);
   scheme_global_bucket(scheme_intern_symbol("current-loaded-library-table"), env)->val = NULL;
-  make_builtin_tables();
   scheme_init_repl_hooks();
   scheme_defining_primitives = 0;
 }

@@ -36,9 +36,9 @@ Scheme_Object *scheme_make_value_cell(Scheme_Object *v);
 
 extern Scheme_Env *scheme_builtin_env;
 
-extern Scheme_Object **scheme_builtin_value_table; /* by built-in index */
-
-extern Scheme_Hash_Table *scheme_builtin_reverse_table;
+/* The numbered built-ins' buckets of the built-in namespace, by index
+   (1 to scheme_builtin_count). */
+extern Scheme_Bucket **scheme_builtin_buckets;
 
 extern int scheme_builtin_count;
 

@@ -336,7 +336,7 @@ static void map_results_start(Map_Results *r) {
 }
 
 static inline void map_results_append(Map_Results *r, Scheme_Object *v) {
-  Scheme_Object *p = scheme_make_pair(v, scheme_null);
+  Scheme_Object *p = scheme_make_pair_in_line(v, scheme_null);
   if (r->last)
     SCHEME_CDR(r->last) = p;
   else
@@ -358,7 +358,36 @@ static inline void map_results_add(Map_Results *r, Scheme_Object *v) {
   *r->made = ++r->count;
 }
 
-static Scheme_Object *do_map(const char *name, int kind, int argc, Scheme_Object **argv) {
+static void __attribute__((noinline)) map_sizes_differ(const char *name, int argc, Scheme_Object **argv) {
+  long len;
+  char *s = scheme_make_args_string("", -1, argc, argv, &len);
+  scheme_raise_exn(MZEXN_APPLICATION, scheme_list_from_array(argc - 1, argv + 1), "%s: all lists must have same size%t",
+                   name, s, len);
+}
+
+/* A list that f changed so that its cursor is no pair where the walk goes
+   on: the error the first check would give for the lists as they now are. */
+static void __attribute__((noinline))
+map_list_changed(const char *name, int i, int argc, Scheme_Object **argv, Scheme_Object *cursor) {
+  if (SCHEME_NULLP(cursor)) map_sizes_differ(name, argc, argv);
+  scheme_raise_wrong_type(name, "proper list", i, argc, argv);
+}
+
+/* Takes one result of f into the walk's result; true when the walk ends
+   with it. */
+static inline __attribute__((always_inline)) bool map_take(int kind, Map_Results *results, Scheme_Object **result,
+                                                           Scheme_Object *v) {
+  switch (kind) {
+    case MAP_MAP: map_results_add(results, v); return false;
+    case MAP_ANDMAP: *result = v; return SCHEME_FALSEP(v);
+    case MAP_ORMAP: *result = v; return SCHEME_TRUEP(v);
+    default: return false;
+  }
+}
+
+/* In line in each of the four primitives, so that the kind is a constant. */
+static inline __attribute__((always_inline)) Scheme_Object *do_map(const char *name, int kind, int argc,
+                                                                   Scheme_Object **argv) {
   Scheme_Object *f = argv[0];
   if (!SCHEME_PROCP(f)) scheme_raise_wrong_type(name, "procedure", 0, argc, argv);
   int k = argc - 1;
@@ -369,17 +398,41 @@ static Scheme_Object *do_map(const char *name, int kind, int argc, Scheme_Object
     if (l < 0) scheme_raise_wrong_type(name, "proper list", i, argc, argv);
     if (i == 1)
       size = l;
-    else if (l != size) {
-      long len;
-      char *s = scheme_make_args_string("", -1, argc, argv, &len);
-      scheme_raise_exn(MZEXN_APPLICATION, scheme_list_from_array(k, argv + 1), "%s: all lists must have same size%t",
-                       name, s, len);
-    }
+    else if (l != size)
+      map_sizes_differ(name, argc, argv);
   }
   if (!map_arity_ok(f, k, argc, argv)) {
     long len;
     char *s = scheme_make_arity_error_message(f, k, NULL, &len);
     scheme_raise_exn(MZEXN_APPLICATION, f, "%s: arity mismatch for %t", name, s, len);
+  }
+
+  /* A continuation captured in f can return into these loops again: the
+     state of a loop lives in locals (restored with the stack) and in data
+     that is not changed once another list can see it. */
+  Map_Results results;
+  Scheme_Object *result;
+  switch (kind) {
+    case MAP_MAP:
+      map_results_start(&results);
+      result = scheme_null;
+      break;
+    case MAP_FOR_EACH: result = scheme_void; break;
+    case MAP_ANDMAP: result = scheme_true; break;
+    default: result = scheme_false; break;
+  }
+
+  if (k == 1) {
+    /* one list: one cursor */
+    Scheme_Object *l = argv[1];
+    while (SCHEME_PAIRP(l)) {
+      Scheme_Object *a = SCHEME_CAR(l);
+      l = SCHEME_CDR(l);
+      Scheme_Object *v = scheme_eval_loop(f, 1, &a, kind == MAP_FOR_EACH ? -1 : 1);
+      if (map_take(kind, &results, &result, v)) return result;
+    }
+    if (!SCHEME_NULLP(l)) map_list_changed(name, 1, argc, argv, l);
+    return kind == MAP_MAP ? results.head : result;
   }
 
   Scheme_Object *local_args[MAP_LOCAL_LISTS], *local_cursors[MAP_LOCAL_LISTS];
@@ -393,18 +446,6 @@ static Scheme_Object *do_map(const char *name, int kind, int argc, Scheme_Object
   }
   for (int i = 0; i < k; i++) cursors[i] = argv[i + 1];
 
-  /* A continuation captured in f can return into this loop again: the
-     state of the loop lives in locals (restored with the stack) and in
-     data that is not changed once another list can see it. */
-  Map_Results results;
-  Scheme_Object *result;
-  switch (kind) {
-    case MAP_MAP: map_results_start(&results); result = scheme_null; break;
-    case MAP_FOR_EACH: result = scheme_void; break;
-    case MAP_ANDMAP: result = scheme_true; break;
-    default: result = scheme_false; break;
-  }
-
   while (!SCHEME_NULLP(cursors[0])) {
     if (k > MAP_LOCAL_LISTS) {
       Scheme_Object **next = MALLOC_N(Scheme_Object *, k);
@@ -412,21 +453,12 @@ static Scheme_Object *do_map(const char *name, int kind, int argc, Scheme_Object
       cursors = next;
     }
     for (int i = 0; i < k; i++) {
+      if (!SCHEME_PAIRP(cursors[i])) map_list_changed(name, i + 1, argc, argv, cursors[i]);
       args[i] = SCHEME_CAR(cursors[i]);
       cursors[i] = SCHEME_CDR(cursors[i]);
     }
     Scheme_Object *v = scheme_eval_loop(f, k, args, kind == MAP_FOR_EACH ? -1 : 1);
-    switch (kind) {
-      case MAP_MAP: map_results_add(&results, v); break;
-      case MAP_ANDMAP:
-        if (SCHEME_FALSEP(v)) return scheme_false;
-        result = v;
-        break;
-      case MAP_ORMAP:
-        if (SCHEME_TRUEP(v)) return v;
-        break;
-      default: break;
-    }
+    if (map_take(kind, &results, &result, v)) return result;
   }
   return kind == MAP_MAP ? results.head : result;
 }

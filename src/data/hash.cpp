@@ -43,9 +43,8 @@ static int compare_text(const char *a, const char *b) { return strcmp(a, b); }
 
 /* First probe position and step for a key in a table of `size` slots. */
 extern "C" void scheme_hash_indices(long h, long s, long size, long *h1, long *step) {
-  long a = h % size;
   long b = s % size;
-  *h1 = a < 0 ? -a : a;
+  *h1 = scheme_hash_first_slot(h, size);
   b = b < 0 ? -b : b;
   if (!b) b = 2;
   if (b & 1) b++;
@@ -82,6 +81,14 @@ static void key_indices(Scheme_Hash_Table *t, const char *key, long *h1, long *s
   scheme_hash_indices(h, s, t->size, h1, step);
 }
 
+/* The first slot of a pointer key (what key_indices gives); its hash
+   values are never negative. */
+static inline long pointer_first_slot(const Scheme_Hash_Table *t, const char *key) {
+  long h, s;
+  pointer_hash(t, key, &h, &s);
+  return (long)((unsigned long)h % (unsigned long)t->size);
+}
+
 /* The probe step of a pointer key (what key_indices gives), for a lookup
    whose first slot did not hold the key. */
 static long __attribute__((noinline)) pointer_step(Scheme_Hash_Table *t, const char *key) {
@@ -107,11 +114,6 @@ static void alloc_keys(Scheme_Hash_Table *t, long size) {
   if (t->weak || t->compare) return;
   t->keys = (const char **)scheme_malloc_atomic(sizeof(const char *) * size);
   memset(t->keys, 0, sizeof(const char *) * size);
-}
-
-static inline long next_slot(long h, long step, long size) {
-  h += step;
-  return h >= size ? h - size : h;
 }
 
 extern "C" Scheme_Hash_Table *scheme_make_hash_table(int size, int kind, int with_constants, int untraced) {
@@ -144,6 +146,7 @@ static int key_matches(Scheme_Hash_Table *t, Scheme_Bucket *b, const char *key) 
 
 static void grow(Scheme_Hash_Table *t) {
   Scheme_Bucket **old = t->buckets;
+  const char **old_keys = t->keys;
   long oldsize = t->size;
   int step = t->step < NUM_PRIMES - 1 ? t->step + 1 : t->step;
   Scheme_Bucket **fresh = alloc_slots(t, scheme_hash_primes[step]);
@@ -152,15 +155,28 @@ static void grow(Scheme_Hash_Table *t) {
   t->buckets = fresh;
   alloc_keys(t, t->size);
   t->count = 0;
+  long size = t->size;
   for (long i = 0; i < oldsize; i++) {
     Scheme_Bucket *b = old[i];
     if (!b || (t->weak && !weak_key(b))) continue;
     long h, step;
-    const char *key = t->weak ? (const char *)weak_key(b) : b->key;
-    key_indices(t, key, &h, &step);
-    while (t->buckets[h]) h = next_slot(h, step, t->size);
-    t->buckets[h] = b;
-    if (t->keys) t->keys[h] = key;
+    if (old_keys) {
+      /* the key from the column, and the step only past a taken slot */
+      const char *key = old_keys[i];
+      h = pointer_first_slot(t, key);
+      if (fresh[h]) {
+        step = pointer_step(t, key);
+        do h = scheme_hash_next_slot(h, step, size);
+        while (fresh[h]);
+      }
+      fresh[h] = b;
+      t->keys[h] = key;
+    } else {
+      const char *key = t->weak ? (const char *)weak_key(b) : b->key;
+      key_indices(t, key, &h, &step);
+      while (fresh[h]) h = scheme_hash_next_slot(h, step, size);
+      fresh[h] = b;
+    }
     t->count++;
   }
 }
@@ -173,16 +189,14 @@ extern "C" Scheme_Bucket *scheme_hash_find_bucket(Scheme_Hash_Table *t, const ch
       /* the key column alone is read until the key or an empty slot (an
          empty slot's key is 0, which no key is), and the step only when
          the first slot is another key's */
-      long h2, s;
-      pointer_hash(t, key, &h2, &s);
-      h = (long)((unsigned long)h2 % (unsigned long)t->size);
+      h = pointer_first_slot(t, key);
       const char *k = keys[h];
       if (k == key && (b = t->buckets[h])) return b;
       if (k) {
         long size = t->size;
         step = pointer_step(t, key);
         do {
-          h = next_slot(h, step, size);
+          h = scheme_hash_next_slot(h, step, size);
           k = keys[h];
         } while (k && k != key);
         if (k && (b = t->buckets[h])) return b;
@@ -194,7 +208,7 @@ extern "C" Scheme_Bucket *scheme_hash_find_bucket(Scheme_Hash_Table *t, const ch
           if (reuse < 0) reuse = h;
         } else if (key_matches(t, b, key))
           return b;
-        h = next_slot(h, step, t->size);
+        h = scheme_hash_next_slot(h, step, t->size);
       }
     }
     if (!add) return NULL;

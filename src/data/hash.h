@@ -12,6 +12,16 @@ extern "C" {
 extern const long scheme_hash_primes[];
 /* First slot and (even, nonzero) probe step for hash values h and s. */
 void scheme_hash_indices(long h, long s, long size, long *h1, long *step);
+/* The first slot for hash value h: what scheme_hash_indices gives. */
+static inline long scheme_hash_first_slot(long h, long size) {
+  long a = h % size;
+  return a < 0 ? -a : a;
+}
+/* The slot after h on a probe path (h and step below size). */
+static inline long scheme_hash_next_slot(long h, long step, long size) {
+  h += step;
+  return h >= size ? h - size : h;
+}
 
 void scheme_init_hash(Scheme_Env *env);
 

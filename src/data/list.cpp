@@ -35,11 +35,7 @@ extern "C" char *scheme_exact_integer_text(Scheme_Object *o) {
 /* ------------------------------------------------------------- pairs */
 
 extern "C" Scheme_Object *scheme_make_pair(Scheme_Object *car, Scheme_Object *cdr) {
-  Scheme_Pair *p = MALLOC_ONE(Scheme_Pair);
-  p->so.type = scheme_pair_type;
-  p->car = car;
-  p->cdr = cdr;
-  return (Scheme_Object *)p;
+  return scheme_make_pair_in_line(car, cdr);
 }
 
 extern "C" Scheme_Object *scheme_make_immutable_pair(Scheme_Object *car, Scheme_Object *cdr) {
@@ -325,11 +321,24 @@ static Scheme_Object *list_ref_prim(int argc, Scheme_Object **argv) { return do_
 
 typedef int (*Compare_Fun)(Scheme_Object *, Scheme_Object *);
 
-static void not_proper(const char *name, Scheme_Object *list) {
+static void __attribute__((noinline)) not_proper(const char *name, Scheme_Object *list) {
   scheme_raise_exn(MZEXN_APPLICATION_MISMATCH, list, "%s: not a proper list: %V", name, list);
 }
 
-static Scheme_Object *do_member(const char *name, Compare_Fun eq, Scheme_Object *v, Scheme_Object *list) {
+static void __attribute__((noinline)) non_pair_found(const char *name, Scheme_Object *a, Scheme_Object *list) {
+  long alen, llen;
+  char *as = scheme_value_to_error_string(a, 2, &alen);
+  char *ls = scheme_value_to_error_string(list, 2, &llen);
+  scheme_raise_exn(MZEXN_APPLICATION_MISMATCH, list, "%s: non-pair found in list: %t in %t", name, as, alen, ls, llen);
+}
+
+/* Identity, in line where memq and assq walk. */
+static inline int same_object(Scheme_Object *a, Scheme_Object *b) { return a == b; }
+
+/* In line in each primitive, so that its comparison is a direct call (or
+   none, for identity). */
+static inline __attribute__((always_inline)) Scheme_Object *do_member(const char *name, Compare_Fun eq,
+                                                                      Scheme_Object *v, Scheme_Object *list) {
   Scheme_Object *l = list;
   for (; SCHEME_PAIRP(l); l = SCHEME_CDR(l)) {
     SCHEME_USE_FUEL(1);
@@ -339,18 +348,13 @@ static Scheme_Object *do_member(const char *name, Compare_Fun eq, Scheme_Object 
   return scheme_false;
 }
 
-static Scheme_Object *do_assoc(const char *name, Compare_Fun eq, Scheme_Object *v, Scheme_Object *list) {
+static inline __attribute__((always_inline)) Scheme_Object *do_assoc(const char *name, Compare_Fun eq, Scheme_Object *v,
+                                                                     Scheme_Object *list) {
   Scheme_Object *l = list;
   for (; SCHEME_PAIRP(l); l = SCHEME_CDR(l)) {
     SCHEME_USE_FUEL(1);
     Scheme_Object *a = SCHEME_CAR(l);
-    if (!SCHEME_PAIRP(a)) {
-      long alen, llen;
-      char *as = scheme_value_to_error_string(a, 2, &alen);
-      char *ls = scheme_value_to_error_string(list, 2, &llen);
-      scheme_raise_exn(MZEXN_APPLICATION_MISMATCH, list, "%s: non-pair found in list: %t in %t", name, as, alen, ls,
-                       llen);
-    }
+    if (!SCHEME_PAIRP(a)) non_pair_found(name, a, list);
     if (eq(v, SCHEME_CAR(a))) return a;
   }
   if (!SCHEME_NULLP(l)) not_proper(name, list);
@@ -358,7 +362,7 @@ static Scheme_Object *do_assoc(const char *name, Compare_Fun eq, Scheme_Object *
 }
 
 static Scheme_Object *memq_prim(int argc, Scheme_Object **argv) {
-  return do_member("memq", scheme_eq, argv[0], argv[1]);
+  return do_member("memq", same_object, argv[0], argv[1]);
 }
 static Scheme_Object *memv_prim(int argc, Scheme_Object **argv) {
   return do_member("memv", scheme_eqv, argv[0], argv[1]);
@@ -367,7 +371,7 @@ static Scheme_Object *member_prim(int argc, Scheme_Object **argv) {
   return do_member("member", scheme_equal, argv[0], argv[1]);
 }
 static Scheme_Object *assq_prim(int argc, Scheme_Object **argv) {
-  return do_assoc("assq", scheme_eq, argv[0], argv[1]);
+  return do_assoc("assq", same_object, argv[0], argv[1]);
 }
 static Scheme_Object *assv_prim(int argc, Scheme_Object **argv) {
   return do_assoc("assv", scheme_eqv, argv[0], argv[1]);

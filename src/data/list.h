@@ -23,6 +23,15 @@ void scheme_init_list(Scheme_Env *env);
 
 Scheme_Object *scheme_make_pair(Scheme_Object *car, Scheme_Object *cdr);
 
+/* scheme_make_pair in line, for loops that make a pair a step. */
+static inline Scheme_Object *scheme_make_pair_in_line(Scheme_Object *car, Scheme_Object *cdr) {
+  Scheme_Pair *p = MALLOC_ONE(Scheme_Pair);
+  p->so.type = scheme_pair_type;
+  p->car = car;
+  p->cdr = cdr;
+  return (Scheme_Object *)p;
+}
+
 Scheme_Object *scheme_make_immutable_pair(Scheme_Object *car, Scheme_Object *cdr);
 
 Scheme_Object *scheme_list_from_array(int count, Scheme_Object **values);

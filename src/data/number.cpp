@@ -209,7 +209,8 @@ static Scheme_Object *inexact_p(int argc, Scheme_Object **argv) {
   return scheme_bool(!scheme_is_exact(argv[0]));
 }
 
-static Scheme_Object *parity(const char *name, int want_odd, int argc, Scheme_Object **argv) {
+static __attribute__((noinline)) Scheme_Object *parity_other(const char *name, int want_odd, int argc,
+                                                             Scheme_Object **argv) {
   Scheme_Object *o = num_izi_real(argv[0]);
   if (SCHEME_INTP(o)) return scheme_bool((SCHEME_INT_VAL(o) & 1) == want_odd);
   if (SCHEME_BIGNUMP(o)) return scheme_bool((int)(SCHEME_BIGDIG(o)[0] & 1) == want_odd);
@@ -219,6 +220,12 @@ static Scheme_Object *parity(const char *name, int want_odd, int argc, Scheme_Ob
     return scheme_bool((fmod(d, 2.0) != 0.0) == want_odd);
   }
   scheme_raise_wrong_type(name, "integer", 0, argc, argv);
+}
+
+/* Fixnums at once, with no frame; the other numbers out of line. */
+static inline Scheme_Object *parity(const char *name, int want_odd, int argc, Scheme_Object **argv) {
+  if (SCHEME_INTP(argv[0])) return scheme_bool((SCHEME_INT_VAL(argv[0]) & 1) == want_odd);
+  return parity_other(name, want_odd, argc, argv);
 }
 
 Scheme_Object *scheme_odd_p(int argc, Scheme_Object **argv) { return parity("odd?", 1, argc, argv); }

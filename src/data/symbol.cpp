@@ -28,7 +28,8 @@ long scheme_longest_symbol_length;
    table does not keep them alive; a slot is 0, a symbol, or the tombstone. */
 static Scheme_Hash_Table *symbol_table;
 #define SYMBOL_TOMBSTONE ((Scheme_Bucket *)scheme_false)
-#define SYMBOL_TABLE_START 1000
+/* Room for the symbols of start-up (about 2,100) without growing. */
+#define SYMBOL_TABLE_START 8000
 
 static void (*chained_finalization_end_hook)(void);
 
@@ -65,27 +66,41 @@ static void grow_symbol_table(void) {
     long h, s, h1, step;
     symbol_hash(SCHEME_SYM_VAL(sym), SCHEME_SYM_LEN(sym), &h, &s);
     scheme_hash_indices(h, s, t->size, &h1, &step);
-    while (t->buckets[h1]) h1 = (h1 + step) % t->size;
+    while (t->buckets[h1]) h1 = scheme_hash_next_slot(h1, step, t->size);
     t->buckets[h1] = (Scheme_Bucket *)sym;
     t->count++;
   }
 }
 
+/* Whether the symbol's text is the len characters of name (short texts
+   mostly: compared in line). */
+static inline bool same_text(Scheme_Object *sym, const char *name, long len) {
+  if (SCHEME_SYM_LEN(sym) != len) return false;
+  const char *s = SCHEME_SYM_VAL(sym);
+  for (long i = 0; i < len; i++)
+    if (s[i] != name[i]) return false;
+  return true;
+}
+
 static Scheme_Object *symbol_table_find_or_add(const char *name, long len, Scheme_Object *add) {
   Scheme_Hash_Table *t = symbol_table;
+  long h, s;
+  symbol_hash(name, len, &h, &s);
   for (;;) {
-    long h, s, h1, step, reuse = -1;
-    symbol_hash(name, len, &h, &s);
-    scheme_hash_indices(h, s, t->size, &h1, &step);
+    long size = t->size, reuse = -1;
+    /* the step only once the first slot is taken */
+    long h1 = scheme_hash_first_slot(h, size), step = 0;
     Scheme_Bucket *b;
     while ((b = t->buckets[h1])) {
       if (b == SYMBOL_TOMBSTONE) {
         if (reuse < 0) reuse = h1;
-      } else {
-        Scheme_Object *sym = (Scheme_Object *)b;
-        if (SCHEME_SYM_LEN(sym) == len && !memcmp(SCHEME_SYM_VAL(sym), name, len)) return sym;
+      } else if (same_text((Scheme_Object *)b, name, len))
+        return (Scheme_Object *)b;
+      if (!step) {
+        long first;
+        scheme_hash_indices(h, s, size, &first, &step);
       }
-      h1 = (h1 + step) % t->size;
+      h1 = scheme_hash_next_slot(h1, step, size);
     }
     if (!add) return NULL;
     if (reuse < 0 && 2 * (t->count + 1) >= t->size) {

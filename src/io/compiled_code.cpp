@@ -99,13 +99,11 @@ void init_class_table() {
 
 /* ------------------------------------------------------ built-in tables */
 
-Scheme_Object **builtin_values; /* by built-in index; registered */
-long builtin_values_count;
-long builtin_values_globals; /* the namespace's bucket count it was made at */
 /* value -> constant protected bucket of the start-up namespace, numbered
    ones first; registered */
 Scheme_Hash_Table *builtin_reverse;
-long builtin_reverse_globals, builtin_reverse_count; /* as for the values */
+/* the namespace's bucket count and the built-in count it was made at */
+long builtin_reverse_globals, builtin_reverse_count;
 
 /* Rank of a bucket as the name of its value: the earliest numbered one,
    then any other constant keyword; 0 for none. */
@@ -131,31 +129,18 @@ bool still_current(Scheme_Hash_Table *t, long globals, long count) {
   return globals == t->count && count == scheme_builtin_count;
 }
 
-/* Both tables are made on first use; while start-up still adds protected
-   names (the macro blocks), each is remade when the namespace has grown.
-   The reader needs only the values by index, which the blocks read at
-   start-up; the reverse table, much dearer to make, waits for a writer. */
-void make_builtin_values() {
-  if (!scheme_builtin_env) return;
-  Scheme_Hash_Table *t = scheme_builtin_env->globals;
-  if (builtin_values && still_current(t, builtin_values_globals, builtin_values_count)) return;
-  if (!builtin_values) REGISTER_SO(builtin_values);
-  long n = scheme_builtin_count;
-  /* no reader keeps the array: one of the same length is filled again */
-  Scheme_Object **values = builtin_values && builtin_values_count == n ? builtin_values : MALLOC_N(Scheme_Object *, n + 1);
-  memset(values, 0, sizeof(Scheme_Object *) * (n + 1));
-  for (int i = 0; i < t->size; i++) {
-    Scheme_Bucket *b;
-    long rank = slot_rank(t, i, &b);
-    if (rank && rank <= n && (SCHEME_BUCKET_FLAGS(b) & GLOB_HAS_REF_ID)) values[rank] = (Scheme_Object *)b->val;
-  }
-  builtin_values = values;
-  builtin_values_count = n;
-  builtin_values_globals = t->count;
+/* The value of built-in i, or null: read from its numbered bucket of the
+   start-up namespace. The reverse table, dear to make, is made on first
+   use by a writer, and made again while start-up still adds protected
+   names (the macro blocks). */
+Scheme_Object *builtin_value(long i) {
+  if (!scheme_builtin_env || !scheme_builtin_buckets || i < 1 || i > scheme_builtin_count) return nullptr;
+  Scheme_Bucket *b = scheme_builtin_buckets[i];
+  if (!b || !b->val || SCHEME_INTP((Scheme_Object *)b->val) || bucket_rank(b) != i) return nullptr;
+  return (Scheme_Object *)b->val;
 }
 
 void make_builtin_tables() {
-  make_builtin_values();
   if (!scheme_builtin_env) return;
   Scheme_Hash_Table *t = scheme_builtin_env->globals;
   if (builtin_reverse && still_current(t, builtin_reverse_globals, builtin_reverse_count)) return;
@@ -441,9 +426,7 @@ Scheme_Object *read_item(Body *b, bool spine_from_block) {
         return v;
       }
       case CPT_REFERENCE: {
-        make_builtin_values();
-        long i = read_bounded(b, byte, 1, builtin_values_count);
-        Scheme_Object *v = builtin_values ? builtin_values[i] : nullptr;
+        Scheme_Object *v = builtin_value(read_bounded(b, byte, 1, scheme_builtin_count));
         if (!v) bad_contents(b, byte);
         return v;
       }
@@ -1221,11 +1204,7 @@ Scheme_Object *scheme_make_short_vector(int count, const short *items) {
   return (Scheme_Object *)sv;
 }
 
-Scheme_Object *scheme_builtin_value(long index) {
-  make_builtin_values();
-  if (!builtin_values || index < 1 || index > builtin_values_count) return nullptr;
-  return builtin_values[index];
-}
+Scheme_Object *scheme_builtin_value(long index) { return builtin_value(index); }
 
 Scheme_Bucket *scheme_builtin_bucket_of(Scheme_Object *value) {
   make_builtin_tables();

@@ -90,6 +90,17 @@
     ("(ormap (lambda (x) x) '(#f 2 3))" "2")
     ("(ormap (lambda (x) x) '(#f #f))" "#f")
     ("(andmap < '(1 2) '(2 3))" "#t")
+    ;; the early stop and the result, over one list and over two
+    ("(let ((n 0)) (list (ormap (lambda (x) (set! n (+ n 1)) x) '(#f 2 3)) n))" "(2 2)")
+    ("(let ((n 0)) (list (andmap (lambda (x y) (set! n (+ n 1)) (and (< x y) y)) '(1 5 2) '(2 3 4)) n))" "(#f 2)")
+    ("(let ((n 0)) (list (ormap (lambda (x y) (set! n (+ n 1)) (and (> x y) (list x y))) '(1 5 2) '(2 3 4)) n))" "((5 3) 2)")
+    ("(list (andmap + '(1 2) '(3 4)) (ormap (lambda (x y) #f) '(1 2) '(3 4)))" "(6 #f)")
+    ;; lists that the procedure changes while they are walked
+    ("(let ((l (list 1 2 3))) (map (lambda (x) (set-cdr! (cdr l) 5) x) l))" error "map: expects type <proper list> as 2nd argument, given: (1 2 . 5); other arguments were: #<procedure>")
+    ("(let ((l (list 1 2 3))) (for-each (lambda (x) (set-cdr! (cdr l) 5) x) l))" error "for-each: expects type <proper list> as 2nd argument, given: (1 2 . 5); other arguments were: #<procedure>")
+    ("(let ((a (list 1 2 3)) (b (list 4 5 6))) (andmap (lambda (x y) (set-cdr! (cdr b) 7) #t) a b))" error "andmap: expects type <proper list> as 3rd argument, given: (4 5 . 7); other arguments were: #<procedure> (1 2 3)")
+    ("(let ((a (list 1 2 3)) (b (list 4 5 6))) (map (lambda (x y) (set-cdr! (cdr b) '()) x) a b))" error "map: all lists must have same size; arguments were: #<procedure> (1 2 3) (4 5)")
+    ("(let ((l (list 1 2 3))) (map (lambda (x) (set-cdr! (cdr l) '()) x) l))" "(1 2)")
     ("(map (lambda (x) x) '(1) 5)" error "map: expects type <list> as 3rd argument, given: 5; other arguments were: #<procedure> (1)")))
 
 (check-table "values"

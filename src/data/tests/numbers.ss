@@ -6,6 +6,8 @@
     ("(list (integer? +inf.0) (integer? +nan.0) (integer? 2.0) (integer? 2.5) (integer? (expt 2 40)) (integer? 1/2))" "(#t #f #t #f #t #f)")
     ("(list (odd? +inf.0) (even? +inf.0) (odd? 3.0) (even? 3.0) (odd? (+ 1 (expt 2 40))) (even? -4))" "(#t #t #t #f #t #t)")
     ("(odd? 1.5)" error "odd?: expects argument of type <integer>; given 1.5")
+    ("(list (even? 0) (odd? 0) (odd? -1) (even? -1) (even? -1073741824) (odd? 1073741823) (even? 1073741822))" "(#t #f #t #f #t #t #t)")
+    ("(even? 'a)" error "even?: expects argument of type <integer>; given a")
     ("(list (exact? 1+2i) (exact? 1.0+2i) (exact? 0+2.0i) (exact? 1/2) (inexact? 1.5))" "(#t #f #f #t #t)")
     ("(inexact? 'a)" error "inexact?: expects argument of type <number>; given a")
     ("(exact? \"1\")" error "exact?: expects argument of type <number>; given \"1\"")))

@@ -225,6 +225,24 @@ TEST_F(CompiledFormat, BuiltinsAreWrittenByTheirRegistrationNumber) {
   EXPECT_EQ("read (compiled): bad #` contents: 14 at 11", read_error(record_of(big)));
 }
 
+TEST_F(CompiledFormat, EveryBuiltinNumberReadsAsItsBucketsValue) {
+  env();
+  Scheme_Hash_Table *t = scheme_builtin_env->globals;
+  std::set<int> seen;
+  for (int i = 0; i < t->size; i++) {
+    Scheme_Bucket *b = t->buckets[i];
+    if (!b || !(SCHEME_BUCKET_FLAGS(b) & GLOB_HAS_REF_ID)) continue;
+    int id = SCHEME_BUCKET_ID(b);
+    EXPECT_EQ((Scheme_Object *)b->val, scheme_builtin_value(id)) << SCHEME_SYM_VAL(SCHEME_BUCKET_SYM(b));
+    seen.insert(id);
+  }
+  EXPECT_EQ((int)seen.size(), scheme_builtin_count);
+  EXPECT_EQ(*seen.begin(), 1);
+  EXPECT_EQ(*seen.rbegin(), scheme_builtin_count);
+  EXPECT_FALSE(scheme_builtin_value(0));
+  EXPECT_FALSE(scheme_builtin_value(scheme_builtin_count + 1));
+}
+
 TEST_F(CompiledFormat, BadClassBytesAreReadErrors) {
   for (int b = 240; b <= 255; b++)
     EXPECT_EQ("read (compiled): bad #` contents: " + std::to_string(b) + " at 4", read_error(record_of(bytes({b}))));
