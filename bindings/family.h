@@ -33,6 +33,7 @@
 #include <stddef.h>
 
 #include <algorithm>
+#include <array>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -61,10 +62,42 @@ struct Text {
    text once and keeps it in a static. */
 const char *join_text(const char *a, const char *b, const char *c = "", const char *d = "", const char *e = "");
 
+/* A text joined from parts by the compiler, so that reading it costs
+   no test of a first use: fixed_text<parts>(), where parts is a constexpr
+   array of the texts. */
+constexpr size_t text_length(const char *s) {
+  size_t n = 0;
+  while (s[n]) n++;
+  return n;
+}
+
+template <size_t K>
+constexpr size_t joined_length(const std::array<const char *, K> &parts) {
+  size_t n = 0;
+  for (const char *p : parts) n += text_length(p);
+  return n;
+}
+
+template <const auto &Parts>
+struct FixedText {
+  static constexpr std::array<char, joined_length(Parts) + 1> text = [] {
+    std::array<char, joined_length(Parts) + 1> t{};
+    size_t k = 0;
+    for (const char *p : Parts)
+      while (*p) t[k++] = *p++;
+    return t;
+  }();
+};
+
+template <const auto &Parts>
+constexpr const char *fixed_text() {
+  return FixedText<Parts>::text.data();
+}
+
 /* The class designation of where texts: the interface name for a class
    that exports one ("dc<%>"), else the class name. */
 template <class F>
-const char *designation() {
+constexpr const char *designation() {
   if constexpr (F::interface_name != nullptr)
     return F::interface_name;
   else
@@ -284,22 +317,31 @@ constexpr int required_count() {
 
 /* ----------------------------------------------------------- method rows */
 
+/* Each row's primitive is one body, in send's convention (send jumps to
+   it); the interpreter's closed primitive passes on to it. */
+#define BIND_METHOD_BODY __attribute__((noinline)) SCHEME_METHOD_BODY
+
 template <class F, Text Name>
-const char *method_where() {
-  static const char *w = join_text(Name.s, " in ", designation<F>());
-  return w;
+struct MethodWhere {
+  static constexpr std::array<const char *, 3> parts{Name.s, " in ", designation<F>()};
+  static constexpr const char *text = fixed_text<parts>();
+  static constexpr std::array<const char *, 2> boxed_parts{text, ", extracting boxed argument"};
+  static constexpr std::array<const char *, 2> result_parts{text, ", extracting return value"};
+};
+
+template <class F, Text Name>
+constexpr const char *method_where() {
+  return MethodWhere<F, Name>::text;
 }
 
 template <class F, Text Name>
-const char *boxed_where() {
-  static const char *w = join_text(method_where<F, Name>(), ", extracting boxed argument");
-  return w;
+constexpr const char *boxed_where() {
+  return fixed_text<MethodWhere<F, Name>::boxed_parts>();
 }
 
 template <class F, Text Name>
-const char *result_where() {
-  static const char *w = join_text(method_where<F, Name>(), ", extracting return value");
-  return w;
+constexpr const char *result_where() {
+  return fixed_text<MethodWhere<F, Name>::result_parts>();
 }
 
 template <class... A, size_t... I>
@@ -397,7 +439,7 @@ struct Method<Name, R(A...), Fn, Kind> {
     return method_where<F, Name>();
   }
   template <class F>
-  static Scheme_Object *prim(void *receiver, int argc, Scheme_Object **argv) {
+  static BIND_METHOD_BODY Scheme_Object *prim(void *receiver, int argc, Scheme_Object **argv) {
     Scheme_Object *self = (Scheme_Object *)receiver;
     bind_check_object(self);
     const char *boxed = nullptr;
@@ -430,19 +472,21 @@ struct MethodCaseWhen<CaseName, When, R(A...), Fn, Kind> {
   static constexpr int max = (int)sizeof...(A);
   static bool chosen(int argc, Scheme_Object **argv) { return When::pass(argc, argv); }
   template <class F, Text Name>
-  static const char *where() {
-    static const char *w = join_text(method_where<F, Name>(), " (", CaseName.s, " case)");
-    return w;
+  struct Where {
+    static constexpr std::array<const char *, 4> parts{method_where<F, Name>(), " (", CaseName.s, " case)"};
+    static constexpr const char *text = fixed_text<parts>();
+    static constexpr std::array<const char *, 2> boxed_parts{text, ", extracting boxed argument"};
+  };
+  template <class F, Text Name>
+  static constexpr const char *where() {
+    return Where<F, Name>::text;
   }
   template <class F, Text Name>
   static Scheme_Object *run(Scheme_Object *self, int argc, Scheme_Object **argv) {
-    const char *w = where<F, Name>();
+    constexpr const char *w = where<F, Name>();
     if (argc < min || argc > max) scheme_raise_wrong_count(w, min, max, argc, argv);
     const char *boxed = nullptr;
-    if constexpr ((false || ... || is_boxed<A>::value)) {
-      static const char *b = join_text(w, ", extracting boxed argument");
-      boxed = b;
-    }
+    if constexpr ((false || ... || is_boxed<A>::value)) boxed = fixed_text<Where<F, Name>::boxed_parts>();
     return run_method<F, R, Fn, Kind, A...>(self, argc, argv, w, boxed);
   }
 };
@@ -485,7 +529,7 @@ struct Overloaded {
       return choose<F, Rest...>(self, argc, argv);
   }
   template <class F>
-  static Scheme_Object *prim(void *receiver, int argc, Scheme_Object **argv) {
+  static BIND_METHOD_BODY Scheme_Object *prim(void *receiver, int argc, Scheme_Object **argv) {
     Scheme_Object *self = (Scheme_Object *)receiver;
     bind_check_object(self);
     return choose<F, Cases...>(self, argc, argv);
@@ -539,7 +583,7 @@ struct FieldRow {
 template <Text Name, class T, auto Field>
 struct Getter : FieldRow<Name, 0> {
   template <class F>
-  static Scheme_Object *prim(void *receiver, int argc, Scheme_Object **argv) {
+  static BIND_METHOD_BODY Scheme_Object *prim(void *receiver, int argc, Scheme_Object **argv) {
     return T::out(Getter::template field_owner<F>(receiver, argc, argv)->*Field);
   }
 };
@@ -547,13 +591,20 @@ struct Getter : FieldRow<Name, 0> {
 template <Text Name, class T, auto Field>
 struct Setter : FieldRow<Name, 1> {
   template <class F>
-  static Scheme_Object *prim(void *receiver, int argc, Scheme_Object **argv) {
+  static BIND_METHOD_BODY Scheme_Object *prim(void *receiver, int argc, Scheme_Object **argv) {
     auto *native = Setter::template field_owner<F>(receiver, argc, argv);
     auto v = T::in(argv[0], field_where<F, Name>());
     native->*Field = (std::remove_reference_t<decltype(native->*Field)>)v;
     return scheme_void;
   }
 };
+
+/* A row's primitive as the interpreter calls it with the object as data
+   (ivar, generics): on to its body. */
+template <class F, class Row>
+Scheme_Object *closed_method(void *receiver, int argc, Scheme_Object **argv) {
+  return Row::template prim<F>(receiver, argc, argv);
+}
 
 template <class... Rows>
 struct Methods {
@@ -564,7 +615,7 @@ struct Methods {
   }
   template <class F, class Row>
   static void add_one(Scheme_Object *klass) {
-    scheme_add_prim_method(klass, Row::name, &Row::template prim<F>, Row::min, Row::max);
+    scheme_add_prim_method_body(klass, Row::name, &closed_method<F, Row>, &Row::template prim<F>, Row::min, Row::max);
     bind_manifest_add(F::name, Row::name, Row::checked_min, Row::checked_max, Row::template where<F>());
     if constexpr (requires { Row::template manifest_cases<F>(); }) Row::template manifest_cases<F>();
   }
@@ -810,17 +861,27 @@ struct Override<F, Name, R(A...)> {
     return bind_has_override(self->wrapper, F::klass, Name.s, &cache);
   }
 
+  /* The site's answer; a void site answers false when its Scheme override
+     escaped, true otherwise. */
   template <class Default, class Base>
   static auto call(nyObject *self, bool guarded, Default escape_default, Base base, typename A::native... args) {
+    auto native = [&] {
+      if constexpr (std::is_void_v<R>) {
+        base();
+        return true;
+      } else {
+        return base();
+      }
+    };
     /* an object of the declaring class itself has no override to find */
-    if (!self->wrapper) return base();
+    if (!self->wrapper) return native();
     Scheme_Object *k = (Scheme_Object *)self->wrapper->sclass;
-    if (k == F::klass || k == plain_class || bind_escape_pending()) return base();
+    if (k == F::klass || k == plain_class || bind_escape_pending()) return native();
     Scheme_Object *proc = bind_find_override(self->wrapper, F::klass, Name.s, &cache);
     if (!proc) {
       if (!plain_class) GC_add_root(plain_class);
       plain_class = k;
-      return base();
+      return native();
     }
     struct Work {
       Scheme_Object *proc;
@@ -837,8 +898,8 @@ struct Override<F, Name, R(A...)> {
     };
     bool returned = bind_run_override(body, &work, guarded);
     if constexpr (std::is_void_v<R>) {
-      (void)returned;
       (void)escape_default;
+      return returned;
     } else {
       return returned ? work.result : (typename R::native)escape_default;
     }

@@ -125,8 +125,30 @@ void nyMediaSnip::SetAdmin(nySnipAdmin *a) {
   }
 }
 
+/* The editor that holds e's box, when e is the editor of a box that is in
+   an editor. */
+static nyMediaBuffer *outer_editor(nyMediaBuffer *e) {
+  auto *a = dynamic_cast<nyMediaSnipMediaAdmin *>(e->GetAdmin());
+  nySnipAdmin *holder = a && a->snip ? a->snip->GetAdmin() : nullptr;
+  return holder ? holder->GetEditor() : nullptr;
+}
+
+/* True when outer is e or holds e through editor boxes. */
+static bool encloses(nyMediaBuffer *outer, nyMediaBuffer *e) {
+  for (; e; e = outer_editor(e))
+    if (e == outer) return true;
+  return false;
+}
+
+bool nyBoxWouldHoldItself(nySnip *snip, nyMediaBuffer *e) {
+  auto *box = dynamic_cast<nyMediaSnip *>(snip);
+  return box && box->GetEditor() && encloses(box->GetEditor(), e);
+}
+
 void nyMediaSnip::SetEditor(nyMediaBuffer *e) {
   if (e == editor) return;
+  // An editor that holds this box cannot be shown inside it.
+  if (e && admin && encloses(e, admin->GetEditor())) return;
   if (admin && editor && editor->GetAdmin() == media_admin) editor->SetAdmin(nullptr);
   editor = e;
   if (e) {

@@ -116,6 +116,10 @@ nyMediaSnip *create_editor_snip(nyMediaBuffer *editor, bool with_border, int lm,
 nyMediaBuffer *create_text_editor();
 nyMediaBuffer *create_pasteboard_editor();
 
+/* True when snip is an editor box whose editor is e or holds e, at any
+   depth, through editor boxes: put into e, the box would hold itself. */
+bool nyBoxWouldHoldItself(nySnip *snip, nyMediaBuffer *e);
+
 /* Editor boxes nest by recursion through reading, writing, measuring and
    drawing; a level is refused (not read or written, measured and drawn as
    an empty box) once less native stack than the reserve is left. The

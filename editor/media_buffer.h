@@ -9,6 +9,8 @@
 #ifndef EDITOR_MEDIA_BUFFER_H
 #define EDITOR_MEDIA_BUFFER_H
 
+#include <cstdio>
+
 #include "toolkit/draw/object.h"
 
 class nyBitmap;
@@ -308,6 +310,9 @@ class nyFileReplacement;
    file." when the written file could not be closed and put in place (with
    show_errors); true when the target now holds the document. */
 bool nySaveFinished(nyFileReplacement &target, bool written, bool show_errors);
+/* The stream of a save's replacement of path, or null when path names a
+   folder or a read-only file, which cannot be written. */
+FILE *nySaveStream(nyFileReplacement &target, const char *path);
 
 /* Does nothing on this platform. */
 void nyEditorSetXSelectionMode(bool on);

@@ -3,6 +3,8 @@
    the end of a save that replaces its target only once it is complete. */
 #include "editor/media_buffer.h"
 
+#include <windows.h>
+
 #include <cstdio>
 
 #include "toolkit/draw/file_replacement.h"
@@ -28,6 +30,13 @@ bool nySaveFinished(nyFileReplacement &target, bool written, bool show_errors) {
   if (target.Commit()) return true;
   if (show_errors) report_error_message("There was an error closing the file.");
   return false;
+}
+
+FILE *nySaveStream(nyFileReplacement &target, const char *path) {
+  DWORD attributes = GetFileAttributesA(path);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
+    return nullptr;
+  return target.Stream();
 }
 
 // Both dialogs offer every file and add no extension.

@@ -173,6 +173,12 @@ bool nyWriteBufferDataList(nyEditorStreamOut *out, nyBufferData *item) {
   return out->IsOk();
 }
 
+static bool chain_holds(nyBufferData *chain, nyBufferData *item) {
+  for (; chain; chain = chain->next)
+    if (chain == item) return true;
+  return false;
+}
+
 nyBufferData *nyReadBufferDataList(nyEditorStreamIn *in) {
   nyBufferData *chain = nullptr;
   for (;;) {
@@ -194,8 +200,11 @@ nyBufferData *nyReadBufferDataList(nyEditorStreamIn *in) {
     if (length >= 0) in->SetBoundary(length);
     nyBufferData *item = c->Read(in);
     if (!item || !in->IsOk()) return nullptr;
-    item->next = chain;
-    chain = item;
+    // An item answered again is chained once: the chain must end.
+    if (!chain_holds(chain, item)) {
+      item->next = chain;
+      chain = item;
+    }
     if (length >= 0) finish_record(in, start, length);
   }
 }
@@ -339,8 +348,9 @@ bool nyMediaBuffer::ReadSnipsFromFile(nyEditorStreamIn *in, bool overwrite_style
     long style_index = 0;
     in->Get(&style_index);
     nySnip *snip = in->IsOk() ? c->Read(in) : nullptr;
-    if (!snip || !in->IsOk()) return false;
-    snip->flags &= ~SNIP_OWNED;
+    // A snip that an editor already holds (another one, or this one from an
+    // earlier record) cannot come in too: the read fails as without a snip.
+    if (!snip || !in->IsOk() || snip->IsOwned()) return false;
     snip->SetStyle(nyStyleFromStreamIndex(style_list, in, static_cast<int>(style_index), list_number));
     if (!ReadInsert(snip)) return false;
     nyBufferData *data = nyReadBufferDataList(in);

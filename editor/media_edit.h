@@ -510,6 +510,7 @@ class nyMediaEdit : public nyMediaBuffer {
   int paragraph_breaks(nyMediaLine *from, nyDC *dc, const std::vector<int> &ends, const std::vector<char> &marked,
                        std::vector<int> &breaks);
   int wrap_break(nySnip *s, int p, int fit, int line_start);
+  int word_start(int pos, int floor, int reason);
   void break_line(nyMediaLine *line, int pos);
   float wrap_width(nyMediaParagraph *p, bool first_line);
   int page_lines(nyMediaLine *from, float room);

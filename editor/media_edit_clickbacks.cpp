@@ -232,24 +232,30 @@ void nyMediaEdit::FindWordbreak(int *start, int *end, int reason) {
   if (end && *end < e0) *end = e0;
 }
 
+/* The default start of the word at pos, looking back no further than
+   floor (nor than the paragraph's start). */
+int nyMediaEdit::word_start(int a, int floor, int reason) {
+  nyWordbreakMap *map = wordbreak_map ? wordbreak_map : the_editor_wordbreak_map();
+  auto word = [&](int pos) { return map->IsWordChar(GetCharacter(pos), reason); };
+  if (a > len) a = len;
+  if (a < 0) a = 0;
+  int para = PositionParagraph(a);
+  int limit = ParagraphStartPosition(para, true);
+  if (reason & nyWORDBREAK_CARET) limit = para > 0 ? ParagraphStartPosition(para - 1, true) : 0;
+  if (limit < floor) limit = floor;
+  if (limit > a) limit = a;
+  int q = a;  // the character examined
+  if (q < len && word(q)) q--;
+  if (!(reason & nyWORDBREAK_SELECTION))
+    while (q >= limit && !word(q)) q--;
+  while (q >= limit && word(q)) q--;
+  return q < limit ? limit : q + 1;
+}
+
 void nyMediaEdit::DefaultWordbreak(nyMediaEdit *e, int *start, int *end, int reason, void *) {
   nyWordbreakMap *map = e->wordbreak_map ? e->wordbreak_map : the_editor_wordbreak_map();
   auto word = [&](int pos) { return map->IsWordChar(e->GetCharacter(pos), reason); };
-  if (start) {
-    int a = *start;
-    if (a > e->len) a = e->len;
-    if (a < 0) a = 0;
-    int para = e->PositionParagraph(a);
-    int limit = e->ParagraphStartPosition(para, true);
-    if (reason & nyWORDBREAK_CARET) limit = para > 0 ? e->ParagraphStartPosition(para - 1, true) : 0;
-    if (limit > a) limit = a;
-    int q = a;  // the character examined
-    if (q < e->len && word(q)) q--;
-    if (!(reason & nyWORDBREAK_SELECTION))
-      while (q >= limit && !word(q)) q--;
-    while (q >= limit && word(q)) q--;
-    *start = q < limit ? limit : q + 1;
-  }
+  if (start) *start = e->word_start(*start, 0, reason);
   if (end) {
     int a = *end;
     if (a < 0) a = 0;

@@ -37,6 +37,7 @@ void nyMediaEdit::DoCopy(int start, int end, long time, bool extend) {
     pos += s->count;
     if (!s->count) continue;
     nySnip *c = s->Copy();
+    if (!c) continue;  // a snip that made no copy is left out
     c->style = target->Convert(s->style);
     nyAddToCopy(c, static_cast<nyBufferData *>(GetSnipData(s)));
   }

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <typeinfo>
 
+#include "editor/editor_snip.h"
 #include "editor/editor_types.h"
 #include "editor/line_tree.h"
 #include "editor/media_admin.h"
@@ -40,8 +41,9 @@ void nyMediaEdit::split_at(int p) {
   snip->flags |= SNIP_SPLITTING;
   snip->Split(p - s, &a, &b);
   snip->flags &= ~SNIP_SPLITTING;
+  // A half that is missing, owned, or the other half too would break the chain.
   if (!a || a->IsOwned()) a = new nySnip();
-  if (!b || b->IsOwned()) b = new nySnip();
+  if (!b || b->IsOwned() || b == a) b = new nySnip();
   a->count = p - s;
   b->count = total - (p - s);
   a->style = b->style = style;
@@ -294,7 +296,8 @@ bool nyMediaEdit::insert_core(nySnip *isnip, const char *text, int length, int s
     return false;
   };
   SetState(nyEDIT_WRITE_LOCKED, true);
-  if (isnip ? (isnip->count <= 0 || isnip->IsOwned()) : length <= 0) return refuse(nyEDIT_WRITE_LOCKED);
+  if (isnip ? (isnip->count <= 0 || isnip->IsOwned() || nyBoxWouldHoldItself(isnip, this)) : length <= 0)
+    return refuse(nyEDIT_WRITE_LOCKED);
   const bool hooks = !plain_insert_hooks;
   if (hooks && !CanInsert(start, count)) return refuse(nyEDIT_WRITE_LOCKED);
   if (hooks) OnInsert(start, count);

@@ -241,8 +241,9 @@ bool nyMediaEdit::SaveFile(const char *name, int format, bool show_errors) {
   if (!name || !CanSaveFile(name, format)) return false;
   OnSaveFile(name, format);
   int used = format == FORMAT_GUESS || format == FORMAT_SAME || format == FORMAT_COPY ? file_format : format;
-  nyFileReplacement target(nyExpandFileName(name), false);
-  FILE *f = target.Stream();
+  const char *path = nyExpandFileName(name);
+  nyFileReplacement target(path, false);
+  FILE *f = nySaveStream(target, path);
   if (!f) {
     if (show_errors) report_error_message("Couldn't write the file.");
     AfterSaveFile(false);

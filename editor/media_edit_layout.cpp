@@ -191,7 +191,12 @@ int nyMediaEdit::wrap_break(nySnip *s, int p, int fit, int line_start) {
     if (std::isspace(c) && !map->IsWordChar(c, nyWORDBREAK_LINE)) return over + 1;
   }
   int b = over + 1 < len ? over + 1 : len;
-  FindWordbreak(&b, nullptr, nyWORDBREAK_LINE);
+  // A word that starts before the line breaks where it overflows: the
+  // default rule need not look further back than the line's start.
+  if (wordbreak_func || State(nyEDIT_READ_LOCKED))
+    FindWordbreak(&b, nullptr, nyWORDBREAK_LINE);
+  else
+    b = word_start(b, line_start, nyWORDBREAK_LINE);
   int keep = b - p < fit ? b - p : fit;
   if (keep > 0) return p + keep;
   if (b > line_start) return b;

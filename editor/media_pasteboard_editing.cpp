@@ -3,6 +3,7 @@
    giving snips their admin, and the reports snips make through it. Each
    operation runs inside one edit sequence and brackets its hooks with
    hook_lock. */
+#include "editor/editor_snip.h"
 #include "editor/image_snip.h"
 #include "editor/media_admin.h"
 #include "editor/media_pasteboard.h"
@@ -90,7 +91,7 @@ void nyMediaPasteboard::RedrawLocation(nySnipLocation *loc) {
 /* -------------------------------------------------------------- inserting */
 
 void nyMediaPasteboard::Insert(nySnip *snip, nySnip *before, float x, float y) {
-  if (Blocked() || !snip || snip->IsOwned()) return;
+  if (Blocked() || !snip || snip->IsOwned() || nyBoxWouldHoldItself(snip, this)) return;
   if (!snip->GetSnipclass())
     report_error_message("Inserting a snip without a class. Data will be lost if you try to save the file.");
   BeginEditSequence();

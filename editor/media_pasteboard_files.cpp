@@ -129,8 +129,9 @@ bool nyMediaPasteboard::SaveFile(const char *given, int format, bool show_errors
   std::string name = chosen_name(this, given, true);
   if (name.empty() || !CanSaveFile(name.c_str(), 1)) return false;
   OnSaveFile(name.c_str(), 1);
-  nyFileReplacement target(nyExpandFileName(name.c_str()), false);
-  FILE *f = target.Stream();
+  const char *path = nyExpandFileName(name.c_str());
+  nyFileReplacement target(path, false);
+  FILE *f = nySaveStream(target, path);
   if (!f) {
     if (show_errors) report_error_message("Couldn't write the file.");
     AfterSaveFile(false);

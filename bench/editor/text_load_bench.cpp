@@ -2,7 +2,10 @@
    characters, at 1, 2, 4 and 8 MB. Prints the median load time and its
    cost per MB; with linear loading the cost per MB stays flat as the
    size doubles, for the long line as for the short lines. Then typing in
-   the middle of one long paragraph that wraps, at 16, 64 and 256 KB. */
+   the middle of one long paragraph that wraps, at 16, 64 and 256 KB; and
+   one word of 1000 to 8000 characters wrapped to a width narrower than a
+   character, one character a line: with linear wrapping the cost per line
+   stays flat as the word doubles. */
 #include <windows.h>
 
 #include <algorithm>
@@ -72,6 +75,19 @@ double typing_us(int kilobytes)
   return t[rounds / 2];
 }
 
+/* Milliseconds to wrap one word of n characters to a width of 3 units. */
+double narrow_wrap_ms(int n)
+{
+  nyMediaEdit *e = new nyMediaEdit();
+  new DisplayAdmin(e, 620, 400);
+  e->Insert(std::string(n, 'x').c_str());
+  double start = now_us();
+  e->SetMaxWidth(3);
+  double ms = (now_us() - start) / 1000;
+  printf("  (%d lines)", e->LineCount());
+  return ms;
+}
+
 }  // namespace
 
 int main()
@@ -97,6 +113,12 @@ int main()
     printf("%4d KB", kb);
     double us = typing_us(kb);
     printf(" %10.0f\n", us);
+  }
+  printf("one word wrapped a character a line: milliseconds (microseconds per line)\n");
+  for (int n = 1000; n <= 8000; n *= 2) {
+    printf("%5d characters", n);
+    double ms = narrow_wrap_ms(n);
+    printf(" %8.0f (%5.0f)\n", ms, ms * 1000 / n);
   }
   return 0;
 }

@@ -9,6 +9,7 @@
 #include "bindings/editor/stored_procedure.h"
 #include "bindings/family.h"
 #include "bindings/family_ref.h"
+#include "bindings/overrides.h"
 #include "editor/editor_stream.h"
 #include "editor/editor_types.h"
 #include "editor/keymap.h"
@@ -209,6 +210,9 @@ struct editor_family : binding::Family<editor_family, nyMediaBuffer> {
       binding::Method<"end-edit-sequence", void(), [](B *b) { b->EndEditSequence(); }>,
       binding::Method<"begin-edit-sequence", void(Opt<Bool, 1>), [](B *b, int undoable) {
         b->BeginEditSequence(undoable);
+        // An escape out of on-edit-sequence reaches the caller, who then
+        // holds no sequence to end.
+        if (bind_escape_pending()) b->EndEditSequence();
       }>,
       binding::Method<"style-has-changed", void(StyleOrFalse), [](B *b, nyStyle *s) { b->StyleHasChanged(s); }>,
       binding::Method<"write-to-file", Bool(Out), [](B *b, nyEditorStreamOut *out) { return (int)b->WriteToFile(out); }>,

@@ -173,9 +173,12 @@ class SnipPeer : public binding::Peer<N> {
     return Over<"resize", Bool(Real, Real)>::call(
         this, false, 0, [&] { return (int)N::Resize(w, h); }, (double)w, (double)h);
   }
+  /* A Scheme write that escapes leaves its record unfinished: the stream
+     goes bad, so that nothing it was writing is taken as whole. */
   void Write(nyEditorStreamOut *out) override {
-    Over<"write", void(Out)>::call(
-        this, false, 0, [&] { N::Write(out); }, out);
+    if (!Over<"write", void(Out)>::call(
+            this, false, 0, [&] { N::Write(out); }, out))
+      out->bad = true;
   }
   bool Match(nySnip *other) override {
     return Over<"match?", Bool(SnipObj)>::call(

@@ -118,36 +118,34 @@ void check_length(long len, Scheme_Object *str) {
     scheme_raise_arg_mismatch("insert in text%", "bad string length: ", scheme_make_integer(len));
 }
 
-/* Text inserted at start, replacing up to end. The native call reaches
-   no Scheme code, and needs no native-call record, when the hooks that
-   inserting calls are the engine's own, no view is there to redraw, and
-   the text goes at the end replacing nothing (so that no snip is split,
-   released or adopted but the editor's own). */
-template <class Insert>
-void insert_text(E *e, long start, long end, Insert insert) {
-  long len = e->LastPosition();
-  if (e->HasPlainInsertHooks() && !e->GetAdmin() && start >= len && end <= len)
-    insert();
+/* len bytes of the text inserted at start, replacing up to end. The
+   native call reaches no Scheme code, and needs no native-call record,
+   when the hooks that inserting calls are the engine's own, no view is
+   there to redraw, and the text goes at the end replacing nothing (so
+   that no snip is split, released or adopted but the editor's own).
+   Inline: one call less on every insert. */
+__attribute__((always_inline)) inline void insert_text(E *e, long len, const char *text, long start, long end,
+                                                       int scroll) {
+  long last = e->LastPosition();
+  if (e->HasPlainInsertHooks() && !e->GetAdmin() && start >= last && end <= last)
+    e->Insert((int)len, text, (int)start, (int)end, scroll);
   else
-    bind_call_native(insert);
+    bind_call_native([&] { e->Insert((int)len, text, (int)start, (int)end, scroll); });
 }
 
 void insert_at(E *e, Scheme_Object *s, long start, long end, int scroll) {
-  insert_text(e, start, end,
-              [&] { e->Insert((int)SCHEME_STRLEN_VAL(s), SCHEME_STR_VAL(s), (int)start, (int)end, scroll); });
+  insert_text(e, SCHEME_STRLEN_VAL(s), SCHEME_STR_VAL(s), start, end, scroll);
 }
 void insert_here(E *e, Scheme_Object *s) {
-  int start = e->GetStartPosition(), end = e->GetEndPosition();
-  insert_text(e, start, end, [&] { e->Insert((int)SCHEME_STRLEN_VAL(s), SCHEME_STR_VAL(s), start, end, true); });
+  insert_text(e, SCHEME_STRLEN_VAL(s), SCHEME_STR_VAL(s), e->GetStartPosition(), e->GetEndPosition(), true);
 }
 void insert_length_at(E *e, long len, Scheme_Object *s, long start, long end, int scroll) {
   check_length(len, s);
-  insert_text(e, start, end, [&] { e->Insert((int)len, SCHEME_STR_VAL(s), (int)start, (int)end, scroll); });
+  insert_text(e, len, SCHEME_STR_VAL(s), start, end, scroll);
 }
 void insert_length_here(E *e, long len, Scheme_Object *s) {
   check_length(len, s);
-  int start = e->GetStartPosition(), end = e->GetEndPosition();
-  insert_text(e, start, end, [&] { e->Insert((int)len, SCHEME_STR_VAL(s), start, end, true); });
+  insert_text(e, len, SCHEME_STR_VAL(s), e->GetStartPosition(), e->GetEndPosition(), true);
 }
 
 /* 'start is the selection start; 'back (-1) the position before it. */

@@ -71,4 +71,31 @@ TEST(EditorDataClasses, SnipDataRoundTripThroughAFile) {
   binding_test::expect_cases(cases);
 }
 
+// A reader that answers one item for every record of a chain: the item is
+// chained once, and the chain read back ends.
+TEST(EditorDataClasses, AnItemReadTwiceIsChainedOnce) {
+  test_support::PrintWidth width(1000);
+  binding_test::eval(tagged_text);
+  binding_test::eval(
+      "(define the-item (make-object tag% 0))"
+      "(define same-class% (class editor-data-class% ()"
+      "  (override (read (lambda (in) (send in get-exact) the-item)))"
+      "  (sequence (super-init) (send this set-classname \"test:same\"))))"
+      "(define same-class (make-object same-class%))"
+      "(send (get-the-editor-data-class-list) add same-class)"
+      "(define (chain-length d) (let walk ((d d) (n 0)) (if (and d (< n 10)) (walk (send d get-next) (+ n 1)) n)))");
+  const binding_test::TextCase cases[] = {
+      {"(let ((t (make-object tagged-text%)) (u (make-object tagged-text%)) (name \"same-data.nyme\")"
+       "      (a (make-object tag% 1)) (b (make-object tag% 2)))"
+       "  (send a set-dataclass same-class) (send b set-dataclass same-class) (send a set-next b)"
+       "  (send t insert \"ab\") (send t set-snip-data (send t find-first-snip) a)"
+       "  (let* ((saved (send t save-file name 'standard #f)) (loaded (send u load-file name 'guess #f))"
+       "         (chain (cdar (ivar u tags))) (again (send u save-file name 'standard #f)))"
+       "    (delete-file name)"
+       "    (list saved loaded (eq? chain the-item) (chain-length chain) again)))",
+       "(#t #t #t 1 #t)"},
+  };
+  binding_test::expect_cases(cases);
+}
+
 }  // namespace

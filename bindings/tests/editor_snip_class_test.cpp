@@ -80,6 +80,35 @@ TEST(EditorSnipClass, AnEditorShownElsewhereIsNotTakenOver) {
             "(#f #t)");
 }
 
+// A box never comes to hold itself: neither put into its own editor or
+// into one that its editor holds, nor given the editor that holds it.
+TEST(EditorSnipClass, ABoxIsNotPutInsideItself) {
+  test_support::PrintWidth width(1000);
+  binding_test::eval(
+      "(define (drawn e) (let ((dc (make-object bitmap-dc%)))"
+      "  (send dc set-bitmap (make-object bitmap% 200 100)) (send e print-to-dc dc) #t))"
+      "(define (box-text e) (send e get-flattened-text))");
+  const binding_test::TextCase cases[] = {
+      {"(let* ((t (make-object text%)) (s (make-object editor-snip% t)))"
+       "  (send t insert \"x\") (send t insert s) (list (box-text t) (send s is-owned?) (drawn t)))",
+       "(\"x\" #f #t)"},
+      {"(let* ((p (make-object pasteboard%)) (s (make-object editor-snip% p)))"
+       "  (send p insert s 0 0) (list (send p find-first-snip) (send s is-owned?) (drawn p)))",
+       "(#f #f #t)"},
+      /* t2 holds t1's box: t1's box cannot go into t2's own box inside t1 */
+      {"(let* ((t1 (make-object text%)) (t2 (make-object text%)) (s1 (make-object editor-snip% t1))"
+       "       (s2 (make-object editor-snip% t2)))"
+       "  (send t1 insert \"in\") (send t2 insert s1) (send (send s1 get-editor) insert s2)"
+       "  (list (box-text t2) (send s2 is-owned?) (drawn t2)))",
+       "(\"in\" #f #t)"},
+      {"(let* ((t (make-object text%)) (s (make-object editor-snip%)))"
+       "  (send t insert \"x\") (send t insert s) (send (send s get-editor) insert \"y\") (send s set-editor t)"
+       "  (list (box-text t) (eq? (send s get-editor) t) (drawn t)))",
+       "(\"xy\" #f #t)"},
+  };
+  binding_test::expect_cases(cases);
+}
+
 TEST(EditorSnipClass, ASubclassIsMeasuredThroughItsOverrides) {
   ASSERT_EQ(binding_test::eval("(define tall-snip% (class*/names (this super-init) editor-snip% () args"
                                "  (rename (super-get-extent get-extent))"

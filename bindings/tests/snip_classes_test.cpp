@@ -196,6 +196,117 @@ TEST(SnipClasses, SnipTextInsideATextKeepsItsNuls) {
   binding_test::expect_cases(cases);
 }
 
+// A Scheme snip whose copy fails: the error reaches the caller, and the
+// copy, the paste and the editor's copy of itself leave the snip out.
+TEST(SnipClasses, ASnipThatMakesNoCopyIsLeftOut) {
+  test_support::PrintWidth width(1000);
+  binding_test::ClipboardWindow window;
+  binding_test::eval(
+      "(define uncopied% (class snip% () (override (copy (lambda () (error 'copy \"refused\")))) (sequence (super-init))))"
+      "(define (uncopied-text) (let ((t (make-object text%)))"
+      "  (send t insert \"ab\") (send t insert (make-object uncopied%)) (send t insert \"cd\") t))");
+  const binding_test::TextCase cases[] = {
+      {"(let ((t (uncopied-text)) (u (make-object text%)))"
+       "  (list (with-handlers ((exn? exn-message)) (send t copy #f 0 0 5)) (begin (send u paste 0 0) (send u get-text))))",
+       "(\"copy: refused\" \"abcd\")"},
+      {"(let ((t (uncopied-text))) (list (with-handlers ((exn? exn-message)) (send t copy-self)) (send t get-text)))",
+       "(\"copy: refused\" \"ab.cd\")"},
+  };
+  binding_test::expect_cases(cases);
+}
+
+// A Scheme snip whose write fails: the error reaches the caller, the stream
+// is bad, and a file saved before is left as it was.
+TEST(SnipClasses, AFailingWriteSpoilsNoFile) {
+  test_support::PrintWidth width(1000);
+  define_number_snip();
+  binding_test::eval(
+      "(define failing #f)"
+      "(define failing-snip% (class number-snip% args"
+      "  (rename (super-write write))"
+      "  (override (write (lambda (out) (if failing (error 'write \"refused\") (super-write out)))))"
+      "  (sequence (apply super-init args))))"
+      "(define (failing-text) (let ((t (make-object text%))) (send t insert \"kept\")"
+      "  (send t insert (make-object failing-snip% 3)) t))");
+  const binding_test::TextCase cases[] = {
+      {"(let* ((t (failing-text)) (out (make-object editor-stream-out% (make-object editor-stream-out-string-base%))))"
+       "  (set! failing #t) (write-editor-global-header out)"
+       "  (list (with-handlers ((exn? exn-message)) (send t write-to-file out)) (send out ok?)))",
+       "(\"write: refused\" #f)"},
+      {"(let ((t (failing-text)) (u (make-object text%)) (name \"failing-write.nyme\"))"
+       "  (set! failing #f) (send t save-file name 'standard #f) (send t insert \" more\")"
+       "  (set! failing #t)"
+       "  (let* ((message (with-handlers ((exn? exn-message)) (send t save-file name 'standard #f)))"
+       "         (loaded (send u load-file name 'guess #f)))"
+       "    (delete-file name)"
+       "    (list message (send t is-modified?) loaded (send u get-text 0 'eof #t))))",
+       "(\"write: refused\" #t #t \"kept3\")"},
+  };
+  binding_test::expect_cases(cases);
+}
+
+// A Scheme reader that answers a snip some editor already holds (another
+// text's, or its own answer to an earlier record): the load fails as
+// without a snip, and no editor shares a snip with another.
+TEST(SnipClasses, ReaderAnsweringAHeldSnipFailsTheLoad) {
+  test_support::PrintWidth width(1000);
+  binding_test::eval(
+      "(define held-by (make-object text%))"
+      "(define held (make-object string-snip% \"own\"))"
+      "(send held-by insert held)"
+      "(define answer #f)"
+      "(define held-class #f)"
+      "(define held-snip% (class snip% () (override (write (lambda (out) (send out put 1))))"
+      "  (sequence (super-init) (send this set-snipclass held-class))))"
+      "(define held-class% (class snip-class% ()"
+      "  (override (read (lambda (in) (send in get-exact) (answer))))"
+      "  (sequence (super-init) (send this set-classname \"test:held\"))))"
+      "(set! held-class (make-object held-class%))"
+      "(send (get-the-snip-class-list) add held-class)"
+      "(define (snips e) (let walk ((s (send e find-first-snip)) (n 0)) (if (and s (< n 10)) (walk (send s next) (+ n 1)) n)))"
+      "(define (load-held e reader)"
+      "  (let ((name \"held-snips.nyme\") (saved (make-object (if (is-a? e text%) text% pasteboard%))))"
+      "    (send saved insert (make-object held-snip%)) (send saved insert (make-object held-snip%))"
+      "    (send saved save-file name 'standard #f) (set! answer reader)"
+      "    (let ((loaded (send e load-file name 'standard #f)))"
+      "      (delete-file name)"
+      "      (list loaded (snips e) (send held-by get-text)))))"
+      "(define (the-same) (let ((s #f)) (lambda () (unless s (set! s (make-object held-snip%))) s)))");
+  const binding_test::TextCase cases[] = {
+      /* a text that fails to load keeps what it held before */
+      {"(load-held (make-object text%) (lambda () held))", "(#f 0 \"own\")"},
+      {"(load-held (make-object text%) (the-same))", "(#f 0 \"own\")"},
+      /* a pasteboard keeps the snips read before the failing one */
+      {"(load-held (make-object pasteboard%) (lambda () held))", "(#f 0 \"own\")"},
+      {"(load-held (make-object pasteboard%) (the-same))", "(#f 1 \"own\")"},
+  };
+  binding_test::expect_cases(cases);
+}
+
+// A Scheme split that answers halves the text cannot use (a snip owned by
+// another editor, the snip itself as both halves): each such half becomes
+// a plain snip, and the chain stays whole.
+TEST(SnipClasses, UnusableSplitHalvesBecomePlainSnips) {
+  test_support::PrintWidth width(1000);
+  binding_test::eval(
+      "(define owned (let ((t (make-object text%)) (s (make-object string-snip% \"own\"))) (send t insert s) s))"
+      "(define (halving first second) (class snip% ()"
+      "  (override (split (lambda (p a b) (set-box! a (first this)) (set-box! b (second this)))))"
+      "  (sequence (super-init) (send this set-count 4))))"
+      "(define (split-in-text first second) (let ((t (make-object text%)))"
+      "  (send t insert \"a\") (send t insert (make-object (halving first second))) (send t insert \"b\")"
+      "  (send t split-snip 3) (send t insert \"X\" 3)"
+      "  (let walk ((s (send t find-first-snip)) (counts '()))"
+      "    (if (and s (< (length counts) 10)) (walk (send s next) (cons (send s get-count) counts))"
+      "        (list (send t get-text) (reverse counts))))))");
+  const binding_test::TextCase cases[] = {
+      {"(split-in-text (lambda (s) s) (lambda (s) s))", "(\"a..X..b\" (1 2 1 2 1))"},
+      {"(split-in-text (lambda (s) owned) (lambda (s) owned))", "(\"a..X..b\" (1 2 1 2 1))"},
+      {"(split-in-text (lambda (s) owned) (lambda (s) s))", "(\"a..X..b\" (1 2 1 2 1))"},
+  };
+  binding_test::expect_cases(cases);
+}
+
 TEST(SnipClasses, StringTabAndImageSnips) {
   test_support::PrintWidth width(1000);
   const binding_test::TextCase cases[] = {

@@ -197,6 +197,12 @@ TEST(TextClass, SchemeSubclassSeesAndRefusesEdits) {
        "    (send t fail! #f) (send t insert \"Z\" 0 1)"
        "    (list message (send t get-text) (reverse (ivar t log)))))",
        "(\"seq: refused\" \"Zb\" ((seq) (can 0 1) (on 0 1) (end-seq) (after 0 1)))"},
+      /* a begin-edit-sequence that raises the error of on-edit-sequence leaves no sequence open */
+      {"(let ((t (make-object logging-text%))) (send t insert \"ab\") (send t fail! 'seq)"
+       "  (let ((message (with-handlers ((exn? exn-message)) (send t begin-edit-sequence))))"
+       "    (send t fail! #f) (send t insert \"Z\" 0 1)"
+       "    (list message (send t get-text) (reverse (ivar t log)))))",
+       "(\"seq: refused\" \"Zb\" ((seq) (can 0 1) (on 0 1) (end-seq) (after 0 1)))"},
       /* reached from a window procedure, an error in a hook ends at the procedure's edge */
       {"(let ((t (make-object logging-text%))) (send t fail! 'on)"
        "  (insert-by-message t \"ab\") (send t fail! #f) (send t insert \"c\")"

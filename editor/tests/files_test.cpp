@@ -358,6 +358,27 @@ TEST_F(FileTest, AFailedSaveLeavesTheOldFileAsItWas) {
   EXPECT_EQ(files_named(dir, "*.tmp"), 0);
 }
 
+// A folder or a read-only file cannot be written: both editors say so and
+// leave it as it was.
+TEST_F(FileTest, AFolderOrAReadOnlyFileIsNotWritten) {
+  std::string locked = Path("locked.nyme");
+  write_file(locked, "kept");
+  SetFileAttributesA(locked.c_str(), FILE_ATTRIBUTE_READONLY);
+  for (const std::string &target : {dir, locked}) {
+    SCOPED_TRACE(target);
+    stand_in::reported_errors().clear();
+    nyMediaEdit *e = new nyMediaEdit();
+    e->Insert("text");
+    EXPECT_FALSE(e->SaveFile(target.c_str(), 1));
+    EXPECT_FALSE((new nyMediaPasteboard())->SaveFile(target.c_str(), 1));
+    EXPECT_EQ(stand_in::reported_errors(), "Couldn't write the file.\nCouldn't write the file.\n");
+  }
+  EXPECT_EQ(read_file(locked), "kept");
+  EXPECT_EQ(files_named(dir, "*.tmp"), 0);
+  SetFileAttributesA(locked.c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileA(locked.c_str());
+}
+
 TEST_F(FileTest, AVeryLongLineLoadsWhole) {
   std::string line;
   for (int i = 0; line.size() < 3000000; i++) line += "word" + std::to_string(i % 97) + (i % 50 ? " " : "\t");

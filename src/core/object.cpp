@@ -821,13 +821,15 @@ extern "C" Scheme_Object *scheme_make_prim_class(const char *name, Scheme_Object
   return (Scheme_Object *)c;
 }
 
-extern "C" void scheme_add_prim_method(Scheme_Object *cv, const char *name, Scheme_Closed_Prim f, int mina, int maxa) {
+extern "C" void scheme_add_prim_method_body(Scheme_Object *cv, const char *name, Scheme_Closed_Prim f,
+                                            Scheme_Method_Body body, int mina, int maxa) {
   if (!SCHEME_CLASSP(cv)) return;
   Scheme_Class *c = (Scheme_Class *)cv;
   if (c->num_private >= c->num_methods) scheme_raise_error("add-prim-method: added too many methods");
   c->num_private++;
   Scheme_Prim_Method *m = MALLOC_ONE(Scheme_Prim_Method);
   m->f = f;
+  m->body = body;
   m->mina = (short)mina;
   m->maxa = (short)maxa;
   const char *cname = c->name ? SCHEME_SYM_VAL(c->name) : "";
@@ -853,6 +855,10 @@ extern "C" void scheme_add_prim_method(Scheme_Object *cv, const char *name, Sche
   c->slot_method[slot] = m;
   c->slot_depth[slot] = c->depth;
   c->slot_index[slot] = -1;
+}
+
+extern "C" void scheme_add_prim_method(Scheme_Object *c, const char *name, Scheme_Closed_Prim f, int mina, int maxa) {
+  scheme_add_prim_method_body(c, name, f, NULL, mina, maxa);
 }
 
 extern "C" void scheme_add_prim_method_any_arity(Scheme_Object *c, const char *name, Scheme_Closed_Prim f) {
@@ -942,24 +948,33 @@ static Scheme_Object *class_init_arity(int argc, Scheme_Object **argv) {
 }
 
 /* The send cache: the slot of a (class, name) pair that send found, with
-   the function and counts of the primitive method there (a null function
-   for a class* method), direct-mapped by their addresses. A class never
-   changes the slot of a name it has nor the method of a slot, so an entry
-   holds for as long as it stays; the table is a registered root, so
-   neither its classes nor its symbols can be reused at another address
-   while they are in it. Only names that a class has are kept (symbols
-   all), so a hit also tells that the name is a symbol. Misses are not
-   kept. */
-enum { SEND_CACHE_SIZE = 1024 /* a power of 2; room for the methods of a
-                                 program's classes with few collisions */ };
+   the primitive method there (its body, or its function when it has no
+   body, and its counts; none for a class* method), direct-mapped by
+   their addresses. A class never changes the slot of a name it has nor
+   the method of a slot, so an entry holds for as long as it stays; the
+   table is a registered root, so neither its classes nor its symbols can
+   be reused at another address while they are in it. Only names that a
+   class has are kept (symbols all), so a hit also tells that the name is
+   a symbol. Misses are not kept. */
+/* a power of 2; room for the methods of a program's classes with few
+   collisions */
+enum { SEND_CACHE_SIZE = 1024 };
+enum { SEND_BODY = 0 /* tested as zero */, SEND_FUNCTION, SEND_CELL };
+/* an entry's widest span; of a method without an upper bound, the counts
+   taken at once */
+enum { SEND_SPAN_MAX = 255 };
 typedef struct Send_Cache_Entry {
   Scheme_Class *c;
   Scheme_Object *name;
-  Scheme_Closed_Prim f; /* the primitive method's, or null */
-  /* f's counts: n arguments are taken when (unsigned)(n - mina) <= span
-     (0xffff for no upper bound; a longer call takes the general way); for
-     a class* method, its slot */
-  unsigned short mina_or_slot, span;
+  union {
+    Scheme_Method_Body body;
+    Scheme_Closed_Prim f;
+  } fn;
+  /* n arguments are taken at once when (unsigned)(n - mina_or_slot) <=
+     span; any other count takes the general way. For SEND_CELL, the
+     slot. */
+  unsigned short mina_or_slot;
+  unsigned char span, kind;
 } Send_Cache_Entry; /* 16 bytes: an entry never straddles a cache line */
 static Send_Cache_Entry send_cache[SEND_CACHE_SIZE];
 
@@ -970,22 +985,29 @@ fill_send_entry(Send_Cache_Entry *e, Scheme_Class *c, Scheme_Object *name) {
   if (slot < 0) return NULL;
   Scheme_Prim_Method *m = c->slot_method[slot];
   /* counts and slots past what an entry holds take the general way */
-  if (m ? (m->maxa >= 0 && m->maxa - m->mina >= 0xffff) || m->mina > 0xffff : slot > 0xffff) return NULL;
+  if (m ? (m->maxa >= 0 && m->maxa - m->mina > SEND_SPAN_MAX) || m->mina > 0xffff : slot > 0xffff) return NULL;
   e->c = c;
   e->name = name;
-  e->f = m ? m->f : NULL;
-  e->mina_or_slot = (unsigned short)(m ? m->mina : slot);
-  e->span = (unsigned short)(!m || m->maxa < 0 ? 0xffff : m->maxa - m->mina);
+  if (!m) {
+    e->kind = SEND_CELL;
+    e->fn.f = NULL;
+    e->mina_or_slot = (unsigned short)slot;
+    e->span = 0;
+    return e;
+  }
+  e->kind = m->body ? SEND_BODY : SEND_FUNCTION;
+  if (m->body)
+    e->fn.body = m->body;
+  else
+    e->fn.f = m->f;
+  e->mina_or_slot = (unsigned short)m->mina;
+  e->span = (unsigned char)(m->maxa < 0 ? SEND_SPAN_MAX : m->maxa - m->mina);
   return e;
 }
 
-/* The pair's entry, filled on a miss; null when the class has no such
-   name. A hit costs one test of both words. */
-static inline Send_Cache_Entry *send_entry(Scheme_Class *c, Scheme_Object *name) {
+static inline Send_Cache_Entry *send_slot_of(Scheme_Class *c, Scheme_Object *name) {
   uintptr_t h = ((uintptr_t)c >> 4) ^ ((uintptr_t)name >> 3) ^ ((uintptr_t)name >> 13);
-  Send_Cache_Entry *e = &send_cache[h & (SEND_CACHE_SIZE - 1)];
-  if (!(((uintptr_t)e->c ^ (uintptr_t)c) | ((uintptr_t)e->name ^ (uintptr_t)name))) return e;
-  return fill_send_entry(e, c, name);
+  return &send_cache[h & (SEND_CACHE_SIZE - 1)];
 }
 
 /* send's way for everything the cache does not serve: ivar/proc's, with
@@ -994,23 +1016,46 @@ static Scheme_Object *__attribute__((noinline)) send_by_ivar(int argc, Scheme_Ob
   return scheme_tail_apply(ivar_proc(2, argv), argc - 2, argv + 2);
 }
 
+/* The call of a method without a body, out of line: the compiler would
+   otherwise make one call of it and of the body's, whose conventions
+   differ. */
+static Scheme_Object *__attribute__((noinline))
+send_to_function(Send_Cache_Entry *e, Scheme_Class_Object *o, int n, Scheme_Object **args) {
+  return e->fn.f(o, n, args);
+}
+
+/* send by anything but a hit on a body that takes the count: the entry
+   filled on a miss; a class* method, the value of its cell, applied in
+   tail position; a method without a body; any other count, a missing
+   ivar or a non-object the general way. */
+static Scheme_Object *__attribute__((noinline)) send_by_entry(int argc, Scheme_Object **argv) {
+  if (!SCHEME_OBJP(argv[0])) return send_by_ivar(argc, argv);
+  Scheme_Class_Object *o = (Scheme_Class_Object *)argv[0];
+  Send_Cache_Entry *e = send_slot_of(o->sclass, argv[1]);
+  if (e->c != o->sclass || e->name != argv[1]) e = fill_send_entry(e, o->sclass, argv[1]);
+  if (!e) return send_by_ivar(argc, argv);
+  unsigned n = (unsigned)argc - 2;
+  if (e->kind == SEND_CELL) return scheme_tail_apply(slot_value(o, e->mina_or_slot), (int)n, argv + 2);
+  if (n - e->mina_or_slot > e->span) return send_by_ivar(argc, argv);
+  if (e->kind == SEND_BODY) return e->fn.body(o, (int)n, argv + 2);
+  return send_to_function(e, o, (int)n, argv + 2);
+}
+
 /* (send obj name arg ...) as (#%send/proc obj 'name arg ...): a primitive
    class's method is called at once, without the closure that ivar/proc
-   makes; a class* method is the value of its cell, applied in tail
-   position; anything else (a count the primitive method refuses, a
-   missing ivar, a non-object) goes the way of ivar/proc and an
-   application, with their errors. */
+   makes; on a hit of the cache, by a jump to its body. */
 static Scheme_Object *send_proc(int argc, Scheme_Object **argv) {
   Scheme_Object *obj = argv[0];
   if (SCHEME_OBJP(obj)) {
-    Scheme_Class_Object *o = (Scheme_Class_Object *)obj;
-    if (Send_Cache_Entry *e = send_entry(o->sclass, argv[1])) {
-      int n = argc - 2;
-      if (!e->f) return scheme_tail_apply(slot_value(o, e->mina_or_slot), n, argv + 2);
-      if ((unsigned)(n - e->mina_or_slot) <= e->span) return e->f(obj, n, argv + 2);
+    Scheme_Class *c = ((Scheme_Class_Object *)obj)->sclass;
+    Send_Cache_Entry *e = send_slot_of(c, argv[1]);
+    /* one test of the three words */
+    if (!(((uintptr_t)e->c ^ (uintptr_t)c) | ((uintptr_t)e->name ^ (uintptr_t)argv[1]) | e->kind)) {
+      unsigned n = (unsigned)argc - 2;
+      if (n - e->mina_or_slot <= e->span) return e->fn.body(obj, (int)n, argv + 2);
     }
   }
-  return send_by_ivar(argc, argv);
+  return send_by_entry(argc, argv);
 }
 
 static const Scheme_Primitive_Def object_prims[] = {

@@ -24,9 +24,18 @@ extern "C" {
 
 typedef struct Scheme_Interface Scheme_Interface;
 
-/* A native method: called with the object as data. */
+/* A native method's body as send calls it: the object and the count in
+   registers, the arguments in send's own first argument word, so that
+   send jumps to it (a register left for the address). The count is
+   checked before. */
+#define SCHEME_METHOD_BODY __attribute__((regparm(2)))
+typedef Scheme_Object *(SCHEME_METHOD_BODY *Scheme_Method_Body)(void *obj, int argc, Scheme_Object **argv);
+
+/* A native method: called with the object as data; body, when not null,
+   is the same method in send's convention. */
 typedef struct Scheme_Prim_Method {
   Scheme_Closed_Prim f;
+  Scheme_Method_Body body;
   short mina, maxa; /* maxa -1: any */
   const char *name; /* "class::method" */
 } Scheme_Prim_Method;
@@ -119,6 +128,8 @@ extern Scheme_Object *scheme_object_class; /* object% */
 Scheme_Object *scheme_make_prim_class(const char *name, Scheme_Object *sup, Scheme_Closed_Prim init, int num_methods);
 void scheme_add_prim_method(Scheme_Object *c, const char *name, Scheme_Closed_Prim f, int mina, int maxa);
 void scheme_add_prim_method_any_arity(Scheme_Object *c, const char *name, Scheme_Closed_Prim f);
+void scheme_add_prim_method_body(Scheme_Object *c, const char *name, Scheme_Closed_Prim f, Scheme_Method_Body body,
+                                 int mina, int maxa);
 void scheme_finish_prim_class(Scheme_Object *c);
 Scheme_Object *scheme_set_class_interface_name(Scheme_Object *c, const char *name);
 Scheme_Object *scheme_make_prim_object(Scheme_Object *c);

@@ -724,20 +724,6 @@ static void fft_twiddles(fft_point *tw, long n) {
   }
 }
 
-/* z[0..n) in the bit-reversed order of its indices. */
-static void bit_reverse(fft_point *z, long n) {
-  for (long i = 1, j = 0; i < n; i++) {
-    long bit = n >> 1;
-    for (; j & bit; bit >>= 1) j ^= bit;
-    j |= bit;
-    if (i < j) {
-      fft_point t = z[i];
-      z[i] = z[j];
-      z[j] = t;
-    }
-  }
-}
-
 /* The twiddles of a product's transforms of n real pieces (m = n/2
    complex points): tws[h + j] = e^(-2 pi i j / 2h) for each power of two
    h < m and j < h, so that every pass reads its own contiguously; and
@@ -745,13 +731,46 @@ static void bit_reverse(fft_point *z, long n) {
    bit-reversed place of k, where the forward transform leaves point k.
    Each level is every other entry of the level above. A table made for n
    serves every shorter transform: the levels are the same, and the first
-   m' entries of the reversed run are those of m' points. */
+   m' entries of the reversed run are those of m' points.
+   The run is made in its own order, each entry the product of two
+   entries of short tables of e^(-2 pi i k / n) (the high and the low
+   bits of k, from sine and cosine directly), which stay in the cache:
+   within two roundings of the true value, as fft_twiddles, with no
+   permutation of a long table. */
+#define FFT_RUN_LOW_BITS 8
 static void fft_level_twiddles(fft_point *tws, long n) {
+  const double pi = 3.14159265358979323846;
   long m = n / 2;
-  fft_twiddles(tws + m, n);
-  for (long h = m / 2; h >= 1; h /= 2)
+  fft_twiddles(tws + m / 2, m);
+  for (long h = m / 4; h >= 1; h /= 2)
     for (long j = 0; j < h; j++) tws[h + j] = tws[2 * h + 2 * j];
-  bit_reverse(tws + m, m);
+  const long lows = 1L << FFT_RUN_LOW_BITS, highs = m / lows + 1;
+  fft_point low[1L << FFT_RUN_LOW_BITS];
+  fft_point *high = (fft_point *)malloc(sizeof(fft_point) * (size_t)highs);
+  for (long k = 0; k < lows; k++) {
+    low[k].re = cos(2 * pi * (double)k / (double)n);
+    low[k].im = -sin(2 * pi * (double)k / (double)n);
+  }
+  fft_point *run = tws + m;
+  for (long i = 0; high && i < highs; i++) {
+    high[i].re = cos(2 * pi * (double)(i * lows) / (double)n);
+    high[i].im = -sin(2 * pi * (double)(i * lows) / (double)n);
+  }
+  for (long p = 0, k = 0; p < m; p++) {
+    /* k is p with its log2 m bits reversed */
+    if (high) {
+      const fft_point &a = high[k >> FFT_RUN_LOW_BITS], &b = low[k & (lows - 1)];
+      run[p].re = a.re * b.re - a.im * b.im;
+      run[p].im = a.re * b.im + a.im * b.re;
+    } else {
+      run[p].re = cos(2 * pi * (double)k / (double)n);
+      run[p].im = -sin(2 * pi * (double)k / (double)n);
+    }
+    long bit = m >> 1;
+    for (; k & bit; bit >>= 1) k ^= bit;
+    k |= bit;
+  }
+  free(high);
 }
 
 /* Complex numbers as (re, im) in an SSE2 register (every processor the
@@ -824,15 +843,73 @@ FFT_AVX static void wide_fft_passes(fft_point *z, long count, long len, const ff
   _mm256_zeroupper();
 }
 
+/* Two passes in one sweep: those of length len and len/2 (len at least
+   8), each group's four quarters loaded once; the same operations in the
+   same order as the two passes one after the other. With split = 1 the
+   pass of length len comes first (decimation in frequency), with split =
+   0 the shorter one.
+   One step of them at offset j of a group's quarters a, b, c, d, in the
+   vector type T with its operations (SSE2 or AVX): */
+#define FFT_DOUBLE_PASS_STEP(T, LOAD, STORE, ADD, SUB, MUL)                                           \
+  do {                                                                                                \
+    T va = LOAD(a + j), vb = LOAD(b + j), vc = LOAD(c + j), vd = LOAD(d + j);                         \
+    T w1 = LOAD(wl + j), w2 = LOAD(wl + 2 * q + j), wj = LOAD(wh + j);                                \
+    if (split) {                                                                                      \
+      T a1 = ADD(va, vc), c1 = MUL(SUB(va, vc), w1), b1 = ADD(vb, vd), d1 = MUL(SUB(vb, vd), w2);     \
+      STORE(a + j, ADD(a1, b1));                                                                      \
+      STORE(b + j, MUL(SUB(a1, b1), wj));                                                             \
+      STORE(c + j, ADD(c1, d1));                                                                      \
+      STORE(d + j, MUL(SUB(c1, d1), wj));                                                             \
+    } else {                                                                                          \
+      T t = MUL(vb, wj), u = MUL(vd, wj);                                                             \
+      T a1 = ADD(va, t), b1 = SUB(va, t), c1 = ADD(vc, u), d1 = SUB(vc, u);                           \
+      t = MUL(c1, w1);                                                                                \
+      u = MUL(d1, w2);                                                                                \
+      STORE(a + j, ADD(a1, t));                                                                       \
+      STORE(c + j, SUB(a1, t));                                                                       \
+      STORE(b + j, ADD(b1, u));                                                                       \
+      STORE(d + j, SUB(b1, u));                                                                       \
+    }                                                                                                 \
+  } while (0)
+
+/* The groups of len points of z[0..count), their quarters a, b, c, d and
+   the twiddles of both passes, for STEP at each offset j. */
+#define FFT_DOUBLE_PASS_GROUPS(STEP, WIDTH)                                                          \
+  long q = len / 4;                                                                                   \
+  const double *wl = (const double *)(tws + 2 * q), *wh = (const double *)(tws + q);                 \
+  for (long i = 0; i < count; i += len) {                                                             \
+    double *a = (double *)(z + i), *b = a + 2 * q, *c = b + 2 * q, *d = c + 2 * q;                    \
+    for (long j = 0; j < 2 * q; j += WIDTH) STEP;                                                     \
+  }
+
+template <int split>
+FFT_SSE2 __attribute__((force_align_arg_pointer)) static void fft_double_passes(fft_point *z, long count, long len,
+                                                                                const fft_point *tws) {
+  FFT_DOUBLE_PASS_GROUPS(FFT_DOUBLE_PASS_STEP(__m128d, _mm_loadu_pd, _mm_storeu_pd, _mm_add_pd, _mm_sub_pd, c_mul), 2)
+}
+
+template <int split>
+FFT_AVX static void wide_fft_double_passes(fft_point *z, long count, long len, const fft_point *tws) {
+  FFT_DOUBLE_PASS_GROUPS(
+      FFT_DOUBLE_PASS_STEP(__m256d, _mm256_loadu_pd, _mm256_storeu_pd, _mm256_add_pd, _mm256_sub_pd, c_mul2), 4)
+  _mm256_zeroupper();
+}
+
 typedef void (*fft_pass_kernel)(fft_point *, long, long, const fft_point *);
 
 /* The passes of length 4 and more in use, AVX or SSE2: chosen with the
    column kernel. */
 static fft_pass_kernel fft_pass_up = fft_passes<0>, fft_pass_down = fft_passes<1>;
+static fft_pass_kernel fft_passes_up = fft_double_passes<0>, fft_passes_down = fft_double_passes<1>;
+
+static void use_wide_combine(int on);
 
 static void use_wide_transforms(int on) {
   fft_pass_up = on ? wide_fft_passes<0> : fft_passes<0>;
   fft_pass_down = on ? wide_fft_passes<1> : fft_passes<1>;
+  fft_passes_up = on ? wide_fft_double_passes<0> : fft_double_passes<0>;
+  fft_passes_down = on ? wide_fft_double_passes<1> : fft_double_passes<1>;
+  use_wide_combine(on);
 }
 
 /* Points in a block whose short passes are done together while it is in
@@ -843,11 +920,36 @@ static void use_wide_transforms(int on) {
    from fft_level_twiddles: from points in order to the bit-reversed order
    of the result, and from that order back to the result in order. A
    product takes the one, then the other: no permutation of the points. */
+/* The passes of lengths from `top` down to above `bottom` (decimation in
+   frequency) over z[0..count), two at a time where two are left. */
+static void fft_passes_down_to(fft_point *z, long count, long top, long bottom, const fft_point *tws) {
+  for (long len = top; len > bottom;)
+    if (len / 2 > bottom && len >= 8) {
+      fft_passes_down(z, count, len, tws);
+      len >>= 2;
+    } else {
+      fft_pass_down(z, count, len, tws);
+      len >>= 1;
+    }
+}
+
+/* The passes of lengths from `bottom` up to `top` (decimation in time). */
+static void fft_passes_up_to(fft_point *z, long count, long bottom, long top, const fft_point *tws) {
+  for (long len = bottom; len <= top;)
+    if (2 * len <= top && len >= 4) {
+      fft_passes_up(z, count, 2 * len, tws);
+      len <<= 2;
+    } else {
+      fft_pass_up(z, count, len, tws);
+      len <<= 1;
+    }
+}
+
 static void fft_to_reversed(fft_point *z, long n, const fft_point *tws) {
   long block = n < FFT_BLOCK_POINTS ? n : FFT_BLOCK_POINTS;
-  for (long len = n; len > block; len >>= 1) fft_pass_down(z, n, len, tws);
+  fft_passes_down_to(z, n, n, block, tws);
   for (long at = 0; at < n; at += block) {
-    for (long len = block; len >= 4; len >>= 1) fft_pass_down(z + at, block, len, tws);
+    fft_passes_down_to(z + at, block, block, 2, tws);
     fft_passes<1>(z + at, block, 2, tws);
   }
 }
@@ -856,9 +958,9 @@ static void fft_from_reversed(fft_point *z, long n, const fft_point *tws) {
   long block = n < FFT_BLOCK_POINTS ? n : FFT_BLOCK_POINTS;
   for (long at = 0; at < n; at += block) {
     fft_passes<0>(z + at, block, 2, tws);
-    for (long len = 4; len <= block; len <<= 1) fft_pass_up(z + at, block, len, tws);
+    fft_passes_up_to(z + at, block, 4, block, tws);
   }
-  for (long len = 2 * block; len <= n; len <<= 1) fft_pass_up(z, n, len, tws);
+  fft_passes_up_to(z, n, 2 * block, n, tws);
 }
 
 /* The w-bit pieces of d's n digits (15 <= w <= FFT_WIDEST_PIECE), least
@@ -912,60 +1014,118 @@ FFT_SSE2 static inline __m128d c_times_minus_i(__m128d a) {
 /* The transform of n real pieces p from the half-length transform X of
    their pairs (p[2j] + i p[2j+1]): for k < n/2, with k' = (n/2 - k) mod
    n/2 and w = e^(-2 pi i k / n), P[k] = E + w O and P[k + n/2] = E - w O,
-   where E = (X[k] + conj X[k']) / 2 and O = (X[k] - conj X[k']) / 2i. */
-FFT_SSE2 static inline void fft_unpack(__m128d xk, __m128d xk2, __m128d w, __m128d *lo, __m128d *hi) {
-  const __m128d half = _mm_set1_pd(0.5);
+   where E = (X[k] + conj X[k']) / 2 and O = (X[k] - conj X[k']) / 2i.
+   The halves are left out here and in the packing below: the combined
+   points come out 8 times too large, which the rounding takes off with
+   its scale (powers of two, so every value is the same as with them).
+   At the partner k', E and O are the conjugates of those at k. */
+FFT_SSE2 static inline void fft_unpack(__m128d xk, __m128d xk2, __m128d w1, __m128d w2, __m128d *lo, __m128d *hi,
+                                       __m128d *lo2, __m128d *hi2) {
   __m128d c = c_conj(xk2);
-  __m128d e = _mm_mul_pd(_mm_add_pd(xk, c), half);
-  __m128d o = c_times_minus_i(_mm_mul_pd(_mm_sub_pd(xk, c), half));
-  __m128d wo = c_mul(w, o);
+  __m128d e = _mm_add_pd(xk, c), o = c_times_minus_i(_mm_sub_pd(xk, c));
+  __m128d wo = c_mul(w1, o), wo2 = c_mul(w2, c_conj(o)), e2 = c_conj(e);
   *lo = _mm_add_pd(e, wo);
   *hi = _mm_sub_pd(e, wo);
+  *lo2 = _mm_add_pd(e2, wo2);
+  *hi2 = _mm_sub_pd(e2, wo2);
 }
 
 /* The other way: from the product's transform C[k], C[k + n/2], the
    conjugate of the half-length transform of its pairs at k, that is of
    (C[k] + C[k + n/2]) / 2 + i conj(w) (C[k] - C[k + n/2]) / 2. */
 FFT_SSE2 static inline __m128d fft_pack(__m128d lo, __m128d hi, __m128d w) {
-  const __m128d half = _mm_set1_pd(0.5);
-  __m128d e = _mm_mul_pd(_mm_add_pd(lo, hi), half);
-  __m128d o = c_mul(c_conj(w), _mm_mul_pd(_mm_sub_pd(lo, hi), half));
+  __m128d e = _mm_add_pd(lo, hi);
+  __m128d o = c_mul(c_conj(w), _mm_sub_pd(lo, hi));
   return c_conj(_mm_add_pd(e, c_times_i(o)));
 }
 
+/* The combination at places k and k2 (each the other's partner, or k2 = k). */
+FFT_SSE2 static inline void fft_combine_pair(double *xd, const double *yd, const double *wd, long k, long k2) {
+  __m128d xk = _mm_loadu_pd(xd + 2 * k), xk2 = _mm_loadu_pd(xd + 2 * k2);
+  __m128d w1 = _mm_loadu_pd(wd + 2 * k), w2 = _mm_loadu_pd(wd + 2 * k2);
+  __m128d alo, ahi, alo2, ahi2, blo, bhi, blo2, bhi2;
+  fft_unpack(xk, xk2, w1, w2, &alo, &ahi, &alo2, &ahi2);
+  if (yd == xd) {
+    blo = alo, bhi = ahi, blo2 = alo2, bhi2 = ahi2;
+  } else
+    fft_unpack(_mm_loadu_pd(yd + 2 * k), _mm_loadu_pd(yd + 2 * k2), w1, w2, &blo, &bhi, &blo2, &bhi2);
+  _mm_storeu_pd(xd + 2 * k, fft_pack(c_mul(alo, blo), c_mul(ahi, bhi), w1));
+  _mm_storeu_pd(xd + 2 * k2, fft_pack(c_mul(alo2, blo2), c_mul(ahi2, bhi2), w2));
+}
+
 /* From the half-length transforms x and y of two operands (y == x for a
-   square), in bit-reversed order, into x: the conjugated half-length
-   transform of their product's pairs, in the same order, ready for the
-   inverse. wr[p] = e^(-2 pi i k / 2m) for the point k at place p. The
-   points k and m - k, which need each other, are at the places 0 and 1
-   (k = 0 and m/2, each its own partner) and, in each octave [o, 2o) of
-   places, at p and 3o - 1 - p. */
+   square), in bit-reversed order, into x: 8 times the conjugated
+   half-length transform of their product's pairs, in the same order,
+   ready for the inverse. wr[p] = e^(-2 pi i k / 2m) for the point k at
+   place p. The points k and m - k, which need each other, are at the
+   places 0 and 1 (k = 0 and m/2, each its own partner) and, in each
+   octave [o, 2o) of places, at p and 3o - 1 - p. */
 FFT_SSE2 __attribute__((force_align_arg_pointer)) static void fft_combine(fft_point *x, const fft_point *y, long m,
                                                                           const fft_point *wr) {
   double *xd = (double *)x;
   const double *yd = (const double *)y, *wd = (const double *)wr;
   for (long o = 1; o < m; o <<= 1)
-    for (long p = o == 1 ? 0 : o; p < o + (o + 1) / 2; p++) {
-      /* both places at once: each needs the other's points */
-      long k = p, k2 = o == 1 ? p : 3 * o - 1 - p;
-      __m128d xk = _mm_loadu_pd(xd + 2 * k), xk2 = _mm_loadu_pd(xd + 2 * k2);
-      __m128d w1 = _mm_loadu_pd(wd + 2 * k), w2 = _mm_loadu_pd(wd + 2 * k2);
-      __m128d alo, ahi, alo2, ahi2, blo, bhi, blo2, bhi2;
-      fft_unpack(xk, xk2, w1, &alo, &ahi);
-      fft_unpack(xk2, xk, w2, &alo2, &ahi2);
-      if (y == x) {
-        blo = alo, bhi = ahi, blo2 = alo2, bhi2 = ahi2;
-      } else {
-        __m128d yk = _mm_loadu_pd(yd + 2 * k), yk2 = _mm_loadu_pd(yd + 2 * k2);
-        fft_unpack(yk, yk2, w1, &blo, &bhi);
-        fft_unpack(yk2, yk, w2, &blo2, &bhi2);
-      }
-      _mm_storeu_pd(xd + 2 * k, fft_pack(c_mul(alo, blo), c_mul(ahi, bhi), w1));
-      _mm_storeu_pd(xd + 2 * k2, fft_pack(c_mul(alo2, blo2), c_mul(ahi2, bhi2), w2));
-    }
+    for (long p = o == 1 ? 0 : o; p < o + (o + 1) / 2; p++) fft_combine_pair(xd, yd, wd, p, o == 1 ? p : 3 * o - 1 - p);
 }
 
-/* From the inverse transform x (m points, each m conj(c[2j] + i c[2j+1])):
+/* The same, two places and their partners at a time in AVX registers
+   (the partners of p and p + 1 are 3o - 1 - p and the place below it),
+   with the same values. */
+FFT_AVX static inline __m256d c_conj2(__m256d a) { return _mm256_xor_pd(a, _mm256_set_pd(-0.0, 0.0, -0.0, 0.0)); }
+FFT_AVX static inline __m256d c_times_i2(__m256d a) {
+  return _mm256_xor_pd(_mm256_permute_pd(a, 0x5), _mm256_set_pd(0.0, -0.0, 0.0, -0.0));
+}
+FFT_AVX static inline __m256d c_times_minus_i2(__m256d a) {
+  return _mm256_xor_pd(_mm256_permute_pd(a, 0x5), _mm256_set_pd(-0.0, 0.0, -0.0, 0.0));
+}
+FFT_AVX static inline __m256d swap_points(__m256d a) { return _mm256_permute2f128_pd(a, a, 1); }
+
+FFT_AVX static inline void fft_unpack2(__m256d xk, __m256d xk2, __m256d w1, __m256d w2, __m256d *lo, __m256d *hi,
+                                       __m256d *lo2, __m256d *hi2) {
+  __m256d c = c_conj2(xk2);
+  __m256d e = _mm256_add_pd(xk, c), o = c_times_minus_i2(_mm256_sub_pd(xk, c));
+  __m256d wo = c_mul2(o, w1), wo2 = c_mul2(c_conj2(o), w2), e2 = c_conj2(e);
+  *lo = _mm256_add_pd(e, wo);
+  *hi = _mm256_sub_pd(e, wo);
+  *lo2 = _mm256_add_pd(e2, wo2);
+  *hi2 = _mm256_sub_pd(e2, wo2);
+}
+
+FFT_AVX static inline __m256d fft_pack2(__m256d lo, __m256d hi, __m256d w) {
+  __m256d e = _mm256_add_pd(lo, hi);
+  __m256d o = c_mul2(_mm256_sub_pd(lo, hi), c_conj2(w));
+  return c_conj2(_mm256_add_pd(e, c_times_i2(o)));
+}
+
+FFT_AVX static void wide_fft_combine(fft_point *x, const fft_point *y, long m, const fft_point *wr) {
+  double *xd = (double *)x;
+  const double *yd = (const double *)y, *wd = (const double *)wr;
+  for (long o = 1; o < m && o < 4; o <<= 1)
+    for (long p = o == 1 ? 0 : o; p < o + (o + 1) / 2; p++) fft_combine_pair(xd, yd, wd, p, o == 1 ? p : 3 * o - 1 - p);
+  for (long o = 4; o < m; o <<= 1)
+    for (long p = o; p < o + o / 2; p += 2) {
+      long k2 = 3 * o - 2 - p; /* the partners of p + 1 and p */
+      __m256d xk = _mm256_loadu_pd(xd + 2 * p), xk2 = swap_points(_mm256_loadu_pd(xd + 2 * k2));
+      __m256d w1 = _mm256_loadu_pd(wd + 2 * p), w2 = swap_points(_mm256_loadu_pd(wd + 2 * k2));
+      __m256d alo, ahi, alo2, ahi2, blo, bhi, blo2, bhi2;
+      fft_unpack2(xk, xk2, w1, w2, &alo, &ahi, &alo2, &ahi2);
+      if (yd == xd) {
+        blo = alo, bhi = ahi, blo2 = alo2, bhi2 = ahi2;
+      } else
+        fft_unpack2(_mm256_loadu_pd(yd + 2 * p), swap_points(_mm256_loadu_pd(yd + 2 * k2)), w1, w2, &blo, &bhi, &blo2,
+                    &bhi2);
+      _mm256_storeu_pd(xd + 2 * p, fft_pack2(c_mul2(alo, blo), c_mul2(ahi, bhi), w1));
+      _mm256_storeu_pd(xd + 2 * k2, swap_points(fft_pack2(c_mul2(alo2, blo2), c_mul2(ahi2, bhi2), w2)));
+    }
+  _mm256_zeroupper();
+}
+
+typedef void (*fft_combine_kernel)(fft_point *, const fft_point *, long, const fft_point *);
+static fft_combine_kernel fft_combine_in_use = fft_combine;
+
+static void use_wide_combine(int on) { fft_combine_in_use = on ? wide_fft_combine : fft_combine; }
+
+/* From the inverse transform x (m points, each 8 m conj(c[2j] + i c[2j+1])):
    the convolution's terms c rounded to integers, carried w bits at a time
    into r[0..nr), the carry out of the top in *carry. Rounding adds and
    takes off 1.5 2^52, whose bits then hold the integer (the terms are far
@@ -973,7 +1133,7 @@ FFT_SSE2 __attribute__((force_align_arg_pointer)) static void fft_combine(fft_po
    the product has bits above r's. */
 FFT_SSE2 __attribute__((force_align_arg_pointer)) static int fft_round(const fft_point *x, long m, int w, long nr,
                                                                        bigdig *r, long long *carry) {
-  const __m128d magic = _mm_set1_pd(6755399441055744.0), scale = _mm_set_pd(-1.0 / (double)m, 1.0 / (double)m);
+  const __m128d magic = _mm_set1_pd(6755399441055744.0), scale = _mm_set_pd(-0.125 / (double)m, 0.125 / (double)m);
   const __m128d abs_mask = _mm_castsi128_pd(_mm_set_epi32(0x7fffffff, -1, 0x7fffffff, -1));
   const long long magic_bits = 0x4338000000000000LL;
   const long long mask = (1LL << w) - 1;
@@ -1032,9 +1192,12 @@ FFT_SSE2 __attribute__((force_align_arg_pointer)) static int fft_round(const fft
    only): fresh blocks cost more in page faults than the transform, and
    the twiddles more than their table's reading. The space and the table
    grow to the longest such transform made (the table of N points serves
-   every shorter one), at most 32 MB together. Nothing in a transform
-   yields to another thread. */
+   every shorter one). The table is kept for transforms twice as long
+   (products of up to about 2^20 digits, squares of 10^7 decimal digits),
+   at most 48 MB together. Nothing in a transform yields to another
+   thread. */
 #define FFT_KEPT_POINTS (1L << 20)
+#define FFT_KEPT_TABLE_POINTS (1L << 21)
 static fft_point *fft_kept_space, *fft_kept_table; /* fft_kept_space_points, fft_kept_table_points */
 static long fft_kept_space_points, fft_kept_table_points;
 
@@ -1096,27 +1259,29 @@ static int mag_mul_fft(const bigdig *a, long na, const bigdig *b, long nb, bigdi
   long m = n / 2;
   if (!column_kernel) pick_column_kernel(); /* and the passes with it */
   int square = a == b && na == nb;
-  int fresh = n > FFT_KEPT_POINTS;
+  int fresh = n > FFT_KEPT_POINTS, fresh_table = n > FFT_KEPT_TABLE_POINTS;
   fft_point *x, *y, *tw, *wr;
   if (fresh) {
     x = (fft_point *)malloc(sizeof(fft_point) * (size_t)m);
     y = square ? x : (fft_point *)malloc(sizeof(fft_point) * (size_t)m);
-    tw = (fft_point *)malloc(sizeof(fft_point) * (size_t)n);
-    if (!x || !y || !tw) {
-      free(x);
-      if (y != x) free(y);
-      free(tw);
-      return 0;
-    }
-    fft_level_twiddles(tw, n);
-    wr = tw + m;
   } else {
     x = fft_kept(&fft_kept_space, &fft_kept_space_points, n, 0);
-    tw = fft_kept(&fft_kept_table, &fft_kept_table_points, n, 1);
-    if (!x || !tw) return 0;
-    y = square ? x : x + m;
-    wr = tw + fft_kept_table_points / 2;
+    y = square || !x ? x : x + m;
   }
+  if (fresh_table) {
+    tw = (fft_point *)malloc(sizeof(fft_point) * (size_t)n);
+    if (tw) fft_level_twiddles(tw, n);
+  } else
+    tw = fft_kept(&fft_kept_table, &fft_kept_table_points, n, 1);
+  if (!x || !y || !tw) {
+    if (fresh) {
+      free(x);
+      if (y != x) free(y);
+    }
+    if (fresh_table) free(tw);
+    return 0;
+  }
+  wr = tw + (fresh_table ? m : fft_kept_table_points / 2);
   /* levels below m serve the half-length transforms; the reversed run
      the unpacking */
   fft_pieces(a, na, w, (double *)x, n, cyclic != 0);
@@ -1125,11 +1290,11 @@ static int mag_mul_fft(const bigdig *a, long na, const bigdig *b, long nb, bigdi
     fft_pieces(b, nb, w, (double *)y, n, cyclic != 0);
     fft_to_reversed(y, m, tw);
   }
-  fft_combine(x, y, m, wr);
+  fft_combine_in_use(x, y, m, wr);
   if (!square && fresh) free(y);
   fft_from_reversed(x, m, tw);
-  if (fresh) free(tw);
-  /* x[j] is now m conj(c[2j] + i c[2j+1]): round to integers, carry w
+  if (fresh_table) free(tw);
+  /* x[j] is now 8 m conj(c[2j] + i c[2j+1]): round to integers, carry w
      bits at a time, pack per digit */
   long long carry = 0;
   int ok = fft_round(x, m, w, nr, r, &carry);
@@ -1140,6 +1305,17 @@ static int mag_mul_fft(const bigdig *a, long na, const bigdig *b, long nb, bigdi
   if (fresh) free(x);
   SCHEME_USE_FUEL(n);
   return ok;
+}
+
+/* The kept transform space and table grown at once for products of up
+   to nr digits, so that a run of growing products (a power) makes them
+   once instead of at every size: each fresh block costs its page faults. */
+static void fft_reserve(long nr) {
+  int w;
+  long n = fft_points(nr, &w);
+  if (n < 16) return;
+  fft_kept(&fft_kept_table, &fft_kept_table_points, n < FFT_KEPT_TABLE_POINTS ? n : FFT_KEPT_TABLE_POINTS, 1);
+  fft_kept(&fft_kept_space, &fft_kept_space_points, n < FFT_KEPT_POINTS ? n : FFT_KEPT_POINTS, 0);
 }
 
 /* r (na + nb digits) = a * b by the fastest method for the sizes. */
@@ -1655,6 +1831,10 @@ Scheme_Object *scheme_bignum_power(const Scheme_Object *base, const Scheme_Objec
   }
   Scheme_Object *acc = scheme_make_integer(1);
   Scheme_Small_Bignum s1, s2;
+  /* the last square's digits, for a base of more than one bit */
+  long base_bits = scheme_integer_length((Scheme_Object *)num_as_big(base, &s1));
+  double last = (double)base_bits * scheme_bignum_to_double(expt) / 30;
+  if (base_bits > 1 && last >= 2 * FFT_DIGITS && last <= (double)FFT_MAX_POINTS) fft_reserve((long)last);
   for (long i = e->len - 1; i >= 0; i--) {
     bigdig dg = e->digits[i];
     for (int bit = 29; bit >= 0; bit--) {
@@ -2041,12 +2221,18 @@ static bigdig *int_digits_copy(Scheme_Object *x, long room, long *n) {
 /* r = p x + q y of magnitudes (p, q below 2^31; r has room for the
    longer plus two digits, and is neither x nor y); returns r's length. */
 static long mag_combine(const bigdig *x, long nx, uint32_t p, const bigdig *y, long ny, uint32_t q, bigdig *r) {
-  long n = nx > ny ? nx : ny;
+  long n = nx > ny ? nx : ny, both = nx < ny ? nx : ny, i = 0;
   uint64_t carry = 0;
-  for (long i = 0; i < n; i++) {
-    uint64_t t = carry;
-    if (i < nx) t += (uint64_t)p * x[i];
-    if (i < ny) t += (uint64_t)q * y[i];
+  for (; i < both; i++) {
+    uint64_t t = carry + (uint64_t)p * x[i] + (uint64_t)q * y[i];
+    r[i] = (bigdig)(t & MASK);
+    carry = t >> 30;
+  }
+  /* the longer one's top */
+  const bigdig *z = nx > ny ? x : y;
+  uint64_t f = nx > ny ? p : q;
+  for (; i < n; i++) {
+    uint64_t t = carry + f * z[i];
     r[i] = (bigdig)(t & MASK);
     carry = t >> 30;
   }
@@ -2685,8 +2871,9 @@ static inline void put_chunk(char *end, uint32_t r) {
 /* Magnitudes up to this many digits are copied on the stack for printing. */
 #define STACK_TEXT_DIGITS 256
 
-/* Chunks peeled per sweep in emit_digits. */
-#define SWEEP_CHUNKS 3
+/* Chunks peeled per sweep in emit_digits (measured: six divisions in
+   flight beat three). */
+#define SWEEP_CHUNKS 6
 
 /* Exactly `width` decimal characters of the magnitude d[0..len) (below
    10^width, width a multiple of 9), leading zeros included. Each sweep over

@@ -181,6 +181,21 @@ inline std::string console_text_ending(const std::string &windriver, const std::
   return text;
 }
 
+// Starts the program and waits for its window TITLE and the note READY
+// in LOG (read into *text); the process, or null (after ending it) when
+// either never came.
+inline HANDLE start_ready(const std::string &tolvin, const std::string &windriver, const std::string &program,
+                          const std::string &title, const std::string &log, const std::string &ready,
+                          std::string *text) {
+  HANDLE p = start(quote(tolvin) + " -mv -e " + quote(program));
+  if (!p) return nullptr;
+  if (drive(windriver, "wait " + title + " 20000").first == 0 &&
+      WaitUntil([&] { return has_line(*text = read_file(log), ready); }))
+    return p;
+  finish(p, 0);
+  return nullptr;
+}
+
 // The main of a test program given the paths of the runtime image and of
 // windriver.
 inline int test_main(int argc, char **argv, const char *name, std::string *tolvin, std::string *windriver) {

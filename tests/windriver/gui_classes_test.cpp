@@ -65,19 +65,6 @@ TEST(GuiClasses, ClicksReachTheCallbacksAndTheCanvasPaints) {
   DeleteFileA(log.c_str());
 }
 
-// Starts the program and waits for its window TITLE and the note READY;
-// the process, or null (after ending it) when either never came.
-HANDLE start_ready(const std::string &program, const std::string &title, const std::string &log,
-                   const std::string &ready, std::string *text) {
-  HANDLE p = start(quote(tolvin) + " -mv -e " + quote(program));
-  if (!p) return nullptr;
-  if (drive(windriver, "wait " + title + " 20000").first == 0 &&
-      WaitUntil([&] { return has_line(*text = read_file(log), ready); }))
-    return p;
-  finish(p, 0);
-  return nullptr;
-}
-
 std::string editor_program(const std::string &log) {
   return note_definition(log) +
          "(define f (make-object frame% \"Typed Editor\" #f 420 300 40 40))"
@@ -109,7 +96,7 @@ TEST(GuiClasses, KeysTypedIntoAnEditorCanvasInsertAndCtrlZUndoes) {
   std::string log = temp_log("typed_editor");
   const std::string title = "\"Typed Editor\"";
   std::string text;
-  HANDLE p = start_ready(editor_program(log), title, log, "ready", &text);
+  HANDLE p = start_ready(tolvin, windriver, editor_program(log), title, log, "ready", &text);
   ASSERT_NE(p, nullptr) << text;
   EXPECT_EQ(drive(windriver, "keys " + title + " hi").first, 0u);
   const std::string typed = "\"Styled . hi\"";
@@ -155,7 +142,7 @@ TEST_P(CanvasKeys, KeysPressedIntoAFocusedCanvasReachItsOnChar) {
   std::string log = temp_log("canvas_keys");
   const std::string title = "\"Keyed Canvas\"";
   std::string text;
-  HANDLE p = start_ready(canvas_keys_program(log, c.tab_focus), title, log, "(ready #t)", &text);
+  HANDLE p = start_ready(tolvin, windriver, canvas_keys_program(log, c.tab_focus), title, log, "(ready #t)", &text);
   ASSERT_NE(p, nullptr) << text;
   EXPECT_EQ(drive(windriver, "strokes " + title + " " + c.strokes + " z").first, 0u);
   // z comes last and reaches on-char either way: everything before it has been handled

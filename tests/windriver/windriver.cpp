@@ -17,6 +17,9 @@
      windriver click TITLE LABEL        clicks with the mouse into the middle
                                         of the window's child labelled LABEL
      windriver click-at TITLE X Y       clicks at X, Y of the window's client area
+     windriver drag-at TITLE X1 Y1 X2 Y2  presses the left button at X1, Y1 of the
+                                        window's client area, moves the pointer in
+                                        steps to X2, Y2 and releases it there
      windriver click-class TITLE CLASS N X Y
                                         clicks at X, Y from the top left corner of
                                         the Nth (from 0) visible child of window
@@ -66,7 +69,7 @@ HWND find_window(const char *title, DWORD ms) {
 }
 
 int usage() {
-  fputs("usage: windriver wait|type|close|close-child|resize|ctrl|select-all|click|click-at|click-class|focus|strokes|press|fill|keys|ctrl-key|"
+  fputs("usage: windriver wait|type|close|close-child|resize|ctrl|select-all|click|click-at|drag-at|click-class|focus|strokes|press|fill|keys|ctrl-key|"
         "alt-key "
         "TITLE ...\n"
         "       windriver menu KEYS\n"
@@ -183,6 +186,28 @@ void click_screen(HWND w, int x, int y) {
   Sleep(50);
   /* the pointer is parked in the screen's far corner, so that it enters no
      window that another test opens later */
+  SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+}
+
+/* A drag with the left button from one point of the screen to another,
+   the pointer moving in ten steps between them. */
+void drag_screen(HWND w, POINT from, POINT to) {
+  SetForegroundWindow(w);
+  Sleep(200);
+  SetCursorPos(from.x, from.y);
+  Sleep(50);
+  INPUT in = {};
+  in.type = INPUT_MOUSE;
+  in.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  SendInput(1, &in, sizeof in);
+  Sleep(50);
+  for (int step = 1; step <= 10; step++) {
+    SetCursorPos(from.x + (to.x - from.x) * step / 10, from.y + (to.y - from.y) * step / 10);
+    Sleep(30);
+  }
+  in.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(1, &in, sizeof in);
+  Sleep(50);
   SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
 }
 
@@ -318,6 +343,13 @@ int main(int argc, char **argv) {
     POINT at = {atoi(argv[3]), atoi(argv[4])};
     ClientToScreen(w, &at);
     click_screen(w, at.x, at.y);
+    return 0;
+  }
+  if (!strcmp(command, "drag-at") && argc == 7) {
+    POINT from = {atoi(argv[3]), atoi(argv[4])}, to = {atoi(argv[5]), atoi(argv[6])};
+    ClientToScreen(w, &from);
+    ClientToScreen(w, &to);
+    drag_screen(w, from, to);
     return 0;
   }
   if (!strcmp(command, "click-class") && argc == 7)

@@ -53,6 +53,20 @@ Scheme_Object *sub_add(void *, int argc, Scheme_Object **argv) {
   return scheme_make_integer(a + b);
 }
 
+// A method with a body answers which way it was called, and with how many
+// arguments.
+Scheme_Object *answer(const char *way, int argc) {
+  return scheme_make_pair(scheme_intern_symbol(way), scheme_make_pair(scheme_make_integer(argc), scheme_null));
+}
+Scheme_Object *SCHEME_METHOD_BODY count_body(void *, int argc, Scheme_Object **) { return answer("body", argc); }
+Scheme_Object *count_closed(void *, int argc, Scheme_Object **) { return answer("closure", argc); }
+Scheme_Object *SCHEME_METHOD_BODY first_body(void *, int argc, Scheme_Object **argv) {
+  return scheme_make_pair(argv[0], answer("body", argc));
+}
+Scheme_Object *first_closed(void *, int argc, Scheme_Object **argv) {
+  return scheme_make_pair(argv[0], answer("closure", argc));
+}
+
 // Native guards, reached from Scheme so that their messages can be seen.
 Scheme_Object *bad_superclass(int, Scheme_Object **argv) { return scheme_make_prim_class("x%", argv[0], NULL, 0); }
 Scheme_Object *too_many_methods(int, Scheme_Object **) {
@@ -85,6 +99,12 @@ class PrimClasses : public ::testing::Test {
     scheme_add_prim_method(sub_class, "args", thing_args, 0, 0);  // override
     scheme_add_prim_method(sub_class, "add", sub_add, 1, 2);      // new
     scheme_finish_prim_class(sub_class);
+
+    Scheme_Object *bodied = scheme_make_prim_class("bodied%", NULL, thing_init, 2);
+    scheme_add_prim_method_body(bodied, "count", count_closed, count_body, 0, -1);
+    scheme_add_prim_method_body(bodied, "first", first_closed, first_body, 2, 3);
+    scheme_finish_prim_class(bodied);
+    scheme_add_global("bodied%", bodied, env);
 
     noinit_class = scheme_make_prim_class("noinit%", NULL, NULL, 0);
     scheme_finish_prim_class(noinit_class);
@@ -190,6 +210,36 @@ TEST_F(PrimClasses, SendCallsTheMethodOfTheObjectsOwnClassWhateverItMetBefore) {
       {"(send/proc sent-thing 5)",
        "(error \"ivar/proc: expects type <symbol> as 2nd argument, given: 5; other arguments were: #<object:thing%>\")"},
       {"(send-name (make-object sub%))", "sub"},
+  };
+  for (const auto &c : cases) EXPECT_EQ(eval_text(c.text), c.expected) << c.text;
+}
+
+// send jumps to a method's body for the counts its cache entry holds,
+// the first time (when it fills the entry) as after; any other count,
+// and ivar/proc, go by the closure, with its count errors.
+TEST_F(PrimClasses, SendCallsTheBodyOfAMethodThatHasOne) {
+  scheme_eval_string_all(
+      "(define bodied (make-object bodied%))"
+      "(define (send-first o a b) (send o first a b))"
+      "(define (send-count o a b c) (send o count a b c))",
+      env, 1);
+  const struct {
+    const char *text, *expected;
+  } cases[] = {
+      {"(list (send-first bodied 'a 'b) (send-first bodied 'c 'd))", "((a body 2) (c body 2))"},
+      {"(list (send-count bodied 1 2 3) (send-count bodied 4 5 6))", "((body 3) (body 3))"},
+      {"(send bodied first 'a 'b 'c)", "(a body 3)"},
+      {"(send bodied count)", "(body 0)"},
+      {"((ivar/proc bodied 'count) 1 2)", "(closure 2)"},
+      // past the counts an entry holds, on a method without an upper bound
+      {"(apply send/proc bodied 'count (vector->list (make-vector 300 0)))", "(closure 300)"},
+      {"(apply send/proc bodied 'count (vector->list (make-vector 255 0)))", "(body 255)"},
+      {"(send bodied first 'a)", "(error \"bodied%::first: expects 2 to 3 arguments, given 1: a\")"},
+      {"(send bodied first 1 2 3 4)", "(error \"bodied%::first: expects 2 to 3 arguments, given 4: 1 2 3 4\")"},
+      // a Scheme subclass's override is its own
+      {"(send (make-object (class*/names (this si) bodied% () () (override (count (lambda a 'mine)))"
+       " (sequence (si)))) count 1)",
+       "mine"},
   };
   for (const auto &c : cases) EXPECT_EQ(eval_text(c.text), c.expected) << c.text;
 }

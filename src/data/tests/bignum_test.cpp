@@ -222,20 +222,24 @@ TEST_P(BignumKernels, TransformProductsPassTheirCheck) {
       else
         ASSERT_TRUE(scheme_bin_eq(call("quotient", p, b), a)) << sz[0] << " x " << sz[1];
     }
-  /* all-ones digits: the largest pieces; and 300,000 digits a side, a
-     transform of 2^21 points in fresh space */
+  /* all-ones digits: the largest pieces; and transforms in fresh space:
+     300,000 digits a side (2^21 points, the longest table kept), a square
+     of 600,000 (2^22, a table of its own), and 300,000 again after it */
   Scheme_Object *ones =
       scheme_bin_minus(call("expt", scheme_make_integer(2), scheme_make_integer(30 * 7000)), scheme_make_integer(1));
   Scheme_Object *sq = num_bignum_multiply_by_transform(ones, ones);
   ASSERT_TRUE(sq);
   EXPECT_TRUE(scheme_bin_eq(sq, num_bignum_multiply_by_rows(ones, ones)));
-  Scheme_Object *a = random_digits(rng, 300000), *b = random_digits(rng, 299000);
-  Scheme_Object *p = num_bignum_multiply_by_transform(a, b);
-  ASSERT_TRUE(p);
-  for (long q : {1000000007L, 998244353L}) {
-    Scheme_Object *m = scheme_make_integer(q);
-    EXPECT_TRUE(scheme_bin_eq(call("modulo", p, m),
-                              call("modulo", scheme_bin_mult(call("modulo", a, m), call("modulo", b, m)), m)));
+  for (int len : {300000, 600000, 300000}) {
+    Scheme_Object *a = random_digits(rng, len), *b = len > 300000 ? a : random_digits(rng, len - 1000);
+    Scheme_Object *p = num_bignum_multiply_by_transform(a, b);
+    ASSERT_TRUE(p) << len;
+    for (long q : {1000000007L, 998244353L}) {
+      Scheme_Object *m = scheme_make_integer(q);
+      EXPECT_TRUE(scheme_bin_eq(call("modulo", p, m),
+                                call("modulo", scheme_bin_mult(call("modulo", a, m), call("modulo", b, m)), m)))
+          << len;
+    }
   }
 }
 
@@ -424,8 +428,13 @@ TEST_P(BignumKernels, LongDivisionsGiveBackKnownQuotientsAndRemainders) {
   struct Case {
     int divisor, quotient;
   };
-  const Case cases[] = {{149, 149}, {150, 150},  {151, 149},   {149, 151},   {160, 160},  {400, 150},   {150, 400},
-                        {600, 600}, {2000, 170}, {2000, 1990}, {1500, 3100}, {170, 9000}, {5000, 5000}, {3000, 20000}};
+  /* quotients from a sixth of the divisor's length to past twice it:
+     short ones from the divisor's top, those near its length from its
+     reciprocal, longer ones by blocks of its length */
+  const Case cases[] = {{149, 149},   {150, 150},   {151, 149},   {149, 151},   {160, 160},   {400, 150},
+                        {150, 400},   {600, 600},   {2000, 170},  {2000, 1990}, {1500, 3100}, {170, 9000},
+                        {5000, 5000}, {3000, 20000}, {1000, 740},  {1000, 760},  {1000, 1001}, {1000, 1500},
+                        {1000, 1991}, {1000, 2000},  {1000, 2001}, {400, 300},   {4000, 3999}};
   Scheme_Object *zero = scheme_make_integer(0), *one = scheme_make_integer(1);
   for (const Case &c : cases)
     for (int kind = 0; kind < 4; kind++) {

@@ -223,12 +223,13 @@ TEST(NumberText, IntegersSurviveEveryRadix) {
 }
 
 /* Long texts are read and printed by halves: random digit strings of
-   lengths around the split points read back to their own text, have the
+   lengths around the split points (and around the sweeps of six 9-digit
+   chunks that print the shortest parts) read back to their own text, have the
    value of their digits modulo a prime (reckoned here digit by digit), and
    agree with the hexadecimal text, which is converted bit by bit. */
 TEST(NumberText, LongDecimalTextsByHalves) {
   std::mt19937_64 rng(7);
-  const long lengths[] = {539, 540, 541, 1151, 1152, 1153, 2305, 4608, 9217, 30000, 200000};
+  const long lengths[] = {53, 54, 55, 107, 108, 109, 162, 163, 539, 540, 541, 1151, 1152, 1153, 2305, 4608, 9217, 30000, 200000};
   const uint64_t prime = 1000000007;
   for (long len : lengths)
     for (int zeros = 0; zeros < 3; zeros++) {
