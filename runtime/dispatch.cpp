@@ -40,7 +40,9 @@ int started_check(Scheme_Object *) { return runtime_state().app_started; }
 int ready_check(Scheme_Object *waiter) {
   return deliver_ready_event(checked_by((Scheme_Thread *)waiter) ? DELIVER_TEST : DELIVER_TEST_UNPEEKED);
 }
-void no_wakeup(Scheme_Object *, void *) {}
+/* Waits for events: window input may end them, so the scheduler never
+   takes them for waits that nothing outside can end. */
+void wake_on_input(Scheme_Object *, void *fds) { scheme_fd_set_add_wake_mask(scheme_get_fd_set(fds, 0), QS_ALLINPUT); }
 
 bool offer_queued_callback(Delivery_Mode mode, int queue) {
   Eventspace *es = find_queued_callback(queue, is_eventspace_ready, nullptr, true);
@@ -73,7 +75,7 @@ void runtime::main_loop_step(void) {
   if (!runtime_state().app_started) start_first_user_eventspace();
   if (deliver_ready_event(DELIVER_TAKE)) return;
   do {
-    scheme_block_until(ready_check, no_wakeup, (Scheme_Object *)scheme_current_thread, 0);
+    scheme_block_until(ready_check, wake_on_input, (Scheme_Object *)scheme_current_thread, 0);
   } while (!deliver_ready_event(DELIVER_TAKE_PROGRESS) && runtime_state().main_loop_running);
 }
 
@@ -244,7 +246,7 @@ void handle_one_event(Eventspace *es, int (*predicate)(void *), void *data) {
     es->waiting = 1;
     es->wait_predicate = predicate;
     es->wait_data = data;
-    scheme_block_until(handler_wait_done, nullptr, (Scheme_Object *)es, predicate ? PREDICATE_POLL_SECONDS : 0);
+    scheme_block_until(handler_wait_done, wake_on_input, (Scheme_Object *)es, predicate ? PREDICATE_POLL_SECONDS : 0);
     made_progress();
     scheme_current_thread->config = es->parameterization;
     es->wait_predicate = nullptr;

@@ -8,13 +8,16 @@
 #include <windows.h>
 
 #include <gtest/gtest.h>
+#include <string.h>
 
 #include <string>
 #include <vector>
 
+#include "bindings/install_table.h"
 #include "runtime/callback_queue.h"
 #include "runtime/dispatch.h"
 #include "runtime/eventspace.h"
+#include "runtime/gui_bootstrap.h"
 #include "runtime/runtime_state.h"
 #include "runtime/sleep_hook.h"
 #include "runtime/tolvin_timer.h"
@@ -597,6 +600,75 @@ TEST_F(Dispatch, SchemeThreadsRunAndSwitchInsideANativeModalLoop) {
   EXPECT_EQ(probes.find('0'), std::string::npos) << probes;
   EXPECT_NE(probes, "()");
   EXPECT_EQ(seh_probe::probe(), 1);
+}
+
+// Two frames whose on-size, reached from set-size inside the OS, runs once
+// armed: the first's lets the second's in (go, b-in), starts a timer of
+// the eventspace es that posts ticked, and returns; the second's waits
+// for ticked. Each notes its frame's name in sized when it ends.
+void define_sizing_frames() {
+  // the primitive frame, whose on-size set-size reaches from inside the OS
+  InstallTable *table = gui_install_table();
+  for (int i = 0; i < table->count; i++)
+    if (!strcmp(table->names[i], "frame%"))
+      scheme_add_global("primitive-frame%", table->values[i], runtime_fixture::env());
+  ASSERT_EQ(eval("(define go (make-semaphore)) (define b-in (make-semaphore)) (define ticked (make-semaphore))"
+                 "(define sized '())"
+                 "(define es (make-eventspace))"
+                 "(define (timer-doing f) (class*/names (this super-init) timer% () ()"
+                 "  (override (notify f))"
+                 "  (sequence (super-init))))"
+                 "(define sizing% (class*/names (this super-init) primitive-frame% () (name first?)"
+                 "  (rename (super-on-size on-size))"
+                 "  (private (leads? first?))"
+                 "  (public (armed? #f) (arm (lambda () (set! armed? #t))))"
+                 "  (override (on-size (lambda (w h) (super-on-size w h)"
+                 "    (when armed?"
+                 "      (set! armed? #f)"
+                 "      (if leads?"
+                 "          (begin (semaphore-post go) (semaphore-wait b-in)"
+                 "                 (parameterize ([current-eventspace es])"
+                 "                   (send (make-object (timer-doing (lambda () (semaphore-post ticked)))) start 200 #t)))"
+                 "          (begin (semaphore-post b-in) (semaphore-wait ticked)))"
+                 "      (set! sized (cons name sized))))))"
+                 "  (sequence (super-init #f name 0 0 100 100))))"
+                 "(define first-frame (make-object sizing% \"first\" #t))"
+                 "(define second-frame (make-object sizing% \"second\" #f))"
+                 "(send first-frame show #t) (send second-frame show #t)"
+                 "(define caught #f)"
+                 "(define second-thread (thread (lambda () (semaphore-wait go) (send second-frame arm)"
+                 "  (with-handlers ([exn? (lambda (e) (set! caught (exn-message e)))])"
+                 "    (send second-frame set-size 0 0 222 100)))))"
+                 "'ok"),
+            "ok");
+}
+
+// The earlier on-size in a thread of its own while the main thread waits in
+// the main loop, which may still hand the timer to es's handler: the wait
+// is no deadlock, and both callbacks end in order.
+TEST_F(Dispatch, ALaterCallbackWaitingForAnEventspaceTimerIsNoDeadlock) {
+  define_sizing_frames();
+  ASSERT_EQ(eval("(define first-thread (thread (lambda () (send first-frame arm) (send first-frame set-size 0 0 222 100))))"
+                 // keeps the main loop's steps short, whatever happens
+                 "(define ticker (make-object (timer-doing void)))"
+                 "(send ticker start 50)"
+                 "'ok"),
+            "ok");
+  EXPECT_TRUE(WaitUntilWith([] { return eval("(or (thread-running? first-thread) (thread-running? second-thread))") == "#f"; },
+                            [] { runtime::main_loop_step(); }));
+  EXPECT_EQ(eval("(send ticker stop) (send first-frame show #f) (send second-frame show #f) (list (reverse sized) caught)"),
+            "((\"first\" \"second\") #f)");
+}
+
+// The earlier on-size in the main thread, which then waits at its return:
+// nothing can deliver the timer any more, so the later on-size's wait
+// raises the deadlock, from its set-size, and both set-size calls return.
+TEST_F(Dispatch, ALaterCallbackWaitingForWhatOnlyTheEarlierOnesThreadCanDoRaisesTheDeadlock) {
+  define_sizing_frames();
+  EXPECT_EQ(eval("(send first-frame arm) (send first-frame set-size 0 0 222 100) (thread-wait second-thread)"
+                 "(send first-frame show #f) (send second-frame show #f) (list (reverse sized) caught)"),
+            "((\"first\") \"callback deadlock: an earlier callback of the system, in another thread, waits to "
+            "return until this thread's callback returns\")");
 }
 
 }  // namespace

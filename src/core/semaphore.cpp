@@ -56,6 +56,7 @@ static int main_waiter_done(Scheme_Object *o) {
   Scheme_Sema_Waiter *w = (Scheme_Sema_Waiter *)o;
   if (!w->in_line) return 1;
   Scheme_Thread *p = w->p;
+  if (scheme_thread_has_order_deadlock(p)) return 1;
   if (!p->external_break || p->suspend_break > 1 || p->exception_handler_state || !p->config) return 0;
   return SCHEME_TRUEP(scheme_get_param(p->config, MZCONFIG_ENABLE_BREAK));
 }

@@ -64,6 +64,8 @@ static DWORD interpreter_os_thread;
 static void *outermost_seh; /* the OS's last exception record */
 static Scheme_Object *nested_exn_handler;
 static Scheme_Object *user_break_prim;
+/* The thread chosen to end a deadlock of callbacks of the OS, or null. */
+static Scheme_Thread *order_victim;
 
 static void (*chained_gc_start)(void);
 static void (*chained_gc_end)(void);
@@ -208,6 +210,7 @@ static void make_main_thread(Scheme_Thread *p) {
     REGISTER_SO(scheme_current_runstack_start);
     REGISTER_SO(nested_exn_handler);
     REGISTER_SO(user_break_prim);
+    REGISTER_SO(order_victim);
     REGISTER_SO(all_threads);
     interpreter_os_thread = GetCurrentThreadId();
     outermost_seh = find_outermost_seh();
@@ -330,9 +333,16 @@ static void scheme_select_thread(Scheme_Thread *start) {
   if (t != scheme_current_thread) scheme_swap_thread(t);
 }
 
+static int in_os_callback(Scheme_Thread *p);
+
 static void __attribute__((noreturn)) scheme_exit_or_escape(Scheme_Thread *p) {
-  if (p->nester) {
-    p->running &= ~MZTHREAD_KILLED;
+  /* Inside a callback of the OS the thread cannot end: the OS would keep
+     the callback's frames open for ever, and an earlier callback could not
+     return past them. The kill escapes to the callback's edge instead and
+     the thread, still killed, ends once it has left its callbacks. */
+  int in_callback = !p->nester && p != scheme_main_thread && in_os_callback(p);
+  if (p->nester || in_callback) {
+    if (!in_callback) p->running &= ~MZTHREAD_KILLED;
     p->cjs_jumping_to = (Scheme_Object *)p;
     p->cjs_val = NULL;
     p->cjs_num_vals = 0;
@@ -434,6 +444,8 @@ void scheme_break_thread(Scheme_Thread *p) {
 
 /* ------------------------------------------------------------- the scheduler */
 
+static int ends_callback_deadlock(void);
+
 static float remaining_time(Scheme_Thread *t, unsigned long now) {
   float r = t->sleep_time - (float)(long)(now - (unsigned long)t->block_start_sleep) * 0.001f;
   return r < 0.00001f ? 0.00001f : r;
@@ -477,6 +489,10 @@ int scheme_check_sleep(int need_activity, int sleep_now) {
       have_time = 1;
     }
   }
+  /* A wait without end: if it is a return held back by the callback order,
+     the thread of the innermost callback is made to leave it instead. */
+  if (sleep_now && !have_time && !no_switch_count && scheme_fd_sets_watch_nothing(fds) && ends_callback_deadlock())
+    return 1;
   if (sleep_now && scheme_sleep) scheme_sleep(have_time ? wait : 0, fds);
   return 1;
 }
@@ -494,6 +510,7 @@ static int wants_turn(Scheme_Thread *t, int *removed) {
     return 1;
   }
   if (t->external_break && scheme_thread_breaks_enabled(t)) return 1;
+  if (t == order_victim) return 1;
   return is_ready(t);
 }
 
@@ -517,7 +534,7 @@ static Scheme_Thread *choose_thread(Scheme_Thread *p) {
   return NULL;
 }
 
-static int in_os_callback(Scheme_Thread *p);
+static void raise_order_deadlock(void);
 
 void scheme_thread_block(float sleep_time) {
   Scheme_Thread *p = scheme_current_thread;
@@ -526,6 +543,7 @@ void scheme_thread_block(float sleep_time) {
     return;
   }
   if ((p->running & MZTHREAD_KILLED) && !(p->running & MZTHREAD_NEED_KILL_CLEANUP)) scheme_exit_or_escape(p);
+  if (p == order_victim && !p->suspend_break) raise_order_deadlock();
 
   unsigned long start = sleep_time > 0 ? scheme_get_milliseconds() : 0;
 
@@ -577,6 +595,7 @@ void scheme_thread_block(float sleep_time) {
       scheme_exit_or_escape(p);
     }
 
+    if (p == order_victim && !p->suspend_break) raise_order_deadlock();
     if (p->external_break && scheme_thread_breaks_enabled(p)) {
       scheme_raise_break();
       p = scheme_current_thread;
@@ -659,7 +678,8 @@ static int os_callback_depth;
    above it are dropped (their frames cannot be left any more). */
 static int os_callback_is_innermost(Scheme_Object *mark) {
   int m = (int)SCHEME_INT_VAL(mark);
-  while (os_callback_depth > m + 1 && !os_callbacks[os_callback_depth - 1]->running) os_callback_depth--;
+  while (os_callback_depth > m + 1 && os_callbacks[os_callback_depth - 1] && !os_callbacks[os_callback_depth - 1]->running)
+    os_callback_depth--;
   return os_callback_depth <= m + 1;
 }
 
@@ -672,6 +692,60 @@ static int in_os_callback(Scheme_Thread *p) {
 static void wait_for_os_callbacks(void *mark) {
   scheme_block_until(os_callback_is_innermost, NULL, (Scheme_Object *)mark, 0);
 }
+
+static const char ORDER_DEADLOCK[] =
+    "callback deadlock: an earlier callback of the system, in another thread, waits to return until this "
+    "thread's callback returns";
+
+/* Called when every thread waits and nothing outside can wake one: if a
+   thread waits to leave a callback, the innermost callback's thread, which
+   nothing will wake either, is chosen to raise the deadlock's error where
+   it waits, which the callback's edge catches (as it catches every error
+   of the code it runs), so that the callbacks unwind. Answers whether it
+   chose one. A thread that waits where breaks are held back raises
+   nothing (native code there lets no escape through): when the chosen one
+   waits on, the deadlock is reported and the process ends (status 1). */
+static int ends_callback_deadlock(void) {
+  int waiting = 0;
+  for (Scheme_Thread *t = scheme_first_thread; t; t = t->next)
+    if (t->block_descriptor == SCHEME_BLOCK_GENERAL && t->block_check == os_callback_is_innermost) waiting = 1;
+  if (!waiting) return 0;
+  while (os_callback_depth > 0 && os_callbacks[os_callback_depth - 1] && !os_callbacks[os_callback_depth - 1]->running)
+    os_callback_depth--;
+  Scheme_Thread *v = os_callback_depth ? os_callbacks[os_callback_depth - 1] : NULL;
+  if (!v) return 0;
+  if (v == order_victim) {
+    /* to the error handle with a plain write, like the crash report (the
+       console of the GUI would open a window), then at once: an exit would
+       run code that enters and leaves callbacks of the OS, whose frames are
+       out of order here */
+    static const char end[] = "; the process ends\n";
+    HANDLE h = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD written;
+    if (h && h != INVALID_HANDLE_VALUE) {
+      WriteFile(h, ORDER_DEADLOCK, sizeof ORDER_DEADLOCK - 1, &written, NULL);
+      WriteFile(h, end, sizeof end - 1, &written, NULL);
+    }
+    TerminateProcess(GetCurrentProcess(), 1);
+  }
+  order_victim = v;
+  scheme_resume_thread(v);
+  return 1;
+}
+
+static void raise_order_deadlock(void) {
+  Scheme_Thread *p = scheme_current_thread;
+  order_victim = NULL;
+  p->block_descriptor = 0;
+  p->blocker = NULL;
+  p->block_check = NULL;
+  p->block_needs_wakeup = NULL;
+  p->sleep_time = 0;
+  p->ran_some = 1;
+  scheme_raise_exn(MZEXN_THREAD, ORDER_DEADLOCK);
+}
+
+int scheme_thread_has_order_deadlock(Scheme_Thread *p) { return p == order_victim; }
 
 int scheme_enter_os_callback(void) {
   static int registered;
@@ -687,15 +761,22 @@ int scheme_enter_os_callback(void) {
 void scheme_leave_os_callback(int mark) {
   if (mark < 0) return;
   Scheme_Object *m = scheme_make_integer(mark);
-  if (!os_callback_is_innermost(m) && !no_switch_count) {
-    /* a kill meanwhile ends the wait only: no escape crosses the OS's frames */
-    Scheme_Thread *p = scheme_current_thread;
+  Scheme_Thread *p = scheme_current_thread; /* null before the interpreter runs */
+  if (!os_callback_is_innermost(m) && !no_switch_count && p) {
+    /* no escape crosses the OS's frames: a kill meanwhile waits on (as a
+       thread that must clean up first) */
+    int cleanup = p->running & MZTHREAD_NEED_KILL_CLEANUP;
+    p->running |= MZTHREAD_NEED_KILL_CLEANUP;
     p->suspend_break++;
-    scheme_run_guarded(wait_for_os_callbacks, m);
-    scheme_current_thread->suspend_break--;
+    while (!os_callback_is_innermost(m)) scheme_run_guarded(wait_for_os_callbacks, m);
+    p->suspend_break--;
+    if (!cleanup) p->running &= ~MZTHREAD_NEED_KILL_CLEANUP;
   }
+  if (order_victim == p) order_victim = NULL;
   os_callbacks[mark] = NULL;
   if (os_callback_depth > mark) os_callback_depth = mark;
+  /* a thread killed inside its callbacks ends at its next turn after them */
+  if (p && (p->running & MZTHREAD_KILLED) && !in_os_callback(p)) scheme_fuel_counter = 0;
 }
 
 /* ------------------------------------------------- suspending and resuming */

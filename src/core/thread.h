@@ -58,6 +58,9 @@ int scheme_in_main_thread(void);
    is still open. */
 int scheme_enter_os_callback(void);
 void scheme_leave_os_callback(int mark);
+/* Whether the thread is to raise the error of a deadlock of callbacks
+   (a wait at a callback's return that nothing can end) where it waits. */
+int scheme_thread_has_order_deadlock(Scheme_Thread *p);
 void scheme_check_threads(void);
 /* All threads blocked: collects what they wait for and, with sleep_now,
    calls the sleep hook. Answers whether it slept (or would sleep). */

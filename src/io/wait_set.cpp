@@ -170,6 +170,14 @@ extern "C" int scheme_fd_set_socket_count(void *fd) { return (int)as_set(fd)->fd
 
 extern "C" void scheme_fd_set_add_wake_mask(void *fd, unsigned long bits) { as_set(fd)->wake_mask |= (DWORD)bits; }
 
+extern "C" int scheme_fd_sets_watch_nothing(void *fds) {
+  for (int i = 0; i < 3; i++) {
+    Scheme_Fd_Set *s = as_set(scheme_get_fd_set(fds, i));
+    if (s->members || s->handle_count || s->wake_mask) return 0;
+  }
+  return 1;
+}
+
 /* ------------------------------------------------------- default sleep */
 
 namespace {

@@ -40,6 +40,10 @@ void *scheme_fd_set_handle(void *set, int i);
 
 int scheme_fd_set_socket_count(void *set);
 
+/* Whether the three sets hold no socket, handle or wake mask: a sleep on
+   them without a time ends only by the wake-up semaphore. */
+int scheme_fd_sets_watch_nothing(void *fds);
+
 /* The default sleep hook. */
 void scheme_default_sleep(float seconds, void *fds);
 

@@ -40,13 +40,21 @@ wait_for() {
   return 1
 }
 # starts a fresh session (on a server of its own), after which the shell
-# shows the exit status
+# shows the exit status. A tmux server that ends while it starts (seen
+# rarely on a loaded machine: "server exited unexpectedly") is tmux's
+# failure, not the interpreter's: the start is tried again on a new server.
 start() {
   stop
-  sessions=$((sessions + 1))
-  sock=lumex-term-$$-$sessions
-  tmux -L "$sock" -f /dev/null new-session -d -s t -x 100 -y 30 \
-    "TOLVIN_NO_XVFB=1 '$wine_run' '$exe'; echo \"status \$?\"; sleep 30" || { echo "tmux did not start"; exit 1; }
+  local tries
+  for tries in 1 2 3; do
+    sessions=$((sessions + 1))
+    sock=lumex-term-$$-$sessions
+    tmux -L "$sock" -f /dev/null new-session -d -s t -x 100 -y 30 \
+      "TOLVIN_NO_XVFB=1 '$wine_run' '$exe'; echo \"status \$?\"; sleep 30" && break
+    echo "tmux did not start (try $tries)"
+    tmux -L "$sock" kill-server 2>/dev/null
+    [ "$tries" = 3 ] && exit 1
+  done
   wait_for ">"
 }
 type_line() { tmux -L "$sock" send-keys -t t "$1" Enter; }

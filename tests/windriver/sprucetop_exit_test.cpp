@@ -165,10 +165,15 @@ bool gone(const Program &p, const std::string &text) {
 }
 
 // File > Exit in the window TITLE: its File menu opened with Alt+F, and
-// its last item chosen.
+// its last item chosen. Under load the window can miss being brought to
+// the front, so that the keys go elsewhere and no menu opens: Alt+F is then
+// pressed again.
 void choose_exit(const char *title) {
-  EXPECT_EQ(drive(windriver, "alt-key " + quote(title) + " f").first, 0u);
-  EXPECT_EQ(drive(windriver, "menu ur").first, 0u);
+  for (int tries = 0; tries < 3; tries++) {
+    EXPECT_EQ(drive(windriver, "alt-key " + quote(title) + " f").first, 0u);
+    if (drive(windriver, "menu ur").first == 0) return;
+  }
+  ADD_FAILURE() << "the File menu of \"" << title << "\" did not open";
 }
 
 void started(const Program &p) {

@@ -314,6 +314,109 @@ TEST_F(ThrNative, CallbacksOfTheOSAreLeftInTheOrderTheyWereEntered) {
   for (HWND h : order_windows) DestroyWindow(h);
 }
 
+// The later callback's thread waits for what the earlier one's thread does
+// only after its own callback has returned, which waits for the later one:
+// nothing can end either wait. The later one's wait raises the deadlock's
+// error, which its callback's edge catches, and both callbacks unwind in
+// order. Either thread may be the one inside the later callback.
+struct Deadlock_Case {
+  const char *first, *second;  // the scripts of the main thread and the worker
+};
+// a's callback lets b's in and waits for it; b's waits for after-a
+const char deadlock_setup[] =
+    "(define go (make-semaphore)) (define b-in (make-semaphore)) (define after-a (make-semaphore))"
+    "(define (inside w)"
+    "  (if (eq? w 'a)"
+    "      (begin (semaphore-post go) (semaphore-wait b-in))"
+    "      (begin (semaphore-post b-in) (semaphore-wait after-a)))"
+    "  w)"
+    "'defined";
+const Deadlock_Case deadlock_cases[] = {
+    {"(move-window 'a) (semaphore-post after-a)", "(semaphore-wait go) (move-window 'b)"},
+    {"(semaphore-wait go) (move-window 'b)", "(move-window 'a) (semaphore-post after-a)"},
+};
+
+TEST_F(ThrNative, ACallbackWaitingForAThreadWhoseEarlierCallbackWaitsForItRaisesTheDeadlock) {
+  for (HWND &h : order_windows) h = make_window(order_wndproc, "ThrDeadlockTest", WS_POPUP, NULL);
+  define_prim("move-window", move_window, 1, 1);
+  const std::string deadlock =
+      "callback deadlock: an earlier callback of the system, in another thread, waits to return until this "
+      "thread's callback returns";
+  for (const Deadlock_Case &c : deadlock_cases) {
+    SCOPED_TRACE(c.first);
+    ASSERT_EQ(eval_text(deadlock_setup), "defined");
+    ASSERT_EQ(eval_text((std::string("(define worker (thread (lambda () ") + c.second + ")))'started").c_str()),
+              "started");
+    order_log.clear();
+    EXPECT_EQ(eval_text((std::string(c.first) + "(thread-wait worker) 'ended").c_str()), "ended");
+    EXPECT_EQ(order_log, "a <error: " + deadlock + "> ");
+  }
+  for (HWND h : order_windows) DestroyWindow(h);
+}
+
+// The same deadlock where the later callback's thread waits inside a
+// dynamic-wind post thunk, where breaks are held back and no escape is
+// raised: the deadlock is reported and the process ends, never hangs.
+TEST_F(ThrNative, ACallbackDeadlockWhereBreaksAreHeldIsReportedAndEndsTheProcess) {
+  EXPECT_EXIT(
+      {
+        for (HWND &h : order_windows) h = make_window(order_wndproc, "ThrHeldTest", WS_POPUP, NULL);
+        define_prim("move-window", move_window, 1, 1);
+        eval_text(deadlock_setup);
+        eval_text("(set! inside (let ([inside inside]) (lambda (w)"
+                  "  (if (eq? w 'b) (dynamic-wind void void (lambda () (inside w))) (inside w)))))"
+                  "(define worker (thread (lambda () (semaphore-wait go) (move-window 'b))))");
+        eval_text("(move-window 'a) (semaphore-post after-a) (thread-wait worker)");
+      },
+      ::testing::ExitedWithCode(1), "callback deadlock: .* waits to return until this thread's callback returns; the process ends");
+}
+
+// A thread killed inside a callback of the OS leaves it before it ends,
+// and ends at its next turn in the scheduler after it: killed while it
+// waits inside the later callback, the kill stops at the callback's edge;
+// killed while it waits to return from the earlier one, it waits on. The
+// OS's calls then return in order and go on (ending the killed one inside
+// left its callback open for ever, and the other one's return crashed).
+struct Kill_Case {
+  const char *what, *setup, *main_script, *expect_log;
+};
+const Kill_Case kill_cases[] = {
+    {"killed inside the later callback",
+     "(define (inside w)"
+     "  (if (eq? w 'a)"
+     "      (when worker (semaphore-post go) (semaphore-wait b-in) (kill-thread worker) (set! worker #f))"
+     "      (begin (semaphore-post b-in) (semaphore-wait (make-semaphore))))"
+     "  w)"
+     "(set! worker (thread (lambda () (semaphore-wait go) (move-window 'b) (sleep) (set! after 'ran))))",
+     "(move-window 'a) (move-window 'a)", "a a "},
+    {"killed waiting to return from the earlier callback",
+     "(define (inside w)"
+     "  (if (eq? w 'a)"
+     "      (begin (semaphore-post go) (semaphore-wait b-in))"
+     "      (begin (semaphore-post b-in) (sleep) (kill-thread worker)))"
+     "  w)"
+     "(set! worker (thread (lambda () (move-window 'a) (sleep) (set! after 'ran))))",
+     "(semaphore-wait go) (move-window 'b) (move-window 'b)", "a b b "},
+};
+
+TEST_F(ThrNative, AThreadKilledInsideACallbackOfTheOSLeavesItBeforeItEnds) {
+  for (HWND &h : order_windows) h = make_window(order_wndproc, "ThrKillTest", WS_POPUP, NULL);
+  define_prim("move-window", move_window, 1, 1);
+  for (const Kill_Case &c : kill_cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(eval_text((std::string("(define go (make-semaphore)) (define b-in (make-semaphore))"
+                                     "(define worker #f) (define after #f)") +
+                         c.setup + "(define killed worker) 'defined")
+                            .c_str()),
+              "defined");
+    order_log.clear();
+    EXPECT_EQ(eval_text((std::string(c.main_script) + "(thread-wait killed) (list (thread-running? killed) after)").c_str()),
+              "(#f #f)");
+    EXPECT_EQ(order_log.substr(order_log.size() - strlen(c.expect_log)), c.expect_log);
+  }
+  for (HWND h : order_windows) DestroyWindow(h);
+}
+
 // Inside a callback of the OS a thread runs on when its fuel ends (others
 // would enter callbacks after it) and lets others run when it blocks.
 TEST_F(ThrNative, ACallbackOfTheOSIsSwitchedOutOnlyWhereItBlocks) {
