@@ -311,9 +311,35 @@ static struct hblk *alloc_block_from_list(word words, int kind, unsigned flags, 
   return hbp;
 }
 
+/* Taking a run off a free list needs a header for the rest of the run.
+   When few are at hand and the OS gives no more memory, the last block of
+   a free run of two blocks or more becomes scratch memory for good, so that
+   the free memory of a heap that has taken the address space stays usable.
+   Done before any list is walked: no list changes under a walk. The block
+   is inside a free run, so no header or count names it; it leaves the heap
+   as if it had never been part of a section's free memory. */
+static void keep_headers_at_hand(void)
+{
+  if (GC_headers_at_hand(4)) return;
+  if (GC_more_scratch(0)) return;
+  for (int n = N_HBLK_FLS; n >= 2; n--) {
+    struct hblk *h = GC_hblkfreelist[n];
+    if (h == 0) continue;
+    hdr *hhdr = HDR(h);
+    if (hhdr->hb_sz < 2 * HBLKSIZE) continue;
+    remove_from_fl(hhdr, n);
+    hhdr->hb_sz -= HBLKSIZE;
+    GC_large_free_bytes -= HBLKSIZE;
+    add_to_fl(h, hhdr);
+    GC_more_scratch((ptr_t)h + hhdr->hb_sz);
+    return;
+  }
+}
+
 /* A run for one object of `words` words (or a block of small objects). */
 struct hblk *GC_alloc_block(word words, int kind, unsigned flags)
 {
+  keep_headers_at_hand();
   word blocks = OBJ_SZ_TO_BLOCKS(words);
   int start_list = GC_hblk_fl_from_blocks(blocks);
   for (int i = start_list; i <= N_HBLK_FLS; i++) {

@@ -221,7 +221,7 @@ static void *alloc_large(word bytes, int kind)
     h = GC_alloc_block(words, kind, flags | IGNORE_BLACK_LISTS);
     if (h != 0) break;
     if (GC_collect_before_giving_up()) continue;
-    GC_out_of_memory();
+    if (GC_out_of_memory()) continue;
     GC_words_allocd += words;
     return 0;
   }
@@ -251,10 +251,10 @@ void *GC_generic_alloc(size_t bytes, int kind)
       GC_words_allocd += words;
     }
   } else if (bytes > MAX_REQUEST_BYTES) {
-    /* No run can be that long: the out-of-memory path at once. */
-    GC_fail_count++;
-    if (GC_out_of_memory_hook) GC_out_of_memory_hook();
-    GC_warn("Out of Memory!  Returning NIL!\n", 0);
+    /* No run can be that long: the out-of-memory path at once, again
+       after a hook that gave memory back, which cannot serve it either. */
+    while (GC_out_of_memory()) {
+    }
     return 0;
   } else {
     op = alloc_large(bytes, kind);
@@ -445,20 +445,46 @@ int GC_collect_or_expand(word needed_blocks, int ignore_off_page)
   return GC_expand_heap(blocks_to_get) || GC_expand_heap(needed_blocks);
 }
 
+/* The collection number of the last collection made because the heap could
+   grow no more, or ~0. */
+static word limit_collection_no = ~(word)0;
+
+/* Words to allocate after a collection made at the heap's limit before
+   another one is worth making: one sixty-fourth of the heap, at least 8 MB.
+   Each such collection marks the whole heap again; one that left less room
+   than this says that nearly all of the heap is live, and collecting again
+   for every few blocks would keep the program crawling for minutes before
+   it ran out anyway. */
+static word limit_collection_words(void)
+{
+  word words = BYTES_TO_WORDS(GC_heapsize / 64);
+  return words < GC_MIN_THRESHOLD_WORDS ? GC_MIN_THRESHOLD_WORDS : words;
+}
+
 int GC_collect_before_giving_up(void)
 {
   /* What was allocated since the last collection may be garbage already
-     (a failed huge request leaves its operands behind). */
+     (a failed huge request leaves its operands behind). Wasted words are
+     given back too: dropped black-listed blocks. */
   if (GC_words_allocd == 0) return 0;
+  if (limit_collection_no == GC_gc_no && GC_words_allocd + GC_words_wasted < limit_collection_words()) return 0;
   GC_try_to_collect();
+  limit_collection_no = GC_gc_no;
   return 1;
 }
 
-void GC_out_of_memory(void)
+int GC_out_of_memory(void)
 {
+  word free_before = GC_large_free_bytes;
   GC_fail_count++;
+  /* The program is told and may drop much: the next shortage collects. */
+  limit_collection_no = ~(word)0;
   if (GC_out_of_memory_hook) GC_out_of_memory_hook();
+  /* A hook that returns having given memory back (a reserve it kept):
+     the request tries again. */
+  if (GC_large_free_bytes > free_before) return 1;
   GC_warn("Out of Memory!  Returning NIL!\n", 0);
+  return 0;
 }
 
 int GC_collect_now(void)

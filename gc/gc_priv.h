@@ -99,6 +99,11 @@ void GC_apply_to_all_blocks(void (*fn)(struct hblk *h, word client_data),
                             word client_data);
 
 ptr_t GC_scratch_alloc(word bytes);
+/* Whether n headers can be had without asking the OS. */
+int GC_headers_at_hand(word n);
+/* Starts a new scratch chunk from the OS, or else from `block` (a heap
+   block the caller gives up for good; 0 for none): 0 when neither. */
+int GC_more_scratch(ptr_t block);
 
 /* ------------------------------------------------------ heap sections */
 
@@ -266,8 +271,10 @@ int GC_should_collect(void);
 int GC_collect_or_expand(word needed_blocks, int ignore_off_page);
 /* Collects when anything was allocated since the last collection: 1 then. */
 int GC_collect_before_giving_up(void);
-/* The end of a failed allocation: the out-of-memory hook, then the warning. */
-void GC_out_of_memory(void);
+/* The end of a failed allocation: the out-of-memory hook, then the
+   warning; 1 instead when the hook gave memory back and the request is
+   to be tried again. */
+int GC_out_of_memory(void);
 void GC_try_to_collect(void);
 /* Words to allocate before a collection is due. */
 word GC_collection_threshold(void);

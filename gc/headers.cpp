@@ -77,6 +77,32 @@ static int grow_free_hdrs(void)
   return 1;
 }
 
+/* Headers to be had without asking the OS: free ones and the room left in
+   scratch memory and in its reserve. */
+int GC_headers_at_hand(word n)
+{
+  word have = free_hdr_count + (hdr_free_list != 0) +
+              (word)(scratch_end_ptr - scratch_free_ptr) / sizeof(hdr) +
+              (word)(reserve_end_ptr - reserve_free_ptr) / sizeof(hdr);
+  return have >= n;
+}
+
+/* More scratch memory: a chunk from the OS, else the block given (taken
+   out of the heap for good by the caller), else nothing. */
+int GC_more_scratch(ptr_t block)
+{
+  ptr_t chunk = GC_get_mem(SCRATCH_CHUNK);
+  word bytes = SCRATCH_CHUNK;
+  if (chunk == 0) {
+    if (block == 0) return 0;
+    chunk = block;
+    bytes = HBLKSIZE;
+  }
+  scratch_free_ptr = chunk;
+  scratch_end_ptr = chunk + bytes;
+  return 1;
+}
+
 void GC_init_headers(void)
 {
   reserve_free_ptr = GC_get_mem(SCRATCH_RESERVE);

@@ -275,7 +275,7 @@ void *GC_refill_free_list(word sz, int kind)
     GC_new_free_list(sz, kind, IGNORE_BLACK_LISTS);
     if (*flh != 0) break;
     if (GC_collect_before_giving_up()) continue;
-    GC_out_of_memory();
+    if (GC_out_of_memory()) continue;
     return 0;
   }
   return *flh;

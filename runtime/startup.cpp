@@ -143,7 +143,13 @@ void *try_alloc_atomic(size_t size) {
   return p;
 }
 
-void oom_exit(void) { _exit(-1); }
+/* The memory reserve lets the allocation succeed and raises the
+   out-of-memory error in the program's thread; without one (spent and not
+   yet made again) the process ends at once. */
+void oom_exit(void) {
+  if (scheme_memory_shortage()) return;
+  _exit(-1);
+}
 
 namespace {
 

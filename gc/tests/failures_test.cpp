@@ -86,6 +86,22 @@ TEST(OutOfMemory, ExhaustedAddressSpaceReturnsNullOnceAndTheHeapRecovers)
   EXPECT_EQ(r.log.find("INCONSISTENT"), std::string::npos);
 }
 
+/* Collections made because the heap can grow no more: few when they give
+   back next to nothing, as many as needed when they give back much. */
+TEST(OutOfMemory, AtTheLimitCollectionsThatFreeLittleEndInOutOfMemory)
+{
+  for (const char *mode : {"limit-trickle", "limit-churn"}) {
+    ChildRun r = run_helper(mode);
+    EXPECT_EQ(r.status, 0u) << mode << "\n" << r.log;
+  }
+}
+
+TEST(OutOfMemory, AHookThatGivesMemoryBackHasTheRequestServed)
+{
+  ChildRun r = run_helper("hook-gives-back");
+  EXPECT_EQ(r.status, 0u) << r.log;
+}
+
 TEST(OutOfMemory, AFullSectionTableStopsGrowthWithoutEndingTheProcess)
 {
   ChildRun r = run_helper("section-limit");
@@ -94,11 +110,10 @@ TEST(OutOfMemory, AFullSectionTableStopsGrowthWithoutEndingTheProcess)
   EXPECT_NE(r.log.find("Out of Memory!  Returning NIL!\n"), std::string::npos) << r.log;
 }
 
-TEST(OutOfMemory, RunsThatCannotBeSplitStayOnTheFreeLists)
+TEST(OutOfMemory, WithoutScratchMemoryRunsAreSplitAndTheListsStayWhole)
 {
   ChildRun r = run_helper("no-scratch-left");
   EXPECT_EQ(r.status, 0u) << r.log;
-  EXPECT_NE(r.log.find("Header allocation failed"), std::string::npos) << r.log;
 }
 
 TEST(OutOfMemory, BlackListedRoomServesARequestBeforeOutOfMemory)

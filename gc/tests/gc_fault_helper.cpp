@@ -51,6 +51,36 @@ static int out_of_memory()
   return 0;
 }
 
+/* A hook that gives back a chunk it holds: the request that found no room
+   is tried again and served, without the warning. */
+static void *held_back = 0;
+static void give_back_hook()
+{
+  hook_calls++;
+  GC_free_object(held_back);
+  held_back = 0;
+}
+static int warnings = 0;
+static void count_warning(const char *, GC_word) { warnings++; }
+
+static int hook_gives_back()
+{
+  GC_add_root_range(roots, roots + 1024);
+  GC_add_root_range(&held_back, &held_back + 1);
+  const size_t chunk = 32u << 20;
+  held_back = GC_alloc_ptrfree(chunk);
+  int n = 0;
+  while (n < 1024 && (roots[n] = GC_alloc_ptrfree(chunk)) != 0) n++;
+  if (n == 0 || n == 1024) return 80;
+  GC_set_warning_handler(count_warning);
+  GC_out_of_memory_hook = give_back_hook;
+  void *p = GC_alloc_ptrfree(chunk);
+  if (p == 0 || hook_calls != 1 || warnings != 0) return 81;
+  /* nothing left to give back: null after the warning */
+  if (GC_alloc_ptrfree(chunk) != 0 || hook_calls != 2 || warnings != 1) return 82;
+  return 0;
+}
+
 /* Bytes in the runs on the free lists: all of GC_large_free_bytes. */
 static word listed_free_bytes()
 {
@@ -60,9 +90,10 @@ static word listed_free_bytes()
   return total;
 }
 
-/* Scratch memory and free headers used up: runs that cannot be split
-   or given counts stay on the free lists, where freeing a neighbour
-   finds them. */
+/* Scratch memory and free headers used up, and the OS gives no more: a
+   run is still split, the header of its rest made in a block taken from
+   the heap; runs that cannot be split or given counts stay on the free
+   lists, where freeing a neighbour finds them. */
 static int no_scratch_left()
 {
   GC_add_root_range(roots, roots + 1024);
@@ -82,10 +113,12 @@ static int no_scratch_left()
   if (listed_free_bytes() != GC_large_free_bytes) return 42;
 
   const word requests[] = {BYTES_TO_WORDS(big_bytes), BYTES_TO_WORDS(HBLKSIZE)};
+  struct hblk *got = 0;
   for (word words : requests) {
-    if (GC_alloc_block(words, GC_PTRFREE, 0) != 0) return 43;
+    got = GC_alloc_block(words, GC_PTRFREE, 0);
     if (listed_free_bytes() != GC_large_free_bytes) return 44;
   }
+  if (got == 0) return 43;
   /* freeing a neighbour joins runs through the lists */
   GC_collect_now();
   return listed_free_bytes() == GC_large_free_bytes ? 0 : 45;
@@ -120,6 +153,90 @@ static int black_listed_room()
   return GC_alloc(100) != 0 ? 0 : 54;
 }
 
+/* Fills the address space with pointer-free chunks held in roots, from
+   32 MB down to 64 KB (the rest is left to the collector's own tables);
+   answers how many. */
+static int fill_address_space()
+{
+  int n = 0;
+  for (size_t chunk = 32u << 20; chunk >= 16 * HBLKSIZE; chunk /= 2)
+    while (n < 1024 && (roots[n] = GC_alloc_ptrfree(chunk)) != 0) n++;
+  return n;
+}
+
+/* Small objects that the start of each collection drops, one at a time:
+   every collection at the limit finds room for one more object. */
+#define TRICKLE 1000
+static void *trickle[TRICKLE];
+static int trickle_next = 0;
+static void drop_one() { if (trickle_next < TRICKLE) trickle[trickle_next++] = 0; }
+#define KEPT (1u << 20)
+static void *kept[KEPT];
+
+/* At the limit a program that keeps all it makes runs out after a
+   collection or two at most, not after a collection for every object the
+   last one freed. */
+static int limit_trickle()
+{
+  GC_add_root_range(roots, roots + 1024);
+  GC_add_root_range(trickle, trickle + TRICKLE);
+  GC_add_root_range(kept, kept + KEPT);
+  GC_out_of_memory_hook = count_hook;
+  for (int i = 0; i < TRICKLE; i++) trickle[i] = GC_alloc(64);
+  int n = fill_address_space();
+  if (n < 2 || n == 1024) return 60;
+  /* the smallest chunk makes room for a few objects first */
+  GC_free_object(roots[n - 1]);
+  roots[n - 1] = 0;
+  hook_calls = 0;
+  GC_collect_start_hook = drop_one;
+  GC_word before = GC_get_gc_no();
+  word k = 0;
+  while (k < KEPT && (kept[k] = GC_alloc(64)) != 0) k++;
+  GC_word collections = GC_get_gc_no() - before;
+  GC_collect_start_hook = 0;
+  if (k == KEPT || hook_calls != 1) return 61;
+  if (collections > 3) {
+    printf("%lu collections at the limit\n", (unsigned long)collections);
+    return 62;
+  }
+  /* everything dropped, the heap serves again */
+  memset(kept, 0, sizeof kept);
+  memset(roots, 0, sizeof roots);
+  GC_collect_now();
+  return GC_alloc_ptrfree(32u << 20) != 0 && GC_alloc(64) != 0 ? 0 : 63;
+}
+
+/* At the limit a program whose collections each give back much of the
+   heap goes on: a ring of small objects replaced one by one. Its blocks
+   come from free runs that must be split while the OS gives no memory for
+   the headers of their rests. */
+static int limit_churn()
+{
+  GC_add_root_range(roots, roots + 1024);
+  GC_out_of_memory_hook = count_hook;
+  int n = fill_address_space();
+  if (n < 3 || n == 1024) return 70;
+  hook_calls = 0;
+  GC_free_object(roots[0]);
+  GC_free_object(roots[1]);
+  roots[0] = roots[1] = 0;
+  const word ring_size = 1u << 18;
+  void **ring = (void **)GC_alloc(ring_size * sizeof(void *));
+  if (ring == 0) return 71;
+  roots[0] = ring;
+  GC_word before = GC_get_gc_no();
+  for (word i = 0; GC_get_gc_no() - before < 8; i++) {
+    void *p = GC_alloc(64);
+    if (p == 0) {
+      printf("null with %lu bytes free in the heap\n", (unsigned long)GC_large_free_bytes);
+      return 72;
+    }
+    ring[i % ring_size] = p;
+  }
+  return hook_calls == 0 ? 0 : 73;
+}
+
 int main(int argc, char **argv)
 {
   const char *mode = argc > 1 ? argv[1] : "";
@@ -147,6 +264,12 @@ int main(int argc, char **argv)
     return no_scratch_left();
   } else if (!strcmp(mode, "black-listed-room")) {
     return black_listed_room();
+  } else if (!strcmp(mode, "hook-gives-back")) {
+    return hook_gives_back();
+  } else if (!strcmp(mode, "limit-trickle")) {
+    return limit_trickle();
+  } else if (!strcmp(mode, "limit-churn")) {
+    return limit_churn();
   } else if (!strcmp(mode, "section-limit")) {
     /* More heap sections than the table holds: growth fails, the heap
        goes on working. */

@@ -509,6 +509,7 @@ Scheme_Env *scheme_basic_env(void) {
 
   build_builtin_namespace();
   Scheme_Env *env = make_initial_namespace();
+  scheme_make_memory_reserve();
   scheme_starting_up = 0;
   /* the caller sets its own escape point before running Scheme code */
   memset(&scheme_current_thread->error_buf, 0, sizeof(Scheme_Jmp_Buf));

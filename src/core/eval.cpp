@@ -138,40 +138,15 @@ static Scheme_Object **move_out_of_reusable(Scheme_Thread *p, int argc, Scheme_O
 
 /* A deep computation grows by value-stack segments and native-stack copies
    until the heap can grow no more. Then the allocation raises the
-   out-of-memory error instead of failing, after giving back a reserve so
-   that the handlers of the error still find room. The reserve is made again
-   by the next deep computation that starts after the failed one ended. */
-/* room for a few native-stack copies (up to 1 MB each) and the error's texts
-   while the handlers run: once the heap is full nothing else is left, not
-   even black-listed pages */
-#define DEEP_RESERVE_BYTES (16L << 20)
-static void *deep_reserve;
-static int deep_reserve_spent, deep_reserve_registered;
+   out-of-memory error instead of failing, after giving back the memory
+   reserve so that the handlers of the error still find room. */
+static int deep_reserve_spent;
 static GC_hook_proc deep_saved_hook;
-static Scheme_Jmp_Buf deep_reserve_escape;
-
-static void deep_reserve_failed(void) { scheme_longjmp(&deep_reserve_escape, 1); }
-
-static void make_deep_reserve(void) {
-  if (deep_reserve || deep_reserve_spent) return;
-  if (!deep_reserve_registered) {
-    REGISTER_SO(deep_reserve);
-    deep_reserve_registered = 1;
-  }
-  GC_hook_proc saved = GC_out_of_memory_hook;
-  GC_out_of_memory_hook = deep_reserve_failed;
-  if (!scheme_setjmp(&deep_reserve_escape)) deep_reserve = GC_alloc_ptrfree(DEEP_RESERVE_BYTES);
-  GC_out_of_memory_hook = saved;
-}
 
 static void deep_out_of_memory(void) {
   GC_out_of_memory_hook = deep_saved_hook;
-  if (deep_reserve) {
-    GC_free_object(deep_reserve);
-    deep_reserve = NULL;
-  }
   deep_reserve_spent = 1;
-  scheme_raise_out_of_memory(NULL, NULL);
+  scheme_memory_shortage_now();
 }
 
 /* A runner is left while no deep computation is in progress: after one ran
@@ -267,6 +242,7 @@ static void note_deep_stack_dirty(void) {
 static inline void use_fuel_with_ran(Scheme_Thread *p) {
   if (--scheme_fuel_counter <= 0) {
     if (deep_stack_dirty) clear_dead_stack();
+    if (scheme_memory_attention) scheme_memory_safe_point();
     scheme_thread_block(0);
     scheme_current_thread->ran_some = 1;
   }
@@ -1267,7 +1243,6 @@ static long deep_copied_bytes;
 Scheme_Object *scheme_handle_stack_overflow(Scheme_Object *(*k)(void)) {
   Scheme_Thread *p = scheme_current_thread;
   if (!p->overflow_set) return k();
-  make_deep_reserve();
   p->overflow_reply_fun = k;
   p->overflow_reply = NULL;
   Scheme_Stack_Copy *volatile copy = MALLOC_ONE(Scheme_Stack_Copy);

@@ -9,6 +9,7 @@
 #include "core/memory.h"
 #include "core/error.h"
 #include "core/primitive_table.h"
+#include "core/thread.h"
 #include "core/type.h"
 #include "data/number.h"
 
@@ -127,6 +128,106 @@ extern "C" void *scheme_malloc_or_raise(void *(*allocator)(size_t), size_t size)
   GC_out_of_memory_hook = saved;
   if (!p) scheme_raise_out_of_memory(NULL, NULL);
   return p;
+}
+
+/* ---------------------------------------------------- the memory reserve */
+
+/* Room kept back for the moment the heap can grow no more. Given back at
+   that moment, it lets the allocation that found no room succeed, so that
+   nothing has to fail where it stands; the shortage is then raised as the
+   out-of-memory error in the thread that allocated, at its next
+   application, where an error may always escape, and the reserve gives
+   its handlers room to run. It holds a few native-stack copies of a deep
+   computation (up to 1 MB each) and the error's texts, in pieces that each
+   take one copy: a heap that grew by 2 MB sections may have no longer free
+   run left to make it again. */
+#define RESERVE_PIECES 12
+#define RESERVE_PIECE_BYTES (1280L << 10)
+
+static void *memory_reserve[RESERVE_PIECES];
+static int reserve_registered;
+/* the thread in which a shortage is still to be raised, or null */
+static Scheme_Thread *short_thread;
+/* the collection number when the reserve was last given back */
+static GC_word reserve_spent_at;
+/* the collection number of the last try to make the reserve again */
+static GC_word remake_tried_at;
+
+int scheme_memory_attention;
+
+static void reserve_failed(void) {}
+
+extern "C" void scheme_make_memory_reserve(void) {
+  if (short_thread) return;
+  if (!reserve_registered) {
+    REGISTER_SO(memory_reserve);
+    REGISTER_SO(short_thread);
+    reserve_registered = 1;
+  }
+  /* a failure answers null: that piece is missing, nothing else changes */
+  GC_hook_proc saved = GC_out_of_memory_hook;
+  GC_out_of_memory_hook = reserve_failed;
+  int made = 1;
+  for (int i = 0; i < RESERVE_PIECES && made; i++) {
+    if (!memory_reserve[i]) memory_reserve[i] = GC_alloc_ptrfree(RESERVE_PIECE_BYTES);
+    made = memory_reserve[i] != NULL;
+  }
+  GC_out_of_memory_hook = saved;
+  scheme_memory_attention = !made; /* tried again after a collection */
+}
+
+extern "C" int scheme_release_memory_reserve(void) {
+  int had = 0;
+  for (int i = 0; i < RESERVE_PIECES; i++) {
+    if (!memory_reserve[i]) continue;
+    GC_free_object(memory_reserve[i]);
+    memory_reserve[i] = NULL;
+    had = 1;
+  }
+  if (!had) return 0;
+  reserve_spent_at = GC_get_gc_no();
+  scheme_memory_attention = 1;
+  return 1;
+}
+
+extern "C" int scheme_memory_shortage(void) {
+  Scheme_Thread *p = scheme_current_thread;
+  if (!p || short_thread || !scheme_release_memory_reserve()) return 0;
+  short_thread = p;
+  scheme_fuel_counter = 0; /* the next application takes the slow path */
+  return 1;
+}
+
+/* The reserve is made again once a collection has run since it was given
+   back and its room is free; one try per collection, so that a heap still
+   full does not collect again for it. */
+static void remake_reserve(void) {
+  GC_word now = GC_get_gc_no();
+  if (now == reserve_spent_at || now == remake_tried_at) return;
+  remake_tried_at = now;
+  if (GC_get_heap_size() - GC_in_use_bytes() < 2 * (size_t)RESERVE_PIECES * RESERVE_PIECE_BYTES) return;
+  scheme_make_memory_reserve();
+}
+
+extern "C" void scheme_memory_shortage_now(void) {
+  scheme_release_memory_reserve();
+  if (short_thread == scheme_current_thread) short_thread = NULL;
+  scheme_raise_out_of_memory(NULL, NULL);
+}
+
+extern "C" void scheme_memory_safe_point(void) {
+  Scheme_Thread *p = short_thread;
+  if (!p) {
+    remake_reserve();
+    return;
+  }
+  if (!(p->running & MZTHREAD_RUNNING) || (p->running & MZTHREAD_KILLED)) {
+    short_thread = NULL; /* it ended before it could be told */
+    return;
+  }
+  if (p != scheme_current_thread) return;
+  short_thread = NULL;
+  scheme_raise_out_of_memory(NULL, NULL);
 }
 
 extern "C" void scheme_end_stubborn_change(void *p) { GC_end_stubborn_change(p); }
@@ -311,4 +412,6 @@ static const Scheme_Primitive_Def memory_prims[] = {
     {"dump-memory-stats", dump_memory_stats, 0, 1},
 };
 
-extern "C" void scheme_init_memory(Scheme_Env *env) { scheme_add_primitives(memory_prims, env); }
+extern "C" void scheme_init_memory(Scheme_Env *env) {
+  scheme_add_primitives(memory_prims, env);
+}

@@ -21,6 +21,27 @@ void scheme_reset_finalizations(void);
 /* Registers collect-garbage, current-memory-use, dump-memory-stats. */
 void scheme_init_memory(Scheme_Env *env);
 
+/* The memory reserve: room given back when the heap can grow no more.
+   scheme_make_memory_reserve makes it unless it exists or a shortage is
+   still to be raised (a failure leaves none). scheme_release_memory_reserve
+   gives it back: 1 when there was one. */
+void scheme_make_memory_reserve(void);
+int scheme_release_memory_reserve(void);
+/* For an out-of-memory hook: gives the reserve back, so that the allocation
+   tries again and succeeds, and notes the shortage, raised as the
+   out-of-memory error in the current thread at its next application.
+   Answers 0 when there is no reserve, no thread, or a shortage is still to
+   be raised: the hook must not return then. */
+int scheme_memory_shortage(void);
+/* For an allocation that may escape where it stands: gives the reserve
+   back and raises the out-of-memory error now. */
+void scheme_memory_shortage_now(void) __attribute__((noreturn));
+/* Set while a shortage is to be raised or the reserve to be made again;
+   the evaluator then calls scheme_memory_safe_point where an error may
+   escape. */
+extern int scheme_memory_attention;
+void scheme_memory_safe_point(void);
+
 void scheme_register_static(void *ptr, long size);
 
 void scheme_register_extension_global(void *ptr, long size);

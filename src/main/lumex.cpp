@@ -268,8 +268,10 @@ static int lumex_main(int argc, char **argv) {
 }
 
 /* The heap can grow no more and no guarded allocation is in progress: the
-   process cannot go on. */
+   memory reserve lets the allocation succeed and the program's thread gets
+   the out-of-memory error; without a reserve the process cannot go on. */
 static void lumex_out_of_memory(void) {
+  if (scheme_memory_shortage()) return;
   static const char msg[] = "out of memory\n";
   fwrite(msg, 1, sizeof(msg) - 1, stderr);
   fflush(stderr);

@@ -376,6 +376,26 @@ TEST_F(Sprucetop, TypingAfterAPanelsControlGoesToTheTranscript) {
   }
 }
 
+// A procedure that calls itself without end, run with Allow Break off,
+// fills the heap; the shortage ends the evaluation with the out-of-memory
+// error in the transcript, as any error, and the program goes on: what was
+// typed meanwhile comes next and the next input evaluates as before. (Run
+// on its own: it takes the process to its largest heap.)
+TEST_F(Sprucetop, OutOfMemoryEndsARecursionWithoutEndAndTheTranscriptGoesOn) {
+  EXPECT_EQ(drive(windriver, "press " + kTranscript + " \"Environment Reset\"").first, 0u);
+  ASSERT_TRUE(wait_state([](const State &s) { return ends_with(s.text, "\nDONE: Reset" + kPrompt); })) << state.text;
+  EXPECT_EQ(drive(windriver, "click " + kTranscript + " \"Allow Break\"").first, 0u);
+  size_t before = state.text.size();
+  click_into_transcript();
+  EXPECT_EQ(enter("(define (down n) (+ 1 (down (+ n 1))))"), "(define (down n) (+ 1 (down (+ n 1))))\ndown" + kPrompt);
+  keys("(down 0)\n(* 6 7)\n");
+  const std::string after = "(down 0)\nError: out of memory " + kPrompt + "(* 6 7)\n42" + kPrompt;
+  EXPECT_TRUE(WaitUntil([&] { return read_state(&state) && ends_with(state.text, after); }, 280000))
+      << state.text.substr(before);
+  EXPECT_EQ(enter("(+ 2 3)"), "(+ 2 3)\n5" + kPrompt);
+  EXPECT_EQ(drive(windriver, "click " + kTranscript + " \"Allow Break\"").first, 0u);
+}
+
 // Sprucetop as tolvin.exe opens it, in the folder of its pictures and
 // sounds with a preferences folder of its own: what can be seen from
 // outside.

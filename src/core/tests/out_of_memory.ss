@@ -22,4 +22,12 @@
     ("(let loop ((s \"x\")) (loop (string-append s s)))" error "out of memory ")
     ("(+ 1 2)" "3")))
 
+;; A list that fills the heap fails where no allocation can raise: the
+;; memory reserve serves it, and the error comes at the next application.
+;; The reserve is made again once the list is gone, for the next time.
+(check-table "shortages of plain allocation"
+  '(("(let loop ((l '())) (loop (cons 1 l)))" error "out of memory ")
+    ("(let loop ((l '())) (loop (cons 1 l)))" error "out of memory ")
+    ("(length (let loop ((i 0) (l '())) (if (= i 1000000) l (loop (+ i 1) (cons i l)))))" "1000000")))
+
 (report)
