@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <windows.h>
 
 #include "scheme_value.h"
 #include "io/file_port.h"
@@ -143,8 +144,9 @@ Scheme_Object *make_input(FILE *fp, const char *name, int regular, int counted) 
 
 void flush_stream(Scheme_Output_Port *op) {
   File_Output *d = (File_Output *)op->data;
+  scheme_begin_stream_write();
   if (d->f && fflush(d->f)) {
-    int e = errno;
+    int e = scheme_stream_write_errno();
     scheme_raise_exn(MZEXN_I_O_PORT_WRITE, (Scheme_Object *)op, "error flushing file port (%e)", e);
   }
 }
@@ -153,8 +155,9 @@ void file_write_string(const char *str, long offset, long len, Scheme_Output_Por
   File_Output *d = (File_Output *)op->data;
   if (len <= 0) return;
   const char *s = str + offset;
+  scheme_begin_stream_write();
   if (fwrite(s, 1, (size_t)len, d->f) != (size_t)len) {
-    int e = errno;
+    int e = scheme_stream_write_errno();
     scheme_raise_exn(MZEXN_I_O_PORT_WRITE, (Scheme_Object *)op, "error writing to file port (%e)", e);
   }
   for (long i = 0; i < len; i++)
@@ -296,6 +299,18 @@ void conflicting_modes(const char *name, int i, int argc, Scheme_Object **argv) 
 }
 
 }  // namespace
+
+extern "C" void scheme_begin_stream_write(void) { _doserrno = 0; }
+
+extern "C" int scheme_stream_write_errno(void) {
+  switch (_doserrno) {
+    case ERROR_BROKEN_PIPE:
+    case ERROR_NO_DATA:
+    case ERROR_PIPE_NOT_CONNECTED:
+      return EPIPE;
+  }
+  return errno;
+}
 
 extern "C" Scheme_Object *scheme_open_input_file(const char *name, int offset, int argc, Scheme_Object **argv) {
   ensure_kind_services();

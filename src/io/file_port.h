@@ -25,6 +25,13 @@ Scheme_Object *scheme_open_input_file(const char *name, int offset, int argc, Sc
 
 Scheme_Object *scheme_open_output_file(const char *name, int offset, int argc, Scheme_Object **argv);
 
+/* Stream writes and flushes: scheme_begin_stream_write before the call;
+   after a failure, scheme_stream_write_errno gives the error number for
+   the message (a pipe whose reader is gone reads as EPIPE, which the
+   runtime library leaves as EINVAL). Both act on the calling OS thread. */
+void scheme_begin_stream_write(void);
+int scheme_stream_write_errno(void);
+
 void scheme_filename_error(const char *name, const char *msg, const char *path, int err) __attribute__((noreturn));
 
 /* Closes (and so flushes) every open file output port when the process

@@ -374,9 +374,10 @@ struct Tout {
 /* Writes the chunk (or flushes); a failure's errno goes to err. */
 void write_chunk(Tout *d) {
   long n = d->chunk_len;
+  scheme_begin_stream_write();
   bool failed = n ? fwrite(d->chunk, 1, (size_t)n, d->f) != (size_t)n : fflush(d->f) != 0;
   if (failed) {
-    int e = errno;
+    int e = scheme_stream_write_errno();
     d->err = e ? e : EIO;
     clearerr(d->f);
   }

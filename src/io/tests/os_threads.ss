@@ -60,7 +60,7 @@
        ((list-ref p 4) 'wait)
        (let ((r (error-text (lambda () (display \"late\" (cadr p)) (newline (cadr p))))))
          (close-input-port (car p))
-         r))" "\"error writing to file port (Invalid argument; errno=22)\"")
+         r))" "\"error writing to file port (Broken pipe; errno=32)\"")
     ;; a custodian shutdown closes the ports of a process
     ("(let* ((c (make-custodian)) (p (parameterize ((current-custodian c)) (process* child \"echo\"))))
        (display \"unflushed\" (cadr p))
@@ -101,5 +101,30 @@
          (close-output-port (cadr p))
          (list out err ((list-ref p 4) 'status))))"
      "(\"done\" \"\" done-ok)")))
+
+;; lumex as the child, its reader gone: the write error says so, once, and
+;; the program ends with a failure status
+(define-values (endless)
+  (lambda (port)
+    (string-append "(let loop ((i 0)) (display i " port ") (newline " port ") (loop (+ i 1)))")))
+
+(check-table "standard ports whose reader is gone"
+  '(("(let ((p (process* program \"-e\" (endless \"(current-output-port)\"))))
+       (let ((first (read-line (car p))))
+         (close-input-port (car p))
+         (let* ((message (read-line (list-ref p 3))) (more (drain (list-ref p 3))))
+           ((list-ref p 4) 'wait)
+           (close-output-port (cadr p))
+           (list first message more ((list-ref p 4) 'status)))))"
+     "(\"0\" \"error writing to file port (Broken pipe; errno=32)\" \"\" done-error)")
+    ;; the error port too: the message has nowhere to go
+    ("(let ((p (process* program \"-e\" (endless \"(current-error-port)\"))))
+       (let ((first (read-line (list-ref p 3))))
+         (close-input-port (list-ref p 3))
+         (let ((out (drain (car p))))
+           ((list-ref p 4) 'wait)
+           (close-output-port (cadr p))
+           (list first out ((list-ref p 4) 'status)))))"
+     "(\"0\" \"\" done-error)")))
 
 (report)
