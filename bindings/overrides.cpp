@@ -118,9 +118,11 @@ bool bind_run_override(void (*body)(void *data), void *data, bool guarded) {
   BindNativeCall *volatile target = escape_target();
   BindNativeCall *volatile saved_head = bind_native_call_head();
   volatile short saved_suspend = p->suspend_break;
-  /* breaks wait wherever an error would be absorbed */
+  volatile short saved_absorbing = p->absorbing_break;
+  /* breaks wait wherever an error would be absorbed (errors still come
+     through: they end the call) */
   bool absorbing = guarded || !target;
-  if (absorbing) p->suspend_break = saved_suspend + 1;
+  if (absorbing) p->suspend_break = p->absorbing_break = saved_suspend + 1;
   Scheme_Jmp_Buf saved;
   scheme_jmpbuf_copy(&saved, &p->error_buf);
   if (scheme_setjmp(&p->error_buf)) {
@@ -128,6 +130,7 @@ bool bind_run_override(void (*body)(void *data), void *data, bool guarded) {
     scheme_jmpbuf_copy(&p->error_buf, &saved);
     bind_set_native_call_head(saved_head);
     p->suspend_break = saved_suspend;
+    p->absorbing_break = saved_absorbing;
     if (!absorbing || (target && !escape_is_error()))
       hold_escape(target);
     else if (escape_is_nested_exception())
@@ -141,6 +144,7 @@ bool bind_run_override(void (*body)(void *data), void *data, bool guarded) {
   scheme_jmpbuf_copy(&p->error_buf, &saved);
   bind_set_native_call_head(saved_head);
   p->suspend_break = saved_suspend;
+  p->absorbing_break = saved_absorbing;
   return true;
 }
 

@@ -605,6 +605,10 @@ typedef struct Scheme_Thread {
   void *switch_base;
   struct Scheme_Thread *made_by;
   int all_index; /* slot in the weak table of threads (core/thread) of threads, -1 when none */
+  /* the break suspension that the innermost escape point absorbing errors
+     (a guarded callback's edge) holds, 0 when none: at that level alone,
+     an error may still be raised where breaks wait */
+  short absorbing_break;
 } Scheme_Thread;
 
 /* The values behind a scheme_multiple_values result (values buffer, shared

@@ -110,4 +110,30 @@ TEST_F(ItemClasses, BitmapLabels) {
   binding_test::expect_cases(cases);
 }
 
+Scheme_Object *click(int, Scheme_Object **argv) {
+  SendMessageA(((nyWindow *)bind_native_of(argv[0]))->GetHWND(), BM_CLICK, 0, 0);
+  return scheme_void;
+}
+
+// Two buttons' callbacks in two threads: a's lets b's in and waits for it;
+// b's waits for what a's thread does only after a's has returned, which
+// waits for b's. A callback holds breaks back, yet the error of the
+// deadlock reaches b's callback, is reported and ends it, and both clicks
+// return in order (the process ended before).
+TEST_F(ItemClasses, ACallbackDeadlockInsideAButtonsCallbackEndsThatCallback) {
+  scheme_add_global("click", scheme_make_primitive_with_arity(click, "click", 1, 1), binding_test::env());
+  EXPECT_EQ(binding_test::eval(
+                "(define go (make-semaphore)) (define b-in (make-semaphore)) (define after-a (make-semaphore))"
+                "(define steps '()) (define (step s) (set! steps (cons s steps)))"
+                "(define da (make-object button% ip (lambda (b e) (semaphore-post go) (semaphore-wait b-in) (step 'a-done)) \"A\"))"
+                "(define db (make-object button% ip (lambda (b e) (semaphore-post b-in) (semaphore-wait after-a) (step 'b-done)) \"B\"))"
+                "(define worker (thread (lambda ()"
+                "  (parameterize ([error-display-handler (lambda (m) (step m))])"
+                "    (semaphore-wait go) (click db)))))"
+                "(click da) (semaphore-post after-a) (thread-wait worker)"
+                "(reverse steps)"),
+            "(a-done \"callback deadlock: an earlier callback of the system, in another thread, waits to return until "
+            "this thread's callback returns\")");
+}
+
 }  // namespace

@@ -101,6 +101,53 @@ TEST(WindowDispatch, EachFramesMessagesRunInItsEventspacesHandlerThread) {
   PumpMessages();
 }
 
+// A frame whose mouse event computes in Scheme, inside its window
+// procedure, until the other frame's event has run (or gives up).
+class SpinningFrame : public ThreadNotingFrame {
+ public:
+  explicit SpinningFrame(int id) : ThreadNotingFrame(id) {}
+  void OnEvent(nyMouseEvent *event) override {
+    ThreadNotingFrame::OnEvent(event);
+    spun = runtime_fixture::eval(
+        "(let loop ([n 0]) (cond [(other-handled?) 'others-ran] [(< n 20000000) (loop (+ n 1))] [else 'starved]))");
+  }
+  std::string spun;
+};
+
+ThreadNotingFrame *other_frame;
+SpinningFrame *spinner;
+Scheme_Object *other_handled(int, Scheme_Object **) {
+  return other_frame->handled_by ? scheme_true : scheme_false;
+}
+
+// b's handler computes in a long callback of the window system (no wait
+// in it): a's frame is clicked meanwhile and handled by a's handler.
+TEST(WindowDispatch, AFramesMessageRunsWhileAnotherEventspacesHandlerComputesInsideAWindowProcedure) {
+  runtime_fixture::env();
+  scheme_add_global("other-handled?", scheme_make_primitive_with_arity(other_handled, "other-handled?", 0, 0),
+                    runtime_fixture::env());
+  ThreadNotingFrame::order.clear();
+  Eventspace *a = make_eventspace(nullptr), *b = make_eventspace(nullptr);
+  with_current(a);
+  other_frame = new ThreadNotingFrame(5);
+  with_current(b);
+  spinner = new SpinningFrame(6);
+  with_current(runtime_state().main_eventspace);
+  PumpMessages();
+
+  click(spinner);
+  ASSERT_TRUE(pump_until([] { return !ThreadNotingFrame::order.empty(); }));
+  click(other_frame);
+  ASSERT_TRUE(pump_until([] { return !spinner->spun.empty(); }));
+  EXPECT_EQ(spinner->spun, "others-ran");
+  EXPECT_EQ(other_frame->handled_by, a->handler);
+  EXPECT_EQ(spinner->handled_by, b->handler);
+
+  delete other_frame;
+  delete spinner;
+  PumpMessages();
+}
+
 TEST(WindowDispatch, MainEventspaceWindowsGoToAHandlerThreadOfTheirOwn) {
   runtime_fixture::env();
   with_current(runtime_state().main_eventspace);

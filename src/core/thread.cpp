@@ -536,6 +536,13 @@ static Scheme_Thread *choose_thread(Scheme_Thread *p) {
 
 static void raise_order_deadlock(void);
 
+/* Where breaks wait, native code may be in the middle of something that an
+   escape would leave half done; only the suspension of an edge that
+   absorbs errors (where every error ends the callback) lets one through. */
+static int may_raise_deadlock(Scheme_Thread *p) {
+  return !p->suspend_break || p->suspend_break == p->absorbing_break;
+}
+
 void scheme_thread_block(float sleep_time) {
   Scheme_Thread *p = scheme_current_thread;
   if (!p) {
@@ -543,7 +550,7 @@ void scheme_thread_block(float sleep_time) {
     return;
   }
   if ((p->running & MZTHREAD_KILLED) && !(p->running & MZTHREAD_NEED_KILL_CLEANUP)) scheme_exit_or_escape(p);
-  if (p == order_victim && !p->suspend_break) raise_order_deadlock();
+  if (p == order_victim && may_raise_deadlock(p)) raise_order_deadlock();
 
   unsigned long start = sleep_time > 0 ? scheme_get_milliseconds() : 0;
 
@@ -552,14 +559,9 @@ void scheme_thread_block(float sleep_time) {
     p = scheme_current_thread;
   }
 
-  /* Inside a callback of the OS a thread is not switched out when its fuel
-     ends, only where it waits: switched out there, it would let others
-     enter callbacks after its own, which it would then have to wait for. */
-  int keeps_running = sleep_time == 0 && !p->block_descriptor && scheme_fuel_counter <= 0 && in_os_callback(p);
-
   for (;;) {
     Scheme_Thread *next = NULL;
-    if (!no_switch_count && sleep_time >= 0 && !keeps_running) next = choose_thread(p);
+    if (!no_switch_count && sleep_time >= 0) next = choose_thread(p);
 
     if (sleep_time > 0) {
       if (!p->block_descriptor) {
@@ -595,7 +597,7 @@ void scheme_thread_block(float sleep_time) {
       scheme_exit_or_escape(p);
     }
 
-    if (p == order_victim && !p->suspend_break) raise_order_deadlock();
+    if (p == order_victim && may_raise_deadlock(p)) raise_order_deadlock();
     if (p->external_break && scheme_thread_breaks_enabled(p)) {
       scheme_raise_break();
       p = scheme_current_thread;
@@ -703,8 +705,9 @@ static const char ORDER_DEADLOCK[] =
    it waits, which the callback's edge catches (as it catches every error
    of the code it runs), so that the callbacks unwind. Answers whether it
    chose one. A thread that waits where breaks are held back raises
-   nothing (native code there lets no escape through): when the chosen one
-   waits on, the deadlock is reported and the process ends (status 1). */
+   nothing (native code there lets no escape through), unless only a
+   guarded callback's edge holds them: when the chosen one waits on, the
+   deadlock is reported and the process ends (status 1). */
 static int ends_callback_deadlock(void) {
   int waiting = 0;
   for (Scheme_Thread *t = scheme_first_thread; t; t = t->next)

@@ -417,20 +417,22 @@ TEST_F(ThrNative, AThreadKilledInsideACallbackOfTheOSLeavesItBeforeItEnds) {
   for (HWND h : order_windows) DestroyWindow(h);
 }
 
-// Inside a callback of the OS a thread runs on when its fuel ends (others
-// would enter callbacks after it) and lets others run when it blocks.
-TEST_F(ThrNative, ACallbackOfTheOSIsSwitchedOutOnlyWhereItBlocks) {
+// Inside a callback of the OS a thread is switched out when its fuel ends,
+// as anywhere: a long computation there leaves the other threads running
+// (it waited for them before, the process frozen meanwhile).
+TEST_F(ThrNative, ACallbackOfTheOSLetsOtherThreadsRunWhenItsFuelEnds) {
   ASSERT_EQ(eval_text("(define ticks 0) (define ticking #t)"
                       "(define ticker (thread (lambda () (let loop () (when ticking (set! ticks (+ ticks 1)) (loop))))))"
-                      "(define (spin n) (if (> n 0) (spin (- n 1)) 'spun))"
+                      "(define (spin-until-ticked before n)"
+                      "  (cond [(> ticks before) 'others-ran] [(> n 0) (spin-until-ticked before (- n 1))] [else 'starved]))"
                       "(sleep 0.05) 'started"),
             "started");
   int mark = scheme_enter_os_callback();
-  // long enough for many quanta
-  EXPECT_EQ(eval_text("(let ([before ticks]) (spin 2000000) (= before ticks))"), "#t");
+  // the bound is many quanta
+  EXPECT_EQ(eval_text("(spin-until-ticked ticks 5000000)"), "others-ran");
   EXPECT_EQ(eval_text("(let ([before ticks]) (sleep 0.05) (> ticks before))"), "#t");
   scheme_leave_os_callback(mark);
-  EXPECT_EQ(eval_text("(let ([before ticks]) (spin 2000000) (set! ticking #f) (> ticks before))"), "#t");
+  EXPECT_EQ(eval_text("(begin0 (spin-until-ticked ticks 5000000) (set! ticking #f))"), "others-ran");
 }
 
 // ------------------------------------------------- breaks and collections
