@@ -30,6 +30,24 @@ void dispatch_guarded(MSG *msg) {
 
 bool testing(Delivery_Mode mode) { return mode == DELIVER_TEST || mode == DELIVER_TEST_UNPEEKED; }
 
+/* While another thread computes on, the main thread looks for window
+   messages after a pause: messages of a busy eventspace may wait in the
+   queue for as long as it computes, and searching the windows at each of
+   its quanta would take most of its time. The pause is at least
+   SEARCH_PAUSE_MS and four times what the last search took, so that
+   searches take at most a fifth of the time. */
+const unsigned long SEARCH_PAUSE_MS = 20, MAX_SEARCH_PAUSE_MS = 500;
+unsigned long last_search_ms, search_pause_ms = SEARCH_PAUSE_MS;
+
+/* Checked in another thread's switch, where no queue is peeked: a message
+   may wait for the main thread. When that thread only switches (it runs
+   on if the main thread is not ready), the answer waits for the pause; a
+   thread that blocks gets it at once, so that no sleep misses a message. */
+bool unpeeked_message_may_wait() {
+  if (!window_message_may_wait(false)) return false;
+  return scheme_current_thread->block_descriptor || scheme_get_milliseconds() - last_search_ms >= search_pause_ms;
+}
+
 /* A block check runs in the thread that waits, or in the scheduler while it
    picks the thread to switch to, on the stack of the thread switching away:
    there it must not peek (window_message_may_wait). */
@@ -98,10 +116,15 @@ int deliver_ready_event(Delivery_Mode mode) {
 
   if (offer_queued_callback(mode, MIDDLE_QUEUE)) return 1;
 
-  if (mode == DELIVER_TEST_UNPEEKED) return window_message_may_wait(false) || offer_queued_callback(mode, LOW_QUEUE);
+  if (mode == DELIVER_TEST_UNPEEKED) return unpeeked_message_may_wait() || offer_queued_callback(mode, LOW_QUEUE);
   MSG msg;
   Eventspace *es = nullptr;
-  if (peek_window_message(mode == DELIVER_TEST, false, &msg, &es)) {
+  unsigned long started = scheme_get_milliseconds();
+  bool found = peek_window_message(mode == DELIVER_TEST, false, &msg, &es);
+  last_search_ms = scheme_get_milliseconds();
+  unsigned long pause = SEARCH_PAUSE_MS + 4 * (last_search_ms - started);
+  search_pause_ms = pause < MAX_SEARCH_PAUSE_MS ? pause : MAX_SEARCH_PAUSE_MS;
+  if (found) {
     if (mode == DELIVER_TEST) return 1;
     if (mode == DELIVER_TAKE_PROGRESS) made_progress();
     if (es) {

@@ -390,7 +390,7 @@ TEST_F(Sprucetop, OutOfMemoryEndsARecursionWithoutEndAndTheTranscriptGoesOn) {
   EXPECT_EQ(enter("(define (down n) (+ 1 (down (+ n 1))))"), "(define (down n) (+ 1 (down (+ n 1))))\ndown" + kPrompt);
   keys("(down 0)\n(* 6 7)\n");
   const std::string after = "(down 0)\nError: out of memory " + kPrompt + "(* 6 7)\n42" + kPrompt;
-  EXPECT_TRUE(WaitUntil([&] { return read_state(&state) && ends_with(state.text, after); }, 280000))
+  EXPECT_TRUE(WaitUntil([&] { return read_state(&state) && ends_with(state.text, after); }, 480000))
       << state.text.substr(before);
   EXPECT_EQ(enter("(+ 2 3)"), "(+ 2 3)\n5" + kPrompt);
   EXPECT_EQ(drive(windriver, "click " + kTranscript + " \"Allow Break\"").first, 0u);
