@@ -40,12 +40,13 @@ const unsigned long SEARCH_PAUSE_MS = 20, MAX_SEARCH_PAUSE_MS = 500;
 unsigned long last_search_ms, search_pause_ms = SEARCH_PAUSE_MS;
 
 /* Checked in another thread's switch, where no queue is peeked: a message
-   may wait for the main thread. When that thread only switches (it runs
-   on if the main thread is not ready), the answer waits for the pause; a
-   thread that blocks gets it at once, so that no sleep misses a message. */
+   may wait for the main thread. When that thread runs on if the main
+   thread is not ready, the answer waits for the pause; for one that
+   sleeps or blocks it comes at once, so that no sleep misses a message
+   (the sleep wakes on new input only). */
 bool unpeeked_message_may_wait() {
   if (!window_message_may_wait(false)) return false;
-  return scheme_current_thread->block_descriptor || scheme_get_milliseconds() - last_search_ms >= search_pause_ms;
+  return !scheme_choosing_to_run_on() || scheme_get_milliseconds() - last_search_ms >= search_pause_ms;
 }
 
 /* A block check runs in the thread that waits, or in the scheduler while it

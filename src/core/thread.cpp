@@ -536,6 +536,11 @@ static Scheme_Thread *choose_thread(Scheme_Thread *p) {
 
 static void raise_order_deadlock(void);
 
+/* Set while the scheduler looks for another thread for one that runs on
+   when none is ready (its fuel ended, or it yields). */
+static int choosing_to_run_on;
+int scheme_choosing_to_run_on(void) { return choosing_to_run_on; }
+
 /* Where breaks wait, native code may be in the middle of something that an
    escape would leave half done; only the suspension of an edge that
    absorbs errors (where every error ends the callback) lets one through. */
@@ -561,7 +566,11 @@ void scheme_thread_block(float sleep_time) {
 
   for (;;) {
     Scheme_Thread *next = NULL;
-    if (!no_switch_count && sleep_time >= 0) next = choose_thread(p);
+    if (!no_switch_count && sleep_time >= 0) {
+      choosing_to_run_on = sleep_time == 0 && !p->block_descriptor;
+      next = choose_thread(p);
+      choosing_to_run_on = 0;
+    }
 
     if (sleep_time > 0) {
       if (!p->block_descriptor) {

@@ -61,6 +61,10 @@ void scheme_leave_os_callback(int mark);
 /* Whether the thread is to raise the error of a deadlock of callbacks
    (a wait at a callback's return that nothing can end) where it waits. */
 int scheme_thread_has_order_deadlock(Scheme_Thread *p);
+/* True while block checks run for a thread that runs on when no other is
+   ready (its fuel ended, or it yields without waiting): a check may then
+   answer "not yet" to what it would look at again soon. */
+int scheme_choosing_to_run_on(void);
 void scheme_check_threads(void);
 /* All threads blocked: collects what they wait for and, with sleep_now,
    calls the sleep hook. Answers whether it slept (or would sleep). */
