@@ -122,7 +122,7 @@ class nyMediaEdit : public nyMediaBuffer {
   bool Recounted(nySnip *snip, bool redraw_now) override;
   void NeedsUpdate(nySnip *snip, float x, float y, float w, float h) override;
   bool ReleaseSnip(nySnip *snip) override;
-  char *GetFlattenedText(int *length) override;
+  char *GetFlattenedText(int *length, bool *complete = nullptr) override;
   bool CheckEditOperation(int op) override;
   void Clear() override;
   void SelectAll() override;
@@ -162,7 +162,10 @@ class nyMediaEdit : public nyMediaBuffer {
   void Erase();
 
   // Reading.
-  char *GetText(int start = 0, int end = -1, bool flat = false, bool force_cr = false, int *length = nullptr);
+  /* With `complete`, false there when a snip had no text to give (a
+     snip whose own reading failed answers none): the answer lacks it. */
+  char *GetText(int start = 0, int end = -1, bool flat = false, bool force_cr = false, int *length = nullptr,
+                bool *complete = nullptr);
   unsigned char GetCharacter(int pos);
   void SplitSnip(int pos);
 
@@ -524,7 +527,7 @@ class nyMediaEdit : public nyMediaBuffer {
   int find_core(const char *str, int direction, int start, int end, int **results, int *count, bool first_only,
                 bool get_start, bool case_sensitive);
   bool load_stream(FILE *f, int &format, bool overwrite_styles, bool show_errors);
-  bool load_standard(FILE *f, bool overwrite_styles);
+  bool load_standard(FILE *f, bool overwrite_styles, bool show_errors);
   void load_text(FILE *f);
   static void set_constraint(nyMediaEdit *e, float *field, float value);
   /* The paragraph's first line with a record of its own to change, or null. */
