@@ -510,11 +510,12 @@ class nyMediaEdit : public nyMediaBuffer {
                               int caret_state);
   void measure_line(nyMediaLine *line, nyDC *dc);
   bool wrap_paragraph(nyMediaLine *line, nyDC *dc);
+  void relink_lines(nyMediaLine *from, nyMediaLine *last, const std::vector<int> &breaks);
   int paragraph_breaks(nyMediaLine *from, nyDC *dc, const std::vector<int> &ends, const std::vector<char> &marked,
                        std::vector<int> &breaks);
   int wrap_break(nySnip *s, int p, int fit, int line_start);
+  int fitting_count(nySnip *s, nyDC *dc, float x, float y, float w, float room);
   int word_start(int pos, int floor, int reason);
-  void break_line(nyMediaLine *line, int pos);
   float wrap_width(nyMediaParagraph *p, bool first_line);
   int page_lines(nyMediaLine *from, float room);
   static void measure_proc(nyMediaLine *line, void *data);
