@@ -179,7 +179,8 @@ TEST(SnipClasses, UnknownSnipClassReportedOncePerStream) {
 }
 
 // A text asks its snips for their text with a length: a NUL in the answer,
-// from a Scheme override or from the snip's own characters, is kept.
+// from a Scheme override or from the snip's own characters, is kept; what
+// a short answer lacks is not read from beyond it.
 TEST(SnipClasses, SnipTextInsideATextKeepsItsNuls) {
   test_support::PrintWidth width(1000);
   binding_test::eval(
@@ -192,6 +193,11 @@ TEST(SnipClasses, SnipTextInsideATextKeepsItsNuls) {
   const binding_test::TextCase cases[] = {
       {"(text-around (make-object nul-snip%))", "(5 #t)"},
       {"(text-around (make-object string-snip% nul-text))", "(5 #t)"},
+      /* a text's own characters of a snip that answers fewer than its count are dots past the answer */
+      {"(let ((t (make-object text%)) (s (make-object nul-snip%))) (send s set-count 6)"
+       "  (send t insert \"a\") (send t insert s) (send t insert \"b\") (equal? (send t get-text 0 'eof)"
+       "    (string-append \"a\" nul-text \"...b\")))",
+       "#t"},
   };
   binding_test::expect_cases(cases);
 }
