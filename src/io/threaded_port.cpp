@@ -368,6 +368,7 @@ struct Tout {
   volatile long chunk_len; /* 0: flush only */
   volatile int exit_flag;
   volatile int err; /* errno of the last failed write or flush */
+  int reader_gone;  /* a write met a pipe whose reader had gone */
   char chunk[TBUF];
   Scheme_Os_Thread_Node *entry;
   int direct; /* the writer did not start: chunks are written by the caller */
@@ -496,6 +497,7 @@ void tout_write(const char *str, long offset, long len, Scheme_Output_Port *op) 
       int e = d->err;
       d->err = 0;
       d->busy = 0;
+      if (e == EPIPE) d->reader_gone = 1;
       scheme_raise_exn(MZEXN_I_O_PORT_WRITE, (Scheme_Object *)op, "error writing to file port (%e)", e);
     }
   }
@@ -620,6 +622,12 @@ extern "C" Scheme_Object *scheme_make_threaded_output_port(FILE *fp, int threade
   }
   d->direct = never_blocks(fp);
   return (Scheme_Object *)scheme_make_output_port(scheme_threaded_file_output_port_type, d, tout_write, tout_close, 1);
+}
+
+extern "C" int scheme_threaded_output_reader_gone(Scheme_Object *port) {
+  Scheme_Output_Port *op = (Scheme_Output_Port *)port;
+  if (op->kind != scheme_threaded_file_output_port_type || !op->data) return 0;
+  return ((Tout *)op->data)->reader_gone;
 }
 
 extern "C" void scheme_flush_threaded_output(Scheme_Object *port) {

@@ -26,6 +26,10 @@ Scheme_Object *scheme_make_threaded_input_port(FILE *fp, const char *name, int t
 Scheme_Object *scheme_make_threaded_output_port(FILE *fp, int threaded);
 /* A flush-only write through the writer thread. */
 void scheme_flush_threaded_output(Scheme_Object *port);
+
+/* True once a write to the threaded output port failed because the reader
+   of its pipe is gone (it never comes back). */
+int scheme_threaded_output_reader_gone(Scheme_Object *port);
 /* Blocks the current Scheme thread on an OS-level port (block descriptor 2)
    until it is ready or closed. */
 void scheme_block_on_os_port(Scheme_Input_Port *ip);

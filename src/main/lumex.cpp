@@ -169,6 +169,8 @@ int repl() {
   while (!r.at_eof) {
     if (!scheme_run_guarded(repl_step, &r)) {
       failed = true;
+      /* nobody reads the results any more: the loop ends */
+      if (scheme_threaded_output_reader_gone(scheme_current_param(MZCONFIG_OUTPUT_PORT))) return 1;
       if (r.prompt) scheme_run_guarded(drop_line, nullptr);
     }
   }

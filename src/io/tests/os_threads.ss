@@ -125,6 +125,21 @@
            ((list-ref p 4) 'wait)
            (close-output-port (cadr p))
            (list first out ((list-ref p 4) 'status)))))"
-     "(\"0\" \"\" done-error)")))
+     "(\"0\" \"\" done-error)")
+    ;; the read-eval-print loop ends by itself while its input stays open
+    ("(let ((p (process* program)) (line \"(begin (display 1) (newline))\"))
+       (display line (cadr p)) (newline (cadr p))
+       (let ((first (read-line (car p))))
+         (close-input-port (car p))
+         (let ((lines (let loop ((i 0))
+                        (if (and (< i 50) (eq? ((list-ref p 4) 'status) 'running)
+                                 (eq? (error-text (lambda () (display line (cadr p)) (newline (cadr p)))) 'no-error))
+                            (loop (+ i 1))
+                            i))))
+           (error-text (lambda () (close-output-port (cadr p))))
+           (let* ((message (read-line (list-ref p 3))) (more (drain (list-ref p 3))))
+             ((list-ref p 4) 'wait)
+             (list first message more (< lines 50) ((list-ref p 4) 'status))))))"
+     "(\"1\" \"error writing to file port (Broken pipe; errno=32)\" \"\" #t done-error)")))
 
 (report)
