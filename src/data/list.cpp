@@ -34,8 +34,24 @@ extern "C" char *scheme_exact_integer_text(Scheme_Object *o) {
 
 /* ------------------------------------------------------------- pairs */
 
-extern "C" Scheme_Object *scheme_make_pair(Scheme_Object *car, Scheme_Object *cdr) {
+/* A pair when the free list of its size is empty: the collector's general
+   path refills it, or collects, while car and cdr are held in this call. */
+static Scheme_Object *__attribute__((noinline)) make_pair_after_refill(Scheme_Object *car, Scheme_Object *cdr) {
   return scheme_make_pair_in_line(car, cdr);
+}
+
+/* Without a frame of its own: the take from the free list, the header
+   word written whole over the free list's link, car and cdr, or else a
+   jump to the general path. */
+extern "C" __attribute__((optimize("omit-frame-pointer"))) Scheme_Object *scheme_make_pair(Scheme_Object *car,
+                                                                                           Scheme_Object *cdr) {
+  Scheme_Pair *p = (Scheme_Pair *)GC_fast_take(sizeof(Scheme_Pair), GC_NORMAL);
+  if (!p) return make_pair_after_refill(car, cdr);
+  p->so.type = scheme_pair_type;
+  p->so.keyex = 0;
+  p->car = car;
+  p->cdr = cdr;
+  return (Scheme_Object *)p;
 }
 
 extern "C" Scheme_Object *scheme_make_immutable_pair(Scheme_Object *car, Scheme_Object *cdr) {
