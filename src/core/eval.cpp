@@ -143,9 +143,12 @@ static Scheme_Object **move_out_of_reusable(Scheme_Thread *p, int argc, Scheme_O
 static int deep_reserve_spent;
 static GC_hook_proc deep_saved_hook;
 
+static void release_spare_segments(void);
+
 static void deep_out_of_memory(void) {
   GC_out_of_memory_hook = deep_saved_hook;
   deep_reserve_spent = 1;
+  release_spare_segments();
   scheme_memory_shortage_now();
 }
 
@@ -165,7 +168,40 @@ static GC_hook_proc deep_alloc_begin(void) {
   return saved;
 }
 
+/* Value-stack segments of the standard size that a deep computation left
+   by returning, every word cleared, for the next new segments to take:
+   a deep recursion that returns and runs again allocates none, and leaves
+   no garbage. Linked through their first word. A collection during a
+   deep computation keeps them without scanning them; one that finds the
+   running thread on its first segment forgets them, and frees them. */
+static Scheme_Object **spare_segments;
+
+static int deep_end_collection;
+
+void scheme_spare_segments_at_collection(void) {
+  if (deep_end_collection) return;
+  if (!scheme_current_thread || !scheme_current_thread->runstack_saved) spare_segments = NULL;
+}
+
+/* The heap can grow no more: their memory goes back at once. */
+static void release_spare_segments(void) {
+  while (Scheme_Object **s = spare_segments) {
+    spare_segments = (Scheme_Object **)s[0];
+    GC_free_object(s);
+  }
+}
+
+void scheme_keep_spare_segments(void) {
+  for (Scheme_Object **s = spare_segments; s; s = (Scheme_Object **)s[0]) GC_mark_unscanned(s);
+}
+
 static Scheme_Object **alloc_segment(long size) {
+  if (size == SCHEME_STACK_SIZE && spare_segments) {
+    Scheme_Object **rs = spare_segments;
+    spare_segments = (Scheme_Object **)rs[0];
+    rs[0] = NULL;
+    return rs;
+  }
   GC_hook_proc saved = deep_alloc_begin();
   Scheme_Object **rs = MALLOC_N(Scheme_Object *, size);
   GC_out_of_memory_hook = saved;
@@ -178,10 +214,10 @@ static Scheme_Object **alloc_segment(long size) {
    A segment nothing uses may stay reachable through a stale word that
    happens to point into it; cleared, it keeps none of the values its
    frames held. A continuation that resumes in one writes its words back. */
-static void clear_left_segments(Scheme_Thread *p, Scheme_Saved_Stack *keep) {
+static int clear_left_segments(Scheme_Thread *p, Scheme_Saved_Stack *keep) {
   Scheme_Saved_Stack *s = p->runstack_saved;
   while (s && s != keep) s = s->prev;
-  if (s != keep) return; /* not this chain: nothing is known to be left */
+  if (s != keep) return 0; /* not this chain: nothing is known to be left */
   Scheme_Object **start = MZ_RUNSTACK_START;
   long size = p->runstack_size;
   for (s = p->runstack_saved; s != keep; s = s->prev) {
@@ -189,6 +225,7 @@ static void clear_left_segments(Scheme_Thread *p, Scheme_Saved_Stack *keep) {
     start = s->runstack_start;
     size = s->runstack_size;
   }
+  return 1;
 }
 
 /* Runs a call on a fresh value-stack segment of `size` words. */
@@ -205,9 +242,17 @@ static Scheme_Object *eval_on_new_segment(Scheme_Object *obj, int argc, Scheme_O
   p->runstack_start = rs;
   MZ_RUNSTACK_START = rs;
   MZ_RUNSTACK = rs + size;
+  unsigned long captures = scheme_continuation_captures;
   Scheme_Object *v = scheme_eval_loop(obj, argc, argv, -1);
   p = scheme_current_thread;
-  clear_left_segments(p, saved->prev);
+  /* Cleared and left as it was entered, the segment is free for the next
+     one, unless a continuation captured since may put words back in it. */
+  int left = p->runstack_saved == saved && MZ_RUNSTACK_START == rs;
+  if (clear_left_segments(p, saved->prev) && left && size == SCHEME_STACK_SIZE &&
+      captures == scheme_continuation_captures) {
+    rs[0] = (Scheme_Object *)spare_segments;
+    spare_segments = rs;
+  }
   p->runstack_saved = saved->prev;
   p->runstack_size = saved->runstack_size;
   p->runstack_start = saved->runstack_start;
@@ -1256,7 +1301,9 @@ Scheme_Object *scheme_handle_stack_overflow(Scheme_Object *(*k)(void)) {
     /* the reply stays in the thread record while collecting */
     if (!p->overflow && deep_copied_bytes >= DEEP_COLLECT_BYTES) {
       deep_copied_bytes = 0;
+      deep_end_collection = 1;
       GC_collect_now();
+      deep_end_collection = 0;
     }
     Scheme_Object *reply = p->overflow_reply;
     p->overflow_reply = NULL;
