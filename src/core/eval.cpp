@@ -176,10 +176,11 @@ static GC_hook_proc deep_alloc_begin(void) {
    running thread on its first segment forgets them, and frees them. */
 static Scheme_Object **spare_segments;
 
-static int deep_end_collection;
+/* set while collecting for a deep computation that is starting */
+static int deep_collection;
 
 void scheme_spare_segments_at_collection(void) {
-  if (deep_end_collection) return;
+  if (deep_collection) return;
   if (!scheme_current_thread || !scheme_current_thread->runstack_saved) spare_segments = NULL;
 }
 
@@ -1244,6 +1245,22 @@ static inline Scheme_Object *make_barrier_cell(long v) {
     if (cell) *(long *)(cell) = (v); \
   } while (0)
 
+/* Native stack copied by overflows since the last deep computation that
+   ended collected. Such a computation leaves what it made behind as
+   garbage once it has returned; collecting when the next one first
+   overflows, after its first copy and before the others, gives that back
+   before the new one grows the heap instead. */
+#define DEEP_COLLECT_BYTES (16L << 20)
+static long deep_copied_bytes;
+static int deep_collection_due;
+
+static void collect_for_deep_computation(void) {
+  deep_collection_due = 0;
+  deep_collection = 1;
+  GC_collect_now();
+  deep_collection = 0;
+}
+
 /* Runs the parked overflow function on the shallow stack of the runner that
    established the overflow handler. */
 static void __attribute__((noinline)) run_overflow_function(void) {
@@ -1261,6 +1278,7 @@ static void __attribute__((noinline)) run_overflow_function(void) {
     Scheme_Object *extra[4];
     memcpy(extra, p->ku_extra, sizeof(extra));
     scheme_thread_block(0);
+    if (deep_collection_due && !o->prev) collect_for_deep_computation();
     p = scheme_current_thread;
     p->ku_p1 = k1;
     p->ku_p2 = k2;
@@ -1277,14 +1295,6 @@ static void __attribute__((noinline)) run_overflow_function(void) {
   p->overflow = o->prev;
 }
 
-/* Native stack copied by overflows since the last deep computation that
-   ended collected. Such a computation leaves its value-stack segments and
-   overflow records behind as garbage (about as much again as the value
-   stack it used); collecting when the outermost overflow returns gives
-   them back before a following deep computation grows the heap instead. */
-#define DEEP_COLLECT_BYTES (16L << 20)
-static long deep_copied_bytes;
-
 Scheme_Object *scheme_handle_stack_overflow(Scheme_Object *(*k)(void)) {
   Scheme_Thread *p = scheme_current_thread;
   if (!p->overflow_set) return k();
@@ -1298,12 +1308,9 @@ Scheme_Object *scheme_handle_stack_overflow(Scheme_Object *(*k)(void)) {
     p = scheme_current_thread;
     scheme_discard_stack_copy(copy);
     if (!p->overflow) note_deep_stack_dirty();
-    /* the reply stays in the thread record while collecting */
     if (!p->overflow && deep_copied_bytes >= DEEP_COLLECT_BYTES) {
       deep_copied_bytes = 0;
-      deep_end_collection = 1;
-      GC_collect_now();
-      deep_end_collection = 0;
+      deep_collection_due = 1;
     }
     Scheme_Object *reply = p->overflow_reply;
     p->overflow_reply = NULL;
