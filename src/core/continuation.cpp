@@ -1025,6 +1025,8 @@ static void read_state(Scheme_Cont_State *s, Scheme_Thread *p) {
   scheme_jmpbuf_copy(&s->savebuf, &p->error_buf);
 }
 
+unsigned long scheme_continuation_captures;
+
 /* Whether the words of two records are equal (a state's fields leave no
    padding; a difference in padding would only cost the sharing). */
 static int same_words(const void *a, const void *b, size_t bytes) {
@@ -1038,8 +1040,6 @@ static int same_words(const void *a, const void *b, size_t bytes) {
    and a new state when the newest continuation's differs, are of the kind
    that is not cleared: each is written whole before anything else is
    allocated. */
-unsigned long scheme_continuation_captures;
-
 static Scheme_Cont *__attribute__((noinline)) new_continuation(Scheme_Thread *p) {
   scheme_continuation_captures++;
   Scheme_Cont *cont = (Scheme_Cont *)GC_alloc_filled(sizeof(Scheme_Cont));
