@@ -37,6 +37,10 @@
             (begin (collect-garbage) (set! made (cons (make-vector 4999 n) made))))
         (+ r 1))))
 (define (sum-up n) (if (= n 0) 0 (+ n (sum-up (- n 1)))))
+(define (deep-then-spin n ready)
+  (if (= n 0) (begin (semaphore-post ready) (let spin () (spin))) (+ 1 (deep-then-spin (- n 1) ready))))
+(define (break-text thunk)
+  (call/ec (lambda (k) (with-handlers ((exn:misc:user-break? (lambda (e) (k (list 'break (exn-message e)))))) (thunk)))))
 (check-table "segments left by deep recursion"
   '(("(list (up-collecting 200000) (up-collecting 200000))" "(200000 200000)")
     ("(let loop ((l made)) (or (null? l) (and (vector-filled? (car l) (vector-ref (car l) 0)) (loop (cdr l)))))" "#t")
@@ -45,7 +49,12 @@
     ("(let* ((r1 #f) (r2 #f)
              (t1 (thread (lambda () (set! r1 (sum-up 200000)))))
              (t2 (thread (lambda () (set! r2 (up-collecting 150000))))))
-        (thread-wait t1) (thread-wait t2) (list r1 r2))" "(20000100000 150000)")))
+        (thread-wait t1) (thread-wait t2) (list r1 r2))" "(20000100000 150000)")
+    ;; a break reaches a thread at the bottom of a deep recursion; the
+    ;; next deep recursion runs as before
+    ("(let* ((ready (make-semaphore)) (r #f)
+             (t (thread (lambda () (break-enabled #t) (set! r (break-text (lambda () (deep-then-spin 200000 ready))))))))
+        (semaphore-wait ready) (break-thread t) (thread-wait t) (list r (sum-up 200000)))" "((break \"user break\") 20000100000)")))
 
 ;; Code nodes count in 16 bits: longer sequences are split, larger frames
 ;; are refused at compile time.
