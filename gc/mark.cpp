@@ -318,6 +318,11 @@ int GC_is_start_marked(void *obj)
 
 int GC_mark_state_invalid(void) { return GC_mark_state == MS_INVALID; }
 
+void GC_mark_unscanned(void *obj)
+{
+  if (HDR(obj) != 0) GC_set_mark_bit((ptr_t)obj);
+}
+
 /* --------------------------------------------------------- root sets */
 
 void GC_add_roots_inner(ptr_t b, ptr_t e, int tmp)
