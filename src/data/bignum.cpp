@@ -2869,6 +2869,11 @@ static void settle_far(Scheme_Object **q, Scheme_Object **r, Scheme_Object *d) {
 /* Powers of this many limbs or more divided by once take divide_by_square
    (measured: below it, the reciprocal costs less than the difference). */
 #define ONCE_POWER_DIGITS 1000
+/* A kept power divided by once this many times has its reciprocal made
+   at the next time: each such division costs about a quarter of the
+   reciprocal more than one by it (measured). */
+#define ONCE_DIVISIONS 4
+static int once_divisions[KEPT_POW_LEVELS];
 
 /* q, r of a (below pow[k]^2) by pow[k] = p^2 without pow[k]'s reciprocal:
    inv[k - 1] squared is 2^(4m) / p^2 (m the bits of p) to m - 2 bits,
@@ -2887,7 +2892,8 @@ static void divide_by_square(Radix_Powers *rp, int k, Scheme_Object *a, Scheme_O
 
 static void divide_by_power(Radix_Powers *rp, int k, Scheme_Object *a, Scheme_Object **q, Scheme_Object **r) {
   Scheme_Object *d = pow_at(rp, k);
-  if (!rp->inv[k] && k == rp->once && int_digits(d) >= ONCE_POWER_DIGITS) {
+  if (!rp->inv[k] && k == rp->once && int_digits(d) >= ONCE_POWER_DIGITS &&
+      (rp->radix != 10 || k >= KEPT_POW_LEVELS || once_divisions[k]++ < ONCE_DIVISIONS)) {
     divide_by_square(rp, k, a, q, r);
     return;
   }

@@ -173,11 +173,11 @@
                     (cons (car ns) bad)))))))
 
 ;; Numbers from about 10^9216 to 10^18432 split at the top by 10^9216,
-;; whose reciprocal is not made for one division: powers of ten and their
-;; neighbours on both sides of both ends, random digits, runs of 9s and 0s
-;; across the split, and 5000!. Before any longer number is printed, so
-;; that the top power has no reciprocal yet (a split below the top makes
-;; it).
+;; whose reciprocal is made only after the first few such divisions:
+;; powers of ten and their neighbours on both sides of both ends (the
+;; first of them without the reciprocal, the rest with it), random digits,
+;; runs of 9s and 0s across the split, and 5000!. Before any longer number
+;; is printed, which makes the reciprocal at once (a split below the top).
 (check-table "decimal texts split once at the top"
   '(("(text-failures 10 '(9215 9216 9217 12345 18431))" "()")
     ("(random-failures '(9216 9217 16326 18431))" "()")
