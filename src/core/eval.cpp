@@ -445,25 +445,18 @@ static inline Scheme_Object *operator_primitive(Scheme_App_Rec *app, int kind) {
                                                                                                          : nullptr;
 }
 
-/* The value of an application of a global primitive with an operation,
-   such as (< i n), (+ i 1) or (vector-ref v i), to constants, locals and
-   (when `nested`) such applications of their own, computed without the
-   primitive's call; `top` is the value-stack top as the node sees it. Null
-   when the node is another or an operation gives nothing, and the node is
-   then evaluated in full: nothing here had an effect before the last
-   operation (a pair that an operand made is garbage then), and that one
-   gave nothing only when it changed nothing. */
-template <bool nested>
-static Scheme_Object *app_now(Scheme_Object *o, Scheme_Object **top);
+/* The value of a node of kind SCHEME_EVAL_PLAIN_APP in operand position
+   of such an application, computed as plain_app_now does it. */
+static Scheme_Object *plain_operand_app(Scheme_Object *o, Scheme_Object **top);
 
-/* The word of operand i into its slot; false when it is of another kind. */
-template <bool nested>
+/* The word of operand i into its slot: a plain one, or the value of a
+   plain application; false for another kind. */
 static inline __attribute__((always_inline)) bool operand_now(Scheme_App_Rec *app, const unsigned char *kinds, int i,
                                                               Scheme_Object **stack, intptr_t *w) {
   int kind = kinds[i + 1];
   Scheme_Object *o = app->args[i + 1];
   if (!read_operand(kind, o, stack, w)) {
-    Scheme_Object *v = nested && SCHEME_EVAL_KIND_EVALUATES(kind) ? app_now<false>(o, stack) : nullptr;
+    Scheme_Object *v = kind == SCHEME_EVAL_PLAIN_APP ? plain_operand_app(o, stack) : nullptr;
     if (!v) return false;
     *w = (intptr_t)v;
   }
@@ -471,38 +464,46 @@ static inline __attribute__((always_inline)) bool operand_now(Scheme_App_Rec *ap
   return true;
 }
 
-/* app_now once the node is known to apply a global primitive with
-   operation op; in line in eval_nested, which takes it for a body's
-   expressions before its last as well. */
-template <bool nested>
+/* The value of an application of a global primitive with operation op,
+   such as (< i n), (+ i 1) or (vector-set! v i (remainder i k)), to
+   constants, locals and plain applications, computed without the
+   primitive's call; `top` is the value-stack top as the node sees it. Null
+   when the node is another or an operation gives nothing, and the node is
+   then evaluated in full: nothing here had an effect before the last
+   operation (a pair that an operand made is garbage then), and that one
+   gave nothing only when it changed nothing. In line in eval_nested, which
+   takes it for a body's expressions before its last as well. */
 static inline __attribute__((always_inline)) Scheme_Object *app_op_now(Scheme_App_Rec *app, int op,
                                                                          Scheme_Object **top) {
-  unsigned n = (unsigned)app->so.keyex;
-  if (n - 1 > 2) return nullptr;
-  /* an operand changes nothing: the full evaluation would do it again */
-  if (!nested && op == SCHEME_FX_VECTOR_SET) return nullptr;
-  const unsigned char *kinds = SCHEME_APP_EVAL_KINDS(app);
   /* The operands go to the slots the full evaluation would give them: the
      value stack below its top is scanned, and those writes are what
-     overwrite values left there by calls that returned. */
-  Scheme_Object **stack = top - n;
+     overwrite values left there by calls that returned. By count, so that
+     each path knows where its kinds and slots are. */
   intptr_t a, b, c;
-  if (!operand_now<nested>(app, kinds, 0, stack, &a)) return nullptr;
-  if (n == 1) return fixnum_op1(op, a);
-  if (!operand_now<nested>(app, kinds, 1, stack, &b)) return nullptr;
-  if (n == 2) return fixnum_op2(op, a, b);
-  if (!operand_now<nested>(app, kinds, 2, stack, &c)) return nullptr;
-  return fixnum_op3(op, a, b, c);
-}
-
-template <bool nested>
-static Scheme_Object *__attribute__((noinline)) app_now(Scheme_Object *o, Scheme_Object **top) {
-  if (SCHEME_INTP(o) || _SCHEME_TYPE(o) != scheme_application_type) return nullptr;
-  Scheme_App_Rec *app = (Scheme_App_Rec *)o;
-  if (SCHEME_APP_EVAL_KINDS(app)[0] != SCHEME_EVAL_GLOBAL) return nullptr;
-  Scheme_Object *rator = global_primitive(app);
-  int op = rator ? SCHEME_PRIM_FIXNUM_OP(rator->keyex) : 0;
-  return op ? app_op_now<nested>(app, op, top) : nullptr;
+  switch (app->so.keyex) {
+    case 1: {
+      const unsigned char *kinds = (unsigned char *)&app->args[2];
+      Scheme_Object **stack = top - 1;
+      if (!operand_now(app, kinds, 0, stack, &a)) return nullptr;
+      return fixnum_op1(op, a);
+    }
+    case 2: {
+      const unsigned char *kinds = (unsigned char *)&app->args[3];
+      Scheme_Object **stack = top - 2;
+      if (!operand_now(app, kinds, 0, stack, &a) || !operand_now(app, kinds, 1, stack, &b)) return nullptr;
+      return fixnum_op2(op, a, b);
+    }
+    case 3: {
+      if (op != SCHEME_FX_VECTOR_SET) return nullptr;
+      const unsigned char *kinds = (unsigned char *)&app->args[4];
+      Scheme_Object **stack = top - 3;
+      if (!operand_now(app, kinds, 0, stack, &a) || !operand_now(app, kinds, 1, stack, &b) ||
+          !operand_now(app, kinds, 2, stack, &c))
+        return nullptr;
+      return fixnum_op3(op, a, b, c);
+    }
+    default: return nullptr;
+  }
 }
 
 static Scheme_Object *eval_nested(Scheme_Object *o, int num_rands, Scheme_Object **rands, int get_value);
@@ -558,9 +559,10 @@ static inline __attribute__((always_inline)) Scheme_Object *unary_app_now(Scheme
 /* The value of a node of kind SCHEME_EVAL_PLAIN_APP to
    SCHEME_EVAL_PLAIN_APP + depth - 1 by its operation, or null when a
    global's value has none or an operation gives nothing: nothing had an
-   effect then (as in app_now, vector-set! is done only by the outermost
+   effect then (as in app_op_now; an operand changes nothing, since the full
+   evaluation would do it again: vector-set! is done only by the outermost
    node); `top` is the value-stack top as the node sees it. The operands go
-   to their slots as in app_now. */
+   to their slots as in app_op_now. */
 template <int depth, bool outer>
 static inline __attribute__((always_inline)) Scheme_Object *plain_app_now(Scheme_Object *o, Scheme_Object **top);
 /* plain_app_now once rator, the primitive of the node's global, is known. */
@@ -601,20 +603,42 @@ template <int depth, bool outer>
 static inline __attribute__((always_inline)) Scheme_Object *plain_app_op_now(Scheme_App_Rec *app, Scheme_Object *rator,
                                                                              Scheme_Object **top) {
   int op = SCHEME_PRIM_FIXNUM_OP(rator->keyex);
-  if (!op || (!outer && op == SCHEME_FX_VECTOR_SET)) return nullptr;
-  int n = app->so.keyex;
-  const unsigned char *kinds = SCHEME_APP_EVAL_KINDS(app);
-  Scheme_Object **stack = top - n;
+  if (!op) return nullptr;
   intptr_t a, b, c;
-  if (!plain_operand_now<depth>(kinds[1], app->args[1], stack, &a)) return nullptr;
-  stack[0] = (Scheme_Object *)a;
-  if (n == 1) return fixnum_op1<true>(op, a);
-  if (!plain_operand_now<depth>(kinds[2], app->args[2], stack, &b)) return nullptr;
-  stack[1] = (Scheme_Object *)b;
-  if (n == 2) return fixnum_op2(op, a, b);
-  if (!plain_operand_now<depth>(kinds[3], app->args[3], stack, &c)) return nullptr;
-  stack[2] = (Scheme_Object *)c;
-  return fixnum_op3(op, a, b, c);
+  /* by count, so that each path knows where its kinds and slots are */
+  switch (app->so.keyex) {
+    case 1: {
+      Scheme_Object **stack = top - 1;
+      if (!plain_operand_now<depth>(((unsigned char *)&app->args[2])[1], app->args[1], stack, &a)) return nullptr;
+      stack[0] = (Scheme_Object *)a;
+      return fixnum_op1<true>(op, a);
+    }
+    case 2: {
+      Scheme_Object **stack = top - 2;
+      const unsigned char *kinds = (unsigned char *)&app->args[3];
+      if (!plain_operand_now<depth>(kinds[1], app->args[1], stack, &a)) return nullptr;
+      stack[0] = (Scheme_Object *)a;
+      if (!plain_operand_now<depth>(kinds[2], app->args[2], stack, &b)) return nullptr;
+      stack[1] = (Scheme_Object *)b;
+      return fixnum_op2(op, a, b);
+    }
+    default: {
+      if (!outer || op != SCHEME_FX_VECTOR_SET) return nullptr;
+      Scheme_Object **stack = top - 3;
+      const unsigned char *kinds = (unsigned char *)&app->args[4];
+      if (!plain_operand_now<depth>(kinds[1], app->args[1], stack, &a)) return nullptr;
+      stack[0] = (Scheme_Object *)a;
+      if (!plain_operand_now<depth>(kinds[2], app->args[2], stack, &b)) return nullptr;
+      stack[1] = (Scheme_Object *)b;
+      if (!plain_operand_now<depth>(kinds[3], app->args[3], stack, &c)) return nullptr;
+      stack[2] = (Scheme_Object *)c;
+      return fixnum_op3(op, a, b, c);
+    }
+  }
+}
+
+static Scheme_Object *__attribute__((noinline)) plain_operand_app(Scheme_Object *o, Scheme_Object **top) {
+  return plain_app_now<1, false>(o, top);
 }
 
 /* The values of nodes of the kinds SCHEME_EVAL_PLAIN_APP and of the nested
@@ -745,7 +769,7 @@ eval_nested(Scheme_Object *o, int num_rands, Scheme_Object **rands, int get_valu
     Scheme_Object *rator = global_primitive(app);
     if (!rator) return scheme_eval_loop(o, num_rands, rands, get_value);
     if (int op = SCHEME_PRIM_FIXNUM_OP(rator->keyex))
-      if (Scheme_Object *v = app_op_now<true>(app, op, MZ_RUNSTACK)) return v;
+      if (Scheme_Object *v = app_op_now(app, op, MZ_RUNSTACK)) return v;
   }
   return eval_nested_in_full(o, num_rands, rands, get_value);
 }

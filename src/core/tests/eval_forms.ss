@@ -233,6 +233,34 @@
     ("(define (cf x) (cons (car x) 1)) (cf 5)" error "car: expects argument of type <pair>; given 5")
     ("(define (cv x) (+ (car (cons x 1)) 1)) (cv 'a)" error "+: expects type <number> as 1st argument, given: a; other arguments were: 1")))
 
+;; A body's expressions before its last whose operands are plain
+;; applications of their own, as (vector-set! v i (remainder i k)): the
+;; inner operation's edges and errors come first, in the operands' order,
+;; then the outer one's; a count of three is done in place only for
+;; vector-set!.
+(check-table "body expressions on plain applications"
+  '(("(define (vr! v i k) (vector-set! v i (remainder i k)) v)
+      (define (vq! v i k) (vector-set! v 1 (quotient i k)) (vector-set! v 0 (modulo i k)) v)
+      (define (vl! v i) (vector-set! v i (vector-length v)) v)
+      (list (vr! (vector 1 2 3) 2 2) (vr! (vector 1 2 3.5) 2 2.0) (vl! (vector 1 2) 1))" "(#3(1 2 0) #3(1 2 0.0) #2(1 2))")
+    ("(map (lambda (a) (vq! (vector 1 2 3) (car a) (cadr a))) '((2 -4) (-7 2) (-1073741824 -1) (1073741823 1)))"
+     "(#3(-2 0 3) #3(1 -3 3) #3(0 1073741824 3) #3(0 1073741823 3))")
+    ("(vr! (vector 1 2 3) 2 0)" error "remainder: undefined for 0")
+    ("(vr! 'v 0 0)" error "remainder: undefined for 0")
+    ("(vq! (vector 1 2 3) 7 'k)" error "quotient: expects type <integer> as 2nd argument, given: k; other arguments were: 7")
+    ("(vr! (vector 1 2 3) 2.0 2)" error "vector-set!: expects type <non-negative exact integer> as 2nd argument, given: 2.0; other arguments were: #3(1 2 3) 0.0")
+    ("(vr! 'v 1 2)" error "vector-set!: expects type <vector> as 1st argument, given: v; other arguments were: 1 1")
+    ("(vr! (vector 1 2 3) 3 2)" error "vector-set!: index 3 out of range [0, 2] for vector: #3(1 2 3)")
+    ("(vr! (vector 1 2 3) 1073741823 2)" error "vector-set!: index 1073741823 out of range [0, 2] for vector: #3(1 2 3)")
+    ("(vr! (vector 1) -1 2)" error "vector-set!: expects type <non-negative exact integer> as 2nd argument, given: -1; other arguments were: #1(1) -1")
+    ("(vl! (vector 1 2) 2)" error "vector-set!: index 2 out of range [0, 1] for vector: #2(1 2)")
+    ("(define (s3 a b c) (+ a b c) (list (+ a b c) (- a b c))) (s3 1 2 3)" "(6 -4)")
+    ("(s3 1 2 'x)" error "+: expects type <number> as 3rd argument, given: x; other arguments were: 1 2")
+    ("(define (vn v i) (+ 1 (vector-ref v (+ i 1)))) (vn (vector 1 2) 0)" "3")
+    ("(vn (vector 1 2) 1073741823)" error "vector-ref: index 1073741824 out of range [0, 1] for vector: #2(1 2)")
+    ("(define (rb! v i) (vector-set! v i (remainder i 3)) v) (set! remainder (lambda (a b) 'mine)) (rb! (vector 0) 0)"
+     "#1(mine)")))
+
 ;; Tail calls of a procedure to itself reuse its frame; these are the cases
 ;; where the frame or the arguments are not what the plain case expects.
 (check-table "tail calls and their arguments"
