@@ -739,6 +739,13 @@ static inline __attribute__((always_inline)) Scheme_Object *negated_operand(Sche
    kind is. */
 template <class Kind>
 static inline Scheme_Object *loop_eval_by_kind(const Kind *kind, Scheme_Object *o) {
+  if (*kind > SCHEME_EVAL_PLAIN_APP) {
+    /* a call of a global closure, such as (fib (- n 1)), goes to the loop
+       at once */
+    Scheme_Object *rator = (Scheme_Object *)((Scheme_Bucket *)((Scheme_App_Rec *)o)->args[0])->val;
+    if (rator && !SCHEME_INTP(rator) && _SCHEME_TYPE(rator) == scheme_closure_type)
+      return scheme_eval_loop(o, -1, NULL, 1);
+  }
   return *kind == SCHEME_EVAL_PLAIN_APP ? eval_plain_app(o, -1, NULL, 1) : eval_by_kind(*kind, o);
 }
 

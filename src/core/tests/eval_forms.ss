@@ -37,6 +37,13 @@
      error "procedure application: expected procedure, given: 5; arguments were: 2")
     ("(define (pa x) (list (pg x x))) (pa 1)" error "pg: expects 1 argument, given 2: 1 1")
     ("(define (pu x) (list (pu-no-such (+ x 1)))) (pu 1)" error "reference to undefined identifier: pu-no-such")
+    ;; the same operand while its global holds a closure, a primitive, a
+    ;; closure of another arity and no procedure
+    ("(define (pk x) (- x)) (define (pw x) (+ 1 (pk (+ x 1)))) (list (pw 1) (begin (set! pk add1) (pw 1)) (begin (set! pk (lambda (y) (* y 10))) (pw 1)))"
+     "(-1 4 21)")
+    ("(set! pk (lambda (a b) a)) (pw 1)" error "pk: expects 2 arguments, given 1: 2")
+    ("(set! pk 'none) (pw 1)" error "procedure application: expected procedure, given: none; arguments were: 2")
+    ("(define (pr x) (+ 1 (pr-later (- x 1)))) (define (pr-later y) (if (< y 1) 0 (pr y))) (pr 100000)" "100000")
     ;; a constant operator (a #% name's primitive), in operand position and before a body's last
     ("(define (kc n) (list (#%+ n 1) (#%car (#%cons n 2)) (#%apply + (#%list n n)))) (kc 5)" "(6 5 10)")
     ("(define (kb v) (#%vector-set! v 0 (#%+ 1 2)) (#%vector-ref v 0)) (kb (vector 0))" "3")
