@@ -600,6 +600,15 @@ static inline __attribute__((always_inline)) bool plain_operand_now(int kind, Sc
   return true;
 }
 
+/* plain_operand_now for operand i of app into its slot. */
+template <int depth>
+static inline __attribute__((always_inline)) bool plain_operand_to_slot(Scheme_App_Rec *app, const unsigned char *kinds,
+                                                                        int i, Scheme_Object **stack, intptr_t *w) {
+  if (!plain_operand_now<depth>(kinds[i + 1], app->args[i + 1], stack, w)) return false;
+  stack[i] = (Scheme_Object *)*w;
+  return true;
+}
+
 template <int depth, bool outer>
 static inline __attribute__((always_inline)) Scheme_Object *plain_app_now(Scheme_Object *o, Scheme_Object **top) {
   Scheme_Object *rator = global_primitive((Scheme_App_Rec *)o);
@@ -614,31 +623,23 @@ static inline __attribute__((always_inline)) Scheme_Object *plain_app_op_now(Sch
   intptr_t a, b, c;
   /* by count, so that each path knows where its kinds and slots are */
   switch (app->so.keyex) {
-    case 1: {
-      Scheme_Object **stack = top - 1;
-      if (!plain_operand_now<depth>(((unsigned char *)&app->args[2])[1], app->args[1], stack, &a)) return nullptr;
-      stack[0] = (Scheme_Object *)a;
+    case 1:
+      if (!plain_operand_to_slot<depth>(app, (unsigned char *)&app->args[2], 0, top - 1, &a)) return nullptr;
       return fixnum_op1<true>(op, a);
-    }
     case 2: {
-      Scheme_Object **stack = top - 2;
       const unsigned char *kinds = (unsigned char *)&app->args[3];
-      if (!plain_operand_now<depth>(kinds[1], app->args[1], stack, &a)) return nullptr;
-      stack[0] = (Scheme_Object *)a;
-      if (!plain_operand_now<depth>(kinds[2], app->args[2], stack, &b)) return nullptr;
-      stack[1] = (Scheme_Object *)b;
+      if (!plain_operand_to_slot<depth>(app, kinds, 0, top - 2, &a) ||
+          !plain_operand_to_slot<depth>(app, kinds, 1, top - 2, &b))
+        return nullptr;
       return fixnum_op2(op, a, b);
     }
     default: {
       if (!outer || op != SCHEME_FX_VECTOR_SET) return nullptr;
-      Scheme_Object **stack = top - 3;
       const unsigned char *kinds = (unsigned char *)&app->args[4];
-      if (!plain_operand_now<depth>(kinds[1], app->args[1], stack, &a)) return nullptr;
-      stack[0] = (Scheme_Object *)a;
-      if (!plain_operand_now<depth>(kinds[2], app->args[2], stack, &b)) return nullptr;
-      stack[1] = (Scheme_Object *)b;
-      if (!plain_operand_now<depth>(kinds[3], app->args[3], stack, &c)) return nullptr;
-      stack[2] = (Scheme_Object *)c;
+      if (!plain_operand_to_slot<depth>(app, kinds, 0, top - 3, &a) ||
+          !plain_operand_to_slot<depth>(app, kinds, 1, top - 3, &b) ||
+          !plain_operand_to_slot<depth>(app, kinds, 2, top - 3, &c))
+        return nullptr;
       return fixnum_op3(op, a, b, c);
     }
   }
