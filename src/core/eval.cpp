@@ -348,29 +348,36 @@ static inline __attribute__((always_inline)) Scheme_Object *fixnum_arith2(int op
    (< i n) or (+ i 1). */
 static inline bool binary_fixnum_op(int op) { return (unsigned)(op - SCHEME_FX_ADD) <= SCHEME_FX_GE - SCHEME_FX_ADD; }
 
+/* The operations of two operands, each case behind one jump of a table. */
 static inline __attribute__((always_inline)) Scheme_Object *fixnum_op2(int op, intptr_t a, intptr_t b) {
-  /* the most frequent first */
-  if (binary_fixnum_op(op)) return (a & b & 1) ? fixnum_arith2(op, a, b) : nullptr;
-  if (op >= SCHEME_FX_VECTOR_REF) {
-    if (op == SCHEME_FX_VECTOR_REF) {
-      Scheme_Object **slot = vector_slot(a, b);
-      return slot ? *slot : nullptr;
-    }
-    if (op == SCHEME_FX_EQP) return scheme_bool(a == b);
-    /* the operands are in their slots or argument array, where a
-       collection sees them */
-    if (op == SCHEME_FX_CONS) return scheme_make_pair((Scheme_Object *)a, (Scheme_Object *)b);
-    return nullptr;
-  }
-  if (!(a & b & 1)) return nullptr;
+  intptr_t r;
   switch (op) {
-    case SCHEME_FX_QUOTIENT: return b == 1 ? nullptr : fixnum_word((a >> 1) / (b >> 1));
-    case SCHEME_FX_REMAINDER: return b == 1 ? nullptr : fixnum_word((a >> 1) % (b >> 1));
+    case SCHEME_FX_ADD:
+      return (a & b & 1) && !__builtin_add_overflow(a, b - 1, &r) ? (Scheme_Object *)r : nullptr;
+    case SCHEME_FX_SUB:
+      return (a & b & 1) && !__builtin_sub_overflow(a, b - 1, &r) ? (Scheme_Object *)r : nullptr;
+    case SCHEME_FX_MUL:
+      return (a & b & 1) && !__builtin_mul_overflow(a >> 1, b - 1, &r) ? (Scheme_Object *)(r | 1) : nullptr;
+    case SCHEME_FX_LT: return (a & b & 1) ? scheme_bool(a < b) : nullptr;
+    case SCHEME_FX_LE: return (a & b & 1) ? scheme_bool(a <= b) : nullptr;
+    case SCHEME_FX_EQ: return (a & b & 1) ? scheme_bool(a == b) : nullptr;
+    case SCHEME_FX_GT: return (a & b & 1) ? scheme_bool(a > b) : nullptr;
+    case SCHEME_FX_GE: return (a & b & 1) ? scheme_bool(a >= b) : nullptr;
+    case SCHEME_FX_QUOTIENT: return (a & b & 1) && b != 1 ? fixnum_word((a >> 1) / (b >> 1)) : nullptr;
+    case SCHEME_FX_REMAINDER: return (a & b & 1) && b != 1 ? fixnum_word((a >> 1) % (b >> 1)) : nullptr;
     case SCHEME_FX_MODULO: {
-      if (b == 1) return nullptr;
+      if (!(a & b & 1) || b == 1) return nullptr;
       intptr_t d = b >> 1, m = (a >> 1) % d;
       return fixnum_word(m && ((m ^ d) < 0) ? m + d : m);
     }
+    case SCHEME_FX_VECTOR_REF: {
+      Scheme_Object **slot = vector_slot(a, b);
+      return slot ? *slot : nullptr;
+    }
+    case SCHEME_FX_EQP: return scheme_bool(a == b);
+    /* the operands are in their slots or argument array, where a
+       collection sees them */
+    case SCHEME_FX_CONS: return scheme_make_pair((Scheme_Object *)a, (Scheme_Object *)b);
     default: return nullptr;
   }
 }
@@ -527,9 +534,10 @@ static inline Scheme_Object *eval_operand(Scheme_Object *o) {
   }
 }
 
-/* The value of a plain application of two operands whose operation is such
-   a one, done as plain_app_now does it; null for any other application, and
-   when an operand is not a fixnum or the result leaves the range. */
+/* The value of a plain application of two operands, such as (+ i 1),
+   (vector-ref v i) or (cons x l), by its operation, done as plain_app_now
+   does it; null for any other application and when the operation gives
+   nothing. */
 static inline __attribute__((always_inline)) Scheme_Object *binary_app_now(Scheme_App_Rec *app, Scheme_Object *rator,
                                                                            Scheme_Object **top) {
   if (app->so.keyex != 2) return nullptr;
@@ -539,8 +547,7 @@ static inline __attribute__((always_inline)) Scheme_Object *binary_app_now(Schem
   if (!read_operand(kinds[1], app->args[1], stack, &a) || !read_operand(kinds[2], app->args[2], stack, &b)) return nullptr;
   stack[0] = (Scheme_Object *)a;
   stack[1] = (Scheme_Object *)b;
-  if (!(a & b & 1)) return nullptr;
-  return fixnum_arith2(SCHEME_PRIM_FIXNUM_OP(rator->keyex), a, b);
+  return fixnum_op2(SCHEME_PRIM_FIXNUM_OP(rator->keyex), a, b);
 }
 
 /* The value of a plain application of one operand, such as (car l) or
@@ -580,16 +587,25 @@ static inline __attribute__((always_inline)) bool plain_operand_now(int kind, Sc
       Scheme_App_Rec *app = (Scheme_App_Rec *)o;
       Scheme_Object *rator = global_primitive(app);
       if (!rator) return false;
-      int op = SCHEME_PRIM_FIXNUM_OP(rator->keyex);
-      v = app->so.keyex == 1       ? unary_app_now(app, op, stack)
-          : binary_fixnum_op(op) ? binary_app_now(app, rator, stack)
-                                 : plain_app_op_now<1, false>(app, rator, stack); /* its operands are plain */
+      /* its operands are plain; of three, it is vector-set!, which only
+         the outermost node does */
+      v = app->so.keyex == 1 ? unary_app_now(app, SCHEME_PRIM_FIXNUM_OP(rator->keyex), stack)
+                             : binary_app_now(app, rator, stack);
     } else if (kind < SCHEME_EVAL_PLAIN_APP + depth - 1) {
       v = plain_app_now<depth - 1, false>(o, stack);
     }
   }
   if (!v) return false;
   *w = (intptr_t)v;
+  return true;
+}
+
+/* plain_operand_now for operand i of app into its slot. */
+template <int depth>
+static inline __attribute__((always_inline)) bool plain_operand_to_slot(Scheme_App_Rec *app, const unsigned char *kinds,
+                                                                        int i, Scheme_Object **stack, intptr_t *w) {
+  if (!plain_operand_now<depth>(kinds[i + 1], app->args[i + 1], stack, w)) return false;
+  stack[i] = (Scheme_Object *)*w;
   return true;
 }
 
@@ -607,31 +623,23 @@ static inline __attribute__((always_inline)) Scheme_Object *plain_app_op_now(Sch
   intptr_t a, b, c;
   /* by count, so that each path knows where its kinds and slots are */
   switch (app->so.keyex) {
-    case 1: {
-      Scheme_Object **stack = top - 1;
-      if (!plain_operand_now<depth>(((unsigned char *)&app->args[2])[1], app->args[1], stack, &a)) return nullptr;
-      stack[0] = (Scheme_Object *)a;
+    case 1:
+      if (!plain_operand_to_slot<depth>(app, (unsigned char *)&app->args[2], 0, top - 1, &a)) return nullptr;
       return fixnum_op1<true>(op, a);
-    }
     case 2: {
-      Scheme_Object **stack = top - 2;
       const unsigned char *kinds = (unsigned char *)&app->args[3];
-      if (!plain_operand_now<depth>(kinds[1], app->args[1], stack, &a)) return nullptr;
-      stack[0] = (Scheme_Object *)a;
-      if (!plain_operand_now<depth>(kinds[2], app->args[2], stack, &b)) return nullptr;
-      stack[1] = (Scheme_Object *)b;
+      if (!plain_operand_to_slot<depth>(app, kinds, 0, top - 2, &a) ||
+          !plain_operand_to_slot<depth>(app, kinds, 1, top - 2, &b))
+        return nullptr;
       return fixnum_op2(op, a, b);
     }
     default: {
       if (!outer || op != SCHEME_FX_VECTOR_SET) return nullptr;
-      Scheme_Object **stack = top - 3;
       const unsigned char *kinds = (unsigned char *)&app->args[4];
-      if (!plain_operand_now<depth>(kinds[1], app->args[1], stack, &a)) return nullptr;
-      stack[0] = (Scheme_Object *)a;
-      if (!plain_operand_now<depth>(kinds[2], app->args[2], stack, &b)) return nullptr;
-      stack[1] = (Scheme_Object *)b;
-      if (!plain_operand_now<depth>(kinds[3], app->args[3], stack, &c)) return nullptr;
-      stack[2] = (Scheme_Object *)c;
+      if (!plain_operand_to_slot<depth>(app, kinds, 0, top - 3, &a) ||
+          !plain_operand_to_slot<depth>(app, kinds, 1, top - 3, &b) ||
+          !plain_operand_to_slot<depth>(app, kinds, 2, top - 3, &c))
+        return nullptr;
       return fixnum_op3(op, a, b, c);
     }
   }
@@ -657,7 +665,9 @@ eval_plain_app(Scheme_Object *o, int, Scheme_Object **, int) {
     return eval_nested_in_full(o, -1, NULL, 1);
   }
   if (Scheme_Object *v = binary_app_now(app, rator, MZ_RUNSTACK)) return v;
-  if (Scheme_Object *v = plain_app_now<1, true>(o, MZ_RUNSTACK)) return v;
+  /* vector-set! */
+  if (app->so.keyex == 3)
+    if (Scheme_Object *v = plain_app_op_now<1, true>(app, rator, MZ_RUNSTACK)) return v;
   return eval_nested_in_full(o, -1, NULL, 1);
 }
 

@@ -235,6 +235,21 @@
     ("(logo-run \"(define car 5) car\") (setup-global-environment) (myeval 'car the-global-environment)"
      "(primitive #<primitive:car>)")))
 
+;; The global frame's bindings: found, redefined and set wherever they lie in
+;; it; an environment made before a reset keeps its own bindings.
+(logo-table "global bindings" "logo-run"
+  '(("(define x 1) (define x 2) x" "" "2")
+    ("(set! car 4) car" "" "4")
+    ("(define + 7) (+ 1 2)" error "Unknown procedure type -- APPLY 7 (1 2)")
+    ("(define (f car) car) (f 1)" "" "1")
+    ("(define (f) (set! draw-text 3)) (f) draw-text" "" "3")))
+
+(check-table "global frame"
+  '(("(begin (logo-run \"(define x 1) (define x 2) (define car 3)\") (list (myeval 'x the-global-environment) (myeval 'car the-global-environment) (length (frame-variables (car the-global-environment)))))"
+     "(2 3 103)")
+    ("(let ((old (begin (logo-run \"(define y 1)\") the-global-environment))) (setup-global-environment) (define-variable! 'z 2 old) (list (myeval '(+ y z) old) (myeval 'car the-global-environment) (with-handlers ((exn? exn-message)) (myeval 'y the-global-environment))))"
+     "(3 (primitive #<primitive:car>) \"Unbound variable y\")")))
+
 ;; Break, eval log and colours
 (define (with-flags debugging log break-at thunk)
   (set! with_debugging? debugging)

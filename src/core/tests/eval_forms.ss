@@ -240,6 +240,24 @@
     ("(define (cf x) (cons (car x) 1)) (cf 5)" error "car: expects argument of type <pair>; given 5")
     ("(define (cv x) (+ (car (cons x 1)) 1)) (cv 'a)" error "+: expects type <number> as 1st argument, given: a; other arguments were: 1")))
 
+;; Arguments of a call that are plain applications of every operation of
+;; two operands, and of three: each read once, the primitive's own error
+;; for another kind of value or an index out of range.
+(check-table "plain applications as arguments"
+  '(("(define (id x) x)
+      (define (lo v i x l)
+        (list (id (cons x l)) (id (vector-ref v i)) (id (eq? x l)) (id (remainder i 3)) (id (vector-set! v i x)) (id (+ i i i)) (id (modulo x 3))))
+      (list (lo (vector 1 2) 1 -7 '(a)) (lo (vector 1 2) 1 1073741823 1073741823))"
+     "(((-7 a) 2 #f 1 #<void> 3 2) ((1073741823 . 1073741823) 2 #t 1 #<void> 3 0))")
+    ("(lo (vector 1 2) 2 1 '())" error "vector-ref: index 2 out of range [0, 1] for vector: #2(1 2)")
+    ("(lo (vector 1 2) -1 1 '())" error "vector-ref: expects type <non-negative exact integer> as 2nd argument, given: -1; other arguments were: #2(1 2)")
+    ("(lo 'v 0 1 '())" error "vector-ref: expects type <vector> as 1st argument, given: v; other arguments were: 0")
+    ("(lo (vector 1 2) 1 'x '())" error "modulo: expects type <integer> as 1st argument, given: x; other arguments were: 3")
+    ("(define (lq x y) (id (quotient x y))) (lq -1073741824 -1)" "1073741824")
+    ("(lq 1 0)" error "quotient: undefined for 0")
+    ("(define (cz k acc) (if (= k 0) acc (cz (- k 1) (cons k acc)))) (let ((l (cz 100000 '()))) (list (length l) (car l)))"
+     "(100000 1)")))
+
 ;; A body's expressions before its last whose operands are plain
 ;; applications of their own, as (vector-set! v i (remainder i k)): the
 ;; inner operation's edges and errors come first, in the operands' order,
