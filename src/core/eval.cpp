@@ -262,6 +262,12 @@ static int closed_prim_arity_ok(Scheme_Closed_Primitive_Proc *prim, int argc) {
   return argc >= prim->mina && (prim->maxa < 0 || argc <= prim->maxa);
 }
 
+/* Several values where the loop's mode wants one raise the error; out of
+   line, so that a single value is told from them by one comparison. */
+static void __attribute__((noinline)) check_values_for_mode(int mode) {
+  if (mode > 0) raise_wrong_values_for(SCHEME_MULTIPLE_VALUES, 1, NULL);
+}
+
 /* Arity errors of the loop, out of line so that its frame needs room for
    no more than four outgoing arguments. */
 static void __attribute__((noinline, noreturn))
@@ -1160,8 +1166,9 @@ eval_top:
   }
 
 returnv:
+  /* (an escape clears the barriers) */
+  if (__builtin_expect(v == SCHEME_MULTIPLE_VALUES, 0)) check_values_for_mode(get_value);
   if (__builtin_frame_address(0) == scheme_share_barrier) scheme_pop_share_barrier();
-  if (__builtin_expect(v == SCHEME_MULTIPLE_VALUES, 0) && get_value > 0) raise_wrong_values_for(v, 1, NULL);
   MZ_RUNSTACK = old_runstack;
   MZ_CONT_MARK_STACK = old_cont_mark_stack;
   MZ_CONT_MARK_POS -= 2;
