@@ -966,7 +966,7 @@ apply_top:
          array; those of an application evaluated here are at its top,
          below the frame */
       Scheme_Object **frame = old_runstack - n;
-      if (rands == MZ_RUNSTACK && rands < frame) {
+      if (rands < frame && rands == MZ_RUNSTACK) {
         for (int i = n; i-- > 0;) {
           frame[i] = rands[i];
           __asm__("");
