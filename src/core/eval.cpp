@@ -239,14 +239,21 @@ static void note_deep_stack_dirty(void) {
   scheme_fuel_counter = 0; /* the next application takes the slow path */
 }
 
-static inline void use_fuel_with_ran(Scheme_Thread *p) {
-  if (--scheme_fuel_counter <= 0) {
-    if (deep_stack_dirty) clear_dead_stack();
-    if (scheme_memory_attention) scheme_memory_safe_point();
-    scheme_thread_block(0);
-    scheme_current_thread->ran_some = 1;
-  }
+static void __attribute__((noinline)) fuel_spent(void) {
+  if (deep_stack_dirty) clear_dead_stack();
+  if (scheme_memory_attention) scheme_memory_safe_point();
+  scheme_thread_block(0);
+  scheme_current_thread->ran_some = 1;
+}
+
+/* One unit of fuel, subtracted in memory with a branch on the flags: the
+   compiler's own form loads, subtracts, stores and tests. */
+static inline __attribute__((always_inline)) void use_fuel_with_ran(Scheme_Thread *p) {
   (void)p;
+  __asm__ goto("subl $1, %0\n\tjle %l[spent]" : "+m"(scheme_fuel_counter) : : "cc" : spent);
+  return;
+spent:
+  fuel_spent();
 }
 
 static int closed_prim_arity_ok(Scheme_Closed_Primitive_Proc *prim, int argc) {
