@@ -313,7 +313,21 @@
     ("(define (ar n) (if (= n 0) (ar) (ar (- n 1)))) (ar 3)" error "ar: expects 1 argument, given 0")
     ("(define (ar2 n) (if (= n 0) (ar2 1 2) (ar2 (- n 1)))) (ar2 3)" error "ar2: expects 1 argument, given 2: 1 2")
     ("(define (arr n . r) (if (= n 0) (arr) (arr (- n 1)))) (arr 3)" error "arr: expects at least 1 argument, given 0")
-    ("(define (mv n) (if (< n 1) (values 1 2) n)) (+ (mv 0) 1)" error "context expected 1 value, received 2 values: 1 2")))
+    ("(define (mv n) (if (< n 1) (values 1 2) n)) (+ (mv 0) 1)" error "context expected 1 value, received 2 values: 1 2")
+    ;; a break and a kill reach a loop that only calls itself, a named let's
+    ;; and a global procedure's
+    ("(define (spin-on i) (if (< i 1) (spin-on i) i))
+      (define (broken-spin spin)
+        (let* ((r #f)
+               (t (thread (lambda ()
+                            (set! r (with-handlers ((exn:misc:user-break? (lambda (e) 'broken)))
+                                      (break-enabled #t)
+                                      (spin)))))))
+          (sleep 0.01) (break-thread t) (thread-wait t) r))
+      (list (broken-spin (lambda () (let loop ((i 0)) (if (< i 1) (loop i) i)))) (broken-spin (lambda () (spin-on 0))))"
+     "(broken broken)")
+    ("(let ((t (thread (lambda () (let loop ((i 0)) (if (< i 1) (loop i) i)))))) (sleep 0.01) (kill-thread t) (thread-wait t) (thread-running? t))"
+     "#f")))
 
 (check-table "quote, if, begin, begin0"
   '(("(quote (1 . 2))" "(1 . 2)")
