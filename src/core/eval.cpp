@@ -959,7 +959,7 @@ apply_top:
     use_fuel_with_ran(scheme_current_thread);
     Scheme_Closure_Compilation_Data *data = ((Scheme_Closure *)obj)->code;
 
-    if ((old_runstack - MZ_RUNSTACK_START) < data->max_let_depth + SCHEME_TAIL_COPY_THRESHOLD) {
+    if (old_runstack < MZ_RUNSTACK_START + data->max_let_depth + SCHEME_TAIL_COPY_THRESHOLD) {
       v = apply_on_new_segment(obj, num_rands, rands, old_runstack);
       goto returnv;
     }
