@@ -940,22 +940,7 @@ apply_top:
   if (SCHEME_INTP(obj)) goto bad_rator;
   type = _SCHEME_TYPE(obj);
 
-  if (type == scheme_prim_type) {
-    Scheme_Primitive_Proc *prim = (Scheme_Primitive_Proc *)obj;
-    if (int op = SCHEME_PRIM_FIXNUM_OP(prim->so.keyex)) {
-      if ((v = fixnum_op(op, num_rands, rands))) {
-        if (rands != MZ_RUNSTACK) release_reusable_array(scheme_current_thread, rands);
-        goto returnv;
-      }
-    }
-    if (rands != MZ_RUNSTACK && is_reusable_array(scheme_current_thread, rands))
-      rands = move_out_of_reusable(scheme_current_thread, num_rands, rands);
-    if (num_rands < prim->mina || (prim->maxa >= 0 && num_rands > prim->maxa)) raise_prim_count(prim, num_rands, rands);
-    scheme_prim_caller = __builtin_frame_address(0);
-    scheme_prim_caller_runstack = old_runstack;
-    v = prim->prim_val(num_rands, rands);
-    scheme_prim_caller = NULL;
-  } else if (type == scheme_closure_type) {
+  if (type == scheme_closure_type) {
     use_fuel_with_ran(scheme_current_thread);
     Scheme_Closure_Compilation_Data *data = ((Scheme_Closure *)obj)->code;
 
@@ -996,6 +981,21 @@ apply_top:
     }
     obj = data->code;
     goto eval_top;
+  } else if (type == scheme_prim_type) {
+    Scheme_Primitive_Proc *prim = (Scheme_Primitive_Proc *)obj;
+    if (int op = SCHEME_PRIM_FIXNUM_OP(prim->so.keyex)) {
+      if ((v = fixnum_op(op, num_rands, rands))) {
+        if (rands != MZ_RUNSTACK) release_reusable_array(scheme_current_thread, rands);
+        goto returnv;
+      }
+    }
+    if (rands != MZ_RUNSTACK && is_reusable_array(scheme_current_thread, rands))
+      rands = move_out_of_reusable(scheme_current_thread, num_rands, rands);
+    if (num_rands < prim->mina || (prim->maxa >= 0 && num_rands > prim->maxa)) raise_prim_count(prim, num_rands, rands);
+    scheme_prim_caller = __builtin_frame_address(0);
+    scheme_prim_caller_runstack = old_runstack;
+    v = prim->prim_val(num_rands, rands);
+    scheme_prim_caller = NULL;
   } else if (type == scheme_closed_prim_type) {
     Scheme_Closed_Primitive_Proc *prim = (Scheme_Closed_Primitive_Proc *)obj;
     use_fuel_with_ran(scheme_current_thread);
