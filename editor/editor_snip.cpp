@@ -277,7 +277,13 @@ char *nyMediaSnip::GetText(int offset, int num, bool flat, int *length) {
       text = ".";
       n = 1;
     } else if (editor && !stack_low()) {
-      flat_text = editor->GetFlattenedText(&n);
+      bool whole = true;
+      flat_text = editor->GetFlattenedText(&n, &whole);
+      // Text the editor lacks: this box has none to give either.
+      if (!whole) {
+        if (length) *length = 0;
+        return nullptr;
+      }
     }
   }
   if (flat_text) {

@@ -166,6 +166,10 @@ void nyEditorStream::SetClassHeaderDone(nySnipClass *c) {
   if (nySnipClassLink *l = link_of(snip_class_map, c)) l->header_done = 1;
 }
 
+void nyEditorStream::Report(const char *text) const {
+  if (!quiet) report_error_message(text);
+}
+
 /* ------------------------------------------------------------ the reader */
 
 static const char *const overread_message = "Overread caused by file corruption or unknown internal error.";
@@ -176,7 +180,7 @@ nyEditorStreamIn::nyEditorStreamIn(nyEditorStreamInBase *s)
 void nyEditorStreamIn::Fail(const char *message) {
   if (bad) return;
   bad = true;
-  report_error_message(message);
+  Report(message);
 }
 
 long nyEditorStreamIn::Remaining() {
@@ -380,15 +384,16 @@ nyEditorStreamOut::nyEditorStreamOut(nyEditorStreamOutBase *s) : sink(s), bad(fa
 
 void nyEditorStreamOut::Check() {
   if (bad) return;
-  if (sink->Bad()) {
+  if (sink->write_failed || sink->Bad()) {
     bad = true;
-    report_error_message("Unknown stream error.");
+    Report("Unknown stream error.");
   }
 }
 
 void nyEditorStreamOut::WriteBytes(const char *bytes, long n) {
   Check();
   sink->Write(bytes, n);
+  if (sink->write_failed) Check();
 }
 
 nyEditorStreamOut *nyEditorStreamOut::Put(long v) {

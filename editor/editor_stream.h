@@ -41,6 +41,9 @@ class nyEditorStreamOutBase : public nyObject {
   virtual void Seek(long position) = 0;
   virtual bool Bad() = 0;
   virtual void Write(const char *bytes, long n) = 0;
+  /* Set by a sink whose write did not reach its end without Bad saying
+     so; the writer goes bad at that write. */
+  bool write_failed = false;
 };
 
 /* Over a file its maker opened ("rb") and closes. */
@@ -136,6 +139,9 @@ class nyEditorStream : public nyObject {
   nyDataClassLink *AddDataClassLink(nyBufferDataClass *c, int position);
   nyStyleListLink *AddStyleListLink(nyStyleList *list, int number);
   void ClearStyleListMap() { style_list_map = nullptr; }
+  /* Reports a problem of the format through the error report, unless
+     the stream is quiet. */
+  void Report(const char *text) const;
 
   nySnipClassList *snip_classes;
   nyBufferDataClassList *data_classes;
@@ -145,6 +151,9 @@ class nyEditorStream : public nyObject {
   nyDataClassLink *data_class_map;
   nyStyleListLink *style_list_map;
   int style_list_counter;
+  /* Set by a load or save that shows no errors: its format messages
+     stay unreported. */
+  bool quiet = false;
 };
 
 /* ------------------------------------------------------------ the reader */

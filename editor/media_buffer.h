@@ -91,7 +91,8 @@ class nyMediaBuffer : public nyObject {
   virtual bool Recounted(nySnip *snip, bool redraw_now) = 0;
   virtual void NeedsUpdate(nySnip *snip, float x, float y, float w, float h) = 0;
   virtual bool ReleaseSnip(nySnip *snip) = 0;
-  virtual char *GetFlattenedText(int *length) = 0;
+  /* `complete` (when given) becomes false when a snip had no text to give. */
+  virtual char *GetFlattenedText(int *length, bool *complete = nullptr) = 0;
   virtual bool CheckEditOperation(int op) = 0;
   virtual void Clear() = 0;
   virtual void SelectAll() = 0;

@@ -46,12 +46,12 @@ bool nyReadEditorGlobalFooter(nyEditorStreamIn *in) { return end_pass(in); }
 
 bool nyCheckEditorFileVersion(nyEditorStreamIn *in) {
   if (strcmp(in->read_format, "01")) {
-    report_error_message("Unknown format number.");
+    in->Report("Unknown format number.");
     return false;
   }
   const char *v = in->read_version;
   if (strcmp(v, "01") && strcmp(v, "02") && strcmp(v, "03")) {
-    report_error_message("Unknown version number.");
+    in->Report("Unknown version number.");
     return false;
   }
   return true;
@@ -80,7 +80,7 @@ static void finish_record(nyEditorStreamIn *in, long start, long length) {
   in->RemoveBoundary();
   long used = in->Tell() - start;
   if (in->IsOk() && used < length) {
-    report_error_message(underread_message);
+    in->Report(underread_message);
     in->Skip(length - used);
   }
 }
@@ -97,10 +97,10 @@ static bool valid_length(nyEditorStreamIn *in, long length) {
 
 /* ------------------------------------------------- header and footer blocks */
 
-bool nyMediaBuffer::ReadHeaderFromFile(nyEditorStreamIn *, const char *name) {
+bool nyMediaBuffer::ReadHeaderFromFile(nyEditorStreamIn *in, const char *name) {
   char text[200];
   snprintf(text, sizeof text, "Unknown header data: \"%.100s\". The file will be loaded anyway.", name);
-  report_error_message(text);
+  in->Report(text);
   return true;
 }
 
@@ -233,7 +233,7 @@ bool nyWriteSnipsToFile(nyEditorStreamOut *out, nyStyleList *styles, nyList *sni
     nySnipClass *c = s->snipclass;
     if (!ok) return;
     if (!c) {
-      report_error_message("There's a snip without a class. Data will be lost.");
+      out->Report("There's a snip without a class. Data will be lost.");
       return;
     }
     if (out->IsClassHeaderDone(c) || out->SnipClassPosition(c) < 0) return;
@@ -272,7 +272,7 @@ bool nyWriteSnipsToFile(nyEditorStreamOut *out, nyStyleList *styles, nyList *sni
     if (position >= 0) {
       int index = styles->StyleToIndex(s->style);
       if (index < 0) {
-        report_error_message("Bad style discovered.");
+        out->Report("Bad style discovered.");
         index = 0;
       }
       out->Put(static_cast<long>(index));

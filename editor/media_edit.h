@@ -122,7 +122,7 @@ class nyMediaEdit : public nyMediaBuffer {
   bool Recounted(nySnip *snip, bool redraw_now) override;
   void NeedsUpdate(nySnip *snip, float x, float y, float w, float h) override;
   bool ReleaseSnip(nySnip *snip) override;
-  char *GetFlattenedText(int *length) override;
+  char *GetFlattenedText(int *length, bool *complete = nullptr) override;
   bool CheckEditOperation(int op) override;
   void Clear() override;
   void SelectAll() override;
@@ -162,7 +162,10 @@ class nyMediaEdit : public nyMediaBuffer {
   void Erase();
 
   // Reading.
-  char *GetText(int start = 0, int end = -1, bool flat = false, bool force_cr = false, int *length = nullptr);
+  /* With `complete`, false there when a snip had no text to give (a
+     snip whose own reading failed answers none): the answer lacks it. */
+  char *GetText(int start = 0, int end = -1, bool flat = false, bool force_cr = false, int *length = nullptr,
+                bool *complete = nullptr);
   unsigned char GetCharacter(int pos);
   void SplitSnip(int pos);
 
@@ -507,11 +510,12 @@ class nyMediaEdit : public nyMediaBuffer {
                               int caret_state);
   void measure_line(nyMediaLine *line, nyDC *dc);
   bool wrap_paragraph(nyMediaLine *line, nyDC *dc);
+  void relink_lines(nyMediaLine *from, nyMediaLine *last, const std::vector<int> &breaks);
   int paragraph_breaks(nyMediaLine *from, nyDC *dc, const std::vector<int> &ends, const std::vector<char> &marked,
                        std::vector<int> &breaks);
   int wrap_break(nySnip *s, int p, int fit, int line_start);
+  int fitting_count(nySnip *s, nyDC *dc, float x, float y, float w, float room);
   int word_start(int pos, int floor, int reason);
-  void break_line(nyMediaLine *line, int pos);
   float wrap_width(nyMediaParagraph *p, bool first_line);
   int page_lines(nyMediaLine *from, float room);
   static void measure_proc(nyMediaLine *line, void *data);
@@ -524,7 +528,7 @@ class nyMediaEdit : public nyMediaBuffer {
   int find_core(const char *str, int direction, int start, int end, int **results, int *count, bool first_only,
                 bool get_start, bool case_sensitive);
   bool load_stream(FILE *f, int &format, bool overwrite_styles, bool show_errors);
-  bool load_standard(FILE *f, bool overwrite_styles);
+  bool load_standard(FILE *f, bool overwrite_styles, bool show_errors);
   void load_text(FILE *f);
   static void set_constraint(nyMediaEdit *e, float *field, float value);
   /* The paragraph's first line with a record of its own to change, or null. */

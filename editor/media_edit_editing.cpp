@@ -612,7 +612,8 @@ bool nyMediaEdit::CheckEditOperation(int op) {
 
 /* ------------------------------------------------------------ reading */
 
-char *nyMediaEdit::GetText(int start, int end, bool flat, bool force_cr, int *length) {
+char *nyMediaEdit::GetText(int start, int end, bool flat, bool force_cr, int *length, bool *complete) {
+  if (complete) *complete = true;
   if (State(nyEDIT_READ_LOCKED)) {
     if (length) *length = 0;
     char *e = static_cast<char *>(GC_alloc_ptrfree(1));
@@ -643,6 +644,7 @@ char *nyMediaEdit::GetText(int start, int end, bool flat, bool force_cr, int *le
     }
     int got = 0;
     const char *t = snip->GetText(off, num, !(snip->flags & SNIP_HARD_NEWLINE), &got);
+    if (!t && complete) *complete = false;
     bool extra = force_cr && (snip->flags & SNIP_NEWLINE) && !(snip->flags & SNIP_HARD_NEWLINE);
     int need = k + got + (extra ? 1 : 0);
     if (need > cap) {
@@ -661,7 +663,9 @@ char *nyMediaEdit::GetText(int start, int end, bool flat, bool force_cr, int *le
   return out;
 }
 
-char *nyMediaEdit::GetFlattenedText(int *length) { return GetText(0, len, true, false, length); }
+char *nyMediaEdit::GetFlattenedText(int *length, bool *complete) {
+  return GetText(0, len, true, false, length, complete);
+}
 
 unsigned char nyMediaEdit::GetCharacter(int pos) {
   if (State(nyEDIT_READ_LOCKED) || pos < 0 || pos >= len) return 0;

@@ -65,8 +65,9 @@ void nyMediaEdit::SetFileFormat(int format) {
 
 /* ------------------------------------------------------------- loading */
 
-bool nyMediaEdit::load_standard(FILE *f, bool overwrite_styles) {
+bool nyMediaEdit::load_standard(FILE *f, bool overwrite_styles, bool show_errors) {
   nyEditorStreamIn *in = new nyEditorStreamIn(new nyEditorStreamInFileBase(f));
+  in->quiet = !show_errors;
   char v[4];
   if (fread(v, 1, 4, f) != 4) return false;
   memcpy(in->read_format, v, 2);
@@ -121,7 +122,7 @@ bool nyMediaEdit::load_stream(FILE *f, int &format, bool overwrite_styles, bool 
       rewind(f);
       format = FORMAT_TEXT;
     } else {
-      ok = load_standard(f, overwrite_styles);
+      ok = load_standard(f, overwrite_styles, show_errors);
     }
   }
   if (format == FORMAT_TEXT || format == FORMAT_TEXT_FORCE_CR) {
@@ -241,11 +242,17 @@ bool nyMediaEdit::SaveFile(const char *name, int format, bool show_errors) {
   if (!name || !CanSaveFile(name, format)) return false;
   OnSaveFile(name, format);
   int used = format == FORMAT_GUESS || format == FORMAT_SAME || format == FORMAT_COPY ? file_format : format;
+  // Plain text is had whole before the file is touched: a snip that gives
+  // none fails the save, so that the file never lacks its text.
+  int n = 0;
+  bool whole = true;
+  char *text = used == FORMAT_STANDARD ? nullptr : GetText(0, -1, true, used == FORMAT_TEXT_FORCE_CR, &n, &whole);
   const char *path = nyExpandFileName(name);
   nyFileReplacement target(path, false);
-  FILE *f = nySaveStream(target, path);
+  FILE *f = whole ? nySaveStream(target, path) : nullptr;
   if (!f) {
     if (show_errors) report_error_message("Couldn't write the file.");
+    if (!whole && format != FORMAT_COPY) SetModified(true);
     AfterSaveFile(false);
     return false;
   }
@@ -254,12 +261,11 @@ bool nyMediaEdit::SaveFile(const char *name, int format, bool show_errors) {
   if (used == FORMAT_STANDARD) {
     fwrite("NYME0103", 1, 8, f);
     nyEditorStreamOut *out = new nyEditorStreamOut(new nyEditorStreamOutFileBase(f));
+    out->quiet = !show_errors;
     ok = nyWriteEditorGlobalHeader(out) && out->IsOk() && WriteToFile(out);
     nyWriteEditorGlobalFooter(out);
     ok = ok && out->IsOk();
   } else {
-    int n = 0;
-    char *text = GetText(0, -1, true, used == FORMAT_TEXT_FORCE_CR, &n);
     ok = fwrite(text, 1, n, f) == static_cast<size_t>(n);
   }
   ok = nySaveFinished(target, ok, show_errors);

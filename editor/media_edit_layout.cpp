@@ -153,28 +153,48 @@ float nyMediaEdit::wrap_width(nyMediaParagraph *p, bool first_line) {
   return w > 0 ? w : 1;
 }
 
-/* Ends the line at pos (inside it): the snip ending there carries the
-   soft newline and the rest becomes a new line after it. */
-void nyMediaEdit::break_line(nyMediaLine *line, int pos) {
-  split_at(pos);
-  int s = 0;
-  nySnip *end = FindSnip(pos, -1, &s);
-  end->flags |= SNIP_NEWLINE;
-  nyMediaLine *fresh = line->insert_line(line_root, false);
-  line_count++;
-  if (last_line == line) last_line = fresh;
-  fresh->first_snip = end->next;
-  fresh->last_snip = line->last_snip;
-  line->last_snip = end;
-  for (nySnip *x = fresh->first_snip;; x = x->next) {
-    x->line = fresh;
-    if (x == fresh->last_snip) break;
+/* How many of snip s's positions, drawn at (x, y), fit in `room` (its
+   whole width w does not). The search starts where the snip's mean width per
+   position puts the room and widens from there, so that a snip of even
+   characters is measured two or three times, not once per halving. */
+int nyMediaEdit::fitting_count(nySnip *s, nyDC *dc, float x, float y, float w, float room) {
+  auto fits = [&](int k) { return k == 0 || s->PartialOffset(dc, x, y, k) <= room; };
+  int n = s->count;
+  int guess = w > 0 && room > 0 ? static_cast<int>(n * (room / w)) : 0;
+  if (guess > n) guess = n;
+  if (guess < 0) guess = 0;
+  // lo fits and no count above hi does; steps double away from the guess
+  // until they pass the answer.
+  int lo = 0, hi = n;
+  if (fits(guess)) {
+    lo = guess;
+    for (int step = 1; lo < hi; step *= 2) {
+      int probe = lo + step < hi ? lo + step : hi;
+      if (!fits(probe)) {
+        hi = probe - 1;
+        break;
+      }
+      lo = probe;
+    }
+  } else {
+    hi = guess - 1;
+    for (int step = 1; lo < hi; step *= 2) {
+      int probe = hi - step + 1 > lo ? hi - step + 1 : lo;
+      if (fits(probe)) {
+        lo = probe;
+        break;
+      }
+      hi = probe - 1;
+    }
   }
-  fresh->paragraph = nullptr;
-  line->recount();
-  fresh->recount();
-  line->mark_measure();
-  fresh->mark_measure();
+  while (lo < hi) {
+    int mid = (lo + hi + 1) / 2;
+    if (fits(mid))
+      lo = mid;
+    else
+      hi = mid - 1;
+  }
+  return lo;
 }
 
 /* Where a line starting at line_start breaks when snip s, at p, overflows
@@ -228,14 +248,7 @@ int nyMediaEdit::paragraph_breaks(nyMediaLine *from, nyDC *dc, const std::vector
     s->GetExtent(dc, x, y, &w, nullptr, nullptr, nullptr, nullptr, nullptr);
     int brk = -1;
     if (x + w > limit && s->count > 0 && !hard_newline(s)) {
-      int lo = 0, hi = s->count;
-      while (lo < hi) {
-        int mid = (lo + hi + 1) / 2;
-        if (s->PartialOffset(dc, x, y, mid) <= limit - x - 0.1f)
-          lo = mid;
-        else
-          hi = mid - 1;
-      }
+      int lo = fitting_count(s, dc, x, y, w, limit - x - 0.1f);
       brk = wrap_break(s, p, lo, line_start);
       if (brk >= last_break) brk = -1;  // the rest is the newline itself
     }
@@ -258,6 +271,55 @@ int nyMediaEdit::paragraph_breaks(nyMediaLine *from, nyDC *dc, const std::vector
   }
   breaks.push_back(end);
   return last;
+}
+
+/* Gives the lines from `from` to `last` the snips between the breaks
+   (the last break is the end of `last`; snips are split at every one):
+   the records are used again in order, made after them or removed as the
+   count of lines changes, and each line walks only its own snips, so that
+   the work follows the lines that are broken. */
+void nyMediaEdit::relink_lines(nyMediaLine *from, nyMediaLine *last, const std::vector<int> &breaks) {
+  nySnip *end_snip = last->last_snip;
+  nyMediaLine *after = last->next;
+  bool soft_end = !hard_newline(end_snip) && after;
+  int pos = from->line_start_position();
+  nySnip *s = from->first_snip;
+  nyMediaLine *cur = from;
+  for (size_t i = 0; i < breaks.size(); i++) {
+    bool final_line = i + 1 == breaks.size();  // takes the rest
+    if (i > 0) {
+      if (cur->next != after) {
+        cur = cur->next;
+      } else {
+        nyMediaLine *fresh = cur->insert_line(line_root, false);
+        line_count++;
+        if (last_line == cur) last_line = fresh;
+        fresh->paragraph = nullptr;
+        cur = fresh;
+      }
+    }
+    cur->first_snip = s;
+    for (;; s = s->next) {
+      s->line = cur;
+      if (!(s->flags & SNIP_HARD_NEWLINE)) s->flags &= ~SNIP_NEWLINE;
+      pos += s->count;
+      if (s == end_snip || (!final_line && pos >= breaks[i])) break;
+    }
+    cur->last_snip = s;
+    bool region_end = s == end_snip;
+    if (!region_end || soft_end) s->flags |= SNIP_NEWLINE;
+    s = s->next;
+    cur->recount();
+    cur->mark_measure();
+    if (region_end) break;
+  }
+  // Records the lines no longer need.
+  while (cur->next != after) {
+    nyMediaLine *spare = cur->next;
+    if (last_line == spare) last_line = cur;
+    spare->delete_line(line_root);
+    line_count--;
+  }
 }
 
 /* Wraps the lines of a paragraph from the line before line (the first
@@ -294,29 +356,7 @@ bool nyMediaEdit::wrap_paragraph(nyMediaLine *line, nyDC *dc) {
   }
   if (static_cast<int>(breaks.size()) == upto + 1 && std::equal(breaks.begin(), breaks.end(), ends.begin()))
     return false;
-  // Join the lines from `from` to `last`, then break them again.
-  bool soft_end = !hard_newline(last->last_snip) && last->next;
-  while (last != from) {
-    nyMediaLine *prev = last->prev;
-    if (last_line == last) last_line = prev;
-    prev->last_snip = last->last_snip;
-    last->delete_line(line_root);
-    line_count--;
-    last = prev;
-  }
-  for (nySnip *s = from->first_snip;; s = s->next) {
-    s->line = from;
-    if (!(s->flags & SNIP_HARD_NEWLINE)) s->flags &= ~SNIP_NEWLINE;
-    if (s == from->last_snip) break;
-  }
-  if (soft_end) from->last_snip->flags |= SNIP_NEWLINE;
-  from->recount();
-  from->mark_measure();
-  nyMediaLine *cur = from;
-  for (size_t i = 0; i + 1 < breaks.size(); i++) {
-    break_line(cur, breaks[i]);
-    cur = cur->next;
-  }
+  relink_lines(from, last, breaks);
   redraw.refresh_all = true;
   return true;
 }

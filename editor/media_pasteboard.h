@@ -58,7 +58,7 @@ class nyMediaPasteboard : public nyMediaBuffer {
   bool Recounted(nySnip *snip, bool redraw_now) override;
   void NeedsUpdate(nySnip *snip, float x, float y, float w, float h) override;
   bool ReleaseSnip(nySnip *snip) override;
-  char *GetFlattenedText(int *length) override;
+  char *GetFlattenedText(int *length, bool *complete = nullptr) override;
   bool CheckEditOperation(int op) override;
   void Clear() override;
   void SelectAll() override;

@@ -99,12 +99,14 @@ void nyMediaPasteboard::InsertPasteString(char *text) {
   InsertPasteSnip(snip, nullptr);
 }
 
-char *nyMediaPasteboard::GetFlattenedText(int *length) {
+char *nyMediaPasteboard::GetFlattenedText(int *length, bool *complete) {
+  if (complete) *complete = true;
   int capacity = 100, used = 0;
   char *buffer = static_cast<char *>(GC_alloc_ptrfree(capacity));
   for (nySnip *s = first_snip; s; s = s->next) {
     int n = 0;
     char *t = s->GetText(0, s->count, true, &n);
+    if (!t && complete) *complete = false;
     if (used + n + 1 > capacity) {
       capacity = 2 * (used + n + 1);
       char *bigger = static_cast<char *>(GC_alloc_ptrfree(capacity));

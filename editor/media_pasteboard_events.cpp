@@ -4,6 +4,8 @@
    snip by one of its eight handles, double clicks, the arrow and delete
    keys, and the cursor. Interaction hooks may change the pasteboard; the
    steps look their snips up again after each hook. */
+#include <cmath>
+
 #include "editor/keymap.h"
 #include "editor/media_admin.h"
 #include "editor/media_pasteboard.h"
@@ -29,6 +31,19 @@ int default_click_interval() {
 }
 
 float max_of(float a, float b) { return a > b ? a : b; }
+
+/* An edge at `start` of `extent` units where the hooks put it, or
+   `old` when no box could lie there: a start or a far edge that is not
+   finite (an infinite answer, or one that overflows a float). */
+float kept_edge(float start, float extent, float old) {
+  return std::isfinite(start) && std::isfinite(start + extent) ? start : old;
+}
+
+/* A size the hooks answered, or `old` when the far edge from `start`
+   would not be finite. */
+float kept_size(float size, float start, float old) {
+  return std::isfinite(size) && std::isfinite(start + size) ? size : old;
+}
 float min_of(float a, float b) { return a < b ? a : b; }
 
 }  // namespace
@@ -257,7 +272,7 @@ void nyMediaPasteboard::MoveStep(float x, float y) {
     if (loc && loc->selected) {
       float nx = x - start_x + loc->start_x, ny = y - start_y + loc->start_y;
       InteractiveAdjustMove(s, &nx, &ny);
-      MoveTo(s, nx, ny);
+      MoveTo(s, kept_edge(nx, loc->w, loc->x), kept_edge(ny, loc->h, loc->y));
     }
     s = next;
   }
@@ -270,11 +285,14 @@ void nyMediaPasteboard::ResizeStep(float x, float y) {
   float w = max_of((x - start_x) * size_dx + orig_w, 0);
   float h = max_of((y - start_y) * size_dy + orig_h, 0);
   InteractiveAdjustResize(snip, &w, &h);
-  w = max_of(w, 0);
-  h = max_of(h, 0);
+  nySnipLocation *loc = LocationOf(snip);
+  if (!loc) return;
+  w = kept_size(max_of(w, 0), orig_x, loc->w);
+  h = kept_size(max_of(h, 0), orig_y, loc->h);
   // The edge opposite the handle stays where it was.
   float nx = size_dx < 0 ? orig_w - w + orig_x : orig_x;
   float ny = size_dy < 0 ? orig_h - h + orig_y : orig_y;
+  if (!std::isfinite(nx) || !std::isfinite(ny)) return;
   BeginEditSequence();
   if (Resize(snip, w, h) && (size_dx < 0 || size_dy < 0)) MoveTo(snip, nx, ny);
   EndEditSequence();

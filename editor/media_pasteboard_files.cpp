@@ -13,7 +13,9 @@
 #include "editor/snip.h"
 #include "editor/snip_admin.h"
 #include "editor/style_list.h"
+#include "gc.h"
 #include "toolkit/draw/file_replacement.h"
+#include "toolkit/draw/list.h"
 #include "toolkit/runtime_services.h"
 #include "toolkit/windows/busy_cursor.h"
 #include "toolkit/draw/string_utils.h"
@@ -38,6 +40,42 @@ std::string chosen_name(nyMediaBuffer *b, const char *name, bool saving) {
   char *directory = known ? nyPathOnly(own) : nullptr;
   char *answer = saving ? b->PutFile(directory, known ? nyFileNameFromPath(own) : nullptr) : b->GetFile(directory);
   return answer ? answer : "";
+}
+
+/* The snips a pasteboard held, front to back, where they lay and whether
+   they were selected: what a failed load puts back. */
+struct HeldSnips {
+  nyList *snips = new nyList();
+  float *places = nullptr;  // x and y of each
+  char *selected = nullptr;
+};
+
+HeldSnips hold_snips(nyMediaPasteboard *p) {
+  HeldSnips held;
+  int n = p->NumberOfSnips();
+  held.places = static_cast<float *>(GC_alloc_ptrfree(2 * n * sizeof(float) + 1));
+  held.selected = static_cast<char *>(GC_alloc_ptrfree(n + 1));
+  int i = 0;
+  for (nySnip *s = p->first_snip; s && i < n; s = s->next, i++) {
+    held.snips->Append(s);
+    p->GetSnipLocation(s, &held.places[2 * i], &held.places[2 * i + 1], false);
+    held.selected[i] = p->IsSelected(s);
+  }
+  return held;
+}
+
+/* Puts the held snips back in their order and places, the selected ones
+   selected; a snip that a hook gave to another editor meanwhile stays
+   there. */
+void put_back(nyMediaPasteboard *p, const HeldSnips &held) {
+  int i = 0;
+  for (nyNode *n = held.snips->First(); n; n = n->Next(), i++)
+    p->Insert(static_cast<nySnip *>(n->Data()), nullptr, held.places[2 * i], held.places[2 * i + 1]);
+  i = 0;
+  for (nyNode *n = held.snips->First(); n; n = n->Next(), i++) {
+    nySnip *s = static_cast<nySnip *>(n->Data());
+    if (held.selected[i] && p->LocationOf(s)) p->AddSelected(s);
+  }
 }
 
 }  // namespace
@@ -73,6 +111,7 @@ bool nyMediaPasteboard::ReadFile(FILE *f, bool overwrite_styles, bool show_error
     if (show_errors) report_error_message("This is not a Tolvin file.");
   } else {
     nyEditorStreamIn *in = new nyEditorStreamIn(new nyEditorStreamInFileBase(f));
+    in->quiet = !show_errors;
     ok = fread(head + 4, 1, 4, f) == 4;
     memcpy(in->read_format, head + 4, 2);
     memcpy(in->read_version, head + 6, 2);
@@ -105,15 +144,32 @@ bool nyMediaPasteboard::LoadFile(const char *given, int, bool show_errors) {
     AfterLoadFile(false);
     return false;
   }
+  // What the pasteboard held, to put back when the file cannot be read;
+  // erased without an undo record, its snips are free to go back.
+  HeldSnips held = hold_snips(this);
+  nyStyleList *held_styles = style_list;
+  bool held_temporary = false;
+  const char *held_name = GetFilename(&held_temporary);
+  bool held_modified = IsModified();
   nyBeginBusyCursor(nullptr);
   BeginEditSequence();
+  no_undo_depth++;
   Erase();
+  no_undo_depth--;
   if (!filename || strcmp(filename, name.c_str())) SetFilename(name.c_str(), false);
   bool ok = ReadFile(f, GetLoadOverwritesStyles(), show_errors);
+  if (!ok) {
+    no_undo_depth++;
+    Erase();
+    if (style_list != held_styles) SetStyleList(held_styles);
+    put_back(this, held);
+    no_undo_depth--;
+    SetFilename(held_name, held_temporary);
+  }
   EndEditSequence();
   ClearUndos();
   nyEndBusyCursor();
-  SetModified(!ok);
+  SetModified(ok ? false : held_modified);
   AfterLoadFile(ok);
   return ok;
 }
@@ -140,6 +196,7 @@ bool nyMediaPasteboard::SaveFile(const char *given, int format, bool show_errors
   nyBeginBusyCursor(nullptr);
   bool ok = fwrite("NYME0103", 1, 8, f) == 8;
   nyEditorStreamOut *out = new nyEditorStreamOut(new nyEditorStreamOutFileBase(f));
+  out->quiet = !show_errors;
   ok = ok && nyWriteEditorGlobalHeader(out) && out->IsOk() && WriteToFile(out);
   ok = nyWriteEditorGlobalFooter(out) && ok && out->IsOk();
   ok = nySaveFinished(target, ok, show_errors);

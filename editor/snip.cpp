@@ -118,13 +118,16 @@ char *nySnip::GetText(int offset, int num, bool, int *length) {
   return s;
 }
 
+/* What the answer lacks (none, or fewer characters than asked) is dots:
+   nothing past the answer is read. */
 void nySnip::GetTextInto(char *buffer, int offset, int num) {
   if (num <= 0) return;
-  char *s = GetText(offset, num, false, nullptr);
-  if (s)
-    memcpy(buffer, s, num);
-  else
-    memset(buffer, '.', num);
+  int got = 0;
+  char *s = GetText(offset, num, false, &got);
+  if (!s || got < 0) got = 0;
+  if (got > num) got = num;
+  memcpy(buffer, s, got);
+  memset(buffer + got, '.', num - got);
 }
 
 nySnip *nySnip::Copy() {

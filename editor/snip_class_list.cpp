@@ -24,12 +24,12 @@ static char *copy_text(const char *s) {
 }
 
 /* Reports once per stream, then forgets the name. */
-static void report_pending(char *&name, const char *format) {
+static void report_pending(nyEditorStream *s, char *&name, const char *format) {
   if (!name) return;
   char text[200];
   snprintf(text, sizeof text, format, name);
   name = nullptr;
-  report_error_message(text);
+  s->Report(text);
 }
 
 /* ---------------------------------------------------------- snip classes */
@@ -101,7 +101,7 @@ nySnipClass *nySnipClassList::FindByPosition(nyEditorStream *s, short position) 
   if (position < 0) return nullptr;
   for (nySnipClassLink *l = s->snip_class_map; l; l = l->next)
     if (l->position == position) {
-      report_pending(l->pending_name, "Unknown snip class or version: \"%.100s\".");
+      report_pending(s, l->pending_name, "Unknown snip class or version: \"%.100s\".");
       return l->c;
     }
   return nullptr;
@@ -179,7 +179,7 @@ nyBufferDataClass *nyBufferDataClassList::FindByPosition(nyEditorStream *s, shor
   if (position <= 0) return nullptr;
   for (nyDataClassLink *l = s->data_class_map; l; l = l->next)
     if (l->position == position) {
-      report_pending(l->pending_name, "Unknown snip data class or version: \"%.100s\".");
+      report_pending(s, l->pending_name, "Unknown snip data class or version: \"%.100s\".");
       return l->c;
     }
   return nullptr;

@@ -197,6 +197,6 @@ nyStyle *nyStyleFromStreamIndex(nyStyleList *list, nyEditorStreamIn *in, int ind
   else if (index < 0 || index >= link->count)
     problem = "Bad style index for snip.";
   if (!problem) return link->styles[index];
-  report_error_message(problem);
+  in->Report(problem);
   return list->BasicStyle();
 }

@@ -2,7 +2,10 @@
    characters, at 1, 2, 4 and 8 MB. Prints the median load time and its
    cost per MB; with linear loading the cost per MB stays flat as the
    size doubles, for the long line as for the short lines. Then typing in
-   the middle of one long paragraph that wraps, at 16, 64 and 256 KB; and
+   the middle of one long paragraph that wraps, at 16, 64 and 256 KB, with
+   the lines each character wraps again (those whose start moves) and the
+   cost per such line, which stays flat when typing costs what the lines
+   it changes cost; and
    one word of 1000 to 8000 characters wrapped to a width narrower than a
    character, one character a line: with linear wrapping the cost per line
    stays flat as the word doubles. */
@@ -10,7 +13,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "bench/editor/bench_clock.h"
 #include "editor/media_edit.h"
@@ -51,10 +56,37 @@ double median_load_ms(const std::string &path)
   return t[rounds / 2];
 }
 
+std::vector<int> line_starts(nyMediaEdit *e)
+{
+  std::vector<int> starts;
+  for (int i = 0, n = e->LineCount(); i < n; i++) starts.push_back(e->LineStartPosition(i));
+  return starts;
+}
+
+/* The lines whose start moves, per character of `keys` typed at the
+   caret (a start after the caret counts as moved when it is not one
+   character later). */
+double rewrapped_per_character(nyMediaEdit *e, int keys)
+{
+  long moved = 0;
+  std::vector<int> before = line_starts(e);
+  for (int i = 0; i < keys; i++) {
+    int at = 0;
+    e->GetPosition(&at, nullptr);
+    e->Insert(i % 6 == 5 ? ' ' : 'x');
+    std::vector<int> after = line_starts(e);
+    std::set<int> old(before.begin(), before.end());
+    for (int start : after)
+      if (!old.count(start > at ? start - 1 : start)) moved++;
+    before = after;
+  }
+  return static_cast<double>(moved) / keys;
+}
+
 /* Microseconds per character typed in the middle of one paragraph of the
    given size, wrapped at 600 units and drawn at once: the median of
-   batches of 50. */
-double typing_us(int kilobytes)
+   batches of 50; then the lines each character wraps again. */
+double typing_us(int kilobytes, double *rewrapped)
 {
   nyMediaEdit *e = new nyMediaEdit();
   new DisplayAdmin(e, 620, 400);
@@ -72,6 +104,7 @@ double typing_us(int kilobytes)
   }
   std::sort(t, t + rounds);
   printf("  (%d lines)", lines);
+  *rewrapped = rewrapped_per_character(e, 50);
   return t[rounds / 2];
 }
 
@@ -108,11 +141,13 @@ int main()
     printf("%-14s %10.0f (%5.0f) %10.0f (%5.0f)\n", (std::to_string(mb) + " MB").c_str(), ms[0], ms[0] / mb,
            ms[1], ms[1] / mb);
   }
-  printf("typing into one wrapped paragraph: median microseconds per character\n");
+  printf("typing into one wrapped paragraph: median microseconds per character, lines wrapped again per character,"
+         " microseconds per such line\n");
   for (int kb = 16; kb <= 256; kb *= 4) {
     printf("%4d KB", kb);
-    double us = typing_us(kb);
-    printf(" %10.0f\n", us);
+    double rewrapped = 0;
+    double us = typing_us(kb, &rewrapped);
+    printf(" %10.0f %8.1f %8.0f\n", us, rewrapped, rewrapped > 0 ? us / rewrapped : 0);
   }
   printf("one word wrapped a character a line: milliseconds (microseconds per line)\n");
   for (int n = 1000; n <= 8000; n *= 2) {

@@ -221,15 +221,19 @@ struct WriteWork {
 
 void nyEditorStreamOutBasePeer::Write(const char *bytes, long n) {
   static Scheme_Object *cache;
-  Scheme_Object *proc =
-      bind_escape_pending() ? nullptr : bind_find_override(wrapper, out_base_family::klass, "write", &cache);
+  // Bytes that never reach the Scheme write leave a gap: the sink is spent.
+  if (bind_escape_pending()) {
+    write_failed = true;
+    return;
+  }
+  Scheme_Object *proc = bind_find_override(wrapper, out_base_family::klass, "write", &cache);
   if (!proc) return;
   WriteWork work = {proc, bytes_to_list(bytes, n)};
   auto body = [](void *data) {
     WriteWork *w = (WriteWork *)data;
     scheme_apply(w->proc, 1, &w->list);
   };
-  bind_run_override(body, &work, false);
+  if (!bind_run_override(body, &work, false)) write_failed = true;
 }
 
 /* ------------------------------------------- the string source and sink */

@@ -126,6 +126,14 @@ TEST(EditorStreamClasses, SchemeSourcesAndSinksServeTheReaderAndWriter) {
        "            (override (write (lambda (l) (error 'sink \"full\")))) (sequence (super-init)))))))"
        "  (send w put 5))",
        "<error: sink: full>"},
+      /* after a write that failed the writer is bad: what follows it is no whole stream */
+      {"(let* ((n 0) (sink (make-object (class list-sink% () (rename (super-write write))"
+       "          (override (write (lambda (l) (set! n (+ n 1)) (if (= n 2) (error 'sink \"full\") (super-write l)))))"
+       "          (sequence (super-init)))))"
+       "       (w (make-object editor-stream-out% sink)))"
+       "  (send w put 66) (list (send w ok?) (with-handlers ((exn? exn-message)) (send w put 67)) (send w ok?)"
+       "    (begin (send w put 65) (send w ok?)) (ivar sink got)))",
+       "(#t \"sink: full\" #f #f (#\\B #\\A))"},
       {"(let ((s (make-object (class editor-stream-in-base% () (override (read (lambda (v) 'many)))"
        "                         (sequence (super-init))))))"
        "  (send (make-object editor-stream-in% s) get-exact))",

@@ -121,6 +121,71 @@ TEST(PasteboardClass, SchemeSubclassHooksAndSelection) {
   binding_test::expect_cases(cases);
 }
 
+/* A pasteboard in a canvas whose interactive-adjust-move and -resize put
+   `answer` (unless #f) into both boxes they are handed; (dragged how)
+   drags a fresh 40 x 30 snip at (20, 20) by its middle ('move) or its
+   bottom right handle ('resize) 40 right and down (editor points), and
+   answers the box it ends in. */
+const char *const adjusting_board =
+    "(define adjust-frame (make-object frame% #f \"Adjusted\" 0 0 300 200))"
+    "(define answer #f)"
+    "(define adjusting% (class pasteboard% ()"
+    "  (override"
+    "    (interactive-adjust-move (lambda (s x y) (when answer (set-box! x answer) (set-box! y answer))))"
+    "    (interactive-adjust-resize (lambda (s w h) (when answer (set-box! w answer) (set-box! h answer)))))"
+    "  (sequence (super-init))))"
+    "(define adjusted (make-object adjusting%))"
+    "(make-object editor-canvas% (make-object panel% adjust-frame) 0 0 250 150 \"\" '() 100 adjusted)"
+    "(send adjust-frame show #t)"
+    "(define sized-snip% (class snip% (w h)"
+    "  (override"
+    "    (get-extent (lambda (dc x y wb hb . rest) (when wb (set-box! wb w)) (when hb (set-box! hb h))))"
+    "    (resize (lambda (nw nh) (set! w nw) (set! h nh)"
+    "      (let ((admin (send this get-admin))) (when admin (send admin resized this #t))) #t)))"
+    "  (sequence (super-init))))"
+    "(define clock 0)"
+    "(define (mouse type x y)"
+    "  (let-values (((e) (make-object mouse-event% type)) ((dx dy) (send adjusted editor-location-to-dc-location x y)))"
+    "    (set! clock (+ clock 10000))"
+    "    (send e set-x dx) (send e set-y dy) (send e set-time-stamp clock)"
+    "    (send e set-left-down (not (eq? type 'left-up)))"
+    "    (send adjusted on-default-event e)))"
+    "(define (box-of s) (let ((x (box 0)) (y (box 0)) (r (box 0)) (b (box 0)))"
+    "  (send adjusted get-snip-location s x y #f) (send adjusted get-snip-location s r b #t)"
+    "  (list (unbox x) (unbox y) (- (unbox r) (unbox x)) (- (unbox b) (unbox y)))))"
+    "(define (dragged how)"
+    "  (send adjusted erase)"
+    "  (let ((s (make-object sized-snip% 40 30)))"
+    "    (send adjusted insert s 20 20)"
+    "    (let-values (((x y) (if (eq? how 'move) (values 40 35) (begin (send adjusted set-selected s) (values 60 50)))))"
+    "      (mouse 'left-down x y) (mouse 'motion (+ x 20) (+ y 20)) (mouse 'motion (+ x 40) (+ y 40))"
+    "      (mouse 'left-up (+ x 40) (+ y 40)))"
+    "    (box-of s)))";
+
+// The adjusting hooks may answer any finite place or size (so far out
+// that a float no longer tells the width, the box is 0 wide); one that is
+// not finite, or too large for a float, leaves the snip where and as
+// large as it was.
+TEST(PasteboardClass, InteractiveAdjustingKeepsPlacesAndSizesFinite) {
+  test_support::PrintWidth width(1000);
+  ASSERT_EQ(binding_test::eval(adjusting_board), "#<void>");
+  const binding_test::TextCase cases[] = {
+      {"(begin (set! answer #f) (list (dragged 'move) (dragged 'resize)))",
+       "((60.0 60.0 40.0 30.0) (20.0 20.0 80.0 70.0))"},
+      {"(begin (set! answer 1e30) (list (dragged 'move) (dragged 'resize)))",
+       "((1.0000000150474662e+030 1.0000000150474662e+030 0.0 0.0) "
+       "(20.0 20.0 1.0000000150474662e+030 1.0000000150474662e+030))"},
+      {"(begin (set! answer 7) (list (dragged 'move) (dragged 'resize)))",
+       "((7.0 7.0 40.0 30.0) (20.0 20.0 7.0 7.0))"},
+      {"(begin (set! answer +inf.0) (list (dragged 'move) (dragged 'resize)))",
+       "((20.0 20.0 40.0 30.0) (20.0 20.0 40.0 30.0))"},
+      {"(begin (set! answer 1e39) (list (dragged 'move) (dragged 'resize)))",
+       "((20.0 20.0 40.0 30.0) (20.0 20.0 40.0 30.0))"},
+      {"(begin (set! answer -inf.0) (dragged 'move))", "(20.0 20.0 40.0 30.0)"},
+  };
+  binding_test::expect_cases(cases);
+}
+
 TEST(PasteboardClass, ClipboardStylesTextAndStreams) {
   test_support::PrintWidth width(1000);
   binding_test::ClipboardWindow window;

@@ -179,7 +179,8 @@ TEST(SnipClasses, UnknownSnipClassReportedOncePerStream) {
 }
 
 // A text asks its snips for their text with a length: a NUL in the answer,
-// from a Scheme override or from the snip's own characters, is kept.
+// from a Scheme override or from the snip's own characters, is kept; what
+// a short answer lacks is not read from beyond it.
 TEST(SnipClasses, SnipTextInsideATextKeepsItsNuls) {
   test_support::PrintWidth width(1000);
   binding_test::eval(
@@ -192,6 +193,11 @@ TEST(SnipClasses, SnipTextInsideATextKeepsItsNuls) {
   const binding_test::TextCase cases[] = {
       {"(text-around (make-object nul-snip%))", "(5 #t)"},
       {"(text-around (make-object string-snip% nul-text))", "(5 #t)"},
+      /* a text's own characters of a snip that answers fewer than its count are dots past the answer */
+      {"(let ((t (make-object text%)) (s (make-object nul-snip%))) (send s set-count 6)"
+       "  (send t insert \"a\") (send t insert s) (send t insert \"b\") (equal? (send t get-text 0 'eof)"
+       "    (string-append \"a\" nul-text \"...b\")))",
+       "#t"},
   };
   binding_test::expect_cases(cases);
 }
@@ -245,6 +251,41 @@ TEST(SnipClasses, AFailingWriteSpoilsNoFile) {
   binding_test::expect_cases(cases);
 }
 
+// A Scheme snip whose get-text fails while its text saves as plain text,
+// in the text itself or inside a box: the save fails without touching the
+// file saved before, the error reaches the caller and the text stays
+// modified.
+TEST(SnipClasses, AFailingGetTextSpoilsNoTextFile) {
+  test_support::PrintWidth width(1000);
+  define_number_snip();
+  binding_test::eval(
+      "(define mute #f)"
+      "(define mute-snip% (class number-snip% args"
+      "  (rename (super-get-text get-text))"
+      "  (override (get-text (lambda (o n f) (if mute (error 'get-text \"refused\") (super-get-text o n f)))))"
+      "  (sequence (apply super-init args))))"
+      "(define (saved-over name t)"
+      "  (set! mute #f) (send t save-file name 'text #f) (send t insert \" more\") (set! mute #t)"
+      "  (let ((message (with-handlers ((exn? exn-message)) (send t save-file name 'text))) (u (make-object text%)))"
+      "    (set! mute #f) (send u load-file name 'text #f) (delete-file name)"
+      "    (list message (send t is-modified?) (send u get-text 0 'eof #t))))");
+  const binding_test::TextCase cases[] = {
+      {"(let ((t (make-object text%))) (send t insert \"kept\") (send t insert (make-object mute-snip% 3))"
+       "  (saved-over \"mute.txt\" t))",
+       "(\"get-text: refused\" #t \"kept3\")"},
+      {"(let ((t (make-object text%)) (inner (make-object text%)))"
+       "  (send inner insert (make-object mute-snip% 4)) (send t insert \"kept\")"
+       "  (send t insert (make-object editor-snip% inner)) (saved-over \"mute-box.txt\" t))",
+       "(\"get-text: refused\" #t \"kept4\")"},
+  };
+  for (const binding_test::TextCase &c : cases) {
+    SCOPED_TRACE(c.text);
+    stand_in::reported_errors().clear();
+    EXPECT_EQ(binding_test::eval(c.text), c.expected);
+    EXPECT_EQ(stand_in::reported_errors(), "Couldn't write the file.\n");
+  }
+}
+
 // A Scheme reader that answers a snip some editor already holds (another
 // text's, or its own answer to an earlier record): the load fails as
 // without a snip, and no editor shares a snip with another.
@@ -273,12 +314,11 @@ TEST(SnipClasses, ReaderAnsweringAHeldSnipFailsTheLoad) {
       "      (list loaded (snips e) (send held-by get-text)))))"
       "(define (the-same) (let ((s #f)) (lambda () (unless s (set! s (make-object held-snip%))) s)))");
   const binding_test::TextCase cases[] = {
-      /* a text that fails to load keeps what it held before */
+      /* an editor that fails to load keeps what it held before, none of what it read */
       {"(load-held (make-object text%) (lambda () held))", "(#f 0 \"own\")"},
       {"(load-held (make-object text%) (the-same))", "(#f 0 \"own\")"},
-      /* a pasteboard keeps the snips read before the failing one */
       {"(load-held (make-object pasteboard%) (lambda () held))", "(#f 0 \"own\")"},
-      {"(load-held (make-object pasteboard%) (the-same))", "(#f 1 \"own\")"},
+      {"(load-held (make-object pasteboard%) (the-same))", "(#f 0 \"own\")"},
   };
   binding_test::expect_cases(cases);
 }

@@ -433,6 +433,45 @@ TEST_F(FileTest, DamagedFileLeavesTheEditorAsItWas) {
   EXPECT_NE(r.find("There was an error loading the file.\n"), std::string::npos) << r;
 }
 
+// Loads and saves asked to show no errors keep the messages of the format
+// to themselves as well; shown, the same files give them.
+TEST_F(FileTest, FilesShowingNoErrorsKeepTheFormatsMessagesQuiet) {
+  std::string good = saved_bytes(Styled(), Path("good.nyme"));
+  struct Case {
+    const char *what;
+    std::string bytes;
+    const char *shown;  // the first message when errors are shown
+  } cases[] = {
+      {"an unknown version", "NYME0104" + good.substr(8), "Unknown version number.\n"},
+      {"an unknown format", "NYME0203" + good.substr(8), "Unknown format number.\n"},
+      {"a cut file", good.substr(0, good.size() - 20), "Overread caused by file corruption or unknown internal error.\n"},
+  };
+  using Load = std::function<bool(const char *, bool)>;
+  const std::pair<const char *, Load> editors[] = {
+      {"text", [](const char *path, bool show) { return (new nyMediaEdit())->LoadFile(path, 1, show); }},
+      {"pasteboard", [](const char *path, bool show) { return (new nyMediaPasteboard())->LoadFile(path, 1, show); }},
+  };
+  for (const Case &c : cases) {
+    write_file(Path("damaged.nyme"), c.bytes);
+    for (const auto &[name, load] : editors) {
+      SCOPED_TRACE(std::string(c.what) + ", " + name);
+      stand_in::reported_errors().clear();
+      EXPECT_FALSE(load(Path("damaged.nyme").c_str(), false));
+      EXPECT_EQ(stand_in::reported_errors(), "");
+      EXPECT_FALSE(load(Path("damaged.nyme").c_str(), true));
+      EXPECT_EQ(stand_in::reported_errors().substr(0, strlen(c.shown)), c.shown);
+    }
+  }
+  // A snip without a class, saved.
+  for (bool show : {false, true}) {
+    nyMediaEdit *e = new nyMediaEdit();
+    e->Insert(new nySnip());
+    stand_in::reported_errors().clear();
+    e->SaveFile(Path("classless.nyme").c_str(), 1, show);
+    EXPECT_EQ(stand_in::reported_errors(), show ? "There's a snip without a class. Data will be lost.\n" : "");
+  }
+}
+
 TEST_F(FileTest, FuzzedFilesLoadOrFailWithAReport) {
   std::string seeds[] = {saved_bytes(Styled(), Path("s1.nyme")), saved_bytes(new HeaderEdit(), Path("s2.nyme"))};
   std::mt19937 rng(20261226);

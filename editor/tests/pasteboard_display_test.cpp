@@ -493,15 +493,31 @@ TEST_F(PasteboardDisplayTest, FilesKeepSnipsPositionsAndStackingAndReportWhatWen
     SCOPED_TRACE(c.name);
     if (!c.bytes.empty()) write_file(c.name, c.bytes);
     stand_in::reported_errors().clear();
+    // A failed load puts back the snips, their places and stacking, the
+    // selection, the file name and the modified flag.
     nyMediaPasteboard *r = new nyMediaPasteboard();
-    r->Insert(new BoxSnip(1, 1), 0, 0);
+    new BoardAdmin(r, 100, 100);
+    BoxSnip *front = new BoxSnip(1, 1), *back = new BoxSnip(5, 6);
+    r->Insert(back, 30, 40);
+    r->Insert(front, 0, 0);
+    r->SetSelected(back);
+    r->SetFilename(path.c_str(), false);
+    r->SetModified(false);
     EXPECT_FALSE(r->LoadFile(c.name.c_str()));
     const std::string &got = stand_in::reported_errors();
     size_t n = strlen(c.report);
     EXPECT_EQ(got.size() >= n ? got.substr(got.size() - n) : got, c.report);
+    ASSERT_EQ(r->NumberOfSnips(), 2);
+    EXPECT_EQ(r->first_snip, front);
+    EXPECT_EQ(front->next, back);
+    EXPECT_EQ(box_of(r, front), "0,0 1x1");
+    EXPECT_EQ(box_of(r, back), "30,40 5x6");
+    EXPECT_FALSE(r->IsSelected(front));
+    EXPECT_TRUE(r->IsSelected(back));
+    EXPECT_STREQ(r->GetFilename(), path.c_str());
+    EXPECT_FALSE(r->IsModified());
     if (!c.bytes.empty()) {
-      EXPECT_EQ(r->NumberOfSnips(), 0);
-      EXPECT_TRUE(r->IsModified());
+      EXPECT_EQ(r->UndoCount(), 0);
       std::remove(c.name.c_str());
     }
   }

@@ -84,8 +84,29 @@ extern "C" void *scheme_checked_malloc(long count, long size) {
   return p;
 }
 
+/* Eternal memory is never given back: small requests are cut from chunks
+   of this size (start-up makes some 500, one a primitive). */
+#define ETERNAL_CHUNK 16384
+
+static void *eternal_calloc(size_t size) {
+  static char *next, *end;
+  size_t n = (size + 7) & ~(size_t)7;
+  if (n > ETERNAL_CHUNK / 8) return calloc(1, size);
+  if ((size_t)(end - next) < n) {
+    next = (char *)calloc(1, ETERNAL_CHUNK);
+    if (!next) {
+      end = nullptr;
+      return nullptr;
+    }
+    end = next + ETERNAL_CHUNK;
+  }
+  void *p = next;
+  next += n;
+  return p;
+}
+
 extern "C" void *scheme_malloc_eternal(long size) {
-  void *p = calloc(1, size > 0 ? size : 1);
+  void *p = eternal_calloc(size > 0 ? (size_t)size : 1);
   if (!p) {
     if (GC_out_of_memory_hook) GC_out_of_memory_hook();
     if (scheme_console_printf)
@@ -143,6 +164,7 @@ extern "C" void *scheme_malloc_or_raise(void *(*allocator)(size_t), size_t size)
    run left to make it again. */
 #define RESERVE_PIECES 12
 #define RESERVE_PIECE_BYTES (1280L << 10)
+#define RESERVE_PIECE_WORDS ((GC_word)RESERVE_PIECE_BYTES / sizeof(GC_word))
 
 static void *memory_reserve[RESERVE_PIECES];
 static int reserve_registered;
@@ -157,6 +179,13 @@ int scheme_memory_attention;
 
 static void reserve_failed(void) {}
 
+/* The reserve is held, not used: it does not bring the next collection
+   nearer, which would find nothing to free for it (the start-up collected
+   for it alone). */
+static void uncount_allocation(GC_word words) {
+  GC_fast.words_allocd -= GC_fast.words_allocd < words ? GC_fast.words_allocd : words;
+}
+
 extern "C" void scheme_make_memory_reserve(void) {
   if (short_thread) return;
   if (!reserve_registered) {
@@ -169,7 +198,10 @@ extern "C" void scheme_make_memory_reserve(void) {
   GC_out_of_memory_hook = reserve_failed;
   int made = 1;
   for (int i = 0; i < RESERVE_PIECES && made; i++) {
-    if (!memory_reserve[i]) memory_reserve[i] = GC_alloc_ptrfree(RESERVE_PIECE_BYTES);
+    if (!memory_reserve[i]) {
+      memory_reserve[i] = GC_alloc_ptrfree(RESERVE_PIECE_BYTES);
+      if (memory_reserve[i]) uncount_allocation(RESERVE_PIECE_WORDS);
+    }
     made = memory_reserve[i] != NULL;
   }
   GC_out_of_memory_hook = saved;
@@ -412,6 +444,4 @@ static const Scheme_Primitive_Def memory_prims[] = {
     {"dump-memory-stats", dump_memory_stats, 0, 1},
 };
 
-extern "C" void scheme_init_memory(Scheme_Env *env) {
-  scheme_add_primitives(memory_prims, env);
-}
+extern "C" void scheme_init_memory(Scheme_Env *env) { scheme_add_primitives(memory_prims, env); }

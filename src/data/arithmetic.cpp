@@ -202,7 +202,14 @@ Scheme_Object *num_negate(const Scheme_Object *n) {
 
 /* ------------------------------------------------------------ primitives */
 
+/* Two flonum operands (or a flonum and a fixnum other than 0), the common
+   case of floating-point code, take the doubles' operation at once. */
+#define FLONUM_PAIR_AT_ONCE(op, argc, argv) \
+  if (argc == 2)                            \
+    if (Scheme_Object *v = flonum_op(op, argv[0], argv[1])) return v;
+
 static Scheme_Object *plus_prim(int argc, Scheme_Object **argv) {
+  FLONUM_PAIR_AT_ONCE(OP_PLUS, argc, argv)
   if (!argc) return scheme_make_integer(0);
   Scheme_Object *r = argv[0];
   if (!SCHEME_NUMBERP(r)) scheme_raise_wrong_type("+", "number", 0, argc, argv);
@@ -215,6 +222,7 @@ static Scheme_Object *plus_prim(int argc, Scheme_Object **argv) {
 }
 
 static Scheme_Object *minus_prim(int argc, Scheme_Object **argv) {
+  FLONUM_PAIR_AT_ONCE(OP_MINUS, argc, argv)
   Scheme_Object *r = argv[0];
   if (!SCHEME_NUMBERP(r)) scheme_raise_wrong_type("-", "number", 0, argc, argv);
   if (argc == 1) {
@@ -230,6 +238,7 @@ static Scheme_Object *minus_prim(int argc, Scheme_Object **argv) {
 }
 
 static Scheme_Object *mult_prim(int argc, Scheme_Object **argv) {
+  FLONUM_PAIR_AT_ONCE(OP_MULT, argc, argv)
   if (!argc) return scheme_make_integer(1);
   Scheme_Object *r = argv[0];
   if (!SCHEME_NUMBERP(r)) scheme_raise_wrong_type("*", "number", 0, argc, argv);
@@ -242,6 +251,7 @@ static Scheme_Object *mult_prim(int argc, Scheme_Object **argv) {
 }
 
 static Scheme_Object *div_prim(int argc, Scheme_Object **argv) {
+  FLONUM_PAIR_AT_ONCE(OP_DIV, argc, argv)
   Scheme_Object *r = argv[0];
   if (!SCHEME_NUMBERP(r)) scheme_raise_wrong_type("/", "number", 0, argc, argv);
   if (argc == 1) {

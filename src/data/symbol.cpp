@@ -181,7 +181,12 @@ extern "C" Scheme_Object *scheme_intern_symbol(const char *name) {
   if (scheme_case_sensitive) return scheme_intern_exact_symbol(name, len);
   char local[FOLD_BUFFER];
   char *s = len < FOLD_BUFFER ? local : (char *)scheme_malloc_atomic(len + 1);
-  for (long i = 0; i < len; i++) s[i] = tolower((unsigned char)name[i]);
+  /* the runtime's tolower in its "C" locale, in line (no library call a
+     character: start-up folds some 8,000) */
+  for (long i = 0; i < len; i++) {
+    char c = name[i];
+    s[i] = c >= 'A' && c <= 'Z' ? (char)(c + ('a' - 'A')) : c;
+  }
   s[len] = 0;
   return scheme_intern_exact_symbol(s, len);
 }

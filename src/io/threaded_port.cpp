@@ -9,7 +9,9 @@
    A port's OS thread starts when the port first needs it: a reader at the
    first request for characters, a writer at the first write. A program
    that never reads its standard input never starts that reader. Should
-   the thread not start, the port reads or writes on the calling thread. */
+   the thread not start, the port reads or writes on the calling thread;
+   so does an output port over a regular file or the null device, whose
+   writes never wait for a reader. */
 #include <winsock2.h>
 #include <windows.h>
 #include <errno.h>
@@ -533,6 +535,22 @@ void tout_flush(Scheme_Output_Port *op) {
 
 bool flusher_installed;
 
+/* A write to a regular file or to the null device never waits for a
+   reader: such a stream is written by the caller, and no writer starts
+   (a thread start and two thread switches a chunk, for nothing). */
+bool never_blocks(FILE *f) {
+  HANDLE h = (HANDLE)_get_osfhandle(_fileno(f));
+  DWORD type = GetFileType(h);
+  if (type == FILE_TYPE_DISK) return true;
+  if (type != FILE_TYPE_CHAR) return false;
+  typedef LONG(WINAPI * Query)(HANDLE, void *, void *, ULONG, int);
+  static Query query = (Query)(void *)GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryVolumeInformationFile");
+  const int FS_DEVICE_INFORMATION = 4;
+  const ULONG DEVICE_NULL = 0x15;
+  ULONG io_status[2], device[2]; /* the device type, its characteristics */
+  return query && query(h, io_status, device, sizeof device, FS_DEVICE_INFORMATION) == 0 && device[0] == DEVICE_NULL;
+}
+
 }  // namespace
 
 /* ------------------------------------------------------------- makers */
@@ -599,6 +617,7 @@ extern "C" Scheme_Object *scheme_make_threaded_output_port(FILE *fp, int threade
     free(d);
     return scheme_make_file_output_port(fp);
   }
+  d->direct = never_blocks(fp);
   return (Scheme_Object *)scheme_make_output_port(scheme_threaded_file_output_port_type, d, tout_write, tout_close, 1);
 }
 

@@ -206,6 +206,20 @@ TEST(Allocation, EternalAndCheckedMemory) {
   EXPECT_EQ(r.exnid, MZEXN_MISC_OUT_OF_MEMORY);
 }
 
+/* The reserve (15 MB held for a shortage) is made at start-up and again
+   after a shortage. It is held, not used: making it must not count toward
+   the next collection (at start-up that made a collection of its own). */
+TEST(Allocation, MakingTheMemoryReserveCountsNothingTowardACollection) {
+  env();
+  ASSERT_TRUE(scheme_release_memory_reserve());
+  GC_word gc_before = GC_get_gc_no(), allocated_before = GC_fast.words_allocd;
+  scheme_make_memory_reserve();
+  EXPECT_EQ(GC_get_gc_no(), gc_before);
+  EXPECT_LE(GC_fast.words_allocd, allocated_before);
+  EXPECT_TRUE(scheme_release_memory_reserve()) << "the reserve was made";
+  scheme_make_memory_reserve();
+}
+
 static void *huge_alloc(size_t n) { return GC_alloc(n); }
 
 TEST(Allocation, MallocOrRaiseTurnsExhaustionIntoAnException) {

@@ -76,7 +76,14 @@
     ("(list (+ 0 -0.0) (* 0 1.5) (* 1.5 0) (- 0 0.0) (/ 0 2.0) (+ -0.0 0))" "(-0.0 0 0 -0.0 0 -0.0)")
     ("(+ 1.5 'a)" error "+: expects type <number> as 2nd argument, given: a; other arguments were: 1.5")
     ("(* 'a 1.5)" error "*: expects type <number> as 1st argument, given: a; other arguments were: 1.5")
-    ("(/ 1.5 0)" error "/: division by zero")))
+    ("(/ 1.5 0)" error "/: division by zero")
+    ;; the same pairs reached as values, by apply and map, and the exact 0 that keeps its own rules
+    ("(list (apply + 1.5 '(2)) (apply - '(1 0.5)) (map * '(1.5 2) '(2 0.25)) (map / '(1.0 3) '(4 0.5)))"
+     "(3.5 0.5 (3.0 0.5) (0.25 6.0))")
+    ("(let ((x 2.5)) (list (eq? (- x 0) x) (eq? (+ 0 x) x) (eq? (+ x 0) x) (* x 0) (/ 0 x)))" "(#t #t #t 0 0)")
+    ("(- 1.5 'a)" error "-: expects type <number> as 2nd argument, given: a; other arguments were: 1.5")
+    ("(/ 'a 2.0)" error "/: expects type <number> as 1st argument, given: a; other arguments were: 2.0")
+    ("(apply / 2.0 '(0))" error "/: division by zero")))
 
 (check-table "each operation over each pair of kinds"
   '(("(+ 3 3)" "6") ("(+ 3 (expt 2 40))" "1099511627779") ("(+ 3 1/2)" "7/2") ("(+ 3 0.5)" "3.5")

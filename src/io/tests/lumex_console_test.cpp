@@ -173,6 +173,17 @@ TEST(LumexConsole, MissingFileFails) {
 
 // ------------------------------------------- what a start does not need
 
+int threads_of(DWORD pid) {
+  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  THREADENTRY32 te = {};
+  te.dwSize = sizeof te;
+  int n = 0;
+  for (BOOL ok = Thread32First(snap, &te); ok; ok = Thread32Next(snap, &te))
+    if (te.th32OwnerProcessID == pid) n++;
+  CloseHandle(snap);
+  return n;
+}
+
 /* lumex.exe driven a line at a time: the pipes stay open while the test
    looks at the process from outside. */
 struct Live {
@@ -218,16 +229,7 @@ struct Live {
     }
     return false;
   }
-  int threads() {
-    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    THREADENTRY32 te = {};
-    te.dwSize = sizeof te;
-    int n = 0;
-    for (BOOL ok = Thread32First(snap, &te); ok; ok = Thread32Next(snap, &te))
-      if (te.th32OwnerProcessID == pi.dwProcessId) n++;
-    CloseHandle(snap);
-    return n;
-  }
+  int threads() { return threads_of(pi.dwProcessId); }
 };
 
 TEST(LumexConsole, StandardInputAndWinsockWaitForTheirFirstUse) {
@@ -249,4 +251,57 @@ TEST(LumexConsole, StandardInputAndWinsockWaitForTheirFirstUse) {
   WaitForSingleObject(p.pi.hProcess, 20000);
   GetExitCodeProcess(p.pi.hProcess, &status);
   EXPECT_EQ(status, 0u);
+}
+
+std::string file_text(const char *path) {
+  HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  char buf[4096];
+  DWORD n = 0;
+  if (h != INVALID_HANDLE_VALUE) ReadFile(h, buf, sizeof buf, &n, nullptr);
+  CloseHandle(h);
+  return std::string(buf, n);
+}
+
+/* Standard output to a regular file and standard error to the null device:
+   no writer thread starts (a write there never waits for a reader), and
+   the text still reaches the file at each line break, whole. The program
+   waits for a file the test makes. */
+TEST(LumexConsole, OutputToAFileOrTheNullDeviceIsWrittenWithoutAThread) {
+  char dir[MAX_PATH], file[MAX_PATH];
+  GetTempPathA(sizeof dir, dir);
+  GetTempFileNameA(dir, "lmx", 0, file);
+  std::string go = std::string(file) + ".go";
+  for (char &c : go)
+    if (c == '\\') c = '/';
+  SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
+  HANDLE out = CreateFileA(file, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE err = CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(out, INVALID_HANDLE_VALUE);
+  ASSERT_NE(err, INVALID_HANDLE_VALUE);
+  std::string args =
+      "-e \"(display (make-string 600 #\\a)) (newline) (display 'line)"
+      " (display 'to-null (current-error-port)) (newline)"
+      " (let loop () (if (not (file-exists? \\\"" +
+      go +
+      "\\\")) (begin (sleep 0.05) (loop))))"
+      " (display 'end)\"";
+  PROCESS_INFORMATION pi = {};
+  ASSERT_TRUE(start_lumex(args, nullptr, out, err, &pi));
+  CloseHandle(out);
+  CloseHandle(err);
+  std::string want = std::string(600, 'a') + "\nline\n";
+  for (int i = 0; i < 400 && file_text(file) != want; i++) Sleep(50);
+  EXPECT_EQ(file_text(file), want) << "each line is in the file once it is written";
+  EXPECT_EQ(threads_of(pi.dwProcessId), 1) << "no writer thread for either port";
+  CloseHandle(CreateFileA(go.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  DWORD status = 999;
+  if (WaitForSingleObject(pi.hProcess, 20000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 998);
+  GetExitCodeProcess(pi.hProcess, &status);
+  EXPECT_EQ(status, 0u);
+  EXPECT_EQ(file_text(file), want + "end");
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  DeleteFileA(file);
+  DeleteFileA(go.c_str());
 }
