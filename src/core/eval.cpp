@@ -239,14 +239,21 @@ static void note_deep_stack_dirty(void) {
   scheme_fuel_counter = 0; /* the next application takes the slow path */
 }
 
-static inline void use_fuel_with_ran(Scheme_Thread *p) {
-  if (--scheme_fuel_counter <= 0) {
-    if (deep_stack_dirty) clear_dead_stack();
-    if (scheme_memory_attention) scheme_memory_safe_point();
-    scheme_thread_block(0);
-    scheme_current_thread->ran_some = 1;
-  }
+static void __attribute__((noinline)) fuel_spent(void) {
+  if (deep_stack_dirty) clear_dead_stack();
+  if (scheme_memory_attention) scheme_memory_safe_point();
+  scheme_thread_block(0);
+  scheme_current_thread->ran_some = 1;
+}
+
+/* One unit of fuel, subtracted in memory with a branch on the flags: the
+   compiler's own form loads, subtracts, stores and tests. */
+static inline __attribute__((always_inline)) void use_fuel_with_ran(Scheme_Thread *p) {
   (void)p;
+  __asm__ goto("subl $1, %0\n\tjle %l[spent]" : "+m"(scheme_fuel_counter) : : "cc" : spent);
+  return;
+spent:
+  fuel_spent();
 }
 
 static int closed_prim_arity_ok(Scheme_Closed_Primitive_Proc *prim, int argc) {
@@ -260,6 +267,12 @@ static int closed_prim_arity_ok(Scheme_Closed_Primitive_Proc *prim, int argc) {
     return 0;
   }
   return argc >= prim->mina && (prim->maxa < 0 || argc <= prim->maxa);
+}
+
+/* Several values where the loop's mode wants one raise the error; out of
+   line, so that a single value is told from them by one comparison. */
+static void __attribute__((noinline)) check_values_for_mode(int mode) {
+  if (mode > 0) raise_wrong_values_for(SCHEME_MULTIPLE_VALUES, 1, NULL);
 }
 
 /* Arity errors of the loop, out of line so that its frame needs room for
@@ -749,6 +762,13 @@ static inline __attribute__((always_inline)) Scheme_Object *negated_operand(Sche
    kind is. */
 template <class Kind>
 static inline Scheme_Object *loop_eval_by_kind(const Kind *kind, Scheme_Object *o) {
+  if (*kind > SCHEME_EVAL_PLAIN_APP) {
+    /* a call of a global closure, such as (fib (- n 1)), goes to the loop
+       at once */
+    Scheme_Object *rator = (Scheme_Object *)((Scheme_Bucket *)((Scheme_App_Rec *)o)->args[0])->val;
+    if (rator && !SCHEME_INTP(rator) && _SCHEME_TYPE(rator) == scheme_closure_type)
+      return scheme_eval_loop(o, -1, NULL, 1);
+  }
   return *kind == SCHEME_EVAL_PLAIN_APP ? eval_plain_app(o, -1, NULL, 1) : eval_by_kind(*kind, o);
 }
 
@@ -939,7 +959,7 @@ apply_top:
     use_fuel_with_ran(scheme_current_thread);
     Scheme_Closure_Compilation_Data *data = ((Scheme_Closure *)obj)->code;
 
-    if ((old_runstack - MZ_RUNSTACK_START) < data->max_let_depth + SCHEME_TAIL_COPY_THRESHOLD) {
+    if (old_runstack < MZ_RUNSTACK_START + data->max_let_depth + SCHEME_TAIL_COPY_THRESHOLD) {
       v = apply_on_new_segment(obj, num_rands, rands, old_runstack);
       goto returnv;
     }
@@ -953,7 +973,7 @@ apply_top:
          array; those of an application evaluated here are at its top,
          below the frame */
       Scheme_Object **frame = old_runstack - n;
-      if (rands == MZ_RUNSTACK && rands < frame) {
+      if (rands < frame && rands == MZ_RUNSTACK) {
         for (int i = n; i-- > 0;) {
           frame[i] = rands[i];
           __asm__("");
@@ -1153,8 +1173,9 @@ eval_top:
   }
 
 returnv:
+  /* (an escape clears the barriers) */
+  if (__builtin_expect(v == SCHEME_MULTIPLE_VALUES, 0)) check_values_for_mode(get_value);
   if (__builtin_frame_address(0) == scheme_share_barrier) scheme_pop_share_barrier();
-  if (__builtin_expect(v == SCHEME_MULTIPLE_VALUES, 0) && get_value > 0) raise_wrong_values_for(v, 1, NULL);
   MZ_RUNSTACK = old_runstack;
   MZ_CONT_MARK_STACK = old_cont_mark_stack;
   MZ_CONT_MARK_POS -= 2;

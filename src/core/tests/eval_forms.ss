@@ -37,6 +37,13 @@
      error "procedure application: expected procedure, given: 5; arguments were: 2")
     ("(define (pa x) (list (pg x x))) (pa 1)" error "pg: expects 1 argument, given 2: 1 1")
     ("(define (pu x) (list (pu-no-such (+ x 1)))) (pu 1)" error "reference to undefined identifier: pu-no-such")
+    ;; the same operand while its global holds a closure, a primitive, a
+    ;; closure of another arity and no procedure
+    ("(define (pk x) (- x)) (define (pw x) (+ 1 (pk (+ x 1)))) (list (pw 1) (begin (set! pk add1) (pw 1)) (begin (set! pk (lambda (y) (* y 10))) (pw 1)))"
+     "(-1 4 21)")
+    ("(set! pk (lambda (a b) a)) (pw 1)" error "pk: expects 2 arguments, given 1: 2")
+    ("(set! pk 'none) (pw 1)" error "procedure application: expected procedure, given: none; arguments were: 2")
+    ("(define (pr x) (+ 1 (pr-later (- x 1)))) (define (pr-later y) (if (< y 1) 0 (pr y))) (pr 100000)" "100000")
     ;; a constant operator (a #% name's primitive), in operand position and before a body's last
     ("(define (kc n) (list (#%+ n 1) (#%car (#%cons n 2)) (#%apply + (#%list n n)))) (kc 5)" "(6 5 10)")
     ("(define (kb v) (#%vector-set! v 0 (#%+ 1 2)) (#%vector-ref v 0)) (kb (vector 0))" "3")
@@ -306,7 +313,21 @@
     ("(define (ar n) (if (= n 0) (ar) (ar (- n 1)))) (ar 3)" error "ar: expects 1 argument, given 0")
     ("(define (ar2 n) (if (= n 0) (ar2 1 2) (ar2 (- n 1)))) (ar2 3)" error "ar2: expects 1 argument, given 2: 1 2")
     ("(define (arr n . r) (if (= n 0) (arr) (arr (- n 1)))) (arr 3)" error "arr: expects at least 1 argument, given 0")
-    ("(define (mv n) (if (< n 1) (values 1 2) n)) (+ (mv 0) 1)" error "context expected 1 value, received 2 values: 1 2")))
+    ("(define (mv n) (if (< n 1) (values 1 2) n)) (+ (mv 0) 1)" error "context expected 1 value, received 2 values: 1 2")
+    ;; a break and a kill reach a loop that only calls itself, a named let's
+    ;; and a global procedure's
+    ("(define (spin-on i) (if (< i 1) (spin-on i) i))
+      (define (broken-spin spin)
+        (let* ((r #f)
+               (t (thread (lambda ()
+                            (set! r (with-handlers ((exn:misc:user-break? (lambda (e) 'broken)))
+                                      (break-enabled #t)
+                                      (spin)))))))
+          (sleep 0.01) (break-thread t) (thread-wait t) r))
+      (list (broken-spin (lambda () (let loop ((i 0)) (if (< i 1) (loop i) i)))) (broken-spin (lambda () (spin-on 0))))"
+     "(broken broken)")
+    ("(let ((t (thread (lambda () (let loop ((i 0)) (if (< i 1) (loop i) i)))))) (sleep 0.01) (kill-thread t) (thread-wait t) (thread-running? t))"
+     "#f")))
 
 (check-table "quote, if, begin, begin0"
   '(("(quote (1 . 2))" "(1 . 2)")
