@@ -143,9 +143,12 @@ static Scheme_Object **move_out_of_reusable(Scheme_Thread *p, int argc, Scheme_O
 static int deep_reserve_spent;
 static GC_hook_proc deep_saved_hook;
 
+static void release_spare_segments(void);
+
 static void deep_out_of_memory(void) {
   GC_out_of_memory_hook = deep_saved_hook;
   deep_reserve_spent = 1;
+  release_spare_segments();
   scheme_memory_shortage_now();
 }
 
@@ -165,7 +168,41 @@ static GC_hook_proc deep_alloc_begin(void) {
   return saved;
 }
 
+/* Value-stack segments of the standard size that a deep computation left
+   by returning, every word cleared, for the next new segments to take:
+   a deep recursion that returns and runs again allocates none, and leaves
+   no garbage. Linked through their first word. A collection during a
+   deep computation keeps them without scanning them; one that finds the
+   running thread on its first segment forgets them, and frees them. */
+static Scheme_Object **spare_segments;
+
+/* set while collecting for a deep computation that is starting */
+static int deep_collection;
+
+void scheme_spare_segments_at_collection(void) {
+  if (deep_collection) return;
+  if (!scheme_current_thread || !scheme_current_thread->runstack_saved) spare_segments = NULL;
+}
+
+/* The heap can grow no more: their memory goes back at once. */
+static void release_spare_segments(void) {
+  while (Scheme_Object **s = spare_segments) {
+    spare_segments = (Scheme_Object **)s[0];
+    GC_free_object(s);
+  }
+}
+
+void scheme_keep_spare_segments(void) {
+  for (Scheme_Object **s = spare_segments; s; s = (Scheme_Object **)s[0]) GC_mark_unscanned(s);
+}
+
 static Scheme_Object **alloc_segment(long size) {
+  if (size == SCHEME_STACK_SIZE && spare_segments) {
+    Scheme_Object **rs = spare_segments;
+    spare_segments = (Scheme_Object **)rs[0];
+    rs[0] = NULL;
+    return rs;
+  }
   GC_hook_proc saved = deep_alloc_begin();
   Scheme_Object **rs = MALLOC_N(Scheme_Object *, size);
   GC_out_of_memory_hook = saved;
@@ -178,10 +215,10 @@ static Scheme_Object **alloc_segment(long size) {
    A segment nothing uses may stay reachable through a stale word that
    happens to point into it; cleared, it keeps none of the values its
    frames held. A continuation that resumes in one writes its words back. */
-static void clear_left_segments(Scheme_Thread *p, Scheme_Saved_Stack *keep) {
+static int clear_left_segments(Scheme_Thread *p, Scheme_Saved_Stack *keep) {
   Scheme_Saved_Stack *s = p->runstack_saved;
   while (s && s != keep) s = s->prev;
-  if (s != keep) return; /* not this chain: nothing is known to be left */
+  if (s != keep) return 0; /* not this chain: nothing is known to be left */
   Scheme_Object **start = MZ_RUNSTACK_START;
   long size = p->runstack_size;
   for (s = p->runstack_saved; s != keep; s = s->prev) {
@@ -189,6 +226,7 @@ static void clear_left_segments(Scheme_Thread *p, Scheme_Saved_Stack *keep) {
     start = s->runstack_start;
     size = s->runstack_size;
   }
+  return 1;
 }
 
 /* Runs a call on a fresh value-stack segment of `size` words. */
@@ -205,9 +243,17 @@ static Scheme_Object *eval_on_new_segment(Scheme_Object *obj, int argc, Scheme_O
   p->runstack_start = rs;
   MZ_RUNSTACK_START = rs;
   MZ_RUNSTACK = rs + size;
+  unsigned long captures = scheme_continuation_captures;
   Scheme_Object *v = scheme_eval_loop(obj, argc, argv, -1);
   p = scheme_current_thread;
-  clear_left_segments(p, saved->prev);
+  /* Cleared and left as it was entered, the segment is free for the next
+     one, unless a continuation captured since may put words back in it. */
+  int left = p->runstack_saved == saved && MZ_RUNSTACK_START == rs;
+  if (clear_left_segments(p, saved->prev) && left && size == SCHEME_STACK_SIZE &&
+      captures == scheme_continuation_captures) {
+    rs[0] = (Scheme_Object *)spare_segments;
+    spare_segments = rs;
+  }
   p->runstack_saved = saved->prev;
   p->runstack_size = saved->runstack_size;
   p->runstack_start = saved->runstack_start;
@@ -1254,6 +1300,22 @@ static inline Scheme_Object *make_barrier_cell(long v) {
     if (cell) *(long *)(cell) = (v); \
   } while (0)
 
+/* Native stack copied by overflows since the last deep computation that
+   ended collected. Such a computation leaves what it made behind as
+   garbage once it has returned; collecting when the next one first
+   overflows, after its first copy and before the others, gives that back
+   before the new one grows the heap instead. */
+#define DEEP_COLLECT_BYTES (16L << 20)
+static long deep_copied_bytes;
+static int deep_collection_due;
+
+static void collect_for_deep_computation(void) {
+  deep_collection_due = 0;
+  deep_collection = 1;
+  GC_collect_now();
+  deep_collection = 0;
+}
+
 /* Runs the parked overflow function on the shallow stack of the runner that
    established the overflow handler. */
 static void __attribute__((noinline)) run_overflow_function(void) {
@@ -1271,6 +1333,7 @@ static void __attribute__((noinline)) run_overflow_function(void) {
     Scheme_Object *extra[4];
     memcpy(extra, p->ku_extra, sizeof(extra));
     scheme_thread_block(0);
+    if (deep_collection_due && !o->prev) collect_for_deep_computation();
     p = scheme_current_thread;
     p->ku_p1 = k1;
     p->ku_p2 = k2;
@@ -1287,14 +1350,6 @@ static void __attribute__((noinline)) run_overflow_function(void) {
   p->overflow = o->prev;
 }
 
-/* Native stack copied by overflows since the last deep computation that
-   ended collected. Such a computation leaves its value-stack segments and
-   overflow records behind as garbage (about as much again as the value
-   stack it used); collecting when the outermost overflow returns gives
-   them back before a following deep computation grows the heap instead. */
-#define DEEP_COLLECT_BYTES (16L << 20)
-static long deep_copied_bytes;
-
 Scheme_Object *scheme_handle_stack_overflow(Scheme_Object *(*k)(void)) {
   Scheme_Thread *p = scheme_current_thread;
   if (!p->overflow_set) return k();
@@ -1308,10 +1363,9 @@ Scheme_Object *scheme_handle_stack_overflow(Scheme_Object *(*k)(void)) {
     p = scheme_current_thread;
     scheme_discard_stack_copy(copy);
     if (!p->overflow) note_deep_stack_dirty();
-    /* the reply stays in the thread record while collecting */
     if (!p->overflow && deep_copied_bytes >= DEEP_COLLECT_BYTES) {
       deep_copied_bytes = 0;
-      GC_collect_now();
+      deep_collection_due = 1;
     }
     Scheme_Object *reply = p->overflow_reply;
     p->overflow_reply = NULL;
