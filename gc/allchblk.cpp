@@ -3,6 +3,8 @@
    free lists of small objects. */
 #include "gc_priv.h"
 
+#include <emmintrin.h>
+
 word GC_least_plausible_heap_addr = ~(word)0;
 word GC_greatest_plausible_heap_addr = 0;
 unsigned char *GC_invalid_map = 0;
@@ -86,10 +88,20 @@ int GC_hblk_fl_from_blocks(word blocks)
   return (int)(32 + (blocks - 32) / 8);
 }
 
+/* Bit n (of lists 1 to 60) set: free list n is not empty. */
+static unsigned long long nonempty_lists = 0;
+
+int GC_next_free_list(int n)
+{
+  unsigned long long rest = nonempty_lists >> n;
+  return rest ? n + __builtin_ctzll(rest) : 0;
+}
+
 static void remove_from_fl(hdr *hhdr, int n)
 {
   if (hhdr->hb_prev == 0) {
     GC_hblkfreelist[n] = hhdr->hb_next;
+    if (hhdr->hb_next == 0) nonempty_lists &= ~(1ull << n);
   } else {
     HDR(hhdr->hb_prev)->hb_next = hhdr->hb_next;
   }
@@ -101,6 +113,7 @@ static void add_to_fl(struct hblk *h, hdr *hhdr)
   int index = GC_hblk_fl_from_blocks(divHBLKSZ(hhdr->hb_sz));
   struct hblk *second = GC_hblkfreelist[index];
   GC_hblkfreelist[index] = h;
+  nonempty_lists |= 1ull << index;
   hhdr->hb_next = second;
   hhdr->hb_prev = 0;
   if (second != 0) HDR(second)->hb_prev = h;
@@ -342,10 +355,9 @@ struct hblk *GC_alloc_block(word words, int kind, unsigned flags)
   keep_headers_at_hand();
   word blocks = OBJ_SZ_TO_BLOCKS(words);
   int start_list = GC_hblk_fl_from_blocks(blocks);
-  for (int i = start_list; i <= N_HBLK_FLS; i++) {
-    /* after a collection most lists are empty: the freed blocks have
-       joined into a few long runs */
-    if (GC_hblkfreelist[i] == 0) continue;
+  /* after a collection most lists are empty: the freed blocks have
+     joined into a few long runs */
+  for (int i = GC_next_free_list(start_list); i != 0; i = GC_next_free_list(i + 1)) {
     struct hblk *result = alloc_block_from_list(words, kind, flags, i);
     if (result != 0) return result;
   }
@@ -419,51 +431,44 @@ int GC_expand_heap(word n)
 
 /* ------------------------------------------- cutting a fresh block */
 
+/* Objects of 1, 2 or 4 words of a clearing kind, 16 bytes at a store:
+   each store writes whole objects, their links to the next ones included
+   (every processor the system runs on has SSE2; the block is aligned). The
+   last link points past the block, for the caller to replace. */
+__attribute__((target("sse2"))) static void cut_by_lines(word *p, word sz)
+{
+  __m128i link, step;
+  if (sz == 1) {
+    link = _mm_setr_epi32((int)(p + 1), (int)(p + 2), (int)(p + 3), (int)(p + 4));
+    step = _mm_set1_epi32(16);
+  } else if (sz == 2) {
+    link = _mm_setr_epi32((int)(p + 2), 0, (int)(p + 4), 0);
+    step = _mm_setr_epi32(16, 0, 16, 0);
+  } else {
+    link = _mm_setr_epi32((int)(p + 4), 0, 0, 0);
+    step = _mm_setr_epi32(16, 0, 0, 0);
+  }
+  for (__m128i *q = (__m128i *)p, *end = (__m128i *)(p + HBLK_WORDS); q < end; q++) {
+    _mm_store_si128(q, link);
+    link = _mm_add_epi32(link, step);
+  }
+}
+
 void GC_new_free_list(word sz, int kind, unsigned flags)
 {
   struct hblk *h = GC_alloc_block(sz, kind, flags);
   if (h == 0) return;
   hdr *hhdr = HDR(h);
   if (kind == GC_UNCOLLECTABLE) memset(hhdr->hb_marks, 0xff, sizeof(hhdr->hb_marks));
-  int clear = GC_obj_kinds[kind].ok_init;
   void **flh = &GC_fast.freelist[kind][sz];
   word *p = (word *)h;
-  word n = HBLK_WORDS / sz;
-  word *last = p + (n - 1) * sz;
-  void *old = *flh;
-  switch (clear ? sz : 0) {
-  case 1:
-    for (; p < last; p += 1) p[0] = (word)(p + 1);
-    break;
-  case 2:
-    for (; p < last; p += 2) {
-      p[0] = (word)(p + 2);
-      p[1] = 0;
-    }
-    p[1] = 0;
-    break;
-  case 3:
-    for (; p < last; p += 3) {
-      p[0] = (word)(p + 3);
-      p[1] = 0;
-      p[2] = 0;
-    }
-    p[1] = p[2] = 0;
-    break;
-  case 4:
-    for (; p < last; p += 4) {
-      p[0] = (word)(p + 4);
-      p[1] = 0;
-      p[2] = 0;
-      p[3] = 0;
-    }
-    p[1] = p[2] = p[3] = 0;
-    break;
-  default:
-    if (clear) memset(p, 0, n * sz * sizeof(word));
+  word *last = p + (HBLK_WORDS / sz - 1) * sz;
+  if (GC_obj_kinds[kind].ok_init && (sz == 1 || sz == 2 || sz == 4)) {
+    cut_by_lines(p, sz);
+  } else {
+    if (GC_obj_kinds[kind].ok_init) memset(p, 0, HBLKSIZE);
     for (; p < last; p += sz) p[0] = (word)(p + sz);
-    break;
   }
-  *last = (word)old;
+  *last = (word)*flh;
   *flh = h;
 }

@@ -308,6 +308,10 @@ int GC_is_object_marked(void *address);
    allocation returned it: a header lookup and one bit. */
 int GC_is_start_marked(void *obj);
 int GC_mark_state_invalid(void);
+/* Marks the object that starts at obj without scanning its words: for a
+   hook that keeps memory holding nothing it needs scanned (cleared
+   buffers kept for reuse). */
+void GC_mark_unscanned(void *obj);
 /* One step of the marking state machine; true when marking is complete. */
 int GC_mark_some(void);
 

@@ -164,6 +164,9 @@ extern word GC_fail_count;
 
 #define N_HBLK_FLS 60
 int GC_hblk_fl_from_blocks(word blocks);
+/* The first list of free runs from list n (1 to 61) on that is not
+   empty, or 0: found from a bit per list, kept with the lists. */
+int GC_next_free_list(int n);
 struct hblk *GC_alloc_block(word words, int kind, unsigned flags);
 void GC_free_block(struct hblk *h);
 int GC_expand_heap(word n);

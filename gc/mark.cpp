@@ -170,15 +170,41 @@ void *GC_object_start(void *address)
 #define MARK_PIECE_BYTES 508
 #define MARK_CREDIT 4096
 
-void GC_mark_from_mark_stack(void)
+/* The block the last heap word pointed into, with what marking reads of
+   its header. A word in no block or in a later block of a large object
+   gets the invalid map: black-listed like a word at no object start. */
+struct mark_block {
+  word block;
+  const unsigned char *map;
+  word *marks;
+  word descr;
+};
+
+static inline __attribute__((always_inline)) void mark_block_of(struct mark_block *c, word w)
+{
+  hdr *hhdr = HDR(w);
+  c->block = w & ~(word)HBLKMASK;
+  if (IS_FORWARDING_ADDR_OR_NIL(hhdr)) {
+    c->map = GC_invalid_map;
+    return;
+  }
+  c->map = hhdr->hb_map;
+  c->marks = hhdr->hb_marks;
+  c->descr = hhdr->hb_descr;
+}
+
+/* Drains up to MARK_CREDIT bytes. ALIGNED: every valid displacement is a
+   multiple of a word, so a word with low bits set is no object pointer
+   (fixnums, type words) and is passed over before anything else. */
+template <bool ALIGNED>
+static void mark_from_mark_stack(void)
 {
   mse *top = GC_mark_stack_top;
   const word least = GC_least_plausible_heap_addr;
   /* one compare: below least the difference wraps around */
   const word span = GC_greatest_plausible_heap_addr - least;
   signed_word credit = MARK_CREDIT;
-  word last_block = 1; /* no block */
-  hdr *last_hdr = 0;
+  struct mark_block c = {1, GC_invalid_map, 0, 0}; /* no block yet */
   /* The object marked last is scanned next without going through the
      stack: the order is that of pushing it and taking it back at once. */
   word *next = 0;
@@ -206,35 +232,27 @@ void GC_mark_from_mark_stack(void)
     word *limit = start + len / 4;
     for (word *q = start; q < limit; q++) {
       word w = *q;
+      if (ALIGNED ? (w & 3) != 0 : false) continue;
       if (w - least >= span) continue;
       /* no object starts there; the black list would not take it either */
-      if (!GC_modws_valid_offsets[w & 3]) continue;
+      if (!ALIGNED && !GC_modws_valid_offsets[w & 3]) continue;
       /* the objects an object points to often share a block */
-      word b = w & ~(word)HBLKMASK;
-      if (b != last_block) {
-        last_block = b;
-        last_hdr = HDR(w);
-      }
-      hdr *hhdr = last_hdr;
-      if (IS_FORWARDING_ADDR_OR_NIL(hhdr)) {
-        GC_add_to_black_list_normal(w);
-        continue;
-      }
+      if ((w & ~(word)HBLKMASK) != c.block) mark_block_of(&c, w);
       word displ = HBLKDISPL(w);
-      word d = hhdr->hb_map[displ];
+      word d = c.map[displ];
       if (d == OBJ_INVALID) {
         GC_add_to_black_list_normal(w);
         continue;
       }
       word k = BYTES_TO_WORDS(displ) - d;
-      word *mw = &hhdr->hb_marks[k >> 5];
+      word *mw = &c.marks[k >> 5];
       word bit = (word)1 << (k & 31);
       if (*mw & bit) continue;
       *mw |= bit;
-      word descr = hhdr->hb_descr;
+      word descr = c.descr;
       if (descr == 0) continue;
       if (next != 0) PUSH_ENTRY(top, next, next_len);
-      word *obj = (word *)(b + WORDS_TO_BYTES(k));
+      word *obj = (word *)(c.block + WORDS_TO_BYTES(k));
       if (descr <= MARK_PIECE_BYTES) {
         next = obj;
         next_len = descr;
@@ -245,6 +263,13 @@ void GC_mark_from_mark_stack(void)
   }
   if (next != 0) PUSH_ENTRY(top, next, next_len);
   GC_mark_stack_top = top;
+}
+
+void GC_mark_from_mark_stack(void)
+{
+  const char *modws = GC_modws_valid_offsets;
+  if (!modws[1] && !modws[2] && !modws[3]) mark_from_mark_stack<true>();
+  else mark_from_mark_stack<false>();
 }
 
 void GC_drain_mark_stack(void)
@@ -292,6 +317,11 @@ int GC_is_start_marked(void *obj)
 }
 
 int GC_mark_state_invalid(void) { return GC_mark_state == MS_INVALID; }
+
+void GC_mark_unscanned(void *obj)
+{
+  if (HDR(obj) != 0) GC_set_mark_bit((ptr_t)obj);
+}
 
 /* --------------------------------------------------------- root sets */
 

@@ -201,6 +201,16 @@ void GC_continue_reclaim(word sz, int kind)
   }
 }
 
+/* The bits set in m, without a call (the processor's own count is not
+   on every machine this runs on). */
+static inline word count_bits(word m)
+{
+  m = m - ((m >> 1) & 0x55555555);
+  m = (m & 0x33333333) + ((m >> 2) & 0x33333333);
+  m = (m + (m >> 4)) & 0x0f0f0f0f;
+  return (m * 0x01010101) >> 24;
+}
+
 static void reclaim_or_queue(struct hblk *hbp, word unused)
 {
   (void)unused;
@@ -211,14 +221,16 @@ static void reclaim_or_queue(struct hblk *hbp, word unused)
     else GC_words_marked += sz;
     return;
   }
-  /* Only object starts carry marks, except in uncollectable blocks,
-     whose bits are all set. */
-  word marked = 0;
-  for (int i = 0; i < MARK_BITS_SZ; i++) marked += (word)__builtin_popcount(hhdr->hb_marks[i]);
-  if (marked == 0) {
+  word any = 0;
+  for (int i = 0; i < MARK_BITS_SZ; i++) any |= hhdr->hb_marks[i];
+  if (any == 0) {
     GC_free_block(hbp);
     return;
   }
+  /* Only object starts carry marks, except in uncollectable blocks,
+     whose bits are all set. */
+  word marked = 0;
+  for (int i = 0; i < MARK_BITS_SZ; i++) marked += count_bits(hhdr->hb_marks[i]);
   GC_words_marked += hhdr->hb_obj_kind == GC_UNCOLLECTABLE ? HBLK_WORDS : marked * sz;
   /* Every object live: sweeping would free nothing, so the block is done
      now. (An uncollectable block has all bits set; one of its objects

@@ -288,6 +288,108 @@ TEST(Alloc, DeadObjectAmongLiveBlocksComesBackAndLiveOnesNever)
   }
 }
 
+/* A fresh block is cut into the objects of its size, whatever its memory
+   held: the free list runs through them in address order and then on into
+   the objects that were on it, and every word but the link is zero where
+   the kind clears. */
+static void scribble_free_runs()
+{
+  for (int i = 1; i <= N_HBLK_FLS; i++)
+    for (struct hblk *h = GC_hblkfreelist[i]; h != 0; h = HDR(h)->hb_next) memset(h, 0xAB, HDR(h)->hb_sz);
+}
+
+TEST(Alloc, AFreshBlockIsCutIntoItsObjectsInAddressOrder)
+{
+  struct {
+    const char *name;
+    int kind;
+    word words;
+  } cases[] = {
+      {"normal, 1 word", GC_NORMAL, 1},        {"normal, 2 words", GC_NORMAL, 2},
+      {"normal, 4 words", GC_NORMAL, 4},       {"normal, 6 words", GC_NORMAL, 6},
+      {"normal, 512 words", GC_NORMAL, 512},   {"pointer-free, 2 words", GC_PTRFREE, 2},
+      {"pointer-free, 4 words", GC_PTRFREE, 4}, {"uncollectable, 4 words", GC_UNCOLLECTABLE, 4},
+      {"filled, 4 words", GC_FILLED, 4},
+  };
+  for (auto &c : cases) {
+    scribble_free_runs();
+    void **flh = &GC_fast.freelist[c.kind][c.words];
+    word before = (word)*flh;
+    GC_new_free_list(c.words, c.kind, 0);
+    word *p = (word *)*flh;
+    ASSERT_EQ(HBLKDISPL(p), 0u) << c.name;
+    bool cleared = GC_obj_kinds[c.kind].ok_init;
+    word n = HBLK_WORDS / c.words, bad_links = 0, bad_words = 0;
+    for (word i = 0; i < n; i++) {
+      word *obj = p + i * c.words;
+      bad_links += obj[0] != (i + 1 < n ? (word)(obj + c.words) : before);
+      for (word j = 1; j < c.words; j++) bad_words += obj[j] != (cleared ? 0 : 0xABABABABu);
+    }
+    EXPECT_EQ(bad_links, 0u) << c.name;
+    EXPECT_EQ(bad_words, 0u) << c.name << (cleared ? ": not cleared" : ": cleared, or not from a free run");
+    if (c.kind == GC_UNCOLLECTABLE) {
+      for (word m : HDR(p)->hb_marks) EXPECT_EQ(m, ~(word)0) << c.name;
+    }
+    EXPECT_EQ(heap_problems(), "") << c.name;
+  }
+}
+
+/* A free list in use when a collection comes: its objects stay free even
+   when a pointer reaches them (the links between them would mark the whole
+   list), and the allocations after the collection hand each of them out
+   once, never the live object of their block. When the only object taken
+   from the block is dead too, the block itself is freed with the list
+   dropped, and its memory serves a large object without a small one
+   handed out inside it. */
+static void *refill_root[2];
+
+static void __attribute__((noinline)) take_one_from_a_fresh_block(bool keep, Hidden *taken, std::set<word> *rest)
+{
+  GC_new_free_list(4, GC_NORMAL, 0);
+  word *obj = (word *)GC_alloc(16);
+  *taken = Hidden(obj);
+  if (keep) refill_root[0] = obj;
+  for (word *p = (word *)GC_fast.freelist[GC_NORMAL][4]; p && HBLKPTR(p) == HBLKPTR(obj); p = (word *)*p)
+    rest->insert((word)p);
+  refill_root[1] = GC_fast.freelist[GC_NORMAL][4];
+}
+
+TEST(Alloc, AFreeListInUseAcrossACollection)
+{
+  GC_add_root(refill_root);
+  for (bool keep_taken : {true, false}) {
+    std::set<word> rest;
+    Hidden taken;
+    take_one_from_a_fresh_block(keep_taken, &taken, &rest);
+    ASSERT_EQ(rest.size(), HBLK_WORDS / 4 - 1);
+    collect_clean(1);
+    refill_root[1] = 0;
+    EXPECT_EQ(heap_problems(), "") << keep_taken;
+    if (keep_taken) {
+      std::set<word> again;
+      GC_word collections = GC_get_gc_no();
+      for (int i = 0; i < 200000 && again.size() < rest.size(); i++) {
+        word p = (word)GC_alloc(16);
+        ASSERT_NE(p, (word)taken.get()) << "the live object was handed out";
+        if (rest.count(p)) {
+          EXPECT_TRUE(again.insert(p).second) << "handed out twice";
+        }
+      }
+      EXPECT_EQ(GC_get_gc_no(), collections) << "a collection came between: objects may come back again";
+      EXPECT_EQ(again.size(), rest.size()) << "free objects kept as if live";
+    } else {
+      EXPECT_TRUE(in_free_block(taken.get()));
+      char *big = 0;
+      for (int i = 0; i < 64 && HBLKPTR(taken.get()) != HBLKPTR(big); i++) big = (char *)GC_alloc(4096);
+      for (int i = 0; i < 1024; i++) {
+        word p = (word)GC_alloc(16);
+        EXPECT_FALSE(big && p >= (word)big && p < (word)big + 4096) << "a small object inside a large one";
+      }
+    }
+    refill_root[0] = 0;
+  }
+}
+
 /* Dead frames below the stack pointer: after a collection, an allocation
    on the general path above them clears them, so that deeper frames made
    later, whose slots are never written, show the collector nothing that

@@ -122,6 +122,12 @@ TEST(OutOfMemory, BlackListedRoomServesARequestBeforeOutOfMemory)
   EXPECT_EQ(r.status, 0u) << r.log;
 }
 
+TEST(Mark, ADisplacementThatIsNoWholeWordCountsAndOthersDoNot)
+{
+  ChildRun r = run_helper("odd-displacement");
+  EXPECT_EQ(r.status, 0u) << r.log;
+}
+
 TEST(Statics, UnregisteredModeScansWritableDataRegions)
 {
   ChildRun r = run_helper("data-sections");

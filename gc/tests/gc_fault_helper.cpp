@@ -237,6 +237,48 @@ static int limit_churn()
   return hook_calls == 0 ? 0 : 73;
 }
 
+/* With a displacement that is no multiple of a word registered, marking
+   takes its general path: a heap word at that displacement keeps its object,
+   one at another odd offset does not, and a long list is marked whole. */
+static int fin_at_2 = 0, fin_at_1 = 0;
+static void count_fin_into(void *, void *data) { ++*(int *)data; }
+
+static void __attribute__((noinline)) hold_at_offsets()
+{
+  char *a = (char *)GC_alloc(16), *b = (char *)GC_alloc(16);
+  GC_register_finalizer(a, count_fin_into, &fin_at_2, 0, 0);
+  GC_register_finalizer(b, count_fin_into, &fin_at_1, 0, 0);
+  void **holder = (void **)GC_alloc(16);
+  holder[0] = a + 2;
+  holder[1] = b + 1;
+  roots[0] = holder;
+  void *list = 0;
+  for (int i = 0; i < 100000; i++) {
+    void **cell = (void **)GC_alloc(12);
+    cell[0] = (void *)(word)(2 * i + 1);
+    cell[1] = list;
+    list = cell;
+  }
+  roots[1] = list;
+}
+
+
+static int odd_displacement()
+{
+  GC_add_root_range(roots, roots + 1024);
+  GC_register_displacement(2);
+  hold_at_offsets();
+  scrub();
+  GC_collect_now();
+  GC_collect_now();
+  if (fin_at_2 != 0) return 40;
+  if (fin_at_1 != 1) return 41;
+  int n = 0;
+  for (void **cell = (void **)roots[1]; cell; cell = (void **)cell[1], n++)
+    if (!GC_is_object_marked(cell)) return 42;
+  return n == 100000 ? 0 : 43;
+}
+
 int main(int argc, char **argv)
 {
   const char *mode = argc > 1 ? argv[1] : "";
@@ -268,6 +310,8 @@ int main(int argc, char **argv)
     return hook_gives_back();
   } else if (!strcmp(mode, "limit-trickle")) {
     return limit_trickle();
+  } else if (!strcmp(mode, "odd-displacement")) {
+    return odd_displacement();
   } else if (!strcmp(mode, "limit-churn")) {
     return limit_churn();
   } else if (!strcmp(mode, "section-limit")) {

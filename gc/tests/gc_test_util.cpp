@@ -61,6 +61,13 @@ std::string heap_problems()
       prev = h;
     }
   }
+  for (int n = 1; n <= N_HBLK_FLS + 1; n++) {
+    int first = 0;
+    for (int i = n; i <= N_HBLK_FLS && !first; i++)
+      if (GC_hblkfreelist[i] != 0) first = i;
+    if (GC_next_free_list(n) != first)
+      out += fmt("the first free list from %lu is %lu, the bits say otherwise\n", n, first);
+  }
   if (total_free != GC_large_free_bytes)
     out += fmt("free runs hold %lu bytes, counter says %lu\n", total_free, GC_large_free_bytes);
 

@@ -503,6 +503,7 @@ static void (*chained_eager_level)(void);
 static void (*chained_finalization_end)(void);
 
 static void push_last_roots(int all) {
+  scheme_keep_spare_segments();
   for (long i = 0; i < registry_count; i++) registry_table[i].done = !registry_table[i].size;
   mark_saved_stacks();
   if (chained_push_last_roots) chained_push_last_roots(all);
@@ -1024,6 +1025,8 @@ static void read_state(Scheme_Cont_State *s, Scheme_Thread *p) {
   scheme_jmpbuf_copy(&s->savebuf, &p->error_buf);
 }
 
+unsigned long scheme_continuation_captures;
+
 /* Whether the words of two records are equal (a state's fields leave no
    padding; a difference in padding would only cost the sharing). */
 static int same_words(const void *a, const void *b, size_t bytes) {
@@ -1038,6 +1041,7 @@ static int same_words(const void *a, const void *b, size_t bytes) {
    that is not cleared: each is written whole before anything else is
    allocated. */
 static Scheme_Cont *__attribute__((noinline)) new_continuation(Scheme_Thread *p) {
+  scheme_continuation_captures++;
   Scheme_Cont *cont = (Scheme_Cont *)GC_alloc_filled(sizeof(Scheme_Cont));
   if (!cont) scheme_raise_out_of_memory(NULL, NULL);
   size_t words = sizeof(Scheme_Cont) / sizeof(intptr_t);

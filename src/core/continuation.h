@@ -174,6 +174,11 @@ typedef struct Scheme_Cont {
 
 void scheme_clear_escape(void);
 
+/* Full continuations captured so far: a value-stack segment that none
+   captured while it was in use holds nothing that a continuation may
+   write back. */
+extern unsigned long scheme_continuation_captures;
+
 /* Applying continuations (from the evaluator). Neither returns. */
 void scheme_escape_to_continuation(Scheme_Object *k, int argc, Scheme_Object **argv) __attribute__((noreturn));
 void scheme_jump_to_continuation(Scheme_Object *k, int argc, Scheme_Object **argv) __attribute__((noreturn));

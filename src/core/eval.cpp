@@ -143,9 +143,12 @@ static Scheme_Object **move_out_of_reusable(Scheme_Thread *p, int argc, Scheme_O
 static int deep_reserve_spent;
 static GC_hook_proc deep_saved_hook;
 
+static void release_spare_segments(void);
+
 static void deep_out_of_memory(void) {
   GC_out_of_memory_hook = deep_saved_hook;
   deep_reserve_spent = 1;
+  release_spare_segments();
   scheme_memory_shortage_now();
 }
 
@@ -165,7 +168,41 @@ static GC_hook_proc deep_alloc_begin(void) {
   return saved;
 }
 
+/* Value-stack segments of the standard size that a deep computation left
+   by returning, every word cleared, for the next new segments to take:
+   a deep recursion that returns and runs again allocates none, and leaves
+   no garbage. Linked through their first word. A collection during a
+   deep computation keeps them without scanning them; one that finds the
+   running thread on its first segment forgets them, and frees them. */
+static Scheme_Object **spare_segments;
+
+/* set while collecting for a deep computation that is starting */
+static int deep_collection;
+
+void scheme_spare_segments_at_collection(void) {
+  if (deep_collection) return;
+  if (!scheme_current_thread || !scheme_current_thread->runstack_saved) spare_segments = NULL;
+}
+
+/* The heap can grow no more: their memory goes back at once. */
+static void release_spare_segments(void) {
+  while (Scheme_Object **s = spare_segments) {
+    spare_segments = (Scheme_Object **)s[0];
+    GC_free_object(s);
+  }
+}
+
+void scheme_keep_spare_segments(void) {
+  for (Scheme_Object **s = spare_segments; s; s = (Scheme_Object **)s[0]) GC_mark_unscanned(s);
+}
+
 static Scheme_Object **alloc_segment(long size) {
+  if (size == SCHEME_STACK_SIZE && spare_segments) {
+    Scheme_Object **rs = spare_segments;
+    spare_segments = (Scheme_Object **)rs[0];
+    rs[0] = NULL;
+    return rs;
+  }
   GC_hook_proc saved = deep_alloc_begin();
   Scheme_Object **rs = MALLOC_N(Scheme_Object *, size);
   GC_out_of_memory_hook = saved;
@@ -178,10 +215,10 @@ static Scheme_Object **alloc_segment(long size) {
    A segment nothing uses may stay reachable through a stale word that
    happens to point into it; cleared, it keeps none of the values its
    frames held. A continuation that resumes in one writes its words back. */
-static void clear_left_segments(Scheme_Thread *p, Scheme_Saved_Stack *keep) {
+static int clear_left_segments(Scheme_Thread *p, Scheme_Saved_Stack *keep) {
   Scheme_Saved_Stack *s = p->runstack_saved;
   while (s && s != keep) s = s->prev;
-  if (s != keep) return; /* not this chain: nothing is known to be left */
+  if (s != keep) return 0; /* not this chain: nothing is known to be left */
   Scheme_Object **start = MZ_RUNSTACK_START;
   long size = p->runstack_size;
   for (s = p->runstack_saved; s != keep; s = s->prev) {
@@ -189,6 +226,7 @@ static void clear_left_segments(Scheme_Thread *p, Scheme_Saved_Stack *keep) {
     start = s->runstack_start;
     size = s->runstack_size;
   }
+  return 1;
 }
 
 /* Runs a call on a fresh value-stack segment of `size` words. */
@@ -205,9 +243,17 @@ static Scheme_Object *eval_on_new_segment(Scheme_Object *obj, int argc, Scheme_O
   p->runstack_start = rs;
   MZ_RUNSTACK_START = rs;
   MZ_RUNSTACK = rs + size;
+  unsigned long captures = scheme_continuation_captures;
   Scheme_Object *v = scheme_eval_loop(obj, argc, argv, -1);
   p = scheme_current_thread;
-  clear_left_segments(p, saved->prev);
+  /* Cleared and left as it was entered, the segment is free for the next
+     one, unless a continuation captured since may put words back in it. */
+  int left = p->runstack_saved == saved && MZ_RUNSTACK_START == rs;
+  if (clear_left_segments(p, saved->prev) && left && size == SCHEME_STACK_SIZE &&
+      captures == scheme_continuation_captures) {
+    rs[0] = (Scheme_Object *)spare_segments;
+    spare_segments = rs;
+  }
   p->runstack_saved = saved->prev;
   p->runstack_size = saved->runstack_size;
   p->runstack_start = saved->runstack_start;
@@ -239,14 +285,21 @@ static void note_deep_stack_dirty(void) {
   scheme_fuel_counter = 0; /* the next application takes the slow path */
 }
 
-static inline void use_fuel_with_ran(Scheme_Thread *p) {
-  if (--scheme_fuel_counter <= 0) {
-    if (deep_stack_dirty) clear_dead_stack();
-    if (scheme_memory_attention) scheme_memory_safe_point();
-    scheme_thread_block(0);
-    scheme_current_thread->ran_some = 1;
-  }
+static void __attribute__((noinline)) fuel_spent(void) {
+  if (deep_stack_dirty) clear_dead_stack();
+  if (scheme_memory_attention) scheme_memory_safe_point();
+  scheme_thread_block(0);
+  scheme_current_thread->ran_some = 1;
+}
+
+/* One unit of fuel, subtracted in memory with a branch on the flags: the
+   compiler's own form loads, subtracts, stores and tests. */
+static inline __attribute__((always_inline)) void use_fuel_with_ran(Scheme_Thread *p) {
   (void)p;
+  __asm__ goto("subl $1, %0\n\tjle %l[spent]" : "+m"(scheme_fuel_counter) : : "cc" : spent);
+  return;
+spent:
+  fuel_spent();
 }
 
 static int closed_prim_arity_ok(Scheme_Closed_Primitive_Proc *prim, int argc) {
@@ -260,6 +313,12 @@ static int closed_prim_arity_ok(Scheme_Closed_Primitive_Proc *prim, int argc) {
     return 0;
   }
   return argc >= prim->mina && (prim->maxa < 0 || argc <= prim->maxa);
+}
+
+/* Several values where the loop's mode wants one raise the error; out of
+   line, so that a single value is told from them by one comparison. */
+static void __attribute__((noinline)) check_values_for_mode(int mode) {
+  if (mode > 0) raise_wrong_values_for(SCHEME_MULTIPLE_VALUES, 1, NULL);
 }
 
 /* Arity errors of the loop, out of line so that its frame needs room for
@@ -348,29 +407,36 @@ static inline __attribute__((always_inline)) Scheme_Object *fixnum_arith2(int op
    (< i n) or (+ i 1). */
 static inline bool binary_fixnum_op(int op) { return (unsigned)(op - SCHEME_FX_ADD) <= SCHEME_FX_GE - SCHEME_FX_ADD; }
 
+/* The operations of two operands, each case behind one jump of a table. */
 static inline __attribute__((always_inline)) Scheme_Object *fixnum_op2(int op, intptr_t a, intptr_t b) {
-  /* the most frequent first */
-  if (binary_fixnum_op(op)) return (a & b & 1) ? fixnum_arith2(op, a, b) : nullptr;
-  if (op >= SCHEME_FX_VECTOR_REF) {
-    if (op == SCHEME_FX_VECTOR_REF) {
-      Scheme_Object **slot = vector_slot(a, b);
-      return slot ? *slot : nullptr;
-    }
-    if (op == SCHEME_FX_EQP) return scheme_bool(a == b);
-    /* the operands are in their slots or argument array, where a
-       collection sees them */
-    if (op == SCHEME_FX_CONS) return scheme_make_pair((Scheme_Object *)a, (Scheme_Object *)b);
-    return nullptr;
-  }
-  if (!(a & b & 1)) return nullptr;
+  intptr_t r;
   switch (op) {
-    case SCHEME_FX_QUOTIENT: return b == 1 ? nullptr : fixnum_word((a >> 1) / (b >> 1));
-    case SCHEME_FX_REMAINDER: return b == 1 ? nullptr : fixnum_word((a >> 1) % (b >> 1));
+    case SCHEME_FX_ADD:
+      return (a & b & 1) && !__builtin_add_overflow(a, b - 1, &r) ? (Scheme_Object *)r : nullptr;
+    case SCHEME_FX_SUB:
+      return (a & b & 1) && !__builtin_sub_overflow(a, b - 1, &r) ? (Scheme_Object *)r : nullptr;
+    case SCHEME_FX_MUL:
+      return (a & b & 1) && !__builtin_mul_overflow(a >> 1, b - 1, &r) ? (Scheme_Object *)(r | 1) : nullptr;
+    case SCHEME_FX_LT: return (a & b & 1) ? scheme_bool(a < b) : nullptr;
+    case SCHEME_FX_LE: return (a & b & 1) ? scheme_bool(a <= b) : nullptr;
+    case SCHEME_FX_EQ: return (a & b & 1) ? scheme_bool(a == b) : nullptr;
+    case SCHEME_FX_GT: return (a & b & 1) ? scheme_bool(a > b) : nullptr;
+    case SCHEME_FX_GE: return (a & b & 1) ? scheme_bool(a >= b) : nullptr;
+    case SCHEME_FX_QUOTIENT: return (a & b & 1) && b != 1 ? fixnum_word((a >> 1) / (b >> 1)) : nullptr;
+    case SCHEME_FX_REMAINDER: return (a & b & 1) && b != 1 ? fixnum_word((a >> 1) % (b >> 1)) : nullptr;
     case SCHEME_FX_MODULO: {
-      if (b == 1) return nullptr;
+      if (!(a & b & 1) || b == 1) return nullptr;
       intptr_t d = b >> 1, m = (a >> 1) % d;
       return fixnum_word(m && ((m ^ d) < 0) ? m + d : m);
     }
+    case SCHEME_FX_VECTOR_REF: {
+      Scheme_Object **slot = vector_slot(a, b);
+      return slot ? *slot : nullptr;
+    }
+    case SCHEME_FX_EQP: return scheme_bool(a == b);
+    /* the operands are in their slots or argument array, where a
+       collection sees them */
+    case SCHEME_FX_CONS: return scheme_make_pair((Scheme_Object *)a, (Scheme_Object *)b);
     default: return nullptr;
   }
 }
@@ -445,25 +511,18 @@ static inline Scheme_Object *operator_primitive(Scheme_App_Rec *app, int kind) {
                                                                                                          : nullptr;
 }
 
-/* The value of an application of a global primitive with an operation,
-   such as (< i n), (+ i 1) or (vector-ref v i), to constants, locals and
-   (when `nested`) such applications of their own, computed without the
-   primitive's call; `top` is the value-stack top as the node sees it. Null
-   when the node is another or an operation gives nothing, and the node is
-   then evaluated in full: nothing here had an effect before the last
-   operation (a pair that an operand made is garbage then), and that one
-   gave nothing only when it changed nothing. */
-template <bool nested>
-static Scheme_Object *app_now(Scheme_Object *o, Scheme_Object **top);
+/* The value of a node of kind SCHEME_EVAL_PLAIN_APP in operand position
+   of such an application, computed as plain_app_now does it. */
+static Scheme_Object *plain_operand_app(Scheme_Object *o, Scheme_Object **top);
 
-/* The word of operand i into its slot; false when it is of another kind. */
-template <bool nested>
+/* The word of operand i into its slot: a plain one, or the value of a
+   plain application; false for another kind. */
 static inline __attribute__((always_inline)) bool operand_now(Scheme_App_Rec *app, const unsigned char *kinds, int i,
                                                               Scheme_Object **stack, intptr_t *w) {
   int kind = kinds[i + 1];
   Scheme_Object *o = app->args[i + 1];
   if (!read_operand(kind, o, stack, w)) {
-    Scheme_Object *v = nested && SCHEME_EVAL_KIND_EVALUATES(kind) ? app_now<false>(o, stack) : nullptr;
+    Scheme_Object *v = kind == SCHEME_EVAL_PLAIN_APP ? plain_operand_app(o, stack) : nullptr;
     if (!v) return false;
     *w = (intptr_t)v;
   }
@@ -471,38 +530,46 @@ static inline __attribute__((always_inline)) bool operand_now(Scheme_App_Rec *ap
   return true;
 }
 
-/* app_now once the node is known to apply a global primitive with
-   operation op; in line in eval_nested, which takes it for a body's
-   expressions before its last as well. */
-template <bool nested>
+/* The value of an application of a global primitive with operation op,
+   such as (< i n), (+ i 1) or (vector-set! v i (remainder i k)), to
+   constants, locals and plain applications, computed without the
+   primitive's call; `top` is the value-stack top as the node sees it. Null
+   when the node is another or an operation gives nothing, and the node is
+   then evaluated in full: nothing here had an effect before the last
+   operation (a pair that an operand made is garbage then), and that one
+   gave nothing only when it changed nothing. In line in eval_nested, which
+   takes it for a body's expressions before its last as well. */
 static inline __attribute__((always_inline)) Scheme_Object *app_op_now(Scheme_App_Rec *app, int op,
                                                                          Scheme_Object **top) {
-  unsigned n = (unsigned)app->so.keyex;
-  if (n - 1 > 2) return nullptr;
-  /* an operand changes nothing: the full evaluation would do it again */
-  if (!nested && op == SCHEME_FX_VECTOR_SET) return nullptr;
-  const unsigned char *kinds = SCHEME_APP_EVAL_KINDS(app);
   /* The operands go to the slots the full evaluation would give them: the
      value stack below its top is scanned, and those writes are what
-     overwrite values left there by calls that returned. */
-  Scheme_Object **stack = top - n;
+     overwrite values left there by calls that returned. By count, so that
+     each path knows where its kinds and slots are. */
   intptr_t a, b, c;
-  if (!operand_now<nested>(app, kinds, 0, stack, &a)) return nullptr;
-  if (n == 1) return fixnum_op1(op, a);
-  if (!operand_now<nested>(app, kinds, 1, stack, &b)) return nullptr;
-  if (n == 2) return fixnum_op2(op, a, b);
-  if (!operand_now<nested>(app, kinds, 2, stack, &c)) return nullptr;
-  return fixnum_op3(op, a, b, c);
-}
-
-template <bool nested>
-static Scheme_Object *__attribute__((noinline)) app_now(Scheme_Object *o, Scheme_Object **top) {
-  if (SCHEME_INTP(o) || _SCHEME_TYPE(o) != scheme_application_type) return nullptr;
-  Scheme_App_Rec *app = (Scheme_App_Rec *)o;
-  if (SCHEME_APP_EVAL_KINDS(app)[0] != SCHEME_EVAL_GLOBAL) return nullptr;
-  Scheme_Object *rator = global_primitive(app);
-  int op = rator ? SCHEME_PRIM_FIXNUM_OP(rator->keyex) : 0;
-  return op ? app_op_now<nested>(app, op, top) : nullptr;
+  switch (app->so.keyex) {
+    case 1: {
+      const unsigned char *kinds = (unsigned char *)&app->args[2];
+      Scheme_Object **stack = top - 1;
+      if (!operand_now(app, kinds, 0, stack, &a)) return nullptr;
+      return fixnum_op1(op, a);
+    }
+    case 2: {
+      const unsigned char *kinds = (unsigned char *)&app->args[3];
+      Scheme_Object **stack = top - 2;
+      if (!operand_now(app, kinds, 0, stack, &a) || !operand_now(app, kinds, 1, stack, &b)) return nullptr;
+      return fixnum_op2(op, a, b);
+    }
+    case 3: {
+      if (op != SCHEME_FX_VECTOR_SET) return nullptr;
+      const unsigned char *kinds = (unsigned char *)&app->args[4];
+      Scheme_Object **stack = top - 3;
+      if (!operand_now(app, kinds, 0, stack, &a) || !operand_now(app, kinds, 1, stack, &b) ||
+          !operand_now(app, kinds, 2, stack, &c))
+        return nullptr;
+      return fixnum_op3(op, a, b, c);
+    }
+    default: return nullptr;
+  }
 }
 
 static Scheme_Object *eval_nested(Scheme_Object *o, int num_rands, Scheme_Object **rands, int get_value);
@@ -526,9 +593,10 @@ static inline Scheme_Object *eval_operand(Scheme_Object *o) {
   }
 }
 
-/* The value of a plain application of two operands whose operation is such
-   a one, done as plain_app_now does it; null for any other application, and
-   when an operand is not a fixnum or the result leaves the range. */
+/* The value of a plain application of two operands, such as (+ i 1),
+   (vector-ref v i) or (cons x l), by its operation, done as plain_app_now
+   does it; null for any other application and when the operation gives
+   nothing. */
 static inline __attribute__((always_inline)) Scheme_Object *binary_app_now(Scheme_App_Rec *app, Scheme_Object *rator,
                                                                            Scheme_Object **top) {
   if (app->so.keyex != 2) return nullptr;
@@ -538,8 +606,7 @@ static inline __attribute__((always_inline)) Scheme_Object *binary_app_now(Schem
   if (!read_operand(kinds[1], app->args[1], stack, &a) || !read_operand(kinds[2], app->args[2], stack, &b)) return nullptr;
   stack[0] = (Scheme_Object *)a;
   stack[1] = (Scheme_Object *)b;
-  if (!(a & b & 1)) return nullptr;
-  return fixnum_arith2(SCHEME_PRIM_FIXNUM_OP(rator->keyex), a, b);
+  return fixnum_op2(SCHEME_PRIM_FIXNUM_OP(rator->keyex), a, b);
 }
 
 /* The value of a plain application of one operand, such as (car l) or
@@ -558,9 +625,10 @@ static inline __attribute__((always_inline)) Scheme_Object *unary_app_now(Scheme
 /* The value of a node of kind SCHEME_EVAL_PLAIN_APP to
    SCHEME_EVAL_PLAIN_APP + depth - 1 by its operation, or null when a
    global's value has none or an operation gives nothing: nothing had an
-   effect then (as in app_now, vector-set! is done only by the outermost
+   effect then (as in app_op_now; an operand changes nothing, since the full
+   evaluation would do it again: vector-set! is done only by the outermost
    node); `top` is the value-stack top as the node sees it. The operands go
-   to their slots as in app_now. */
+   to their slots as in app_op_now. */
 template <int depth, bool outer>
 static inline __attribute__((always_inline)) Scheme_Object *plain_app_now(Scheme_Object *o, Scheme_Object **top);
 /* plain_app_now once rator, the primitive of the node's global, is known. */
@@ -578,16 +646,25 @@ static inline __attribute__((always_inline)) bool plain_operand_now(int kind, Sc
       Scheme_App_Rec *app = (Scheme_App_Rec *)o;
       Scheme_Object *rator = global_primitive(app);
       if (!rator) return false;
-      int op = SCHEME_PRIM_FIXNUM_OP(rator->keyex);
-      v = app->so.keyex == 1       ? unary_app_now(app, op, stack)
-          : binary_fixnum_op(op) ? binary_app_now(app, rator, stack)
-                                 : plain_app_op_now<1, false>(app, rator, stack); /* its operands are plain */
+      /* its operands are plain; of three, it is vector-set!, which only
+         the outermost node does */
+      v = app->so.keyex == 1 ? unary_app_now(app, SCHEME_PRIM_FIXNUM_OP(rator->keyex), stack)
+                             : binary_app_now(app, rator, stack);
     } else if (kind < SCHEME_EVAL_PLAIN_APP + depth - 1) {
       v = plain_app_now<depth - 1, false>(o, stack);
     }
   }
   if (!v) return false;
   *w = (intptr_t)v;
+  return true;
+}
+
+/* plain_operand_now for operand i of app into its slot. */
+template <int depth>
+static inline __attribute__((always_inline)) bool plain_operand_to_slot(Scheme_App_Rec *app, const unsigned char *kinds,
+                                                                        int i, Scheme_Object **stack, intptr_t *w) {
+  if (!plain_operand_now<depth>(kinds[i + 1], app->args[i + 1], stack, w)) return false;
+  stack[i] = (Scheme_Object *)*w;
   return true;
 }
 
@@ -601,20 +678,34 @@ template <int depth, bool outer>
 static inline __attribute__((always_inline)) Scheme_Object *plain_app_op_now(Scheme_App_Rec *app, Scheme_Object *rator,
                                                                              Scheme_Object **top) {
   int op = SCHEME_PRIM_FIXNUM_OP(rator->keyex);
-  if (!op || (!outer && op == SCHEME_FX_VECTOR_SET)) return nullptr;
-  int n = app->so.keyex;
-  const unsigned char *kinds = SCHEME_APP_EVAL_KINDS(app);
-  Scheme_Object **stack = top - n;
+  if (!op) return nullptr;
   intptr_t a, b, c;
-  if (!plain_operand_now<depth>(kinds[1], app->args[1], stack, &a)) return nullptr;
-  stack[0] = (Scheme_Object *)a;
-  if (n == 1) return fixnum_op1<true>(op, a);
-  if (!plain_operand_now<depth>(kinds[2], app->args[2], stack, &b)) return nullptr;
-  stack[1] = (Scheme_Object *)b;
-  if (n == 2) return fixnum_op2(op, a, b);
-  if (!plain_operand_now<depth>(kinds[3], app->args[3], stack, &c)) return nullptr;
-  stack[2] = (Scheme_Object *)c;
-  return fixnum_op3(op, a, b, c);
+  /* by count, so that each path knows where its kinds and slots are */
+  switch (app->so.keyex) {
+    case 1:
+      if (!plain_operand_to_slot<depth>(app, (unsigned char *)&app->args[2], 0, top - 1, &a)) return nullptr;
+      return fixnum_op1<true>(op, a);
+    case 2: {
+      const unsigned char *kinds = (unsigned char *)&app->args[3];
+      if (!plain_operand_to_slot<depth>(app, kinds, 0, top - 2, &a) ||
+          !plain_operand_to_slot<depth>(app, kinds, 1, top - 2, &b))
+        return nullptr;
+      return fixnum_op2(op, a, b);
+    }
+    default: {
+      if (!outer || op != SCHEME_FX_VECTOR_SET) return nullptr;
+      const unsigned char *kinds = (unsigned char *)&app->args[4];
+      if (!plain_operand_to_slot<depth>(app, kinds, 0, top - 3, &a) ||
+          !plain_operand_to_slot<depth>(app, kinds, 1, top - 3, &b) ||
+          !plain_operand_to_slot<depth>(app, kinds, 2, top - 3, &c))
+        return nullptr;
+      return fixnum_op3(op, a, b, c);
+    }
+  }
+}
+
+static Scheme_Object *__attribute__((noinline)) plain_operand_app(Scheme_Object *o, Scheme_Object **top) {
+  return plain_app_now<1, false>(o, top);
 }
 
 /* The values of nodes of the kinds SCHEME_EVAL_PLAIN_APP and of the nested
@@ -633,7 +724,9 @@ eval_plain_app(Scheme_Object *o, int, Scheme_Object **, int) {
     return eval_nested_in_full(o, -1, NULL, 1);
   }
   if (Scheme_Object *v = binary_app_now(app, rator, MZ_RUNSTACK)) return v;
-  if (Scheme_Object *v = plain_app_now<1, true>(o, MZ_RUNSTACK)) return v;
+  /* vector-set! */
+  if (app->so.keyex == 3)
+    if (Scheme_Object *v = plain_app_op_now<1, true>(app, rator, MZ_RUNSTACK)) return v;
   return eval_nested_in_full(o, -1, NULL, 1);
 }
 
@@ -715,6 +808,13 @@ static inline __attribute__((always_inline)) Scheme_Object *negated_operand(Sche
    kind is. */
 template <class Kind>
 static inline Scheme_Object *loop_eval_by_kind(const Kind *kind, Scheme_Object *o) {
+  if (*kind > SCHEME_EVAL_PLAIN_APP) {
+    /* a call of a global closure, such as (fib (- n 1)), goes to the loop
+       at once */
+    Scheme_Object *rator = (Scheme_Object *)((Scheme_Bucket *)((Scheme_App_Rec *)o)->args[0])->val;
+    if (rator && !SCHEME_INTP(rator) && _SCHEME_TYPE(rator) == scheme_closure_type)
+      return scheme_eval_loop(o, -1, NULL, 1);
+  }
   return *kind == SCHEME_EVAL_PLAIN_APP ? eval_plain_app(o, -1, NULL, 1) : eval_by_kind(*kind, o);
 }
 
@@ -745,7 +845,7 @@ eval_nested(Scheme_Object *o, int num_rands, Scheme_Object **rands, int get_valu
     Scheme_Object *rator = global_primitive(app);
     if (!rator) return scheme_eval_loop(o, num_rands, rands, get_value);
     if (int op = SCHEME_PRIM_FIXNUM_OP(rator->keyex))
-      if (Scheme_Object *v = app_op_now<true>(app, op, MZ_RUNSTACK)) return v;
+      if (Scheme_Object *v = app_op_now(app, op, MZ_RUNSTACK)) return v;
   }
   return eval_nested_in_full(o, num_rands, rands, get_value);
 }
@@ -886,26 +986,11 @@ apply_top:
   if (SCHEME_INTP(obj)) goto bad_rator;
   type = _SCHEME_TYPE(obj);
 
-  if (type == scheme_prim_type) {
-    Scheme_Primitive_Proc *prim = (Scheme_Primitive_Proc *)obj;
-    if (int op = SCHEME_PRIM_FIXNUM_OP(prim->so.keyex)) {
-      if ((v = fixnum_op(op, num_rands, rands))) {
-        if (rands != MZ_RUNSTACK) release_reusable_array(scheme_current_thread, rands);
-        goto returnv;
-      }
-    }
-    if (rands != MZ_RUNSTACK && is_reusable_array(scheme_current_thread, rands))
-      rands = move_out_of_reusable(scheme_current_thread, num_rands, rands);
-    if (num_rands < prim->mina || (prim->maxa >= 0 && num_rands > prim->maxa)) raise_prim_count(prim, num_rands, rands);
-    scheme_prim_caller = __builtin_frame_address(0);
-    scheme_prim_caller_runstack = old_runstack;
-    v = prim->prim_val(num_rands, rands);
-    scheme_prim_caller = NULL;
-  } else if (type == scheme_closure_type) {
+  if (type == scheme_closure_type) {
     use_fuel_with_ran(scheme_current_thread);
     Scheme_Closure_Compilation_Data *data = ((Scheme_Closure *)obj)->code;
 
-    if ((old_runstack - MZ_RUNSTACK_START) < data->max_let_depth + SCHEME_TAIL_COPY_THRESHOLD) {
+    if (old_runstack < MZ_RUNSTACK_START + data->max_let_depth + SCHEME_TAIL_COPY_THRESHOLD) {
       v = apply_on_new_segment(obj, num_rands, rands, old_runstack);
       goto returnv;
     }
@@ -919,7 +1004,7 @@ apply_top:
          array; those of an application evaluated here are at its top,
          below the frame */
       Scheme_Object **frame = old_runstack - n;
-      if (rands == MZ_RUNSTACK && rands < frame) {
+      if (rands < frame && rands == MZ_RUNSTACK) {
         for (int i = n; i-- > 0;) {
           frame[i] = rands[i];
           __asm__("");
@@ -942,6 +1027,21 @@ apply_top:
     }
     obj = data->code;
     goto eval_top;
+  } else if (type == scheme_prim_type) {
+    Scheme_Primitive_Proc *prim = (Scheme_Primitive_Proc *)obj;
+    if (int op = SCHEME_PRIM_FIXNUM_OP(prim->so.keyex)) {
+      if ((v = fixnum_op(op, num_rands, rands))) {
+        if (rands != MZ_RUNSTACK) release_reusable_array(scheme_current_thread, rands);
+        goto returnv;
+      }
+    }
+    if (rands != MZ_RUNSTACK && is_reusable_array(scheme_current_thread, rands))
+      rands = move_out_of_reusable(scheme_current_thread, num_rands, rands);
+    if (num_rands < prim->mina || (prim->maxa >= 0 && num_rands > prim->maxa)) raise_prim_count(prim, num_rands, rands);
+    scheme_prim_caller = __builtin_frame_address(0);
+    scheme_prim_caller_runstack = old_runstack;
+    v = prim->prim_val(num_rands, rands);
+    scheme_prim_caller = NULL;
   } else if (type == scheme_closed_prim_type) {
     Scheme_Closed_Primitive_Proc *prim = (Scheme_Closed_Primitive_Proc *)obj;
     use_fuel_with_ran(scheme_current_thread);
@@ -1119,8 +1219,9 @@ eval_top:
   }
 
 returnv:
+  /* (an escape clears the barriers) */
+  if (__builtin_expect(v == SCHEME_MULTIPLE_VALUES, 0)) check_values_for_mode(get_value);
   if (__builtin_frame_address(0) == scheme_share_barrier) scheme_pop_share_barrier();
-  if (__builtin_expect(v == SCHEME_MULTIPLE_VALUES, 0) && get_value > 0) raise_wrong_values_for(v, 1, NULL);
   MZ_RUNSTACK = old_runstack;
   MZ_CONT_MARK_STACK = old_cont_mark_stack;
   MZ_CONT_MARK_POS -= 2;
@@ -1199,6 +1300,22 @@ static inline Scheme_Object *make_barrier_cell(long v) {
     if (cell) *(long *)(cell) = (v); \
   } while (0)
 
+/* Native stack copied by overflows since the last deep computation that
+   ended collected. Such a computation leaves what it made behind as
+   garbage once it has returned; collecting when the next one first
+   overflows, after its first copy and before the others, gives that back
+   before the new one grows the heap instead. */
+#define DEEP_COLLECT_BYTES (16L << 20)
+static long deep_copied_bytes;
+static int deep_collection_due;
+
+static void collect_for_deep_computation(void) {
+  deep_collection_due = 0;
+  deep_collection = 1;
+  GC_collect_now();
+  deep_collection = 0;
+}
+
 /* Runs the parked overflow function on the shallow stack of the runner that
    established the overflow handler. */
 static void __attribute__((noinline)) run_overflow_function(void) {
@@ -1216,6 +1333,7 @@ static void __attribute__((noinline)) run_overflow_function(void) {
     Scheme_Object *extra[4];
     memcpy(extra, p->ku_extra, sizeof(extra));
     scheme_thread_block(0);
+    if (deep_collection_due && !o->prev) collect_for_deep_computation();
     p = scheme_current_thread;
     p->ku_p1 = k1;
     p->ku_p2 = k2;
@@ -1232,14 +1350,6 @@ static void __attribute__((noinline)) run_overflow_function(void) {
   p->overflow = o->prev;
 }
 
-/* Native stack copied by overflows since the last deep computation that
-   ended collected. Such a computation leaves its value-stack segments and
-   overflow records behind as garbage (about as much again as the value
-   stack it used); collecting when the outermost overflow returns gives
-   them back before a following deep computation grows the heap instead. */
-#define DEEP_COLLECT_BYTES (16L << 20)
-static long deep_copied_bytes;
-
 Scheme_Object *scheme_handle_stack_overflow(Scheme_Object *(*k)(void)) {
   Scheme_Thread *p = scheme_current_thread;
   if (!p->overflow_set) return k();
@@ -1253,10 +1363,9 @@ Scheme_Object *scheme_handle_stack_overflow(Scheme_Object *(*k)(void)) {
     p = scheme_current_thread;
     scheme_discard_stack_copy(copy);
     if (!p->overflow) note_deep_stack_dirty();
-    /* the reply stays in the thread record while collecting */
     if (!p->overflow && deep_copied_bytes >= DEEP_COLLECT_BYTES) {
       deep_copied_bytes = 0;
-      GC_collect_now();
+      deep_collection_due = 1;
     }
     Scheme_Object *reply = p->overflow_reply;
     p->overflow_reply = NULL;

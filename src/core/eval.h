@@ -293,6 +293,12 @@ Scheme_Object *scheme_top_level_run(Scheme_Object *(*f)(void), int barrier_level
 
 Scheme_Object *scheme_handle_stack_overflow(Scheme_Object *(*f)(void));
 
+/* The value-stack segments kept for reuse, at the start of a collection
+   (dropped unless a deep computation is running) and from its marking
+   hook (marked, not scanned). */
+void scheme_spare_segments_at_collection(void);
+void scheme_keep_spare_segments(void);
+
 Scheme_Object *scheme_call_closed_primitive(Scheme_Object *p, int argc, Scheme_Object **argv);
 
 Scheme_Object *scheme_call_closed_primitive_checked(Scheme_Object *p, int argc, Scheme_Object **argv);

@@ -1112,6 +1112,7 @@ void scheme_gc_start_callback(void) {
   gc_start_clock = scheme_get_collection_clock();
   Scheme_Thread *cur = scheme_current_thread;
   if (cur && cur->running) store_registers(cur);
+  scheme_spare_segments_at_collection();
   if (scheme_fuel_counter) {
     for (int i = 0; i < all_count; i++)
       if (all_threads[i]) clear_unused_stacks(all_threads[i]);

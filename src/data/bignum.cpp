@@ -671,7 +671,12 @@ static void mag_mul_fast(const bigdig *a, long na, const bigdig *b, long nb, big
    rounded back. The rounding error is measured (at 2^22 points of 15 bits
    it is about 10^-4 of a unit); a product whose error comes near half a
    unit is made again by the split method. */
-#define FFT_DIGITS 600
+#define FFT_DIGITS 400
+/* Squares take one forward transform less: from this many digits on. */
+#define FFT_SQUARE_DIGITS 300
+/* Products known modulo 2^(30 L) - 1 are taken that way from this L up
+   (see wrapped_length). */
+#define FFT_WRAP_DIGITS 600
 #define FFT_MAX_POINTS (1L << 22)
 /* An operand of this many digits or more against a longer one, the two
    together at least 2 FFT_DIGITS, also goes through the transform: the
@@ -1333,7 +1338,8 @@ static void mag_mul_any(const bigdig *a, long na, const bigdig *b, long nb, bigd
     mag_mul(a, na, b, nb, r);
     return;
   }
-  if ((nb >= FFT_DIGITS || (nb >= FFT_SHORTER_DIGITS && na + nb >= 2 * FFT_DIGITS)) &&
+  if ((nb >= FFT_DIGITS || (nb >= FFT_SHORTER_DIGITS && na + nb >= 2 * FFT_DIGITS) ||
+       (a == b && nb >= FFT_SQUARE_DIGITS)) &&
       mag_mul_fft(a, na, b, nb, r, 0, nullptr))
     return;
   memset(r, 0, (na + nb) * sizeof(bigdig));
@@ -1636,7 +1642,7 @@ static long wrapped_length(long b, long product_digits) {
   while (30 * L < b + 8) L <<= 1;
   long n = 16;
   while (n < 2 * product_digits + 2) n <<= 1;
-  return L >= FFT_DIGITS && 2 * L < n ? L : 0;
+  return L >= FFT_WRAP_DIGITS && 2 * L < n ? L : 0;
 }
 
 /* a b modulo M = 2^(30 L) - 1 (a, b non-negative, below 2^(30 L)) as its
@@ -1834,7 +1840,7 @@ Scheme_Object *scheme_bignum_power(const Scheme_Object *base, const Scheme_Objec
   /* the last square's digits, for a base of more than one bit */
   long base_bits = scheme_integer_length((Scheme_Object *)num_as_big(base, &s1));
   double last = (double)base_bits * scheme_bignum_to_double(expt) / 30;
-  if (base_bits > 1 && last >= 2 * FFT_DIGITS && last <= (double)FFT_MAX_POINTS) fft_reserve((long)last);
+  if (base_bits > 1 && last >= 2 * FFT_SQUARE_DIGITS && last <= (double)FFT_MAX_POINTS) fft_reserve((long)last);
   for (long i = e->len - 1; i >= 0; i--) {
     bigdig dg = e->digits[i];
     for (int bit = 29; bit >= 0; bit--) {
@@ -2692,6 +2698,7 @@ typedef struct Radix_Powers {
   long chunk;          /* c: digits of radix^c below 2^30 */
   Scheme_Object **pow; /* pow[k] = radix^(c 2^k) */
   Scheme_Object **inv; /* floor(2^(2 bits(pow[k])) / pow[k]) */
+  int once;            /* the level divided by only once (the top), or -1 */
 } Radix_Powers;
 
 /* Decimal powers kept between conversions: up to 10^(9 2^13), 30 KB. The
@@ -2719,6 +2726,7 @@ static void radix_powers_init(Radix_Powers *rp, int radix, Scheme_Object **pow, 
   }
   rp->pow = pow;
   rp->inv = inv;
+  rp->once = -1;
   if (!pow[0]) pow[0] = scheme_make_integer(v);
 }
 
@@ -2769,7 +2777,9 @@ static Scheme_Object *reciprocal(Scheme_Object *d, Scheme_Object *root_inv, long
   } else
     rh = reciprocal(shift_int(d, h - n), nullptr, 0);
   Scheme_Object *e = scheme_bin_minus(two_2n, shift_int(scheme_bin_mult(d, rh), n - h));
-  Scheme_Object *step = shift_int(scheme_bin_mult(rh, e), -(n + h));
+  /* rh e / 2^(n+h) from e's top bits: those below 2^(n-8) move it by
+     less than 2^-7 */
+  Scheme_Object *step = shift_int(scheme_bin_mult(rh, shift_int(e, 8 - n)), -(h + 8));
   Scheme_Object *x = scheme_bin_plus(shift_int(rh, n - h), step);
   e = scheme_bin_minus(e, scheme_bin_mult(d, step));
   settle_quotient(&x, &e, d);
@@ -2828,11 +2838,66 @@ static void divide_by_short_power(Scheme_Object *a, Scheme_Object *d, Scheme_Obj
   *r = rr;
 }
 
+static Scheme_Object *scaled_quotient(Scheme_Object *x, Scheme_Object *d, Scheme_Object *r, long e, long rho, long p);
+
+static Scheme_Object *inverse_at(Radix_Powers *rp, int k) {
+  if (!rp->inv[k])
+    rp->inv[k] = k > 0 && rp->inv[k - 1]
+                     ? reciprocal(pow_at(rp, k), rp->inv[k - 1], scheme_integer_length(pow_at(rp, k - 1)))
+                     : reciprocal(pow_at(rp, k), nullptr, 0);
+  return rp->inv[k];
+}
+
+/* An estimate q of a quotient by d with its remainder r, off by at most
+   a few hundred units, settled: the units beyond two from r's and d's top
+   bits, the rest one at a time. */
+static void settle_far(Scheme_Object **q, Scheme_Object **r, Scheme_Object *d) {
+  long D = scheme_integer_length(d);
+  if (D > 20 && scheme_integer_length(*r) < D + 9) {
+    /* 20 bits of each: c is below r / d, by one unit at most beyond
+       r / d 2^-19 */
+    long rt = SCHEME_INT_VAL(shift_int(*r, 20 - D)), dt = SCHEME_INT_VAL(shift_int(d, 20 - D));
+    Scheme_Object *c = scheme_make_integer(rt / (dt + 1));
+    if (c != scheme_make_integer(0)) {
+      *q = scheme_bin_plus(*q, c);
+      *r = scheme_bin_minus(*r, scheme_bin_mult(c, d));
+    }
+  }
+  settle_quotient(q, r, d);
+}
+
+/* Powers of this many limbs or more divided by once take divide_by_square
+   (measured: below it, the reciprocal costs less than the difference). */
+#define ONCE_POWER_DIGITS 1000
+/* A kept power divided by once this many times has its reciprocal made
+   at the next time: each such division costs about a quarter of the
+   reciprocal more than one by it (measured). */
+#define ONCE_DIVISIONS 4
+static int once_divisions[KEPT_POW_LEVELS];
+
+/* q, r of a (below pow[k]^2) by pow[k] = p^2 without pow[k]'s reciprocal:
+   inv[k - 1] squared is 2^(4m) / p^2 (m the bits of p) to m - 2 bits,
+   enough for a quotient to twice that by one correction (see
+   scaled_quotient). The cheaper way for a power divided by once: its
+   reciprocal costs more than the division. */
+static void divide_by_square(Radix_Powers *rp, int k, Scheme_Object *a, Scheme_Object **q, Scheme_Object **r) {
+  Scheme_Object *d = pow_at(rp, k), *ip = inverse_at(rp, k - 1);
+  long m = scheme_integer_length(pow_at(rp, k - 1));
+  Scheme_Object *qq = scaled_quotient(a, d, scheme_bin_mult(ip, ip), 4 * m, m - 2, 0);
+  Scheme_Object *rr = estimate_remainder(a, qq, d);
+  settle_far(&qq, &rr, d);
+  *q = qq;
+  *r = rr;
+}
+
 static void divide_by_power(Radix_Powers *rp, int k, Scheme_Object *a, Scheme_Object **q, Scheme_Object **r) {
   Scheme_Object *d = pow_at(rp, k);
-  if (!rp->inv[k])
-    rp->inv[k] = k > 0 && rp->inv[k - 1] ? reciprocal(d, rp->inv[k - 1], scheme_integer_length(pow_at(rp, k - 1)))
-                                         : reciprocal(d, nullptr, 0);
+  if (!rp->inv[k] && k == rp->once && int_digits(d) >= ONCE_POWER_DIGITS &&
+      (rp->radix != 10 || k >= KEPT_POW_LEVELS || once_divisions[k]++ < ONCE_DIVISIONS)) {
+    divide_by_square(rp, k, a, q, r);
+    return;
+  }
+  inverse_at(rp, k);
   long n = scheme_integer_length(d);
   if (int_digits(d) < SHORT_POWER_DIGITS) {
     divide_by_short_power(a, d, rp->inv[k], n, q, r);
@@ -3128,6 +3193,7 @@ static char *decimal_text(const Scheme_Bignum *b, long *n, int tree) {
   while (bits > 2 * scheme_integer_length(pow_at(&rp, k)) - 2) k++;
   long width = rp.chunk << (k + 1);
   char *buf = (char *)GC_alloc_ptrfree(width + 2);
+  rp.once = k;
   if (tree && b->len > TREE_PRINT_DIGITS)
     decimal_by_tree(&rp, x, k, buf);
   else

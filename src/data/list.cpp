@@ -34,8 +34,24 @@ extern "C" char *scheme_exact_integer_text(Scheme_Object *o) {
 
 /* ------------------------------------------------------------- pairs */
 
-extern "C" Scheme_Object *scheme_make_pair(Scheme_Object *car, Scheme_Object *cdr) {
+/* A pair when the free list of its size is empty: the collector's general
+   path refills it, or collects, while car and cdr are held in this call. */
+static Scheme_Object *__attribute__((noinline)) make_pair_after_refill(Scheme_Object *car, Scheme_Object *cdr) {
   return scheme_make_pair_in_line(car, cdr);
+}
+
+/* Without a frame of its own: the take from the free list, the header
+   word written whole over the free list's link, car and cdr, or else a
+   jump to the general path. */
+extern "C" __attribute__((optimize("omit-frame-pointer"))) Scheme_Object *scheme_make_pair(Scheme_Object *car,
+                                                                                           Scheme_Object *cdr) {
+  Scheme_Pair *p = (Scheme_Pair *)GC_fast_take(sizeof(Scheme_Pair), GC_NORMAL);
+  if (!p) return make_pair_after_refill(car, cdr);
+  p->so.type = scheme_pair_type;
+  p->so.keyex = 0;
+  p->car = car;
+  p->cdr = cdr;
+  return (Scheme_Object *)p;
 }
 
 extern "C" Scheme_Object *scheme_make_immutable_pair(Scheme_Object *car, Scheme_Object *cdr) {
@@ -52,13 +68,13 @@ extern "C" Scheme_Object *scheme_pair_caddr(Scheme_Object *p) { return SCHEME_CA
 
 extern "C" Scheme_Object *scheme_list_from_array(int count, Scheme_Object **values) {
   Scheme_Object *l = scheme_null;
-  while (count--) l = scheme_make_pair(values[count], l);
+  while (count--) l = scheme_make_pair_in_line(values[count], l);
   return l;
 }
 
 extern "C" Scheme_Object *scheme_make_list_n(int n) {
   Scheme_Object *l = scheme_null;
-  while (n-- > 0) l = scheme_make_pair(scheme_false, l);
+  while (n-- > 0) l = scheme_make_pair_in_line(scheme_false, l);
   return l;
 }
 
@@ -111,7 +127,7 @@ static Scheme_Object *copy_onto(Scheme_Object *list, Scheme_Object *tail) {
   Scheme_Object *first = tail, *last = NULL;
   for (; SCHEME_PAIRP(list); list = SCHEME_CDR(list)) {
     SCHEME_USE_FUEL(1);
-    Scheme_Object *p = scheme_make_pair(SCHEME_CAR(list), tail);
+    Scheme_Object *p = scheme_make_pair_in_line(SCHEME_CAR(list), tail);
     if (last)
       SCHEME_CDR(last) = p;
     else
@@ -204,7 +220,7 @@ static Scheme_Object *list_prim(int argc, Scheme_Object **argv) { return scheme_
 
 static Scheme_Object *list_star_prim(int argc, Scheme_Object **argv) {
   Scheme_Object *l = argv[argc - 1];
-  for (int i = argc - 1; i--;) l = scheme_make_pair(argv[i], l);
+  for (int i = argc - 1; i--;) l = scheme_make_pair_in_line(argv[i], l);
   return l;
 }
 
@@ -250,7 +266,7 @@ static Scheme_Object *reverse_prim(int argc, Scheme_Object **argv) {
   Scheme_Object *r = scheme_null;
   for (Scheme_Object *l = argv[0]; SCHEME_PAIRP(l); l = SCHEME_CDR(l)) {
     SCHEME_USE_FUEL(1);
-    r = scheme_make_pair(SCHEME_CAR(l), r);
+    r = scheme_make_pair_in_line(SCHEME_CAR(l), r);
   }
   return r;
 }

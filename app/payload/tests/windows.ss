@@ -101,14 +101,15 @@
 
 ;; With Allow Break on, a Break while a sample draws ends it with the break
 ;; report, and the drawing made so far stays. The Break comes from a timer
-;; once the drawing has begun.
+;; once the drawing has begun: a short one, since a sample draws in some
+;; tens of milliseconds.
 (define breaker%
   (class timer% ()
     (inherit stop)
     (override (notify (lambda () (when (back-dc-inked?) (stop) (click-break)))))
     (sequence (super-init))))
 (define (break-from-menu label)
-  (send (make-object breaker%) start 100)
+  (send (make-object breaker%) start 5)
   (run-from-menu label "User Break!"))
 (check-data "a sample ended by Break"
   (list (list "(break-from-menu \"Dragon\")"

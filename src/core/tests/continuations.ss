@@ -83,6 +83,18 @@
       (let ((r (deep 200000)))
         (set! n1 (+ n1 1))
         (if (< n1 4) (k1 n1) (list r n1)))" "(200003 4)")
+    ;; captured at the bottom of a deep recursion that then returns; each
+    ;; resumption runs another deep recursion from the bottom, on fresh
+    ;; value-stack segments that must not be those of the resumed frames
+    ("(define-values (count) (lambda (n) (if (= n 0) 0 (+ 1 (count (- n 1))))))
+      (define-values (deep-then) (lambda (n thunk)
+         (if (= n 0)
+             (begin (call/cc (lambda (k) (set! k1 k))) (thunk))
+             (+ n (deep-then (- n 1) thunk)))))
+      (set! n1 0)
+      (let ((r (deep-then 100000 (lambda () (count 50000)))))
+        (set! n1 (+ n1 1))
+        (if (< n1 3) (k1 #f) (list r n1)))" "(5000100000 3)")
     ;; deeper frames run between the capture and the jump from the frame that
     ;; applied call/cc: they must be put back under it
     ("(let ((a 1) (b 2)) (list a (call/cc (lambda (k) (deep 300) (k (+ b (deep 5))))) b))" "(1 7 2)")

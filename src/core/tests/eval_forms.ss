@@ -37,6 +37,13 @@
      error "procedure application: expected procedure, given: 5; arguments were: 2")
     ("(define (pa x) (list (pg x x))) (pa 1)" error "pg: expects 1 argument, given 2: 1 1")
     ("(define (pu x) (list (pu-no-such (+ x 1)))) (pu 1)" error "reference to undefined identifier: pu-no-such")
+    ;; the same operand while its global holds a closure, a primitive, a
+    ;; closure of another arity and no procedure
+    ("(define (pk x) (- x)) (define (pw x) (+ 1 (pk (+ x 1)))) (list (pw 1) (begin (set! pk add1) (pw 1)) (begin (set! pk (lambda (y) (* y 10))) (pw 1)))"
+     "(-1 4 21)")
+    ("(set! pk (lambda (a b) a)) (pw 1)" error "pk: expects 2 arguments, given 1: 2")
+    ("(set! pk 'none) (pw 1)" error "procedure application: expected procedure, given: none; arguments were: 2")
+    ("(define (pr x) (+ 1 (pr-later (- x 1)))) (define (pr-later y) (if (< y 1) 0 (pr y))) (pr 100000)" "100000")
     ;; a constant operator (a #% name's primitive), in operand position and before a body's last
     ("(define (kc n) (list (#%+ n 1) (#%car (#%cons n 2)) (#%apply + (#%list n n)))) (kc 5)" "(6 5 10)")
     ("(define (kb v) (#%vector-set! v 0 (#%+ 1 2)) (#%vector-ref v 0)) (kb (vector 0))" "3")
@@ -233,6 +240,52 @@
     ("(define (cf x) (cons (car x) 1)) (cf 5)" error "car: expects argument of type <pair>; given 5")
     ("(define (cv x) (+ (car (cons x 1)) 1)) (cv 'a)" error "+: expects type <number> as 1st argument, given: a; other arguments were: 1")))
 
+;; Arguments of a call that are plain applications of every operation of
+;; two operands, and of three: each read once, the primitive's own error
+;; for another kind of value or an index out of range.
+(check-table "plain applications as arguments"
+  '(("(define (id x) x)
+      (define (lo v i x l)
+        (list (id (cons x l)) (id (vector-ref v i)) (id (eq? x l)) (id (remainder i 3)) (id (vector-set! v i x)) (id (+ i i i)) (id (modulo x 3))))
+      (list (lo (vector 1 2) 1 -7 '(a)) (lo (vector 1 2) 1 1073741823 1073741823))"
+     "(((-7 a) 2 #f 1 #<void> 3 2) ((1073741823 . 1073741823) 2 #t 1 #<void> 3 0))")
+    ("(lo (vector 1 2) 2 1 '())" error "vector-ref: index 2 out of range [0, 1] for vector: #2(1 2)")
+    ("(lo (vector 1 2) -1 1 '())" error "vector-ref: expects type <non-negative exact integer> as 2nd argument, given: -1; other arguments were: #2(1 2)")
+    ("(lo 'v 0 1 '())" error "vector-ref: expects type <vector> as 1st argument, given: v; other arguments were: 0")
+    ("(lo (vector 1 2) 1 'x '())" error "modulo: expects type <integer> as 1st argument, given: x; other arguments were: 3")
+    ("(define (lq x y) (id (quotient x y))) (lq -1073741824 -1)" "1073741824")
+    ("(lq 1 0)" error "quotient: undefined for 0")
+    ("(define (cz k acc) (if (= k 0) acc (cz (- k 1) (cons k acc)))) (let ((l (cz 100000 '()))) (list (length l) (car l)))"
+     "(100000 1)")))
+
+;; A body's expressions before its last whose operands are plain
+;; applications of their own, as (vector-set! v i (remainder i k)): the
+;; inner operation's edges and errors come first, in the operands' order,
+;; then the outer one's; a count of three is done in place only for
+;; vector-set!.
+(check-table "body expressions on plain applications"
+  '(("(define (vr! v i k) (vector-set! v i (remainder i k)) v)
+      (define (vq! v i k) (vector-set! v 1 (quotient i k)) (vector-set! v 0 (modulo i k)) v)
+      (define (vl! v i) (vector-set! v i (vector-length v)) v)
+      (list (vr! (vector 1 2 3) 2 2) (vr! (vector 1 2 3.5) 2 2.0) (vl! (vector 1 2) 1))" "(#3(1 2 0) #3(1 2 0.0) #2(1 2))")
+    ("(map (lambda (a) (vq! (vector 1 2 3) (car a) (cadr a))) '((2 -4) (-7 2) (-1073741824 -1) (1073741823 1)))"
+     "(#3(-2 0 3) #3(1 -3 3) #3(0 1073741824 3) #3(0 1073741823 3))")
+    ("(vr! (vector 1 2 3) 2 0)" error "remainder: undefined for 0")
+    ("(vr! 'v 0 0)" error "remainder: undefined for 0")
+    ("(vq! (vector 1 2 3) 7 'k)" error "quotient: expects type <integer> as 2nd argument, given: k; other arguments were: 7")
+    ("(vr! (vector 1 2 3) 2.0 2)" error "vector-set!: expects type <non-negative exact integer> as 2nd argument, given: 2.0; other arguments were: #3(1 2 3) 0.0")
+    ("(vr! 'v 1 2)" error "vector-set!: expects type <vector> as 1st argument, given: v; other arguments were: 1 1")
+    ("(vr! (vector 1 2 3) 3 2)" error "vector-set!: index 3 out of range [0, 2] for vector: #3(1 2 3)")
+    ("(vr! (vector 1 2 3) 1073741823 2)" error "vector-set!: index 1073741823 out of range [0, 2] for vector: #3(1 2 3)")
+    ("(vr! (vector 1) -1 2)" error "vector-set!: expects type <non-negative exact integer> as 2nd argument, given: -1; other arguments were: #1(1) -1")
+    ("(vl! (vector 1 2) 2)" error "vector-set!: index 2 out of range [0, 1] for vector: #2(1 2)")
+    ("(define (s3 a b c) (+ a b c) (list (+ a b c) (- a b c))) (s3 1 2 3)" "(6 -4)")
+    ("(s3 1 2 'x)" error "+: expects type <number> as 3rd argument, given: x; other arguments were: 1 2")
+    ("(define (vn v i) (+ 1 (vector-ref v (+ i 1)))) (vn (vector 1 2) 0)" "3")
+    ("(vn (vector 1 2) 1073741823)" error "vector-ref: index 1073741824 out of range [0, 1] for vector: #2(1 2)")
+    ("(define (rb! v i) (vector-set! v i (remainder i 3)) v) (set! remainder (lambda (a b) 'mine)) (rb! (vector 0) 0)"
+     "#1(mine)")))
+
 ;; Tail calls of a procedure to itself reuse its frame; these are the cases
 ;; where the frame or the arguments are not what the plain case expects.
 (check-table "tail calls and their arguments"
@@ -260,7 +313,21 @@
     ("(define (ar n) (if (= n 0) (ar) (ar (- n 1)))) (ar 3)" error "ar: expects 1 argument, given 0")
     ("(define (ar2 n) (if (= n 0) (ar2 1 2) (ar2 (- n 1)))) (ar2 3)" error "ar2: expects 1 argument, given 2: 1 2")
     ("(define (arr n . r) (if (= n 0) (arr) (arr (- n 1)))) (arr 3)" error "arr: expects at least 1 argument, given 0")
-    ("(define (mv n) (if (< n 1) (values 1 2) n)) (+ (mv 0) 1)" error "context expected 1 value, received 2 values: 1 2")))
+    ("(define (mv n) (if (< n 1) (values 1 2) n)) (+ (mv 0) 1)" error "context expected 1 value, received 2 values: 1 2")
+    ;; a break and a kill reach a loop that only calls itself, a named let's
+    ;; and a global procedure's
+    ("(define (spin-on i) (if (< i 1) (spin-on i) i))
+      (define (broken-spin spin)
+        (let* ((r #f)
+               (t (thread (lambda ()
+                            (set! r (with-handlers ((exn:misc:user-break? (lambda (e) 'broken)))
+                                      (break-enabled #t)
+                                      (spin)))))))
+          (sleep 0.01) (break-thread t) (thread-wait t) r))
+      (list (broken-spin (lambda () (let loop ((i 0)) (if (< i 1) (loop i) i)))) (broken-spin (lambda () (spin-on 0))))"
+     "(broken broken)")
+    ("(let ((t (thread (lambda () (let loop ((i 0)) (if (< i 1) (loop i) i)))))) (sleep 0.01) (kill-thread t) (thread-wait t) (thread-running? t))"
+     "#f")))
 
 (check-table "quote, if, begin, begin0"
   '(("(quote (1 . 2))" "(1 . 2)")

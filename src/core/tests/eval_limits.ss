@@ -22,6 +22,40 @@
     ("(define (deep-letrec n) (letrec ((f (lambda () n)) (g (lambda () (f)))) (if (= n 0) (g) (+ 1 (deep-letrec (- n 1)))))) (deep-letrec 100000)" "100000")
     ("(eval (let loop ((i 0) (e 0)) (if (= i 10000) e (loop (+ i 1) (list '+ 1 e)))))" "10000")))
 
+;; The segments a deep recursion leaves by returning serve the next one.
+;; Collections on the way back keep them; memory allocated after those
+;; collections must not be one of them: each vector still holds its fill
+;; after the second recursion ran on the segments.
+(define (vector-filled? v x)
+  (let loop ((i (- (vector-length v) 1))) (or (< i 0) (and (eq? (vector-ref v i) x) (loop (- i 1))))))
+(define made '())
+(define (up-collecting n)
+  (if (= n 0)
+      0
+      (let ((r (up-collecting (- n 1))))
+        (if (= 0 (modulo n 20000))
+            (begin (collect-garbage) (set! made (cons (make-vector 4999 n) made))))
+        (+ r 1))))
+(define (sum-up n) (if (= n 0) 0 (+ n (sum-up (- n 1)))))
+(define (deep-then-spin n ready)
+  (if (= n 0) (begin (semaphore-post ready) (let spin () (spin))) (+ 1 (deep-then-spin (- n 1) ready))))
+(define (break-text thunk)
+  (call/ec (lambda (k) (with-handlers ((exn:misc:user-break? (lambda (e) (k (list 'break (exn-message e)))))) (thunk)))))
+(check-table "segments left by deep recursion"
+  '(("(list (up-collecting 200000) (up-collecting 200000))" "(200000 200000)")
+    ("(let loop ((l made)) (or (null? l) (and (vector-filled? (car l) (vector-ref (car l) 0)) (loop (cdr l)))))" "#t")
+    ("(length made)" "20")
+    ;; threads switching in the middle of their deep recursions
+    ("(let* ((r1 #f) (r2 #f)
+             (t1 (thread (lambda () (set! r1 (sum-up 200000)))))
+             (t2 (thread (lambda () (set! r2 (up-collecting 150000))))))
+        (thread-wait t1) (thread-wait t2) (list r1 r2))" "(20000100000 150000)")
+    ;; a break reaches a thread at the bottom of a deep recursion; the
+    ;; next deep recursion runs as before
+    ("(let* ((ready (make-semaphore)) (r #f)
+             (t (thread (lambda () (break-enabled #t) (set! r (break-text (lambda () (deep-then-spin 200000 ready))))))))
+        (semaphore-wait ready) (break-thread t) (thread-wait t) (list r (sum-up 200000)))" "((break \"user break\") 20000100000)")))
+
 ;; Code nodes count in 16 bits: longer sequences are split, larger frames
 ;; are refused at compile time.
 (check-table "large code"

@@ -289,7 +289,8 @@ static Scheme_Object *patterned(std::mt19937_64 &rng, long n, long k, DigitPatte
 
 /* Every product method against the plain row product, for lengths on
    both sides of each switch (Karatsuba, Toom-3, the balance that picks
-   between them, pieces of the shorter's size, the transform, for an unbalanced pair too) and for each
+   between them, pieces of the shorter's size, the transform for products
+   and for squares, for an unbalanced pair too) and for each
    digit pattern in both operands, with squares. */
 TEST_P(BignumKernels, ProductsAgreeWithTheRowProductAcrossMethods) {
   std::mt19937_64 rng(41);
@@ -298,7 +299,8 @@ TEST_P(BignumKernels, ProductsAgreeWithTheRowProductAcrossMethods) {
                            {450, 301},   {599, 300},   {600, 300},   {601, 300},   {900, 899},   {905, 604},
                            {999, 999},   {1000, 1000}, {1501, 1001}, {1499, 1499}, {1500, 1500}, {1501, 1500},
                            {2999, 2999}, {3000, 3000}, {4100, 3000}, {5000, 4999}, {5000, 700},  {4000, 129},
-                           {3333, 1111}, {2500, 500},  {2500, 499},  {2001, 999},  {2000, 999}};
+                           {3333, 1111}, {2500, 500},  {2500, 499},  {2001, 999},  {2000, 999},  {399, 399},
+                           {400, 400},   {401, 399},   {499, 300},   {500, 300}};
   const DigitPattern kinds[] = {RANDOM,          ALL_ONES,     LOW_ZERO,          MIDDLE_ZERO,
                                 PIECE_TOPS_ZERO, MIDDLE_HEAVY, ZERO_AT_MINUS_ONE, TOP_BIT};
   for (const auto &sz : sizes) {

@@ -62,16 +62,6 @@
     ("(string->number \"7777777777777777777777777777777777777777\" 8)" "1329227995784915872903807060280344575")
     ("(string->number \"12345678901234567890abcdefABCDEFg\" 16)" "#f")))
 
-;; The text of a long number is a string of its own: it outlives collections
-;; and the allocations that follow them.
-(check-table "long texts"
-  '(("(let ((s (number->string (expt 7 100000))) (t (number->string (- (expt 7 100000)))))
-       (collect-garbage)
-       (let loop ((i 0)) (if (< i 100) (begin (make-string 50000 #\\a) (loop (+ i 1)))))
-       (list (string=? s (number->string (expt 7 100000))) (string=? t (string-append \"-\" s))
-             (= (string->number s) (expt 7 100000))))"
-     "(#t #t #t)")))
-
 (check-table "number->string"
   '(("(number->string 0.1)" "\"0.1\"") ("(number->string 100.0)" "\"100.0\"") ("(number->string 1/3 2)" "\"1/11\"")
     ("(number->string 255 16)" "\"ff\"") ("(number->string -255 16)" "\"-ff\"") ("(number->string 8 8)" "\"10\"")
@@ -143,6 +133,73 @@
                                 (else (check (cdr cs)))))))
             (loop (cdr es) (if wrong (cons (list base e wrong) bad) bad)))))))
 
+;; Runs of 9s and 0s across the halves of a decimal text, as 10^k + 10^j,
+;; 10^k - 10^j, 10^k - 10^j + 1, 10^k + 10^j - 1 and 10^j - 10^k, the
+;; distance j from the right end at a block's edge. Lists the failing (k j).
+(define (run-failures pairs)
+  (let loop ((ps pairs) (bad '()))
+    (if (null? ps)
+        (reverse bad)
+        (let* ((k (caar ps)) (j (cadar ps)) (p (expt 10 k)) (q (expt 10 j))
+               (cases (list (list (+ p q) (string-append "1" (make-string (- k j 1) #\0) "1" (make-string j #\0)))
+                            (list (- p q) (string-append (make-string (- k j) #\9) (make-string j #\0)))
+                            (list (+ (- p q) 1) (string-append (make-string (- k j) #\9) (make-string (- j 1) #\0) "1"))
+                            (list (- (+ p q) 1) (string-append "1" (make-string (- k j) #\0) (make-string j #\9)))
+                            (list (- q p) (string-append "-" (make-string (- k j) #\9) (make-string j #\0)))))
+               (wrong (let check ((cs cases))
+                        (cond ((null? cs) #f)
+                              ((not (string=? (number->string (caar cs)) (cadar cs))) #t)
+                              (else (check (cdr cs)))))))
+          (loop (cdr ps) (if wrong (cons (list k j) bad) bad))))))
+
+;; Random digits of n characters (the first not 0) print back as themselves.
+(define (random-text n)
+  (let ((s (make-string n #\0)))
+    (string-set! s 0 (integer->char (+ 49 (random 9))))
+    (let loop ((i 1))
+      (if (< i n)
+          (begin (string-set! s i (integer->char (+ 48 (random 10)))) (loop (+ i 1)))
+          s))))
+
+(define (random-failures sizes)
+  (random-seed 1234)
+  (let loop ((ns sizes) (bad '()))
+    (if (null? ns)
+        (reverse bad)
+        (let* ((t (random-text (car ns))) (x (string->number t)))
+          (loop (cdr ns)
+                (if (and (string=? (number->string x) t) (string=? (number->string (- x)) (string-append "-" t)))
+                    bad
+                    (cons (car ns) bad)))))))
+
+;; Numbers from about 10^9216 to 10^18432 split at the top by 10^9216,
+;; whose reciprocal is made only after the first few such divisions:
+;; powers of ten and their neighbours on both sides of both ends (the
+;; first of them without the reciprocal, the rest with it), random digits,
+;; runs of 9s and 0s across the split, and 5000!. Before any longer number
+;; is printed, which makes the reciprocal at once (a split below the top).
+(check-table "decimal texts split once at the top"
+  '(("(text-failures 10 '(9215 9216 9217 12345 18431))" "()")
+    ("(random-failures '(9216 9217 16326 18431))" "()")
+    ("(run-failures '((18431 9216) (18431 9215) (18000 9217) (9300 9216) (12000 1) (16326 8000)))" "()")
+    ("(let ((f (let loop ((i 2) (acc 1)) (if (> i 5000) acc (loop (+ i 1) (* acc i))))))
+        (let ((t (number->string f)))
+          (list (string-length t) (substring t 0 12) (eqv? (string->number t) f)
+                (string=? (number->string (- f)) (string-append \"-\" t)))))"
+     "(16326 \"422857792660\" #t #t)")
+    ;; the next power splits them once from here
+    ("(text-failures 10 '(18432 30000 36863))" "()")))
+
+;; The text of a long number is a string of its own: it outlives collections
+;; and the allocations that follow them.
+(check-table "long texts"
+  '(("(let ((s (number->string (expt 7 100000))) (t (number->string (- (expt 7 100000)))))
+       (collect-garbage)
+       (let loop ((i 0)) (if (< i 100) (begin (make-string 50000 #\\a) (loop (+ i 1)))))
+       (list (string=? s (number->string (expt 7 100000))) (string=? t (string-append \"-\" s))
+             (= (string->number s) (expt 7 100000))))"
+     "(#t #t #t)")))
+
 (check-table "round trips by block sizes"
   '(("(text-failures 10 '(2 8 9 10 17 18 19 100 539 540 541 548 549 1151 1152 1153 2303 2304 2305 3011 4608 4609 20000))" "()")
     ("(text-failures 16 '(2 7 8 9 15 16 17 100 449 450 451 900 901 2048 2049 5000 20000))" "()")
@@ -188,45 +245,7 @@
 
 ;; Long decimal texts on both sides of the length where printing changes
 ;; method (above 20000 limbs, 180618 digits), and across the length where its
-;; blocks double (294912): runs of 9s and 0s across the halves, as 10^k +
-;; 10^j, 10^k - 10^j, 10^k - 10^j + 1 and 10^k + 10^j - 1, the distance j
-;; from the right end at a block's edge. Lists the failing (k j).
-(define (run-failures pairs)
-  (let loop ((ps pairs) (bad '()))
-    (if (null? ps)
-        (reverse bad)
-        (let* ((k (caar ps)) (j (cadar ps)) (p (expt 10 k)) (q (expt 10 j))
-               (cases (list (list (+ p q) (string-append "1" (make-string (- k j 1) #\0) "1" (make-string j #\0)))
-                            (list (- p q) (string-append (make-string (- k j) #\9) (make-string j #\0)))
-                            (list (+ (- p q) 1) (string-append (make-string (- k j) #\9) (make-string (- j 1) #\0) "1"))
-                            (list (- (+ p q) 1) (string-append "1" (make-string (- k j) #\0) (make-string j #\9)))
-                            (list (- q p) (string-append "-" (make-string (- k j) #\9) (make-string j #\0)))))
-               (wrong (let check ((cs cases))
-                        (cond ((null? cs) #f)
-                              ((not (string=? (number->string (caar cs)) (cadar cs))) #t)
-                              (else (check (cdr cs)))))))
-          (loop (cdr ps) (if wrong (cons (list k j) bad) bad))))))
-
-;; Random digits of n characters (the first not 0) print back as themselves.
-(define (random-text n)
-  (let ((s (make-string n #\0)))
-    (string-set! s 0 (integer->char (+ 49 (random 9))))
-    (let loop ((i 1))
-      (if (< i n)
-          (begin (string-set! s i (integer->char (+ 48 (random 10)))) (loop (+ i 1)))
-          s))))
-
-(define (random-failures sizes)
-  (random-seed 1234)
-  (let loop ((ns sizes) (bad '()))
-    (if (null? ns)
-        (reverse bad)
-        (let* ((t (random-text (car ns))) (x (string->number t)))
-          (loop (cdr ns)
-                (if (and (string=? (number->string x) t) (string=? (number->string (- x)) (string-append "-" t)))
-                    bad
-                    (cons (car ns) bad)))))))
-
+;; blocks double (294912).
 (check-table "long decimal texts"
   '(("(run-failures '((180617 1) (180618 288) (180620 90309) (200000 287) (200000 289) (200000 147456)
                      (294911 147455) (294912 1) (294913 576) (294913 147456)))"
