@@ -57,6 +57,10 @@ void eval_text(void *data) {
   }
 }
 
+/* What is still buffered for the standard outputs at the end: a write
+   that fails there (an output closed or gone) is reported like any error. */
+void flush_outputs(void *) { scheme_flush_orig_outputs(); }
+
 /* A load through the reader and the evaluator: compiled code accepted, a
    first "#!" line (and the lines it continues with a backslash) skipped. */
 void load_file(void *data) {
@@ -265,7 +269,7 @@ static int lumex_main(int argc, char **argv) {
   }
   if (!ran) status = repl();
 
-  scheme_flush_orig_outputs();
+  if (!scheme_run_guarded(flush_outputs, nullptr) && status == 0) status = 1;
   return status;
 }
 
