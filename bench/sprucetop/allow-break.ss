@@ -6,18 +6,7 @@
 (define source-dir (vector-ref argv 0))
 (define rounds (if (> (vector-length argv) 1) (string->number (vector-ref argv 1)) 5))
 
-;; the application's flags, and stand-ins for its transcript and turtles
-(define break? #f)
-(define with_debugging? #t)
-(define show_log? #f)
-(define transcripteditor #f)
-(define (maketurtle) (lambda (request) (lambda arguments 'ok)))
-(define (clearscreen) 'done)
-(define (my-draw-text text x y) 'done)
-(define runtime-printf printf)
-(for-each (lambda (file) (load (build-path source-dir file)))
-          '("printing.ss" "primitives.ss" "environment.ss" "evaluator.ss" "logo-forms.ss"))
-(setup-global-environment)
+(load-relative "logo.ss")
 
 (define program '(begin (define c 0) (repeat 20000 (+= c 1)) c))
 

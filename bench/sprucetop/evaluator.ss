@@ -4,20 +4,9 @@
 (define source-dir (vector-ref argv 0))
 (define rounds (if (> (vector-length argv) 1) (string->number (vector-ref argv 1)) 5))
 
-;; the application's flags, and stand-ins for its event loop, transcript
-;; and turtles
-(define break? #f)
-(define with_debugging? #t)
-(define show_log? #f)
+;; a stand-in for the event loop
 (define (yield) #f)
-(define transcripteditor #f)
-(define (maketurtle) (lambda (request) (lambda arguments 'ok)))
-(define (clearscreen) 'done)
-(define (my-draw-text text x y) 'done)
-(define runtime-printf printf)
-(for-each (lambda (file) (load (build-path source-dir file)))
-          '("printing.ss" "primitives.ss" "environment.ss" "evaluator.ss" "logo-forms.ss"))
-(setup-global-environment)
+(load-relative "logo.ss")
 (for-each (lambda (d) (myeval d the-global-environment))
           '((define (count n) (if (= n 0) 0 (count (- n 1))))
             (define (depth n) (if (= n 0) 0 (+ 1 (depth (- n 1)))))
