@@ -1017,7 +1017,7 @@ static bool calls_before_leaving(Scheme_Object *code) {
   Scheme_App_Rec *app = (Scheme_App_Rec *)code;
   unsigned char *kinds = SCHEME_APP_EVAL_KINDS(app);
   for (int i = 0; i <= app->so.keyex; i++)
-    if (SCHEME_EVAL_KIND_EVALUATES(kinds[i])) return true;
+    if (SCHEME_EVAL_KIND_EVALUATES(i ? kinds[i] : SCHEME_EVAL_RATOR_KIND(kinds[i]))) return true;
   return false;
 }
 
@@ -1045,6 +1045,58 @@ static Scheme_Object *clear_dead_slots(Scheme_Object *body, int fs) {
   return scheme_make_branch(b->test, t, f);
 }
 
+/* Marks the applications in tail position of a procedure's body that have
+   its n parameters, whose operator may be the running closure itself (see
+   SCHEME_EVAL_SELF); `depth` counts the words pushed above the frame of cs
+   captured values and n parameters, and `restore` is set once the path
+   has a node that may store into the slots of captured values. */
+static void mark_self_calls(Scheme_Object *code, int n, int cs, int depth, bool restore) {
+  for (;;) {
+    if (SCHEME_INTP(code)) return;
+    switch (_SCHEME_TYPE(code)) {
+      case scheme_application_type: {
+        Scheme_App_Rec *app = (Scheme_App_Rec *)code;
+        unsigned char *kinds = SCHEME_APP_EVAL_KINDS(app);
+        int k = kinds[0];
+        if (app->so.keyex == n && k >= SCHEME_EVAL_GLOBAL && k <= SCHEME_EVAL_LOCAL_UNBOX)
+          kinds[0] = (unsigned char)((restore ? SCHEME_EVAL_SELF_RESTORE : SCHEME_EVAL_SELF) + k);
+        return;
+      }
+      case scheme_branch_type:
+        mark_self_calls(((Scheme_Branch_Rec *)code)->tbranch, n, cs, depth, restore);
+        code = ((Scheme_Branch_Rec *)code)->fbranch;
+        break;
+      case scheme_sequence_type: {
+        Scheme_Sequence *seq = (Scheme_Sequence *)code;
+        code = seq->array[seq->so.keyex - 1];
+        break;
+      }
+      case scheme_let_value_type: {
+        Scheme_Let_Value *lv = (Scheme_Let_Value *)code;
+        /* into a cell, or into slots of its own */
+        if (!lv->autobox && lv->position < depth + cs && lv->position + lv->so.keyex > depth) restore = true;
+        code = lv->body;
+        break;
+      }
+      case scheme_let_void_type:
+        depth += code->keyex;
+        code = ((Scheme_Let_Void *)code)->body;
+        break;
+      case scheme_let_one_type:
+        depth += 1;
+        code = ((Scheme_Let_One *)code)->body;
+        break;
+      case scheme_letrec_type:
+        /* its closures go to the slots at the top */
+        if (code->keyex > depth && cs) restore = true;
+        code = ((Scheme_Letrec *)code)->body;
+        break;
+      case scheme_with_cont_mark_type: code = ((Scheme_With_Continuation_Mark *)code)->body; break;
+      default: return;
+    }
+  }
+}
+
 static Scheme_Object *link_lambda(Closure_Semi *semi, Scheme_Link_Info *info) {
   int n = semi->num_params, cs = semi->closure_size;
   short *map;
@@ -1053,6 +1105,7 @@ static Scheme_Object *link_lambda(Closure_Semi *semi, Scheme_Link_Info *info) {
     scheme_link_info_add_mapping(li, i, cs + i, (semi->param_flags[i] & SCHEME_BINDING_BOXED) ? SCHEME_INFO_BOXED : 0);
 
   Scheme_Object *body = clear_dead_slots(scheme_link_expr(semi->code, li), cs + n);
+  if (!(semi->so.keyex & CLOS_HAS_REST)) mark_self_calls(body, n, cs, 0, false);
   for (int i = n; i-- > 0;)
     if (semi->param_flags[i] & SCHEME_BINDING_BOXED)
       body = scheme_make_syntax_compiled(scheme_box_arg_execute, scheme_make_pair(scheme_make_integer(cs + i), body));

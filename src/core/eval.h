@@ -76,6 +76,18 @@ enum {
   SCHEME_EVAL_NESTED_APP_3 = 7
 };
 #define SCHEME_EVAL_APP_DEPTH 3
+/* Operator kinds of an application in tail position of a closure's body
+   with as many operands as the closure's parameters, set by the linker
+   (and never written with the code): SCHEME_EVAL_SELF plus the operator's
+   own kind (global, local or boxed local). When the operator's value is
+   the running closure itself, the call stores the operands over the
+   parameters and continues with the body; captured values stay in place,
+   or with SCHEME_EVAL_SELF_RESTORE are stored again, for a body that may
+   have cleared their slots on the way. */
+#define SCHEME_EVAL_SELF 8
+#define SCHEME_EVAL_SELF_RESTORE 12
+/* The kind of an operator as evaluated, without the self-call mark. */
+#define SCHEME_EVAL_RATOR_KIND(kind) ((kind) >= SCHEME_EVAL_SELF ? (kind) & 3 : (kind))
 /* Whether a node of this kind needs an evaluation (can run code). */
 #define SCHEME_EVAL_KIND_EVALUATES(kind) ((kind) >= SCHEME_EVAL_GENERAL)
 

@@ -329,6 +329,34 @@
     ("(let ((t (thread (lambda () (let loop ((i 0)) (if (< i 1) (loop i) i)))))) (sleep 0.01) (kill-thread t) (thread-wait t) (thread-running? t))"
      "#f")))
 
+;; A call in tail position of the procedure that runs, with its parameter
+;; count, reuses the frame; any other procedure there, one of the same code
+;; among them, is applied in full.
+(check-table "calls of the running procedure"
+  '(("(define (peers tag) (letrec ((f (lambda (n peer) (if (= n 0) tag (peer (- n 1) f))))) f))
+      (list ((peers 'a) 3 (peers 'b)) ((peers 'a) 4 (peers 'b)))" "(b a)")
+    ("(define (chain v) (lambda (x) (if (= x 0) (list 'end v) (v (- x 1)))))
+      ((chain (chain (lambda (x) (list 'last x)))) 5)" "(last 3)")
+    ("(define (rd n) (if (= n 0) 'old (rd (- n 1)))) (define rd-old rd) (define (rd n) 'new) (rd-old 3)" "new")
+    ("(let loop ((i 0))
+        (if (= i 2) (set! loop (lambda (j) (list 'replaced j))))
+        (if (< i 5) (loop (+ i 1)) i))" "(replaced 3)")
+    ("(let loop ((i 0) (acc '())) (if (< i 3) (apply loop (list (+ i 1) (cons i acc))) acc))" "(2 1 0)")
+    ("(define (sa n acc) (if (= n 0) acc (apply sa (- n 1) (list (+ acc n))))) (sa 200000 0)" "20000100000")
+    ("(define (cnt n) (let ((total 0)) (let loop ((i 0)) (if (< i n) (begin (set! total (+ total i)) (loop (+ i 1))) total)))) (cnt 5)"
+     "10")
+    ("(let loop ((i 0) (acc '())) (set! i (+ i 1)) (if (< i 4) (loop i (cons i acc)) acc))" "(3 2 1)")
+    ("(let loop ((i 0) (fs '()))
+        (if (< i 3) (loop (+ i 1) (cons (lambda () (set! i (* (+ i 1) 10)) i) fs)) (map (lambda (f) (f)) fs)))"
+     "(30 20 10)")
+    ("(define (lf n acc) (let ((m (- n 1))) (if (< m 0) acc (lf m (cons m acc))))) (lf 3 '())" "(0 1 2)")
+    ("(define (lr n) (letrec ((g (lambda () n))) (if (= n 0) (g) (lr (- n 1))))) (lr 100000)" "0")
+    ("(define (sw a b n) (if (= n 0) (list a b) (sw b a (- n 1)))) (list (sw 1 2 3) (sw 1 2 4))" "((2 1) (1 2))")
+    ("(let loop ((i 0))
+        (with-continuation-mark 'k i
+          (if (< i 3) (loop (+ i 1)) (continuation-mark-set->list (current-continuation-marks) 'k))))" "(3)")
+    ("(let loop ((i 0)) (if (< i 2) (loop (+ i 1) 'extra) i))" error "loop: expects 1 argument, given 2: 1 extra")))
+
 (check-table "quote, if, begin, begin0"
   '(("(quote (1 . 2))" "(1 . 2)")
     ("(quote)" error "quote: bad syntax (wrong number of parts) in: (quote)")
