@@ -410,7 +410,8 @@ Scheme_Object *scheme_make_branch(Scheme_Object *test, Scheme_Object *tbranch, S
 }
 
 static Scheme_App_Rec *alloc_app(int n, int stubborn) {
-  size_t size = sizeof(Scheme_Object) + (n + 1) * sizeof(Scheme_Object *) + (n + 1);
+  /* the kinds and the self-call byte */
+  size_t size = sizeof(Scheme_Object) + (n + 1) * sizeof(Scheme_Object *) + (n + 2);
   Scheme_App_Rec *app = (Scheme_App_Rec *)(stubborn ? GC_alloc_stubborn(size) : GC_alloc(size));
   app->so.type = scheme_application_type;
   app->so.keyex = (short)n;
@@ -1017,7 +1018,7 @@ static bool calls_before_leaving(Scheme_Object *code) {
   Scheme_App_Rec *app = (Scheme_App_Rec *)code;
   unsigned char *kinds = SCHEME_APP_EVAL_KINDS(app);
   for (int i = 0; i <= app->so.keyex; i++)
-    if (SCHEME_EVAL_KIND_EVALUATES(i ? kinds[i] : SCHEME_EVAL_RATOR_KIND(kinds[i]))) return true;
+    if (SCHEME_EVAL_KIND_EVALUATES(kinds[i])) return true;
   return false;
 }
 
@@ -1047,7 +1048,7 @@ static Scheme_Object *clear_dead_slots(Scheme_Object *body, int fs) {
 
 /* Marks the applications in tail position of a procedure's body that have
    its n parameters, whose operator may be the running closure itself (see
-   SCHEME_EVAL_SELF); `depth` counts the words pushed above the frame of cs
+   SCHEME_APP_SELF_CALL); `depth` counts the words pushed above the frame of cs
    captured values and n parameters, and `restore` is set once the path
    has a node that may store into the slots of captured values. */
 static void mark_self_calls(Scheme_Object *code, int n, int cs, int depth, bool restore) {
@@ -1056,10 +1057,9 @@ static void mark_self_calls(Scheme_Object *code, int n, int cs, int depth, bool 
     switch (_SCHEME_TYPE(code)) {
       case scheme_application_type: {
         Scheme_App_Rec *app = (Scheme_App_Rec *)code;
-        unsigned char *kinds = SCHEME_APP_EVAL_KINDS(app);
-        int k = kinds[0];
+        int k = SCHEME_APP_EVAL_KINDS(app)[0];
         if (app->so.keyex == n && k >= SCHEME_EVAL_GLOBAL && k <= SCHEME_EVAL_LOCAL_UNBOX)
-          kinds[0] = (unsigned char)((restore ? SCHEME_EVAL_SELF_RESTORE : SCHEME_EVAL_SELF) + k);
+          SCHEME_APP_SELF_CALL(app) = restore ? SCHEME_SELF_CALL_RESTORE : SCHEME_SELF_CALL;
         return;
       }
       case scheme_branch_type:

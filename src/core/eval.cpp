@@ -756,23 +756,6 @@ static inline Scheme_Object *eval_by_kind(int kind, Scheme_Object *o) {
   }
 }
 
-/* eval_by_kind for an application's operator, whose kind may carry the
-   self-call mark. */
-static inline __attribute__((always_inline)) Scheme_Object *eval_rator_by_kind(int kind, Scheme_Object *o) {
-  switch (kind) {
-    case SCHEME_EVAL_GLOBAL:
-    case SCHEME_EVAL_SELF + SCHEME_EVAL_GLOBAL:
-    case SCHEME_EVAL_SELF_RESTORE + SCHEME_EVAL_GLOBAL: return eval_by_kind(SCHEME_EVAL_GLOBAL, o);
-    case SCHEME_EVAL_LOCAL:
-    case SCHEME_EVAL_SELF + SCHEME_EVAL_LOCAL:
-    case SCHEME_EVAL_SELF_RESTORE + SCHEME_EVAL_LOCAL: return MZ_RUNSTACK[SCHEME_LOCAL_POS(o)];
-    case SCHEME_EVAL_LOCAL_UNBOX:
-    case SCHEME_EVAL_SELF + SCHEME_EVAL_LOCAL_UNBOX:
-    case SCHEME_EVAL_SELF_RESTORE + SCHEME_EVAL_LOCAL_UNBOX: return eval_by_kind(SCHEME_EVAL_LOCAL_UNBOX, o);
-    default: return eval_by_kind(kind, o);
-  }
-}
-
 /* global_primitive in line for the branch's tests, wherever the compiler
    puts global_primitive itself. */
 static inline __attribute__((always_inline)) Scheme_Object *test_primitive(Scheme_App_Rec *app) {
@@ -1135,14 +1118,13 @@ eval_top:
        leaves as it found it) are read again. */
       Scheme_App_Rec *app = (Scheme_App_Rec *)obj;
       MZ_RUNSTACK -= app->so.keyex;
-      Scheme_Object *rator = eval_rator_by_kind(SCHEME_APP_EVAL_KINDS(app)[0], app->args[0]);
+      Scheme_Object *rator = eval_by_kind(SCHEME_APP_EVAL_KINDS(app)[0], app->args[0]);
       for (int i = zero_here(); i < app->so.keyex; i++) {
         /* the slot is found after the call, which keeps no word of it */
         Scheme_Object *val = loop_eval_by_kind(&SCHEME_APP_EVAL_KINDS(app)[i + 1], app->args[i + 1]);
         MZ_RUNSTACK[i] = val;
       }
-      /* (the kind read again: nothing keeps it across the operands) */
-      if (rator == self && SCHEME_APP_EVAL_KINDS(app)[0] >= SCHEME_EVAL_SELF) {
+      if (rator == self && SCHEME_APP_SELF_CALL(app)) {
         /* the running closure again: the linker saw that the node is in
            its body's tail position with its parameter count */
         use_fuel_with_ran(scheme_current_thread);
@@ -1155,7 +1137,7 @@ eval_top:
         }
         int cs = data->closure_size;
         MZ_RUNSTACK = frame - cs;
-        if (SCHEME_APP_EVAL_KINDS(app)[0] >= SCHEME_EVAL_SELF_RESTORE) {
+        if (SCHEME_APP_SELF_CALL(app) == SCHEME_SELF_CALL_RESTORE) {
           Scheme_Object **vals = ((Scheme_Closure *)rator)->vals, **dest = MZ_RUNSTACK;
           for (int i = cs; i-- > 0;) {
             dest[i] = vals[i];

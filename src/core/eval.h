@@ -52,12 +52,22 @@ typedef struct Scheme_Syntax_Node {
 } Scheme_Syntax_Node;
 
 /* type 4: keyex = argument count n; args[0] procedure, args[1..n]; then n+1
-   evaluation-kind bytes */
+   evaluation-kind bytes and the self-call byte */
 typedef struct Scheme_App_Rec {
   Scheme_Object so;
   Scheme_Object *args[1];
 } Scheme_App_Rec;
 #define SCHEME_APP_EVAL_KINDS(a) ((unsigned char *)&((Scheme_App_Rec *)(a))->args[((Scheme_Object *)(a))->keyex + 1])
+/* The self-call byte, set by the linker (and never written with the code)
+   on an application in tail position of a closure's body with as many
+   operands as the closure's parameters: when the operator's value is the
+   running closure itself, the call stores the operands over the
+   parameters and continues with the body. The captured values stay in
+   place, or with SCHEME_SELF_CALL_RESTORE are stored again, for a body
+   that may have cleared their slots on the way. */
+#define SCHEME_APP_SELF_CALL(a) (SCHEME_APP_EVAL_KINDS(a)[((Scheme_Object *)(a))->keyex + 1])
+#define SCHEME_SELF_CALL 1
+#define SCHEME_SELF_CALL_RESTORE 2
 enum {
   SCHEME_EVAL_CONSTANT = 0,
   SCHEME_EVAL_GLOBAL = 1,
@@ -76,18 +86,6 @@ enum {
   SCHEME_EVAL_NESTED_APP_3 = 7
 };
 #define SCHEME_EVAL_APP_DEPTH 3
-/* Operator kinds of an application in tail position of a closure's body
-   with as many operands as the closure's parameters, set by the linker
-   (and never written with the code): SCHEME_EVAL_SELF plus the operator's
-   own kind (global, local or boxed local). When the operator's value is
-   the running closure itself, the call stores the operands over the
-   parameters and continues with the body; captured values stay in place,
-   or with SCHEME_EVAL_SELF_RESTORE are stored again, for a body that may
-   have cleared their slots on the way. */
-#define SCHEME_EVAL_SELF 8
-#define SCHEME_EVAL_SELF_RESTORE 12
-/* The kind of an operator as evaluated, without the self-call mark. */
-#define SCHEME_EVAL_RATOR_KIND(kind) ((kind) >= SCHEME_EVAL_SELF ? (kind) & 3 : (kind))
 /* Whether a node of this kind needs an evaluation (can run code). */
 #define SCHEME_EVAL_KIND_EVALUATES(kind) ((kind) >= SCHEME_EVAL_GENERAL)
 

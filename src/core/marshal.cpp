@@ -167,7 +167,8 @@ Scheme_Object *read_application(Scheme_Object *form) {
   if (!SCHEME_HAS_TYPE(v, scheme_application_type)) return v;
   Scheme_App_Rec *app = (Scheme_App_Rec *)v;
   int n = app->so.keyex;
-  size_t size = sizeof(Scheme_Object) + (n + 1) * sizeof(Scheme_Object *) + (n + 1);
+  /* the kinds and the self-call byte, 0 */
+  size_t size = sizeof(Scheme_Object) + (n + 1) * sizeof(Scheme_Object *) + (n + 2);
   Scheme_App_Rec *linked = (Scheme_App_Rec *)GC_alloc_stubborn(size);
   linked->so.type = scheme_application_type;
   linked->so.keyex = (short)n;
