@@ -1007,12 +1007,14 @@ apply_top:
          array; those of an application evaluated here are at its top,
          below the frame */
       Scheme_Object **frame = old_runstack - n;
-      if (rands < frame && rands == MZ_RUNSTACK) {
+      if (rands == frame) {
+        /* in place: the application's slots of a call made here */
+      } else if (rands < frame && rands == MZ_RUNSTACK) {
         for (int i = n; i-- > 0;) {
           frame[i] = rands[i];
           __asm__("");
         }
-      } else if (frame != rands) {
+      } else {
         move_words(frame, rands, n);
         release_reusable_array(scheme_current_thread, rands);
       }
