@@ -402,6 +402,11 @@ Scheme_Object *scheme_make_branch(Scheme_Object *test, Scheme_Object *tbranch, S
   Scheme_Branch_Rec *b = (Scheme_Branch_Rec *)GC_alloc_stubborn(sizeof(Scheme_Branch_Rec));
   b->so.type = scheme_branch_type;
   b->so.keyex = (short)scheme_eval_kind_of(test);
+  if (b->so.keyex == SCHEME_EVAL_PLAIN_APP && test->keyex == 2) {
+    const Scheme_App_Plan *plan = SCHEME_APP_PLAN(test);
+    if (plan->outcomes && (plan->form == SCHEME_PLAN_LOCAL_LOCAL || plan->form == SCHEME_PLAN_LOCAL_FIXNUM))
+      b->so.keyex = SCHEME_EVAL_COMPARISON_TEST;
+  }
   b->test = test;
   b->tbranch = tbranch;
   b->fbranch = fbranch;
@@ -409,9 +414,63 @@ Scheme_Object *scheme_make_branch(Scheme_Object *test, Scheme_Object *tbranch, S
   return (Scheme_Object *)b;
 }
 
-static Scheme_App_Rec *alloc_app(int n, int stubborn) {
-  /* the kinds and the self-call byte */
+Scheme_Object scheme_no_plan_primitive[1];
+
+size_t scheme_linked_app_size(int n) {
+  /* the kinds and the self-call byte, before the plan */
   size_t size = sizeof(Scheme_Object) + (n + 1) * sizeof(Scheme_Object *) + (n + 2);
+  if (n == 1 || n == 2) size = SCHEME_APP_PLAN_OFFSET + sizeof(Scheme_App_Plan);
+  return size;
+}
+
+void scheme_settle_app_plan(Scheme_App_Rec *app) {
+  if (!SCHEME_APP_HAS_PLAN(app)) return;
+  Scheme_App_Plan *plan = SCHEME_APP_PLAN(app);
+  const unsigned char *kinds = SCHEME_APP_EVAL_KINDS(app);
+  int n = app->so.keyex;
+  Scheme_Object *rator = (Scheme_Object *)((Scheme_Bucket *)app->args[0])->val;
+  int op = 0;
+  if (rator && !SCHEME_INTP(rator) && _SCHEME_TYPE(rator) == scheme_prim_type) op = SCHEME_PRIM_FIXNUM_OP(rator->keyex);
+  plan->prim = op ? rator : scheme_no_plan_primitive;
+  plan->op = (unsigned char)op;
+  switch (op) {
+    case SCHEME_FX_LT: plan->outcomes = 1; break;
+    case SCHEME_FX_LE: plan->outcomes = 1 | 2; break;
+    case SCHEME_FX_EQ: plan->outcomes = 2; break;
+    case SCHEME_FX_GT: plan->outcomes = 4; break;
+    case SCHEME_FX_GE: plan->outcomes = 2 | 4; break;
+    default: plan->outcomes = 0;
+  }
+  plan->form = SCHEME_PLAN_NONE;
+  plan->first = 0;
+  plan->second = 0;
+  /* positions from the node's top, above its n operand slots */
+  int first = kinds[1] == SCHEME_EVAL_LOCAL ? SCHEME_LOCAL_POS(app->args[1]) - n : -1;
+  if (first < 0 || first > 255) return;
+  plan->first = (unsigned char)first;
+  if (n == 1) {
+    plan->form = SCHEME_PLAN_LOCAL;
+  } else if (kinds[2] == SCHEME_EVAL_LOCAL) {
+    plan->form = SCHEME_PLAN_LOCAL_LOCAL;
+    plan->second = SCHEME_LOCAL_POS(app->args[2]) - n;
+  } else if (kinds[2] == SCHEME_EVAL_CONSTANT) {
+    intptr_t c = (intptr_t)app->args[2];
+    plan->second = c;
+    plan->form = (c & 1) ? SCHEME_PLAN_LOCAL_FIXNUM : SCHEME_PLAN_LOCAL_CONSTANT;
+    /* a word plus (c - 1) adds c's value, minus it subtracts it; but not
+       minus the least fixnum, whose negation leaves the range */
+    if ((c & 1) && op == SCHEME_FX_ADD) {
+      plan->form = SCHEME_PLAN_LOCAL_ADDEND;
+      plan->second = c - 1;
+    } else if ((c & 1) && op == SCHEME_FX_SUB && c - 1 != INTPTR_MIN) {
+      plan->form = SCHEME_PLAN_LOCAL_ADDEND;
+      plan->second = 1 - c;
+    }
+  }
+}
+
+static Scheme_App_Rec *alloc_app(int n, int stubborn) {
+  size_t size = scheme_linked_app_size(n);
   Scheme_App_Rec *app = (Scheme_App_Rec *)(stubborn ? GC_alloc_stubborn(size) : GC_alloc(size));
   app->so.type = scheme_application_type;
   app->so.keyex = (short)n;
@@ -1252,6 +1311,7 @@ Scheme_Object *scheme_link_expr(Scheme_Object *code, Scheme_Link_Info *info) {
         na->args[i] = scheme_link_expr(app->args[i], li);
         kinds[i] = (unsigned char)scheme_eval_kind_of(na->args[i]);
       }
+      scheme_settle_app_plan(na);
       GC_end_stubborn_change(na);
       return (Scheme_Object *)na;
     }

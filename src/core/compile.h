@@ -111,6 +111,11 @@ Scheme_Object *scheme_link_list(Scheme_Object *list, Scheme_Link_Info *info);
 
 int scheme_eval_kind_of(Scheme_Object *linked);
 
+/* The size of a linked application node of n operands, with room for its
+   plan; the plan settled once its operands and kinds are in. */
+size_t scheme_linked_app_size(int n);
+void scheme_settle_app_plan(Scheme_App_Rec *app);
+
 Scheme_Object *scheme_box_arg_execute(Scheme_Object *data);
 
 int scheme_is_capturing_lambda(Scheme_Object *code, int flag);

@@ -704,6 +704,77 @@ static inline __attribute__((always_inline)) Scheme_Object *plain_app_op_now(Sch
   }
 }
 
+/* Whether an application node's global still holds the primitive of its
+   plan; the node has one or two operands. */
+static inline __attribute__((always_inline)) bool plan_holds(Scheme_App_Rec *app) {
+  return (Scheme_Object *)((Scheme_Bucket *)app->args[0])->val == SCHEME_APP_PLAN(app)->prim;
+}
+
+/* The two fixnum operands of a node of form SCHEME_PLAN_LOCAL_LOCAL or
+   SCHEME_PLAN_LOCAL_FIXNUM into their slots below `top`; false when one is
+   not a fixnum. */
+static inline __attribute__((always_inline)) bool planned_fixnums(const Scheme_App_Plan *plan, Scheme_Object **top,
+                                                                  intptr_t *a, intptr_t *b) {
+  *a = (intptr_t)top[plan->first];
+  if (plan->form == SCHEME_PLAN_LOCAL_FIXNUM) {
+    *b = plan->second;
+    if (!(*a & 1)) return false;
+  } else {
+    *b = (intptr_t)top[plan->second];
+    if (!(*a & *b & 1)) return false;
+  }
+  top[-2] = (Scheme_Object *)*a;
+  top[-1] = (Scheme_Object *)*b;
+  return true;
+}
+
+/* The outcome of a branch's test of kind SCHEME_EVAL_COMPARISON_TEST on two
+   fixnums, such as (< i n): 1 true, 0 false, -1 when the test is to be
+   evaluated (another value in the global, an operand of another kind). */
+static inline __attribute__((always_inline)) int planned_comparison(Scheme_Object *o) {
+  Scheme_App_Rec *app = (Scheme_App_Rec *)o;
+  const Scheme_App_Plan *plan = SCHEME_APP_PLAN(app);
+  intptr_t a, b;
+  if (!plan_holds(app) || !planned_fixnums(plan, MZ_RUNSTACK, &a, &b)) return -1;
+  int outcome = a < b ? 1 : a == b ? 2 : 4;
+  return (outcome & plan->outcomes) != 0;
+}
+
+/* The value of a plain node of one or two operands by its plan, its global
+   holding the plan's primitive; null when the operation gives nothing on
+   them or the plan does not say where they are. */
+static Scheme_Object *__attribute__((noinline, regparm(2))) planned_app(Scheme_App_Rec *app, Scheme_Object **top) {
+  const Scheme_App_Plan *plan = SCHEME_APP_PLAN(app);
+  intptr_t a = (intptr_t)top[plan->first], b, r;
+  switch (plan->form) {
+    case SCHEME_PLAN_LOCAL:
+      top[-1] = (Scheme_Object *)a;
+      return fixnum_op1<true>(plan->op, a);
+    case SCHEME_PLAN_LOCAL_ADDEND:
+      top[-2] = (Scheme_Object *)a;
+      top[-1] = app->args[2];
+      return (a & 1) && !__builtin_add_overflow(a, plan->second, &r) ? (Scheme_Object *)r : nullptr;
+    case SCHEME_PLAN_LOCAL_LOCAL: b = (intptr_t)top[plan->second]; break;
+    case SCHEME_PLAN_LOCAL_FIXNUM:
+    case SCHEME_PLAN_LOCAL_CONSTANT: b = plan->second; break;
+    default: return nullptr;
+  }
+  top[-2] = (Scheme_Object *)a;
+  top[-1] = (Scheme_Object *)b;
+  return fixnum_op2(plan->op, a, b);
+}
+
+/* The sum or difference of a node of form SCHEME_PLAN_LOCAL_ADDEND, such
+   as (+ i 1), whose global holds its plan's primitive, or null. */
+static inline __attribute__((always_inline)) Scheme_Object *planned_sum(Scheme_App_Rec *app) {
+  const Scheme_App_Plan *plan = SCHEME_APP_PLAN(app);
+  Scheme_Object **top = MZ_RUNSTACK;
+  intptr_t a = (intptr_t)top[plan->first], r;
+  top[-2] = (Scheme_Object *)a;
+  top[-1] = app->args[2];
+  return (a & 1) && !__builtin_add_overflow(a, plan->second, &r) ? (Scheme_Object *)r : nullptr;
+}
+
 static Scheme_Object *__attribute__((noinline)) plain_operand_app(Scheme_Object *o, Scheme_Object **top) {
   return plain_app_now<1, false>(o, top);
 }
@@ -716,6 +787,8 @@ static Scheme_Object *__attribute__((noinline)) plain_operand_app(Scheme_Object 
 static Scheme_Object *__attribute__((noinline, noipa, optimize("optimize-sibling-calls")))
 eval_plain_app(Scheme_Object *o, int, Scheme_Object **, int) {
   Scheme_App_Rec *app = (Scheme_App_Rec *)o;
+  if (app->so.keyex != 3 && plan_holds(app))
+    if (Scheme_Object *v = planned_app(app, MZ_RUNSTACK)) return v;
   Scheme_Object *rator = global_primitive(app);
   if (!rator) return scheme_eval_loop(o, -1, NULL, 1);
   /* the most frequent after those of two fixnums */
@@ -815,7 +888,13 @@ static inline Scheme_Object *loop_eval_by_kind(const Kind *kind, Scheme_Object *
     if (rator && !SCHEME_INTP(rator) && _SCHEME_TYPE(rator) == scheme_closure_type)
       return scheme_eval_loop(o, -1, NULL, 1);
   }
-  return *kind == SCHEME_EVAL_PLAIN_APP ? eval_plain_app(o, -1, NULL, 1) : eval_by_kind(*kind, o);
+  if (*kind == SCHEME_EVAL_PLAIN_APP) {
+    Scheme_App_Rec *app = (Scheme_App_Rec *)o;
+    if (app->so.keyex == 2 && SCHEME_APP_PLAN(app)->form == SCHEME_PLAN_LOCAL_ADDEND && plan_holds(app))
+      if (Scheme_Object *v = planned_sum(app)) return v;
+    return eval_plain_app(o, -1, NULL, 1);
+  }
+  return eval_by_kind(*kind, o);
 }
 
 /* Evaluates a node that needs more than a lookup, in operand position or
@@ -1164,7 +1243,14 @@ eval_top:
     case scheme_branch_type: {
       Scheme_Branch_Rec *b = (Scheme_Branch_Rec *)obj;
       Scheme_Object *test;
-      if (b->so.keyex == SCHEME_EVAL_PLAIN_APP) {
+      if (b->so.keyex == SCHEME_EVAL_COMPARISON_TEST) {
+        int outcome = planned_comparison(b->test);
+        if (outcome >= 0) {
+          obj = outcome ? b->tbranch : b->fbranch;
+          goto eval_top;
+        }
+        test = branch_test_now(b->test);
+      } else if (b->so.keyex == SCHEME_EVAL_PLAIN_APP) {
         test = branch_test_now(b->test);
       } else if (b->so.keyex >= SCHEME_EVAL_NESTED_APP && (test = negated_operand(b->test))) {
         /* below the slot of not's operand, which takes the value */

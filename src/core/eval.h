@@ -88,6 +88,52 @@ enum {
 #define SCHEME_EVAL_APP_DEPTH 3
 /* Whether a node of this kind needs an evaluation (can run code). */
 #define SCHEME_EVAL_KIND_EVALUATES(kind) ((kind) >= SCHEME_EVAL_GENERAL)
+/* The kind of a branch's test (in the branch's keyex only) that is a
+   comparison with a plan of form SCHEME_PLAN_LOCAL_LOCAL or
+   SCHEME_PLAN_LOCAL_FIXNUM, such as (< i n) or (= k 0): decided from the
+   operands while the global holds the plan's primitive, else evaluated as
+   a test of kind SCHEME_EVAL_PLAIN_APP. */
+#define SCHEME_EVAL_COMPARISON_TEST 8
+
+/* What the linker settles for an application of a global to one or two
+   operands of the kinds before SCHEME_EVAL_GENERAL, such as (+ i 1) or
+   (< i n): the primitive the global held then and its operation, and where
+   the operands are. At byte SCHEME_APP_PLAN_OFFSET of the node, after the
+   kinds (the node is that much larger); never written out. The evaluator
+   takes it only while the global still holds that primitive. */
+typedef struct Scheme_App_Plan {
+  Scheme_Object *prim; /* scheme_no_plan_primitive for none */
+  unsigned char op;    /* SCHEME_FX_... of prim */
+  unsigned char form;  /* SCHEME_PLAN_... */
+  /* the comparison as a mask of the outcomes it is true for: 1 less, 2
+     equal, 4 greater; 0 for another operation */
+  unsigned char outcomes;
+  /* the first operand's position from the value-stack top that the node
+     sees (below it are the node's own operand slots) */
+  unsigned char first;
+  /* the second's position likewise, or the constant itself */
+  intptr_t second;
+} Scheme_App_Plan;
+enum {
+  SCHEME_PLAN_NONE,           /* the operands are read by their kinds */
+  SCHEME_PLAN_LOCAL,          /* one local */
+  SCHEME_PLAN_LOCAL_LOCAL,    /* two locals */
+  SCHEME_PLAN_LOCAL_FIXNUM,   /* a local, then a fixnum */
+  SCHEME_PLAN_LOCAL_CONSTANT, /* a local, then another constant */
+  /* the sum or difference of a local and a fixnum: second is what is added
+     to the local's word */
+  SCHEME_PLAN_LOCAL_ADDEND,
+};
+#define SCHEME_APP_PLAN_OFFSET 20
+/* The plan of an application node of one or two operands with a global
+   operator. */
+#define SCHEME_APP_PLAN(a) ((Scheme_App_Plan *)((char *)(a) + SCHEME_APP_PLAN_OFFSET))
+/* Whether a linked application node has a plan. */
+#define SCHEME_APP_HAS_PLAN(a)                                     \
+  ((unsigned)(((Scheme_Object *)(a))->keyex - 1) < 2 && SCHEME_APP_EVAL_KINDS(a)[0] == SCHEME_EVAL_GLOBAL)
+/* The value of plan.prim for a global that held no primitive with an
+   operation: no global's value. */
+extern Scheme_Object scheme_no_plan_primitive[1];
 
 /* type 5 and 84 (begin0): keyex = count */
 typedef struct Scheme_Sequence {

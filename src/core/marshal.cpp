@@ -167,9 +167,7 @@ Scheme_Object *read_application(Scheme_Object *form) {
   if (!SCHEME_HAS_TYPE(v, scheme_application_type)) return v;
   Scheme_App_Rec *app = (Scheme_App_Rec *)v;
   int n = app->so.keyex;
-  /* the kinds and the self-call byte, 0 */
-  size_t size = sizeof(Scheme_Object) + (n + 1) * sizeof(Scheme_Object *) + (n + 2);
-  Scheme_App_Rec *linked = (Scheme_App_Rec *)GC_alloc_stubborn(size);
+  Scheme_App_Rec *linked = (Scheme_App_Rec *)GC_alloc_stubborn(scheme_linked_app_size(n));
   linked->so.type = scheme_application_type;
   linked->so.keyex = (short)n;
   unsigned char *kinds = SCHEME_APP_EVAL_KINDS(linked);
@@ -177,6 +175,7 @@ Scheme_Object *read_application(Scheme_Object *form) {
     linked->args[i] = app->args[i];
     kinds[i] = (unsigned char)scheme_eval_kind_of(app->args[i]);
   }
+  scheme_settle_app_plan(linked);
   GC_end_stubborn_change(linked);
   return (Scheme_Object *)linked;
 }

@@ -357,6 +357,40 @@
           (if (< i 3) (loop (+ i 1)) (continuation-mark-set->list (current-continuation-marks) 'k))))" "(3)")
     ("(let loop ((i 0)) (if (< i 2) (loop (+ i 1) 'extra) i))" error "loop: expects 1 argument, given 2: 1 extra")))
 
+;; Applications of a global primitive linked while the global held it: the
+;; loop keeps to the global's current value, and operands that are not
+;; fixnums, or a result out of the fixnum range, take the full application.
+(check-table "primitives linked into loops"
+  '(("(define (pl-loop i n) (if (< i n) (pl-loop (+ i 1) n) i)) (define pl-lt <) (define pl-plus +)
+      (list (pl-loop 0 5)
+            (begin (set! + (lambda (a b) (pl-plus a b b))) (pl-loop 0 5))
+            (begin (set! + pl-plus) (set! < (lambda (a b) #f)) (pl-loop 0 5))
+            (begin (set! < pl-lt) (pl-loop 0 5)))"
+     "(5 6 0 5)")
+    ("(define (pl-count i n) (if (<= i n) (pl-count (- i -1) n) i)) (define pl-le <=) (define pl-minus -)
+      (define (<= a b) (pl-le a (pl-minus b 1)))
+      (define pl-redefined (pl-count 0 5))
+      (define <= pl-le)
+      (list pl-redefined (pl-count 0 5))"
+     "(5 6)")
+    ("(define (pl-first l) (list (car l) (cdr l))) (define pl-car car)
+      (list (pl-first '(1 2)) (begin (set! car (lambda (l) (list 'closure l))) (pl-first '(1 2))) (begin (set! car pl-car) (pl-first '(1 2))))"
+     "((1 (2)) ((closure (1 2)) (2)) (1 (2)))")
+    ("(define (pl-up i k) (if (= k 0) i (pl-up (+ i 1) (- k 1))))
+      (define (pl-down i k) (if (= k 0) i (pl-down (- i 1) (- k 1))))
+      (list (pl-up 1073741821 4) (pl-down -1073741822 4) (pl-up 1.5 2) (pl-down (expt 2 40) 1) (pl-up 1073741823 0))"
+     "(1073741825 -1073741826 3.5 1099511627775 1073741823)")
+    ("(define (pl-cmp x) (list (if (< x 2) 'lt 'no) (if (<= x 2) 'le 'no) (if (= x 2) 'eq 'no) (if (> x 2) 'gt 'no) (if (>= x 2) 'ge 'no)))
+      (map pl-cmp (list 1 2 3 2.0 1.5 (expt 2 40) (- (expt 2 40)) -1073741824 1073741823))"
+     "((lt le no no no) (no le eq no ge) (no no no gt ge) (no le eq no ge) (lt le no no no) (no no no gt ge) (lt le no no no) (lt le no no no) (no no no gt ge))")
+    ("(define (pl-cmp2 x y) (if (< x y) 'lt 'ge))
+      (list (pl-cmp2 1073741823 -1073741824) (pl-cmp2 -1073741824 1073741823) (pl-cmp2 (expt 2 40) 1073741823) (pl-cmp2 1.0 2) (pl-cmp2 2 2))"
+     "(ge lt ge lt ge)")
+    ("(define (pl-sum v i s) (if (< i (vector-length v)) (pl-sum v (+ i 1) (+ s (vector-ref v i))) s)) (pl-sum (vector 1 2 3) 0 0)" "6")
+    ("(define (pl-t1 x) (if (< x 2) 1 2)) (pl-t1 'a)" error "<: expects argument of type <real number>; given a")
+    ("(define (pl-t2 x y) (if (>= x y) 1 2)) (pl-t2 1 'b)" error ">=: expects type <real number> as 2nd argument, given: b; other arguments were: 1")
+    ("(define (pl-t3 x) (pl-t3 (- x 'q))) (pl-t3 1)" error "-: expects type <number> as 2nd argument, given: q; other arguments were: 1")))
+
 (check-table "quote, if, begin, begin0"
   '(("(quote (1 . 2))" "(1 . 2)")
     ("(quote)" error "quote: bad syntax (wrong number of parts) in: (quote)")
