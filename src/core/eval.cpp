@@ -1274,7 +1274,7 @@ eval_top:
       Scheme_Object **slots = MZ_RUNSTACK + lv->position;
       if (c == 1) {
         Scheme_Object *val = eval_operand(lv->value);
-        if (lv->autobox)
+        if (lv->autobox == 1)
           *(Scheme_Object **)slots[0] = val;
         else
           slots[0] = val;

@@ -151,10 +151,14 @@ typedef struct Scheme_Branch_Rec {
 typedef struct Scheme_Let_Value {
   Scheme_Object so;
   short position;
-  short autobox;
+  short autobox; /* 1: the values go into the cells there */
   Scheme_Object *value;
   Scheme_Object *body;
 } Scheme_Let_Value;
+/* autobox of a let-value made in memory only, by the linker, that clears a
+   dead slot of a procedure's frame: the written form of the procedure's
+   body is made without them (and with its own clearing) */
+#define SCHEME_LET_CLEARS 2
 
 /* type 9: keyex = slot count */
 typedef struct Scheme_Let_Void {
