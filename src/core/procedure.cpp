@@ -316,33 +316,6 @@ static inline int map_arity_ok(Scheme_Object *f, int k, int argc, Scheme_Object 
   return scheme_check_procedure_arity(NULL, k, 0, argc, argv);
 }
 
-/* Free value-stack words that a call of f with its arguments in place
-   leaves at least: the loop moves a call to a new segment below a few. */
-#define MAP_IN_PLACE_MARGIN 8
-
-/* Whether f is a closure without a rest parameter (its count is checked). */
-static inline int map_closure_p(Scheme_Object *f) {
-  return SCHEME_CLOSUREP(f) && !(((Scheme_Closure *)f)->code->so.keyex & CLOS_HAS_REST);
-}
-
-/* Whether the value stack has room for k arguments below its top. */
-static inline int map_room_p(int k) { return MZ_RUNSTACK - MZ_RUNSTACK_START >= k + MAP_IN_PLACE_MARGIN; }
-
-/* Applies f to k arguments. For a closure with room (in_place) they are
-   written just below the value-stack top, where its frame begins, so that
-   the loop binds them where they are; until it enters the frame they are
-   in no scanned word there, and the caller's array keeps them. Anything
-   else takes them from the array. */
-static inline __attribute__((always_inline)) Scheme_Object *map_apply(Scheme_Object *f, int in_place, int k,
-                                                                      Scheme_Object **args, int mode) {
-  if (!in_place) return scheme_eval_loop(f, k, args, mode);
-  Scheme_Object **frame = MZ_RUNSTACK - k;
-  for (int i = 0; i < k; i++) frame[i] = args[i];
-  Scheme_Object *v = scheme_eval_loop(f, k, frame, mode);
-  __asm__ volatile("" : : "r"(args) : "memory"); /* the array lives to here */
-  return v;
-}
-
 /* map's results in order, one pair each: the last pair's cdr receives the
    next one. A continuation captured in f can return into the loop again,
    with the loop's locals as they were at the capture; a list already built
@@ -459,15 +432,13 @@ static inline __attribute__((always_inline)) Scheme_Object *do_map(const char *n
   }
 
   int mode = kind == MAP_FOR_EACH ? -1 : 1;
-  int closure = map_closure_p(f);
   if (k == 1) {
     /* one list: one cursor */
     Scheme_Object *l = argv[1];
     while (SCHEME_PAIRP(l)) {
-      Scheme_Object *a[1];
-      a[0] = SCHEME_CAR(l);
+      Scheme_Object *a = SCHEME_CAR(l);
       l = SCHEME_CDR(l);
-      Scheme_Object *v = map_apply(f, closure && map_room_p(1), 1, a, mode);
+      Scheme_Object *v = scheme_eval_loop(f, 1, &a, mode);
       if (map_take(kind, &results, &result, v)) return result;
     }
     if (!SCHEME_NULLP(l)) map_list_changed(name, 1, argc, argv, l);
@@ -496,7 +467,7 @@ static inline __attribute__((always_inline)) Scheme_Object *do_map(const char *n
       args[i] = SCHEME_CAR(cursors[i]);
       cursors[i] = SCHEME_CDR(cursors[i]);
     }
-    Scheme_Object *v = map_apply(f, closure && k <= MAP_LOCAL_LISTS && map_room_p(k), k, args, mode);
+    Scheme_Object *v = scheme_eval_loop(f, k, args, mode);
     if (map_take(kind, &results, &result, v)) return result;
   }
   return kind == MAP_MAP ? results.head : result;
