@@ -101,6 +101,12 @@
     ("(let ((a (list 1 2 3)) (b (list 4 5 6))) (andmap (lambda (x y) (set-cdr! (cdr b) 7) #t) a b))" error "andmap: expects type <proper list> as 3rd argument, given: (4 5 . 7); other arguments were: #<procedure> (1 2 3)")
     ("(let ((a (list 1 2 3)) (b (list 4 5 6))) (map (lambda (x y) (set-cdr! (cdr b) '()) x) a b))" error "map: all lists must have same size; arguments were: #<procedure> (1 2 3) (4 5)")
     ("(let ((l (list 1 2 3))) (map (lambda (x) (set-cdr! (cdr l) '()) x) l))" "(1 2)")
+    ("(map (lambda (x) (if (= x 2) (call/cc (lambda (k) x)) x)) '(1 2 3 4))" "(1 2 3 4)")
+    ("(map (lambda (x) (map (lambda (y) (call/cc (lambda (k) (+ x y)))) '(1 2))) '(10 20))" "((11 12) (21 22))")
+    ("(let ((l (list 1))) (set-cdr! l l) (map car l))" error "map: expects type <proper list> as 2nd argument, given: #0=(1 . #0#); other arguments were: #<primitive:car>")
+    ("(let ((l (list 1 2 3))) (set-cdr! (cddr l) l) (map car l))" error "map: expects type <proper list> as 2nd argument, given: #0=(1 2 3 . #0#); other arguments were: #<primitive:car>")
+    ("(let ((l (list 1 2 3 4))) (set-cdr! (cdddr l) (cdr l)) (for-each car l))" error "for-each: expects type <proper list> as 2nd argument, given: (1 . #0=(2 3 4 . #0#)); other arguments were: #<primitive:car>")
+    ("(let ((l (list 1 2 3))) (set-cdr! (cddr l) l) (map + '(1 2 3) l))" error "map: expects type <proper list> as 3rd argument, given: #0=(1 2 3 . #0#); other arguments were: #<primitive:+> (1 2 3)")
     ("(map (lambda (x) x) '(1) 5)" error "map: expects type <list> as 3rd argument, given: 5; other arguments were: #<procedure> (1)")))
 
 (check-table "closures called by map at every depth of the value stack and beside other threads"
