@@ -230,8 +230,15 @@ Scheme_Object *num_negate(const Scheme_Object *n) {
   if (argc == 2)                            \
     if (Scheme_Object *v = flonum_op(op, argv[0], argv[1])) return v;
 
+/* So do two short exact integers, such as a fixnum sum or product that
+   left the fixnums, or a running sum of two digits. */
+#define SMALL_EXACT_PAIR_AT_ONCE(op, argc, argv) \
+  if (argc == 2)                                 \
+    if (Scheme_Object *v = small_exact_op(op, argv[0], argv[1])) return v;
+
 static Scheme_Object *plus_prim(int argc, Scheme_Object **argv) {
   FLONUM_PAIR_AT_ONCE(OP_PLUS, argc, argv)
+  SMALL_EXACT_PAIR_AT_ONCE(OP_PLUS, argc, argv)
   if (!argc) return scheme_make_integer(0);
   Scheme_Object *r = argv[0];
   if (!SCHEME_NUMBERP(r)) scheme_raise_wrong_type("+", "number", 0, argc, argv);
@@ -245,6 +252,7 @@ static Scheme_Object *plus_prim(int argc, Scheme_Object **argv) {
 
 static Scheme_Object *minus_prim(int argc, Scheme_Object **argv) {
   FLONUM_PAIR_AT_ONCE(OP_MINUS, argc, argv)
+  SMALL_EXACT_PAIR_AT_ONCE(OP_MINUS, argc, argv)
   Scheme_Object *r = argv[0];
   if (!SCHEME_NUMBERP(r)) scheme_raise_wrong_type("-", "number", 0, argc, argv);
   if (argc == 1) {
@@ -261,6 +269,7 @@ static Scheme_Object *minus_prim(int argc, Scheme_Object **argv) {
 
 static Scheme_Object *mult_prim(int argc, Scheme_Object **argv) {
   FLONUM_PAIR_AT_ONCE(OP_MULT, argc, argv)
+  SMALL_EXACT_PAIR_AT_ONCE(OP_MULT, argc, argv)
   if (!argc) return scheme_make_integer(1);
   Scheme_Object *r = argv[0];
   if (!SCHEME_NUMBERP(r)) scheme_raise_wrong_type("*", "number", 0, argc, argv);
