@@ -24,6 +24,9 @@ static double now_ms(void) {
 /* The rows asked for: all, or those whose names hold this word. */
 static const char *only_rows;
 static bool wanted(const char *what) { return !only_rows || strstr(what, only_rows); }
+/* A group of rows whose names hold `key`: asked for by a word inside the
+   key or holding it. */
+static bool group_wanted(const char *key) { return wanted(key) || strstr(only_rows, key); }
 
 static Scheme_Object *factorial(long n) {
   Scheme_Object *acc = scheme_make_integer(1);
@@ -126,7 +129,7 @@ int main(int argc, char **argv) {
   int reps = 20;
   double t0, t1;
   char *s = NULL;
-  if (wanted("factorial")) {
+  if (group_wanted("factorial")) {
     t0 = now_ms();
     Scheme_Object *f = NULL;
     for (int i = 0; i < reps; i++) f = factorial(1000);
@@ -150,7 +153,7 @@ int main(int argc, char **argv) {
 
   Scheme_Object *args[2] = {scheme_make_integer(2), scheme_make_integer(10000)};
   Scheme_Object *p = scheme_expt(2, args);
-  if (wanted("2^10000 printed")) {
+  if (group_wanted("2^10000 printed")) {
     reps = 50;
     t0 = now_ms();
     for (int i = 0; i < reps; i++) s = scheme_number_to_string(10, p);
@@ -159,7 +162,7 @@ int main(int argc, char **argv) {
     report("2^10000 printed, radix 10", t1 - t0, reps, detail);
   }
 
-  if (wanted("radix") || wanted("digits")) {
+  if (group_wanted("radix") || group_wanted("digits")) {
     Scheme_Object *ten[2] = {scheme_make_integer(10), scheme_make_integer(1000)};
     Scheme_Object *seven[2] = {scheme_make_integer(7), scheme_make_integer(1000)};
     Scheme_Object *d1000 = scheme_bin_minus(scheme_expt(2, ten), scheme_expt(2, seven));
@@ -186,7 +189,7 @@ int main(int argc, char **argv) {
     Scheme_Object *d6[1] = {power(7, 1183000)};
     median_ms("10^6 digits printed, radix 10", decimal_of, d6, 1, 5, "999,751 digits");
   }
-  if (wanted("product")) {
+  if (group_wanted("product")) {
     static const long sizes[][2] = {{100, 100},   {200, 200},   {300, 300},   {500, 500},  {800, 800},   {1200, 1200},
                                     {2000, 2000}, {2999, 2999}, {5000, 5000}, {5000, 600}, {3000, 1100}, {2000, 1400}};
     for (const auto &sz : sizes) median_product(sz[0], sz[1]);
@@ -199,7 +202,7 @@ int main(int argc, char **argv) {
       num_bignum_use_wide_columns(1);
     }
   }
-  if (wanted("gcd")) {
+  if (group_wanted("gcd")) {
     /* gcds of balanced operands sharing a factor of a third of their length */
     Scheme_Object *g4 = scheme_bin_plus(power(11, 3200), scheme_make_integer(1));
     Scheme_Object *gcd4[2] = {scheme_bin_mult(g4, scheme_bin_minus(power(7, 7900), scheme_make_integer(1))),
@@ -210,12 +213,12 @@ int main(int argc, char **argv) {
                               scheme_bin_mult(g5, scheme_bin_plus(power(3, 140000), scheme_make_integer(5)))};
     median_ms("gcd, 10^5 digits", gcd_of, gcd5, 1, 5, "common factor of 33325 digits");
   }
-  if (wanted("sum of 1/i")) {
+  if (group_wanted("sum of 1/i")) {
     Scheme_Object *h[1] = {scheme_make_integer(2000)};
     median_ms("sum of 1/i, i = 1 .. 2000", harmonic, h, 1, 5, "denominator of 866 digits");
   }
   /* x = x * 1.0000001 + 1/(i+1), one million steps, boxed doubles */
-  if (wanted("float loop")) {
+  if (group_wanted("float loop")) {
     reps = 1;
     t0 = now_ms();
     Scheme_Object *x = scheme_make_double(0.0);
@@ -227,7 +230,7 @@ int main(int argc, char **argv) {
     report("float loop, 10^6 steps", t1 - t0, reps, detail);
   }
 
-  if (wanted("quotient")) {
+  if (group_wanted("quotient")) {
     /* long quotients: balanced, and of a long dividend by a shorter divisor */
     Scheme_Object *qa = scheme_bin_minus(power(7, 118000), scheme_make_integer(1));
     Scheme_Object *qb = scheme_bin_plus(power(3, 209000), scheme_make_integer(1));
@@ -236,7 +239,7 @@ int main(int argc, char **argv) {
     Scheme_Object *q65[2] = {power(7, 1183000), q5[1]};
     median_ms("quotient, 10^6 by 10^5 digits", quotient_of, q65, 1, 5, "decimal digits");
   }
-  if (wanted("3^10000000")) {
+  if (group_wanted("3^10000000")) {
     Scheme_Object *p7[2] = {scheme_make_integer(3), scheme_make_integer(10000000)};
     median_ms("3^10000000", power_of, p7, 1, 5, "4,771,213 decimal digits");
   }
