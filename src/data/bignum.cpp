@@ -2224,27 +2224,29 @@ static bigdig *int_digits_copy(Scheme_Object *x, long room, long *n) {
   return digits_copy(b, room);
 }
 
-/* r = p x + q y of magnitudes (p, q below 2^31; r has room for the
-   longer plus two digits, and is neither x nor y); returns r's length. */
-static long mag_combine(const bigdig *x, long nx, uint32_t p, const bigdig *y, long ny, uint32_t q, bigdig *r) {
-  long n = nx > ny ? nx : ny, both = nx < ny ? nx : ny, i = 0;
-  uint64_t carry = 0;
-  for (; i < both; i++) {
-    uint64_t t = carry + (uint64_t)p * x[i] + (uint64_t)q * y[i];
-    r[i] = (bigdig)(t & MASK);
-    carry = t >> 30;
+/* (r0, r1) = (a x + b y, e x + f y) of magnitudes x, y of n digits
+   (a, b, e, f below 2^31; r0 and r1 have room for n + 2 digits, and are
+   neither x nor y): the two rows in the two 64-bit lanes of an SSE2
+   register, each column below 2^62 with its carry. */
+SIMD_ROWS static void combine_rows(const bigdig *x, const bigdig *y, long n, uint32_t a, uint32_t b, uint32_t e,
+                                   uint32_t f, bigdig *r0, bigdig *r1) {
+  const __m128i px = _mm_set_epi32(0, (int)e, 0, (int)a), py = _mm_set_epi32(0, (int)f, 0, (int)b);
+  const __m128i mask = _mm_set_epi32(0, (int)MASK, 0, (int)MASK);
+  __m128i carry = _mm_setzero_si128();
+  for (long i = 0; i < n; i++) {
+    __m128i t =
+        _mm_add_epi64(_mm_mul_epu32(_mm_set1_epi32((int)x[i]), px), _mm_mul_epu32(_mm_set1_epi32((int)y[i]), py));
+    t = _mm_add_epi64(t, carry);
+    carry = _mm_srli_epi64(t, 30);
+    __m128i d = _mm_and_si128(t, mask);
+    r0[i] = (bigdig)_mm_cvtsi128_si32(d);
+    r1[i] = (bigdig)_mm_cvtsi128_si32(_mm_srli_si128(d, 8));
   }
-  /* the longer one's top */
-  const bigdig *z = nx > ny ? x : y;
-  uint64_t f = nx > ny ? p : q;
-  for (; i < n; i++) {
-    uint64_t t = carry + f * z[i];
-    r[i] = (bigdig)(t & MASK);
-    carry = t >> 30;
-  }
-  r[n] = (bigdig)(carry & MASK);
-  r[n + 1] = (bigdig)(carry >> 30);
-  return trim(r, n + 2);
+  __m128i lo = _mm_and_si128(carry, mask), hi = _mm_srli_epi64(carry, 30);
+  r0[n] = (bigdig)_mm_cvtsi128_si32(lo);
+  r1[n] = (bigdig)_mm_cvtsi128_si32(_mm_srli_si128(lo, 8));
+  r0[n + 1] = (bigdig)_mm_cvtsi128_si32(hi);
+  r1[n + 1] = (bigdig)_mm_cvtsi128_si32(_mm_srli_si128(hi, 8));
 }
 
 /* The cofactors of Euclid's steps as magnitudes: the matrix of any
@@ -2261,10 +2263,17 @@ typedef struct Cofactors {
 static void cofactors_step(Cofactors *c, const int32_t q[4]) {
   uint32_t a = (uint32_t)(q[0] < 0 ? -q[0] : q[0]), b = (uint32_t)(q[1] < 0 ? -q[1] : q[1]);
   uint32_t e = (uint32_t)(q[2] < 0 ? -q[2] : q[2]), f = (uint32_t)(q[3] < 0 ? -q[3] : q[3]);
-  long n0 = mag_combine(c->t[0], c->n[0], a, c->t[2], c->n[2], b, c->spare[0]);
-  long n1 = mag_combine(c->t[1], c->n[1], a, c->t[3], c->n[3], b, c->spare[1]);
-  long n2 = mag_combine(c->t[0], c->n[0], e, c->t[2], c->n[2], f, c->spare[2]);
-  long n3 = mag_combine(c->t[1], c->n[1], e, c->t[3], c->n[3], f, c->spare[3]);
+  /* the shorter of each pair read with zeros up to the longer's length
+     (the arrays have room for the longest cofactor and two digits) */
+  long n02 = c->n[0] > c->n[2] ? c->n[0] : c->n[2], n13 = c->n[1] > c->n[3] ? c->n[1] : c->n[3];
+  for (int k = 0; k < 4; k++) {
+    long to = k % 2 ? n13 : n02;
+    memset(c->t[k] + c->n[k], 0, (to - c->n[k]) * sizeof(bigdig));
+  }
+  combine_rows(c->t[0], c->t[2], n02, a, b, e, f, c->spare[0], c->spare[2]);
+  combine_rows(c->t[1], c->t[3], n13, a, b, e, f, c->spare[1], c->spare[3]);
+  long n0 = trim(c->spare[0], n02 + 2), n2 = trim(c->spare[2], n02 + 2);
+  long n1 = trim(c->spare[1], n13 + 2), n3 = trim(c->spare[3], n13 + 2);
   for (int k = 0; k < 4; k++) {
     bigdig *t = c->t[k];
     c->t[k] = c->spare[k];
