@@ -1720,6 +1720,9 @@ static void settle_quotient(Scheme_Object **q, Scheme_Object **r, Scheme_Object 
   }
 }
 
+static Scheme_Object *scaled_quotient(Scheme_Object *x, Scheme_Object *d, Scheme_Object *r, long e, long rho, long p);
+static void settle_far(Scheme_Object **q, Scheme_Object **r, Scheme_Object *d);
+
 /* The divisor of a fast division, with its reciprocal once made. */
 typedef struct Divisor {
   Scheme_Object *d;
@@ -1734,6 +1737,17 @@ static void divide_fast(Divisor *dv, Scheme_Object *n, Scheme_Object **q, Scheme
   if (Q < 30L * NEWTON_DIV_DIGITS || D < 30L * NEWTON_DIV_DIGITS) {
     Scheme_Small_Bignum sn, sd;
     divide_plain(num_as_big(n, &sn), num_as_big(d, &sd), q, r, 1);
+    return;
+  }
+  if (Q > D && !dv->inv && Q - D < D / 4) {
+    /* a quotient a little longer than the divisor: n 2^k by d 2^k with
+       k = Q - D has a divisor as long as the quotient, and the same
+       quotient; the remainder is shifted back */
+    long k = Q - D;
+    Divisor scaled = {shift_int(d, k), Q, nullptr};
+    Scheme_Object *rs;
+    divide_fast(&scaled, shift_int(n, k), q, &rs);
+    *r = shift_int(rs, -k);
     return;
   }
   if (Q > D) {
@@ -1756,9 +1770,20 @@ static void divide_fast(Divisor *dv, Scheme_Object *n, Scheme_Object **q, Scheme
     Divisor top = {shift_int(d, -t), D - t, nullptr};
     Scheme_Object *ignored;
     divide_fast(&top, shift_int(n, -t), &qq, &ignored);
+  } else if (!dv->inv) {
+    /* one division: the reciprocal of d's top half only, a quotient to
+       half its length from it and one correction by that quotient's
+       remainder (scaled_quotient), instead of d's whole reciprocal and a
+       product of its length */
+    long h = Q / 2 + 32;
+    Scheme_Object *rt = approx_reciprocal(shift_int(d, h - D), h);
+    qq = scaled_quotient(n, d, rt, D + h, h - 4, 0);
+    *q = qq;
+    *r = estimate_remainder(n, qq, d);
+    settle_far(q, r, d);
+    return;
   } else {
     /* n < 2^(2D): its top D + 1 bits times the reciprocal, a few off */
-    if (!dv->inv) dv->inv = approx_reciprocal(d, D);
     qq = shift_int(scheme_bin_mult(shift_int(n, 1 - D), dv->inv), -(D + 1));
   }
   *q = qq;
