@@ -2851,11 +2851,18 @@ static void divide_by_short_power(Scheme_Object *a, Scheme_Object *d, Scheme_Obj
   const Scheme_Bignum *qb = num_as_big(qq, &s1), *db = num_as_big(d, &s2), *ab = num_as_big(a, &s3);
   bigdig *low = num_alloc_digits(m + 1);
   memset(low, 0, (m + 1) * sizeof(bigdig));
+  /* a power of ten ends in zero limbs (it is a multiple of 2^e): the
+     product's columns below them are zero, and the rest is q times the
+     limbs above them */
+  long z = 0;
+  while (z < db->len - 1 && z < m && !db->digits[z]) z++;
+  const bigdig *dz = db->digits + z;
+  long ndz = db->len - z;
   if (qb->len) {
-    if (qb->len >= db->len)
-      mag_mul_columns(qb->digits, qb->len, db->digits, db->len, low, 0, m);
+    if (qb->len >= ndz)
+      mag_mul_columns(qb->digits, qb->len, dz, ndz, low + z, 0, m - z);
     else
-      mag_mul_columns(db->digits, db->len, qb->digits, qb->len, low, 0, m);
+      mag_mul_columns(dz, ndz, qb->digits, qb->len, low + z, 0, m - z);
   }
   int32_t borrow = 0;
   for (long i = 0; i < m; i++) {
