@@ -700,6 +700,10 @@ static int in_os_callback(Scheme_Thread *p) {
   return 0;
 }
 
+int scheme_thread_switch_may_happen(Scheme_Thread *p) {
+  return !no_switch_count && !os_callback_depth && (scheme_first_thread != p || p->next);
+}
+
 static void wait_for_os_callbacks(void *mark) {
   scheme_block_until(os_callback_is_innermost, NULL, (Scheme_Object *)mark, 0);
 }
