@@ -298,16 +298,56 @@ void GC_drain_mark_stack(void)
   while (!GC_mark_stack_empty()) GC_mark_from_mark_stack();
 }
 
+/* Objects a stack scan has marked, or found marked, so that a word inside
+   one of them needs no second look: a deep stack holds the same few
+   addresses in every frame (code nodes, the procedure, the value-stack
+   segment its frames point into). Words are looked up by their own value
+   and, for objects of more than a block, by their block. */
+#define SEEN_WORDS 64
+#define SEEN_BLOCKS 16
+struct seen_objects {
+  word words[SEEN_WORDS];
+  word lo[SEEN_BLOCKS], span[SEEN_BLOCKS]; /* span 0: empty */
+};
+
+static inline unsigned seen_word_slot(word w) { return (w >> 2) % SEEN_WORDS; }
+static inline unsigned seen_block_slot(word w) { return (w >> LOG_HBLKSIZE) % SEEN_BLOCKS; }
+
 void GC_push_all_stack(void *start, void *end)
 {
   word *p = (word *)(((word)start + 3) & ~(word)3);
   word *e = (word *)((word)end & ~(word)3);
   const word least = GC_least_plausible_heap_addr;
-  const word greatest = GC_greatest_plausible_heap_addr;
+  const word span = GC_greatest_plausible_heap_addr - least;
   mse *top = GC_mark_stack_top;
+  struct seen_objects seen;
+  /* 0 is below every heap address: no word matches an empty slot */
+  memset(&seen, 0, sizeof seen);
   for (; p < e; p++) {
     word w = *p;
-    if (w >= least && w < greatest) top = mark_stack_word(w, top);
+    if (w - least >= span) continue;
+    word *sw = &seen.words[seen_word_slot(w)];
+    if (*sw == w) continue;
+    unsigned b = seen_block_slot(w);
+    if (w - seen.lo[b] < seen.span[b]) continue;
+    ptr_t base = object_base(w);
+    if (base == 0) {
+      GC_add_to_black_list_stack(w);
+      continue;
+    }
+    hdr *hhdr = HDR(base);
+    word k = BYTES_TO_WORDS(HBLKDISPL(base));
+    word *mw = &hhdr->hb_marks[k >> 5];
+    word bit = (word)1 << (k & 31);
+    if (!(*mw & bit)) {
+      *mw |= bit;
+      if (hhdr->hb_descr != 0) PUSH_ENTRY(top, base, hhdr->hb_descr);
+    }
+    *sw = w;
+    if (hhdr->hb_sz > HBLK_WORDS) {
+      seen.lo[b] = (word)base;
+      seen.span[b] = WORDS_TO_BYTES(hhdr->hb_sz);
+    }
   }
   GC_mark_stack_top = top;
 }
