@@ -204,6 +204,28 @@ struct marker {
   word next_len;
 };
 
+/* Marks the object obj, word k of the current block, and queues its
+   contents. */
+static inline __attribute__((always_inline)) void mark_object(struct marker *m, word *obj, word k)
+{
+  word *mw = &m->c.marks[k >> 5];
+  word bits = *mw;
+  unsigned char was_set;
+  /* the bit k mod 32, tested and set at once */
+  __asm__("btsl %2, %0" : "+r"(bits), "=@ccc"(was_set) : "r"(k));
+  if (was_set) return;
+  *mw = bits;
+  word descr = m->c.descr;
+  if (descr == 0) return;
+  if (descr > MARK_PIECE_BYTES) {
+    PUSH_ENTRY(m->top, obj, descr);
+    return;
+  }
+  if (m->next != 0) PUSH_ENTRY(m->top, m->next, m->next_len);
+  m->next = obj;
+  m->next_len = descr;
+}
+
 /* Marks from one word of a scanned object. ALIGNED: every valid
    displacement is a multiple of a word, so a word with low bits set
    (fixnums, type words) is no object pointer and is passed over first. */
@@ -223,24 +245,15 @@ static inline __attribute__((always_inline)) void mark_word(struct marker *m, wo
     GC_add_to_black_list_normal(w);
     return;
   }
-  word k = BYTES_TO_WORDS(displ) - d;
-  word *mw = &m->c.marks[k >> 5];
-  word bits = *mw;
-  unsigned char was_set;
-  /* the bit k mod 32, tested and set at once */
-  __asm__("btsl %2, %0" : "+r"(bits), "=@ccc"(was_set) : "r"(k));
-  if (was_set) return;
-  *mw = bits;
-  word descr = m->c.descr;
-  if (descr == 0) return;
-  word *obj = (word *)(m->c.block + WORDS_TO_BYTES(k));
-  if (descr > MARK_PIECE_BYTES) {
-    PUSH_ENTRY(m->top, obj, descr);
+  if (ALIGNED && d == 0) {
+    /* At an object's start the word is the object's address: scanning the
+       object need not wait for the map's entry (a list is marked cell
+       after cell, each found from the one before). */
+    mark_object(m, (word *)w, BYTES_TO_WORDS(displ));
     return;
   }
-  if (m->next != 0) PUSH_ENTRY(m->top, m->next, m->next_len);
-  m->next = obj;
-  m->next_len = descr;
+  word k = BYTES_TO_WORDS(displ) - d;
+  mark_object(m, (word *)(m->c.block + WORDS_TO_BYTES(k)), k);
 }
 
 /* Drains up to MARK_CREDIT bytes. Objects of four words (pairs, boxes)
