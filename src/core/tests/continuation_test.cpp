@@ -470,6 +470,69 @@ TEST_F(ContNative, SavedStackKeepsWhatItHoldsAliveWhileItsOwnerIs) {
   EXPECT_EQ(finalized, 1);
 }
 
+// A large copy saved again in the buffer of its first save: while saved,
+// its words are the only holders of objects of every kind (many to a
+// block, large ones by a word into a later block); after the second save
+// only the objects of that one stay.
+const int kHeld = 300;
+int held_finalized[2];  // by save
+
+void count_held(void *, void *data) { (*(int *)data)++; }
+
+void __attribute__((noinline)) save_holding_many(Scheme_Stack_Copy *copy, int which) {
+  static const size_t sizes[][2] = {{16, 0}, {16, 12}, {40, 24}, {3 * 4096, 9000}, {20000, 4100}};
+  void *volatile held[kHeld];
+  volatile char pad[40000];
+  memset((char *)pad, 0, sizeof pad);
+  for (int i = 0; i < kHeld; i++) {
+    const size_t *s = sizes[i % 5];
+    char *obj = (char *)GC_alloc(s[0]);
+    GC_register_finalizer(obj, count_held, &held_finalized[which], NULL, NULL);
+    held[i] = obj + s[1];
+  }
+  scheme_save_c_stack(copy, NULL, hold_base, NULL);
+  for (int i = 0; i < kHeld; i++) held[i] = NULL;
+}
+
+void __attribute__((noinline)) hold_many_run(Scheme_Stack_Copy *copy, int which) {
+  volatile char marker[16];
+  marker[0] = 0;
+  hold_base = (void *)(marker + sizeof(marker));
+  save_holding_many(copy, which);
+}
+
+void __attribute__((noinline)) collect_times(int n) {
+  for (int i = 0; i < n; i++) {
+    clear_some_stack();
+    GC_collect_now();
+  }
+}
+
+TEST_F(ContNative, ACopySavedAgainKeepsOnlyWhatItsNewWordsHold) {
+  static bool registered;
+  if (!registered) {
+    GC_add_root_range(&holder, &holder + 1);
+    registered = true;
+  }
+  holder = (Holder *)GC_alloc(sizeof(Holder));
+  held_finalized[0] = held_finalized[1] = 0;
+  hold_many_run(&holder->copy, 0);
+  collect_times(3);
+  EXPECT_EQ(held_finalized[0], 0);
+  // (kept hidden: a word pointing into the buffer would keep it marked)
+  uintptr_t buffer_bits = ~(uintptr_t)holder->copy.stack_copy;
+
+  hold_many_run(&holder->copy, 1);
+  EXPECT_EQ(~(uintptr_t)holder->copy.stack_copy, buffer_bits);  // the same buffer
+  collect_times(4);
+  EXPECT_EQ(held_finalized[0], kHeld);
+  EXPECT_EQ(held_finalized[1], 0);
+
+  holder = NULL;
+  collect_times(4);
+  EXPECT_EQ(held_finalized[1], kHeld);
+}
+
 // Many short-lived copies: buffers are given back, memory stays bounded.
 void __attribute__((noinline)) deep_then_save(int n, Holder *h) {
   volatile char frame[200];
