@@ -263,6 +263,8 @@ static void *__attribute__((noinline)) build_quad(int depth, int *serial, std::v
 {
   void **node = (void **)GC_alloc(16);
   kept->push_back(Hidden(node));
+  /* a dead neighbour: what lies past a node holds nothing that leads on */
+  GC_alloc(16);
   for (int i = 0; i < 4; i++) {
     int n = (*serial)++;
     if (depth > 0) {
