@@ -193,35 +193,92 @@ static inline __attribute__((always_inline)) void mark_block_of(struct mark_bloc
   c->descr = hhdr->hb_descr;
 }
 
-/* Drains up to MARK_CREDIT bytes. ALIGNED: every valid displacement is a
-   multiple of a word, so a word with low bits set is no object pointer
-   (fixnums, type words) and is passed over before anything else. */
+/* What the drain of the mark stack keeps at hand: the top of the stack,
+   the block the last heap word pointed into, and the object found last,
+   which is scanned next without going through the stack (the order is
+   that of pushing it and taking it back at once). */
+struct marker {
+  mse *top;
+  struct mark_block c;
+  word *next;
+  word next_len;
+};
+
+/* Marks the object obj, word k of the current block, and queues its
+   contents. */
+static inline __attribute__((always_inline)) void mark_object(struct marker *m, word *obj, word k)
+{
+  word *mw = &m->c.marks[k >> 5];
+  word bits = *mw;
+  unsigned char was_set;
+  /* the bit k mod 32, tested and set at once */
+  __asm__("btsl %2, %0" : "+r"(bits), "=@ccc"(was_set) : "r"(k));
+  if (was_set) return;
+  *mw = bits;
+  word descr = m->c.descr;
+  if (descr == 0) return;
+  if (descr > MARK_PIECE_BYTES) {
+    PUSH_ENTRY(m->top, obj, descr);
+    return;
+  }
+  if (m->next != 0) PUSH_ENTRY(m->top, m->next, m->next_len);
+  m->next = obj;
+  m->next_len = descr;
+}
+
+/* Marks from one word of a scanned object. ALIGNED: every valid
+   displacement is a multiple of a word, so a word with low bits set
+   (fixnums, type words) is no object pointer and is passed over first. */
+template <bool ALIGNED>
+static inline __attribute__((always_inline)) void mark_word(struct marker *m, word w, word least, word span)
+{
+  if (ALIGNED && (w & 3) != 0) return;
+  /* one compare: below least the difference wraps around */
+  if (w - least >= span) return;
+  /* no object starts there; the black list would not take it either */
+  if (!ALIGNED && !GC_modws_valid_offsets[w & 3]) return;
+  /* the objects an object points to often share a block */
+  if ((w & ~(word)HBLKMASK) != m->c.block) mark_block_of(&m->c, w);
+  word displ = HBLKDISPL(w);
+  word d = m->c.map[displ];
+  if (d == OBJ_INVALID) {
+    GC_add_to_black_list_normal(w);
+    return;
+  }
+  if (ALIGNED && d == 0) {
+    /* At an object's start the word is the object's address: scanning the
+       object need not wait for the map's entry (a list is marked cell
+       after cell, each found from the one before). */
+    mark_object(m, (word *)w, BYTES_TO_WORDS(displ));
+    return;
+  }
+  word k = BYTES_TO_WORDS(displ) - d;
+  mark_object(m, (word *)(m->c.block + WORDS_TO_BYTES(k)), k);
+}
+
+/* Drains up to MARK_CREDIT bytes. Objects of four words (pairs, boxes)
+   are scanned without a loop. */
 template <bool ALIGNED>
 static void mark_from_mark_stack(void)
 {
-  mse *top = GC_mark_stack_top;
   const word least = GC_least_plausible_heap_addr;
-  /* one compare: below least the difference wraps around */
   const word span = GC_greatest_plausible_heap_addr - least;
+  struct marker m = {GC_mark_stack_top, {1, GC_invalid_map, 0, 0}, 0, 0}; /* no block yet */
   signed_word credit = MARK_CREDIT;
-  struct mark_block c = {1, GC_invalid_map, 0, 0}; /* no block yet */
-  /* The object marked last is scanned next without going through the
-     stack: the order is that of pushing it and taking it back at once. */
-  word *next = 0;
-  word next_len = 0;
   while (credit > 0) {
     word *start;
     word len;
-    if (next != 0) {
-      start = next;
-      len = next_len;
-      next = 0;
+    if (m.next != 0) {
+      start = m.next;
+      len = m.next_len;
+      m.next = 0;
     } else {
+      mse *top = m.top;
       if (top < GC_mark_stack) break;
       start = top->mse_start;
       len = top->mse_descr;
       if (len <= MARK_PIECE_BYTES) {
-        top--;
+        m.top = top - 1;
       } else {
         top->mse_start = start + MARK_PIECE_BYTES / 4;
         top->mse_descr = len - MARK_PIECE_BYTES;
@@ -229,40 +286,17 @@ static void mark_from_mark_stack(void)
       }
     }
     credit -= (signed_word)len;
-    word *limit = start + len / 4;
-    for (word *q = start; q < limit; q++) {
-      word w = *q;
-      if (ALIGNED ? (w & 3) != 0 : false) continue;
-      if (w - least >= span) continue;
-      /* no object starts there; the black list would not take it either */
-      if (!ALIGNED && !GC_modws_valid_offsets[w & 3]) continue;
-      /* the objects an object points to often share a block */
-      if ((w & ~(word)HBLKMASK) != c.block) mark_block_of(&c, w);
-      word displ = HBLKDISPL(w);
-      word d = c.map[displ];
-      if (d == OBJ_INVALID) {
-        GC_add_to_black_list_normal(w);
-        continue;
-      }
-      word k = BYTES_TO_WORDS(displ) - d;
-      word *mw = &c.marks[k >> 5];
-      word bit = (word)1 << (k & 31);
-      if (*mw & bit) continue;
-      *mw |= bit;
-      word descr = c.descr;
-      if (descr == 0) continue;
-      if (next != 0) PUSH_ENTRY(top, next, next_len);
-      word *obj = (word *)(c.block + WORDS_TO_BYTES(k));
-      if (descr <= MARK_PIECE_BYTES) {
-        next = obj;
-        next_len = descr;
-      } else {
-        PUSH_ENTRY(top, obj, descr);
-      }
+    if (len == 16) {
+      mark_word<ALIGNED>(&m, start[0], least, span);
+      mark_word<ALIGNED>(&m, start[1], least, span);
+      mark_word<ALIGNED>(&m, start[2], least, span);
+      mark_word<ALIGNED>(&m, start[3], least, span);
+      continue;
     }
+    for (word *q = start, *limit = start + len / 4; q < limit; q++) mark_word<ALIGNED>(&m, *q, least, span);
   }
-  if (next != 0) PUSH_ENTRY(top, next, next_len);
-  GC_mark_stack_top = top;
+  if (m.next != 0) PUSH_ENTRY(m.top, m.next, m.next_len);
+  GC_mark_stack_top = m.top;
 }
 
 void GC_mark_from_mark_stack(void)

@@ -252,6 +252,53 @@ TEST(Mark, LongListIsFullyMarked)
   list_root[0] = 0;
 }
 
+/* A tree of four-word objects whose every word leads on: to the next
+   node, to a large object, to the middle of an object (which does not
+   keep it) or nowhere (a fixnum), so that each word position is followed
+   and the objects found meanwhile wait their turn. */
+static void *quad_root[1];
+
+static void *__attribute__((noinline)) build_quad(int depth, int *serial, std::vector<Hidden> *kept, int *fin,
+                                                   int *middles)
+{
+  void **node = (void **)GC_alloc(16);
+  kept->push_back(Hidden(node));
+  /* a dead neighbour: what lies past a node holds nothing that leads on */
+  GC_alloc(16);
+  for (int i = 0; i < 4; i++) {
+    int n = (*serial)++;
+    if (depth > 0) {
+      node[i] = build_quad(depth - 1, serial, kept, fin, middles);
+    } else if (n % 4 == 0) {
+      node[i] = GC_alloc(3000);
+      kept->push_back(Hidden(node[i]));
+    } else if (n % 4 == 1) {
+      track_into(&node[i], 16, 12, fin); /* displacement 12 is never registered */
+      (*middles)++;
+    } else {
+      node[i] = (void *)(word)(2 * n + 1);
+    }
+  }
+  return node;
+}
+
+TEST(Mark, EveryWordOfFourWordObjectsIsFollowed)
+{
+  GC_add_root(quad_root);
+  static int fin = 0;
+  std::vector<Hidden> kept;
+  int serial = 0, middles = 0;
+  quad_root[0] = build_quad(6, &serial, &kept, &fin, &middles);
+  collect_clean();
+  int unmarked = 0;
+  for (auto &h : kept) unmarked += !GC_is_object_marked(h.get());
+  EXPECT_EQ(unmarked, 0);
+  EXPECT_EQ(fin, middles);
+  EXPECT_GT(middles, 1000);
+  EXPECT_EQ(heap_problems(), "");
+  quad_root[0] = 0;
+}
+
 /* -------------------------------------------------------- false pointers */
 
 struct Cell {
