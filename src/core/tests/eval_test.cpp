@@ -136,7 +136,13 @@ TEST(EvalDeep, ThreadsYieldingDeepInRecursionsLeaveTheStackLimitAsItWas) {
                       "  (thread-wait t1) (thread-wait t2) (list r1 r2))",
                       env));
   EXPECT_EQ(limit, scheme_stack_limit);
+  EXPECT_EQ(limit, scheme_stack_limit);
+  /* an error escaping from the bottom while another thread is deep; the
+     main thread switched out last on a later value-stack segment, and the
+     next generation (below) must not clear from its first array up to it */
+  ASSERT_EQ("#<void>", eval_text("(define deep-other (thread (lambda () (set-deep 100000))))", env));
   EXPECT_EQ("escaped", eval_text("(let deep-err ((n 100000)) (if (= n 0) (car 5) (+ 1 (deep-err (- n 1)))))", env));
+  EXPECT_EQ("#<void>", eval_text("(thread-wait deep-other)", env));
   EXPECT_EQ(limit, scheme_stack_limit);
 }
 
