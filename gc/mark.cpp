@@ -326,14 +326,17 @@ struct seen_objects {
 static inline unsigned seen_word_slot(word w) { return (w >> 2) % SEEN_WORDS; }
 static inline unsigned seen_block_slot(word w) { return (w >> LOG_HBLKSIZE) % SEEN_BLOCKS; }
 
-void GC_push_all_stack(void *start, void *end)
+/* Marks from the words of [start, end) with stack strictness. With a
+   notes array, also writes there the start of each object the words hit
+   (as far as the caches above tell, each once), and answers how many, or
+   -1 when more than `room` would be needed. */
+static long push_stack_words(word *p, word *e, word *notes, long room)
 {
-  word *p = (word *)(((word)start + 3) & ~(word)3);
-  word *e = (word *)((word)end & ~(word)3);
   const word least = GC_least_plausible_heap_addr;
   const word span = GC_greatest_plausible_heap_addr - least;
   mse *top = GC_mark_stack_top;
   struct seen_objects seen;
+  long noted = 0;
   /* 0 is below every heap address: no word matches an empty slot */
   memset(&seen, 0, sizeof seen);
   for (; p < e; p++) {
@@ -361,8 +364,24 @@ void GC_push_all_stack(void *start, void *end)
       seen.lo[b] = (word)base;
       seen.span[b] = WORDS_TO_BYTES(hhdr->hb_sz);
     }
+    if (notes) {
+      if (noted < room) notes[noted] = (word)base;
+      noted++;
+    }
   }
   GC_mark_stack_top = top;
+  return noted <= room ? noted : -1;
+}
+
+void GC_push_all_stack(void *start, void *end)
+{
+  push_stack_words((word *)(((word)start + 3) & ~(word)3), (word *)((word)end & ~(word)3), 0, 0);
+}
+
+long GC_push_all_stack_noting(void *start, void *end, void **notes, long room)
+{
+  return push_stack_words((word *)(((word)start + 3) & ~(word)3), (word *)((word)end & ~(word)3), (word *)notes,
+                          room);
 }
 
 /* The contents of an object, by its block's descriptor. */
