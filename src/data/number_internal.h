@@ -22,9 +22,10 @@ double num_integer_log2(const Scheme_Object *n);
 double num_exact_log2(const Scheme_Object *x);
 
 /* A double as scheme_make_double boxes it, with the usual case (neither a
-   zero nor NaN, which are the shared objects) in line. */
+   zero nor NaN, which are the shared objects) in line: one comparison
+   with zero tells it, since a NaN is unordered. */
 static inline Scheme_Object *num_box_double(double d) {
-  if (d == 0.0 || MZ_IS_NAN(d)) return scheme_make_double(d);
+  if (__builtin_expect(!__builtin_islessgreater(d, 0.0), 0)) return scheme_make_double(d);
   Scheme_Double *r = (Scheme_Double *)GC_alloc_ptrfree(sizeof(Scheme_Double));
   r->so.type = scheme_double_type;
   r->so.keyex = 0;
@@ -103,6 +104,24 @@ static inline int num_exact_sign(const Scheme_Object *o) {
   if (SCHEME_BIGNUMP(o)) return !SCHEME_BIGPOS(o) ? -1 : SCHEME_BIGLEN(o) ? 1 : 0;
   return num_exact_sign(SCHEME_RAT_NUM(o));
 }
+
+/* An exact integer of at most two digits (a fixnum, or a bignum below 2^60
+   in magnitude) as a machine integer; false for any other value. */
+static inline bool num_small_exact(const Scheme_Object *o, int64_t *v) {
+  if (SCHEME_INTP(o)) {
+    *v = SCHEME_INT_VAL(o);
+    return true;
+  }
+  if (_SCHEME_TYPE(o) != scheme_bignum_type) return false;
+  const Scheme_Bignum *b = (const Scheme_Bignum *)o;
+  if ((unsigned)b->len > 2) return false;
+  uint64_t m = b->len == 2 ? ((uint64_t)b->digits[1] << SCHEME_BIGDIG_BITS) | b->digits[0] : b->len ? b->digits[0] : 0;
+  *v = b->pos ? (int64_t)m : -(int64_t)m;
+  return true;
+}
+
+/* The exact product of two machine integers below 2^60 in magnitude. */
+Scheme_Object *num_small_product(int64_t x, int64_t y);
 
 /* Real part of a type 32 number, else the value itself. */
 static inline Scheme_Object *num_izi_real(Scheme_Object *o) {

@@ -36,6 +36,22 @@
     ("(+ 1+2i 1-2i)" "2")
     ("(exact? (+ 1+2i 1-2i))" "#t")))
 
+;; operands of one and two digits beside their limits, results that grow
+;; to three and four digits or shrink back to fixnums, and the other kinds
+(check-table "two-digit bignums"
+  '(("(let ((m (- (expt 2 60) 1))) (list (+ m m) (- (- m) m) (* m m) (* m (- m))))" "(2305843009213693950 -2305843009213693950 1329227995784915870597964051066650625 -1329227995784915870597964051066650625)")
+    ("(list (* (expt 2 31) (expt 2 31)) (* (expt 2 30) (- (expt 2 60) 1)) (+ (- 1 (expt 2 60)) (expt 2 30)))" "(4611686018427387904 1237940039285380273825382400 -1152921503533105151)")
+    ("(list (eq? (- (expt 2 40) (- (expt 2 40) 7)) 7) (eq? (+ (expt 2 40) (- 1073741823 (expt 2 40))) 1073741823) (eq? (* (- (expt 2 31)) 1/2) -1073741824))" "(#t #t #t)")
+    ("(let ((b (expt 2 40))) (list (eq? (+ b 0) b) (eq? (+ 0 b) b) (eq? (- b 0) b) (eq? (* b 0) 0) (eq? (* 0 b) 0)))" "(#t #t #t #t #t)")
+    ("(list (add1 (- (expt 2 60) 1)) (sub1 (- 1 (expt 2 60))) (eq? (add1 -1073741825) -1073741824) (eq? (sub1 1073741824) 1073741823))" "(1152921504606846976 -1152921504606846976 #t #t)")
+    ("(list (+ (expt 2 40) 0.5) (* (expt 2 59) 1.5) (- (expt 2 40) 1/2) (* (expt 2 40) 1/3))" "(1099511627776.5 8.646911284551352e+017 2199023255551/2 1099511627776/3)")
+    ("(list (< (expt 2 40) (+ (expt 2 40) 1)) (< (- (expt 2 40)) -1073741824) (= (expt 2 40) (* 1024 1073741824)) (> (expt 2 40) 1099511627775.5) (< (expt 2 40) 2199023255553/2))" "(#t #t #t #t #t)")
+    ("(list (<= (- (expt 2 60) 1) (- (expt 2 60) 1) (expt 2 60)) (>= (- (expt 2 60)) (- 1 (expt 2 60))) (= (expt 2 60) (- (expt 2 60) 1)))" "(#t #f #f)")
+    ("(+ (expt 2 40) 'a)" error "+: expects type <number> as 2nd argument, given: a; other arguments were: 1099511627776")
+    ("(* \"x\" (expt 2 40))" error "*: expects type <number> as 1st argument, given: \"x\"; other arguments were: 1099511627776")
+    ("(- (expt 2 40) #f)" error "-: expects type <number> as 2nd argument, given: #f; other arguments were: 1099511627776")
+    ("(< (expt 2 40) 'a)" error "<: expects type <real number> as 2nd argument, given: a; other arguments were: 1099511627776")))
+
 (check-table "exact zero and special doubles"
   '(("(* 0 1.5)" "0")
     ("(* +nan.0 0)" "0")
@@ -84,6 +100,21 @@
     ("(- 1.5 'a)" error "-: expects type <number> as 2nd argument, given: a; other arguments were: 1.5")
     ("(/ 'a 2.0)" error "/: expects type <number> as 1st argument, given: a; other arguments were: 2.0")
     ("(apply / 2.0 '(0))" error "/: division by zero")))
+
+(check-table "double operations round once, to the nearest double"
+  ;; each exact result lies just off a tie between two doubles: rounded
+  ;; first to 64 bits, as x87 code does, it lands on the tie and then on
+  ;; the wrong neighbour
+  '(("(list (+ 1.0 1.1102230246251568e-16) (- 1.0 -1.1102230246251568e-16))" "(1.0000000000000002 1.0000000000000002)")
+    ("(list (* 1.677938258355712 1.7091228437123884) (* 1.3052586343812185 1.4943987030616754))"
+     "(2.867802607694727 1.9505768103793464)")
+    ("(list (/ 1.2233649466546543 1.5457196361883905) (/ 1.980496142373811 1.7924184183056697))"
+     "(0.7914533256958328 1.104929586834935)")
+    ("(list (sqrt 1.4102568396443633) (sqrt 1.3805272288025014))" "(1.1875423527792022 1.1749583944985036)")
+    ;; the same through locals, three operands and apply
+    ("(let ((a 1.677938258355712) (b 1.7091228437123884) (c 1.1102230246251568e-16))
+        (list (* a b) (* a b 1.0) (apply * (list a b)) (+ 1.0 c) (+ 1 c 0.0) (- (+ 1.0 c) 1.0)))"
+     "(2.867802607694727 2.867802607694727 2.867802607694727 1.0000000000000002 1.0000000000000002 2.220446049250313e-016)")))
 
 (check-table "each operation over each pair of kinds"
   '(("(+ 3 3)" "6") ("(+ 3 (expt 2 40))" "1099511627779") ("(+ 3 1/2)" "7/2") ("(+ 3 0.5)" "3.5")
