@@ -15,6 +15,7 @@
 #include "editor/style_list.h"
 #include "editor/text_snip.h"
 #include "editor/undo_record.h"
+#include "toolkit/draw/image_files.h"
 #include "toolkit/draw/list.h"
 #include "toolkit/draw/string_utils.h"
 #include "toolkit/draw/file_replacement.h"
@@ -69,6 +70,7 @@ void nyMediaEdit::SetFileFormat(int format) {
 bool nyMediaEdit::load_standard(FILE *f, bool overwrite_styles, bool show_errors) {
   nyEditorStreamIn *in = new nyEditorStreamIn(new nyEditorStreamInFileBase(f));
   in->quiet = !show_errors;
+  nyQuietImageReports quiet_pictures(!show_errors);
   char v[4];
   if (fread(v, 1, 4, f) != 4) return false;
   memcpy(in->read_format, v, 2);
