@@ -1209,17 +1209,11 @@ Scheme_Object *scheme_link_expr(Scheme_Object *code, Scheme_Link_Info *info) {
       Scheme_App_Rec *app = (Scheme_App_Rec *)code;
       int n = app->so.keyex;
       Scheme_Link_Info *li = scheme_link_info_new(info, n, 0, 0);
-      /* The parts are linked before the node is made: a stubborn node
-         still open while its parts are linked lies ever deeper in the
-         collector's list of changing objects, which ending its change
-         searches (quadratic in the nesting). */
-      Scheme_Object **args = MALLOC_N(Scheme_Object *, n + 1);
-      for (int i = 0; i <= n; i++) args[i] = scheme_link_expr(app->args[i], li);
       Scheme_App_Rec *na = alloc_app(n, 1);
       unsigned char *kinds = SCHEME_APP_EVAL_KINDS(na);
       for (int i = 0; i <= n; i++) {
-        na->args[i] = args[i];
-        kinds[i] = (unsigned char)scheme_eval_kind_of(args[i]);
+        na->args[i] = scheme_link_expr(app->args[i], li);
+        kinds[i] = (unsigned char)scheme_eval_kind_of(na->args[i]);
       }
       GC_end_stubborn_change(na);
       return (Scheme_Object *)na;
@@ -1240,15 +1234,12 @@ Scheme_Object *scheme_link_expr(Scheme_Object *code, Scheme_Link_Info *info) {
     }
     case scheme_with_cont_mark_type: {
       Scheme_With_Continuation_Mark *w = (Scheme_With_Continuation_Mark *)code;
-      Scheme_Object *key = scheme_link_expr(w->key, info);
-      Scheme_Object *val = scheme_link_expr(w->val, info);
-      Scheme_Object *body = scheme_link_expr(w->body, info);
       Scheme_With_Continuation_Mark *nw =
           (Scheme_With_Continuation_Mark *)GC_alloc_stubborn(sizeof(Scheme_With_Continuation_Mark));
       nw->so.type = scheme_with_cont_mark_type;
-      nw->key = key;
-      nw->val = val;
-      nw->body = body;
+      nw->key = scheme_link_expr(w->key, info);
+      nw->val = scheme_link_expr(w->val, info);
+      nw->body = scheme_link_expr(w->body, info);
       GC_end_stubborn_change(nw);
       return (Scheme_Object *)nw;
     }
