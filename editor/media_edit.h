@@ -486,6 +486,9 @@ class nyMediaEdit : public nyMediaBuffer {
   void MakeInitialContents(nyStyle *style);
   bool insert_core(nySnip *snip, const char *text, int length, int start, int end, bool scroll);
   void delete_core(int start, int end, bool with_undo, bool scroll);
+  /* When set, a deletion hands its snips to this record instead of the
+     undo history: a load keeps what it erased, to put back unchanged. */
+  nyUndoTextDeleteRecord *deletion_kept = nullptr;
   void split_at(int p);
   void merge_at(int p);
   void link_snip(nySnip *snip, int start);

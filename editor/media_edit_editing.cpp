@@ -463,8 +463,8 @@ void nyMediaEdit::delete_core(int start, int end, bool with_undo, bool scroll) {
     split_at(end);
   }
   bool was_modified = IsModified();
-  nyUndoTextDeleteRecord *rec = nullptr;
-  if (with_undo && no_undo_depth == 0) {
+  nyUndoTextDeleteRecord *rec = deletion_kept;
+  if (!rec && with_undo && no_undo_depth == 0) {
     if (!was_modified) AppendUndo(new nyUndoUnmodifyRecord());
     bool cont = State(nyEDIT_DELETE_STREAK) || State(nyEDIT_CHANGED_IN_SEQUENCE) || State(nyEDIT_DELETE_CONTINUES) ||
                 !was_modified;
@@ -481,7 +481,7 @@ void nyMediaEdit::delete_core(int start, int end, bool with_undo, bool scroll) {
     adjust_clickbacks(start, end, -count, rec);
     recount_within(t, -count, max_width > 0);
     if (t->line->last_snip == t) SetState(nyEDIT_GRAPHICS_INVALID, true);
-    if (rec) AppendUndo(rec);
+    if (rec && rec != deletion_kept) AppendUndo(rec);
     if (sequence_depth > 0) SetState(nyEDIT_CHANGED_IN_SEQUENCE, true);
   }
   nySnip *first = in_place ? nullptr : FindSnip(start, 1);
@@ -534,7 +534,7 @@ void nyMediaEdit::delete_core(int start, int end, bool with_undo, bool scroll) {
       if (before) recount_line(before->line);
       if (after && (!before || after->line != before->line)) recount_line(after->line);
     }
-    if (rec) AppendUndo(rec);
+    if (rec && rec != deletion_kept) AppendUndo(rec);
     if (sequence_depth > 0) SetState(nyEDIT_CHANGED_IN_SEQUENCE, true);
     merge_at(start);
   }

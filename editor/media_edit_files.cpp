@@ -14,6 +14,8 @@
 #include "editor/snip_admin.h"
 #include "editor/style_list.h"
 #include "editor/text_snip.h"
+#include "editor/undo_record.h"
+#include "toolkit/draw/image_files.h"
 #include "toolkit/draw/list.h"
 #include "toolkit/draw/string_utils.h"
 #include "toolkit/draw/file_replacement.h"
@@ -68,6 +70,7 @@ void nyMediaEdit::SetFileFormat(int format) {
 bool nyMediaEdit::load_standard(FILE *f, bool overwrite_styles, bool show_errors) {
   nyEditorStreamIn *in = new nyEditorStreamIn(new nyEditorStreamInFileBase(f));
   in->quiet = !show_errors;
+  nyQuietImageReports quiet_pictures(!show_errors);
   char v[4];
   if (fread(v, 1, 4, f) != 4) return false;
   memcpy(in->read_format, v, 2);
@@ -190,10 +193,9 @@ bool nyMediaEdit::LoadFile(const char *name, int format, bool show_errors) {
     return false;
   }
 
-  // What the editor held, to put back when the file cannot be read.
-  nyList *saved = new nyList();
-  for (nySnip *s = first_snip; s; s = s->next)
-    if (s->count) saved->Append(s->Copy());
+  // What the editor held, to put back when the file cannot be read: its
+  // own snips, taken out by the erasing (copies could differ or fail).
+  nyUndoTextDeleteRecord *saved = new nyUndoTextDeleteRecord(0, 0, true);
   nyStyleList *saved_styles = style_list;
   const char *saved_name = filename;
   bool saved_temporary = flags & nyBUFFER_TEMP_FILENAME;
@@ -202,7 +204,9 @@ bool nyMediaEdit::LoadFile(const char *name, int format, bool show_errors) {
 
   nyBeginBusyCursor(nullptr);
   BeginEditSequence();
+  deletion_kept = saved;
   Erase();
+  deletion_kept = nullptr;
   if (!filename || strcmp(filename, name)) SetFilename(name, false);
   if (format == FORMAT_SAME) format = file_format;
   bool ok = load_stream(f, format, GetLoadOverwritesStyles(), show_errors);
@@ -212,12 +216,12 @@ bool nyMediaEdit::LoadFile(const char *name, int format, bool show_errors) {
     no_undo_depth++;
     delete_core(0, len, false, false);
     if (style_list != saved_styles) SetStyleList(saved_styles);
-    read_pos = 0;
-    for (nyNode *n = saved->First(); n; n = n->Next()) ReadInsert(static_cast<nySnip *>(n->Data()));
+    saved->Undo(this);
     no_undo_depth--;
     SetFilename(saved_name, saved_temporary);
     file_format = saved_format;
   }
+  delete saved; // the erased snips go for good after a load
   SetPosition(0, 0);
   EndEditSequence();
   ClearUndos();

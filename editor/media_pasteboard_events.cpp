@@ -126,7 +126,11 @@ void nyMediaPasteboard::OnDefaultEvent(nyMouseEvent *e) {
   float ox = 0, oy = 0;
   admin->GetDC(&ox, &oy);
   float x = e->x + ox, y = e->y + oy;
-  InteractiveAdjustMouse(&x, &y);
+  // an adjusted place that is not finite leaves the mouse where it is
+  float ax = x, ay = y;
+  InteractiveAdjustMouse(&ax, &ay);
+  if (std::isfinite(ax)) x = ax;
+  if (std::isfinite(ay)) y = ay;
   bool press = is_press(e), drag = e->Dragging();
   if (press || e->ButtonUp(-1) || (e->Moving() && !drag)) {
     keep_size = false;

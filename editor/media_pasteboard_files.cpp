@@ -15,6 +15,7 @@
 #include "editor/style_list.h"
 #include "gc.h"
 #include "toolkit/draw/file_replacement.h"
+#include "toolkit/draw/image_files.h"
 #include "toolkit/draw/list.h"
 #include "toolkit/runtime_services.h"
 #include "toolkit/windows/busy_cursor.h"
@@ -112,6 +113,7 @@ bool nyMediaPasteboard::ReadFile(FILE *f, bool overwrite_styles, bool show_error
   } else {
     nyEditorStreamIn *in = new nyEditorStreamIn(new nyEditorStreamInFileBase(f));
     in->quiet = !show_errors;
+    nyQuietImageReports quiet_pictures(!show_errors);
     ok = fread(head + 4, 1, 4, f) == 4;
     memcpy(in->read_format, head + 4, 2);
     memcpy(in->read_version, head + 6, 2);

@@ -122,15 +122,18 @@ TEST(PasteboardClass, SchemeSubclassHooksAndSelection) {
 }
 
 /* A pasteboard in a canvas whose interactive-adjust-move and -resize put
-   `answer` (unless #f) into both boxes they are handed; (dragged how)
+   `answer` (unless #f) into both boxes they are handed, and whose
+   interactive-adjust-mouse puts `mouse-answer` there; (dragged how)
    drags a fresh 40 x 30 snip at (20, 20) by its middle ('move) or its
    bottom right handle ('resize) 40 right and down (editor points), and
    answers the box it ends in. */
 const char *const adjusting_board =
     "(define adjust-frame (make-object frame% #f \"Adjusted\" 0 0 300 200))"
     "(define answer #f)"
+    "(define mouse-answer #f)"
     "(define adjusting% (class pasteboard% ()"
     "  (override"
+    "    (interactive-adjust-mouse (lambda (x y) (when mouse-answer (set-box! x mouse-answer) (set-box! y mouse-answer))))"
     "    (interactive-adjust-move (lambda (s x y) (when answer (set-box! x answer) (set-box! y answer))))"
     "    (interactive-adjust-resize (lambda (s w h) (when answer (set-box! w answer) (set-box! h answer)))))"
     "  (sequence (super-init))))"
@@ -182,6 +185,12 @@ TEST(PasteboardClass, InteractiveAdjustingKeepsPlacesAndSizesFinite) {
       {"(begin (set! answer 1e39) (list (dragged 'move) (dragged 'resize)))",
        "((20.0 20.0 40.0 30.0) (20.0 20.0 40.0 30.0))"},
       {"(begin (set! answer -inf.0) (dragged 'move))", "(20.0 20.0 40.0 30.0)"},
+      /* a mouse place that is not finite, or too large for a float, is the mouse's own */
+      {"(begin (set! answer #f) (set! mouse-answer +inf.0) (list (dragged 'move) (dragged 'resize)))",
+       "((60.0 60.0 40.0 30.0) (20.0 20.0 80.0 70.0))"},
+      {"(begin (set! mouse-answer 1e39) (dragged 'move))", "(60.0 60.0 40.0 30.0)"},
+      {"(begin (set! mouse-answer +nan.0) (dragged 'move))", "(60.0 60.0 40.0 30.0)"},
+      {"(begin (set! mouse-answer 5) (dragged 'move))", "(20.0 20.0 40.0 30.0)"},
   };
   binding_test::expect_cases(cases);
 }

@@ -417,14 +417,29 @@ std::string saved_bytes(nyMediaEdit *e, const std::string &path) {
   return read_file(path);
 }
 
+/* A snip whose copy fails, as a Scheme snip's copy method can. */
+struct UncopyableSnip : nySnip {
+  nySnip *Copy() override { return nullptr; }
+};
+
+// What the editor held comes back itself, not as copies: a snip that
+// cannot be copied is not lost.
 TEST_F(FileTest, DamagedFileLeavesTheEditorAsItWas) {
   std::string good = saved_bytes(Styled(), Path("good.nyme"));
   // Cut inside the snip section.
   write_file(Path("cut.nyme"), good.substr(0, good.size() - 20));
   nyMediaEdit *e = new nyMediaEdit();
   e->Insert("keep me");
+  UncopyableSnip *own = new UncopyableSnip();
+  e->Insert(own, 4);
+  nySnip *text = e->FindSnip(0, 1);
   nyStyleList *list = e->GetStyleList();
   EXPECT_FALSE(e->LoadFile(Path("cut.nyme").c_str(), 0));
+  EXPECT_EQ(e->LastPosition(), 8);
+  EXPECT_EQ(e->FindSnip(0, 1), text);
+  EXPECT_EQ(e->SnipStartPosition(own), 4);
+  EXPECT_NE(own->GetAdmin(), nullptr);
+  e->Delete(4, 5);
   EXPECT_EQ(text_of(e), "keep me");
   EXPECT_EQ(e->GetStyleList(), list);
   EXPECT_EQ(e->GetFilename(), nullptr);

@@ -18,6 +18,7 @@
 #include "editor/image_snip_temp_file.h"
 #include "editor/media_buffer.h"
 #include "editor/media_edit.h"
+#include "editor/media_pasteboard.h"
 #include "editor/snip_class_list.h"
 #include "editor/tests/clipboard_owner.h"
 #include "editor/tests/display_admin.h"
@@ -883,6 +884,28 @@ TEST_F(ImageSnipTest, AbsurdAndDamagedPicturesLoadAndDrawWithoutHarm) {
   std::string padded = "/* XPM */\nstatic char *x[] = {\n\"2 1 2 1\"," + std::string(600, ' ');
   ReadBack(EmbeddedRecord(2, 2, {padded, "\"a c #FF0000\",\n\"b c #0000FF\",\n\"ab\"\n};\n"}));
   EXPECT_TRUE(TempFiles().empty());
+}
+
+// A document whose picture does not decode, loaded without showing errors,
+// keeps the decoder's message to itself as well; shown, the message comes.
+TEST_F(ImageSnipTest, APictureOfADocumentLoadedQuietlyReportsNothing) {
+  std::string jpeg = MakeJpeg(2, 2, {kRed, kRed, kRed, kRed});
+  write_file(Path("cut.jpg"), jpeg.substr(0, jpeg.size() / 2));
+  nyMediaEdit *e = new nyMediaEdit();
+  e->Insert(new nyImageSnip(Path("cut.jpg").c_str(), nyBITMAP_TYPE_JPEG, false, false));
+  nyMediaPasteboard *board = new nyMediaPasteboard();
+  board->Insert(new nyImageSnip(Path("cut.jpg").c_str(), nyBITMAP_TYPE_JPEG, false, false), 0, 0);
+  ASSERT_TRUE(e->SaveFile(Path("cut.nyme").c_str(), 1));
+  ASSERT_TRUE(board->SaveFile(Path("cut-board.nyme").c_str(), 1));
+  for (bool show : {false, true}) {
+    SCOPED_TRACE(show);
+    stand_in::reported_errors().clear();
+    ASSERT_TRUE((new nyMediaEdit())->LoadFile(Path("cut.nyme").c_str(), 1, show));
+    EXPECT_EQ(stand_in::reported_errors().empty(), !show) << stand_in::reported_errors();
+    stand_in::reported_errors().clear();
+    ASSERT_TRUE((new nyMediaPasteboard())->LoadFile(Path("cut-board.nyme").c_str(), 1, show));
+    EXPECT_EQ(stand_in::reported_errors().empty(), !show) << stand_in::reported_errors();
+  }
 }
 
 /* ----------------------------------------------------------- pasting */

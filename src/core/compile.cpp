@@ -1332,8 +1332,24 @@ static Scheme_Object *linked_sequence(Scheme_Object **els, int n) {
   return result;
 }
 
+static Scheme_Object *link_k(void) {
+  Scheme_Thread *p = scheme_current_thread;
+  Scheme_Object *code = (Scheme_Object *)p->ku_p1;
+  Scheme_Link_Info *info = (Scheme_Link_Info *)p->ku_p2;
+  p->ku_p1 = NULL;
+  p->ku_p2 = NULL;
+  return scheme_link_expr(code, info);
+}
+
 Scheme_Object *scheme_link_expr(Scheme_Object *code, Scheme_Link_Info *info) {
   if (SCHEME_INTP(code)) return code;
+  /* code nested as deep as compiling allows goes on in a fresh stack */
+  if (scheme_stack_too_deep()) {
+    Scheme_Thread *p = scheme_current_thread;
+    p->ku_p1 = code;
+    p->ku_p2 = (Scheme_Object **)info;
+    return scheme_handle_stack_overflow(link_k);
+  }
   switch (_SCHEME_TYPE(code)) {
     case scheme_local_type: {
       int flags = 0;

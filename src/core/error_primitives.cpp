@@ -7,6 +7,7 @@
 
 #include "scheme_value.h"
 #include "core/error_primitives.h"
+#include "core/continuation.h"
 #include "core/error.h"
 #include "core/eval.h"
 #include "core/exception.h"
@@ -28,7 +29,13 @@ int scheme_exit_status;
 Scheme_Object *scheme_default_exit_handler;
 Scheme_Object *scheme_default_error_escape_handler;
 
+static void flush_outputs(void *) { scheme_flush_orig_outputs(); }
+
+/* What is still buffered for the standard outputs is written before the
+   process ends: a write that fails there (an output closed or gone) is
+   reported like any error, and a status of 0 becomes 1. */
 static void end_process(int status) {
+  if (!scheme_run_guarded(flush_outputs, nullptr) && status == 0) status = 1;
   fflush(NULL);
   exit(status);
 }

@@ -8,7 +8,8 @@
 
    A port's OS thread starts when the port first needs it: a reader at the
    first request for characters, a writer at the first write. A program
-   that never reads its standard input never starts that reader. Should
+   that never reads its standard input never starts that reader, nor
+   makes its semaphores or its stream. Should
    the thread not start, the port reads or writes on the calling thread;
    so does an output port over a regular file or the null device, whose
    writes never wait for a reader. */
@@ -134,6 +135,7 @@ struct Tin {
   volatile LONG probe_ok;
   HANDLE probe_sema;
   Scheme_Os_Thread_Node *volatile entry;
+  int prepared;            /* prepare_stream ran */
   int direct;              /* the reader did not start: reads block the caller */
   volatile int wait_state; /* 0 none, 1 a sleep waits, -1 ready_sema posted for it */
   CRITICAL_SECTION cs;     /* guards requested, avail, wait_state */
@@ -263,6 +265,45 @@ DWORD WINAPI reader_thread(LPVOID arg) {
   return 0;
 }
 
+/* What a port needs only once it is read, made at its first use: the
+   semaphores, the stream's mode and kind, and for standard input a stream
+   of its own over a copy of descriptor 0. A program that never reads its
+   standard input makes none of them. Without the semaphores the port
+   reads on the calling thread (direct). */
+void prepare_stream(Tin *d) {
+  if (d->prepared) return;
+  d->prepared = 1;
+  FILE *f = d->f;
+  if (_fileno(f) == 0) {
+    int fd = _dup(0);
+    FILE *g = fd >= 0 ? _fdopen(fd, scheme_binary_mode_stdio ? "rb" : "rt") : nullptr;
+    if (g) {
+      SetHandleInformation((HANDLE)_get_osfhandle(fd), HANDLE_FLAG_INHERIT, 0);
+      f = g;
+    } else if (fd >= 0) {
+      _close(fd);
+    }
+  }
+  d->f = f;
+  /* the runtime's text mode would also end the stream at a Ctrl-Z byte */
+  d->text = (_setmode(_fileno(f), _O_BINARY) & _O_TEXT) != 0;
+  HANDLE h = (HANDLE)_get_osfhandle(_fileno(f));
+  d->handle_type = GetFileType(h);
+  DWORD mode;
+  d->console = d->handle_type == FILE_TYPE_CHAR && GetConsoleMode(h, &mode);
+#ifdef _UCRT
+  setvbuf(f, nullptr, _IONBF, 0);
+#endif
+  d->request_sema = CreateSemaphoreA(nullptr, 0, TBUF, nullptr);
+  d->ready_sema = CreateSemaphoreA(nullptr, 0, TBUF, nullptr);
+  d->console_wake = CreateSemaphoreA(nullptr, 0, TBUF, nullptr);
+  if (!d->request_sema || !d->ready_sema || !d->console_wake) d->direct = 1;
+}
+
+void close_handle_if(HANDLE h) {
+  if (h) CloseHandle(h);
+}
+
 /* Starts the reader; without it, reads block the caller (direct). */
 void start_reader(Tin *d) {
   d->th = start_port_thread(reader_thread, d, &d->entry);
@@ -272,6 +313,7 @@ void start_reader(Tin *d) {
 int tin_char_ready(Scheme_Input_Port *ip) {
   Tin *d = (Tin *)ip->data;
   if (!d) return 1; /* closed */
+  prepare_stream(d);
   if (!d->th && !d->direct) start_reader(d);
   if (d->direct) return 1;
   /* what the program wrote before it reads is on the console before the
@@ -289,6 +331,7 @@ int tin_char_ready(Scheme_Input_Port *ip) {
 
 int tin_get_char(Scheme_Input_Port *ip) {
   Tin *d = (Tin *)ip->data;
+  prepare_stream(d);
   if (d->direct && !d->avail) {
     if (d->console) scheme_flush_orig_outputs();
     int c;
@@ -319,6 +362,8 @@ int tin_get_char(Scheme_Input_Port *ip) {
 void tin_needs_wakeup(Scheme_Input_Port *ip, void *fds) {
   Tin *d = (Tin *)ip->data;
   if (!d) return;
+  prepare_stream(d);
+  if (d->direct) return; /* always ready */
   if (d->wait_state == 0) {
     EnterCriticalSection(&d->cs);
     if (d->avail > 0 || d->status) {
@@ -335,8 +380,8 @@ void tin_needs_wakeup(Scheme_Input_Port *ip, void *fds) {
 void tin_close(Scheme_Input_Port *ip) {
   Tin *d = (Tin *)ip->data;
   d->status = 1;
-  ReleaseSemaphore(d->console_wake, 1, nullptr);
-  ReleaseSemaphore(d->request_sema, 1, nullptr);
+  if (d->console_wake) ReleaseSemaphore(d->console_wake, 1, nullptr);
+  if (d->request_sema) ReleaseSemaphore(d->request_sema, 1, nullptr);
   scheme_file_open_count--;
   bool ended = !d->th || WaitForSingleObject(d->th, CLOSE_WAIT_MS) == WAIT_OBJECT_0;
   if (!ended) {
@@ -344,14 +389,15 @@ void tin_close(Scheme_Input_Port *ip) {
     fflush(stdout);
     TerminateThread(d->th, 0);
   }
-  /* A killed reader may hold the stream's lock: its stream stays open. */
-  if (ended) fclose(d->f);
+  /* A killed reader may hold the stream's lock: its stream stays open.
+     Standard input never read has no stream of its own to close. */
+  if (ended && (d->prepared || _fileno(d->f) != 0)) fclose(d->f);
   scheme_unregister_os_thread(d->entry);
-  if (d->th) CloseHandle(d->th);
-  if (d->probe_sema) CloseHandle(d->probe_sema);
-  CloseHandle(d->ready_sema);
-  CloseHandle(d->request_sema);
-  CloseHandle(d->console_wake);
+  close_handle_if(d->th);
+  close_handle_if(d->probe_sema);
+  close_handle_if(d->ready_sema);
+  close_handle_if(d->request_sema);
+  close_handle_if(d->console_wake);
   DeleteCriticalSection(&d->cs);
   ip->data = nullptr;
   free(d);
@@ -562,41 +608,8 @@ extern "C" Scheme_Object *scheme_make_threaded_input_port(FILE *fp, const char *
   if (!threaded) return scheme_make_named_file_input_port(fp, name);
   Tin *d = (Tin *)calloc(1, sizeof(Tin));
   if (!d) return scheme_make_named_file_input_port(fp, name);
-  d->request_sema = CreateSemaphoreA(nullptr, 0, TBUF, nullptr);
-  d->ready_sema = CreateSemaphoreA(nullptr, 0, TBUF, nullptr);
-  d->console_wake = CreateSemaphoreA(nullptr, 0, TBUF, nullptr);
+  d->f = fp;
   InitializeCriticalSection(&d->cs);
-  FILE *f = fp;
-  if (_fileno(fp) == 0) {
-    /* the reader gets a stream of its own over a copy of descriptor 0 */
-    int fd = _dup(0);
-    FILE *g = fd >= 0 ? _fdopen(fd, scheme_binary_mode_stdio ? "rb" : "rt") : nullptr;
-    if (g) {
-      SetHandleInformation((HANDLE)_get_osfhandle(fd), HANDLE_FLAG_INHERIT, 0);
-      f = g;
-    } else if (fd >= 0) {
-      _close(fd);
-    }
-  }
-  d->f = f;
-  /* the runtime's text mode would also end the stream at a Ctrl-Z byte */
-  d->text = (_setmode(_fileno(f), _O_BINARY) & _O_TEXT) != 0;
-  HANDLE h = (HANDLE)_get_osfhandle(_fileno(f));
-  d->handle_type = GetFileType(h);
-  DWORD mode;
-  d->console = d->handle_type == FILE_TYPE_CHAR && GetConsoleMode(h, &mode);
-#ifdef _UCRT
-  setvbuf(f, nullptr, _IONBF, 0);
-#endif
-  if (!d->request_sema || !d->ready_sema || !d->console_wake) {
-    if (d->request_sema) CloseHandle(d->request_sema);
-    if (d->ready_sema) CloseHandle(d->ready_sema);
-    if (d->console_wake) CloseHandle(d->console_wake);
-    DeleteCriticalSection(&d->cs);
-    if (f != fp) fclose(f);
-    free(d);
-    return scheme_make_named_file_input_port(fp, name);
-  }
   Scheme_Input_Port *ip = scheme_make_input_port(scheme_threaded_file_input_port_type, d, tin_get_char, nullptr,
                                                  tin_char_ready, tin_close, tin_needs_wakeup, 1);
   ip->name = copy_name(name);

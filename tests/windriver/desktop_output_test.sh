@@ -5,7 +5,8 @@
 # on the desktop ended: while other tests run, a test's pipe then never
 # ends, and ctest waits for it until the test times out, long after the
 # program ended. run-tests starts the manager first, with no pipe
-# (windriver keep-desktop), and keeps it running.
+# (windriver keep-desktop), and keeps it running; run alone, this test
+# does the same when no manager runs.
 #   desktop_output_test.sh TOLVIN_IMAGE WINDRIVER WORK_DIR
 set -u
 image=$1 windriver=$2 work=$3
@@ -34,6 +35,16 @@ wait_for() { # deadline in tenths of a second, then a command
   done
   return 1
 }
+
+# Run alone, nothing keeps a manager: one is started as run-tests starts
+# it, and ended afterwards.
+rm -f "$work/keeper"
+keeper=
+if [ -z "$(managers)" ]; then
+  "$wine_run" "$windriver" keep-desktop </dev/null >"$work/keeper" 2>/dev/null &
+  keeper=$!
+  wait_for 600 grep -q ready "$work/keeper" || echo "the desktop's manager did not start"
+fi
 
 # A program that needs the desktop (its hidden root frame), its output into
 # a pipe, running until the flag file is there; "ended" is written when
@@ -66,5 +77,6 @@ for pid in $(managers); do
   esac
 done
 kill "$other" 2>/dev/null
+[ -n "$keeper" ] && kill "$keeper" 2>/dev/null
 [ "$failed" -eq 0 ] && echo "no program's output is held by the desktop's manager"
 exit "$failed"

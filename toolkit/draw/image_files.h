@@ -31,7 +31,21 @@ int nyWriteXBM(const char *path, const unsigned char *pixels, int width, int hei
 // GIF: the first image of the file; no colour map is handed out.
 int nyLoadGIF(const char *path, nyBitmap *bitmap, nyColourMap **colour_map);
 
-// JPEG: errors are reported through the runtime's report_error_message.
+// JPEG: errors are reported through the runtime's report_error_message,
+// unless reports are quiet.
 int nyLoadJPEG(const char *path, nyBitmap *bitmap);
+
+// While above 0, the readers report nothing.
+extern int nyImageReportsQuiet;
+
+// Quiets the readers for its lifetime when `quiet` is set: the pictures of
+// a document loaded without showing errors keep their messages too.
+struct nyQuietImageReports {
+  explicit nyQuietImageReports(bool quiet) : on(quiet) { nyImageReportsQuiet += on; }
+  ~nyQuietImageReports() { nyImageReportsQuiet -= on; }
+  nyQuietImageReports(const nyQuietImageReports &) = delete;
+  nyQuietImageReports &operator=(const nyQuietImageReports &) = delete;
+  const int on;
+};
 
 #endif

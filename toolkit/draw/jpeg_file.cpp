@@ -13,7 +13,13 @@ extern "C" {
 #include "toolkit/draw/image_files_internal.h"
 #include "toolkit/runtime_services.h"
 
+int nyImageReportsQuiet;
+
 namespace {
+
+void report(const char *text) {
+  if (!nyImageReportsQuiet) report_error_message(text);
+}
 
 // libjpeg's error manager with an exit that jumps back to the reader.
 struct ErrorManager {
@@ -110,7 +116,7 @@ int nyLoadJPEG(const char *path, nyBitmap *bitmap) {
   FILE *file = path ? fopen(path, "rb") : nullptr;
   if (!file) {
     snprintf(message, sizeof message, "can't open %.255s\n", path ? path : "");
-    report_error_message(message);
+    report(message);
     return 0;
   }
   Reading *r = static_cast<Reading *>(calloc(1, sizeof(Reading)));
@@ -131,7 +137,7 @@ int nyLoadJPEG(const char *path, nyBitmap *bitmap) {
     native = nyCreateScreenBitmap(reinterpret_cast<BITMAPINFO *>(&header), r->pixels);
     if (!native) snprintf(message, sizeof message, "cannot make a %ld x %ld bitmap", header.biWidth, header.biHeight);
   }
-  if (!native) report_error_message(message);
+  if (!native) report(message);
   jpeg_destroy_decompress(&r->info);
   fclose(file);
   free(r->pixels);

@@ -20,7 +20,9 @@
     ("(define (deep-rest n . xs) (if (= n 0) xs (cons n (apply deep-rest (- n 1) xs)))) (length (deep-rest 100000 'a 'b))" "100002")
     ("(define (deep-map n) (if (= n 0) 0 (car (map (lambda (m) (+ 1 (deep-map m))) (list (- n 1)))))) (deep-map 100000)" "100000")
     ("(define (deep-letrec n) (letrec ((f (lambda () n)) (g (lambda () (f)))) (if (= n 0) (g) (+ 1 (deep-letrec (- n 1)))))) (deep-letrec 100000)" "100000")
-    ("(eval (let loop ((i 0) (e 0)) (if (= i 10000) e (loop (+ i 1) (list '+ 1 e)))))" "10000")))
+    ("(eval (let loop ((i 0) (e 0)) (if (= i 10000) e (loop (+ i 1) (list '+ 1 e)))))" "10000")
+    ;; code nested deeper than one native stack holds compiles and links
+    ("(define (me) me) (eq? me (eval (let loop ((i 0) (e '(me))) (if (= i 50000) e (loop (+ i 1) (list e))))))" "#t")))
 
 ;; The segments a deep recursion leaves by returning serve the next one.
 ;; Collections on the way back keep them; memory allocated after those

@@ -156,29 +156,39 @@ TEST(LumexConsole, ExitStatusComesFromExit) {
   EXPECT_EQ("", r.out);
 }
 
-/* Output still buffered at the end, with no standard output to take it:
-   the failed write is reported like any error and the run fails (it ended
-   in a crash, or as if all had been written). */
+/* Output still buffered at the end, or at an exit, with no standard output
+   to take it: the failed write is reported like any error and the run fails
+   (it ended in a crash, or as if all had been written); an exit's own
+   failing status stays. */
 TEST(LumexConsole, OutputLeftForAMissingStandardOutputFailsTheRun) {
-  for (const char *args : {"-e \"(display 1)\"", "-e \"(with-handlers ((void void)) (display 1))\""}) {
+  struct Case {
+    const char *args;
+    DWORD status;
+  } cases[] = {
+      {"-e \"(display 1)\"", 1},
+      {"-e \"(with-handlers ((void void)) (display 1))\"", 1},
+      {"-e \"(begin (display 1) (exit 3))\"", 3},
+      {"-e \"(display 1) (exit)\"", 1},
+  };
+  for (const Case &c : cases) {
     SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
     HANDLE err_r, err_w;
     CreatePipe(&err_r, &err_w, &sa, 0);
     SetHandleInformation(err_r, HANDLE_FLAG_INHERIT, 0);
     PROCESS_INFORMATION pi = {};
-    ASSERT_TRUE(start_lumex(args, INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE, err_w, &pi)) << args;
+    ASSERT_TRUE(start_lumex(c.args, INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE, err_w, &pi)) << c.args;
     CloseHandle(err_w);
     std::string err;
     std::pair<HANDLE, std::string *> e = {err_r, &err};
     drain(&e);
-    ASSERT_EQ(WaitForSingleObject(pi.hProcess, 60000), (DWORD)WAIT_OBJECT_0) << args;
+    ASSERT_EQ(WaitForSingleObject(pi.hProcess, 60000), (DWORD)WAIT_OBJECT_0) << c.args;
     DWORD status = 999;
     GetExitCodeProcess(pi.hProcess, &status);
     CloseHandle(pi.hProcess);
     CloseHandle(pi.hThread);
     CloseHandle(err_r);
-    EXPECT_EQ(status, 1u) << args;
-    EXPECT_EQ(err.rfind("error writing to file port (", 0), 0u) << args << ": " << err;
+    EXPECT_EQ(status, c.status) << c.args;
+    EXPECT_EQ(err.rfind("error writing to file port (", 0), 0u) << c.args << ": " << err;
   }
 }
 

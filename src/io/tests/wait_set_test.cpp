@@ -433,6 +433,40 @@ TEST_F(OsWait, PortsClosedUnusedCloseTheirStreams) {
   CloseHandle(out.r);
 }
 
+// The handle a new object would get: the lowest free one, so it changes
+// exactly when handles were opened or closed in between.
+HANDLE next_handle() {
+  HANDLE h = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  CloseHandle(h);
+  return h;
+}
+
+// A port over standard input opens nothing until it is read (it made three
+// semaphores and a stream of its own at once, in every program); read, it
+// has its own stream over descriptor 0, folds CR LF and meets the end, and
+// closed it gives back all it opened.
+TEST_F(OsWait, StandardInputOpensNothingUntilRead) {
+  Pipe in;
+  DWORD n = 0;
+  WriteFile(in.w, "a\r\nb", 4, &n, nullptr);
+  CloseHandle(in.w);
+  int saved = _dup(0);
+  int fd = _open_osfhandle((intptr_t)in.r, _O_RDONLY | _O_TEXT);
+  ASSERT_EQ(_dup2(fd, 0), 0);
+  _close(fd);
+  HANDLE before = next_handle();
+  Scheme_Object *ip = scheme_make_threaded_input_port(stdin, "STDIN", 1);
+  EXPECT_EQ(next_handle(), before);
+  scheme_add_global("test-stdin", ip, env());
+  EXPECT_EQ(eval_text("(list (read-line test-stdin) (read-line test-stdin) (read-line test-stdin))"),
+            "(\"a\" \"b\" #<eof>)");
+  EXPECT_NE(next_handle(), before);
+  scheme_close_input_port(ip);
+  EXPECT_EQ(next_handle(), before);
+  _dup2(saved, 0);
+  _close(saved);
+}
+
 // ---------------------------------------------- threaded output ports
 
 TEST_F(OsWait, AThreadedOutputPortFlushesAfterLineBreaksOnly) {
