@@ -420,7 +420,8 @@ Scheme_Object *scheme_make_branch(Scheme_Object *test, Scheme_Object *tbranch, S
 Scheme_Object scheme_no_plan_primitive[1];
 
 size_t scheme_linked_app_size(int n) {
-  size_t size = sizeof(Scheme_Object) + (n + 1) * sizeof(Scheme_Object *) + (n + 1);
+  /* the kinds and the self-call byte, before the plan */
+  size_t size = sizeof(Scheme_Object) + (n + 1) * sizeof(Scheme_Object *) + (n + 2);
   if (n == 1 || n == 2) size = SCHEME_APP_PLAN_OFFSET + sizeof(Scheme_App_Plan);
   return size;
 }
@@ -1094,28 +1095,114 @@ static bool calls_before_leaving(Scheme_Object *code) {
   return false;
 }
 
-static Scheme_Object *clear_dead_slots(Scheme_Object *body, int fs);
+static Scheme_Object *clear_dead_slots(Scheme_Object *body, int fs, int lo, int mark);
 
-static Scheme_Object *clear_dead_slots_in_arm(Scheme_Object *arm, int fs) {
-  if (SCHEME_HAS_TYPE(arm, scheme_branch_type)) return clear_dead_slots(arm, fs);
+/* The slots from lo up; the let-values that clear them are of kind mark
+   (0, or SCHEME_LET_CLEARS for those the written form leaves out). */
+static Scheme_Object *clear_dead_slots_in_arm(Scheme_Object *arm, int fs, int lo, int mark) {
+  if (SCHEME_HAS_TYPE(arm, scheme_branch_type)) return clear_dead_slots(arm, fs, lo, mark);
   if (!calls_before_leaving(arm)) return arm;
   unsigned long long used = 0;
   if (!note_frame_slots(arm, 0, fs, &used)) return arm;
-  for (int k = fs; k-- > 0;) {
+  for (int k = fs; k-- > lo;) {
     if (used & (1ULL << k)) continue;
-    arm = scheme_make_let_value(1, k, 0, scheme_make_integer(0), arm);
+    arm = scheme_make_let_value(1, k, mark, scheme_make_integer(0), arm);
   }
   return arm;
 }
 
 /* The body of a procedure whose frame is fs words, with the arms of the
    branches in its tail position clearing what they do not read. */
-static Scheme_Object *clear_dead_slots(Scheme_Object *body, int fs) {
+static Scheme_Object *clear_dead_slots(Scheme_Object *body, int fs, int lo, int mark) {
   if (fs <= 0 || fs > DEAD_SLOT_FRAME_MAX || !SCHEME_HAS_TYPE(body, scheme_branch_type)) return body;
   Scheme_Branch_Rec *b = (Scheme_Branch_Rec *)body;
-  Scheme_Object *t = clear_dead_slots_in_arm(b->tbranch, fs), *f = clear_dead_slots_in_arm(b->fbranch, fs);
+  Scheme_Object *t = clear_dead_slots_in_arm(b->tbranch, fs, lo, mark);
+  Scheme_Object *f = clear_dead_slots_in_arm(b->fbranch, fs, lo, mark);
   if (t == b->tbranch && f == b->fbranch) return body;
   return scheme_make_branch(b->test, t, f);
+}
+
+/* The body before clear_dead_slots with SCHEME_LET_CLEARS. */
+static Scheme_Object *unclear_dead_slots(Scheme_Object *body) {
+  if (!SCHEME_HAS_TYPE(body, scheme_branch_type)) return body;
+  Scheme_Branch_Rec *b = (Scheme_Branch_Rec *)body;
+  Scheme_Object *arm[2] = {b->tbranch, b->fbranch};
+  for (Scheme_Object *&a : arm) {
+    while (SCHEME_HAS_TYPE(a, scheme_let_value_type) && ((Scheme_Let_Value *)a)->autobox == SCHEME_LET_CLEARS)
+      a = ((Scheme_Let_Value *)a)->body;
+    a = unclear_dead_slots(a);
+  }
+  if (arm[0] == b->tbranch && arm[1] == b->fbranch) return body;
+  return scheme_make_branch(b->test, arm[0], arm[1]);
+}
+
+static Scheme_Object *written_body(Scheme_Object *body, int fs) {
+  /* under the boxing of parameters */
+  if (SCHEME_HAS_TYPE(body, scheme_syntax_type) && ((Scheme_Syntax_Node *)body)->f == (void *)scheme_box_arg_execute) {
+    Scheme_Object *box = ((Scheme_Syntax_Node *)body)->data;
+    Scheme_Object *inner = written_body(SCHEME_CDR(box), fs);
+    if (inner == SCHEME_CDR(box)) return body;
+    return scheme_make_syntax_compiled(scheme_box_arg_execute, scheme_make_pair(SCHEME_CAR(box), inner));
+  }
+  return clear_dead_slots(unclear_dead_slots(body), fs, 0, 0);
+}
+
+/* A running closure keeps its captured values itself (the loop holds it),
+   so its body does not clear their slots; its written form clears them as
+   it always has. */
+Scheme_Object *scheme_written_procedure_body(Scheme_Closure_Compilation_Data *data) {
+  return written_body(data->code, data->closure_size + data->num_params);
+}
+
+/* Marks the applications in tail position of a procedure's body that have
+   its n parameters, whose operator may be the running closure itself (see
+   SCHEME_APP_SELF_CALL); `depth` counts the words pushed above the frame of cs
+   captured values and n parameters, and `restore` is set once the path
+   has a node that may store into the slots of captured values. */
+static void mark_self_calls(Scheme_Object *code, int n, int cs, int depth, bool restore) {
+  for (;;) {
+    if (SCHEME_INTP(code)) return;
+    switch (_SCHEME_TYPE(code)) {
+      case scheme_application_type: {
+        Scheme_App_Rec *app = (Scheme_App_Rec *)code;
+        int k = SCHEME_APP_EVAL_KINDS(app)[0];
+        if (app->so.keyex == n && k >= SCHEME_EVAL_GLOBAL && k <= SCHEME_EVAL_LOCAL_UNBOX)
+          SCHEME_APP_SELF_CALL(app) = restore ? SCHEME_SELF_CALL_RESTORE : SCHEME_SELF_CALL;
+        return;
+      }
+      case scheme_branch_type:
+        mark_self_calls(((Scheme_Branch_Rec *)code)->tbranch, n, cs, depth, restore);
+        code = ((Scheme_Branch_Rec *)code)->fbranch;
+        break;
+      case scheme_sequence_type: {
+        Scheme_Sequence *seq = (Scheme_Sequence *)code;
+        code = seq->array[seq->so.keyex - 1];
+        break;
+      }
+      case scheme_let_value_type: {
+        Scheme_Let_Value *lv = (Scheme_Let_Value *)code;
+        /* into a cell, or into slots of its own */
+        if (!lv->autobox && lv->position < depth + cs && lv->position + lv->so.keyex > depth) restore = true;
+        code = lv->body;
+        break;
+      }
+      case scheme_let_void_type:
+        depth += code->keyex;
+        code = ((Scheme_Let_Void *)code)->body;
+        break;
+      case scheme_let_one_type:
+        depth += 1;
+        code = ((Scheme_Let_One *)code)->body;
+        break;
+      case scheme_letrec_type:
+        /* its closures go to the slots at the top */
+        if (code->keyex > depth && cs) restore = true;
+        code = ((Scheme_Letrec *)code)->body;
+        break;
+      case scheme_with_cont_mark_type: code = ((Scheme_With_Continuation_Mark *)code)->body; break;
+      default: return;
+    }
+  }
 }
 
 static Scheme_Object *link_lambda(Closure_Semi *semi, Scheme_Link_Info *info) {
@@ -1125,7 +1212,8 @@ static Scheme_Object *link_lambda(Closure_Semi *semi, Scheme_Link_Info *info) {
   for (int i = 0; i < n; i++)
     scheme_link_info_add_mapping(li, i, cs + i, (semi->param_flags[i] & SCHEME_BINDING_BOXED) ? SCHEME_INFO_BOXED : 0);
 
-  Scheme_Object *body = clear_dead_slots(scheme_link_expr(semi->code, li), cs + n);
+  Scheme_Object *body = clear_dead_slots(scheme_link_expr(semi->code, li), cs + n, cs, SCHEME_LET_CLEARS);
+  if (!(semi->so.keyex & CLOS_HAS_REST)) mark_self_calls(body, n, cs, 0, false);
   for (int i = n; i-- > 0;)
     if (semi->param_flags[i] & SCHEME_BINDING_BOXED)
       body = scheme_make_syntax_compiled(scheme_box_arg_execute, scheme_make_pair(scheme_make_integer(cs + i), body));

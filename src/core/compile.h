@@ -117,6 +117,9 @@ size_t scheme_linked_app_size(int n);
 void scheme_settle_app_plan(Scheme_App_Rec *app);
 
 Scheme_Object *scheme_box_arg_execute(Scheme_Object *data);
+/* The body of procedure code as it is written, with the clearing of slots
+   that the body in memory leaves out. */
+Scheme_Object *scheme_written_procedure_body(Scheme_Closure_Compilation_Data *data);
 
 int scheme_is_capturing_lambda(Scheme_Object *code, int flag);
 

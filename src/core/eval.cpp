@@ -1104,6 +1104,9 @@ Scheme_Object *scheme_eval_loop(Scheme_Object *obj, int num_rands, Scheme_Object
   Scheme_Object **old_runstack;
   long old_cont_mark_stack;
   short type;
+  /* the closure whose body runs in this activation, its frame below
+     old_runstack, for the self calls in that body's tail position */
+  Scheme_Object *self = NULL;
 
   if (scheme_stack_too_deep()) {
     if (num_rands > 0) {
@@ -1152,16 +1155,19 @@ apply_top:
          array; those of an application evaluated here are at its top,
          below the frame */
       Scheme_Object **frame = old_runstack - n;
-      if (rands < frame && rands == MZ_RUNSTACK) {
+      if (rands == frame) {
+        /* in place: the application's slots of a call made here */
+      } else if (rands < frame && rands == MZ_RUNSTACK) {
         for (int i = n; i-- > 0;) {
           frame[i] = rands[i];
           __asm__("");
         }
-      } else if (frame != rands) {
+      } else {
         move_words(frame, rands, n);
         release_reusable_array(scheme_current_thread, rands);
       }
     }
+    self = obj;
     MZ_RUNSTACK = old_runstack - data->num_params;
     if (int cs = data->closure_size) {
       MZ_RUNSTACK -= cs;
@@ -1268,6 +1274,29 @@ eval_top:
         Scheme_Object *val = loop_eval_by_kind(&SCHEME_APP_EVAL_KINDS(app)[i + 1], app->args[i + 1]);
         MZ_RUNSTACK[i] = val;
       }
+      if (rator == self && SCHEME_APP_SELF_CALL(app)) {
+        /* the running closure again: the linker saw that the node is in
+           its body's tail position with its parameter count */
+        use_fuel_with_ran(scheme_current_thread);
+        Scheme_Closure_Compilation_Data *data = ((Scheme_Closure *)rator)->code;
+        int n = app->so.keyex;
+        Scheme_Object **frame = old_runstack - n, **args = MZ_RUNSTACK;
+        for (int i = n; i-- > 0;) {
+          frame[i] = args[i];
+          __asm__("");
+        }
+        int cs = data->closure_size;
+        MZ_RUNSTACK = frame - cs;
+        if (SCHEME_APP_SELF_CALL(app) == SCHEME_SELF_CALL_RESTORE) {
+          Scheme_Object **vals = ((Scheme_Closure *)rator)->vals, **dest = MZ_RUNSTACK;
+          for (int i = cs; i-- > 0;) {
+            dest[i] = vals[i];
+            __asm__("");
+          }
+        }
+        obj = data->code;
+        goto eval_top;
+      }
       obj = rator;
       num_rands = app->so.keyex;
       rands = num_rands ? MZ_RUNSTACK : scheme_empty_argv;
@@ -1314,7 +1343,7 @@ eval_top:
       Scheme_Object **slots = MZ_RUNSTACK + lv->position;
       if (c == 1) {
         Scheme_Object *val = eval_operand(lv->value);
-        if (lv->autobox)
+        if (lv->autobox == 1)
           *(Scheme_Object **)slots[0] = val;
         else
           slots[0] = val;

@@ -52,12 +52,22 @@ typedef struct Scheme_Syntax_Node {
 } Scheme_Syntax_Node;
 
 /* type 4: keyex = argument count n; args[0] procedure, args[1..n]; then n+1
-   evaluation-kind bytes */
+   evaluation-kind bytes and the self-call byte */
 typedef struct Scheme_App_Rec {
   Scheme_Object so;
   Scheme_Object *args[1];
 } Scheme_App_Rec;
 #define SCHEME_APP_EVAL_KINDS(a) ((unsigned char *)&((Scheme_App_Rec *)(a))->args[((Scheme_Object *)(a))->keyex + 1])
+/* The self-call byte, set by the linker (and never written with the code)
+   on an application in tail position of a closure's body with as many
+   operands as the closure's parameters: when the operator's value is the
+   running closure itself, the call stores the operands over the
+   parameters and continues with the body. The captured values stay in
+   place, or with SCHEME_SELF_CALL_RESTORE are stored again, for a body
+   that may have cleared their slots on the way. */
+#define SCHEME_APP_SELF_CALL(a) (SCHEME_APP_EVAL_KINDS(a)[((Scheme_Object *)(a))->keyex + 1])
+#define SCHEME_SELF_CALL 1
+#define SCHEME_SELF_CALL_RESTORE 2
 enum {
   SCHEME_EVAL_CONSTANT = 0,
   SCHEME_EVAL_GLOBAL = 1,
@@ -146,10 +156,14 @@ typedef struct Scheme_Branch_Rec {
 typedef struct Scheme_Let_Value {
   Scheme_Object so;
   short position;
-  short autobox;
+  short autobox; /* 1: the values go into the cells there */
   Scheme_Object *value;
   Scheme_Object *body;
 } Scheme_Let_Value;
+/* autobox of a let-value made in memory only, by the linker, that clears a
+   dead slot of a procedure's frame: the written form of the procedure's
+   body is made without them (and with its own clearing) */
+#define SCHEME_LET_CLEARS 2
 
 /* type 9: keyex = slot count */
 typedef struct Scheme_Let_Void {

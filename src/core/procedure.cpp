@@ -563,7 +563,8 @@ static Scheme_Object *write_procedure_code(Scheme_Object *obj) {
   items[2] = scheme_make_integer(code->max_let_depth);
   items[3] = code->name ? code->name : scheme_null;
   items[4] = (Scheme_Object *)map;
-  items[5] = scheme_quote_compound_literal(code->code); /* a literal body keeps its labels */
+  /* a literal body keeps its labels */
+  items[5] = scheme_quote_compound_literal(scheme_written_procedure_body(code));
   return scheme_list_from_array(6, items);
 }
 

@@ -329,6 +329,53 @@
     ("(let ((t (thread (lambda () (let loop ((i 0)) (if (< i 1) (loop i) i)))))) (sleep 0.01) (kill-thread t) (thread-wait t) (thread-running? t))"
      "#f")))
 
+;; A call in tail position of the procedure that runs, with its parameter
+;; count, reuses the frame; any other procedure there, one of the same code
+;; among them, is applied in full.
+(check-table "calls of the running procedure"
+  '(("(define (peers tag) (letrec ((f (lambda (n peer) (if (= n 0) tag (peer (- n 1) f))))) f))
+      (list ((peers 'a) 3 (peers 'b)) ((peers 'a) 4 (peers 'b)))" "(b a)")
+    ("(define (chain v) (lambda (x) (if (= x 0) (list 'end v) (v (- x 1)))))
+      ((chain (chain (lambda (x) (list 'last x)))) 5)" "(last 3)")
+    ("(define (rd n) (if (= n 0) 'old (rd (- n 1)))) (define rd-old rd) (define (rd n) 'new) (rd-old 3)" "new")
+    ("(let loop ((i 0))
+        (if (= i 2) (set! loop (lambda (j) (list 'replaced j))))
+        (if (< i 5) (loop (+ i 1)) i))" "(replaced 3)")
+    ("(let loop ((i 0) (acc '())) (if (< i 3) (apply loop (list (+ i 1) (cons i acc))) acc))" "(2 1 0)")
+    ("(define (sa n acc) (if (= n 0) acc (apply sa (- n 1) (list (+ acc n))))) (sa 200000 0)" "20000100000")
+    ("(define (cnt n) (let ((total 0)) (let loop ((i 0)) (if (< i n) (begin (set! total (+ total i)) (loop (+ i 1))) total)))) (cnt 5)"
+     "10")
+    ("(let loop ((i 0) (acc '())) (set! i (+ i 1)) (if (< i 4) (loop i (cons i acc)) acc))" "(3 2 1)")
+    ("(let loop ((i 0) (fs '()))
+        (if (< i 3) (loop (+ i 1) (cons (lambda () (set! i (* (+ i 1) 10)) i) fs)) (map (lambda (f) (f)) fs)))"
+     "(30 20 10)")
+    ("(define (lf n acc) (let ((m (- n 1))) (if (< m 0) acc (lf m (cons m acc))))) (lf 3 '())" "(0 1 2)")
+    ("(define (lr n) (letrec ((g (lambda () n))) (if (= n 0) (g) (lr (- n 1))))) (lr 100000)" "0")
+    ("(define (sw a b n) (if (= n 0) (list a b) (sw b a (- n 1)))) (list (sw 1 2 3) (sw 1 2 4))" "((2 1) (1 2))")
+    ("(let loop ((i 0))
+        (with-continuation-mark 'k i
+          (if (< i 3) (loop (+ i 1)) (continuation-mark-set->list (current-continuation-marks) 'k))))" "(3)")
+    ("(let loop ((i 0)) (if (< i 2) (loop (+ i 1) 'extra) i))" error "loop: expects 1 argument, given 2: 1 extra")))
+
+;; A running closure keeps what it captured, so its body in memory leaves
+;; the slots of captured values in place; the written form clears them as
+;; it always has, before a call in an arm that does not read them.
+(define (written-bytes e)
+  (let ((p (open-output-string))) (write (compile e) p) (map char->integer (string->list (get-output-string p)))))
+(check-table "written procedures"
+  '(("(written-bytes '(lambda (n) (let loop ((i 0)) (if (< i n) (loop (+ i 1)) i))))"
+     "(35 96 55 126 21 57 81 21 22 25 5 205 231 59 127 22 7 60 78 22 175 57 81 21 22 27 35 108 111 111 112 207 2 0 56 78 232 50 32 60 179 178 58 129 22 22 7 21 231 176 232 50 32 43 180 22 177 21)")
+    ("(written-bytes '(lambda (a b) (let loop ((i 0)) (if (< i 3) (loop (+ i 1)) (list a b i)))))"
+     "(35 96 71 126 21 57 81 21 23 26 5 205 231 59 127 22 7 60 78 22 175 57 81 21 22 28 35 108 111 111 112 208 3 2 0 56 78 232 50 32 60 180 24 58 129 22 22 7 21 58 129 22 23 7 21 231 176 232 50 32 43 181 22 233 50 35 108 105 115 116 179 180 181 21)")
+    ("(written-bytes '(lambda (x y) (set! x (+ x 1)) (let ((g (lambda (k) (if (> k 0) (car (list k x)) y)))) g)))"
+     "(35 96 69 126 21 57 81 21 23 25 5 205 53 127 33 98 101 21 58 129 22 21 6 232 50 32 43 192 22 61 126 57 81 21 22 27 32 103 207 2 1 56 78 232 50 32 62 179 21 58 129 22 22 7 21 231 50 34 99 97 114 232 50 35 108 105 115 116 180 193 176 175)")
+    ;; under the boxing of a parameter
+    ("(written-bytes '(lambda (q r) (lambda (a b) (if (> b 0) (car (list b (lambda () (set! a q)))) (list a r)))))"
+     "(35 96 81 126 21 57 81 21 23 23 5 205 57 81 21 23 28 5 207 1 0 53 127 33 98 101 23 56 78 232 50 32 62 180 21 58 129 22 22 7 21 231 50 34 99 97 114 232 50 35 108 105 115 116 181 57 81 21 21 23 5 207 3 5 58 129 22 21 6 176 53 76 33 45 118 232 50 35 108 105 115 116 194 178)")
+    ("(let ((f ((lambda (q r) (lambda (a b) (if (> b 0) (cadr (list b (lambda () (set! a q) a))) (list a r)))) 1 2)))
+        (list (f 0 0) ((f 0 5))))"
+     "((0 2) 1)")))
+
 ;; Applications of a global primitive linked while the global held it: the
 ;; loop keeps to the global's current value, and operands that are not
 ;; fixnums, or a result out of the fixnum range, take the full application.
