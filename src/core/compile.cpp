@@ -426,6 +426,14 @@ size_t scheme_linked_app_size(int n) {
   return size;
 }
 
+/* Whether operand i of a linked application is one whose plan reads its
+   operands, none of them an application. */
+static bool planned_plain_app(Scheme_App_Rec *app, int i) {
+  Scheme_Object *o = app->args[i];
+  return SCHEME_APP_EVAL_KINDS(app)[i] == SCHEME_EVAL_PLAIN_APP && SCHEME_APP_HAS_PLAN(o) &&
+         SCHEME_APP_PLAN(o)->form != SCHEME_PLAN_NONE;
+}
+
 void scheme_settle_app_plan(Scheme_App_Rec *app) {
   if (!SCHEME_APP_HAS_PLAN(app)) return;
   Scheme_App_Plan *plan = SCHEME_APP_PLAN(app);
@@ -449,11 +457,18 @@ void scheme_settle_app_plan(Scheme_App_Rec *app) {
   plan->second = 0;
   if (!op) return;
   /* the last operand an application whose plan reads plain operands */
-  Scheme_Object *last = app->args[n];
-  bool plain_last = kinds[n] == SCHEME_EVAL_PLAIN_APP && SCHEME_APP_HAS_PLAN(last) &&
-                    SCHEME_APP_PLAN(last)->form != SCHEME_PLAN_NONE;
+  bool plain_last = planned_plain_app(app, n);
   if (n == 1 && plain_last) {
     plan->form = SCHEME_PLAN_APP;
+    return;
+  }
+  if (n == 2 && planned_plain_app(app, 1)) {
+    if (plain_last) {
+      plan->form = SCHEME_PLAN_APP_APP;
+    } else if (kinds[2] == SCHEME_EVAL_LOCAL) {
+      plan->form = SCHEME_PLAN_APP_LOCAL;
+      plan->second = SCHEME_LOCAL_POS(app->args[2]) - n;
+    }
     return;
   }
   /* positions from the node's top, above its n operand slots */

@@ -582,6 +582,16 @@ static Scheme_Object *__attribute__((noinline, regparm(2))) planned_app(Scheme_A
     top[-1] = v;
     return fixnum_op2(plan->op, a, (intptr_t)v);
   }
+  if (plan->form >= SCHEME_PLAN_APP_LOCAL) {
+    Scheme_App_Rec *first = (Scheme_App_Rec *)app->args[1];
+    Scheme_Object *a = plan_holds(first) ? planned_app_now(first, top - 2) : nullptr;
+    if (!a) return nullptr;
+    top[-2] = a;
+    Scheme_Object *b = plan->form == SCHEME_PLAN_APP_LOCAL ? top[plan->second] : planned_last_operand(app, 2, top);
+    if (!b) return nullptr;
+    top[-1] = b;
+    return fixnum_op2(plan->op, (intptr_t)a, (intptr_t)b);
+  }
   return planned_app_now(app, top);
 }
 
@@ -872,6 +882,16 @@ eval_nested_app(Scheme_Object *o, int, Scheme_Object **, int) {
   if (!global_primitive((Scheme_App_Rec *)o)) return scheme_eval_loop(o, -1, NULL, 1);
   if (Scheme_Object *v = plain_app_now<SCHEME_EVAL_APP_DEPTH, true>(o, MZ_RUNSTACK)) return v;
   return eval_nested_in_full(o, -1, NULL, 1);
+}
+
+/* eval_nested_app for the operand of not in a branch's test, such as
+   (= (car placed) (+ row dist)) in (not (= (car placed) (+ row dist))), by
+   its plan when it has one. */
+static Scheme_Object *__attribute__((noinline, noipa, optimize("optimize-sibling-calls")))
+planned_test_app(Scheme_Object *o, int, Scheme_Object **, int) {
+  if (plan_applies((Scheme_App_Rec *)o))
+    if (Scheme_Object *v = planned_app((Scheme_App_Rec *)o, MZ_RUNSTACK)) return v;
+  return eval_nested_app(o, -1, NULL, 1);
 }
 
 /* The functions that evaluate nodes of the kinds that need an evaluation,
@@ -1325,7 +1345,7 @@ eval_top:
         /* below the slot of not's operand, which takes the value */
         MZ_RUNSTACK -= 1;
         /* (the operand's kind is one below the test's) */
-        test = b->so.keyex == SCHEME_EVAL_NESTED_APP ? branch_test_now(test) : eval_nested_app(test, -1, NULL, 1);
+        test = b->so.keyex == SCHEME_EVAL_NESTED_APP ? branch_test_now(test) : planned_test_app(test, -1, NULL, 1);
         MZ_RUNSTACK[0] = test;
         MZ_RUNSTACK += 1;
         obj = SCHEME_FALSEP(test) ? b->tbranch : b->fbranch;

@@ -128,6 +128,11 @@ enum {
      such as (< i (vector-length v)) */
   SCHEME_PLAN_APP,
   SCHEME_PLAN_LOCAL_APP,
+  /* two operands, the first such an application, the second a local
+     (second: its position) or another such application, such as
+     (= (car placed) row) or (= (car placed) (+ row dist)) */
+  SCHEME_PLAN_APP_LOCAL,
+  SCHEME_PLAN_APP_APP,
 };
 #define SCHEME_APP_PLAN_OFFSET 20
 /* The plan of an application node of one or two operands with a global

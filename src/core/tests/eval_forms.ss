@@ -425,7 +425,12 @@
      error "vector-ref: index 2 out of range [0, 1] for vector: #2(1 2)")
     ("(define (pn-s2 v i s) (if (< i 3) (pn-s2 v (+ i 1) (+ s (vector-ref v i))) s)) (pn-s2 (vector 1 'a 2) 0 0)"
      error "+: expects type <number> as 2nd argument, given: a; other arguments were: 1")
-    ("(define (pn-c l) (list (car (cdr l)))) (pn-c '(1))" error "car: expects argument of type <pair>; given ()")))
+    ("(define (pn-c l) (list (car (cdr l)))) (pn-c '(1))" error "car: expects argument of type <pair>; given ()")
+    ("(define (pq-ok row dist placed) (and (not (= (car placed) (+ row dist))) (not (= (car placed) row)))) (define pq-car car)
+      (list (pq-ok 1 1 '(3)) (pq-ok 1 2 '(3)) (pq-ok 3 1 '(3)) (pq-ok 1.5 1.5 '(3)) (pq-ok 1073741823 1 (list (expt 2 30)))
+            (begin (set! car cadr) (let ((r (pq-ok 1 1 '(3 2)))) (set! car pq-car) r)) (pq-ok 1 1 '(3 2)))"
+     "(#t #f #f #f #f #f #t)")
+    ("(pq-ok 1 1 '(a))" error "=: expects argument of type <number>; given a")))
 
 (check-table "quote, if, begin, begin0"
   '(("(quote (1 . 2))" "(1 . 2)")
