@@ -406,6 +406,9 @@ Scheme_Object *scheme_make_branch(Scheme_Object *test, Scheme_Object *tbranch, S
     const Scheme_App_Plan *plan = SCHEME_APP_PLAN(test);
     if (plan->outcomes && (plan->form == SCHEME_PLAN_LOCAL_LOCAL || plan->form == SCHEME_PLAN_LOCAL_FIXNUM))
       b->so.keyex = SCHEME_EVAL_COMPARISON_TEST;
+  } else if (b->so.keyex == SCHEME_EVAL_NESTED_APP && test->keyex == 2) {
+    const Scheme_App_Plan *plan = SCHEME_APP_PLAN(test);
+    if (plan->outcomes && plan->form == SCHEME_PLAN_LOCAL_APP) b->so.keyex = SCHEME_EVAL_COMPARISON_TEST;
   }
   b->test = test;
   b->tbranch = tbranch;
@@ -444,11 +447,22 @@ void scheme_settle_app_plan(Scheme_App_Rec *app) {
   plan->form = SCHEME_PLAN_NONE;
   plan->first = 0;
   plan->second = 0;
+  if (!op) return;
+  /* the last operand an application whose plan reads plain operands */
+  Scheme_Object *last = app->args[n];
+  bool plain_last = kinds[n] == SCHEME_EVAL_PLAIN_APP && SCHEME_APP_HAS_PLAN(last) &&
+                    SCHEME_APP_PLAN(last)->form != SCHEME_PLAN_NONE;
+  if (n == 1 && plain_last) {
+    plan->form = SCHEME_PLAN_APP;
+    return;
+  }
   /* positions from the node's top, above its n operand slots */
   int first = kinds[1] == SCHEME_EVAL_LOCAL ? SCHEME_LOCAL_POS(app->args[1]) - n : -1;
   if (first < 0 || first > 255) return;
   plan->first = (unsigned char)first;
-  if (n == 1) {
+  if (plain_last) {
+    plan->form = SCHEME_PLAN_LOCAL_APP;
+  } else if (n == 1) {
     plan->form = SCHEME_PLAN_LOCAL;
   } else if (kinds[2] == SCHEME_EVAL_LOCAL) {
     plan->form = SCHEME_PLAN_LOCAL_LOCAL;
