@@ -1294,7 +1294,8 @@ eval_top:
         Scheme_Object *val = loop_eval_by_kind(&SCHEME_APP_EVAL_KINDS(app)[i + 1], app->args[i + 1]);
         MZ_RUNSTACK[i] = val;
       }
-      if (rator == self && SCHEME_APP_SELF_CALL(app)) {
+      int self_call;
+      if (rator == self && (self_call = SCHEME_APP_SELF_CALL(app))) {
         /* the running closure again: the linker saw that the node is in
            its body's tail position with its parameter count */
         use_fuel_with_ran(scheme_current_thread);
@@ -1307,7 +1308,7 @@ eval_top:
         }
         int cs = data->closure_size;
         MZ_RUNSTACK = frame - cs;
-        if (SCHEME_APP_SELF_CALL(app) == SCHEME_SELF_CALL_RESTORE) {
+        if (self_call == SCHEME_SELF_CALL_RESTORE) {
           Scheme_Object **vals = ((Scheme_Closure *)rator)->vals, **dest = MZ_RUNSTACK;
           for (int i = cs; i-- > 0;) {
             dest[i] = vals[i];

@@ -8,6 +8,7 @@
 #include "core/procedure.h"
 #include "core/code_check.h"
 #include "core/compile.h"
+#include "core/continuation.h"
 #include "core/environment.h"
 #include "core/error.h"
 #include "core/eval.h"
@@ -317,22 +318,25 @@ static inline int map_arity_ok(Scheme_Object *f, int k, int argc, Scheme_Object 
 
 /* map's results in order, one pair each: the last pair's cdr receives the
    next one. A continuation captured in f can return into the loop again,
-   with the loop's locals as they were at the capture; the count of pairs
-   made, kept in collector memory (not restored with the stack), then
-   differs from the count the locals know, and the pairs the locals reach
-   are copied first, so that a list already built stays as it was. */
+   with the loop's locals as they were at the capture; a list already built
+   must then stay as it was. While no continuation has been captured since
+   the walk began, none can return into it. After one has, the count of
+   pairs made is kept in collector memory (not restored with the stack):
+   where it differs from the count the locals know, or where it was not
+   kept yet, the pairs the locals reach are copied first. */
 typedef struct Map_Results {
   Scheme_Object *head, *last;
   long count;
-  long *made;
+  long *made;                /* null until a capture is seen */
+  unsigned long captures;    /* continuations captured before the walk */
 } Map_Results;
 
 static void map_results_start(Map_Results *r) {
   r->head = scheme_null;
   r->last = NULL;
   r->count = 0;
-  r->made = (long *)scheme_malloc_atomic(sizeof(long));
-  *r->made = 0;
+  r->made = NULL;
+  r->captures = scheme_continuation_captures;
 }
 
 static inline void map_results_append(Map_Results *r, Scheme_Object *v) {
@@ -344,18 +348,23 @@ static inline void map_results_append(Map_Results *r, Scheme_Object *v) {
   r->last = p;
 }
 
-static void __attribute__((noinline)) map_results_unshare(Map_Results *r) {
-  Scheme_Object *old = r->head;
-  r->head = scheme_null;
-  r->last = NULL;
-  for (long i = 0; i < r->count; i++, old = SCHEME_CDR(old)) map_results_append(r, SCHEME_CAR(old));
-  r->made = (long *)scheme_malloc_atomic(sizeof(long));
+/* map_results_add once a continuation has been captured since the start. */
+static void __attribute__((noinline)) map_results_add_watched(Map_Results *r, Scheme_Object *v) {
+  if (!r->made || *r->made != r->count) {
+    Scheme_Object *old = r->head;
+    r->head = scheme_null;
+    r->last = NULL;
+    for (long i = 0; i < r->count; i++, old = SCHEME_CDR(old)) map_results_append(r, SCHEME_CAR(old));
+    r->made = (long *)scheme_malloc_atomic(sizeof(long));
+  }
+  map_results_append(r, v);
+  *r->made = ++r->count;
 }
 
 static inline void map_results_add(Map_Results *r, Scheme_Object *v) {
-  if (*r->made != r->count) map_results_unshare(r);
+  if (__builtin_expect(scheme_continuation_captures != r->captures, 0)) return map_results_add_watched(r, v);
   map_results_append(r, v);
-  *r->made = ++r->count;
+  r->count++;
 }
 
 static void __attribute__((noinline)) map_sizes_differ(const char *name, int argc, Scheme_Object **argv) {
@@ -394,7 +403,7 @@ static inline __attribute__((always_inline)) Scheme_Object *do_map(const char *n
   int size = 0;
   for (int i = 1; i < argc; i++) {
     if (!SCHEME_LISTP(argv[i])) scheme_raise_wrong_type(name, "list", i, argc, argv);
-    int l = scheme_proper_list_length(argv[i]);
+    int l = scheme_proper_list_length_in_line(argv[i]);
     if (l < 0) scheme_raise_wrong_type(name, "proper list", i, argc, argv);
     if (i == 1)
       size = l;
@@ -422,13 +431,14 @@ static inline __attribute__((always_inline)) Scheme_Object *do_map(const char *n
     default: result = scheme_false; break;
   }
 
+  int mode = kind == MAP_FOR_EACH ? -1 : 1;
   if (k == 1) {
     /* one list: one cursor */
     Scheme_Object *l = argv[1];
     while (SCHEME_PAIRP(l)) {
       Scheme_Object *a = SCHEME_CAR(l);
       l = SCHEME_CDR(l);
-      Scheme_Object *v = scheme_eval_loop(f, 1, &a, kind == MAP_FOR_EACH ? -1 : 1);
+      Scheme_Object *v = scheme_eval_loop(f, 1, &a, mode);
       if (map_take(kind, &results, &result, v)) return result;
     }
     if (!SCHEME_NULLP(l)) map_list_changed(name, 1, argc, argv, l);
@@ -457,7 +467,7 @@ static inline __attribute__((always_inline)) Scheme_Object *do_map(const char *n
       args[i] = SCHEME_CAR(cursors[i]);
       cursors[i] = SCHEME_CDR(cursors[i]);
     }
-    Scheme_Object *v = scheme_eval_loop(f, k, args, kind == MAP_FOR_EACH ? -1 : 1);
+    Scheme_Object *v = scheme_eval_loop(f, k, args, mode);
     if (map_take(kind, &results, &result, v)) return result;
   }
   return kind == MAP_MAP ? results.head : result;

@@ -88,20 +88,7 @@ extern "C" int scheme_list_length(Scheme_Object *list) {
   return n;
 }
 
-extern "C" int scheme_proper_list_length(Scheme_Object *list) {
-  Scheme_Object *slow = list;
-  int n = 0;
-  while (SCHEME_PAIRP(list)) {
-    list = SCHEME_CDR(list);
-    n++;
-    if (!SCHEME_PAIRP(list)) break;
-    list = SCHEME_CDR(list);
-    n++;
-    slow = SCHEME_CDR(slow);
-    if (list == slow) return -1;
-  }
-  return SCHEME_NULLP(list) ? n : -1;
-}
+extern "C" int scheme_proper_list_length(Scheme_Object *list) { return scheme_proper_list_length_in_line(list); }
 
 static Scheme_Object *map_proper(Scheme_Object *(*f)(Scheme_Object *, void *), Scheme_Object *list, void *data) {
   if (!SCHEME_PAIRP(list)) return scheme_null;

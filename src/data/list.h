@@ -3,6 +3,7 @@
 #define DATA_LIST_H
 
 #include "scheme_value.h"
+#include "core/type.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -41,6 +42,23 @@ Scheme_Object *scheme_make_list_n(int n);
 int scheme_list_length(Scheme_Object *list);
 
 int scheme_proper_list_length(Scheme_Object *list);
+
+/* scheme_proper_list_length in line, for callers of short lists: the
+   length, or -1 for a list that is improper or cyclic. */
+static inline int scheme_proper_list_length_in_line(Scheme_Object *list) {
+  Scheme_Object *slow = list;
+  int n = 0;
+  while (SCHEME_PAIRP(list)) {
+    list = SCHEME_CDR(list);
+    n++;
+    if (!SCHEME_PAIRP(list)) break;
+    list = SCHEME_CDR(list);
+    n++;
+    slow = SCHEME_CDR(slow);
+    if (list == slow) return -1;
+  }
+  return SCHEME_NULLP(list) ? n : -1;
+}
 
 Scheme_Object *scheme_map_syntax_list(const char *form, Scheme_Object *(*f)(Scheme_Object *, void *),
                                       Scheme_Object *list, void *data);

@@ -82,38 +82,50 @@ static inline bool same_text(Scheme_Object *sym, const char *name, long len) {
   return true;
 }
 
-static Scheme_Object *symbol_table_find_or_add(const char *name, long len, Scheme_Object *add) {
+/* The symbol of the text, or null after setting *slot to the slot that a
+   new one takes (a tombstone on the probe path, else the empty slot that
+   ends it) or to -1 when the table must grow first. */
+static Scheme_Object *symbol_table_find(const char *name, long len, long *slot) {
   Scheme_Hash_Table *t = symbol_table;
   long h, s;
   symbol_hash(name, len, &h, &s);
+  long size = t->size, reuse = -1;
+  long h1 = scheme_hash_first_slot(h, size), step = 0;
+  Scheme_Bucket *b;
+  while ((b = t->buckets[h1])) {
+    if (b == SYMBOL_TOMBSTONE) {
+      if (reuse < 0) reuse = h1;
+    } else if (same_text((Scheme_Object *)b, name, len))
+      return (Scheme_Object *)b;
+    if (!step) {
+      long first;
+      scheme_hash_indices(h, s, size, &first, &step);
+    }
+    h1 = scheme_hash_next_slot(h1, step, size);
+  }
+  *slot = reuse >= 0 ? reuse : 2 * (t->count + 1) >= size ? -1 : h1;
+  return NULL;
+}
+
+/* Puts sym in the slot that symbol_table_find gave, if it is still free. */
+static bool symbol_table_put(long slot, Scheme_Object *sym) {
+  Scheme_Hash_Table *t = symbol_table;
+  if (slot < 0) return false;
+  Scheme_Bucket *b = t->buckets[slot];
+  if (b && b != SYMBOL_TOMBSTONE) return false;
+  if (b) t->count--; /* a tombstone's place */
+  t->buckets[slot] = (Scheme_Bucket *)sym;
+  t->count++;
+  return true;
+}
+
+/* The symbol of the text if there is one, else add, put in the table. */
+static Scheme_Object *symbol_table_find_or_add(const char *name, long len, Scheme_Object *add) {
   for (;;) {
-    long size = t->size, reuse = -1;
-    /* the step only once the first slot is taken */
-    long h1 = scheme_hash_first_slot(h, size), step = 0;
-    Scheme_Bucket *b;
-    while ((b = t->buckets[h1])) {
-      if (b == SYMBOL_TOMBSTONE) {
-        if (reuse < 0) reuse = h1;
-      } else if (same_text((Scheme_Object *)b, name, len))
-        return (Scheme_Object *)b;
-      if (!step) {
-        long first;
-        scheme_hash_indices(h, s, size, &first, &step);
-      }
-      h1 = scheme_hash_next_slot(h1, step, size);
-    }
-    if (!add) return NULL;
-    if (reuse < 0 && 2 * (t->count + 1) >= t->size) {
-      grow_symbol_table();
-      continue;
-    }
-    if (reuse >= 0) {
-      t->count--;
-      h1 = reuse;
-    }
-    t->buckets[h1] = (Scheme_Bucket *)add;
-    t->count++;
-    return add;
+    long slot;
+    if (Scheme_Object *sym = symbol_table_find(name, len, &slot)) return sym;
+    if (symbol_table_put(slot, add)) return add;
+    grow_symbol_table();
   }
 }
 
@@ -165,10 +177,15 @@ extern "C" Scheme_Object *scheme_make_uninterned_symbol(const char *name) { retu
 
 extern "C" Scheme_Object *scheme_intern_exact_symbol(const char *name, int len) {
   if (!symbol_table) scheme_init_symbol_table();
-  Scheme_Object *sym = symbol_table_find_or_add(name, len, NULL);
+  long slot;
+  Scheme_Object *sym = symbol_table_find(name, len, &slot);
   if (sym) return sym;
+  Scheme_Bucket **slots = symbol_table->buckets;
   sym = make_symbol(name, len);
-  sym = symbol_table_find_or_add(name, len, sym);
+  /* The slot found stays free while the table keeps its slots (a
+     collection during the allocation only turns symbols into tombstones);
+     else, or when the table is to grow, the text is looked up again. */
+  if (symbol_table->buckets != slots || !symbol_table_put(slot, sym)) sym = symbol_table_find_or_add(name, len, sym);
   if (len > scheme_longest_symbol_length) {
     scheme_longest_symbol_length = len;
     scheme_reset_error_buffer();

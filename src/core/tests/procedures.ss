@@ -101,7 +101,26 @@
     ("(let ((a (list 1 2 3)) (b (list 4 5 6))) (andmap (lambda (x y) (set-cdr! (cdr b) 7) #t) a b))" error "andmap: expects type <proper list> as 3rd argument, given: (4 5 . 7); other arguments were: #<procedure> (1 2 3)")
     ("(let ((a (list 1 2 3)) (b (list 4 5 6))) (map (lambda (x y) (set-cdr! (cdr b) '()) x) a b))" error "map: all lists must have same size; arguments were: #<procedure> (1 2 3) (4 5)")
     ("(let ((l (list 1 2 3))) (map (lambda (x) (set-cdr! (cdr l) '()) x) l))" "(1 2)")
+    ("(map (lambda (x) (if (= x 2) (call/cc (lambda (k) x)) x)) '(1 2 3 4))" "(1 2 3 4)")
+    ("(map (lambda (x) (map (lambda (y) (call/cc (lambda (k) (+ x y)))) '(1 2))) '(10 20))" "((11 12) (21 22))")
+    ("(let ((l (list 1))) (set-cdr! l l) (map car l))" error "map: expects type <proper list> as 2nd argument, given: #0=(1 . #0#); other arguments were: #<primitive:car>")
+    ("(let ((l (list 1 2 3))) (set-cdr! (cddr l) l) (map car l))" error "map: expects type <proper list> as 2nd argument, given: #0=(1 2 3 . #0#); other arguments were: #<primitive:car>")
+    ("(let ((l (list 1 2 3 4))) (set-cdr! (cdddr l) (cdr l)) (for-each car l))" error "for-each: expects type <proper list> as 2nd argument, given: (1 . #0=(2 3 4 . #0#)); other arguments were: #<primitive:car>")
+    ("(let ((l (list 1 2 3))) (set-cdr! (cddr l) l) (map + '(1 2 3) l))" error "map: expects type <proper list> as 3rd argument, given: #0=(1 2 3 . #0#); other arguments were: #<primitive:+> (1 2 3)")
     ("(map (lambda (x) x) '(1) 5)" error "map: expects type <list> as 3rd argument, given: 5; other arguments were: #<procedure> (1)")))
+
+(check-table "closures called by map at every depth of the value stack and beside other threads"
+  '(("(let f ((n 30000)) (if (= n 0) 0 (+ (car (map (lambda (x) (+ x n)) '(0))) (f (- n 1)))))" "450015000")
+    ("(let f ((n 30000)) (if (= n 0) 0 (let ((s 0)) (for-each (lambda (x y) (set! s (+ x y n))) '(0) '(0)) (+ s (f (- n 1))))))" "450015000")
+    ("(let f ((n 20000)) (if (= n 0) 0 (+ (andmap (lambda (a b c) (and (< a b c) n)) '(1) '(2) (list (+ n 2))) (f (- n 1)))))" "200010000")
+    ("(let* ((t (thread (lambda () (let loop () (make-vector 100) (loop)))))
+             (r (let loop ((k 0) (acc 0))
+                  (if (= k 200) acc
+                      (loop (+ k 1)
+                            (+ acc (apply + (map (lambda (p) (make-vector 50) (car p))
+                                                 (let mk ((i 0) (l '())) (if (= i 100) l (mk (+ i 1) (cons (list i) l))))))))))))
+        (kill-thread t)
+        r)" "990000")))
 
 (check-table "values"
   '(("(values 1)" "1")
