@@ -1,5 +1,6 @@
 ;; Put before every Scheme benchmark program by bench/side-by-side: the
-;; clock, and a timer that prints "<name> <milliseconds per run> ms".
+;; clock, and a timer that prints "<name> <milliseconds per run> ms", to the
+;; nanosecond (rows of many runs resolve below the clock's unit).
 (define (now) (current-inexact-ms))
 (define (timed name reps thunk)
   (let ((t0 (now)))
@@ -8,6 +9,6 @@
           (loop (- k 1) (thunk))
           (begin
             (display name) (display " ")
-            (display (/ (round (* 1000 (/ (- (now) t0) reps))) 1000.0))
+            (display (/ (round (* 1000000 (/ (- (now) t0) reps))) 1000000.0))
             (display " ms") (newline)
             r)))))

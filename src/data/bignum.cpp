@@ -1720,6 +1720,9 @@ static void settle_quotient(Scheme_Object **q, Scheme_Object **r, Scheme_Object 
   }
 }
 
+static Scheme_Object *scaled_quotient(Scheme_Object *x, Scheme_Object *d, Scheme_Object *r, long e, long rho, long p);
+static void settle_far(Scheme_Object **q, Scheme_Object **r, Scheme_Object *d);
+
 /* The divisor of a fast division, with its reciprocal once made. */
 typedef struct Divisor {
   Scheme_Object *d;
@@ -1734,6 +1737,17 @@ static void divide_fast(Divisor *dv, Scheme_Object *n, Scheme_Object **q, Scheme
   if (Q < 30L * NEWTON_DIV_DIGITS || D < 30L * NEWTON_DIV_DIGITS) {
     Scheme_Small_Bignum sn, sd;
     divide_plain(num_as_big(n, &sn), num_as_big(d, &sd), q, r, 1);
+    return;
+  }
+  if (Q > D && !dv->inv && Q - D < D / 4) {
+    /* a quotient a little longer than the divisor: n 2^k by d 2^k with
+       k = Q - D has a divisor as long as the quotient, and the same
+       quotient; the remainder is shifted back */
+    long k = Q - D;
+    Divisor scaled = {shift_int(d, k), Q, nullptr};
+    Scheme_Object *rs;
+    divide_fast(&scaled, shift_int(n, k), q, &rs);
+    *r = shift_int(rs, -k);
     return;
   }
   if (Q > D) {
@@ -1756,9 +1770,20 @@ static void divide_fast(Divisor *dv, Scheme_Object *n, Scheme_Object **q, Scheme
     Divisor top = {shift_int(d, -t), D - t, nullptr};
     Scheme_Object *ignored;
     divide_fast(&top, shift_int(n, -t), &qq, &ignored);
+  } else if (!dv->inv) {
+    /* one division: the reciprocal of d's top half only, a quotient to
+       half its length from it and one correction by that quotient's
+       remainder (scaled_quotient), instead of d's whole reciprocal and a
+       product of its length */
+    long h = Q / 2 + 32;
+    Scheme_Object *rt = approx_reciprocal(shift_int(d, h - D), h);
+    qq = scaled_quotient(n, d, rt, D + h, h - 4, 0);
+    *q = qq;
+    *r = estimate_remainder(n, qq, d);
+    settle_far(q, r, d);
+    return;
   } else {
     /* n < 2^(2D): its top D + 1 bits times the reciprocal, a few off */
-    if (!dv->inv) dv->inv = approx_reciprocal(d, D);
     qq = shift_int(scheme_bin_mult(shift_int(n, 1 - D), dv->inv), -(D + 1));
   }
   *q = qq;
@@ -2224,27 +2249,29 @@ static bigdig *int_digits_copy(Scheme_Object *x, long room, long *n) {
   return digits_copy(b, room);
 }
 
-/* r = p x + q y of magnitudes (p, q below 2^31; r has room for the
-   longer plus two digits, and is neither x nor y); returns r's length. */
-static long mag_combine(const bigdig *x, long nx, uint32_t p, const bigdig *y, long ny, uint32_t q, bigdig *r) {
-  long n = nx > ny ? nx : ny, both = nx < ny ? nx : ny, i = 0;
-  uint64_t carry = 0;
-  for (; i < both; i++) {
-    uint64_t t = carry + (uint64_t)p * x[i] + (uint64_t)q * y[i];
-    r[i] = (bigdig)(t & MASK);
-    carry = t >> 30;
+/* (r0, r1) = (a x + b y, e x + f y) of magnitudes x, y of n digits
+   (a, b, e, f below 2^31; r0 and r1 have room for n + 2 digits, and are
+   neither x nor y): the two rows in the two 64-bit lanes of an SSE2
+   register, each column below 2^62 with its carry. */
+SIMD_ROWS static void combine_rows(const bigdig *x, const bigdig *y, long n, uint32_t a, uint32_t b, uint32_t e,
+                                   uint32_t f, bigdig *r0, bigdig *r1) {
+  const __m128i px = _mm_set_epi32(0, (int)e, 0, (int)a), py = _mm_set_epi32(0, (int)f, 0, (int)b);
+  const __m128i mask = _mm_set_epi32(0, (int)MASK, 0, (int)MASK);
+  __m128i carry = _mm_setzero_si128();
+  for (long i = 0; i < n; i++) {
+    __m128i t =
+        _mm_add_epi64(_mm_mul_epu32(_mm_set1_epi32((int)x[i]), px), _mm_mul_epu32(_mm_set1_epi32((int)y[i]), py));
+    t = _mm_add_epi64(t, carry);
+    carry = _mm_srli_epi64(t, 30);
+    __m128i d = _mm_and_si128(t, mask);
+    r0[i] = (bigdig)_mm_cvtsi128_si32(d);
+    r1[i] = (bigdig)_mm_cvtsi128_si32(_mm_srli_si128(d, 8));
   }
-  /* the longer one's top */
-  const bigdig *z = nx > ny ? x : y;
-  uint64_t f = nx > ny ? p : q;
-  for (; i < n; i++) {
-    uint64_t t = carry + f * z[i];
-    r[i] = (bigdig)(t & MASK);
-    carry = t >> 30;
-  }
-  r[n] = (bigdig)(carry & MASK);
-  r[n + 1] = (bigdig)(carry >> 30);
-  return trim(r, n + 2);
+  __m128i lo = _mm_and_si128(carry, mask), hi = _mm_srli_epi64(carry, 30);
+  r0[n] = (bigdig)_mm_cvtsi128_si32(lo);
+  r1[n] = (bigdig)_mm_cvtsi128_si32(_mm_srli_si128(lo, 8));
+  r0[n + 1] = (bigdig)_mm_cvtsi128_si32(hi);
+  r1[n + 1] = (bigdig)_mm_cvtsi128_si32(_mm_srli_si128(hi, 8));
 }
 
 /* The cofactors of Euclid's steps as magnitudes: the matrix of any
@@ -2261,10 +2288,17 @@ typedef struct Cofactors {
 static void cofactors_step(Cofactors *c, const int32_t q[4]) {
   uint32_t a = (uint32_t)(q[0] < 0 ? -q[0] : q[0]), b = (uint32_t)(q[1] < 0 ? -q[1] : q[1]);
   uint32_t e = (uint32_t)(q[2] < 0 ? -q[2] : q[2]), f = (uint32_t)(q[3] < 0 ? -q[3] : q[3]);
-  long n0 = mag_combine(c->t[0], c->n[0], a, c->t[2], c->n[2], b, c->spare[0]);
-  long n1 = mag_combine(c->t[1], c->n[1], a, c->t[3], c->n[3], b, c->spare[1]);
-  long n2 = mag_combine(c->t[0], c->n[0], e, c->t[2], c->n[2], f, c->spare[2]);
-  long n3 = mag_combine(c->t[1], c->n[1], e, c->t[3], c->n[3], f, c->spare[3]);
+  /* the shorter of each pair read with zeros up to the longer's length
+     (the arrays have room for the longest cofactor and two digits) */
+  long n02 = c->n[0] > c->n[2] ? c->n[0] : c->n[2], n13 = c->n[1] > c->n[3] ? c->n[1] : c->n[3];
+  for (int k = 0; k < 4; k++) {
+    long to = k % 2 ? n13 : n02;
+    memset(c->t[k] + c->n[k], 0, (to - c->n[k]) * sizeof(bigdig));
+  }
+  combine_rows(c->t[0], c->t[2], n02, a, b, e, f, c->spare[0], c->spare[2]);
+  combine_rows(c->t[1], c->t[3], n13, a, b, e, f, c->spare[1], c->spare[3]);
+  long n0 = trim(c->spare[0], n02 + 2), n2 = trim(c->spare[2], n02 + 2);
+  long n1 = trim(c->spare[1], n13 + 2), n3 = trim(c->spare[3], n13 + 2);
   for (int k = 0; k < 4; k++) {
     bigdig *t = c->t[k];
     c->t[k] = c->spare[k];
@@ -2817,11 +2851,18 @@ static void divide_by_short_power(Scheme_Object *a, Scheme_Object *d, Scheme_Obj
   const Scheme_Bignum *qb = num_as_big(qq, &s1), *db = num_as_big(d, &s2), *ab = num_as_big(a, &s3);
   bigdig *low = num_alloc_digits(m + 1);
   memset(low, 0, (m + 1) * sizeof(bigdig));
+  /* a power of ten ends in zero limbs (it is a multiple of 2^e): the
+     product's columns below them are zero, and the rest is q times the
+     limbs above them */
+  long z = 0;
+  while (z < db->len - 1 && z < m && !db->digits[z]) z++;
+  const bigdig *dz = db->digits + z;
+  long ndz = db->len - z;
   if (qb->len) {
-    if (qb->len >= db->len)
-      mag_mul_columns(qb->digits, qb->len, db->digits, db->len, low, 0, m);
+    if (qb->len >= ndz)
+      mag_mul_columns(qb->digits, qb->len, dz, ndz, low + z, 0, m - z);
     else
-      mag_mul_columns(db->digits, db->len, qb->digits, qb->len, low, 0, m);
+      mag_mul_columns(dz, ndz, qb->digits, qb->len, low + z, 0, m - z);
   }
   int32_t borrow = 0;
   for (long i = 0; i < m; i++) {

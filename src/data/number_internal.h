@@ -22,9 +22,10 @@ double num_integer_log2(const Scheme_Object *n);
 double num_exact_log2(const Scheme_Object *x);
 
 /* A double as scheme_make_double boxes it, with the usual case (neither a
-   zero nor NaN, which are the shared objects) in line. */
+   zero nor NaN, which are the shared objects) in line: one comparison
+   with zero tells it, since a NaN is unordered. */
 static inline Scheme_Object *num_box_double(double d) {
-  if (d == 0.0 || MZ_IS_NAN(d)) return scheme_make_double(d);
+  if (__builtin_expect(!__builtin_islessgreater(d, 0.0), 0)) return scheme_make_double(d);
   Scheme_Double *r = (Scheme_Double *)GC_alloc_ptrfree(sizeof(Scheme_Double));
   r->so.type = scheme_double_type;
   r->so.keyex = 0;

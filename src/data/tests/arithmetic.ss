@@ -85,6 +85,21 @@
     ("(/ 'a 2.0)" error "/: expects type <number> as 1st argument, given: a; other arguments were: 2.0")
     ("(apply / 2.0 '(0))" error "/: division by zero")))
 
+(check-table "double operations round once, to the nearest double"
+  ;; each exact result lies just off a tie between two doubles: rounded
+  ;; first to 64 bits, as x87 code does, it lands on the tie and then on
+  ;; the wrong neighbour
+  '(("(list (+ 1.0 1.1102230246251568e-16) (- 1.0 -1.1102230246251568e-16))" "(1.0000000000000002 1.0000000000000002)")
+    ("(list (* 1.677938258355712 1.7091228437123884) (* 1.3052586343812185 1.4943987030616754))"
+     "(2.867802607694727 1.9505768103793464)")
+    ("(list (/ 1.2233649466546543 1.5457196361883905) (/ 1.980496142373811 1.7924184183056697))"
+     "(0.7914533256958328 1.104929586834935)")
+    ("(list (sqrt 1.4102568396443633) (sqrt 1.3805272288025014))" "(1.1875423527792022 1.1749583944985036)")
+    ;; the same through locals, three operands and apply
+    ("(let ((a 1.677938258355712) (b 1.7091228437123884) (c 1.1102230246251568e-16))
+        (list (* a b) (* a b 1.0) (apply * (list a b)) (+ 1.0 c) (+ 1 c 0.0) (- (+ 1.0 c) 1.0)))"
+     "(2.867802607694727 2.867802607694727 2.867802607694727 1.0000000000000002 1.0000000000000002 2.220446049250313e-016)")))
+
 (check-table "each operation over each pair of kinds"
   '(("(+ 3 3)" "6") ("(+ 3 (expt 2 40))" "1099511627779") ("(+ 3 1/2)" "7/2") ("(+ 3 0.5)" "3.5")
     ("(+ 3 1+2i)" "4+2i") ("(+ (expt 2 40) 1/2)" "2199023255553/2") ("(+ (expt 2 40) 0.5)" "1099511627776.5")

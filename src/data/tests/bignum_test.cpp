@@ -433,8 +433,8 @@ TEST_P(BignumKernels, LongDivisionsGiveBackKnownQuotientsAndRemainders) {
   /* quotients from a sixth of the divisor's length to past twice it:
      short ones from the divisor's top, those near its length from its
      reciprocal, longer ones by blocks of its length */
-  const Case cases[] = {{149, 149},   {150, 150},   {151, 149},   {149, 151},   {160, 160},   {400, 150},
-                        {150, 400},   {600, 600},   {2000, 170},  {2000, 1990}, {1500, 3100}, {170, 9000},
+  const Case cases[] = {{149, 149},   {150, 150},    {151, 149},   {149, 151},   {160, 160},   {400, 150},
+                        {150, 400},   {600, 600},    {2000, 170},  {2000, 1990}, {1500, 3100}, {170, 9000},
                         {5000, 5000}, {3000, 20000}, {1000, 740},  {1000, 760},  {1000, 1001}, {1000, 1500},
                         {1000, 1991}, {1000, 2000},  {1000, 2001}, {400, 300},   {4000, 3999}};
   Scheme_Object *zero = scheme_make_integer(0), *one = scheme_make_integer(1);
@@ -477,6 +477,64 @@ TEST_P(BignumKernels, LongDivisionsGiveBackKnownQuotientsAndRemainders) {
     ASSERT_TRUE(scheme_bin_eq(call("remainder", scheme_bin_plus(p, one), b), one)) << len;
     ASSERT_TRUE(scheme_bin_eq(call("quotient", p, call("abs", a)), b)) << len;
   }
+}
+
+/* Quotients next to a power of the base 2^30, where the reciprocal's
+   estimate lands on either side of a limb boundary and its corrections
+   step across it: dividends B^m - 1, B^m and B^m + 1, and d B^k - 1, d B^k
+   and d B^k + d - 1 with their known quotients and remainders, over
+   divisors B^n - 1, B^n + 1, B^n - B^(n/2) and 2^(30 n - 1), for lengths on
+   both sides of the reciprocal's threshold and dividends from a limb
+   longer than the divisor to three times its length. */
+TEST_P(BignumKernels, QuotientsNextToPowersOfTheBase) {
+  Scheme_Object *zero = scheme_make_integer(0), *one = scheme_make_integer(1);
+  auto two_to = [](long e) { return call("expt", scheme_make_integer(2), scheme_make_integer(e)); };
+  for (long n : {2L, 149L, 150L, 151L, 600L, 2000L}) {
+    Scheme_Object *divisors[] = {scheme_bin_minus(two_to(30 * n), one), scheme_bin_plus(two_to(30 * n), one),
+                                 scheme_bin_minus(two_to(30 * n), two_to(30 * (n / 2))), two_to(30 * n - 1)};
+    for (long m : {n + 1, 2 * n - 1, 2 * n, 2 * n + 1, 3 * n})
+      for (int di = 0; di < 4; di++) {
+        Scheme_Object *d = divisors[di], *bk = two_to(30 * (m - n)), *dbk = scheme_bin_mult(d, bk);
+        struct Case {
+          Scheme_Object *x, *q, *r; /* q and r null: checked by q d + r = x only */
+        };
+        const Case cases[] = {{scheme_bin_minus(two_to(30 * m), one), nullptr, nullptr},
+                              {two_to(30 * m), nullptr, nullptr},
+                              {scheme_bin_plus(two_to(30 * m), one), nullptr, nullptr},
+                              {scheme_bin_minus(dbk, one), scheme_bin_minus(bk, one), scheme_bin_minus(d, one)},
+                              {dbk, bk, zero},
+                              {scheme_bin_plus(dbk, scheme_bin_minus(d, one)), bk, scheme_bin_minus(d, one)}};
+        for (int ci = 0; ci < 6; ci++) {
+          const Case &c = cases[ci];
+          Scheme_Object *q = call("quotient", c.x, d), *r = call("remainder", c.x, d);
+          ASSERT_TRUE(normal(q) && normal(r));
+          ASSERT_TRUE(!scheme_bin_lt(r, zero) && scheme_bin_lt(r, d))
+              << n << " limbs by " << m << ", divisor " << di << ", dividend " << ci;
+          ASSERT_TRUE(scheme_bin_eq(scheme_bin_plus(scheme_bin_mult(q, d), r), c.x))
+              << n << " limbs by " << m << ", divisor " << di << ", dividend " << ci;
+          if (c.q) {
+            ASSERT_TRUE(scheme_bin_eq(q, c.q)) << n << " limbs by " << m << ", divisor " << di << ", dividend " << ci;
+            ASSERT_TRUE(scheme_bin_eq(r, c.r)) << n << " limbs by " << m << ", divisor " << di << ", dividend " << ci;
+          }
+        }
+      }
+  }
+}
+
+/* Squares on both sides of the lengths where the transform's points
+   double for each width of its pieces (15 to 18 bits: 4, 3.75, 3.53 and
+   3.33 pieces a limb of the square), on random and all-ones limbs,
+   against the row product. */
+TEST_P(BignumKernels, SquaresAtTheTransformsLengthsAgreeWithTheRowProduct) {
+  std::mt19937_64 rng(61);
+  const long lengths[] = {1023, 1024, 1025, 1091, 1092, 1093, 1159, 1160, 1161, 1228,
+                          1229, 2047, 2048, 2049, 2184, 2185, 4095, 4096, 4097};
+  for (long n : lengths)
+    for (DigitPattern kind : {RANDOM, ALL_ONES}) {
+      Scheme_Object *a = patterned(rng, n, (n + 2) / 3, kind);
+      ASSERT_TRUE(scheme_bin_eq(scheme_bin_mult(a, a), num_bignum_multiply_by_rows(a, a)))
+          << n << " limbs squared, pattern " << kind;
+    }
 }
 
 TEST(Bignum, PowersAndFactorials) {
