@@ -406,9 +406,6 @@ Scheme_Object *scheme_make_branch(Scheme_Object *test, Scheme_Object *tbranch, S
     const Scheme_App_Plan *plan = SCHEME_APP_PLAN(test);
     if (plan->outcomes && (plan->form == SCHEME_PLAN_LOCAL_LOCAL || plan->form == SCHEME_PLAN_LOCAL_FIXNUM))
       b->so.keyex = SCHEME_EVAL_COMPARISON_TEST;
-  } else if (b->so.keyex == SCHEME_EVAL_NESTED_APP && test->keyex == 2) {
-    const Scheme_App_Plan *plan = SCHEME_APP_PLAN(test);
-    if (plan->outcomes && plan->form == SCHEME_PLAN_LOCAL_APP) b->so.keyex = SCHEME_EVAL_COMPARISON_TEST;
   }
   b->test = test;
   b->tbranch = tbranch;
@@ -424,14 +421,6 @@ size_t scheme_linked_app_size(int n) {
   size_t size = sizeof(Scheme_Object) + (n + 1) * sizeof(Scheme_Object *) + (n + 2);
   if (n == 1 || n == 2) size = SCHEME_APP_PLAN_OFFSET + sizeof(Scheme_App_Plan);
   return size;
-}
-
-/* Whether operand i of a linked application is one whose plan reads its
-   operands, none of them an application. */
-static bool planned_plain_app(Scheme_App_Rec *app, int i) {
-  Scheme_Object *o = app->args[i];
-  return SCHEME_APP_EVAL_KINDS(app)[i] == SCHEME_EVAL_PLAIN_APP && SCHEME_APP_HAS_PLAN(o) &&
-         SCHEME_APP_PLAN(o)->form != SCHEME_PLAN_NONE;
 }
 
 void scheme_settle_app_plan(Scheme_App_Rec *app) {
@@ -455,29 +444,11 @@ void scheme_settle_app_plan(Scheme_App_Rec *app) {
   plan->form = SCHEME_PLAN_NONE;
   plan->first = 0;
   plan->second = 0;
-  if (!op) return;
-  /* the last operand an application whose plan reads plain operands */
-  bool plain_last = planned_plain_app(app, n);
-  if (n == 1 && plain_last) {
-    plan->form = SCHEME_PLAN_APP;
-    return;
-  }
-  if (n == 2 && planned_plain_app(app, 1)) {
-    if (plain_last) {
-      plan->form = SCHEME_PLAN_APP_APP;
-    } else if (kinds[2] == SCHEME_EVAL_LOCAL) {
-      plan->form = SCHEME_PLAN_APP_LOCAL;
-      plan->second = SCHEME_LOCAL_POS(app->args[2]) - n;
-    }
-    return;
-  }
   /* positions from the node's top, above its n operand slots */
   int first = kinds[1] == SCHEME_EVAL_LOCAL ? SCHEME_LOCAL_POS(app->args[1]) - n : -1;
   if (first < 0 || first > 255) return;
   plan->first = (unsigned char)first;
-  if (plain_last) {
-    plan->form = SCHEME_PLAN_LOCAL_APP;
-  } else if (n == 1) {
+  if (n == 1) {
     plan->form = SCHEME_PLAN_LOCAL;
   } else if (kinds[2] == SCHEME_EVAL_LOCAL) {
     plan->form = SCHEME_PLAN_LOCAL_LOCAL;

@@ -475,143 +475,6 @@ static inline __attribute__((always_inline)) Scheme_Object *fixnum_op(int op, in
   return nullptr;
 }
 
-/* Whether an application node's global still holds the primitive of its
-   plan; the node has one or two operands. */
-static inline __attribute__((always_inline)) bool plan_holds(Scheme_App_Rec *app) {
-  return (Scheme_Object *)((Scheme_Bucket *)app->args[0])->val == SCHEME_APP_PLAN(app)->prim;
-}
-
-static Scheme_Object *__attribute__((noinline, regparm(2))) planned_app(Scheme_App_Rec *app, Scheme_Object **top);
-
-/* The value of a plain node of one or two operands by its plan, its global
-   holding the plan's primitive; null when the operation gives nothing on
-   them or the plan does not say where they are. */
-static inline __attribute__((always_inline)) Scheme_Object *planned_app_now(Scheme_App_Rec *app, Scheme_Object **top) {
-  const Scheme_App_Plan *plan = SCHEME_APP_PLAN(app);
-  intptr_t a, b, r;
-  switch (plan->form) {
-    case SCHEME_PLAN_LOCAL:
-      a = (intptr_t)top[plan->first];
-      top[-1] = (Scheme_Object *)a;
-      return fixnum_op1<true>(plan->op, a);
-    case SCHEME_PLAN_LOCAL_ADDEND:
-      a = (intptr_t)top[plan->first];
-      top[-2] = (Scheme_Object *)a;
-      top[-1] = app->args[2];
-      return (a & 1) && !__builtin_add_overflow(a, plan->second, &r) ? (Scheme_Object *)r : nullptr;
-    case SCHEME_PLAN_LOCAL_LOCAL:
-      a = (intptr_t)top[plan->first];
-      b = (intptr_t)top[plan->second];
-      break;
-    case SCHEME_PLAN_LOCAL_FIXNUM:
-    case SCHEME_PLAN_LOCAL_CONSTANT:
-      a = (intptr_t)top[plan->first];
-      b = plan->second;
-      break;
-    default: return nullptr;
-  }
-  top[-2] = (Scheme_Object *)a;
-  top[-1] = (Scheme_Object *)b;
-  return fixnum_op2(plan->op, a, b);
-}
-
-/* The value of the last operand of a node of form SCHEME_PLAN_APP or
-   SCHEME_PLAN_LOCAL_APP by its own plan, computed below the node's n
-   slots; null when that is not how it is computed. */
-static inline __attribute__((always_inline)) Scheme_Object *planned_last_operand(Scheme_App_Rec *app, int n,
-                                                                                 Scheme_Object **top) {
-  Scheme_App_Rec *last = (Scheme_App_Rec *)app->args[n];
-  return plan_holds(last) ? planned_app_now(last, top - n) : nullptr;
-}
-
-/* The value of the last operand of a node of form SCHEME_PLAN_LOCAL_APP,
-   or null. */
-static Scheme_Object *__attribute__((noinline, regparm(2))) planned_operand(Scheme_App_Rec *app, Scheme_Object **top) {
-  return planned_last_operand(app, 2, top);
-}
-
-/* The two fixnum operands of a node of form SCHEME_PLAN_LOCAL_LOCAL,
-   SCHEME_PLAN_LOCAL_FIXNUM or SCHEME_PLAN_LOCAL_APP into their slots below
-   `top`; false when one is not a fixnum or is not computed by its plan. */
-static inline __attribute__((always_inline)) bool planned_fixnums(Scheme_App_Rec *app, const Scheme_App_Plan *plan,
-                                                                  Scheme_Object **top, intptr_t *a, intptr_t *b) {
-  *a = (intptr_t)top[plan->first];
-  if (plan->form == SCHEME_PLAN_LOCAL_FIXNUM) {
-    *b = plan->second;
-    if (!(*a & 1)) return false;
-  } else if (plan->form == SCHEME_PLAN_LOCAL_APP) {
-    if (!(*a & 1)) return false;
-    *b = (intptr_t)planned_operand(app, top);
-    if (!(*b & 1)) return false; /* (null too) */
-  } else {
-    *b = (intptr_t)top[plan->second];
-    if (!(*a & *b & 1)) return false;
-  }
-  top[-2] = (Scheme_Object *)*a;
-  top[-1] = (Scheme_Object *)*b;
-  return true;
-}
-
-/* The outcome of a branch's test of kind SCHEME_EVAL_COMPARISON_TEST on two
-   fixnums, such as (< i n): 1 true, 0 false, -1 when the test is to be
-   evaluated (another value in the global, an operand of another kind). */
-static inline __attribute__((always_inline)) int planned_comparison(Scheme_Object *o) {
-  Scheme_App_Rec *app = (Scheme_App_Rec *)o;
-  const Scheme_App_Plan *plan = SCHEME_APP_PLAN(app);
-  intptr_t a, b;
-  if (!plan_holds(app) || !planned_fixnums(app, plan, MZ_RUNSTACK, &a, &b)) return -1;
-  int outcome = a < b ? 1 : a == b ? 2 : 4;
-  return (outcome & plan->outcomes) != 0;
-}
-
-/* planned_app_now out of line, for the nested forms as well: then the
-   operand's operation gives nothing when the node's does not either. */
-static Scheme_Object *__attribute__((noinline, regparm(2))) planned_app(Scheme_App_Rec *app, Scheme_Object **top) {
-  const Scheme_App_Plan *plan = SCHEME_APP_PLAN(app);
-  if (plan->form == SCHEME_PLAN_APP) {
-    Scheme_Object *v = planned_last_operand(app, 1, top);
-    if (!v) return nullptr;
-    top[-1] = v;
-    return fixnum_op1<true>(plan->op, (intptr_t)v);
-  }
-  if (plan->form == SCHEME_PLAN_LOCAL_APP) {
-    intptr_t a = (intptr_t)top[plan->first];
-    Scheme_Object *v = planned_last_operand(app, 2, top);
-    if (!v) return nullptr;
-    top[-2] = (Scheme_Object *)a;
-    top[-1] = v;
-    return fixnum_op2(plan->op, a, (intptr_t)v);
-  }
-  if (plan->form >= SCHEME_PLAN_APP_LOCAL) {
-    Scheme_App_Rec *first = (Scheme_App_Rec *)app->args[1];
-    Scheme_Object *a = plan_holds(first) ? planned_app_now(first, top - 2) : nullptr;
-    if (!a) return nullptr;
-    top[-2] = a;
-    Scheme_Object *b = plan->form == SCHEME_PLAN_APP_LOCAL ? top[plan->second] : planned_last_operand(app, 2, top);
-    if (!b) return nullptr;
-    top[-1] = b;
-    return fixnum_op2(plan->op, (intptr_t)a, (intptr_t)b);
-  }
-  return planned_app_now(app, top);
-}
-
-/* Whether a plain node's value comes from its plan: one or two operands
-   where the plan says, and its global holding the plan's primitive. */
-static inline __attribute__((always_inline)) bool plan_applies(Scheme_App_Rec *app) {
-  return app->so.keyex != 3 && SCHEME_APP_PLAN(app)->form != SCHEME_PLAN_NONE && plan_holds(app);
-}
-
-/* The sum or difference of a node of form SCHEME_PLAN_LOCAL_ADDEND, such
-   as (+ i 1), whose global holds its plan's primitive, or null. */
-static inline __attribute__((always_inline)) Scheme_Object *planned_sum(Scheme_App_Rec *app) {
-  const Scheme_App_Plan *plan = SCHEME_APP_PLAN(app);
-  Scheme_Object **top = MZ_RUNSTACK;
-  intptr_t a = (intptr_t)top[plan->first], r;
-  top[-2] = (Scheme_Object *)a;
-  top[-1] = app->args[2];
-  return (a & 1) && !__builtin_add_overflow(a, plan->second, &r) ? (Scheme_Object *)r : nullptr;
-}
-
 /* The word of an operand that is read without an evaluation that could run
    code: a constant, a local, a boxed local or a global; `stack` is the value
    stack as the operand sees it, below the application's reserved slots.
@@ -781,11 +644,6 @@ static inline __attribute__((always_inline)) bool plain_operand_now(int kind, Sc
   if constexpr (depth > 1) {
     if (kind == SCHEME_EVAL_PLAIN_APP) {
       Scheme_App_Rec *app = (Scheme_App_Rec *)o;
-      if (plan_applies(app)) {
-        if (!(v = planned_app_now(app, stack))) return false;
-        *w = (intptr_t)v;
-        return true;
-      }
       Scheme_Object *rator = global_primitive(app);
       if (!rator) return false;
       /* its operands are plain; of three, it is vector-set!, which only
@@ -846,8 +704,78 @@ static inline __attribute__((always_inline)) Scheme_Object *plain_app_op_now(Sch
   }
 }
 
+/* Whether an application node's global still holds the primitive of its
+   plan; the node has one or two operands. */
+static inline __attribute__((always_inline)) bool plan_holds(Scheme_App_Rec *app) {
+  return (Scheme_Object *)((Scheme_Bucket *)app->args[0])->val == SCHEME_APP_PLAN(app)->prim;
+}
+
+/* The two fixnum operands of a node of form SCHEME_PLAN_LOCAL_LOCAL or
+   SCHEME_PLAN_LOCAL_FIXNUM into their slots below `top`; false when one is
+   not a fixnum. */
+static inline __attribute__((always_inline)) bool planned_fixnums(const Scheme_App_Plan *plan, Scheme_Object **top,
+                                                                  intptr_t *a, intptr_t *b) {
+  *a = (intptr_t)top[plan->first];
+  if (plan->form == SCHEME_PLAN_LOCAL_FIXNUM) {
+    *b = plan->second;
+    if (!(*a & 1)) return false;
+  } else {
+    *b = (intptr_t)top[plan->second];
+    if (!(*a & *b & 1)) return false;
+  }
+  top[-2] = (Scheme_Object *)*a;
+  top[-1] = (Scheme_Object *)*b;
+  return true;
+}
+
+/* The outcome of a branch's test of kind SCHEME_EVAL_COMPARISON_TEST on two
+   fixnums, such as (< i n): 1 true, 0 false, -1 when the test is to be
+   evaluated (another value in the global, an operand of another kind). */
+static inline __attribute__((always_inline)) int planned_comparison(Scheme_Object *o) {
+  Scheme_App_Rec *app = (Scheme_App_Rec *)o;
+  const Scheme_App_Plan *plan = SCHEME_APP_PLAN(app);
+  intptr_t a, b;
+  if (!plan_holds(app) || !planned_fixnums(plan, MZ_RUNSTACK, &a, &b)) return -1;
+  int outcome = a < b ? 1 : a == b ? 2 : 4;
+  return (outcome & plan->outcomes) != 0;
+}
+
+/* The value of a plain node of one or two operands by its plan, its global
+   holding the plan's primitive; null when the operation gives nothing on
+   them or the plan does not say where they are. */
+static Scheme_Object *__attribute__((noinline, regparm(2))) planned_app(Scheme_App_Rec *app, Scheme_Object **top) {
+  const Scheme_App_Plan *plan = SCHEME_APP_PLAN(app);
+  intptr_t a = (intptr_t)top[plan->first], b, r;
+  switch (plan->form) {
+    case SCHEME_PLAN_LOCAL:
+      top[-1] = (Scheme_Object *)a;
+      return fixnum_op1<true>(plan->op, a);
+    case SCHEME_PLAN_LOCAL_ADDEND:
+      top[-2] = (Scheme_Object *)a;
+      top[-1] = app->args[2];
+      return (a & 1) && !__builtin_add_overflow(a, plan->second, &r) ? (Scheme_Object *)r : nullptr;
+    case SCHEME_PLAN_LOCAL_LOCAL: b = (intptr_t)top[plan->second]; break;
+    case SCHEME_PLAN_LOCAL_FIXNUM:
+    case SCHEME_PLAN_LOCAL_CONSTANT: b = plan->second; break;
+    default: return nullptr;
+  }
+  top[-2] = (Scheme_Object *)a;
+  top[-1] = (Scheme_Object *)b;
+  return fixnum_op2(plan->op, a, b);
+}
+
+/* The sum or difference of a node of form SCHEME_PLAN_LOCAL_ADDEND, such
+   as (+ i 1), whose global holds its plan's primitive, or null. */
+static inline __attribute__((always_inline)) Scheme_Object *planned_sum(Scheme_App_Rec *app) {
+  const Scheme_App_Plan *plan = SCHEME_APP_PLAN(app);
+  Scheme_Object **top = MZ_RUNSTACK;
+  intptr_t a = (intptr_t)top[plan->first], r;
+  top[-2] = (Scheme_Object *)a;
+  top[-1] = app->args[2];
+  return (a & 1) && !__builtin_add_overflow(a, plan->second, &r) ? (Scheme_Object *)r : nullptr;
+}
+
 static Scheme_Object *__attribute__((noinline)) plain_operand_app(Scheme_Object *o, Scheme_Object **top) {
-  if (plan_applies((Scheme_App_Rec *)o)) return planned_app_now((Scheme_App_Rec *)o, top);
   return plain_app_now<1, false>(o, top);
 }
 
@@ -859,10 +787,8 @@ static Scheme_Object *__attribute__((noinline)) plain_operand_app(Scheme_Object 
 static Scheme_Object *__attribute__((noinline, noipa, optimize("optimize-sibling-calls")))
 eval_plain_app(Scheme_Object *o, int, Scheme_Object **, int) {
   Scheme_App_Rec *app = (Scheme_App_Rec *)o;
-  if (plan_applies(app)) {
+  if (app->so.keyex != 3 && plan_holds(app))
     if (Scheme_Object *v = planned_app(app, MZ_RUNSTACK)) return v;
-    return eval_nested_in_full(o, -1, NULL, 1);
-  }
   Scheme_Object *rator = global_primitive(app);
   if (!rator) return scheme_eval_loop(o, -1, NULL, 1);
   /* the most frequent after those of two fixnums */
@@ -882,16 +808,6 @@ eval_nested_app(Scheme_Object *o, int, Scheme_Object **, int) {
   if (!global_primitive((Scheme_App_Rec *)o)) return scheme_eval_loop(o, -1, NULL, 1);
   if (Scheme_Object *v = plain_app_now<SCHEME_EVAL_APP_DEPTH, true>(o, MZ_RUNSTACK)) return v;
   return eval_nested_in_full(o, -1, NULL, 1);
-}
-
-/* eval_nested_app for the operand of not in a branch's test, such as
-   (= (car placed) (+ row dist)) in (not (= (car placed) (+ row dist))), by
-   its plan when it has one. */
-static Scheme_Object *__attribute__((noinline, noipa, optimize("optimize-sibling-calls")))
-planned_test_app(Scheme_Object *o, int, Scheme_Object **, int) {
-  if (plan_applies((Scheme_App_Rec *)o))
-    if (Scheme_Object *v = planned_app((Scheme_App_Rec *)o, MZ_RUNSTACK)) return v;
-  return eval_nested_app(o, -1, NULL, 1);
 }
 
 /* The functions that evaluate nodes of the kinds that need an evaluation,
@@ -971,11 +887,6 @@ static inline Scheme_Object *loop_eval_by_kind(const Kind *kind, Scheme_Object *
     Scheme_Object *rator = (Scheme_Object *)((Scheme_Bucket *)((Scheme_App_Rec *)o)->args[0])->val;
     if (rator && !SCHEME_INTP(rator) && _SCHEME_TYPE(rator) == scheme_closure_type)
       return scheme_eval_loop(o, -1, NULL, 1);
-    /* such as (+ s (vector-ref v i)) or (car (cons k acc)) */
-    if (*kind == SCHEME_EVAL_NESTED_APP && plan_applies((Scheme_App_Rec *)o)) {
-      if (Scheme_Object *v = planned_app((Scheme_App_Rec *)o, MZ_RUNSTACK)) return v;
-      return eval_nested_in_full(o, -1, NULL, 1);
-    }
   }
   if (*kind == SCHEME_EVAL_PLAIN_APP) {
     Scheme_App_Rec *app = (Scheme_App_Rec *)o;
@@ -1346,7 +1257,7 @@ eval_top:
         /* below the slot of not's operand, which takes the value */
         MZ_RUNSTACK -= 1;
         /* (the operand's kind is one below the test's) */
-        test = b->so.keyex == SCHEME_EVAL_NESTED_APP ? branch_test_now(test) : planned_test_app(test, -1, NULL, 1);
+        test = b->so.keyex == SCHEME_EVAL_NESTED_APP ? branch_test_now(test) : eval_nested_app(test, -1, NULL, 1);
         MZ_RUNSTACK[0] = test;
         MZ_RUNSTACK += 1;
         obj = SCHEME_FALSEP(test) ? b->tbranch : b->fbranch;

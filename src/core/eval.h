@@ -89,10 +89,10 @@ enum {
 /* Whether a node of this kind needs an evaluation (can run code). */
 #define SCHEME_EVAL_KIND_EVALUATES(kind) ((kind) >= SCHEME_EVAL_GENERAL)
 /* The kind of a branch's test (in the branch's keyex only) that is a
-   comparison with a plan of form SCHEME_PLAN_LOCAL_LOCAL,
-   SCHEME_PLAN_LOCAL_FIXNUM or SCHEME_PLAN_LOCAL_APP, such as (< i n),
-   (= k 0) or (< i (vector-length v)): decided from the operands while the
-   global holds the plan's primitive, else evaluated in full. */
+   comparison with a plan of form SCHEME_PLAN_LOCAL_LOCAL or
+   SCHEME_PLAN_LOCAL_FIXNUM, such as (< i n) or (= k 0): decided from the
+   operands while the global holds the plan's primitive, else evaluated as
+   a test of kind SCHEME_EVAL_PLAIN_APP. */
 #define SCHEME_EVAL_COMPARISON_TEST 8
 
 /* What the linker settles for an application of a global to one or two
@@ -123,16 +123,6 @@ enum {
   /* the sum or difference of a local and a fixnum: second is what is added
      to the local's word */
   SCHEME_PLAN_LOCAL_ADDEND,
-  /* an application with a plan of one of the forms before as the only
-     operand, such as (car (cons k acc)), or as the second after a local,
-     such as (< i (vector-length v)) */
-  SCHEME_PLAN_APP,
-  SCHEME_PLAN_LOCAL_APP,
-  /* two operands, the first such an application, the second a local
-     (second: its position) or another such application, such as
-     (= (car placed) row) or (= (car placed) (+ row dist)) */
-  SCHEME_PLAN_APP_LOCAL,
-  SCHEME_PLAN_APP_APP,
 };
 #define SCHEME_APP_PLAN_OFFSET 20
 /* The plan of an application node of one or two operands with a global
