@@ -448,9 +448,19 @@ __attribute__((target("sse2"))) static void cut_by_lines(word *p, word sz)
     link = _mm_setr_epi32((int)(p + 4), 0, 0, 0);
     step = _mm_setr_epi32(16, 0, 0, 0);
   }
-  for (__m128i *q = (__m128i *)p, *end = (__m128i *)(p + HBLK_WORDS); q < end; q++) {
+  /* four stores a round, each with its own run of links */
+  __m128i step2 = _mm_add_epi32(step, step);
+  __m128i link1 = _mm_add_epi32(link, step), link2 = _mm_add_epi32(link, step2);
+  __m128i link3 = _mm_add_epi32(link1, step2), step4 = _mm_add_epi32(step2, step2);
+  for (__m128i *q = (__m128i *)p, *end = (__m128i *)(p + HBLK_WORDS); q < end; q += 4) {
     _mm_store_si128(q, link);
-    link = _mm_add_epi32(link, step);
+    _mm_store_si128(q + 1, link1);
+    _mm_store_si128(q + 2, link2);
+    _mm_store_si128(q + 3, link3);
+    link = _mm_add_epi32(link, step4);
+    link1 = _mm_add_epi32(link1, step4);
+    link2 = _mm_add_epi32(link2, step4);
+    link3 = _mm_add_epi32(link3, step4);
   }
 }
 

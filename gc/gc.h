@@ -300,6 +300,12 @@ void GC_remove_root_range(void *start, void *end);
        }
      } */
 void GC_push_all_stack(void *start, void *end);
+/* The same, also writing into notes[0 .. room) the start of every object
+   the words point into (seldom one twice); answers how many, or -1 when
+   they do not fit (everything is marked all the same). While the words
+   stay as they are and are marked from in every collection, their objects
+   stay, and GC_push_all_stack over the notes marks what the words would. */
+long GC_push_all_stack_noting(void *start, void *end, void **notes, long room);
 void GC_drain_mark_stack(void);
 /* Mark bit of the object containing address; 1 for an address outside
    the collected heap (such memory is never reclaimed). */

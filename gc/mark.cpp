@@ -193,35 +193,92 @@ static inline __attribute__((always_inline)) void mark_block_of(struct mark_bloc
   c->descr = hhdr->hb_descr;
 }
 
-/* Drains up to MARK_CREDIT bytes. ALIGNED: every valid displacement is a
-   multiple of a word, so a word with low bits set is no object pointer
-   (fixnums, type words) and is passed over before anything else. */
+/* What the drain of the mark stack keeps at hand: the top of the stack,
+   the block the last heap word pointed into, and the object found last,
+   which is scanned next without going through the stack (the order is
+   that of pushing it and taking it back at once). */
+struct marker {
+  mse *top;
+  struct mark_block c;
+  word *next;
+  word next_len;
+};
+
+/* Marks the object obj, word k of the current block, and queues its
+   contents. */
+static inline __attribute__((always_inline)) void mark_object(struct marker *m, word *obj, word k)
+{
+  word *mw = &m->c.marks[k >> 5];
+  word bits = *mw;
+  unsigned char was_set;
+  /* the bit k mod 32, tested and set at once */
+  __asm__("btsl %2, %0" : "+r"(bits), "=@ccc"(was_set) : "r"(k));
+  if (was_set) return;
+  *mw = bits;
+  word descr = m->c.descr;
+  if (descr == 0) return;
+  if (descr > MARK_PIECE_BYTES) {
+    PUSH_ENTRY(m->top, obj, descr);
+    return;
+  }
+  if (m->next != 0) PUSH_ENTRY(m->top, m->next, m->next_len);
+  m->next = obj;
+  m->next_len = descr;
+}
+
+/* Marks from one word of a scanned object. ALIGNED: every valid
+   displacement is a multiple of a word, so a word with low bits set
+   (fixnums, type words) is no object pointer and is passed over first. */
+template <bool ALIGNED>
+static inline __attribute__((always_inline)) void mark_word(struct marker *m, word w, word least, word span)
+{
+  if (ALIGNED && (w & 3) != 0) return;
+  /* one compare: below least the difference wraps around */
+  if (w - least >= span) return;
+  /* no object starts there; the black list would not take it either */
+  if (!ALIGNED && !GC_modws_valid_offsets[w & 3]) return;
+  /* the objects an object points to often share a block */
+  if ((w & ~(word)HBLKMASK) != m->c.block) mark_block_of(&m->c, w);
+  word displ = HBLKDISPL(w);
+  word d = m->c.map[displ];
+  if (d == OBJ_INVALID) {
+    GC_add_to_black_list_normal(w);
+    return;
+  }
+  if (ALIGNED && d == 0) {
+    /* At an object's start the word is the object's address: scanning the
+       object need not wait for the map's entry (a list is marked cell
+       after cell, each found from the one before). */
+    mark_object(m, (word *)w, BYTES_TO_WORDS(displ));
+    return;
+  }
+  word k = BYTES_TO_WORDS(displ) - d;
+  mark_object(m, (word *)(m->c.block + WORDS_TO_BYTES(k)), k);
+}
+
+/* Drains up to MARK_CREDIT bytes. Objects of four words (pairs, boxes)
+   are scanned without a loop. */
 template <bool ALIGNED>
 static void mark_from_mark_stack(void)
 {
-  mse *top = GC_mark_stack_top;
   const word least = GC_least_plausible_heap_addr;
-  /* one compare: below least the difference wraps around */
   const word span = GC_greatest_plausible_heap_addr - least;
+  struct marker m = {GC_mark_stack_top, {1, GC_invalid_map, 0, 0}, 0, 0}; /* no block yet */
   signed_word credit = MARK_CREDIT;
-  struct mark_block c = {1, GC_invalid_map, 0, 0}; /* no block yet */
-  /* The object marked last is scanned next without going through the
-     stack: the order is that of pushing it and taking it back at once. */
-  word *next = 0;
-  word next_len = 0;
   while (credit > 0) {
     word *start;
     word len;
-    if (next != 0) {
-      start = next;
-      len = next_len;
-      next = 0;
+    if (m.next != 0) {
+      start = m.next;
+      len = m.next_len;
+      m.next = 0;
     } else {
+      mse *top = m.top;
       if (top < GC_mark_stack) break;
       start = top->mse_start;
       len = top->mse_descr;
       if (len <= MARK_PIECE_BYTES) {
-        top--;
+        m.top = top - 1;
       } else {
         top->mse_start = start + MARK_PIECE_BYTES / 4;
         top->mse_descr = len - MARK_PIECE_BYTES;
@@ -229,40 +286,17 @@ static void mark_from_mark_stack(void)
       }
     }
     credit -= (signed_word)len;
-    word *limit = start + len / 4;
-    for (word *q = start; q < limit; q++) {
-      word w = *q;
-      if (ALIGNED ? (w & 3) != 0 : false) continue;
-      if (w - least >= span) continue;
-      /* no object starts there; the black list would not take it either */
-      if (!ALIGNED && !GC_modws_valid_offsets[w & 3]) continue;
-      /* the objects an object points to often share a block */
-      if ((w & ~(word)HBLKMASK) != c.block) mark_block_of(&c, w);
-      word displ = HBLKDISPL(w);
-      word d = c.map[displ];
-      if (d == OBJ_INVALID) {
-        GC_add_to_black_list_normal(w);
-        continue;
-      }
-      word k = BYTES_TO_WORDS(displ) - d;
-      word *mw = &c.marks[k >> 5];
-      word bit = (word)1 << (k & 31);
-      if (*mw & bit) continue;
-      *mw |= bit;
-      word descr = c.descr;
-      if (descr == 0) continue;
-      if (next != 0) PUSH_ENTRY(top, next, next_len);
-      word *obj = (word *)(c.block + WORDS_TO_BYTES(k));
-      if (descr <= MARK_PIECE_BYTES) {
-        next = obj;
-        next_len = descr;
-      } else {
-        PUSH_ENTRY(top, obj, descr);
-      }
+    if (len == 16) {
+      mark_word<ALIGNED>(&m, start[0], least, span);
+      mark_word<ALIGNED>(&m, start[1], least, span);
+      mark_word<ALIGNED>(&m, start[2], least, span);
+      mark_word<ALIGNED>(&m, start[3], least, span);
+      continue;
     }
+    for (word *q = start, *limit = start + len / 4; q < limit; q++) mark_word<ALIGNED>(&m, *q, least, span);
   }
-  if (next != 0) PUSH_ENTRY(top, next, next_len);
-  GC_mark_stack_top = top;
+  if (m.next != 0) PUSH_ENTRY(m.top, m.next, m.next_len);
+  GC_mark_stack_top = m.top;
 }
 
 void GC_mark_from_mark_stack(void)
@@ -277,18 +311,77 @@ void GC_drain_mark_stack(void)
   while (!GC_mark_stack_empty()) GC_mark_from_mark_stack();
 }
 
-void GC_push_all_stack(void *start, void *end)
+/* Objects a stack scan has marked, or found marked, so that a word inside
+   one of them needs no second look: a deep stack holds the same few
+   addresses in every frame (code nodes, the procedure, the value-stack
+   segment its frames point into). Words are looked up by their own value
+   and, for objects of more than a block, by their block. */
+#define SEEN_WORDS 64
+#define SEEN_BLOCKS 16
+struct seen_objects {
+  word words[SEEN_WORDS];
+  word lo[SEEN_BLOCKS], span[SEEN_BLOCKS]; /* span 0: empty */
+};
+
+static inline unsigned seen_word_slot(word w) { return (w >> 2) % SEEN_WORDS; }
+static inline unsigned seen_block_slot(word w) { return (w >> LOG_HBLKSIZE) % SEEN_BLOCKS; }
+
+/* Marks from the words of [start, end) with stack strictness. With a
+   notes array, also writes there the start of each object the words hit
+   (as far as the caches above tell, each once), and answers how many, or
+   -1 when more than `room` would be needed. */
+static long push_stack_words(word *p, word *e, word *notes, long room)
 {
-  word *p = (word *)(((word)start + 3) & ~(word)3);
-  word *e = (word *)((word)end & ~(word)3);
   const word least = GC_least_plausible_heap_addr;
-  const word greatest = GC_greatest_plausible_heap_addr;
+  const word span = GC_greatest_plausible_heap_addr - least;
   mse *top = GC_mark_stack_top;
+  struct seen_objects seen;
+  long noted = 0;
+  /* 0 is below every heap address: no word matches an empty slot */
+  memset(&seen, 0, sizeof seen);
   for (; p < e; p++) {
     word w = *p;
-    if (w >= least && w < greatest) top = mark_stack_word(w, top);
+    if (w - least >= span) continue;
+    word *sw = &seen.words[seen_word_slot(w)];
+    if (*sw == w) continue;
+    unsigned b = seen_block_slot(w);
+    if (w - seen.lo[b] < seen.span[b]) continue;
+    ptr_t base = object_base(w);
+    if (base == 0) {
+      GC_add_to_black_list_stack(w);
+      continue;
+    }
+    hdr *hhdr = HDR(base);
+    word k = BYTES_TO_WORDS(HBLKDISPL(base));
+    word *mw = &hhdr->hb_marks[k >> 5];
+    word bit = (word)1 << (k & 31);
+    if (!(*mw & bit)) {
+      *mw |= bit;
+      if (hhdr->hb_descr != 0) PUSH_ENTRY(top, base, hhdr->hb_descr);
+    }
+    *sw = w;
+    if (hhdr->hb_sz > HBLK_WORDS) {
+      seen.lo[b] = (word)base;
+      seen.span[b] = WORDS_TO_BYTES(hhdr->hb_sz);
+    }
+    if (notes) {
+      if (noted < room) notes[noted] = (word)base;
+      noted++;
+    }
   }
   GC_mark_stack_top = top;
+  return noted <= room ? noted : -1;
+}
+
+void GC_push_all_stack(void *start, void *end)
+{
+  push_stack_words((word *)(((word)start + 3) & ~(word)3), (word *)((word)end & ~(word)3), 0, 0);
+}
+
+long GC_push_all_stack_noting(void *start, void *end, void **notes, long room)
+{
+  return push_stack_words((word *)(((word)start + 3) & ~(word)3), (word *)((word)end & ~(word)3), (word *)notes,
+                          room);
 }
 
 /* The contents of an object, by its block's descriptor. */

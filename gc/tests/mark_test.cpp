@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -251,6 +252,53 @@ TEST(Mark, LongListIsFullyMarked)
   list_root[0] = 0;
 }
 
+/* A tree of four-word objects whose every word leads on: to the next
+   node, to a large object, to the middle of an object (which does not
+   keep it) or nowhere (a fixnum), so that each word position is followed
+   and the objects found meanwhile wait their turn. */
+static void *quad_root[1];
+
+static void *__attribute__((noinline)) build_quad(int depth, int *serial, std::vector<Hidden> *kept, int *fin,
+                                                   int *middles)
+{
+  void **node = (void **)GC_alloc(16);
+  kept->push_back(Hidden(node));
+  /* a dead neighbour: what lies past a node holds nothing that leads on */
+  GC_alloc(16);
+  for (int i = 0; i < 4; i++) {
+    int n = (*serial)++;
+    if (depth > 0) {
+      node[i] = build_quad(depth - 1, serial, kept, fin, middles);
+    } else if (n % 4 == 0) {
+      node[i] = GC_alloc(3000);
+      kept->push_back(Hidden(node[i]));
+    } else if (n % 4 == 1) {
+      track_into(&node[i], 16, 12, fin); /* displacement 12 is never registered */
+      (*middles)++;
+    } else {
+      node[i] = (void *)(word)(2 * n + 1);
+    }
+  }
+  return node;
+}
+
+TEST(Mark, EveryWordOfFourWordObjectsIsFollowed)
+{
+  GC_add_root(quad_root);
+  static int fin = 0;
+  std::vector<Hidden> kept;
+  int serial = 0, middles = 0;
+  quad_root[0] = build_quad(6, &serial, &kept, &fin, &middles);
+  collect_clean();
+  int unmarked = 0;
+  for (auto &h : kept) unmarked += !GC_is_object_marked(h.get());
+  EXPECT_EQ(unmarked, 0);
+  EXPECT_EQ(fin, middles);
+  EXPECT_GT(middles, 1000);
+  EXPECT_EQ(heap_problems(), "");
+  quad_root[0] = 0;
+}
+
 /* -------------------------------------------------------- false pointers */
 
 struct Cell {
@@ -458,6 +506,61 @@ TEST(PushLastRoots, HookMarksSavedStackCopies)
   collect_clean();
   for (int i = 0; i < 3; i++) EXPECT_EQ(fin[i], 1) << i;
   saved_copy[0] = 0;
+}
+
+/* A scan passes over words it has already seen inside a marked object; it
+   must not pass over a word of another object next to one: small objects
+   sharing a block, the later blocks of large ones, words repeated far
+   apart. Each object is referred to by some of the copy's words only. */
+static const int kCopyWords = 600;
+static word *mixed_copy[1];
+
+static void push_mixed_copy(int)
+{
+  if (mixed_copy[0]) GC_push_all_stack(mixed_copy[0], mixed_copy[0] + kCopyWords);
+  GC_drain_mark_stack();
+}
+
+TEST(PushLastRoots, EveryObjectAStackCopyPointsIntoSurvives)
+{
+  struct Kind {
+    size_t bytes, offset;
+    int count, repeats;
+  } kinds[] = {
+      {16, 0, 120, 1},       /* many to a block, each named once */
+      {16, 12, 60, 3},       /* interior, repeated */
+      {48, 20, 40, 2},
+      {3 * 4096, 0, 6, 1},   /* large: at its start only */
+      {3 * 4096, 9000, 6, 4}, /* large: in its third block only */
+      {20000, 4100, 4, 3},
+  };
+  GC_add_root(mixed_copy);
+  mixed_copy[0] = (word *)GC_alloc_ptrfree(kCopyWords * sizeof(word));
+  memset(mixed_copy[0], 0, kCopyWords * sizeof(word));
+  static int fin[6];
+  memset(fin, 0, sizeof fin);
+  std::mt19937 rng(7);
+  std::vector<int> order;
+  int n = 0, objects = 0;
+  for (int k = 0; k < 6; k++) {
+    for (int i = 0; i < kinds[k].count; i++, objects++) {
+      int first = n;
+      track_into((void **)&mixed_copy[0][n++], kinds[k].bytes, kinds[k].offset, &fin[k]);
+      for (int r = 1; r < kinds[k].repeats; r++) mixed_copy[0][n++] = mixed_copy[0][first];
+    }
+  }
+  ASSERT_LE(n, kCopyWords);
+  /* spread the repeats and neighbours over the copy */
+  std::shuffle(mixed_copy[0], mixed_copy[0] + n, rng);
+  GC_push_last_roots_hook = push_mixed_copy;
+  collect_clean();
+  for (int k = 0; k < 6; k++) EXPECT_EQ(fin[k], 0) << "kind " << k;
+  GC_push_last_roots_hook = 0;
+  collect_clean();
+  int freed = 0;
+  for (int k = 0; k < 6; k++) freed += fin[k];
+  EXPECT_EQ(freed, objects);
+  mixed_copy[0] = 0;
 }
 
 /* Weak-key pairs in pointer-free memory: a value is marked only when its

@@ -426,13 +426,28 @@ typedef struct Stack_Registry {
   void *chain_top;
 } Stack_Registry;
 
+/* A saved copy does not change until it is saved again: the first
+   collection that marks from a large one notes the objects its words point
+   into, after the words in the same block, and the later ones mark from
+   those notes (a few hundred words where the copy has a quarter million). */
 typedef struct Registry_Entry {
   Stack_Registry *record;
-  long size; /* bytes of saved words in use */
-  long done; /* contents pushed in this marking */
+  long size;     /* bytes of saved words in use */
+  long done;     /* contents pushed in this marking */
+  long capacity; /* bytes for saved words; the notes follow them */
+  long room;     /* notes the block has room for (0: none) */
+  long notes;    /* notes made since the words were saved; -1 none yet, -2 too many */
 } Registry_Entry;
 
 #define REG_WORDS(r) ((void *)((r) + 1))
+/* A deep stack points into about a hundred and fifty objects a megabyte
+   (code, procedures, value-stack segments); a copy that points into more
+   is marked from its words. Little room, so that copies take hardly more
+   memory and collections come when they did. */
+#define NOTES_MIN_BYTES (32L << 10)
+#define NOTES_ROOM 512
+
+static inline void **entry_notes(Registry_Entry *e) { return (void **)((char *)REG_WORDS(e->record) + e->capacity); }
 
 static Registry_Entry *registry_table; /* a registered root; the block is pointer-free */
 static long registry_count, registry_capacity;
@@ -458,13 +473,19 @@ static void registry_reserve(void) {
 static Stack_Registry *registry_new(long size) {
   if (!registry_capacity) REGISTER_SO(registry_table);
   registry_reserve();
-  Stack_Registry *r = (Stack_Registry *)scheme_malloc_atomic(sizeof(Stack_Registry) + (size ? size : 4));
+  long capacity = (size + 3) & ~3L;
+  long room = size >= NOTES_MIN_BYTES ? NOTES_ROOM : 0;
+  Stack_Registry *r =
+      (Stack_Registry *)scheme_malloc_atomic(sizeof(Stack_Registry) + (capacity ? capacity : 4) + room * sizeof(void *));
   r->kept = 0;
   r->index = registry_count++;
   Registry_Entry *e = &registry_table[r->index];
   e->record = r;
   e->size = size;
   e->done = 1; /* nothing worth pushing until the copy is filled */
+  e->capacity = capacity;
+  e->room = room;
+  e->notes = -1;
   return r;
 }
 
@@ -472,6 +493,20 @@ static void registry_filled(Stack_Registry *r, long size) {
   Registry_Entry *e = &registry_table[r->index];
   e->size = size;
   e->done = 0;
+  e->notes = -1;
+}
+
+/* Marks from the saved words of an entry, or from its notes of them. */
+static void push_saved_words(Registry_Entry *e) {
+  void *words = REG_WORDS(e->record);
+  if (e->notes >= 0) {
+    GC_push_all_stack(entry_notes(e), entry_notes(e) + e->notes);
+  } else if (e->room && e->notes == -1) {
+    e->notes = GC_push_all_stack_noting(words, (char *)words + e->size, entry_notes(e), e->room);
+    if (e->notes < 0) e->notes = -2;
+  } else {
+    GC_push_all_stack(words, (char *)words + e->size);
+  }
 }
 
 long scheme_stack_registry_count(void) { return registry_count; }
@@ -490,7 +525,7 @@ static void mark_saved_stacks(void) {
       Registry_Entry *e = &registry_table[i];
       if (e->done || !GC_is_start_marked(e->record)) continue;
       e->done = 1;
-      GC_push_all_stack(REG_WORDS(e->record), (char *)REG_WORDS(e->record) + e->size);
+      push_saved_words(e);
       GC_drain_mark_stack();
       if (GC_mark_state_invalid()) return;
       more = 1;

@@ -285,9 +285,12 @@ static void note_deep_stack_dirty(void) {
   scheme_fuel_counter = 0; /* the next application takes the slow path */
 }
 
+static int move_deep_frames_before_switch(void);
+
 static void __attribute__((noinline)) fuel_spent(void) {
   if (deep_stack_dirty) clear_dead_stack();
   if (scheme_memory_attention) scheme_memory_safe_point();
+  if (move_deep_frames_before_switch()) return;
   scheme_thread_block(0);
   scheme_current_thread->ran_some = 1;
 }
@@ -1466,8 +1469,42 @@ static void __attribute__((noinline)) run_overflow_function(void) {
   p->overflow = o->prev;
 }
 
+/* A thread whose fuel ends deep in a computation while another may run
+   first moves its frames into an overflow copy: the next probe is made to
+   find the stack too deep, and the overflow runner's scheduler call makes
+   the switch on the shallow stack. The switch then copies a few frames
+   instead of the whole deep stack out and, for each return, back in; the
+   frames go out and back once, as at any overflow. When no probe comes
+   within a few applications, the thread yields where it is. */
+#define SWITCH_DEEP_BYTES (64L << 10)
+#define SWITCH_GRACE 64
+static void *probe_limit; /* the stack limit while a probe is made to fire, else null */
+
+static void end_forced_probe(void) {
+  scheme_stack_limit = probe_limit;
+  probe_limit = NULL;
+}
+
+static int move_deep_frames_before_switch(void) {
+  Scheme_Thread *p = scheme_current_thread;
+  if (probe_limit) {
+    end_forced_probe();
+    return 0;
+  }
+  char *here = (char *)__builtin_frame_address(0);
+  if (!p || !p->overflow_set || (char *)p->stack_start - here < SWITCH_DEEP_BYTES) return 0;
+  if (!scheme_thread_switch_may_happen(p)) return 0;
+  probe_limit = scheme_stack_limit;
+  /* above every frame the caller makes next */
+  scheme_stack_limit = here + 64;
+  scheme_fuel_counter = SWITCH_GRACE;
+  p->ran_some = 1;
+  return 1;
+}
+
 Scheme_Object *scheme_handle_stack_overflow(Scheme_Object *(*k)(void)) {
   Scheme_Thread *p = scheme_current_thread;
+  if (probe_limit) end_forced_probe();
   if (!p->overflow_set) return k();
   p->overflow_reply_fun = k;
   p->overflow_reply = NULL;

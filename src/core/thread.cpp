@@ -700,6 +700,10 @@ static int in_os_callback(Scheme_Thread *p) {
   return 0;
 }
 
+int scheme_thread_switch_may_happen(Scheme_Thread *p) {
+  return !no_switch_count && !os_callback_depth && (scheme_first_thread != p || p->next);
+}
+
 static void wait_for_os_callbacks(void *mark) {
   scheme_block_until(os_callback_is_innermost, NULL, (Scheme_Object *)mark, 0);
 }
@@ -1086,7 +1090,10 @@ void scheme_set_tail_buffer_size(int n) {
 
 static void clear_unused_stacks(Scheme_Thread *t) {
   if (!t->running) return;
-  if (!t->nestee && t->runstack_start && t->runstack) {
+  /* the saved top may be older than the array (a thread that left a
+     segment by an escape and was not switched out since): then nothing */
+  if (!t->nestee && t->runstack_start && t->runstack >= t->runstack_start &&
+      t->runstack <= t->runstack_start + t->runstack_size) {
     for (Scheme_Object **s = t->runstack_start; s < t->runstack; s++)
       if (s != t->runstack_tmp_keep) *s = NULL;
     if (t->tail_buffer)

@@ -180,6 +180,9 @@ extern int scheme_checking_ready; /* set while the scheduler polls a blocked thr
 extern long scheme_fuel_counter;
 
 void scheme_thread_block(float sleep_time); /* yield to the scheduler */
+/* Whether a yield of p now may switch to another thread (a hint: switching
+   is allowed, p is outside callbacks of the OS, and others exist). */
+int scheme_thread_switch_may_happen(Scheme_Thread *p);
 
 void scheme_init_thread(Scheme_Env *env);
 

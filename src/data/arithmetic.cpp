@@ -167,20 +167,42 @@ static inline Scheme_Object *flonum_op(int op, const Scheme_Object *a, const Sch
   }
 }
 
+/* Two exact integers of at most two digits each (below 2^60 in magnitude):
+   the sum or difference in a machine integer, the product by digits, and
+   only the result allocated; null for any other pair. An exact 0 operand
+   gives what generic_op gives, the other operand itself. */
+static inline Scheme_Object *small_exact_op(int op, const Scheme_Object *a, const Scheme_Object *b) {
+  int64_t x, y;
+  if (!num_small_exact(a, &x) || !num_small_exact(b, &y)) return nullptr;
+  switch (op) {
+    case OP_PLUS:
+      if (b == scheme_make_integer(0)) return (Scheme_Object *)a;
+      if (a == scheme_make_integer(0)) return (Scheme_Object *)b;
+      return scheme_make_bignum_from_long_long(x + y);
+    case OP_MINUS:
+      if (b == scheme_make_integer(0)) return (Scheme_Object *)a;
+      return scheme_make_bignum_from_long_long(x - y);
+    default: return num_small_product(x, y);
+  }
+}
+
 Scheme_Object *scheme_bin_plus(const Scheme_Object *a, const Scheme_Object *b) {
   if (SCHEME_INTP(a) && SCHEME_INTP(b)) return scheme_make_integer_value(SCHEME_INT_VAL(a) + SCHEME_INT_VAL(b));
   if (Scheme_Object *v = flonum_op(OP_PLUS, a, b)) return v;
+  if (Scheme_Object *v = small_exact_op(OP_PLUS, a, b)) return v;
   return generic_op(OP_PLUS, a, b);
 }
 
 Scheme_Object *scheme_bin_minus(const Scheme_Object *a, const Scheme_Object *b) {
   if (SCHEME_INTP(a) && SCHEME_INTP(b)) return scheme_make_integer_value(SCHEME_INT_VAL(a) - SCHEME_INT_VAL(b));
   if (Scheme_Object *v = flonum_op(OP_MINUS, a, b)) return v;
+  if (Scheme_Object *v = small_exact_op(OP_MINUS, a, b)) return v;
   return generic_op(OP_MINUS, a, b);
 }
 
 Scheme_Object *scheme_bin_mult(const Scheme_Object *a, const Scheme_Object *b) {
   if (Scheme_Object *v = flonum_op(OP_MULT, a, b)) return v;
+  if (Scheme_Object *v = small_exact_op(OP_MULT, a, b)) return v;
   return generic_op(OP_MULT, a, b);
 }
 
@@ -208,8 +230,15 @@ Scheme_Object *num_negate(const Scheme_Object *n) {
   if (argc == 2)                            \
     if (Scheme_Object *v = flonum_op(op, argv[0], argv[1])) return v;
 
+/* So do two short exact integers, such as a fixnum sum or product that
+   left the fixnums, or a running sum of two digits. */
+#define SMALL_EXACT_PAIR_AT_ONCE(op, argc, argv) \
+  if (argc == 2)                                 \
+    if (Scheme_Object *v = small_exact_op(op, argv[0], argv[1])) return v;
+
 static Scheme_Object *plus_prim(int argc, Scheme_Object **argv) {
   FLONUM_PAIR_AT_ONCE(OP_PLUS, argc, argv)
+  SMALL_EXACT_PAIR_AT_ONCE(OP_PLUS, argc, argv)
   if (!argc) return scheme_make_integer(0);
   Scheme_Object *r = argv[0];
   if (!SCHEME_NUMBERP(r)) scheme_raise_wrong_type("+", "number", 0, argc, argv);
@@ -223,6 +252,7 @@ static Scheme_Object *plus_prim(int argc, Scheme_Object **argv) {
 
 static Scheme_Object *minus_prim(int argc, Scheme_Object **argv) {
   FLONUM_PAIR_AT_ONCE(OP_MINUS, argc, argv)
+  SMALL_EXACT_PAIR_AT_ONCE(OP_MINUS, argc, argv)
   Scheme_Object *r = argv[0];
   if (!SCHEME_NUMBERP(r)) scheme_raise_wrong_type("-", "number", 0, argc, argv);
   if (argc == 1) {
@@ -239,6 +269,7 @@ static Scheme_Object *minus_prim(int argc, Scheme_Object **argv) {
 
 static Scheme_Object *mult_prim(int argc, Scheme_Object **argv) {
   FLONUM_PAIR_AT_ONCE(OP_MULT, argc, argv)
+  SMALL_EXACT_PAIR_AT_ONCE(OP_MULT, argc, argv)
   if (!argc) return scheme_make_integer(1);
   Scheme_Object *r = argv[0];
   if (!SCHEME_NUMBERP(r)) scheme_raise_wrong_type("*", "number", 0, argc, argv);
@@ -270,7 +301,11 @@ static Scheme_Object *div_prim(int argc, Scheme_Object **argv) {
 static Scheme_Object *add_one(Scheme_Object *o, int d, const char *name, int argc, Scheme_Object **argv) {
   switch (num_kind(o)) {
     case NK_FIX: return scheme_make_integer_value(SCHEME_INT_VAL(o) + d);
-    case NK_BIG: return d > 0 ? scheme_bignum_add1(o) : scheme_bignum_sub1(o);
+    case NK_BIG: {
+      int64_t v;
+      if (num_small_exact(o, &v)) return scheme_make_bignum_from_long_long(v + d);
+      return d > 0 ? scheme_bignum_add1(o) : scheme_bignum_sub1(o);
+    }
     case NK_RAT: return d > 0 ? scheme_rational_add1(o) : scheme_rational_sub1(o);
     case NK_DBL: return scheme_make_double(SCHEME_DBL_VAL(o) + d);
     case NK_CPX: return d > 0 ? scheme_complex_add1(o) : scheme_complex_sub1(o);

@@ -105,7 +105,30 @@ Scheme_Object *num_make_big_from_u64(int pos, unsigned long long m) {
 Scheme_Object *scheme_make_bignum_from_long_long(long long v) {
   if (v >= SCHEME_MIN_FIXNUM && v <= SCHEME_MAX_FIXNUM) return scheme_make_integer((long)v);
   unsigned long long m = v < 0 ? (unsigned long long)0 - (unsigned long long)v : (unsigned long long)v;
-  return num_make_big_from_u64(v >= 0, m);
+  if (m >> 60) return num_make_big_from_u64(v >= 0, m);
+  /* two digits, the high one not zero: outside the fixnums, |v| >= 2^30 */
+  Scheme_Small_Bignum *b = alloc_small_bignum();
+  b->b.pos = v >= 0;
+  b->b.len = 2;
+  b->room[0] = (bigdig)(m & MASK);
+  b->room[1] = (bigdig)(m >> 30);
+  return (Scheme_Object *)b;
+}
+
+Scheme_Object *num_small_product(int64_t x, int64_t y) {
+  uint64_t a = x < 0 ? 0 - (uint64_t)x : (uint64_t)x, b = y < 0 ? 0 - (uint64_t)y : (uint64_t)y;
+  /* both within 32-bit integers: one machine product, below 2^62 */
+  if (!((a | b) >> 31)) return scheme_make_bignum_from_long_long((int64_t)(int32_t)x * (int32_t)y);
+  uint64_t a0 = a & MASK, a1 = a >> 30, b0 = b & MASK, b1 = b >> 30;
+  bigdig d[4];
+  uint64_t t = a0 * b0;
+  d[0] = (bigdig)(t & MASK);
+  t = (t >> 30) + a0 * b1 + a1 * b0; /* below 2^61 + 2^30 */
+  d[1] = (bigdig)(t & MASK);
+  t = (t >> 30) + a1 * b1;
+  d[2] = (bigdig)(t & MASK);
+  d[3] = (bigdig)(t >> 30);
+  return num_make_big_copied((x < 0) == (y < 0), d, 4);
 }
 
 Scheme_Object *scheme_make_bignum(long v) {
@@ -1580,6 +1603,8 @@ Scheme_Object *scheme_bignum_sub1(const Scheme_Object *n) {
 Scheme_Object *scheme_bignum_multiply(const Scheme_Object *a, const Scheme_Object *b) {
   const Scheme_Bignum *x = (const Scheme_Bignum *)a, *y = (const Scheme_Bignum *)b;
   if (!x->len || !y->len) return scheme_make_integer(0);
+  int64_t u, v;
+  if (num_small_exact(a, &u) && num_small_exact(b, &v)) return num_small_product(u, v);
   long n = x->len + y->len;
   bigdig *d = num_alloc_digits(n);
   if (x->len == 1 || y->len == 1) {

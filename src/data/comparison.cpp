@@ -59,6 +59,8 @@ static int cmp_real(const Scheme_Object *a, const Scheme_Object *b) {
     return c == C_UN ? C_UN : -c;
   }
   if (ka <= NK_BIG && kb <= NK_BIG) {
+    int64_t u, v;
+    if (num_small_exact(a, &u) && num_small_exact(b, &v)) return u < v ? C_LT : u > v ? C_GT : C_EQ;
     Scheme_Small_Bignum sa, sb;
     const Scheme_Object *x = (Scheme_Object *)num_as_big(a, &sa), *y = (Scheme_Object *)num_as_big(b, &sb);
     if (scheme_bignum_eq(x, y)) return C_EQ;

@@ -105,6 +105,24 @@ static inline int num_exact_sign(const Scheme_Object *o) {
   return num_exact_sign(SCHEME_RAT_NUM(o));
 }
 
+/* An exact integer of at most two digits (a fixnum, or a bignum below 2^60
+   in magnitude) as a machine integer; false for any other value. */
+static inline bool num_small_exact(const Scheme_Object *o, int64_t *v) {
+  if (SCHEME_INTP(o)) {
+    *v = SCHEME_INT_VAL(o);
+    return true;
+  }
+  if (_SCHEME_TYPE(o) != scheme_bignum_type) return false;
+  const Scheme_Bignum *b = (const Scheme_Bignum *)o;
+  if ((unsigned)b->len > 2) return false;
+  uint64_t m = b->len == 2 ? ((uint64_t)b->digits[1] << SCHEME_BIGDIG_BITS) | b->digits[0] : b->len ? b->digits[0] : 0;
+  *v = b->pos ? (int64_t)m : -(int64_t)m;
+  return true;
+}
+
+/* The exact product of two machine integers below 2^60 in magnitude. */
+Scheme_Object *num_small_product(int64_t x, int64_t y);
+
 /* Real part of a type 32 number, else the value itself. */
 static inline Scheme_Object *num_izi_real(Scheme_Object *o) {
   return (!SCHEME_INTP(o) && _SCHEME_TYPE(o) == scheme_complex_izi_type) ? SCHEME_CPX_R(o) : o;

@@ -470,6 +470,81 @@ TEST_F(ContNative, SavedStackKeepsWhatItHoldsAliveWhileItsOwnerIs) {
   EXPECT_EQ(finalized, 1);
 }
 
+// A large saved copy is marked from notes of what its words point into
+// after the first collection that marks from it (from its words when the
+// notes do not fit). While saved, its words are the only holders of
+// objects of every kind (many to a block, large ones by a word into a
+// later block), also of those that other roots held at that first
+// collection; saved again in the same buffer, it keeps only the new ones.
+const int kMostHeld = 700;
+int held_finalized[2];              // by save
+void *also_rooted[kMostHeld / 2];  // a registered root
+
+void count_held(void *, void *data) { (*(int *)data)++; }
+
+void __attribute__((noinline)) save_holding_many(Scheme_Stack_Copy *copy, int which, int count) {
+  static const size_t sizes[][2] = {{16, 0}, {16, 12}, {40, 24}, {3 * 4096, 9000}, {20000, 4100}};
+  void *volatile held[kMostHeld];
+  volatile char pad[40000];  // large enough to be noted
+  memset((char *)pad, 0, sizeof pad);
+  for (int i = 0; i < kMostHeld; i++) held[i] = NULL;
+  for (int i = 0; i < count; i++) {
+    const size_t *s = sizes[i % 5];
+    char *obj = (char *)GC_alloc(s[0]);
+    GC_register_finalizer(obj, count_held, &held_finalized[which], NULL, NULL);
+    held[i] = obj + s[1];
+    if (i % 2) also_rooted[i / 2] = obj;
+  }
+  scheme_save_c_stack(copy, NULL, hold_base, NULL);
+  for (int i = 0; i < count; i++) held[i] = NULL;
+}
+
+void __attribute__((noinline)) hold_many_run(Scheme_Stack_Copy *copy, int which, int count) {
+  volatile char marker[16];
+  marker[0] = 0;
+  hold_base = (void *)(marker + sizeof(marker));
+  save_holding_many(copy, which, count);
+}
+
+void __attribute__((noinline)) collect_times(int n) {
+  for (int i = 0; i < n; i++) {
+    clear_some_stack();
+    GC_collect_now();
+  }
+}
+
+TEST_F(ContNative, ALargeSavedStackKeepsWhatItHoldsThroughCollectionsAndResaves) {
+  static bool registered;
+  if (!registered) {
+    GC_add_root_range(&holder, &holder + 1);
+    GC_add_root_range(also_rooted, also_rooted + kMostHeld / 2);
+    registered = true;
+  }
+  for (int count : {300, kMostHeld}) {  // the notes fit; too many for them
+    SCOPED_TRACE(count);
+    holder = (Holder *)GC_alloc(sizeof(Holder));
+    held_finalized[0] = held_finalized[1] = 0;
+    hold_many_run(&holder->copy, 0, count);
+    collect_times(1);  // notes made while half of them are held elsewhere too
+    memset(also_rooted, 0, sizeof also_rooted);
+    collect_times(3);
+    EXPECT_EQ(held_finalized[0], 0);
+    // (hidden: a word pointing into the buffer would keep it marked)
+    uintptr_t buffer_bits = ~(uintptr_t)holder->copy.stack_copy;
+
+    hold_many_run(&holder->copy, 1, count);
+    EXPECT_EQ(~(uintptr_t)holder->copy.stack_copy, buffer_bits);  // the same buffer
+    memset(also_rooted, 0, sizeof also_rooted);
+    collect_times(4);
+    EXPECT_GE(held_finalized[0], count - 2);  // a stray word on the stack may keep one
+    EXPECT_EQ(held_finalized[1], 0);
+
+    holder = NULL;
+    collect_times(4);
+    EXPECT_GE(held_finalized[1], count - 2);
+  }
+}
+
 // Many short-lived copies: buffers are given back, memory stays bounded.
 void __attribute__((noinline)) deep_then_save(int n, Holder *h) {
   volatile char frame[200];

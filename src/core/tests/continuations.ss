@@ -95,6 +95,20 @@
       (let ((r (deep-then 100000 (lambda () (count 50000)))))
         (set! n1 (+ n1 1))
         (if (< n1 3) (k1 #f) (list r n1)))" "(5000100000 3)")
+    ;; collections at every depth of a recursion that allocates on its way
+    ;; down and is resumed from the bottom: its saved stacks are marked many
+    ;; times over between resumptions, and every level finds its own data
+    ("(define-values (deep-held) (lambda (n)
+         (if (= n 0)
+             (begin (call/cc (lambda (k) (set! k1 k))) (collect-garbage) 0)
+             (let ((v (vector n (list n (make-string 2 #\\z)))))
+               (if (= 0 (remainder n 25000)) (collect-garbage))
+               (let ((r (deep-held (- n 1))))
+                 (if (equal? v (vector n (list n \"zz\"))) (+ r 1) -1000000))))))
+      (set! n1 0)
+      (let ((r (deep-held 200000)))
+        (set! n1 (+ n1 1))
+        (if (< n1 3) (k1 #f) (list r n1)))" "(200000 3)")
     ;; deeper frames run between the capture and the jump from the frame that
     ;; applied call/cc: they must be put back under it
     ("(let ((a 1) (b 2)) (list a (call/cc (lambda (k) (deep 300) (k (+ b (deep 5))))) b))" "(1 7 2)")

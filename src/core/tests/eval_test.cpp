@@ -117,6 +117,35 @@ TEST(EvalRepl, TheLoopReadsEvaluatesAndPrintsUntilTheEnd) {
   EXPECT_EQ((Scheme_Object *)1, r);
 }
 
+/* Threads whose fuel ends deep in a recursion leave through the overflow
+   runner, where the stack is shallow; one spinning at its bottom, where no
+   probe comes, yields in place. Both get through, and the stack limit is
+   what it was. */
+TEST(EvalDeep, ThreadsYieldingDeepInRecursionsLeaveTheStackLimitAsItWas) {
+  Scheme_Env *env = first_env();
+  void *limit = scheme_stack_limit;
+  for (const char *definition :
+       {"(define deep-flag #f)",
+        "(define (wait-deep n) (if (= n 0) (let spin () (if deep-flag 0 (spin))) (+ 1 (wait-deep (- n 1)))))",
+        "(define (set-deep n) (if (= n 0) (begin (set! deep-flag #t) 0) (+ 1 (set-deep (- n 1)))))"})
+    ASSERT_EQ("#<void>", eval_text(definition, env));
+  EXPECT_EQ("(150000 150000)",
+            eval_text("(let* ((r1 #f) (r2 #f)"
+                      "       (t1 (thread (lambda () (set! r1 (wait-deep 150000)))))"
+                      "       (t2 (thread (lambda () (set! r2 (set-deep 150000))))))"
+                      "  (thread-wait t1) (thread-wait t2) (list r1 r2))",
+                      env));
+  EXPECT_EQ(limit, scheme_stack_limit);
+  EXPECT_EQ(limit, scheme_stack_limit);
+  /* an error escaping from the bottom while another thread is deep; the
+     main thread switched out last on a later value-stack segment, and the
+     next generation (below) must not clear from its first array up to it */
+  ASSERT_EQ("#<void>", eval_text("(define deep-other (thread (lambda () (set-deep 100000))))", env));
+  EXPECT_EQ("escaped", eval_text("(let deep-err ((n 100000)) (if (= n 0) (car 5) (+ 1 (deep-err (- n 1)))))", env));
+  EXPECT_EQ("#<void>", eval_text("(thread-wait deep-other)", env));
+  EXPECT_EQ(limit, scheme_stack_limit);
+}
+
 TEST(EvalRestart, ASecondBasicEnvironmentStartsAfresh) {
   Scheme_Env *env1 = first_env();
   static Scheme_Object *port = nullptr;

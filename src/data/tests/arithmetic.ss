@@ -36,6 +36,22 @@
     ("(+ 1+2i 1-2i)" "2")
     ("(exact? (+ 1+2i 1-2i))" "#t")))
 
+;; operands of one and two digits beside their limits, results that grow
+;; to three and four digits or shrink back to fixnums, and the other kinds
+(check-table "two-digit bignums"
+  '(("(let ((m (- (expt 2 60) 1))) (list (+ m m) (- (- m) m) (* m m) (* m (- m))))" "(2305843009213693950 -2305843009213693950 1329227995784915870597964051066650625 -1329227995784915870597964051066650625)")
+    ("(list (* (expt 2 31) (expt 2 31)) (* (expt 2 30) (- (expt 2 60) 1)) (+ (- 1 (expt 2 60)) (expt 2 30)))" "(4611686018427387904 1237940039285380273825382400 -1152921503533105151)")
+    ("(list (eq? (- (expt 2 40) (- (expt 2 40) 7)) 7) (eq? (+ (expt 2 40) (- 1073741823 (expt 2 40))) 1073741823) (eq? (* (- (expt 2 31)) 1/2) -1073741824))" "(#t #t #t)")
+    ("(let ((b (expt 2 40))) (list (eq? (+ b 0) b) (eq? (+ 0 b) b) (eq? (- b 0) b) (eq? (* b 0) 0) (eq? (* 0 b) 0)))" "(#t #t #t #t #t)")
+    ("(list (add1 (- (expt 2 60) 1)) (sub1 (- 1 (expt 2 60))) (eq? (add1 -1073741825) -1073741824) (eq? (sub1 1073741824) 1073741823))" "(1152921504606846976 -1152921504606846976 #t #t)")
+    ("(list (+ (expt 2 40) 0.5) (* (expt 2 59) 1.5) (- (expt 2 40) 1/2) (* (expt 2 40) 1/3))" "(1099511627776.5 8.646911284551352e+017 2199023255551/2 1099511627776/3)")
+    ("(list (< (expt 2 40) (+ (expt 2 40) 1)) (< (- (expt 2 40)) -1073741824) (= (expt 2 40) (* 1024 1073741824)) (> (expt 2 40) 1099511627775.5) (< (expt 2 40) 2199023255553/2))" "(#t #t #t #t #t)")
+    ("(list (<= (- (expt 2 60) 1) (- (expt 2 60) 1) (expt 2 60)) (>= (- (expt 2 60)) (- 1 (expt 2 60))) (= (expt 2 60) (- (expt 2 60) 1)))" "(#t #f #f)")
+    ("(+ (expt 2 40) 'a)" error "+: expects type <number> as 2nd argument, given: a; other arguments were: 1099511627776")
+    ("(* \"x\" (expt 2 40))" error "*: expects type <number> as 1st argument, given: \"x\"; other arguments were: 1099511627776")
+    ("(- (expt 2 40) #f)" error "-: expects type <number> as 2nd argument, given: #f; other arguments were: 1099511627776")
+    ("(< (expt 2 40) 'a)" error "<: expects type <real number> as 2nd argument, given: a; other arguments were: 1099511627776")))
+
 (check-table "exact zero and special doubles"
   '(("(* 0 1.5)" "0")
     ("(* +nan.0 0)" "0")

@@ -69,6 +69,37 @@ TEST(Bignum, FixnumBoundaryAgainst64BitArithmetic) {
   EXPECT_EQ(text(scheme_make_integer_value_from_unsigned(4294967295UL)), "4294967295");
 }
 
+/* Operands of at most two digits take a short way through + - * and the
+   comparisons; the same operations on them shifted by 2^100 take the
+   digit loops, and must agree. */
+TEST(Bignum, ShortOperandsAgreeWithTheDigitLoops) {
+  const long long M = (1LL << 60) - 1;
+  const long long edge[] = {0,           1,           -1,          1073741823,   -1073741824,  1073741824,
+                            -1073741825, 2147483647,  -2147483648, 2147483648LL, 4294967295LL, -4294967296LL,
+                            3037000499,  1LL << 45,   -(1LL << 59), 1LL << 59,   M - 1,        M,
+                            -M,          (1LL << 30) * 12345 + 67};
+  Scheme_Object *L = call("expt", scheme_make_integer(2), scheme_make_integer(100));
+  for (long long a : edge)
+    for (long long b : edge) {
+      Scheme_Object *x = ll(a), *y = ll(b), *yl = scheme_bin_plus(y, L);
+      ASSERT_EQ(SCHEME_BIGLEN(yl), 4);
+      Scheme_Object *s = scheme_bin_plus(x, y), *d = scheme_bin_minus(x, y), *p = scheme_bin_mult(x, y);
+      ASSERT_TRUE(normal(s) && normal(d) && normal(p)) << a << " " << b;
+      EXPECT_EQ(text(s), text(scheme_bin_minus(scheme_bin_plus(x, yl), L))) << a << "+" << b;
+      EXPECT_EQ(text(d), text(scheme_bin_plus(scheme_bin_minus(x, yl), L))) << a << "-" << b;
+      EXPECT_EQ(text(p), text(scheme_bin_minus(scheme_bin_mult(x, yl), scheme_bin_mult(x, L)))) << a << "*" << b;
+      Scheme_Object *xl = scheme_bin_plus(x, L);
+      EXPECT_EQ(scheme_bin_lt(x, y), scheme_bin_lt(xl, yl)) << a << "<" << b;
+      EXPECT_EQ(scheme_bin_eq(x, y), a == b) << a << "=" << b;
+      EXPECT_EQ(scheme_bin_gt_eq(x, y), a >= b) << a << ">=" << b;
+    }
+  /* an exact 0 gives back the other operand itself */
+  Scheme_Object *big = ll(1LL << 40);
+  EXPECT_EQ(scheme_bin_plus(big, scheme_make_integer(0)), big);
+  EXPECT_EQ(scheme_bin_plus(scheme_make_integer(0), big), big);
+  EXPECT_EQ(scheme_bin_minus(big, scheme_make_integer(0)), big);
+}
+
 static Scheme_Object *random_int(std::mt19937_64 &rng, int max_digits) {
   int n = 1 + rng() % max_digits;
   std::string s = (rng() & 1) ? "-" : "";

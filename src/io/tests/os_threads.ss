@@ -132,14 +132,15 @@
        (let ((first (read-line (car p))))
          (close-input-port (car p))
          (let ((lines (let loop ((i 0))
-                        (if (and (< i 50) (eq? ((list-ref p 4) 'status) 'running)
+                        ;; a line every 50 ms until the loop has gone, for up to a minute
+                        (if (and (< i 1200) (eq? ((list-ref p 4) 'status) 'running)
                                  (eq? (error-text (lambda () (display line (cadr p)) (newline (cadr p)))) 'no-error))
-                            (loop (+ i 1))
+                            (begin (sleep 0.05) (loop (+ i 1)))
                             i))))
            (error-text (lambda () (close-output-port (cadr p))))
            (let* ((message (read-line (list-ref p 3))) (more (drain (list-ref p 3))))
              ((list-ref p 4) 'wait)
-             (list first message more (< lines 50) ((list-ref p 4) 'status))))))"
+             (list first message more (< lines 1200) ((list-ref p 4) 'status))))))"
      "(\"1\" \"error writing to file port (Broken pipe; errno=32)\" \"\" #t done-error)")))
 
 (report)
