@@ -416,6 +416,10 @@ Scheme_Object *scheme_make_branch(Scheme_Object *test, Scheme_Object *tbranch, S
 
 Scheme_Object scheme_no_plan_primitive[1];
 
+/* the self-call byte of two operands comes before the plan */
+static_assert(sizeof(Scheme_Object) + 3 * sizeof(Scheme_Object *) + 4 <= SCHEME_APP_PLAN_OFFSET,
+              "application plan overlaps the self-call byte");
+
 size_t scheme_linked_app_size(int n) {
   /* the kinds and the self-call byte, before the plan */
   size_t size = sizeof(Scheme_Object) + (n + 1) * sizeof(Scheme_Object *) + (n + 2);
