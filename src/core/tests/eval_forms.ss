@@ -408,7 +408,29 @@
     ("(define (pl-sum v i s) (if (< i (vector-length v)) (pl-sum v (+ i 1) (+ s (vector-ref v i))) s)) (pl-sum (vector 1 2 3) 0 0)" "6")
     ("(define (pl-t1 x) (if (< x 2) 1 2)) (pl-t1 'a)" error "<: expects argument of type <real number>; given a")
     ("(define (pl-t2 x y) (if (>= x y) 1 2)) (pl-t2 1 'b)" error ">=: expects type <real number> as 2nd argument, given: b; other arguments were: 1")
-    ("(define (pl-t3 x) (pl-t3 (- x 'q))) (pl-t3 1)" error "-: expects type <number> as 2nd argument, given: q; other arguments were: 1")))
+    ("(define (pl-t3 x) (pl-t3 (- x 'q))) (pl-t3 1)" error "-: expects type <number> as 2nd argument, given: q; other arguments were: 1")
+    ;; a plain application as the operand of another
+    ("(define (pn-churn k acc) (if (= k 0) acc (pn-churn (- k 1) (car (cons k acc))))) (define pn-cons cons)
+      (list (pn-churn 3 'x) (begin (set! cons (lambda (a b) (pn-cons b a))) (pn-churn 3 'x)) (begin (set! cons pn-cons) (pn-churn 3 'x)))"
+     "(1 x 1)")
+    ("(define (pn-sum v i s) (if (< i (vector-length v)) (pn-sum v (+ i 1) (+ s (vector-ref v i))) s))
+      (list (pn-sum (vector 1 2 3) 0 0) (pn-sum (vector 1 2.5 (expt 2 40)) 0 0) (pn-sum (vector 1073741823 1) 0 0))"
+     "(6 1099511627779.5 1073741824)")
+    ("(define pn-len vector-length)
+      (set! vector-length (lambda (v) 1)) (define pn-one (pn-sum (vector 5 6 7) 0 0)) (set! vector-length pn-len)
+      (list pn-one (pn-sum (vector 5 6 7) 0 0))"
+     "(5 18)")
+    ("(pn-sum '(1) 0 0)" error "vector-length: expects argument of type <vector>; given (1)")
+    ("(define (pn-ref v i s) (pn-ref v (+ i 1) (+ s (vector-ref v i)))) (pn-ref (vector 1 2) 0 0)"
+     error "vector-ref: index 2 out of range [0, 1] for vector: #2(1 2)")
+    ("(define (pn-s2 v i s) (if (< i 3) (pn-s2 v (+ i 1) (+ s (vector-ref v i))) s)) (pn-s2 (vector 1 'a 2) 0 0)"
+     error "+: expects type <number> as 2nd argument, given: a; other arguments were: 1")
+    ("(define (pn-c l) (list (car (cdr l)))) (pn-c '(1))" error "car: expects argument of type <pair>; given ()")
+    ("(define (pq-ok row dist placed) (and (not (= (car placed) (+ row dist))) (not (= (car placed) row)))) (define pq-car car)
+      (list (pq-ok 1 1 '(3)) (pq-ok 1 2 '(3)) (pq-ok 3 1 '(3)) (pq-ok 1.5 1.5 '(3)) (pq-ok 1073741823 1 (list (expt 2 30)))
+            (begin (set! car cadr) (let ((r (pq-ok 1 1 '(3 2)))) (set! car pq-car) r)) (pq-ok 1 1 '(3 2)))"
+     "(#t #f #f #f #f #f #t)")
+    ("(pq-ok 1 1 '(a))" error "=: expects argument of type <number>; given a")))
 
 (check-table "quote, if, begin, begin0"
   '(("(quote (1 . 2))" "(1 . 2)")
