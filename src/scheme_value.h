@@ -314,7 +314,8 @@ enum {
   SCHEME_FX_NULLP,
   SCHEME_FX_PAIRP,
   SCHEME_FX_EQP, /* any two values */
-  SCHEME_FX_CONS /* any two values; makes a pair, so it may collect */
+  SCHEME_FX_CONS, /* any two values; makes a pair, so it may collect */
+  SCHEME_FX_DIV
 };
 
 typedef struct Scheme_Primitive_Proc {

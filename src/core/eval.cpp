@@ -22,6 +22,7 @@
 #include "core/procedure.h"
 #include "core/thread.h"
 #include "core/type.h"
+#include "data/arithmetic.h"
 #include "data/list.h"
 #include "io/port_primitives.h"
 #include "io/read.h"
@@ -415,16 +416,20 @@ static inline __attribute__((always_inline)) Scheme_Object *fixnum_op2(int op, i
   intptr_t r;
   switch (op) {
     case SCHEME_FX_ADD:
-      return (a & b & 1) && !__builtin_add_overflow(a, b - 1, &r) ? (Scheme_Object *)r : nullptr;
+      if (!(a & b & 1)) return scheme_flonum_op2(op, a, b);
+      return !__builtin_add_overflow(a, b - 1, &r) ? (Scheme_Object *)r : nullptr;
     case SCHEME_FX_SUB:
-      return (a & b & 1) && !__builtin_sub_overflow(a, b - 1, &r) ? (Scheme_Object *)r : nullptr;
+      if (!(a & b & 1)) return scheme_flonum_op2(op, a, b);
+      return !__builtin_sub_overflow(a, b - 1, &r) ? (Scheme_Object *)r : nullptr;
     case SCHEME_FX_MUL:
-      return (a & b & 1) && !__builtin_mul_overflow(a >> 1, b - 1, &r) ? (Scheme_Object *)(r | 1) : nullptr;
-    case SCHEME_FX_LT: return (a & b & 1) ? scheme_bool(a < b) : nullptr;
-    case SCHEME_FX_LE: return (a & b & 1) ? scheme_bool(a <= b) : nullptr;
-    case SCHEME_FX_EQ: return (a & b & 1) ? scheme_bool(a == b) : nullptr;
-    case SCHEME_FX_GT: return (a & b & 1) ? scheme_bool(a > b) : nullptr;
-    case SCHEME_FX_GE: return (a & b & 1) ? scheme_bool(a >= b) : nullptr;
+      if (!(a & b & 1)) return scheme_flonum_op2(op, a, b);
+      return !__builtin_mul_overflow(a >> 1, b - 1, &r) ? (Scheme_Object *)(r | 1) : nullptr;
+    case SCHEME_FX_DIV: return (a & b & 1) ? nullptr : scheme_flonum_op2(op, a, b);
+    case SCHEME_FX_LT: return (a & b & 1) ? scheme_bool(a < b) : scheme_flonum_op2(op, a, b);
+    case SCHEME_FX_LE: return (a & b & 1) ? scheme_bool(a <= b) : scheme_flonum_op2(op, a, b);
+    case SCHEME_FX_EQ: return (a & b & 1) ? scheme_bool(a == b) : scheme_flonum_op2(op, a, b);
+    case SCHEME_FX_GT: return (a & b & 1) ? scheme_bool(a > b) : scheme_flonum_op2(op, a, b);
+    case SCHEME_FX_GE: return (a & b & 1) ? scheme_bool(a >= b) : scheme_flonum_op2(op, a, b);
     case SCHEME_FX_QUOTIENT: return (a & b & 1) && b != 1 ? fixnum_word((a >> 1) / (b >> 1)) : nullptr;
     case SCHEME_FX_REMAINDER: return (a & b & 1) && b != 1 ? fixnum_word((a >> 1) % (b >> 1)) : nullptr;
     case SCHEME_FX_MODULO: {

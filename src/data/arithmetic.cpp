@@ -5,6 +5,7 @@
 #include "core/error.h"
 #include "core/exception.h"
 #include "core/primitive_table.h"
+#include "core/type.h"
 #include "data/bignum.h"
 #include "data/complex.h"
 #include "data/number.h"
@@ -183,6 +184,23 @@ static inline Scheme_Object *small_exact_op(int op, const Scheme_Object *a, cons
       if (b == scheme_make_integer(0)) return (Scheme_Object *)a;
       return scheme_make_bignum_from_long_long(x - y);
     default: return num_small_product(x, y);
+  }
+}
+
+Scheme_Object *__attribute__((noinline)) scheme_flonum_op2(int op, intptr_t a, intptr_t b) {
+  double x, y;
+  if (!num_flonum_pair((Scheme_Object *)a, (Scheme_Object *)b, &x, &y)) return nullptr;
+  switch (op) {
+    case SCHEME_FX_ADD: return num_box_double(x + y);
+    case SCHEME_FX_SUB: return num_box_double(x - y);
+    case SCHEME_FX_MUL: return num_box_double(x * y);
+    case SCHEME_FX_DIV: return num_box_double(x / y);
+    case SCHEME_FX_LT: return scheme_bool(x < y);
+    case SCHEME_FX_LE: return scheme_bool(x <= y);
+    case SCHEME_FX_EQ: return scheme_bool(x == y);
+    case SCHEME_FX_GT: return scheme_bool(x > y);
+    case SCHEME_FX_GE: return scheme_bool(x >= y);
+    default: return nullptr;
   }
 }
 
@@ -447,7 +465,7 @@ static const Scheme_Primitive_Def arithmetic_prims[] = {
     {"+", plus_prim, 0, -1, SCHEME_PRIM_FIXNUM(SCHEME_FX_ADD)},
     {"-", minus_prim, 1, -1, SCHEME_PRIM_FIXNUM(SCHEME_FX_SUB)},
     {"*", mult_prim, 0, -1, SCHEME_PRIM_FIXNUM(SCHEME_FX_MUL)},
-    {"/", div_prim, 1, -1, SCHEME_PRIM_FOLDING},
+    {"/", div_prim, 1, -1, SCHEME_PRIM_FIXNUM(SCHEME_FX_DIV)},
     {"abs", scheme_abs, 1, 1, SCHEME_PRIM_FOLDING},
     {"quotient", quotient_prim, 2, 2, SCHEME_PRIM_FIXNUM(SCHEME_FX_QUOTIENT)},
     {"remainder", remainder_prim, 2, 2, SCHEME_PRIM_FIXNUM(SCHEME_FX_REMAINDER)},

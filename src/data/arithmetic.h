@@ -33,4 +33,5 @@ Scheme_Object *scheme_bin_quotient(const Scheme_Object *a, const Scheme_Object *
 }
 #endif
 
+Scheme_Object *scheme_flonum_op2(int op, intptr_t a, intptr_t b);
 #endif

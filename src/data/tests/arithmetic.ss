@@ -259,4 +259,19 @@
     ("(steps 1 0)" error "modulo: undefined for 0")
     ("(qrm 'x 2)" error "quotient: expects type <integer> as 1st argument, given: x; other arguments were: 2")))
 
+(check-table "flonum operations on locals in place"
+  ;; two doubles, or a double and a fixnum other than 0, take the flonum
+  ;; path; an exact 0 keeps the exact rules of the generic operations
+  '(("(define (ops a b) (list (+ a b) (- a b) (* a b) (/ a b) (< a b) (<= a b) (= a b) (> a b) (>= a b)))
+      #t" "#t")
+    ("(list (ops 2.0 0.5) (ops 3 1.5) (ops -1.5 2))"
+     "((2.5 1.5 1.0 4.0 #f #f #f #t #t) (4.5 1.5 4.5 2.0 #f #f #f #t #t) (0.5 -3.5 -3.0 -0.75 #t #t #f #f #f))")
+    ("(list (ops 0 2.0) (ops 2.0 0.0) (ops 0.0 -1))"
+     "((2.0 -2.0 0 0 #t #t #f #f #f) (2.0 2.0 0.0 +inf.0 #f #f #f #t #t) (-1.0 1.0 -0.0 -0.0 #f #f #f #t #t))")
+    ("(let ((n (ops +nan.0 1.0))) (list (list-ref n 4) (list-ref n 6) (list-ref n 8)))" "(#f #f #f)")
+    ("(list (ops 1.5 1/2) (ops 0.5 (expt 2 40)))"
+     "((2.0 1.0 0.75 3.0 #f #f #f #t #t) (1099511627776.5 -1099511627775.5 549755813888.0 4.547473508864641e-013 #t #t #f #f #f))")
+    ("(ops 2.0 0)" error "/: division by zero")
+    ("(ops 2.0 'x)" error "+: expects type <number> as 2nd argument, given: x; other arguments were: 2.0")))
+
 (report)
