@@ -748,20 +748,28 @@ static inline __attribute__((always_inline)) int planned_comparison(Scheme_Objec
   return (outcome & plan->outcomes) != 0;
 }
 
+/* The sum or difference of a node of form SCHEME_PLAN_LOCAL_ADDEND, such
+   as (+ i 1), whose global holds its plan's primitive, or null; its
+   operands go into their slots below `top`. */
+static inline __attribute__((always_inline)) Scheme_Object *planned_sum(Scheme_App_Rec *app, Scheme_Object **top) {
+  const Scheme_App_Plan *plan = SCHEME_APP_PLAN(app);
+  intptr_t a = (intptr_t)top[plan->first], r;
+  top[-2] = (Scheme_Object *)a;
+  top[-1] = app->args[2];
+  return (a & 1) && !__builtin_add_overflow(a, plan->second, &r) ? (Scheme_Object *)r : nullptr;
+}
+
 /* The value of a plain node of one or two operands by its plan, its global
    holding the plan's primitive; null when the operation gives nothing on
    them or the plan does not say where they are. */
 static Scheme_Object *__attribute__((noinline, regparm(2))) planned_app(Scheme_App_Rec *app, Scheme_Object **top) {
   const Scheme_App_Plan *plan = SCHEME_APP_PLAN(app);
-  intptr_t a = (intptr_t)top[plan->first], b, r;
+  intptr_t a = (intptr_t)top[plan->first], b;
   switch (plan->form) {
     case SCHEME_PLAN_LOCAL:
       top[-1] = (Scheme_Object *)a;
       return fixnum_op1<true>(plan->op, a);
-    case SCHEME_PLAN_LOCAL_ADDEND:
-      top[-2] = (Scheme_Object *)a;
-      top[-1] = app->args[2];
-      return (a & 1) && !__builtin_add_overflow(a, plan->second, &r) ? (Scheme_Object *)r : nullptr;
+    case SCHEME_PLAN_LOCAL_ADDEND: return planned_sum(app, top);
     case SCHEME_PLAN_LOCAL_LOCAL: b = (intptr_t)top[plan->second]; break;
     case SCHEME_PLAN_LOCAL_FIXNUM:
     case SCHEME_PLAN_LOCAL_CONSTANT: b = plan->second; break;
@@ -770,17 +778,6 @@ static Scheme_Object *__attribute__((noinline, regparm(2))) planned_app(Scheme_A
   top[-2] = (Scheme_Object *)a;
   top[-1] = (Scheme_Object *)b;
   return fixnum_op2(plan->op, a, b);
-}
-
-/* The sum or difference of a node of form SCHEME_PLAN_LOCAL_ADDEND, such
-   as (+ i 1), whose global holds its plan's primitive, or null. */
-static inline __attribute__((always_inline)) Scheme_Object *planned_sum(Scheme_App_Rec *app) {
-  const Scheme_App_Plan *plan = SCHEME_APP_PLAN(app);
-  Scheme_Object **top = MZ_RUNSTACK;
-  intptr_t a = (intptr_t)top[plan->first], r;
-  top[-2] = (Scheme_Object *)a;
-  top[-1] = app->args[2];
-  return (a & 1) && !__builtin_add_overflow(a, plan->second, &r) ? (Scheme_Object *)r : nullptr;
 }
 
 static Scheme_Object *__attribute__((noinline)) plain_operand_app(Scheme_Object *o, Scheme_Object **top) {
@@ -899,7 +896,7 @@ static inline Scheme_Object *loop_eval_by_kind(const Kind *kind, Scheme_Object *
   if (*kind == SCHEME_EVAL_PLAIN_APP) {
     Scheme_App_Rec *app = (Scheme_App_Rec *)o;
     if (app->so.keyex == 2 && SCHEME_APP_PLAN(app)->form == SCHEME_PLAN_LOCAL_ADDEND && plan_holds(app))
-      if (Scheme_Object *v = planned_sum(app)) return v;
+      if (Scheme_Object *v = planned_sum(app, MZ_RUNSTACK)) return v;
     return eval_plain_app(o, -1, NULL, 1);
   }
   return eval_by_kind(*kind, o);
